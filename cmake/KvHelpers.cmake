@@ -1,0 +1,99 @@
+# Helpers shared by every module's CMakeLists.
+
+# kv_add_test(<name> SOURCES ... [LIBS ...] [LABELS unit|gui|peer ...] [GUI])
+# One GoogleTest executable registered as one CTest test. GUI tests link the offscreen
+# Qt test main (tests/support) instead of gtest_main.
+function(kv_add_test name)
+  cmake_parse_arguments(T "GUI" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  if(KV_FUZZ)
+    return()
+  endif()
+  add_executable(${name} ${T_SOURCES})
+  if(T_GUI)
+    target_link_libraries(${name} PRIVATE ${T_LIBS} kv_gui_test_main GTest::gtest GTest::gmock)
+  else()
+    target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main GTest::gmock)
+  endif()
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_compile_definitions(${name} PRIVATE
+    KV_SOURCE_DIR="${CMAKE_SOURCE_DIR}" KV_PROGRAM_DIR="${KV_PROGRAM_DIR}"
+    KV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+  add_test(NAME ${name} COMMAND ${name})
+  set(labels ${T_LABELS})
+  if(NOT labels)
+    set(labels unit)
+  endif()
+  set_tests_properties(${name} PROPERTIES LABELS "${labels}" TIMEOUT 600
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;ASAN_OPTIONS=detect_leaks=1")
+endfunction()
+
+# kv_add_fuzz(<name> SOURCES ... [LIBS ...] CORPUS <dir>)
+# A libFuzzer target, built only with KV_FUZZ; scripts/test runs each for a bounded time.
+function(kv_add_fuzz name)
+  cmake_parse_arguments(F "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+  if(NOT KV_FUZZ)
+    return()
+  endif()
+  add_executable(${name} ${F_SOURCES})
+  target_link_libraries(${name} PRIVATE ${F_LIBS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+  set_property(GLOBAL APPEND PROPERTY KV_FUZZ_TARGETS "${name}|${F_CORPUS}")
+endfunction()
+
+# kv_add_module(<name> SOURCES ...): a shared object with C exports that the suite loads by
+# file name at run time ("<name>.so" in the program folder, no "lib" prefix).
+function(kv_add_module name)
+  cmake_parse_arguments(M "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} MODULE ${M_SOURCES})
+  target_link_libraries(${name} PRIVATE ${M_LIBS})
+  set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".so"
+    C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden)
+  install(TARGETS ${name} LIBRARY DESTINATION .)
+endfunction()
+
+# kv_glob_tests(<prefix> LIBS ...): the test files of the current folder's tests/ by their
+# ending: *_test.cpp (label unit), *_peer_test.cpp (peer: talks to an outside tool),
+# *_gui_test.cpp (gui: offscreen Qt). Each group is one executable named <prefix>_<label>.
+# Helpers shared by a folder's tests live in tests/*_support.cpp and go into each group.
+function(kv_glob_tests prefix)
+  cmake_parse_arguments(G "" "" "LIBS" ${ARGN})
+  file(GLOB all_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp)
+  file(GLOB support CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_support.cpp)
+  set(unit)
+  set(peer)
+  set(gui)
+  foreach(f IN LISTS all_tests)
+    if(f MATCHES "_peer_test\\.cpp$")
+      list(APPEND peer ${f})
+    elseif(f MATCHES "_gui_test\\.cpp$")
+      list(APPEND gui ${f})
+    else()
+      list(APPEND unit ${f})
+    endif()
+  endforeach()
+  if(unit)
+    kv_add_test(${prefix}_unit SOURCES ${unit} ${support} LIBS ${G_LIBS} LABELS unit)
+  endif()
+  if(peer)
+    kv_add_test(${prefix}_peer SOURCES ${peer} ${support} LIBS ${G_LIBS} LABELS peer)
+  endif()
+  if(gui AND KV_WITH_QT)
+    kv_add_test(${prefix}_gui GUI SOURCES ${gui} ${support} LIBS ${G_LIBS} LABELS gui)
+  endif()
+endfunction()
+
+# kv_glob_library(<name> [STATIC|SHARED] [LIBS ...]): a library of the current folder's
+# src/*.cpp with include/ as its public headers, plus its tests as kv_glob_tests makes them.
+function(kv_glob_library name)
+  cmake_parse_arguments(L "STATIC;SHARED" "" "LIBS;TEST_LIBS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/src/*.c)
+  set(kind STATIC)
+  if(L_SHARED)
+    set(kind SHARED)
+  endif()
+  add_library(${name} ${kind} ${sources})
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${L_LIBS})
+  kv_glob_tests(${name} LIBS ${name} ${L_TEST_LIBS})
+endfunction()
