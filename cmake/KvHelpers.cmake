@@ -52,14 +52,18 @@ function(kv_add_module name)
   install(TARGETS ${name} LIBRARY DESTINATION .)
 endfunction()
 
-# kv_glob_tests(<prefix> LIBS ...): the test files of the current folder's tests/ by their
+# kv_glob_tests(<prefix> [DIR <tests folder>] LIBS ...): the test files of the current
+# folder's tests/ (or DIR) by their
 # ending: *_test.cpp (label unit), *_peer_test.cpp (peer: talks to an outside tool),
 # *_gui_test.cpp (gui: offscreen Qt). Each group is one executable named <prefix>_<label>.
 # Helpers shared by a folder's tests live in tests/*_support.cpp and go into each group.
 function(kv_glob_tests prefix)
-  cmake_parse_arguments(G "" "" "LIBS" ${ARGN})
-  file(GLOB all_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp)
-  file(GLOB support CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_support.cpp)
+  cmake_parse_arguments(G "" "DIR" "LIBS" ${ARGN})
+  if(NOT G_DIR)
+    set(G_DIR ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+  endif()
+  file(GLOB all_tests CONFIGURE_DEPENDS ${G_DIR}/*_test.cpp)
+  file(GLOB support CONFIGURE_DEPENDS ${G_DIR}/*_support.cpp)
   set(unit)
   set(peer)
   set(gui)
