@@ -1,0 +1,84 @@
+// Helpers shared by tests: a temporary folder that removes itself, whole-file read and
+// write, the output of an outside tool, and hex text of bytes. Header only, so any test
+// can include it ("tests/support/test_files.h") without linking anything.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace kv::test {
+
+// A fresh folder below the system's temporary folder, removed with everything in it when
+// the object goes away.
+class TempDir {
+ public:
+  explicit TempDir(const std::string& tag = "kv") {
+    std::string pattern = (std::filesystem::temp_directory_path() / (tag + "_XXXXXX")).string();
+    if (char* made = ::mkdtemp(pattern.data())) path_ = made;
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+inline void WriteFile(const std::filesystem::path& file, const void* data, size_t size) {
+  std::filesystem::create_directories(file.parent_path());
+  std::ofstream(file, std::ios::binary).write(static_cast<const char*>(data), std::streamsize(size));
+}
+inline void WriteFile(const std::filesystem::path& file, const std::string& text) {
+  WriteFile(file, text.data(), text.size());
+}
+inline std::string ReadFile(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Standard output of a command line the test itself wrote (never outside input), and its
+// exit status through `status` when given.
+inline std::string RunCommand(const std::string& command, int* status = nullptr) {
+  std::string out;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) {
+    if (status) *status = -1;
+    return out;
+  }
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) out.append(buf, n);
+  int rc = ::pclose(pipe);
+  if (status) *status = rc;
+  return out;
+}
+
+// A path quoted for a shell command line written by a test.
+inline std::string Quote(const std::string& path) {
+  std::string q = "'";
+  for (char c : path) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+inline std::string Hex(const uint8_t* p, size_t n) {
+  static const char digits[] = "0123456789abcdef";
+  std::string s;
+  for (size_t i = 0; i < n; ++i) {
+    s += digits[p[i] >> 4];
+    s += digits[p[i] & 15];
+  }
+  return s;
+}
+
+}  // namespace kv::test
