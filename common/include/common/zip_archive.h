@@ -19,7 +19,7 @@ enum class ZipError {
   NotFound,        // no entry of that name or index
   UnsafeName,      // an entry name that would leave the target folder
   TooLarge,        // an entry larger than the caller's limit
-  DuplicateName,   // adding a name the archive already holds
+  DuplicateName,   // adding a name the archive already holds, or opening one that holds a name twice
   WriteFailed,     // writing or renaming the output failed
   NotOpen,         // the reader or writer holds no archive
   Unsupported,     // a compression or encryption method we cannot read

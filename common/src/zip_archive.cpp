@@ -1,0 +1,473 @@
+// ZIP reader and writer over libzip. Archives are read from a private copy in memory and
+// written to memory; a file target is written at Close through a temporary file in the
+// same folder, renamed over the target once every byte is on disk.
+#include "common/zip_archive.h"
+
+#include <zip.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace kv {
+
+const char* ZipErrorText(ZipError error) {
+  // ORDER ZipError: one text per code, in the order of the enum.
+  switch (error) {
+    case ZipError::Ok: return "no error";
+    case ZipError::OpenFailed: return "the file could not be opened or read";
+    case ZipError::NotAnArchive: return "not a ZIP archive, or truncated";
+    case ZipError::Corrupt: return "an entry's data or CRC is wrong";
+    case ZipError::WrongPassword: return "wrong or missing password";
+    case ZipError::NotFound: return "no such entry";
+    case ZipError::UnsafeName: return "an entry name leaves the target folder";
+    case ZipError::TooLarge: return "an entry is too large";
+    case ZipError::DuplicateName: return "the archive already holds an entry of that name";
+    case ZipError::WriteFailed: return "writing the archive or a file failed";
+    case ZipError::NotOpen: return "no archive is open";
+    case ZipError::Unsupported: return "unsupported compression or encryption method";
+  }
+  return "unknown error";
+}
+
+namespace {
+
+std::string Slashed(std::string_view name) {
+  std::string s(name);
+  std::replace(s.begin(), s.end(), '\\', '/');
+  return s;
+}
+
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out) {
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) return false;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+// Writes `size` bytes to `path` through a temporary file in the same folder, renamed over
+// the target only after the data is flushed, so a failure leaves an older file intact.
+bool WriteFileAtomically(const std::string& path, const void* data, size_t size) {
+  fs::path target(path);
+  std::string pattern = (target.parent_path().empty() ? fs::path(".") : target.parent_path()) /
+                        ("." + target.filename().string() + ".XXXXXX");
+  int fd = ::mkstemp(pattern.data());
+  if (fd < 0) return false;
+  const auto* p = static_cast<const uint8_t*>(data);
+  size_t left = size;
+  bool ok = true;
+  while (ok && left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) ok = false;
+    else { p += n; left -= size_t(n); }
+  }
+  ok = ok && ::fsync(fd) == 0;
+  ok = ::close(fd) == 0 && ok;
+  // mkstemp makes the file private; give it the permissions an ordinary new file gets.
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  ok = ok && ::chmod(pattern.c_str(), 0666 & ~mask) == 0;
+  ok = ok && ::rename(pattern.c_str(), path.c_str()) == 0;
+  if (!ok) ::unlink(pattern.c_str());
+  return ok;
+}
+
+ZipError FromLibzipOpen(int code) {
+  switch (code) {
+    case ZIP_ER_NOZIP:
+    case ZIP_ER_INCONS:
+    case ZIP_ER_EOF:
+    case ZIP_ER_SEEK:
+    case ZIP_ER_CRC:
+      return ZipError::NotAnArchive;
+    case ZIP_ER_EXISTS:  // two entries of one name: which one is meant cannot be known
+      return ZipError::DuplicateName;
+    case ZIP_ER_MEMORY:
+      return ZipError::TooLarge;
+    default:
+      return ZipError::OpenFailed;
+  }
+}
+
+ZipError FromLibzipRead(int code, bool encrypted) {
+  switch (code) {
+    case ZIP_ER_NOPASSWD:
+    case ZIP_ER_WRONGPASSWD:
+      return ZipError::WrongPassword;
+    case ZIP_ER_COMPNOTSUPP:
+    case ZIP_ER_ENCRNOTSUPP:
+      return ZipError::Unsupported;
+    default:
+      // A wrong password passes the one-byte check of traditional encryption once in 256
+      // tries; the data then fails to inflate or its CRC is wrong.
+      return encrypted ? ZipError::WrongPassword : ZipError::Corrupt;
+  }
+}
+
+// The bytes of an archive with no entries: the end-of-central-directory record alone.
+std::vector<uint8_t> EmptyArchive() {
+  std::vector<uint8_t> bytes(22, 0);
+  bytes[0] = 'P'; bytes[1] = 'K'; bytes[2] = 5; bytes[3] = 6;
+  return bytes;
+}
+
+}  // namespace
+
+bool ZipIsSafeEntryName(std::string_view name) {
+  if (name.empty() || name.find('\0') != std::string_view::npos) return false;
+  const std::string s = Slashed(name);
+  if (s[0] == '/') return false;
+  if (s.size() >= 2 && s[1] == ':') return false;  // "C:" and "C:\..." leave any folder
+  size_t start = 0;
+  while (start <= s.size()) {
+    size_t end = s.find('/', start);
+    if (end == std::string::npos) end = s.size();
+    if (s.compare(start, end - start, "..") == 0) return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------- reader
+
+struct ZipReader::Impl {
+  std::vector<uint8_t> bytes;  // the archive; libzip reads from it
+  zip_t* archive = nullptr;
+  std::vector<ZipEntryInfo> entries;
+};
+
+ZipReader::ZipReader() : impl_(new Impl) {}
+ZipReader::~ZipReader() {
+  Close();
+  delete impl_;
+}
+
+void ZipReader::Close() {
+  if (impl_->archive) zip_discard(impl_->archive);
+  impl_->archive = nullptr;
+  impl_->entries.clear();
+  impl_->bytes.clear();
+  impl_->bytes.shrink_to_fit();
+}
+
+bool ZipReader::IsOpen() const { return impl_->archive != nullptr; }
+
+ZipError ZipReader::OpenFile(const std::string& path, const std::string& password) {
+  Close();
+  std::vector<uint8_t> bytes;
+  if (!ReadWholeFile(path, bytes)) return ZipError::OpenFailed;
+  return OpenMemory(bytes.data(), bytes.size(), password);
+}
+
+ZipError ZipReader::OpenMemory(const void* data, size_t size, const std::string& password) {
+  Close();
+  if (size < 22 || data == nullptr) return ZipError::NotAnArchive;
+  impl_->bytes.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* source = zip_source_buffer_create(impl_->bytes.data(), size, 0, &error);
+  if (!source) {
+    zip_error_fini(&error);
+    Close();
+    return ZipError::TooLarge;
+  }
+  zip_t* archive = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+  if (!archive) {
+    ZipError result = FromLibzipOpen(zip_error_code_zip(&error));
+    zip_source_free(source);
+    zip_error_fini(&error);
+    Close();
+    return result;
+  }
+  zip_error_fini(&error);
+  impl_->archive = archive;
+  if (!password.empty()) zip_set_default_password(archive, password.c_str());
+
+  zip_int64_t count = zip_get_num_entries(archive, 0);
+  for (zip_int64_t i = 0; i < count; ++i) {
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(archive, zip_uint64_t(i), ZIP_FL_ENC_RAW, &st) != 0 || !(st.valid & ZIP_STAT_NAME)) {
+      Close();
+      return ZipError::NotAnArchive;
+    }
+    ZipEntryInfo info;
+    info.name = st.name;
+    info.size = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
+    info.compressedSize = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0;
+    info.crc = (st.valid & ZIP_STAT_CRC) ? st.crc : 0;
+    info.isDirectory = !info.name.empty() && (info.name.back() == '/' || info.name.back() == '\\');
+    info.encrypted = (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE;
+    impl_->entries.push_back(std::move(info));
+  }
+  return ZipError::Ok;
+}
+
+const std::vector<ZipEntryInfo>& ZipReader::Entries() const { return impl_->entries; }
+
+int ZipReader::Find(std::string_view name) const {
+  for (size_t i = 0; i < impl_->entries.size(); ++i)
+    if (impl_->entries[i].name == name) return int(i);
+  return -1;
+}
+
+ZipError ZipReader::Extract(size_t index, std::vector<uint8_t>& out, uint64_t maxSize) const {
+  out.clear();
+  if (!impl_->archive) return ZipError::NotOpen;
+  if (index >= impl_->entries.size()) return ZipError::NotFound;
+  const ZipEntryInfo& info = impl_->entries[index];
+  if (info.size > maxSize) return ZipError::TooLarge;
+  zip_file_t* file = zip_fopen_index(impl_->archive, index, 0);
+  if (!file) return FromLibzipRead(zip_error_code_zip(zip_get_error(impl_->archive)), info.encrypted);
+
+  // The stated size is only trusted up to what the data really holds: grow as bytes come.
+  out.reserve(size_t(std::min<uint64_t>(info.size, 1 << 20)));
+  uint8_t chunk[16384];
+  ZipError result = ZipError::Ok;
+  for (;;) {
+    zip_int64_t n = zip_fread(file, chunk, sizeof chunk);
+    if (n < 0) {
+      result = FromLibzipRead(zip_error_code_zip(zip_file_get_error(file)), info.encrypted);
+      break;
+    }
+    if (n == 0) break;
+    if (out.size() + uint64_t(n) > info.size) {
+      result = ZipError::Corrupt;
+      break;
+    }
+    out.insert(out.end(), chunk, chunk + n);
+  }
+  zip_fclose(file);
+  if (result == ZipError::Ok && out.size() != info.size) result = ZipError::Corrupt;
+  if (result != ZipError::Ok) out.clear();
+  return result;
+}
+
+ZipError ZipReader::Extract(std::string_view name, std::vector<uint8_t>& out, uint64_t maxSize) const {
+  out.clear();
+  if (!impl_->archive) return ZipError::NotOpen;
+  int index = Find(name);
+  if (index < 0) return ZipError::NotFound;
+  return Extract(size_t(index), out, maxSize);
+}
+
+ZipError ZipReader::ExtractToFile(size_t index, const std::string& path) const {
+  std::vector<uint8_t> data;
+  ZipError result = Extract(index, data);
+  if (result != ZipError::Ok) return result;
+  return WriteFileAtomically(path, data.data(), data.size()) ? ZipError::Ok : ZipError::WriteFailed;
+}
+
+ZipError ZipReader::ExtractAll(const std::string& folder) const {
+  if (!impl_->archive) return ZipError::NotOpen;
+  for (const auto& entry : impl_->entries)
+    if (!ZipIsSafeEntryName(entry.name)) return ZipError::UnsafeName;
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (!fs::is_directory(folder, ec)) return ZipError::WriteFailed;
+  for (size_t i = 0; i < impl_->entries.size(); ++i) {
+    const ZipEntryInfo& entry = impl_->entries[i];
+    const fs::path target = fs::path(folder) / Slashed(entry.name);
+    if (entry.isDirectory) {
+      fs::create_directories(target, ec);
+      if (!fs::is_directory(target, ec)) return ZipError::WriteFailed;
+      continue;
+    }
+    fs::create_directories(target.parent_path(), ec);
+    ZipError result = ExtractToFile(i, target.string());
+    if (result != ZipError::Ok) return result;
+  }
+  return ZipError::Ok;
+}
+
+// ---------------------------------------------------------------------------- writer
+
+struct ZipWriter::Impl {
+  zip_source_t* buffer = nullptr;  // the archive being built, in memory
+  zip_t* archive = nullptr;
+  std::string path;                // target file, empty for an archive in memory
+  std::string password;
+  size_t entries = 0;
+  std::vector<uint8_t> result;     // the bytes of a closed archive in memory
+};
+
+ZipWriter::ZipWriter() : impl_(new Impl) {}
+ZipWriter::~ZipWriter() {
+  Discard();
+  delete impl_;
+}
+
+void ZipWriter::Discard() {
+  if (impl_->archive) zip_discard(impl_->archive);
+  if (impl_->buffer) zip_source_free(impl_->buffer);
+  impl_->archive = nullptr;
+  impl_->buffer = nullptr;
+  impl_->path.clear();
+  impl_->password.clear();
+  impl_->entries = 0;
+}
+
+ZipError ZipWriter::Create(const std::string& path, const std::string& password) {
+  Discard();
+  impl_->result.clear();
+  const fs::path parent = fs::path(path).parent_path();
+  std::error_code ec;
+  if (path.empty() || (!parent.empty() && !fs::is_directory(parent, ec))) return ZipError::WriteFailed;
+  ZipError result = CreateInMemory(password);
+  if (result == ZipError::Ok) impl_->path = path;
+  return result;
+}
+
+ZipError ZipWriter::CreateInMemory(const std::string& password) {
+  Discard();
+  impl_->result.clear();
+  zip_error_t error;
+  zip_error_init(&error);
+  impl_->buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
+  if (impl_->buffer) {
+    zip_source_keep(impl_->buffer);  // survives zip_close so its bytes can be taken
+    impl_->archive = zip_open_from_source(impl_->buffer, ZIP_TRUNCATE, &error);
+  }
+  zip_error_fini(&error);
+  if (!impl_->archive) {
+    Discard();
+    return ZipError::WriteFailed;
+  }
+  impl_->password = password;
+  return ZipError::Ok;
+}
+
+namespace {
+
+ZipError AddError(zip_t* archive) {
+  return zip_error_code_zip(zip_get_error(archive)) == ZIP_ER_EXISTS ? ZipError::DuplicateName
+                                                                     : ZipError::WriteFailed;
+}
+
+}  // namespace
+
+ZipError ZipWriter::AddBuffer(std::string_view name, const void* data, size_t size) {
+  if (!impl_->archive) return ZipError::NotOpen;
+  const std::string entry = Slashed(name);
+  if (!ZipIsSafeEntryName(entry) || entry.back() == '/') return ZipError::UnsafeName;
+  // libzip reads the data at Close; it owns a copy and frees it with free().
+  void* copy = nullptr;
+  if (size > 0) {
+    copy = std::malloc(size);
+    if (!copy) return ZipError::TooLarge;
+    std::memcpy(copy, data, size);
+  }
+  zip_source_t* source = zip_source_buffer(impl_->archive, copy, size, 1);
+  if (!source) {
+    std::free(copy);
+    return ZipError::WriteFailed;
+  }
+  zip_int64_t index = zip_file_add(impl_->archive, entry.c_str(), source, ZIP_FL_ENC_GUESS);
+  if (index < 0) {
+    zip_source_free(source);
+    return AddError(impl_->archive);
+  }
+  if (!impl_->password.empty() &&
+      zip_file_set_encryption(impl_->archive, zip_uint64_t(index), ZIP_EM_TRAD_PKWARE,
+                              impl_->password.c_str()) != 0)
+    return ZipError::Unsupported;
+  impl_->entries++;
+  return ZipError::Ok;
+}
+
+ZipError ZipWriter::AddFile(std::string_view name, const std::string& path) {
+  if (!impl_->archive) return ZipError::NotOpen;
+  std::vector<uint8_t> data;
+  if (!ReadWholeFile(path, data)) return ZipError::OpenFailed;
+  return AddBuffer(name, data.data(), data.size());
+}
+
+ZipError ZipWriter::AddDirectory(std::string_view name) {
+  if (!impl_->archive) return ZipError::NotOpen;
+  std::string entry = Slashed(name);
+  if (!entry.empty() && entry.back() != '/') entry += '/';
+  if (!ZipIsSafeEntryName(entry)) return ZipError::UnsafeName;
+  if (zip_dir_add(impl_->archive, entry.c_str(), ZIP_FL_ENC_GUESS) < 0) return AddError(impl_->archive);
+  impl_->entries++;
+  return ZipError::Ok;
+}
+
+ZipError ZipWriter::AddFolder(std::string_view name, const std::string& path) {
+  if (!impl_->archive) return ZipError::NotOpen;
+  std::error_code ec;
+  if (!fs::is_directory(path, ec)) return ZipError::OpenFailed;
+  std::string prefix = Slashed(name);
+  while (!prefix.empty() && prefix.back() == '/') prefix.pop_back();
+  if (!prefix.empty()) {
+    ZipError result = AddDirectory(prefix);
+    if (result != ZipError::Ok) return result;
+    prefix += '/';
+  }
+  // Sorted, so the same folder always gives the same archive.
+  std::vector<fs::path> items;
+  for (fs::recursive_directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec))
+    items.push_back(it->path());
+  if (ec) return ZipError::OpenFailed;
+  std::sort(items.begin(), items.end());
+  for (const auto& item : items) {
+    const std::string entry = prefix + item.lexically_relative(path).generic_string();
+    ZipError result = ZipError::Ok;
+    if (fs::is_directory(item, ec)) result = AddDirectory(entry);
+    else if (fs::is_regular_file(item, ec)) result = AddFile(entry, item.string());
+    if (result != ZipError::Ok) return result;
+  }
+  return ZipError::Ok;
+}
+
+ZipError ZipWriter::Close() {
+  if (!impl_->archive) return ZipError::NotOpen;
+  std::vector<uint8_t> bytes;
+  if (impl_->entries == 0) {
+    // libzip removes an archive that ends up empty; we write a valid empty one instead.
+    bytes = EmptyArchive();
+  } else {
+    if (zip_close(impl_->archive) != 0) {
+      Discard();
+      return ZipError::WriteFailed;
+    }
+    impl_->archive = nullptr;
+    zip_stat_t st;
+    zip_stat_init(&st);
+    bool ok = zip_source_stat(impl_->buffer, &st) == 0 && (st.valid & ZIP_STAT_SIZE) &&
+              zip_source_open(impl_->buffer) == 0;
+    if (ok) {
+      bytes.resize(size_t(st.size));
+      ok = zip_source_read(impl_->buffer, bytes.data(), st.size) == zip_int64_t(st.size);
+      zip_source_close(impl_->buffer);
+    }
+    if (!ok) {
+      Discard();
+      return ZipError::WriteFailed;
+    }
+  }
+  const std::string path = impl_->path;
+  Discard();
+  if (path.empty()) {
+    impl_->result = std::move(bytes);
+    return ZipError::Ok;
+  }
+  return WriteFileAtomically(path, bytes.data(), bytes.size()) ? ZipError::Ok : ZipError::WriteFailed;
+}
+
+std::vector<uint8_t> ZipWriter::TakeMemory() { return std::move(impl_->result); }
+
+}  // namespace kv

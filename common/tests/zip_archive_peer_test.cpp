@@ -1,0 +1,133 @@
+// Our archives against the outside tools: unzip and python3 zipfile read what we write,
+// and we read what zip and python3 write.
+#include "common/zip_archive.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/support/test_files.h"
+
+namespace fs = std::filesystem;
+using kv::test::Quote;
+using kv::test::ReadFile;
+using kv::test::RunCommand;
+using kv::ZipError;
+
+namespace {
+
+struct Entry { std::string name; std::string data; };
+
+std::vector<Entry> SampleEntries() {
+  std::mt19937 rng(42);
+  std::string random(70000, '\0');
+  for (auto& c : random) c = char(rng());
+  return {{"systemPara.dat", std::string(1000, 'S')}, {"pics/1.bmp", random}, {"empty.dat", ""}};
+}
+
+std::string WriteOurs(const kv::test::TempDir& dir, const std::string& password) {
+  const std::string path = dir / "ours.zip";
+  kv::ZipWriter writer;
+  EXPECT_EQ(writer.Create(path, password), ZipError::Ok);
+  for (const auto& e : SampleEntries()) EXPECT_EQ(writer.AddBuffer(e.name, e.data.data(), e.data.size()), ZipError::Ok);
+  EXPECT_EQ(writer.Close(), ZipError::Ok);
+  return path;
+}
+
+TEST(ZipPeer, UnzipListsAndExtractsOurArchive) {
+  for (std::string password : {"", "pa ss'word"}) {
+    SCOPED_TRACE("password \"" + password + "\"");
+    kv::test::TempDir dir("kv_zip_peer");
+    const std::string archive = WriteOurs(dir, password);
+    int status = 0;
+    const std::string listing = RunCommand("unzip -Z1 " + Quote(archive), &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(listing, "systemPara.dat\npics/1.bmp\nempty.dat\n");
+    RunCommand("unzip -q -P " + Quote(password) + " " + Quote(archive) + " -d " + Quote(dir / "out"), &status);
+    EXPECT_EQ(status, 0);
+    for (const auto& e : SampleEntries()) EXPECT_EQ(ReadFile(dir / ("out/" + e.name)), e.data) << e.name;
+    if (!password.empty()) {
+      RunCommand("unzip -q -o -P wrong " + Quote(archive) + " -d " + Quote(dir / "bad") + " 2>/dev/null", &status);
+      EXPECT_NE(status, 0) << "unzip accepted a wrong password";
+    }
+  }
+}
+
+TEST(ZipPeer, PythonZipfileReadsOurArchive) {
+  kv::test::TempDir dir("kv_zip_py");
+  const std::string archive = WriteOurs(dir, "pw");
+  const std::string script =
+      "import sys, zipfile, hashlib\n"
+      "z = zipfile.ZipFile(sys.argv[1])\n"
+      "for i in z.infolist():\n"
+      "    d = z.read(i.filename, pwd=b'pw')\n"
+      "    print(i.filename, i.flag_bits & 1, len(d), hashlib.md5(d).hexdigest())\n";
+  kv::test::WriteFile(dir / "read.py", script);
+  int status = 0;
+  const std::string out = RunCommand("python3 " + Quote(dir / "read.py") + " " + Quote(archive), &status);
+  EXPECT_EQ(status, 0);
+  std::string expected;
+  for (const auto& e : SampleEntries()) {
+    expected += e.name + " 1 " + std::to_string(e.data.size()) + " ";
+    // md5 of the data through the outside tool, to keep this test independent of our MD5
+    kv::test::WriteFile(dir / "tmp", e.data);
+    const std::string sum = RunCommand("md5sum " + Quote(dir / "tmp"));
+    expected += sum.substr(0, 32) + "\n";
+  }
+  EXPECT_EQ(out, expected);
+}
+
+TEST(ZipPeer, WeReadAnArchiveOfZipWithPassword) {
+  kv::test::TempDir dir("kv_zip_zip");
+  kv::test::WriteFile(dir / "src/a.txt", "alpha\n");
+  kv::test::WriteFile(dir / "src/sub/b.bin", std::string(50000, 'b'));
+  int status = 0;
+  RunCommand("cd " + Quote(dir / "src") + " && zip -q -r -P topsecret ../z.zip a.txt sub", &status);
+  ASSERT_EQ(status, 0);
+  kv::ZipReader reader;
+  ASSERT_EQ(reader.OpenFile(dir / "z.zip", "topsecret"), ZipError::Ok);
+  std::vector<uint8_t> out;
+  ASSERT_EQ(reader.Extract("a.txt", out), ZipError::Ok);
+  EXPECT_EQ(std::string(out.begin(), out.end()), "alpha\n");
+  ASSERT_EQ(reader.Extract("sub/b.bin", out), ZipError::Ok);
+  EXPECT_EQ(out.size(), 50000u);
+  EXPECT_TRUE(reader.Entries()[reader.Find("sub/b.bin")].encrypted);
+  ASSERT_EQ(reader.ExtractAll(dir / "back"), ZipError::Ok);
+  EXPECT_EQ(ReadFile(dir / "back/sub/b.bin"), std::string(50000, 'b'));
+
+  kv::ZipReader wrong;
+  ASSERT_EQ(wrong.OpenFile(dir / "z.zip", "nope"), ZipError::Ok);
+  EXPECT_EQ(wrong.Extract("a.txt", out), ZipError::WrongPassword);
+}
+
+// Python writes what our writer refuses: duplicate names and names that climb out.
+TEST(ZipPeer, DuplicateAndClimbingNamesFromPython) {
+  kv::test::TempDir dir("kv_zip_dup");
+  const std::string script =
+      "import sys, zipfile, warnings\n"
+      "warnings.simplefilter('ignore')\n"
+      "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+      "    z.writestr('same.txt', 'first')\n"
+      "    z.writestr('same.txt', 'second')\n"
+      "with zipfile.ZipFile(sys.argv[2], 'w') as z:\n"
+      "    z.writestr('ok.txt', 'ok')\n"
+      "    z.writestr('../../climb.txt', 'bad')\n";
+  kv::test::WriteFile(dir / "make.py", script);
+  int status = 0;
+  RunCommand("python3 " + Quote(dir / "make.py") + " " + Quote(dir / "dup.zip") + " " + Quote(dir / "climb.zip"), &status);
+  ASSERT_EQ(status, 0);
+
+  kv::ZipReader dup;
+  EXPECT_EQ(dup.OpenFile(dir / "dup.zip"), ZipError::DuplicateName);
+  EXPECT_FALSE(dup.IsOpen());
+  kv::ZipReader climb;
+  ASSERT_EQ(climb.OpenFile(dir / "climb.zip"), ZipError::Ok);
+  EXPECT_EQ(climb.ExtractAll(dir / "deep/er/out"), ZipError::UnsafeName);
+  EXPECT_FALSE(fs::exists(dir / "deep/er/out/ok.txt"));
+  EXPECT_FALSE(fs::exists(dir / "deep/climb.txt"));
+}
+
+}  // namespace

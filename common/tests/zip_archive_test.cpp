@@ -1,0 +1,304 @@
+#include "common/zip_archive.h"
+
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/support/test_files.h"
+
+namespace fs = std::filesystem;
+using kv::ZipError;
+using kv::ZipReader;
+using kv::ZipWriter;
+
+namespace {
+
+std::vector<uint8_t> RandomBytes(size_t n, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::vector<uint8_t> v(n);
+  for (auto& b : v) b = uint8_t(rng() % 7 == 0 ? rng() : 'a' + rng() % 3);  // compressible
+  return v;
+}
+
+std::vector<uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
+
+// An archive in memory holding the named entries, written by our writer.
+std::vector<uint8_t> MakeArchive(const std::vector<std::pair<std::string, std::vector<uint8_t>>>& files,
+                                 const std::string& password = {}) {
+  ZipWriter writer;
+  EXPECT_EQ(writer.CreateInMemory(password), ZipError::Ok);
+  for (const auto& [name, data] : files) EXPECT_EQ(writer.AddBuffer(name, data.data(), data.size()), ZipError::Ok);
+  EXPECT_EQ(writer.Close(), ZipError::Ok);
+  return writer.TakeMemory();
+}
+
+// An archive written by libzip itself, for names our writer refuses to write.
+std::vector<uint8_t> RawArchive(const std::vector<std::string>& names) {
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
+  zip_source_keep(buffer);
+  zip_t* archive = zip_open_from_source(buffer, ZIP_TRUNCATE, &error);
+  for (const auto& name : names)
+    zip_file_add(archive, name.c_str(), zip_source_buffer(archive, "x", 1, 0), ZIP_FL_ENC_RAW);
+  zip_close(archive);
+  zip_stat_t st;
+  zip_source_stat(buffer, &st);
+  std::vector<uint8_t> bytes(st.size);
+  zip_source_open(buffer);
+  zip_source_read(buffer, bytes.data(), st.size);
+  zip_source_close(buffer);
+  zip_source_free(buffer);
+  zip_error_fini(&error);
+  return bytes;
+}
+
+TEST(Zip, RoundTripOfBuffersFilesAndFolders) {
+  struct Case { const char* name; std::string password; bool toFile; };
+  const Case cases[] = {
+      {"plain in memory", "", false},
+      {"encrypted in memory", "s3cret", false},
+      {"plain to a file", "", true},
+      {"encrypted to a file", "s3cret", true},
+  };
+  kv::test::TempDir dir("kv_zip");
+  const auto big = RandomBytes(300000, 7);
+  kv::test::WriteFile(dir.path() / "in" / "one.bin", big.data(), big.size());
+  kv::test::WriteFile(dir.path() / "tree" / "sub" / "two.txt", "two");
+  kv::test::WriteFile(dir.path() / "tree" / "a.txt", "a");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string target = dir / (std::string(c.name) + ".zip");
+    ZipWriter writer;
+    ASSERT_EQ(c.toFile ? writer.Create(target, c.password) : writer.CreateInMemory(c.password), ZipError::Ok);
+    EXPECT_EQ(writer.AddBuffer("empty.dat", nullptr, 0), ZipError::Ok);
+    EXPECT_EQ(writer.AddBuffer("pics\\screen1.bmp", "BM", 2), ZipError::Ok);  // stored with '/'
+    EXPECT_EQ(writer.AddFile("one.bin", dir / "in/one.bin"), ZipError::Ok);
+    EXPECT_EQ(writer.AddDirectory("Flash"), ZipError::Ok);
+    EXPECT_EQ(writer.AddFolder("tree", dir / "tree"), ZipError::Ok);
+    ASSERT_EQ(writer.Close(), ZipError::Ok);
+
+    ZipReader reader;
+    if (c.toFile) {
+      ASSERT_EQ(reader.OpenFile(target, c.password), ZipError::Ok);
+    } else {
+      const auto bytes = writer.TakeMemory();
+      ASSERT_EQ(reader.OpenMemory(bytes.data(), bytes.size(), c.password), ZipError::Ok);
+    }
+    std::vector<std::string> names;
+    for (const auto& e : reader.Entries()) {
+      names.push_back(e.name);
+      EXPECT_EQ(e.encrypted, !c.password.empty() && !e.isDirectory) << e.name;
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"empty.dat", "pics/screen1.bmp", "one.bin", "Flash/", "tree/",
+                                               "tree/a.txt", "tree/sub/", "tree/sub/two.txt"}));
+    std::vector<uint8_t> out;
+    EXPECT_EQ(reader.Extract("one.bin", out), ZipError::Ok);
+    EXPECT_EQ(out, big);
+    EXPECT_LT(reader.Entries()[reader.Find("one.bin")].compressedSize, big.size());
+    EXPECT_EQ(reader.Extract("empty.dat", out), ZipError::Ok);
+    EXPECT_TRUE(out.empty());
+    EXPECT_EQ(reader.Extract("tree/sub/two.txt", out), ZipError::Ok);
+    EXPECT_EQ(out, Bytes("two"));
+    EXPECT_TRUE(reader.Entries()[reader.Find("Flash/")].isDirectory);
+
+    const std::string unpacked = dir / (std::string(c.name) + ".out");
+    ASSERT_EQ(reader.ExtractAll(unpacked), ZipError::Ok);
+    EXPECT_EQ(kv::test::ReadFile(unpacked + "/pics/screen1.bmp"), "BM");
+    EXPECT_EQ(kv::test::ReadFile(unpacked + "/tree/sub/two.txt"), "two");
+    EXPECT_TRUE(fs::is_directory(unpacked + "/Flash"));
+    EXPECT_EQ(fs::file_size(unpacked + "/one.bin"), big.size());
+  }
+}
+
+TEST(Zip, PasswordErrors) {
+  const auto archive = MakeArchive({{"a.txt", Bytes("secret text")}}, "right");
+  struct Case { const char* name; std::string password; ZipError expected; };
+  const Case cases[] = {
+      {"right password", "right", ZipError::Ok},
+      {"wrong password", "wrong", ZipError::WrongPassword},
+      {"no password", "", ZipError::WrongPassword},
+      {"prefix of the password", "righ", ZipError::WrongPassword},
+  };
+  for (const auto& c : cases) {
+    ZipReader reader;
+    ASSERT_EQ(reader.OpenMemory(archive.data(), archive.size(), c.password), ZipError::Ok) << c.name;
+    std::vector<uint8_t> out;
+    EXPECT_EQ(reader.Extract(size_t(0), out), c.expected) << c.name;
+    if (c.expected != ZipError::Ok) {
+      EXPECT_TRUE(out.empty()) << c.name;
+    }
+  }
+  // Many wrong passwords: the ones that pass the one-byte check still fail on the data.
+  ZipReader reader;
+  for (int i = 0; i < 600; ++i) {
+    ASSERT_EQ(reader.OpenMemory(archive.data(), archive.size(), "guess" + std::to_string(i)), ZipError::Ok);
+    std::vector<uint8_t> out;
+    ASSERT_EQ(reader.Extract(size_t(0), out), ZipError::WrongPassword) << i;
+  }
+}
+
+TEST(Zip, DamagedArchivesAreErrors) {
+  const auto good = MakeArchive({{"a.bin", RandomBytes(5000, 1)}, {"b.txt", Bytes("bee")}});
+  auto flipped = good;
+  flipped[30 + 5 + 100] ^= 0x55;  // inside the compressed data of the first entry
+  std::vector<uint8_t> garbage = RandomBytes(4096, 3);
+  struct Case { const char* name; std::vector<uint8_t> bytes; };
+  const Case cases[] = {
+      {"empty", {}},
+      {"shorter than a directory end", {'P', 'K', 5, 6}},
+      {"garbage", garbage},
+      {"truncated to half", {good.begin(), good.begin() + good.size() / 2}},
+      {"last byte missing", {good.begin(), good.end() - 1}},
+      {"data byte changed", flipped},
+  };
+  for (const auto& c : cases) {
+    ZipReader reader;
+    ZipError open = reader.OpenMemory(c.bytes.data(), c.bytes.size());
+    if (open != ZipError::Ok) {
+      EXPECT_FALSE(reader.IsOpen()) << c.name;
+      EXPECT_TRUE(reader.Entries().empty()) << c.name;
+      continue;
+    }
+    bool allGood = true;
+    for (size_t i = 0; i < reader.Entries().size(); ++i) {
+      std::vector<uint8_t> out;
+      allGood = allGood && reader.Extract(i, out) == ZipError::Ok;
+    }
+    EXPECT_FALSE(allGood) << c.name << " was read as if intact";
+  }
+  ZipReader reader;
+  EXPECT_EQ(reader.OpenFile("/nonexistent/kv.zip"), ZipError::OpenFailed);
+  EXPECT_EQ(reader.OpenMemory(garbage.data(), garbage.size()), ZipError::NotAnArchive);
+}
+
+// The central directory states each entry's size; a lie must not make us allocate it or
+// accept fewer bytes.
+TEST(Zip, AbsurdStatedSizes) {
+  auto bytes = MakeArchive({{"a.txt", Bytes("hello hello hello")}});
+  std::vector<uint8_t> out;
+  {
+    ZipReader reader;
+    ASSERT_EQ(reader.OpenMemory(bytes.data(), bytes.size()), ZipError::Ok);
+    EXPECT_EQ(reader.Extract("a.txt", out, 5), ZipError::TooLarge);
+    EXPECT_EQ(reader.Extract("missing", out), ZipError::NotFound);
+    EXPECT_EQ(reader.Extract(size_t(9), out), ZipError::NotFound);
+  }
+  // Patch the uncompressed size in the central directory to almost 4 GiB.
+  size_t central = 0;
+  for (size_t i = 0; i + 4 <= bytes.size(); ++i)
+    if (bytes[i] == 'P' && bytes[i + 1] == 'K' && bytes[i + 2] == 1 && bytes[i + 3] == 2) central = i;
+  ASSERT_NE(central, 0u);
+  for (int k = 0; k < 4; ++k) bytes[central + 24 + k] = 0xFF;
+  ZipReader reader;
+  if (reader.OpenMemory(bytes.data(), bytes.size()) == ZipError::Ok) {
+    EXPECT_NE(reader.Extract(size_t(0), out, uint64_t(1) << 33), ZipError::Ok);
+  }
+}
+
+TEST(ZipNames, SafeEntryNames) {
+  struct Case { const char* name; std::string_view entry; bool safe; };
+  const Case cases[] = {
+      {"plain", "systemPara.dat", true},
+      {"nested", "pics/1.bmp", true},
+      {"folder", "Flash/", true},
+      {"dots inside a name", "a..b/c..", true},
+      {"dot component", "./a", true},
+      {"empty", "", false},
+      {"absolute", "/etc/passwd", false},
+      {"parent", "../x", false},
+      {"parent in the middle", "a/../../x", false},
+      {"only parent", "..", false},
+      {"trailing parent", "a/..", false},
+      {"backslash parent", "a\\..\\..\\x", false},
+      {"backslash absolute", "\\x", false},
+      {"drive letter", "C:\\Windows\\x", false},
+      {"drive relative", "c:x", false},
+      {"embedded zero", std::string_view("a\0b", 3), false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(kv::ZipIsSafeEntryName(c.entry), c.safe) << c.name;
+}
+
+TEST(ZipNames, ExtractAllRefusesUnsafeNamesBeforeWritingAnything) {
+  kv::test::TempDir dir("kv_zip_unsafe");
+  const char* unsafe[] = {"../escape.txt", "/tmp/kv_abs.txt", "a\\..\\..\\escape.txt", "C:\\x.txt"};
+  for (const char* name : unsafe) {
+    const auto bytes = RawArchive({"first.txt", name});
+    ZipReader reader;
+    ASSERT_EQ(reader.OpenMemory(bytes.data(), bytes.size()), ZipError::Ok) << name;
+    const std::string target = dir / "out";
+    EXPECT_EQ(reader.ExtractAll(target), ZipError::UnsafeName) << name;
+    EXPECT_FALSE(fs::exists(target + "/first.txt")) << name;
+  }
+  EXPECT_FALSE(fs::exists(dir / "escape.txt"));
+}
+
+TEST(ZipWriter, RefusesBadAdds) {
+  ZipWriter writer;
+  EXPECT_EQ(writer.AddBuffer("a", "x", 1), ZipError::NotOpen);
+  EXPECT_EQ(writer.Close(), ZipError::NotOpen);
+  ASSERT_EQ(writer.CreateInMemory(), ZipError::Ok);
+  EXPECT_EQ(writer.AddBuffer("a.txt", "x", 1), ZipError::Ok);
+  EXPECT_EQ(writer.AddBuffer("a.txt", "y", 1), ZipError::DuplicateName);
+  EXPECT_EQ(writer.AddDirectory("d"), ZipError::Ok);
+  EXPECT_EQ(writer.AddDirectory("d/"), ZipError::DuplicateName);
+  EXPECT_EQ(writer.AddBuffer("../a.txt", "x", 1), ZipError::UnsafeName);
+  EXPECT_EQ(writer.AddBuffer("", "x", 1), ZipError::UnsafeName);
+  EXPECT_EQ(writer.AddFile("b.txt", "/nonexistent/file"), ZipError::OpenFailed);
+  EXPECT_EQ(writer.AddFolder("f", "/nonexistent/folder"), ZipError::OpenFailed);
+  EXPECT_EQ(writer.Close(), ZipError::Ok);
+  const auto bytes = writer.TakeMemory();
+  ZipReader reader;
+  ASSERT_EQ(reader.OpenMemory(bytes.data(), bytes.size()), ZipError::Ok);
+  ASSERT_EQ(reader.Entries().size(), 2u);
+  std::vector<uint8_t> out;
+  EXPECT_EQ(reader.Extract("a.txt", out), ZipError::Ok);
+  EXPECT_EQ(out, Bytes("x"));
+}
+
+TEST(ZipWriter, EmptyArchiveIsValid) {
+  const auto bytes = MakeArchive({});
+  ZipReader reader;
+  ASSERT_EQ(reader.OpenMemory(bytes.data(), bytes.size()), ZipError::Ok);
+  EXPECT_TRUE(reader.Entries().empty());
+  EXPECT_EQ(reader.ExtractAll(kv::test::TempDir("kv_zip_e") / "x"), ZipError::Ok);
+}
+
+TEST(ZipWriter, FileTargetIsReplacedOnlyByACompleteArchive) {
+  kv::test::TempDir dir("kv_zip_file");
+  const std::string target = dir / "Kestrun.hmi";
+  kv::test::WriteFile(target, "old archive");
+  {
+    ZipWriter writer;
+    ASSERT_EQ(writer.Create(target), ZipError::Ok);
+    writer.AddBuffer("a.txt", "new", 3);
+  }  // destroyed without Close: discarded
+  EXPECT_EQ(kv::test::ReadFile(target), "old archive");
+  {
+    ZipWriter writer;
+    ASSERT_EQ(writer.Create(target), ZipError::Ok);
+    writer.AddBuffer("a.txt", "new", 3);
+    ASSERT_EQ(writer.Close(), ZipError::Ok);
+  }
+  ZipReader reader;
+  ASSERT_EQ(reader.OpenFile(target), ZipError::Ok);
+  EXPECT_EQ(reader.Entries().size(), 1u);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1)
+      << "a temporary file was left behind";
+  ZipWriter writer;
+  EXPECT_EQ(writer.Create(dir / "no/such/folder/x.zip"), ZipError::WriteFailed);
+}
+
+TEST(ZipErrors, EveryCodeHasItsOwnText) {
+  std::vector<std::string> texts;
+  for (int e = int(ZipError::Ok); e <= int(ZipError::Unsupported); ++e)
+    texts.push_back(kv::ZipErrorText(ZipError(e)));
+  std::sort(texts.begin(), texts.end());
+  EXPECT_EQ(std::unique(texts.begin(), texts.end()), texts.end());
+}
+
+}  // namespace
