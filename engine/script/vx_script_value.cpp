@@ -1,0 +1,271 @@
+// Script values, descriptors and the script string helpers.
+#include "engine/script/vx_script_value.h"
+
+#include <dlfcn.h>
+
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/script/vx_script_class.h"
+
+namespace vx {
+
+// --- strings -------------------------------------------------------------------------
+// Layout of a string block: a 64-bit length (keeps the text 8-byte aligned), the text, NUL.
+namespace {
+struct StringHeader {
+    uint64_t length;
+};
+StringHeader* HeaderOf(const char16_t* text) {
+    return reinterpret_cast<StringHeader*>(const_cast<char16_t*>(text)) - 1;
+}
+}  // namespace
+
+char16_t* VxAllocString(std::u16string_view text) {
+    void* block = std::malloc(sizeof(StringHeader) + (text.size() + 1) * sizeof(char16_t));
+    if (!block) return nullptr;
+    auto* header = static_cast<StringHeader*>(block);
+    header->length = text.size();
+    auto* chars = reinterpret_cast<char16_t*>(header + 1);
+    if (!text.empty()) std::memcpy(chars, text.data(), text.size() * sizeof(char16_t));
+    chars[text.size()] = u'\0';
+    return chars;
+}
+
+char16_t* VxAllocString(const char16_t* text) {
+    if (!text) return nullptr;
+    return VxAllocString(std::u16string_view(text));
+}
+
+void VxFreeString(char16_t* text) {
+    if (text) std::free(HeaderOf(text));
+}
+
+std::size_t VxStringLength(const char16_t* text) {
+    return text ? static_cast<std::size_t>(HeaderOf(text)->length) : 0;
+}
+
+namespace {
+char16_t FoldCase(char16_t c) { return (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c; }
+}  // namespace
+
+int VxCompareNames(const char16_t* a, const char16_t* b) {
+    if (!a) return b ? -1 : 0;
+    if (!b) return 1;
+    for (;; ++a, ++b) {
+        char16_t ca = FoldCase(*a), cb = FoldCase(*b);
+        if (ca != cb) return ca < cb ? -1 : 1;
+        if (ca == 0) return 0;
+    }
+}
+
+// --- descriptors ---------------------------------------------------------------------
+VxScriptFunction::VxScriptFunction(const char16_t* signature, int32_t returnType_, void* callback_)
+    : params(signature ? VxAllocString(std::u16string_view(signature)) : nullptr),
+      returnType(returnType_),
+      callback(callback_) {}
+
+void VxScriptFunction::Clear() {
+    VxFreeString(params);
+    VxFreeString(body);
+    if (library) dlclose(library);
+}
+
+void VxScriptFunction::GetScopeText(char16_t* buffer) const {
+    const char16_t* word = scope == 2 ? u"published" : scope == 1 ? u"public" : u"private";
+    std::size_t n = std::char_traits<char16_t>::length(word);
+    std::memcpy(buffer, word, (n + 1) * sizeof(char16_t));
+}
+
+VxScriptProperty::VxScriptProperty(VxScriptValue* getter_, VxScriptValue* setter_)
+    : getterName(getter_ && getter_->name ? VxAllocString(getter_->name) : nullptr),
+      setterName(setter_ && setter_->name ? VxAllocString(setter_->name) : nullptr),
+      getter(getter_),
+      setter(setter_) {}
+
+void VxScriptProperty::Clear() {
+    VxFreeString(getterName);
+    VxFreeString(setterName);
+    VxFreeString(displayName);
+    VxFreeString(editor);
+}
+
+// --- values --------------------------------------------------------------------------
+VxScriptValue::VxScriptValue(const char16_t* name_, const void* source, int32_t type_, bool owned_,
+                             bool readOnly_, bool stringOnly_)
+    : type(type_), stringOnly(stringOnly_), owned(owned_), readOnly(readOnly_) {
+    payload.bits = 0;
+    SetName(name_);
+    if (!source) return;
+    switch (type_) {
+    case kVxInt: std::memcpy(&payload.i, source, sizeof(int32_t)); break;
+    case kVxDouble: std::memcpy(&payload.d, source, sizeof(double)); break;
+    case kVxBool: payload.b = *static_cast<const uint8_t*>(source) != 0; break;
+    default: payload.obj = const_cast<void*>(source); break;
+    }
+}
+
+VxScriptValue::~VxScriptValue() {
+    VxFreeString(name);
+    Clear();
+}
+
+void VxScriptValue::SetName(const char16_t* newName) {
+    VxFreeString(name);
+    name = (newName && *newName) ? VxAllocString(newName) : nullptr;
+}
+
+void VxScriptValue::Clear() {
+    if (!owned) return;
+    if (payload.obj) {
+        switch (type) {
+        case kVxString: VxFreeString(payload.s); break;
+        case kVxFunction:
+            payload.fn->Clear();
+            delete payload.fn;
+            break;
+        case kVxProperty:
+            payload.prop->Clear();
+            delete payload.prop;
+            break;
+        case kVxReference: Delete(payload.ref); break;
+        default:
+            if (VxIsObjectType(type)) {
+                if (VxScriptClass* cls = VxScriptClassOfType(type)) cls->FreeObject(payload.obj);
+            }
+            break;
+        }
+    }
+    payload.bits = 0;
+}
+
+void VxScriptValue::Delete(VxScriptValue* value) { delete value; }
+
+// Assignment copies Owned and Type from the source: int, double and bool by value, a
+// string as a new copy, anything else by pointer with the ownership moving over. The
+// destination keeps its name, ReadOnly and StringOnly.
+bool VxScriptValue::Assign(VxScriptValue& source) {
+    if (&source == this) return false;
+    if (source.type == type && type > kVxBool && source.payload.bits == payload.bits) return false;
+    // A string is copied before the destination is cleared: the source may be a borrowed
+    // copy of the destination's own text.
+    char16_t* copy = nullptr;
+    if (source.type == kVxString && source.payload.s) copy = VxAllocString(source.payload.s);
+    Clear();
+    type = source.type;
+    switch (source.type) {
+    case kVxInt:
+    case kVxDouble:
+    case kVxBool:
+        payload = source.payload;
+        owned = source.owned;
+        break;
+    case kVxString:
+        payload.s = copy;
+        owned = copy != nullptr;
+        break;
+    default:
+        payload = source.payload;
+        owned = source.owned;
+        source.owned = 0;
+        break;
+    }
+    return true;
+}
+
+namespace {
+const char16_t* CopyAscii(char16_t* buffer, const char* text) {
+    int n = 0;
+    for (; text[n] && n < kVxValueTextBuffer - 1; ++n) buffer[n] = static_cast<char16_t>(text[n]);
+    buffer[n] = u'\0';
+    return buffer;
+}
+}  // namespace
+
+int VxScriptFormatDouble(char16_t* buffer, double value) {
+    // The six-decimal text of a huge value is far longer than the limit; a 400-byte buffer
+    // holds the longest one a double can give.
+    char text[400];
+    auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 6);
+    std::size_t n = result.ec == std::errc() ? static_cast<std::size_t>(result.ptr - text) : 0;
+    if (n == 0 || n > 39) {
+        buffer[0] = u'\0';
+        return 0;
+    }
+    if (std::memchr(text, '.', n)) {
+        while (n > 0 && text[n - 1] == '0') --n;
+        if (n > 0 && text[n - 1] == '.') --n;
+    }
+    text[n] = '\0';
+    CopyAscii(buffer, text);
+    return static_cast<int>(n);
+}
+
+const char16_t* VxScriptValue::ToString(char16_t* buffer) const {
+    buffer[0] = u'\0';
+    switch (type) {
+    case kVxInt: {
+        char text[16];
+        auto r = std::to_chars(text, text + sizeof text - 1, payload.i);
+        *r.ptr = '\0';
+        return CopyAscii(buffer, text);
+    }
+    case kVxDouble: VxScriptFormatDouble(buffer, payload.d); return buffer;
+    case kVxBool: return CopyAscii(buffer, payload.b ? "true" : "false");
+    case kVxString: return payload.s ? payload.s : buffer;
+    case kVxFunction:
+    case kVxProperty: return name ? name : buffer;
+    case kVxReference: return payload.ref ? payload.ref->ToString(buffer) : buffer;
+    default:
+        if (VxIsObjectType(type) && payload.obj) {
+            // An object without a text of its own prints as empty: its address is never
+            // shown to a script.
+            if (VxScriptClass* cls = VxScriptClassOfType(type)) {
+                if (const char16_t* text = cls->ToText(payload.obj, buffer)) return text;
+            }
+            buffer[0] = u'\0';
+        }
+        return buffer;
+    }
+}
+
+std::u16string VxScriptValue::Text() const {
+    char16_t buffer[kVxValueTextBuffer];
+    const char16_t* text = ToString(buffer);
+    return text == buffer ? std::u16string(text) : std::u16string(VxStringView(text));
+}
+
+// --- class registry ------------------------------------------------------------------
+namespace {
+std::vector<VxScriptClass*>& Classes() {
+    static std::vector<VxScriptClass*> classes;
+    return classes;
+}
+}  // namespace
+
+void VxRegisterScriptClass(VxScriptClass* scriptClass) {
+    auto& classes = Classes();
+    int id = scriptClass->Id();
+    if (id <= 0) return;
+    if (classes.size() <= static_cast<std::size_t>(id)) classes.resize(id + 1, nullptr);
+    classes[id] = scriptClass;
+}
+
+void VxUnregisterScriptClass(VxScriptClass* scriptClass) {
+    for (auto& c : Classes())
+        if (c == scriptClass) c = nullptr;
+}
+
+VxScriptClass* VxScriptClassOfType(int32_t type) {
+    if (!VxIsObjectType(type)) return nullptr;
+    std::size_t id = static_cast<std::size_t>(type - kVxObjectBase);
+    auto& classes = Classes();
+    return id < classes.size() ? classes[id] : nullptr;
+}
+
+VxScriptList::~VxScriptList() {
+    for (VxScriptValue* v : items) VxScriptValue::Delete(v);
+}
+
+}  // namespace vx
