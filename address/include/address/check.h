@@ -1,0 +1,20 @@
+// Address check: is a register kind and number valid for a PLC family and model, and is it
+// a bit or a word register. Results are the QvCheckResult codes of address_api.h.
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+#include "address/link_settings.h"
+
+namespace kv::address {
+
+// The validator of one family; a family outside 0..43 gives -1.
+int32_t ValidateAddress(int32_t family, int32_t model, std::string_view kind,
+                        std::string_view number);
+
+// The whole check of one address of link 1 or 2: `links` points at both records. A link
+// outside 1..2 gives -1 without touching `links`; a null `links` gives -1.
+int32_t CheckLinkAddress(const LinkSettings* links, int32_t link, const char* kind,
+                         const char* number);
+
+}  // namespace kv::address
