@@ -1,0 +1,219 @@
+// GBK (code page 936) and UTF conversions. The code page's tables are taken once from glibc
+// iconv into two arrays, so conversions afterwards are table look-ups, need no iconv state
+// and are safe on any thread.
+#include "common/gbk.h"
+
+#include <iconv.h>
+
+#include <array>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+constexpr char16_t kReplacement = 0xFFFD;
+
+struct Tables {
+  // UTF-16 of each two-byte code, indexed (lead - 0x81) * 256 + trail; 0 where unmapped.
+  std::array<char16_t, 126 * 256> decode{};
+  // UTF-16 of 0x80 (the euro sign in code page 936), 0 when unmapped.
+  char16_t single80 = 0;
+  // GBK code of each BMP character: two bytes as lead << 8 | trail, a single byte below
+  // 0x100, 0 where GBK has none.
+  std::array<uint16_t, 65536> encode{};
+};
+
+char16_t DecodeWithIconv(iconv_t cd, const char* in, size_t length) {
+  char inBuf[2] = {in[0], length > 1 ? in[1] : '\0'};
+  char outBuf[8];
+  char* inPtr = inBuf;
+  char* outPtr = outBuf;
+  size_t inLeft = length, outLeft = sizeof outBuf;
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == size_t(-1) || inLeft != 0) return 0;
+  if (sizeof outBuf - outLeft != 2) return 0;  // not a single BMP character
+  return char16_t(uint8_t(outBuf[0]) | uint8_t(outBuf[1]) << 8);
+}
+
+const Tables& GetTables() {
+  static std::unique_ptr<Tables> tables;
+  static std::once_flag once;
+  std::call_once(once, [] {
+    tables = std::make_unique<Tables>();
+    iconv_t cd = iconv_open("UTF-16LE", "CP936");
+    if (cd == iconv_t(-1)) cd = iconv_open("UTF-16LE", "GBK");
+    if (cd == iconv_t(-1)) return;  // no code page: every non-ASCII byte decodes to U+FFFD
+    const char euro = char(0x80);
+    tables->single80 = DecodeWithIconv(cd, &euro, 1);
+    if (tables->single80) tables->encode[tables->single80] = 0x80;
+    for (int lead = 0x81; lead <= 0xFE; ++lead) {
+      for (int trail = 0x40; trail <= 0xFE; ++trail) {
+        if (trail == 0x7F) continue;
+        const char pair[2] = {char(lead), char(trail)};
+        char16_t c = DecodeWithIconv(cd, pair, 2);
+        tables->decode[(lead - 0x81) * 256 + trail] = c;
+        if (c >= 0x80 && tables->encode[c] == 0) tables->encode[c] = uint16_t(lead << 8 | trail);
+      }
+    }
+    iconv_close(cd);
+  });
+  return *tables;
+}
+
+// Calls emit(code point) for each character of GBK text. Invalid bytes: a lead byte whose
+// next byte is no trail byte, or at the end, is one U+FFFD and the next byte is read
+// afresh; a lead and trail pair with no character is one U+FFFD; 0xFF is U+FFFD.
+template <typename Emit>
+void DecodeGbk(std::string_view gbk, Emit emit) {
+  const Tables& t = GetTables();
+  for (size_t i = 0; i < gbk.size(); ++i) {
+    const uint8_t b = uint8_t(gbk[i]);
+    if (b < 0x80) {
+      emit(b);
+    } else if (b == 0x80) {
+      emit(t.single80 ? t.single80 : kReplacement);
+    } else if (kv::gbk::IsLeadByte(b) && i + 1 < gbk.size() && uint8_t(gbk[i + 1]) >= 0x40 &&
+               uint8_t(gbk[i + 1]) != 0x7F && uint8_t(gbk[i + 1]) != 0xFF) {
+      char16_t c = t.decode[(b - 0x81) * 256 + uint8_t(gbk[++i])];
+      emit(c ? c : kReplacement);
+    } else {
+      emit(kReplacement);
+    }
+  }
+}
+
+// Calls emit(code point) for each character of UTF-8 text; a sequence that is malformed,
+// overlong, a surrogate or beyond U+10FFFF gives one U+FFFD for its first byte.
+template <typename Emit>
+void DecodeUtf8(std::string_view s, Emit emit) {
+  size_t i = 0;
+  while (i < s.size()) {
+    const uint8_t b = uint8_t(s[i]);
+    int extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
+    if (extra == 0) {
+      emit(b);
+      ++i;
+      continue;
+    }
+    char32_t c = extra == 1 ? b & 0x1F : extra == 2 ? b & 0x0F : b & 0x07;
+    bool ok = extra > 0;
+    for (int k = 1; ok && k <= extra; ++k) {
+      if (i + size_t(k) >= s.size() || (uint8_t(s[i + k]) & 0xC0) != 0x80) ok = false;
+      else c = c << 6 | (uint8_t(s[i + k]) & 0x3F);
+    }
+    static constexpr char32_t kMin[] = {0, 0x80, 0x800, 0x10000};
+    if (ok && (c < kMin[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))) ok = false;
+    if (ok) {
+      emit(c);
+      i += size_t(extra) + 1;
+    } else {
+      emit(kReplacement);
+      ++i;
+    }
+  }
+}
+
+// Calls emit(code point) for each character of UTF-16 text; an unpaired surrogate is U+FFFD.
+template <typename Emit>
+void DecodeUtf16(std::u16string_view s, Emit emit) {
+  for (size_t i = 0; i < s.size(); ++i) {
+    char16_t u = s[i];
+    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+      emit(0x10000 + ((char32_t(u) - 0xD800) << 10) + (char32_t(s[++i]) - 0xDC00));
+    } else if (u >= 0xD800 && u <= 0xDFFF) {
+      emit(kReplacement);
+    } else {
+      emit(u);
+    }
+  }
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += char(c);
+  } else if (c < 0x800) {
+    out += char(0xC0 | c >> 6);
+    out += char(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += char(0xE0 | c >> 12);
+    out += char(0x80 | (c >> 6 & 0x3F));
+    out += char(0x80 | (c & 0x3F));
+  } else {
+    out += char(0xF0 | c >> 18);
+    out += char(0x80 | (c >> 12 & 0x3F));
+    out += char(0x80 | (c >> 6 & 0x3F));
+    out += char(0x80 | (c & 0x3F));
+  }
+}
+
+void AppendUtf16(std::u16string& out, char32_t c) {
+  if (c < 0x10000) {
+    out += char16_t(c);
+  } else {
+    out += char16_t(0xD800 + ((c - 0x10000) >> 10));
+    out += char16_t(0xDC00 + ((c - 0x10000) & 0x3FF));
+  }
+}
+
+void AppendGbk(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += char(c);
+    return;
+  }
+  const uint16_t code = c < 0x10000 ? GetTables().encode[c] : 0;
+  if (code == 0) out += '?';
+  else if (code < 0x100) out += char(code);
+  else { out += char(code >> 8); out += char(code & 0xFF); }
+}
+
+}  // namespace
+
+namespace kv::gbk {
+
+std::string ToUtf8(std::string_view gbk) {
+  std::string out;
+  out.reserve(gbk.size());
+  DecodeGbk(gbk, [&](char32_t c) { AppendUtf8(out, c); });
+  return out;
+}
+
+std::u16string ToUtf16(std::string_view gbk) {
+  std::u16string out;
+  out.reserve(gbk.size());
+  DecodeGbk(gbk, [&](char32_t c) { AppendUtf16(out, c); });
+  return out;
+}
+
+std::string FromUtf8(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  DecodeUtf8(utf8, [&](char32_t c) { AppendGbk(out, c); });
+  return out;
+}
+
+std::string FromUtf16(std::u16string_view utf16) {
+  std::string out;
+  out.reserve(utf16.size() * 2);
+  DecodeUtf16(utf16, [&](char32_t c) { AppendGbk(out, c); });
+  return out;
+}
+
+}  // namespace kv::gbk
+
+namespace kv {
+
+std::u16string Utf8ToUtf16(std::string_view utf8) {
+  std::u16string out;
+  out.reserve(utf8.size());
+  DecodeUtf8(utf8, [&](char32_t c) { AppendUtf16(out, c); });
+  return out;
+}
+
+std::string Utf16ToUtf8(std::u16string_view utf16) {
+  std::string out;
+  out.reserve(utf16.size() * 3);
+  DecodeUtf16(utf16, [&](char32_t c) { AppendUtf8(out, c); });
+  return out;
+}
+
+}  // namespace kv

@@ -1,0 +1,90 @@
+#include "common/gbk.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+TEST(Gbk, ValidTextBothWays) {
+  struct Case { const char* name; std::string gbk; std::string utf8; };
+  const Case cases[] = {
+      {"empty", "", ""},
+      {"ascii with control bytes", std::string("a\0b\r\n~", 6), std::string("a\0b\r\n~", 6)},
+      {"two-byte Chinese", "\xD6\xD0\xCE\xC4", "中文"},
+      {"message text", "\xB0\xB2\xD7\xB0\xCE\xC4\xBC\xFE\xB3\xF6\xB4\xED", "安装文件出错"},
+      {"full-width space", "\xA1\xA1", "\xE3\x80\x80"},
+      {"trail byte below 0x80", "\x81\x40", "丂"},
+      {"euro at 0x80", "\x80", "€"},
+      {"mixed", "[10014]\xB0\xB2", "[10014]安"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(kv::gbk::ToUtf8(c.gbk), c.utf8) << c.name;
+    EXPECT_EQ(kv::gbk::FromUtf8(c.utf8), c.gbk) << c.name;
+    EXPECT_EQ(kv::gbk::FromUtf16(kv::gbk::ToUtf16(c.gbk)), c.gbk) << c.name;
+    EXPECT_EQ(kv::Utf16ToUtf8(kv::gbk::ToUtf16(c.gbk)), c.utf8) << c.name;
+  }
+}
+
+TEST(Gbk, InvalidBytesBecomeReplacementCharacters) {
+  struct Case { const char* name; std::string gbk; std::u16string utf16; };
+  const Case cases[] = {
+      {"lead byte at the end", "a\xD6", u"a\uFFFD"},
+      {"lead byte before a digit keeps the digit", "\xD6" "1", u"\uFFFD1"},
+      {"a letter is a trail byte", "\xD6" "A", u"\u8AE5"},
+      {"lead byte before 0x7F", "\xD6\x7F", u"\uFFFD\x7F"},
+      {"0xFF alone", "\xFF", u"\uFFFD"},
+      {"0xFF as trail", "\xD6\xFF" "b", u"\uFFFD\uFFFDb"},
+      {"unassigned pair is one character", "\xA2\xA0" "c", u"\uFFFDc"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(kv::gbk::ToUtf16(c.gbk), c.utf16) << c.name;
+}
+
+TEST(Gbk, CharactersOutsideTheCodePageBecomeQuestionMarks) {
+  EXPECT_EQ(kv::gbk::FromUtf8("a\xF0\x9F\x98\x80" "b"), "a?b");          // emoji
+  EXPECT_EQ(kv::gbk::FromUtf8("\xE0\xB8\x81"), "?");                    // Thai
+  EXPECT_EQ(kv::gbk::FromUtf16(std::u16string(u"x\xD800y")), "x?y");    // lone surrogate
+  EXPECT_EQ(kv::gbk::FromUtf8("\xC3"), "?");                            // truncated UTF-8
+}
+
+TEST(Gbk, LeadByteRange) {
+  EXPECT_FALSE(kv::gbk::IsLeadByte(0x80));
+  EXPECT_TRUE(kv::gbk::IsLeadByte(0x81));
+  EXPECT_TRUE(kv::gbk::IsLeadByte(0xFE));
+  EXPECT_FALSE(kv::gbk::IsLeadByte(0xFF));
+}
+
+TEST(Gbk, LargeInputRoundTrips) {
+  std::string gbk;
+  for (int i = 0; i < 100000; ++i) gbk += "\xD6\xD0x";
+  EXPECT_EQ(kv::gbk::FromUtf8(kv::gbk::ToUtf8(gbk)), gbk);
+}
+
+TEST(Utf, MalformedUtf8) {
+  struct Case { const char* name; std::string utf8; std::u16string utf16; };
+  const Case cases[] = {
+      {"empty", "", u""},
+      {"supplementary character", "\xF0\x9F\x98\x80", u"\U0001F600"},
+      {"lone continuation byte", "a\x80" "b", u"a\uFFFDb"},
+      {"overlong slash", "\xC0\xAF", u"\uFFFD\uFFFD"},
+      {"encoded surrogate", "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
+      {"beyond U+10FFFF", "\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+      {"truncated at the end", "\xE4\xB8", u"\uFFFD\uFFFD"},
+      {"0xFE byte", "\xFE", u"\uFFFD"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(kv::Utf8ToUtf16(c.utf8), c.utf16) << c.name;
+}
+
+TEST(Utf, Utf16ToUtf8) {
+  struct Case { const char* name; std::u16string utf16; std::string utf8; };
+  const Case cases[] = {
+      {"ascii and Chinese", u"A中", "A中"},
+      {"surrogate pair", u"\U0001F600", "\xF0\x9F\x98\x80"},
+      {"lone high surrogate at the end", std::u16string(1, char16_t(0xD83D)), "\xEF\xBF\xBD"},
+      {"lone low surrogate", std::u16string(1, char16_t(0xDE00)) + u"z", "\xEF\xBF\xBDz"},
+      {"U+FFFF", std::u16string(1, char16_t(0xFFFF)), "\xEF\xBF\xBF"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(kv::Utf16ToUtf8(c.utf16), c.utf8) << c.name;
+}
+
+}  // namespace
