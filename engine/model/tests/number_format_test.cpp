@@ -1,0 +1,155 @@
+// The engine's number texts: the six-decimal form, exact round trips where six decimals
+// would lose the value, integer and list readers, and independence from the C locale.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "engine/model/vx_number_format.h"
+
+namespace vx {
+namespace {
+
+std::u16string Format(int decimals, double value, int* length = nullptr) {
+    char16_t out[kVxNumberBufferSize];
+    int n = VxFormatNumber(out, decimals, value);
+    if (length != nullptr) *length = n;
+    return out;
+}
+
+TEST(NumberFormatTest, WritesTheEngineForm) {
+    struct Case {
+        const char* name;
+        int decimals;
+        double value;
+        std::u16string_view text;
+    } cases[] = {
+        {"trailing zeros go", -1, 3.140000, u"3.14"},
+        {"integral value loses its point", -1, 100, u"100"},
+        {"negative fraction", -1, -0.5, u"-0.5"},
+        {"two point zero", -1, 2.0, u"2"},
+        {"negative zero is zero", -1, -0.0, u"0"},
+        {"six decimals kept when exact", -1, 0.125, u"0.125"},
+        {"tiny value is not written as zero", -1, 1e-7, u"0.0000001"},
+        {"third keeps every digit it needs", -1, 1.0 / 3, u"0.3333333333333333"},
+        {"huge value in exponent form", -1, 1e300, u"1e+300"},
+        {"smallest denormal", -1, 5e-324, u"5e-324"},
+        {"fixed decimals", 2, 3.14159, u"3.14"},
+        {"fixed decimals keep zeros", 3, 2, u"2.000"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Format(c.decimals, c.value), c.text) << c.name;
+
+    int n = 0;
+    EXPECT_EQ(Format(-1, std::nan(""), &n), u"");
+    EXPECT_EQ(n, -1);
+    EXPECT_EQ(Format(-1, HUGE_VAL, &n), u"");
+    EXPECT_EQ(n, -1);
+    EXPECT_EQ(Format(2, 1e300, &n), u"") << "a fixed print over 39 characters fails";
+    EXPECT_EQ(n, -1);
+}
+
+TEST(NumberFormatTest, EveryFiniteValueReadsBackExactly) {
+    const double values[] = {0,       1e-7,  -1e-7,   1.0 / 3, 0.1,          123456789.123456789,
+                             1e300,   -1e300, DBL_MAX, DBL_MIN, 5e-324,      4503599627370497.0,
+                             359.9999999999, 1e21, 1e22, 0.000001, 0.0000015, -273.15};
+    for (double v : values) {
+        std::u16string text = VxFormatNumber(v);
+        ASSERT_LE(text.size(), 39u) << v;
+        double back = -1;
+        EXPECT_TRUE(ParseNumber(text, back)) << v;
+        EXPECT_EQ(back, v) << std::string(text.begin(), text.end());
+    }
+}
+
+TEST(NumberFormatTest, ReadsNumbersAndRejectsWhatIsNotOne) {
+    struct Case {
+        const char* name;
+        std::u16string_view text;
+        bool whole;
+        double value;
+    } cases[] = {
+        {"plain", u"10.5", true, 10.5},
+        {"sign and spaces", u"  +2", true, 2},
+        {"exponent", u"1e300", true, 1e300},
+        {"overflow", u"1e400", false, 0},
+        {"not a number", u"nan", false, 0},
+        {"infinity", u"inf", false, 0},
+        {"empty", u"", false, 0},
+        {"decimal comma is not a point", u"1,5", false, 1},
+        {"double sign", u"+-1", false, 0},
+    };
+    for (const Case& c : cases) {
+        double v = -1;
+        EXPECT_EQ(ParseNumber(c.text, v), c.whole) << c.name;
+        EXPECT_EQ(v, c.value) << c.name;
+    }
+
+    double list[4] = {9, 9, 9, 9};
+    EXPECT_EQ(ParseNumberList(u"1,-2.5,3e1,4", list, 4), 4);
+    EXPECT_EQ(list[1], -2.5);
+    EXPECT_EQ(list[2], 30);
+    double partial[4] = {9, 9, 9, 9};
+    EXPECT_EQ(ParseNumberList(u"1,2,x,4", partial, 4), 2);
+    EXPECT_EQ(partial[2], 9);
+}
+
+TEST(NumberFormatTest, ReadsIntegersDecimalOrDollarHex) {
+    struct Case {
+        const char* name;
+        std::u16string_view text;
+        bool whole;
+        int32_t value;
+    } cases[] = {
+        {"dollar hex", u"$1F", true, 31},
+        {"trailing garbage", u"12x", false, 12},
+        {"negative", u"-5", true, -5},
+        {"full 32-bit hex pattern", u"$FFFFFFFF", true, -1},
+        {"empty", u"", false, 0},
+        {"dollar alone", u"$", false, 0},
+        {"beyond 32 bits", u"99999999999", false, INT32_MAX},
+        {"hex beyond 32 bits", u"$1FFFFFFFF", false, INT32_MAX},
+        {"hex garbage", u"$FFx", false, 255},
+    };
+    for (const Case& c : cases) {
+        int32_t v = -7;
+        EXPECT_EQ(ParseIntValue(c.text, v), c.whole) << c.name;
+        EXPECT_EQ(v, c.value) << c.name;
+    }
+}
+
+// A locale whose decimal separator is a comma: an installed one, or one compiled into a
+// temporary folder with localedef.
+bool SelectCommaLocale() {
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "de_DE"})
+        if (std::setlocale(LC_ALL, name) != nullptr) return true;
+    std::filesystem::path dir = std::filesystem::temp_directory_path() / "vx_number_locale";
+    std::filesystem::create_directories(dir);
+    std::string command = "localedef -i de_DE -f UTF-8 '" + (dir / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
+    if (std::system(command.c_str()) > 1) return false;  // 1: warnings only
+    setenv("LOCPATH", dir.c_str(), 1);
+    return std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+}
+
+TEST(NumberFormatTest, DecimalCommaLocaleChangesNothing) {
+    std::string previous = std::setlocale(LC_ALL, nullptr);
+    if (!SelectCommaLocale()) GTEST_SKIP() << "no locale with a decimal comma can be made here";
+    char probe[16];
+    std::snprintf(probe, sizeof probe, "%.1f", 1.5);
+    ASSERT_STREQ(probe, "1,5") << "the locale must really use a comma";
+
+    EXPECT_EQ(VxFormatNumber(1.5), u"1.5");
+    EXPECT_EQ(Format(2, 0.25), u"0.25");
+    double v = 0;
+    EXPECT_TRUE(ParseNumber(u"1.5", v));
+    EXPECT_EQ(v, 1.5);
+    EXPECT_FALSE(ParseNumber(u"1,5", v));
+    std::setlocale(LC_ALL, previous.c_str());
+}
+
+}  // namespace
+}  // namespace vx

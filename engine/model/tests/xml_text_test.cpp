@@ -1,0 +1,35 @@
+// Entity escaping of XML text values.
+#include <gtest/gtest.h>
+
+#include "engine/model/vx_xml_text.h"
+
+namespace vx {
+namespace {
+
+TEST(XmlTextTest, EscapeReplacesTheFiveSpecialCharacters) {
+    EXPECT_EQ(VxXmlEscape(u"a\"b&c'd<e>f 中"), u"a&quot;b&amp;c&apos;d&lt;e&gt;f 中");
+    EXPECT_EQ(VxXmlEscape(u""), u"");
+}
+
+TEST(XmlTextTest, UnescapeDecodesKnownEntitiesOnly) {
+    struct Case {
+        const char* name;
+        std::u16string_view text;
+        std::u16string_view plain;
+    } cases[] = {
+        {"unknown entity kept with its semicolon", u"a&lt;b&x;c", u"a<b&x;c"},
+        {"all five", u"&lt;&gt;&amp;&quot;&apos;", u"<>&\"'"},
+        {"names without case", u"&LT;&Amp;", u"<&"},
+        {"nbsp survives", u"x&nbsp;y", u"x&nbsp;y"},
+        {"ampersand without semicolon", u"fish & chips", u"fish & chips"},
+        {"empty entity name", u"a&;b", u"a&;b"},
+        {"decoded ampersand is not decoded again", u"&amp;lt;", u"&lt;"},
+        {"line ends stay", u"1\r\n2", u"1\r\n2"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(VxXmlUnescape(c.text), c.plain) << c.name;
+    std::u16string mixed = u"<tag a=\"x\"> & 'y'";
+    EXPECT_EQ(VxXmlUnescape(VxXmlEscape(mixed)), mixed);
+}
+
+}  // namespace
+}  // namespace vx

@@ -1,0 +1,148 @@
+// The XML node tree: exact writer output, the forgiving parser on good and bad text,
+// round trips and nesting far beyond what any reader should recurse into.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/model/vx_string_buffer.h"
+#include "engine/model/vx_xml.h"
+#include "engine/model/vx_xml_text.h"
+
+namespace vx {
+namespace {
+
+std::u16string WriteText(const VxXmlNode& node) {
+    VxStringBuffer buffer;
+    node.Write(buffer);
+    return buffer.Text();
+}
+
+// A compact picture of a parsed tree: name[attr=value|attr=#]{children}"text", so one
+// string comparison checks structure, values, missing values (#) and texts.
+std::u16string Shape(const VxXmlNode& n) {
+    std::u16string s = n.Name();
+    if (n.AttributeCount() > 0) {
+        s += u"[";
+        for (int i = 0; i < n.AttributeCount(); ++i) {
+            const VxXmlNode* a = n.Attribute(i);
+            if (i > 0) s += u"|";
+            s += a->Name() + u"=" + (a->HasText() ? *a->Text() : u"#");
+            for (int c = 0; c < a->ChildCount(); ++c) s += u"{" + Shape(*a->Child(c)) + u"}";
+        }
+        s += u"]";
+    }
+    if (n.ChildCount() > 0) {
+        s += u"{";
+        for (int i = 0; i < n.ChildCount(); ++i) s += (i > 0 ? u"," : u"") + Shape(*n.Child(i));
+        s += u"}";
+    }
+    if (n.HasText()) s += u"\"" + *n.Text() + u"\"";
+    return s;
+}
+
+std::u16string ParsedShape(std::u16string_view text) {
+    VxXmlNode top;
+    EXPECT_EQ(top.Parse(text), 0);
+    return Shape(top);
+}
+
+TEST(XmlTreeTest, WriterOutputIsExact) {
+    VxXmlNode root(u"vx");
+    root.AddIntAttr(u"version", 723);
+    root.AddDoubleAttr(u"width", 800.5);
+    root.AddBoolAttr(u"locked", false);
+    root.AddStringAttr(u"hint", VxXmlEscape(u"a<b & \"c\""));
+    VxXmlNode* sheet = root.AddChild(u"sheet");
+    sheet->AddStringAttr(u"name", u"主画面");
+    sheet->AddChild(u"programe", u"<!--sub main\r\nend sub-->");
+    sheet->AddChild(u"points", u"0,0,6\r\n");
+    root.AddChild(u"page");
+    EXPECT_EQ(WriteText(root),
+              u"<vx version=\"723\" width=\"800.5\" locked=\"false\" hint=\"a&lt;b &amp; &quot;c&quot;\">\r\n"
+              u"<sheet name=\"主画面\">\r\n"
+              u"<programe>\r\n<!--sub main\r\nend sub--></programe>\r\n"
+              u"<points>\r\n0,0,6\r\n</points>\r\n"
+              u"</sheet>\r\n"
+              u"<page/>\r\n"
+              u"</vx>\r\n");
+
+    VxStringBuffer doc;
+    VxXmlNode(u"vx").WriteDocument(doc, u"utf-8");
+    EXPECT_EQ(doc.Text(), u"<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<vx/>\r\n");
+}
+
+TEST(XmlTreeTest, ParserReadsTheForgivingGrammar) {
+    struct Case {
+        const char* name;
+        std::u16string_view text;
+        std::u16string_view shape;
+    } cases[] = {
+        {"empty element, values in quotes and apostrophes", u"<a x=\"1\" y='2'/>", u"{a[x=1|y=2]}"},
+        {"apostrophe ends a double-quoted value", u"<a x=\"it's\"/>", u"{a[x=it]}"},
+        {"text on its own line keeps its line end", u"<p>\r\n0,0,6\r\n</p>", u"{p\"0,0,6\r\n\"}"},
+        {"text without any tag", u"just words", u""},
+        {"declaration stays open around the root", u"<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<vx a=\"1\"/>",
+         u"{?xml[version=1.0|encoding=utf-8]{vx[a=1]}}"},
+        {"comment is text with its delimiters", u"<programe><!-- a <b> c --></programe>",
+         u"{programe\"<!-- a <b> c -->\"}"},
+        {"cdata is text with its delimiters", u"<t><![CDATA[x<y]]></t>", u"{t\"<![CDATA[x<y]]>\"}"},
+        {"line ends inside a value are kept", u"<a v=\"1\r\n2\n3\"/>", u"{a[v=1\r\n2\n3]}"},
+        {"entities are not decoded", u"<a v=\"&lt;&amp;\">x &gt; y</a>", u"{a[v=&lt;&amp;]\"x &gt; y\"}"},
+        {"text before a child is dropped", u"<a>lost<b/></a>", u"{a{b}\"\"}"},
+        {"text after an empty child has no stray bracket", u"<a><b/>kept</a>", u"{a{b}\"kept\"}"},
+        {"end tag names are not compared", u"<a><b>t</x></y>", u"{a{b\"t\"}}"},
+        {"surplus end tags at the top are ignored", u"</x></y><a/>", u"{a}"},
+        {"attribute without value", u"<a b=/><c/>", u"{a[b=#]{c}}"},
+        {"attributes over several lines", u"<a x=\"1\"\r\ny=\"2\"\nz=\"3\"/>", u"{a[x=1|y=2|z=3]}"},
+        {"unterminated tag", u"<a x=\"1\"", u"{a[x=1]}"},
+        {"unterminated quote", u"<a x=\"1 />", u"{a[x=#]}"},
+        {"unterminated comment swallows the rest", u"<a><!-- never closed <b/>", u"{a\"<!-- never closed <b/>\"}"},
+        {"parse stops at a NUL", std::u16string_view(u"<a/>\0<b/>", 9), u"{a}"},
+        {"siblings and nesting", u"<r><a/><b><c k=\"v\"/></b></r>", u"{r{a,b{c[k=v]}}}"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ParsedShape(c.text), c.shape) << c.name;
+}
+
+TEST(XmlTreeTest, WrittenTreesParseBackToTheSameText) {
+    VxXmlNode root(u"vx");
+    root.AddStringAttr(u"description", VxXmlEscape(u"line 1\r\nline 2 <&> 'q' \"d\""));
+    root.AddDoubleAttr(u"tiny", 1e-7);
+    VxXmlNode* unit = root.AddChild(u"text");
+    unit->AddStringAttr(u"name", u"标签1");
+    unit->AddChild(u"programe", u"<!--sub onclick()\r\n  x = 1\r\nend sub-->");
+    unit->AddChild(u"empty");
+    std::u16string first = WriteText(root);
+
+    VxXmlNode top;
+    ASSERT_EQ(top.Parse(first), 0);
+    ASSERT_EQ(top.ChildCount(), 1);
+    EXPECT_EQ(WriteText(*top.Child(0)), first);
+    const VxXmlNode* description = top.Child(0)->Attribute(0);
+    EXPECT_EQ(VxXmlUnescape(*description->Text()), u"line 1\r\nline 2 <&> 'q' \"d\"");
+}
+
+TEST(XmlTreeTest, DeepNestingIsCappedAndDeepTreesNeverRecurse) {
+    std::u16string deep;
+    for (int i = 0; i < 100000; ++i) deep += u"<a>";
+    VxXmlNode top;
+    EXPECT_EQ(top.Parse(deep), kVxXmlErrorTooDeep);
+    int depth = 0;
+    for (const VxXmlNode* n = top.Child(0); n != nullptr; n = n->Child(0)) ++depth;
+    EXPECT_EQ(depth, kVxXmlMaxDepth);
+
+    // Right at the cap the text still parses.
+    std::u16string atCap;
+    for (int i = 0; i < kVxXmlMaxDepth; ++i) atCap += u"<a>";
+    EXPECT_EQ(top.Parse(atCap), 0);
+
+    // A tree built in memory can be deeper still: writing and freeing it must not recurse.
+    auto built = std::make_unique<VxXmlNode>(u"r");
+    VxXmlNode* n = built.get();
+    for (int i = 0; i < 100000; ++i) n = n->AddChild(u"a");
+    std::u16string text = WriteText(*built);
+    EXPECT_EQ(text.size(), 5u + 99999 * 11 + 6 + 6);
+    built.reset();
+}
+
+}  // namespace
+}  // namespace vx

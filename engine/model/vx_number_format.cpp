@@ -1,0 +1,171 @@
+// Locale-independent number texts of the engine (std::to_chars / std::from_chars).
+#include "engine/model/vx_number_format.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace vx {
+
+namespace {
+
+// Narrow print of value; returns the length or -1 when it does not fit in max characters.
+int PrintFixed(char* out, int max, double value, int decimals) {
+    auto r = std::to_chars(out, out + max, value, std::chars_format::fixed, decimals);
+    return r.ec == std::errc() ? static_cast<int>(r.ptr - out) : -1;
+}
+
+int PrintShortest(char* out, int max, double value, std::chars_format format) {
+    auto r = std::to_chars(out, out + max, value, format);
+    return r.ec == std::errc() ? static_cast<int>(r.ptr - out) : -1;
+}
+
+// Removes trailing zeros after a point, then the point itself.
+int TrimZeros(const char* text, int length) {
+    if (std::memchr(text, '.', static_cast<size_t>(length)) == nullptr) return length;
+    while (length > 0 && text[length - 1] == '0') --length;
+    if (length > 0 && text[length - 1] == '.') --length;
+    return length;
+}
+
+bool ReadsBackAs(const char* text, int length, double value) {
+    double back = 0;
+    auto r = std::from_chars(text, text + length, back);
+    return r.ec == std::errc() && r.ptr == text + length && back == value;
+}
+
+int Widen(char16_t (&out)[kVxNumberBufferSize], const char* text, int length) {
+    for (int i = 0; i < length; ++i) out[i] = static_cast<char16_t>(text[i]);
+    out[length] = 0;
+    return length;
+}
+
+}  // namespace
+
+int VxFormatNumber(char16_t (&out)[kVxNumberBufferSize], int decimals, double value) {
+    constexpr int kMax = kVxNumberBufferSize - 1;
+    out[0] = 0;
+    if (!std::isfinite(value)) return -1;
+    if (value == 0) value = 0;  // no "-0"
+    char text[kMax];
+    if (decimals >= 0) {
+        int n = PrintFixed(text, kMax, value, decimals);
+        return n < 0 ? -1 : Widen(out, text, n);
+    }
+    int n = PrintFixed(text, kMax, value, 6);
+    if (n >= 0) {
+        n = TrimZeros(text, n);
+        if (ReadsBackAs(text, n, value)) return Widen(out, text, n);
+    }
+    // Six decimals lose the value: the shortest exact text, plain digits when they fit.
+    n = PrintShortest(text, kMax, value, std::chars_format::fixed);
+    if (n < 0) n = PrintShortest(text, kMax, value, std::chars_format::general);
+    return n < 0 ? -1 : Widen(out, text, n);
+}
+
+std::u16string VxFormatNumber(double value) {
+    char16_t out[kVxNumberBufferSize];
+    int n = VxFormatNumber(out, -1, value);
+    return n < 0 ? std::u16string() : std::u16string(out, static_cast<size_t>(n));
+}
+
+namespace {
+
+// ASCII copy of a prefix of text that can hold a number; other characters end it.
+size_t NarrowNumberChars(std::u16string_view text, char* out, size_t max) {
+    size_t n = 0;
+    while (n < text.size() && n < max) {
+        char16_t c = text[n];
+        if (c >= 0x80 || c == 0) break;
+        out[n] = static_cast<char>(c);
+        ++n;
+    }
+    return n;
+}
+
+bool IsSpace16(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
+
+}  // namespace
+
+bool ParseIntValue(std::u16string_view text, int32_t& value) {
+    value = 0;
+    size_t i = 0;
+    int base = 10;
+    if (!text.empty() && text[0] == u'$') {
+        base = 16;
+        i = 1;
+    }
+    while (i < text.size() && IsSpace16(text[i])) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) {
+        negative = text[i] == u'-';
+        ++i;
+    }
+    if (base == 16 && i + 1 < text.size() && text[i] == u'0' && (text[i + 1] == u'x' || text[i + 1] == u'X'))
+        i += 2;
+    int64_t magnitude = 0;
+    bool overflow = false;
+    size_t digits = 0;
+    for (; i < text.size(); ++i, ++digits) {
+        char16_t c = text[i];
+        int d;
+        if (c >= u'0' && c <= u'9') d = c - u'0';
+        else if (base == 16 && c >= u'a' && c <= u'f') d = c - u'a' + 10;
+        else if (base == 16 && c >= u'A' && c <= u'F') d = c - u'A' + 10;
+        else break;
+        if (!overflow) {
+            magnitude = magnitude * base + d;
+            if (magnitude > int64_t{0xFFFFFFFF}) overflow = true;
+        }
+    }
+    int64_t v = negative ? -magnitude : magnitude;
+    // Hexadecimal values up to 32 bits keep their bit pattern ($FFFFFFFF is -1).
+    if (base == 16 && !negative && v > std::numeric_limits<int32_t>::max() && !overflow)
+        v = static_cast<int32_t>(static_cast<uint32_t>(v));
+    if (overflow || v > std::numeric_limits<int32_t>::max() || v < std::numeric_limits<int32_t>::min()) {
+        value = negative ? std::numeric_limits<int32_t>::min() : std::numeric_limits<int32_t>::max();
+        return false;
+    }
+    value = static_cast<int32_t>(v);
+    return digits > 0 && i == text.size();
+}
+
+size_t ParseNumberPrefix(std::u16string_view text, double& value) {
+    value = 0;
+    size_t start = 0;
+    while (start < text.size() && IsSpace16(text[start])) ++start;
+    size_t sign = start < text.size() && text[start] == u'+' ? 1 : 0;
+    char narrow[128];
+    size_t n = NarrowNumberChars(text.substr(start + sign), narrow, sizeof narrow);
+    double v = 0;
+    auto r = std::from_chars(narrow, narrow + n, v, std::chars_format::general);
+    if (r.ec != std::errc() || r.ptr == narrow || !std::isfinite(v)) return 0;
+    if (sign && narrow[0] == '-') return 0;  // "+-1"
+    value = v;
+    return start + sign + static_cast<size_t>(r.ptr - narrow);
+}
+
+bool ParseNumber(std::u16string_view text, double& value) {
+    size_t used = ParseNumberPrefix(text, value);
+    if (used == 0 || used != text.size()) {
+        value = used == 0 ? 0 : value;
+        return false;
+    }
+    return true;
+}
+
+int ParseNumberList(std::u16string_view text, double* values, int count) {
+    size_t pos = 0;
+    for (int i = 0; i < count; ++i) {
+        if (pos > text.size()) return i;
+        double v;
+        size_t used = ParseNumberPrefix(text.substr(pos), v);
+        if (used == 0) return i;
+        values[i] = v;
+        pos += used + 1;  // the one separating character
+    }
+    return count;
+}
+
+}  // namespace vx

@@ -1,0 +1,242 @@
+// The engine's XML node tree: building, writing and the forgiving one-pass parser.
+#include "engine/model/vx_xml.h"
+
+#include "engine/model/vx_number_format.h"
+#include "engine/model/vx_string_buffer.h"
+
+namespace vx {
+
+namespace {
+
+constexpr std::u16string_view kCrLf = u"\r\n";
+
+// Leading spaces, CR and LF go; only trailing spaces go (a trailing CR LF stays).
+std::u16string Trimmed(std::u16string_view s) {
+    size_t b = 0;
+    while (b < s.size() && (s[b] == u' ' || s[b] == u'\r' || s[b] == u'\n')) ++b;
+    size_t e = s.size();
+    while (e > b && s[e - 1] == u' ') --e;
+    return std::u16string(s.substr(b, e - b));
+}
+
+}  // namespace
+
+VxXmlNode::VxXmlNode(std::u16string_view name) : name_(name) {}
+
+VxXmlNode::~VxXmlNode() { Clear(); }
+
+void VxXmlNode::Clear() {
+    name_.clear();
+    text_.reset();
+    // Every node below goes through one work list, its own lists emptied before it is
+    // freed, so freeing never recurses however deep the tree is.
+    std::vector<std::unique_ptr<VxXmlNode>> work;
+    work.swap(children_);
+    for (auto& a : attributes_) work.push_back(std::move(a));
+    attributes_.clear();
+    while (!work.empty()) {
+        std::unique_ptr<VxXmlNode> node = std::move(work.back());
+        work.pop_back();
+        for (auto& c : node->children_) work.push_back(std::move(c));
+        for (auto& a : node->attributes_) work.push_back(std::move(a));
+        node->children_.clear();
+        node->attributes_.clear();
+    }
+}
+
+VxXmlNode* VxXmlNode::Attribute(int index) const {
+    return index >= 0 && index < AttributeCount() ? attributes_[static_cast<size_t>(index)].get() : nullptr;
+}
+
+VxXmlNode* VxXmlNode::Child(int index) const {
+    return index >= 0 && index < ChildCount() ? children_[static_cast<size_t>(index)].get() : nullptr;
+}
+
+VxXmlNode* VxXmlNode::Adopt(std::vector<std::unique_ptr<VxXmlNode>>& list, size_t firstCapacity,
+                            std::u16string_view name) {
+    if (list.capacity() == 0) list.reserve(firstCapacity);
+    list.push_back(std::make_unique<VxXmlNode>(name));
+    list.back()->parent_ = this;
+    return list.back().get();
+}
+
+VxXmlNode* VxXmlNode::AddChild(std::u16string_view name) { return Adopt(children_, 1, name); }
+
+VxXmlNode* VxXmlNode::AddChild(std::u16string_view name, std::u16string text) {
+    VxXmlNode* child = Adopt(children_, 1, name);
+    child->text_ = std::move(text);
+    return child;
+}
+
+VxXmlNode* VxXmlNode::AddStringAttr(std::u16string_view name, std::u16string value) {
+    VxXmlNode* attr = Adopt(attributes_, 5, name);
+    attr->text_ = std::move(value);
+    return attr;
+}
+
+VxXmlNode* VxXmlNode::AddValuelessAttr(std::u16string_view name) { return Adopt(attributes_, 5, name); }
+
+VxXmlNode* VxXmlNode::AddIntAttr(std::u16string_view name, int value) {
+    std::string digits = std::to_string(value);
+    return AddStringAttr(name, std::u16string(digits.begin(), digits.end()));
+}
+
+VxXmlNode* VxXmlNode::AddDoubleAttr(std::u16string_view name, double value) {
+    return AddStringAttr(name, VxFormatNumber(value));
+}
+
+VxXmlNode* VxXmlNode::AddBoolAttr(std::u16string_view name, bool value) {
+    return AddStringAttr(name, value ? u"true" : u"false");
+}
+
+void VxXmlNode::Write(VxStringBuffer& buffer) const {
+    // Depth-first with an explicit stack: a node is opened when first met and closed once
+    // all its children are written, so no tree is too deep to write.
+    struct Frame {
+        const VxXmlNode* node;
+        size_t next;
+    };
+    std::vector<Frame> stack{{this, 0}};
+    auto open = [&buffer](const VxXmlNode& n) {
+        buffer.Append(u"<");
+        buffer.Append(n.name_);
+        for (const auto& a : n.attributes_) {
+            buffer.Append(u" ");
+            buffer.Append(a->name_);
+            buffer.Append(u"=\"");
+            if (a->text_) buffer.Append(*a->text_);
+            buffer.Append(u"\"");
+        }
+        bool empty = n.children_.empty() && !n.text_;
+        buffer.Append(empty ? u"/>" : u">");
+        buffer.Append(kCrLf);
+        return !empty;
+    };
+    if (!open(*this)) return;
+    while (!stack.empty()) {
+        Frame& top = stack.back();
+        if (top.next < top.node->children_.size()) {
+            const VxXmlNode* child = top.node->children_[top.next++].get();
+            if (open(*child)) stack.push_back({child, 0});
+            continue;
+        }
+        if (top.node->text_) buffer.Append(*top.node->text_);
+        buffer.Append(u"</");
+        buffer.Append(top.node->name_);
+        buffer.Append(u">");
+        buffer.Append(kCrLf);
+        stack.pop_back();
+    }
+}
+
+void VxXmlNode::WriteDocument(VxStringBuffer& buffer, std::u16string_view encoding) const {
+    buffer.Append(u"<?xml version=\"1.0\" encoding=\"");
+    buffer.Append(encoding);
+    buffer.Append(u"\"?>");
+    buffer.Append(kCrLf);
+    Write(buffer);
+}
+
+int VxXmlNode::Parse(std::u16string_view text) {
+    // States of the scan.
+    enum State {
+        kAfterEmptyTag = 0,  // after "/>" of a tag with attributes
+        kElementName = 1,
+        kInTag = 2,          // inside a start tag, between attributes
+        kAfterEquals = 3,
+        kText = 4,
+        kInValue = 5,
+        kAfterValue = 6,
+        kEndTag = 7,
+    };
+    Clear();
+    size_t end = text.find(u'\0');
+    if (end != std::u16string_view::npos) text = text.substr(0, end);
+    const size_t n = text.size();
+    int state = kInTag;
+    size_t token = 0;
+    VxXmlNode* current = this;
+    int depth = 0;
+    auto up = [&] {
+        if (current->parent_ != nullptr) {
+            current = current->parent_;
+            --depth;
+        }
+    };
+    auto tokenText = [&](size_t i) { return text.substr(token, i - token); };
+    for (size_t i = 0; i < n; ++i) {
+        const char16_t c = text[i];
+        const char16_t next = i + 1 < n ? text[i + 1] : u'\0';
+        if (c == u'<') {
+            if (next == u'/') {
+                if (state == kText) current->text_ = Trimmed(tokenText(i));
+                state = kEndTag;
+            } else if (next == u'!') {
+                // A comment or CDATA section, delimiters included, becomes the text.
+                size_t stop = n;
+                for (size_t j = i + 2; j + 2 < n; ++j) {
+                    if (text[j + 2] == u'>' && ((text[j] == u'-' && text[j + 1] == u'-') ||
+                                                (text[j] == u']' && text[j + 1] == u']'))) {
+                        stop = j + 3;
+                        break;
+                    }
+                }
+                current->text_ = std::u16string(text.substr(i, stop - i));
+                i = stop - 1;
+            } else {
+                state = kElementName;
+                token = i + 1;
+            }
+        } else if (c == u'=' && state == kInTag) {
+            if (depth >= kVxXmlMaxDepth) return kVxXmlErrorTooDeep;
+            current = current->Adopt(current->attributes_, 10, Trimmed(tokenText(i)));
+            ++depth;
+            state = kAfterEquals;
+        } else if (c == u'"' || c == u'\'') {
+            if (state == kAfterEquals) {
+                token = i + 1;
+                state = kInValue;
+            } else if (state == kInValue) {
+                current->text_ = std::u16string(tokenText(i));
+                state = kAfterValue;
+            }
+        } else if (state == kElementName && (c == u' ' || c == u'>' || (c == u'/' && next == u'>'))) {
+            if (depth >= kVxXmlMaxDepth) return kVxXmlErrorTooDeep;
+            VxXmlNode* element = current->Adopt(current->children_, 10, Trimmed(tokenText(i)));
+            if (c != u'/') {
+                current = element;
+                ++depth;
+            }
+            state = c == u' ' ? kInTag : kText;
+            // After "/>" the text starts behind the ">", not at it.
+            token = c == u'/' ? i + 2 : i + 1;
+            if (c == u'/') ++i;
+        } else if (state == kAfterValue && (c == u' ' || c == u'\r' || c == u'\n') &&
+                   current->parent_ != nullptr) {
+            up();
+            state = kInTag;
+            token = c == u'\r' && next == u'\n' ? i + 2 : i + 1;
+        } else if (c == u'/' && next == u'>' && current->parent_ != nullptr) {
+            if (state == kAfterValue) {
+                up();
+                state = kAfterEmptyTag;
+                token = i + 2;
+            }
+            up();
+        } else if (c == u'>') {
+            if (state == kInTag) {
+                state = kText;
+                token = i + 1;
+            } else if (state == kAfterValue) {
+                up();
+                state = kText;
+                token = i + 1;
+            } else if (state == kEndTag) {
+                up();
+            }
+        }
+    }
+    return 0;
+}
+
+}  // namespace vx

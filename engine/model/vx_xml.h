@@ -1,0 +1,93 @@
+// VxXmlNode: the engine's own small XML node tree. A forgiving one-pass parser turns
+// UTF-16 text into nodes; the writer turns nodes back into text. Elements and attributes
+// share one record: an attribute's parent is its element and its text is its value.
+//
+// The tree knows nothing about documents: readers walk it and interpret names and values
+// themselves. Entities are neither decoded by the parser nor encoded by the writer; callers
+// pass text values through VxXmlEscape / VxXmlUnescape (vx_xml_text.h).
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vx {
+
+class VxStringBuffer;
+
+// Deepest nesting the parser accepts (elements and attributes counted as levels). Deeper
+// text ends the parse with kVxXmlErrorTooDeep so that no reader recurses without bound.
+inline constexpr int kVxXmlMaxDepth = 1000;
+// -1152 "too many embed.": the text nests deeper than kVxXmlMaxDepth.
+inline constexpr int kVxXmlErrorTooDeep = -1152;
+
+class VxXmlNode {
+public:
+    // An unnamed node: the top of a parsed tree.
+    VxXmlNode() = default;
+    explicit VxXmlNode(std::u16string_view name);
+    VxXmlNode(const VxXmlNode&) = delete;
+    VxXmlNode& operator=(const VxXmlNode&) = delete;
+    // Frees the whole subtree without recursion, however deep it is.
+    ~VxXmlNode();
+
+    VxXmlNode* Parent() const { return parent_; }
+    const std::u16string& Name() const { return name_; }
+    int NameLength() const { return static_cast<int>(name_.size()); }
+    // An element's text content or an attribute's value; null when there is none (an
+    // attribute written without a value, an element without text).
+    const std::u16string* Text() const { return text_ ? &*text_ : nullptr; }
+    bool HasText() const { return text_.has_value(); }
+    int TextLength() const { return text_ ? static_cast<int>(text_->size()) : 0; }
+    void SetText(std::u16string text) { text_ = std::move(text); }
+
+    int AttributeCount() const { return static_cast<int>(attributes_.size()); }
+    // The attribute at index, or null out of range.
+    VxXmlNode* Attribute(int index) const;
+    int ChildCount() const { return static_cast<int>(children_.size()); }
+    // The child element at index, or null out of range.
+    VxXmlNode* Child(int index) const;
+
+    // Appends a child element named by a copy of name; the text, when given, is taken over.
+    VxXmlNode* AddChild(std::u16string_view name);
+    VxXmlNode* AddChild(std::u16string_view name, std::u16string text);
+    // Appends an attribute with the value as given (copy or move it in).
+    VxXmlNode* AddStringAttr(std::u16string_view name, std::u16string value);
+    // Appends an attribute without value (what a reader reports as -1140).
+    VxXmlNode* AddValuelessAttr(std::u16string_view name);
+    VxXmlNode* AddIntAttr(std::u16string_view name, int value);
+    // The value in the engine's number format (VxFormatNumber).
+    VxXmlNode* AddDoubleAttr(std::u16string_view name, double value);
+    VxXmlNode* AddBoolAttr(std::u16string_view name, bool value);
+
+    // Appends the node and its subtree as text:
+    //   element -> "<" name { " " attr "=\"" value "\"" } ( "/>" CRLF
+    //              | ">" CRLF { element } [ text ] "</" name ">" CRLF )
+    // Values and texts go out as stored.
+    void Write(VxStringBuffer& buffer) const;
+    // The declaration <?xml version="1.0" encoding="..."?> and CR LF, then Write.
+    void WriteDocument(VxStringBuffer& buffer, std::u16string_view encoding) const;
+
+    // Replaces the node's content by the tree of the text (up to its end or a NUL); the
+    // node itself stays the unnamed top. Never fails on malformed text: unterminated tags,
+    // quotes and comments end with the text. Returns 0, or kVxXmlErrorTooDeep when the text
+    // nests deeper than kVxXmlMaxDepth (the tree then holds what was read before that).
+    int Parse(std::u16string_view text);
+
+    // Drops name, text, attributes and children.
+    void Clear();
+
+private:
+    VxXmlNode* Adopt(std::vector<std::unique_ptr<VxXmlNode>>& list, size_t firstCapacity,
+                     std::u16string_view name);
+
+    VxXmlNode* parent_ = nullptr;
+    std::u16string name_;
+    std::optional<std::u16string> text_;
+    std::vector<std::unique_ptr<VxXmlNode>> attributes_;
+    std::vector<std::unique_ptr<VxXmlNode>> children_;
+};
+
+}  // namespace vx
