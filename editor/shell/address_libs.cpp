@@ -1,0 +1,98 @@
+// Loading of the address helper libraries for one call each, with their numbered
+// "missing file" messages.
+#include "editor/shell/address_libs.h"
+
+#include <cctype>
+#include <string_view>
+
+#include "address/convert.h"
+#include "platform/dynamic_module.h"
+
+namespace kv {
+namespace {
+
+// The texts differ only in the number and in the exclamation mark: half-width when the
+// library is missing, full-width when its export is.
+std::string MissingLibrary(int code) { return "[" + std::to_string(code) + "] 缺少文件，请重新安装软件!"; }
+std::string MissingExport(int code) { return "[" + std::to_string(code) + "] 缺少文件，请重新安装软件！"; }
+
+// One library bound for one call; unloaded when it goes out of scope.
+template <typename Fn>
+struct Bound {
+  DynamicModule module;
+  Fn function = nullptr;
+};
+
+template <typename Fn>
+Bound<Fn> Bind(const char* library, const char* exportName, int libraryCode, int exportCode,
+               LibraryReport& report) {
+  Bound<Fn> bound;
+  if (!bound.module.Load(library, &report.detail)) {
+    report.message = MissingLibrary(libraryCode);
+    return bound;
+  }
+  bound.function = bound.module.template Function<Fn>(exportName, &report.detail);
+  if (!bound.function) report.message = MissingExport(exportCode);
+  return bound;
+}
+
+bool AllDigits(std::string_view s) {
+  if (s.empty()) return false;
+  for (char c : s)
+    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
+// The panel's internal registers: "LW" and "RWI" words, "LB" bits, decimal numbers.
+int32_t CheckInternalAddress(std::string_view kind, std::string_view number) {
+  if (kind != "LW" && kind != "RWI" && kind != "LB") return QV_CHECK_REFUSED;
+  if (!AllDigits(number)) return QV_CHECK_BAD_NUMBER;
+  return kind == "LB" ? QV_CHECK_BIT : QV_CHECK_WORD;
+}
+
+}  // namespace
+
+AddressCheck CheckAddressKind(const LinkSettings* links, int32_t link, const char* kind,
+                              const char* number) {
+  AddressCheck check;
+  if (link == 0) {
+    check.result = CheckInternalAddress(kind ? kind : "", number ? number : "");
+    return check;
+  }
+  auto valdrex = Bind<QvCheckFn>("Valdrex.dll", "qv_check", 10007, 10007, check.report);
+  if (!valdrex.function) return check;  // fail closed: not checked is not valid
+  check.result = valdrex.function(links, link, kind ? kind : "", number ? number : "");
+  return check;
+}
+
+AddressConversion ConvertAddress(const char* number, int32_t family, int32_t model,
+                                 const char* kind) {
+  AddressConversion conversion;
+  auto corvane = Bind<QvConvcomExFn>("Corvane.dll", "qv_convcom_ex", 10002, 10003, conversion.report);
+  if (!corvane.function) return conversion;
+  const char* n = number ? number : "";
+  const char* k = kind ? kind : "";
+  if (corvane.function(n, family, model, k, &conversion.value) == QV_CONVERT_UNKNOWN_KIND)
+    conversion.report.message = address::UnknownKindMessage(k, n, family, model);
+  return conversion;
+}
+
+LibraryReport ListDigitalAlarmAddresses(const QvGridWriter& grid, const LinkSettings* links,
+                                        const QvAddressTable& slots, int32_t rowCount,
+                                        int32_t slotIndex) {
+  LibraryReport report;
+  auto brisolt = Bind<QvSettextFn>("Brisolt.dll", "qv_settext", 10004, 10003, report);
+  if (brisolt.function) brisolt.function(&grid, links, &slots, rowCount, slotIndex);
+  return report;
+}
+
+LibraryReport ListAnalogAlarmAddresses(const QvGridWriter& grid, const LinkSettings* links,
+                                       const QvAddressTable& slots, const int32_t* dataTypes,
+                                       int32_t rowCount, int32_t slotIndex) {
+  LibraryReport report;
+  auto glimmex = Bind<QvSettextExFn>("Glimmex.dll", "qv_settext_ex", 10003, 10003, report);
+  if (glimmex.function) glimmex.function(&grid, links, &slots, dataTypes, rowCount, slotIndex);
+  return report;
+}
+
+}  // namespace kv

@@ -1,0 +1,60 @@
+// The editor's side of the address helper libraries: each call loads the library from the
+// program folder by name, binds its export, calls it and unloads it again. A library or
+// export that is missing is reported with the numbered message the user sees and the
+// library's own error text naming the file or export; the action is abandoned.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "address/address_api.h"
+
+namespace kv {
+
+// What went wrong when a library could not be used: `message` is the numbered text for
+// the user, `detail` names the file or the export. Both empty when all went well.
+struct LibraryReport {
+  std::string message;
+  std::string detail;
+  bool Failed() const { return !message.empty(); }
+};
+
+// The check of one address could not be made: the address counts as refused.
+inline constexpr int32_t kAddressNotChecked = -3;
+
+struct AddressCheck {
+  int32_t result = kAddressNotChecked;  // QvCheckResult, or kAddressNotChecked
+  LibraryReport report;
+  // Bit (0) and word (1) addresses are accepted; anything else, a failed check included,
+  // is refused.
+  bool Accepted() const { return result == QV_CHECK_BIT || result == QV_CHECK_WORD; }
+};
+
+// Checks a register kind and number for link 0 (the panel's internal registers "LW",
+// "RWI", "LB") or for link 1 or 2 through Valdrex with the settings of both links. Without
+// Valdrex or its export the result is kAddressNotChecked: the address is refused.
+AddressCheck CheckAddressKind(const LinkSettings* links, int32_t link, const char* kind,
+                              const char* number);
+
+struct AddressConversion {
+  int32_t value = 0;
+  // A missing Corvane or export, or the conversion's own complaint about a kind it cannot
+  // read ("Error: ..."); the value is 0 then.
+  LibraryReport report;
+};
+
+// The register number of an address through Corvane.
+AddressConversion ConvertAddress(const char* number, int32_t family, int32_t model,
+                                 const char* kind);
+
+// Fills column 0 of a digital alarm area grid, one address per row, through Brisolt.
+LibraryReport ListDigitalAlarmAddresses(const QvGridWriter& grid, const LinkSettings* links,
+                                        const QvAddressTable& slots, int32_t rowCount,
+                                        int32_t slotIndex);
+
+// Fills every fourth row of an analog alarm zone grid through Glimmex; `dataTypes` holds
+// one numeric type code per grid row (rowCount entries).
+LibraryReport ListAnalogAlarmAddresses(const QvGridWriter& grid, const LinkSettings* links,
+                                       const QvAddressTable& slots, const int32_t* dataTypes,
+                                       int32_t rowCount, int32_t slotIndex);
+
+}  // namespace kv
