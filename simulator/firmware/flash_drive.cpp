@@ -1,0 +1,320 @@
+// The emulated flash drive: the in-memory file list, the Flash folder overlay and the
+// firmware's file operations (see flash_drive.h).
+#include "simulator/firmware/flash_drive.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "common/zip_archive.h"
+#include "simulator/firmware/host_services.h"
+
+struct FlashFile {
+  std::string name;           // bare name as the archive or the folder spelled it
+  std::vector<uint8_t> data;  // data.size() is the file's length
+};
+
+// The list has no order requirement beyond "archive order, then files added by reads";
+// searches return the first match. The mutex only guards against host threads touching
+// the store while the firmware runs; the firmware's tasks already run one at a time.
+static std::mutex flash_mutex;
+static std::vector<FlashFile> flash_list;
+static std::string flash_archive_path;
+static std::string flash_archive_password;
+static std::string flash_error;
+static uint8_t file_shared_buffer[file_shared_buffer_size];
+
+static void flash_fail(const std::string& text) {
+  flash_error = text;
+  std::fprintf(stderr, "QVHMI flash: %s\n", text.c_str());
+}
+
+static bool names_equal(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]);
+    unsigned char y = static_cast<unsigned char>(b[i]);
+    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+std::string path_basename(const char* path) {
+  if (path == nullptr) return {};
+  const char* tail = path;
+  for (const char* p = path; *p != '\0'; ++p) {
+    if (*p == '\\' || *p == '/') tail = p + 1;
+  }
+  return tail;
+}
+
+std::string flash_safe_name(const char* path) {
+  std::string name = path_basename(path);
+  if (name.empty() || name == "." || name == ".." || name.size() > flash_max_name) return {};
+  for (unsigned char c : name) {
+    if (c < 0x20 || c == 0x7F) return {};
+  }
+  return name;
+}
+
+std::string flash_folder() { return host_program_folder() + "/Flash"; }
+
+static std::string folder_file_path(const std::string& name) { return flash_folder() + "/" + name; }
+
+static FlashFile* flash_file_find(const std::string& bare) {
+  if (bare.empty()) return nullptr;
+  for (FlashFile& f : flash_list) {
+    if (names_equal(f.name, bare)) return &f;
+  }
+  return nullptr;
+}
+
+// The name the Flash folder spells `bare` with: the disk keeps case, the panel's drive
+// does not, so the exact name is tried first and then the folder is searched without
+// regard to case. Returns `bare` itself when the folder has no such file.
+static std::string folder_name_of(const std::string& bare) {
+  struct stat st{};
+  if (lstat(folder_file_path(bare).c_str(), &st) == 0) return bare;
+  std::string found = bare;
+  if (DIR* dir = opendir(flash_folder().c_str())) {
+    while (dirent* d = readdir(dir)) {
+      if (names_equal(d->d_name, bare)) {
+        found = d->d_name;
+        break;
+      }
+    }
+    closedir(dir);
+  }
+  return found;
+}
+
+// Opens the Flash folder's file of that name; -1 when absent or unreadable.
+static int folder_open(const std::string& bare, std::string* found_name) {
+  *found_name = folder_name_of(bare);
+  return open(folder_file_path(*found_name).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+}
+
+// Reads a regular file of at most flash_max_file_size bytes. Returns 1 and fills `out`,
+// 0 when it is empty, -1 on failure (error text set).
+static int folder_read(const std::string& bare, std::vector<uint8_t>& out, std::string* found_name) {
+  int fd = folder_open(bare, found_name);
+  if (fd < 0) return 0;
+  struct stat st{};
+  int result = -1;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    flash_fail("\"" + bare + "\" in the Flash folder is not a readable file");
+  } else if (st.st_size == 0) {
+    result = 0;
+  } else if (st.st_size > flash_max_file_size) {
+    flash_fail("\"" + bare + "\" in the Flash folder is too large (" + std::to_string(st.st_size) + " bytes)");
+  } else {
+    out.assign(size_t(st.st_size), 0);
+    size_t done = 0;
+    while (done < out.size()) {
+      ssize_t n = read(fd, out.data() + done, out.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      done += size_t(n);
+    }
+    if (done == out.size()) {
+      result = 1;
+    } else {
+      flash_fail("\"" + bare + "\" in the Flash folder could not be read");
+    }
+  }
+  close(fd);
+  return result;
+}
+
+static bool folder_ensure() {
+  std::string folder = flash_folder();
+  if (mkdir(folder.c_str(), 0777) == 0 || errno == EEXIST) return true;
+  flash_fail("cannot create the Flash folder " + folder + ": " + std::strerror(errno));
+  return false;
+}
+
+// Writes the file through a temporary file in the same folder and renames it over the
+// old one, so the old content survives any failure on the way.
+static bool folder_write(const std::string& bare, const uint8_t* data, size_t length) {
+  if (!folder_ensure()) return false;
+  std::string target = folder_file_path(folder_name_of(bare));
+  std::string temp = flash_folder() + "/.~flash.XXXXXX";
+  std::vector<char> temp_name(temp.begin(), temp.end());
+  temp_name.push_back('\0');
+  int fd = mkstemp(temp_name.data());
+  if (fd < 0) {
+    flash_fail("cannot write \"" + bare + "\" to the Flash folder: " + std::strerror(errno));
+    return false;
+  }
+  bool ok = true;
+  size_t done = 0;
+  while (ok && done < length) {
+    ssize_t n = write(fd, data + done, length - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) ok = false;
+    else done += size_t(n);
+  }
+  if (ok && fsync(fd) != 0) ok = false;
+  int saved_errno = errno;
+  if (close(fd) != 0) ok = false;
+  if (ok) chmod(temp_name.data(), 0644);  // mkstemp makes the file private
+  if (ok && rename(temp_name.data(), target.c_str()) != 0) {
+    ok = false;
+    saved_errno = errno;
+  }
+  if (!ok) {
+    unlink(temp_name.data());
+    flash_fail("cannot write \"" + bare + "\" to the Flash folder: " + std::strerror(saved_errno));
+  }
+  return ok;
+}
+
+void flash_set_archive(const std::string& path, const std::string& password) {
+  std::lock_guard lk(flash_mutex);
+  flash_archive_path = path;
+  flash_archive_password = password;
+}
+
+// Replaces archive copies by the files the panel wrote back in earlier runs. A folder
+// file that cannot be read ends the overlay; later entries keep their archive data.
+static void flash_overlay_from_folder() {
+  if (flash_list.empty() || !folder_ensure()) return;
+  for (FlashFile& f : flash_list) {
+    std::vector<uint8_t> data;
+    std::string found;
+    int r = folder_read(f.name, data, &found);
+    if (r < 0) return;
+    if (r > 0) f.data = std::move(data);
+  }
+}
+
+int flash_load_archive() {
+  std::lock_guard lk(flash_mutex);
+  flash_error.clear();
+  struct stat st{};
+  if (flash_archive_path.empty() || stat(flash_archive_path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    flash_fail("no archive at \"" + flash_archive_path + "\"");
+    return 0;
+  }
+  kv::ZipReader zip;
+  kv::ZipError e = zip.OpenFile(flash_archive_path, flash_archive_password);
+  if (e != kv::ZipError::Ok) {
+    flash_fail("cannot open the archive \"" + flash_archive_path + "\": " + kv::ZipErrorText(e));
+    return 0;
+  }
+  std::vector<FlashFile> loaded;
+  const auto& entries = zip.Entries();
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const kv::ZipEntryInfo& info = entries[i];
+    if (info.isDirectory) continue;
+    std::string bare = flash_safe_name(info.name.c_str());
+    if (bare.empty()) {
+      flash_fail("archive entry \"" + info.name + "\" has no usable file name; skipped");
+      continue;
+    }
+    if (info.size > flash_max_file_size) {
+      flash_fail("archive entry \"" + info.name + "\" is too large (" + std::to_string(info.size) + " bytes); skipped");
+      continue;
+    }
+    FlashFile f;
+    f.name = bare;
+    e = zip.Extract(i, f.data, flash_max_file_size);
+    if (e != kv::ZipError::Ok) {
+      // A wrong password or damaged data makes the whole archive unusable: the firmware
+      // then shows its no-project screen instead of running half a project.
+      flash_fail("cannot read archive entry \"" + info.name + "\": " + kv::ZipErrorText(e));
+      return 0;
+    }
+    loaded.push_back(std::move(f));
+  }
+  flash_list = std::move(loaded);
+  flash_overlay_from_folder();
+  return int(flash_list.size());
+}
+
+size_t flash_read(const char* name, uint8_t* destination, size_t capacity) {
+  std::lock_guard lk(flash_mutex);
+  std::string bare = flash_safe_name(name);
+  if (bare.empty()) return 0;
+  const std::vector<uint8_t>* data = nullptr;
+  FlashFile* f = flash_file_find(bare);
+  if (f != nullptr && !f->data.empty()) {
+    data = &f->data;
+  } else {
+    std::vector<uint8_t> from_folder;
+    std::string found;
+    if (folder_read(bare, from_folder, &found) <= 0) return 0;
+    flash_list.push_back(FlashFile{found, std::move(from_folder)});
+    data = &flash_list.back().data;
+  }
+  if (data->size() > capacity) {
+    flash_fail("\"" + bare + "\" (" + std::to_string(data->size()) + " bytes) does not fit the reader's buffer of " +
+               std::to_string(capacity) + " bytes");
+    return 0;
+  }
+  std::memcpy(destination, data->data(), data->size());
+  return data->size();
+}
+
+int flash_write(const char* name, const uint8_t* data, size_t length) {
+  std::lock_guard lk(flash_mutex);
+  std::string bare = flash_safe_name(name);
+  if (bare.empty()) {
+    flash_fail("refused to write \"" + std::string(name == nullptr ? "" : name) + "\": the name leaves the Flash folder");
+    return 0;
+  }
+  if (length > flash_max_file_size) {
+    flash_fail("refused to write \"" + bare + "\": " + std::to_string(length) + " bytes is too large");
+    return 0;
+  }
+  FlashFile* f = flash_file_find(bare);
+  if (f != nullptr && !f->data.empty()) {
+    f->data.assign(data, data + length);
+    bare = f->name;
+  }
+  return folder_write(bare, data, length) ? 1 : 0;
+}
+
+void flash_free_all() {
+  std::lock_guard lk(flash_mutex);
+  flash_list.clear();
+  flash_list.shrink_to_fit();
+}
+
+const std::string& flash_last_error() { return flash_error; }
+
+int flash_file_count() {
+  std::lock_guard lk(flash_mutex);
+  return int(flash_list.size());
+}
+
+uint8_t* file_read_shared(const char* name, uint32_t* length) {
+  size_t n = flash_read(name, file_shared_buffer, sizeof file_shared_buffer);
+  if (length != nullptr) *length = uint32_t(n);
+  return n == 0 ? nullptr : file_shared_buffer;
+}
+
+int file_read_to(const char* name, uint32_t* length, uint8_t* buffer, size_t capacity) {
+  size_t n = flash_read(name, buffer, capacity);
+  if (length != nullptr) *length = uint32_t(n);
+  return 1;
+}
+
+int file_write(const char* name, const uint8_t* data, uint32_t length) {
+  flash_write(name, data, length);
+  return 1;
+}
+
+int file_remove(const char* /*name*/) {
+  hw_status_hook();
+  return 0;
+}

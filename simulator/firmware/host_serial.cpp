@@ -1,0 +1,157 @@
+// The online serial link (see host_serial.h).
+#include "simulator/firmware/host_serial.h"
+
+#include <atomic>
+#include <cassert>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include "platform/serial_port.h"
+
+static std::mutex serial_mutex;  // the port, the device name and the stored arguments
+static serial_port serial_device;
+static std::string serial_device_path;
+static int serial_open_args[5];
+static uint8_t serial_transmit[serial_frame_max];
+static int serial_transmit_length = 0;
+static uint8_t serial_host_receive[serial_frame_max];
+static uint8_t serial_worker_receive[serial_frame_max];
+static std::atomic<int> serial_busy{-1};  // -1 idle, else the running exchange's number
+static int serial_exchange_number = 0;
+static std::atomic<int> serial_last_result{serial_result_ok};
+static std::atomic<uint32_t> serial_done_count{0};
+static std::atomic<int> serial_workers{0};
+static std::mutex serial_idle_mutex;
+static std::condition_variable serial_idle_cv;
+static void (*serial_send_done_fn)() = nullptr;
+static void (*serial_receive_fn)(int) = nullptr;
+
+static const serial_settings serial_com5 = {9600, 7, serial_parity_even, 1};
+static const serial_timeouts serial_answer_timeouts = {20, 20, 20};
+
+std::string host_serial_device() {
+  std::lock_guard lk(serial_mutex);
+  if (!serial_device_path.empty()) return serial_device_path;
+  const char* env = std::getenv("QVHMI_SERIAL_DEVICE");
+  return env != nullptr && *env != '\0' ? env : "/dev/ttyS4";
+}
+
+void host_serial_set_device(const std::string& path) {
+  std::lock_guard lk(serial_mutex);
+  serial_device_path = path;
+}
+
+void host_serial_bind(void (*send_done)(), void (*receive)(int)) {
+  serial_send_done_fn = send_done;
+  serial_receive_fn = receive;
+}
+
+static int serial_open_locked(const std::string& path) {
+  if (serial_port_open(&serial_device, path, serial_com5) != 0) {
+    std::fprintf(stderr, "QVHMI serial: %s\n", serial_port_error_text(&serial_device).c_str());
+    return 0;
+  }
+  return 1;
+}
+
+int serial_link_open(int a, int b, int c, int d, int e) {
+  std::string path = host_serial_device();
+  std::lock_guard lk(serial_mutex);
+  const int args[5] = {a, b, c, d, e};
+  std::memcpy(serial_open_args, args, sizeof args);
+  return serial_open_locked(path);
+}
+
+int host_serial_open() { return serial_link_open(1, 1, 1, 1, 1); }
+
+int serial_link_is_open() {
+  std::lock_guard lk(serial_mutex);
+  return serial_port_is_open(&serial_device) ? 1 : 0;
+}
+
+void serial_link_close() {
+  std::lock_guard lk(serial_mutex);
+  serial_port_close(&serial_device);
+}
+
+// One exchange; returns the result and the answer length.
+static int serial_exchange_run(int* count) {
+  *count = 0;
+  std::string path = host_serial_device();
+  std::lock_guard lk(serial_mutex);
+  if (!serial_port_is_open(&serial_device) && !serial_open_locked(path)) return serial_result_open_failed;
+  serial_port_discard_input(&serial_device);
+  if (serial_port_write(&serial_device, serial_transmit, size_t(serial_transmit_length)) <= 0) {
+    std::fprintf(stderr, "QVHMI serial: %s\n", serial_port_error_text(&serial_device).c_str());
+    serial_port_close(&serial_device);  // the next exchange opens the device again
+    return serial_result_write_failed;
+  }
+  std::memset(serial_worker_receive, 0, sizeof serial_worker_receive);
+  int n = serial_port_read(&serial_device, serial_worker_receive, sizeof serial_worker_receive, serial_answer_timeouts);
+  if (n < 0) {
+    std::fprintf(stderr, "QVHMI serial: %s\n", serial_port_error_text(&serial_device).c_str());
+    serial_port_close(&serial_device);
+    return serial_result_no_answer;
+  }
+  if (n == 0) return serial_result_no_answer;
+  *count = n;
+  return serial_result_ok;
+}
+
+static void serial_exchange_thread() {
+  int count = 0;
+  int result = serial_result_ok;
+  if (serial_transmit_length != 0) result = serial_exchange_run(&count);
+  serial_last_result = result;
+  serial_busy = -1;  // before the completion, so it may start the next exchange
+  if (serial_transmit_length != 0) {
+    serial_receive_complete(serial_worker_receive, result == serial_result_ok ? count : 0, result);
+  }
+  serial_done_count.fetch_add(1);
+  std::lock_guard lk(serial_idle_mutex);
+  serial_workers.fetch_sub(1);
+  serial_idle_cv.notify_all();
+}
+
+int serial_exchange_start(const uint8_t* frame, int length) {
+  if (length < 0 || length > serial_frame_max) return 0;
+  int idle = -1;
+  if (!serial_busy.compare_exchange_strong(idle, ++serial_exchange_number)) return 0;
+  if (length > 0) std::memcpy(serial_transmit, frame, size_t(length));
+  serial_transmit_length = length;
+  {
+    std::lock_guard lk(serial_idle_mutex);
+    serial_workers.fetch_add(1);
+  }
+  std::thread(serial_exchange_thread).detach();
+  return 1;
+}
+
+void host_serial_send(const uint8_t* frame, int length) {
+  serial_exchange_start(frame, length);
+  if (serial_send_done_fn != nullptr) serial_send_done_fn();
+}
+
+void serial_receive_complete(const uint8_t* data, int length, int result) {
+  if (result != serial_result_ok || length < 1 || length > serial_frame_max) return;
+  std::memset(serial_host_receive, 0, sizeof serial_host_receive);
+  std::memcpy(serial_host_receive, data, size_t(length));
+  if (serial_receive_fn != nullptr) serial_receive_fn(length);
+}
+
+void host_serial_read(uint8_t* buffer, int length) {
+  assert(length >= 0 && length <= serial_frame_max);
+  std::memcpy(buffer, serial_host_receive, size_t(length));
+}
+
+int host_serial_last_result() { return serial_last_result; }
+uint32_t host_serial_exchanges_done() { return serial_done_count; }
+
+void host_serial_wait_idle() {
+  std::unique_lock lk(serial_idle_mutex);
+  serial_idle_cv.wait(lk, [] { return serial_workers.load() == 0; });
+}

@@ -1,0 +1,46 @@
+// The serial link of online simulation: one synchronous exchange at a time (send a frame,
+// wait for the answer) on a worker thread, over a real serial device through termios.
+// The panel's COM5 link: 9600 baud, 7 data bits, even parity, 1 stop bit, no flow control;
+// frames and answers of at most 1024 bytes.
+#pragma once
+#include <cstdint>
+#include <string>
+
+enum { serial_frame_max = 1024 };
+
+// Results of an exchange, handed to the completion.
+enum {
+  serial_result_ok = 0,
+  serial_result_open_failed = 1,
+  serial_result_write_failed = 2,
+  serial_result_no_answer = 3,
+};
+
+// The device that stands for COM5: the setting QVHMI_SERIAL_DEVICE of the environment,
+// else /dev/ttyS4. Tests point it at a pty.
+std::string host_serial_device();
+void host_serial_set_device(const std::string& path);
+
+// The link's side of the exchange: `send_done` after every send request, `receive` with
+// the answer length once the answer is in the host receive buffer.
+void host_serial_bind(void (*send_done)(), void (*receive)(int length));
+
+int host_serial_open();
+// Stores the five arguments (they do not change the settings) and (re)opens the device.
+int serial_link_open(int a, int b, int c, int d, int e);
+int serial_link_is_open();
+void serial_link_close();
+// Starts an exchange, then always reports the send as done.
+void host_serial_send(const uint8_t* frame, int length);
+// Returns 0 without doing anything for a frame longer than 1024 bytes or while an
+// exchange runs; else starts the worker and returns 1.
+int serial_exchange_start(const uint8_t* frame, int length);
+// The worker's completion: delivers an answer of 1 .. 1024 bytes when result is 0.
+void serial_receive_complete(const uint8_t* data, int length, int result);
+// Copies `length` (<= 1024) bytes of the last answer.
+void host_serial_read(uint8_t* buffer, int length);
+// Result of the last finished exchange, and the count of finished exchanges (tests).
+int host_serial_last_result();
+uint32_t host_serial_exchanges_done();
+// Waits until no worker runs (before the firmware stops).
+void host_serial_wait_idle();

@@ -1,0 +1,188 @@
+// The emulated flash drive: names, the archive load, the Flash folder overlay, writes
+// through a temporary file, and archives and folders that are damaged or unusable.
+#include "simulator/firmware/flash_drive.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "common/zip_archive.h"
+#include "simulator/firmware/host_services.h"
+#include "tests/support/test_files.h"
+
+namespace {
+
+const std::string password = "archive-test-password";
+
+struct entry { std::string name; std::string data; };
+
+class FlashDrive : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    host_set_program_folder(dir.path().string());
+    archive = dir / "Kestrun.hmi";
+  }
+  void TearDown() override {
+    flash_free_all();
+    host_set_program_folder("");
+  }
+  void write_archive(const std::vector<entry>& entries, const std::string& pass = password) {
+    kv::ZipWriter zip;
+    ASSERT_EQ(zip.Create(archive, pass), kv::ZipError::Ok);
+    for (const entry& e : entries) ASSERT_EQ(zip.AddBuffer(e.name, e.data.data(), e.data.size()), kv::ZipError::Ok);
+    ASSERT_EQ(zip.Close(), kv::ZipError::Ok);
+  }
+  int load() {
+    flash_set_archive(archive, password);
+    return flash_load_archive();
+  }
+  std::string read(const char* name, size_t capacity = 4096) {
+    std::vector<uint8_t> buffer(capacity);
+    size_t n = flash_read(name, buffer.data(), buffer.size());
+    return std::string(buffer.begin(), buffer.begin() + long(n));
+  }
+  std::string folder_file(const std::string& name) { return (dir.path() / "Flash" / name).string(); }
+
+  kv::test::TempDir dir{"flash_drive"};
+  std::string archive;
+};
+
+TEST_F(FlashDrive, FilesAreFoundByBareNameWithoutRegardToCase) {
+  write_archive({{"Compile/systemPara.dat", "system"}, {"Compile\\1\\37_Page.ypg", "page"}, {"ziku.xbin", "font"}});
+  ASSERT_EQ(load(), 3);
+  struct lookup { const char* name; const char* path; std::string expected; };
+  const lookup cases[] = {
+      {"drive D, other case", "D:\\systempara.dat", "system"},
+      {"drive C is the same store", "C:\\SYSTEMPARA.DAT", "system"},
+      {"folder of drive D ignored", "D:\\1\\37_page.ypg", "page"},
+      {"forward slashes", "D:/1/37_PAGE.YPG", "page"},
+      {"bare name", "ziku.xbin", "font"},
+      {"suffix of a name", "D:\\para.dat", ""},
+      {"prefix of a name", "D:\\systemPara", ""},
+      {"longer name", "D:\\systemPara.dat.bak", ""},
+      {"empty name", "", ""},
+      {"folder only", "D:\\", ""},
+      {"parent folder", "D:\\..", ""},
+  };
+  for (const lookup& c : cases) EXPECT_EQ(read(c.path), c.expected) << c.name;
+  EXPECT_EQ(flash_read(nullptr, nullptr, 0), 0u);
+}
+
+TEST_F(FlashDrive, FolderCopiesWinAtTheNextStartAndWritesGoThrough) {
+  write_archive({{"Compile/recipeFile.dat", "archive recipe"}, {"Compile/sheetPara.dat", "archive sheets"},
+                 {"Compile/empty.dat", ""}});
+  kv::test::WriteFile(folder_file("RECIPEFILE.DAT"), "panel recipe");  // written by an earlier run
+  kv::test::WriteFile(folder_file("sheetPara.dat"), "");                // empty: does not count
+  ASSERT_EQ(load(), 3);
+  EXPECT_EQ(read("D:\\recipefile.dat"), "panel recipe");
+  EXPECT_EQ(read("D:\\sheetpara.dat"), "archive sheets");
+  EXPECT_EQ(read("D:\\empty.dat"), "");
+
+  // A shorter write leaves exactly the new content, in memory and on disk; the folder's
+  // spelling of the name is kept.
+  ASSERT_EQ(flash_write("D:\\recipeFile.dat", reinterpret_cast<const uint8_t*>("short"), 5), 1);
+  EXPECT_EQ(read("D:\\recipefile.dat"), "short");
+  EXPECT_EQ(kv::test::ReadFile(folder_file("RECIPEFILE.DAT")), "short");
+
+  // A retained file that is not in the archive lives in the folder and is read from there.
+  const std::string lblw(3000, '\x5A');
+  ASSERT_EQ(flash_write("C:\\powerofflblw.dat", reinterpret_cast<const uint8_t*>(lblw.data()), lblw.size()), 1);
+  EXPECT_EQ(flash_file_count(), 3);
+  EXPECT_EQ(read("C:\\powerofflblw.dat"), lblw);
+  EXPECT_EQ(flash_file_count(), 4);
+  EXPECT_EQ(file_remove("C:\\powerofflblw.dat"), 0);
+  EXPECT_EQ(read("C:\\powerofflblw.dat"), lblw);
+
+  // No temporary files are left behind; the next start sees what the panel wrote.
+  std::vector<std::string> names;
+  for (const auto& f : std::filesystem::directory_iterator(dir.path() / "Flash")) names.push_back(f.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"RECIPEFILE.DAT", "powerofflblw.dat", "sheetPara.dat"}));
+  flash_free_all();
+  ASSERT_EQ(load(), 3);
+  EXPECT_EQ(read("D:\\recipefile.dat"), "short");
+  EXPECT_EQ(read("C:\\powerofflblw.dat"), lblw);
+}
+
+TEST_F(FlashDrive, BadArchivesLeaveTheStoreEmptyWithAReason) {
+  write_archive({{"Compile/systemPara.dat", std::string(5000, 's')}, {"Compile/alarmFile.dat", "alarms"}});
+  const std::string good = kv::test::ReadFile(archive);
+  struct bad { const char* name; std::function<void()> make; std::string pass; };
+  const bad cases[] = {
+      {"missing archive", [&] { std::filesystem::remove(archive); }, password},
+      {"wrong password", [&] { kv::test::WriteFile(archive, good); }, "not-the-password"},
+      {"no password", [&] { kv::test::WriteFile(archive, good); }, ""},
+      {"truncated archive", [&] { kv::test::WriteFile(archive, good.substr(0, good.size() / 2)); }, password},
+      {"not an archive", [&] { kv::test::WriteFile(archive, std::string(400, 'x')); }, password},
+      {"archive path is a folder", [&] { std::filesystem::remove(archive); std::filesystem::create_directory(archive); }, password},
+  };
+  for (const bad& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::error_code ignored;
+    std::filesystem::remove_all(archive, ignored);
+    c.make();
+    flash_set_archive(archive, c.pass);
+    EXPECT_EQ(flash_load_archive(), 0);
+    EXPECT_EQ(flash_file_count(), 0);
+    EXPECT_FALSE(flash_last_error().empty());
+    EXPECT_EQ(read("D:\\systempara.dat", 8192), "");
+  }
+}
+
+TEST_F(FlashDrive, OversizedAndUnsafeInputIsRefused) {
+  write_archive({{"Compile/huge.dat", std::string(size_t(flash_max_file_size) + 1, '\0')},
+                 {"Compile/systemPara.dat", std::string(2000, 'p')}});
+  ASSERT_EQ(load(), 1) << "the oversized entry is skipped";
+  EXPECT_NE(flash_last_error().find("huge.dat"), std::string::npos);
+  EXPECT_EQ(read("D:\\huge.dat"), "");
+
+  // A reader whose buffer is too small gets nothing rather than an overrun.
+  uint32_t length = 99;
+  std::vector<uint8_t> small(1999);
+  EXPECT_EQ(file_read_to("D:\\systemPara.dat", &length, small.data(), small.size()), 1);
+  EXPECT_EQ(length, 0u);
+  EXPECT_NE(file_read_shared("D:\\systemPara.dat", &length), nullptr);
+  EXPECT_EQ(length, 2000u);
+
+  const uint8_t byte = 1;
+  const char* unsafe[] = {"", "D:\\", "C:\\..", "C:/.", "C:\\bad\x01name"};
+  for (const char* name : unsafe) {
+    EXPECT_EQ(flash_write(name, &byte, 1), 0) << name;
+  }
+  EXPECT_EQ(flash_write(nullptr, &byte, 1), 0);
+  // "..\x" keeps to the bare name and so stays inside the folder.
+  EXPECT_EQ(flash_write("D:\\..\\..\\escape.dat", &byte, 1), 1);
+  EXPECT_TRUE(std::filesystem::exists(folder_file("escape.dat")));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "escape.dat"));
+}
+
+TEST_F(FlashDrive, UnwritableFolderKeepsMemoryAndTheOldFile) {
+  write_archive({{"Compile/com1ParaFile.dat", "archive link"}});
+  kv::test::WriteFile(folder_file("com1ParaFile.dat"), "retained link");
+  ASSERT_EQ(load(), 1);
+  const std::string fresh = "new link settings";
+  if (geteuid() != 0) {
+    ASSERT_EQ(chmod((dir.path() / "Flash").c_str(), 0555), 0);
+    EXPECT_EQ(flash_write("D:\\com1parafile.dat", reinterpret_cast<const uint8_t*>(fresh.data()), fresh.size()), 0);
+    EXPECT_FALSE(flash_last_error().empty());
+    EXPECT_EQ(read("D:\\com1parafile.dat"), fresh) << "the memory copy has the new content";
+    EXPECT_EQ(kv::test::ReadFile(folder_file("com1ParaFile.dat")), "retained link") << "the old file survives";
+    chmod((dir.path() / "Flash").c_str(), 0755);
+  }
+  // A Flash "folder" that is a file: every write fails cleanly.
+  std::filesystem::remove_all(dir.path() / "Flash");
+  kv::test::WriteFile(dir.path() / "Flash", "in the way");
+  EXPECT_EQ(flash_write("C:\\powerofflblw.dat", reinterpret_cast<const uint8_t*>(fresh.data()), fresh.size()), 0);
+  EXPECT_EQ(flash_write("D:\\com1parafile.dat", reinterpret_cast<const uint8_t*>("x"), 1), 0);
+  EXPECT_EQ(read("D:\\com1parafile.dat"), "x");
+  EXPECT_EQ(kv::test::ReadFile(dir.path() / "Flash"), "in the way");
+}
+
+}  // namespace
