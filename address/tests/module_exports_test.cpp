@@ -35,7 +35,9 @@ std::vector<std::string> HostileTexts() {
   return {"",          std::string(10240, '7'), "99999999999999999999", "-99999999999.99",
           "\xb5\xd8\xd6\xb7", "x",              "X ",                    "1.2.3:4/5",
           ":/",        ".",                     "-",                     "7:/",
-          "12.",       "FFFFFFFFFFFF",          "1A95",                  "0.0"};
+          "12.",       "FFFFFFFFFFFF",          "1A95",                  "0.0",
+          // station prefixes of extended addresses, out of range
+          "256:100",   "-1:5",                  "99999999999:1",         "1:"};
 }
 
 TEST(ModuleExports, EveryModuleLoadsWithItsExports) {

@@ -362,5 +362,20 @@ TEST(Check, Family42) {
                {{0, "INTEGER", "7", kNo}, {1, "INPUT", "65536", kNo}});
 }
 
+// Kinds are compared byte for byte, so the lower-case kind "x" is no family's kind, and a
+// family outside 0..43 refuses everything.
+TEST(Check, LowerCaseKindAndFamiliesOutOfRange) {
+  for (int32_t family = 0; family < kPlcFamilyCount; ++family) {
+    for (int32_t model = -1; model <= 6; ++model) {
+      SCOPED_TRACE("family " + std::to_string(family) + " model " + std::to_string(model));
+      EXPECT_EQ(ValidateAddress(family, model, "x", "1"), kNo);
+    }
+  }
+  for (int32_t family : {-1, 44, INT32_MIN, INT32_MAX}) {
+    EXPECT_EQ(ValidateAddress(family, 0, "X", "1"), kNo);
+    EXPECT_EQ(ValidateAddress(family, 0, "X", "12A"), kNo);
+  }
+}
+
 }  // namespace
 }  // namespace kv::address
