@@ -3,20 +3,15 @@
 // same folder, renamed over the target once every byte is on disk.
 #include "common/zip_archive.h"
 
+#include "common/file_io.h"
+
 #include <zip.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <system_error>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -47,43 +42,6 @@ std::string Slashed(std::string_view name) {
   std::string s(name);
   std::replace(s.begin(), s.end(), '\\', '/');
   return s;
-}
-
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out) {
-  std::error_code ec;
-  if (!fs::is_regular_file(path, ec)) return false;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
-}
-
-// Writes `size` bytes to `path` through a temporary file in the same folder, renamed over
-// the target only after the data is flushed, so a failure leaves an older file intact.
-bool WriteFileAtomically(const std::string& path, const void* data, size_t size) {
-  fs::path target(path);
-  std::string pattern = (target.parent_path().empty() ? fs::path(".") : target.parent_path()) /
-                        ("." + target.filename().string() + ".XXXXXX");
-  int fd = ::mkstemp(pattern.data());
-  if (fd < 0) return false;
-  const auto* p = static_cast<const uint8_t*>(data);
-  size_t left = size;
-  bool ok = true;
-  while (ok && left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false;
-    else { p += n; left -= size_t(n); }
-  }
-  ok = ok && ::fsync(fd) == 0;
-  ok = ::close(fd) == 0 && ok;
-  // mkstemp makes the file private; give it the permissions an ordinary new file gets.
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  ok = ok && ::chmod(pattern.c_str(), 0666 & ~mask) == 0;
-  ok = ok && ::rename(pattern.c_str(), path.c_str()) == 0;
-  if (!ok) ::unlink(pattern.c_str());
-  return ok;
 }
 
 ZipError FromLibzipOpen(int code) {

@@ -1,0 +1,102 @@
+#include "platform/ini_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "common/archive_password.h"
+#include "platform/program_dir.h"
+#include "platform/settings.h"
+#include "tests/support/test_files.h"
+
+namespace {
+
+TEST(Ini, Read) {
+  const std::string text =
+      "; settings\r\n"
+      "[setting]\r\n"
+      "lastdir = C:\\Projects\\a b \r\n"
+      "HardSel=3\r\n"
+      "quoted=\"x\"\r\n"
+      "empty=\r\n"
+      "[update]\r\n"
+      "auto=1\r\n"
+      "[SETTING]\r\n"
+      "late=only in the second copy\r\n"
+      "[window]\n"
+      "width=800\n"
+      "eq=a=b";  // no line end at the end
+  struct Case { const char* name; const char* section; const char* key; std::optional<std::string> value; };
+  const Case cases[] = {
+      {"blanks around the value are removed", "setting", "lastdir", "C:\\Projects\\a b"},
+      {"section and key match without case", "SETTING", "hardsel", "3"},
+      {"quotes are kept", "setting", "quoted", "\"x\""},
+      {"empty value is present", "setting", "empty", ""},
+      {"missing key", "setting", "width", std::nullopt},
+      {"missing section", "backup", "autosave", std::nullopt},
+      {"only the first section of a name is read", "setting", "late", std::nullopt},
+      {"LF lines", "window", "width", "800"},
+      {"last line without line end, '=' in the value", "window", "eq", "a=b"},
+      {"comment is no key", "setting", "; settings", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(kv::IniFind(text, c.section, c.key), c.value) << c.name;
+}
+
+TEST(Ini, WriteKeepsEveryOtherLine) {
+  struct Case { const char* name; std::string before; const char* section; const char* key; const char* value; std::string after; };
+  const Case cases[] = {
+      {"new file", "", "setting", "lastdir", "/p", "[setting]\r\nlastdir=/p\r\n"},
+      {"replace a value, keep spelling and CRLF", "; c\r\n[Setting]\r\n LastDir = old \r\nx=1\r\n", "setting", "lastdir", "new",
+       "; c\r\n[Setting]\r\n LastDir=new\r\nx=1\r\n"},
+      {"add a key after the section's last line", "[a]\nk=1\n\n[b]\nm=2\n", "a", "n", "3", "[a]\nk=1\nn=3\n\n[b]\nm=2\n"},
+      {"add a section at the end without a final line end", "[a]\nk=1", "b", "x", "y", "[a]\nk=1\n[b]\nx=y\n"},
+      {"add a key to a last section without a final line end", "[a]\nk=1", "a", "x", "y", "[a]\nk=1\nx=y"},
+      {"add a key to an empty section", "[a]\r\n[b]\r\n", "a", "k", "v", "[a]\r\nk=v\r\n[b]\r\n"},
+      {"write to the first of duplicate sections", "[a]\nk=1\n[a]\nk=2\n", "a", "k", "9", "[a]\nk=9\n[a]\nk=2\n"},
+      {"value written raw", "", "s", "k", "\"q\\n\";x", "[s]\r\nk=\"q\\n\";x\r\n"},
+  };
+  for (const auto& c : cases) {
+    const std::string after = kv::IniSet(c.before, c.section, c.key, c.value);
+    EXPECT_EQ(after, c.after) << c.name;
+    EXPECT_EQ(kv::IniFind(after, c.section, c.key), std::string(c.value)) << c.name;
+  }
+}
+
+TEST(Ini, FilesLongLinesAndIntegers) {
+  kv::test::TempDir dir("kv_ini");
+  const std::string file = dir / "config.dll";
+  EXPECT_EQ(kv::IniRead(file, "setting", "lastdir", "none"), "none");
+  EXPECT_EQ(kv::IniReadInt(file, "window", "width", 1024), 1024);
+
+  const std::string longValue(64 * 1024, 'v');
+  ASSERT_TRUE(kv::IniWrite(file, "setting", "lastdir", longValue));
+  ASSERT_TRUE(kv::IniWrite(file, "window", "width", "800px"));
+  ASSERT_TRUE(kv::IniWrite(file, "window", "height", "-x"));
+  ASSERT_TRUE(kv::IniWrite(file, "window", "big", "99999999999"));
+  EXPECT_EQ(kv::IniRead(file, "setting", "lastdir"), longValue);
+  EXPECT_EQ(kv::IniReadInt(file, "window", "width", 0), 800);
+  EXPECT_EQ(kv::IniReadInt(file, "window", "height", 7), 0) << "present but not a number";
+  EXPECT_EQ(kv::IniReadInt(file, "window", "big", 0), 0x7FFFFFFF);
+
+  EXPECT_FALSE(kv::IniWrite(file, "window", "width", "1\r\n[evil]"));
+  EXPECT_FALSE(kv::IniWrite(file, "window", "a=b", "1"));
+  EXPECT_FALSE(kv::IniWrite(file, "win]dow", "a", "1"));
+  EXPECT_FALSE(kv::IniWrite(file, "window", " ", "1"));
+  EXPECT_EQ(kv::IniRead(file, "evil", "width", "-"), "-");
+  EXPECT_FALSE(kv::IniWrite(dir / "no/such/folder/config.dll", "a", "b", "c"));
+}
+
+TEST(Settings, ArchivePasswordDefaultAndOverride) {
+  kv::test::TempDir dir("kv_settings");
+  kv::SetProgramDirForTesting(dir.path().string());
+  EXPECT_EQ(kv::SettingsPath(), dir / "config.dll");
+  EXPECT_EQ(kv::ArchivePassword(), kv::kDefaultArchivePassword);
+  ASSERT_TRUE(kv::IniWrite(kv::SettingsPath(), kv::kArchivePasswordSection, kv::kArchivePasswordKey, ""));
+  EXPECT_EQ(kv::ArchivePassword(), kv::kDefaultArchivePassword) << "empty keeps the default";
+  ASSERT_TRUE(kv::IniWrite(kv::SettingsPath(), "Archive", "Password", "site;pw"));
+  EXPECT_EQ(kv::ArchivePassword(), "site;pw");
+  kv::SetProgramDirForTesting("");
+}
+
+}  // namespace
