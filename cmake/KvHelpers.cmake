@@ -43,15 +43,18 @@ function(kv_add_fuzz name)
   set_property(GLOBAL APPEND PROPERTY KV_FUZZ_TARGETS "${name}|${F_CORPUS}")
 endfunction()
 
-# kv_add_module(<name> SOURCES ...): a shared object with C exports that the suite loads by
-# file name at run time ("<name>.so" in the program folder, no "lib" prefix).
+# kv_add_module(<name> SOURCES ... [TEST_ONLY]): a shared object with C exports that the suite
+# loads by file name at run time ("<name>.so" in the program folder, no "lib" prefix).
+# TEST_ONLY modules are built for tests and not installed.
 function(kv_add_module name)
-  cmake_parse_arguments(M "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(M "TEST_ONLY" "" "SOURCES;LIBS" ${ARGN})
   add_library(${name} MODULE ${M_SOURCES})
   target_link_libraries(${name} PRIVATE ${M_LIBS})
   set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".so"
     C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden)
-  install(TARGETS ${name} LIBRARY DESTINATION .)
+  if(NOT M_TEST_ONLY)
+    install(TARGETS ${name} LIBRARY DESTINATION .)
+  endif()
 endfunction()
 
 # kv_glob_tests(<prefix> [DIR <tests folder>] LIBS ...): the test files of the current
