@@ -1,0 +1,263 @@
+// VxDocument: sheets, modified state, update lock, settings, view geometry and hit tests.
+#include "engine/document/vx_document.h"
+
+#include "engine/control/vx_errors.h"
+#include "engine/control/vx_notifications.h"
+#include "engine/model/vx_system_params.h"
+
+namespace vx {
+
+namespace {
+// Stand-in for the screen size that a new document's range starts from.
+constexpr double kDefaultRangeWidth = 1024;
+constexpr double kDefaultRangeHeight = 768;
+}  // namespace
+
+VxDocument::VxDocument(bool design, bool) : sheets_(this), undo_(std::make_unique<VxUndoBuffer>(this)), design_(design) {
+    range_ = {0, 0, kDefaultRangeWidth, kDefaultRangeHeight};
+    sheets_.SetOnInsert(&VxDocument::OnSheetInserted);
+    sheets_.SetOnRemove(&VxDocument::OnSheetRemoved);
+}
+
+VxDocument::~VxDocument() {
+    // Nothing reaches the host while the document goes away.
+    hostCallback_ = nullptr;
+    errorHandler_ = nullptr;
+    activeSheet_ = nullptr;
+    if (undo_) undo_->Reset();
+    sheets_.SetOnRemove(nullptr);
+    sheets_.Clear(true);
+    undo_.reset();
+}
+
+void VxDocument::OnSheetInserted(VxList* list, void* item) {
+    static_cast<SheetList*>(list)->Document()->Notify(kNotifyAddSheet, 0, item);
+}
+
+void VxDocument::OnSheetRemoved(VxList* list, void* item) {
+    static_cast<SheetList*>(list)->Document()->Notify(kNotifyDeleteSheet, 0, item);
+}
+
+void VxDocument::ResetDefaults() {
+    range_ = {0, 0, kDefaultRangeWidth, kDefaultRangeHeight};
+    zoom_ = 1;
+    zoomLineWidth_ = true;
+    unitName_.clear();
+    caption_.clear();
+    fileName_.clear();
+    gridSize_ = 8;
+    tool_ = kVxDefaultTool;
+    modified_ = false;
+    loaded_ = true;
+    coordinate_ = 0;
+    updateLock_ = 0;
+    version_ = kVxEngineVersion;
+}
+
+void VxDocument::Reset() {
+    if (undo_) undo_->Reset();
+    activeSheet_ = nullptr;
+    VxList::Callback onInsert = &VxDocument::OnSheetInserted;
+    VxList::Callback onRemove = &VxDocument::OnSheetRemoved;
+    // Reset fires no notification.
+    sheets_.SetOnInsert(nullptr);
+    sheets_.SetOnRemove(nullptr);
+    sheets_.Clear(true);
+    sheets_.SetOnInsert(onInsert);
+    sheets_.SetOnRemove(onRemove);
+    ResetDefaults();
+}
+
+// --- sheets --------------------------------------------------------------------------------
+
+VxSheet* VxDocument::AddSheet(const char16_t* name) {
+    std::u16string given = name ? std::u16string(name) : std::u16string();
+    if (!given.empty() && (given.size() > kVxMaxNameLength || SheetByName(given) != nullptr)) return nullptr;
+    auto* sheet = new VxSheet(this);
+    sheet->StoreName(given.empty() ? sheets_.MakeUniqueName(u"sheet") : given);
+    sheet->SetVisibleState(false);
+    sheets_.Add(sheet);
+    SetModified();
+    return sheet;
+}
+
+VxSheet* VxDocument::SheetByName(std::u16string_view name) const {
+    for (int i = 0; i < sheets_.Count(); ++i)
+        if (EqualNoCase(sheets_.At(i)->Name(), name)) return static_cast<VxSheet*>(sheets_.At(i));
+    return nullptr;
+}
+
+VxSheet* VxDocument::GetSheet(int index) const { return static_cast<VxSheet*>(sheets_.At(index)); }
+
+void VxDocument::MoveSheet(int from, int to) {
+    // Both ends are checked before the sheet leaves the list, so no sheet can get lost.
+    if (from < 0 || from >= sheets_.Count() || to < 0 || to >= sheets_.Count()) return;
+    VxUnit* sheet = sheets_.At(from);
+    sheets_.Extract(from);
+    sheets_.Insert(sheet, to);
+    SetModified();
+}
+
+bool VxDocument::SetActiveSheet(VxSheet* sheet) {
+    if (sheet != nullptr && sheets_.IndexOf(sheet) < 0) return false;
+    if (!loaded_) return true;
+    if (sheet == activeSheet_) return true;
+    if (undo_) undo_->Reset();
+    activeSheet_ = sheet;
+    Notify(kNotifySheetChange, 0, sheet);
+    return true;
+}
+
+// --- modified state and update lock --------------------------------------------------------
+
+void VxDocument::SetModified() {
+    if (modified_) return;
+    modified_ = true;
+    Notify(kNotifyModifyChange, 1, reinterpret_cast<void*>(static_cast<intptr_t>(1)));
+}
+
+void VxDocument::ClearModified() {
+    if (!modified_) return;
+    if (undo_) undo_->Reset();
+    modified_ = false;
+    Notify(kNotifyModifyChange, 0, nullptr);
+}
+
+void VxDocument::EndUpdate() {
+    if (updateLock_ <= 0) return;  // an unmatched EndUpdate changes nothing
+    --updateLock_;
+    if (updateLock_ == 0 && activeSheet_ != nullptr) Notify(kNotifySelectChange);
+    handleDirty_ = true;
+}
+
+void VxDocument::Notify(int32_t code, int32_t intArg, void* ptrArg) {
+    if (hostCallback_ == nullptr) return;
+    ++callbackDepth_;
+    hostCallback_(this, code, intArg, ptrArg);
+    --callbackDepth_;
+}
+
+// --- settings ------------------------------------------------------------------------------
+
+void VxDocument::SetFileName(std::u16string name) {
+    fileName_ = std::move(name);
+    SetModified();
+}
+
+void VxDocument::SetCaption(std::u16string caption) {
+    caption_ = std::move(caption);
+    SetModified();
+}
+
+bool VxDocument::SetScrollBars(int32_t mode) {
+    if (mode < 0 || mode > 4 || mode == scrollBars_) return false;
+    scrollBars_ = mode;
+    SetModified();
+    return true;
+}
+
+void VxDocument::SetCoordinate(int32_t mode) {
+    if (mode == coordinate_) return;
+    coordinate_ = mode;
+    for (int i = 0; i < sheets_.Count(); ++i) sheets_.At(i)->InvalidateBoundsCache();
+    Notify(kNotifyCoordinateChanged);
+}
+
+bool VxDocument::SetGridSize(int32_t n) {
+    if (n < 4 || n > 32 || n == gridSize_) return false;
+    gridSize_ = n;
+    return true;
+}
+
+void VxDocument::SetZoomLineWidth(bool on) {
+    zoomLineWidth_ = on;
+    SetModified();
+}
+
+void VxDocument::SetShowSelection(bool on) {
+    showSelection_ = on;
+    SetModified();
+}
+
+void VxDocument::SetTool(int32_t id) {
+    tool_ = id;
+    Notify(kNotifyToolChanged, id);
+}
+
+// --- view geometry -------------------------------------------------------------------------
+
+bool VxDocument::SetZoom(double zoom) {
+    if (!IsFiniteValue(zoom) || zoom < 0.00001 || zoom > 100000) return false;
+    if (zoom == zoom_) return true;
+    zoom_ = zoom;
+    for (int i = 0; i < sheets_.Count(); ++i) sheets_.At(i)->InvalidateBoundsCache();
+    Notify(kNotifyZoomChange);
+    return true;
+}
+
+bool VxDocument::SetRange(const VxRect& range) {
+    if (!range.IsFinite()) return false;
+    range_ = range;
+    for (int i = 0; i < sheets_.Count(); ++i) sheets_.At(i)->InvalidateBoundsCache();
+    Notify(kNotifyOrgChanged);
+    return true;
+}
+
+void VxDocument::SheetToClient(VxPoint& p) const {
+    p.x = (p.x - range_.left) * zoom_ - scroll_.x;
+    p.y = coordinate_ != 0 ? zoom_ * (range_.bottom - p.y) - scroll_.y : zoom_ * (p.y - range_.top) - scroll_.y;
+}
+
+void VxDocument::ClientToSheet(VxPoint& p) const {
+    p.x = (p.x + scroll_.x) / zoom_ + range_.left;
+    p.y = coordinate_ != 0 ? range_.bottom - (p.y + scroll_.y) / zoom_ : (p.y + scroll_.y) / zoom_ + range_.top;
+}
+
+// --- hit tests -----------------------------------------------------------------------------
+
+VxUnit* VxDocument::UnitAtPointExcept(VxIntPoint point, const VxUnit* except) const {
+    for (int i = sheets_.Count() - 1; i >= 0; --i) {
+        auto* sheet = static_cast<VxSheet*>(sheets_.At(i));
+        if (sheet != activeSheet_ && !sheet->IsShown()) continue;
+        if (VxUnit* u = sheet->UnitAtPoint(point, except)) return u;
+    }
+    return nullptr;
+}
+
+VxUnit* VxDocument::NextFocusUnit(VxUnit* unit, bool forward) const {
+    VxElement* container = unit ? unit->Parent() : activeSheet_;
+    if (container == nullptr || !container->IsShown() || container->IsLocked()) return nullptr;
+    auto eligible = [](VxUnit* u) { return u->IsShown() && !u->IsLocked(); };
+    int n = container->UnitCount();
+    int start = unit ? container->IndexOfUnit(unit) : -1;
+    for (int step = 1; step <= n; ++step) {
+        int i;
+        if (forward)
+            i = start < 0 ? step - 1 : (start + step) % n;
+        else
+            i = start < 0 ? n - step : ((start - step) % n + n) % n;
+        VxUnit* u = container->UnitAt(i);
+        if (u != nullptr && eligible(u)) return u;
+    }
+    return nullptr;
+}
+
+int VxDocument::BringToFront(VxUnit* unit, bool toTop) {
+    if (unit == nullptr || unit->Parent() == nullptr) return 0;
+    int index = unit->Parent()->IndexOfUnit(unit);
+    int target = toTop ? -1 : index + 1;
+    if (!toTop && target >= unit->Parent()->UnitCount()) return 0;
+    NotifyChange(VxChange(unit, kChangeZOrder, target));
+    return 0;
+}
+
+int VxDocument::SendToBack(VxUnit* unit, bool toBottom) {
+    if (unit == nullptr || unit->Parent() == nullptr) return 0;
+    int index = unit->Parent()->IndexOfUnit(unit);
+    int target = toBottom ? 0 : index - 1;
+    if (target < 0) return 0;
+    NotifyChange(VxChange(unit, kChangeZOrder, target));
+    return 0;
+}
+
+}  // namespace vx

@@ -1,0 +1,176 @@
+// VxDocument: one document of the engine: its sheets, the active sheet, the page settings
+// it needs, the undo buffer, the view state, the edit tool and the host callback through
+// which every notification leaves the engine. Every undoable change of a unit goes through
+// the change hub NotifyChange.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/document/vx_undo.h"
+#include "engine/model/vx_change.h"
+#include "engine/model/vx_element.h"
+#include "engine/model/vx_geometry.h"
+#include "engine/model/vx_list.h"
+
+namespace vx {
+
+class VxDocument;
+
+// The host sink: (document, notification code 1025..1048, int argument, pointer argument).
+using VxHostCallback = int32_t (*)(VxDocument* document, int32_t code, int32_t intArg, void* ptrArg);
+// Where reported error texts go for a document that a control owns.
+using VxErrorHandler = void (*)(VxDocument* document, std::u16string_view text);
+
+inline constexpr int32_t kVxEngineVersion = 723;
+inline constexpr int32_t kVxDefaultTool = 118;
+
+class VxDocument {
+public:
+    explicit VxDocument(bool design, bool second = false);
+    VxDocument(const VxDocument&) = delete;
+    VxDocument& operator=(const VxDocument&) = delete;
+    ~VxDocument();
+
+    void Reset();
+    bool IsDesign() const { return design_; }
+
+    // Sheets.
+    VxSheet* AddSheet(const char16_t* name = nullptr);
+    VxSheet* SheetByName(std::u16string_view name) const;
+    int IndexOfSheet(const VxUnit* sheet) const { return sheets_.IndexOf(sheet); }
+    int GetSheetCount() const { return sheets_.Count(); }
+    VxSheet* GetSheet(int index) const;
+    void MoveSheet(int from, int to);
+    VxSheet* ActiveSheet() const { return activeSheet_; }
+    // Makes a sheet of this document active (null for none): the undo history is emptied
+    // and 1027 is sent. A sheet of another document is refused (false).
+    bool SetActiveSheet(VxSheet* sheet);
+    const VxUnitList& Sheets() const { return sheets_; }
+
+    // Modified state.
+    bool IsModified() const { return modified_; }
+    void SetModified();
+    void ClearModified();
+
+    // Update lock.
+    void BeginUpdate() { ++updateLock_; }
+    void EndUpdate();
+    int32_t UpdateLock() const { return updateLock_; }
+
+    // The change hub: applies the record, marks the document modified and records the
+    // inverse for undo. False only when the unit refused the change (or the hub refused a
+    // re-entrant or too deeply nested call; LastHubError tells which).
+    bool NotifyChange(VxChange change);
+    int LastHubError() const { return lastHubError_; }
+    // Inserts a unit without parent into an element (the body of code 30).
+    void InsertUnit(VxElement* element, VxUnit* unit);
+
+    // Undo and redo. 0, or -1133 when called while a replay is running.
+    bool CanUndo() const { return undo_ && undo_->CanUndo(); }
+    bool CanRedo() const { return undo_ && undo_->CanRedo(); }
+    int Undo();
+    int Redo();
+    // mode 2 undo, 3 redo, 0 roll back the newest change without recording.
+    int Replay(int32_t mode);
+    // Takes back the last compound change of a cancelled command.
+    int RevertLast() { return Replay(kUndoReplayOnly); }
+    VxUndoBuffer* UndoBuffer() const { return undo_.get(); }
+
+    // Host notifications.
+    void SetHostCallback(VxHostCallback callback) { hostCallback_ = callback; }
+    VxHostCallback HostCallback() const { return hostCallback_; }
+    void Notify(int32_t code, int32_t intArg = 0, void* ptrArg = nullptr);
+    bool InHostCallback() const { return callbackDepth_ > 0; }
+    void SetErrorHandler(VxErrorHandler handler) { errorHandler_ = handler; }
+    VxErrorHandler ErrorHandler() const { return errorHandler_; }
+
+    // Settings.
+    void SetFileName(std::u16string name);
+    const std::u16string& FileName() const { return fileName_; }
+    void SetCaption(std::u16string caption);
+    const std::u16string& Caption() const { return caption_; }
+    void SetUnitProperty(std::u16string text) { unitName_ = std::move(text); }
+    bool SetScrollBars(int32_t mode);
+    int32_t ScrollBars() const { return scrollBars_; }
+    void SetCoordinate(int32_t mode);
+    int32_t Coordinate() const { return coordinate_; }
+    bool SetGridSize(int32_t n);
+    int32_t GridSize() const { return gridSize_; }
+    void SetZoomLineWidth(bool on);
+    void SetShowSelection(bool on);
+    void SetTool(int32_t id);
+    int32_t Tool() const { return tool_; }
+    int32_t Version() const { return version_; }
+    bool IsLoaded() const { return loaded_; }
+    void SetLoaded(bool loaded) { loaded_ = loaded; }
+
+    // View geometry.
+    double Zoom() const { return zoom_; }
+    // Sets the zoom (0.00001..100000); other values are refused (false).
+    bool SetZoom(double zoom);
+    const VxRect& Range() const { return range_; }
+    bool SetRange(const VxRect& range);
+    VxPoint ScrollPosition() const { return scroll_; }
+    void SetScrollPosition(VxPoint p) { scroll_ = p; }
+    void SheetToClient(VxPoint& p) const;
+    void ClientToSheet(VxPoint& p) const;
+    double ZoomPoint(double v) const { return v * zoom_; }
+    double UnzoomPoint(double v) const { return v / zoom_; }
+    bool HasWindow() const { return false; }
+    bool NoPaint() const { return noPaint_; }
+
+    // Hit tests.
+    VxUnit* UnitAtPointExcept(VxIntPoint point, const VxUnit* except) const;
+    VxUnit* NextFocusUnit(VxUnit* unit, bool forward) const;
+
+    // Z-order commands of units (change 46 through the hub).
+    int BringToFront(VxUnit* unit, bool toTop);
+    int SendToBack(VxUnit* unit, bool toBottom);
+
+private:
+    static void OnSheetInserted(VxList* list, void* item);
+    static void OnSheetRemoved(VxList* list, void* item);
+    bool Recordable(const VxUnit* unit) const;
+    void Push(const VxChange& record);
+    void RemoveUnit(VxElement* element, VxUnit* unit);
+    void ResetDefaults();
+
+    int32_t version_ = kVxEngineVersion;
+    struct SheetList : VxUnitList {
+        SheetList(VxDocument* d) : VxUnitList(d, 5) {}
+    } sheets_;
+    VxSheet* activeSheet_ = nullptr;
+    std::unique_ptr<VxUndoBuffer> undo_;
+    int32_t tool_ = kVxDefaultTool;
+    bool modified_ = false;
+    double zoom_ = 1.0;
+    VxRect range_;
+    std::u16string caption_;
+    int32_t scrollBars_ = 3;
+    int32_t coordinate_ = 0;
+    int32_t gridSize_ = 8;
+    int32_t updateLock_ = 0;
+    bool design_;
+    bool loaded_ = true;
+    bool noPaint_ = false;
+    bool zoomLineWidth_ = true;
+    bool showSelection_ = false;
+    bool handleDirty_ = true;
+    VxPoint scroll_;
+    std::u16string fileName_;
+    std::u16string unitName_;
+    VxHostCallback hostCallback_ = nullptr;
+    VxErrorHandler errorHandler_ = nullptr;
+
+    // Guards of the hub.
+    int32_t callbackDepth_ = 0;
+    int32_t hubDepth_ = 0;
+    bool replaying_ = false;
+    int lastHubError_ = 0;
+    std::vector<const VxUnit*> inFlight_;
+};
+
+}  // namespace vx

@@ -1,0 +1,154 @@
+// Undo stacks with size accounting, merging and eviction, and the undo buffer that the
+// change hub records into.
+#include "engine/document/vx_undo.h"
+
+#include "engine/document/vx_document.h"
+#include "engine/model/vx_system_params.h"
+
+namespace vx {
+
+VxUndoStack::VxUndoStack() : VxList(1000, false) {}
+
+VxUndoStack::~VxUndoStack() { Clear(true); }
+
+void VxUndoStack::Account(const VxChange* r, int sign) {
+    if (r == nullptr) return;
+    totalSize_ += sign * static_cast<int64_t>(r->Size());
+    if (r->code == kChangeGroupEnd) openGroups_ += sign;        // begin marker
+    if (r->code == kChangeGroupBegin) openGroups_ -= sign;      // end marker
+}
+
+void VxUndoStack::DeleteItem(void* item) {
+    auto* r = static_cast<VxChange*>(item);
+    if (r == nullptr) return;
+    r->Clear();
+    delete r;
+}
+
+int VxUndoStack::Add(void* item) {
+    Account(static_cast<VxChange*>(item), 1);
+    return VxList::Add(item);
+}
+
+void VxUndoStack::Insert(void* item, int index) {
+    if (index < 0 || index > Count()) return;
+    Account(static_cast<VxChange*>(item), 1);
+    VxList::Insert(item, index);
+}
+
+void VxUndoStack::Extract(int index) {
+    if (index < 0 || index >= Count()) return;
+    Account(At(index), -1);
+    VxList::Extract(index);
+}
+
+void VxUndoStack::Clear(bool deleteItems) {
+    VxList::Clear(deleteItems);
+    totalSize_ = 0;
+    openGroups_ = 0;
+}
+
+VxChange* VxUndoStack::Pop() {
+    if (Count() == 0) return nullptr;
+    VxChange* r = Top();
+    Extract(Count() - 1);
+    return r;
+}
+
+bool VxUndoStack::Push(VxChange* n, int32_t sizeLimit) {
+    VxChange* t = Top();
+    if (t != nullptr && n->code == kChangeGroupBegin && t->code == kChangeGroupEnd) {
+        // An empty compound change leaves nothing.
+        Delete(Count() - 1);
+        return false;
+    }
+    if (t != nullptr && t->unit == n->unit && t->code == n->code) {
+        bool merged = true;
+        switch (n->code) {
+        case kChangeMoveInFrame:
+        case kChangeOffset:
+            totalSize_ -= t->Size();
+            t->x += n->x;
+            t->y += n->y;
+            totalSize_ += t->Size();
+            break;
+        case kChangeTextInsert:
+            merged = t->intArg == n->intArg;
+            if (merged) {
+                totalSize_ -= t->Size();
+                t->text = t->text.value_or(std::u16string()) + n->text.value_or(std::u16string());
+                totalSize_ += t->Size();
+            }
+            break;
+        case kChangeTextDelete:
+            merged = t->intArg + t->ptrArg == n->intArg;
+            if (merged) t->ptrArg += n->ptrArg;
+            break;
+        case kChangeLeft:
+        case kChangeTop:
+        case kChangeRight:
+        case kChangeBottom:
+        case kChangeRotateBy:
+            t->x += n->x;
+            break;
+        case 40:  // point position
+        case 59:  // node position
+            merged = t->intArg == n->intArg;  // the older position is kept
+            break;
+        default:
+            merged = false;
+        }
+        if (merged) return false;
+    }
+    if (static_cast<uint64_t>(totalSize_) > static_cast<uint32_t>(sizeLimit) && openGroups_ == 0) {
+        while (Count() > 0) {
+            Delete(0);
+            if (openGroups_ != 0) break;
+        }
+        while (Count() > 0 && openGroups_ < 0) Delete(0);
+    }
+    Add(n);
+    return true;
+}
+
+VxUndoBuffer::VxUndoBuffer(VxDocument* document) : document_(document) {}
+
+void VxUndoBuffer::Record(VxChange* record) {
+    int32_t limit = SystemParams().undoBufferSize;
+    bool kept = false;
+    if (limit > 0) {
+        switch (mode_) {
+        case kUndoRecording:
+            kept = undoStack_.Push(record, limit);
+            redoStack_.Clear(true);
+            break;
+        case kUndoUndoing:
+            kept = redoStack_.Push(record, limit);
+            break;
+        case kUndoRedoing:
+            kept = undoStack_.Push(record, limit);
+            break;
+        default:
+            break;
+        }
+    }
+    if (!kept) {
+        record->Clear();
+        delete record;
+    }
+}
+
+void VxUndoBuffer::BeginGroup() { Record(new VxChange(nullptr, kChangeGroupEnd)); }
+
+void VxUndoBuffer::EndGroup() { Record(new VxChange(nullptr, kChangeGroupBegin)); }
+
+VxChange* VxUndoBuffer::Pop() {
+    return mode_ == kUndoRedoing ? redoStack_.Pop() : undoStack_.Pop();
+}
+
+void VxUndoBuffer::Reset() {
+    undoStack_.Clear(true);
+    redoStack_.Clear(true);
+}
+
+}  // namespace vx

@@ -1,0 +1,78 @@
+// The undo buffer: two stacks of change records, one to undo and one to redo. A compound
+// change is stored bottom-up as a begin marker (200), its records, an end marker (201).
+#pragma once
+
+#include <cstdint>
+
+#include "engine/model/vx_change.h"
+#include "engine/model/vx_list.h"
+
+namespace vx {
+
+class VxDocument;
+
+// A stack of owned change records that keeps their total size and the number of open
+// compound changes (begin markers minus end markers).
+class VxUndoStack : public VxList {
+public:
+    VxUndoStack();
+    ~VxUndoStack() override;
+
+    void DeleteItem(void* item) override;
+    int Add(void* item) override;
+    void Insert(void* item, int index) override;
+    void Extract(int index) override;
+    void Clear(bool deleteItems) override;
+
+    // Pushes a record, merging it into the newest one where the rules allow and evicting
+    // the oldest records over the size limit. Returns true when the stack kept the record;
+    // false when it merged or dropped it (the caller then frees it).
+    bool Push(VxChange* record, int32_t sizeLimit);
+    // Removes and returns the newest record (the caller owns it); null when empty.
+    VxChange* Pop();
+    VxChange* Top() const { return static_cast<VxChange*>(Item(Count() - 1)); }
+    VxChange* At(int index) const { return static_cast<VxChange*>(Item(index)); }
+    int64_t TotalSize() const { return totalSize_; }
+    int32_t OpenGroups() const { return openGroups_; }
+
+private:
+    void Account(const VxChange* record, int sign);
+
+    int64_t totalSize_ = 0;
+    int32_t openGroups_ = 0;
+};
+
+enum VxUndoMode : int32_t {
+    kUndoReplayOnly = 0,  // rolling back without recording
+    kUndoRecording = 1,
+    kUndoUndoing = 2,
+    kUndoRedoing = 3,
+};
+
+class VxUndoBuffer {
+public:
+    explicit VxUndoBuffer(VxDocument* document);
+
+    // Takes ownership of a record from the hub.
+    void Record(VxChange* record);
+    void BeginGroup();
+    void EndGroup();
+    bool CanUndo() const { return undoStack_.Count() > 0; }
+    bool CanRedo() const { return redoStack_.Count() > 0; }
+    // The newest record of the redo stack in redo mode, else of the undo stack.
+    VxChange* Pop();
+    void Reset();
+
+    int32_t Mode() const { return mode_; }
+    void SetMode(int32_t mode) { mode_ = mode; }
+    const VxUndoStack& UndoStack() const { return undoStack_; }
+    const VxUndoStack& RedoStack() const { return redoStack_; }
+
+private:
+    int32_t mode_ = kUndoRecording;
+    VxDocument* document_;
+    VxUndoStack undoStack_;
+    VxUndoStack redoStack_;
+};
+
+}  // namespace vx

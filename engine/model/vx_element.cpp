@@ -1,0 +1,382 @@
+// VxElement and VxSheet: children in z-order and by name, parent links, the selection of
+// a sheet, the element's changes and events, and the sheet's unit operations.
+#include "engine/model/vx_element.h"
+
+#include <algorithm>
+
+#include "engine/control/vx_errors.h"
+#include "engine/control/vx_notifications.h"
+#include "engine/document/vx_document.h"
+#include "engine/model/vx_script_hooks.h"
+
+namespace vx {
+
+VxElement::VxElement(VxDocument* document, bool isSheet) : VxUnit(document), units_(document, 10) {
+    if (isSheet) {
+        state_ |= kStateSheet;
+        SetType(u"sheet");
+    } else {
+        SetType(u"element");
+    }
+}
+
+VxElement::~VxElement() { Clear(); }
+
+int32_t VxElement::ClassId() const { return kClassElement; }
+const char16_t* VxElement::ClassName() const { return u"element"; }
+// Script class ids in registration order: point 1, string list 2, SystemParams 3, text 4,
+// line 5, shape 6, element 7, group 8, sheet 9, form 10.
+int32_t VxElement::ScriptClassId() const { return IsSheet() ? 9 : 7; }
+
+int VxElement::GetUnit(int index, VxUnit*& result) const {
+    result = units_.At(index);
+    return result ? 0 : 1;
+}
+
+bool VxElement::AppendUnit(VxUnit* unit) {
+    if (unit == nullptr || unit->Parent() != nullptr || IsInside(unit)) return false;
+    if (unit->ClassId() == kClassElement && static_cast<VxElement*>(unit)->IsSheet()) return false;
+    unit->SetParent(this);
+    unitsByName_.Add(unit);
+    units_.Add(unit);
+    return true;
+}
+
+void VxElement::ForgetChild(VxUnit* unit) {
+    int i = unitsByName_.IndexOf(unit);
+    if (i >= 0) unitsByName_.Extract(i);
+    auto s = std::find(selection_.begin(), selection_.end(), unit);
+    if (s != selection_.end()) selection_.erase(s);
+    i = units_.IndexOf(unit);
+    if (i >= 0) units_.Extract(i);
+    unit->SetParent(nullptr);
+}
+
+bool VxElement::RemoveUnit(VxUnit* unit) {
+    if (unit == nullptr || unit->Parent() != this) return false;
+    if (unit->ClassId() == kClassElement && unit->IsVisible() && document_ && document_->ActiveSheet() == this)
+        static_cast<VxElement*>(unit)->FireOnHide();
+    unit->Invalidate(true);
+    if (unit->IsSelected()) {
+        Deselect(unit);
+    }
+    ForgetChild(unit);
+    return true;
+}
+
+void VxElement::MoveUnit(int from, int to) { units_.Move(from, to); }
+
+VxUnit* VxElement::UnitByName(std::u16string_view name) const {
+    if (name.empty() || name.size() > kVxMaxNameLength) return nullptr;
+    std::u16string key(name);
+    return unitsByName_.At(unitsByName_.Find(key.c_str()));
+}
+
+int VxElement::RenameChild(VxUnit* unit) {
+    int i = unitsByName_.IndexOf(unit);
+    if (i < 0) return -1;
+    unitsByName_.Extract(i);
+    return unitsByName_.Add(unit);
+}
+
+void VxElement::EnsureUniqueName(VxUnit* unit) {
+    const std::u16string& name = unit->Name();
+    VxUnit* holder = UnitByName(name);
+    if (!name.empty() && (holder == nullptr || holder == unit)) return;
+    std::u16string stem;
+    if (name.empty()) {
+        stem = unit->Type().empty() ? std::u16string(unit->ClassName()) : unit->Type();
+    } else {
+        stem = name;
+        while (!stem.empty() && stem.back() >= u'0' && stem.back() <= u'9') stem.pop_back();
+    }
+    bool inList = unit->Parent() == this;
+    if (inList) unitsByName_.Extract(unitsByName_.IndexOf(unit));
+    unit->StoreName(units_.MakeUniqueName(stem));
+    // MakeUniqueName also counted the unit itself when it is a child; only the others
+    // matter, and the result is free among them either way.
+    if (inList) unitsByName_.Add(unit);
+}
+
+VxUnit* VxElement::UnitAtPoint(VxIntPoint point, const VxUnit* except) const {
+    return units_.UnitAtPoint(point, except);
+}
+
+bool VxElement::IsCombined() const { return memberTable_ == nullptr; }
+
+void VxElement::Clear() {
+    if (!(document_ && document_->IsDesign() && IsSheet())) RunUnitEvent(this, u"ondestroy");
+    FreeScriptTables();
+    ClearSelection();
+    ClearLinks();
+    bool had = units_.Count() > 0;
+    unitsByName_.Clear(false);
+    // Children are deleted top first; each forgets its parent before it goes.
+    while (units_.Count() > 0) {
+        VxUnit* child = units_.At(units_.Count() - 1);
+        units_.Extract(units_.Count() - 1);
+        child->SetParent(nullptr);
+        delete child;
+    }
+    if (had) Invalidate(true);
+}
+
+// --- selection -------------------------------------------------------------------------
+
+bool VxElement::IsInSelection(const VxUnit* unit) const {
+    return std::find(selection_.begin(), selection_.end(), unit) != selection_.end();
+}
+
+void VxElement::Select(VxUnit* unit) {
+    if (unit == nullptr || unit->Parent() != this || IsInSelection(unit)) return;
+    selection_.push_back(unit);
+    unit->SetSelected(true);
+}
+
+void VxElement::Deselect(VxUnit* unit) {
+    auto it = std::find(selection_.begin(), selection_.end(), unit);
+    if (it == selection_.end()) return;
+    selection_.erase(it);
+    unit->SetSelected(false);
+}
+
+void VxElement::ClearSelection() {
+    std::vector<VxUnit*> members;
+    members.swap(selection_);
+    for (VxUnit* u : members) u->SetSelected(false);
+}
+
+// --- events ------------------------------------------------------------------------------
+
+void VxElement::FireOnShow() {
+    for (int i = 0; i < units_.Count(); ++i) {
+        VxUnit* child = units_.At(i);
+        if (child->ClassId() == kClassElement && child->IsVisible()) static_cast<VxElement*>(child)->FireOnShow();
+    }
+    if (!(IsSheet() && document_ && document_->IsDesign())) RunUnitEvent(this, u"onshow");
+}
+
+void VxElement::FireOnHide() {
+    for (int i = 0; i < units_.Count(); ++i) {
+        VxUnit* child = units_.At(i);
+        if (child->ClassId() == kClassElement && child->IsVisible()) static_cast<VxElement*>(child)->FireOnHide();
+    }
+    if (!(IsSheet() && document_ && document_->IsDesign())) RunUnitEvent(this, u"onhide");
+}
+
+void VxElement::FireOnMove() {
+    if (IsSheet() || movingGuard_ || !UnitHasHandler(this, u"OnMove")) return;
+    movingGuard_ = true;
+    RunUnitEvent(this, u"onmove");
+    movingGuard_ = false;
+}
+
+// --- unit operations ---------------------------------------------------------------------
+
+bool VxElement::SetName(std::u16string_view name) {
+    if (!IsSheet()) return VxUnit::SetName(name);
+    if (name.size() > kVxMaxNameLength) return false;
+    if (document_ && document_->SheetByName(name) != nullptr) return false;
+    StoreName(name);
+    MarkModified();
+    if (document_) document_->Notify(kNotifyUnitRenamed, 0, this);
+    return true;
+}
+
+void VxElement::Scale(double factor) {
+    VxUnit::Scale(factor);
+    for (int i = 0; i < units_.Count(); ++i) {
+        VxUnit* child = units_.At(i);
+        child->SetOrigin(xOrigin_, yOrigin_);
+        child->Scale(factor);
+    }
+}
+
+void VxElement::Mirror(int mode, double x, double y) {
+    if (IsSheet()) return;
+    VxPoint centre = GetCenter();
+    if (document_) {
+        document_->NotifyChange(VxChange(nullptr, kChangeGroupBegin));
+        for (int i = units_.Count() - 1; i >= 0; --i) {
+            VxChange c(units_.At(i), kChangeMirror, mode, centre.x, centre.y);
+            document_->NotifyChange(c);
+            units_.At(i)->RefreshLinks();
+        }
+        document_->NotifyChange(VxChange(nullptr, kChangeGroupEnd));
+    } else {
+        for (int i = units_.Count() - 1; i >= 0; --i) {
+            VxChange c(units_.At(i), kChangeMirror, mode, centre.x, centre.y);
+            units_.At(i)->ApplyChange(c);
+        }
+    }
+    VxUnit::Mirror(mode, x, y);
+}
+
+bool VxElement::ApplyChange(VxChange& c) {
+    switch (c.code) {
+    case kChangeVisible: {
+        bool want = c.intArg != 0;
+        if (want == IsVisible()) return VxUnit::ApplyChange(c);
+        bool wasShown = IsShown();
+        c.intArg = SetVisibleState(want) ? 1 : 0;
+        bool shown = IsShown();
+        if (!wasShown && shown) FireOnShow();
+        if (wasShown && !shown) FireOnHide();
+        return true;
+    }
+    case kChangeAngle:
+    case kChangeRotateBy: {
+        if (!VxUnit::ApplyChange(c)) return false;
+        for (int i = 0; i < units_.Count(); ++i) {
+            VxChange follow(units_.At(i), kChangeRotateBy, 0, 0);
+            units_.At(i)->ApplyChange(follow);
+        }
+        return true;
+    }
+    default: {
+        int code = c.code;
+        bool done = VxUnit::ApplyChange(c);
+        if (code == kChangeMoveInFrame || (code == kChangeOffset && done)) FireOnMove();
+        return done;
+    }
+    }
+}
+
+void VxElement::OffsetBy(double dx, double dy) {
+    for (int i = 0; i < units_.Count(); ++i) units_.At(i)->OffsetBy(dx, dy);
+    VxUnit::OffsetBy(dx, dy);
+}
+
+void VxElement::Normalize() {
+    for (int i = 0; i < units_.Count(); ++i) units_.At(i)->Normalize();
+    VxUnit::Normalize();
+}
+
+VxRect VxElement::GetClientBounds() {
+    if (cacheValid_) return clientBounds_;
+    VxRect r = VxUnit::GetClientBounds();
+    for (int i = 0; i < units_.Count(); ++i) r.Union(units_.At(i)->GetClientBounds());
+    clientBounds_ = r;
+    cacheValid_ = true;
+    return r;
+}
+
+VxUnit* VxElement::NextChild(int& position) const {
+    if (position < 0 || position >= units_.Count()) return nullptr;
+    return units_.At(position++);
+}
+
+void VxElement::InvalidateBoundsCache() {
+    for (int i = 0; i < units_.Count(); ++i) units_.At(i)->InvalidateBoundsCache();
+    VxUnit::InvalidateBoundsCache();
+}
+
+void VxElement::RunOnLoad() {
+    for (int i = 0; i < units_.Count(); ++i) units_.At(i)->RunOnLoad();
+    ClearSelection();
+    if (!(IsSheet() && document_ && document_->IsDesign())) {
+        loaded_ = true;
+        RunUnitEvent(this, u"onload");
+    }
+}
+
+bool VxElement::IsBusy() const {
+    if (VxUnit::IsBusy()) return true;
+    for (int i = 0; i < units_.Count(); ++i)
+        if (units_.At(i)->IsBusy()) return true;
+    return false;
+}
+
+int VxElement::put_Visible(int value) {
+    // A sheet repaints the whole document window once the window exists.
+    return VxUnit::put_Visible(value);
+}
+
+int VxElement::Refresh() {
+    if (IsSheet()) return 0;
+    if (units_.Count() == 0) return VxUnit::Refresh();
+    if (parent_ != nullptr) Invalidate(true);
+    VxRect bounds;
+    for (int i = 0; i < units_.Count(); ++i) {
+        VxUnit* child = units_.At(i);
+        if (child->IsLocked()) continue;
+        VxPoint corners[4];
+        child->GetCorners(corners);
+        child->LocalToSheetN(corners, 4);
+        for (VxPoint& p : corners) SheetToLocal(p);
+        bounds.Union(VxRect::FromPoints(corners, 4));
+    }
+    left_ = bounds.left;
+    top_ = bounds.top;
+    right_ = bounds.right;
+    bottom_ = bounds.bottom;
+    InvalidateBoundsCache();
+    if (parent_ != nullptr) VxUnit::Refresh();
+    return 0;
+}
+
+int VxElement::HitTest(VxIntPoint point) {
+    for (int i = units_.Count() - 1; i >= 0; --i) {
+        VxUnit* child = units_.At(i);
+        if (child->IsShown() && child->HitTest(point) != 0) return 1;
+    }
+    return units_.Count() == 0 ? VxUnit::HitTest(point) : 0;
+}
+
+// --- sheet -------------------------------------------------------------------------------
+
+int VxSheet::DeleteUnit(VxUnit* unit) {
+    if (unit == nullptr || unit->Parent() != this) return kErrNoSuchUnit;
+    if (unit->IsBusy() || (unit->GetProtect() & kProtectNoDelete) != 0) return kErrUnitBusy;
+    if (document_ == nullptr) {
+        RemoveUnit(unit);
+        delete unit;
+        return 0;
+    }
+    document_->BeginUpdate();
+    document_->NotifyChange(VxChange(nullptr, kChangeGroupBegin));
+    document_->NotifyChange(VxChange(unit, kChangeZOrder, -1));
+    VxChange removal(this, kChangeRemoveUnit);
+    removal.unitArg = unit;
+    document_->NotifyChange(removal);
+    document_->NotifyChange(VxChange(nullptr, kChangeGroupEnd));
+    document_->EndUpdate();
+    return 0;
+}
+
+static int FindFoot(const VxUnit* unit, const char16_t* name) {
+    if (name == nullptr) return -2;
+    for (int f = 0; f < unit->LinkFootCount(); ++f)
+        if (EqualNoCase(unit->LinkFootName(f), name)) return f;
+    return -1;
+}
+
+int VxSheet::SetLink(VxUnit* a, VxUnit* b, const char16_t* footA, const char16_t* footB) {
+    if (a == nullptr || b == nullptr || a == b || a->Parent() != this || b->Parent() != this) return kErrNoSuchUnit;
+    VxChange la(a, kChangeLink, FindFoot(a, footA));
+    la.unitArg = b;
+    VxChange lb(b, kChangeLink, FindFoot(b, footB));
+    lb.unitArg = a;
+    auto send = [this](VxChange c) {
+        if (document_)
+            document_->NotifyChange(c);
+        else if (c.unit)
+            c.unit->ApplyChange(c);
+    };
+    send(VxChange(nullptr, kChangeGroupBegin));
+    send(la);
+    send(lb);
+    send(VxChange(a, kChangeRefresh));
+    send(VxChange(b, kChangeRefresh));
+    send(VxChange(nullptr, kChangeGroupEnd));
+    return 0;
+}
+
+VxUnit* VxSheet::UnitAtPointCom(double x, double y, const VxUnit* except) const {
+    if (!IsFiniteValue(x) || !IsFiniteValue(y)) return nullptr;
+    VxPoint p{x, y};
+    if (document_) document_->SheetToClient(p);
+    return UnitAtPoint(VxIntPoint{RoundToInt(p.x), RoundToInt(p.y)}, except);
+}
+
+}  // namespace vx

@@ -1,0 +1,110 @@
+// VxElement: the unit that contains units (combined units, programmed parts, library
+// instances), and VxSheet, an element with the sheet flag: one drawing page of a document.
+// Children are kept in z-order (index 0 drawn first) and in a name index searched by
+// halving; names are unique among the children, compared without regard to case.
+#pragma once
+
+#include <vector>
+
+#include "engine/model/vx_list.h"
+#include "engine/model/vx_unit.h"
+
+namespace vx {
+
+class VxElement : public VxUnit {
+public:
+    VxElement(VxDocument* document, bool isSheet = false);
+    ~VxElement() override;
+
+    bool IsSheet() const { return (state_ & kStateSheet) != 0; }
+
+    // Children.
+    int UnitCount() const { return units_.Count(); }
+    // The child at a z-order index, or null.
+    VxUnit* UnitAt(int index) const { return units_.At(index); }
+    // The child at a z-order index: 0, or 1 (success without object) out of range.
+    int GetUnit(int index, VxUnit*& result) const;
+    // Makes this element the unit's parent and puts it on top. A unit that already has a
+    // parent, the element itself or one of its ancestors is refused (false).
+    bool AppendUnit(VxUnit* unit);
+    // Takes a child out (not deleted). False when the unit is not a child.
+    bool RemoveUnit(VxUnit* unit);
+    // Drops every reference to a child that is being destroyed, without repainting.
+    void ForgetChild(VxUnit* unit);
+    void MoveUnit(int from, int to);
+    VxUnit* UnitByName(std::u16string_view name) const;
+    int IndexOfUnit(const VxUnit* unit) const { return units_.IndexOf(unit); }
+    // Re-sorts a child in the name index after its name changed; -1 when it is not there.
+    int RenameChild(VxUnit* unit);
+    // Keeps a non-empty name that no other child bears; else stem + the lowest free number.
+    void EnsureUniqueName(VxUnit* unit);
+    VxUnit* UnitAtPoint(VxIntPoint point, const VxUnit* except) const;
+    const VxUnitList& Units() const { return units_; }
+    // A plain grouping: no script members of its own.
+    bool IsCombined() const;
+    // Empties the element: runs "ondestroy" (not for a sheet in design mode), deletes the
+    // children.
+    void Clear();
+
+    // Selection of this element's children.
+    bool IsInSelection(const VxUnit* unit) const;
+    void Select(VxUnit* unit);
+    void Deselect(VxUnit* unit);
+    void ClearSelection();
+    const std::vector<VxUnit*>& Selection() const { return selection_; }
+
+    void FireOnShow();
+    void FireOnHide();
+    void FireOnMove();
+    bool IsLoadedFlag() const { return loaded_; }
+
+    // Unit operations the element replaces.
+    int32_t ClassId() const override;
+    const char16_t* ClassName() const override;
+    int32_t ScriptClassId() const override;
+    bool SetName(std::u16string_view name) override;
+    void Scale(double factor) override;
+    void Mirror(int mode, double x, double y) override;
+    bool ApplyChange(VxChange& change) override;
+    void OffsetBy(double dx, double dy) override;
+    void Normalize() override;
+    VxRect GetClientBounds() override;
+    VxUnit* NextChild(int& position) const override;
+    void InvalidateBoundsCache() override;
+    void RunOnLoad() override;
+    bool IsBusy() const override;
+    int put_Visible(int value) override;
+    int Refresh() override;
+    int HitTest(VxIntPoint point) override;
+
+protected:
+    // Non-owning name index of the children.
+    class NameIndex : public VxUnitNameList {
+    public:
+        NameIndex() : VxUnitNameList(10, true) {}
+        ~NameIndex() override { Clear(false); }
+        void DeleteItem(void*) override {}
+    };
+
+    NameIndex unitsByName_;
+    bool loaded_ = false;
+    bool movingGuard_ = false;
+    bool hasTimers_ = false;
+    VxUnitList units_;
+    std::vector<VxUnit*> selection_;
+};
+
+class VxSheet : public VxElement {
+public:
+    explicit VxSheet(VxDocument* document) : VxElement(document, true) {}
+
+    // Deletes a child through one compound change. -1136 not a child; -1133 busy or
+    // protected against deletion.
+    int DeleteUnit(VxUnit* unit);
+    // Links two children at named feet. -1136 when either is not a child.
+    int SetLink(VxUnit* a, VxUnit* b, const char16_t* footA, const char16_t* footB);
+    // The unit under a sheet point (converted to client pixels).
+    VxUnit* UnitAtPointCom(double x, double y, const VxUnit* except) const;
+};
+
+}  // namespace vx

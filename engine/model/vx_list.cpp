@@ -1,0 +1,235 @@
+// VxList with its capacity rule, and the unit lists built on it.
+#include "engine/model/vx_list.h"
+
+#include <algorithm>
+
+#include "engine/model/vx_bit_array.h"
+#include "engine/model/vx_element.h"
+#include "engine/model/vx_unit.h"
+
+namespace vx {
+
+static char16_t FoldCase(char16_t c) {
+    return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c - u'A' + u'a') : c;
+}
+
+int CompareNoCase(std::u16string_view a, std::u16string_view b) {
+    size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        char16_t ca = FoldCase(a[i]);
+        char16_t cb = FoldCase(b[i]);
+        if (ca != cb) return ca < cb ? -1 : 1;
+    }
+    if (a.size() == b.size()) return 0;
+    return a.size() < b.size() ? -1 : 1;
+}
+
+bool EqualNoCase(std::u16string_view a, std::u16string_view b) {
+    return a.size() == b.size() && CompareNoCase(a, b) == 0;
+}
+
+VxList::VxList(int capacity, bool sorted)
+    : capacity_(std::max(capacity, 1)), sorted_(sorted), items_(static_cast<size_t>(capacity_)) {}
+
+VxList::~VxList() = default;
+
+void VxList::DeleteItem(void*) {}
+
+int VxList::CompareItems(const void*, const void*) const { return 1; }
+
+int VxList::CompareKey(const void* item, const char16_t* key) const {
+    if (key == nullptr) return item != nullptr ? 1 : 0;
+    if (item == nullptr) return -1;
+    return CompareNoCase(static_cast<const char16_t*>(item), key);
+}
+
+void VxList::AdjustCapacity() {
+    int step = capacity_ / 2 + 1;
+    int needed = std::max(count_, 1);
+    int capacity = capacity_;
+    if (needed > capacity) {
+        while (capacity < needed) capacity += step;
+    } else {
+        while (capacity - step >= needed) capacity -= step;
+    }
+    if (capacity != capacity_) {
+        capacity_ = capacity;
+        items_.resize(static_cast<size_t>(capacity_));
+    }
+}
+
+int VxList::Add(void* item) {
+    int position = count_;
+    if (sorted_ && count_ > 0) {
+        int lo = 0;
+        int hi = count_ - 1;
+        while (lo < hi) {
+            int mid = (lo + hi) / 2;
+            if (CompareItems(items_[mid], item) < 0)
+                lo = mid + 1;
+            else
+                hi = mid - 1;
+        }
+        if (lo == hi)
+            position = CompareItems(items_[lo], item) > 0 ? lo : lo + 1;
+        else
+            position = hi + 1;
+    }
+    ++count_;
+    AdjustCapacity();
+    for (int i = count_ - 1; i > position; --i) items_[i] = items_[i - 1];
+    items_[position] = item;
+    if (onInsert_) onInsert_(this, item);
+    return position;
+}
+
+void VxList::Insert(void* item, int index) {
+    if (index < 0 || index > count_) return;
+    ++count_;
+    AdjustCapacity();
+    for (int i = count_ - 1; i > index; --i) items_[i] = items_[i - 1];
+    items_[index] = item;
+    if (onInsert_) onInsert_(this, item);
+}
+
+void VxList::Extract(int index) {
+    if (index < 0 || index >= count_) return;
+    void* item = items_[index];
+    for (int i = index; i < count_ - 1; ++i) items_[i] = items_[i + 1];
+    --count_;
+    items_[count_] = nullptr;
+    AdjustCapacity();
+    if (onRemove_) onRemove_(this, item);
+}
+
+void VxList::Delete(int index) {
+    if (index < 0 || index >= count_) return;
+    void* item = items_[index];
+    Extract(index);
+    DeleteItem(item);
+}
+
+void VxList::Clear(bool deleteItems) {
+    if (deleteItems) {
+        while (count_ > 0) {
+            --count_;
+            void* item = items_[count_];
+            items_[count_] = nullptr;
+            DeleteItem(item);
+        }
+    }
+    std::fill(items_.begin(), items_.end(), nullptr);
+    count_ = 0;
+    if (onRemove_) onRemove_(this, nullptr);
+    AdjustCapacity();
+}
+
+void VxList::Move(int from, int to) {
+    if (from < 0 || from >= count_ || to < 0 || to >= count_ || from == to) return;
+    void* item = items_[from];
+    if (from < to)
+        for (int i = from; i < to; ++i) items_[i] = items_[i + 1];
+    else
+        for (int i = from; i > to; --i) items_[i] = items_[i - 1];
+    items_[to] = item;
+}
+
+void* VxList::Item(int index) const {
+    if (index < 0 || index >= count_) return nullptr;
+    return items_[index];
+}
+
+int VxList::IndexOf(const void* item) const {
+    for (int i = 0; i < count_; ++i)
+        if (items_[i] == item) return i;
+    return -1;
+}
+
+void VxList::Replace(int index, void* item) {
+    if (index < 0 || index >= count_) return;
+    DeleteItem(items_[index]);
+    items_[index] = item;
+}
+
+int VxList::Find(const char16_t* key) const {
+    if (count_ == 0 || key == nullptr || key[0] == 0) return -1;
+    int lo = 0;
+    int hi = count_ - 1;
+    while (lo < hi) {
+        int mid = (lo + hi) / 2;
+        int c = CompareKey(items_[mid], key);
+        if (c == 0) return mid;
+        if (c < 0)
+            lo = mid + 1;
+        else
+            hi = mid - 1;
+    }
+    if (lo == hi && lo >= 0 && lo < count_ && CompareKey(items_[lo], key) == 0) return lo;
+    return -1;
+}
+
+// --- units by name --------------------------------------------------------------
+
+VxUnitNameList::VxUnitNameList(int capacity, bool sorted) : VxList(capacity, sorted) {}
+
+VxUnitNameList::~VxUnitNameList() { Clear(true); }
+
+void VxUnitNameList::DeleteItem(void* item) { delete static_cast<VxUnit*>(item); }
+
+int VxUnitNameList::CompareItems(const void* existing, const void* item) const {
+    return CompareNoCase(static_cast<const VxUnit*>(existing)->Name(),
+                         static_cast<const VxUnit*>(item)->Name());
+}
+
+int VxUnitNameList::CompareKey(const void* item, const char16_t* key) const {
+    if (key == nullptr) return 1;
+    return CompareNoCase(static_cast<const VxUnit*>(item)->Name(), key);
+}
+
+VxUnitList::VxUnitList(VxDocument* document, int capacity)
+    : VxUnitNameList(capacity, false), document_(document) {}
+
+std::u16string VxUnitList::MakeUniqueName(std::u16string_view prefix) const {
+    std::u16string stem(prefix.substr(0, std::min<size_t>(prefix.size(), kVxMaxNameLength)));
+    VxBitArray used(Count() + 1);
+    for (int i = 0; i < Count(); ++i) {
+        std::u16string_view name = At(i)->Name();
+        if (name.size() <= stem.size() || !EqualNoCase(name.substr(0, stem.size()), stem)) continue;
+        int64_t n = 0;
+        size_t p = stem.size();
+        while (p < name.size() && name[p] >= u'0' && name[p] <= u'9' && n < 1000000000) {
+            n = n * 10 + (name[p] - u'0');
+            ++p;
+        }
+        if (n > 0) used.Claim(static_cast<int>(n));
+    }
+    std::u16string number;
+    for (char c : std::to_string(used.Claim(0))) number.push_back(static_cast<char16_t>(c));
+    // Keep the whole name within the name field.
+    if (stem.size() + number.size() > kVxMaxNameLength)
+        stem.resize(kVxMaxNameLength - number.size());
+    return stem + number;
+}
+
+VxRect VxUnitList::GetBounds() const {
+    VxRect result;
+    for (int i = 0; i < Count(); ++i) {
+        VxUnit* unit = At(i);
+        VxPoint corners[4];
+        unit->GetCorners(corners);
+        unit->LocalToClient(corners, 4);
+        if (unit->Parent() != nullptr) unit->Parent()->ClientToLocal(corners, 4);
+        result.Union(VxRect::FromPoints(corners, 4));
+    }
+    return result;
+}
+
+VxUnit* VxUnitList::UnitAtPoint(VxIntPoint point, const VxUnit* except) const {
+    for (int i = Count() - 1; i >= 0; --i) {
+        VxUnit* unit = At(i);
+        if (unit != except && unit->IsShown() && unit->HitTest(point) != 0) return unit;
+    }
+    return nullptr;
+}
+
+}  // namespace vx

@@ -1,0 +1,118 @@
+// The engine's growable pointer array and the lists derived from it: a sorted index by
+// name, an owning list of named script values and lists of units.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/model/vx_geometry.h"
+
+namespace vx {
+
+class VxUnit;
+class VxDocument;
+class VxScriptValue;
+
+// Case-insensitive comparison of two wide strings (ASCII letters fold; other characters
+// compare by code unit), as the engine compares names.
+int CompareNoCase(std::u16string_view a, std::u16string_view b);
+bool EqualNoCase(std::u16string_view a, std::u16string_view b);
+
+class VxList {
+public:
+    using Callback = void (*)(VxList* list, void* item);
+
+    explicit VxList(int capacity = 10, bool sorted = false);
+    VxList(const VxList&) = delete;
+    VxList& operator=(const VxList&) = delete;
+    virtual ~VxList();
+
+    // Item operations that derived lists replace.
+    virtual void DeleteItem(void* item);
+    virtual int CompareItems(const void* existing, const void* item) const;
+    // Compares an item with a key; the base takes the item as a zero-terminated wide string.
+    virtual int CompareKey(const void* item, const char16_t* key) const;
+
+    // Unsorted: appends. Sorted: inserts before the existing items that compare equal.
+    // Returns the index.
+    virtual int Add(void* item);
+    // Valid for 0 <= index <= count, else nothing happens.
+    virtual void Insert(void* item, int index);
+    // Removes without deleting; nothing for an index out of range.
+    virtual void Extract(int index);
+    // Extracts and deletes the item; nothing for an index out of range.
+    virtual void Delete(int index);
+    virtual void Clear(bool deleteItems);
+    // Both indexes in 0 .. count-1, else nothing.
+    virtual void Move(int from, int to);
+
+    int Count() const { return count_; }
+    int Capacity() const { return capacity_; }
+    bool Sorted() const { return sorted_; }
+    // The item at index, or null out of range.
+    void* Item(int index) const;
+    // Linear search by identity; -1 when absent.
+    int IndexOf(const void* item) const;
+    // Deletes the old item and stores the new one; valid index only, no callback.
+    void Replace(int index, void* item);
+    // Binary search by key; -1 for an empty list, a null or empty key, or no match.
+    int Find(const char16_t* key) const;
+    void SetOnInsert(Callback fn) { onInsert_ = fn; }
+    void SetOnRemove(Callback fn) { onRemove_ = fn; }
+
+protected:
+    // Applies the growth and shrink rule after count changed.
+    void AdjustCapacity();
+
+private:
+    int capacity_;
+    bool sorted_;
+    std::vector<void*> items_;
+    int count_ = 0;
+    Callback onInsert_ = nullptr;
+    Callback onRemove_ = nullptr;
+};
+
+// Named script values, compared by name without case; owns its values.
+class VxOwnedList : public VxList {
+public:
+    explicit VxOwnedList(int capacity = 10, bool sorted = true);
+    ~VxOwnedList() override;
+    void DeleteItem(void* item) override;
+    int CompareItems(const void* existing, const void* item) const override;
+    int CompareKey(const void* item, const char16_t* key) const override;
+    VxScriptValue* At(int index) const { return static_cast<VxScriptValue*>(Item(index)); }
+    VxScriptValue* FindValue(const char16_t* name) const;
+};
+
+// Units compared by name without case; owns its units.
+class VxUnitNameList : public VxList {
+public:
+    explicit VxUnitNameList(int capacity = 10, bool sorted = true);
+    ~VxUnitNameList() override;
+    void DeleteItem(void* item) override;
+    int CompareItems(const void* existing, const void* item) const override;
+    int CompareKey(const void* item, const char16_t* key) const override;
+    VxUnit* At(int index) const { return static_cast<VxUnit*>(Item(index)); }
+};
+
+// An unsorted list of units that belongs to a document; owns its units.
+class VxUnitList : public VxUnitNameList {
+public:
+    explicit VxUnitList(VxDocument* document, int capacity = 10);
+    VxDocument* Document() const { return document_; }
+    // The prefix followed by the lowest positive number that no unit named prefix+number
+    // (case-insensitive) has claimed. The prefix is cut to leave room within 32 characters.
+    std::u16string MakeUniqueName(std::u16string_view prefix) const;
+    // Union of the units' rotated bounds in each unit's parent coordinates.
+    VxRect GetBounds() const;
+    // Topmost shown unit other than except whose hit test at the client point is non-zero.
+    VxUnit* UnitAtPoint(VxIntPoint point, const VxUnit* except) const;
+
+private:
+    VxDocument* document_;
+};
+
+}  // namespace vx

@@ -1,0 +1,34 @@
+// The calls the model makes into the script language, through functions that the script
+// layer registers at start-up. Without a registration events do nothing and statements
+// answer 0, so the model links and runs without an interpreter.
+#pragma once
+
+#include <string_view>
+
+namespace vx {
+
+class VxDocument;
+class VxUnit;
+class VxScriptValue;
+
+struct VxScriptHooks {
+    // Runs the unit's script event (lower-case name such as "onshow"); 0 or an error code.
+    int (*runEvent)(VxUnit* unit, std::u16string_view event) = nullptr;
+    // True when the unit has a script function of that name with a non-empty body.
+    bool (*hasHandler)(const VxUnit* unit, std::u16string_view name) = nullptr;
+    // True when the unit's script class knows a member of that name.
+    bool (*hasMember)(const VxUnit* unit, std::u16string_view name) = nullptr;
+    // Runs a statement for the document; result may be null.
+    int (*execute)(VxDocument* document, std::u16string_view source, VxScriptValue* result) = nullptr;
+    // Evaluates one expression with the unit as context.
+    int (*evaluate)(std::u16string_view path, VxUnit* context, VxScriptValue* result) = nullptr;
+};
+
+// The hooks in use (engine-wide); the script layer fills them once.
+VxScriptHooks& ScriptHooks();
+
+// Runs an event through the hooks; 0 when no script layer is registered.
+int RunUnitEvent(VxUnit* unit, std::u16string_view event);
+bool UnitHasHandler(const VxUnit* unit, std::u16string_view name);
+
+}  // namespace vx

@@ -1,0 +1,450 @@
+// VxUnit: construction, names, state bits, coordinates and the geometric operations.
+#include "engine/model/vx_unit.h"
+
+#include <cmath>
+
+#include "engine/control/vx_errors.h"
+#include "engine/control/vx_notifications.h"
+#include "engine/document/vx_document.h"
+#include "engine/model/vx_element.h"
+#include "engine/model/vx_system_params.h"
+
+namespace vx {
+
+double NormalizeAngle(double angle) {
+    if (!IsFiniteValue(angle)) return 0;
+    double a = std::fmod(angle, 360.0);
+    if (a < 0) a += 360.0;
+    if (a >= 360.0) a -= 360.0;  // -1e-18 + 360 rounds to 360
+    return a;
+}
+
+VxUnit::VxUnit(VxDocument* document) : document_(document) {}
+
+VxUnit::~VxUnit() {
+    // Partners must not keep a pointer to a unit that is gone.
+    ClearLinks();
+    if (parent_ != nullptr) parent_->ForgetChild(this);
+    FreeScriptTables();
+}
+
+void VxUnit::SetType(std::u16string_view type) {
+    type_.assign(type.substr(0, std::min(type.size(), kVxMaxNameLength)));
+}
+
+void VxUnit::StoreName(std::u16string_view name) {
+    name_.assign(name.substr(0, std::min(name.size(), kVxMaxNameLength)));
+}
+
+bool VxUnit::SetName(std::u16string_view name) {
+    if (name.size() > kVxMaxNameLength) return false;
+    if (parent_ != nullptr) {
+        if (parent_->UnitByName(name) != nullptr) return false;
+        if (!name.empty() || !name_.empty()) {
+            StoreName(name);
+            parent_->RenameChild(this);
+        }
+    } else {
+        StoreName(name);
+    }
+    MarkModified();
+    if (document_) document_->Notify(kNotifyUnitRenamed, 0, this);
+    return true;
+}
+
+bool VxUnit::IsInside(const VxUnit* container) const {
+    for (const VxUnit* u = this; u != nullptr; u = u->parent_)
+        if (u == container) return true;
+    return false;
+}
+
+void VxUnit::MarkModified() {
+    if (document_) document_->SetModified();
+}
+
+bool VxUnit::Notify(VxChange change) {
+    if (document_ != nullptr) return document_->NotifyChange(std::move(change));
+    if (change.code == kChangeGroupBegin || change.code == kChangeGroupEnd || change.unit == nullptr)
+        return true;
+    return change.unit->ApplyChange(change);
+}
+
+// --- state -----------------------------------------------------------------------------
+
+bool VxUnit::HasHandles() const { return selectMode_ == 0; }
+int32_t VxUnit::ClassId() const { return kClassUnit; }
+const char16_t* VxUnit::ClassName() const { return u"unit"; }
+bool VxUnit::IsNormalized() const { return right_ - left_ >= 0 && bottom_ - top_ >= 0; }
+
+void VxUnit::SetEnabledState(bool enabled) {
+    if (enabled)
+        state_ &= static_cast<uint8_t>(~kStateDisabled);
+    else
+        state_ |= kStateDisabled;
+}
+
+bool VxUnit::SetSelected(bool selected) {
+    bool old = (state_ & kStateSelected) != 0;
+    if (old == selected) return old;
+    if (!selected) {
+        Invalidate(true);
+        state_ &= static_cast<uint8_t>(~kStateSelected);
+    } else {
+        state_ |= kStateSelected;
+    }
+    if (document_ && parent_ != nullptr && parent_ == document_->ActiveSheet()) InvalidateBoundsCache();
+    if (selected) Invalidate(false);
+    return old;
+}
+
+bool VxUnit::SetVisibleState(bool visible) {
+    bool old = (state_ & kStateHidden) == 0;
+    if (old == visible) return old;
+    if (visible) {
+        state_ &= static_cast<uint8_t>(~kStateHidden);
+        Invalidate(true);
+    } else {
+        Invalidate(true);
+        state_ |= kStateHidden;
+    }
+    return old;
+}
+
+bool VxUnit::SetLockedState(bool locked) {
+    bool old = (state_ & kStateLocked) != 0;
+    if (locked)
+        state_ |= kStateLocked;
+    else
+        state_ &= static_cast<uint8_t>(~kStateLocked);
+    return old;
+}
+
+bool VxUnit::IsBusy() const { return busy_ > 0; }
+uint16_t VxUnit::GetProtect() const { return protect_; }
+bool VxUnit::IsSelected() const { return (state_ & kStateSelected) != 0; }
+bool VxUnit::IsVisible() const { return (state_ & kStateHidden) == 0; }
+bool VxUnit::IsLocked() const { return (state_ & kStateLocked) != 0; }
+
+void VxUnit::GetBounds(VxRect& bounds) const { bounds = {left_, top_, right_, bottom_}; }
+
+void VxUnit::SetBusy(bool raise) {
+    if (raise)
+        ++busy_;
+    else if (busy_ > 0)
+        --busy_;
+}
+
+VxPoint VxUnit::GetCenter() const { return {(left_ + right_) / 2, (top_ + bottom_) / 2}; }
+
+void VxUnit::SetDescription(std::u16string_view text) {
+    if (text != description_) MarkModified();
+    description_.assign(text);
+}
+
+void VxUnit::SetHint(std::u16string_view text) {
+    if (text != hint_) MarkModified();
+    hint_.assign(text);
+}
+
+void VxUnit::NotifyLinkChanged() {
+    if (document_) document_->Notify(kNotifyLinkChanged, 0, this);
+}
+
+VxElement* VxUnit::GetSheet() const {
+    const VxUnit* u = parent_;
+    if (u == nullptr) return nullptr;
+    while (u->parent_ != nullptr) u = u->parent_;
+    return const_cast<VxElement*>(static_cast<const VxElement*>(u));
+}
+
+VxUnit* VxUnit::NextChild(int&) const { return nullptr; }
+
+void VxUnit::InvalidateBoundsCache() { cacheValid_ = false; }
+
+bool VxUnit::CanResize(int direction) const {
+    bool keep = (protect_ & kProtectKeepRatio) != 0;
+    bool fixedW = (protect_ & kProtectFixedWidth) != 0;
+    bool fixedH = (protect_ & kProtectFixedHeight) != 0;
+    if (direction == 1) return !fixedW && !(keep && fixedH);
+    if (direction == 2) return !fixedH && !(keep && fixedW);
+    return true;
+}
+
+void VxUnit::Normalize() {
+    if (left_ > right_) std::swap(left_, right_);
+    if (top_ > bottom_) std::swap(top_, bottom_);
+}
+
+void VxUnit::OffsetBy(double dx, double dy) {
+    left_ += dx;
+    right_ += dx;
+    top_ += dy;
+    bottom_ += dy;
+    xOrigin_ += dx;
+    yOrigin_ += dy;
+    InvalidateBoundsCache();
+}
+
+void VxUnit::Scale(double factor) {
+    left_ = xOrigin_ + factor * (left_ - xOrigin_);
+    right_ = xOrigin_ + factor * (right_ - xOrigin_);
+    top_ = yOrigin_ + factor * (top_ - yOrigin_);
+    bottom_ = yOrigin_ + factor * (bottom_ - yOrigin_);
+}
+
+bool VxUnit::SetRect(double left, double top, double right, double bottom) {
+    if (!VxRect{left, top, right, bottom}.IsFinite()) return false;
+    left_ = left;
+    top_ = top;
+    right_ = right;
+    bottom_ = bottom;
+    InvalidateBoundsCache();
+    return true;
+}
+
+int VxUnit::GetCorners(VxPoint* points) const {
+    points[0] = {left_, top_};
+    points[1] = {right_, top_};
+    points[2] = {right_, bottom_};
+    points[3] = {left_, bottom_};
+    return 4;
+}
+
+void VxUnit::UpdateAngleCache() {
+    double r = angle_ * kVxPi / 180.0;
+    cos_ = std::cos(r);
+    sin_ = std::sin(r);
+    InvalidateBoundsCache();
+}
+
+void VxUnit::GetNaturalSize(int32_t& width, int32_t& height) const {
+    width = 0;
+    height = 0;
+}
+
+void VxUnit::RunOnLoad() {}
+
+// --- coordinates -------------------------------------------------------------------------
+
+void VxUnit::RotatePoint(VxPoint& p, bool inverse) const {
+    if (angle_ == 0) return;
+    double ox = xOrigin_, oy = yOrigin_;
+    double dx = p.x - ox, dy = p.y - oy;
+    double a = inverse ? 360.0 - angle_ : angle_;
+    if (a == 90) {
+        p = {ox - dy, oy + dx};
+    } else if (a == 180) {
+        p = {2 * ox - p.x, 2 * oy - p.y};
+    } else if (a == 270) {
+        p = {ox + dy, oy - dx};
+    } else if (!inverse) {
+        p = {ox + dx * cos_ - dy * sin_, oy + dx * sin_ + dy * cos_};
+    } else {
+        p = {ox + dx * cos_ + dy * sin_, oy - dx * sin_ + dy * cos_};
+    }
+}
+
+void VxUnit::LocalToSheet(VxPoint& point) const {
+    for (const VxUnit* u = this; u != nullptr; u = u->parent_) u->RotatePoint(point, false);
+}
+
+void VxUnit::LocalToSheetN(VxPoint* points, int n) const {
+    for (int i = 0; i < n; ++i) LocalToSheet(points[i]);
+}
+
+void VxUnit::SheetToLocal(VxPoint& point) const {
+    const VxUnit* chain[64];
+    int depth = 0;
+    for (const VxUnit* u = this; u != nullptr && depth < 64; u = u->parent_) chain[depth++] = u;
+    for (int i = depth - 1; i >= 0; --i) chain[i]->RotatePoint(point, true);
+}
+
+static const VxUnit* FixedSizeUnit(const VxUnit* from) {
+    for (const VxUnit* u = from; u != nullptr; u = u->Parent())
+        if ((u->GetProtect() & kProtectFixedSize) != 0 && u->Parent() != nullptr) return u;
+    return nullptr;
+}
+
+void VxUnit::LocalToClient(VxPoint* points, int n) const {
+    const VxUnit* current = this;
+    for (;;) {
+        const VxUnit* fixed = FixedSizeUnit(current);
+        if (fixed == nullptr) {
+            for (int i = 0; i < n; ++i) {
+                current->LocalToSheet(points[i]);
+                if (document_) document_->SheetToClient(points[i]);
+            }
+            return;
+        }
+        if (fixed == current) {
+            VxPoint s{current->xOrigin_, current->yOrigin_};
+            current->LocalToSheet(s);
+            VxPoint c = s;
+            if (document_) document_->SheetToClient(c);
+            bool up = document_ && document_->Coordinate() != 0;
+            for (int i = 0; i < n; ++i) {
+                current->LocalToSheet(points[i]);
+                points[i].x += c.x - s.x;
+                points[i].y = up ? c.y - (points[i].y - s.y) : points[i].y + c.y - s.y;
+            }
+            return;
+        }
+        for (int i = 0; i < n; ++i) {
+            current->LocalToSheet(points[i]);
+            fixed->SheetToLocal(points[i]);
+        }
+        current = fixed;
+    }
+}
+
+void VxUnit::ClientToLocal(VxPoint* points, int n) const {
+    const VxUnit* fixed = FixedSizeUnit(this);
+    if (fixed == nullptr) {
+        for (int i = 0; i < n; ++i) {
+            if (document_) document_->ClientToSheet(points[i]);
+            SheetToLocal(points[i]);
+        }
+        return;
+    }
+    if (fixed == this) {
+        VxPoint s{xOrigin_, yOrigin_};
+        LocalToSheet(s);
+        VxPoint c = s;
+        if (document_) document_->SheetToClient(c);
+        bool up = document_ && document_->Coordinate() != 0;
+        for (int i = 0; i < n; ++i) {
+            points[i].x -= c.x - s.x;
+            points[i].y = up ? s.y - (points[i].y - c.y) : points[i].y - (c.y - s.y);
+            SheetToLocal(points[i]);
+        }
+        return;
+    }
+    fixed->ClientToLocal(points, n);
+    for (int i = 0; i < n; ++i) {
+        fixed->LocalToSheet(points[i]);
+        SheetToLocal(points[i]);
+    }
+}
+
+static bool FixedBelowSheet(const VxUnit* unit) {
+    for (const VxUnit* u = unit; u != nullptr && u->Parent() != nullptr; u = u->Parent())
+        if ((u->GetProtect() & kProtectFixedSize) != 0) return true;
+    return false;
+}
+
+double VxUnit::ZoomLength(double length) const {
+    if (document_ == nullptr || FixedBelowSheet(this)) return length;
+    return length * document_->Zoom();
+}
+
+double VxUnit::UnzoomLength(double length) const {
+    if (document_ == nullptr || FixedBelowSheet(this)) return length;
+    return length / document_->Zoom();
+}
+
+bool VxUnit::IsShown() const {
+    if (!IsVisible()) {
+        if (document_ == nullptr) return false;
+        if (document_->ActiveSheet() == this) return true;
+        return document_->IsDesign() && SystemParams().showInVisible && parent_ != nullptr &&
+               parent_ == document_->ActiveSheet();
+    }
+    double z = document_ ? document_->Zoom() : 1.0;
+    return z > zoomMin_ && (zoomMax_ <= 0 || z < zoomMax_);
+}
+
+void VxUnit::Invalidate(bool erase) {
+    (void)erase;
+    if (parent_ == nullptr || document_ == nullptr || document_->NoPaint() || !document_->HasWindow() ||
+        document_->ActiveSheet() == nullptr || !IsShown())
+        return;
+    // The document window repaints the covered client rectangle once it exists.
+}
+
+void VxUnit::SetOrigin(double x, double y) {
+    if (!IsFiniteValue(x) || !IsFiniteValue(y)) return;
+    Invalidate(true);
+    // Where the left-top corner appears now, expressed about the new origin.
+    VxPoint p{left_, top_};
+    RotatePoint(p, false);
+    double ox = xOrigin_, oy = yOrigin_;
+    xOrigin_ = x;
+    yOrigin_ = y;
+    RotatePoint(p, true);
+    xOrigin_ = ox;
+    yOrigin_ = oy;
+    OffsetBy(p.x - left_, p.y - top_);
+    xOrigin_ = x;
+    yOrigin_ = y;
+    InvalidateBoundsCache();
+    Invalidate(false);
+}
+
+void VxUnit::Mirror(int mode, double a, double b) {
+    double ox0 = xOrigin_, oy0 = yOrigin_;
+    VxPoint centre = GetCenter();
+    RotatePoint(centre, false);
+    SetOrigin(centre.x, centre.y);
+    double ox = xOrigin_, oy = yOrigin_;
+    auto apply = [this](VxChange c) { ApplyChange(c); };
+    if (mode == 3) {
+        apply(VxChange(this, kChangeOffset, 0, 2 * (a - ox), 2 * (b - oy)));
+        SetOrigin(2 * a - ox0, 2 * b - oy0);
+    } else if (mode == 5 || mode == 6) {
+        double old = angle_;
+        apply(VxChange(this, kChangeAngle, 0, 360 - angle_));
+        if (mode == 5)
+            apply(VxChange(this, kChangeOffset, 0, 2 * (a - ox), 0));
+        else
+            apply(VxChange(this, kChangeOffset, 0, 0, 2 * (b - oy)));
+        SetOrigin(a, b);
+        apply(VxChange(this, kChangeAngle, 0, old));
+        SetOrigin(2 * a - ox0, 2 * b - oy0);
+    } else if ((mode & 1) != 0) {
+        apply(VxChange(this, kChangeAngle, 0, 360 - angle_));
+        apply(VxChange(this, kChangeOffset, 0, 2 * (a - ox), 0));
+        SetOrigin(2 * a - ox0, oy0);
+    } else if ((mode & 2) != 0) {
+        apply(VxChange(this, kChangeAngle, 0, 360 - angle_));
+        apply(VxChange(this, kChangeOffset, 0, 0, 2 * (b - oy)));
+        SetOrigin(ox0, 2 * b - oy0);
+    }
+}
+
+int VxUnit::Assign(const VxUnit& source) {
+    if (IsBusy()) return kErrUnitBusy;
+    if (&source == this) return 0;
+    ClearLinks();
+    bool selected = IsSelected();
+    // The common fields; class attributes and children are copied by the classes.
+    type_ = source.type_;
+    left_ = source.left_;
+    top_ = source.top_;
+    right_ = source.right_;
+    bottom_ = source.bottom_;
+    xOrigin_ = source.xOrigin_;
+    yOrigin_ = source.yOrigin_;
+    angle_ = source.angle_;
+    alpha_ = source.alpha_;
+    state_ = static_cast<uint8_t>((source.state_ & ~kStateSelected) | (selected ? kStateSelected : 0));
+    protect_ = source.protect_;
+    description_ = source.description_;
+    shadowVisible_ = source.shadowVisible_;
+    shadowOffsetX_ = source.shadowOffsetX_;
+    shadowOffsetY_ = source.shadowOffsetY_;
+    shadowColor_ = source.shadowColor_;
+    shadowAlpha_ = source.shadowAlpha_;
+    hint_ = source.hint_;
+    selectMode_ = source.selectMode_;
+    showHint_ = source.showHint_;
+    printable_ = source.printable_;
+    cursor_ = source.cursor_;
+    zoomMin_ = source.zoomMin_;
+    zoomMax_ = source.zoomMax_;
+    id_ = source.id_;
+    tag_ = source.tag_;
+    UpdateAngleCache();
+    return 0;
+}
+
+}  // namespace vx

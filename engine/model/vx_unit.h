@@ -1,0 +1,340 @@
+// VxUnit: the base of everything placed on a sheet (texts, shapes, lines, elements,
+// sheets, groups, the page). Holds bounds, rotation, name, state and protect bits, the
+// common attributes, links, the script tables and the owning document and parent.
+//
+// Coordinates: bounds, origin and points are doubles in sheet coordinates. A unit is drawn
+// rotated by its angle about its origin; a child keeps sheet coordinates too and the
+// rotations of all its ancestors apply on top of its own. "Local" coordinates are sheet
+// coordinates before the rotations of the unit and its ancestors.
+//
+// The virtual operations keep one order for every unit class (reading and writing,
+// painting, hit testing, change application, then the automation members).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/model/vx_change.h"
+#include "engine/model/vx_geometry.h"
+
+namespace vx {
+
+class VxDocument;
+class VxElement;
+class VxOwnedList;
+class VxStringBuffer;
+class VxXmlNode;       // XML node tree
+class VxBinaryCursor;  // reading position in the binary document form
+class VxGraphics;      // drawing device
+
+inline constexpr size_t kVxMaxNameLength = 32;
+
+// Class ids.
+enum VxClassId : int32_t {
+    kClassPage = -1,
+    kClassUnit = 0,  // also the selection group
+    kClassText = 1,
+    kClassShape = 3,
+    kClassLine = 6,
+    kClassElement = 99,  // elements and sheets
+};
+
+// State bits.
+enum VxStateBits : uint8_t {
+    kStateDisabled = 0x01,
+    kStateSelected = 0x02,
+    kStateHidden = 0x04,
+    kStateLocked = 0x08,
+    kStateSheet = 0x10,
+};
+
+// Protect bits (0..1023).
+enum VxProtectBits : uint16_t {
+    kProtectNoMoveX = 0x001,
+    kProtectNoMoveY = 0x002,
+    kProtectFixedWidth = 0x004,
+    kProtectFixedHeight = 0x008,
+    kProtectNoDelete = 0x010,
+    kProtectNoMirror = 0x020,
+    kProtectNoRotate = 0x040,
+    kProtectKeepRatio = 0x080,
+    kProtectLinkedMove = 0x100,
+    kProtectFixedSize = 0x200,
+};
+
+class VxUnit {
+public:
+    explicit VxUnit(VxDocument* document);
+    VxUnit(const VxUnit&) = delete;
+    VxUnit& operator=(const VxUnit&) = delete;
+
+    // --- reading and writing (files) ---------------------------------------------------
+    virtual int ReadBinaryAttribute(VxBinaryCursor& cursor);
+    virtual int ReadXmlAttribute(std::u16string_view name, std::u16string_view value);
+    virtual void WriteBinaryAttributes(VxStringBuffer& buffer) const;
+    virtual void WriteXmlAttributes(VxXmlNode& node) const;
+    virtual int ReadBinaryChild(VxBinaryCursor& cursor);
+    virtual int ReadXmlChild(const VxXmlNode& node);
+    virtual void WriteBinaryChildren(VxStringBuffer& buffer) const;
+    virtual void WriteXmlChildren(VxXmlNode& node) const;
+    virtual bool HasHandles() const;
+    virtual void PaintContent(VxGraphics& dc);
+    virtual ~VxUnit();
+    virtual void Loaded();
+    virtual int32_t ClassId() const;
+    virtual const char16_t* ClassName() const;
+    virtual int32_t ScriptClassId() const;
+    // Renames unless a sibling (this unit included) bears the name without regard to case.
+    // Returns true when the name was taken.
+    virtual bool SetName(std::u16string_view name);
+    // Copies a unit of the same class. 0 or -1133 for a busy unit.
+    virtual int Assign(const VxUnit& source);
+    virtual void PaintHandles(VxGraphics& dc);
+    virtual int GetHandleCursor(int flags, VxIntPoint point, int& cursor, int& handle);
+    // Part code under a client point: 0 none, 1 the body, 10..17 frame handles.
+    virtual int HitTest(VxIntPoint point);
+    // Scales the bounds about the origin; no notification, no cache reset.
+    virtual void Scale(double factor);
+    virtual void Mirror(int mode, double x, double y);
+    // Applies one change and rewrites the record into its inverse. False: nothing changed.
+    virtual bool ApplyChange(VxChange& change);
+    virtual bool IsNormalized() const;
+    virtual void RefreshLinks();
+    virtual void PaintShadow(VxUnit* owner, VxGraphics& dc);
+    virtual void Paint(VxGraphics& dc);
+    virtual void SetEnabledState(bool enabled);
+    virtual bool SetSelected(bool selected);
+    virtual bool SetVisibleState(bool visible);
+    virtual bool SetLockedState(bool locked);
+    // Translates bounds and origin in sheet coordinates.
+    virtual void OffsetBy(double dx, double dy);
+    // direction 1 horizontal, 2 vertical, other: true.
+    virtual bool CanResize(int direction) const;
+    virtual void Normalize();
+    virtual VxRect GetClientBounds();
+    virtual int Touches(double left, double top, double right, double bottom, bool& result);
+    virtual bool IntersectsRects(const VxIntRect* rects, int count);
+    // The top ancestor: an element starts from itself, other units from their parent.
+    virtual VxElement* GetSheet() const;
+    virtual VxUnit* NextChild(int& position) const;
+    virtual void InvalidateBoundsCache();
+    virtual int LinkFootCount() const;
+    virtual bool IsLinkFootFree(int foot) const;
+    virtual bool IsLinkFootFixed(int foot) const;
+    virtual bool GetLinkFootPoint(int foot, VxPoint& point);
+    virtual void MoveLinkFootTo(int foot, VxPoint point);
+    virtual std::u16string LinkFootName(int foot) const;
+    virtual void GetNaturalSize(int32_t& width, int32_t& height) const;
+    virtual void RunOnLoad();
+    virtual bool IsBusy() const;
+    virtual uint16_t GetProtect() const;
+    virtual bool IsSelected() const;
+    virtual bool IsVisible() const;
+    virtual bool IsLocked() const;
+    virtual void GetBounds(VxRect& bounds) const;
+
+    // --- automation members of IUnit: 0 or a negative engine error code --------------
+    virtual int get_Angle(double& value) const;
+    virtual int put_Angle(double value);
+    virtual int get_XOrigin(double& value) const;
+    virtual int get_YOrigin(double& value) const;
+    // Automation SetOrigin: sends change 58.
+    virtual int put_Origin(double x, double y);
+    virtual int get_Left(double& value) const;
+    virtual int put_Left(double value);
+    virtual int get_Top(double& value) const;
+    virtual int put_Top(double value);
+    virtual int get_Width(double& value) const;
+    virtual int put_Width(double value);
+    virtual int get_Height(double& value) const;
+    virtual int put_Height(double value);
+    virtual int get_Right(double& value) const;
+    virtual int get_Bottom(double& value) const;
+    virtual int get_Visible(bool& value) const;
+    virtual int put_Visible(int value);
+    virtual int get_Enabled(bool& value) const;
+    virtual int put_Enabled(int value);
+    virtual int get_Id(int32_t& value) const;
+    virtual int put_Id(int32_t value);
+    virtual int get_Tag(int32_t& value) const;
+    virtual int put_Tag(int32_t value);
+    virtual int get_Cursor(int16_t& value) const;
+    virtual int put_Cursor(int16_t value);
+    virtual int get_Locked(bool& value) const;
+    virtual int put_Locked(int value);
+    virtual int get_ClassId(int32_t& value) const;
+    virtual int get_ShowHint(bool& value) const;
+    virtual int put_ShowHint(int value);
+    virtual int get_Protect(int32_t& value) const;
+    virtual int put_Protect(int32_t value);
+    virtual int BringToFront(bool toTop);
+    virtual int SendToBack(bool toBottom);
+    virtual int ClientToLocalPoint(VxPoint& point);
+    virtual int LocalToClientPoint(VxPoint& point);
+    virtual int HasProperty(std::u16string_view name, bool& result) const;
+    virtual int MoveTo(double x, double y);
+    virtual int MoveBy(double dx, double dy);
+    virtual int PaintTo(VxGraphics& dc);
+    virtual int PaintIn(VxGraphics& dc, int32_t width, int32_t height);
+    virtual int Refresh();
+    virtual int get_Printable(bool& value) const;
+    virtual int put_Printable(int value);
+    virtual int get_SelectMode(int32_t& value) const;
+    virtual int put_SelectMode(int32_t value);
+    virtual int get_Alpha(int32_t& value) const;
+    virtual int put_Alpha(int32_t value);
+    virtual int SaveToBuffer(std::u16string& result);
+    virtual int get_ZoomMin(double& value) const;
+    virtual int put_ZoomMin(double value);
+    virtual int get_ZoomMax(double& value) const;
+    virtual int put_ZoomMax(double value);
+    virtual int get_ShadowVisible(bool& value) const;
+    virtual int put_ShadowVisible(int value);
+    virtual int get_ShadowOffsetX(double& value) const;
+    virtual int put_ShadowOffsetX(double value);
+    virtual int get_ShadowOffsetY(double& value) const;
+    virtual int put_ShadowOffsetY(double value);
+    virtual int get_ShadowAlpha(int32_t& value) const;
+    virtual int put_ShadowAlpha(int32_t value);
+    virtual int get_ShadowColor(int32_t& value) const;
+    virtual int put_ShadowColor(int32_t value);
+    virtual int get_Links(int index, VxUnit*& result) const;
+    virtual int get_LinkFoots(int index, std::u16string& result) const;
+    virtual int Contains(double x, double y, bool& result);
+
+    // --- non-virtual operations -------------------------------------------------------
+    VxDocument* Document() const { return document_; }
+    VxElement* Parent() const { return parent_; }
+    // Set by the element that takes the unit in or lets it go.
+    void SetParent(VxElement* parent) { parent_ = parent; }
+    const std::u16string& Name() const { return name_; }
+    const std::u16string& Type() const { return type_; }
+    void SetType(std::u16string_view type);
+    // Stores the name without the sibling check (readers, the element's naming rule);
+    // longer names are cut to 32 characters.
+    void StoreName(std::u16string_view name);
+    // The unit is the container or lies somewhere below it.
+    bool IsInside(const VxUnit* container) const;
+
+    double Left() const { return left_; }
+    double Top() const { return top_; }
+    double Right() const { return right_; }
+    double Bottom() const { return bottom_; }
+    double XOrigin() const { return xOrigin_; }
+    double YOrigin() const { return yOrigin_; }
+    double Angle() const { return angle_; }
+    uint8_t StateBits() const { return state_; }
+    uint8_t Alpha() const { return alpha_; }
+    const std::u16string& Description() const { return description_; }
+    const std::u16string& Hint() const { return hint_; }
+
+    void LocalToSheet(VxPoint& point) const;
+    void LocalToSheetN(VxPoint* points, int n) const;
+    void SheetToLocal(VxPoint& point) const;
+    void LocalToClient(VxPoint* points, int n) const;
+    void ClientToLocal(VxPoint* points, int n) const;
+    double ZoomLength(double length) const;
+    double UnzoomLength(double length) const;
+    // Stores the bounds without notification. Non-finite values are refused (false).
+    bool SetRect(double left, double top, double right, double bottom);
+    // Left-top, right-top, right-bottom, left-bottom. Returns 4.
+    int GetCorners(VxPoint* points) const;
+    void UpdateAngleCache();
+    // Shown at the current zoom (and visibility rules of the active sheet).
+    bool IsShown() const;
+    void Invalidate(bool erase);
+    // Moves the rotation origin while the rotated unit stays in place.
+    void SetOrigin(double x, double y);
+    // One change group: move of the top-left corner, then width and height.
+    int SetBounds(double left, double top, double width, double height);
+    void SetDescription(std::u16string_view text);
+    void SetHint(std::u16string_view text);
+    void NotifyLinkChanged();
+    void SetBusy(bool raise);
+    VxPoint GetCenter() const;
+
+    // Links (units this unit is linked to, with this unit's foot for each link).
+    int LinkCount() const { return static_cast<int>(links_.size()); }
+    VxUnit* LinkedUnit(int index) const;
+    int LinkFoot(int index) const;
+    int IndexOfLink(const VxUnit* partner) const;
+    void AddLink(VxUnit* partner, int foot);
+    void RemoveLinkAt(int index);
+    void ClearLinks();
+
+    // Files (unit attributes in XML and binary form).
+    void WriteXml(VxXmlNode& node) const;
+    int LoadFromXml(const VxXmlNode& node);
+    void WriteBinary(VxStringBuffer& buffer) const;
+    int ReadBinary(VxBinaryCursor& cursor);
+    int LoadFromBuffer(std::u16string_view text);
+
+    // A group (the selection of a sheet among them): changes sent to it go to its members,
+    // which NextChild enumerates.
+    bool IsGroup() const { return isGroup_; }
+
+    VxOwnedList* MemberTable() const { return memberTable_; }
+    VxOwnedList* PropertyStore() const { return propertyStore_; }
+
+protected:
+    // Sends a change through the document's hub, or applies it directly for a unit without
+    // document. Returns the hub's answer.
+    bool Notify(VxChange change);
+    void MarkModified();
+    // Base handling of edge changes (codes 3..6) and of link changes (code 51).
+    bool ApplyEdgeChange(VxChange& change);
+    bool ApplyLinkChange(VxChange& change);
+    // Frees the member table and the property store.
+    void FreeScriptTables();
+
+    bool isGroup_ = false;
+    int16_t busy_ = 0;
+    VxRect clientBounds_;
+    bool cacheValid_ = false;
+    double cos_ = 1.0;
+    double sin_ = 0.0;
+    VxDocument* document_;
+    VxElement* parent_ = nullptr;
+    std::u16string name_;
+    std::u16string type_;
+    std::vector<VxUnit*> links_;
+    std::vector<int> linkFeet_;
+    double left_ = 0;
+    double top_ = 0;
+    double right_ = 0;
+    double bottom_ = 0;
+    double xOrigin_ = 0;
+    double yOrigin_ = 0;
+    double angle_ = 0;
+    uint8_t alpha_ = 100;
+    uint8_t state_ = 0;
+    uint16_t protect_ = 0;
+    std::u16string description_;
+    bool shadowVisible_ = false;
+    double shadowOffsetX_ = 0;
+    double shadowOffsetY_ = 0;
+    int32_t shadowColor_ = 0;
+    uint8_t shadowAlpha_ = 100;
+    std::u16string hint_;
+    uint8_t selectMode_ = 0;
+    bool showHint_ = true;
+    bool printable_ = true;
+    int16_t cursor_ = 0;
+    double zoomMin_ = 0;
+    double zoomMax_ = 0;
+    int32_t id_ = 0;
+    int32_t tag_ = 0;
+    VxOwnedList* memberTable_ = nullptr;
+    VxOwnedList* propertyStore_ = nullptr;
+
+private:
+    bool refreshingLinks_ = false;
+    void RotatePoint(VxPoint& p, bool inverse) const;
+};
+
+// Brings an angle into [0, 360) by whole turns; a non-finite angle gives 0.
+double NormalizeAngle(double angle);
+
+}  // namespace vx

@@ -1,0 +1,117 @@
+// The unit's link lists (partners with this unit's foot for each link), its single link
+// foot at the centre, and change 51 that links and unlinks.
+#include "engine/document/vx_document.h"
+#include "engine/model/vx_element.h"
+#include "engine/model/vx_unit.h"
+
+namespace vx {
+
+VxUnit* VxUnit::LinkedUnit(int index) const {
+    if (index < 0 || index >= LinkCount()) return nullptr;
+    return links_[static_cast<size_t>(index)];
+}
+
+int VxUnit::LinkFoot(int index) const {
+    if (index < 0 || index >= LinkCount()) return -1;
+    return linkFeet_[static_cast<size_t>(index)];
+}
+
+int VxUnit::IndexOfLink(const VxUnit* partner) const {
+    for (size_t i = 0; i < links_.size(); ++i)
+        if (links_[i] == partner) return static_cast<int>(i);
+    return -1;
+}
+
+void VxUnit::AddLink(VxUnit* partner, int foot) {
+    if (partner == nullptr || partner == this) return;
+    links_.push_back(partner);
+    linkFeet_.push_back(foot);
+}
+
+void VxUnit::RemoveLinkAt(int index) {
+    if (index < 0 || index >= LinkCount()) return;
+    links_.erase(links_.begin() + index);
+    linkFeet_.erase(linkFeet_.begin() + index);
+}
+
+void VxUnit::ClearLinks() {
+    std::vector<VxUnit*> partners;
+    partners.swap(links_);
+    linkFeet_.clear();
+    for (VxUnit* partner : partners) {
+        int i = partner->IndexOfLink(this);
+        if (i >= 0) {
+            partner->RemoveLinkAt(i);
+            partner->NotifyLinkChanged();
+        }
+    }
+}
+
+bool VxUnit::ApplyLinkChange(VxChange& c) {
+    VxUnit* partner = c.unitArg;
+    if (partner == nullptr || partner == this) return false;
+    int oldFoot = -2;
+    int i = IndexOfLink(partner);
+    if (i >= 0) {
+        oldFoot = linkFeet_[static_cast<size_t>(i)];
+        RemoveLinkAt(i);
+        NotifyLinkChanged();
+    }
+    if (c.intArg <= -2) {
+        if (i < 0) return false;
+        c.intArg = oldFoot;
+        return true;
+    }
+    AddLink(partner, c.intArg);
+    NotifyLinkChanged();
+    c.intArg = -2;
+    return true;
+}
+
+int VxUnit::LinkFootCount() const { return 1; }
+bool VxUnit::IsLinkFootFree(int) const { return false; }
+bool VxUnit::IsLinkFootFixed(int) const { return true; }
+
+bool VxUnit::GetLinkFootPoint(int, VxPoint& point) {
+    point = GetCenter();
+    LocalToClient(&point, 1);
+    return true;
+}
+
+void VxUnit::MoveLinkFootTo(int foot, VxPoint point) {
+    VxPoint from;
+    GetLinkFootPoint(foot, from);
+    ClientToLocal(&from, 1);
+    ClientToLocal(&point, 1);
+    Notify(VxChange(this, kChangeOffset, 0, point.x - from.x, point.y - from.y));
+}
+
+std::u16string VxUnit::LinkFootName(int foot) const {
+    return foot == LinkFootCount() - 1 ? std::u16string(u"center") : std::u16string();
+}
+
+void VxUnit::RefreshLinks() {
+    if (parent_ == nullptr || links_.empty() || refreshingLinks_) return;
+    refreshingLinks_ = true;
+    // Copy: refreshing a partner may change the lists.
+    std::vector<VxUnit*> partners = links_;
+    std::vector<int> feet = linkFeet_;
+    for (size_t i = 0; i < partners.size(); ++i) {
+        VxUnit* p = partners[i];
+        if (IndexOfLink(p) < 0) continue;
+        int j = p->IndexOfLink(this);
+        if (j < 0) continue;
+        int g = p->LinkFoot(j);
+        int f = feet[i];
+        if (g < 0 || f < 0) continue;
+        if (IsLinkFootFixed(f) || p->IsLinkFootFree(g)) {
+            VxPoint target;
+            GetLinkFootPoint(f, target);
+            p->MoveLinkFootTo(g, target);
+            p->Refresh();
+        }
+    }
+    refreshingLinks_ = false;
+}
+
+}  // namespace vx
