@@ -31,7 +31,7 @@ static void (*serial_send_done_fn)() = nullptr;
 static void (*serial_receive_fn)(int) = nullptr;
 
 static const serial_settings serial_com5 = {9600, 7, serial_parity_even, 1};
-static const serial_timeouts serial_answer_timeouts = {20, 20, 20};
+static serial_timeouts serial_answer_timeouts = {20, 20, 20};
 
 std::string host_serial_device() {
   std::lock_guard lk(serial_mutex);
@@ -43,6 +43,11 @@ std::string host_serial_device() {
 void host_serial_set_device(const std::string& path) {
   std::lock_guard lk(serial_mutex);
   serial_device_path = path;
+}
+
+void host_serial_set_answer_timeouts(uint32_t interval_ms, uint32_t per_byte_ms, uint32_t constant_ms) {
+  std::lock_guard lk(serial_mutex);
+  serial_answer_timeouts = serial_timeouts{interval_ms, per_byte_ms, constant_ms};
 }
 
 void host_serial_bind(void (*send_done)(), void (*receive)(int)) {

@@ -21,6 +21,10 @@ enum {
 std::string host_serial_device();
 void host_serial_set_device(const std::string& path);
 
+// The answer wait: 20 ms gap after a byte, in all 20 ms + 20 ms per byte of the 1024-byte
+// receive area (so silence holds the worker for 20.5 s). Tests shorten it.
+void host_serial_set_answer_timeouts(uint32_t interval_ms, uint32_t per_byte_ms, uint32_t constant_ms);
+
 // The link's side of the exchange: `send_done` after every send request, `receive` with
 // the answer length once the answer is in the host receive buffer.
 void host_serial_bind(void (*send_done)(), void (*receive)(int length));
