@@ -1,7 +1,9 @@
 // Entity escaping and encoding detection for the engine's XML text.
 #include "engine/model/vx_xml_text.h"
 
+#include "common/gbk.h"
 #include "engine/model/vx_list.h"
+#include "engine/model/vx_xml.h"
 
 namespace vx {
 
@@ -48,6 +50,32 @@ std::u16string VxXmlUnescape(std::u16string_view text) {
         i = semi + 1;
     }
     return out;
+}
+
+std::u16string DecodeXmlBytes(std::string_view bytes) {
+    if (bytes.size() >= 2 && bytes[1] == '\0') {
+        std::u16string out(bytes.size() / 2, u'\0');
+        for (size_t i = 0; i < out.size(); ++i)
+            out[i] = static_cast<char16_t>(static_cast<uint8_t>(bytes[2 * i]) |
+                                           (static_cast<uint8_t>(bytes[2 * i + 1]) << 8));
+        return out;
+    }
+    size_t line = 0;
+    while (line < bytes.size() && line < 100 && bytes[line] != '\r' && bytes[line] != '\n') {
+        if (bytes[line++] == '>') break;
+    }
+    VxXmlNode top;
+    top.Parse(kv::gbk::ToUtf16(bytes.substr(0, line)));
+    const VxXmlNode* declaration = top.Child(0);
+    bool utf8 = false;
+    if (declaration != nullptr && declaration->Name() == u"?xml") {
+        for (int i = 0; i < declaration->AttributeCount(); ++i) {
+            const VxXmlNode* a = declaration->Attribute(i);
+            if (a->Name() == u"encoding" && a->Text() != nullptr && EqualNoCase(*a->Text(), u"utf-8"))
+                utf8 = true;
+        }
+    }
+    return utf8 ? kv::Utf8ToUtf16(bytes) : kv::gbk::ToUtf16(bytes);
 }
 
 }  // namespace vx

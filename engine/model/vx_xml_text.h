@@ -1,4 +1,5 @@
-// Entity escaping of the text values that go into and come out of the XML node tree.
+// Text helpers used with the XML node tree: entity escaping of text values, and decoding
+// the bytes of an XML file by the encoding its declaration names.
 #pragma once
 
 #include <string>
@@ -13,5 +14,12 @@ std::u16string VxXmlEscape(std::u16string_view text);
 // entity is kept as written, semicolon included; an ampersand without a later semicolon is
 // copied as it is. The result is never longer than the text.
 std::u16string VxXmlUnescape(std::u16string_view text);
+
+// Text of the bytes of an XML file. Bytes whose second byte is 0 are UTF-16 (little-endian)
+// already. Otherwise the first line (up to and including the first ">", stopping at a line
+// break, at most 100 bytes) is read as an XML declaration: "encoding" with the value utf-8
+// (any case) decodes the bytes as UTF-8, anything else from the ANSI code page (GBK).
+// Invalid sequences become U+FFFD; an odd trailing byte of UTF-16 is dropped.
+std::u16string DecodeXmlBytes(std::string_view bytes);
 
 }  // namespace vx
