@@ -1,0 +1,212 @@
+#include "flashdisk/flash_disk_image.h"
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+
+#include "platform/settings.h"
+#include "common/byte_order.h"
+#include "common/crc16.h"
+#include "common/md5.h"
+#include "flashdisk_support.h"
+
+namespace fs = std::filesystem;
+using namespace kv::flashdisk;
+using flashdisk_test::ReadFile;
+using flashdisk_test::TempDir;
+using flashdisk_test::WriteArchive;
+
+namespace {
+
+const std::string kPassword = kv::ArchivePassword();
+
+TEST(FlashDiskName, PanelFileNames) {
+  struct Case { const char* entry; bool ok; const char* panel; };
+  const Case cases[] = {
+      {"compile/12_page.ypg", true, "D:\\0\\12_page.ypg"},
+      {"Compile\\45_Page.YPG", true, "D:\\1\\45_page.ypg"},
+      {"compile/59_page.ypg", true, "D:\\1\\59_page.ypg"},
+      {"compile/60_page.ypg", true, "D:\\2\\60_page.ypg"},
+      {"compile/systempara.dat", true, "D:\\systempara.dat"},
+      {"COMPILE/QVRam5A.dat", true, "D:\\qvram5a.dat"},
+      {"compile/page.ypg", false, ""},
+      {"compile/a-name-much-too-long-for-the-field.dat", false, ""},
+  };
+  for (const auto& c : cases) {
+    std::string panel;
+    EXPECT_EQ(PanelFileName(c.entry, panel), c.ok) << c.entry;
+    if (c.ok) {
+      EXPECT_EQ(panel, c.panel) << c.entry;
+    }
+  }
+}
+
+// Reads every field back the way the panel does, independently of the writer's code.
+void CheckImage(const std::vector<uint8_t>& img, const flashdisk_test::Entries& entries, uint8_t connect, uint32_t sheets) {
+  ASSERT_GE(img.size(), kHeaderSize);
+  EXPECT_EQ(0, std::memcmp(img.data(), "QVRQ", 4));
+  EXPECT_EQ(kv::ReadBe32(img.data() + 4), 0u);
+  const uint32_t n = kv::ReadBe32(img.data() + 12);
+  ASSERT_EQ(n, entries.size());
+  size_t sum = 0;
+  for (const auto& e : entries) sum += e.second.size();
+  EXPECT_EQ(kv::ReadBe32(img.data() + 16), 64 * (n + 1) + sum);
+  EXPECT_EQ(img.size(), 64 * (n + 1) + sum);
+  EXPECT_EQ(img[20], 0);
+  EXPECT_EQ(img[21], connect);
+  EXPECT_EQ(kv::ReadBe32(img.data() + 24), sheets);
+  EXPECT_EQ(kv::ReadBe32(img.data() + 60), kv::Crc16Modbus(img.data(), 60));
+  // The body checksum was taken over the file as first written: body checksum 0 and the
+  // header checksum of that header.
+  std::vector<uint8_t> first(img);
+  kv::WriteBe32(first.data() + 36, 0);
+  kv::WriteBe32(first.data() + 60, kv::Crc16Modbus(first.data(), 60));
+  EXPECT_EQ(kv::ReadBe32(img.data() + 36), kv::Crc16Modbus(first.data(), first.size() - 64));
+
+  const uint8_t key = KeyByte(img.data() + 8);
+  uint32_t offset = 64 * (n + 1);
+  for (uint32_t i = 0; i < n; ++i) {
+    const uint8_t* r = img.data() + 64 + 64 * i;
+    const std::string& data = entries[i].second;
+    if (data.empty()) {
+      for (int j = 0; j < 64; ++j) EXPECT_EQ(r[j], 0) << entries[i].first;
+      continue;
+    }
+    EXPECT_EQ(kv::ReadBe32(r), data.size());
+    EXPECT_EQ(kv::ReadBe32(r + 4), kv::Crc16Modbus(data.data(), data.size()));
+    EXPECT_EQ(kv::ReadBe32(r + 8), offset);
+    EXPECT_EQ(0, std::memcmp(img.data() + offset, data.data(), data.size()));
+    std::string expected;
+    ASSERT_TRUE(PanelFileName(entries[i].first, expected));
+    for (size_t j = 0; j < kNameField; ++j) {
+      const uint8_t plain = j < expected.size() ? uint8_t(expected[j]) : 0;
+      EXPECT_EQ(r[12 + j], plain ^ key) << entries[i].first << " byte " << j;
+    }
+    uint8_t md5[16];
+    MD5().DigestBuffer(reinterpret_cast<const uint8_t*>(data.data()), uint32_t(data.size()), md5);
+    EXPECT_EQ(0, std::memcmp(r + 48, md5, 16));
+    offset += uint32_t(data.size());
+  }
+}
+
+const flashdisk_test::Entries kEntries = {
+    {"compile/systempara.dat", std::string(700, 's')},
+    {"compile/empty.dat", ""},
+    {"compile/31_page.ypg", std::string("\xAA\xBB\xCC\xDD picture", 12)},
+    {"compile/writecontrolpara.dat", std::string(3, '\0')},
+};
+
+TEST(FlashDiskImage, EveryFieldAsThePanelReadsIt) {
+  TempDir dir;
+  WriteArchive(dir.path / "Kestrun.hmi", kEntries, kPassword);
+  const fs::path image = dir.path / "Kestrun.disk";
+  ASSERT_EQ(ConvertToFlashDisk((dir.path / "Kestrun.hmi").string(), image.string(), {0, 0x2A, 12}, kPassword), 1);
+  CheckImage(ReadFile(image), kEntries, 0x2A, 12);
+}
+
+TEST(FlashDiskImage, TwoConversionsDifferOnlyInRandomBytes) {
+  TempDir dir;
+  WriteArchive(dir.path / "a.hmi", kEntries, kPassword);
+  ASSERT_EQ(ConvertToFlashDisk((dir.path / "a.hmi").string(), (dir.path / "1.disk").string(), {}, kPassword), 1);
+  ASSERT_EQ(ConvertToFlashDisk((dir.path / "a.hmi").string(), (dir.path / "2.disk").string(), {}, kPassword), 1);
+  const auto a = ReadFile(dir.path / "1.disk"), b = ReadFile(dir.path / "2.disk");
+  ASSERT_EQ(a.size(), b.size());
+  EXPECT_NE(0, std::memcmp(a.data() + 8, b.data() + 8, 4) | std::memcmp(a.data() + 40, b.data() + 40, 20));
+  const size_t dataStart = 64 * (kEntries.size() + 1);
+  EXPECT_TRUE(std::equal(a.begin() + dataStart, a.end(), b.begin() + dataStart));
+  for (size_t i = 0; i < kEntries.size(); ++i)
+    EXPECT_EQ(0, std::memcmp(a.data() + 64 + 64 * i + 48, b.data() + 64 + 64 * i + 48, 16));
+}
+
+TEST(FlashDiskImage, RefusalsWriteNothingAndReportZero) {
+  TempDir dir;
+  const fs::path archive = dir.path / "Kestrun.hmi";
+  WriteArchive(archive, kEntries, kPassword);
+  { std::ofstream(dir.path / "not-a-folder") << "x"; }
+  fs::create_directories(dir.path / "occupied" / "Kestrun.disk" / "inside");
+  struct Case { const char* name; std::string archive; std::string image; std::string password; };
+  const Case cases[] = {
+      {"missing archive", (dir.path / "none.hmi").string(), (dir.path / "x.disk").string(), kPassword},
+      {"empty archive path", "", (dir.path / "x.disk").string(), kPassword},
+      {"wrong archive password", archive.string(), (dir.path / "x.disk").string(), "wrong"},
+      {"target folder is a file", archive.string(), (dir.path / "not-a-folder" / "Kestrun.disk").string(), kPassword},
+      {"old image cannot be removed", archive.string(), (dir.path / "occupied" / "Kestrun.disk").string(), kPassword},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ConvertToFlashDisk(c.archive, c.image, {}, c.password), 0) << c.name;
+  }
+  EXPECT_FALSE(fs::exists(dir.path / "x.disk"));
+  // A ".ypg" entry without "_" stops the conversion.
+  WriteArchive(dir.path / "bad.hmi", {{"compile/page.ypg", "p"}}, kPassword);
+  EXPECT_EQ(ConvertToFlashDisk((dir.path / "bad.hmi").string(), (dir.path / "y.disk").string(), {}, kPassword), 0);
+  EXPECT_FALSE(fs::exists(dir.path / "y.disk"));
+}
+
+TEST(FlashDiskImage, ArchiveWithoutEntriesGivesTheHeaderAlone) {
+  TempDir dir;
+  WriteArchive(dir.path / "empty.hmi", {}, kPassword);
+  const fs::path image = dir.path / "Kestrun.disk";
+  EXPECT_EQ(ConvertToFlashDisk((dir.path / "empty.hmi").string(), image.string(), {}, kPassword), 0);
+  const auto img = ReadFile(image);
+  ASSERT_EQ(img.size(), 64u);
+  EXPECT_EQ(kv::ReadBe32(img.data() + 16), 64u);
+  EXPECT_EQ(kv::ReadBe32(img.data() + 36), 0u);
+}
+
+TEST(FlashDiskImage, LoadResourceUnpacksAndRefusesBrokenImages) {
+  TempDir dir;
+  WriteArchive(dir.path / "Kestrun.hmi", kEntries, kPassword);
+  const fs::path image = dir.path / "Kestrun.disk";
+  ASSERT_EQ(ConvertToFlashDisk((dir.path / "Kestrun.hmi").string(), image.string(), {}, kPassword), 1);
+  const fs::path out = dir.path / "QVDisk";
+  ASSERT_TRUE(LoadResource(image.string(), out.string()));
+  EXPECT_EQ(ReadFile(out / "systempara.dat").size(), 700u);
+  const auto page = ReadFile(out / "31_page.ypg");
+  EXPECT_EQ(std::string(page.begin(), page.end()), kEntries[2].second);
+  EXPECT_FALSE(fs::exists(out / "empty.dat"));
+
+  const auto good = ReadFile(image);
+  auto write = [&](const std::vector<uint8_t>& bytes) {
+    std::ofstream f(dir.path / "bad.disk", std::ios::binary | std::ios::trunc);
+    f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  };
+  const fs::path other = dir.path / "other";
+  for (size_t len = 0; len < good.size(); len += 7) {
+    write(std::vector<uint8_t>(good.begin(), good.begin() + std::ptrdiff_t(len)));
+    EXPECT_FALSE(LoadResource((dir.path / "bad.disk").string(), other.string())) << "length " << len;
+  }
+  auto badMagic = good;
+  badMagic[0] = 'X';
+  write(badMagic);
+  EXPECT_FALSE(LoadResource((dir.path / "bad.disk").string(), other.string()));
+  EXPECT_FALSE(fs::exists(other));
+  EXPECT_FALSE(LoadResource((dir.path / "missing.disk").string(), other.string()));
+}
+
+TEST(FlashDiskImage, PentrowModuleExportsByName) {
+  TempDir dir;
+  WriteArchive(dir.path / "Kestrun.hmi", kEntries, kPassword);
+  void* module = ::dlopen(KV_PROGRAM_DIR "/Pentrow.so", RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(module, nullptr) << ::dlerror();
+  using Convert = int (*)(const char*, const char*, uint8_t, uint8_t, uint32_t);
+  using Load = const void* (*)(const char*);
+  using Select = int (*)(const char*);
+  auto convert = reinterpret_cast<Convert>(::dlsym(module, "RQConvertToFlashDisk"));
+  auto load = reinterpret_cast<Load>(::dlsym(module, "RQLoadResource"));
+  auto select = reinterpret_cast<Select>(::dlsym(module, "RQSelectDirFile"));
+  ASSERT_TRUE(convert && load && select);
+  const std::string image = (dir.path / "Kestrun.disk").string();
+  EXPECT_EQ(convert((dir.path / "Kestrun.hmi").string().c_str(), image.c_str(), 0, 7, 3), 1);
+  ::setenv("XDG_DESKTOP_DIR", dir.path.c_str(), 1);
+  EXPECT_NE(load(image.c_str()), nullptr);
+  EXPECT_TRUE(fs::exists(dir.path / "QVDisk" / "systempara.dat"));
+  EXPECT_EQ(load((dir.path / "nothing.disk").string().c_str()), nullptr);
+  EXPECT_EQ(select((dir.path / "nothing.disk").string().c_str()), 0);
+  ::unsetenv("XDG_DESKTOP_DIR");
+  ::dlclose(module);
+}
+
+}  // namespace
