@@ -1,5 +1,6 @@
 // The unit's script side as far as the model needs it: its script class, member lookup
 // through the script layer, and the member table and property store it owns.
+#include "engine/model/vx_list.h"
 #include "engine/model/vx_script_hooks.h"
 #include "engine/model/vx_unit.h"
 
@@ -36,8 +37,9 @@ int VxUnit::SaveToBuffer(std::u16string& result) {
 }
 
 void VxUnit::FreeScriptTables() {
-    // The tables are created by the script side, which lands with the script values.
+    delete memberTable_;
     memberTable_ = nullptr;
+    delete propertyStore_;
     propertyStore_ = nullptr;
 }
 

@@ -1,0 +1,232 @@
+// Lists, the capacity rule, unique names, rectangles and geometry helpers.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "engine/model/vx_bit_array.h"
+#include "engine/model/vx_element.h"
+#include "engine/model/vx_list.h"
+#include "engine/model/vx_string_buffer.h"
+
+using namespace vx;
+
+TEST(VxListTest, CapacityGrowsByHalfAndShrinksOnClear) {
+    VxList list(1, false);
+    std::vector<int> seen{list.Capacity()};
+    int dummy[10];
+    for (int& d : dummy) {
+        list.Add(&d);
+        if (list.Capacity() != seen.back()) seen.push_back(list.Capacity());
+    }
+    EXPECT_EQ(seen, (std::vector<int>{1, 2, 4, 7, 11}));
+    list.Clear(false);
+    EXPECT_EQ(list.Capacity(), 5);
+    EXPECT_EQ(list.Count(), 0);
+}
+
+TEST(VxListTest, OutOfRangeIndexesDoNothing) {
+    VxList list(4, false);
+    int a = 1, b = 2;
+    list.Add(&a);
+    list.Add(&b);
+    struct Case { const char* name; void (*op)(VxList&); };
+    const Case cases[] = {
+        {"insert past end", [](VxList& l) { static int x; l.Insert(&x, 3); }},
+        {"insert negative", [](VxList& l) { static int x; l.Insert(&x, -1); }},
+        {"extract past end", [](VxList& l) { l.Extract(2); }},
+        {"delete negative", [](VxList& l) { l.Delete(-1); }},
+        {"move to past end", [](VxList& l) { l.Move(0, 2); }},
+        {"move from negative", [](VxList& l) { l.Move(-1, 0); }},
+        {"replace past end", [](VxList& l) { static int x; l.Replace(5, &x); }},
+    };
+    for (const Case& c : cases) {
+        c.op(list);
+        EXPECT_EQ(list.Count(), 2) << c.name;
+        EXPECT_EQ(list.Item(0), &a) << c.name;
+        EXPECT_EQ(list.Item(1), &b) << c.name;
+    }
+    EXPECT_EQ(list.Item(2), nullptr);
+    EXPECT_EQ(list.IndexOf(&list), -1);
+}
+
+static VxUnit* Named(const char16_t* name) {
+    auto* u = new VxUnit(nullptr);
+    u->StoreName(name);
+    return u;
+}
+
+TEST(VxListTest, SortedAddGoesBeforeEqualItemsAndFindIgnoresCase) {
+    VxUnitNameList list(2, true);
+    VxUnit* a = Named(u"A");
+    VxUnit* b = Named(u"B");
+    VxUnit* c = Named(u"C");
+    list.Add(c);
+    list.Add(a);
+    list.Add(b);
+    VxUnit* b2 = Named(u"b");
+    EXPECT_EQ(list.Add(b2), 1);
+    EXPECT_EQ(list.At(2), b);
+    EXPECT_EQ(list.At(3), c);
+    int found = list.Find(u"c");
+    EXPECT_EQ(found, 3);
+    EXPECT_EQ(list.Find(u""), -1);
+    EXPECT_EQ(list.Find(nullptr), -1);
+    EXPECT_EQ(list.Find(u"D"), -1);
+}
+
+TEST(VxListTest, FindWithEmptyKeyMissesEmptyName) {
+    VxUnitNameList list(2, true);
+    list.Add(Named(u""));
+    EXPECT_EQ(list.Find(u""), -1);
+}
+
+namespace {
+std::vector<std::u16string> g_deleted;
+int g_removeNulls = 0;
+struct Tracked : VxUnit {
+    Tracked(const char16_t* n) : VxUnit(nullptr) { StoreName(n); }
+    ~Tracked() override { g_deleted.push_back(Name()); }
+};
+}  // namespace
+
+TEST(VxListTest, ClearDeletesUnitsFromLastToFirstAndReportsNullOnce) {
+    g_deleted.clear();
+    g_removeNulls = 0;
+    VxUnitList list(nullptr, 4);
+    list.SetOnRemove([](VxList*, void* item) { if (item == nullptr) ++g_removeNulls; });
+    for (const char16_t* n : {u"a", u"b", u"c"}) list.Add(new Tracked(n));
+    list.Clear(true);
+    EXPECT_EQ(g_deleted, (std::vector<std::u16string>{u"c", u"b", u"a"}));
+    EXPECT_EQ(g_removeNulls, 1);
+}
+
+TEST(VxUnitListTest, MakeUniqueNameClaimsLeadingNumbers) {
+    struct Case { const char* name; std::vector<const char16_t*> names; const char16_t* prefix; const char16_t* expected; };
+    const Case cases[] = {
+        {"empty list", {}, u"shape", u"shape1"},
+        {"gap is filled", {u"shape1", u"shape3"}, u"shape", u"shape2"},
+        {"case and suffixes", {u"Text1", u"text2x", u"textual", u"text0"}, u"text", u"text3"},
+        {"prefix alone claims nothing", {u"text"}, u"text", u"text1"},
+        {"long prefix stays within 32", {}, u"abcdefghijklmnopqrstuvwxyzabcdefgh", u"abcdefghijklmnopqrstuvwxyzabcde1"},
+        {"huge number does not overflow", {u"text99999999999999999999"}, u"text", u"text1"},
+    };
+    for (const Case& c : cases) {
+        VxUnitList list(nullptr, 4);
+        for (const char16_t* n : c.names) list.Add(Named(n));
+        EXPECT_EQ(list.MakeUniqueName(c.prefix), c.expected) << c.name;
+    }
+}
+
+TEST(VxBitArrayTest, ClaimTakesRequestedOrLowestFree) {
+    VxBitArray set(4);
+    EXPECT_EQ(set.Claim(3), 3);
+    EXPECT_EQ(set.Claim(3), 1);
+    EXPECT_EQ(set.Claim(0), 2);
+    EXPECT_EQ(set.Claim(-7), 4);
+    EXPECT_EQ(set.Claim(200), 200);
+    EXPECT_TRUE(set.IsSet(200));
+    EXPECT_EQ(set.Claim(0), 5);
+}
+
+TEST(VxRectTest, ContainsIsHalfOpenWhateverTheOrientation) {
+    struct Case { const char* name; VxPoint p; bool inside; };
+    const Case cases[] = {
+        {"left-top corner", {0, 0}, true},
+        {"right edge", {10, 5}, false},
+        {"bottom edge", {5, 10}, false},
+        {"inside", {9.99, 9.99}, true},
+        {"left of", {-0.01, 5}, false},
+        {"NaN", {std::nan(""), 5}, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ((VxRect{0, 0, 10, 10}.Contains(c.p)), c.inside) << c.name;
+        EXPECT_EQ((VxRect{10, 10, 0, 0}.Contains(c.p)), c.inside) << c.name << " reversed";
+    }
+}
+
+TEST(VxRectTest, HelpersKeepTheirRules) {
+    VxRect r{5, 5, 6, 6};
+    VxRect zero;
+    zero.Union(r);
+    EXPECT_EQ(zero, r);  // not (0,0,6,6)
+    VxRect a{10, 10, 0, 0};
+    a.Union(VxRect{-1, 2, 3, 4});
+    EXPECT_EQ(a, (VxRect{-1, 0, 10, 10}));
+
+    VxRect grow{10, 0, 0, 10};
+    grow.Inflate(1, 2);
+    EXPECT_EQ(grow, (VxRect{11, -2, -1, 12}));
+
+    VxIntRect cover = VxRect{0.2, -0.2, 1.2, 1.7}.ToIntRect();
+    EXPECT_TRUE(EqualIntRects(cover, VxIntRect{0, -1, 2, 2}));
+    VxIntRect rounded = VxRect{0.5, -0.5, 1.49, 2.5}.RoundToIntRect();
+    EXPECT_TRUE(EqualIntRects(rounded, VxIntRect{1, -1, 1, 3}));
+
+    VxPoint pts[3] = {{3, 1}, {-1, 4}, {2, -2}};
+    EXPECT_EQ(VxRect::FromPoints(pts, 3), (VxRect{-1, -2, 3, 4}));
+    EXPECT_EQ(VxRect::FromPoints(pts, 0), VxRect{});
+}
+
+TEST(GeometryTest, RoundToIntRoundsHalvesAwayFromZeroAndSaturates) {
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case { double x; int32_t expected; };
+    const Case cases[] = {
+        {0.5, 1}, {-0.5, -1}, {1.49, 1}, {-1.5, -2}, {2.5, 3}, {0, 0}, {-0.49, 0},
+        {1e300, INT32_MAX}, {-1e300, INT32_MIN}, {inf, INT32_MAX}, {-inf, INT32_MIN}, {std::nan(""), 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(RoundToInt(c.x), c.expected) << c.x;
+}
+
+TEST(GeometryTest, PointAngleCountsCounterClockwiseWithYUp) {
+    struct Case { VxPoint p, q; double expected; };
+    const Case cases[] = {
+        {{0, 0}, {1, 0}, 180}, {{1, 1}, {0, 0}, 45}, {{0, 0}, {0, 1}, 270},
+        {{0, 1}, {0, 0}, 90}, {{0, 0}, {0, 0}, 0}, {{1, -1}, {0, 0}, 315},
+    };
+    for (const Case& c : cases) EXPECT_NEAR(PointAngle(c.p, c.q), c.expected, 1e-9);
+    VxPoint at = PointAtAngle({1, 1}, 90, 2);
+    EXPECT_NEAR(at.x, 1, 1e-12);
+    EXPECT_NEAR(at.y, 3, 1e-12);
+    EXPECT_DOUBLE_EQ(PointDistance({0, 0}, {3, 4}), 5);
+}
+
+TEST(GeometryTest, PointAlongPathWalksSegmentsAndSubpaths) {
+    // Two sub-paths: a square side (0,0)-(10,0)-(10,10) and a separate one (20,0)-(30,0).
+    VxPoint pts[] = {{0, 0}, {10, 0}, {10, 10}, {20, 0}, {30, 0}};
+    uint8_t kinds[] = {6, 2, 2, 6, 2};
+    struct Case { const char* name; double distance; bool closed; bool found; VxPoint at; };
+    const Case cases[] = {
+        {"on first segment", 5, false, true, {5, 0}},
+        {"on second segment", 15, false, true, {10, 5}},
+        {"open path skips the gap", 25, false, true, {25, 0}},
+        {"closed path returns to the start", 25, true, true, {10 - 5 / std::sqrt(2.0), 10 - 5 / std::sqrt(2.0)}},
+        {"beyond the end", 100, false, false, {}},
+    };
+    for (const Case& c : cases) {
+        int index = 0, start = 0;
+        double remaining = c.distance;
+        VxPoint at;
+        bool found = PointAlongPath(pts, kinds, 5, index, start, remaining, c.closed, at);
+        EXPECT_EQ(found, c.found) << c.name;
+        if (found) {
+            EXPECT_NEAR(at.x, c.at.x, 1e-9) << c.name;
+            EXPECT_NEAR(at.y, c.at.y, 1e-9) << c.name;
+        }
+    }
+}
+
+TEST(VxStringBufferTest, BinaryValuesGoInAsLittleEndianUnits) {
+    VxStringBuffer buffer(2);
+    buffer.Append(u"ab");
+    buffer.AppendInt(0x12345678);
+    buffer.AppendWord(0x1FFFF);
+    buffer.AppendDouble(1.0);
+    buffer.Append(u"");
+    EXPECT_EQ(buffer.LastAppended(), 0);
+    const std::u16string expected{u'a', u'b', 0x5678, 0x1234, 0xFFFF, 0, 0, 0, 0x3FF0};
+    EXPECT_EQ(buffer.Text(), expected);
+    EXPECT_EQ(buffer.Error(), 0);
+    EXPECT_EQ(buffer.Detach(), expected);
+    EXPECT_EQ(buffer.Length(), 0);
+}

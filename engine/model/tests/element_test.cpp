@@ -1,0 +1,200 @@
+// Elements and sheets: children in z-order and by name, parents, unique names, finding a
+// unit at a point, deleting and bounds.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/control/vx_errors.h"
+#include "engine/document/vx_document.h"
+#include "engine/model/vx_element.h"
+
+using namespace vx;
+
+namespace {
+
+VxUnit* Box(VxDocument* doc, double l, double t, double r, double b, const char16_t* name = u"") {
+    auto* u = new VxUnit(doc);
+    u->SetRect(l, t, r, b);
+    u->StoreName(name);
+    return u;
+}
+
+}  // namespace
+
+TEST(VxElementTest, ChildrenKeepZOrderAndNameIndex) {
+    VxDocument doc(true);
+    VxSheet* sheet = doc.AddSheet(nullptr);
+    VxUnit* c = Box(&doc, 0, 0, 1, 1, u"c");
+    VxUnit* a = Box(&doc, 0, 0, 1, 1, u"a");
+    VxUnit* b = Box(&doc, 0, 0, 1, 1, u"B");
+    for (VxUnit* u : {c, a, b}) ASSERT_TRUE(sheet->AppendUnit(u));
+    EXPECT_EQ(sheet->UnitAt(0), c);
+    EXPECT_EQ(sheet->UnitAt(2), b);
+    EXPECT_EQ(sheet->UnitByName(u"b"), b);
+    EXPECT_EQ(sheet->UnitByName(u"A"), a);
+    EXPECT_EQ(sheet->UnitByName(u""), nullptr);
+    EXPECT_EQ(sheet->IndexOfUnit(a), 1);
+    VxUnit* got = nullptr;
+    EXPECT_EQ(sheet->GetUnit(3, got), 1);
+    EXPECT_EQ(got, nullptr);
+    EXPECT_EQ(sheet->GetUnit(-1, got), 1);
+    EXPECT_EQ(sheet->GetUnit(0, got), 0);
+    EXPECT_EQ(got, c);
+    sheet->MoveUnit(0, 2);
+    EXPECT_EQ(sheet->UnitAt(2), c);
+    EXPECT_EQ(c->GetSheet(), sheet);
+    EXPECT_EQ(sheet->GetSheet(), nullptr);
+}
+
+TEST(VxElementTest, ReparentingRefusesCyclesAndSecondParents) {
+    VxDocument doc(true);
+    VxSheet* sheet = doc.AddSheet(nullptr);
+    auto* outer = new VxElement(&doc);
+    auto* inner = new VxElement(&doc);
+    ASSERT_TRUE(sheet->AppendUnit(outer));
+    ASSERT_TRUE(outer->AppendUnit(inner));
+    EXPECT_FALSE(inner->AppendUnit(outer)) << "an ancestor cannot become a child";
+    EXPECT_FALSE(inner->AppendUnit(inner)) << "an element cannot contain itself";
+    EXPECT_FALSE(sheet->AppendUnit(inner)) << "a unit has one parent";
+    VxSheet other(&doc);
+    EXPECT_FALSE(sheet->AppendUnit(&other)) << "sheets are never children";
+    // Moving a unit: take it out of one element, append it to the other.
+    ASSERT_TRUE(outer->RemoveUnit(inner));
+    EXPECT_EQ(inner->Parent(), nullptr);
+    EXPECT_EQ(outer->UnitCount(), 0);
+    ASSERT_TRUE(sheet->AppendUnit(inner));
+    EXPECT_EQ(inner->Parent(), sheet);
+    EXPECT_TRUE(inner->IsInside(sheet));
+    EXPECT_FALSE(sheet->RemoveUnit(Box(&doc, 0, 0, 0, 0))) << "not a child";
+}
+
+TEST(VxElementTest, EnsureUniqueNameUsesTypeOrStem) {
+    VxDocument doc(true);
+    VxSheet* sheet = doc.AddSheet(nullptr);
+    sheet->AppendUnit(Box(&doc, 0, 0, 1, 1, u"unit1"));
+    sheet->AppendUnit(Box(&doc, 0, 0, 1, 1, u"lamp7"));
+    struct Case { const char* name; const char16_t* given; const char16_t* expected; };
+    const Case cases[] = {
+        {"free name is kept", u"pump", u"pump"},
+        {"taken name keeps its stem and gets the lowest number", u"LAMP7", u"LAMP1"},
+        {"empty name takes the class name", u"", u"unit2"},
+    };
+    for (const Case& c : cases) {
+        VxUnit* u = Box(&doc, 0, 0, 1, 1, c.given);
+        sheet->EnsureUniqueName(u);
+        EXPECT_EQ(u->Name(), c.expected) << c.name;
+        delete u;
+    }
+}
+
+TEST(VxElementTest, UnitAtPointFindsTheTopmostShownUnit) {
+    VxDocument doc(true);
+    doc.SetRange({0, 0, 100, 100});
+    VxSheet* sheet = doc.AddSheet(nullptr);
+    VxUnit* bottom = Box(&doc, 0, 0, 50, 50, u"bottom");
+    VxUnit* top = Box(&doc, 20, 20, 40, 40, u"top");
+    sheet->AppendUnit(bottom);
+    sheet->AppendUnit(top);
+    struct Case { const char* name; VxIntPoint p; const VxUnit* except; const VxUnit* expected; };
+    const Case cases[] = {
+        {"overlap gives the top one", {30, 30}, nullptr, top},
+        {"except skips it", {30, 30}, top, bottom},
+        {"only the bottom one", {5, 5}, nullptr, bottom},
+        {"nothing there", {90, 90}, nullptr, nullptr},
+    };
+    for (const Case& c : cases) EXPECT_EQ(sheet->UnitAtPoint(c.p, c.except), c.expected) << c.name;
+    top->SetVisibleState(false);
+    EXPECT_EQ(sheet->UnitAtPoint({30, 30}, nullptr), bottom) << "hidden units are skipped";
+    EXPECT_EQ(sheet->UnitAtPointCom(30, 30, nullptr), bottom);
+    EXPECT_EQ(sheet->UnitAtPointCom(std::nan(""), 30, nullptr), nullptr);
+    doc.SetActiveSheet(sheet);
+    EXPECT_EQ(doc.UnitAtPointExcept({5, 5}, nullptr), bottom);
+}
+
+TEST(VxElementTest, RefreshTakesBoundsFromUnlockedChildren) {
+    VxDocument doc(true);
+    VxSheet* sheet = doc.AddSheet(nullptr);
+    auto* element = new VxElement(&doc);
+    sheet->AppendUnit(element);
+    VxUnit* a = Box(&doc, 0, 0, 10, 10);
+    VxUnit* b = Box(&doc, 20, 5, 30, 40);
+    element->AppendUnit(a);
+    element->AppendUnit(b);
+    element->Refresh();
+    VxRect r;
+    element->GetBounds(r);
+    EXPECT_EQ(r, (VxRect{0, 0, 30, 40}));
+    b->SetLockedState(true);
+    element->Refresh();
+    element->GetBounds(r);
+    EXPECT_EQ(r, (VxRect{0, 0, 10, 10}));
+    a->SetLockedState(true);
+    element->Refresh();
+    element->GetBounds(r);
+    EXPECT_EQ(r, VxRect{}) << "all children locked";
+}
+
+TEST(VxSheetTest, DeleteUnitChecksAndLeavesNoSelection) {
+    VxDocument doc(true);
+    VxSheet* sheet = doc.AddSheet(nullptr);
+    doc.SetActiveSheet(sheet);
+    VxUnit* u = Box(&doc, 0, 0, 1, 1, u"u");
+    VxUnit* kept = Box(&doc, 0, 0, 1, 1, u"kept");
+    sheet->AppendUnit(u);
+    sheet->AppendUnit(kept);
+    VxUnit* stranger = Box(&doc, 0, 0, 1, 1);
+    EXPECT_EQ(sheet->DeleteUnit(stranger), kErrNoSuchUnit);
+    EXPECT_EQ(sheet->DeleteUnit(nullptr), kErrNoSuchUnit);
+    delete stranger;
+    kept->put_Protect(kProtectNoDelete);
+    EXPECT_EQ(sheet->DeleteUnit(kept), kErrUnitBusy);
+    kept->SetBusy(true);
+    kept->put_Protect(0);
+    EXPECT_EQ(sheet->DeleteUnit(kept), kErrUnitBusy);
+    kept->SetBusy(false);
+
+    sheet->Select(u);
+    ASSERT_TRUE(u->IsSelected());
+    EXPECT_EQ(sheet->DeleteUnit(u), 0);
+    EXPECT_EQ(sheet->UnitCount(), 1);
+    EXPECT_TRUE(sheet->Selection().empty());
+    EXPECT_EQ(sheet->UnitByName(u"u"), nullptr);
+    // One undo step puts it back at its place, by name and in z-order.
+    ASSERT_EQ(doc.Undo(), 0);
+    ASSERT_EQ(sheet->UnitCount(), 2);
+    EXPECT_EQ(sheet->UnitAt(0)->Name(), u"u");
+    EXPECT_EQ(sheet->UnitByName(u"U"), sheet->UnitAt(0));
+}
+
+TEST(VxSheetTest, SetLinkNeedsTwoChildrenAndUndoesInOneStep) {
+    VxDocument doc(true);
+    VxSheet* sheet = doc.AddSheet(nullptr);
+    doc.SetActiveSheet(sheet);
+    VxUnit* a = Box(&doc, 0, 0, 1, 1, u"a");
+    VxUnit* b = Box(&doc, 5, 5, 6, 6, u"b");
+    sheet->AppendUnit(a);
+    sheet->AppendUnit(b);
+    VxUnit outsider(&doc);
+    EXPECT_EQ(sheet->SetLink(a, &outsider, u"center", u"center"), kErrNoSuchUnit);
+    EXPECT_EQ(sheet->SetLink(a, b, u"center", u"nofoot"), 0);
+    ASSERT_EQ(a->LinkCount(), 1);
+    EXPECT_EQ(a->LinkedUnit(0), b);
+    EXPECT_EQ(a->LinkFoot(0), 0);
+    EXPECT_EQ(b->LinkFoot(0), -1);
+    std::u16string foot;
+    EXPECT_EQ(a->get_LinkFoots(0, foot), 0);
+    EXPECT_EQ(foot, u"center");
+    doc.Undo();
+    EXPECT_EQ(a->LinkCount(), 0);
+    EXPECT_EQ(b->LinkCount(), 0);
+    // Deleting a linked unit unlinks its partner; undo links both again.
+    sheet->SetLink(a, b, u"center", u"center");
+    ASSERT_EQ(sheet->DeleteUnit(b), 0);
+    EXPECT_EQ(a->LinkCount(), 0);
+    doc.Undo();
+    ASSERT_EQ(a->LinkCount(), 1);
+    VxUnit* back = sheet->UnitByName(u"b");
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->LinkCount(), 1);
+    EXPECT_EQ(a->LinkedUnit(0), back);
+}

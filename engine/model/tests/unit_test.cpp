@@ -1,0 +1,223 @@
+// Unit base: rotation and coordinate conversion, visibility at a zoom, names and state.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/document/vx_document.h"
+#include "engine/model/vx_element.h"
+
+using namespace vx;
+
+namespace {
+
+// A unit whose fields tests may set directly.
+struct TestUnit : VxUnit {
+    using VxUnit::VxUnit;
+    void Place(double l, double t, double r, double b, double ox, double oy, double angle) {
+        SetRect(l, t, r, b);
+        xOrigin_ = ox;
+        yOrigin_ = oy;
+        angle_ = angle;
+        UpdateAngleCache();
+    }
+    void SetProtectBits(uint16_t p) { protect_ = p; }
+    void SetZoomRange(double lo, double hi) { zoomMin_ = lo; zoomMax_ = hi; }
+};
+
+void ExpectNear(VxPoint got, VxPoint want, const char* what) {
+    EXPECT_NEAR(got.x, want.x, 1e-9) << what;
+    EXPECT_NEAR(got.y, want.y, 1e-9) << what;
+}
+
+}  // namespace
+
+TEST(VxUnitCoordinatesTest, RotationAboutTheOriginAndItsInverse) {
+    struct Case { const char* name; double angle; VxPoint origin; VxPoint local; VxPoint sheet; };
+    const Case cases[] = {
+        {"no rotation", 0, {3, 4}, {10, 0}, {10, 0}},
+        {"90 about (0,0)", 90, {0, 0}, {10, 0}, {0, 10}},
+        {"180 about (5,5)", 180, {5, 5}, {10, 0}, {0, 10}},
+        {"270 about (0,0)", 270, {0, 0}, {10, 0}, {0, -10}},
+        {"45 about (0,0)", 45, {0, 0}, {10, 0}, {10 / std::sqrt(2.0), 10 / std::sqrt(2.0)}},
+    };
+    for (const Case& c : cases) {
+        TestUnit u(nullptr);
+        u.Place(0, 0, 20, 20, c.origin.x, c.origin.y, c.angle);
+        VxPoint p = c.local;
+        u.LocalToSheet(p);
+        ExpectNear(p, c.sheet, c.name);
+        u.SheetToLocal(p);
+        ExpectNear(p, c.local, c.name);
+    }
+    // The exact cases give exact results, not cosine rounding.
+    TestUnit u(nullptr);
+    u.Place(0, 0, 1, 1, 0, 0, 90);
+    VxPoint p{10, 0};
+    u.LocalToSheet(p);
+    EXPECT_EQ(p.x, 0.0);
+    EXPECT_EQ(p.y, 10.0);
+}
+
+TEST(VxUnitCoordinatesTest, ChildRotatesAboutItsOwnOriginThenTheElements) {
+    VxElement element(nullptr);
+    auto* child = new TestUnit(nullptr);
+    child->Place(10, 0, 20, 10, 10, 0, 90);
+    ASSERT_TRUE(element.AppendUnit(child));
+    VxChange rotate(&element, kChangeAngle, 0, 90);
+    ASSERT_TRUE(element.ApplyChange(rotate));
+    // (20,0): about (10,0) by 90 -> (10,10); then about (0,0) by 90 -> (-10,10).
+    VxPoint p{20, 0};
+    child->LocalToSheet(p);
+    ExpectNear(p, {-10, 10}, "child of rotated element");
+    child->SheetToLocal(p);
+    ExpectNear(p, {20, 0}, "back");
+}
+
+TEST(VxUnitCoordinatesTest, ClientConversionFollowsZoomAndFixedSize) {
+    VxDocument doc(true);
+    doc.SetRange({0, 0, 100, 100});
+    VxSheet* sheet = doc.AddSheet(u"s");
+    auto* plain = new TestUnit(&doc);
+    plain->Place(10, 10, 20, 20, 10, 10, 0);
+    auto* fixed = new TestUnit(&doc);
+    fixed->Place(10, 10, 20, 20, 10, 10, 0);
+    fixed->SetProtectBits(kProtectFixedSize);
+    sheet->AppendUnit(plain);
+    sheet->AppendUnit(fixed);
+    doc.SetZoom(2);
+    VxPoint corners[2] = {{10, 10}, {20, 20}};
+    plain->LocalToClient(corners, 2);
+    ExpectNear(corners[0], {20, 20}, "plain left-top");
+    ExpectNear(corners[1], {40, 40}, "plain right-bottom");
+    VxPoint fc[2] = {{10, 10}, {20, 20}};
+    fixed->LocalToClient(fc, 2);
+    ExpectNear(fc[0], {20, 20}, "fixed origin lands at the zoomed place");
+    ExpectNear(fc[1], {30, 30}, "fixed keeps its client size");
+    fixed->ClientToLocal(fc, 2);
+    ExpectNear(fc[1], {20, 20}, "fixed inverse");
+    EXPECT_DOUBLE_EQ(fixed->ZoomLength(5), 5);
+    EXPECT_DOUBLE_EQ(plain->ZoomLength(5), 10);
+
+    doc.SetCoordinate(1);  // y grows upwards from the range's bottom
+    VxPoint up{10, 10};
+    plain->LocalToClient(&up, 1);
+    ExpectNear(up, {20, 180}, "y-up mode");
+    plain->ClientToLocal(&up, 1);
+    ExpectNear(up, {10, 10}, "y-up inverse");
+}
+
+TEST(VxUnitCoordinatesTest, SetOriginKeepsARotatedUnitInPlace) {
+    TestUnit u(nullptr);
+    u.Place(0, 0, 10, 4, 0, 0, 30);
+    VxRect before = u.GetClientBounds();
+    u.SetOrigin(7, -3);
+    EXPECT_DOUBLE_EQ(u.XOrigin(), 7);
+    EXPECT_DOUBLE_EQ(u.YOrigin(), -3);
+    VxRect after = u.GetClientBounds();
+    EXPECT_NEAR(after.left, before.left, 1e-9);
+    EXPECT_NEAR(after.top, before.top, 1e-9);
+    EXPECT_NEAR(after.right, before.right, 1e-9);
+    EXPECT_NEAR(after.bottom, before.bottom, 1e-9);
+}
+
+TEST(VxUnitStateTest, ShownOnlyInsideTheZoomRange) {
+    VxDocument doc(true);
+    VxSheet* sheet = doc.AddSheet(nullptr);
+    auto* u = new TestUnit(&doc);
+    sheet->AppendUnit(u);
+    struct Case { double zmin, zmax, zoom; bool shown; };
+    const Case cases[] = {
+        {0.5, 0, 0.5, false}, {0.5, 0, 0.51, true}, {0, 2, 2, false}, {0, 2, 1.99, true}, {0, 0, 1000, true},
+    };
+    for (const Case& c : cases) {
+        u->SetZoomRange(c.zmin, c.zmax);
+        doc.SetZoom(c.zoom);
+        EXPECT_EQ(u->IsShown(), c.shown) << c.zmin << " " << c.zmax << " at " << c.zoom;
+    }
+    doc.SetZoom(1);
+    u->SetZoomRange(0, 0);
+    u->SetVisibleState(false);
+    EXPECT_FALSE(u->IsShown());
+    // A hidden sheet still shows while it is the active one.
+    EXPECT_FALSE(sheet->IsVisible());
+    doc.SetActiveSheet(sheet);
+    EXPECT_TRUE(sheet->IsShown());
+}
+
+TEST(VxUnitStateTest, ResizeRulesFromProtectBits) {
+    struct Case { uint16_t protect; bool horizontal, vertical; };
+    const Case cases[] = {
+        {0, true, true},
+        {kProtectFixedWidth, false, true},
+        {kProtectFixedHeight, true, false},
+        {kProtectKeepRatio, true, true},
+        {kProtectKeepRatio | kProtectFixedWidth, false, false},
+        {kProtectKeepRatio | kProtectFixedHeight, false, false},
+    };
+    for (const Case& c : cases) {
+        TestUnit u(nullptr);
+        u.SetProtectBits(c.protect);
+        EXPECT_EQ(u.CanResize(1), c.horizontal) << c.protect;
+        EXPECT_EQ(u.CanResize(2), c.vertical) << c.protect;
+        EXPECT_TRUE(u.CanResize(0));
+    }
+}
+
+TEST(VxUnitStateTest, StateBitsAnswerTheirOldState) {
+    TestUnit u(nullptr);
+    EXPECT_FALSE(u.SetSelected(true));
+    EXPECT_TRUE(u.IsSelected());
+    EXPECT_TRUE(u.SetVisibleState(false));
+    EXPECT_FALSE(u.IsVisible());
+    EXPECT_FALSE(u.SetLockedState(true));
+    EXPECT_TRUE(u.IsLocked());
+    u.SetEnabledState(false);
+    EXPECT_EQ(u.StateBits(), kStateSelected | kStateHidden | kStateLocked | kStateDisabled);
+    EXPECT_EQ(u.ClassId(), kClassUnit);
+    EXPECT_EQ(std::u16string(u.ClassName()), u"unit");
+    VxElement e(nullptr), s(nullptr, true);
+    EXPECT_EQ(e.ClassId(), kClassElement);
+    EXPECT_EQ(e.Type(), u"element");
+    EXPECT_EQ(s.Type(), u"sheet");
+    EXPECT_NE(s.StateBits() & kStateSheet, 0);
+}
+
+TEST(VxUnitNameTest, NamesAreUniqueAmongSiblingsWithoutCase) {
+    VxDocument doc(true);
+    VxSheet* sheet = doc.AddSheet(nullptr);
+    auto* a = new TestUnit(&doc);
+    auto* b = new TestUnit(&doc);
+    a->StoreName(u"Text1");
+    b->StoreName(u"other");
+    sheet->AppendUnit(a);
+    sheet->AppendUnit(b);
+    struct Case { const char* name; std::u16string requested; bool taken; };
+    const Case cases[] = {
+        {"sibling in another case", u"TEXT1", false},
+        {"over 32 characters", std::u16string(33, u'x'), false},
+        {"free name", u"Zeta", true},
+        {"exactly 32 characters", std::u16string(32, u'y'), true},
+    };
+    for (const Case& c : cases) {
+        std::u16string before = b->Name();
+        EXPECT_EQ(b->SetName(c.requested), c.taken) << c.name;
+        EXPECT_EQ(b->Name(), c.taken ? c.requested : before) << c.name;
+    }
+    // The name index follows the rename.
+    EXPECT_EQ(sheet->UnitByName(std::u16string(32, u'Y')), b);
+    EXPECT_EQ(sheet->UnitByName(u"zeta"), nullptr);
+}
+
+TEST(VxUnitNameTest, DescriptionMarksModifiedOnlyWhenItChanges) {
+    VxDocument doc(true);
+    TestUnit u(&doc);
+    u.SetDescription(u"");
+    EXPECT_FALSE(doc.IsModified());
+    u.SetDescription(u"abc");
+    EXPECT_TRUE(doc.IsModified());
+    doc.ClearModified();
+    u.SetDescription(u"abc");
+    EXPECT_FALSE(doc.IsModified());
+    u.SetHint(u"ABC");
+    EXPECT_TRUE(doc.IsModified());
+}
