@@ -1,0 +1,467 @@
+// The project download procedure and its entry rules.
+#include "transfer/download.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "common/md5.h"
+#include "common/zip_archive.h"
+#include "transfer/frame.h"
+#include "transfer/panel_models.h"
+
+namespace kv::transfer {
+
+namespace {
+
+std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Format(const char* format, ...) {
+  char buffer[512];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(buffer, sizeof buffer, format, args);
+  va_end(args);
+  return buffer;
+}
+
+std::string Lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return out;
+}
+
+std::string Slashed(std::string_view name) {
+  std::string out(name);
+  std::replace(out.begin(), out.end(), '\\', '/');
+  return out;
+}
+
+bool Contains(std::string_view text, std::string_view part) {
+  return text.find(part) != std::string_view::npos;
+}
+
+constexpr std::string_view kCompilePrefix = "compile/";
+
+// The entry name without its "compile/" folder, '/' separated.
+std::string Remainder(std::string_view entryName) {
+  std::string name = Slashed(entryName);
+  if (Lower(name).starts_with(kCompilePrefix)) name.erase(0, kCompilePrefix.size());
+  return name;
+}
+
+void FileProgress(const UsbLink& link, int64_t range, int64_t position, std::string text) {
+  TransferEvent e(TransferEventKind::FileProgress, std::move(text));
+  e.range = range;
+  e.value = position;
+  link.Post(std::move(e));
+}
+
+void TotalProgress(const UsbLink& link, int64_t position, std::string text) {
+  TransferEvent e(TransferEventKind::TotalProgress, std::move(text));
+  e.value = position;
+  link.Post(std::move(e));
+}
+
+}  // namespace
+
+const char* DownloadStatusText(DownloadStatus status) {
+  switch (status) {
+    case DownloadStatus::Completed: return "下载完毕";
+    case DownloadStatus::Cancelled: return "手动取消下载";
+    case DownloadStatus::ConnectFailed: return "连接HMI失败";
+    case DownloadStatus::ColourTextPanel: return "彩色文本HMI不支持此下载";
+    case DownloadStatus::ModelMismatch: return "连接的HMI型号与当前组态选择的不一致";
+    case DownloadStatus::ArchiveUnreadable: return "工程数据文件无法读取";
+    case DownloadStatus::BadArchiveEntry: return "工程数据文件中有无效的条目";
+    case DownloadStatus::NoScreens: return "工程没有画面";
+    case DownloadStatus::TimedOut: return "HMI应答超时";
+    case DownloadStatus::EntryFailed: return "文件三次发送失败";
+    case DownloadStatus::OutOfMemory: return "内存不足";
+  }
+  return "";
+}
+
+EntryTarget TargetForEntry(std::string_view entryName) {
+  EntryTarget t;
+  const std::string rest = Remainder(entryName);
+  if (rest.empty() || rest == "." || rest == ".." || Contains(rest, "/") || Contains(rest, ":")) {
+    t.error = "not a plain file name";
+    return t;
+  }
+  for (unsigned char c : rest) {
+    if (c < 0x20 || c >= 0x7F) {
+      t.error = "not an ASCII file name";
+      return t;
+    }
+  }
+  if (Contains(Lower(rest), ".ypg")) {
+    const size_t underscore = rest.find('_');
+    if (underscore == std::string::npos || underscore == 0 || underscore > 6 ||
+        !std::all_of(rest.begin(), rest.begin() + long(underscore), [](char c) { return c >= '0' && c <= '9'; })) {
+      t.error = "screen picture without a screen number";
+      return t;
+    }
+    t.screen = std::stoi(rest.substr(0, underscore));
+    t.target = Format("D:\\%d\\%s", t.screen / 30, rest.c_str());
+  } else {
+    t.target = "D:\\" + rest;
+  }
+  if (t.target.size() > kTargetNameSize) {
+    t.error = "target name longer than 32 bytes";
+    return t;
+  }
+  t.valid = true;
+  return t;
+}
+
+std::string EntryProgressText(std::string_view entryName) {
+  const std::string rest = Remainder(entryName);
+  if (Contains(Lower(rest), ".ypg")) {
+    const EntryTarget t = TargetForEntry(entryName);
+    if (t.screen < 0) return {};
+    return Format("正在下载..画面数据 %d", t.screen);
+  }
+  static constexpr struct {
+    const char* pattern;
+    const char* text;
+  } kTexts[] = {
+      {"alarmfile.dat", "正在下载..报警信息"},
+      {"com1parafile.dat", "正在下载..COM1参数"},
+      {"com2parafile.dat", "正在下载..COM2参数"},
+      {"com1prog.bin", "正在下载..COM1驱动"},
+      {"com2prog.bin", "正在下载..COM2驱动"},
+      {"macrovarfile.dat", "正在下载..宏变量"},
+      {"historyfile.dat", "正在下载..历史数据采集信息"},
+      {"macroprogfile.dat", "正在下载..宏指令"},
+      {"sheetpara.dat", "正在下载..页面参数文件"},
+      {"systempara.dat", "正在下载..系统参数文件"},
+      {"writecontrolpara.dat", "正在下载..控件参数文件"},
+      {"trendparafile.dat", "正在下载..趋势图文件"},
+      {"recipefile.dat", "正在下载..配方文件"},
+      {"ziku.xbin", "正在下载..简繁字库"},
+      {"qvram", "正在下载..系统固件"},
+      {"hmiram", "正在下载..系统固件"},
+  };
+  const std::string lower = Lower(entryName);
+  for (const auto& row : kTexts)
+    if (Contains(lower, row.pattern)) return row.text;
+  return "未知文件下载." + lower;
+}
+
+int IsRamImageSkipped(int modelIndex, std::string_view entryName, int hardwareCode) {
+  std::string name = Lower(Slashed(entryName));
+  if (!Contains(name, "qvram") && !Contains(name, "hmiram")) return 0;
+  if (const size_t at = name.find(kCompilePrefix); at != std::string::npos)
+    name.erase(at, kCompilePrefix.size());
+  const int code3A = HardwareCode3A(modelIndex);
+  const int code5A = HardwareCode5A(modelIndex);
+  if (code3A != 0 && code3A == hardwareCode) return name == Lower(Download3AName(modelIndex)) ? 0 : 1;
+  if (code5A != 0 && code5A == hardwareCode) return name == Lower(Archive5AName(modelIndex)) ? 0 : 1;
+  return 1;
+}
+
+int SendFileHeader(UsbLink& link, const EntryTarget& target, const uint8_t* data, uint32_t size,
+                   int* frameResult) {
+  const auto header = BuildFileHeader(target.target, data, size);
+  uint8_t reply[128] = {};
+  int replyLength = 0;
+  const int r = link.SendFrame(true, header.data(), header.size(), reply, &replyLength);
+  if (frameResult) *frameResult = r;
+  return r == kSendDone && replyLength >= 17 && std::memcmp(reply + 1, header.data() + 40, 16) == 0;
+}
+
+int SendArchiveEntry(UsbLink& link, const uint8_t* data, std::string_view entryName, uint32_t size) {
+  if (link.RunState().Stopped()) return kSendStopped;
+  FileProgress(link, size, 0, {});
+  const uint32_t frameTotal = size / kMaxDataPayload;
+  const EntryTarget target = TargetForEntry(entryName);
+  if (!target.valid) {
+    link.Post(TransferEvent(TransferEventKind::DebugLog, "File error, " + target.error + ": " + std::string(entryName)));
+    return kSendRefused;
+  }
+  const std::string text = EntryProgressText(entryName);
+  int headerResult = kSendDone;
+  if (SendFileHeader(link, target, data, size, &headerResult)) {
+    link.Log("[Y] " + text);
+    return kSendDone;
+  }
+  if (headerResult != kSendDone) return headerResult;
+  link.Log("[N] " + text);
+  link.Pause(link.Timing().entryPauseMs);
+  uint32_t sent = 0;
+  uint32_t frames = 0;
+  for (;;) {
+    const bool last = size - sent <= kMaxDataPayload;
+    const uint32_t n = last ? size - sent : uint32_t(kMaxDataPayload);
+    const auto frame = BuildFrame(kCmdFileData, data + sent, n);
+    const int r = link.SendFrame(true, frame.data(), frame.size());
+    if (r != kSendDone) return r;
+    sent += n;
+    ++frames;
+    const unsigned percent = unsigned(uint64_t(sent) * 100 / std::max<uint32_t>(size, 1));
+    FileProgress(link, -1, sent, Format("%u%% - %u/%u", percent, frames, std::max<uint32_t>(frameTotal, 1)));
+    if (last) break;
+  }
+  FileProgress(link, -1, sent, "100%");
+  const int r = link.SendEndOfFile();
+  if (r == kSendDone && link.RunState().Stopped()) return kSendStopped;
+  return r;
+}
+
+namespace {
+
+// One run of the procedure, with the state its endings share.
+class Download {
+ public:
+  Download(UsbLink& link, const DownloadOptions& options)
+      : link_(link), options_(options), run_(link.RunState()) {}
+
+  DownloadOutcome Run();
+
+ private:
+  bool Connect();
+  bool CheckEntries();
+  void EntryLoop();
+  void SendEntry(const std::string& name, const std::vector<uint8_t>& data);
+  // The ending of a failure before the entry loop.
+  DownloadOutcome FailEnd(DownloadStatus status, std::string detail);
+  DownloadOutcome NormalEnd();
+  DownloadOutcome Finish(DownloadStatus status, std::string detail);
+  void Log(const std::string& text) { link_.Log(text); }
+  void Fail(DownloadStatus status, std::string detail) {
+    if (status_ == DownloadStatus::Completed || status_ == DownloadStatus::Cancelled) {
+      status_ = status;
+      detail_ = std::move(detail);
+    }
+    run_.RequestStop();
+  }
+
+  UsbLink& link_;
+  const DownloadOptions& options_;
+  TransferRunState& run_;
+  uint8_t identity_[1024] = {};
+  int identityLength_ = 0;
+  int identityResult_ = -1;
+  ZipReader zip_;
+  uint64_t start_ = 0;
+  DownloadStatus status_ = DownloadStatus::Completed;
+  std::string detail_;
+};
+
+DownloadOutcome Download::Finish(DownloadStatus status, std::string detail) {
+  TransferEvent e(TransferEventKind::DownloadDone, DownloadStatusText(status));
+  e.result = int(status);
+  link_.Post(std::move(e));
+  return {status, std::move(detail)};
+}
+
+DownloadOutcome Download::FailEnd(DownloadStatus status, std::string detail) {
+  link_.Post(TransferEvent(TransferEventKind::RestoreIdle));
+  run_.RequestStop();
+  link_.CloseDevice();
+  zip_.Close();
+  link_.busy = false;
+  return Finish(status, std::move(detail));
+}
+
+bool Download::Connect() {
+  const int m = options_.modelIndex;
+  link_.SendConnect(options_.screenCount, HardwareCode3A(m), options_.clearAlarms, options_.clearHistory);
+  Log("正在连接HMI-3A，请稍后...");
+  identityResult_ = link_.ReadIdentity(identity_, &identityLength_);
+  if (identityResult_ == -1) {
+    Log("正在连接HMI-5A，请稍后...");
+    link_.SendConnect(options_.screenCount, HardwareCode5A(m), options_.clearAlarms, options_.clearHistory);
+    std::memset(identity_, 0, sizeof identity_);
+    identityResult_ = link_.ReadIdentity(identity_, &identityLength_);
+  }
+  return identityResult_ == 1;
+}
+
+bool Download::CheckEntries() {
+  for (const ZipEntryInfo& info : zip_.Entries()) {
+    if (info.isDirectory) continue;
+    std::string why;
+    if (!ZipIsSafeEntryName(Slashed(info.name))) why = "unsafe name";
+    else if (info.size > options_.maxEntrySize || info.size > UINT32_MAX) why = Format("size %llu too large", (unsigned long long)info.size);
+    else if (EntryTarget t = TargetForEntry(info.name); !t.valid) why = t.error;
+    if (!why.empty()) {
+      Log(Format("工程数据文件中有无效的条目：%s（%s），请重新编译！", info.name.c_str(), why.c_str()));
+      status_ = DownloadStatus::BadArchiveEntry;
+      detail_ = info.name + ": " + why;
+      return false;
+    }
+  }
+  return true;
+}
+
+void Download::SendEntry(const std::string& name, const std::vector<uint8_t>& data) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const int r = SendArchiveEntry(link_, data.data(), name, uint32_t(data.size()));
+    switch (r) {
+      case kSendDone:
+        return;
+      case kSendStopped:
+        Log("You have cancled , retrying...");
+        if (status_ == DownloadStatus::Completed) status_ = DownloadStatus::Cancelled;
+        return;
+      case kSendTimeout:
+        // The link is aborted already: another try could only report a stop.
+        Fail(DownloadStatus::TimedOut, name);
+        return;
+      default:
+        Log("CRC error , retrying...");
+        break;
+    }
+  }
+  Fail(DownloadStatus::EntryFailed, name);
+}
+
+void Download::EntryLoop() {
+  const auto& entries = zip_.Entries();
+  const size_t count = entries.size();
+  for (size_t i = 0; i < count && !run_.Stopped(); ++i) {
+    const ZipEntryInfo& info = entries[i];
+    TotalProgress(link_, int64_t(i * 100 / count), Format("%zu%%  %zu/%zu", i * 100 / count, i, count));
+    if (info.isDirectory) continue;
+    std::string name = Slashed(info.name);
+    std::string lower = Lower(name);
+    if (Contains(lower, "start.xbin")) continue;
+    if (const size_t at = lower.find("qvram"); at != std::string::npos && link_.firmwareMark == '1') {
+      name.replace(at, 5, "hmiram");
+      lower.replace(at, 5, "hmiram");
+    }
+    if (IsRamImageSkipped(options_.modelIndex, name, identity_[3])) continue;
+    std::vector<uint8_t> data;
+    ZipError e = ZipError::Ok;
+    try {
+      e = zip_.Extract(i, data, options_.maxEntrySize);
+    } catch (const std::bad_alloc&) {
+      link_.Post(TransferEvent(TransferEventKind::DebugLog, "malloc memory failed."));
+      Fail(DownloadStatus::OutOfMemory, info.name);
+      break;
+    }
+    if (e == ZipError::Ok && data.size() != info.size) e = ZipError::Corrupt;
+    if (e != ZipError::Ok) {
+      Log(Format("[81008] 打开工程数据文件Zip失败！ %s: %s", info.name.c_str(), ZipErrorText(e)));
+      Fail(DownloadStatus::ArchiveUnreadable, info.name + ": " + ZipErrorText(e));
+      break;
+    }
+    SendEntry(name, data);
+    link_.Pause(link_.Timing().entryPauseMs);
+  }
+  if (run_.Stopped() && status_ == DownloadStatus::Completed) status_ = DownloadStatus::Cancelled;
+}
+
+DownloadOutcome Download::NormalEnd() {
+  zip_.Close();
+  TotalProgress(link_, -1, "100%");
+  if (run_.Stopped()) {
+    link_.CloseDevice();
+    link_.busy = false;
+    if (status_ == DownloadStatus::Cancelled)
+      Log("手动取消下载，请断电重启触摸屏！");
+    else
+      Log(Format("下载失败：%s，请断电重启触摸屏后重试！", DownloadStatusText(status_)));
+  } else {
+    Log("下载完毕，正在重启触摸屏...");
+  }
+  link_.SendRestart();
+  TotalProgress(link_, 100, {});
+  if (status_ == DownloadStatus::Completed || status_ == DownloadStatus::Cancelled)
+    Log(Format("下载完成，共计耗时：%u秒", unsigned((link_.Clock().NowMs() - start_) / 1000)));
+  if (status_ == DownloadStatus::Completed && link_.firmwareMark == '1') {
+    Log("由于检测到触摸屏固件为旧版V3.0，将会自动更新固件至5.0");
+    Log("  请再次点击下载按钮，以便完成剩余工程下载！");
+    Log("  再次下载完成后，请重新校正触摸屏即可.");
+  }
+  link_.Post(TransferEvent(TransferEventKind::RestoreIdle));
+  const LinkTiming& t = link_.Timing();
+  link_.Pause(t.endPauseMs[0]);
+  link_.SendLinkEnd();
+  link_.Pause(t.endPauseMs[1]);
+  link_.CloseDevice();
+  link_.Pause(t.endPauseMs[2]);
+  link_.busy = false;
+  run_.RequestStop();
+  return Finish(status_, detail_);
+}
+
+DownloadOutcome Download::Run() {
+  const int m = options_.modelIndex;
+  link_.busy = true;
+  if (!Connect()) {
+    if (identityResult_ == 0) {
+      Log("手动取消下载，请断电重启触摸屏！");
+      return FailEnd(DownloadStatus::Cancelled, "stopped while connecting");
+    }
+    Log(Format("当前工程型号: %s", ModelDisplayName(m).c_str()));
+    Log(Format("当前硬件型号: %s", ModelNameForHardwareCode(identityLength_ >= 4 ? identity_[3] : 0).c_str()));
+    Log("连接HMI失败，请检查背面标签的型号是否与工程一致！ ");
+    return FailEnd(DownloadStatus::ConnectFailed, "no identification");
+  }
+  const int h = identity_[3];
+  if (IsColourTextPanel(h)) {
+    Log("当前硬件型号为：彩色文本QM53");
+    Log("请在官网 www.kestrun.example 下载专用软件即可！");
+    Log(" ");
+    return FailEnd(DownloadStatus::ColourTextPanel, Format("hardware code %d", h));
+  }
+  link_.firmwareMark = identity_[4];
+  if (!IsPanelOfModel(m, h)) {
+    link_.Pause(link_.Timing().mismatchPauseMs);
+    link_.Post(TransferEvent(TransferEventKind::RestoreIdle));
+    if (h == 7)
+      Log(Format("硬件型号: %s 或 %s", ModelDisplayName(7).c_str(), ModelDisplayName(12).c_str()));
+    else if (h == 3)
+      Log(Format("硬件型号: %s 或 %s 或 %s", ModelDisplayName(3).c_str(), ModelDisplayName(15).c_str(),
+                 ModelDisplayName(17).c_str()));
+    else if (h == 97)
+      Log("硬件型号: QM52(480*272))");
+    else
+      Log(Format("硬件型号: %s", ModelNameForHardwareCode(h).c_str()));
+    Log(Format("工程型号: %s", ModelDisplayName(m).c_str()));
+    Log("连接的HMI型号与当前组态选择的不一致!");
+    Log("");
+    Log("解决办法：");
+    Log("  先查看触摸屏背面纸质标签，查看该硬件型号");
+    Log("  再请依次单击菜单中的设置/系统参数，重新选择相应的型号！");
+    Log(Format("  Ret=%d  RecvType=%d  ProjType=%d", identity_[0], h, m));
+    Log("");
+    return FailEnd(DownloadStatus::ModelMismatch, Format("hardware code %d, model %d", h, m));
+  }
+  Log("连接成功，开始下载...");
+  start_ = link_.Clock().NowMs();
+  link_.Pause(link_.Timing().connectSettleMs);
+  TotalProgress(link_, 0, {});
+
+  if (const ZipError e = zip_.OpenFile(options_.archivePath, options_.password); e != ZipError::Ok) {
+    Log("下载失败，找不到工程数据，请重新编译！");
+    DownloadOutcome out = FailEnd(DownloadStatus::ArchiveUnreadable, ZipErrorText(e));
+    link_.Post(TransferEvent(TransferEventKind::DebugLog, "[81008] 打开工程数据文件Zip失败！"));
+    link_.Post(TransferEvent(TransferEventKind::Message, "[81008] 打开工程数据文件Zip失败！"));
+    return out;
+  }
+  if (!CheckEntries()) return FailEnd(status_, detail_);
+  if (options_.screenCount == 0) {
+    const std::string text = Format("[81009] 获取工程画面信息失败！ PageCount = %d", options_.screenCount);
+    DownloadOutcome out = FailEnd(DownloadStatus::NoScreens, text);
+    link_.Post(TransferEvent(TransferEventKind::DebugLog, text));
+    link_.Post(TransferEvent(TransferEventKind::Message, text));
+    return out;
+  }
+  EntryLoop();
+  return NormalEnd();
+}
+
+}  // namespace
+
+DownloadOutcome DownloadProject(UsbLink& link, const DownloadOptions& options) {
+  return Download(link, options).Run();
+}
+
+}  // namespace kv::transfer

@@ -1,0 +1,108 @@
+// An emulated panel on the far side of the transport: it parses the frames the editor
+// writes, keeps a file store with MD5s, answers connect requests with a configurable
+// identification, formats its flash, and can be told to misbehave (dropped, short, late or
+// duplicated replies, CRC refusals, a stall). Time comes from a clock the test steps.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "transfer/transport.h"
+
+namespace kv::transfer::test {
+
+// A clock that only moves when someone sleeps on it.
+class ManualClock : public LinkClock {
+ public:
+  uint64_t NowMs() override { return now_.load(); }
+  void SleepMs(int ms) override {
+    if (ms > 0) now_ += uint64_t(ms);
+  }
+
+ private:
+  std::atomic<uint64_t> now_{1000};
+};
+
+enum class PanelFault {
+  Drop,        // the frame is handled, its reply never comes
+  Short,       // the reply is cut to `param` bytes
+  Late,        // the reply comes `param` ms after the frame
+  Duplicate,   // the reply comes twice
+  CrcRefusal,  // the frame is refused as if its CRC were wrong
+  Stall,       // from this frame on the panel handles and answers nothing
+};
+
+struct PanelConfig {
+  bool attached = true;
+  uint8_t hardwareCode = 7;
+  uint8_t firmwareMark = '5';
+  int ignoredConnects = 0;  // a 5A panel ignores the 3A request: 1
+  int identityLength = 32;
+  uint32_t freeKiB = 0x00010000;
+  int replyLatencyMs = 0;   // every reply comes this late
+};
+
+class EmulatedPanel : public PanelTransport {
+ public:
+  EmulatedPanel(LinkClock& clock, PanelConfig config = {}) : clock_(clock), config_(config) {}
+
+  OpenResult Open() override;
+  int Write(const uint8_t* data, size_t size, int timeoutMs) override;
+  int Read(uint8_t* data, size_t size, int timeoutMs) override;
+  bool Close() override;
+  bool IsOpen() const override { return open_; }
+
+  // The fault hits the `occurrence`-th frame (from 0) of `command` and the `times` - 1
+  // frames of that command after it.
+  void InjectFault(PanelFault fault, uint8_t command, int occurrence, int times = 1, int param = 0);
+  // Called after each frame the panel handled, with its command and occurrence.
+  std::function<void(uint8_t command, int occurrence)> onFrame;
+
+  PanelConfig& Config() { return config_; }
+  struct StoredFile {
+    std::vector<uint8_t> data;
+    uint8_t md5[16];
+  };
+  std::map<std::string, StoredFile> files;  // by target name
+  std::vector<uint8_t> commands;            // command of every frame handled, in order
+  std::vector<std::string> headers;         // target of every file header
+  std::vector<std::vector<uint8_t>> connectPayloads;
+  int Count(uint8_t command) const;
+  int badFrames = 0;     // frames that failed their CRC or framing
+  int incompleteFiles = 0;  // end of file with size or MD5 not matching the header
+
+ private:
+  struct Fault {
+    PanelFault kind;
+    uint8_t command;
+    int first, last, param;
+  };
+  struct Reply {
+    std::vector<uint8_t> bytes;
+    uint64_t readyAt;
+  };
+  void Handle(uint8_t command, const uint8_t* payload, size_t size);
+  void Answer(std::vector<uint8_t> reply, const Fault* fault);
+  const Fault* FaultFor(uint8_t command, int occurrence) const;
+
+  LinkClock& clock_;
+  PanelConfig config_;
+  bool open_ = false;
+  bool stalled_ = false;
+  std::vector<uint8_t> rx_;
+  std::deque<Reply> replies_;
+  std::vector<Fault> faults_;
+  std::map<uint8_t, int> seen_;
+  // The file being received.
+  bool receiving_ = false;
+  std::string target_;
+  uint32_t expectedSize_ = 0;
+  uint8_t expectedMd5_[16] = {};
+  std::vector<uint8_t> data_;
+};
+
+}  // namespace kv::transfer::test

@@ -1,0 +1,178 @@
+// The emulated panel: the panel's side of the download protocol.
+#include "emulated_panel.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "common/md5.h"
+#include "transfer/frame.h"
+#include "transfer/libusb_transport.h"
+
+namespace kv::transfer::test {
+
+OpenResult EmulatedPanel::Open() {
+  if (!config_.attached) return {OpenStatus::NotFound, kNoPanelMessage};
+  open_ = true;
+  return {OpenStatus::Opened, {}};
+}
+
+bool EmulatedPanel::Close() {
+  open_ = false;
+  replies_.clear();
+  rx_.clear();
+  return true;
+}
+
+void EmulatedPanel::InjectFault(PanelFault fault, uint8_t command, int occurrence, int times, int param) {
+  faults_.push_back({fault, command, occurrence, occurrence + times - 1, param});
+}
+
+int EmulatedPanel::Count(uint8_t command) const {
+  return int(std::count(commands.begin(), commands.end(), command));
+}
+
+const EmulatedPanel::Fault* EmulatedPanel::FaultFor(uint8_t command, int occurrence) const {
+  for (const Fault& f : faults_)
+    if (f.command == command && occurrence >= f.first && occurrence <= f.last) return &f;
+  return nullptr;
+}
+
+int EmulatedPanel::Write(const uint8_t* data, size_t size, int) {
+  if (!open_) return -ENODEV;
+  if (stalled_) return int(size);
+  rx_.insert(rx_.end(), data, data + size);
+  for (;;) {
+    const ParsedFrame f = ParseFrame(rx_);
+    if (f.status == FrameStatus::NeedMore) {
+      // A middle piece of a long frame is acknowledged on its own.
+      if (!rx_.empty() && size == kBulkPiece) Answer({kReplyAck}, nullptr);
+      break;
+    }
+    if (f.status == FrameStatus::Complete) {
+      const int occurrence = seen_[f.command]++;
+      const Fault* fault = FaultFor(f.command, occurrence);
+      if (fault && fault->kind == PanelFault::Stall) stalled_ = true;
+      if (stalled_) {
+        rx_.clear();
+        break;
+      }
+      if (fault && fault->kind == PanelFault::CrcRefusal) {
+        ++badFrames;
+        Answer({kReplyCrcRefusal}, nullptr);
+      } else {
+        const size_t before = replies_.size();
+        commands.push_back(f.command);
+        Handle(f.command, f.payload.data(), f.payload.size());
+        if (fault && replies_.size() > before) {
+          std::vector<uint8_t> reply = std::move(replies_.back().bytes);
+          replies_.pop_back();
+          Answer(std::move(reply), fault);
+        }
+      }
+      rx_.erase(rx_.begin(), rx_.begin() + long(f.consumed));
+      if (onFrame) onFrame(f.command, occurrence);
+      continue;
+    }
+    ++badFrames;
+    if (f.status == FrameStatus::BadCrc) Answer({kReplyCrcRefusal}, nullptr);
+    rx_.erase(rx_.begin(), rx_.begin() + long(f.consumed));
+  }
+  return int(size);
+}
+
+void EmulatedPanel::Answer(std::vector<uint8_t> reply, const Fault* fault) {
+  if (reply.size() < kReplySize && reply[0] != kReplyIdentity) reply.resize(kReplySize, 0);
+  uint64_t readyAt = clock_.NowMs() + uint64_t(config_.replyLatencyMs);
+  if (fault) {
+    switch (fault->kind) {
+      case PanelFault::Drop: return;
+      case PanelFault::Short: reply.resize(size_t(fault->param)); break;
+      case PanelFault::Late: readyAt += uint64_t(fault->param); break;
+      case PanelFault::Duplicate: replies_.push_back({reply, readyAt}); break;
+      default: break;
+    }
+  }
+  replies_.push_back({std::move(reply), readyAt});
+}
+
+int EmulatedPanel::Read(uint8_t* data, size_t size, int timeoutMs) {
+  if (!open_) return -ENODEV;
+  const uint64_t now = clock_.NowMs();
+  if (replies_.empty() || replies_.front().readyAt > now + uint64_t(timeoutMs)) {
+    clock_.SleepMs(timeoutMs);
+    return -ETIMEDOUT;
+  }
+  Reply reply = std::move(replies_.front());
+  replies_.pop_front();
+  if (reply.readyAt > now) clock_.SleepMs(int(reply.readyAt - now));
+  const size_t n = std::min(size, reply.bytes.size());
+  std::memcpy(data, reply.bytes.data(), n);
+  return int(n);
+}
+
+void EmulatedPanel::Handle(uint8_t command, const uint8_t* payload, size_t size) {
+  std::vector<uint8_t> ack(kReplySize, 0);
+  ack[0] = kReplyAck;
+  switch (command) {
+    case kCmdConnect: {
+      connectPayloads.emplace_back(payload, payload + size);
+      if (int(connectPayloads.size()) <= config_.ignoredConnects) return;
+      std::vector<uint8_t> id(size_t(std::max(config_.identityLength, 5)), 0);
+      id[0] = kReplyIdentity;
+      id[3] = config_.hardwareCode;
+      id[4] = config_.firmwareMark;
+      id.resize(size_t(config_.identityLength));
+      replies_.push_back({std::move(id), clock_.NowMs() + uint64_t(config_.replyLatencyMs)});
+      return;
+    }
+    case kCmdFileHeader: {
+      FileHeader h;
+      if (!ParseFileHeader({payload, size}, h)) {
+        ++badFrames;
+        Answer({kReplyCrcRefusal}, nullptr);
+        return;
+      }
+      headers.push_back(h.target);
+      auto it = files.find(h.target);
+      if (it != files.end()) std::memcpy(&ack[1], it->second.md5, 16);
+      receiving_ = !(it != files.end() && std::memcmp(it->second.md5, h.md5.data(), 16) == 0);
+      target_ = h.target;
+      expectedSize_ = h.size;
+      std::memcpy(expectedMd5_, h.md5.data(), 16);
+      data_.clear();
+      break;
+    }
+    case kCmdFileData:
+      if (receiving_) data_.insert(data_.end(), payload, payload + size);
+      break;
+    case kCmdEndOfFile:
+      if (receiving_) {
+        StoredFile file;
+        MD5().DigestBuffer(data_.data(), uint32_t(data_.size()), file.md5);
+        if (data_.size() == expectedSize_ && std::memcmp(file.md5, expectedMd5_, 16) == 0) {
+          file.data = std::move(data_);
+          files[target_] = std::move(file);
+        } else {
+          ++incompleteFiles;
+        }
+      }
+      receiving_ = false;
+      break;
+    case kCmdRestart:
+    case kCmdLinkEnd:
+      return;
+    case kCmdFormatFlash:
+      files.clear();
+      ack[1] = uint8_t(config_.freeKiB >> 24);
+      ack[2] = uint8_t(config_.freeKiB >> 16);
+      ack[3] = uint8_t(config_.freeKiB >> 8);
+      ack[4] = uint8_t(config_.freeKiB);
+      break;
+    default:
+      break;
+  }
+  Answer(std::move(ack), nullptr);
+}
+
+}  // namespace kv::transfer::test
