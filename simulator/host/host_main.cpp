@@ -1,0 +1,143 @@
+// The simulator program's start: command line, refusals, window or headless run, touch
+// script (see host_app.h).
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <cstdio>
+#include <deque>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "platform/dialog_service.h"
+#include "platform/rt_kernel.h"
+#include "simulator/firmware/host_services.h"
+#include "simulator/host/host_app.h"
+#include "simulator/host/host_window.h"
+
+// The panel firmware's entry; the idle stand-in below runs when the firmware is not linked.
+extern void firmware_main() __attribute__((weak));
+
+static void host_idle_firmware() {
+  OSInit();
+  OSStart();
+}
+
+#ifndef QVHMI_FALLBACK_ARCHIVE
+#define QVHMI_FALLBACK_ARCHIVE ""
+#endif
+
+namespace {
+
+// Message boxes of the simulator: Qt boxes on a display, the error stream headless.
+class HostDialogs : public kv::DialogService {
+ public:
+  kv::DialogButton MessageBox(std::string_view text, std::string_view caption, unsigned flags) override {
+    std::fprintf(stderr, "%.*s\n", int(text.size()), text.data());
+    if (host_headless()) return kv::MessageBoxDefault(flags);
+    QMessageBox::information(nullptr, QString::fromUtf8(caption.data(), qsizetype(caption.size())),
+                             QString::fromUtf8(text.data(), qsizetype(text.size())));
+    return kv::DialogButton::Ok;
+  }
+  kv::FileDialogResult FileDialog(const kv::FileDialogRequest&) override { return {}; }
+};
+
+void show_refusal(int number) {
+  kv::Dialogs().MessageBox(host_refusal_text(number), "提示", kv::mb::kOk | kv::mb::kIconInformation);
+}
+
+// Runs the touch script one command after another on the user-interface thread.
+struct ScriptRunner {
+  QvhmiWindow* window;
+  std::deque<std::string> lines;
+  std::string frames;
+
+  void next() {
+    while (!lines.empty()) {
+      std::istringstream in(lines.front());
+      lines.pop_front();
+      std::string cmd;
+      in >> cmd;
+      if (cmd.empty() || cmd[0] == '#') continue;
+      if (cmd == "wait") {
+        int ms = 0;
+        in >> ms;
+        QTimer::singleShot(ms < 0 ? 0 : ms, [this] { next(); });
+        return;
+      }
+      if (cmd == "press") {
+        int x = 0;
+        int y = 0;
+        in >> x >> y;
+        window->press(x, y);
+      } else if (cmd == "release") {
+        window->release();
+      } else if (cmd == "png") {
+        std::string name;
+        in >> name;
+        std::string path = name.empty() || name[0] == '/' || frames.empty() ? name : frames + "/" + name;
+        if (!host_write_png(window->compose(), path)) std::fprintf(stderr, "QVHMI: cannot write %s\n", path.c_str());
+      } else if (cmd == "menu") {
+        int id = 0;
+        in >> id;
+        window->command(id);
+        if (id == host_cmd_exit) return;
+      } else if (cmd == "quit") {
+        break;
+      } else {
+        std::fprintf(stderr, "QVHMI script: unknown command \"%s\"\n", cmd.c_str());
+      }
+    }
+    window->shut_down();
+    QApplication::quit();
+  }
+};
+
+}  // namespace
+
+int host_run(int argc, char** argv) {
+  const bool headless = host_headless();
+  if (headless && std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QApplication app(argc, argv);
+  HostDialogs dialogs;
+  kv::SetDialogService(&dialogs);
+  struct restore { ~restore() { kv::SetDialogService(nullptr); } } restore_dialogs;
+
+  std::vector<std::string> args(argv, argv + argc);
+  host_start_args start;
+  if (int refusal = host_parse_command_line(args, QVHMI_FALLBACK_ARCHIVE, &start); refusal != 0) {
+    show_refusal(refusal);
+    return 1;
+  }
+  if (start.orientation != 0) {
+    show_refusal(host_refuse_portrait);
+    return 1;
+  }
+
+  rt_kernel_configure(rt_clock_real, 0);
+  host_set_firmware_entry(firmware_main != nullptr ? firmware_main : host_idle_firmware);
+  QvhmiWindow window(start);
+  if (!window.start_runtime()) std::fprintf(stderr, "QVHMI: no memory for the display; the firmware does not run\n");
+  if (!headless) window.show();
+
+  std::unique_ptr<ScriptRunner> script;
+  if (const char* path = std::getenv("QVHMI_SCRIPT"); path != nullptr && *path != '\0') {
+    std::ifstream in(path);
+    if (!in) {
+      std::fprintf(stderr, "QVHMI: cannot read the script %s\n", path);
+      window.shut_down();
+      return 1;
+    }
+    script = std::make_unique<ScriptRunner>();
+    script->window = &window;
+    if (const char* frames = std::getenv("QVHMI_FRAMES")) script->frames = frames;
+    for (std::string line; std::getline(in, line);) script->lines.push_back(line);
+    QTimer::singleShot(0, [&] { script->next(); });
+  }
+  const int code = app.exec();
+  window.shut_down();
+  return code;
+}
+
+int main(int argc, char** argv) { return host_run(argc, argv); }

@@ -1,0 +1,220 @@
+// The simulator window (see host_window.h). The composition runs on the user-interface
+// thread every 20 ms (Qt paints only there); the firmware writes the display buffer from
+// its own threads without a lock, so a frame may show a picture that is partly updated.
+#include "simulator/host/host_window.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QWindow>
+
+#include <filesystem>
+
+#include "platform/settings.h"
+#include "simulator/firmware/flash_drive.h"
+#include "simulator/firmware/host_display.h"
+#include "simulator/firmware/host_services.h"
+#include "simulator/firmware/host_timer.h"
+#include "simulator/firmware/host_touch.h"
+
+QImage host_panel_picture() {
+  QImage picture(host_panel_width, host_panel_height, QImage::Format_RGB32);
+  picture.fill(QColor(0xF0, 0xF0, 0xF0));
+  QPainter p(&picture);
+  p.setRenderHint(QPainter::Antialiasing);
+  QPainterPath body;
+  body.addRoundedRect(QRectF(2, 2, host_panel_width - 4, host_panel_height - 4), 18, 18);
+  p.fillPath(body, QColor(0x3C, 0x41, 0x46));
+  p.setPen(QPen(QColor(0x22, 0x25, 0x28), 3));
+  p.drawPath(body);
+  p.setRenderHint(QPainter::Antialiasing, false);
+  // The frame around the opening, then the opening itself.
+  p.fillRect(host_lcd_origin_x - 6, host_lcd_origin_y - 6, lcd_width() + 12, lcd_height() + 12, QColor(0x1A, 0x1C, 0x1E));
+  p.fillRect(host_lcd_origin_x, host_lcd_origin_y, lcd_width(), lcd_height(), Qt::black);
+  // The power lamp below the LCD.
+  p.setBrush(QColor(0x30, 0xC0, 0x40));
+  p.setPen(Qt::NoPen);
+  p.drawEllipse(QPoint(host_panel_width / 2, host_lcd_origin_y + lcd_height() + 30), 5, 5);
+  return picture;
+}
+
+bool host_window_to_lcd(int x, int y, int* lcd_x, int* lcd_y) {
+  if (x < host_lcd_origin_x || x > host_lcd_origin_x + lcd_width()) return false;
+  if (y <= host_lcd_origin_y || y > host_lcd_origin_y + lcd_height()) return false;
+  *lcd_x = x - host_lcd_origin_x;
+  *lcd_y = y - host_lcd_origin_y;
+  return true;
+}
+
+void host_delete_folder_files(const std::string& folder) {
+  std::error_code ec;
+  for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    if (it->is_regular_file(ec) || it->is_symlink(ec)) {
+      std::error_code ignored;
+      std::filesystem::remove(it->path(), ignored);
+    }
+  }
+}
+
+bool host_headless() {
+  const char* value = std::getenv("QVHMI_HEADLESS");
+  if (value != nullptr && *value != '\0') return std::string(value) != "0";
+  // Without a display the window cannot be shown: run headless rather than fail.
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  if (platform != nullptr && std::string(platform) == "offscreen") return true;
+  return std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr;
+}
+
+bool host_write_png(const QImage& image, const std::string& path) {
+  const QString target = QString::fromStdString(path);
+  const QString temp = target + ".tmp";
+  if (!image.save(temp, "PNG")) {
+    QFile::remove(temp);
+    return false;
+  }
+  QFile::remove(target);
+  return QFile::rename(temp, target);
+}
+
+QvhmiWindow::QvhmiWindow(const host_start_args& args, QWidget* parent) : QWidget(parent), args_(args) {
+  setWindowTitle("QVHMI");
+  setWindowFlag(Qt::FramelessWindowHint);
+  panel_ = host_panel_picture();
+  shown_ = panel_;
+  setFixedSize(panel_.size());
+  refresh_timer_.setInterval(20);
+  connect(&refresh_timer_, &QTimer::timeout, this, [this] { refresh(); });
+  refresh_timer_.start();
+}
+
+QvhmiWindow::~QvhmiWindow() { teardown(); }
+
+bool QvhmiWindow::start_runtime() {
+  flash_set_archive(args_.archive_path, kv::ArchivePassword());
+  if (flash_load_archive() == 0) {
+    std::fprintf(stderr, "QVHMI: %s\n", flash_last_error().c_str());
+  }
+  host_firmware_stop();
+  host_display_free();
+  int width = lcd_width() != 0 ? lcd_width() : 800;
+  int height = lcd_height() != 0 ? lcd_height() : 480;
+  if (host_display_alloc(width, height) == 0) return false;
+  touch_reset();
+  host_firmware_start();
+  running_ = true;
+  return true;
+}
+
+QImage QvhmiWindow::compose() const {
+  QImage picture = panel_.copy();
+  const uint32_t* pixels = host_display_pixels();
+  if (pixels != nullptr) {
+    // Rows are stored bottom-up: the last buffer row is the top line of the LCD.
+    const int w = host_display_width();
+    const int h = host_display_height();
+    QImage lcd(reinterpret_cast<const uchar*>(pixels), w, h, w * 4, QImage::Format_RGB32);
+    QPainter p(&picture);
+    p.drawImage(QRect(host_lcd_origin_x, host_lcd_origin_y, lcd_width(), lcd_height()), lcd.mirrored(false, true));
+  }
+  return picture;
+}
+
+void QvhmiWindow::refresh() {
+  shown_ = compose();
+  const unsigned frames = host_display_frame_count();
+  if (frames != last_frame_) {
+    last_frame_ = frames;
+    if (const char* folder = std::getenv("QVHMI_FRAMES"); folder != nullptr && *folder != '\0') {
+      host_write_png(shown_, std::string(folder) + "/frame.png");
+    }
+  }
+  update();
+}
+
+void QvhmiWindow::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.drawImage(0, 0, shown_);
+}
+
+void QvhmiWindow::press(int x, int y) {
+  int lx;
+  int ly;
+  if (host_window_to_lcd(x, y, &lx, &ly)) {
+    host_touch_down(lx, ly);
+  } else if (windowHandle() != nullptr && !host_headless()) {
+    windowHandle()->startSystemMove();
+  }
+  refresh();
+}
+
+void QvhmiWindow::release() { host_touch_up(); }
+
+void QvhmiWindow::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) {
+    press(int(event->position().x()), int(event->position().y()));
+  } else if (event->button() == Qt::RightButton) {
+    QMenu menu(this);
+    menu.addAction("重启HMI", this, [this] { command(host_cmd_restart); });
+    menu.addSeparator();
+    menu.addAction("清除掉电", this, [this] { command(host_cmd_clear_retained); });
+    menu.addSeparator();
+    menu.addAction("退出程序", this, [this] { command(host_cmd_exit); });
+    menu.exec(event->globalPosition().toPoint());
+  }
+}
+
+void QvhmiWindow::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) release();
+}
+
+void QvhmiWindow::restart_threads() {
+  host_firmware_stop();
+  touch_reset();
+  host_firmware_start();
+}
+
+void QvhmiWindow::command(int id) {
+  switch (id) {
+    case host_cmd_restart:
+      host_save_retained();
+      restart_threads();
+      break;
+    case host_cmd_clear_retained:
+      // The files go; the copies in memory stay, as the panel's drive list does.
+      host_delete_folder_files(flash_folder());
+      restart_threads();
+      break;
+    case host_cmd_exit:
+      shut_down();
+      close();
+      break;
+    default:
+      break;
+  }
+}
+
+void QvhmiWindow::shut_down() {
+  if (!running_) return;
+  host_save_retained();
+  teardown();
+}
+
+void QvhmiWindow::teardown() {
+  if (!running_) return;
+  running_ = false;
+  refresh_timer_.stop();
+  host_firmware_stop();
+  host_display_free();
+  flash_free_all();
+  host_timer_clear();
+}
+
+void QvhmiWindow::closeEvent(QCloseEvent* event) {
+  shut_down();
+  event->accept();
+}

@@ -1,0 +1,68 @@
+// The simulator window: the panel picture with the panel's LCD inside it, mouse presses on
+// the LCD as touches, a drag anywhere else moves the window, and the context menu.
+#pragma once
+#include <QImage>
+#include <QTimer>
+#include <QWidget>
+
+#include "simulator/host/host_app.h"
+
+// Menu command ids of the context menu.
+enum {
+  host_cmd_exit = 32772,
+  host_cmd_restart = 32774,
+  host_cmd_clear_retained = 32776,
+};
+
+// Where the LCD lies in the panel picture.
+enum { host_lcd_origin_x = 59, host_lcd_origin_y = 72, host_panel_width = 593, host_panel_height = 462 };
+
+// The panel picture: a bezel drawn at start-up around a black LCD opening.
+QImage host_panel_picture();
+// Maps a client point to an LCD point; false outside the LCD area
+// (59 <= x <= 539, 72 < y <= 392).
+bool host_window_to_lcd(int x, int y, int* lcd_x, int* lcd_y);
+// Deletes every file below `folder`, keeping the folders.
+void host_delete_folder_files(const std::string& folder);
+
+class QvhmiWindow : public QWidget {
+ public:
+  explicit QvhmiWindow(const host_start_args& args, QWidget* parent = nullptr);
+  ~QvhmiWindow() override;
+
+  // Loads the archive, allocates the display and starts the firmware. False when the
+  // display could not be allocated (the window then shows the picture only).
+  bool start_runtime();
+  // The picture the window shows now: the panel with the LCD composed in.
+  QImage compose() const;
+  // Runs a menu command.
+  void command(int id);
+  // Left button down and up at a client point, as the mouse gives them.
+  void press(int x, int y);
+  void release();
+  // Saves the retained data and stops everything (exit and close).
+  void shut_down();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void refresh();
+  void teardown();
+  void restart_threads();
+
+  host_start_args args_;
+  QImage panel_;
+  QImage shown_;
+  QTimer refresh_timer_;
+  bool running_ = false;
+  unsigned last_frame_ = 0;
+};
+
+// Headless mode: the frame writer and the touch script (see host_app.h).
+bool host_headless();
+// Writes `image` as PNG through a temporary file renamed over `path`.
+bool host_write_png(const QImage& image, const std::string& path);

@@ -1,0 +1,178 @@
+// The simulator window and program: LCD mapping and composition, mouse as touch, the menu
+// commands, and the program run headless with a touch script.
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <atomic>
+#include <filesystem>
+
+#include "common/zip_archive.h"
+#include "platform/rt_kernel.h"
+#include "platform/settings.h"
+#include "simulator/firmware/flash_drive.h"
+#include "simulator/firmware/host_display.h"
+#include "simulator/firmware/host_services.h"
+#include "simulator/firmware/host_touch.h"
+#include "simulator/host/host_window.h"
+#include "tests/support/test_files.h"
+
+namespace {
+
+TEST(HostWindow, ClientPointsMapToTheLcd) {
+  struct row { const char* name; int x, y; bool inside; int lx, ly; };
+  const row rows[] = {
+      {"first row below the top edge", 59, 73, true, 0, 1},
+      {"top edge drags", 59, 72, false, 0, 0},
+      {"bottom-right corner, inclusive", 539, 392, true, 480, 320},
+      {"right of the LCD", 540, 100, false, 0, 0},
+      {"left of the LCD", 58, 100, false, 0, 0},
+      {"below the LCD", 100, 393, false, 0, 0},
+  };
+  for (const row& r : rows) {
+    int lx = -1;
+    int ly = -1;
+    EXPECT_EQ(host_window_to_lcd(r.x, r.y, &lx, &ly), r.inside) << r.name;
+    if (r.inside) {
+      EXPECT_EQ(lx, r.lx) << r.name;
+      EXPECT_EQ(ly, r.ly) << r.name;
+    }
+  }
+}
+
+std::atomic<int> boots{0};
+std::atomic<int> saves{0};
+std::atomic<int> saves_while_running{0};
+void counting_firmware() {
+  boots.fetch_add(1);
+  OSInit();
+  OSStart();
+}
+void counting_saver() {
+  saves.fetch_add(1);
+  if (rt_kernel_running()) saves_while_running.fetch_add(1);
+}
+
+class WindowRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    host_set_program_folder(dir.path().string());
+    rt_kernel_configure(rt_clock_virtual, 1767225600);
+    host_set_firmware_entry(counting_firmware);
+    host_set_retained_saver(counting_saver);
+    boots = saves = saves_while_running = 0;
+    kv::ZipWriter zip;
+    ASSERT_EQ(zip.Create(dir / "Kestrun.hmi", kv::ArchivePassword()), kv::ZipError::Ok);
+    ASSERT_EQ(zip.AddBuffer("Compile/systempara.dat", "sys", 3), kv::ZipError::Ok);
+    ASSERT_EQ(zip.Close(), kv::ZipError::Ok);
+    args.archive_path = dir / "Kestrun.hmi";
+  }
+  void TearDown() override {
+    host_set_firmware_entry(nullptr);
+    host_set_retained_saver(nullptr);
+    host_set_program_folder("");
+  }
+  kv::test::TempDir dir{"qvhmi_window"};
+  host_start_args args;
+};
+
+TEST_F(WindowRun, ComposesTheFrontBufferUprightAndTakesTouches) {
+  QvhmiWindow window(args);
+  ASSERT_TRUE(window.start_runtime());
+  EXPECT_EQ(flash_file_count(), 1) << "the archive was loaded with the archive password";
+  rt_kernel_run_until_idle();
+  ASSERT_EQ(host_lcd_put_pixel(0, 0, 0xF800), 1);     // row index 0: bottom row
+  ASSERT_EQ(host_lcd_put_pixel(479, 318, 0x07E0), 1);
+  const QImage shown = window.compose();
+  EXPECT_EQ(shown.size(), QSize(host_panel_width, host_panel_height));
+  EXPECT_EQ(shown.pixel(59, 72 + 319) & 0xFFFFFF, 0xF80000u);
+  EXPECT_EQ(shown.pixel(59 + 479, 72 + 1) & 0xFFFFFF, 0x00FC00u);
+  EXPECT_EQ(shown.pixel(100, 100) & 0xFFFFFF, 0u);
+  EXPECT_NE(shown.pixel(20, 20) & 0xFFFFFF, 0u) << "the bezel";
+
+  touch_reset();
+  window.press(59, 72);
+  EXPECT_EQ(touch_down_latch, 0) << "the top edge is not the LCD";
+  window.press(59, 73);
+  EXPECT_EQ(touch_down_latch, 1);
+  EXPECT_EQ(touch_press_point.x, 0);
+  EXPECT_EQ(touch_press_point.y, 1);
+  window.press(10, 10);  // outside: no new touch
+  EXPECT_EQ(touch_press_point.y, 1);
+  window.release();
+  EXPECT_EQ(touch_up_latch, 1) << "a release outside the LCD still ends the touch";
+  window.shut_down();
+  EXPECT_EQ(host_display_pixels(), nullptr);
+  EXPECT_EQ(flash_file_count(), 0);
+}
+
+TEST_F(WindowRun, MenuCommandsRestartClearAndExit) {
+  QvhmiWindow window(args);
+  ASSERT_TRUE(window.start_runtime());
+  rt_kernel_run_until_idle();
+  ASSERT_EQ(boots.load(), 1);
+  const uint8_t data[] = {1, 2, 3};
+  ASSERT_EQ(flash_write("C:\\powerofflblw.dat", data, 3), 1);
+  std::filesystem::create_directories(dir.path() / "Flash" / "sub");
+  kv::test::WriteFile(dir.path() / "Flash" / "sub" / "old.dat", "x");
+
+  window.command(host_cmd_restart);
+  rt_kernel_run_until_idle();
+  EXPECT_EQ(boots.load(), 2);
+  EXPECT_EQ(saves.load(), 1);
+  EXPECT_EQ(saves_while_running.load(), 1) << "saved before the threads stop";
+
+  window.command(host_cmd_clear_retained);
+  rt_kernel_run_until_idle();
+  EXPECT_EQ(boots.load(), 3);
+  EXPECT_EQ(saves.load(), 1) << "clearing does not save first";
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "Flash" / "powerofflblw.dat"));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "Flash" / "sub" / "old.dat"));
+  EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "Flash" / "sub")) << "folders stay";
+  uint8_t back[8];
+  EXPECT_EQ(flash_read("D:\\systempara.dat", back, sizeof back), 3u) << "the store in memory stays";
+
+  window.command(host_cmd_exit);
+  EXPECT_EQ(saves.load(), 2);
+  EXPECT_EQ(saves_while_running.load(), 2);
+  EXPECT_FALSE(rt_kernel_running());
+}
+
+// The program itself, run from a copy in a temporary folder so its Flash folder is there.
+TEST(QvhmiProgram, RefusesBadStartsAndRunsAScriptHeadless) {
+  kv::test::TempDir dir("qvhmi_program");
+  const std::string program = dir / "QVHMI";
+  std::filesystem::copy_file(std::string(KV_PROGRAM_DIR) + "/QVHMI", program);
+  const std::string archive = dir / "Kestrun.hmi";
+  {
+    kv::ZipWriter zip;
+    ASSERT_EQ(zip.Create(archive, kv::ArchivePassword()), kv::ZipError::Ok);
+    ASSERT_EQ(zip.AddBuffer("Compile/systempara.dat", "sys", 3), kv::ZipError::Ok);
+    ASSERT_EQ(zip.Close(), kv::ZipError::Ok);
+  }
+  kv::test::WriteFile(dir.path() / "script.txt", "wait 50\npress 100 100\nwait 30\nrelease\npng shot.png\nquit\n");
+  const std::string env = "QVHMI_HEADLESS=1 QVHMI_FRAMES='" + dir.path().string() + "' ";
+  struct run { const char* name; std::string arguments; std::string extra_env; int status; std::string message; };
+  const run runs[] = {
+      {"three arguments", "'" + archive + "' -off 3", "", 1, "[70001] 请从组态软件启动程序！"},
+      {"missing archive", "'" + (dir / "none.hmi") + "' -off 3 0 480 320", "", 1, "[10082] 请从组态软件启动程序！"},
+      {"portrait", "'" + archive + "' -off 3 1 480 320", "", 1, "[10084] 此型号不支持竖屏模式！"},
+      {"scripted run", "'" + archive + "' -off 3 0 480 320", "QVHMI_SCRIPT='" + (dir / "script.txt") + "' ", 0, ""},
+  };
+  for (const run& r : runs) {
+    SCOPED_TRACE(r.name);
+    int status = -1;
+    const std::string out = kv::test::RunCommand(env + r.extra_env + "'" + program + "' " + r.arguments + " 2>&1", &status);
+    EXPECT_EQ(WEXITSTATUS(status), r.status) << out;
+    if (!r.message.empty()) {
+      EXPECT_NE(out.find(r.message), std::string::npos) << out;
+    }
+  }
+  QImage shot(QString::fromStdString(dir / "shot.png"));
+  ASSERT_FALSE(shot.isNull());
+  EXPECT_EQ(shot.size(), QSize(host_panel_width, host_panel_height));
+  EXPECT_EQ(shot.pixel(300, 200) & 0xFFFFFF, 0u) << "the LCD of an idle firmware is black";
+  EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "Flash")) << "the Flash folder beside the program";
+}
+
+}  // namespace
