@@ -1,22 +1,483 @@
-// Reading and writing the unit's common attributes as XML attributes and as binary
-// records. Minimal bodies until the XML node tree and the binary reader are in place.
+// Reading and writing the unit's common attributes: as XML attributes of the unit's
+// element node, and as tagged fields of its binary record. Out-of-range values read from
+// a file are replaced by the attribute's default; attributes no class knows are kept as
+// property values in the property store until the unit has loaded.
+#include <cmath>
+#include <string>
+
 #include "engine/control/vx_errors.h"
+#include "engine/control/vx_notifications.h"
+#include "engine/document/vx_document.h"
+#include "engine/model/vx_binary_cursor.h"
+#include "engine/model/vx_element.h"
+#include "engine/model/vx_list.h"
+#include "engine/model/vx_number_format.h"
+#include "engine/model/vx_string_buffer.h"
 #include "engine/model/vx_unit.h"
+#include "engine/model/vx_xml.h"
+#include "engine/model/vx_xml_text.h"
+#include "engine/script/vx_script_value.h"
 
 namespace vx {
 
-int VxUnit::ReadBinaryAttribute(VxBinaryCursor&) { return kErrUnknownNode; }
-int VxUnit::ReadXmlAttribute(std::u16string_view, std::u16string_view) { return kErrUnknownNode; }
-void VxUnit::WriteBinaryAttributes(VxStringBuffer&) const {}
-void VxUnit::WriteXmlAttributes(VxXmlNode&) const {}
-int VxUnit::ReadBinaryChild(VxBinaryCursor&) { return 0; }
-int VxUnit::ReadXmlChild(const VxXmlNode&) { return 0; }
-void VxUnit::WriteBinaryChildren(VxStringBuffer&) const {}
+namespace {
+
+// Coordinates and offsets beyond this size are not sheet positions but damage (1e300):
+// they would overflow every later conversion to pixels, so a file cannot set them.
+constexpr double kMaxCoordinate = 1.0e9;
+
+// Documents before this version stored angles turning the other way.
+constexpr int32_t kVersionAngleTurned = 701;
+
+// Binary tags of the common attributes (ORDER: the XML table in CommonAttribute).
+enum BinaryTag : uint16_t {
+    kTagBounds = 9,
+    kTagAlpha = 15,
+    kTagScriptText = 23,
+    kTagLinks = 24,
+    kTagAngle = 28,
+    kTagCursor = 29,
+    kTagDescription = 30,
+    kTagEnabled = 31,
+    kTagHint = 32,
+    kTagId = 33,
+    kTagLocked = 35,
+    kTagName = 36,
+    kTagOrigin = 37,
+    kTagPrintable = 38,
+    kTagProtect = 39,
+    kTagSelectMode = 40,
+    kTagShowHint = 41,
+    kTagTag = 42,
+    kTagVisible = 43,
+    kTagZoomMax = 44,
+    kTagZoomMin = 45,
+    kTagShadowVisible = 81,
+    kTagShadowOffsetX = 82,
+    kTagShadowOffsetY = 83,
+    kTagShadowAlpha = 84,
+    kTagShadowColor = 85,
+    kTagProperty = 255,
+};
+
+constexpr char16_t kSavedLink[] = u"SavedLink";
+
+// Attributes the base reads, by their XML names (compared without case).
+enum CommonAttribute {
+    kAttrNone, kAttrName, kAttrType, kAttrCursor, kAttrDescription, kAttrOrigin, kAttrBounds,
+    kAttrAngle, kAttrAlpha, kAttrSelectMode, kAttrVisible, kAttrLocked, kAttrEnabled,
+    kAttrProtect, kAttrZoomMin, kAttrZoomMax, kAttrTag, kAttrId, kAttrHint, kAttrShowHint,
+    kAttrPrintable, kAttrShadowVisible, kAttrShadowOffsetX, kAttrShadowOffsetY,
+    kAttrShadowAlpha, kAttrShadowColor, kAttrLink,
+};
+
+CommonAttribute AttributeByName(std::u16string_view name) {
+    static constexpr struct {
+        std::u16string_view name;
+        CommonAttribute id;
+    } kNames[] = {
+        {u"name", kAttrName}, {u"type", kAttrType}, {u"cursor", kAttrCursor},
+        {u"description", kAttrDescription}, {u"origin", kAttrOrigin}, {u"bounds", kAttrBounds},
+        {u"angle", kAttrAngle}, {u"alpha", kAttrAlpha}, {u"selectmode", kAttrSelectMode},
+        {u"visible", kAttrVisible}, {u"locked", kAttrLocked}, {u"enabled", kAttrEnabled},
+        {u"protect", kAttrProtect}, {u"zoommin", kAttrZoomMin}, {u"zoommax", kAttrZoomMax},
+        {u"tag", kAttrTag}, {u"id", kAttrId}, {u"hint", kAttrHint}, {u"showhint", kAttrShowHint},
+        {u"printable", kAttrPrintable}, {u"shadowvisible", kAttrShadowVisible},
+        {u"shadowoffsetx", kAttrShadowOffsetX}, {u"shadowoffsety", kAttrShadowOffsetY},
+        {u"shadowalpha", kAttrShadowAlpha}, {u"shadowcolor", kAttrShadowColor}, {u"link", kAttrLink},
+    };
+    for (const auto& n : kNames)
+        if (EqualNoCase(name, n.name)) return n.id;
+    return kAttrNone;
+}
+
+// C-library rules: the leading number counts, a text without one gives 0; values beyond
+// 32 bits give the fallback.
+int32_t ReadInt(std::u16string_view text, int32_t fallback) {
+    int32_t v = 0;
+    if (!ParseIntValue(text, v) && (v == INT32_MAX || v == INT32_MIN)) return fallback;
+    return v;
+}
+
+int32_t InRange(int32_t v, int32_t low, int32_t high, int32_t fallback) {
+    return v >= low && v <= high ? v : fallback;
+}
+
+double ReadNumber(std::u16string_view text) {
+    double v = 0;
+    ParseNumberPrefix(text, v);
+    return v;
+}
+
+double Coordinate(double v) { return std::fabs(v) <= kMaxCoordinate ? v : 0; }
+
+bool FirstLetterIs(std::u16string_view text, char16_t upper) {
+    return !text.empty() && (text[0] == upper || text[0] == upper + 32);
+}
+
+std::u16string NumberList(std::initializer_list<double> values) {
+    std::u16string out;
+    for (double v : values) {
+        if (!out.empty()) out += u',';
+        out += VxFormatNumber(v);
+    }
+    return out;
+}
+
+std::u16string ColorText(int32_t color) {
+    static constexpr char16_t kHex[] = u"0123456789ABCDEF";
+    uint32_t v = static_cast<uint32_t>(color);
+    std::u16string digits;
+    do {
+        digits.insert(digits.begin(), kHex[v & 0xF]);
+        v >>= 4;
+    } while (v != 0);
+    return u"$" + digits;
+}
+
+void AppendText(VxStringBuffer& buffer, std::u16string_view text) {
+    buffer.AppendInt(static_cast<int32_t>(text.size()));
+    buffer.Append(text);
+}
+
+}  // namespace
+
+// Keeps a value in the property store under its name, replacing an earlier one.
+static void StoreValue(VxOwnedList*& store, std::u16string_view name, std::u16string_view value) {
+    if (store == nullptr) store = new VxOwnedList(10, true);
+    std::u16string key(name);
+    int existing = store->Find(key.c_str());
+    if (existing >= 0) store->Delete(existing);
+    store->Add(new VxScriptValue(key.c_str(), VxAllocString(value), kVxString, true));
+}
+
+std::u16string VxUnitLinkText(const VxUnit& unit) {
+    std::u16string text;
+    for (int i = 0; i < unit.LinkCount(); ++i) {
+        const VxUnit* partner = unit.LinkedUnit(i);
+        if (partner == nullptr) continue;
+        if (!text.empty()) text += u',';
+        text += partner->Name() + u"," + unit.LinkFootName(unit.LinkFoot(i));
+    }
+    return text;
+}
+
+int VxUnit::ReadXmlAttribute(std::u16string_view name, std::u16string_view value) {
+    switch (AttributeByName(name)) {
+    case kAttrName: StoreName(value); break;
+    case kAttrType: SetType(value); break;
+    case kAttrId: id_ = ReadInt(value, 0); break;
+    case kAttrTag: tag_ = ReadInt(value, 0); break;
+    case kAttrHint: hint_ = VxXmlUnescape(value); break;
+    case kAttrDescription: description_ = VxXmlUnescape(value); break;
+    case kAttrLink: StoreValue(propertyStore_, kSavedLink, value); break;
+    case kAttrAngle: {
+        double angle = NormalizeAngle(ReadNumber(value));
+        int32_t version = document_ != nullptr ? document_->Version() : kVxEngineVersion;
+        if (version < kVersionAngleTurned) angle = NormalizeAngle(360 - angle);
+        angle_ = angle;
+        UpdateAngleCache();
+        break;
+    }
+    case kAttrAlpha: alpha_ = static_cast<uint8_t>(InRange(ReadInt(value, -1), 0, 100, 100)); break;
+    case kAttrLocked:
+        state_ = FirstLetterIs(value, u'T') ? (state_ | kStateLocked) : (state_ & ~kStateLocked);
+        break;
+    case kAttrVisible:
+        state_ = FirstLetterIs(value, u'F') ? (state_ | kStateHidden) : (state_ & ~kStateHidden);
+        break;
+    case kAttrEnabled:
+        state_ = FirstLetterIs(value, u'F') ? (state_ | kStateDisabled) : (state_ & ~kStateDisabled);
+        break;
+    case kAttrShowHint: showHint_ = !FirstLetterIs(value, u'F'); break;
+    case kAttrPrintable: printable_ = !FirstLetterIs(value, u'F'); break;
+    case kAttrShadowVisible: shadowVisible_ = !FirstLetterIs(value, u'F'); break;
+    case kAttrBounds: {
+        double b[4];
+        if (ParseNumberList(value, b, 4) == 4 && std::fabs(b[0]) <= kMaxCoordinate &&
+            std::fabs(b[1]) <= kMaxCoordinate && std::fabs(b[2]) <= kMaxCoordinate &&
+            std::fabs(b[3]) <= kMaxCoordinate)
+            SetRect(b[0], b[1], b[2], b[3]);
+        break;
+    }
+    case kAttrOrigin: {
+        double o[2];
+        if (ParseNumberList(value, o, 2) == 2 && std::fabs(o[0]) <= kMaxCoordinate &&
+            std::fabs(o[1]) <= kMaxCoordinate) {
+            xOrigin_ = o[0];
+            yOrigin_ = o[1];
+        }
+        break;
+    }
+    case kAttrCursor: cursor_ = static_cast<int16_t>(InRange(ReadInt(value, 0), 0, 0x7FFF, 0)); break;
+    case kAttrProtect: protect_ = static_cast<uint16_t>(InRange(ReadInt(value, 0), 0, 1023, 0)); break;
+    case kAttrZoomMin: zoomMin_ = std::max(0.0, Coordinate(ReadNumber(value))); break;
+    case kAttrZoomMax: zoomMax_ = std::max(0.0, Coordinate(ReadNumber(value))); break;
+    case kAttrSelectMode: selectMode_ = static_cast<uint8_t>(InRange(ReadInt(value, 0), 0, 1, 0)); break;
+    case kAttrShadowAlpha:
+        shadowAlpha_ = static_cast<uint8_t>(InRange(ReadInt(value, -1), 0, 100, 100));
+        break;
+    case kAttrShadowColor: {
+        int32_t color = 0;
+        shadowColor_ = ParseIntValue(value, color) ? color : 0;
+        break;
+    }
+    case kAttrShadowOffsetX: shadowOffsetX_ = Coordinate(ReadNumber(value)); break;
+    case kAttrShadowOffsetY: shadowOffsetY_ = Coordinate(ReadNumber(value)); break;
+    case kAttrNone: return kErrUnknownNode;
+    }
+    return 0;
+}
+
+void VxUnit::WriteXmlAttributes(VxXmlNode& node) const {
+    if (!name_.empty()) node.AddStringAttr(u"name", name_);
+    if (cursor_ != 0) node.AddIntAttr(u"cursor", cursor_);
+    if (!description_.empty()) node.AddStringAttr(u"description", VxXmlEscape(description_));
+    if (xOrigin_ != 0 || yOrigin_ != 0) node.AddStringAttr(u"origin", NumberList({xOrigin_, yOrigin_}));
+    if (ClassId() != kClassLine && (left_ != 0 || top_ != 0 || right_ != 0 || bottom_ != 0))
+        node.AddStringAttr(u"bounds", NumberList({left_, top_, right_, bottom_}));
+    if (angle_ != 0) node.AddDoubleAttr(u"angle", angle_);
+    if (alpha_ != 100) node.AddIntAttr(u"alpha", alpha_);
+    if (selectMode_ != (ClassId() == kClassLine ? 1 : 0)) node.AddIntAttr(u"selectmode", selectMode_);
+    if (state_ & kStateHidden) node.AddBoolAttr(u"visible", false);
+    if (state_ & kStateLocked) node.AddBoolAttr(u"locked", true);
+    if (state_ & kStateDisabled) node.AddBoolAttr(u"enabled", false);
+    if (protect_ != 0) node.AddIntAttr(u"protect", protect_);
+    if (zoomMin_ != 0) node.AddDoubleAttr(u"zoommin", zoomMin_);
+    if (zoomMax_ != 0) node.AddDoubleAttr(u"zoommax", zoomMax_);
+    if (tag_ != 0) node.AddIntAttr(u"tag", tag_);
+    if (id_ != 0) node.AddIntAttr(u"id", id_);
+    if (!hint_.empty()) node.AddStringAttr(u"hint", VxXmlEscape(hint_));
+    if (!showHint_) node.AddBoolAttr(u"showHint", false);
+    if (!printable_) node.AddBoolAttr(u"printable", false);
+    if (shadowVisible_) node.AddBoolAttr(u"shadowvisible", true);
+    if (shadowOffsetX_ != 0) node.AddDoubleAttr(u"shadowoffsetx", shadowOffsetX_);
+    if (shadowOffsetY_ != 0) node.AddDoubleAttr(u"shadowoffsety", shadowOffsetY_);
+    if (shadowAlpha_ != 100) node.AddIntAttr(u"shadowalpha", shadowAlpha_);
+    if (shadowColor_ != 0) node.AddStringAttr(u"shadowcolor", ColorText(shadowColor_));
+    if (LinkCount() > 0) node.AddStringAttr(u"link", VxXmlEscape(VxUnitLinkText(*this)));
+}
+
+int VxUnit::ReadXmlChild(const VxXmlNode&) {
+    // The base's only child is the script text ("programe"), which the script layer reads.
+    return 0;
+}
+
 void VxUnit::WriteXmlChildren(VxXmlNode&) const {}
-void VxUnit::WriteXml(VxXmlNode&) const {}
-int VxUnit::LoadFromXml(const VxXmlNode&) { return IsBusy() ? kErrUnitBusy : 0; }
-void VxUnit::WriteBinary(VxStringBuffer&) const {}
-int VxUnit::ReadBinary(VxBinaryCursor&) { return IsBusy() ? kErrUnitBusy : 0; }
-int VxUnit::LoadFromBuffer(std::u16string_view) { return IsBusy() ? kErrUnitBusy : 0; }
+
+void VxUnit::WriteXml(VxXmlNode& node) const {
+    WriteXmlAttributes(node);
+    WriteXmlChildren(node);
+}
+
+int VxUnit::LoadFromXml(const VxXmlNode& node) {
+    for (int i = 0; i < node.AttributeCount(); ++i) {
+        const VxXmlNode* attr = node.Attribute(i);
+        if (!attr->HasText()) return kErrPropertySyntax;
+        int rc = ReadXmlAttribute(attr->Name(), *attr->Text());
+        if (rc == kErrUnknownNode) {
+            StoreValue(propertyStore_, attr->Name(), VxXmlUnescape(*attr->Text()));
+            rc = 0;
+        }
+        if (rc != 0) return rc;
+    }
+    for (int i = 0; i < node.ChildCount(); ++i) {
+        int rc = ReadXmlChild(*node.Child(i));
+        if (rc != 0) return rc;
+    }
+    Loaded();
+    return 0;
+}
+
+int VxUnit::ReadBinaryAttribute(VxBinaryCursor& cursor) {
+    const VxBinaryCursor start = cursor;
+    uint16_t tag = 0;
+    uint16_t word = 0;
+    int32_t i32 = 0;
+    double d[4] = {0, 0, 0, 0};
+    std::u16string text, value;
+    bool ok = cursor.ReadWord(tag);
+    if (!ok) return kErrReadFileFail;
+    switch (tag) {
+    case kTagName: ok = cursor.ReadText(text); if (ok) StoreName(text); break;
+    case kTagDescription: ok = cursor.ReadText(text); if (ok) description_ = text; break;
+    case kTagHint: ok = cursor.ReadText(text); if (ok) hint_ = text; break;
+    case kTagLinks: ok = cursor.ReadText(text); if (ok) StoreValue(propertyStore_, kSavedLink, text); break;
+    case kTagProperty:
+        ok = cursor.ReadText(text) && cursor.ReadText(value);
+        if (ok) StoreValue(propertyStore_, text, value);
+        break;
+    case kTagCursor:
+        ok = cursor.ReadInt(i32);
+        if (ok) cursor_ = static_cast<int16_t>(i32) < 0 ? 0 : static_cast<int16_t>(i32);
+        break;
+    case kTagOrigin:
+        ok = cursor.ReadDouble(d[0]) && cursor.ReadDouble(d[1]);
+        if (ok && std::fabs(d[0]) <= kMaxCoordinate && std::fabs(d[1]) <= kMaxCoordinate) {
+            xOrigin_ = d[0];
+            yOrigin_ = d[1];
+        }
+        break;
+    case kTagBounds:
+        ok = cursor.ReadDouble(d[0]) && cursor.ReadDouble(d[1]) && cursor.ReadDouble(d[2]) && cursor.ReadDouble(d[3]);
+        if (ok && std::fabs(d[0]) <= kMaxCoordinate && std::fabs(d[1]) <= kMaxCoordinate &&
+            std::fabs(d[2]) <= kMaxCoordinate && std::fabs(d[3]) <= kMaxCoordinate)
+            SetRect(d[0], d[1], d[2], d[3]);
+        break;
+    case kTagAngle:
+        ok = cursor.ReadDouble(d[0]);
+        if (ok) {
+            angle_ = NormalizeAngle(d[0]);
+            UpdateAngleCache();
+        }
+        break;
+    case kTagZoomMin: ok = cursor.ReadDouble(d[0]); if (ok) zoomMin_ = std::max(0.0, Coordinate(d[0])); break;
+    case kTagZoomMax: ok = cursor.ReadDouble(d[0]); if (ok) zoomMax_ = std::max(0.0, Coordinate(d[0])); break;
+    case kTagShadowOffsetX: ok = cursor.ReadDouble(d[0]); if (ok) shadowOffsetX_ = Coordinate(d[0]); break;
+    case kTagShadowOffsetY: ok = cursor.ReadDouble(d[0]); if (ok) shadowOffsetY_ = Coordinate(d[0]); break;
+    case kTagTag: ok = cursor.ReadInt(i32); if (ok) tag_ = i32; break;
+    case kTagId: ok = cursor.ReadInt(i32); if (ok) id_ = i32; break;
+    case kTagShadowColor: ok = cursor.ReadInt(i32); if (ok) shadowColor_ = i32; break;
+    case kTagAlpha:
+        ok = cursor.ReadWord(word);
+        if (ok) alpha_ = static_cast<uint8_t>(InRange(word & 0xFF, 0, 100, 100));
+        break;
+    case kTagShadowAlpha:
+        ok = cursor.ReadWord(word);
+        if (ok) shadowAlpha_ = static_cast<uint8_t>(InRange(word & 0xFF, 0, 100, 100));
+        break;
+    case kTagSelectMode:
+        ok = cursor.ReadWord(word);
+        if (ok) selectMode_ = static_cast<uint8_t>(InRange(word & 0xFF, 0, 1, 0));
+        break;
+    case kTagProtect:
+        ok = cursor.ReadWord(word);
+        if (ok) protect_ = static_cast<uint16_t>(InRange(word, 0, 1023, 0));
+        break;
+    case kTagVisible:
+        ok = cursor.ReadWord(word);
+        if (ok) state_ = word ? (state_ & ~kStateHidden) : (state_ | kStateHidden);
+        break;
+    case kTagEnabled:
+        ok = cursor.ReadWord(word);
+        if (ok) state_ = word ? (state_ & ~kStateDisabled) : (state_ | kStateDisabled);
+        break;
+    case kTagLocked:
+        ok = cursor.ReadWord(word);
+        if (ok) state_ = word ? (state_ | kStateLocked) : (state_ & ~kStateLocked);
+        break;
+    case kTagShowHint: ok = cursor.ReadWord(word); if (ok) showHint_ = word != 0; break;
+    case kTagPrintable: ok = cursor.ReadWord(word); if (ok) printable_ = word != 0; break;
+    case kTagShadowVisible: ok = cursor.ReadWord(word); if (ok) shadowVisible_ = word != 0; break;
+    default:
+        cursor = start;  // the class reading in front of the base may know it
+        return kErrUnknownNode;
+    }
+    if (!ok) {
+        cursor = start;  // a field cut short by the end of the data
+        return kErrReadFileFail;
+    }
+    return 0;
+}
+
+void VxUnit::WriteBinaryAttributes(VxStringBuffer& buffer) const {
+    auto tagged = [&buffer](uint16_t tag) { buffer.AppendWord(tag); };
+    if (!name_.empty()) tagged(kTagName), AppendText(buffer, name_);
+    if (cursor_ != 0) tagged(kTagCursor), buffer.AppendInt(cursor_);
+    if (!description_.empty()) tagged(kTagDescription), AppendText(buffer, description_);
+    if (xOrigin_ != 0 || yOrigin_ != 0) tagged(kTagOrigin), buffer.AppendDouble(xOrigin_), buffer.AppendDouble(yOrigin_);
+    if (ClassId() != kClassLine && (left_ != 0 || top_ != 0 || right_ != 0 || bottom_ != 0)) {
+        tagged(kTagBounds);
+        for (double v : {left_, top_, right_, bottom_}) buffer.AppendDouble(v);
+    }
+    if (angle_ != 0) tagged(kTagAngle), buffer.AppendDouble(angle_);
+    if (alpha_ != 100) tagged(kTagAlpha), buffer.AppendWord(alpha_);
+    if (selectMode_ != (ClassId() == kClassLine ? 1 : 0)) tagged(kTagSelectMode), buffer.AppendWord(selectMode_);
+    if (state_ & kStateHidden) tagged(kTagVisible), buffer.AppendWord(0);
+    if (state_ & kStateLocked) tagged(kTagLocked), buffer.AppendWord(1);
+    if (state_ & kStateDisabled) tagged(kTagEnabled), buffer.AppendWord(0);
+    if (protect_ != 0) tagged(kTagProtect), buffer.AppendWord(protect_);
+    if (zoomMin_ != 0) tagged(kTagZoomMin), buffer.AppendDouble(zoomMin_);
+    if (zoomMax_ != 0) tagged(kTagZoomMax), buffer.AppendDouble(zoomMax_);
+    if (tag_ != 0) tagged(kTagTag), buffer.AppendInt(tag_);
+    if (id_ != 0) tagged(kTagId), buffer.AppendInt(id_);
+    if (!hint_.empty()) tagged(kTagHint), AppendText(buffer, hint_);
+    if (!showHint_) tagged(kTagShowHint), buffer.AppendWord(0);
+    if (!printable_) tagged(kTagPrintable), buffer.AppendWord(0);
+    if (shadowVisible_) tagged(kTagShadowVisible), buffer.AppendWord(1);
+    if (shadowOffsetX_ != 0) tagged(kTagShadowOffsetX), buffer.AppendDouble(shadowOffsetX_);
+    if (shadowOffsetY_ != 0) tagged(kTagShadowOffsetY), buffer.AppendDouble(shadowOffsetY_);
+    if (shadowAlpha_ != 100) tagged(kTagShadowAlpha), buffer.AppendWord(shadowAlpha_);
+    if (shadowColor_ != 0) tagged(kTagShadowColor), buffer.AppendInt(shadowColor_);
+    if (LinkCount() > 0) tagged(kTagLinks), AppendText(buffer, VxUnitLinkText(*this));
+}
+
+int VxUnit::ReadBinaryChild(VxBinaryCursor& cursor) {
+    if (cursor.Peek() != kTagScriptText) return 0;  // left to the class
+    // The script text: int32 count, the text, a zero unit. The script layer parses it.
+    VxBinaryCursor probe = cursor;
+    uint16_t tag = 0, zero = 1;
+    std::u16string text;
+    if (!probe.ReadWord(tag) || !probe.ReadText(text) || !probe.ReadWord(zero) || zero != 0)
+        return kErrReadFileFail;
+    cursor = probe;
+    return 0;
+}
+
+void VxUnit::WriteBinaryChildren(VxStringBuffer&) const {}
+
+void VxUnit::WriteBinary(VxStringBuffer& buffer) const {
+    WriteBinaryAttributes(buffer);
+    buffer.AppendWord(0);
+    WriteBinaryChildren(buffer);
+    buffer.AppendWord(0);
+}
+
+int VxUnit::ReadBinary(VxBinaryCursor& cursor) {
+    int rc = 0;
+    while (rc == 0 && cursor.Peek() != 0) rc = ReadBinaryAttribute(cursor);
+    if (rc != 0) return rc;
+    if (cursor.AtEnd()) return kErrReadFileFail;  // the run ended without its zero
+    cursor.Skip();
+    while (cursor.Peek() != 0) {
+        size_t before = cursor.Position();
+        rc = ReadBinaryChild(cursor);
+        if (rc != 0) return rc;
+        // A child record that neither the class nor the base reads ends the load.
+        if (cursor.Position() == before) return kErrUnknownNode;
+    }
+    if (cursor.AtEnd()) return kErrReadFileFail;
+    cursor.Skip();
+    Loaded();
+    return 0;
+}
+
+int VxUnit::LoadFromBuffer(std::u16string_view text) {
+    if (IsBusy()) return kErrUnitBusy;
+    VxXmlNode top;
+    if (int rc = top.Parse(text); rc != 0) return rc;
+    // Unit text has no root element; a declaration in front holds the units instead.
+    const VxXmlNode* holder = top.ChildCount() == 1 && top.Child(0)->Name() == u"?xml" ? top.Child(0) : &top;
+    if (holder->ChildCount() != 1) return 0;
+    const VxXmlNode& unit = *holder->Child(0);
+    Invalidate(true);
+    ClearLinks();
+    std::u16string oldName = name_;
+    bool selected = (state_ & kStateSelected) != 0;
+    bool sheet = ClassId() == kClassElement && (state_ & kStateSheet) != 0;
+    if (!(unit.Name() == u"sheet" && sheet)) {
+        if (ClassId() == kClassElement) static_cast<VxElement*>(this)->Clear();
+        else FreeScriptTables();
+        SetType(unit.Name());
+    }
+    int rc = LoadFromXml(unit);
+    if (name_ != oldName) {
+        if (parent_ != nullptr) parent_->RenameChild(this);
+        if (document_ != nullptr) document_->Notify(kNotifyUnitRenamed, 0, this);
+    }
+    state_ = selected ? (state_ | kStateSelected) : (state_ & ~kStateSelected);
+    Invalidate(true);
+    return rc;
+}
 
 }  // namespace vx
