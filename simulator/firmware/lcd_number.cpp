@@ -79,7 +79,9 @@ void lcd_draw_big_digit(int32_t x, int32_t y, uint8_t ch, uint32_t foreground, u
   big_font f = font_of(font_code);
   int glyph = big_font_glyph(ch, font_code);
   const uint8_t* src = nullptr;
-  if (glyph < f.glyphs && big_glyph_chars[glyph] != 0) src = font_printable_8x16[big_glyph_chars[glyph] - 0x20];
+  // The 21-glyph tables of the second style end in '/' where the others hold 'G'.
+  char shown = f.glyphs == 21 && glyph == 20 ? '/' : glyph < 65 ? big_glyph_chars[glyph] : 0;
+  if (glyph < f.glyphs && shown != 0) src = font_printable_8x16[shown - 0x20];
   for (int32_t i = 0; i < f.w; ++i) {
     for (int32_t r = 0; r < f.h; ++r) {
       bool set = src != nullptr && cell_bit(src, f.w, f.h, i, r);
