@@ -63,6 +63,8 @@ class EmulatedPanel : public PanelTransport {
   std::function<void(uint8_t command, int occurrence)> onFrame;
 
   PanelConfig& Config() { return config_; }
+  // Back to an empty panel with the default configuration and no faults.
+  void Reset();
   struct StoredFile {
     std::vector<uint8_t> data;
     uint8_t md5[16];

@@ -17,6 +17,20 @@ OpenResult EmulatedPanel::Open() {
   return {OpenStatus::Opened, {}};
 }
 
+void EmulatedPanel::Reset() {
+  Close();
+  config_ = {};
+  stalled_ = receiving_ = false;
+  faults_.clear();
+  seen_.clear();
+  onFrame = nullptr;
+  files.clear();
+  commands.clear();
+  headers.clear();
+  connectPayloads.clear();
+  badFrames = incompleteFiles = 0;
+}
+
 bool EmulatedPanel::Close() {
   open_ = false;
   replies_.clear();
