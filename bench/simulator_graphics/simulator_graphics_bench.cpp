@@ -1,0 +1,106 @@
+// Costs of the simulator's drawing paths against a plain memcpy of the 480 x 320 frame.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "simulator/firmware/host_display.h"
+#include "simulator/firmware/lcd.h"
+#include "simulator/firmware/lcd_draw.h"
+#include "simulator/firmware/lcd_text.h"
+#include "simulator/firmware/rle.h"
+
+static void BM_FrameMemcpy(benchmark::State& state) {
+  for (auto _ : state) {
+    std::memcpy(lcd_front_buffer, lcd_back_buffer, sizeof lcd_front_buffer);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(sizeof lcd_front_buffer));
+}
+BENCHMARK(BM_FrameMemcpy);
+
+static void BM_FullScreenFill(benchmark::State& state) {
+  uint32_t colour = 0;
+  for (auto _ : state) {
+    lcd_fill_rect(0, 0, lcd_columns - 1, lcd_rows - 1, colour++, 0);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_FullScreenFill);
+
+// A screen-sized picture as the compiler encodes it: long runs of background with
+// literal stretches of detail.
+static std::vector<uint8_t> screen_picture() {
+  std::vector<uint8_t> s = {480 >> 8, 480 & 0xFF, 320 >> 8, 320 & 0xFF};
+  uint32_t bytes = 480 * 320 * 2;
+  for (int k = 3; k >= 0; --k) s.push_back(uint8_t(bytes >> (8 * k)));
+  for (int k = 0; k < 4; ++k) s.push_back(0);
+  for (int row = 0; row < 320; ++row) {
+    for (int block = 0; block < 4; ++block) {
+      s.push_back(80);  // literal of 80
+      s.push_back(0);
+      for (int i = 0; i < 80; ++i) {
+        uint16_t v = uint16_t(row * 131 + i * 7 + block);
+        s.push_back(uint8_t(v));
+        s.push_back(uint8_t(v >> 8));
+      }
+      s.push_back(40);  // run of 40
+      s.push_back(0x80);
+      s.push_back(0x1F);
+      s.push_back(0x00);
+    }
+  }
+  return s;
+}
+
+static void BM_FullScreenPictureDecode(benchmark::State& state) {
+  std::vector<uint8_t> s = screen_picture();
+  std::vector<uint16_t> out(480 * 320);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(rle_decode(s.data(), out.data(), uint32_t(s.size())));
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_FullScreenPictureDecode);
+
+static void BM_GbkCharacters200(benchmark::State& state) {
+  FILE* f = std::fopen((std::string(KV_PROGRAM_DIR) + "/dat/ziku.xbin").c_str(), "rb");
+  if (f != nullptr) {
+    size_t n = std::fread(gbk_font, 1, gbk_font_size, f);
+    (void)n;
+    std::fclose(f);
+  }
+  // Ten rows of twenty characters from the common range B0A1 onwards.
+  std::vector<std::string> rows;
+  for (int r = 0; r < 10; ++r) {
+    std::string row;
+    for (int i = 0; i < 20; ++i) {
+      row.push_back(char(0xB0 + r));
+      row.push_back(char(0xA1 + i * 3));
+    }
+    rows.push_back(row);
+  }
+  for (auto _ : state) {
+    for (int r = 0; r < 10; ++r) {
+      lcd_draw_text(0, r * 18, 1, 1, 0xFFFFFF, reinterpret_cast<const uint8_t*>(rows[size_t(r)].c_str()), 0);
+    }
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_GbkCharacters200);
+
+static void BM_Present(benchmark::State& state) {
+  host_display_alloc(lcd_columns, lcd_rows);
+  for (auto _ : state) {
+    lcd_present();
+    lcd_flush_to_host();
+    lcd_back_dirty = 0;
+    benchmark::ClobberMemory();
+  }
+  host_display_free();
+}
+BENCHMARK(BM_Present);
+
+BENCHMARK_MAIN();
