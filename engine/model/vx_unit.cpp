@@ -364,16 +364,20 @@ void VxUnit::Invalidate(bool erase) {
 void VxUnit::SetOrigin(double x, double y) {
     if (!IsFiniteValue(x) || !IsFiniteValue(y)) return;
     Invalidate(true);
-    // Where the left-top corner appears now, expressed about the new origin.
-    VxPoint p{left_, top_};
-    RotatePoint(p, false);
-    double ox = xOrigin_, oy = yOrigin_;
-    xOrigin_ = x;
-    yOrigin_ = y;
-    RotatePoint(p, true);
-    xOrigin_ = ox;
-    yOrigin_ = oy;
-    OffsetBy(p.x - left_, p.y - top_);
+    // The frame moves by d = D - R^-1(D), D the move of the origin and R the rotation, so
+    // that every point of the rotated unit stays where it was. Moving the origin back
+    // gives exactly -d.
+    double dx = x - xOrigin_, dy = y - yOrigin_;
+    VxPoint back{dx, dy};
+    if (angle_ == 90)
+        back = {dy, -dx};
+    else if (angle_ == 180)
+        back = {-dx, -dy};
+    else if (angle_ == 270)
+        back = {-dy, dx};
+    else if (angle_ != 0)
+        back = {dx * cos_ + dy * sin_, -dx * sin_ + dy * cos_};
+    OffsetBy(dx - back.x, dy - back.y);
     xOrigin_ = x;
     yOrigin_ = y;
     InvalidateBoundsCache();
