@@ -162,12 +162,13 @@ Listing ChooseListing(ListVariant variant, int32_t link, int32_t family, int32_t
   if (link < 0 || link > kLinkCount || family < 0 || family >= kPlcFamilyCount) return Listing::Nothing;
   const bool plain = variant == ListVariant::EveryRow;
   switch (family) {
-    case 0:
-      if (model == 3) return IsOneOf(k, {"B", "W", "SW", "X", "Y"}) ? Listing::Hex : Listing::Decimal;
-      if (IsOneOf(k, {"X", "Y"})) return Listing::Octal;
-      if (IsOneOf(k, {"B", "W", "SW"})) return Listing::Hex;
-      return k == "D_Bit" ? Listing::WordBit : Listing::Decimal;
-    case 1: case 3: case 7: case 17: case 33: case 39: case 40:
+    case 0: case 33:
+      // Models 3 and 4 write X and Y in hexadecimal, as their check and conversion read them.
+      if (model == 3 || model == 4)
+        return IsOneOf(k, {"B", "W", "SW", "X", "Y"}) ? Listing::Hex : Listing::Decimal;
+      if (family == 0 && k == "D_Bit") return Listing::WordBit;
+      [[fallthrough]];
+    case 1: case 3: case 7: case 17: case 39: case 40:
       if (IsOneOf(k, {"X", "Y"})) return Listing::Octal;
       return IsOneOf(k, {"B", "W", "SW"}) ? Listing::Hex : Listing::Decimal;
     case 2:
