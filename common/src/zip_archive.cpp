@@ -106,6 +106,7 @@ struct ZipReader::Impl {
   std::vector<uint8_t> bytes;  // the archive; libzip reads from it
   zip_t* archive = nullptr;
   std::vector<ZipEntryInfo> entries;
+  std::vector<bool> readable;  // per entry: a compression and encryption method we read
 };
 
 ZipReader::ZipReader() : impl_(new Impl) {}
@@ -118,6 +119,7 @@ void ZipReader::Close() {
   if (impl_->archive) zip_discard(impl_->archive);
   impl_->archive = nullptr;
   impl_->entries.clear();
+  impl_->readable.clear();
   impl_->bytes.clear();
   impl_->bytes.shrink_to_fit();
 }
@@ -170,6 +172,12 @@ ZipError ZipReader::OpenMemory(const void* data, size_t size, const std::string&
     info.crc = (st.valid & ZIP_STAT_CRC) ? st.crc : 0;
     info.isDirectory = !info.name.empty() && (info.name.back() == '/' || info.name.back() == '\\');
     info.encrypted = (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE;
+    // Methods are checked here rather than left to libzip: its refusal of an unknown
+    // method when an entry is opened loses memory.
+    const bool compression = (st.valid & ZIP_STAT_COMP_METHOD) &&
+                             (st.comp_method == ZIP_CM_STORE || st.comp_method == ZIP_CM_DEFLATE);
+    const bool encryption = !info.encrypted || st.encryption_method == ZIP_EM_TRAD_PKWARE;
+    impl_->readable.push_back(compression && encryption);
     impl_->entries.push_back(std::move(info));
   }
   return ZipError::Ok;
@@ -189,6 +197,7 @@ ZipError ZipReader::Extract(size_t index, std::vector<uint8_t>& out, uint64_t ma
   if (index >= impl_->entries.size()) return ZipError::NotFound;
   const ZipEntryInfo& info = impl_->entries[index];
   if (info.size > maxSize) return ZipError::TooLarge;
+  if (!impl_->readable[index]) return ZipError::Unsupported;
   zip_file_t* file = zip_fopen_index(impl_->archive, index, 0);
   if (!file) return FromLibzipRead(zip_error_code_zip(zip_get_error(impl_->archive)), info.encrypted);
 

@@ -200,6 +200,30 @@ TEST(Zip, AbsurdStatedSizes) {
   }
 }
 
+// Found by fuzzing: libzip lost memory refusing an entry whose flags ask for strong
+// encryption; such entries are refused as unsupported before libzip opens them.
+TEST(Zip, UnknownMethodsAreUnsupported) {
+  auto bytes = MakeArchive({{"a.txt", Bytes("hello")}}, "pw");
+  size_t central = 0;
+  for (size_t i = 0; i + 4 <= bytes.size(); ++i)
+    if (bytes[i] == 'P' && bytes[i + 1] == 'K' && bytes[i + 2] == 1 && bytes[i + 3] == 2) central = i;
+  ASSERT_NE(central, 0u);
+  // Offsets of the field in the local header and in the central directory entry.
+  struct Case { const char* name; size_t local, central; uint8_t value; };
+  const Case cases[] = {
+      {"strong encryption flag", 6, central + 8, 0x41},
+      {"compression method 77", 8, central + 10, 77},
+  };
+  for (const auto& c : cases) {
+    auto patched = bytes;
+    patched[c.local] = patched[c.central] = c.value;
+    ZipReader reader;
+    ASSERT_EQ(reader.OpenMemory(patched.data(), patched.size(), "pw"), ZipError::Ok) << c.name;
+    std::vector<uint8_t> out;
+    EXPECT_EQ(reader.Extract(size_t(0), out), ZipError::Unsupported) << c.name;
+  }
+}
+
 TEST(ZipNames, SafeEntryNames) {
   struct Case { const char* name; std::string_view entry; bool safe; };
   const Case cases[] = {
