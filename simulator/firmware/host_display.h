@@ -31,8 +31,8 @@ void host_display_free();
 // without writing when no buffer is allocated or the cell lies outside it.
 int host_lcd_put_pixel(int column, int row, uint16_t colour);
 
-// Marks the end of a frame handed over with host_lcd_put_pixel; raises the frame count
-// and wakes whoever waits for frames (the headless writer).
+// Marks the end of a frame handed over with host_lcd_put_pixel: raises the frame count
+// that the display side watches (the headless writer saves a frame when it changes).
 void host_display_present();
 
 // Read side. Pixels are null while no buffer is allocated.

@@ -115,6 +115,11 @@ int host_run(int argc, char** argv) {
     return 1;
   }
 
+  if (host_panel_picture().isNull()) {
+    show_refusal(host_refuse_no_picture);
+    return 1;
+  }
+
   rt_kernel_configure(rt_clock_real, 0);
   host_set_firmware_entry(firmware_main != nullptr ? firmware_main : host_idle_firmware);
   QvhmiWindow window(start);
