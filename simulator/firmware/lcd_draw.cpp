@@ -279,49 +279,41 @@ static void vertical_dabs(int32_t x, int32_t y0, int32_t y1, float step, int32_t
   }
 }
 
-void lcd_draw_thick_line(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour, int32_t width,
-                         int32_t owner) {
+// Thick (solid) and dashed pen lines share their dabs, slope and step; a dashed line
+// leaves a gap of two widths after each dash.
+static void pen_stroke(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour, int32_t width,
+                       int32_t owner, bool dashed) {
   if (width < 1) return;
   if (width > pen_width_limit) width = pen_width_limit;
   uint16_t value = colour_to_rgb565(colour);
   if (x0 == x1) {
-    vertical_dabs(x0, y0, y1, 0.6f * float(width), width, value, owner);
+    vertical_dabs(x0, y0, y1, dashed ? 2.0f * float(width) : 0.6f * float(width), width, value, owner);
     return;
   }
   float slope = float(double(y0) - y1) / float(double(x0) - x1);
   float step = float(std::fabs(double(x0) - x1)) / 50.0f * float(width) / 4.0f;
-  float t = float(x0 < x1 ? x0 : x1);
+  float s = float(x0 < x1 ? x0 : x1);  // start of the current dash
+  float t = s;
   float end = float(x0 < x1 ? x1 : x0);
   while (t < end) {
+    // The y of every dab is computed from the first end point, not from the dash start.
     dab(t, (t - float(x0)) * slope + float(y0), width, value, owner);
+    if (dashed && t > s + float(width)) {
+      t += 2.0f * float(width);
+      s = std::trunc(t);
+    }
     float next = t + step;
     if (next == t) break;
     t = next;
   }
 }
 
+void lcd_draw_thick_line(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour, int32_t width,
+                         int32_t owner) {
+  pen_stroke(x0, y0, x1, y1, colour, width, owner, false);
+}
+
 void lcd_draw_dashed_line(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour, int32_t width,
                           int32_t owner) {
-  if (width < 1) return;
-  if (width > pen_width_limit) width = pen_width_limit;
-  uint16_t value = colour_to_rgb565(colour);
-  if (x0 == x1) {
-    vertical_dabs(x0, y0, y1, 2.0f * float(width), width, value, owner);
-    return;
-  }
-  float slope = float(double(y0) - y1) / float(double(x0) - x1);
-  float step = float(std::fabs(double(x0) - x1)) / 50.0f * float(width) / 4.0f;
-  float s = float(x0 < x1 ? x0 : x1);
-  float t = s;
-  float end = float(x0 < x1 ? x1 : x0);
-  while (t < end) {
-    dab(t, (t - float(x0)) * slope + float(y0), width, value, owner);
-    if (t > s + float(width)) {
-      t += 2.0f * float(width);
-      s = std::trunc(t);  // a gap of two widths begins a new dash
-    }
-    float next = t + step;
-    if (next == t) break;
-    t = next;
-  }
+  pen_stroke(x0, y0, x1, y1, colour, width, owner, true);
 }
