@@ -94,6 +94,21 @@ TEST(Md5, FinalClearsTheContext) {
   EXPECT_EQ(std::count(bytes, bytes + sizeof context, 0), long(sizeof context));
 }
 
+// The bit count is two words; the low one wraps after 2^29 bytes. Start a context just
+// below the wrap (at a block boundary) rather than digesting half a gigabyte.
+TEST(Md5, BitCountCarriesIntoTheHighWord) {
+  MD5Context context;
+  MD5::Init(&context);
+  context.count[0] = 0xFFFFFE00;  // 2^29 - 64 bytes digested
+  const uint8_t block[64] = {};
+  MD5::Update(&context, block, 64);
+  EXPECT_EQ(context.count[0], 0u);
+  EXPECT_EQ(context.count[1], 1u);
+  MD5::Update(&context, block, 8);
+  EXPECT_EQ(context.count[0], 64u);
+  EXPECT_EQ(context.count[1], 1u);
+}
+
 TEST(Md5, MillionAs) {
   EXPECT_EQ(DigestOf(std::string(1000000, 'a')), "7707d6ae4e027c70eea2a935c2296f21");
 }
