@@ -192,6 +192,18 @@ TEST_F(LcdTextTest, MovingTexts) {
     expected.insert(g.begin(), g.end());
   }
   EXPECT_EQ(lcd_lit_points(), expected);
+  // By pixel, direction 1: a character reaching the right edge wraps one part width back
+  // and is drawn only strictly inside the part.
+  lcd_reset();
+  state.direction = 1;
+  text_scroll_by_pixel(150, 10, 1, 1, 3, &state);
+  expected = glyph_points(26, 150, 10, 1, 1);  // 'A'; 'B' wraps to x 94, left of the part
+  for (int k = 2; k < 8; ++k) {
+    auto g = glyph_points(26 + k, 102 + 8 * (k - 2), 10, 1, 1);
+    expected.insert(g.begin(), g.end());
+  }
+  EXPECT_EQ(lcd_lit_points(), expected);
+  state.direction = 0;
   // Stepping right starts near the end and walks back, wrapping to the last byte.
   text_scroll_right_reset();
   lcd_reset();
