@@ -185,9 +185,15 @@ void QvhmiWindow::command(int id) {
       restart_threads();
       break;
     case host_cmd_clear_retained:
-      // The files go; the copies in memory stay, as the panel's drive list does.
+      // Clearing must also drop the copies in memory: they would otherwise be read by the
+      // restarted firmware and written back at exit, undoing the clear. The firmware is
+      // stopped first so nothing touches the store while it is reloaded from the archive.
+      host_firmware_stop();
       host_delete_folder_files(flash_folder());
-      restart_threads();
+      flash_free_all();
+      flash_load_archive();
+      touch_reset();
+      host_firmware_start();
       break;
     case host_cmd_exit:
       shut_down();

@@ -113,6 +113,8 @@ TEST_F(WindowRun, MenuCommandsRestartClearAndExit) {
   ASSERT_EQ(boots.load(), 1);
   const uint8_t data[] = {1, 2, 3};
   ASSERT_EQ(flash_write("C:\\powerofflblw.dat", data, 3), 1);
+  uint8_t retained[8];
+  ASSERT_EQ(flash_read("C:\\powerofflblw.dat", retained, sizeof retained), 3u);  // now held in memory too
   std::filesystem::create_directories(dir.path() / "Flash" / "sub");
   kv::test::WriteFile(dir.path() / "Flash" / "sub" / "old.dat", "x");
 
@@ -130,7 +132,8 @@ TEST_F(WindowRun, MenuCommandsRestartClearAndExit) {
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "Flash" / "sub" / "old.dat"));
   EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "Flash" / "sub")) << "folders stay";
   uint8_t back[8];
-  EXPECT_EQ(flash_read("D:\\systempara.dat", back, sizeof back), 3u) << "the store in memory stays";
+  EXPECT_EQ(flash_read("C:\\powerofflblw.dat", back, sizeof back), 0u) << "the retained copy in memory went too";
+  EXPECT_EQ(flash_read("D:\\systempara.dat", back, sizeof back), 3u) << "the project is there again";
 
   window.command(host_cmd_exit);
   EXPECT_EQ(saves.load(), 2);
