@@ -41,9 +41,9 @@ enum VxScriptType : int32_t {
     kVxFunction = 5,
     kVxProperty = 6,
     kVxReference = 100,
-    // An object of script class n has the type kVxObjectBase + n.
-    kVxObjectBase = 2000,
 };
+// An object of script class n has the type kVxObjectBase + n.
+constexpr int32_t kVxObjectBase = 2000;
 
 inline bool VxIsObjectType(int32_t type) { return type > kVxObjectBase; }
 

@@ -63,7 +63,7 @@ public:
 TEST(ScriptValueTest, AssignCopiesStringsAndMovesObjects) {
     CountingClass points;
     int object = 0;
-    const int32_t objectType = kVxObjectBase + int(kVxClassPoint);
+    const int32_t objectType = kVxObjectBase + kVxClassPoint;
     {
         VxScriptValue source(nullptr, &object, objectType, true);
         VxScriptValue variable(u"v", nullptr, kVxString, false, true, true);

@@ -1,0 +1,296 @@
+// The interpreter end to end: script text in, value or error out, one table of cases.
+#include "engine/script/vx_script_engine.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/script/vx_script_class.h"
+
+namespace vx {
+namespace {
+
+// Built-ins the cases use, standing in for the engine's built-in table.
+VxScriptList* MakeArray(int32_t n) {
+    auto* list = new VxScriptList;
+    int32_t zero = 0;
+    for (int32_t i = 0; i < n && i < 1000; ++i) list->items.push_back(new VxScriptValue(nullptr, &zero, kVxInt, true));
+    g_vxResultType = kVxObjectBase + kVxClassList;
+    g_vxResultOwned = true;
+    return list;
+}
+int32_t Mod(int32_t a, int32_t b) {
+    if (b == 0) {
+        g_vxCallError = -1113;
+        return 0;
+    }
+    return a % b;
+}
+char16_t* UCase(const char16_t* s) {
+    if (!s) return nullptr;
+    std::u16string t(VxStringView(s));
+    for (auto& c : t)
+        if (c >= u'a' && c <= u'z') c = char16_t(c - 32);
+    g_vxResultOwned = true;
+    return VxAllocString(std::u16string_view(t));
+}
+double Half(double d) { return d / 2; }
+
+// A script function value in the global table: parameter names "a\0b\0\0".
+void AddScriptFunction(const char16_t* name, std::u16string params, const char16_t* body) {
+    auto* fn = new VxScriptFunction;
+    params.push_back(u'\0');
+    fn->params = VxAllocString(std::u16string_view(params.data(), params.size()));
+    fn->body = VxAllocString(body);
+    VxScriptGlobals().Remove(std::u16string_view(name));
+    VxScriptGlobals().Add(new VxScriptValue(name, fn, kVxFunction, true, true));
+}
+
+class ScriptEngineTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        VxAddScriptFunction(u"Array", u"1", '6', reinterpret_cast<void*>(&MakeArray));
+        VxAddScriptFunction(u"Mod", u"11", '1', reinterpret_cast<void*>(&Mod));
+        VxAddScriptFunction(u"UCase", u"4", '4', reinterpret_cast<void*>(&UCase));
+        VxAddScriptFunction(u"Half", u"2", '2', reinterpret_cast<void*>(&Half));
+        AddScriptFunction(u"Fib", std::u16string(u"n\0", 2),
+                          u"IF n < 2\nRETURN n\nEND IF\nRETURN Fib(n - 1) + Fib(n - 2)");
+        AddScriptFunction(u"Forever", std::u16string(u"n\0", 2), u"RETURN Forever(n + 1)");
+        AddScriptFunction(u"Five", u"", u"RETURN 5\nx = 1 / 0");
+        AddScriptFunction(u"Join", std::u16string(u"a\0b\0", 4), u"RETURN a + b");
+    }
+};
+
+struct Case {
+    const char* label;
+    const char16_t* text;
+    bool expression;
+    int error;                 // 0: expect the value
+    const char16_t* value;     // text of the result (RETURN or expression value)
+    int type;                  // type code of the result, -1 to skip
+};
+
+std::u16string RunCase(const Case& c, int* code, int* type, std::u16string* report) {
+    VxScriptTable locals;
+    VxScriptValue result;
+    VxScriptEngine engine(nullptr, u"Program", nullptr, nullptr);
+    *code = c.expression ? engine.Evaluate(c.text, nullptr, &locals, &result)
+                         : engine.Run(c.text, nullptr, &locals, &result);
+    *type = result.type;
+    *report = engine.LastReport();
+    return result.Text();
+}
+
+TEST_F(ScriptEngineTest, CasesOfTheLanguage) {
+    const std::u16string deep30 = [] {
+        std::u16string s;
+        for (int i = 0; i < 30; ++i) s += u"IF true\n";
+        return s;
+    }();
+    const std::u16string deep28 = [] {
+        std::u16string s, e;
+        for (int i = 0; i < 28; ++i) { s += u"IF true\n"; e += u"END IF\n"; }
+        return s + u"x = 1\n" + e + u"RETURN x";
+    }();
+    const std::u16string name33 = u"a" + std::u16string(32, u'b');
+    const std::u16string name32 = std::u16string(32, u'c');
+    const std::u16string set32 = name32 + u" = 4\nRETURN " + name32;
+    const std::u16string set33 = name33 + u" = 4";
+    const std::u16string address33 = u"x = @" + name33;
+    const std::u16string extern33 = u"EXTERN INT = " + name33 + u"(INT) IN x.dll";
+    const std::u16string stack30 = [] {
+        std::u16string s = u"RETURN ";
+        for (int i = 0; i < 30; ++i) s += u"(";
+        return s + u"1";
+    }();
+    const Case cases[] = {
+        // arithmetic and precedence
+        {"mul before add", u"1 + 2 * 3", true, 0, u"7", kVxInt},
+        {"brackets", u"(1 + 2) * 3", true, 0, u"9", kVxInt},
+        {"inexact division", u"7 / 2", true, 0, u"3.5", kVxDouble},
+        {"exact division", u"6 / 3", true, 0, u"2", kVxInt},
+        {"overflow promotes", u"2147483647 + 1", true, 0, u"2147483648", kVxDouble},
+        {"min by minus one", u"(0 - 2147483647 - 1) / (0 - 1)", true, 0, u"2147483648", kVxDouble},
+        {"divide by zero", u"5 / 0", true, -1108, nullptr, -1},
+        {"divide by zero double", u"5 / 0.0", true, -1108, nullptr, -1},
+        {"power", u"2 ^ 10", true, 0, u"1024", kVxDouble},
+        {"power overflow", u"10 ^ 400", true, -1102, nullptr, -1},
+        {"unary minus below power", u"-2 ^ 2", true, 0, u"-4", kVxDouble},
+        {"prefix minus after operator", u"2 * -3", true, -1126, nullptr, -1},
+        {"prefix minus in brackets", u"2 * (-3)", true, 0, u"-6", kVxInt},
+        {"prefix star", u"* 3", true, -1104, nullptr, -1},
+        {"left assoc minus", u"10 - 4 - 3", true, 0, u"3", kVxInt},
+        {"string join", u"'ab' + \"cd\"", true, 0, u"abcd", kVxString},
+        {"string minus", u"'ab' - 'b'", true, -1109, nullptr, -1},
+        {"string plus int", u"'a' + 1", true, -1109, nullptr, -1},
+        // comparisons and logic
+        {"case-sensitive strings", u"'abc' = 'ABC'", true, 0, u"false", kVxBool},
+        {"string order", u"'abc' < 'abd'", true, 0, u"true", kVxBool},
+        {"null string below empty", u"UCase(0) = ''", true, 0, u"false", kVxBool},
+        {"int equals double", u"3 = 3.0", true, 0, u"true", kVxBool},
+        {"bool with int", u"true = 1", true, -1112, nullptr, -1},
+        {"bool order", u"true < false", true, -1112, nullptr, -1},
+        {"not int", u"NOT 5", true, 0, u"-6", kVxInt},
+        {"and ints", u"6 AND 3", true, 0, u"2", kVxInt},
+        {"or then and", u"true OR false AND false", true, 0, u"false", kVxBool},
+        {"comparison before and", u"1 = 1 AND 2 = 2", true, 0, u"true", kVxBool},
+        {"not string", u"NOT 'a'", true, -1112, nullptr, -1},
+        {"two values", u"1 2", true, -1122, nullptr, -1},
+        {"keyword is a name in expressions", u"IF", true, -1116, nullptr, -1},
+        {"assignment is comparison in expressions", u"true = true", true, 0, u"true", kVxBool},
+        // literals
+        {"hex", u"$FF", true, 0, u"255", kVxInt},
+        {"hex sign bit", u"$80000000", true, 0, u"-2147483648", kVxInt},
+        {"hex all ones", u"$FFFFFFFF", true, 0, u"-1", kVxInt},
+        {"hex alone", u"$", true, 0, u"0", kVxInt},
+        {"hex too wide", u"$100000000", true, -1119, nullptr, -1},
+        {"hex 33 bits", u"$1FFFFFFFF", true, -1119, nullptr, -1},
+        {"eleven digits", u"12345678901", true, 0, u"12345678901", kVxDouble},
+        {"ten digits wrap", u"4294967295", true, 0, u"-1", kVxInt},
+        {"fraction", u"1.5", true, 0, u"1.5", kVxDouble},
+        {"leading point", u".5", true, 0, u"0.5", kVxDouble},
+        {"exponent after fraction", u"1.5e3", true, 0, u"1500", kVxDouble},
+        {"float overflow", u"1.0e999", true, -1101, nullptr, -1},
+        {"unclosed quote", u"x = 'abc", false, -1120, nullptr, -1},
+        {"string over lines", u"RETURN 'a\nb'", false, 0, u"a\nb", kVxString},
+        {"invalid character", u"x = 1 ? 2", false, -1121, nullptr, -1},
+        // statements
+        {"lines", u"x = 5\nx = x + 1\nRETURN x", false, 0, u"6", kVxInt},
+        {"crlf", u"x = 5\r\nx = x + 1\r\nRETURN x", false, 0, u"6", kVxInt},
+        {"semicolons", u"x = 5;x = x + 1;RETURN x", false, 0, u"6", kVxInt},
+        {"comments", u"* note\n' note\na = 'b'\nRETURN a", false, 0, u"b", kVxString},
+        {"right assoc assign", u"b = 2\na = b = 2\nRETURN a", false, 0, u"true", kVxBool},
+        {"unknown in expression", u"y + 1", false, -1116, nullptr, -1},
+        {"keywords any case", u"x = 1\nif x = 1 then\nx = 2\nend if\nReturn x", false, 0, u"2", kVxInt},
+        {"assign to true", u"true = 1", false, -1134, nullptr, -1},
+        {"name of 32", set32.c_str(), false, 0, u"4", kVxInt},
+        {"name of 33", set33.c_str(), false, -1117, nullptr, -1},
+        {"address of 33", address33.c_str(), false, -1117, nullptr, -1},
+        {"address unknown", u"x = @nothing", false, -1116, nullptr, -1},
+        {"address is a handle", u"y = 1.5\nRETURN @y < 100", false, 0, u"true", kVxBool},
+        {"stack full", stack30.c_str(), false, -1103, nullptr, -1},
+        {"bracket error", u"RETURN (1, 2) + 1", false, -1105, nullptr, -1},
+        {"stray comma", u"RETURN 1, 2", false, -1124, nullptr, -1},
+        {"no meaning dot", u"x = 1\nRETURN x.y", false, -1118, nullptr, -1},
+        // control
+        {"false IF skips nested blocks", u"x = 0\nIF x > 1 THEN\nIF true\nWHILE true\nWEND\nEND IF\nx = 9\nELSE\nx = 5\nEND IF\nRETURN x", false, 0, u"5", kVxInt},
+        {"else if chain", u"x = 2\nIF x = 1\ny = 1\nELSE IF x = 2\ny = 2\nELSE\ny = 3\nEND IF\nRETURN y", false, 0, u"2", kVxInt},
+        {"branch ran skips else if", u"x = 1\ny = 0\nIF x = 1\ny = 1\nELSE IF x = 1\ny = 2\nEND IF\nRETURN y", false, 0, u"1", kVxInt},
+        {"while three passes", u"i = 0\nn = 0\nWHILE i < 3\ni = i + 1\nn = n + 10\nWEND\nRETURN n", false, 0, u"30", kVxInt},
+        {"break in if", u"i = 0\nWHILE true\ni = i + 1\nIF i = 4\nBREAK\nEND IF\nWEND\nRETURN i", false, 0, u"4", kVxInt},
+        {"nested loops", u"s = 0;i = 0\nWHILE i < 3\nj = 0\nWHILE j < 2\ns = s + 1;j = j + 1\nWEND\ni = i + 1\nWEND\nRETURN s", false, 0, u"6", kVxInt},
+        {"open executed IF", u"IF true\nx = 1", false, -1157, nullptr, -1},
+        {"open skipped IF", u"IF false\nx = 1", false, 0, u"", kVxVoid},
+        {"ELSE mid statement", u"x = 1 ELSE", false, -1122, nullptr, -1},
+        {"END alone", u"END", false, -1122, nullptr, -1},
+        {"END IF without IF", u"END IF", false, -1152, nullptr, -1},
+        {"ELSE without IF", u"ELSE", false, -1156, nullptr, -1},
+        {"IF needs bool", u"IF 1\nEND IF", false, -1112, nullptr, -1},
+        {"THEN without IF", u"x = 1 THEN", false, -1151, nullptr, -1},
+        {"WHILE syntax", u"WHILE", false, -1154, nullptr, -1},
+        {"WEND with junk", u"WHILE false\nWEND 1", false, 0, u"", kVxVoid},
+        {"WEND without WHILE", u"WEND", false, -1152, nullptr, -1},
+        {"30 nested IFs", deep30.c_str(), false, -1152, nullptr, -1},
+        {"28 nested IFs", deep28.c_str(), false, 0, u"1", kVxInt},
+        {"if then expression", u"b = 0\nIF true THEN b = 1\nb = 2\nEND IF\nRETURN b", false, 0, u"2", kVxInt},
+        {"return stops", u"RETURN 1\nRETURN 2", false, 0, u"1", kVxInt},
+        {"exec string", u"s = 'x = 41;x = x + 1'\n& s\nRETURN x", false, 0, u"42", kVxInt},
+        {"exec return ends run", u"& 'RETURN 7'\nRETURN 8", false, 0, u"7", kVxInt},
+        {"exec needs string", u"& 5", false, -1149, nullptr, -1},
+        {"exec itself", u"s = '& s'\n& s", false, -1152, nullptr, -1},
+        // strings and lists
+        {"string char set", u"s = 'abc'\ns[0] = 65\nRETURN s", false, 0, u"Abc", kVxString},
+        {"string char out of range", u"s = 'abc'\ns[3] = 65", false, -1111, nullptr, -1},
+        {"string char read", u"s = 'abc'\nRETURN s[1]", false, 0, u"98", kVxInt},
+        {"list grows", u"a = Array(2)\na[5] = 7\nRETURN a[5] + a[4]", false, 0, u"7", kVxInt},
+        {"list read past end", u"a = Array(2)\nRETURN a[6]", false, -1111, nullptr, -1},
+        {"list negative", u"a = Array(2)\nRETURN a[-1]", false, -1111, nullptr, -1},
+        {"list fraction", u"a = Array(2)\nRETURN a[1.5]", false, -1115, nullptr, -1},
+        {"list negative double", u"a = Array(2)\nRETURN a[-1.0]", false, -1115, nullptr, -1},
+        {"list huge index", u"a = Array(2)\na[2000000000] = 1", false, -1111, nullptr, -1},
+        {"index of int", u"x = 1\nRETURN x[0]", false, -1115, nullptr, -1},
+        // calls
+        {"native call", u"RETURN Mod(7, 3)", false, 0, u"1", kVxInt},
+        {"double call", u"RETURN Half(3)", false, 0, u"1.5", kVxDouble},
+        {"one argument too many", u"RETURN Mod(7, 3, 1)", false, -1106, nullptr, -1},
+        {"one argument too few", u"RETURN Mod(7)", false, -1114, nullptr, -1},
+        {"callback error", u"RETURN Mod(7, 0)", false, -1113, nullptr, -1},
+        {"parameter type", u"RETURN Mod('a', 1)", false, -1107, nullptr, -1},
+        {"owned string result", u"RETURN UCase('ab') + 'c'", false, 0, u"ABc", kVxString},
+        {"built-in name any case", u"RETURN mod(7, 4) + MOD(7, 4)", false, 0, u"6", kVxInt},
+        {"script function", u"RETURN Fib(10)", false, 0, u"55", kVxInt},
+        {"return stops function", u"RETURN Five() + 1", false, 0, u"6", kVxInt},
+        {"script strings", u"RETURN Join('a', 'b')", false, 0, u"ab", kVxString},
+        {"script too few", u"RETURN Join('a')", false, -1126, nullptr, -1},
+        {"script too many", u"RETURN Join('a', 'b', 'c')", false, -1104, nullptr, -1},
+        {"endless recursion", u"RETURN Forever(1)", false, -1152, nullptr, -1},
+        // EXTERN syntax
+        {"extern void parameter", u"EXTERN INT = F(VOID) IN x.dll", false, -1107, nullptr, -1},
+        {"extern no return type", u"EXTERN Beep(INT) IN x.dll", false, -1132, nullptr, -1},
+        {"extern INTEGER", u"EXTERN INT = F(INTEGER) IN x.dll", false, -1109, nullptr, -1},
+        {"extern no IN", u"EXTERN INT = F(INT)", false, -1129, nullptr, -1},
+        {"extern open list", u"EXTERN INT = F(INT", false, -1127, nullptr, -1},
+        {"extern long name", extern33.c_str(), false, -1117, nullptr, -1},
+        {"extern 17 parameters", u"EXTERN INT = F(INT,INT,INT,INT,INT,INT,INT,INT,INT,INT,INT,INT,INT,INT,INT,INT,INT) IN x.dll", false, -1106, nullptr, -1},
+        {"extern missing library", u"EXTERN INT = F(INT) IN nothing_here.dll", false, -1130, nullptr, -1},
+        {"extern outside program folder", u"EXTERN INT = getpid() IN /lib/x86_64-linux-gnu/libc.so.6", false, -1130, nullptr, -1},
+    };
+    for (const Case& c : cases) {
+        int code = 0, type = 0;
+        std::u16string report;
+        SCOPED_TRACE(c.label);
+        std::u16string text = RunCase(c, &code, &type, &report);
+        EXPECT_EQ(code, c.error);
+        if (c.error == 0 && code == 0) {
+            EXPECT_EQ(text, c.value);
+            if (c.type >= 0) {
+                EXPECT_EQ(type, c.type);
+            }
+        }
+        if (c.error != 0) {
+            EXPECT_FALSE(report.empty());
+        }
+    }
+}
+
+TEST_F(ScriptEngineTest, ReportNamesStatementMessageAndPlace) {
+    struct Hooks {
+        static std::u16string Name(VxUnit* u) { return reinterpret_cast<intptr_t>(u) == 1 ? u"sheet1" : u"rc1"; }
+        static VxUnit* Parent(VxUnit* u) {
+            return reinterpret_cast<intptr_t>(u) == 2 ? reinterpret_cast<VxUnit*>(1) : nullptr;
+        }
+    };
+    VxScriptUnitHooks saved = VxScriptHooksInUse();
+    VxScriptHooksInUse().name = &Hooks::Name;
+    VxScriptHooksInUse().parent = &Hooks::Parent;
+    static std::u16string reported;
+    VxScriptHooksInUse().reportError = [](VxDocument*, std::u16string_view t) { reported = t; };
+    struct Place {
+        const char* label;
+        const char16_t* program;
+        intptr_t unit;
+        const char16_t* function;
+        const char16_t* expected;
+    };
+    const Place places[] = {
+        {"all parts", u"a.vxd", 2, u"OnClick", u"y = 1 / 0 ; z = 2\r\ndivid by zero.\r\na.vxd->sheet1.rc1.OnClick"},
+        {"no program", nullptr, 2, u"OnClick", u"y = 1 / 0 ; z = 2\r\ndivid by zero.\r\nsheet1.rc1.OnClick"},
+        {"program only", u"a.vxd", 0, nullptr, u"y = 1 / 0 ; z = 2\r\ndivid by zero.\r\na.vxd"},
+        {"function only", nullptr, 0, u"F", u"y = 1 / 0 ; z = 2\r\ndivid by zero.\r\nF"},
+    };
+    for (const Place& p : places) {
+        VxScriptTable locals;
+        VxScriptEngine engine(nullptr, p.program, reinterpret_cast<VxUnit*>(p.unit), p.function);
+        EXPECT_EQ(engine.Run(u"x = 1\ny = 1 / 0 ; z = 2\r\nw = 3", nullptr, &locals, nullptr), -1108) << p.label;
+        EXPECT_EQ(reported, p.expected) << p.label;
+        // The statement runs to the line end, past a ";"; statements before the error stay
+        // done; those after it do not run.
+        EXPECT_NE(locals.Find(u"x"), nullptr) << p.label;
+        EXPECT_EQ(locals.Find(u"w"), nullptr) << p.label;
+    }
+    VxScriptHooksInUse() = saved;
+    EXPECT_EQ(VxScriptErrorMessage(-1999), u"error: -1999");
+}
+
+}  // namespace
+}  // namespace vx

@@ -1,0 +1,193 @@
+// The script interpreter: a single-pass operator-precedence engine that reads statements
+// straight from their text (no compiled form), with its symbol tables, the process-wide
+// call state native callbacks report through, and the hooks through which it reaches units
+// and documents.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/script/vx_script_value.h"
+
+namespace vx {
+
+class VxDocument;
+class VxUnit;
+
+// --- symbol tables -------------------------------------------------------------------
+// A sorted table of named values, compared without regard to case; owns its values.
+// A second value of the same name is not refused; Find then returns one of them.
+class VxScriptTable {
+public:
+    explicit VxScriptTable(int capacity = 2) { values_.reserve(capacity); }
+    VxScriptTable(const VxScriptTable&) = delete;
+    VxScriptTable& operator=(const VxScriptTable&) = delete;
+    ~VxScriptTable();
+    // Null for a null or empty name or when nothing matches.
+    VxScriptValue* Find(const char16_t* name) const;
+    VxScriptValue* Find(std::u16string_view name) const;
+    void Add(VxScriptValue* value);
+    // Deletes the values of that name; true when there was one.
+    bool Remove(std::u16string_view name);
+    int Count() const { return static_cast<int>(values_.size()); }
+    VxScriptValue* At(int i) const { return values_[i]; }
+
+private:
+    std::size_t LowerBound(std::u16string_view name) const;
+    std::vector<VxScriptValue*> values_;
+};
+
+// The process-wide table; created on first use holding the read-only bools true and false.
+VxScriptTable& VxScriptGlobals();
+// Adds a native function to the global table (replacing one of the same name), as the
+// control's AddFunction does: signature characters, return character, callback.
+void VxAddScriptFunction(const char16_t* name, const char16_t* signature, int returnType,
+                         void* callback);
+
+// --- call state ----------------------------------------------------------------------
+// Set before every native call; a callback that returns an object sets g_vxResultType, one
+// that fails stores a negative code in g_vxCallError, one whose returned string or object is
+// new sets g_vxResultOwned. One native call at a time (the engine runs on one thread).
+extern int32_t g_vxResultType;
+extern int32_t g_vxCallError;
+extern bool g_vxResultOwned;
+extern int32_t g_vxPendingMathError;
+
+// --- hooks to the engine side --------------------------------------------------------
+// What the interpreter needs of units and documents. Unset hooks mean: no units (class 0),
+// no parent, no document form; errors go to the report hook or, without one, to stderr.
+struct VxScriptUnitHooks {
+    int (*scriptClassId)(VxUnit* unit) = nullptr;          // 4..9, 0 when none
+    VxUnit* (*parent)(VxUnit* unit) = nullptr;
+    std::u16string (*name)(VxUnit* unit) = nullptr;
+    void (*setRunning)(VxUnit* unit, bool on) = nullptr;
+    VxDocument* (*document)(VxUnit* unit) = nullptr;
+    std::u16string (*documentFileName)(VxDocument* document) = nullptr;
+    void* (*documentForm)(VxDocument* document) = nullptr;  // object of the form class
+    bool (*isInside)(VxUnit* unit, VxUnit* other) = nullptr;
+    void (*reportError)(VxDocument* document, std::u16string_view text) = nullptr;
+};
+VxScriptUnitHooks& VxScriptHooksInUse();
+
+// Where EXTERN declarations may load libraries from: the program folder (default: the
+// folder of the running executable) and libraries named in a setting (full paths).
+struct VxExternSettings {
+    std::string programFolder;
+    std::vector<std::string> allowedLibraries;
+};
+VxExternSettings& VxExternSettingsInUse();
+
+// The message of an error code (-1101 .. -1186), or "error: %d" when there is none.
+std::u16string VxScriptErrorMessage(int code);
+
+// Limits that keep bad scripts from exhausting memory or the machine stack.
+constexpr int kVxMaxEngineNesting = 100;   // nested script calls and "&" runs
+constexpr int kVxMaxListSize = 1 << 20;    // elements an assignment may grow a list to
+
+// --- the engine ----------------------------------------------------------------------
+class VxScriptEngine {
+public:
+    VxScriptEngine(VxDocument* document, const char16_t* programName, VxUnit* contextUnit,
+                   const char16_t* functionName);
+    VxScriptEngine(const VxScriptEngine&) = delete;
+    VxScriptEngine& operator=(const VxScriptEngine&) = delete;
+    ~VxScriptEngine();
+
+    // Runs the text in statement mode; 0 or the negative error code (already reported).
+    int Run(std::u16string_view text, VxUnit* thisUnit, VxScriptTable* locals,
+            VxScriptValue* resultRecord);
+    // The same in expression mode; the expression's value goes to the result record.
+    int Evaluate(std::u16string_view text, VxUnit* thisUnit, VxScriptTable* locals,
+                 VxScriptValue* resultRecord);
+    // Calls a setter function on a unit with one value.
+    int CallSetter(VxScriptValue* setter, VxUnit* unit, VxScriptValue* value);
+
+    // The report text of the last error, as it went to the document's error report.
+    const std::u16string& LastReport() const { return report_; }
+
+private:
+    // 29 entries above the sentinel; the commas between call arguments are not counted, so
+    // a call of 16 arguments fits (16 more slots hold its commas).
+    static constexpr int kStackLimit = 29;
+    static constexpr int kStackSize = kStackLimit + 1 + 16;
+    static constexpr int kControlSize = 30;
+
+    int Start(std::u16string_view text, VxUnit* thisUnit, VxScriptTable* locals,
+              VxScriptValue* resultRecord, bool expressionMode);
+    void StatementLoop();
+    void SkipStatement();
+    void SkipText();
+    int ReadToken();          // pushes a value (returns 0) or returns an operator code
+    int ReadNumber();
+    int ReadHex();
+    int ReadString(char16_t quote);
+    int ReadName();
+    int ReadAddress();
+    int ResolveName(std::u16string_view name, bool afterDot);
+    void Extern();
+    bool NextIsAssign() const;
+    bool AtStatementStart() const;
+
+    // evaluation stack
+    bool Push(int type, VxScriptPayload payload, bool owned);
+    bool PushOperator(int code, int32_t extra = 0);
+    void PopTo(int top);
+    int TopOperator() const;
+    void HandleOperator(int incoming);
+    bool Apply(int p, int incoming);  // true when the incoming token was consumed
+    void ApplyBracket(int p);
+    void ApplyIndex(int p);
+    void ApplyUnaryOrBinary(int p);
+    void ApplyAssign(int p);
+    void ApplyControl(int p);
+    void ApplyDot(int p);
+    void Arithmetic(int op, VxScriptValue& a, VxScriptValue& b, VxScriptValue& out);
+    void Compare(int op, VxScriptValue& a, VxScriptValue& b, VxScriptValue& out);
+    void Call(int fnIndex, int argFirst, int argEnd, void* object, VxScriptValue& out);
+    void CallNative(VxScriptFunction* fn, VxScriptValue** args, int count, void* object,
+                    int32_t objectType, bool external, VxScriptValue& out);
+    void CallScript(VxScriptValue* fnValue, VxScriptValue** args, int count, VxUnit* object,
+                    VxScriptValue& out);
+    void CallGetter(VxScriptValue* getter, void* object, int32_t objectType,
+                    VxScriptValue* index, VxScriptValue& out);
+    void RunNested(const char16_t* text);
+    void Report();
+
+    // control stack
+    bool PushControl(int32_t flags, int limit);
+    bool Skipping() const { return (control_[controlDepth_] & 1) != 0; }
+
+    VxScriptValue stack_[kStackSize];
+    VxScriptValue* symbols_[kStackSize] = {};  // the symbol record behind a function entry
+    int top_ = 0;
+    VxScriptValue* resultRecord_ = nullptr;
+    int error_ = 0;
+    int32_t control_[kControlSize] = {};
+    int controlDepth_ = 0;
+    std::u16string programName_;
+    std::u16string_view source_;
+    std::size_t statementStart_ = 0;
+    VxUnit* contextUnit_ = nullptr;
+    VxUnit* thisUnit_ = nullptr;
+    std::u16string unitPath_;
+    std::u16string functionName_;
+    std::size_t pos_ = 0;
+    bool stopped_ = false;    // the reading position is null
+    VxScriptTable* locals_ = nullptr;
+    bool expressionMode_ = false;
+    VxDocument* document_ = nullptr;
+
+    int tokenIndex_ = 0;           // tokens read in the current statement
+    int lastKeyword_ = 0;          // control keyword read just before the current token
+    bool lastWasDot_ = false;      // the previous token was the member operator
+    bool eosAtEnd_ = false;        // the last end of statement was the end of the text
+    std::size_t whilePos_ = 0;     // where the WHILE word of this statement starts
+    int nesting_ = 0;              // nesting of this engine among running engines
+    std::vector<void*> addresses_; // real addresses behind the handles of "@name"
+    std::u16string report_;
+    std::u16string errorStatement_; // the failing statement when it ran inside an "&" text
+};
+
+}  // namespace vx
