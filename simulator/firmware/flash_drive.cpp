@@ -171,6 +171,14 @@ static bool folder_write(const std::string& bare, const uint8_t* data, size_t le
     ok = false;
     saved_errno = errno;
   }
+  if (ok) {
+    // The rename itself is only durable once the folder is on disk.
+    int dir = open(flash_folder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+      fsync(dir);
+      close(dir);
+    }
+  }
   if (!ok) {
     unlink(temp_name.data());
     flash_fail("cannot write \"" + bare + "\" to the Flash folder: " + std::strerror(saved_errno));
