@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 
 #include "transfer/frame.h"
@@ -50,6 +51,18 @@ OpenResult UsbLink::OpenPanelLink() {
 
 void UsbLink::CloseDevice() {
   if (transport_.IsOpen()) transport_.Close();
+}
+
+void UsbLink::ClosePanelLink(CompileBuffers& buffers) {
+  buffers.Release();
+  CloseDevice();
+}
+
+bool UsbLink::InitTransfer(const std::string& workFolder, int recordsPerScreen, CompileBuffers& buffers,
+                           std::string* debugText) {
+  std::error_code ignored;
+  std::filesystem::create_directories(workFolder, ignored);
+  return buffers.Alloc(recordsPerScreen, debugText);
 }
 
 void UsbLink::AbortLink() {
