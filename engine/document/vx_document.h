@@ -100,6 +100,7 @@ public:
     bool SetGridSize(int32_t n);
     int32_t GridSize() const { return gridSize_; }
     void SetZoomLineWidth(bool on);
+    bool ZoomLineWidth() const { return zoomLineWidth_; }
     void SetShowSelection(bool on);
     void SetTool(int32_t id);
     int32_t Tool() const { return tool_; }

@@ -1,0 +1,293 @@
+// Fill and stroke of filled units: setters through the change hub, change application with
+// inverse, file attributes, client bounds and outline path operations.
+#include "engine/model/vx_filled_unit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "engine/control/vx_errors.h"
+#include "engine/document/vx_document.h"
+#include "engine/model/vx_binary_cursor.h"
+#include "engine/model/vx_number_format.h"
+#include "engine/model/vx_string_buffer.h"
+#include "engine/model/vx_text_utils.h"
+#include "engine/model/vx_xml.h"
+
+namespace vx {
+
+namespace {
+
+// Binary tags (ORDER: the XML attributes below).
+enum FilledTag : uint16_t {
+    kTagLineType = 46,
+    kTagLineWidth = 47,
+    kTagLineColor = 48,
+    kTagBackColor = 16,
+    kTagFrontColor = 17,
+    kTagPattern = 18,
+};
+
+std::u16string ColorText(int32_t color) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "$%X", static_cast<unsigned>(color));
+    return std::u16string(buffer, buffer + std::char_traits<char>::length(buffer));
+}
+
+int32_t ReadColor(std::u16string_view text, int32_t fallback) {
+    int32_t value = 0;
+    return ParseIntValue(text, value) ? value : fallback;
+}
+
+// A decimal integer at the start of the text; no number reads as 0.
+int32_t LeadingInt(std::u16string_view text) {
+    double value = 0;
+    ParseNumberPrefix(text, value);
+    if (value > 2147483647.0) return 2147483647;
+    if (value < -2147483648.0) return -2147483647 - 1;
+    return static_cast<int32_t>(value);
+}
+
+// Attribute names are matched without regard to case.
+bool SameName(std::u16string_view a, std::u16string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char16_t x = a[i], y = b[i];
+        if (x >= u'A' && x <= u'Z') x = static_cast<char16_t>(x + 32);
+        if (y >= u'A' && y <= u'Z') y = static_cast<char16_t>(y + 32);
+        if (x != y) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+VxFilledUnit::VxFilledUnit(VxDocument* document) : VxUnit(document) {}
+
+bool VxFilledUnit::SendChange(VxChange change) { return Notify(std::move(change)); }
+
+int VxFilledUnit::SetBackColor(int32_t value) { SendChange(VxChange(this, kChangeBackColor, value)); return 0; }
+int VxFilledUnit::SetFrontColor(int32_t value) { SendChange(VxChange(this, kChangeFrontColor, value)); return 0; }
+int VxFilledUnit::SetLineColor(int32_t value) { SendChange(VxChange(this, kChangeLineColor, value)); return 0; }
+int VxFilledUnit::SetLineType(int32_t value) { SendChange(VxChange(this, kChangeLineType, value)); return 0; }
+int VxFilledUnit::SetPattern(int32_t value) { SendChange(VxChange(this, kChangePattern, value)); return 0; }
+int VxFilledUnit::SetLineWidth(double value) {
+    SendChange(VxChange(this, kChangeLineWidth, 0, value));
+    return 0;
+}
+
+bool VxFilledUnit::ApplyChange(VxChange& c) {
+    bool handled = VxUnit::ApplyChange(c);
+    if (!handled) {
+        switch (c.code) {
+        case kChangeLineType: {
+            uint8_t value = static_cast<uint8_t>(c.intArg);
+            if (value == lineType_) break;
+            Invalidate(true);
+            c.intArg = lineType_;
+            lineType_ = value;
+            handled = true;
+            break;
+        }
+        case kChangeLineWidth: {
+            // A width that is no number or negative would poison the bounds.
+            if (!std::isfinite(c.x) || c.x < 0 || c.x == lineWidth_) break;
+            Invalidate(true);
+            std::swap(lineWidth_, c.x);
+            InvalidateBoundsCache();
+            Invalidate(false);
+            handled = true;
+            break;
+        }
+        case kChangeLineColor:
+        case kChangeBackColor:
+        case kChangeFrontColor: {
+            int32_t& field = c.code == kChangeLineColor ? lineColor_
+                             : c.code == kChangeBackColor ? backColor_ : frontColor_;
+            if (field == c.intArg) break;
+            std::swap(field, c.intArg);
+            Invalidate(false);
+            handled = true;
+            break;
+        }
+        case kChangePattern: {
+            if (c.intArg < 0 || c.intArg > 255 || c.intArg == pattern_) break;
+            int32_t old = pattern_;
+            pattern_ = static_cast<uint8_t>(c.intArg);
+            Invalidate(pattern_ == 0);
+            c.intArg = old;
+            handled = true;
+            break;
+        }
+        default: break;
+        }
+    }
+    if (handled && c.code >= kChangeLeft && c.code <= kChangeBottom) LayoutLabels();
+    return handled;
+}
+
+VxRect VxFilledUnit::GetClientBounds() {
+    if (cacheValid_) return clientBounds_;
+    VxRect r = VxUnit::GetClientBounds();
+    double width = lineWidth_;
+    if (document_ != nullptr && document_->ZoomLineWidth()) width *= document_->Zoom();
+    double margin = width / 2 * 10;
+    r.Inflate(margin, margin);
+    r.right += 1;
+    r.bottom += 1;
+    clientBounds_ = r;
+    cacheValid_ = true;
+    return r;
+}
+
+int VxFilledUnit::ReadXmlAttribute(std::u16string_view name, std::u16string_view value) {
+    if (SameName(name, u"linetype")) {
+        int32_t v = LeadingInt(value);
+        lineType_ = v < 0 ? 1 : static_cast<uint8_t>(v);
+    } else if (SameName(name, u"linewidth")) {
+        double v = 0;
+        ParseNumberPrefix(value, v);
+        lineWidth_ = v < 0 ? 1.0 : v;
+    } else if (SameName(name, u"linecolor")) {
+        lineColor_ = ReadColor(value, 0);
+    } else if (SameName(name, u"backcolor")) {
+        backColor_ = ReadColor(value, 0xFFFFFF);
+    } else if (SameName(name, u"frontcolor")) {
+        frontColor_ = ReadColor(value, 0);
+    } else if (SameName(name, u"pattern")) {
+        int32_t v = LeadingInt(value);
+        pattern_ = v < 0 || v > 255 ? 1 : static_cast<uint8_t>(v);
+    } else {
+        return VxUnit::ReadXmlAttribute(name, value);
+    }
+    return 0;
+}
+
+void VxFilledUnit::WriteXmlAttributes(VxXmlNode& node) const {
+    VxUnit::WriteXmlAttributes(node);
+    if (lineType_ != 1) node.AddIntAttr(u"linetype", lineType_);
+    if (lineWidth_ != 1.0) node.AddDoubleAttr(u"linewidth", lineWidth_);
+    if (lineColor_ != 0) node.AddStringAttr(u"linecolor", ColorText(lineColor_));
+    if (backColor_ != 0xFFFFFF) node.AddStringAttr(u"backcolor", ColorText(backColor_));
+    if (frontColor_ != 0) node.AddStringAttr(u"frontcolor", ColorText(frontColor_));
+    if (pattern_ != 0) node.AddIntAttr(u"pattern", pattern_);
+}
+
+int VxFilledUnit::ReadBinaryAttribute(VxBinaryCursor& cursor) {
+    const VxBinaryCursor start = cursor;
+    uint16_t tag = 0, word = 0;
+    int32_t i32 = 0;
+    double d = 0;
+    if (!cursor.ReadWord(tag)) return kErrReadFileFail;
+    bool ok = true;
+    switch (tag) {
+    case kTagLineType: ok = cursor.ReadWord(word); if (ok) lineType_ = static_cast<uint8_t>(word); break;
+    case kTagPattern: ok = cursor.ReadWord(word); if (ok) pattern_ = static_cast<uint8_t>(word); break;
+    case kTagLineWidth:
+        ok = cursor.ReadDouble(d);
+        if (ok) lineWidth_ = std::isfinite(d) && d >= 0 ? d : 1.0;
+        break;
+    case kTagLineColor: ok = cursor.ReadInt(i32); if (ok) lineColor_ = i32; break;
+    case kTagBackColor: ok = cursor.ReadInt(i32); if (ok) backColor_ = i32; break;
+    case kTagFrontColor: ok = cursor.ReadInt(i32); if (ok) frontColor_ = i32; break;
+    default:
+        cursor = start;
+        return VxUnit::ReadBinaryAttribute(cursor);
+    }
+    if (!ok) {
+        cursor = start;
+        return kErrReadFileFail;
+    }
+    return 0;
+}
+
+void VxFilledUnit::WriteBinaryAttributes(VxStringBuffer& buffer) const {
+    VxUnit::WriteBinaryAttributes(buffer);
+    if (lineType_ != 1) buffer.AppendWord(kTagLineType), buffer.AppendWord(lineType_);
+    if (lineWidth_ != 1.0) buffer.AppendWord(kTagLineWidth), buffer.AppendDouble(lineWidth_);
+    if (lineColor_ != 0) buffer.AppendWord(kTagLineColor), buffer.AppendInt(lineColor_);
+    if (backColor_ != 0xFFFFFF) buffer.AppendWord(kTagBackColor), buffer.AppendInt(backColor_);
+    if (frontColor_ != 0) buffer.AppendWord(kTagFrontColor), buffer.AppendInt(frontColor_);
+    if (pattern_ != 0) buffer.AppendWord(kTagPattern), buffer.AppendWord(pattern_);
+}
+
+// --- outline path operations ------------------------------------------------------------
+
+namespace {
+
+bool StartsFigure(uint8_t kind) { return (kind & ~kPointClose) == kPointMoveTo; }
+
+double Distance(VxPoint a, VxPoint b) { return std::hypot(b.x - a.x, b.y - a.y); }
+
+}  // namespace
+
+double OutlineLength(const VxPoint* points, const uint8_t* kinds, int count, bool closed) {
+    double length = 0;
+    int figureStart = 0;
+    for (int i = 0; i < count; ++i) {
+        if (i == 0 || StartsFigure(kinds[i]))
+            figureStart = i;
+        else
+            length += Distance(points[i - 1], points[i]);
+        bool lastOfFigure = i + 1 == count || StartsFigure(kinds[i + 1]);
+        if (lastOfFigure && closed && i > figureStart) length += Distance(points[i], points[figureStart]);
+    }
+    return length;
+}
+
+std::vector<VxPoint> FlattenBezierRun(VxPoint p0, const VxPoint* run) {
+    // Uniform subdivision: enough steps that no chord is longer than about two units.
+    VxPoint p1 = run[0], p2 = run[1], p3 = run[2];
+    double polygon = Distance(p0, p1) + Distance(p1, p2) + Distance(p2, p3);
+    int steps = std::clamp(static_cast<int>(polygon / 2), 1, 256);
+    std::vector<VxPoint> out;
+    out.reserve(steps + 1);
+    for (int s = 0; s <= steps; ++s) {
+        double t = static_cast<double>(s) / steps, u = 1 - t;
+        double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
+        out.push_back({a * p0.x + b * p1.x + c * p2.x + d * p3.x, a * p0.y + b * p1.y + c * p2.y + d * p3.y});
+    }
+    return out;
+}
+
+int ForEachOutlineSegment(const VxPoint* points, const uint8_t* kinds, int count,
+                          const VxSegmentVisitor& visit) {
+    int figureStart = 0;
+    for (int i = 0; i < count; ++i) {
+        uint8_t kind = kinds[i];
+        if (StartsFigure(kind)) {
+            figureStart = i;
+        } else if ((kind & kPointBezier) && i > 0 && i + 2 < count) {
+            std::vector<VxPoint> flat = FlattenBezierRun(points[i - 1], points + i);
+            for (size_t k = 1; k < flat.size(); ++k)
+                if (visit(flat[k - 1].x, flat[k - 1].y, flat[k].x, flat[k].y)) return i - 1;
+            i += 2;
+            kind = kinds[i];
+        } else if (i > 0) {
+            if (visit(points[i - 1].x, points[i - 1].y, points[i].x, points[i].y)) return i - 1;
+        }
+        bool lastOfFigure = i + 1 >= count || StartsFigure(kinds[i + 1]);
+        if ((kind & kPointClose) && !StartsFigure(kind) && lastOfFigure &&
+            visit(points[i].x, points[i].y, points[figureStart].x, points[figureStart].y))
+            return i;
+    }
+    return -1;
+}
+
+bool SegmentMeetsBox(double x1, double y1, double x2, double y2, VxIntPoint point) {
+    constexpr double kTolerance = 5;
+    double left = point.x - kTolerance, right = point.x + kTolerance;
+    double top = point.y - kTolerance, bottom = point.y + kTolerance;
+    if (y1 > y2) std::swap(x1, x2), std::swap(y1, y2);
+    if (y1 > bottom || y2 < top) return false;
+    double xa = x1, xb = x2;
+    if (y2 != y1) {
+        double slope = (x2 - x1) / (y2 - y1);
+        if (y1 < top) xa = x1 + (top - y1) * slope;
+        if (y2 > bottom) xb = x1 + (bottom - y1) * slope;
+    }
+    if (xa > xb) std::swap(xa, xb);
+    return xb >= left && xa <= right;
+}
+
+}  // namespace vx

@@ -1,0 +1,107 @@
+// VxFilledUnit: the unit with an inside and an outline. It keeps the fill (pattern, front
+// and back colour) and the stroke (line type, width, colour) that texts, shapes and lines
+// share, reads and writes them as file attributes, and offers the outline path operations
+// that shapes and lines use for measuring and hit testing.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "engine/model/vx_unit.h"
+
+namespace vx {
+
+// Change codes of the fill and the stroke.
+enum VxFilledChangeCode : int32_t {
+    kChangeLineColor = 8,
+    kChangeBackColor = 9,
+    kChangePattern = 10,
+    kChangeLineType = 12,
+    kChangeLineWidth = 13,  // x width
+    kChangeFrontColor = 52,
+};
+
+// Point kinds of outlines and lines: the point types of a drawing path.
+enum VxPointKindBits : uint8_t {
+    kPointClose = 1,
+    kPointLineTo = 2,
+    kPointBezier = 4,
+    kPointMoveTo = 6,
+};
+
+class VxFilledUnit : public VxUnit {
+public:
+    explicit VxFilledUnit(VxDocument* document);
+
+    // A pattern from 1 to 253 (table patterns and gradients) fills the inside.
+    bool IsFilled() const { return pattern_ >= 1 && pattern_ <= 253; }
+
+    // Property operations: getters write the value, setters send the change code.
+    int GetBackColor(int32_t& value) const { value = backColor_; return 0; }
+    int SetBackColor(int32_t value);
+    int GetFrontColor(int32_t& value) const { value = frontColor_; return 0; }
+    int SetFrontColor(int32_t value);
+    int GetLineColor(int32_t& value) const { value = lineColor_; return 0; }
+    int SetLineColor(int32_t value);
+    int GetLineType(int32_t& value) const { value = lineType_; return 0; }
+    int SetLineType(int32_t value);
+    int GetLineWidth(double& value) const { value = lineWidth_; return 0; }
+    int SetLineWidth(double value);
+    int GetPattern(int32_t& value) const { value = pattern_; return 0; }
+    int SetPattern(int32_t value);
+
+    int32_t BackColor() const { return backColor_; }
+    int32_t FrontColor() const { return frontColor_; }
+    int32_t LineColor() const { return lineColor_; }
+    uint8_t LineType() const { return lineType_; }
+    double LineWidth() const { return lineWidth_; }
+    uint8_t Pattern() const { return pattern_; }
+
+    // Places the label children; shapes and lines override it.
+    virtual void LayoutLabels() {}
+
+    int ReadBinaryAttribute(VxBinaryCursor& cursor) override;
+    int ReadXmlAttribute(std::u16string_view name, std::u16string_view value) override;
+    void WriteBinaryAttributes(VxStringBuffer& buffer) const override;
+    void WriteXmlAttributes(VxXmlNode& node) const override;
+    bool ApplyChange(VxChange& change) override;
+    VxRect GetClientBounds() override;
+
+protected:
+    int32_t backColor_ = 0xFFFFFF;
+    int32_t frontColor_ = 0;
+    uint8_t pattern_ = 0;
+    uint8_t lineType_ = 1;
+    double lineWidth_ = 1.0;
+    int32_t lineColor_ = 0;
+
+private:
+    bool SendChange(VxChange change);
+};
+
+// One outline: points with a parallel array of kinds.
+struct VxOutline {
+    std::vector<VxPoint> points;
+    std::vector<uint8_t> kinds;
+    int Count() const { return static_cast<int>(points.size()); }
+};
+
+// The sum of the straight distances between consecutive points of each figure (bezier
+// points count as corners); closed joins each figure's last point to its first.
+double OutlineLength(const VxPoint* points, const uint8_t* kinds, int count, bool closed);
+
+// The flattened cubic segment from start through three bezier points (start included).
+std::vector<VxPoint> FlattenBezierRun(VxPoint start, const VxPoint* run);
+
+// Calls visit for each segment in order (bezier runs flattened, closing segments after the
+// closing point). Returns the index of the point where the first accepted segment starts,
+// -1 when visit never returned true.
+using VxSegmentVisitor = std::function<bool(double x1, double y1, double x2, double y2)>;
+int ForEachOutlineSegment(const VxPoint* points, const uint8_t* kinds, int count,
+                          const VxSegmentVisitor& visit);
+
+// The hit test of one segment against the 5-pixel box around a client point.
+bool SegmentMeetsBox(double x1, double y1, double x2, double y2, VxIntPoint point);
+
+}  // namespace vx
