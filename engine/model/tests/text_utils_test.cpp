@@ -131,6 +131,8 @@ TEST(TextUtilsTest, DecodeXmlBytesByDeclaredEncoding) {
         {"no declaration from the ANSI code page", "<a n=\"" + gbk + "\"/>", u"<a n=\"中\"/>"},
         {"invalid utf-8 becomes a replacement", "<?xml encoding=\"utf-8\"?><a n=\"\xC3\x28\"/>",
          u"<?xml encoding=\"utf-8\"?><a n=\"\uFFFD(\"/>"},
+        {"utf-8 byte-order mark before the declaration", "\xEF\xBB\xBF<?xml encoding=\"utf-8\"?><a n=\"" + chinese + "\"/>",
+         u"\uFEFF<?xml encoding=\"utf-8\"?><a n=\"中\"/>"},
         {"utf-16 as it stands", std::string("<\0a\0/\0>\0", 8), u"<a/>"},
         {"utf-16 lone surrogate kept", std::string("<\0\x00\xD8>\0", 6), u"<\xD800>"},
     };
