@@ -55,9 +55,18 @@ void host_serial_bind(void (*send_done)(), void (*receive)(int)) {
   serial_receive_fn = receive;
 }
 
+// Logs a failure once, not again while the same failure repeats (every exchange tries to
+// open a missing device again).
+static void serial_log(const std::string& text) {
+  static std::string last;
+  if (text == last) return;
+  last = text;
+  std::fprintf(stderr, "QVHMI serial: %s\n", text.c_str());
+}
+
 static int serial_open_locked(const std::string& path) {
   if (serial_port_open(&serial_device, path, serial_com5) != 0) {
-    std::fprintf(stderr, "QVHMI serial: %s\n", serial_port_error_text(&serial_device).c_str());
+    serial_log(serial_port_error_text(&serial_device));
     return 0;
   }
   return 1;
@@ -91,14 +100,14 @@ static int serial_exchange_run(int* count) {
   if (!serial_port_is_open(&serial_device) && !serial_open_locked(path)) return serial_result_open_failed;
   serial_port_discard_input(&serial_device);
   if (serial_port_write(&serial_device, serial_transmit, size_t(serial_transmit_length)) <= 0) {
-    std::fprintf(stderr, "QVHMI serial: %s\n", serial_port_error_text(&serial_device).c_str());
+    serial_log(serial_port_error_text(&serial_device));
     serial_port_close(&serial_device);  // the next exchange opens the device again
     return serial_result_write_failed;
   }
   std::memset(serial_worker_receive, 0, sizeof serial_worker_receive);
   int n = serial_port_read(&serial_device, serial_worker_receive, sizeof serial_worker_receive, serial_answer_timeouts);
   if (n < 0) {
-    std::fprintf(stderr, "QVHMI serial: %s\n", serial_port_error_text(&serial_device).c_str());
+    serial_log(serial_port_error_text(&serial_device));
     serial_port_close(&serial_device);
     return serial_result_no_answer;
   }
