@@ -1,0 +1,43 @@
+// Runs arbitrary text through the script engine. The first byte picks statement or
+// expression mode; the rest is the text, one byte per character (bytes from 128 up become
+// name characters, as the lexer treats every code from 127 up). Texts that could loop for
+// ever (WEND jumps back) or load outside libraries (EXTERN) are left out.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "engine/script/vx_script_engine.h"
+
+namespace {
+bool Contains(const std::u16string& text, const char* word) {
+    std::size_t n = std::char_traits<char>::length(word);
+    for (std::size_t i = 0; i + n <= text.size(); ++i) {
+        std::size_t k = 0;
+        for (; k < n; ++k) {
+            char16_t c = text[i + k];
+            if (c >= u'a' && c <= u'z') c = char16_t(c - 32);
+            if (c != static_cast<char16_t>(word[k])) break;
+        }
+        if (k == n) return true;
+    }
+    return false;
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0 || size > 4096) return 0;
+    std::u16string text;
+    for (size_t i = 1; i < size; ++i) text.push_back(data[i]);
+    if (Contains(text, "WEND") || Contains(text, "EXTERN")) return 0;
+    static bool quiet = [] {
+        vx::VxScriptHooksInUse().reportError = [](vx::VxDocument*, std::u16string_view) {};
+        return true;
+    }();
+    (void)quiet;
+    vx::VxScriptTable locals;
+    vx::VxScriptValue result;
+    vx::VxScriptEngine engine(nullptr, u"fuzz", nullptr, nullptr);
+    if (data[0] & 1) engine.Evaluate(text, nullptr, &locals, &result);
+    else engine.Run(text, nullptr, &locals, &result);
+    return 0;
+}
