@@ -3,6 +3,7 @@
 // restart, link end, format flash). The transport underneath is the libusb device or the
 // emulated panel; the run state is how the owner stops a transfer between pieces.
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -90,8 +91,8 @@ class UsbLink {
   const LinkTiming& Timing() const { return timing_; }
   void Pause(int ms) const;
 
-  int firmwareMark = '1';  // byte 4 of the last identification
-  bool busy = false;       // a download started by the owner runs
+  std::atomic<int> firmwareMark{'1'};  // byte 4 of the last identification
+  std::atomic<bool> busy{false};  // a download started by the owner runs
 
  private:
   void TimeOut(const char* text);
