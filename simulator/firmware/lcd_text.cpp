@@ -11,10 +11,6 @@ uint8_t gbk_font[gbk_font_size];
 
 using plot_fn = void (*)(uint32_t x, uint32_t y, uint32_t value, int32_t owner);
 
-static lcd_part_lookup_fn part_lookup = nullptr;
-void lcd_set_part_lookup(lcd_part_lookup_fn lookup) { part_lookup = lookup; }
-bool lcd_part(int32_t part, lcd_part_info* out) { return part_lookup != nullptr && part_lookup(part, out); }
-
 int font_ascii_glyph(uint8_t ch, bool front) {
   static const char punctuation[] = "[!,.;:\"?<>()- /{}#%&*@$";
   if (ch == '{') return 67;
