@@ -83,8 +83,8 @@ bool IsNameStart(char16_t c) {
 }
 bool IsNameChar(char16_t c) { return IsNameStart(c) || (c >= u'0' && c <= u'9'); }
 
-bool WordIs(std::u16string_view word, const char* keyword) {
-    std::size_t n = std::strlen(keyword);
+bool WordIs(std::u16string_view word, std::string_view keyword) {
+    std::size_t n = keyword.size();
     if (word.size() != n) return false;
     for (std::size_t i = 0; i < n; ++i) {
         char16_t c = word[i];
@@ -96,7 +96,7 @@ bool WordIs(std::u16string_view word, const char* keyword) {
 
 // Type words of EXTERN declarations; -1 for any other word.
 int TypeWord(std::u16string_view word) {
-    static const struct { const char* word; int code; } words[] = {
+    static const struct { std::string_view word; int code; } words[] = {
         {"INT", 1}, {"DOUBLE", 2}, {"BOOL", 3}, {"STRING", 4}, {"VAR", 6}, {"VOID", 0}};
     for (const auto& w : words)
         if (WordIs(word, w.word)) return w.code;
@@ -209,21 +209,33 @@ VxScriptTable::~VxScriptTable() {
     for (VxScriptValue* v : values_) VxScriptValue::Delete(v);
 }
 
+namespace {
+// Case-insensitive order of a stored name against a key; a null name sorts first.
+int CompareName(const char16_t* stored, std::u16string_view key) {
+    if (!stored) return -1;
+    std::size_t n = VxStringLength(stored);
+    std::size_t m = std::min(n, key.size());
+    for (std::size_t i = 0; i < m; ++i) {
+        char16_t a = stored[i], b = key[i];
+        if (a >= u'a' && a <= u'z') a = char16_t(a - 32);
+        if (b >= u'a' && b <= u'z') b = char16_t(b - 32);
+        if (a != b) return a < b ? -1 : 1;
+    }
+    return n == key.size() ? 0 : n < key.size() ? -1 : 1;
+}
+}  // namespace
+
 std::size_t VxScriptTable::LowerBound(std::u16string_view name) const {
-    std::u16string key(name);
-    return std::lower_bound(values_.begin(), values_.end(), key.c_str(),
-                            [](const VxScriptValue* v, const char16_t* k) {
-                                return VxCompareNames(v->name, k) < 0;
+    return std::lower_bound(values_.begin(), values_.end(), name,
+                            [](const VxScriptValue* v, std::u16string_view k) {
+                                return CompareName(v->name, k) < 0;
                             }) - values_.begin();
 }
 
 VxScriptValue* VxScriptTable::Find(std::u16string_view name) const {
     if (name.empty()) return nullptr;
     std::size_t i = LowerBound(name);
-    if (i < values_.size()) {
-        std::u16string key(name);
-        if (VxCompareNames(values_[i]->name, key.c_str()) == 0) return values_[i];
-    }
+    if (i < values_.size() && CompareName(values_[i]->name, name) == 0) return values_[i];
     return nullptr;
 }
 
@@ -709,7 +721,7 @@ int VxScriptEngine::ReadName() {
         if (WordIs(name, "OR")) return kOr;
         if (WordIs(name, "NOT")) return kNot;
         if (!expressionMode_) {
-            static const struct { const char* word; int kind; } words[] = {
+            static const struct { std::string_view word; int kind; } words[] = {
                 {"IF", kIf}, {"ELSE", kElse}, {"WHILE", kWhile}, {"WEND", kWend},
                 {"BREAK", kBreak}, {"END", kEnd}, {"RETURN", kReturn}, {"EXTERN", 0},
                 {"THEN", kThen}};
@@ -769,7 +781,7 @@ int VxScriptEngine::ResolveName(std::u16string_view name, bool afterDot) {
             object = nullptr;
         }
     } else {
-        if (locals_) found = locals_->Find(key.c_str());
+        if (locals_) found = locals_->Find(name);
         if (!found && thisUnit_ && hooks.scriptClassId) {
             int id = hooks.scriptClassId(thisUnit_);
             if (id == kVxClassElement) id = kVxClassSheet;
@@ -792,7 +804,7 @@ int VxScriptEngine::ResolveName(std::u16string_view name, bool afterDot) {
                 }
             }
         }
-        if (!found && locals_ != &VxScriptGlobals()) found = VxScriptGlobals().Find(key.c_str());
+        if (!found && locals_ != &VxScriptGlobals()) found = VxScriptGlobals().Find(name);
         if (!found) {
             if (assignFollows && locals_) {
                 auto* v = new VxScriptValue(key.c_str(), nullptr, kVxString, true);

@@ -1,0 +1,88 @@
+// Members reached through an object's class: property getters and setters called with the
+// object, a plain-value getter standing for its object, and properties without a setter.
+#include <gtest/gtest.h>
+
+#include "engine/script/vx_script_class.h"
+#include "engine/script/vx_script_engine.h"
+
+namespace vx {
+namespace {
+
+struct Params {
+    bool showGrid = true;
+    int32_t setterCalls = 0;
+};
+
+// Member callbacks take the class and the object before their own arguments.
+int32_t GetShowGrid(VxScriptClass*, Params* p) { return p->showGrid; }
+void SetShowGrid(VxScriptClass*, Params* p, int32_t on) {
+    p->showGrid = on != 0;
+    ++p->setterCalls;
+}
+
+class ParamsClass : public VxScriptClass {
+public:
+    ParamsClass() : VxScriptClass(kVxClassSystemParams) {
+        members_.Add(getter_ = new VxScriptValue(u"GetShowGrid", new VxScriptFunction(u"6", '3', reinterpret_cast<void*>(&GetShowGrid)), kVxFunction, true));
+        members_.Add(setter_ = new VxScriptValue(u"SetShowGrid", new VxScriptFunction(u"63", '0', reinterpret_cast<void*>(&SetShowGrid)), kVxFunction, true));
+        members_.Add(new VxScriptValue(u"ShowGrid", new VxScriptProperty(getter_, setter_), kVxProperty, true));
+        members_.Add(new VxScriptValue(u"ReadOnlyGrid", new VxScriptProperty(getter_, nullptr), kVxProperty, true));
+        VxRegisterScriptClass(this);
+    }
+    ~ParamsClass() override { VxUnregisterScriptClass(this); }
+    VxScriptValue* Lookup(void*, const char16_t* name, bool, bool*) override { return members_.Find(name); }
+    void FreeObject(void*) override {}
+    const char16_t* ToText(void*, char16_t*) override { return nullptr; }
+
+private:
+    VxScriptTable members_;
+    VxScriptValue* getter_;
+    VxScriptValue* setter_;
+};
+
+TEST(ScriptMemberTest, PropertiesCallTheirMembersWithTheObject) {
+    ParamsClass cls;
+    Params params;
+    // The global property whose getter is the plain object value, as SystemParams is.
+    VxScriptValue objectValue(nullptr, &params, kVxObjectBase + kVxClassSystemParams);
+    VxScriptGlobals().Add(new VxScriptValue(u"Params", new VxScriptProperty(&objectValue, nullptr), kVxProperty, true, true));
+    struct Case {
+        const char* label;
+        const char16_t* text;
+        int error;
+        const char16_t* value;
+        int setterCalls;
+    };
+    const Case cases[] = {
+        {"setter with object and value", u"Params.ShowGrid = false\nRETURN Params.ShowGrid", 0, u"false", 1},
+        {"getter any case", u"RETURN params.showgrid", 0, u"true", 0},
+        {"getter in an expression", u"RETURN NOT Params.ShowGrid AND true", 0, u"false", 0},
+        {"object has no setter", u"Params = 1", -1148, nullptr, 0},
+        {"property has no setter", u"Params.ReadOnlyGrid = false", -1148, nullptr, 0},
+        {"unknown member", u"RETURN Params.Nothing", -1118, nullptr, 0},
+        {"setter type checked", u"Params.ShowGrid = 'x'", -1107, nullptr, 0},
+        {"object compared with 0", u"RETURN Params <> 0", 0, u"true", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        params = Params{};
+        VxScriptTable locals;
+        VxScriptValue result;
+        VxScriptEngine engine(nullptr, u"test", nullptr, nullptr);
+        EXPECT_EQ(engine.Run(c.text, nullptr, &locals, &result), c.error);
+        if (c.error == 0) {
+            EXPECT_EQ(result.Text(), c.value);
+        }
+        EXPECT_EQ(params.setterCalls, c.setterCalls);
+    }
+    // The same path in expression mode, as a property path is read.
+    VxScriptTable locals;
+    VxScriptValue result;
+    VxScriptEngine engine(nullptr, u"test", nullptr, nullptr);
+    EXPECT_EQ(engine.Evaluate(u"Params.ShowGrid", nullptr, &locals, &result), 0);
+    EXPECT_EQ(result.type, kVxBool);
+    VxScriptGlobals().Remove(u"Params");
+}
+
+}  // namespace
+}  // namespace vx
