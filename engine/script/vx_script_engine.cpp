@@ -307,7 +307,10 @@ VxScriptEngine::VxScriptEngine(VxDocument* document, const char16_t* programName
     stack_[0].type = kEos;
 }
 
-VxScriptEngine::~VxScriptEngine() { PopTo(-1); }
+VxScriptEngine::~VxScriptEngine() {
+    PopTo(-1);
+    DropTemporaries();
+}
 
 int VxScriptEngine::Run(std::u16string_view text, VxUnit* thisUnit, VxScriptTable* locals,
                         VxScriptValue* resultRecord) {
@@ -373,6 +376,7 @@ int VxScriptEngine::Start(std::u16string_view text, VxUnit* thisUnit, VxScriptTa
         }
     }
     PopTo(0);
+    DropTemporaries();
     if (error_) Report();
     addresses_.clear();
     return error_;
@@ -422,6 +426,19 @@ bool VxScriptEngine::Push(int type, VxScriptPayload payload, bool owned) {
     SetValue(stack_[top_], type, payload, owned);
     symbols_[top_] = nullptr;
     return true;
+}
+
+void VxScriptEngine::KeepTemporary(int index) {
+    VxScriptValue& e = stack_[index];
+    if (!e.owned || !VxIsObjectType(e.type)) return;
+    auto* kept = new VxScriptValue(nullptr, e.payload.obj, e.type, true);
+    e.owned = 0;
+    temporaries_.push_back(kept);
+}
+
+void VxScriptEngine::DropTemporaries() {
+    for (VxScriptValue* v : temporaries_) VxScriptValue::Delete(v);
+    temporaries_.clear();
 }
 
 bool VxScriptEngine::PushOperator(int code, int32_t extra) {
@@ -773,6 +790,7 @@ int VxScriptEngine::ResolveName(std::u16string_view name, bool afterDot) {
             error_ = kENoDot;
             return 0;
         }
+        KeepTemporary(top_ - 1);
         if (standsAlone || (found->type != kVxFunction && found->type != kVxProperty)) {
             // The found value takes the place of the object and the dot.
             PopTo(top_ - 2);
@@ -937,13 +955,19 @@ bool VxScriptEngine::Apply(int p, int incoming) {
     case kRParen: error_ = s == kRParen ? kEBracket : kESyntax; return true;
     case kDot: ApplyDot(p); return false;
     case kEos:
-        if (!expressionMode_) PopTo(0);
+        if (!expressionMode_) {
+            PopTo(0);
+            DropTemporaries();
+        }
         tokenIndex_ = 0;
         lastKeyword_ = 0;
         return true;
     case kCtrl:
         ApplyControl(p);
-        if (!expressionMode_) PopTo(0);
+        if (!expressionMode_) {
+            PopTo(0);
+            DropTemporaries();
+        }
         tokenIndex_ = 0;
         lastKeyword_ = 0;
         return true;
@@ -1005,6 +1029,12 @@ void VxScriptEngine::ApplyIndex(int p) {
     bool assignTarget = !expressionMode_ && p - 1 == 1 && NextIsAssign();
     if (target.type == kVxObjectBase + kVxClassList && target.payload.obj) {
         auto* list = static_cast<VxScriptList*>(target.payload.obj);
+        // A list made by the statement itself (a call result) dies with its stack entry.
+        bool temporary = &target == &stack_[p - 1] && target.owned;
+        if (assignTarget && temporary) {
+            error_ = kESetValue;
+            return;
+        }
         if (assignTarget) {
             // Growing is bounded so that a huge index is an error, not an exhausted memory.
             if (index < 0 || index >= kVxMaxListSize) {
@@ -1023,11 +1053,13 @@ void VxScriptEngine::ApplyIndex(int p) {
             return;
         }
         VxScriptValue* e = list->items[index];
-        VxScriptValue copy;
-        copy.type = e->type;
-        copy.payload = e->payload;
+        int32_t type = e->type;
+        VxScriptPayload payload = e->payload;
+        // From a temporary list the element's payload moves out before the list is freed.
+        bool owned = temporary && e->owned;
+        if (owned) e->owned = 0;
         PopTo(p - 2);
-        Push(copy.type, copy.payload, false);
+        Push(type, payload, owned);
         return;
     }
     if (target.type == kVxString) {

@@ -185,6 +185,11 @@ private:
     bool eosAtEnd_ = false;        // the last end of statement was the end of the text
     std::size_t whilePos_ = 0;     // where the WHILE word of this statement starts
     int nesting_ = 0;              // nesting of this engine among running engines
+    // Objects that a statement made and then walked into (a call result followed by a
+    // member): kept until the statement ends, since the values taken from them borrow.
+    std::vector<VxScriptValue*> temporaries_;
+    void KeepTemporary(int index);
+    void DropTemporaries();
     std::vector<void*> addresses_; // real addresses behind the handles of "@name"
     std::u16string report_;
     std::u16string errorStatement_; // the failing statement when it ran inside an "&" text

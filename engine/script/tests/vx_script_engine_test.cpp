@@ -208,6 +208,8 @@ TEST_F(ScriptEngineTest, CasesOfTheLanguage) {
         {"list fraction", u"a = Array(2)\nRETURN a[1.5]", false, -1115, nullptr, -1},
         {"list negative double", u"a = Array(2)\nRETURN a[-1.0]", false, -1115, nullptr, -1},
         {"list huge index", u"a = Array(2)\na[2000000000] = 1", false, -1111, nullptr, -1},
+        {"element of a call result", u"RETURN Array(3)[2]", false, 0, u"0", kVxInt},
+        {"assign into a call result", u"Array(3)[1] = 5", false, -1125, nullptr, -1},
         {"index of int", u"x = 1\nRETURN x[0]", false, -1115, nullptr, -1},
         // calls
         {"native call", u"RETURN Mod(7, 3)", false, 0, u"1", kVxInt},

@@ -20,18 +20,27 @@ void SetShowGrid(VxScriptClass*, Params* p, int32_t on) {
     ++p->setterCalls;
 }
 
+// A new object that the interpreter owns.
+Params* MakeParams() {
+    g_vxResultType = kVxObjectBase + kVxClassSystemParams;
+    g_vxResultOwned = true;
+    return new Params;
+}
+
 class ParamsClass : public VxScriptClass {
 public:
     ParamsClass() : VxScriptClass(kVxClassSystemParams) {
         members_.Add(getter_ = new VxScriptValue(u"GetShowGrid", new VxScriptFunction(u"6", '3', reinterpret_cast<void*>(&GetShowGrid)), kVxFunction, true));
         members_.Add(setter_ = new VxScriptValue(u"SetShowGrid", new VxScriptFunction(u"63", '0', reinterpret_cast<void*>(&SetShowGrid)), kVxFunction, true));
         members_.Add(new VxScriptValue(u"ShowGrid", new VxScriptProperty(getter_, setter_), kVxProperty, true));
+        int32_t limit = 7;
+        members_.Add(new VxScriptValue(u"Limit", &limit, kVxInt));
         members_.Add(new VxScriptValue(u"ReadOnlyGrid", new VxScriptProperty(getter_, nullptr), kVxProperty, true));
         VxRegisterScriptClass(this);
     }
     ~ParamsClass() override { VxUnregisterScriptClass(this); }
     VxScriptValue* Lookup(void*, const char16_t* name, bool, bool*) override { return members_.Find(name); }
-    void FreeObject(void*) override {}
+    void FreeObject(void* object) override { delete static_cast<Params*>(object); }
     const char16_t* ToText(void*, char16_t*) override { return nullptr; }
 
 private:
@@ -45,6 +54,7 @@ TEST(ScriptMemberTest, PropertiesCallTheirMembersWithTheObject) {
     Params params;
     // The global property whose getter is the plain object value, as SystemParams is.
     VxScriptValue objectValue(nullptr, &params, kVxObjectBase + kVxClassSystemParams);
+    VxAddScriptFunction(u"MakeParams", u"", '6', reinterpret_cast<void*>(&MakeParams));
     VxScriptGlobals().Add(new VxScriptValue(u"Params", new VxScriptProperty(&objectValue, nullptr), kVxProperty, true, true));
     struct Case {
         const char* label;
@@ -61,6 +71,8 @@ TEST(ScriptMemberTest, PropertiesCallTheirMembersWithTheObject) {
         {"property has no setter", u"Params.ReadOnlyGrid = false", -1148, nullptr, 0},
         {"unknown member", u"RETURN Params.Nothing", -1118, nullptr, 0},
         {"setter type checked", u"Params.ShowGrid = 'x'", -1107, nullptr, 0},
+        {"member of a new object", u"RETURN MakeParams().Limit + 1", 0, u"8", 0},
+        {"property of a new object", u"x = MakeParams().ShowGrid\nRETURN x", 0, u"true", 0},
         {"object compared with 0", u"RETURN Params <> 0", 0, u"true", 0},
     };
     for (const Case& c : cases) {
