@@ -296,3 +296,26 @@ TEST_F(ScriptEngineTest, ReportNamesStatementMessageAndPlace) {
 
 }  // namespace
 }  // namespace vx
+
+namespace vx {
+namespace {
+
+// Locals that the caller keeps: a string-only user property and values the run changes.
+TEST_F(ScriptEngineTest, CallerLocalsKeepTheirRules) {
+    VxScriptTable locals;
+    locals.Add(new VxScriptValue(u"caption", VxAllocString(u"a"), kVxString, true, false, true));
+    VxScriptValue result;
+    VxScriptEngine engine(nullptr, u"p", nullptr, nullptr);
+    EXPECT_EQ(engine.Run(u"caption = 5", nullptr, &locals, &result), -1107);
+    EXPECT_EQ(engine.Run(u"caption = 'b' + 'c'\nn = 3", nullptr, &locals, &result), 0);
+    EXPECT_EQ(locals.Find(u"CAPTION")->Text(), u"bc");
+    EXPECT_TRUE(locals.Find(u"caption")->stringOnly);
+    EXPECT_EQ(locals.Find(u"n")->type, kVxInt);
+    // The result record of an expression owns its text even when it names a variable.
+    EXPECT_EQ(engine.Evaluate(u"caption", nullptr, &locals, &result), 0);
+    EXPECT_NE(result.payload.s, locals.Find(u"caption")->payload.s);
+    EXPECT_TRUE(result.owned);
+}
+
+}  // namespace
+}  // namespace vx
