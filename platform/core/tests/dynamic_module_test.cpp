@@ -65,9 +65,9 @@ TEST(DynamicModule, FailuresNameTheFile) {
   kv::test::WriteFile(temp / "Broken.so", "not an ELF file");
   struct Case { const char* name; std::string file; bool byPath; };
   const Case cases[] = {
-      {"missing module", "Valdrex.dll", false},
-      {"name leaving the program folder", "../Valdrex.dll", false},
-      {"absolute name", "/usr/lib/Valdrex.dll", false},
+      {"missing module", "kv_no_such_module.dll", false},
+      {"name leaving the program folder", "../kv_test_module.dll", false},
+      {"absolute name", std::string(KV_PROGRAM_DIR) + "/kv_test_module.dll", false},
       {"not a shared object", temp / "Broken.so", true},
       {"folder", temp.path().string(), true},
   };
