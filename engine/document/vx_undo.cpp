@@ -7,43 +7,59 @@
 
 namespace vx {
 
-VxUndoStack::VxUndoStack() : VxList(1000, false) {}
-
 VxUndoStack::~VxUndoStack() { Clear(true); }
+
+int VxUndoStack::OpenDelta(const VxChange* r) {
+    if (r == nullptr) return 0;
+    if (r->code == kChangeGroupEnd) return 1;     // begin marker
+    if (r->code == kChangeGroupBegin) return -1;  // end marker
+    return 0;
+}
 
 void VxUndoStack::Account(const VxChange* r, int sign) {
     if (r == nullptr) return;
     totalSize_ += sign * static_cast<int64_t>(r->Size());
-    if (r->code == kChangeGroupEnd) openGroups_ += sign;        // begin marker
-    if (r->code == kChangeGroupBegin) openGroups_ -= sign;      // end marker
+    openGroups_ += sign * OpenDelta(r);
 }
 
-void VxUndoStack::DeleteItem(void* item) {
-    auto* r = static_cast<VxChange*>(item);
+void VxUndoStack::Free(VxChange* r) {
     if (r == nullptr) return;
     r->Clear();
     delete r;
 }
 
-int VxUndoStack::Add(void* item) {
-    Account(static_cast<VxChange*>(item), 1);
-    return VxList::Add(item);
+VxChange* VxUndoStack::At(int index) const {
+    if (index < 0 || index >= Count()) return nullptr;
+    return items_[static_cast<size_t>(index)];
 }
 
-void VxUndoStack::Insert(void* item, int index) {
-    if (index < 0 || index > Count()) return;
-    Account(static_cast<VxChange*>(item), 1);
-    VxList::Insert(item, index);
+void VxUndoStack::Add(VxChange* record) {
+    if (record == nullptr) return;
+    Account(record, 1);
+    items_.push_back(record);
 }
 
 void VxUndoStack::Extract(int index) {
     if (index < 0 || index >= Count()) return;
     Account(At(index), -1);
-    VxList::Extract(index);
+    items_.erase(items_.begin() + index);
+}
+
+void VxUndoStack::Delete(int index) {
+    VxChange* r = At(index);
+    if (r == nullptr) return;
+    Extract(index);
+    Free(r);
 }
 
 void VxUndoStack::Clear(bool deleteItems) {
-    VxList::Clear(deleteItems);
+    if (deleteItems)
+        while (!items_.empty()) {
+            VxChange* r = items_.back();
+            items_.pop_back();
+            Free(r);
+        }
+    items_.clear();
     totalSize_ = 0;
     openGroups_ = 0;
 }
@@ -101,11 +117,13 @@ bool VxUndoStack::Push(VxChange* n, int32_t sizeLimit) {
         if (merged) return false;
     }
     if (static_cast<uint64_t>(totalSize_) > static_cast<uint32_t>(sizeLimit) && openGroups_ == 0) {
-        while (Count() > 0) {
+        // Everything older than the oldest complete compound change goes, and that
+        // compound change itself; a stack without compound changes is emptied.
+        while (!items_.empty()) {
             Delete(0);
             if (openGroups_ != 0) break;
         }
-        while (Count() > 0 && openGroups_ < 0) Delete(0);
+        while (!items_.empty() && openGroups_ < 0) Delete(0);
     }
     Add(n);
     return true;

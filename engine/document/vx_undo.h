@@ -3,26 +3,32 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 
 #include "engine/model/vx_change.h"
-#include "engine/model/vx_list.h"
 
 namespace vx {
 
 class VxDocument;
 
 // A stack of owned change records that keeps their total size and the number of open
-// compound changes (begin markers minus end markers).
-class VxUndoStack : public VxList {
+// compound changes (begin markers minus end markers). Kept in a deque so that evicting
+// the oldest records at the size limit does not shift the whole stack.
+class VxUndoStack {
 public:
-    VxUndoStack();
-    ~VxUndoStack() override;
+    VxUndoStack() = default;
+    VxUndoStack(const VxUndoStack&) = delete;
+    VxUndoStack& operator=(const VxUndoStack&) = delete;
+    ~VxUndoStack();
 
-    void DeleteItem(void* item) override;
-    int Add(void* item) override;
-    void Insert(void* item, int index) override;
-    void Extract(int index) override;
-    void Clear(bool deleteItems) override;
+    // Adds a record on top without merging or eviction (the stack owns it).
+    void Add(VxChange* record);
+    // Takes the record at index out without freeing it; nothing out of range.
+    void Extract(int index);
+    // Extracts and frees the record at index.
+    void Delete(int index);
+    // Empties the stack, freeing the records when asked.
+    void Clear(bool deleteItems);
 
     // Pushes a record, merging it into the newest one where the rules allow and evicting
     // the oldest records over the size limit. Returns true when the stack kept the record;
@@ -30,14 +36,18 @@ public:
     bool Push(VxChange* record, int32_t sizeLimit);
     // Removes and returns the newest record (the caller owns it); null when empty.
     VxChange* Pop();
-    VxChange* Top() const { return static_cast<VxChange*>(Item(Count() - 1)); }
-    VxChange* At(int index) const { return static_cast<VxChange*>(Item(index)); }
+    int Count() const { return static_cast<int>(items_.size()); }
+    VxChange* Top() const { return items_.empty() ? nullptr : items_.back(); }
+    VxChange* At(int index) const;
     int64_t TotalSize() const { return totalSize_; }
     int32_t OpenGroups() const { return openGroups_; }
 
 private:
     void Account(const VxChange* record, int sign);
+    static int OpenDelta(const VxChange* record);
+    static void Free(VxChange* record);
 
+    std::deque<VxChange*> items_;
     int64_t totalSize_ = 0;
     int32_t openGroups_ = 0;
 };

@@ -65,7 +65,8 @@ TEST(VxElementTest, ReparentingRefusesCyclesAndSecondParents) {
     ASSERT_TRUE(sheet->AppendUnit(inner));
     EXPECT_EQ(inner->Parent(), sheet);
     EXPECT_TRUE(inner->IsInside(sheet));
-    EXPECT_FALSE(sheet->RemoveUnit(Box(&doc, 0, 0, 0, 0))) << "not a child";
+    VxUnit loose(&doc);
+    EXPECT_FALSE(sheet->RemoveUnit(&loose)) << "not a child";
 }
 
 TEST(VxElementTest, EnsureUniqueNameUsesTypeOrStem) {
