@@ -80,12 +80,10 @@ private:
     bool SendChange(VxChange change);
 };
 
-// One outline: points with a parallel array of kinds.
-struct VxOutline {
-    std::vector<VxPoint> points;
-    std::vector<uint8_t> kinds;
-    int Count() const { return static_cast<int>(points.size()); }
-};
+// Attribute names are matched without regard to case.
+bool VxAttributeNameIs(std::u16string_view name, std::u16string_view expected);
+// A decimal integer at the start of a text (its leading numeric part); no number reads 0.
+int32_t VxLeadingInt(std::u16string_view text);
 
 // The sum of the straight distances between consecutive points of each figure (bezier
 // points count as corners); closed joins each figure's last point to its first.

@@ -1,0 +1,302 @@
+// Line units: the points text (reading rules, errors, round trip), point edits and
+// attribute changes through the hub with exact undo, path reversal, resizing of the
+// bounds, and the line's attributes in XML and binary form.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "engine/control/vx_errors.h"
+#include "engine/model/tests/unit_fixture.h"
+#include "engine/model/vx_binary_cursor.h"
+#include "engine/model/vx_line.h"
+#include "engine/model/vx_string_buffer.h"
+#include "engine/model/vx_xml.h"
+
+namespace vx {
+namespace {
+
+std::string Narrow(std::u16string_view text) { return std::string(text.begin(), text.end()); }
+
+std::string KindsOf(const VxLine& line) {
+    std::string out;
+    for (uint8_t k : line.Kinds()) out += std::to_string(k);
+    return out;
+}
+
+TEST(LinePoints, NewLineHasOneMoveToPoint) {
+    VxLine line(nullptr);
+    ASSERT_EQ(line.PointCount(), 1);
+    EXPECT_EQ(line.Kinds()[0], kPointMoveTo);
+    EXPECT_EQ(line.Right() - line.Left(), 0);
+    EXPECT_EQ(Narrow(line.FormatPoints()), "0,0,6");
+}
+
+TEST(LinePoints, ReadingTheText) {
+    struct Case {
+        const char* name;
+        std::u16string text;
+        int rc;
+        const char* points;  // the text written back; the previous points when ignored
+        const char* kinds;
+    };
+    const Case cases[] = {
+        {"closed figure", u"0,0,6 100,0,2 100,50,3", 0, "0,0,6 100,0,2 100,50,3", "623"},
+        {"first point becomes move-to", u"1,2,2 3,4,2", 0, "1,2,6 3,4,2", "62"},
+        {"kind keeps its low four bits", u"0,0,6 5,5,20", 0, "0,0,6 5,5,4", "64"},
+        {"missing kind reads 0", u"0,0 5,5 1,1,2", 0, "0,0,6 5,5,0", "60"},
+        {"line breaks separate tokens", u"0,0,6\r\n12.5,-3,2", 0, "0,0,6 12.5,-3,2", "62"},
+        {"one comma is ignored", u"10,10", 0, "7,7,6", "6"},
+        {"odd commas are ignored", u"1,2,2 3,4", 0, "7,7,6", "6"},
+        {"no comma is ignored", u"12", 0, "7,7,6", "6"},
+        {"token without comma", u"1,2,2 x 3,4,2", kErrReadLinePoints, "7,7,6", "6"},
+        {"fewer tokens than commas promise", u"1,2,3,4,5 6,7,8", 0, "1,2,6 6,7,8", "68"},
+    };
+    for (const Case& c : cases) {
+        VxLine line(nullptr);
+        ASSERT_EQ(line.ReadPointsText(u"7,7,6"), 0);
+        EXPECT_EQ(line.ReadPointsText(c.text), c.rc) << c.name;
+        EXPECT_EQ(Narrow(line.FormatPoints()), c.points) << c.name;
+        EXPECT_EQ(KindsOf(line), c.kinds) << c.name;
+    }
+}
+
+TEST(LinePoints, BoundsFollowThePoints) {
+    VxLine line(nullptr);
+    ASSERT_EQ(line.ReadPointsText(u"0,0,6 100,0,2 100,50,3"), 0);
+    EXPECT_EQ(line.Left(), 0);
+    EXPECT_EQ(line.Top(), 0);
+    EXPECT_EQ(line.Right(), 100);
+    EXPECT_EQ(line.Bottom(), 50);
+}
+
+TEST(LineFiles, XmlAttributesAndRanges) {
+    struct Case {
+        const char16_t* attribute;
+        const char16_t* value;
+        std::function<int32_t(const VxLine&)> read;
+        int32_t expected;
+    };
+    auto get = [](int (VxLine::*getter)(int32_t&) const) {
+        return [getter](const VxLine& l) { int32_t v = -1; (l.*getter)(v); return v; };
+    };
+    const Case cases[] = {
+        {u"startarrow", u"300", get(&VxLine::GetStartArrow), 0},
+        {u"endarrow", u"12", get(&VxLine::GetEndArrow), 12},
+        {u"lineiconlocation", u"3", get(&VxLine::GetLineIconLocation), 0},
+        {u"lineiconlocation", u"2", get(&VxLine::GetLineIconLocation), 2},
+        {u"linkmode", u"-1", get(&VxLine::GetLinkMode), 0},
+        {u"LinkMode", u"3", get(&VxLine::GetLinkMode), 3},
+        {u"endcap", u"2", get(&VxLine::GetEndCap), 0},
+        {u"fillmode", u"1", get(&VxLine::GetFillMode), 1},
+    };
+    for (const Case& c : cases) {
+        VxLine line(nullptr);
+        EXPECT_EQ(line.ReadXmlAttribute(c.attribute, c.value), 0);
+        EXPECT_EQ(c.read(line), c.expected) << Narrow(c.attribute) << "=" << Narrow(c.value);
+    }
+    VxLine line(nullptr);
+    EXPECT_EQ(line.ReadXmlAttribute(u"points", u"1,1,6 q"), 0) << "odd commas: ignored";
+    EXPECT_EQ(line.ReadXmlAttribute(u"points", u"1,1,6 q 2,2,2"), kErrReadLinePoints);
+}
+
+void Decorate(VxLine& line) {
+    line.ReadXmlAttribute(u"points", u"0,0,6 12.5,3,4 20,1e-7,4 30,0,4 40,-10,3 0,100,6 5,5,2");
+    line.SetStartArrow(3);
+    line.SetEndArrow(4);
+    line.SetEndCap(1);
+    line.SetLineIcon(5);
+    line.SetLineIconLocation(2);
+    line.SetJoinIcon(6);
+    line.SetLineOffset(1.5);
+    line.SetFillMode(1);
+    line.SetLinkMode(3);
+    line.SetLineColor(0xFF);
+}
+
+void ExpectSameLine(const VxLine& a, const VxLine& b) {
+    EXPECT_EQ(a.FormatPoints(), b.FormatPoints());
+    EXPECT_EQ(a.Points()[2].y, b.Points()[2].y) << "coordinates come back exactly";
+    EXPECT_EQ(a.Bottom(), b.Bottom());
+    for (auto getter : {&VxLine::GetStartArrow, &VxLine::GetEndArrow, &VxLine::GetEndCap, &VxLine::GetLineIcon,
+                        &VxLine::GetLineIconLocation, &VxLine::GetJoinIcon, &VxLine::GetFillMode,
+                        &VxLine::GetLinkMode}) {
+        int32_t x = -1, y = -2;
+        (a.*getter)(x);
+        (b.*getter)(y);
+        EXPECT_EQ(x, y);
+    }
+    EXPECT_EQ(a.LineColor(), b.LineColor());
+    double x = 0, y = 0;
+    a.GetLineOffset(x);
+    b.GetLineOffset(y);
+    EXPECT_EQ(x, y);
+}
+
+TEST(LineFiles, XmlAndBinaryRoundTrip) {
+    VxLine source(nullptr);
+    Decorate(source);
+
+    VxXmlNode node;
+    source.WriteXmlAttributes(node);
+    ASSERT_GT(node.AttributeCount(), 0);
+    const VxXmlNode* points = node.Attribute(node.AttributeCount() - 1);
+    EXPECT_EQ(points->Name(), u"points") << "written last";
+    VxLine fromXml(nullptr);
+    ASSERT_EQ(fromXml.LoadFromXml(node), 0);
+    ExpectSameLine(source, fromXml);
+    EXPECT_EQ(fromXml.Type(), u"line") << "an empty type becomes line";
+
+    VxStringBuffer buffer;
+    source.WriteBinary(buffer);
+    VxBinaryCursor cursor(buffer.Text());
+    VxLine fromBinary(nullptr);
+    ASSERT_EQ(fromBinary.ReadBinary(cursor), 0);
+    ExpectSameLine(source, fromBinary);
+}
+
+TEST(LineFiles, DamagedBinaryPointsAreRefused) {
+    struct Case {
+        const char* name;
+        int32_t count;
+        int pointsFollowing;
+    };
+    const Case cases[] = {
+        {"count zero", 0, 0},
+        {"negative count", -5, 1},
+        {"count beyond the data", 2000000000, 2},
+    };
+    for (const Case& c : cases) {
+        VxStringBuffer buffer;
+        buffer.AppendWord(77);
+        buffer.AppendInt(c.count);
+        for (int i = 0; i < c.pointsFollowing; ++i) buffer.AppendDouble(1), buffer.AppendDouble(2), buffer.AppendWord(2);
+        VxBinaryCursor cursor(buffer.Text());
+        VxLine line(nullptr);
+        EXPECT_EQ(line.ReadBinaryAttribute(cursor), kErrReadFileFail) << c.name;
+        EXPECT_EQ(line.PointCount(), 1) << c.name;
+    }
+}
+
+TEST(LinePoints, ReversalKeepsSegmentsAndClosing) {
+    struct Case {
+        const char* name;
+        std::u16string points;
+        const char* reversed;
+    };
+    const Case cases[] = {
+        {"bezier then closing line", u"0,0,6 10,0,4 20,0,4 30,0,4 40,0,3", "40,0,6 30,0,2 20,0,4 10,0,4 0,0,5"},
+        {"two open figures", u"0,0,6 1,0,2 5,5,6 6,5,2 7,5,2", "7,5,6 6,5,2 5,5,2 1,0,6 0,0,2"},
+        {"closed first figure", u"0,0,6 1,0,2 1,1,3 5,5,6 6,5,2", "6,5,6 5,5,2 1,1,6 1,0,2 0,0,3"},
+    };
+    for (const Case& c : cases) {
+        VxLine line(nullptr);
+        ASSERT_EQ(line.ReadPointsText(c.points), 0);
+        line.ReversePath();
+        EXPECT_EQ(Narrow(line.FormatPoints()), c.reversed) << c.name;
+        line.ReversePath();
+        EXPECT_EQ(line.FormatPoints(), c.points) << c.name << ": reversing twice gives the path back";
+    }
+}
+
+using LineEditTest = testing::SheetFixture;
+
+// Every attribute the line writes, its bounds and origin included.
+std::string Snapshot(const VxLine& line) {
+    VxXmlNode node;
+    line.WriteXmlAttributes(node);
+    std::string out;
+    for (int i = 0; i < node.AttributeCount(); ++i)
+        out += Narrow(node.Attribute(i)->Name()) + "=" + Narrow(*node.Attribute(i)->Text()) + " ";
+    for (double v : {line.Left(), line.Top(), line.Right(), line.Bottom(), line.XOrigin(), line.YOrigin()})
+        out += std::to_string(v) + " ";
+    return out;
+}
+
+TEST_F(LineEditTest, EditsAreUndoneExactly) {
+    struct Case {
+        const char* name;
+        std::function<void(VxLine&)> edit;
+    };
+    const Case cases[] = {
+        {"move point", [](VxLine& l) { l.MovePoint(1, 250.25, -40); }},
+        {"insert point", [](VxLine& l) { l.InsertPoint(1, 5, 5, kPointLineTo); }},
+        {"delete point", [](VxLine& l) { l.DeletePoint(0); }},
+        {"point kind", [](VxLine& l) { l.SetPointKind(2, kPointLineTo | kPointClose); }},
+        {"reverse", [](VxLine& l) { l.ReversePath(); }},
+        {"shrink count", [](VxLine& l) { l.SetPointCount(1); }},
+        {"grow count", [](VxLine& l) { l.SetPointCount(8); }},
+        {"resize bounds", [](VxLine& l) { l.put_Width(50); }},
+        {"move", [](VxLine& l) { l.MoveBy(3, 4); }},
+        {"move inside frame", [](VxLine& l) { l.put_Left(30); }},
+        {"start arrow", [](VxLine& l) { l.SetStartArrow(2); }},
+        {"line offset", [](VxLine& l) { l.SetLineOffset(2.5); }},
+        {"fill mode", [](VxLine& l) { l.SetFillMode(1); }},
+        {"end cap", [](VxLine& l) { l.SetEndCap(1); }},
+        {"icon location", [](VxLine& l) { l.SetLineIconLocation(1); }},
+    };
+    for (const Case& c : cases) {
+        auto* line = Insert(new VxLine(&doc));
+        ASSERT_EQ(line->ReadPointsText(u"0,0,6 100,0,2 100,50,2 0,50,4 3,3,4 7,7,5"), 0);
+        const std::string before = Snapshot(*line);
+        c.edit(*line);
+        EXPECT_NE(Snapshot(*line), before) << c.name << ": the edit changed the line";
+        ASSERT_TRUE(doc.CanUndo()) << c.name;
+        doc.Undo();
+        EXPECT_EQ(Snapshot(*line), before) << c.name;
+    }
+}
+
+TEST_F(LineEditTest, RefusedEditsChangeNothing) {
+    struct Case {
+        const char* name;
+        const char16_t* points;
+        std::function<void(VxLine&)> edit;
+    };
+    const Case cases[] = {
+        {"delete the only point", u"1,1,6", [](VxLine& l) { l.DeletePoint(0); }},
+        {"count 5000", u"1,1,6 2,2,2", [](VxLine& l) { l.SetPointCount(5000); }},
+        {"count 0", u"1,1,6 2,2,2", [](VxLine& l) { l.SetPointCount(0); }},
+        {"icon location 3", u"1,1,6 2,2,2", [](VxLine& l) { l.SetLineIconLocation(3); }},
+        {"move point out of range", u"1,1,6 2,2,2", [](VxLine& l) { l.MovePoint(2, 0, 0); }},
+        {"kind out of range", u"1,1,6 2,2,2", [](VxLine& l) { l.SetPointKind(-1, 2); }},
+    };
+    for (const Case& c : cases) {
+        auto* line = Insert(new VxLine(&doc));
+        ASSERT_EQ(line->ReadPointsText(c.points), 0);
+        const std::u16string before = line->FormatPoints();
+        c.edit(*line);
+        EXPECT_EQ(line->FormatPoints(), before) << c.name;
+        EXPECT_FALSE(doc.CanUndo()) << c.name;
+    }
+}
+
+TEST_F(LineEditTest, ResizingAFlatLineSpreadsItsPoints) {
+    auto* line = Insert(new VxLine(&doc));
+    ASSERT_EQ(line->ReadPointsText(u"0,10,6 50,10,2 100,10,2"), 0);
+    line->put_Height(20);
+    EXPECT_EQ(Narrow(line->FormatPoints()), "0,10,6 50,30,2 100,30,2") << "point 0 on the top edge";
+    line->put_Width(200);
+    EXPECT_EQ(Narrow(line->FormatPoints()), "0,10,6 100,30,2 200,30,2") << "x maps linearly";
+}
+
+TEST_F(LineEditTest, LinkModeIsDirectAndReversalSwapsEndFeet) {
+    auto* line = Insert(new VxLine(&doc));
+    line->SetLinkMode(7);
+    int32_t mode = -1;
+    line->GetLinkMode(mode);
+    EXPECT_EQ(mode, 0);
+    line->SetLinkMode(2);
+    line->GetLinkMode(mode);
+    EXPECT_EQ(mode, 2);
+    EXPECT_FALSE(doc.CanUndo());
+
+    VxLine partner(nullptr);
+    line->AddLink(&partner, 0);
+    ASSERT_EQ(line->ReadPointsText(u"0,0,6 10,0,2"), 0);
+    line->ReversePath();
+    EXPECT_EQ(line->LinkFoot(0), 1) << "the link stays on the same end of the drawing";
+    line->ClearLinks();
+}
+
+}  // namespace
+}  // namespace vx

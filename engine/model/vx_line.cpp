@@ -1,0 +1,471 @@
+// Line units: point data, the change codes that edit it (each turned into its inverse),
+// the points text and the line's attributes in XML and binary form.
+#include "engine/model/vx_line.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/control/vx_errors.h"
+#include "engine/document/vx_document.h"
+#include "engine/model/vx_binary_cursor.h"
+#include "engine/model/vx_number_format.h"
+#include "engine/model/vx_string_buffer.h"
+#include "engine/model/vx_xml.h"
+#include "engine/script/vx_script_class.h"
+
+namespace vx {
+
+namespace {
+
+// Binary tags (ORDER: the XML attributes in WriteXmlAttributes).
+enum LineTag : uint16_t {
+    kTagStartArrow = 69,
+    kTagEndArrow = 70,
+    kTagEndCap = 71,
+    kTagFillMode = 72,
+    kTagJoinIcon = 73,
+    kTagLineIcon = 74,
+    kTagLineIconLocation = 75,
+    kTagLinkMode = 76,
+    kTagPoints = 77,
+    kTagLineOffset = 78,
+};
+
+bool IsSpace(char16_t c) { return c == u' ' || c == u'\r' || c == u'\n'; }
+
+// point -> x "," y ["," kind]
+bool ParsePoint(std::u16string_view token, VxPoint& point, uint8_t& kind) {
+    size_t comma = token.find(u',');
+    if (comma == std::u16string_view::npos) return false;
+    ParseNumberPrefix(token.substr(0, comma), point.x);
+    std::u16string_view rest = token.substr(comma + 1);
+    size_t second = rest.find(u',');
+    ParseNumberPrefix(rest.substr(0, second), point.y);
+    kind = second == std::u16string_view::npos ? 0 : static_cast<uint8_t>(VxLeadingInt(rest.substr(second + 1)) & 0x0F);
+    return true;
+}
+
+// The points of a points text, kinds as written. A text with no comma or an odd number of
+// commas gives no points; a token without a comma gives -1184.
+int ParsePointsText(std::u16string_view text, std::vector<VxPoint>& points, std::vector<uint8_t>& kinds) {
+    size_t commas = std::count(text.begin(), text.end(), u',');
+    if (commas == 0 || commas % 2 != 0) return 0;
+    const size_t count = commas / 2;
+    points.reserve(count);
+    kinds.reserve(count);
+    size_t pos = 0;
+    while (points.size() < count) {
+        while (pos < text.size() && IsSpace(text[pos])) ++pos;
+        if (pos >= text.size()) break;
+        size_t end = pos;
+        while (end < text.size() && !IsSpace(text[end])) ++end;
+        VxPoint p{};
+        uint8_t kind = 0;
+        if (!ParsePoint(text.substr(pos, end - pos), p, kind)) return kErrReadLinePoints;
+        points.push_back(p);
+        kinds.push_back(kind);
+        pos = end;
+    }
+    return 0;
+}
+
+int32_t ByteInRange(std::u16string_view value, int32_t high) {
+    int32_t v = VxLeadingInt(value);
+    return v < 0 || v > high ? 0 : v;
+}
+
+}  // namespace
+
+VxLine::VxLine(VxDocument* document) : VxFilledUnit(document) {
+    points_.push_back({0, 0});
+    kinds_.push_back(kPointMoveTo);
+    selectMode_ = 1;
+}
+
+bool VxLine::IsLinkLine() const { return VxAttributeNameIs(type_, u"linkline"); }
+
+int32_t VxLine::ScriptClassId() const { return kVxClassLine; }
+
+int VxLine::Send(int32_t code, int32_t value) {
+    Notify(VxChange(this, code, value));
+    return 0;
+}
+
+int VxLine::SetPointCount(int32_t v) {
+    if (v >= 1 && v <= kVxMaxLinePoints) Send(kChangePointCount, v);
+    return 0;
+}
+
+int VxLine::SetLineOffset(double v) {
+    Notify(VxChange(this, kChangeLineOffset, 0, v));
+    return 0;
+}
+
+int VxLine::SetLinkMode(int32_t v) {
+    uint8_t mode = v >= 1 && v <= 3 ? static_cast<uint8_t>(v) : 0;
+    if (mode == linkMode_) return 0;
+    linkMode_ = mode;
+    MarkModified();
+    return 0;
+}
+
+int VxLine::MovePoint(int index, double x, double y) {
+    Notify(VxChange(this, kChangeMovePoint, index, x, y));
+    return 0;
+}
+
+int VxLine::InsertPoint(int index, double x, double y, uint8_t kind) {
+    VxChange c(this, kChangeInsertPoint, index, x, y);
+    c.ptrArg = kind;
+    Notify(std::move(c));
+    return 0;
+}
+
+int VxLine::DeletePoint(int index) { return Send(kChangeDeletePoint, index); }
+int VxLine::ReversePath() { return Send(kChangeReversePoints, 0); }
+
+int VxLine::SetPointKind(int index, uint8_t kind) {
+    VxChange c(this, kChangePointKind, index);
+    c.ptrArg = kind;
+    Notify(std::move(c));
+    return 0;
+}
+
+void VxLine::ResizePoints(int count) {
+    count = std::max(count, 1);
+    VxPoint last = points_.back();
+    points_.resize(count, last);
+    kinds_.resize(count, kPointLineTo);
+    MarkModified();
+}
+
+void VxLine::RecomputeBounds() {
+    VxRect r = VxRect::FromPoints(points_.data(), PointCount());
+    SetRect(r.left, r.top, r.right, r.bottom);
+    InvalidateBoundsCache();
+}
+
+void VxLine::OffsetBy(double dx, double dy) {
+    VxFilledUnit::OffsetBy(dx, dy);
+    for (VxPoint& p : points_) p.x += dx, p.y += dy;
+}
+
+// --- change handling ---------------------------------------------------------------------
+
+void VxLine::ReversePointsRaw() {
+    const int n = PointCount();
+    std::vector<uint8_t> kinds(n, kPointLineTo);
+    int figureStart = 0;
+    bool closed = false;
+    for (int i = 0; i < n; ++i) {
+        uint8_t kind = kinds_[i] & ~kPointClose;
+        if (i > 0 && kind == kPointMoveTo) {
+            if (closed) kinds[n - 1 - figureStart] |= kPointClose;
+            figureStart = i;
+            closed = false;
+            kinds[n - i] = kPointMoveTo;
+        } else if (i > 0 && kind == kPointBezier && i + 2 < n) {
+            kinds[n - i - 2] = kinds[n - i - 1] = kinds[n - i] = kPointBezier;
+            closed = closed || (kinds_[i] & kPointClose) || (kinds_[i + 1] & kPointClose);
+            i += 2;
+        } else if (i > 0) {
+            kinds[n - i] = kPointLineTo;
+        }
+        closed = closed || (kinds_[i] & kPointClose);
+    }
+    if (closed) kinds[n - 1 - figureStart] |= kPointClose;
+    kinds[0] = kPointMoveTo | (kinds[0] & kPointClose);
+    std::reverse(points_.begin(), points_.end());
+    kinds_ = std::move(kinds);
+}
+
+bool VxLine::ApplyPointChange(VxChange& c) {
+    const int n = PointCount();
+    const int i = c.intArg;
+    switch (c.code) {
+    case kChangeMovePoint:
+        if (i < 0 || i >= n || !IsFiniteValue(c.x) || !IsFiniteValue(c.y)) return false;
+        std::swap(points_[i].x, c.x);
+        std::swap(points_[i].y, c.y);
+        return true;
+    case kChangePointCount: {
+        if (i < 1 || i > kVxMaxLinePoints || i == n) return false;
+        // A shrink keeps the dropped tail in the inverse record, so that undo restores it.
+        std::optional<std::u16string> tail;
+        if (i < n) {
+            VxLine dropped(nullptr);
+            dropped.points_.assign(points_.begin() + i, points_.end());
+            dropped.kinds_.assign(kinds_.begin() + i, kinds_.end());
+            tail = dropped.FormatPoints();
+        }
+        ResizePoints(i);
+        if (i > n && c.text) {
+            std::vector<VxPoint> points;
+            std::vector<uint8_t> kinds;
+            if (ParsePointsText(*c.text, points, kinds) == 0 && static_cast<int>(points.size()) == i - n) {
+                std::copy(points.begin(), points.end(), points_.begin() + n);
+                std::copy(kinds.begin(), kinds.end(), kinds_.begin() + n);
+            }
+        }
+        c.intArg = n;
+        c.text = std::move(tail);
+        return true;
+    }
+    case kChangePointKind: {
+        uint8_t kind = static_cast<uint8_t>(c.ptrArg);
+        if (i < 0 || i >= n || kinds_[i] == kind) return false;
+        c.ptrArg = kinds_[i];
+        kinds_[i] = kind;
+        return true;
+    }
+    case kChangeInsertPoint:
+        if (i < 0 || i > n || n >= kVxMaxLinePoints || !IsFiniteValue(c.x) || !IsFiniteValue(c.y)) return false;
+        points_.insert(points_.begin() + i, VxPoint{c.x, c.y});
+        kinds_.insert(kinds_.begin() + i, static_cast<uint8_t>(c.ptrArg));
+        c.code = kChangeDeletePoint;
+        return true;
+    case kChangeDeletePoint:
+        if (n <= 1 || i < 0 || i >= n) return false;
+        c.x = points_[i].x;
+        c.y = points_[i].y;
+        c.ptrArg = kinds_[i];
+        points_.erase(points_.begin() + i);
+        kinds_.erase(kinds_.begin() + i);
+        c.code = kChangeInsertPoint;
+        return true;
+    case kChangeReversePoints:
+        ReversePointsRaw();
+        for (int& foot : linkFeet_) foot = foot == 0 ? 1 : foot == 1 ? 0 : foot;
+        return true;
+    default: return false;
+    }
+}
+
+bool VxLine::ApplyByteChange(VxChange& c) {
+    uint8_t* field = nullptr;
+    int32_t high = 255;
+    switch (c.code) {
+    case kChangeStartArrow: field = &startArrow_; break;
+    case kChangeEndArrow: field = &endArrow_; break;
+    case kChangeLineIcon: field = &lineIcon_; break;
+    case kChangeJoinIcon: field = &joinIcon_; break;
+    case kChangeLineIconLocation: field = &lineIconLocation_, high = 2; break;
+    case kChangeFillMode: field = &fillMode_, high = 1; break;
+    case kChangeEndCap: field = &endCap_, high = 1; break;
+    default: return false;
+    }
+    // Decoration indexes keep their low byte; the modes take only their own values.
+    int32_t value = high == 255 ? (c.intArg & 0xFF) : c.intArg;
+    if (value < 0 || value > high || value == *field) return false;
+    Invalidate(true);
+    c.intArg = *field;
+    *field = static_cast<uint8_t>(value);
+    InvalidateBoundsCache();
+    Invalidate(false);
+    return true;
+}
+
+bool VxLine::ApplyChange(VxChange& c) {
+    switch (c.code) {
+    case kChangeLeft:
+    case kChangeTop:
+    case kChangeRight:
+    case kChangeBottom: {
+        if (c.x == 0) return false;
+        const VxRect old{left_, top_, right_, bottom_};
+        if (!VxFilledUnit::ApplyChange(c)) return false;
+        // Every point keeps its place relative to the bounds, x and y separately.
+        auto map = [](double v, double oldLow, double oldHigh, double low, double high, bool first) {
+            if (oldHigh == oldLow) return first ? low : high;
+            return low + (v - oldLow) * (high - low) / (oldHigh - oldLow);
+        };
+        for (int i = 0; i < PointCount(); ++i) {
+            points_[i].x = map(points_[i].x, old.left, old.right, left_, right_, i == 0);
+            points_[i].y = map(points_[i].y, old.top, old.bottom, top_, bottom_, i == 0);
+        }
+        LayoutLabels();
+        return true;
+    }
+    case kChangeMoveInFrame: {
+        // The bounds move inside the unit's frame; the points go with them.
+        if (!VxFilledUnit::ApplyChange(c)) return false;
+        for (VxPoint& p : points_) p.x -= c.x, p.y -= c.y;
+        return true;
+    }
+    case kChangeMovePoint:
+    case kChangePointCount:
+    case kChangePointKind:
+    case kChangeInsertPoint:
+    case kChangeDeletePoint:
+    case kChangeReversePoints: {
+        Invalidate(true);
+        if (!ApplyPointChange(c)) return false;
+        RecomputeBounds();
+        Invalidate(false);
+        LayoutLabels();
+        return true;
+    }
+    case kChangeLineOffset: {
+        if (!IsFiniteValue(c.x) || c.x == lineOffset_) return false;
+        Invalidate(true);
+        std::swap(lineOffset_, c.x);
+        InvalidateBoundsCache();
+        Invalidate(false);
+        return true;
+    }
+    default:
+        if (ApplyByteChange(c)) return true;
+        return VxFilledUnit::ApplyChange(c);
+    }
+}
+
+// --- points text and files ---------------------------------------------------------------
+
+std::u16string VxLine::FormatPoints() const {
+    std::u16string text;
+    text.reserve(points_.size() * 40 + 40);
+    for (int i = 0; i < PointCount(); ++i) {
+        if (i > 0) text += u' ';
+        text += VxFormatNumber(points_[i].x);
+        text += u',';
+        text += VxFormatNumber(points_[i].y);
+        text += u',';
+        std::string kind = std::to_string(kinds_[i]);
+        text.append(kind.begin(), kind.end());
+    }
+    return text;
+}
+
+int VxLine::ReadPointsText(std::u16string_view text) {
+    std::vector<VxPoint> points;
+    std::vector<uint8_t> kinds;
+    int rc = ParsePointsText(text, points, kinds);
+    if (rc != 0 || points.empty()) return rc;
+    kinds.front() = kPointMoveTo;
+    points_ = std::move(points);
+    kinds_ = std::move(kinds);
+    RecomputeBounds();
+    return 0;
+}
+
+void VxLine::Loaded() {
+    if (type_.empty()) SetType(u"line");
+    VxFilledUnit::Loaded();
+}
+
+int VxLine::ReadXmlAttribute(std::u16string_view name, std::u16string_view value) {
+    if (VxAttributeNameIs(name, u"startarrow")) startArrow_ = static_cast<uint8_t>(ByteInRange(value, 255));
+    else if (VxAttributeNameIs(name, u"endarrow")) endArrow_ = static_cast<uint8_t>(ByteInRange(value, 255));
+    else if (VxAttributeNameIs(name, u"lineicon")) lineIcon_ = static_cast<uint8_t>(ByteInRange(value, 255));
+    else if (VxAttributeNameIs(name, u"joinicon")) joinIcon_ = static_cast<uint8_t>(ByteInRange(value, 255));
+    else if (VxAttributeNameIs(name, u"endcap")) endCap_ = static_cast<uint8_t>(ByteInRange(value, 1));
+    else if (VxAttributeNameIs(name, u"fillmode")) fillMode_ = static_cast<uint8_t>(ByteInRange(value, 1));
+    else if (VxAttributeNameIs(name, u"linkmode")) linkMode_ = static_cast<uint8_t>(ByteInRange(value, 3));
+    else if (VxAttributeNameIs(name, u"lineiconlocation")) lineIconLocation_ = static_cast<uint8_t>(ByteInRange(value, 2));
+    else if (VxAttributeNameIs(name, u"lineoffset")) ParseNumberPrefix(value, lineOffset_);
+    else if (VxAttributeNameIs(name, u"points")) return ReadPointsText(value);
+    else if (VxAttributeNameIs(name, u"origin")) {
+        int rc = VxFilledUnit::ReadXmlAttribute(name, value);
+        points_[0] = {xOrigin_, yOrigin_};
+        RecomputeBounds();
+        return rc;
+    } else {
+        return VxFilledUnit::ReadXmlAttribute(name, value);
+    }
+    return 0;
+}
+
+int VxLine::ReadXmlChild(const VxXmlNode& node) {
+    // Older documents keep the points text in a child element.
+    if (VxAttributeNameIs(node.Name(), u"points")) return node.Text() ? ReadPointsText(*node.Text()) : 0;
+    return VxFilledUnit::ReadXmlChild(node);
+}
+
+void VxLine::WriteXmlAttributes(VxXmlNode& node) const {
+    VxFilledUnit::WriteXmlAttributes(node);
+    const struct {
+        const char16_t* name;
+        uint8_t value;
+    } bytes[] = {{u"startarrow", startArrow_}, {u"endarrow", endArrow_}, {u"endcap", endCap_},
+                 {u"lineicon", lineIcon_}, {u"lineiconlocation", lineIconLocation_}, {u"joinicon", joinIcon_}};
+    for (const auto& b : bytes)
+        if (b.value != 0) node.AddIntAttr(b.name, b.value);
+    if (lineOffset_ != 0) node.AddDoubleAttr(u"lineoffset", lineOffset_);
+    if (fillMode_ != 0) node.AddIntAttr(u"fillmode", fillMode_);
+    if (linkMode_ != 0) node.AddIntAttr(u"linkmode", linkMode_);
+    node.AddStringAttr(u"points", FormatPoints());
+}
+
+void VxLine::WriteBinaryAttributes(VxStringBuffer& buffer) const {
+    VxFilledUnit::WriteBinaryAttributes(buffer);
+    const struct {
+        uint16_t tag;
+        uint8_t value;
+    } bytes[] = {{kTagStartArrow, startArrow_}, {kTagEndArrow, endArrow_}, {kTagEndCap, endCap_},
+                 {kTagLineIcon, lineIcon_}, {kTagLineIconLocation, lineIconLocation_}, {kTagJoinIcon, joinIcon_}};
+    for (const auto& b : bytes)
+        if (b.value != 0) buffer.AppendWord(b.tag), buffer.AppendWord(b.value);
+    if (lineOffset_ != 0) buffer.AppendWord(kTagLineOffset), buffer.AppendDouble(lineOffset_);
+    if (fillMode_ != 0) buffer.AppendWord(kTagFillMode), buffer.AppendWord(fillMode_);
+    if (linkMode_ != 0) buffer.AppendWord(kTagLinkMode), buffer.AppendWord(linkMode_);
+    buffer.AppendWord(kTagPoints);
+    buffer.AppendInt(PointCount());
+    for (int i = 0; i < PointCount(); ++i) {
+        buffer.AppendDouble(points_[i].x);
+        buffer.AppendDouble(points_[i].y);
+        buffer.AppendWord(kinds_[i]);
+    }
+}
+
+int VxLine::ReadBinaryAttribute(VxBinaryCursor& cursor) {
+    const VxBinaryCursor start = cursor;
+    uint16_t tag = 0, word = 0;
+    if (!cursor.ReadWord(tag)) return kErrReadFileFail;
+    uint8_t* field = nullptr;
+    switch (tag) {
+    case kTagStartArrow: field = &startArrow_; break;
+    case kTagEndArrow: field = &endArrow_; break;
+    case kTagEndCap: field = &endCap_; break;
+    case kTagFillMode: field = &fillMode_; break;
+    case kTagJoinIcon: field = &joinIcon_; break;
+    case kTagLineIcon: field = &lineIcon_; break;
+    case kTagLineIconLocation: field = &lineIconLocation_; break;
+    case kTagLinkMode: field = &linkMode_; break;
+    case kTagLineOffset:
+        if (!cursor.ReadDouble(lineOffset_)) break;
+        return 0;
+    case kTagPoints: {
+        int32_t count = 0;
+        // A count that is not positive or larger than the data that follows is damage.
+        // The arrays grow as points are read, so a huge count fails at the data's end
+        // instead of allocating for it.
+        if (!cursor.ReadInt(count) || count <= 0) break;
+        std::vector<VxPoint> points;
+        std::vector<uint8_t> kinds;
+        bool ok = true;
+        for (int i = 0; ok && i < count; ++i) {
+            VxPoint p{};
+            ok = cursor.ReadDouble(p.x) && cursor.ReadDouble(p.y) && cursor.ReadWord(word) &&
+                 IsFiniteValue(p.x) && IsFiniteValue(p.y);
+            points.push_back(p);
+            kinds.push_back(static_cast<uint8_t>(word));
+        }
+        if (!ok) break;
+        points_ = std::move(points);
+        kinds_ = std::move(kinds);
+        RecomputeBounds();
+        return 0;
+    }
+    default:
+        cursor = start;
+        return VxFilledUnit::ReadBinaryAttribute(cursor);
+    }
+    if (field != nullptr && cursor.ReadWord(word)) {
+        *field = static_cast<uint8_t>(word);
+        return 0;
+    }
+    cursor = start;
+    return kErrReadFileFail;
+}
+
+}  // namespace vx

@@ -1,0 +1,121 @@
+// VxLine: the unit class "line", a path of points joined by straight and cubic bezier
+// segments, in one or more figures. Also the link line ("linkline"), the polygon (a line
+// with a fill) and the rubber band of the selection tools. Keeps its points in local
+// coordinates; its bounds are always the bounding box of its points.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/model/vx_filled_unit.h"
+
+namespace vx {
+
+// Change codes of lines. Records: intArg index (or count, or value), ptrArg kind, x, y.
+enum VxLineChangeCode : int32_t {
+    kChangeStartArrow = 32,
+    kChangeEndArrow = 33,
+    kChangeEndCap = 34,
+    kChangeLineIcon = 35,
+    kChangeLineIconLocation = 36,
+    kChangeJoinIcon = 37,
+    kChangeFillMode = 38,
+    kChangePointCount = 39,
+    kChangeMovePoint = 40,
+    kChangeInsertPoint = 41,
+    kChangeDeletePoint = 42,
+    kChangeReversePoints = 43,
+    kChangePointKind = 44,
+    kChangeLineOffset = 45,
+};
+
+// "error read line points."
+inline constexpr int kErrReadLinePoints = -1184;
+
+// The most points a line takes through its setters and point edits.
+inline constexpr int kVxMaxLinePoints = 4999;
+
+class VxLine : public VxFilledUnit {
+public:
+    explicit VxLine(VxDocument* document);
+
+    int PointCount() const { return static_cast<int>(points_.size()); }
+    const std::vector<VxPoint>& Points() const { return points_; }
+    const std::vector<uint8_t>& Kinds() const { return kinds_; }
+    bool IsLinkLine() const;
+
+    // Properties: getters write the field; setters send their change code.
+    int GetStartArrow(int32_t& v) const { v = startArrow_; return 0; }
+    int SetStartArrow(int32_t v) { return Send(kChangeStartArrow, v); }
+    int GetEndArrow(int32_t& v) const { v = endArrow_; return 0; }
+    int SetEndArrow(int32_t v) { return Send(kChangeEndArrow, v); }
+    int GetEndCap(int32_t& v) const { v = endCap_; return 0; }
+    int SetEndCap(int32_t v) { return Send(kChangeEndCap, v); }
+    int GetLineIcon(int32_t& v) const { v = lineIcon_; return 0; }
+    int SetLineIcon(int32_t v) { return Send(kChangeLineIcon, v); }
+    int GetLineIconLocation(int32_t& v) const { v = lineIconLocation_; return 0; }
+    int SetLineIconLocation(int32_t v) { return Send(kChangeLineIconLocation, v); }
+    int GetJoinIcon(int32_t& v) const { v = joinIcon_; return 0; }
+    int SetJoinIcon(int32_t v) { return Send(kChangeJoinIcon, v); }
+    int GetFillMode(int32_t& v) const { v = fillMode_; return 0; }
+    int SetFillMode(int32_t v) { return Send(kChangeFillMode, v); }
+    int GetPointCount(int32_t& v) const { v = PointCount(); return 0; }
+    // 1 to 4999; other counts are ignored.
+    int SetPointCount(int32_t v);
+    int GetLineOffset(double& v) const { v = lineOffset_; return 0; }
+    int SetLineOffset(double v);
+    int GetLinkMode(int32_t& v) const { v = linkMode_; return 0; }
+    // Direct, not undoable: 1, 2, 3, anything else stores 0.
+    int SetLinkMode(int32_t v);
+
+    // Point edits through the hub.
+    int MovePoint(int index, double x, double y);
+    int InsertPoint(int index, double x, double y, uint8_t kind);
+    int DeletePoint(int index);
+    int ReversePath();
+    int SetPointKind(int index, uint8_t kind);
+
+    // The points text: "x,y,kind" per point, separated by single spaces.
+    std::u16string FormatPoints() const;
+    // 0, or -1184 for a token without a comma (the points stay as they were). A text with
+    // no comma or an odd number of commas is ignored.
+    int ReadPointsText(std::u16string_view text);
+
+    // Grows (repeating the last point with kind 2) or shrinks to count points.
+    void ResizePoints(int count);
+    // The bounds become the bounding box of the points.
+    void RecomputeBounds();
+
+    int32_t ClassId() const override { return kClassLine; }
+    const char16_t* ClassName() const override { return u"line"; }
+    int32_t ScriptClassId() const override;
+    void Loaded() override;
+    int ReadBinaryAttribute(VxBinaryCursor& cursor) override;
+    int ReadXmlAttribute(std::u16string_view name, std::u16string_view value) override;
+    void WriteBinaryAttributes(VxStringBuffer& buffer) const override;
+    void WriteXmlAttributes(VxXmlNode& node) const override;
+    int ReadXmlChild(const VxXmlNode& node) override;
+    bool ApplyChange(VxChange& change) override;
+    void OffsetBy(double dx, double dy) override;
+
+private:
+    int Send(int32_t code, int32_t value);
+    void ReversePointsRaw();
+    bool ApplyPointChange(VxChange& c);
+    bool ApplyByteChange(VxChange& c);
+
+    std::vector<VxPoint> points_;
+    std::vector<uint8_t> kinds_;
+    uint8_t linkMode_ = 0;
+    uint8_t fillMode_ = 0;
+    uint8_t startArrow_ = 0;
+    uint8_t endArrow_ = 0;
+    uint8_t endCap_ = 0;
+    uint8_t joinIcon_ = 0;
+    uint8_t lineIcon_ = 0;
+    uint8_t lineIconLocation_ = 0;
+    double lineOffset_ = 0;
+};
+
+}  // namespace vx
