@@ -1,0 +1,115 @@
+// Shape units: standard outlines, the label inset of circles, and when the cached outline
+// is dropped, moved or rebuilt.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+#include "engine/model/tests/unit_fixture.h"
+#include "engine/model/vx_shape.h"
+#include "engine/model/vx_xml.h"
+
+namespace vx {
+namespace {
+
+TEST(ShapeOutline, StandardFigures) {
+    struct Case {
+        const char* name;
+        std::u16string type;
+        int count;
+        uint8_t lastKind;
+    };
+    const Case cases[] = {
+        {"rect", u"rect", 4, 3},
+        {"circle", u"circle", 13, 5},
+        {"capital circle", u"Circle", 13, 5},
+        {"library name", u"star5", 0, 0},
+    };
+    const VxRect bounds{10, 20, 110, 70};
+    for (const Case& c : cases) {
+        std::vector<VxPoint> points;
+        std::vector<uint8_t> kinds;
+        ASSERT_EQ(VxShape::StandardOutline(c.type, bounds, points, kinds), c.count) << c.name;
+        if (c.count == 0) continue;
+        EXPECT_EQ(kinds.front(), kPointMoveTo) << c.name;
+        EXPECT_EQ(kinds.back(), c.lastKind) << c.name;
+        // Every figure touches each edge of its bounds.
+        double l = 1e9, t = 1e9, r = -1e9, b = -1e9;
+        for (VxPoint p : points) l = std::min(l, p.x), t = std::min(t, p.y), r = std::max(r, p.x), b = std::max(b, p.y);
+        EXPECT_EQ(l, 10) << c.name;
+        EXPECT_EQ(t, 20) << c.name;
+        EXPECT_EQ(r, 110) << c.name;
+        EXPECT_EQ(b, 70) << c.name;
+    }
+}
+
+TEST(ShapeOutline, UnknownLibraryShapeIsARectangle) {
+    VxShape shape(nullptr);
+    shape.SetType(u"nosuchshape");
+    shape.SetRect(0, 0, 10, 10);
+    EXPECT_EQ(shape.OutlinePoints().size(), 4u);
+}
+
+TEST(ShapeOutline, CircleLabelInset) {
+    VxShape circle(nullptr);
+    circle.SetType(u"circle");
+    circle.SetRect(0, 0, 100, 50);
+    VxPoint inset = circle.LabelInset();
+    EXPECT_NEAR(inset.x, 10, 1e-9);
+    EXPECT_NEAR(inset.y, 10, 1e-9);
+    // The label's corner lies on the ellipse.
+    double x = 50 - inset.x, y = 25 - inset.y;
+    EXPECT_NEAR(x * x / (50.0 * 50) + y * y / (25.0 * 25), 1, 1e-9);
+
+    VxShape rect(nullptr);
+    rect.SetType(u"rect");
+    rect.SetRect(0, 0, 100, 50);
+    EXPECT_EQ(rect.LabelInset().x, 0);
+    circle.SetRect(0, 0, 0, 50);
+    EXPECT_EQ(circle.LabelInset().x, 0) << "a flat ellipse has no inset";
+}
+
+using ShapeTest = testing::SheetFixture;
+
+TEST_F(ShapeTest, BoundsChangesDropTheOutlineAndOffsetMovesIt) {
+    struct Case {
+        const char* name;
+        std::function<void(VxShape&)> change;
+        bool dropped;
+    };
+    const Case cases[] = {
+        {"move in frame", [](VxShape& s) { s.put_Left(5); }, true},
+        {"move", [](VxShape& s) { s.MoveBy(1, 1); }, true},
+        {"width", [](VxShape& s) { s.put_Width(40); }, true},
+        {"colour", [](VxShape& s) { s.SetBackColor(0xFF); }, false},
+    };
+    for (const Case& c : cases) {
+        auto* shape = Insert(new VxShape(&doc));
+        shape->SetType(u"circle");
+        shape->SetRect(0, 0, 20, 10);
+        ASSERT_EQ(shape->OutlinePoints().size(), 13u);
+        c.change(*shape);
+        EXPECT_EQ(!shape->HasOutline(), c.dropped) << c.name;
+        EXPECT_EQ(shape->OutlinePoints().back().x, shape->Left()) << c.name << ": rebuilt for the new bounds";
+    }
+
+    VxShape shape(nullptr);
+    shape.SetType(u"rect");
+    shape.SetRect(0, 0, 20, 10);
+    shape.OutlinePoints();
+    shape.OffsetBy(5, 7);
+    ASSERT_TRUE(shape.HasOutline()) << "offset keeps the cache";
+    EXPECT_EQ(shape.OutlinePoints()[2].x, 25);
+    EXPECT_EQ(shape.OutlinePoints()[2].y, 17);
+}
+
+TEST(ShapeFiles, EmptyTypeBecomesRectOnLoad) {
+    VxShape shape(nullptr);
+    VxXmlNode node;
+    shape.WriteXmlAttributes(node);
+    ASSERT_EQ(shape.LoadFromXml(node), 0);
+    EXPECT_EQ(shape.Type(), u"rect");
+}
+
+}  // namespace
+}  // namespace vx

@@ -1,0 +1,48 @@
+// VxShape: the unit class "shape", a closed figure filling its bounds. Its type string
+// names the figure: "rect", "circle" (either case), or a sheet of a shape library. The
+// outline is computed from the type and the bounds and cached until the bounds change.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "engine/model/vx_filled_unit.h"
+
+namespace vx {
+
+class VxShape : public VxFilledUnit {
+public:
+    explicit VxShape(VxDocument* document);
+
+    // The outline of "rect" (4 points) or "circle" (13 points) for the bounds; 0 points
+    // for any other type.
+    static int StandardOutline(std::u16string_view type, const VxRect& bounds, std::vector<VxPoint>& points,
+                               std::vector<uint8_t>& kinds);
+    // The outline for the current type and bounds. A type that names no figure this
+    // engine can compute is drawn as a rectangle.
+    int BuildOutline(std::vector<VxPoint>& points, std::vector<uint8_t>& kinds) const;
+    // The cached outline, built when missing.
+    const std::vector<VxPoint>& OutlinePoints();
+    const std::vector<uint8_t>& OutlineKinds();
+    bool HasOutline() const { return !outlinePoints_.empty(); }
+
+    // The margin that keeps a label inside the figure: for a circle the inset of the
+    // largest rectangle with equal margins inside the ellipse, else (0, 0).
+    VxPoint LabelInset() const;
+
+    int32_t ClassId() const override { return kClassShape; }
+    const char16_t* ClassName() const override { return u"shape"; }
+    int32_t ScriptClassId() const override;
+    void Loaded() override;
+    bool ApplyChange(VxChange& change) override;
+    void OffsetBy(double dx, double dy) override;
+    int Refresh() override;
+
+private:
+    void EnsureOutline();
+
+    std::vector<VxPoint> outlinePoints_;
+    std::vector<uint8_t> outlineKinds_;
+};
+
+}  // namespace vx
