@@ -1,0 +1,182 @@
+// Changes that reach several units: a selection broadcast, element rotation and
+// visibility with their script events, mirroring, and focus order.
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "doc_fixture.h"
+#include "engine/control/vx_notifications.h"
+#include "engine/model/vx_script_hooks.h"
+
+using namespace vx;
+using vx::testing::DocFixture;
+
+namespace {
+
+// Stands in for the selection group: a class-0 group that enumerates its members.
+struct MemberGroup : VxUnit {
+    std::vector<VxUnit*> members;
+    explicit MemberGroup(VxDocument* d) : VxUnit(d) { isGroup_ = true; }
+    VxUnit* NextChild(int& position) const override {
+        if (position < 0 || position >= static_cast<int>(members.size())) return nullptr;
+        return members[static_cast<size_t>(position++)];
+    }
+};
+
+std::vector<std::u16string> g_events;
+VxElement* g_moveAgain = nullptr;
+
+int RecordEvent(VxUnit* unit, std::u16string_view event) {
+    g_events.push_back(unit->Name() + u":" + std::u16string(event));
+    // A move handler that moves its element again must not run a second time.
+    if (event == u"onmove" && g_moveAgain == unit) unit->MoveBy(1, 0);
+    return 0;
+}
+bool HasAnyHandler(const VxUnit*, std::u16string_view) { return true; }
+
+class ElementChangesTest : public DocFixture {
+protected:
+    void SetUp() override {
+        DocFixture::SetUp();
+        ScriptHooks().runEvent = &RecordEvent;
+        ScriptHooks().hasHandler = &HasAnyHandler;
+        g_events.clear();
+    }
+    void TearDown() override {
+        ScriptHooks() = VxScriptHooks{};
+        g_moveAgain = nullptr;
+        DocFixture::TearDown();
+    }
+    VxElement* AddElement(const char16_t* name) {
+        auto* e = new VxElement(&doc);
+        e->StoreName(name);
+        VxChange insert(sheet, kChangeInsertUnit);
+        insert.unitArg = e;
+        doc.NotifyChange(insert);
+        return e;
+    }
+};
+
+}  // namespace
+
+TEST_F(ElementChangesTest, SelectionBroadcastIsOneStepLastMemberFirst) {
+    VxUnit* a = AddBox(0, 0, 1, 1);
+    VxUnit* b = AddBox(0, 0, 1, 1);
+    VxUnit* c = AddBox(0, 0, 1, 1);
+    c->put_Alpha(30);  // already at the value sent below
+    doc.UndoBuffer()->Reset();
+    MemberGroup selection(&doc);
+    selection.members = {a, b, c};
+    EXPECT_TRUE(doc.NotifyChange(VxChange(&selection, kChangeAlpha, 30)));
+    const VxUndoStack& stack = doc.UndoBuffer()->UndoStack();
+    ASSERT_EQ(stack.Count(), 4) << "begin, one record per member that changed, end";
+    EXPECT_EQ(stack.At(1)->unit, b);
+    EXPECT_EQ(stack.At(2)->unit, a);
+    doc.Undo();
+    EXPECT_EQ(a->Alpha(), 100);
+    EXPECT_EQ(b->Alpha(), 100);
+    EXPECT_EQ(c->Alpha(), 30);
+}
+
+TEST_F(ElementChangesTest, RotatingAnElementTurnsItsChildrenWithIt) {
+    VxElement* e = AddElement(u"group");
+    auto* child = new VxUnit(&doc);
+    child->SetRect(10, 0, 20, 10);
+    e->AppendUnit(child);
+    e->put_Angle(90);
+    VxPoint p{20, 0};
+    child->LocalToSheet(p);
+    EXPECT_NEAR(p.x, 0, 1e-9);
+    EXPECT_NEAR(p.y, 20, 1e-9);
+    doc.Undo();
+    p = {20, 0};
+    child->LocalToSheet(p);
+    EXPECT_NEAR(p.x, 20, 1e-9);
+    EXPECT_NEAR(p.y, 0, 1e-9);
+}
+
+TEST_F(ElementChangesTest, VisibilityRunsShowAndHideEventsOfNestedElements) {
+    VxElement* outer = AddElement(u"outer");
+    auto* inner = new VxElement(&doc);
+    inner->StoreName(u"inner");
+    outer->AppendUnit(inner);
+    g_events.clear();
+    outer->put_Visible(0);
+    EXPECT_EQ(g_events, (std::vector<std::u16string>{u"inner:onhide", u"outer:onhide"}));
+    g_events.clear();
+    outer->put_Visible(0);
+    EXPECT_TRUE(g_events.empty()) << "no change, no event";
+    doc.Undo();
+    EXPECT_EQ(g_events, (std::vector<std::u16string>{u"inner:onshow", u"outer:onshow"}));
+    EXPECT_TRUE(outer->IsVisible());
+}
+
+TEST_F(ElementChangesTest, MoveEventDoesNotReenter) {
+    VxElement* e = AddElement(u"mover");
+    g_moveAgain = e;
+    g_events.clear();
+    e->MoveBy(2, 0);
+    EXPECT_EQ(g_events, (std::vector<std::u16string>{u"mover:onmove"}));
+    EXPECT_DOUBLE_EQ(e->XOrigin(), 3) << "the handler's own move still happened";
+}
+
+TEST_F(ElementChangesTest, MirrorIsUndoneByMirroringAgain) {
+    VxUnit* u = AddBox(0, 0, 10, 4);
+    doc.UndoBuffer()->Reset();
+    struct Case { const char* name; int mode; VxRect expected; };
+    const Case cases[] = {
+        {"across x = 20", 1, {30, 0, 40, 4}},
+        {"across y = 10", 2, {0, 16, 10, 20}},
+        {"through (20, 10)", 3, {30, 16, 40, 20}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(doc.NotifyChange(VxChange(u, kChangeMirror, c.mode, 20, 10))) << c.name;
+        VxRect r;
+        u->GetBounds(r);
+        EXPECT_NEAR(r.left, c.expected.left, 1e-9) << c.name;
+        EXPECT_NEAR(r.top, c.expected.top, 1e-9) << c.name;
+        EXPECT_NEAR(r.right, c.expected.right, 1e-9) << c.name;
+        EXPECT_NEAR(r.bottom, c.expected.bottom, 1e-9) << c.name;
+        doc.Undo();
+        u->GetBounds(r);
+        EXPECT_NEAR(r.left, 0, 1e-9) << c.name << " undone";
+        EXPECT_NEAR(r.bottom, 4, 1e-9) << c.name << " undone";
+    }
+    u->put_Protect(kProtectNoMirror);
+    EXPECT_FALSE(doc.NotifyChange(VxChange(u, kChangeMirror, 1, 20, 10)));
+}
+
+TEST_F(ElementChangesTest, FocusOrderWrapsOverShownUnlockedUnits) {
+    VxUnit* a = AddBox(0, 0, 1, 1);
+    VxUnit* b = AddBox(0, 0, 1, 1);
+    VxUnit* c = AddBox(0, 0, 1, 1);
+    b->SetLockedState(true);
+    struct Case { const char* name; VxUnit* from; bool forward; VxUnit* expected; };
+    const Case cases[] = {
+        {"first from none", nullptr, true, a},
+        {"last from none backwards", nullptr, false, c},
+        {"skips the locked one", a, true, c},
+        {"wraps forward", c, true, a},
+        {"wraps backward", a, false, c},
+    };
+    for (const Case& t : cases) EXPECT_EQ(doc.NextFocusUnit(t.from, t.forward), t.expected) << t.name;
+}
+
+TEST_F(ElementChangesTest, ResetEmptiesTheDocumentSilently) {
+    AddBox(0, 0, 1, 1);
+    doc.SetZoom(3);
+    vx::testing::Notes().clear();
+    doc.Reset();
+    EXPECT_TRUE(vx::testing::Notes().empty());
+    EXPECT_EQ(doc.GetSheetCount(), 0);
+    EXPECT_EQ(doc.ActiveSheet(), nullptr);
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_FALSE(doc.CanUndo());
+    EXPECT_DOUBLE_EQ(doc.Zoom(), 1);
+    EXPECT_EQ(doc.Tool(), kVxDefaultTool);
+    EXPECT_FALSE(doc.SetZoom(0));
+    EXPECT_FALSE(doc.SetZoom(std::numeric_limits<double>::infinity()));
+    sheet = nullptr;
+}
