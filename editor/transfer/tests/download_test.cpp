@@ -280,6 +280,9 @@ TEST_F(DownloadTest, PanelFaultsAreSurvivedOrReportedAsFailures) {
     } else {
       ExpectFailureEnding();
       EXPECT_TRUE(Has(logs, std::string("下载失败：") + DownloadStatusText(c.status) + "，请断电重启触摸屏后重试！"));
+      if (c.command == kCmdFileHeader && c.fault == PanelFault::CrcRefusal) {
+        EXPECT_EQ(panel.Count(kCmdFileData), 0) << "no data follows a refused header";
+      }
     }
   }
 }
