@@ -108,6 +108,17 @@ bool VxDocument::SetActiveSheet(VxSheet* sheet) {
     return true;
 }
 
+void VxDocument::ForgetUnit(const VxUnit* unit) {
+    if (undo_) undo_->Forget(unit);
+    if (activeSheet_ == unit) activeSheet_ = nullptr;
+    int i = sheets_.IndexOf(unit);
+    if (i >= 0) {
+        sheets_.SetOnRemove(nullptr);
+        sheets_.Extract(i);
+        sheets_.SetOnRemove(&VxDocument::OnSheetRemoved);
+    }
+}
+
 // --- modified state and update lock --------------------------------------------------------
 
 void VxDocument::SetModified() {

@@ -68,6 +68,10 @@ public:
     // Inserts a unit without parent into an element (the body of code 30).
     void InsertUnit(VxElement* element, VxUnit* unit);
 
+    // Drops every reference the document keeps to a unit that is being destroyed: undo
+    // records, the active sheet, the sheet list.
+    void ForgetUnit(const VxUnit* unit);
+
     // Undo and redo. 0, or -1133 when called while a replay is running.
     bool CanUndo() const { return undo_ && undo_->CanUndo(); }
     bool CanRedo() const { return undo_ && undo_->CanRedo(); }

@@ -2,6 +2,8 @@
 // change hub records into.
 #include "engine/document/vx_undo.h"
 
+#include <vector>
+
 #include "engine/document/vx_document.h"
 #include "engine/model/vx_system_params.h"
 
@@ -62,6 +64,26 @@ void VxUndoStack::Clear(bool deleteItems) {
     items_.clear();
     totalSize_ = 0;
     openGroups_ = 0;
+}
+
+void VxUndoStack::Forget(const VxUnit* unit) {
+    std::vector<VxChange*> dropped;
+    for (size_t i = 0; i < items_.size();) {
+        VxChange* r = items_[i];
+        if (r->unit == unit || r->unitArg == unit) {
+            Account(r, -1);
+            items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(i));
+            dropped.push_back(r);
+        } else {
+            ++i;
+        }
+    }
+    // Freed after the scan: freeing a record that owns another unit destroys that unit,
+    // which comes back here for its own records.
+    for (VxChange* r : dropped) {
+        if (r->unitArg == unit) r->unitArg = nullptr;
+        Free(r);
+    }
 }
 
 VxChange* VxUndoStack::Pop() {
@@ -162,6 +184,11 @@ void VxUndoBuffer::EndGroup() { Record(new VxChange(nullptr, kChangeGroupBegin))
 
 VxChange* VxUndoBuffer::Pop() {
     return mode_ == kUndoRedoing ? redoStack_.Pop() : undoStack_.Pop();
+}
+
+void VxUndoBuffer::Forget(const VxUnit* unit) {
+    undoStack_.Forget(unit);
+    redoStack_.Forget(unit);
 }
 
 void VxUndoBuffer::Reset() {

@@ -37,6 +37,8 @@ public:
     // Removes and returns the newest record (the caller owns it); null when empty.
     VxChange* Pop();
     int Count() const { return static_cast<int>(items_.size()); }
+    // Drops and frees every record that names the unit (it is being destroyed).
+    void Forget(const VxUnit* unit);
     VxChange* Top() const { return items_.empty() ? nullptr : items_.back(); }
     VxChange* At(int index) const;
     int64_t TotalSize() const { return totalSize_; }
@@ -72,6 +74,8 @@ public:
     // The newest record of the redo stack in redo mode, else of the undo stack.
     VxChange* Pop();
     void Reset();
+    // Drops the records of a unit that is being destroyed from both stacks.
+    void Forget(const VxUnit* unit);
 
     int32_t Mode() const { return mode_; }
     void SetMode(int32_t mode) { mode_ = mode; }

@@ -12,10 +12,9 @@ int32_t VxChange::Size() const {
 }
 
 void VxChange::Clear() {
-    if (code == kChangeInsertUnit) {
-        delete unitArg;
-    }
+    VxUnit* owned = code == kChangeInsertUnit ? unitArg : nullptr;
     unitArg = nullptr;
+    delete owned;
     text.reset();
 }
 

@@ -92,9 +92,9 @@ void VxElement::EnsureUniqueName(VxUnit* unit) {
     }
     bool inList = unit->Parent() == this;
     if (inList) unitsByName_.Extract(unitsByName_.IndexOf(unit));
+    // Without a name of its own for the moment, the unit claims no number.
+    unit->StoreName(u"");
     unit->StoreName(units_.MakeUniqueName(stem));
-    // MakeUniqueName also counted the unit itself when it is a child; only the others
-    // matter, and the result is free among them either way.
     if (inList) unitsByName_.Add(unit);
 }
 

@@ -25,6 +25,7 @@ VxUnit::~VxUnit() {
     // Partners must not keep a pointer to a unit that is gone.
     ClearLinks();
     if (parent_ != nullptr) parent_->ForgetChild(this);
+    if (document_ != nullptr) document_->ForgetUnit(this);
     FreeScriptTables();
 }
 

@@ -301,3 +301,26 @@ TEST_F(UndoTest, RandomSequencesUndoToTheSnapshot) {
         ASSERT_EQ(TakeSheet(*sheet), end) << "round " << round << " redo";
     }
 }
+
+TEST_F(UndoTest, UnitsDestroyedOutsideTheHubLeaveNoRecordsBehind) {
+    VxUnit* a = AddBox(0, 0, 1, 1);
+    VxUnit* b = AddBox(0, 0, 1, 1);
+    a->MoveBy(1, 0);
+    b->MoveBy(1, 0);
+    a->put_Alpha(3);
+    ASSERT_EQ(sheet->DeleteUnit(b), 0);
+    doc.Undo();  // b is back, its deletion is on the redo stack
+    VxUnit* back = sheet->UnitAt(sheet->UnitCount() - 1);
+    // A caller deletes units directly instead of through the hub.
+    delete a;
+    delete back;
+    EXPECT_EQ(sheet->UnitCount(), 0);
+    while (doc.CanUndo()) doc.Undo();
+    while (doc.CanRedo()) doc.Redo();
+    EXPECT_EQ(sheet->UnitCount(), 0);
+    // Deleting the active sheet itself leaves the document without it.
+    delete sheet;
+    EXPECT_EQ(doc.ActiveSheet(), nullptr);
+    EXPECT_EQ(doc.GetSheetCount(), 0);
+    sheet = nullptr;
+}
