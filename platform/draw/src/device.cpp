@@ -1,0 +1,444 @@
+// The drawing device: state, strokes, fills, text and blits into a bitmap.
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QTransform>
+
+#include <cmath>
+#include <optional>
+
+#include "draw_impl.h"
+
+namespace kv::draw {
+
+namespace {
+
+// Liang-Barsky: the parameter range [t0, t1] of segment a-b inside the box; false if none.
+bool ClipToBox(QPointF a, QPointF b, const QRectF& box, double& t0, double& t1) {
+  const double dx = b.x() - a.x(), dy = b.y() - a.y();
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {a.x() - box.left(), box.right() - a.x(), a.y() - box.top(),
+                       box.bottom() - a.y()};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0) {
+      if (q[i] < 0) return false;
+      continue;
+    }
+    const double r = q[i] / p[i];
+    if (p[i] < 0)
+      t0 = std::max(t0, r);
+    else
+      t1 = std::min(t1, r);
+  }
+  return t0 <= t1;
+}
+
+}  // namespace
+
+struct Device::Impl {
+  Bitmap* target = nullptr;
+  Pen pen;
+  Brush brush = Brush::Solid(Rgb(255, 255, 255));
+  Font font;
+  Color text = 0;
+  Color bk = Rgb(255, 255, 255);
+  BackgroundMode bkMode = BackgroundMode::Opaque;
+  FillMode fill = FillMode::Alternate;
+  Point brushOrg;
+  Point viewport;
+  Point pos;
+  bool aa = false;
+  std::optional<QRegion> clip;
+
+  QImage& img() { return target->impl()->img; }
+  bool valid() const { return target != nullptr && !target->IsNull(); }
+
+  // Opens a painter with the clip, anti-aliasing and background set. Geometry is moved by
+  // the viewport origin by the callers so that pattern brushes stay anchored to pixels.
+  bool Begin(QPainter& p) {
+    if (!valid() || !p.begin(&img())) return false;
+    p.setRenderHint(QPainter::Antialiasing, aa);
+    if (clip) p.setClipRegion(*clip);
+    p.setBackgroundMode(bkMode == BackgroundMode::Opaque ? Qt::OpaqueMode : Qt::TransparentMode);
+    p.setBackground(QBrush(ToQColor(bk)));
+    p.setBrushOrigin(brushOrg.x, brushOrg.y);
+    return true;
+  }
+
+  QPen MakePen() const {
+    if (pen.style == PenStyle::Null) return QPen(Qt::NoPen);
+    QPen q(ToQColor(pen.color));
+    std::vector<int> dashes;
+    switch (pen.style) {
+      case PenStyle::Dash: dashes = {18, 6}; break;
+      case PenStyle::Dot: dashes = {3, 3}; break;
+      case PenStyle::DashDot: dashes = {9, 6, 3, 6}; break;
+      case PenStyle::DashDotDot: dashes = {9, 3, 3, 3, 3, 3}; break;
+      case PenStyle::User: dashes = pen.dashes; break;
+      default: break;
+    }
+    int width = pen.width < 1 ? 1 : pen.width;
+    if (!pen.geometric) {
+      if (width == 1) {
+        // One pixel; a flat cap leaves the last point out.
+        q.setWidth(1);
+        q.setCapStyle(Qt::FlatCap);
+        q.setJoinStyle(Qt::MiterJoin);
+      } else {
+        // A wide cosmetic pen is solid with round ends.
+        q.setWidth(width);
+        q.setCapStyle(Qt::RoundCap);
+        q.setJoinStyle(Qt::RoundJoin);
+        dashes.clear();
+      }
+    } else {
+      q.setWidth(width);
+      q.setCapStyle(pen.cap == LineCap::Round ? Qt::RoundCap
+                    : pen.cap == LineCap::Square ? Qt::SquareCap
+                                                 : Qt::FlatCap);
+      q.setJoinStyle(pen.join == LineJoin::Round ? Qt::RoundJoin
+                     : pen.join == LineJoin::Bevel ? Qt::BevelJoin
+                                                   : Qt::SvgMiterJoin);
+    }
+    long sum = 0;
+    for (int& v : dashes) {
+      v = std::abs(v);
+      sum += v;
+    }
+    if (!dashes.empty() && sum > 0) {
+      // Dashes are in pixels; Qt counts them in pen widths. An odd list repeats once so
+      // that on and off swap on the second pass.
+      if (dashes.size() % 2 == 1) dashes.insert(dashes.end(), dashes.begin(), dashes.end());
+      QList<qreal> pattern;
+      for (int v : dashes) pattern.append(std::max(v, 0) / double(width));
+      q.setDashPattern(pattern);
+    }
+    return q;
+  }
+
+  QBrush MakeBrush(const Brush& b) const {
+    switch (b.kind) {
+      case Brush::Kind::Solid: return QBrush(ToQColor(b.color));
+      case Brush::Kind::Pattern: {
+        QImage tex(8, 8, QImage::Format_RGB32);
+        const QRgb zero = ToQColor(text).rgb(), one = ToQColor(bk).rgb();
+        for (int y = 0; y < 8; ++y)
+          for (int x = 0; x < 8; ++x) tex.setPixel(x, y, (b.rows[y] >> (7 - x)) & 1 ? one : zero);
+        return QBrush(tex);
+      }
+      default: return QBrush(Qt::NoBrush);
+    }
+  }
+
+  QPointF Map(Point p) const { return QPointF(p.x + viewport.x, p.y + viewport.y); }
+
+  bool OnePixelPen() const {
+    return !aa && !pen.geometric && pen.width <= 1 && pen.style != PenStyle::Null;
+  }
+
+  // A one-pixel line walked pixel by pixel so that the last point of every segment is left
+  // out whichever way the segment runs, and the dash style continues from segment to
+  // segment; in opaque mode the gaps take the background colour.
+  void StrokeOnePixel(const QPainterPath& qp) {
+    const QPen q = MakePen();
+    std::vector<int> dashes;
+    const QList<qreal> pattern = q.dashPattern();
+    if (q.style() == Qt::CustomDashLine)
+      for (qreal v : pattern) dashes.push_back(static_cast<int>(std::lround(v)));
+    size_t dash = 0;
+    int left = dashes.empty() ? 0 : dashes[0];
+    long period = 0;
+    for (int v : dashes) period += v;
+    auto step = [&]() {
+      bool on = true;
+      if (!dashes.empty()) {
+        while (left <= 0) {
+          dash = (dash + 1) % dashes.size();
+          left = dashes[dash];
+        }
+        on = dash % 2 == 0;
+        --left;
+      }
+      return on;
+    };
+    auto plot = [&](int x, int y) {
+      const bool on = step();
+      if (!on && bkMode != BackgroundMode::Opaque) return;
+      if (clip && !clip->contains(QPoint(x, y))) return;
+      target->SetPixel(x, y, on ? pen.color : bk);
+    };
+    for (const QPolygonF& poly : qp.toSubpathPolygons()) {
+      for (qsizetype i = 1; i < poly.size(); ++i) {
+        // Only the part of the segment near the bitmap is walked; the dash style moves on
+        // by the pixels left out, so far-away coordinates cost no time.
+        QPointF a = poly[i - 1], b = poly[i];
+        const double total = std::max(std::fabs(b.x() - a.x()), std::fabs(b.y() - a.y()));
+        double t0 = 0, t1 = 1;
+        if (!ClipToBox(a, b, QRectF(-2, -2, img().width() + 4, img().height() + 4), t0, t1)) {
+          if (period > 0) for (long n = std::lround(total) % period; n > 0; --n) step();
+          continue;
+        }
+        if (period > 0) for (long n = std::lround(t0 * total) % period; n > 0; --n) step();
+        const QPointF d = b - a;
+        b = a + d * t1;
+        a = a + d * t0;
+        int x0 = static_cast<int>(std::lround(a.x()));
+        int y0 = static_cast<int>(std::lround(a.y()));
+        const int x1 = static_cast<int>(std::lround(b.x()));
+        const int y1 = static_cast<int>(std::lround(b.y()));
+        const int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
+        const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+        int err = dx + dy;
+        while (x0 != x1 || y0 != y1) {
+          plot(x0, y0);
+          const int e2 = 2 * err;
+          if (e2 >= dy) {
+            err += dy;
+            x0 += sx;
+          }
+          if (e2 <= dx) {
+            err += dx;
+            y0 += sy;
+          }
+        }
+      }
+    }
+  }
+
+  bool DrawQPath(const QPainterPath& qp, bool stroke, bool fillIt) {
+    QPainter p;
+    if (!Begin(p)) return false;
+    if (fillIt) p.fillPath(qp, MakeBrush(brush));
+    if (stroke && OnePixelPen()) {
+      p.end();
+      StrokeOnePixel(qp);
+    } else if (stroke) {
+      p.strokePath(qp, MakePen());
+    }
+    return true;
+  }
+
+  // Destination pixels of a blit: the rectangle within the bitmap and the clip.
+  QRegion BlitArea(const QRect& dst) const {
+    QRegion area(dst.intersected(target->impl()->img.rect()));
+    if (clip) area = area.intersected(*clip);
+    return area;
+  }
+};
+
+Device::Device(Bitmap& target) : d_(std::make_unique<Impl>()) { d_->target = &target; }
+Device::~Device() = default;
+bool Device::IsValid() const { return d_->valid(); }
+Bitmap& Device::Target() { return *d_->target; }
+
+Pen Device::SelectPen(const Pen& pen) { return std::exchange(d_->pen, pen); }
+Brush Device::SelectBrush(const Brush& brush) { return std::exchange(d_->brush, brush); }
+Font Device::SelectFont(const Font& font) { return std::exchange(d_->font, font); }
+Color Device::SetTextColor(Color c) { return std::exchange(d_->text, c); }
+Color Device::SetBkColor(Color c) { return std::exchange(d_->bk, c); }
+BackgroundMode Device::SetBkMode(BackgroundMode m) { return std::exchange(d_->bkMode, m); }
+FillMode Device::SetPolyFillMode(FillMode m) { return std::exchange(d_->fill, m); }
+Point Device::SetBrushOrigin(Point p) { return std::exchange(d_->brushOrg, p); }
+Point Device::SetViewportOrigin(Point p) { return std::exchange(d_->viewport, p); }
+Point Device::ViewportOrigin() const { return d_->viewport; }
+bool Device::SetAntiAlias(bool on) { return std::exchange(d_->aa, on); }
+const Pen& Device::CurrentPen() const { return d_->pen; }
+const Brush& Device::CurrentBrush() const { return d_->brush; }
+Color Device::TextColor() const { return d_->text; }
+Color Device::BkColor() const { return d_->bk; }
+
+void Device::SelectClipRegion(const Region* region) {
+  if (region == nullptr)
+    d_->clip.reset();
+  else
+    d_->clip = region->impl()->rgn;
+}
+
+bool Device::ClipRegion(Region& out) const {
+  if (!d_->clip) return false;
+  out.impl()->rgn = *d_->clip;
+  return true;
+}
+
+bool Device::MoveTo(Point p) {
+  d_->pos = p;
+  return IsValid();
+}
+
+bool Device::LineTo(Point p) {
+  const Point from = std::exchange(d_->pos, p);
+  QPainterPath qp(d_->Map(from));
+  qp.lineTo(d_->Map(p));
+  return d_->DrawQPath(qp, true, false);
+}
+
+bool Device::Polyline(const Point* points, int count) {
+  if (points == nullptr || count < 2) return false;
+  QPainterPath qp(d_->Map(points[0]));
+  for (int i = 1; i < count; ++i) qp.lineTo(d_->Map(points[i]));
+  return d_->DrawQPath(qp, true, false);
+}
+
+bool Device::Polygon(const Point* points, int count) {
+  if (points == nullptr || count < 2) return false;
+  QPainterPath qp(d_->Map(points[0]));
+  qp.setFillRule(d_->fill == FillMode::Winding ? Qt::WindingFill : Qt::OddEvenFill);
+  for (int i = 1; i < count; ++i) qp.lineTo(d_->Map(points[i]));
+  qp.closeSubpath();
+  return d_->DrawQPath(qp, true, true);
+}
+
+bool Device::PolyDraw(const Point* points, const std::uint8_t* kinds, int count) {
+  Path path;
+  if (!path.Append(points, kinds, count)) return false;
+  return StrokePath(path);
+}
+
+bool Device::FillRect(const Rect& r, const Brush& brush) {
+  if (r.IsEmpty()) return IsValid();
+  QPainter p;
+  if (!d_->Begin(p)) return false;
+  p.fillRect(ToQRect(r).translated(d_->viewport.x, d_->viewport.y), d_->MakeBrush(brush));
+  return true;
+}
+
+bool Device::FillRegion(const Region& region, const Brush& brush) {
+  QPainter p;
+  if (!d_->Begin(p)) return false;
+  QPainterPath qp;
+  qp.addRegion(region.impl()->rgn.translated(d_->viewport.x, d_->viewport.y));
+  p.setRenderHint(QPainter::Antialiasing, false);
+  p.fillPath(qp, d_->MakeBrush(brush));
+  return true;
+}
+
+bool Device::StrokePath(const Path& path) {
+  return d_->DrawQPath(ToPainterPath(path, d_->fill, d_->viewport.x, d_->viewport.y), true, false);
+}
+bool Device::FillPath(const Path& path) {
+  return d_->DrawQPath(ToPainterPath(path, d_->fill, d_->viewport.x, d_->viewport.y), false, true);
+}
+bool Device::StrokeAndFillPath(const Path& path) {
+  return d_->DrawQPath(ToPainterPath(path, d_->fill, d_->viewport.x, d_->viewport.y), true, true);
+}
+
+bool Device::SetPixel(Point p, Color c) {
+  if (!IsValid()) return false;
+  const int x = p.x + d_->viewport.x, y = p.y + d_->viewport.y;
+  if (d_->clip && !d_->clip->contains(QPoint(x, y))) return false;
+  d_->target->SetPixel(x, y, c);
+  return true;
+}
+
+Color Device::GetPixel(Point p) const {
+  if (!IsValid()) return 0xFFFFFFFFu;
+  return d_->target->GetPixel(p.x + d_->viewport.x, p.y + d_->viewport.y);
+}
+
+namespace {
+
+QTransform TextTransform(Point at, const FontDesc& desc) {
+  QTransform t;
+  t.translate(at.x, at.y);
+  t.rotate(-desc.escapement / 10.0);
+  return t;
+}
+
+}  // namespace
+
+bool Device::TextOut(Point p, const std::u16string& text) {
+  if (qGuiApp == nullptr) return false;
+  Font font = d_->font.IsNull() ? Font(FontDesc{}) : d_->font;
+  if (font.IsNull()) return false;
+  QPainter painter;
+  if (!d_->Begin(painter)) return false;
+  const QString s = QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+  const Size ext = font.TextExtent(text);
+  painter.setTransform(
+      TextTransform({p.x + d_->viewport.x, p.y + d_->viewport.y}, font.Desc()));
+  if (d_->bkMode == BackgroundMode::Opaque)
+    painter.fillRect(QRect(0, 0, ext.cx, ext.cy), ToQColor(d_->bk));
+  painter.setFont(font.impl()->font);
+  painter.setPen(ToQColor(d_->text));
+  painter.setBackgroundMode(Qt::TransparentMode);
+  painter.drawText(QPointF(0, font.Ascent()), s);
+  return true;
+}
+
+Rect Device::TextBounds(Point p, const std::u16string& text) const {
+  Font font = d_->font.IsNull() ? Font(FontDesc{}) : d_->font;
+  if (font.IsNull()) return {};
+  const Size ext = font.TextExtent(text);
+  const QRect b = TextTransform(p, font.Desc()).mapRect(QRectF(0, 0, ext.cx, ext.cy)).toAlignedRect();
+  return {b.left(), b.top(), b.left() + b.width(), b.top() + b.height()};
+}
+
+namespace {
+
+bool ValidBlit(const Rect& dst, const Bitmap* src, const Rect& s) {
+  return src != nullptr && !src->IsNull() && dst.Width() > 0 && dst.Height() > 0 &&
+         s.Width() > 0 && s.Height() > 0 && s.left >= 0 && s.top >= 0 &&
+         s.right <= src->Width() && s.bottom <= src->Height();
+}
+
+// Calls fn(dstBytes, srcBytes) for every destination pixel, picking the nearest source.
+template <typename Fn>
+bool Blit(Device::Impl& d, const Rect& dst, const Bitmap* src, const Rect& s, Fn fn) {
+  if (!d.valid() || !ValidBlit(dst, src, s)) return false;
+  const Bitmap source = (src == d.target) ? Bitmap(*src) : Bitmap();
+  const Bitmap& from = (src == d.target) ? source : *src;
+  const QRect q = ToQRect(dst).translated(d.viewport.x, d.viewport.y);
+  const std::int64_t dw = dst.Width(), dh = dst.Height(), sw = s.Width(), sh = s.Height();
+  QImage& img = d.img();
+  for (const QRect& r : d.BlitArea(q)) {
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+      const int sy = s.top + static_cast<int>((y - q.top()) * sh / dh);
+      const std::uint8_t* srow = from.Bits() + static_cast<std::ptrdiff_t>(sy) * from.Stride();
+      std::uint8_t* drow = img.scanLine(y);
+      for (int x = r.left(); x <= r.right(); ++x) {
+        const int sx = s.left + static_cast<int>((x - q.left()) * sw / dw);
+        fn(drow + 3 * x, srow + 3 * sx);
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool Device::StretchBlt(const Rect& dst, const Bitmap* src, const Rect& s, RasterOp op) {
+  return Blit(*d_, dst, src, s, [op](std::uint8_t* t, const std::uint8_t* f) {
+    for (int i = 0; i < 3; ++i) {
+      switch (op) {
+        case RasterOp::SrcCopy: t[i] = f[i]; break;
+        case RasterOp::SrcAnd: t[i] &= f[i]; break;
+        case RasterOp::SrcPaint: t[i] |= f[i]; break;
+        case RasterOp::SrcInvert: t[i] ^= f[i]; break;
+      }
+    }
+  });
+}
+
+bool Device::BitBlt(Point dst, const Bitmap* src, const Rect& s, RasterOp op) {
+  return StretchBlt({dst.x, dst.y, dst.x + s.Width(), dst.y + s.Height()}, src, s, op);
+}
+
+bool Device::TransparentStretch(const Rect& dst, const Bitmap* src, const Rect& s, Color key) {
+  const std::uint8_t kb = BlueOf(key), kg = GreenOf(key), kr = RedOf(key);
+  return Blit(*d_, dst, src, s, [=](std::uint8_t* t, const std::uint8_t* f) {
+    if (f[0] == kb && f[1] == kg && f[2] == kr) return;
+    t[0] = f[0];
+    t[1] = f[1];
+    t[2] = f[2];
+  });
+}
+
+bool Device::AlphaBlend(const Rect& dst, const Bitmap* src, const Rect& s, int alpha) {
+  if (alpha < 0 || alpha > 255) return false;
+  return Blit(*d_, dst, src, s, [alpha](std::uint8_t* t, const std::uint8_t* f) {
+    for (int i = 0; i < 3; ++i)
+      t[i] = static_cast<std::uint8_t>((f[i] * alpha + t[i] * (255 - alpha) + 127) / 255);
+  });
+}
+
+}  // namespace kv::draw

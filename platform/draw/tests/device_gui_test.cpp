@@ -1,0 +1,373 @@
+// Pens, brushes, bitmaps and blits of the drawing device, checked pixel by pixel.
+#include <gtest/gtest.h>
+
+#include "draw_support.h"
+#include "platform/draw/draw.h"
+
+namespace kv::draw {
+namespace {
+
+using test::CountPixels;
+using test::RowPattern;
+
+constexpr Color kWhite = Rgb(255, 255, 255);
+constexpr Color kBlack = Rgb(0, 0, 0);
+constexpr Color kRed = Rgb(255, 0, 0);
+
+TEST(Bitmap, CreateRefusesBadSizes) {
+  struct Case {
+    const char* name;
+    int w, h;
+    bool ok;
+  } cases[] = {
+      {"one pixel", 1, 1, true},          {"zero width", 0, 10, false},
+      {"negative height", 10, -1, false}, {"huge square", 30000, 30000, false},
+      {"side over limit", 20000, 1, false}, {"area over limit", 16384, 8192, false},
+  };
+  for (const Case& c : cases) {
+    Bitmap b;
+    EXPECT_EQ(b.Create(c.w, c.h), c.ok) << c.name;
+    EXPECT_EQ(b.IsNull(), !c.ok) << c.name;
+    if (!c.ok) {
+      EXPECT_EQ(b.Bits(), nullptr) << c.name;
+      Device dev(b);
+      EXPECT_FALSE(dev.IsValid()) << c.name;
+      EXPECT_FALSE(dev.FillRect({0, 0, 2, 2}, Brush::Solid(kRed))) << c.name;
+      EXPECT_FALSE(dev.LineTo({3, 3})) << c.name;
+    }
+  }
+}
+
+TEST(Bitmap, PixelBytesAreBlueGreenRedInPaddedRows) {
+  Bitmap b;
+  ASSERT_TRUE(b.Create(3, 2, kBlack));
+  EXPECT_EQ(b.Stride(), 12);  // 9 bytes padded to 12
+  b.SetPixel(1, 1, Rgb(10, 20, 30));
+  const std::uint8_t* p = b.Bits() + b.Stride() + 3;
+  EXPECT_EQ(p[0], 30);
+  EXPECT_EQ(p[1], 20);
+  EXPECT_EQ(p[2], 10);
+  EXPECT_EQ(b.GetPixel(1, 1), Rgb(10, 20, 30));
+  b.SetPixel(-1, 0, kRed);  // ignored
+  b.SetPixel(3, 0, kRed);
+  EXPECT_EQ(b.GetPixel(3, 0), 0xFFFFFFFFu);
+  EXPECT_EQ(CountPixels(b, kRed), 0);
+}
+
+TEST(Pen, CosmeticLineLeavesOutItsLastPixel) {
+  struct Case {
+    const char* name;
+    Point from, to;
+    int row;
+    std::string pattern;  // row `row`, columns 0..9
+  } cases[] = {
+      {"left to right", {1, 4}, {7, 4}, 4, ".######..."},
+      {"right to left", {7, 4}, {1, 4}, 4, "..######.."},
+      {"single point draws nothing", {3, 4}, {3, 4}, 4, ".........."},
+  };
+  for (const Case& c : cases) {
+    Bitmap b;
+    ASSERT_TRUE(b.Create(10, 10));
+    Device dev(b);
+    dev.SelectPen(Pen::Cosmetic(PenStyle::Solid, 0, kBlack));
+    dev.MoveTo(c.from);
+    ASSERT_TRUE(dev.LineTo(c.to));
+    EXPECT_EQ(RowPattern(b, c.row, 0, 10, kBlack), c.pattern) << c.name;
+    EXPECT_EQ(CountPixels(b, kBlack), int(std::count(c.pattern.begin(), c.pattern.end(), '#')))
+        << c.name;
+  }
+}
+
+TEST(Pen, FarAwayCoordinatesAreCutToTheBitmap) {
+  Bitmap b;
+  ASSERT_TRUE(b.Create(10, 10));
+  Device dev(b);
+  dev.SelectPen(Pen::Cosmetic(PenStyle::Solid, 1, kBlack));
+  dev.MoveTo({-2000000000, 5});
+  ASSERT_TRUE(dev.LineTo({2000000000, 5}));
+  EXPECT_EQ(RowPattern(b, 5, 0, 10, kBlack), "##########");
+  EXPECT_EQ(CountPixels(b, kBlack), 10);
+}
+
+TEST(Pen, DiagonalCosmeticLineIsOnePixelPerStep) {
+  Bitmap b;
+  ASSERT_TRUE(b.Create(10, 10));
+  Device dev(b);
+  dev.SelectPen(Pen::Cosmetic(PenStyle::Solid, 1, kBlack));
+  dev.MoveTo({0, 0});
+  dev.LineTo({5, 5});
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(b.GetPixel(i, i), kBlack) << i;
+  EXPECT_EQ(CountPixels(b, kBlack), 5);
+}
+
+// Runs of equal pixels along a row, as alternating on/off lengths starting with "on".
+std::vector<int> Runs(const Bitmap& b, int y, int x0, int x1, Color ink) {
+  std::vector<int> runs;
+  bool on = true;
+  int n = 0;
+  for (int x = x0; x < x1; ++x) {
+    if ((b.GetPixel(x, y) == ink) == on) {
+      ++n;
+    } else {
+      runs.push_back(n);
+      on = !on;
+      n = 1;
+    }
+  }
+  runs.push_back(n);
+  return runs;
+}
+
+TEST(Pen, GeometricDashesAreInPixels) {
+  struct Case {
+    const char* name;
+    int width;
+    std::vector<int> dashes;
+    std::vector<int> runs;  // first runs along the centre row from x = 0
+  } cases[] = {
+      {"dash-dot at width 3", 3, {27, 18, 9, 18}, {27, 18, 9, 18, 27, 18}},
+      {"odd count swaps on the second pass", 1, {5, 3, 2}, {5, 3, 2, 5, 3, 2}},
+      {"one-pixel user dots", 1, {1, 1}, {1, 1, 1, 1, 1, 1}},
+  };
+  for (const Case& c : cases) {
+    Bitmap b;
+    ASSERT_TRUE(b.Create(200, 9));
+    Device dev(b);
+    dev.SetBkMode(BackgroundMode::Transparent);
+    dev.SelectPen(Pen::Geometric(c.width, kBlack, LineCap::Flat, LineJoin::Miter, c.dashes));
+    dev.MoveTo({0, 4});
+    ASSERT_TRUE(dev.LineTo({200, 4}));
+    std::vector<int> runs = Runs(b, 4, 0, 200, kBlack);
+    runs.resize(c.runs.size());
+    EXPECT_EQ(runs, c.runs) << c.name;
+    // The width covers rows 3..5 for width 3, row 4 alone for width 1.
+    const int half = c.width / 2;
+    EXPECT_EQ(b.GetPixel(0, 4 - half), kBlack) << c.name;
+    EXPECT_EQ(b.GetPixel(0, 4 - half - 1), kWhite) << c.name;
+    EXPECT_EQ(b.GetPixel(0, 4 + half + 1), kWhite) << c.name;
+  }
+}
+
+TEST(Pen, OpaqueBackgroundFillsDashGaps) {
+  Bitmap b;
+  ASSERT_TRUE(b.Create(40, 5));
+  Device dev(b);
+  dev.SetBkMode(BackgroundMode::Opaque);
+  dev.SetBkColor(kRed);
+  dev.SelectPen(Pen::Geometric(1, kBlack, LineCap::Flat, LineJoin::Miter, {4, 4}));
+  dev.MoveTo({0, 2});
+  dev.LineTo({40, 2});
+  EXPECT_EQ(RowPattern(b, 2, 0, 16, kBlack), "####....####....");
+  EXPECT_EQ(RowPattern(b, 2, 0, 16, kRed), "....####....####");
+}
+
+TEST(Pen, CapsAndNullPen) {
+  struct Case {
+    const char* name;
+    Pen pen;
+    int blackLeftOfStart;  // black pixels in columns 0..9 of the centre row
+  } cases[] = {
+      {"flat cap stops at the end", Pen::Geometric(6, kBlack, LineCap::Flat, LineJoin::Miter), 0},
+      {"square cap reaches half the width", Pen::Geometric(6, kBlack, LineCap::Square, LineJoin::Miter), 3},
+      {"round cap reaches half the width", Pen::Geometric(6, kBlack, LineCap::Round, LineJoin::Round), 3},
+      {"null pen draws nothing", Pen::Null(), 0},
+  };
+  for (const Case& c : cases) {
+    Bitmap b;
+    ASSERT_TRUE(b.Create(40, 20));
+    Device dev(b);
+    dev.SelectPen(c.pen);
+    dev.MoveTo({10, 10});
+    dev.LineTo({30, 10});
+    const std::string left = RowPattern(b, 10, 0, 10, kBlack);
+    EXPECT_EQ(int(std::count(left.begin(), left.end(), '#')), c.blackLeftOfStart) << c.name;
+    if (c.pen.style == PenStyle::Null) {
+      EXPECT_EQ(CountPixels(b, kBlack), 0) << c.name;
+    }
+  }
+}
+
+TEST(Brush, SolidFillExcludesRightAndBottom) {
+  Bitmap b;
+  ASSERT_TRUE(b.Create(10, 10));
+  Device dev(b);
+  ASSERT_TRUE(dev.FillRect({2, 3, 6, 5}, Brush::Solid(kRed)));
+  EXPECT_EQ(CountPixels(b, kRed), 8);
+  EXPECT_EQ(RowPattern(b, 3, 0, 10, kRed), "..####....");
+  EXPECT_EQ(RowPattern(b, 5, 0, 10, kRed), "..........");
+  EXPECT_TRUE(dev.FillRect({6, 3, 2, 5}, Brush::Solid(kBlack)));  // inverted: nothing
+  EXPECT_TRUE(dev.FillRect({0, 0, 5, 5}, Brush::NullBrush()));
+  EXPECT_EQ(CountPixels(b, kBlack), 0);
+  EXPECT_EQ(CountPixels(b, kRed), 8);
+}
+
+TEST(Brush, PatternTakesColoursAndFollowsItsOrigin) {
+  // A vertical line in column 0 of the pattern: bit 7 set in every row.
+  std::array<std::uint8_t, 8> rows;
+  rows.fill(0x80);
+  struct Case {
+    const char* name;
+    Point origin;
+    int firstLineColumn;
+  } cases[] = {{"origin 0", {0, 0}, 0}, {"origin 3", {3, 0}, 3}, {"origin 11 wraps", {11, 5}, 3},
+               {"negative origin", {-2, 0}, 6}};
+  for (const Case& c : cases) {
+    Bitmap b;
+    ASSERT_TRUE(b.Create(16, 4));
+    Device dev(b);
+    dev.SetTextColor(kRed);     // 0 bits
+    dev.SetBkColor(kBlack);     // 1 bits
+    dev.SetBrushOrigin(c.origin);
+    ASSERT_TRUE(dev.FillRect({0, 0, 16, 4}, Brush::Pattern(rows)));
+    std::string want(16, '.');
+    want[c.firstLineColumn] = want[c.firstLineColumn + 8] = '#';
+    EXPECT_EQ(RowPattern(b, 2, 0, 16, kBlack), want) << c.name;
+    EXPECT_EQ(CountPixels(b, kRed), 16 * 4 - 8) << c.name;
+  }
+}
+
+TEST(Brush, PatternStaysOnPixelsWhenTheViewportMoves) {
+  std::array<std::uint8_t, 8> rows;
+  rows.fill(0x80);
+  Bitmap b;
+  ASSERT_TRUE(b.Create(16, 2));
+  Device dev(b);
+  dev.SetTextColor(kWhite);
+  dev.SetBkColor(kBlack);
+  dev.SetViewportOrigin({3, 0});
+  dev.FillRect({0, 0, 13, 2}, Brush::Pattern(rows));
+  EXPECT_EQ(RowPattern(b, 0, 0, 16, kBlack), "........#.......");
+}
+
+TEST(Blit, StretchTwoByTwoToFourByFour) {
+  Bitmap src;
+  ASSERT_TRUE(src.Create(2, 2));
+  const Color c[4] = {kRed, Rgb(0, 255, 0), Rgb(0, 0, 255), kBlack};
+  for (int i = 0; i < 4; ++i) src.SetPixel(i % 2, i / 2, c[i]);
+  Bitmap dst;
+  ASSERT_TRUE(dst.Create(6, 6));
+  Device dev(dst);
+  ASSERT_TRUE(dev.StretchBlt({1, 1, 5, 5}, &src, {0, 0, 2, 2}));
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 6; ++x) {
+      const bool inside = x >= 1 && x < 5 && y >= 1 && y < 5;
+      const Color want = inside ? c[((y - 1) / 2) * 2 + (x - 1) / 2] : kWhite;
+      EXPECT_EQ(dst.GetPixel(x, y), want) << x << "," << y;
+    }
+}
+
+TEST(Blit, RasterOpsCombineBytes) {
+  struct Case {
+    const char* name;
+    RasterOp op;
+    Color want;
+  } cases[] = {
+      {"copy", RasterOp::SrcCopy, Rgb(0x0F, 0xF0, 0x33)},
+      {"and", RasterOp::SrcAnd, Rgb(0x0C, 0x30, 0x22)},
+      {"or", RasterOp::SrcPaint, Rgb(0x3F, 0xF0, 0x77)},
+      {"xor", RasterOp::SrcInvert, Rgb(0x33, 0xC0, 0x55)},
+  };
+  for (const Case& c : cases) {
+    Bitmap src, dst;
+    ASSERT_TRUE(src.Create(1, 1, Rgb(0x0F, 0xF0, 0x33)));
+    ASSERT_TRUE(dst.Create(1, 1, Rgb(0x3C, 0x30, 0x66)));
+    Device dev(dst);
+    ASSERT_TRUE(dev.BitBlt({0, 0}, &src, {0, 0, 1, 1}, c.op)) << c.name;
+    EXPECT_EQ(dst.GetPixel(0, 0), c.want) << c.name;
+  }
+}
+
+TEST(Blit, BadArgumentsAreRefused) {
+  Bitmap src, dst, null;
+  ASSERT_TRUE(src.Create(4, 4));
+  ASSERT_TRUE(dst.Create(4, 4, kBlack));
+  Device dev(dst);
+  struct Case {
+    const char* name;
+    const Bitmap* src;
+    Rect dst, srcRect;
+  } cases[] = {
+      {"null source", nullptr, {0, 0, 2, 2}, {0, 0, 2, 2}},
+      {"empty source bitmap", &null, {0, 0, 2, 2}, {0, 0, 2, 2}},
+      {"zero destination width", &src, {0, 0, 0, 2}, {0, 0, 2, 2}},
+      {"negative source height", &src, {0, 0, 2, 2}, {0, 2, 2, 0}},
+      {"source beyond the bitmap", &src, {0, 0, 2, 2}, {3, 3, 6, 6}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FALSE(dev.StretchBlt(c.dst, c.src, c.srcRect)) << c.name;
+    EXPECT_FALSE(dev.AlphaBlend(c.dst, c.src, c.srcRect, 128)) << c.name;
+    EXPECT_FALSE(dev.TransparentStretch(c.dst, c.src, c.srcRect, kWhite)) << c.name;
+  }
+  EXPECT_FALSE(dev.AlphaBlend({0, 0, 2, 2}, &src, {0, 0, 2, 2}, 256));
+  EXPECT_EQ(CountPixels(dst, kBlack), 16);
+  // A destination partly outside the bitmap is cut, not refused.
+  EXPECT_TRUE(dev.StretchBlt({-2, -2, 2, 2}, &src, {0, 0, 4, 4}));
+  EXPECT_EQ(CountPixels(dst, kWhite), 4);
+}
+
+TEST(Blit, CopyOntoItselfReadsTheOriginal) {
+  Bitmap b;
+  ASSERT_TRUE(b.Create(4, 1, kWhite));
+  b.SetPixel(0, 0, kRed);
+  Device dev(b);
+  ASSERT_TRUE(dev.StretchBlt({1, 0, 4, 1}, &b, {0, 0, 3, 1}));
+  EXPECT_EQ(RowPattern(b, 0, 0, 4, kRed), "##..");
+}
+
+TEST(Blit, AlphaBlendAndKeyColour) {
+  Bitmap src, dst;
+  ASSERT_TRUE(src.Create(2, 1, kWhite));
+  src.SetPixel(1, 0, kRed);
+  ASSERT_TRUE(dst.Create(2, 1, kBlack));
+  Device dev(dst);
+  ASSERT_TRUE(dev.AlphaBlend({0, 0, 2, 1}, &src, {0, 0, 2, 1}, 128));
+  EXPECT_EQ(dst.GetPixel(0, 0), Rgb(128, 128, 128));
+  EXPECT_EQ(dst.GetPixel(1, 0), Rgb(128, 0, 0));
+
+  ASSERT_TRUE(dst.Create(2, 1, kBlack));
+  ASSERT_TRUE(dev.TransparentStretch({0, 0, 2, 1}, &src, {0, 0, 2, 1}, kWhite));
+  EXPECT_EQ(dst.GetPixel(0, 0), kBlack);  // keyed: left alone
+  EXPECT_EQ(dst.GetPixel(1, 0), kRed);
+}
+
+TEST(Blend, BitmapsBlendPerByteWithRounding) {
+  struct Case {
+    const char* name;
+    int percent;
+    int want;  // target 100, other 201
+  } cases[] = {{"none of other", 0, 100}, {"half rounds up", 50, 151},
+               {"all of other", 100, 201}, {"above 100 counts as 100", 150, 201}};
+  for (const Case& c : cases) {
+    Bitmap t, o;
+    ASSERT_TRUE(t.Create(3, 2, Rgb(100, 100, 100)));
+    ASSERT_TRUE(o.Create(3, 2, Rgb(201, 201, 201)));
+    ASSERT_TRUE(BlendBitmaps(t, o, c.percent)) << c.name;
+    EXPECT_EQ(t.GetPixel(2, 1), Rgb(c.want, c.want, c.want)) << c.name;
+  }
+  Bitmap small, big, null;
+  ASSERT_TRUE(small.Create(1, 1));
+  ASSERT_TRUE(big.Create(2, 2));
+  EXPECT_FALSE(BlendBitmaps(small, big, 50));
+  EXPECT_FALSE(BlendBitmaps(null, small, 50));
+  EXPECT_TRUE(BlendBitmaps(big, small, 50));
+}
+
+TEST(AntiAlias, SmoothModeBlendsEdges) {
+  for (bool aa : {false, true}) {
+    Bitmap b;
+    ASSERT_TRUE(b.Create(20, 20));
+    Device dev(b);
+    dev.SetAntiAlias(aa);
+    dev.SelectPen(Pen::Geometric(3, kBlack, LineCap::Flat, LineJoin::Miter));
+    dev.MoveTo({0, 0});
+    dev.LineTo({20, 13});
+    const int partial = b.Width() * b.Height() - CountPixels(b, kBlack) - CountPixels(b, kWhite);
+    if (aa)
+      EXPECT_GT(partial, 0);
+    else
+      EXPECT_EQ(partial, 0);
+  }
+}
+
+}  // namespace
+}  // namespace kv::draw
