@@ -51,6 +51,7 @@ void VxDocument::ResetDefaults() {
     loaded_ = true;
     coordinate_ = 0;
     updateLock_ = 0;
+    pendingSheetIndex_ = 0;
     version_ = kVxEngineVersion;
 }
 
@@ -98,14 +99,52 @@ void VxDocument::MoveSheet(int from, int to) {
     SetModified();
 }
 
-bool VxDocument::SetActiveSheet(VxSheet* sheet) {
-    if (sheet != nullptr && sheets_.IndexOf(sheet) < 0) return false;
-    if (!loaded_) return true;
-    if (sheet == activeSheet_) return true;
+void VxDocument::SetActiveSheetIndex(int index) {
+    if (!loaded_) {
+        pendingSheetIndex_ = index;
+        return;
+    }
+    if (index < 0 || index >= sheets_.Count()) index = -1;
+    if (index >= 0 && sheets_.At(index) == activeSheet_) return;
+    if (activeSheet_ != nullptr && IsShown()) activeSheet_->FireOnHide();
     if (undo_) undo_->Reset();
-    activeSheet_ = sheet;
-    Notify(kNotifySheetChange, 0, sheet);
+    if (index < 0) {
+        activeSheet_ = AddSheet(nullptr);
+    } else {
+        activeSheet_ = static_cast<VxSheet*>(sheets_.At(index));
+        SetModified();
+    }
+    handleDirty_ = true;
+    Notify(kNotifySheetChange, 0, activeSheet_);
+    if (activeSheet_ != nullptr && IsShown()) activeSheet_->FireOnShow();
+}
+
+bool VxDocument::SetActiveSheet(VxSheet* sheet) {
+    int index = sheets_.IndexOf(sheet);
+    if (sheet == nullptr || index < 0) return false;
+    SetActiveSheetIndex(index);
     return true;
+}
+
+int VxDocument::DeleteSheetAt(int index) {
+    auto* sheet = static_cast<VxSheet*>(sheets_.At(index));
+    if (sheet == nullptr) return kErrIndexOutOfRange;
+    if (sheet->IsBusy()) return kErrUnitBusy;
+    sheets_.Extract(index);
+    if (sheet == activeSheet_) {
+        activeSheet_ = nullptr;
+        int next = index < sheets_.Count() ? index : sheets_.Count() - 1;
+        SetActiveSheetIndex(next);
+    }
+    delete sheet;
+    SetModified();
+    return 0;
+}
+
+int VxDocument::DeleteSheet(VxSheet* sheet) {
+    int index = sheets_.IndexOf(sheet);
+    if (sheet == nullptr || index < 0) return kErrNoSuchSheet;
+    return DeleteSheetAt(index);
 }
 
 void VxDocument::ForgetUnit(const VxUnit* unit) {

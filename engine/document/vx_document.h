@@ -45,9 +45,17 @@ public:
     VxSheet* GetSheet(int index) const;
     void MoveSheet(int from, int to);
     VxSheet* ActiveSheet() const { return activeSheet_; }
-    // Makes a sheet of this document active (null for none): the undo history is emptied
-    // and 1027 is sent. A sheet of another document is refused (false).
+    // Makes the sheet at index active (an index out of range makes a new sheet): the undo
+    // history is emptied, the document marked modified and 1027 sent. While a document
+    // is being loaded the index is only remembered.
+    void SetActiveSheetIndex(int index);
+    // The same by pointer; a sheet of another document is refused (false).
     bool SetActiveSheet(VxSheet* sheet);
+    int PendingSheetIndex() const { return pendingSheetIndex_; }
+    // 0, -1111 for an index out of range, -1133 for a sheet whose script runs.
+    int DeleteSheetAt(int index);
+    // As DeleteSheetAt; -1141 for a sheet that is not in the document.
+    int DeleteSheet(VxSheet* sheet);
     const VxUnitList& Sheets() const { return sheets_; }
 
     // Modified state.
@@ -109,6 +117,7 @@ public:
     void SetTool(int32_t id);
     int32_t Tool() const { return tool_; }
     int32_t Version() const { return version_; }
+    void SetVersion(int32_t version) { version_ = version; }
     bool IsLoaded() const { return loaded_; }
     void SetLoaded(bool loaded) { loaded_ = loaded; }
 
@@ -124,7 +133,9 @@ public:
     void ClientToSheet(VxPoint& p) const;
     double ZoomPoint(double v) const { return v * zoom_; }
     double UnzoomPoint(double v) const { return v / zoom_; }
+    // The document window arrives with the control; until then nothing is on screen.
     bool HasWindow() const { return false; }
+    bool IsShown() const { return false; }
     bool NoPaint() const { return noPaint_; }
 
     // Hit tests.
@@ -155,6 +166,7 @@ private:
     VxRect range_;
     std::u16string caption_;
     int32_t scrollBars_ = 3;
+    int32_t pendingSheetIndex_ = 0;
     int32_t coordinate_ = 0;
     int32_t gridSize_ = 8;
     int32_t updateLock_ = 0;

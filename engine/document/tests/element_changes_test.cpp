@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "doc_fixture.h"
+#include "engine/control/vx_errors.h"
 #include "engine/control/vx_notifications.h"
 #include "engine/model/vx_script_hooks.h"
 
@@ -179,4 +180,45 @@ TEST_F(ElementChangesTest, ResetEmptiesTheDocumentSilently) {
     EXPECT_FALSE(doc.SetZoom(0));
     EXPECT_FALSE(doc.SetZoom(std::numeric_limits<double>::infinity()));
     sheet = nullptr;
+}
+
+TEST_F(ElementChangesTest, SheetsAreActivatedAndDeleted) {
+    VxSheet* second = doc.AddSheet(u"second");
+    sheet->MoveBy(0, 0);
+    AddBox(0, 0, 1, 1);
+    ASSERT_TRUE(doc.CanUndo());
+    doc.ClearModified();
+    vx::testing::Notes().clear();
+    doc.SetActiveSheetIndex(1);
+    EXPECT_EQ(doc.ActiveSheet(), second);
+    EXPECT_FALSE(doc.CanUndo()) << "the history belongs to the active sheet";
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_EQ(vx::testing::CountNotes(kNotifySheetChange), 1);
+    doc.SetActiveSheetIndex(1);
+    EXPECT_EQ(vx::testing::CountNotes(kNotifySheetChange), 1) << "already active";
+
+    struct Case { const char* name; int index; int result; };
+    const Case cases[] = {{"negative", -1, kErrIndexOutOfRange}, {"past the end", 2, kErrIndexOutOfRange}};
+    for (const Case& c : cases) EXPECT_EQ(doc.DeleteSheetAt(c.index), c.result) << c.name;
+    VxSheet stranger(&doc);
+    EXPECT_EQ(doc.DeleteSheet(&stranger), kErrNoSuchSheet);
+    second->SetBusy(true);
+    EXPECT_EQ(doc.DeleteSheet(second), kErrUnitBusy);
+    second->SetBusy(false);
+    // Deleting the active last sheet activates the one before it.
+    EXPECT_EQ(doc.DeleteSheet(second), 0);
+    EXPECT_EQ(doc.ActiveSheet(), sheet);
+    EXPECT_EQ(doc.GetSheetCount(), 1);
+    // Deleting the only sheet leaves a new, empty one active.
+    EXPECT_EQ(doc.DeleteSheetAt(0), 0);
+    ASSERT_EQ(doc.GetSheetCount(), 1);
+    EXPECT_EQ(doc.ActiveSheet(), doc.GetSheet(0));
+    EXPECT_EQ(doc.ActiveSheet()->UnitCount(), 0);
+    sheet = doc.ActiveSheet();
+    // While loading only the index is kept.
+    doc.SetLoaded(false);
+    doc.SetActiveSheetIndex(7);
+    EXPECT_EQ(doc.PendingSheetIndex(), 7);
+    EXPECT_EQ(doc.ActiveSheet(), sheet);
+    doc.SetLoaded(true);
 }
