@@ -118,6 +118,7 @@ public:
     int32_t Tool() const { return tool_; }
     int32_t Version() const { return version_; }
     void SetVersion(int32_t version) { version_ = version; }
+    void SetVersion(int32_t version) { version_ = version; }
     bool IsLoaded() const { return loaded_; }
     void SetLoaded(bool loaded) { loaded_ = loaded; }
 

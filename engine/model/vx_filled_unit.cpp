@@ -28,19 +28,15 @@ enum FilledTag : uint16_t {
     kTagPattern = 18,
 };
 
-std::u16string ColorText(int32_t color) {
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "$%X", static_cast<unsigned>(color));
-    return std::u16string(buffer, buffer + std::char_traits<char>::length(buffer));
-}
-
 int32_t ReadColor(std::u16string_view text, int32_t fallback) {
     int32_t value = 0;
     return ParseIntValue(text, value) ? value : fallback;
 }
 
+}  // namespace
+
 // A decimal integer at the start of the text; no number reads as 0.
-int32_t LeadingInt(std::u16string_view text) {
+int32_t VxLeadingInt(std::u16string_view text) {
     double value = 0;
     ParseNumberPrefix(text, value);
     if (value > 2147483647.0) return 2147483647;
@@ -49,7 +45,7 @@ int32_t LeadingInt(std::u16string_view text) {
 }
 
 // Attribute names are matched without regard to case.
-bool SameName(std::u16string_view a, std::u16string_view b) {
+bool VxAttributeNameIs(std::u16string_view a, std::u16string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
         char16_t x = a[i], y = b[i];
@@ -60,7 +56,11 @@ bool SameName(std::u16string_view a, std::u16string_view b) {
     return true;
 }
 
-}  // namespace
+std::u16string VxColorText(int32_t color) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "$%X", static_cast<unsigned>(color));
+    return std::u16string(buffer, buffer + std::char_traits<char>::length(buffer));
+}
 
 VxFilledUnit::VxFilledUnit(VxDocument* document) : VxUnit(document) {}
 
@@ -141,21 +141,21 @@ VxRect VxFilledUnit::GetClientBounds() {
 }
 
 int VxFilledUnit::ReadXmlAttribute(std::u16string_view name, std::u16string_view value) {
-    if (SameName(name, u"linetype")) {
-        int32_t v = LeadingInt(value);
+    if (VxAttributeNameIs(name, u"linetype")) {
+        int32_t v = VxLeadingInt(value);
         lineType_ = v < 0 ? 1 : static_cast<uint8_t>(v);
-    } else if (SameName(name, u"linewidth")) {
+    } else if (VxAttributeNameIs(name, u"linewidth")) {
         double v = 0;
         ParseNumberPrefix(value, v);
         lineWidth_ = v < 0 ? 1.0 : v;
-    } else if (SameName(name, u"linecolor")) {
+    } else if (VxAttributeNameIs(name, u"linecolor")) {
         lineColor_ = ReadColor(value, 0);
-    } else if (SameName(name, u"backcolor")) {
+    } else if (VxAttributeNameIs(name, u"backcolor")) {
         backColor_ = ReadColor(value, 0xFFFFFF);
-    } else if (SameName(name, u"frontcolor")) {
+    } else if (VxAttributeNameIs(name, u"frontcolor")) {
         frontColor_ = ReadColor(value, 0);
-    } else if (SameName(name, u"pattern")) {
-        int32_t v = LeadingInt(value);
+    } else if (VxAttributeNameIs(name, u"pattern")) {
+        int32_t v = VxLeadingInt(value);
         pattern_ = v < 0 || v > 255 ? 1 : static_cast<uint8_t>(v);
     } else {
         return VxUnit::ReadXmlAttribute(name, value);
@@ -167,9 +167,9 @@ void VxFilledUnit::WriteXmlAttributes(VxXmlNode& node) const {
     VxUnit::WriteXmlAttributes(node);
     if (lineType_ != 1) node.AddIntAttr(u"linetype", lineType_);
     if (lineWidth_ != 1.0) node.AddDoubleAttr(u"linewidth", lineWidth_);
-    if (lineColor_ != 0) node.AddStringAttr(u"linecolor", ColorText(lineColor_));
-    if (backColor_ != 0xFFFFFF) node.AddStringAttr(u"backcolor", ColorText(backColor_));
-    if (frontColor_ != 0) node.AddStringAttr(u"frontcolor", ColorText(frontColor_));
+    if (lineColor_ != 0) node.AddStringAttr(u"linecolor", VxColorText(lineColor_));
+    if (backColor_ != 0xFFFFFF) node.AddStringAttr(u"backcolor", VxColorText(backColor_));
+    if (frontColor_ != 0) node.AddStringAttr(u"frontcolor", VxColorText(frontColor_));
     if (pattern_ != 0) node.AddIntAttr(u"pattern", pattern_);
 }
 

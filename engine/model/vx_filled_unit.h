@@ -80,6 +80,8 @@ private:
     bool SendChange(VxChange change);
 };
 
+// A colour as files write it: "$" and upper-case hexadecimal digits.
+std::u16string VxColorText(int32_t color);
 // Attribute names are matched without regard to case.
 bool VxAttributeNameIs(std::u16string_view name, std::u16string_view expected);
 // A decimal integer at the start of a text (its leading numeric part); no number reads 0.
