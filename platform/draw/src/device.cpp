@@ -361,7 +361,13 @@ bool Device::TextOut(Point p, const std::u16string& text) {
   painter.setFont(font.impl()->font);
   painter.setPen(ToQColor(d_->text));
   painter.setBackgroundMode(Qt::TransparentMode);
-  painter.drawText(QPointF(0, font.Ascent()), s);
+  // Characters are placed at whole-pixel advances, the widths CharWidths reports.
+  QFontMetrics m(font.impl()->font);
+  int x = 0;
+  ForEachCharacter(s, [&](const QString& c) {
+    painter.drawText(QPointF(x, font.Ascent()), c);
+    x += m.horizontalAdvance(c);
+  });
   return true;
 }
 

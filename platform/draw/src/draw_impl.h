@@ -29,6 +29,16 @@ struct Font::Impl {
 inline QColor ToQColor(Color c) { return QColor(RedOf(c), GreenOf(c), BlueOf(c)); }
 inline QRect ToQRect(const Rect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
 
+// Calls fn with each character of s, a surrogate pair kept together.
+template <typename Fn>
+void ForEachCharacter(const QString& s, Fn fn) {
+  for (qsizetype i = 0; i < s.size();) {
+    const qsizetype n = (s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate()) ? 2 : 1;
+    fn(s.mid(i, n));
+    i += n;
+  }
+}
+
 // The path's figures as a Qt path moved by (dx, dy).
 QPainterPath ToPainterPath(const Path& path, FillMode mode, double dx = 0, double dy = 0);
 // The pixels a non-anti-aliased fill of the path paints.

@@ -54,9 +54,13 @@ std::vector<int> Font::CharWidths(char16_t first, char16_t last) const {
 
 Size Font::TextExtent(const std::u16string& text) const {
   if (!d_->valid) return {};
+  // The extent is the sum of the whole-pixel character widths, as callers that lay out
+  // text character by character with CharWidths expect.
   QFontMetrics m(d_->font);
-  const QString s = QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
-  return {m.horizontalAdvance(s), m.height()};
+  int width = 0;
+  ForEachCharacter(QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())),
+                   [&](const QString& c) { width += m.horizontalAdvance(c); });
+  return {width, m.height()};
 }
 
 }  // namespace kv::draw

@@ -8,11 +8,11 @@ namespace kv::draw {
 namespace {
 
 using test::CountPixels;
+using test::kBlack;
+using test::kRed;
+using test::kWhite;
 using test::RowPattern;
 
-constexpr Color kWhite = Rgb(255, 255, 255);
-constexpr Color kBlack = Rgb(0, 0, 0);
-constexpr Color kRed = Rgb(255, 0, 0);
 
 TEST(Bitmap, CreateRefusesBadSizes) {
   struct Case {
