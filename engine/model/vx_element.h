@@ -57,8 +57,13 @@ public:
     void FireOnHide();
     void FireOnMove();
     bool IsLoadedFlag() const { return loaded_; }
+    // Links every child to the siblings its stored link text names, then drops the text.
+    void ResolveSavedLinks();
 
     // Unit operations the element replaces.
+    int ReadXmlChild(const VxXmlNode& node) override;
+    void WriteXmlChildren(VxXmlNode& node) const override;
+    void Loaded() override;
     int32_t ClassId() const override;
     const char16_t* ClassName() const override;
     int32_t ScriptClassId() const override;

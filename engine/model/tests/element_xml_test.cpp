@@ -1,0 +1,78 @@
+// An element's children read from XML by node name, written back, and their stored links.
+#include <gtest/gtest.h>
+
+#include "engine/document/vx_document.h"
+#include "engine/model/vx_element.h"
+#include "engine/model/vx_xml.h"
+
+using namespace vx;
+
+namespace {
+
+constexpr char16_t kSheetText[] =
+    u"<root><sheet name=\"s1\">"
+    u"<text name=\"t1\" bounds=\"0,0,10,10\"/>"
+    u"<rect name=\"r1\" bounds=\"20,0,30,10\" link=\"t1,center,ghost,center\"/>"
+    u"<circle name=\"t1\"/>"
+    u"<pump name=\"p\"><line name=\"l1\"/><linkline name=\"l2\"/></pump>"
+    u"<group name=\"g\">t1</group>"
+    u"</sheet></root>";
+
+std::vector<std::pair<std::u16string, std::u16string>> Children(const VxElement& e) {
+    std::vector<std::pair<std::u16string, std::u16string>> out;
+    for (int i = 0; i < e.UnitCount(); ++i) out.push_back({e.UnitAt(i)->Name(), e.UnitAt(i)->Type()});
+    return out;
+}
+
+}  // namespace
+
+TEST(VxElementXmlTest, ChildrenFollowTheirNodeNamesAndRoundTrip) {
+    VxDocument doc(true);
+    VxXmlNode root;
+    ASSERT_EQ(root.Parse(kSheetText), 0);
+    const VxXmlNode* sheetNode = root.Child(0)->Child(0);
+    ASSERT_NE(sheetNode, nullptr);
+    VxSheet sheet(&doc);
+    ASSERT_EQ(sheet.LoadFromXml(*sheetNode), 0);
+
+    using Pairs = std::vector<std::pair<std::u16string, std::u16string>>;
+    EXPECT_EQ(Children(sheet),
+              (Pairs{{u"t1", u"text"}, {u"r1", u"rect"}, {u"t2", u"circle"}, {u"p", u"pump"}, {u"g", u"group"}}))
+        << "the second t1 was renamed; in a current file \"group\" is an element like any other name";
+    struct Case { const char16_t* name; int32_t classId; };
+    const Case cases[] = {{u"t1", kClassText}, {u"r1", kClassShape}, {u"t2", kClassShape}, {u"p", kClassElement}};
+    for (const Case& c : cases) {
+        VxUnit* u = sheet.UnitByName(c.name);
+        ASSERT_NE(u, nullptr);
+        EXPECT_EQ(u->ClassId(), c.classId);
+        EXPECT_EQ(u->Parent(), &sheet);
+    }
+    auto* pump = static_cast<VxElement*>(sheet.UnitByName(u"p"));
+    EXPECT_EQ(Children(*pump), (Pairs{{u"l1", u"line"}, {u"l2", u"linkline"}}));
+    EXPECT_EQ(pump->UnitAt(0)->ClassId(), kClassLine);
+
+    // The stored link text was resolved against the siblings; the unknown name is skipped.
+    VxUnit* r1 = sheet.UnitByName(u"r1");
+    ASSERT_EQ(r1->LinkCount(), 1);
+    EXPECT_EQ(r1->LinkedUnit(0), sheet.UnitByName(u"t1"));
+    EXPECT_EQ(r1->LinkFoot(0), 0);
+
+    VxXmlNode written(u"sheet");
+    sheet.WriteXml(written);
+    VxSheet again(&doc);
+    ASSERT_EQ(again.LoadFromXml(written), 0);
+    EXPECT_EQ(Children(again), Children(sheet));
+    EXPECT_EQ(Children(*static_cast<VxElement*>(again.UnitByName(u"p"))), Children(*pump));
+}
+
+TEST(VxElementXmlTest, AChildThatFailsEndsTheLoad) {
+    VxDocument doc(true);
+    // An attribute without a value is a syntax error of the child.
+    VxXmlNode node(u"sheet");
+    node.AddChild(u"text")->AddStringAttr(u"name", u"a");
+    node.AddChild(u"rect")->AddValuelessAttr(u"bounds");
+    node.AddChild(u"text")->AddStringAttr(u"name", u"never read");
+    VxSheet sheet(&doc);
+    EXPECT_EQ(sheet.LoadFromXml(node), -1140);
+    EXPECT_EQ(sheet.UnitCount(), 1);
+}
