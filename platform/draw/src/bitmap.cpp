@@ -1,5 +1,6 @@
 // 24-bit bitmaps with direct pixel access and the per-byte blend of two bitmaps.
 #include "draw_impl.h"
+#include "platform/draw/qt_access.h"
 
 namespace kv::draw {
 
@@ -49,6 +50,8 @@ void Bitmap::SetPixel(int x, int y, Color c) {
   p[1] = static_cast<std::uint8_t>(GreenOf(c));
   p[2] = static_cast<std::uint8_t>(RedOf(c));
 }
+
+const QImage& QtImage(const Bitmap& bitmap) { return bitmap.impl()->img; }
 
 bool BlendBitmaps(Bitmap& target, const Bitmap& other, int percent) {
   if (target.IsNull() || other.IsNull() || other.Width() > target.Width() ||

@@ -48,6 +48,8 @@ struct Device::Impl {
   Point viewport;
   Point pos;
   bool aa = false;
+  StretchMode stretch = StretchMode::ColorOnColor;
+  LineRop rop = LineRop::CopyPen;
   std::optional<QRegion> clip;
 
   QImage& img() { return target->impl()->img; }
@@ -165,6 +167,13 @@ struct Device::Impl {
       const bool on = step();
       if (!on && bkMode != BackgroundMode::Opaque) return;
       if (clip && !clip->contains(QPoint(x, y))) return;
+      if (rop == LineRop::Not) {
+        if (x >= 0 && y >= 0 && x < img().width() && y < img().height()) {
+          std::uint8_t* px = img().scanLine(y) + 3 * x;
+          for (int i = 0; i < 3; ++i) px[i] = static_cast<std::uint8_t>(~px[i]);
+        }
+        return;
+      }
       target->SetPixel(x, y, on ? pen.color : bk);
     };
     for (const QPolygonF& poly : qp.toSubpathPolygons()) {
@@ -213,7 +222,14 @@ struct Device::Impl {
       p.end();
       StrokeOnePixel(qp);
     } else if (stroke) {
-      p.strokePath(qp, MakePen());
+      if (rop == LineRop::Not) {
+        QPen q = MakePen();
+        q.setColor(Qt::white);
+        p.setCompositionMode(QPainter::RasterOp_NotDestination);
+        p.strokePath(qp, q);
+      } else {
+        p.strokePath(qp, MakePen());
+      }
     }
     return true;
   }
@@ -240,6 +256,8 @@ BackgroundMode Device::SetBkMode(BackgroundMode m) { return std::exchange(d_->bk
 FillMode Device::SetPolyFillMode(FillMode m) { return std::exchange(d_->fill, m); }
 Point Device::SetBrushOrigin(Point p) { return std::exchange(d_->brushOrg, p); }
 Point Device::SetViewportOrigin(Point p) { return std::exchange(d_->viewport, p); }
+StretchMode Device::SetStretchMode(StretchMode m) { return std::exchange(d_->stretch, m); }
+LineRop Device::SetLineRop(LineRop r) { return std::exchange(d_->rop, r); }
 Point Device::ViewportOrigin() const { return d_->viewport; }
 bool Device::SetAntiAlias(bool on) { return std::exchange(d_->aa, on); }
 const Pen& Device::CurrentPen() const { return d_->pen; }
@@ -301,6 +319,8 @@ bool Device::FillRect(const Rect& r, const Brush& brush) {
   p.fillRect(ToQRect(r).translated(d_->viewport.x, d_->viewport.y), d_->MakeBrush(brush));
   return true;
 }
+
+bool Device::PatBlt(const Rect& r) { return FillRect(r, d_->brush); }
 
 bool Device::FillRegion(const Region& region, const Brush& brush) {
   QPainter p;
@@ -387,6 +407,21 @@ bool ValidBlit(const Rect& dst, const Bitmap* src, const Rect& s) {
          s.right <= src->Width() && s.bottom <= src->Height();
 }
 
+// The mean of the source pixels [x0, x1) x [y0, y1), at least one pixel each way.
+void Average(const Bitmap& src, std::int64_t x0, std::int64_t x1, std::int64_t y0,
+             std::int64_t y1, std::uint8_t out[3]) {
+  x1 = std::max(x1, x0 + 1);
+  y1 = std::max(y1, y0 + 1);
+  std::uint64_t sum[3] = {0, 0, 0};
+  for (std::int64_t y = y0; y < y1; ++y) {
+    const std::uint8_t* row = src.Bits() + y * src.Stride();
+    for (std::int64_t x = x0; x < x1; ++x)
+      for (int i = 0; i < 3; ++i) sum[i] += row[3 * x + i];
+  }
+  const std::uint64_t n = static_cast<std::uint64_t>((x1 - x0) * (y1 - y0));
+  for (int i = 0; i < 3; ++i) out[i] = static_cast<std::uint8_t>((sum[i] + n / 2) / n);
+}
+
 // Calls fn(dstBytes, srcBytes) for every destination pixel, picking the nearest source.
 template <typename Fn>
 bool Blit(Device::Impl& d, const Rect& dst, const Bitmap* src, const Rect& s, Fn fn) {
@@ -403,7 +438,14 @@ bool Blit(Device::Impl& d, const Rect& dst, const Bitmap* src, const Rect& s, Fn
       std::uint8_t* drow = img.scanLine(y);
       for (int x = r.left(); x <= r.right(); ++x) {
         const int sx = s.left + static_cast<int>((x - q.left()) * sw / dw);
-        fn(drow + 3 * x, srow + 3 * sx);
+        if (d.stretch == StretchMode::Halftone && (sw > dw || sh > dh)) {
+          std::uint8_t avg[3];
+          Average(from, s.left + (x - q.left()) * sw / dw, s.left + ((x - q.left() + 1) * sw + dw - 1) / dw,
+                  sy, s.top + ((y - q.top() + 1) * sh + dh - 1) / dh, avg);
+          fn(drow + 3 * x, avg);
+        } else {
+          fn(drow + 3 * x, srow + 3 * sx);
+        }
       }
     }
   }

@@ -35,6 +35,7 @@ Font::Font(const FontDesc& desc) : d_(std::make_unique<Impl>()) {
   f.setWeight(static_cast<QFont::Weight>(w));
   f.setItalic(desc.italic);
   f.setUnderline(desc.underline);
+  f.setStrikeOut(desc.strikeOut);
   d_->font = f;
   d_->valid = true;
 }

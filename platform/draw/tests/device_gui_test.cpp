@@ -369,5 +369,54 @@ TEST(AntiAlias, SmoothModeBlendsEdges) {
   }
 }
 
+TEST(Blit, HalftoneAveragesWhenShrinking) {
+  // A 4x1 source of black, white, black, white shrunk to 2x1.
+  Bitmap src;
+  ASSERT_TRUE(src.Create(4, 1, kWhite));
+  src.SetPixel(0, 0, kBlack);
+  src.SetPixel(2, 0, kBlack);
+  struct Case {
+    const char* name;
+    StretchMode mode;
+    Color want;
+  } cases[] = {{"nearest", StretchMode::ColorOnColor, kBlack},
+               {"halftone", StretchMode::Halftone, Rgb(128, 128, 128)}};
+  for (const Case& c : cases) {
+    Bitmap dst;
+    ASSERT_TRUE(dst.Create(2, 1, kRed));
+    Device dev(dst);
+    dev.SetStretchMode(c.mode);
+    ASSERT_TRUE(dev.StretchBlt({0, 0, 2, 1}, &src, {0, 0, 4, 1})) << c.name;
+    EXPECT_EQ(dst.GetPixel(0, 0), c.want) << c.name;
+    EXPECT_EQ(dst.GetPixel(1, 0), c.want) << c.name;
+  }
+}
+
+TEST(Pen, NotRopInvertsAndASecondStrokeRestores) {
+  for (const Pen& pen : {Pen::Cosmetic(PenStyle::Solid, 1, kBlack),
+                         Pen::Geometric(3, kBlack, LineCap::Flat, LineJoin::Miter)}) {
+    Bitmap b;
+    ASSERT_TRUE(b.Create(10, 10, kRed));
+    Device dev(b);
+    dev.SelectPen(pen);
+    dev.SetLineRop(LineRop::Not);
+    dev.MoveTo({0, 5});
+    dev.LineTo({8, 5});
+    EXPECT_EQ(b.GetPixel(3, 5), Rgb(0, 255, 255)) << pen.width;
+    dev.MoveTo({0, 5});
+    dev.LineTo({8, 5});
+    EXPECT_EQ(CountPixels(b, kRed), 100) << pen.width;
+  }
+}
+
+TEST(Brush, PatBltUsesTheSelectedBrush) {
+  Bitmap b;
+  ASSERT_TRUE(b.Create(8, 8));
+  Device dev(b);
+  dev.SelectBrush(Brush::Solid(kBlack));
+  ASSERT_TRUE(dev.PatBlt({0, 3, 8, 8}));
+  EXPECT_EQ(CountPixels(b, kBlack), 40);
+}
+
 }  // namespace
 }  // namespace kv::draw

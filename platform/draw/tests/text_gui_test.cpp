@@ -15,11 +15,22 @@ using test::kWhite;
 
 const std::u16string kText = u"HHHHHHHH";
 
+FontDesc Desc(int height, int weight = 0, int escapement = 0, const char* face = "",
+              bool italicUnderlined = false) {
+  FontDesc d;
+  d.face = face;
+  d.height = height;
+  d.weight = weight;
+  d.escapement = escapement;
+  d.italic = d.underline = d.strikeOut = italicUnderlined;
+  return d;
+}
+
 TEST(Font, HeightWeightAndWidths) {
-  const Font small(FontDesc{"", -12, 0, false, false, 0});
-  const Font large(FontDesc{"", -24, 0, false, false, 0});
-  const Font bold(FontDesc{"", -24, 700, false, false, 0});
-  const Font cell(FontDesc{"", 30, 0, false, false, 0});
+  const Font small(Desc(-12, 0, 0));
+  const Font large(Desc(-24, 0, 0));
+  const Font bold(Desc(-24, 700, 0));
+  const Font cell(Desc(30, 0, 0));
   ASSERT_FALSE(small.IsNull());
   EXPECT_GT(large.TextExtent(kText).cx, small.TextExtent(kText).cx * 3 / 2);
   EXPECT_GT(large.CellHeight(), small.CellHeight());
@@ -38,9 +49,9 @@ TEST(Font, HeightWeightAndWidths) {
 }
 
 TEST(Font, ExtremeDescriptionsStaySafe) {
-  for (const FontDesc& d : {FontDesc{"", 0, 0, false, false, 0},
-                            FontDesc{"no such face", -12, 5000, true, true, 0},
-                            FontDesc{"", -1000000, -3, false, false, 123456}}) {
+  for (const FontDesc& d : std::vector<FontDesc>{Desc(0, 0, 0),
+                            Desc(-12, 5000, 0, "no such face", true),
+                            Desc(-1000000, -3, 123456)}) {
     const Font f(d);
     EXPECT_FALSE(f.IsNull());
     EXPECT_GT(f.CellHeight(), 0);
@@ -58,7 +69,7 @@ TEST(Text, EscapementTurnsTheInk) {
     Bitmap b;
     ASSERT_TRUE(b.Create(200, 200));
     Device dev(b);
-    dev.SelectFont(Font(FontDesc{"", -16, 0, false, false, c.escapement}));
+    dev.SelectFont(Font(Desc(-16, 0, c.escapement)));
     dev.SetBkMode(BackgroundMode::Transparent);
     ASSERT_TRUE(dev.TextOut({100, 100}, kText)) << c.name;
     const Rect ink = InkBounds(b, kWhite);
@@ -75,14 +86,14 @@ TEST(Text, EscapementTurnsTheInk) {
   Bitmap b;
   ASSERT_TRUE(b.Create(200, 200));
   Device dev(b);
-  dev.SelectFont(Font(FontDesc{"", -16, 0, false, false, 900}));
+  dev.SelectFont(Font(Desc(-16, 0, 900)));
   dev.SetBkMode(BackgroundMode::Transparent);
   dev.TextOut({100, 150}, kText);
   EXPECT_LE(InkBounds(b, kWhite).bottom, 151);
 }
 
 TEST(Text, BackgroundModeAndColours) {
-  const Font font(FontDesc{"", -16, 0, false, false, 0});
+  const Font font(Desc(-16, 0, 0));
   for (BackgroundMode mode : {BackgroundMode::Opaque, BackgroundMode::Transparent}) {
     Bitmap b;
     ASSERT_TRUE(b.Create(200, 40));

@@ -117,6 +117,7 @@ struct FontDesc {
   int weight = 0;
   bool italic = false;
   bool underline = false;
+  bool strikeOut = false;
   int escapement = 0;
 };
 
@@ -168,6 +169,8 @@ class Device {
   FillMode SetPolyFillMode(FillMode m);
   Point SetBrushOrigin(Point p);
   Point SetViewportOrigin(Point p);
+  StretchMode SetStretchMode(StretchMode m);
+  LineRop SetLineRop(LineRop r);
   Point ViewportOrigin() const;
   // Anti-aliased drawing with unrounded coordinates (the engine's smooth driver mode).
   bool SetAntiAlias(bool on);
@@ -188,6 +191,8 @@ class Device {
   bool Polygon(const Point* points, int count);
   bool PolyDraw(const Point* points, const std::uint8_t* kinds, int count);
   bool FillRect(const Rect& r, const Brush& brush);
+  // Fills the rectangle with the selected brush.
+  bool PatBlt(const Rect& r);
   bool FillRegion(const Region& region, const Brush& brush);
   bool StrokePath(const Path& path);
   bool FillPath(const Path& path);
@@ -202,7 +207,8 @@ class Device {
   Rect TextBounds(Point p, const std::u16string& text) const;
 
   // Copies src's rectangle to the destination rectangle, stretching by nearest pixel and
-  // combining with the raster op. Widths and heights must be positive.
+  // combining with the raster op; in halftone mode a shrunk pixel is the average of the
+  // source pixels it covers. Widths and heights must be positive.
   bool StretchBlt(const Rect& dst, const Bitmap* src, const Rect& srcRect,
                   RasterOp op = RasterOp::SrcCopy);
   bool BitBlt(Point dst, const Bitmap* src, const Rect& srcRect,

@@ -109,5 +109,11 @@ struct Brush {
 
 // Raster operations of the blits the engine uses.
 enum class RasterOp { SrcCopy, SrcAnd, SrcPaint, SrcInvert };
+// How a shrinking stretch picks source pixels: the nearest one, or the average of the
+// source pixels each destination pixel covers.
+enum class StretchMode { ColorOnColor, Halftone };
+// How pens combine with the destination: paint the pen colour, or invert the pixels (so
+// drawing the same line twice restores them).
+enum class LineRop { CopyPen, Not };
 
 }  // namespace kv::draw
