@@ -139,6 +139,14 @@ void VxLine::ResizePoints(int count) {
     MarkModified();
 }
 
+void VxLine::AssignPoints(std::vector<VxPoint> points, std::vector<uint8_t> kinds) {
+    if (points.empty() || points.size() != kinds.size()) return;
+    kinds.front() = kPointMoveTo;
+    points_ = std::move(points);
+    kinds_ = std::move(kinds);
+    RecomputeBounds();
+}
+
 void VxLine::RecomputeBounds() {
     VxRect r = VxRect::FromPoints(points_.data(), PointCount());
     SetRect(r.left, r.top, r.right, r.bottom);
@@ -340,12 +348,8 @@ int VxLine::ReadPointsText(std::u16string_view text) {
     std::vector<VxPoint> points;
     std::vector<uint8_t> kinds;
     int rc = ParsePointsText(text, points, kinds);
-    if (rc != 0 || points.empty()) return rc;
-    kinds.front() = kPointMoveTo;
-    points_ = std::move(points);
-    kinds_ = std::move(kinds);
-    RecomputeBounds();
-    return 0;
+    if (rc == 0) AssignPoints(std::move(points), std::move(kinds));
+    return rc;
 }
 
 void VxLine::Loaded() {

@@ -82,6 +82,10 @@ public:
     // no comma or an odd number of commas is ignored.
     int ReadPointsText(std::u16string_view text);
 
+    // Replaces the points without a change record (new lines, copies); the first point
+    // becomes a move-to and the bounds follow. Empty arrays or arrays of different sizes
+    // are ignored.
+    void AssignPoints(std::vector<VxPoint> points, std::vector<uint8_t> kinds);
     // Grows (repeating the last point with kind 2) or shrinks to count points.
     void ResizePoints(int count);
     // The bounds become the bounding box of the points.

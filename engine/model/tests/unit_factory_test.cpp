@@ -1,0 +1,114 @@
+// Creating units by class name, merging the selection into an element (refused for
+// protected units) and splitting it again, each as one undo step.
+#include <gtest/gtest.h>
+
+#include "engine/model/tests/unit_fixture.h"
+#include "engine/model/vx_line.h"
+#include "engine/model/vx_shape.h"
+#include "engine/model/vx_text.h"
+#include "engine/model/vx_unit_factory.h"
+
+namespace vx {
+namespace {
+
+std::string Narrow(std::u16string_view text) { return std::string(text.begin(), text.end()); }
+
+using FactoryTest = testing::SheetFixture;
+
+TEST_F(FactoryTest, CreateByClassName) {
+    struct Case {
+        const char16_t* className;
+        double width, height;
+        int32_t classId;
+        const char* type;
+        const char* points;  // lines only
+        int32_t linkMode;
+    };
+    const Case cases[] = {
+        {u"text", 50, 20, kClassText, "text", nullptr, 0},
+        {u"shape", 50, 20, kClassShape, "rect", nullptr, 0},
+        {u"Circle", 50, 20, kClassShape, "Circle", nullptr, 0},
+        {u"line", 50, 20, kClassLine, "line", "10,10,6 60,30,2", 0},
+        {u"LinkLine", 100, 40, kClassLine, "LinkLine", "10,10,6 60,10,2 60,50,2 110,50,2", 1},
+        {u"linkline", 40, 100, kClassLine, "linkline", "10,10,6 10,60,2 50,60,2 50,110,2", 1},
+        {u"linkline", 0, 40, kClassLine, "linkline", "10,10,6 10,50,2", 0},
+        {u"element", 50, 20, kClassElement, "element", nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        const std::string name = Narrow(c.className);
+        VxUnit* u = VxCreateUnit(doc, sheet, c.className, 10, 10, c.width, c.height);
+        ASSERT_NE(u, nullptr) << name;
+        EXPECT_EQ(u->Parent(), sheet) << name;
+        EXPECT_EQ(u->ClassId(), c.classId) << name;
+        EXPECT_EQ(Narrow(u->Type()), c.type) << name;
+        EXPECT_EQ(u->Right(), 10 + c.width) << name;
+        EXPECT_EQ(u->XOrigin(), 10 + c.width / 2) << name << ": origin at the centre";
+        if (c.points != nullptr) {
+            auto* line = static_cast<VxLine*>(u);
+            EXPECT_EQ(Narrow(line->FormatPoints()), c.points) << name;
+            int32_t mode = -1;
+            line->GetLinkMode(mode);
+            EXPECT_EQ(mode, c.linkMode) << name;
+        }
+        ASSERT_TRUE(doc.CanUndo()) << name;
+        doc.Undo();
+        EXPECT_EQ(sheet->UnitCount(), 0) << name << ": one undo takes the unit away";
+    }
+    EXPECT_EQ(VxCreateUnit(doc, sheet, u"widget", 0, 0, 1, 1), nullptr);
+    EXPECT_FALSE(doc.CanUndo()) << "an unknown class changes nothing";
+
+    auto* text = static_cast<VxText*>(VxCreateUnit(doc, sheet, u"TEXT", 0, 0, 1, 1));
+    int32_t border = -1;
+    text->GetBorder(border);
+    EXPECT_EQ(border, 0);
+    auto* shape = static_cast<VxShape*>(VxCreateUnit(doc, sheet, u"rect", 0, 0, 1, 1));
+    EXPECT_EQ(shape->Pattern(), 1);
+}
+
+TEST_F(FactoryTest, MergeAndSplit) {
+    VxUnit* a = VxCreateUnit(doc, sheet, u"text", 0, 0, 10, 10);
+    VxUnit* b = VxCreateUnit(doc, sheet, u"circle", 20, 20, 10, 10);
+    static_cast<VxText*>(a)->SetText(u"hello");
+    doc.UndoBuffer()->Reset();
+
+    sheet->Select(a);
+    EXPECT_EQ(VxMergeElement(doc, sheet), nullptr) << "one selected unit is not merged";
+    sheet->Select(b);
+    VxElement* element = VxMergeElement(doc, sheet);
+    ASSERT_NE(element, nullptr);
+    ASSERT_EQ(sheet->UnitCount(), 1);
+    EXPECT_EQ(sheet->UnitAt(0), element);
+    ASSERT_EQ(element->UnitCount(), 2);
+    EXPECT_EQ(static_cast<VxText*>(element->UnitAt(0))->Text(), u"hello");
+    EXPECT_EQ(element->UnitAt(1)->Type(), u"circle");
+    EXPECT_TRUE(sheet->IsInSelection(element));
+    EXPECT_EQ(element->XOrigin(), 15) << "origin at the centre";
+
+    VxSplitElement(doc, sheet);
+    ASSERT_EQ(sheet->UnitCount(), 2);
+    EXPECT_EQ(sheet->UnitAt(0)->ClassId(), kClassText);
+    EXPECT_EQ(sheet->UnitAt(1)->Right(), 30);
+    EXPECT_EQ(sheet->Selection().size(), 2u);
+
+    doc.Undo();
+    ASSERT_EQ(sheet->UnitCount(), 1) << "one undo step brings the element back";
+    EXPECT_EQ(sheet->UnitAt(0)->ClassId(), kClassElement);
+    doc.Undo();
+    ASSERT_EQ(sheet->UnitCount(), 2) << "and one more the merged units";
+}
+
+TEST_F(FactoryTest, MergeRefusesProtectedUnits) {
+    VxUnit* a = VxCreateUnit(doc, sheet, u"text", 0, 0, 10, 10);
+    VxUnit* records = VxCreateUnit(doc, sheet, u"text", 20, 20, 10, 10);
+    records->put_Protect(kProtectNoDelete);
+    doc.UndoBuffer()->Reset();
+    sheet->Select(a);
+    sheet->Select(records);
+    EXPECT_EQ(VxMergeElement(doc, sheet), nullptr);
+    EXPECT_EQ(sheet->UnitCount(), 2);
+    EXPECT_EQ(records->Parent(), sheet);
+    EXPECT_FALSE(doc.CanUndo());
+}
+
+}  // namespace
+}  // namespace vx
