@@ -7,6 +7,7 @@
 #include "engine/control/vx_notifications.h"
 #include "engine/document/vx_document.h"
 #include "engine/model/vx_element.h"
+#include "engine/model/vx_text.h"
 
 namespace vx {
 
@@ -83,6 +84,10 @@ bool VxDocument::NotifyChange(VxChange c) {
         lastHubError_ = kErrNoSuchUnit;
         return false;
     }
+    if (unit->ClassId() == kClassUnit && unit->IsGroup() && c.code == 17) {
+        ApplyTableBorders(unit, c.x, c.y);
+        return true;
+    }
     if (unit->ClassId() == kClassUnit && unit->IsGroup()) {
         // A selection: the change goes to every member, last member first, as one step.
         std::vector<VxUnit*> members;
@@ -107,6 +112,68 @@ bool VxDocument::NotifyChange(VxChange c) {
     }
     inFlight_.pop_back();
     return applied;
+}
+
+namespace {
+
+// The byte k of a border argument, read after truncating the double to an integer.
+int BorderByte(double v, int k) {
+    if (!IsFiniteValue(v) || v < 0 || v > 4294967295.0) return 255;
+    return static_cast<int>((static_cast<uint64_t>(v) >> (8 * k)) & 0xFF);
+}
+
+VxIntRect CellRect(const VxDocument& doc, const VxUnit& cell) {
+    VxPoint a{cell.Left(), cell.Top()}, b{cell.Right(), cell.Bottom()};
+    doc.SheetToClient(a);
+    doc.SheetToClient(b);
+    return VxRect{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)}.RoundToIntRect();
+}
+
+int Overlap(int a0, int a1, int b0, int b1) { return std::max(0, std::min(a1, b1) - std::max(a0, b0)); }
+
+}  // namespace
+
+// Code 17 sent to a selection: sides of a cell that touch other selected cells along
+// their whole length are inner sides and take the inner border bytes; the others take
+// the outer bytes. Byte 0 clears a side, 255 leaves it, any other value sets it.
+void VxDocument::ApplyTableBorders(VxUnit* selection, double outer, double inner) {
+    std::vector<VxUnit*> cells;
+    int position = 0;
+    while (VxUnit* m = selection->NextChild(position))
+        if (m->ClassId() == kClassText) cells.push_back(m);
+    BeginUpdate();
+    NotifyChange(VxChange(nullptr, kChangeGroupBegin));
+    for (VxUnit* t : cells) {
+        VxIntRect r = CellRect(*this, *t);
+        VxIntRect grown{r.left - 2, r.top - 2, r.right + 2, r.bottom + 2};
+        int totals[4] = {0, 0, 0, 0};  // left, top, right, bottom
+        for (VxUnit* n : cells) {
+            if (n == t || n->Angle() != 0) continue;
+            VxIntRect q = CellRect(*this, *n);
+            if (q.right < grown.left || q.left > grown.right || q.bottom < grown.top || q.top > grown.bottom) continue;
+            if (r.left == q.right)
+                totals[0] += Overlap(r.top, r.bottom, q.top, q.bottom);
+            else if (r.top == q.bottom)
+                totals[1] += Overlap(r.left, r.right, q.left, q.right);
+            else if (r.right == q.left)
+                totals[2] += Overlap(r.top, r.bottom, q.top, q.bottom);
+            else if (r.bottom == q.top)
+                totals[3] += Overlap(r.left, r.right, q.left, q.right);
+        }
+        int32_t bits = 0;
+        static_cast<VxText*>(t)->GetBorder(bits);
+        const int lengths[4] = {r.bottom - r.top, r.right - r.left, r.bottom - r.top, r.right - r.left};
+        for (int side = 0; side < 4; ++side) {
+            bool innerSide = totals[side] == lengths[side];
+            int value = innerSide ? BorderByte(inner, side % 2 == 0 ? 1 : 0) : BorderByte(outer, side);
+            int bit = 1 << side;
+            if (value == 0) bits &= ~bit;
+            else if (value != 255) bits |= bit;
+        }
+        NotifyChange(VxChange(t, 17, bits));
+    }
+    NotifyChange(VxChange(nullptr, kChangeGroupEnd));
+    EndUpdate();
 }
 
 void VxDocument::InsertUnit(VxElement* element, VxUnit* unit) {

@@ -118,7 +118,6 @@ public:
     int32_t Tool() const { return tool_; }
     int32_t Version() const { return version_; }
     void SetVersion(int32_t version) { version_ = version; }
-    void SetVersion(int32_t version) { version_ = version; }
     bool IsLoaded() const { return loaded_; }
     void SetLoaded(bool loaded) { loaded_ = loaded; }
 
@@ -153,6 +152,7 @@ private:
     bool Recordable(const VxUnit* unit) const;
     void Push(const VxChange& record);
     void RemoveUnit(VxElement* element, VxUnit* unit);
+    void ApplyTableBorders(VxUnit* selection, double outer, double inner);
     void ResetDefaults();
 
     int32_t version_ = kVxEngineVersion;

@@ -10,6 +10,7 @@
 #include "engine/control/vx_errors.h"
 #include "engine/control/vx_notifications.h"
 #include "engine/model/vx_script_hooks.h"
+#include "engine/model/vx_text.h"
 
 using namespace vx;
 using vx::testing::DocFixture;
@@ -221,4 +222,41 @@ TEST_F(ElementChangesTest, SheetsAreActivatedAndDeleted) {
     EXPECT_EQ(doc.PendingSheetIndex(), 7);
     EXPECT_EQ(doc.ActiveSheet(), sheet);
     doc.SetLoaded(true);
+}
+
+TEST_F(ElementChangesTest, TableBordersSetOuterAndInnerSidesAsOneStep) {
+    auto cell = [&](double l, double t, double r, double b) {
+        auto* text = new VxText(&doc);
+        text->SetRect(l, t, r, b);
+        VxChange insert(sheet, kChangeInsertUnit);
+        insert.unitArg = text;
+        doc.NotifyChange(insert);
+        return text;
+    };
+    VxText* a = cell(0, 0, 10, 10);
+    VxText* b = cell(10, 0, 20, 10);
+    VxText* below = cell(0, 10, 20, 20);  // spans both: a and b each touch half of its top
+    MemberGroup selection(&doc);
+    selection.members = {a, b, below};
+    doc.UndoBuffer()->Reset();
+    auto bits = [](VxText* t) { int32_t v; t->GetBorder(v); return v; };
+    const int32_t before[3] = {bits(a), bits(b), bits(below)};
+    // Outer sides set (1), inner horizontal cleared (0), inner vertical set (1).
+    ASSERT_TRUE(doc.NotifyChange(VxChange(&selection, 17, 0, double(0x01010101), double(0x0100))));
+    struct Case { const char* name; VxText* cell; int32_t expected; };
+    const Case cases[] = {
+        {"left cell: right side inner (vertical, set), bottom inner (horizontal, cleared)", a, 1 | 2 | 4},
+        {"right cell: left side inner, bottom inner", b, 1 | 2 | 4},
+        {"wide cell below: its top is covered by both", below, 1 | 4 | 8},
+    };
+    for (const Case& c : cases) EXPECT_EQ(bits(c.cell), c.expected) << c.name;
+    // 255 leaves a side as it was.
+    ASSERT_TRUE(doc.NotifyChange(VxChange(&selection, 17, 0, double(0xFF00FFFF), double(0xFFFF))));
+    EXPECT_EQ(bits(a), 1 | 2 | 4) << "its right side is inner, and the inner bytes are 255";
+    EXPECT_EQ(bits(below), 1 | 8) << "the outer right byte (0) clears the outer right side";
+    doc.Undo();
+    doc.Undo();
+    EXPECT_EQ(bits(a), before[0]);
+    EXPECT_EQ(bits(b), before[1]);
+    EXPECT_EQ(bits(below), before[2]);
 }
