@@ -27,6 +27,12 @@ bool ValidKinds(const std::uint8_t* kinds, int count) {
   return true;
 }
 
+namespace {
+
+bool Finite(PointF p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+
+}  // namespace
+
 Path::Path() : d_(std::make_unique<Impl>()) {}
 Path::~Path() = default;
 Path::Path(const Path& o) : d_(std::make_unique<Impl>(*o.d_)) {}
@@ -36,15 +42,18 @@ Path& Path::operator=(const Path& o) {
 }
 
 void Path::MoveTo(PointF p) {
+  if (!Finite(p)) return;
   d_->points.push_back(p);
   d_->kinds.push_back(kPtMoveTo);
 }
 void Path::LineTo(PointF p) {
+  if (!Finite(p)) return;
   if (d_->kinds.empty()) return MoveTo(p);
   d_->points.push_back(p);
   d_->kinds.push_back(kPtLineTo);
 }
 void Path::BezierTo(PointF c1, PointF c2, PointF end) {
+  if (!Finite(c1) || !Finite(c2) || !Finite(end)) return;
   if (d_->kinds.empty()) MoveTo(c1);
   for (PointF p : {c1, c2, end}) {
     d_->points.push_back(p);
@@ -57,6 +66,8 @@ void Path::CloseFigure() {
 
 bool Path::Append(const PointF* points, const std::uint8_t* kinds, int count) {
   if (points == nullptr || !ValidKinds(kinds, count)) return false;
+  for (int i = 0; i < count; ++i)
+    if (!Finite(points[i])) return false;
   d_->points.insert(d_->points.end(), points, points + count);
   d_->kinds.insert(d_->kinds.end(), kinds, kinds + count);
   return true;

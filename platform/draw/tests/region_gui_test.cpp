@@ -50,6 +50,12 @@ TEST(Path, AppendChecksPointKinds) {
   }
   Path p;
   EXPECT_FALSE(p.Append(static_cast<const PointF*>(nullptr), nullptr, 3));
+  const PointF bad[2] = {{0, 0}, {std::nan(""), 1}};
+  const std::uint8_t line[2] = {kPtMoveTo, kPtLineTo};
+  EXPECT_FALSE(p.Append(bad, line, 2));
+  p.MoveTo({0, 0});
+  p.LineTo({INFINITY, 0});
+  EXPECT_EQ(p.Points().size(), 1u);
 }
 
 TEST(Path, FlattenKeepsEndsAndStaysNearTheCurve) {

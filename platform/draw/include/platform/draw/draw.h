@@ -61,7 +61,8 @@ class Path {
   void BezierTo(PointF c1, PointF c2, PointF end);
   void CloseFigure();
   // Appends points with their kinds. False, and nothing added, when the list does not
-  // start with a move-to, a kind is unknown, or a Bezier run is not a multiple of three.
+  // start with a move-to, a kind is unknown, a Bezier run is not a multiple of three, or
+  // a coordinate is not finite. MoveTo, LineTo and BezierTo ignore non-finite points.
   bool Append(const PointF* points, const std::uint8_t* kinds, int count);
   bool Append(const Point* points, const std::uint8_t* kinds, int count);
   // Replaces Bezier segments by line segments no further than about a quarter pixel off.
