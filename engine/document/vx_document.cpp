@@ -4,6 +4,7 @@
 #include "engine/control/vx_errors.h"
 #include "engine/control/vx_notifications.h"
 #include "engine/model/vx_system_params.h"
+#include "engine/model/vx_xml.h"
 
 namespace vx {
 
@@ -80,6 +81,25 @@ VxSheet* VxDocument::AddSheet(const char16_t* name) {
     sheets_.Add(sheet);
     SetModified();
     return sheet;
+}
+
+int VxDocument::ReadXmlChild(const VxXmlNode& node) {
+    if (EqualNoCase(node.Name(), u"sheet")) {
+        auto* sheet = new VxSheet(this);
+        int rc = sheet->LoadFromXml(node);
+        if (rc != 0) {
+            delete sheet;
+            return rc;
+        }
+        // Two sheets of one name would make SheetByName ambiguous.
+        if (sheet->Name().empty() || SheetByName(sheet->Name()) != nullptr)
+            sheet->StoreName(sheets_.MakeUniqueName(u"sheet"));
+        sheets_.Add(sheet);
+        return 0;
+    }
+    // The page settings of old files are read by the page model.
+    if (EqualNoCase(node.Name(), u"page") && version_ < kVxEngineVersion) return 0;
+    return kErrUnknownNode;
 }
 
 VxSheet* VxDocument::SheetByName(std::u16string_view name) const {

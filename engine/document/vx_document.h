@@ -57,6 +57,9 @@ public:
     // As DeleteSheetAt; -1141 for a sheet that is not in the document.
     int DeleteSheet(VxSheet* sheet);
     const VxUnitList& Sheets() const { return sheets_; }
+    // Loader hook for a child node of the document root: "sheet" reads and appends a
+    // sheet; "page" belongs to files older than 723; any other name gives -1135.
+    int ReadXmlChild(const VxXmlNode& node);
 
     // Modified state.
     bool IsModified() const { return modified_; }

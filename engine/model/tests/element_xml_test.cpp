@@ -76,3 +76,18 @@ TEST(VxElementXmlTest, AChildThatFailsEndsTheLoad) {
     EXPECT_EQ(sheet.LoadFromXml(node), -1140);
     EXPECT_EQ(sheet.UnitCount(), 1);
 }
+
+TEST(VxElementXmlTest, DocumentReadsSheetNodesOnly) {
+    VxDocument doc(true);
+    VxXmlNode root;
+    ASSERT_EQ(root.Parse(u"<doc><sheet name=\"a\"><text/></sheet><sheet name=\"A\"/><page/><bogus/></doc>"), 0);
+    const VxXmlNode* top = root.Child(0);
+    struct Case { const char* name; int child; int expected; };
+    const Case cases[] = {{"sheet", 0, 0}, {"sheet with a taken name", 1, 0}, {"page of a current file", 2, -1135},
+                          {"unknown node", 3, -1135}};
+    for (const Case& c : cases) EXPECT_EQ(doc.ReadXmlChild(*top->Child(c.child)), c.expected) << c.name;
+    ASSERT_EQ(doc.GetSheetCount(), 2);
+    EXPECT_EQ(doc.GetSheet(0)->Name(), u"a");
+    EXPECT_EQ(doc.GetSheet(0)->UnitCount(), 1);
+    EXPECT_NE(doc.GetSheet(1)->Name(), u"A") << "renamed to stay unique";
+}
