@@ -126,6 +126,22 @@ bool VxFilledUnit::ApplyChange(VxChange& c) {
     return handled;
 }
 
+int VxFilledUnit::MoveWithLinks(const std::function<int()>& move) {
+    Notify(VxChange(nullptr, kChangeGroupBegin));
+    int rc = move();
+    RefreshLinks();
+    Notify(VxChange(nullptr, kChangeGroupEnd));
+    return rc;
+}
+
+int VxFilledUnit::MoveTo(double x, double y) {
+    return MoveWithLinks([&] { return VxUnit::MoveTo(x, y); });
+}
+
+int VxFilledUnit::MoveBy(double dx, double dy) {
+    return MoveWithLinks([&] { return VxUnit::MoveBy(dx, dy); });
+}
+
 VxRect VxFilledUnit::GetClientBounds() {
     if (cacheValid_) return clientBounds_;
     VxRect r = VxUnit::GetClientBounds();

@@ -67,6 +67,9 @@ public:
     void WriteXmlAttributes(VxXmlNode& node) const override;
     bool ApplyChange(VxChange& change) override;
     VxRect GetClientBounds() override;
+    // Moves as one compound change with the feet of linked partners that follow.
+    int MoveTo(double x, double y) override;
+    int MoveBy(double dx, double dy) override;
 
 protected:
     int32_t backColor_ = 0xFFFFFF;
@@ -78,6 +81,7 @@ protected:
 
 private:
     bool SendChange(VxChange change);
+    int MoveWithLinks(const std::function<int()>& move);
 };
 
 // A colour as files write it: "$" and upper-case hexadecimal digits.

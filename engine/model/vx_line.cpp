@@ -158,6 +158,39 @@ void VxLine::OffsetBy(double dx, double dy) {
     for (VxPoint& p : points_) p.x += dx, p.y += dy;
 }
 
+// --- link feet ---------------------------------------------------------------------------
+
+bool VxLine::IsLinkFootFree(int foot) const { return (foot == 0 || foot == 1) && EndsLink(); }
+
+bool VxLine::IsLinkFootFixed(int foot) const { return foot == 2 && CentreLinks(); }
+
+bool VxLine::GetLinkFootPoint(int foot, VxPoint& point) {
+    if (foot != 0 && foot != 1) return VxFilledUnit::GetLinkFootPoint(foot, point);
+    point = foot == 0 ? points_.front() : points_.back();
+    LocalToClient(&point, 1);
+    return true;
+}
+
+void VxLine::MoveLinkFootTo(int foot, VxPoint point) {
+    if (foot == 0 || foot == 1) {
+        // An end moves alone; a line whose link mode keeps its ends free stays put.
+        if (!EndsLink()) return;
+        ClientToLocal(&point, 1);
+        MovePoint(foot == 0 ? 0 : PointCount() - 1, point.x, point.y);
+    } else if (CentreLinks()) {
+        VxFilledUnit::MoveLinkFootTo(foot, point);
+    }
+}
+
+std::u16string VxLine::LinkFootName(int foot) const {
+    switch (foot) {
+    case 0: return u"p0";
+    case 1: return u"p1";
+    case 2: return u"center";
+    default: return {};
+    }
+}
+
 // --- change handling ---------------------------------------------------------------------
 
 void VxLine::ReversePointsRaw() {

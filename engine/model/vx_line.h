@@ -103,7 +103,19 @@ public:
     bool ApplyChange(VxChange& change) override;
     void OffsetBy(double dx, double dy) override;
 
+    // Link feet: 0 "p0" the first point, 1 "p1" the last point (they attach to other units
+    // when the link mode is 1 or 3 and then follow them), 2 "center" the centre of the
+    // bounds (takes links when the link mode is 2 or 3).
+    int LinkFootCount() const override { return 3; }
+    bool IsLinkFootFree(int foot) const override;
+    bool IsLinkFootFixed(int foot) const override;
+    bool GetLinkFootPoint(int foot, VxPoint& point) override;
+    void MoveLinkFootTo(int foot, VxPoint point) override;
+    std::u16string LinkFootName(int foot) const override;
+
 private:
+    bool EndsLink() const { return linkMode_ == 1 || linkMode_ == 3; }
+    bool CentreLinks() const { return linkMode_ == 2 || linkMode_ == 3; }
     int Send(int32_t code, int32_t value);
     void ReversePointsRaw();
     bool ApplyPointChange(VxChange& c);

@@ -1,0 +1,68 @@
+// Links at units' feet: a line's ends follow the shapes they are linked to, the line's
+// foot names and link modes, and links refused for a unit itself or a unit not on the
+// sheet.
+#include <gtest/gtest.h>
+
+#include "engine/control/vx_errors.h"
+#include "engine/model/tests/unit_fixture.h"
+#include "engine/model/vx_line.h"
+#include "engine/model/vx_shape.h"
+#include "engine/model/vx_unit_factory.h"
+
+namespace vx {
+namespace {
+
+std::string Narrow(std::u16string_view text) { return std::string(text.begin(), text.end()); }
+
+using LinkTest = testing::SheetFixture;
+
+TEST_F(LinkTest, LineEndsFollowTheShapes) {
+    auto* left = VxCreateUnit(doc, sheet, u"rect", 0, 0, 20, 20);
+    auto* right = VxCreateUnit(doc, sheet, u"circle", 100, 0, 20, 20);
+    auto* line = static_cast<VxLine*>(VxCreateUnit(doc, sheet, u"line", 10, 10, 100, 0));
+    line->SetLinkMode(1);
+    ASSERT_EQ(sheet->SetLink(line, left, u"p0", u"center"), 0);
+    ASSERT_EQ(sheet->SetLink(line, right, u"P1", u"center"), 0);
+    EXPECT_EQ(line->LinkFoot(0), 0);
+    EXPECT_EQ(line->LinkFoot(1), 1);
+    EXPECT_EQ(Narrow(line->FormatPoints()), "10,10,6 110,10,2");
+
+    right->MoveBy(0, 50);
+    EXPECT_EQ(Narrow(line->FormatPoints()), "10,10,6 110,60,2") << "the end follows the moved shape";
+    left->MoveBy(-10, 0);
+    EXPECT_EQ(Narrow(line->FormatPoints()), "0,10,6 110,60,2");
+
+    line->MoveBy(5, 5);
+    EXPECT_EQ(left->Left(), -10) << "moving the line does not drag the shapes";
+    EXPECT_EQ(right->Top(), 50);
+
+    doc.Undo();
+    doc.Undo();
+    EXPECT_EQ(Narrow(line->FormatPoints()), "10,10,6 110,60,2") << "undo takes the move and its follow-up back";
+}
+
+TEST_F(LinkTest, LinkModeDecidesWhetherEndsFollow) {
+    auto* shape = VxCreateUnit(doc, sheet, u"rect", 0, 0, 20, 20);
+    auto* line = static_cast<VxLine*>(VxCreateUnit(doc, sheet, u"line", 10, 10, 100, 0));
+    ASSERT_EQ(sheet->SetLink(line, shape, u"p0", u"center"), 0);
+    shape->MoveBy(0, 30);
+    EXPECT_EQ(Narrow(line->FormatPoints()), "10,10,6 110,10,2") << "link mode 0 takes part in no link";
+}
+
+TEST_F(LinkTest, FootNamesAndRefusedLinks) {
+    VxLine line(nullptr);
+    const char* names[] = {"p0", "p1", "center", ""};
+    for (int foot = 0; foot < 4; ++foot) EXPECT_EQ(Narrow(line.LinkFootName(foot)), names[foot]) << foot;
+
+    auto* a = VxCreateUnit(doc, sheet, u"rect", 0, 0, 20, 20);
+    auto* b = VxCreateUnit(doc, sheet, u"rect", 50, 0, 70, 20);
+    doc.UndoBuffer()->Reset();
+    EXPECT_EQ(sheet->SetLink(a, a, u"center", u"center"), kErrNoSuchUnit) << "a unit linked to itself";
+    ASSERT_EQ(sheet->DeleteUnit(b), 0);
+    VxShape outside(&doc);
+    EXPECT_EQ(sheet->SetLink(a, &outside, u"center", u"center"), kErrNoSuchUnit) << "a unit not on the sheet";
+    EXPECT_EQ(a->LinkCount(), 0);
+}
+
+}  // namespace
+}  // namespace vx
