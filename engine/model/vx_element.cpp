@@ -131,6 +131,7 @@ void VxElement::Select(VxUnit* unit) {
     if (unit == nullptr || unit->Parent() != this || IsInSelection(unit)) return;
     selection_.push_back(unit);
     unit->SetSelected(true);
+    SelectionChanged();
 }
 
 void VxElement::Deselect(VxUnit* unit) {
@@ -138,12 +139,20 @@ void VxElement::Deselect(VxUnit* unit) {
     if (it == selection_.end()) return;
     selection_.erase(it);
     unit->SetSelected(false);
+    SelectionChanged();
 }
 
 void VxElement::ClearSelection() {
     std::vector<VxUnit*> members;
     members.swap(selection_);
     for (VxUnit* u : members) u->SetSelected(false);
+    if (!members.empty()) SelectionChanged();
+}
+
+void VxElement::SelectionChanged() {
+    // Inside an update the single 1031 of the final EndUpdate covers the changes.
+    if (document_ && document_->ActiveSheet() == this && document_->UpdateLock() == 0)
+        document_->Notify(kNotifySelectChange);
 }
 
 // --- events ------------------------------------------------------------------------------

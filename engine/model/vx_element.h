@@ -83,6 +83,8 @@ public:
     int HitTest(VxIntPoint point) override;
 
 protected:
+    void SelectionChanged();
+
     // Non-owning name index of the children.
     class NameIndex : public VxUnitNameList {
     public:

@@ -58,6 +58,30 @@ TEST(HostNotificationTest, SelectChangeOnlyAtUpdateLockZero) {
     EXPECT_EQ(Count(kNotifySelectChange), 1);
 }
 
+TEST(HostNotificationTest, SelectingOutsideAnUpdateReportsAtOnce) {
+    VxDocument doc(true);
+    VxSheet* sheet = doc.AddSheet(nullptr);
+    doc.SetActiveSheet(sheet);
+    auto* a = new VxUnit(&doc);
+    auto* b = new VxUnit(&doc);
+    sheet->AppendUnit(a);
+    sheet->AppendUnit(b);
+    doc.SetHostCallback(&Record);
+    g_notes.clear();
+    sheet->Select(a);
+    EXPECT_EQ(Count(kNotifySelectChange), 1);
+    doc.BeginUpdate();
+    sheet->Select(b);
+    sheet->Deselect(a);
+    EXPECT_EQ(Count(kNotifySelectChange), 1) << "nothing inside the update";
+    doc.EndUpdate();
+    EXPECT_EQ(Count(kNotifySelectChange), 2) << "one for the whole update";
+    sheet->ClearSelection();
+    EXPECT_EQ(Count(kNotifySelectChange), 3);
+    sheet->ClearSelection();
+    EXPECT_EQ(Count(kNotifySelectChange), 3) << "nothing was selected";
+}
+
 TEST(HostNotificationTest, SheetsToolsAndRenamesReachTheCallback) {
     VxDocument doc(true);
     doc.SetHostCallback(&Record);
