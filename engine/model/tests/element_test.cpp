@@ -199,3 +199,18 @@ TEST(VxSheetTest, SetLinkNeedsTwoChildrenAndUndoesInOneStep) {
     EXPECT_EQ(back->LinkCount(), 1);
     EXPECT_EQ(a->LinkedUnit(0), back);
 }
+
+TEST(VxUnitListTest, GetBoundsUnitesRotatedBoundsInParentCoordinates) {
+    VxDocument doc(true);
+    VxSheet* sheet = doc.AddSheet(nullptr);
+    VxUnit* a = Box(&doc, 0, 0, 10, 4);
+    VxUnit* b = Box(&doc, 20, 20, 30, 30);
+    sheet->AppendUnit(a);
+    sheet->AppendUnit(b);
+    // a turned a quarter about its left-top corner: it now covers x -4..0, y 0..10.
+    VxChange turn(a, kChangeAngle, 0, 90);
+    a->ApplyChange(turn);
+    EXPECT_EQ(sheet->Units().GetBounds(), (VxRect{-4, 0, 30, 30}));
+    VxUnitList empty(&doc, 1);
+    EXPECT_EQ(empty.GetBounds(), VxRect{});
+}
