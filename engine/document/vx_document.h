@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/document/vx_document_file_fields.h"
 #include "engine/document/vx_undo.h"
 #include "engine/model/vx_change.h"
 #include "engine/model/vx_element.h"
@@ -99,6 +100,8 @@ public:
     VxHostCallback HostCallback() const { return hostCallback_; }
     void Notify(int32_t code, int32_t intArg = 0, void* ptrArg = nullptr);
     bool InHostCallback() const { return callbackDepth_ > 0; }
+    // The edit tools' drag loops report each cursor move (1040).
+    void NotifyCursorMoved() { Notify(1040); }
     void SetErrorHandler(VxErrorHandler handler) { errorHandler_ = handler; }
     VxErrorHandler ErrorHandler() const { return errorHandler_; }
 
@@ -121,6 +124,9 @@ public:
     int32_t Tool() const { return tool_; }
     int32_t Version() const { return version_; }
     void SetVersion(int32_t version) { version_ = version; }
+    // Window, background and paper settings stored in the document's files.
+    VxDocumentFileFields& FileFields() { return fileFields_; }
+    const VxDocumentFileFields& FileFields() const { return fileFields_; }
     bool IsLoaded() const { return loaded_; }
     void SetLoaded(bool loaded) { loaded_ = loaded; }
 
@@ -183,6 +189,7 @@ private:
     VxPoint scroll_;
     std::u16string fileName_;
     std::u16string unitName_;
+    VxDocumentFileFields fileFields_;
     VxHostCallback hostCallback_ = nullptr;
     VxErrorHandler errorHandler_ = nullptr;
 
