@@ -11,7 +11,11 @@
 #include "engine/model/vx_binary_cursor.h"
 #include "engine/model/vx_number_format.h"
 #include "engine/model/vx_string_buffer.h"
+#include "engine/model/vx_list.h"
+#include "engine/model/vx_text.h"
 #include "engine/model/vx_text_utils.h"
+#include "engine/script/vx_script_class.h"
+#include "engine/script/vx_script_value.h"
 #include "engine/model/vx_xml.h"
 
 namespace vx {
@@ -63,6 +67,145 @@ std::u16string VxColorText(int32_t color) {
 }
 
 VxFilledUnit::VxFilledUnit(VxDocument* document) : VxUnit(document) {}
+
+namespace {
+
+constexpr int32_t kLabelType = kVxObjectBase + kVxClassText;
+// The record tag of a label child in the binary form.
+constexpr uint16_t kTagLabel = 53;
+
+VxText* LabelOf(const VxScriptValue* value) {
+    return value != nullptr && value->type == kLabelType ? static_cast<VxText*>(value->payload.obj) : nullptr;
+}
+
+}  // namespace
+
+VxFilledUnit::~VxFilledUnit() {
+    if (memberTable_ == nullptr) return;
+    for (int i = 0; i < memberTable_->Count(); ++i) {
+        VxScriptValue* value = memberTable_->At(i);
+        if (VxText* text = LabelOf(value)) {
+            value->Forget();
+            delete text;
+        }
+    }
+}
+
+int VxFilledUnit::LabelCount() const {
+    int n = 0;
+    for (int i = 0; memberTable_ != nullptr && i < memberTable_->Count(); ++i) n += LabelOf(memberTable_->At(i)) != nullptr;
+    return n;
+}
+
+VxText* VxFilledUnit::LabelAt(int index) const {
+    for (int i = 0; memberTable_ != nullptr && i < memberTable_->Count(); ++i)
+        if (VxText* text = LabelOf(memberTable_->At(i)); text != nullptr && index-- == 0) return text;
+    return nullptr;
+}
+
+VxUnit* VxFilledUnit::NextChild(int& position) const {
+    for (; memberTable_ != nullptr && position >= 0 && position < memberTable_->Count(); ++position)
+        if (VxText* text = LabelOf(memberTable_->At(position))) {
+            ++position;
+            return text;
+        }
+    return nullptr;
+}
+
+void VxFilledUnit::AddLabel(VxText* text) {
+    if (text == nullptr) return;
+    if (memberTable_ == nullptr) memberTable_ = new VxOwnedList(10, true);
+    // Not owned by the entry: the unit deletes its labels itself.
+    memberTable_->Add(new VxScriptValue(text->Name().c_str(), text, kLabelType));
+}
+
+VxText* VxFilledUnit::SetLabel() {
+    if (LabelCount() > 0) return LabelAt(0);
+    auto* text = new VxText(document_);
+    text->StoreName(u"text1");
+    text->Loaded();
+    const std::pair<int32_t, int32_t> settings[] = {{kChangeTextAlign, 5}, {kChangeBorder, 0}, {kChangePattern, 0}};
+    for (auto [code, value] : settings) {
+        VxChange c(text, code, value);
+        text->ApplyChange(c);
+    }
+    AddLabel(text);
+    LayoutLabels();
+    return text;
+}
+
+int VxFilledUnit::RemoveLabel() {
+    Invalidate(true);
+    for (int i = 0; memberTable_ != nullptr && i < memberTable_->Count();) {
+        VxScriptValue* value = memberTable_->At(i);
+        VxText* text = LabelOf(value);
+        if (text == nullptr) {
+            ++i;
+            continue;
+        }
+        if (text->IsBusy()) return kErrUnitBusy;
+        value->Forget();
+        memberTable_->Delete(i);
+        delete text;
+    }
+    return 0;
+}
+
+void VxFilledUnit::FitLabels(VxPoint inset) {
+    for (int i = 0; VxText* label = LabelAt(i); ++i) {
+        auto apply = [label](VxChange c) { label->ApplyChange(c); };
+        apply(VxChange(label, kChangeOrigin, 0, (left_ + right_) / 2, (top_ + bottom_) / 2));
+        apply(VxChange(label, kChangeAngle, 0, 0));
+        apply(VxChange(label, kChangeMoveInFrame, 0, inset.x + left_ - label->Left(), inset.y + top_ - label->Top()));
+        apply(VxChange(label, kChangeRight, 0, (right_ - left_) - 2 * inset.x - (label->Right() - label->Left())));
+        apply(VxChange(label, kChangeBottom, 0, (bottom_ - top_) - 2 * inset.y - (label->Bottom() - label->Top())));
+    }
+}
+
+void VxFilledUnit::OffsetBy(double dx, double dy) {
+    VxUnit::OffsetBy(dx, dy);
+    for (int i = 0; VxText* label = LabelAt(i); ++i) label->OffsetBy(dx, dy);
+}
+
+int VxFilledUnit::ReadXmlChild(const VxXmlNode& node) {
+    if (!VxAttributeNameIs(node.Name(), u"text")) return VxUnit::ReadXmlChild(node);
+    auto* text = new VxText(document_);
+    text->SetType(node.Name());
+    if (int rc = text->LoadFromXml(node); rc != 0) {
+        delete text;
+        return rc;
+    }
+    AddLabel(text);
+    return 0;
+}
+
+void VxFilledUnit::WriteXmlChildren(VxXmlNode& node) const {
+    for (int i = 0; VxText* label = LabelAt(i); ++i)
+        label->WriteXml(*node.AddChild(label->Type().empty() ? std::u16string_view(u"text") : label->Type()));
+    VxUnit::WriteXmlChildren(node);
+}
+
+int VxFilledUnit::ReadBinaryChild(VxBinaryCursor& cursor) {
+    if (cursor.Peek() != kTagLabel) return VxUnit::ReadBinaryChild(cursor);
+    VxBinaryCursor probe = cursor;
+    probe.Skip();
+    auto* text = new VxText(document_);
+    if (int rc = text->ReadBinary(probe); rc != 0) {
+        delete text;
+        return rc;
+    }
+    cursor = probe;
+    AddLabel(text);
+    return 0;
+}
+
+void VxFilledUnit::WriteBinaryChildren(VxStringBuffer& buffer) const {
+    for (int i = 0; VxText* label = LabelAt(i); ++i) {
+        buffer.AppendWord(kTagLabel);
+        label->WriteBinary(buffer);
+    }
+    VxUnit::WriteBinaryChildren(buffer);
+}
 
 bool VxFilledUnit::SendChange(VxChange change) { return Notify(std::move(change)); }
 
@@ -122,7 +265,8 @@ bool VxFilledUnit::ApplyChange(VxChange& c) {
         default: break;
         }
     }
-    if (handled && c.code >= kChangeLeft && c.code <= kChangeBottom) LayoutLabels();
+    // A move inside the frame (code 2) leaves the labels behind unless they are laid out too.
+    if (handled && c.code >= kChangeMoveInFrame && c.code <= kChangeBottom) LayoutLabels();
     return handled;
 }
 

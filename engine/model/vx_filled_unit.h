@@ -30,9 +30,26 @@ enum VxPointKindBits : uint8_t {
     kPointMoveTo = 6,
 };
 
+class VxText;
+
 class VxFilledUnit : public VxUnit {
 public:
     explicit VxFilledUnit(VxDocument* document);
+    // Deletes the label children.
+    ~VxFilledUnit() override;
+
+    // Label children: text units kept in the member table under their names, moved and
+    // stored with this unit and owned by it.
+    int LabelCount() const;
+    VxText* LabelAt(int index) const;
+    // Takes the text over as a label child.
+    void AddLabel(VxText* text);
+    // The label "text1": the first label child, or a new centred one without border or
+    // fill, laid out at once.
+    VxText* SetLabel();
+    // Removes and deletes every label child: 0, or -1133 at a busy one (those before it
+    // stay removed).
+    int RemoveLabel();
 
     // A pattern from 1 to 253 (table patterns and gradients) fills the inside.
     bool IsFilled() const { return pattern_ >= 1 && pattern_ <= 253; }
@@ -65,6 +82,12 @@ public:
     int ReadXmlAttribute(std::u16string_view name, std::u16string_view value) override;
     void WriteBinaryAttributes(VxStringBuffer& buffer) const override;
     void WriteXmlAttributes(VxXmlNode& node) const override;
+    int ReadBinaryChild(VxBinaryCursor& cursor) override;
+    int ReadXmlChild(const VxXmlNode& node) override;
+    void WriteBinaryChildren(VxStringBuffer& buffer) const override;
+    void WriteXmlChildren(VxXmlNode& node) const override;
+    VxUnit* NextChild(int& position) const override;
+    void OffsetBy(double dx, double dy) override;
     bool ApplyChange(VxChange& change) override;
     VxRect GetClientBounds() override;
     // Moves as one compound change with the feet of linked partners that follow.
@@ -72,6 +95,10 @@ public:
     int MoveBy(double dx, double dy) override;
 
 protected:
+    // Makes every label fill the bounds less the inset on each side, unrotated, by direct
+    // changes of the labels (not recorded: the layout follows from this unit's state).
+    void FitLabels(VxPoint inset);
+
     int32_t backColor_ = 0xFFFFFF;
     int32_t frontColor_ = 0;
     uint8_t pattern_ = 0;

@@ -101,6 +101,8 @@ public:
     void WriteXmlAttributes(VxXmlNode& node) const override;
     int ReadXmlChild(const VxXmlNode& node) override;
     bool ApplyChange(VxChange& change) override;
+    // Labels fill the bounds (for a circle, the largest centred rectangle inside it).
+    void LayoutLabels() override { FitLabels({0, 0}); }
     void OffsetBy(double dx, double dy) override;
 
     // Link feet: 0 "p0" the first point, 1 "p1" the last point (they attach to other units

@@ -35,6 +35,8 @@ public:
     int32_t ScriptClassId() const override;
     void Loaded() override;
     bool ApplyChange(VxChange& change) override;
+    // Labels fill the bounds (for a circle, the largest centred rectangle inside it).
+    void LayoutLabels() override { FitLabels(LabelInset()); }
     void OffsetBy(double dx, double dy) override;
     int Refresh() override;
 

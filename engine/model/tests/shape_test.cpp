@@ -6,7 +6,10 @@
 #include <functional>
 
 #include "engine/model/tests/unit_fixture.h"
+#include "engine/model/vx_binary_cursor.h"
 #include "engine/model/vx_shape.h"
+#include "engine/model/vx_string_buffer.h"
+#include "engine/model/vx_text.h"
 #include "engine/model/vx_xml.h"
 
 namespace vx {
@@ -109,6 +112,69 @@ TEST(ShapeFiles, EmptyTypeBecomesRectOnLoad) {
     shape.WriteXmlAttributes(node);
     ASSERT_EQ(shape.LoadFromXml(node), 0);
     EXPECT_EQ(shape.Type(), u"rect");
+}
+
+}  // namespace
+}  // namespace vx
+
+namespace vx {
+namespace {
+
+TEST_F(ShapeTest, LabelFollowsTheShapeAndTravelsInFiles) {
+    auto* shape = Insert(new VxShape(&doc));
+    shape->SetType(u"circle");
+    shape->SetRect(0, 0, 100, 50);
+    VxText* label = shape->SetLabel();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(shape->SetLabel(), label) << "one label";
+    EXPECT_EQ(label->Name(), u"text1");
+    EXPECT_NEAR(label->Left(), 10, 1e-9) << "inside the ellipse";
+    EXPECT_NEAR(label->Right(), 90, 1e-9);
+    int32_t align = 0, border = -1;
+    label->GetTextAlign(align);
+    label->GetBorder(border);
+    EXPECT_EQ(align, 5);
+    EXPECT_EQ(border, 0);
+
+    shape->put_Width(200);
+    EXPECT_GT(label->Right(), 150) << "the label is laid out again";
+    shape->MoveBy(10, 0);
+    EXPECT_NEAR(label->Left(), shape->Left() + shape->LabelInset().x, 1e-9);
+    shape->put_Left(0);
+    EXPECT_NEAR(label->Left(), shape->LabelInset().x, 1e-9) << "a move inside the frame takes the label along";
+    label->SetText(u"pump");
+
+    VxXmlNode node;
+    shape->WriteXml(node);
+    ASSERT_EQ(node.ChildCount(), 1);
+    EXPECT_EQ(node.Child(0)->Name(), u"text");
+    VxShape fromXml(nullptr);
+    ASSERT_EQ(fromXml.LoadFromXml(node), 0);
+    ASSERT_EQ(fromXml.LabelCount(), 1);
+    EXPECT_EQ(fromXml.LabelAt(0)->Text(), u"pump");
+
+    VxStringBuffer buffer;
+    shape->WriteBinary(buffer);
+    VxBinaryCursor cursor(buffer.Text());
+    VxShape fromBinary(nullptr);
+    ASSERT_EQ(fromBinary.ReadBinary(cursor), 0);
+    ASSERT_EQ(fromBinary.LabelCount(), 1);
+    EXPECT_EQ(fromBinary.LabelAt(0)->Text(), u"pump");
+    EXPECT_EQ(fromBinary.LabelAt(0)->Type(), u"text");
+
+    EXPECT_EQ(shape->RemoveLabel(), 0);
+    EXPECT_EQ(shape->LabelCount(), 0);
+}
+
+TEST(ShapeFiles, DamagedLabelEndsTheRead) {
+    VxStringBuffer buffer;
+    buffer.AppendWord(0);   // no attributes
+    buffer.AppendWord(53);  // a label whose record is cut short
+    buffer.AppendWord(36);
+    VxBinaryCursor cursor(buffer.Text());
+    VxShape shape(nullptr);
+    EXPECT_NE(shape.ReadBinary(cursor), 0);
+    EXPECT_EQ(shape.LabelCount(), 0);
 }
 
 }  // namespace
