@@ -72,6 +72,27 @@ VxPoint VxShape::LabelInset() const {
     return {b, b};
 }
 
+int VxShape::HitTest(VxIntPoint point) {
+    if (document_ == nullptr || VxUnit::HitTest(point) == 0) return 0;
+    EnsureOutline();
+    std::vector<VxPoint> client = outlinePoints_;
+    LocalToClient(client.data(), static_cast<int>(client.size()));
+    const int count = static_cast<int>(client.size());
+    if (pattern_ != 0) {
+        // Even-odd rule: a ray to the right of the point crosses the outline an odd
+        // number of times when the point is inside.
+        const double px = point.x, py = point.y;
+        bool inside = false;
+        ForEachOutlineSegment(client.data(), outlineKinds_.data(), count, [&](double x1, double y1, double x2, double y2) {
+            if ((y1 > py) != (y2 > py) && px < x1 + (py - y1) * (x2 - x1) / (y2 - y1)) inside = !inside;
+            return false;
+        });
+        if (inside) return 1;
+    }
+    auto near = [point](double x1, double y1, double x2, double y2) { return SegmentMeetsBox(x1, y1, x2, y2, point); };
+    return ForEachOutlineSegment(client.data(), outlineKinds_.data(), count, near) >= 0 ? 1 : 0;
+}
+
 void VxShape::Loaded() {
     if (type_.empty()) SetType(u"rect");
     VxFilledUnit::Loaded();

@@ -34,6 +34,9 @@ public:
     const char16_t* ClassName() const override { return u"shape"; }
     int32_t ScriptClassId() const override;
     void Loaded() override;
+    // 0 without document or off the unit; a filled shape is hit anywhere inside its
+    // outline, an unfilled one only within 5 pixels of it.
+    int HitTest(VxIntPoint point) override;
     bool ApplyChange(VxChange& change) override;
     // Labels fill the bounds (for a circle, the largest centred rectangle inside it).
     void LayoutLabels() override { FitLabels(LabelInset()); }

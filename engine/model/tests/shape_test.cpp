@@ -179,3 +179,40 @@ TEST(ShapeFiles, DamagedLabelEndsTheRead) {
 
 }  // namespace
 }  // namespace vx
+
+namespace vx {
+namespace {
+
+TEST_F(ShapeTest, UnfilledShapesAreHitNearTheirOutlineOnly) {
+    struct Case {
+        const char* name;
+        const char16_t* type;
+        int pattern;
+        VxPoint sheetPoint;
+        int hit;
+    };
+    const Case cases[] = {
+        {"rect edge", u"rect", 0, {100, 150}, 1},
+        {"rect middle", u"rect", 0, {150, 150}, 0},
+        {"filled rect middle", u"rect", 1, {150, 150}, 1},
+        {"circle corner unfilled", u"circle", 0, {101, 101}, 0},
+        {"filled circle corner is outside", u"circle", 1, {103, 103}, 0},
+        {"filled circle centre", u"circle", 1, {150, 150}, 1},
+        {"beside the shape", u"rect", 1, {300, 150}, 0},
+    };
+    for (const Case& c : cases) {
+        auto* shape = Insert(new VxShape(&doc));
+        shape->SetType(c.type);
+        shape->SetRect(100, 100, 200, 200);
+        shape->SetPattern(c.pattern);
+        VxPoint p = c.sheetPoint;
+        doc.SheetToClient(p);
+        EXPECT_EQ(shape->HitTest(VxIntPoint{RoundToInt(p.x), RoundToInt(p.y)}), c.hit) << c.name;
+    }
+    VxShape orphan(nullptr);
+    orphan.SetRect(0, 0, 10, 10);
+    EXPECT_EQ(orphan.HitTest(VxIntPoint{5, 5}), 0) << "no document, no hit";
+}
+
+}  // namespace
+}  // namespace vx
