@@ -68,6 +68,12 @@ VxText::VxText(VxDocument* document) : VxFilledUnit(document) {}
 
 int32_t VxText::ScriptClassId() const { return kVxClassText; }
 
+bool VxText::IsEditable() const {
+    if (document_ == nullptr || !IsShown()) return false;
+    if (!document_->IsDesign() && (!(textState_ & kTextEditable) || (state_ & kStateDisabled))) return false;
+    return !(parent_ != nullptr && parent_ == document_->ActiveSheet() && IsLocked());
+}
+
 int32_t VxText::FileVersion() const { return document_ != nullptr ? document_->Version() : kVxEngineVersion; }
 
 int VxText::Send(int32_t code, int32_t value) {

@@ -92,6 +92,10 @@ public:
     int GetWordInterval(int32_t& v) const { v = wordInterval_; return 0; }
     int SetWordInterval(int32_t v);
 
+    // Whether the text may take the keyboard focus: shown, and in run mode editable and
+    // enabled; a locked text directly on the active sheet never.
+    bool IsEditable() const;
+
     const std::u16string& Text() const { return text_; }
     const std::u16string& FontName() const { return fontName_; }
 

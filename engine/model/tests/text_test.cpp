@@ -111,6 +111,36 @@ TEST_F(TextTest, RefusedValuesChangeNothing) {
     EXPECT_EQ(Get(*t, &VxText::GetBorder), 15) << "only the four side bits are kept";
 }
 
+TEST_F(TextTest, EditableInRunModeOnlyWhenAllowed) {
+    struct Case {
+        const char* name;
+        bool design, editable, disabled, locked;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"run, read-only", false, false, false, false, false},
+        {"run, editable", false, true, false, false, true},
+        {"run, editable but disabled", false, true, true, false, false},
+        {"run, editable but locked on the sheet", false, true, false, true, false},
+        {"design, read-only", true, false, false, false, true},
+        {"design, locked on the sheet", true, false, false, true, false},
+    };
+    for (const Case& c : cases) {
+        VxDocument d(c.design);
+        VxSheet* s = d.AddSheet(u"main");
+        d.SetActiveSheet(s);
+        auto* t = new VxText(&d);
+        VxChange insert(s, kChangeInsertUnit);
+        insert.unitArg = t;
+        d.NotifyChange(insert);
+        t->SetReadOnly(!c.editable);
+        t->put_Enabled(!c.disabled);
+        t->put_Locked(c.locked);
+        EXPECT_EQ(t->IsEditable(), c.expected) << c.name;
+    }
+    EXPECT_FALSE(VxText(nullptr).IsEditable()) << "no document";
+}
+
 TEST(TextFiles, XmlReadingRules) {
     struct Case {
         const char* name;
