@@ -1,0 +1,75 @@
+// Script classes of points and the link between unit objects and their class numbers.
+#include "engine/script/vx_script_object_model.h"
+
+#include "engine/script/vx_script_builtins.h"
+#include "engine/script/vx_script_class.h"
+#include "engine/script/vx_script_engine.h"
+
+namespace vx {
+namespace {
+
+// Adds a read-write property with its two private accessors.
+template <typename Get, typename Set>
+void AddProperty(VxScriptTable& table, const char16_t* name, char16_t digit, Get get, Set set) {
+    std::u16string getName = std::u16string(u"Get") + name;
+    std::u16string setName = std::u16string(u"Set") + name;
+    const char16_t setSig[] = {u'6', digit, 0};
+    auto* getter = new VxScriptValue(getName.c_str(), new VxScriptFunction(u"6", digit, reinterpret_cast<void*>(get)),
+                                     kVxFunction, true, true);
+    auto* setter = new VxScriptValue(setName.c_str(), new VxScriptFunction(setSig, u'0', reinterpret_cast<void*>(set)),
+                                     kVxFunction, true, true);
+    table.Add(getter);
+    table.Add(setter);
+    table.Add(new VxScriptValue(name, new VxScriptProperty(getter, setter), kVxProperty, true));
+}
+
+// The plain lookup: private accessors only from inside, properties and methods always.
+VxScriptValue* PlainLookup(VxScriptTable& table, const char16_t* name, bool ownAccess, bool* standsAlone) {
+    VxScriptValue* entry = table.Find(name);
+    if (!entry) return nullptr;
+    if (entry->type == kVxFunction) {
+        int scope = entry->payload.fn->scope;
+        if (!ownAccess && scope != 1 && scope != 2) return nullptr;
+    }
+    if (standsAlone) *standsAlone = entry->type != kVxFunction && entry->type != kVxProperty;
+    return entry;
+}
+
+double PointX(VxScriptClass*, VxScriptPoint* p) { return p->x; }
+double PointY(VxScriptClass*, VxScriptPoint* p) { return p->y; }
+void SetPointX(VxScriptClass*, VxScriptPoint* p, double v) { p->x = v; }
+void SetPointY(VxScriptClass*, VxScriptPoint* p, double v) { p->y = v; }
+
+class PointClass : public VxScriptClass {
+public:
+    PointClass() : VxScriptClass(kVxClassPoint) {
+        AddProperty(members_, u"X", u'2', &PointX, &SetPointX);
+        AddProperty(members_, u"Y", u'2', &PointY, &SetPointY);
+    }
+    VxScriptValue* Lookup(void*, const char16_t* name, bool ownAccess, bool* standsAlone) override {
+        return PlainLookup(members_, name, ownAccess, standsAlone);
+    }
+    void FreeObject(void* object) override { delete static_cast<VxScriptPoint*>(object); }
+    const char16_t* ToText(void*, char16_t*) override { return nullptr; }
+
+private:
+    VxScriptTable members_;
+};
+
+}  // namespace
+
+void VxRegisterScriptObjectModel() {
+    static PointClass point;
+    VxRegisterScriptClass(&point);
+}
+
+void* VxScriptUnitObject(VxUnit* unit, int32_t* type) {
+    auto& hooks = VxScriptHooksInUse();
+    int id = unit && hooks.scriptClassId ? hooks.scriptClassId(unit) : 0;
+    if (type) *type = id > 0 ? kVxObjectBase + id : kVxInt;
+    return id > 0 ? unit : nullptr;
+}
+
+VxUnit* VxScriptObjectUnit(void* object) { return static_cast<VxUnit*>(object); }
+
+}  // namespace vx
