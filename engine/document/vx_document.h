@@ -61,6 +61,13 @@ public:
     // Loader hook for a child node of the document root: "sheet" reads and appends a
     // sheet; "page" belongs to files older than 723; any other name gives -1135.
     int ReadXmlChild(const VxXmlNode& node);
+    // Loader hook of the binary form: appends a sheet that was read; a sheet without a
+    // name or with the name of another sheet gets a fresh name.
+    void AdoptLoadedSheet(VxSheet* sheet) {
+        if (sheet->Name().empty() || SheetByName(sheet->Name()) != nullptr)
+            sheet->StoreName(sheets_.MakeUniqueName(u"sheet"));
+        sheets_.Add(sheet);
+    }
 
     // Modified state.
     bool IsModified() const { return modified_; }
@@ -111,6 +118,7 @@ public:
     void SetCaption(std::u16string caption);
     const std::u16string& Caption() const { return caption_; }
     void SetUnitProperty(std::u16string text) { unitName_ = std::move(text); }
+    const std::u16string& UnitProperty() const { return unitName_; }
     bool SetScrollBars(int32_t mode);
     int32_t ScrollBars() const { return scrollBars_; }
     void SetCoordinate(int32_t mode);

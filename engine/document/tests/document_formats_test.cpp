@@ -1,0 +1,194 @@
+// The XML and binary forms of whole documents: round trips, what defaults write, version
+// rules, encodings and bad input.
+#include <gtest/gtest.h>
+
+#include "engine/control/vx_errors.h"
+#include "engine/document/tests/document_io_support.h"
+#include "engine/document/vx_document_binary.h"
+#include "engine/document/vx_document_io.h"
+#include "engine/document/vx_document_xml.h"
+#include "engine/model/vx_xml.h"
+
+namespace vx {
+namespace {
+
+using testing::BuildSampleDocument;
+using testing::BytesOfUnits;
+using testing::Narrow;
+using testing::XmlOf;
+
+std::string Utf8Doc(std::string_view rootAttrs, std::string_view children = "<sheet name=\"s\"/>") {
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<vx " + std::string(rootAttrs) + ">\r\n" +
+           std::string(children) + "</vx>\r\n";
+}
+
+TEST(DocumentFormats, WholeDocumentSurvivesXmlAndBinaryRoundTrips) {
+    VxDocument original(true);
+    BuildSampleDocument(original);
+    const std::u16string xml = XmlOf(original);
+
+    VxDocument fromXml(true);
+    ASSERT_EQ(VxReadDocumentBytes(fromXml, BytesOfUnits(xml)), 0);
+    EXPECT_EQ(Narrow(XmlOf(fromXml)), Narrow(xml));
+    EXPECT_EQ(XmlOf(fromXml), xml);
+    EXPECT_TRUE(fromXml.FileFields() == original.FileFields());
+    EXPECT_EQ(fromXml.ActiveSheet(), fromXml.GetSheet(1)) << "the remembered sheet becomes active";
+    EXPECT_FALSE(fromXml.IsModified()) << "a file of the current version loads unmodified";
+
+}
+
+TEST(DocumentFormats, WholeDocumentSurvivesXmlToBinaryToXml) {
+    VxDocument original(true);
+    BuildSampleDocument(original);
+    const std::u16string xml = XmlOf(original);
+    VxDocument fromBinary(true);
+    const std::u16string binary = VxDocumentBinaryText(original);
+    ASSERT_EQ(VxReadDocumentBytes(fromBinary, BytesOfUnits(binary)), 0);
+    EXPECT_EQ(XmlOf(fromBinary), xml) << "XML -> binary -> XML";
+    EXPECT_TRUE(fromBinary.FileFields() == original.FileFields());
+    EXPECT_EQ(VxDocumentBinaryText(fromBinary), binary);
+}
+
+TEST(DocumentFormats, DefaultsWriteOnlyVersionAndRange) {
+    VxDocument doc(true);
+    doc.AddSheet(u"only");
+    VxXmlNode root(u"vx");
+    VxBuildDocumentNode(doc, root);
+    ASSERT_EQ(root.AttributeCount(), 2);
+    EXPECT_EQ(Narrow(root.Attribute(0)->Name()), "version");
+    EXPECT_EQ(Narrow(*root.Attribute(0)->Text()), "723");
+    EXPECT_EQ(Narrow(root.Attribute(1)->Name()), "range");
+
+    const std::u16string bin = VxDocumentBinaryText(doc);
+    // "vx", tag 1 with 723, tag 9 with four doubles, the end of the fields.
+    ASSERT_GT(bin.size(), 2u + 2 + 1 + 16 + 1);
+    EXPECT_EQ(bin.substr(0, 2), u"vx");
+    EXPECT_EQ(bin[2], 1);
+    EXPECT_EQ(bin[3], 723);
+    EXPECT_EQ(bin[4], 9);
+    EXPECT_EQ(bin[4 + 1 + 16], 0);
+    EXPECT_EQ(bin[4 + 1 + 16 + 1], 50) << "the first sheet follows";
+}
+
+TEST(DocumentFormats, RootAttributeRules) {
+    struct Case {
+        const char* name;
+        std::string attrs;
+        int rc;
+        double zoom;
+        int fitMode;
+        int grid;
+        bool modified;
+    };
+    const Case cases[] = {
+        {"current version", "version=\"723\"", 0, 1, 0, 8, false},
+        {"no version reads as current", "range=\"0,0,1,1\"", 0, 1, 0, 8, false},
+        {"oldest accepted", "version=\"343\"", 0, 1, 0, 8, true},
+        {"newest accepted", "version=\"2000\"", 0, 1, 0, 8, true},
+        {"too old", "version=\"342\"", kErrWrongFileVersion, 1, 0, 8, false},
+        {"too new", "version=\"9999\"", kErrWrongFileVersion, 1, 0, 8, false},
+        {"not a number", "version=\"7x\"", kErrWrongFileVersion, 1, 0, 8, false},
+        {"old zoom, plain", "version=\"700\" zoom=\"1000,100\"", 0, 10, 0, 8, true},
+        {"old zoom, fit", "version=\"700\" zoom=\"150,1\"", 0, 1.5, 1, 8, true},
+        {"old zoom, fit width", "version=\"700\" zoom=\"50,258\"", 0, 0.5, 2, 8, true},
+        {"old zoom, unknown mode", "version=\"700\" zoom=\"150,7\"", kErrBadString, 1, 0, 8, false},
+        {"zoom below the minimum", "zoom=\"0.000001\"", 0, 1, 0, 8, false},
+        {"old grid 2 becomes 4", "version=\"700\" gridsize=\"2\"", 0, 1, 0, 4, true},
+        {"old grid 0 is ignored", "version=\"700\" gridsize=\"0\"", 0, 1, 0, 8, true},
+        {"old grid 40 becomes 8", "version=\"700\" gridsize=\"40\"", 0, 1, 0, 8, true},
+        {"current grid 2 becomes 8", "gridsize=\"2\"", 0, 1, 0, 8, false},
+        {"current grid 32 kept", "gridsize=\"32\"", 0, 1, 0, 32, false},
+    };
+    for (const Case& c : cases) {
+        VxDocument doc(true);
+        int rc = VxReadDocumentBytes(doc, Utf8Doc(c.attrs));
+        EXPECT_EQ(rc, c.rc) << c.name;
+        if (rc != 0) continue;
+        EXPECT_DOUBLE_EQ(doc.Zoom(), c.zoom) << c.name;
+        EXPECT_EQ(doc.FileFields().fitMode, c.fitMode) << c.name;
+        EXPECT_EQ(doc.GridSize(), c.grid) << c.name;
+        EXPECT_EQ(doc.IsModified(), c.modified) << c.name;
+    }
+}
+
+TEST(DocumentFormats, RangeChecksOfRootValues) {
+    VxDocument doc(true);
+    ASSERT_EQ(VxReadDocumentBytes(doc, Utf8Doc("bordericons=\"9\" borderstyle=\"6\" scrollbars=\"4\" windowstate=\"3\" "
+                                               "pattern=\"-1\" paperorientation=\"3\" coordinate=\"2\" "
+                                               "ActiveSheetINDEX=\"-4\" papervisible=\"f\" zoomlinewidth=\"no\"")),
+              0);
+    const VxDocumentFileFields& f = doc.FileFields();
+    EXPECT_EQ(f.borderIcons, 7);
+    EXPECT_EQ(f.borderStyle, 0);
+    EXPECT_EQ(doc.ScrollBars(), 3);
+    EXPECT_EQ(f.windowState, 0);
+    EXPECT_EQ(f.pattern, 1);
+    EXPECT_EQ(f.paperOrientation, 1);
+    EXPECT_EQ(doc.Coordinate(), 0);
+    EXPECT_EQ(doc.ActiveSheet(), doc.GetSheet(0));
+    EXPECT_FALSE(f.paperVisible);
+    EXPECT_FALSE(doc.ZoomLineWidth());
+
+    VxXmlNode root(u"vx");
+    root.AddValuelessAttr(u"caption");
+    root.AddChild(u"sheet");
+    VxDocument valueless(true);
+    EXPECT_EQ(VxReadDocumentNode(valueless, root), kErrPropertySyntax);
+    EXPECT_EQ(valueless.GetSheetCount(), 0) << "the load stops at the attribute";
+}
+
+TEST(DocumentFormats, RootChildrenAndEnvelope) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int rc;
+        int sheets;
+    };
+    const std::string utf16 = BytesOfUnits(u"<?xml version=\"1.0\" encoding=\"unicode\"?>\r\n<vx><sheet name=\"a\"/></vx>");
+    const Case cases[] = {
+        {"page element in a current file", Utf8Doc("version=\"723\"", "<page/><sheet/>"), kErrUnknownNode, 0},
+        {"page element in an old file", Utf8Doc("version=\"700\"", "<page/><sheet/>"), 0, 1},
+        {"unknown root child", Utf8Doc("", "<sheet/><table/>"), kErrUnknownNode, 1},
+        {"no declaration", "<vx><sheet/><sheet/></vx>", 0, 2},
+        {"declaration only", "<?xml version=\"1.0\"?>", kErrReadFileFail, 0},
+        {"no markup at all", "hello", kErrReadFileFail, 0},
+        {"empty", "", kErrReadFileFail, 0},
+        {"UTF-8 byte-order mark", "\xEF\xBB\xBF" + Utf8Doc(""), 0, 1},
+        {"UTF-16 without mark", utf16, 0, 1},
+        {"UTF-16 with mark", "\xFF\xFE" + utf16, 0, 1},
+        {"binary prefix, unknown field", BytesOfUnits(std::u16string(u"vx") + char16_t(4) + char16_t(0)), kErrUnknownNode, 0},
+        {"binary, unknown sheet record", BytesOfUnits(std::u16string(u"vx") + char16_t(0) + char16_t(51) + char16_t(0)),
+         kErrUnknownNode, 0},
+        {"binary, text count too large",
+         BytesOfUnits(std::u16string(u"vx") + char16_t(10) + char16_t(0xFFFF) + char16_t(0x7FFF) + u"abc"), kErrReadFileFail, 0},
+        {"binary, negative text count",
+         BytesOfUnits(std::u16string(u"vx") + char16_t(10) + char16_t(0xFFFF) + char16_t(0xFFFF) + u"abc"), kErrReadFileFail, 0},
+    };
+    for (const Case& c : cases) {
+        VxDocument doc(true);
+        EXPECT_EQ(VxReadDocumentBytes(doc, c.bytes), c.rc) << c.name;
+        EXPECT_EQ(doc.GetSheetCount(), c.sheets) << c.name;
+    }
+}
+
+// Every cut of a sample file either fails cleanly or (for XML, whose parser forgives an
+// unfinished end) loads; nothing crashes, hangs or leaks. Every cut binary file fails.
+TEST(DocumentFormats, TruncatedFilesAtEveryOffset) {
+    VxDocument sample(true);
+    BuildSampleDocument(sample);
+    const std::string binary = BytesOfUnits(VxDocumentBinaryText(sample));
+    const std::string xml = BytesOfUnits(XmlOf(sample));
+    for (size_t n = 0; n < binary.size(); ++n) {
+        VxDocument doc(true);
+        EXPECT_NE(VxReadDocumentBytes(doc, std::string_view(binary).substr(0, n)), 0) << "binary cut at " << n;
+    }
+    for (size_t n = 0; n < xml.size(); n += 2) {
+        VxDocument doc(true);
+        VxReadDocumentBytes(doc, std::string_view(xml).substr(0, n));
+    }
+    VxDocument whole(true);
+    EXPECT_EQ(VxReadDocumentBytes(whole, binary), 0);
+}
+
+}  // namespace
+}  // namespace vx

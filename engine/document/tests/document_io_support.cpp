@@ -1,0 +1,63 @@
+#include "engine/document/tests/document_io_support.h"
+
+#include "engine/document/vx_document_io.h"
+#include "engine/model/vx_text.h"
+#include "engine/model/vx_unit_factory.h"
+
+namespace vx::testing {
+
+void BuildSampleDocument(VxDocument& doc, bool withUnits) {
+    VxSheet* first = doc.AddSheet(u"first");
+    VxSheet* second = doc.AddSheet(u"second");
+    doc.SetActiveSheet(first);
+    if (withUnits) {
+    static_cast<VxText*>(VxCreateUnit(doc, first, u"text", 10, 20, 100, 30))->SetText(u"a \"quoted\" & <tagged> text");
+    VxCreateUnit(doc, first, u"rect", 5.5, 6.25, 40, 40)->StoreName(u"box");
+    VxCreateUnit(doc, first, u"circle", 100, 100, 20, 20);
+    VxCreateUnit(doc, first, u"line", 0, 0, 50, 70);
+    VxCreateUnit(doc, second, u"linkline", 1, 2, 3, 4);
+    VxCreateUnit(doc, second, u"element", 30, 30, 60, 60);
+    }
+    doc.SetActiveSheet(second);
+    doc.SetCoordinate(1);
+    doc.SetGridSize(16);
+    doc.SetZoomLineWidth(false);
+    doc.SetZoom(2.5);
+    doc.SetUnitProperty(u"mm & <cm>");
+    doc.SetRange({-10, -20, 1000.5, 800.25});
+    doc.SetCaption(u"Caption \"with\" & 'quotes' 中文");
+    doc.SetScrollBars(1);
+    VxDocumentFileFields& f = doc.FileFields();
+    f.borderIcons = 5;
+    f.borderStyle = 2;
+    f.windowState = 1;
+    f.backColor = 0x123456;
+    f.frontColor = 0xABCDEF;
+    f.pattern = 7;
+    f.pictureFile = u"pictures/back.bmp";
+    f.paperBounds = {1, 2, 200, 280};
+    f.paperMargin = {5, 6, 7, 8};
+    f.paperWidth = 297;
+    f.paperHeight = 210;
+    f.paperOrientation = 2;
+    f.paperVisible = false;
+}
+
+std::u16string XmlOf(const VxDocument& doc) { return VxSaveDocumentBuffer(doc); }
+
+std::string Narrow(std::u16string_view text) {
+    std::string out;
+    for (char16_t c : text) out += c < 128 ? static_cast<char>(c) : '?';
+    return out;
+}
+
+std::string BytesOfUnits(std::u16string_view units) {
+    std::string bytes;
+    for (char16_t c : units) {
+        bytes += static_cast<char>(c & 0xFF);
+        bytes += static_cast<char>(c >> 8);
+    }
+    return bytes;
+}
+
+}  // namespace vx::testing

@@ -1,0 +1,19 @@
+// Sample documents and helpers shared by the document file tests.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "engine/document/vx_document.h"
+
+namespace vx::testing {
+
+// Fills an empty document with two sheets of texts, shapes, lines and a nested element,
+// and settings that differ from every default (the sheets stay empty without units).
+void BuildSampleDocument(VxDocument& doc, bool withUnits = true);
+// The document as XML text ("unicode" declaration), for comparing two documents.
+std::u16string XmlOf(const VxDocument& doc);
+std::string Narrow(std::u16string_view text);
+std::string BytesOfUnits(std::u16string_view units);
+
+}  // namespace vx::testing

@@ -1,0 +1,190 @@
+// Loading and saving whole documents through files and buffers: the replace-on-save
+// guarantee, failed loads that leave the document as it was, and names.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/control/vx_errors.h"
+#include "engine/document/tests/document_io_support.h"
+#include "engine/document/vx_document_io.h"
+#include "engine/document/vx_document_xml.h"
+
+namespace vx {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::BuildSampleDocument;
+using testing::BytesOfUnits;
+using testing::XmlOf;
+
+std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+
+std::string ReadAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void WriteFile(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
+
+std::vector<std::u16string>& Reports() {
+    static std::vector<std::u16string> reports;
+    return reports;
+}
+void RecordReport(VxDocument*, std::u16string_view text) { Reports().emplace_back(text); }
+
+class DocumentIo : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("vx_doc_io_" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+        Reports().clear();
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    std::u16string Path(const char* name) const { return Wide((dir / name).string()); }
+    fs::path dir;
+};
+
+TEST_F(DocumentIo, SaveAndLoadBothForms) {
+    struct Case {
+        const char* file;
+        bool binary;
+    };
+    const Case cases[] = {{"a.tbl", false}, {"a.xml", false}, {"noext", false}, {"a.BIN", true}};
+    VxDocument original(true);
+    BuildSampleDocument(original);
+    const std::u16string xml = XmlOf(original);
+    for (const Case& c : cases) {
+        original.SetModified();
+        bool saved = VxSaveDocumentFile(original, Path(c.file));
+        const std::string bytes = ReadAll(dir / c.file);
+        if (c.binary && !saved) {
+            // A binary save that could not reproduce every unit is refused, not written.
+            EXPECT_TRUE(original.IsModified()) << c.file;
+            EXPECT_FALSE(fs::exists(dir / c.file)) << c.file;
+            continue;
+        }
+        ASSERT_TRUE(saved) << c.file;
+        EXPECT_FALSE(original.IsModified()) << c.file;
+        EXPECT_EQ(original.FileName(), Path(c.file));
+        EXPECT_EQ(bytes.compare(0, 4, std::string("v\0x\0", 4)) == 0, c.binary) << c.file;
+        if (!c.binary) EXPECT_EQ(bytes.rfind("<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<vx ", 0), 0u) << c.file;
+
+        VxDocument loaded(true);
+        ASSERT_EQ(VxLoadDocumentFile(loaded, Path(c.file), true), 0) << c.file;
+        EXPECT_EQ(XmlOf(loaded), xml) << c.file;
+        EXPECT_FALSE(loaded.IsModified()) << c.file;
+    }
+    EXPECT_TRUE(Reports().empty());
+}
+
+TEST_F(DocumentIo, FailedSaveKeepsTheOldFile) {
+    VxDocument doc(true);
+    BuildSampleDocument(doc);
+    WriteFile(dir / "keep.tbl", "old project");
+    fs::create_directories(dir / "folder.tbl");
+    struct Case {
+        const char* name;
+        std::u16string path;
+    };
+    const Case cases[] = {
+        {"target is a folder", Path("folder.tbl")},
+        {"missing folder", Path("missing/x.tbl")},
+        {"no name at all", u""},
+    };
+    for (const Case& c : cases) {
+        doc.SetModified();
+        EXPECT_FALSE(VxSaveDocumentFile(doc, c.path)) << c.name;
+        EXPECT_TRUE(doc.IsModified()) << c.name << ": a failed save leaves the document modified";
+    }
+    EXPECT_TRUE(fs::is_directory(dir / "folder.tbl"));
+    EXPECT_EQ(ReadAll(dir / "keep.tbl"), "old project");
+    size_t files = 0;
+    for (auto& e : fs::directory_iterator(dir)) files += e.is_regular_file();
+    EXPECT_EQ(files, 1u) << "no temporary file is left behind";
+
+    ASSERT_TRUE(VxSaveDocumentFile(doc, Path("keep.tbl")));
+    EXPECT_NE(ReadAll(dir / "keep.tbl"), "old project");
+}
+
+TEST_F(DocumentIo, FailedLoadLeavesTheDocumentAsItWas) {
+    WriteFile(dir / "bad.tbl", "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<vx version=\"9999\"><sheet/></vx>");
+    WriteFile(dir / "half.tbl", "<?xml version=\"1.0\"?><vx><sheet name=\"x\"/><bogus/></vx>");
+    fs::create_directories(dir / "dir.tbl");
+    struct Case {
+        const char* name;
+        std::u16string path;
+        int rc;
+    };
+    const Case cases[] = {
+        {"wrong version", Path("bad.tbl"), kErrWrongFileVersion},
+        {"error after a sheet", Path("half.tbl"), kErrUnknownNode},
+        {"folder", Path("dir.tbl"), kErrCannotOpenFile},
+        {"missing file", Path("none.tbl"), kErrCannotOpenFile},
+    };
+    VxDocument doc(true);
+    BuildSampleDocument(doc);
+    doc.SetFileName(u"mine.tbl");
+    doc.SetErrorHandler(&RecordReport);
+    const std::u16string before = XmlOf(doc);
+    for (const Case& c : cases) {
+        Reports().clear();
+        EXPECT_EQ(VxLoadDocumentFile(doc, c.path, true), c.rc) << c.name;
+        EXPECT_EQ(XmlOf(doc), before) << c.name;
+        EXPECT_EQ(doc.FileName(), u"mine.tbl") << c.name;
+        ASSERT_EQ(Reports().size(), 1u) << c.name;
+        EXPECT_EQ(Reports()[0], std::u16string(ErrorText(c.rc)) + u"\r\n" + c.path) << c.name;
+    }
+    Reports().clear();
+    EXPECT_NE(VxLoadDocumentFile(doc, Path("bad.tbl"), false), 0);
+    EXPECT_TRUE(Reports().empty()) << "no report unless asked";
+    EXPECT_EQ(VxLoadDocumentBuffer(doc, "<?xml version=\"1.0\"?><vx version=\"1\"/>"), kErrWrongFileVersion);
+    EXPECT_EQ(Reports().size(), 1u) << "buffer loads always report";
+    EXPECT_EQ(XmlOf(doc), before);
+}
+
+TEST_F(DocumentIo, NamesAndBuffers) {
+    VxDocument sample(true);
+    BuildSampleDocument(sample);
+    ASSERT_TRUE(VxSaveDocumentFile(sample, Path("s.tbl")));
+    const std::u16string xml = XmlOf(sample);
+
+    for (const std::u16string& name : {u"file://" + Path("s.tbl"), u"FILE://" + Path("s.tbl")}) {
+        VxDocument doc(true);
+        EXPECT_EQ(VxLoadDocumentFile(doc, name, false), 0);
+        EXPECT_EQ(doc.FileName(), Path("s.tbl"));
+        EXPECT_EQ(XmlOf(doc), xml);
+    }
+
+    VxDocument buffered(true);
+    buffered.AddSheet(u"old");
+    ASSERT_EQ(VxLoadDocumentBuffer(buffered, BytesOfUnits(VxSaveDocumentBuffer(sample))), 0);
+    EXPECT_EQ(XmlOf(buffered), xml) << "the buffer text restores the same document";
+    EXPECT_FALSE(buffered.IsModified());
+
+    VxDocument empty(true);
+    BuildSampleDocument(empty);
+    ASSERT_EQ(VxLoadDocumentFile(empty, u"", false), 0);
+    EXPECT_EQ(empty.GetSheetCount(), 1);
+    EXPECT_FALSE(empty.IsModified());
+    EXPECT_FALSE(empty.FileFields().paperVisible);
+    EXPECT_EQ(empty.FileFields().backColor, 0xFFFFFF);
+}
+
+TEST_F(DocumentIo, OlderVersionLoadsModified) {
+    WriteFile(dir / "old.tbl", "<?xml version=\"1.0\"?>\r\n<vx version=\"700\"><sheet name=\"a\"/></vx>\r\n");
+    VxDocument doc(true);
+    ASSERT_EQ(VxLoadDocumentFile(doc, Path("old.tbl"), false), 0);
+    EXPECT_TRUE(doc.IsModified());
+    ASSERT_TRUE(VxSaveDocumentFile(doc, u""));
+    EXPECT_NE(ReadAll(dir / "old.tbl").find("version=\"723\""), std::string::npos) << "saving writes the current version";
+}
+
+}  // namespace
+}  // namespace vx

@@ -1,0 +1,194 @@
+#include "engine/document/vx_document_io.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "common/gbk.h"
+#include "engine/control/vx_errors.h"
+#include "engine/document/vx_document.h"
+#include "engine/document/vx_document_binary.h"
+#include "engine/document/vx_document_xml.h"
+#include "engine/model/vx_download.h"
+#include "engine/model/vx_list.h"
+#include "engine/model/vx_system_params.h"
+#include "engine/model/vx_xml_text.h"
+
+namespace vx {
+
+namespace {
+
+bool StartsNoCase(std::u16string_view text, std::u16string_view prefix) {
+    return text.size() >= prefix.size() && EqualNoCase(text.substr(0, prefix.size()), prefix);
+}
+
+std::string NativePath(std::u16string_view name) { return kv::Utf16ToUtf8(name); }
+
+// The whole content of a regular file; false for a missing file, a folder or a read error.
+bool ReadWholeFile(const std::string& path, std::string& out) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    out.clear();
+    char chunk[65536];
+    while (ok) {
+        ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) ok = false;
+        if (n <= 0) break;
+        out.append(chunk, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return ok;
+}
+
+bool WriteAll(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Writes the bytes to a new file beside path and renames it over path. The old file stays
+// untouched until the new one is complete on disk.
+bool ReplaceFile(const std::string& path, std::string_view bytes) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return false;
+    std::string temp = path + ".saving-" + std::to_string(::getpid());
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    bool ok = WriteAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (ok) ok = ::rename(temp.c_str(), path.c_str()) == 0;
+    if (!ok) ::unlink(temp.c_str());
+    return ok;
+}
+
+std::u16string UnitsOfBytes(std::string_view bytes) {
+    std::u16string units(bytes.size() / 2, u'\0');
+    for (size_t i = 0; i < units.size(); ++i)
+        units[i] = static_cast<char16_t>(static_cast<uint8_t>(bytes[2 * i]) | (static_cast<uint8_t>(bytes[2 * i + 1]) << 8));
+    return units;
+}
+
+std::string BytesOfUnits(std::u16string_view units) {
+    std::string bytes(units.size() * 2, '\0');
+    for (size_t i = 0; i < units.size(); ++i) {
+        bytes[2 * i] = static_cast<char>(units[i] & 0xFF);
+        bytes[2 * i + 1] = static_cast<char>(units[i] >> 8);
+    }
+    return bytes;
+}
+
+// Reads the bytes into a scratch document first; only a read that succeeds there is
+// repeated on the emptied target, so the target never holds half a document.
+int LoadIntoFreshDocument(VxDocument& document, std::string_view bytes) {
+    {
+        VxDocument scratch(document.IsDesign());
+        if (int rc = VxReadDocumentBytes(scratch, bytes); rc != 0) return rc;
+    }
+    std::u16string fileName = document.FileName();
+    document.Reset();
+    document.FileFields() = VxDocumentFileFields{};
+    document.SetFileName(fileName);
+    return VxReadDocumentBytes(document, bytes);
+}
+
+bool AnySheetBusy(const VxDocument& document) {
+    for (int i = 0; i < document.GetSheetCount(); ++i)
+        if (document.GetSheet(i)->IsBusy()) return true;
+    return false;
+}
+
+}  // namespace
+
+int VxReadDocumentBytes(VxDocument& document, std::string_view bytes) {
+    if (VxIsBinaryDocument(bytes)) return VxReadDocumentBinary(document, UnitsOfBytes(bytes.substr(4)));
+    size_t start = bytes.find('<');
+    if (start == std::string_view::npos) return kErrReadFileFail;
+    return VxReadDocumentXml(document, DecodeXmlBytes(bytes.substr(start)));
+}
+
+int VxLoadDocumentFile(VxDocument& document, std::u16string_view name, bool report) {
+    if (AnySheetBusy(document)) return ReportErrorCode(&document, kErrUnitBusy);
+    int rc = 0;
+    if (name.empty()) {
+        document.Reset();
+        document.FileFields() = VxDocumentFileFields{};
+        document.FileFields().paperVisible = false;
+        document.SetActiveSheetIndex(0);
+        document.ClearModified();
+        return 0;
+    }
+    std::string bytes;
+    std::u16string path(name);
+    if (StartsNoCase(name, u"http://")) {
+        std::optional<std::string> body = DownloadUrl(name);
+        if (body) bytes = std::move(*body);
+        else rc = kErrCannotOpenFile;
+    } else {
+        if (StartsNoCase(path, u"file://")) {
+            path.erase(0, 7);
+            // "file:///C:/a.tbl" names "C:/a.tbl"; on this system "file:///home/a.tbl"
+            // names the rooted "/home/a.tbl", so the slash stays unless a drive follows.
+            if (path.size() >= 3 && path[0] == u'/' && path[2] == u':') path.erase(0, 1);
+        }
+        if (!ReadWholeFile(NativePath(path), bytes)) rc = kErrCannotOpenFile;
+    }
+    if (rc == 0) {
+        std::u16string previous = document.FileName();
+        document.SetFileName(path);
+        rc = LoadIntoFreshDocument(document, bytes);
+        if (rc != 0) document.SetFileName(previous);
+    }
+    if (rc != 0 && report) {
+        std::u16string text(ErrorText(rc));
+        text += u"\r\n";
+        text += name;
+        ReportError(&document, text);
+    }
+    return rc;
+}
+
+int VxLoadDocumentBuffer(VxDocument& document, std::string_view bytes) {
+    if (AnySheetBusy(document)) return ReportErrorCode(&document, kErrUnitBusy);
+    int rc = LoadIntoFreshDocument(document, bytes);
+    if (rc != 0) return ReportErrorCode(&document, rc);
+    document.ClearModified();
+    return 0;
+}
+
+bool VxSaveDocumentFile(VxDocument& document, std::u16string_view name) {
+    std::u16string path = name.empty() ? document.FileName() : std::u16string(name);
+    if (path.empty()) return false;
+    std::u16string ext = path.size() >= 4 ? path.substr(path.size() - 4) : std::u16string();
+    std::string bytes;
+    if (EqualNoCase(ext, u".bin")) {
+        bytes = BytesOfUnits(VxDocumentBinaryText(document));
+        // The binary form must carry everything the XML form does; a unit class that
+        // cannot write itself there would otherwise vanish from the project silently.
+        VxDocument check(document.IsDesign());
+        check.SetFileName(document.FileName());
+        if (VxReadDocumentBytes(check, bytes) != 0 ||
+            VxDocumentXmlText(check, u"unicode") != VxDocumentXmlText(document, u"unicode"))
+            return false;
+    } else {
+        bytes = kv::Utf16ToUtf8(VxDocumentXmlText(document, u"utf-8"));
+    }
+    if (!ReplaceFile(NativePath(path), bytes)) return false;
+    if (!name.empty()) document.SetFileName(path);
+    document.ClearModified();
+    return true;
+}
+
+std::u16string VxSaveDocumentBuffer(const VxDocument& document) { return VxDocumentXmlText(document, u"unicode"); }
+
+}  // namespace vx

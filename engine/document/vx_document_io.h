@@ -1,0 +1,37 @@
+// Loading and saving whole documents: recognising the XML or binary form of bytes, reading
+// files, "file://" and "http://" names and buffers, and writing files and buffers.
+//
+// A load never leaves a half-read document: the bytes are read into a scratch document
+// first, and only when that succeeds is the target emptied and read. A failed load leaves
+// the target as it was. A save writes a new file beside the target and renames it over the
+// target, so a failed save leaves the old file intact.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vx {
+
+class VxDocument;
+
+// Recognises the form of the bytes and reads them into the document (which should be
+// empty): the binary form when they begin with the binary prefix, else XML text (bytes
+// before the first "<" skipped; UTF-16 little-endian, UTF-8 or GBK by its declaration).
+int VxReadDocumentBytes(VxDocument& document, std::string_view bytes);
+
+// Loads a file or an "http://" name. An empty name makes a new, empty document. On failure
+// the document is unchanged and, when report is set, the error text, CR LF and the name
+// are reported. 0 or the error (-1145 for a file that cannot be read).
+int VxLoadDocumentFile(VxDocument& document, std::u16string_view name, bool report);
+// Loads bytes handed over by the host (either form). -1133 while a sheet is busy. Errors
+// are always reported; on failure the document is unchanged.
+int VxLoadDocumentBuffer(VxDocument& document, std::string_view bytes);
+
+// Saves to the named file (an empty name uses the document's file name): the binary form
+// for a name ending ".bin" (any case), else XML as UTF-8. True on success, which also
+// clears the modified flag; false leaves the old file and the flag as they were.
+bool VxSaveDocumentFile(VxDocument& document, std::u16string_view name);
+// The document as XML text with the encoding name "unicode"; the modified flag is untouched.
+std::u16string VxSaveDocumentBuffer(const VxDocument& document);
+
+}  // namespace vx

@@ -1,0 +1,232 @@
+#include "engine/document/vx_document_xml.h"
+
+#include "engine/control/vx_errors.h"
+#include "engine/document/vx_document.h"
+#include "engine/model/vx_filled_unit.h"
+#include "engine/model/vx_list.h"
+#include "engine/model/vx_number_format.h"
+#include "engine/model/vx_string_buffer.h"
+#include "engine/model/vx_system_params.h"
+#include "engine/model/vx_xml.h"
+#include "engine/model/vx_xml_text.h"
+
+namespace vx {
+
+namespace {
+
+// Largest zoom a file may set; larger values load as 1.
+constexpr double kFileZoomMax = 100000;
+const VxRect kDefaultPaperBounds{0, 0, 210, 296.9};
+const VxRect kDefaultPaperMargin{10, 10, 10, 10};
+
+std::u16string RectText(const VxRect& r) {
+    return VxFormatNumber(r.left) + u"," + VxFormatNumber(r.top) + u"," + VxFormatNumber(r.right) + u"," +
+           VxFormatNumber(r.bottom);
+}
+
+bool FirstLetterIs(std::u16string_view v, char16_t upper) {
+    return !v.empty() && (v[0] == upper || v[0] == char16_t(upper + 32));
+}
+
+// Four numbers each separated by one character; the rectangle keeps what was not read.
+void ReadRect(std::u16string_view v, VxRect& r) {
+    double d[4] = {r.left, r.top, r.right, r.bottom};
+    ParseNumberList(v, d, 4);
+    r = {d[0], d[1], d[2], d[3]};
+}
+
+int32_t IntOr(std::u16string_view v, int32_t fallback) {
+    int32_t n = 0;
+    return ParseIntValue(v, n) ? n : fallback;
+}
+
+// One root attribute. Unknown names are ignored.
+int ReadRootAttribute(VxDocument& doc, VxDocumentFileFields& f, std::u16string_view name,
+                      std::u16string_view v, bool read[4]) {
+    auto is = [&](std::u16string_view n) { return name.size() == n.size() && EqualNoCase(name, n); };
+    if (is(u"version")) {
+        int32_t version = 0;
+        if (!ParseIntValue(v, version) || version < kVxOldestFileVersion || version > kVxNewestFileVersion)
+            return kErrWrongFileVersion;
+        doc.SetVersion(version);
+    } else if (is(u"coordinate")) {
+        int32_t c = IntOr(v, 0);
+        doc.SetCoordinate(c == 1 ? 1 : 0);
+    } else if (is(u"gridsize")) {
+        int32_t g = IntOr(v, 8);
+        if (doc.Version() >= 702) {
+            doc.SetGridSize(g >= 4 && g <= 32 ? g : 8);
+        } else if (g >= 1) {
+            doc.SetGridSize(g < 4 ? 4 : g > 32 ? 8 : g);
+        }
+    } else if (is(u"zoomlinewidth")) {
+        doc.SetZoomLineWidth(FirstLetterIs(v, u'T'));
+    } else if (is(u"zoom")) {
+        double zoom = 1;
+        if (doc.Version() >= 702) {
+            if (!ParseNumber(v, zoom)) zoom = 1;
+        } else {
+            double z = 0;
+            size_t used = ParseNumberPrefix(v, z);
+            int32_t mode = 100;
+            if (used < v.size() && v[used] == u',') mode = IntOr(v.substr(used + 1), 100) & 0xFF;
+            if (mode == 1 || mode == 2) {
+                f.fitMode = mode;
+                zoom = z / 100;
+            } else if (mode == 100) {
+                f.fitMode = 0;
+                zoom = z / 100;
+            } else {
+                return kErrBadString;
+            }
+        }
+        if (!(zoom >= SystemParams().zoomMin && zoom <= kFileZoomMax)) zoom = 1;
+        doc.SetZoom(zoom);
+    } else if (is(u"unit")) {
+        doc.SetUnitProperty(VxXmlUnescape(v));
+    } else if (is(u"activesheetindex")) {
+        int32_t index = IntOr(v, 0);
+        doc.SetActiveSheetIndex(index < 0 ? 0 : index);
+    } else if (is(u"range")) {
+        VxRect r = doc.Range();
+        ReadRect(v, r);
+        doc.SetRange(r);
+    } else if (is(u"caption")) {
+        doc.SetCaption(VxXmlUnescape(v));
+    } else if (is(u"bordericons")) {
+        int32_t n = IntOr(v, 7);
+        f.borderIcons = n >= 0 && n <= 7 ? n : 7;
+        read[0] = true;
+    } else if (is(u"borderstyle")) {
+        int32_t n = IntOr(v, 0);
+        f.borderStyle = n >= 0 && n <= 5 ? n : 0;
+        read[1] = true;
+    } else if (is(u"scrollbars")) {
+        int32_t n = IntOr(v, 3);
+        doc.SetScrollBars(n >= 0 && n <= 3 ? n : 3);
+        read[2] = true;
+    } else if (is(u"windowstate")) {
+        int32_t n = IntOr(v, 0);
+        f.windowState = n >= 0 && n <= 2 ? n : 0;
+        read[3] = true;
+    } else if (is(u"backcolor")) {
+        f.backColor = IntOr(v, 0xFFFFFF);
+    } else if (is(u"frontcolor")) {
+        f.frontColor = IntOr(v, 0);
+    } else if (is(u"pattern")) {
+        int32_t n = IntOr(v, 1);
+        f.pattern = static_cast<uint32_t>(n) > 255 ? 1 : n;
+    } else if (is(u"picturedata") || is(u"picture")) {
+        if (doc.Version() != 460 && f.pictureData.empty() && f.pictureFile.empty() && !v.empty()) {
+            if (is(u"picture")) f.pictureFile = VxXmlUnescape(v);
+            else f.pictureData = std::u16string(v);
+        }
+    } else if (is(u"paperbounds")) {
+        ReadRect(v, f.paperBounds);
+    } else if (is(u"papermargin")) {
+        ReadRect(v, f.paperMargin);
+    } else if (is(u"paperwidth")) {
+        double d = 0;
+        if (ParseNumber(v, d)) f.paperWidth = d;
+    } else if (is(u"paperheight")) {
+        double d = 0;
+        if (ParseNumber(v, d)) f.paperHeight = d;
+    } else if (is(u"paperorientation")) {
+        int32_t n = IntOr(v, 1);
+        f.paperOrientation = n == 1 || n == 2 ? n : 1;
+    } else if (is(u"papervisible")) {
+        f.paperVisible = !FirstLetterIs(v, u'F');
+    }
+    return 0;
+}
+
+}  // namespace
+
+void VxBuildDocumentNode(const VxDocument& doc, VxXmlNode& root) {
+    const VxDocumentFileFields& f = doc.FileFields();
+    root.AddIntAttr(u"version", kVxEngineVersion);
+    if (doc.Coordinate() != 0) root.AddIntAttr(u"coordinate", doc.Coordinate());
+    if (doc.GridSize() != 8) root.AddIntAttr(u"gridsize", doc.GridSize());
+    if (!doc.ZoomLineWidth()) root.AddBoolAttr(u"zoomlinewidth", false);
+    if (doc.Zoom() != 1) root.AddDoubleAttr(u"zoom", doc.Zoom());
+    if (!doc.UnitProperty().empty()) root.AddStringAttr(u"unit", VxXmlEscape(doc.UnitProperty()));
+    int active = doc.IndexOfSheet(doc.ActiveSheet());
+    if (active > 0) root.AddIntAttr(u"activesheetIndex", active);
+    root.AddStringAttr(u"range", RectText(doc.Range()));
+    if (!doc.Caption().empty()) root.AddStringAttr(u"caption", VxXmlEscape(doc.Caption()));
+    if (f.borderIcons != 7) root.AddIntAttr(u"bordericons", f.borderIcons);
+    if (f.borderStyle != 3) root.AddIntAttr(u"borderstyle", f.borderStyle);
+    if (doc.ScrollBars() != 3) root.AddIntAttr(u"scrollbars", doc.ScrollBars());
+    if (f.windowState != 0) root.AddIntAttr(u"windowstate", f.windowState);
+    if (f.backColor != 0xFFFFFF) root.AddStringAttr(u"backcolor", VxColorText(f.backColor));
+    if (f.frontColor != 0) root.AddStringAttr(u"frontcolor", VxColorText(f.frontColor));
+    if (f.pattern != 1) root.AddIntAttr(u"pattern", f.pattern);
+    if (!f.pictureData.empty()) root.AddStringAttr(u"picturedata", f.pictureData);
+    else if (!f.pictureFile.empty()) root.AddStringAttr(u"picture", VxXmlEscape(f.pictureFile));
+    if (!(f.paperBounds == kDefaultPaperBounds)) root.AddStringAttr(u"paperbounds", RectText(f.paperBounds));
+    if (!(f.paperMargin == kDefaultPaperMargin)) root.AddStringAttr(u"papermargin", RectText(f.paperMargin));
+    if (f.paperWidth != 210 || f.paperHeight != 296.9) {
+        root.AddDoubleAttr(u"paperwidth", f.paperWidth);
+        root.AddDoubleAttr(u"paperheight", f.paperHeight);
+    }
+    if (f.paperOrientation != 1) root.AddIntAttr(u"paperorientation", f.paperOrientation);
+    if (!f.paperVisible) root.AddBoolAttr(u"papervisible", false);
+    for (int i = 0; i < doc.GetSheetCount(); ++i) doc.GetSheet(i)->WriteXml(*root.AddChild(u"sheet"));
+}
+
+std::u16string VxDocumentXmlText(const VxDocument& document, std::u16string_view encoding) {
+    VxXmlNode root(u"vx");
+    VxBuildDocumentNode(document, root);
+    VxStringBuffer buffer(102400);
+    root.WriteDocument(buffer, encoding);
+    return buffer.Detach();
+}
+
+int VxReadDocumentNode(VxDocument& doc, const VxXmlNode& root) {
+    VxDocumentFileFields& f = doc.FileFields();
+    doc.SetLoaded(false);
+    doc.SetVersion(kVxEngineVersion);
+    doc.SetActiveSheetIndex(0);
+    bool read[4] = {false, false, false, false};
+    int rc = 0;
+    for (int i = 0; rc == 0 && i < root.AttributeCount(); ++i) {
+        const VxXmlNode* attr = root.Attribute(i);
+        if (!attr->HasText()) rc = kErrPropertySyntax;
+        else rc = ReadRootAttribute(doc, f, attr->Name(), *attr->Text(), read);
+    }
+    if (!read[0]) f.borderIcons = 7;
+    if (!read[1]) f.borderStyle = 3;
+    if (!read[2]) doc.SetScrollBars(3);
+    if (!read[3]) f.windowState = 0;
+    for (int i = 0; rc == 0 && i < root.ChildCount(); ++i) rc = doc.ReadXmlChild(*root.Child(i));
+    doc.SetLoaded(true);
+    if (rc == 0) VxFinishDocumentLoad(doc);
+    return rc;
+}
+
+int VxReadDocumentXml(VxDocument& document, std::u16string_view text) {
+    VxXmlNode top;
+    if (int rc = top.Parse(text); rc != 0) return rc;
+    // The parser keeps the declaration open as an element that holds the root. A text
+    // without declaration has the root on top; it is taken as it stands rather than
+    // reading its first sheet as the document.
+    const VxXmlNode* first = top.Child(0);
+    if (first == nullptr) return kErrReadFileFail;
+    if (first->Name() != u"?xml") return VxReadDocumentNode(document, *first);
+    if (first->ChildCount() == 0) return kErrReadFileFail;
+    return VxReadDocumentNode(document, *first->Child(0));
+}
+
+void VxFinishDocumentLoad(VxDocument& doc) {
+    for (int i = 0; i < doc.GetSheetCount(); ++i) doc.GetSheet(i)->RunOnLoad();
+    int index = doc.PendingSheetIndex();
+    if (index < 0 || index >= doc.GetSheetCount()) index = 0;
+    doc.SetActiveSheetIndex(index);
+    if (doc.Version() == kVxEngineVersion) {
+        doc.ClearModified();
+    } else {
+        doc.SetModified();
+    }
+}
+
+}  // namespace vx

@@ -1,0 +1,40 @@
+// The XML form of a whole document: the root element "vx" with the document's settings,
+// one "sheet" child per sheet and below it the units. Writing always produces the current
+// version; reading accepts versions 343..2000 and applies the rules of older versions.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vx {
+
+class VxDocument;
+class VxStringBuffer;
+class VxXmlNode;
+
+// -1174 "wrong file version.": a version outside kVxOldestFileVersion..kVxNewestFileVersion.
+inline constexpr int kErrWrongFileVersion = -1174;
+// -1143 "error string.": an old zoom value with an unknown fit mode.
+inline constexpr int kErrBadString = -1143;
+inline constexpr int kVxOldestFileVersion = 343;
+inline constexpr int kVxNewestFileVersion = 2000;
+
+// Builds the root node of the document (attributes and sheets).
+void VxBuildDocumentNode(const VxDocument& document, VxXmlNode& root);
+// The declaration with the encoding name ("utf-8" for files, "unicode" for buffers), then
+// the tree.
+std::u16string VxDocumentXmlText(const VxDocument& document, std::u16string_view encoding);
+
+// Reads the root element into the document: its attributes, then its sheets, then the
+// after-load step. The document should be empty. 0 or the first error; on an error the
+// document holds what was read before it.
+int VxReadDocumentNode(VxDocument& document, const VxXmlNode& root);
+// Parses the text and reads its root element; -1185 when the text has none.
+int VxReadDocumentXml(VxDocument& document, std::u16string_view text);
+
+// The step after every successful read: units run their load handlers, the remembered
+// sheet becomes active (index 0 when out of range), and a file of the current version
+// leaves the document unmodified while any other version leaves it modified.
+void VxFinishDocumentLoad(VxDocument& document);
+
+}  // namespace vx
