@@ -31,6 +31,7 @@ enum VxError : int32_t {
     kErrTooManyEmbed = -1152,
     kErrLockedSheet = -1159,
     kErrProtectValue = -1160,
+    kErrGroupDeclare = -1163,
     kErrZoomValue = -1166,
     kErrGridSizeValue = -1175,
     kErrUnitName = -1177,

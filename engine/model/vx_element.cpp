@@ -8,6 +8,7 @@
 #include "engine/control/vx_notifications.h"
 #include "engine/document/vx_document.h"
 #include "engine/model/vx_script_hooks.h"
+#include "engine/script/vx_script_value.h"
 
 namespace vx {
 
@@ -102,7 +103,15 @@ VxUnit* VxElement::UnitAtPoint(VxIntPoint point, const VxUnit* except) const {
     return units_.UnitAtPoint(point, except);
 }
 
-bool VxElement::IsCombined() const { return memberTable_ == nullptr; }
+bool VxElement::IsCombined() const {
+    // Functions and properties come from the element's own script; entries the classes
+    // add themselves (labels, stored values) do not make it a programmed part.
+    for (int i = 0; memberTable_ != nullptr && i < memberTable_->Count(); ++i) {
+        const VxScriptValue* member = memberTable_->At(i);
+        if (member->type == kVxFunction || member->type == kVxProperty) return false;
+    }
+    return true;
+}
 
 void VxElement::Clear() {
     if (!(document_ && document_->IsDesign() && IsSheet())) RunUnitEvent(this, u"ondestroy");
@@ -268,6 +277,16 @@ VxRect VxElement::GetClientBounds() {
     clientBounds_ = r;
     cacheValid_ = true;
     return r;
+}
+
+bool VxElement::IntersectsRects(const VxIntRect* rects, int count) {
+    if (rects == nullptr || count <= 0) return false;
+    // A zero-size element has no children to hit; its own spot decides.
+    if (right_ == left_ || bottom_ == top_) return VxUnit::IntersectsRects(rects, count);
+    if (!VxUnit::IntersectsRects(rects, count)) return false;
+    for (int i = 0; i < units_.Count(); ++i)
+        if (units_.At(i)->IntersectsRects(rects, count)) return true;
+    return false;
 }
 
 VxUnit* VxElement::NextChild(int& position) const {

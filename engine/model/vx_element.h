@@ -61,7 +61,9 @@ public:
     void ResolveSavedLinks();
 
     // Unit operations the element replaces.
+    int ReadBinaryChild(VxBinaryCursor& cursor) override;
     int ReadXmlChild(const VxXmlNode& node) override;
+    void WriteBinaryChildren(VxStringBuffer& buffer) const override;
     void WriteXmlChildren(VxXmlNode& node) const override;
     void Loaded() override;
     int32_t ClassId() const override;
@@ -74,6 +76,7 @@ public:
     void OffsetBy(double dx, double dy) override;
     void Normalize() override;
     VxRect GetClientBounds() override;
+    bool IntersectsRects(const VxIntRect* rects, int count) override;
     VxUnit* NextChild(int& position) const override;
     void InvalidateBoundsCache() override;
     void RunOnLoad() override;
@@ -84,6 +87,9 @@ public:
 
 protected:
     void SelectionChanged();
+    // Takes a child that was read (rc 0) into the name index and onto the top, or deletes
+    // it and passes the error on.
+    int AdoptLoadedChild(VxUnit* child, int rc);
 
     // Non-owning name index of the children.
     class NameIndex : public VxUnitNameList {

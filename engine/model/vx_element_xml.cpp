@@ -7,6 +7,8 @@
 #include "engine/model/vx_script_hooks.h"
 #include "engine/model/vx_shape.h"
 #include "engine/model/vx_text.h"
+#include "engine/model/vx_binary_cursor.h"
+#include "engine/model/vx_string_buffer.h"
 #include "engine/model/vx_xml.h"
 #include "engine/script/vx_script_value.h"
 
@@ -14,12 +16,21 @@ namespace vx {
 
 namespace {
 
-// The unit a child node creates, by the node's name.
-VxUnit* CreateChildFor(std::u16string_view name, VxDocument* document) {
+// The name a child is written under.
+std::u16string_view TypeOf(const VxUnit& child) {
+    return child.Type().empty() ? std::u16string_view(child.ClassName()) : std::u16string_view(child.Type());
+}
+
+// Binary child records start with this tag, then the child's type string.
+constexpr uint16_t kTagChildUnit = 255;
+
+// The unit a child node or child record creates, by its name. Only XML nodes of old
+// documents know "shape" as a shape.
+VxUnit* CreateChildFor(std::u16string_view name, VxDocument* document, bool fromXml) {
     int32_t version = document ? document->Version() : kVxEngineVersion;
     if (EqualNoCase(name, u"text")) return new VxText(document);
     if (EqualNoCase(name, u"rect") || EqualNoCase(name, u"circle") ||
-        (EqualNoCase(name, u"shape") && version < 460)) {
+        (fromXml && EqualNoCase(name, u"shape") && version < 460)) {
         auto* shape = new VxShape(document);
         shape->SetType(name);
         return shape;
@@ -35,17 +46,26 @@ VxUnit* CreateChildFor(std::u16string_view name, VxDocument* document) {
     return element;
 }
 
+// Old documents declared groups as child nodes: one attribute "name" with a value, and
+// the member names, children read before, as the node's text.
+int CheckGroupNode(const VxElement& element, const VxXmlNode& node) {
+    if (node.AttributeCount() != 1) return kErrGroupDeclare;
+    const VxXmlNode* name = node.Attribute(0);
+    if (!EqualNoCase(name->Name(), u"name") || name->Text() == nullptr || name->Text()->empty())
+        return kErrGroupDeclare;
+    std::u16string_view members = node.Text() ? std::u16string_view(*node.Text()) : std::u16string_view();
+    size_t start = 0;
+    for (size_t p = 0; p <= members.size(); ++p) {
+        if (p < members.size() && members[p] != u',') continue;
+        if (element.UnitByName(members.substr(start, p - start)) == nullptr) return kErrUnitName;
+        start = p + 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
-int VxElement::ReadXmlChild(const VxXmlNode& node) {
-    const std::u16string& name = node.Name();
-    if (EqualNoCase(name, u"programe")) return VxUnit::ReadXmlChild(node);
-    int32_t version = document_ ? document_->Version() : kVxEngineVersion;
-    // Old files declared groups as child nodes; groups are rebuilt from attributes now.
-    if (EqualNoCase(name, u"group") && version < 723) return 0;
-    VxUnit* child = CreateChildFor(name, document_);
-    child->SetParent(this);
-    int rc = child->LoadFromXml(node);
+int VxElement::AdoptLoadedChild(VxUnit* child, int rc) {
     child->SetParent(nullptr);
     if (rc != 0) {
         delete child;
@@ -57,11 +77,46 @@ int VxElement::ReadXmlChild(const VxXmlNode& node) {
     return 0;
 }
 
+int VxElement::ReadXmlChild(const VxXmlNode& node) {
+    const std::u16string& name = node.Name();
+    if (EqualNoCase(name, u"programe")) return VxUnit::ReadXmlChild(node);
+    int32_t version = document_ ? document_->Version() : kVxEngineVersion;
+    // Groups are rebuilt from the element's attributes; old group nodes are only checked.
+    if (EqualNoCase(name, u"group") && version < 723) return CheckGroupNode(*this, node);
+    VxUnit* child = CreateChildFor(name, document_, true);
+    child->SetParent(this);
+    return AdoptLoadedChild(child, child->LoadFromXml(node));
+}
+
+int VxElement::ReadBinaryChild(VxBinaryCursor& cursor) {
+    if (cursor.Peek() != kTagChildUnit) return VxUnit::ReadBinaryChild(cursor);
+    VxBinaryCursor probe = cursor;
+    probe.Skip();
+    std::u16string type;
+    if (!probe.ReadText(type) || type.empty()) return kErrReadFileFail;
+    VxUnit* child = CreateChildFor(type, document_, false);
+    child->SetParent(this);
+    int rc = AdoptLoadedChild(child, child->ReadBinary(probe));
+    if (rc == 0) cursor = probe;
+    return rc;
+}
+
+void VxElement::WriteBinaryChildren(VxStringBuffer& buffer) const {
+    for (int i = 0; i < units_.Count(); ++i) {
+        const VxUnit* child = units_.At(i);
+        buffer.AppendWord(kTagChildUnit);
+        std::u16string_view type = TypeOf(*child);
+        buffer.AppendInt(static_cast<int32_t>(type.size()));
+        buffer.Append(type);
+        child->WriteBinary(buffer);
+    }
+    VxUnit::WriteBinaryChildren(buffer);
+}
+
 void VxElement::WriteXmlChildren(VxXmlNode& node) const {
     for (int i = 0; i < units_.Count(); ++i) {
         const VxUnit* child = units_.At(i);
-        std::u16string_view type = child->Type().empty() ? std::u16string_view(child->ClassName()) : child->Type();
-        child->WriteXml(*node.AddChild(type));
+        child->WriteXml(*node.AddChild(TypeOf(*child)));
     }
     VxUnit::WriteXmlChildren(node);
 }

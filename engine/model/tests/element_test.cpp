@@ -7,6 +7,8 @@
 #include "engine/control/vx_errors.h"
 #include "engine/document/vx_document.h"
 #include "engine/model/vx_element.h"
+#include "engine/model/vx_list.h"
+#include "engine/script/vx_script_value.h"
 
 using namespace vx;
 
@@ -213,4 +215,60 @@ TEST(VxUnitListTest, GetBoundsUnitesRotatedBoundsInParentCoordinates) {
     EXPECT_EQ(sheet->Units().GetBounds(), (VxRect{-4, 0, 30, 30}));
     VxUnitList empty(&doc, 1);
     EXPECT_EQ(empty.GetBounds(), VxRect{});
+}
+
+TEST(VxElementTest, ElementTouchesARectangleOnlyThroughAChild) {
+    VxDocument doc(true);
+    doc.SetRange({0, 0, 200, 200});
+    VxSheet* sheet = doc.AddSheet(nullptr);
+    auto* element = new VxElement(&doc);
+    sheet->AppendUnit(element);
+    element->AppendUnit(Box(&doc, 0, 0, 10, 10, u"a"));
+    element->AppendUnit(Box(&doc, 90, 90, 100, 100, u"b"));
+    element->Refresh();
+    auto* dot = new VxElement(&doc);
+    sheet->AppendUnit(dot);
+    dot->SetRect(150, 150, 150, 150);
+    struct Case { const char* name; VxElement* unit; VxIntRect rect; bool expected; };
+    const Case cases[] = {
+        {"on a child", element, {5, 5, 8, 8}, true},
+        {"inside the frame between the children", element, {40, 40, 60, 60}, false},
+        {"outside the frame", element, {120, 120, 130, 130}, false},
+        {"zero-size element under the rectangle", dot, {145, 145, 155, 155}, true},
+        {"zero-size element away from it", dot, {10, 10, 20, 20}, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.unit->IntersectsRects(&c.rect, 1), c.expected) << c.name;
+        bool touches = !c.expected;
+        EXPECT_EQ(c.unit->Touches(c.rect.left, c.rect.top, c.rect.right, c.rect.bottom, touches), 0);
+        EXPECT_EQ(touches, c.expected) << c.name << " (sheet rectangle)";
+    }
+    const VxIntRect two[] = {{40, 40, 60, 60}, {95, 95, 96, 96}};
+    EXPECT_TRUE(element->IntersectsRects(two, 2)) << "the second rectangle meets a child";
+    EXPECT_FALSE(element->IntersectsRects(two, 0));
+}
+
+TEST(VxElementTest, CombinedMeansNoFunctionsOrPropertiesOfItsOwn) {
+    // Reaches the member table the script layer fills.
+    struct Element : VxElement {
+        using VxElement::VxElement;
+        void AddMember(const char16_t* name, int32_t type) {
+            if (memberTable_ == nullptr) memberTable_ = new VxOwnedList(1, true);
+            int32_t zero = 0;
+            memberTable_->Add(new VxScriptValue(name, &zero, type));
+        }
+    };
+    struct Case { const char* name; std::vector<int32_t> members; bool combined; };
+    const Case cases[] = {
+        {"no member table", {}, true},
+        {"a stored variable only", {kVxString}, true},
+        {"a function", {kVxString, kVxFunction}, false},
+        {"a property", {kVxProperty}, false},
+    };
+    for (const Case& c : cases) {
+        Element e(nullptr);
+        int n = 0;
+        for (int32_t type : c.members) e.AddMember(n++ == 0 ? u"m0" : u"m1", type);
+        EXPECT_EQ(e.IsCombined(), c.combined) << c.name;
+    }
 }

@@ -3,6 +3,8 @@
 
 #include "engine/document/vx_document.h"
 #include "engine/model/vx_element.h"
+#include "engine/model/vx_binary_cursor.h"
+#include "engine/model/vx_string_buffer.h"
 #include "engine/model/vx_xml.h"
 
 using namespace vx;
@@ -90,4 +92,75 @@ TEST(VxElementXmlTest, DocumentReadsSheetNodesOnly) {
     EXPECT_EQ(doc.GetSheet(0)->Name(), u"a");
     EXPECT_EQ(doc.GetSheet(0)->UnitCount(), 1);
     EXPECT_NE(doc.GetSheet(1)->Name(), u"A") << "renamed to stay unique";
+}
+
+TEST(VxElementXmlTest, OldGroupNodesAreChecked) {
+    struct Case { const char* name; const char16_t* group; int expected; };
+    const Case cases[] = {
+        {"group of children read before", u"<group name=\"g\">a,b</group>", 0},
+        {"no attribute", u"<group>a</group>", -1163},
+        {"a second attribute", u"<group name=\"g\" id=\"1\">a</group>", -1163},
+        {"another attribute than name", u"<group id=\"g\">a</group>", -1163},
+        {"empty name", u"<group name=\"\">a</group>", -1163},
+        {"a member that is not a child", u"<group name=\"g\">a,zz</group>", -1177},
+        {"a member read only later", u"<group name=\"g\">c</group>", -1177},
+    };
+    for (const Case& c : cases) {
+        VxDocument doc(true);
+        doc.SetVersion(700);
+        VxXmlNode root;
+        std::u16string text = u"<sheet><text name=\"a\"/><rect name=\"b\"/>" + std::u16string(c.group) +
+                              u"<text name=\"c\"/></sheet>";
+        ASSERT_EQ(root.Parse(text), 0) << c.name;
+        VxSheet sheet(&doc);
+        EXPECT_EQ(sheet.LoadFromXml(*root.Child(0)), c.expected) << c.name;
+        EXPECT_EQ(sheet.UnitByName(u"g"), nullptr) << c.name << ": an old group node makes no child";
+    }
+}
+
+TEST(VxElementXmlTest, BinaryChildRecordsRoundTripAndBadRecordsFail) {
+    VxDocument doc(true);
+    VxXmlNode root;
+    ASSERT_EQ(root.Parse(u"<sheet><text name=\"t\" bounds=\"1,2,30,40\"/><shape name=\"s\"/>"
+                         u"<pump name=\"p\"><line name=\"l\"/><linkline name=\"k\"/></pump></sheet>"),
+              0);
+    VxSheet sheet(&doc);
+    ASSERT_EQ(sheet.LoadFromXml(*root.Child(0)), 0);
+    VxStringBuffer buffer;
+    sheet.WriteBinary(buffer);
+    ASSERT_EQ(buffer.Error(), 0);
+
+    VxSheet again(&doc);
+    VxBinaryCursor cursor(buffer.Text());
+    ASSERT_EQ(again.ReadBinary(cursor), 0);
+    EXPECT_TRUE(cursor.AtEnd());
+    EXPECT_EQ(Children(again), Children(sheet));
+    EXPECT_EQ(again.UnitByName(u"s")->ClassId(), kClassElement) << "a current file's \"shape\" is an element";
+    auto* pump = static_cast<VxElement*>(again.UnitByName(u"p"));
+    ASSERT_NE(pump, nullptr);
+    EXPECT_EQ(Children(*pump), Children(*static_cast<VxElement*>(sheet.UnitByName(u"p"))));
+    EXPECT_EQ(pump->UnitAt(1)->ClassId(), kClassLine);
+    double width = 0;
+    again.UnitByName(u"t")->get_Width(width);
+    EXPECT_EQ(width, 29);
+
+    // Where the child records start: after the attribute run and its zero.
+    VxSheet probe(&doc);
+    VxStringBuffer attributes;
+    probe.WriteBinaryAttributes(attributes);
+    const std::u16string head = attributes.Text() + u'\0';
+    const std::u16string type = std::u16string(u"\x0004\x0000", 2) + u"text";
+    struct Case { const char* name; std::u16string data; int expected; };
+    const Case cases[] = {
+        {"child record cut in its type text", head + u"\x00ff" + std::u16string(u"\x0009\x0000te", 4), -1185},
+        {"child record without its end", head + u"\x00ff" + type + u"\x0000", -1185},
+        {"empty type text", head + u"\x00ff" + std::u16string(u"\x0000\x0000", 2) + std::u16string(2, u'\0'), -1185},
+        {"unknown child tag", head + u"\x0063" + std::u16string(2, u'\0'), -1135},
+    };
+    for (const Case& c : cases) {
+        VxSheet bad(&doc);
+        VxBinaryCursor in(c.data);
+        EXPECT_EQ(bad.ReadBinary(in), c.expected) << c.name;
+        EXPECT_EQ(bad.UnitCount(), 0) << c.name;
+    }
 }
