@@ -1,0 +1,15 @@
+// Reads arbitrary bytes as a document (the form recognised as a load does it), then writes
+// the document back, which must not fail whatever was read.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "engine/document/vx_document.h"
+#include "engine/document/vx_document_io.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    vx::VxDocument doc(true);
+    vx::VxReadDocumentBytes(doc, std::string_view(reinterpret_cast<const char*>(data), size));
+    (void)vx::VxSaveDocumentBuffer(doc);
+    return 0;
+}
