@@ -1,0 +1,231 @@
+#include "platform/imaging/image_codec.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace kv::imaging {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes ReadData(const std::string& name) {
+  std::ifstream in(std::string(KV_TEST_DATA_DIR) + "/tests/data/" + name, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+// The 5 x 3 picture every sample file holds, row by row, as 0x00BBGGRR.
+const std::uint32_t kExpected[15] = {
+    0x0000FF, 0x00FF00, 0xFF0000, 0x00FFFF, 0xFFFF00, 0xFF00FF, 0x000000, 0xFFFFFF,
+    0x808080, 0x102040, 0x3264C8, 0x1E140A, 0x2DB45A, 0x7D05FA, 0x634221};
+
+int ChannelError(std::uint32_t a, std::uint32_t b) {
+  int worst = 0;
+  for (int s = 0; s < 24; s += 8)
+    worst = std::max(worst, std::abs(static_cast<int>((a >> s) & 0xFF) - static_cast<int>((b >> s) & 0xFF)));
+  return worst;
+}
+
+int WorstError(const RgbImage& img) {
+  int worst = 0;
+  for (int i = 0; i < 15; ++i) worst = std::max(worst, ChannelError(img.Pixel(i % 5, i / 5), kExpected[i]));
+  return worst;
+}
+
+struct SampleCase {
+  const char* file;
+  ImageFormat format;
+  int tolerance;  // lossy formats come back near, not equal
+};
+
+const SampleCase kSamples[] = {
+    {"picture.bmp", ImageFormat::Bmp, 0},        {"picture8.bmp", ImageFormat::Bmp, 0},
+    {"picture.png", ImageFormat::Png, 0},        {"picture.gif", ImageFormat::Gif, 0},
+    {"picture.ico", ImageFormat::Ico, 0},
+    {"picture.tif", ImageFormat::Tiff, 0},       {"picture_lzw.tif", ImageFormat::Tiff, 0},
+    {"picture.j2k", ImageFormat::Jpeg2000, 0},   {"picture.jp2", ImageFormat::Jpeg2000, 40},
+    {"picture.jpg", ImageFormat::Jpeg, 40},
+};
+
+TEST(ImageCodec, DecodesEverySampleFormat) {
+  for (const SampleCase& c : kSamples) {
+    SCOPED_TRACE(c.file);
+    Bytes data = ReadData(c.file);
+    ASSERT_FALSE(data.empty());
+    RgbImage img;
+    DecodeResult r = DecodeImage(data.data(), data.size(), img);
+    ASSERT_TRUE(r.ok()) << r.message;
+    EXPECT_EQ(r.format, c.format);
+    ASSERT_EQ(img.width, 5);
+    ASSERT_EQ(img.height, 3);
+    EXPECT_EQ(img.frameCount, 1);
+    EXPECT_LE(WorstError(img), c.tolerance);
+  }
+}
+
+TEST(ImageCodec, AnimatedGifGivesFirstFrameCountAndDelays) {
+  Bytes data = ReadData("animated.gif");
+  RgbImage img;
+  ASSERT_TRUE(DecodeImage(data.data(), data.size(), img).ok());
+  EXPECT_EQ(img.frameCount, 2);
+  EXPECT_EQ(img.delaysMs, (std::vector<int>{200, 500}));
+  EXPECT_EQ(WorstError(img), 0);
+}
+
+TEST(ImageCodec, EncodersRoundTrip) {
+  RgbImage src;
+  ASSERT_TRUE(DecodeImage(ReadData("picture.png").data(), ReadData("picture.png").size(), src).ok());
+  Bytes png;
+  ASSERT_TRUE(EncodePng(src, png));
+  RgbImage back;
+  ASSERT_TRUE(DecodeImage(png.data(), png.size(), back).ok());
+  EXPECT_EQ(back.rgb, src.rgb);
+
+  // A higher quality keeps the picture closer and costs more bytes.
+  Bytes low, high;
+  ASSERT_TRUE(EncodeJpeg(src, 5, low));
+  ASSERT_TRUE(EncodeJpeg(src, 100, high));
+  EXPECT_LT(low.size(), high.size());
+  RgbImage lowImg, highImg;
+  ASSERT_TRUE(DecodeImage(low.data(), low.size(), lowImg).ok());
+  ASSERT_TRUE(DecodeImage(high.data(), high.size(), highImg).ok());
+  EXPECT_LT(WorstError(highImg), WorstError(lowImg));
+
+  EXPECT_FALSE(EncodePng(RgbImage{}, png));
+  EXPECT_TRUE(png.empty());
+  RgbImage inconsistent = src;
+  inconsistent.rgb.resize(5);
+  EXPECT_FALSE(EncodeJpeg(inconsistent, 80, low));
+}
+
+// Every prefix of every sample and a damaged copy are refused or decoded, never crash;
+// the status says why.
+TEST(ImageCodec, TruncatedAndDamagedInputIsRefused) {
+  for (const SampleCase& c : kSamples) {
+    SCOPED_TRACE(c.file);
+    Bytes data = ReadData(c.file);
+    for (std::size_t n = 1; n + 1 < data.size(); n += 3) {
+      RgbImage img;
+      DecodeResult r = DecodeImage(data.data(), n, img);
+      if (!r.ok()) {
+        EXPECT_TRUE(img.IsEmpty());
+        EXPECT_FALSE(r.message.empty());
+      }
+    }
+    RgbImage img;
+    EXPECT_FALSE(DecodeImage(data.data(), data.size() / 2, img).ok());
+    Bytes damaged = data;
+    for (std::size_t i = 8; i < damaged.size(); i += 7) damaged[i] ^= 0x5A;
+    DecodeImage(damaged.data(), damaged.size(), img);
+  }
+}
+
+Bytes Metafile(bool enhanced) {
+  Bytes b(64, 0);
+  if (enhanced) {
+    b[0] = 1;
+    b[40] = ' '; b[41] = 'E'; b[42] = 'M'; b[43] = 'F';
+  } else {
+    b = {0xD7, 0xCD, 0xC6, 0x9A, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  }
+  return b;
+}
+
+TEST(ImageCodec, RefusesWhatItCannotDecodeWithAReason) {
+  struct Case {
+    const char* name;
+    Bytes data;
+    DecodeStatus status;
+  };
+  const Case cases[] = {
+      {"empty", {}, DecodeStatus::Empty},
+      {"text", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o'}, DecodeStatus::UnknownFormat},
+      {"wmf", Metafile(false), DecodeStatus::Unsupported},
+      {"emf", Metafile(true), DecodeStatus::Unsupported},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RgbImage img;
+    DecodeResult r = DecodeImage(c.data.data(), c.data.size(), img);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_FALSE(r.message.empty());
+    EXPECT_TRUE(img.IsEmpty());
+  }
+}
+
+std::uint32_t Crc32(const std::uint8_t* p, std::size_t n) {
+  std::uint32_t c = 0xFFFFFFFF;
+  for (std::size_t i = 0; i < n; ++i) {
+    c ^= p[i];
+    for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320 & (0 - (c & 1)));
+  }
+  return ~c;
+}
+void PutBe32(Bytes& b, std::size_t at, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
+}
+void PutLe32(Bytes& b, std::size_t at, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+// Headers declaring 30000 x 30000 pixels: refused from the header, before the 2.7 GB
+// the pixels would need are allocated (the sanitizer build would abort otherwise).
+TEST(ImageCodec, HugeDeclaredSizeIsRefusedBeforeAllocating) {
+  constexpr std::uint32_t kHuge = 30000;
+  Bytes bmp = ReadData("picture.bmp");
+  PutLe32(bmp, 18, kHuge);
+  PutLe32(bmp, 22, kHuge);
+  Bytes png = ReadData("picture.png");
+  PutBe32(png, 16, kHuge);
+  PutBe32(png, 20, kHuge);
+  PutBe32(png, 29, Crc32(png.data() + 12, 17));
+  Bytes gif = ReadData("picture.gif");
+  gif[6] = gif[8] = kHuge & 0xFF;
+  gif[7] = gif[9] = kHuge >> 8;
+  Bytes jpg = ReadData("picture.jpg");
+  for (std::size_t i = 2; i + 9 < jpg.size(); ++i) {
+    if (jpg[i] == 0xFF && jpg[i + 1] == 0xC0) {
+      jpg[i + 5] = jpg[i + 7] = kHuge >> 8;
+      jpg[i + 6] = jpg[i + 8] = kHuge & 0xFF;
+      break;
+    }
+  }
+  Bytes j2k = ReadData("picture.j2k");
+  for (std::size_t at : {8u, 12u, 24u, 28u}) PutBe32(j2k, at, kHuge);  // image and tile size
+  // A minimal uncompressed grey TIFF declaring the size.
+  Bytes tif = {'I', 'I', 42, 0, 8, 0, 0, 0, 6, 0};
+  auto entry = [&](std::uint16_t tag, std::uint16_t type, std::uint32_t value) {
+    Bytes e(12, 0);
+    e[0] = tag & 0xFF; e[1] = tag >> 8; e[2] = static_cast<std::uint8_t>(type); e[4] = 1;
+    PutLe32(e, 8, value);
+    tif.insert(tif.end(), e.begin(), e.end());
+  };
+  entry(256, 4, kHuge);
+  entry(257, 4, kHuge);
+  entry(258, 3, 8);
+  entry(262, 3, 1);
+  entry(273, 4, 8);
+  entry(279, 4, kHuge * kHuge);
+  tif.insert(tif.end(), 4, 0);
+
+  struct Case {
+    const char* name;
+    const Bytes& data;
+  };
+  const Case cases[] = {{"bmp", bmp}, {"png", png}, {"gif", gif}, {"jpeg", jpg},
+                        {"jpeg2000", j2k}, {"tiff", tif}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RgbImage img;
+    DecodeResult r = DecodeImage(c.data.data(), c.data.size(), img);
+    EXPECT_EQ(r.status, DecodeStatus::TooLarge) << r.message;
+    EXPECT_TRUE(img.IsEmpty());
+  }
+}
+
+}  // namespace
+}  // namespace kv::imaging
