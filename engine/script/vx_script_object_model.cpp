@@ -1,39 +1,15 @@
 // Script classes of points and the link between unit objects and their class numbers.
 #include "engine/script/vx_script_object_model.h"
 
+#include <string>
+
 #include "engine/script/vx_script_builtins.h"
 #include "engine/script/vx_script_class.h"
 #include "engine/script/vx_script_engine.h"
+#include "engine/script/vx_script_members.h"
 
 namespace vx {
 namespace {
-
-// Adds a read-write property with its two private accessors.
-template <typename Get, typename Set>
-void AddProperty(VxScriptTable& table, const char16_t* name, char16_t digit, Get get, Set set) {
-    std::u16string getName = std::u16string(u"Get") + name;
-    std::u16string setName = std::u16string(u"Set") + name;
-    const char16_t setSig[] = {u'6', digit, 0};
-    auto* getter = new VxScriptValue(getName.c_str(), new VxScriptFunction(u"6", digit, reinterpret_cast<void*>(get)),
-                                     kVxFunction, true, true);
-    auto* setter = new VxScriptValue(setName.c_str(), new VxScriptFunction(setSig, u'0', reinterpret_cast<void*>(set)),
-                                     kVxFunction, true, true);
-    table.Add(getter);
-    table.Add(setter);
-    table.Add(new VxScriptValue(name, new VxScriptProperty(getter, setter), kVxProperty, true));
-}
-
-// The plain lookup: private accessors only from inside, properties and methods always.
-VxScriptValue* PlainLookup(VxScriptTable& table, const char16_t* name, bool ownAccess, bool* standsAlone) {
-    VxScriptValue* entry = table.Find(name);
-    if (!entry) return nullptr;
-    if (entry->type == kVxFunction) {
-        int scope = entry->payload.fn->scope;
-        if (!ownAccess && scope != 1 && scope != 2) return nullptr;
-    }
-    if (standsAlone) *standsAlone = entry->type != kVxFunction && entry->type != kVxProperty;
-    return entry;
-}
 
 double PointX(VxScriptClass*, VxScriptPoint* p) { return p->x; }
 double PointY(VxScriptClass*, VxScriptPoint* p) { return p->y; }
@@ -43,11 +19,11 @@ void SetPointY(VxScriptClass*, VxScriptPoint* p, double v) { p->y = v; }
 class PointClass : public VxScriptClass {
 public:
     PointClass() : VxScriptClass(kVxClassPoint) {
-        AddProperty(members_, u"X", u'2', &PointX, &SetPointX);
-        AddProperty(members_, u"Y", u'2', &PointY, &SetPointY);
+        VxAddScriptProperty(members_, u"X", u'2', VxCallback(&PointX), VxCallback(&SetPointX));
+        VxAddScriptProperty(members_, u"Y", u'2', VxCallback(&PointY), VxCallback(&SetPointY));
     }
     VxScriptValue* Lookup(void*, const char16_t* name, bool ownAccess, bool* standsAlone) override {
-        return PlainLookup(members_, name, ownAccess, standsAlone);
+        return VxPlainLookup(members_, name, ownAccess, standsAlone);
     }
     void FreeObject(void* object) override { delete static_cast<VxScriptPoint*>(object); }
     const char16_t* ToText(void*, char16_t*) override { return nullptr; }
@@ -58,9 +34,40 @@ private:
 
 }  // namespace
 
+void VxAddScriptProperty(VxScriptTable& table, const char16_t* name, char16_t digit, void* get, void* set) {
+    std::u16string getName = std::u16string(u"Get") + name;
+    std::u16string setName = std::u16string(u"Set") + name;
+    const char16_t setSig[] = {u'6', digit, 0};
+    auto* getter = new VxScriptValue(getName.c_str(), new VxScriptFunction(u"6", digit, get), kVxFunction, true, true);
+    table.Add(getter);
+    VxScriptValue* setter = nullptr;
+    if (set) {
+        setter = new VxScriptValue(setName.c_str(), new VxScriptFunction(setSig, u'0', set), kVxFunction, true, true);
+        table.Add(setter);
+    }
+    table.Add(new VxScriptValue(name, new VxScriptProperty(getter, setter), kVxProperty, true, setter == nullptr));
+}
+
+void VxAddScriptMethod(VxScriptTable& table, const char16_t* name, const char16_t* signature, char16_t result,
+                       void* callback) {
+    auto* fn = new VxScriptFunction(signature, result, callback);
+    fn->scope = 1;
+    table.Add(new VxScriptValue(name, fn, kVxFunction, true, true));
+}
+
+VxScriptValue* VxPlainLookup(VxScriptTable& table, const char16_t* name, bool ownAccess, bool* standsAlone) {
+    VxScriptValue* entry = table.Find(name);
+    if (!entry) return nullptr;
+    if (entry->type == kVxFunction && !ownAccess && entry->payload.fn->scope != 1 && entry->payload.fn->scope != 2)
+        return nullptr;
+    if (standsAlone) *standsAlone = entry->type != kVxFunction && entry->type != kVxProperty;
+    return entry;
+}
+
 void VxRegisterScriptObjectModel() {
     static PointClass point;
     VxRegisterScriptClass(&point);
+    VxRegisterListAndSettingsClasses();
 }
 
 void* VxScriptUnitObject(VxUnit* unit, int32_t* type) {

@@ -1,0 +1,22 @@
+// Helpers that the member tables of the script classes are built and searched with.
+#pragma once
+
+#include "engine/script/vx_script_engine.h"
+
+namespace vx {
+
+// Adds a property with its private accessors "Get"/"Set" + name; a null setter makes it
+// read-only. digit is the value's signature character.
+void VxAddScriptProperty(VxScriptTable& table, const char16_t* name, char16_t digit, void* get, void* set);
+// Adds a public method; its signature starts with '6' for the object.
+void VxAddScriptMethod(VxScriptTable& table, const char16_t* name, const char16_t* signature, char16_t result,
+                       void* callback);
+// The plain lookup: accessors (private) only with ownAccess, properties and methods always.
+VxScriptValue* VxPlainLookup(VxScriptTable& table, const char16_t* name, bool ownAccess, bool* standsAlone);
+
+template <typename F>
+void* VxCallback(F f) {
+    return reinterpret_cast<void*>(f);
+}
+
+}  // namespace vx
