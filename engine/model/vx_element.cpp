@@ -113,11 +113,8 @@ bool VxElement::IsCombined() const {
     return true;
 }
 
-void VxElement::Clear() {
-    if (!(document_ && document_->IsDesign() && IsSheet())) RunUnitEvent(this, u"ondestroy");
-    FreeScriptTables();
+void VxElement::DeleteChildren() {
     ClearSelection();
-    ClearLinks();
     bool had = units_.Count() > 0;
     unitsByName_.Clear(false);
     // Children are deleted top first; each forgets its parent before it goes.
@@ -128,6 +125,22 @@ void VxElement::Clear() {
         delete child;
     }
     if (had) Invalidate(true);
+}
+
+int VxElement::Assign(const VxUnit& source) {
+    if (IsBusy()) return kErrUnitBusy;
+    if (&source == this) return 0;
+    // Deleting the children would delete a source that lies inside this element.
+    if (source.IsInside(this)) return kErrUnitBusy;
+    DeleteChildren();
+    return VxUnit::Assign(source);
+}
+
+void VxElement::Clear() {
+    if (!(document_ && document_->IsDesign() && IsSheet())) RunUnitEvent(this, u"ondestroy");
+    FreeScriptTables();
+    ClearLinks();
+    DeleteChildren();
 }
 
 // --- selection -------------------------------------------------------------------------

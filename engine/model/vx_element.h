@@ -70,6 +70,8 @@ public:
     const char16_t* ClassName() const override;
     int32_t ScriptClassId() const override;
     bool SetName(std::u16string_view name) override;
+    // Copies the source through its written form; this element's children go first.
+    int Assign(const VxUnit& source) override;
     void Scale(double factor) override;
     void Mirror(int mode, double x, double y) override;
     bool ApplyChange(VxChange& change) override;
@@ -90,6 +92,8 @@ protected:
     // Takes a child that was read (rc 0) into the name index and onto the top, or deletes
     // it and passes the error on.
     int AdoptLoadedChild(VxUnit* child, int rc);
+    // Deletes every child (after clearing the selection) and empties the name index.
+    void DeleteChildren();
 
     // Non-owning name index of the children.
     class NameIndex : public VxUnitNameList {

@@ -8,6 +8,7 @@
 #include "engine/document/vx_document.h"
 #include "engine/model/vx_element.h"
 #include "engine/model/vx_system_params.h"
+#include "engine/model/vx_xml.h"
 
 namespace vx {
 
@@ -421,7 +422,14 @@ int VxUnit::Assign(const VxUnit& source) {
     if (&source == this) return 0;
     ClearLinks();
     bool selected = IsSelected();
-    // The common fields; class attributes and children are copied by the classes.
+    std::u16string oldName = name_;
+    // The source as it would be written, read back into this unit: class attributes and
+    // children come with it. The common fields are copied first, so that attributes the
+    // writer leaves out at their defaults do not keep this unit's old values.
+    VxXmlNode node(source.Type().empty() ? std::u16string_view(source.ClassName()) : std::u16string_view(source.Type()));
+    source.WriteXml(node);
+    // An element removes its own children before (VxElement::Assign) and keeps its script.
+    if (ClassId() != kClassElement) FreeScriptTables();
     type_ = source.type_;
     left_ = source.left_;
     top_ = source.top_;
@@ -449,7 +457,23 @@ int VxUnit::Assign(const VxUnit& source) {
     id_ = source.id_;
     tag_ = source.tag_;
     UpdateAngleCache();
-    return 0;
+    int rc = LoadFromXml(node);
+    if (selected) state_ |= kStateSelected; else state_ &= static_cast<uint8_t>(~kStateSelected);
+    // Names stay unique among the siblings: a taken name leaves the old one.
+    if (parent_ != nullptr && name_ != oldName) {
+        // The name index is out of order until re-sorted, so the siblings are scanned.
+        for (int i = 0; i < parent_->UnitCount(); ++i) {
+            const VxUnit* sibling = parent_->UnitAt(i);
+            if (sibling != this && EqualNoCase(sibling->Name(), name_)) {
+                StoreName(oldName);
+                break;
+            }
+        }
+        parent_->RenameChild(this);
+    }
+    InvalidateBoundsCache();
+    if (rc != 0 && document_ && document_->ErrorHandler()) document_->ErrorHandler()(document_, ErrorText(rc));
+    return rc;
 }
 
 }  // namespace vx

@@ -244,6 +244,8 @@ public:
     void UpdateAngleCache();
     // Shown at the current zoom (and visibility rules of the active sheet).
     bool IsShown() const;
+    // The selection handle under a local point, t the tolerance in local units (see HitTest).
+    int HandleAt(VxPoint point, double t) const;
     void Invalidate(bool erase);
     // Moves the rotation origin while the rotated unit stays in place.
     void SetOrigin(double x, double y);

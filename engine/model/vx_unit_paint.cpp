@@ -31,10 +31,43 @@ VxRect VxUnit::GetClientBounds() {
     return clientBounds_;
 }
 
+// The frame handle of a selected unit at a local point: 10/11 left/right middle, 12/15
+// top/bottom middle, 13/14 top corners, 16/17 bottom corners; 1 for a handle whose edge
+// may not move; 0 when the point is on no handle.
+int VxUnit::HandleAt(VxPoint p, double t) const {
+    auto near = [t](double a, double v) { return v - t <= a && a <= v + t; };
+    double w = right_ - left_, h = bottom_ - top_;
+    double cx = (left_ + right_) / 2, cy = (top_ + bottom_) / 2;
+    int handle = 0;
+    if (w > 4 * t && h > 4 * t) {
+        if (near(p.x, left_) && near(p.y, top_)) handle = 13;
+        else if (near(p.x, left_) && near(p.y, bottom_)) handle = 16;
+        else if (near(p.x, right_) && near(p.y, top_)) handle = 14;
+        else if (near(p.x, right_) && near(p.y, bottom_)) handle = 17;
+    }
+    if (handle == 0 && near(p.x, cx)) {
+        if (near(p.y, top_)) handle = 12;
+        else if (near(p.y, bottom_)) handle = 15;
+    }
+    if (handle == 0 && near(p.y, cy)) {
+        if (near(p.x, left_)) handle = 10;
+        else if (near(p.x, right_)) handle = 11;
+    }
+    if (handle == 0) return 0;
+    bool horizontal = CanResize(1), vertical = CanResize(2);
+    if (!horizontal && !vertical) return 1;
+    if (horizontal && !vertical && (handle == 12 || handle == 15)) return 1;
+    if (vertical && !horizontal && (handle == 10 || handle == 11)) return 1;
+    return handle;
+}
+
 int VxUnit::HitTest(VxIntPoint point) {
     VxPoint p{static_cast<double>(point.x), static_cast<double>(point.y)};
     ClientToLocal(&p, 1);
     double t = UnzoomLength(3);
+    if (document_ && document_->IsDesign() && IsSelected() && HasHandles()) {
+        if (int handle = HandleAt(p, t); handle != 0) return handle;
+    }
     return (left_ - t <= p.x && p.x <= right_ + t && top_ - t <= p.y && p.y <= bottom_ + t) ? 1 : 0;
 }
 

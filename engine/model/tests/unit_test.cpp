@@ -221,3 +221,99 @@ TEST(VxUnitNameTest, DescriptionMarksModifiedOnlyWhenItChanges) {
     u.SetHint(u"ABC");
     EXPECT_TRUE(doc.IsModified());
 }
+
+TEST(VxUnitHitTest, SelectedUnitsShowTheirHandlesInDesignMode) {
+    struct Case { const char* name; VxIntPoint p; uint16_t protect; int expected; };
+    const Case cases[] = {
+        {"top-left corner", {10, 10}, 0, 13},
+        {"top-right corner", {110, 10}, 0, 14},
+        {"bottom-left corner", {10, 60}, 0, 16},
+        {"bottom-right corner within the tolerance", {112, 62}, 0, 17},
+        {"top middle", {60, 10}, 0, 12},
+        {"bottom middle", {60, 60}, 0, 15},
+        {"left middle", {7, 35}, 0, 10},
+        {"right middle", {110, 35}, 0, 11},
+        {"inside, no handle", {50, 30}, 0, 1},
+        {"outside", {150, 150}, 0, 0},
+        {"fixed width: side handle becomes the body", {110, 35}, kProtectFixedWidth, 1},
+        {"fixed width: top handle stays", {60, 10}, kProtectFixedWidth, 12},
+        {"fixed width: corner stays", {10, 10}, kProtectFixedWidth, 13},
+        {"fixed height: top handle becomes the body", {60, 10}, kProtectFixedHeight, 1},
+        {"fixed height: corner stays", {110, 60}, kProtectFixedHeight, 17},
+        {"fixed both ways: corner becomes the body", {10, 10}, kProtectFixedWidth | kProtectFixedHeight, 1},
+    };
+    VxDocument doc(true);
+    doc.SetRange({0, 0, 200, 200});
+    for (const Case& c : cases) {
+        TestUnit u(&doc);
+        u.Place(10, 10, 110, 60, 10, 10, 0);
+        u.SetProtectBits(c.protect);
+        u.SetSelected(true);
+        EXPECT_EQ(u.HitTest(c.p), c.expected) << c.name;
+    }
+
+    TestUnit u(&doc);
+    u.Place(10, 10, 110, 60, 10, 10, 0);
+    EXPECT_EQ(u.HitTest({10, 10}), 1) << "not selected";
+    u.SetSelected(true);
+    u.put_SelectMode(1);
+    EXPECT_EQ(u.HitTest({10, 10}), 1) << "select mode 1 shows no frame handles";
+    TestUnit small(&doc);
+    small.Place(0, 0, 10, 10, 0, 0, 0);
+    small.SetSelected(true);
+    EXPECT_EQ(small.HitTest({0, 0}), 1) << "no corner handles on a unit of four tolerances or less";
+    EXPECT_EQ(small.HitTest({5, 10}), 15);
+    VxDocument run(false);
+    run.SetRange({0, 0, 200, 200});
+    TestUnit r(&run);
+    r.Place(10, 10, 110, 60, 10, 10, 0);
+    r.SetSelected(true);
+    EXPECT_EQ(r.HitTest({10, 10}), 1) << "run mode has no handles";
+}
+
+TEST(VxUnitAssignTest, CopiesThroughTheWrittenFormAndKeepsNamesUnique) {
+    VxDocument doc(true);
+    VxSheet sheet(&doc);
+    auto* a = new TestUnit(&doc);
+    a->Place(1, 2, 30, 40, 5, 6, 90);
+    a->StoreName(u"a");
+    a->put_Alpha(77);
+    auto* b = new TestUnit(&doc);
+    b->StoreName(u"b");
+    b->put_Tag(9);
+    sheet.AppendUnit(a);
+    sheet.AppendUnit(b);
+    b->SetSelected(true);
+    ASSERT_EQ(b->Assign(*a), 0);
+    double width = 0, angle = 0;
+    int32_t alpha = 0, tag = -1;
+    b->get_Width(width), b->get_Angle(angle), b->get_Alpha(alpha), b->get_Tag(tag);
+    EXPECT_EQ(width, 29);
+    EXPECT_EQ(angle, 90);
+    EXPECT_EQ(alpha, 77);
+    EXPECT_EQ(tag, 0) << "a default value of the source is copied too";
+    EXPECT_EQ(b->Name(), u"b") << "a sibling already bears the source's name";
+    EXPECT_TRUE(b->IsSelected());
+    EXPECT_EQ(sheet.UnitByName(u"b"), b);
+
+    // Elements: this element's children make way for copies of the source's.
+    auto* source = new VxElement(&doc);
+    source->StoreName(u"src");
+    source->AppendUnit(new TestUnit(&doc));
+    source->UnitAt(0)->StoreName(u"x");
+    auto* target = new VxElement(&doc);
+    target->StoreName(u"dst");
+    target->AppendUnit(new TestUnit(&doc));
+    target->UnitAt(0)->StoreName(u"old");
+    sheet.AppendUnit(source);
+    sheet.AppendUnit(target);
+    ASSERT_EQ(target->Assign(*source), 0);
+    ASSERT_EQ(target->UnitCount(), 1);
+    EXPECT_EQ(target->UnitAt(0)->Name(), u"x");
+    EXPECT_EQ(target->UnitAt(0)->Parent(), target);
+    EXPECT_NE(target->UnitAt(0), source->UnitAt(0));
+    EXPECT_EQ(source->UnitCount(), 1);
+    EXPECT_EQ(target->Name(), u"dst");
+    EXPECT_EQ(sheet.Assign(*source), -1133) << "the source lies inside the sheet";
+    EXPECT_EQ(sheet.UnitCount(), 4);
+}
