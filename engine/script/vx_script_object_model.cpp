@@ -68,6 +68,7 @@ void VxRegisterScriptObjectModel() {
     static PointClass point;
     VxRegisterScriptClass(&point);
     VxRegisterListAndSettingsClasses();
+    VxRegisterUnitClasses();
 }
 
 void* VxScriptUnitObject(VxUnit* unit, int32_t* type) {

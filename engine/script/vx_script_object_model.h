@@ -13,6 +13,8 @@ class VxUnit;
 // Registers the classes built so far (point, list, SystemParams); safe to call again.
 void VxRegisterScriptObjectModel();
 void VxRegisterListAndSettingsClasses();
+// The classes of texts, lines, shapes and elements with the members every unit has.
+void VxRegisterUnitClasses();
 
 // The engine-wide settings that SystemParams shows besides those of the model's own record
 // (grid, invisible units, rotation handle, undo size, lowest zoom), with their defaults.

@@ -1,0 +1,156 @@
+// Members of units read and set through scripts: each setter's change reaches the
+// document's change hub, refused values change nothing, accessors stay private.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "engine/document/vx_document.h"
+#include "engine/model/vx_shape.h"
+#include "engine/model/vx_system_params.h"
+#include "engine/script/vx_script_builtins.h"
+#include "engine/script/vx_script_class.h"
+#include "engine/script/vx_script_engine.h"
+
+namespace vx {
+namespace {
+
+class UnitMembersTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { RegisterScriptBuiltins(); }
+    void SetUp() override { Reset(); }
+    // A fresh document holding one shape SHAPE0 at 10,20 - 110,70.
+    void Reset() {
+        VxScriptGlobals().Remove(u"SHAPE0");
+        SystemParams().undoBufferSize = VxSystemParams::kMaxUndoBufferSize;
+        docHolder_ = std::make_unique<VxDocument>(true);
+        VxDocument& doc_ = *docHolder_;
+        sheet_ = doc_.AddSheet(u"main");
+        doc_.SetActiveSheet(sheet_);
+        shape_ = new VxShape(&doc_);
+        shape_->SetRect(10, 20, 110, 70);
+        VxChange insert(sheet_, kChangeInsertUnit);
+        insert.unitArg = shape_;
+        doc_.NotifyChange(insert);
+        shape_->SetName(u"SHAPE0");
+        VxScriptGlobals().Add(new VxScriptValue(u"SHAPE0", shape_, kVxObjectBase + shape_->ScriptClassId(), false, true));
+    }
+    void TearDown() override { VxScriptGlobals().Remove(u"SHAPE0"); }
+
+    int Run(const char16_t* source, std::u16string* text = nullptr, VxUnit* self = nullptr) {
+        VxScriptTable locals;
+        VxScriptValue result;
+        VxScriptEngine engine(docHolder_.get(), u"test", self, nullptr);
+        int error = engine.Run(source, self, &locals, &result);
+        if (text) *text = result.Text();
+        return error;
+    }
+    const VxUndoStack& Stack() { return docHolder_->UndoBuffer()->UndoStack(); }
+    int Depth() { return Stack().Count(); }
+    // Whether a record of that code was pushed at or after index from.
+    bool Recorded(int from, int code) {
+        for (int i = from; i < Depth(); ++i)
+            if (Stack().At(i)->code == code) return true;
+        return false;
+    }
+
+    std::unique_ptr<VxDocument> docHolder_;
+    VxSheet* sheet_ = nullptr;
+    VxShape* shape_ = nullptr;
+};
+
+TEST_F(UnitMembersTest, ReadsInAnyLetterCase) {
+    struct Case {
+        const char* label;
+        const char16_t* source;
+        const char16_t* text;
+    };
+    const Case cases[] = {
+        {"edges", u"RETURN SHAPE0.Left + shape0.TOP * 1000 + Shape0.right * 1000000", u"110020010"},
+        {"sizes", u"RETURN shape0.width + SHAPE0.Height / 1000", u"100.05"},
+        {"name and class", u"RETURN SHAPE0.name + ':' + CStr(SHAPE0.ClassId)", u"SHAPE0:3"},
+        {"visible by default", u"RETURN SHAPE0.visible AND SHAPE0.Enabled", u"true"},
+        {"value text is the name", u"RETURN CStr(SHAPE0)", u"SHAPE0"},
+        {"VarType of a shape", u"RETURN VarType(SHAPE0)", u"2006"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::u16string text;
+        EXPECT_EQ(Run(c.source, &text), 0);
+        EXPECT_EQ(text, c.text);
+    }
+}
+
+TEST_F(UnitMembersTest, SettersPassTheHubAndRefusalsChangeNothing) {
+    struct Case {
+        const char* label;
+        const char16_t* source;
+        int error;
+        int code;        // change code on top of the undo stack afterwards; 0: no new record
+        const char16_t* check;
+        const char16_t* expected;
+    };
+    const Case cases[] = {
+        {"left moves", u"SHAPE0.left = 15", 0, 2, u"RETURN SHAPE0.Left", u"15"},
+        {"width resizes", u"SHAPE0.Width = 50", 0, 5, u"RETURN SHAPE0.Width", u"50"},
+        {"negative width refused", u"SHAPE0.Width = -5", 0, 0, u"RETURN SHAPE0.Width", u"100"},
+        {"move by", u"SHAPE0.MoveBy(1, 2)", 0, 7, u"RETURN SHAPE0.Top", u"22"},
+        {"hide", u"SHAPE0.Visible = false", 0, 49, u"RETURN SHAPE0.Visible", u"false"},
+        {"alpha", u"SHAPE0.Alpha = 40", 0, 11, u"RETURN SHAPE0.Alpha", u"40"},
+        {"alpha out of range kept silently", u"SHAPE0.Alpha = 150", 0, 0, u"RETURN SHAPE0.Alpha", u"100"},
+        {"shadow alpha out of range", u"SHAPE0.ShadowAlpha = -1", 0, 0, u"RETURN SHAPE0.ShadowAlpha >= 0", u"true"},
+        {"select mode out of range", u"SHAPE0.SelectMode = 2", 0, 0, u"RETURN SHAPE0.SelectMode", u"0"},
+        {"bad name", u"SHAPE0.Name = '1abc'", -1177, 0, u"RETURN SHAPE0.Name", u"SHAPE0"},
+        {"name too long", u"SHAPE0.Name = 'a234567890123456789012345678901234'", -1177, 0, u"RETURN SHAPE0.Name", u"SHAPE0"},
+        {"read-only right", u"SHAPE0.Right = 5", -1148, 0, u"RETURN SHAPE0.Right", u"110"},
+        {"accessor private from outside", u"RETURN SHAPE0.GetLeft()", -1118, 0, u"RETURN SHAPE0.Left", u"10"},
+        {"unknown member", u"SHAPE0.NoSuch = 1", -1118, 0, u"RETURN SHAPE0.Left", u"10"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Reset();
+        int before = Depth();
+        EXPECT_EQ(Run(c.source), c.error);
+        if (c.code) {
+            EXPECT_TRUE(Recorded(before, c.code));
+        } else {
+            EXPECT_EQ(Depth(), before);
+        }
+        std::u16string text;
+        EXPECT_EQ(Run(c.check, &text), 0);
+        EXPECT_EQ(text, c.expected);
+    }
+}
+
+TEST_F(UnitMembersTest, LockedDirectionStays) {
+    ASSERT_EQ(Run(u"SHAPE0.Protect = 1\nSHAPE0.Left = 0\nSHAPE0.MoveBy(10, 10)"), 0);
+    std::u16string text;
+    EXPECT_EQ(Run(u"RETURN SHAPE0.Left * 1000 + SHAPE0.Top", &text), 0);
+    EXPECT_EQ(text, u"10030");
+}
+
+TEST_F(UnitMembersTest, EveryMemberRefusesAValueOfTheWrongType) {
+    const char16_t* const members[] = {
+        u"Name = 1.5", u"Visible = 'x'", u"Enabled = 1", u"Locked = 'x'", u"ShowHint = 2.5", u"Printable = 'x'",
+        u"ShadowVisible = 'x'", u"Left = 'x'", u"Top = true", u"Width = 'x'", u"Height = 'x'", u"Angle = 'x'",
+        u"ZoomMin = 'x'", u"ZoomMax = 'x'", u"ShadowOffsetX = 'x'", u"ShadowOffsetY = 'x'", u"Id = 'x'",
+        u"Tag = 'x'", u"Protect = 'x'", u"SelectMode = 'x'", u"Alpha = 'x'", u"ShadowAlpha = 'x'",
+        u"ShadowColor = 'x'", u"Cursor = 'x'",
+    };
+    int before = Depth();
+    for (const char16_t* m : members) {
+        std::u16string source = std::u16string(u"SHAPE0.") + m;
+        SCOPED_TRACE(std::string(source.begin(), source.end()));
+        EXPECT_EQ(Run(source.c_str()), -1107);
+    }
+    EXPECT_EQ(Depth(), before);
+    EXPECT_EQ(shape_->Name(), u"SHAPE0");
+}
+
+TEST_F(UnitMembersTest, OwnScriptReachesAccessorsByBareName) {
+    std::u16string text;
+    EXPECT_EQ(Run(u"Left = 30\nRETURN GetLeft() + Left", &text, shape_), 0);
+    EXPECT_EQ(text, u"60");
+}
+
+}  // namespace
+}  // namespace vx

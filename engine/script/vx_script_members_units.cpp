@@ -1,0 +1,158 @@
+// The members every unit offers to scripts and property paths (Left, Visible, MoveBy, ...),
+// shared by the text, line, shape and element classes. Setters go through the unit's own
+// operations, so each change passes the document's change hub; a refused value is
+// ignored without an error, as the unit operation decides.
+#include <string>
+
+#include "engine/model/vx_text_utils.h"
+#include "engine/model/vx_unit.h"
+#include "engine/script/vx_script_class.h"
+#include "engine/script/vx_script_engine.h"
+#include "engine/script/vx_script_members.h"
+#include "engine/script/vx_script_object_model.h"
+
+namespace vx {
+namespace {
+
+constexpr int32_t kErrUnitName = -1177;
+
+template <typename T, int (VxUnit::*Get)(T&) const>
+T GetValue(VxScriptClass*, VxUnit* unit) {
+    T value{};
+    (unit->*Get)(value);
+    return value;
+}
+template <int (VxUnit::*Get)(bool&) const>
+int32_t GetBool(VxScriptClass*, VxUnit* unit) {
+    bool value = false;
+    (unit->*Get)(value);
+    return value;
+}
+template <int (VxUnit::*Get)(int16_t&) const>
+int32_t GetShort(VxScriptClass*, VxUnit* unit) {
+    int16_t value = 0;
+    (unit->*Get)(value);
+    return value;
+}
+template <typename T, int (VxUnit::*Put)(T)>
+int32_t PutValue(VxScriptClass*, VxUnit* unit, T value) {
+    return (unit->*Put)(value);
+}
+template <int (VxUnit::*Put)(int16_t)>
+int32_t PutShort(VxScriptClass*, VxUnit* unit, int32_t value) {
+    return (unit->*Put)(static_cast<int16_t>(value));
+}
+
+char16_t* GetName(VxScriptClass*, VxUnit* unit) {
+    g_vxResultOwned = true;
+    return VxAllocString(std::u16string_view(unit->Name()));
+}
+void SetName(VxScriptClass*, VxUnit* unit, const char16_t* name) {
+    if (!IsValidName(VxStringView(name))) {
+        g_vxCallError = kErrUnitName;
+        return;
+    }
+    unit->SetName(VxStringView(name));
+}
+char16_t* GetClassName(VxScriptClass*, VxUnit* unit) {
+    g_vxResultOwned = true;
+    return VxAllocString(std::u16string_view(unit->ClassName()));
+}
+int32_t GetIsSelected(VxScriptClass*, VxUnit* unit) { return unit->IsSelected(); }
+int32_t CallMoveTo(VxScriptClass*, VxUnit* unit, double x, double y) { return unit->MoveTo(x, y); }
+int32_t CallMoveBy(VxScriptClass*, VxUnit* unit, double x, double y) { return unit->MoveBy(x, y); }
+int32_t CallRefresh(VxScriptClass*, VxUnit* unit) { return unit->Refresh(); }
+int32_t CallSetOrigin(VxScriptClass*, VxUnit* unit, double x, double y) { return unit->put_Origin(x, y); }
+int32_t CallBringToFront(VxScriptClass*, VxUnit* unit, int32_t top) { return unit->BringToFront(top != 0); }
+int32_t CallSendToBack(VxScriptClass*, VxUnit* unit, int32_t bottom) { return unit->SendToBack(bottom != 0); }
+
+using U = VxUnit;
+
+template <typename T, int (U::*Get)(T&) const, int (U::*Put)(T)>
+void RW(VxScriptTable& t, const char16_t* name, char16_t digit) {
+    VxAddScriptProperty(t, name, digit, VxCallback(&GetValue<T, Get>), VxCallback(&PutValue<T, Put>));
+}
+template <int (U::*Get)(bool&) const, int (U::*Put)(int)>
+void RWBool(VxScriptTable& t, const char16_t* name) {
+    VxAddScriptProperty(t, name, u'3', VxCallback(&GetBool<Get>), VxCallback(&PutValue<int, Put>));
+}
+template <typename T, int (U::*Get)(T&) const>
+void RO(VxScriptTable& t, const char16_t* name, char16_t digit) {
+    VxAddScriptProperty(t, name, digit, VxCallback(&GetValue<T, Get>), nullptr);
+}
+
+class UnitClass : public VxScriptClass {
+public:
+    explicit UnitClass(int id) : VxScriptClass(id) {
+        VxScriptTable& t = members_;
+        VxAddScriptProperty(t, u"Name", u'4', VxCallback(&GetName), VxCallback(&SetName));
+        VxAddScriptProperty(t, u"ClassName", u'4', VxCallback(&GetClassName), nullptr);
+        RWBool<&U::get_Visible, &U::put_Visible>(t, u"Visible");
+        RWBool<&U::get_Enabled, &U::put_Enabled>(t, u"Enabled");
+        RWBool<&U::get_Locked, &U::put_Locked>(t, u"Locked");
+        RWBool<&U::get_ShowHint, &U::put_ShowHint>(t, u"ShowHint");
+        RWBool<&U::get_Printable, &U::put_Printable>(t, u"Printable");
+        RWBool<&U::get_ShadowVisible, &U::put_ShadowVisible>(t, u"ShadowVisible");
+        RW<double, &U::get_Left, &U::put_Left>(t, u"Left", u'2');
+        RW<double, &U::get_Top, &U::put_Top>(t, u"Top", u'2');
+        RW<double, &U::get_Width, &U::put_Width>(t, u"Width", u'2');
+        RW<double, &U::get_Height, &U::put_Height>(t, u"Height", u'2');
+        RW<double, &U::get_Angle, &U::put_Angle>(t, u"Angle", u'2');
+        RW<double, &U::get_ZoomMin, &U::put_ZoomMin>(t, u"ZoomMin", u'2');
+        RW<double, &U::get_ZoomMax, &U::put_ZoomMax>(t, u"ZoomMax", u'2');
+        RW<double, &U::get_ShadowOffsetX, &U::put_ShadowOffsetX>(t, u"ShadowOffsetX", u'2');
+        RW<double, &U::get_ShadowOffsetY, &U::put_ShadowOffsetY>(t, u"ShadowOffsetY", u'2');
+        RW<int32_t, &U::get_Id, &U::put_Id>(t, u"Id", u'1');
+        RW<int32_t, &U::get_Tag, &U::put_Tag>(t, u"Tag", u'1');
+        RW<int32_t, &U::get_Protect, &U::put_Protect>(t, u"Protect", u'1');
+        RW<int32_t, &U::get_SelectMode, &U::put_SelectMode>(t, u"SelectMode", u'1');
+        RW<int32_t, &U::get_Alpha, &U::put_Alpha>(t, u"Alpha", u'1');
+        RW<int32_t, &U::get_ShadowAlpha, &U::put_ShadowAlpha>(t, u"ShadowAlpha", u'1');
+        RW<int32_t, &U::get_ShadowColor, &U::put_ShadowColor>(t, u"ShadowColor", u'1');
+        VxAddScriptProperty(t, u"Cursor", u'1', VxCallback(&GetShort<&U::get_Cursor>),
+                            VxCallback(&PutShort<&U::put_Cursor>));
+        RO<double, &U::get_Right>(t, u"Right", u'2');
+        RO<double, &U::get_Bottom>(t, u"Bottom", u'2');
+        RO<double, &U::get_XOrigin>(t, u"XOrigin", u'2');
+        RO<double, &U::get_YOrigin>(t, u"YOrigin", u'2');
+        RO<int32_t, &U::get_ClassId>(t, u"ClassId", u'1');
+        VxAddScriptMethod(t, u"MoveTo", u"622", u'0', VxCallback(&CallMoveTo));
+        VxAddScriptMethod(t, u"MoveBy", u"622", u'0', VxCallback(&CallMoveBy));
+        VxAddScriptMethod(t, u"Refresh", u"6", u'0', VxCallback(&CallRefresh));
+        VxAddScriptMethod(t, u"SetOrigin", u"622", u'0', VxCallback(&CallSetOrigin));
+        VxAddScriptMethod(t, u"BringToFront", u"63", u'0', VxCallback(&CallBringToFront));
+        VxAddScriptMethod(t, u"SendToBack", u"63", u'0', VxCallback(&CallSendToBack));
+        VxAddScriptMethod(t, u"IsSelected", u"6", u'3', VxCallback(&GetIsSelected));
+    }
+    VxScriptValue* Lookup(void*, const char16_t* name, bool ownAccess, bool* standsAlone) override {
+        return VxPlainLookup(members_, name, ownAccess, standsAlone);
+    }
+    // Units belong to their documents; a script value never deletes one.
+    void FreeObject(void*) override {}
+    const char16_t* ToText(void* object, char16_t*) override {
+        auto* unit = static_cast<VxUnit*>(object);
+        return unit->Name().c_str();
+    }
+
+private:
+    VxScriptTable members_{80};
+};
+
+}  // namespace
+
+void VxRegisterUnitClasses() {
+    static UnitClass text(kVxClassText);
+    static UnitClass line(kVxClassLine);
+    static UnitClass shape(kVxClassShape);
+    static UnitClass element(kVxClassElement);
+    VxRegisterScriptClass(&text);
+    VxRegisterScriptClass(&line);
+    VxRegisterScriptClass(&shape);
+    VxRegisterScriptClass(&element);
+    VxScriptUnitHooks& hooks = VxScriptHooksInUse();
+    if (!hooks.scriptClassId) hooks.scriptClassId = [](VxUnit* unit) { return unit->ScriptClassId(); };
+    if (!hooks.name) hooks.name = [](VxUnit* unit) { return unit->Name(); };
+    if (!hooks.document) hooks.document = [](VxUnit* unit) { return unit->Document(); };
+}
+
+}  // namespace vx
