@@ -54,6 +54,7 @@ TEST(Ini, WriteKeepsEveryOtherLine) {
       {"add a key to a last section without a final line end", "[a]\nk=1", "a", "x", "y", "[a]\nk=1\nx=y"},
       {"add a key to an empty section", "[a]\r\n[b]\r\n", "a", "k", "v", "[a]\r\nk=v\r\n[b]\r\n"},
       {"write to the first of duplicate sections", "[a]\nk=1\n[a]\nk=2\n", "a", "k", "9", "[a]\nk=9\n[a]\nk=2\n"},
+      {"file ending in a lone CR (found by fuzzing)", "\r\n[setting\r", "setting", "k", "v", "\r\n[setting\r\r\nk=v"},
       {"value written raw", "", "s", "k", "\"q\\n\";x", "[s]\r\nk=\"q\\n\";x\r\n"},
   };
   for (const auto& c : cases) {
