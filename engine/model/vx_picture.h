@@ -1,0 +1,95 @@
+// VxPicture: the picture a filled unit may carry. It keeps the file bytes exactly as read,
+// the decoded image, an optional file reference and a render cache of the picture scaled
+// and rotated for its owner. Pictures are stored as picture data text: two upper-case hex
+// digits giving the class tag's length, the tag, then every byte as two hex digits.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/draw/draw.h"
+
+namespace vx {
+
+// What a picture reads of its owner when it is drawn. The owner's painting fills it in.
+struct VxPictureOwner {
+  int pattern = 0;                           // 0 or 254 stretched, 255 tiled, others centred
+  kv::draw::Color backColor = 0xFFFFFF;          // resolved; the key colour of pattern 0
+  double left = 0, top = 0, right = 0, bottom = 0;  // bounds in sheet units
+  double angle = 0;                          // owner's angle plus its ancestors', degrees
+  bool yDown = false;                        // document coordinate mode
+  bool printing = false;
+  // Sheet coordinates to device pixels; identity when empty.
+  std::function<kv::draw::PointF(kv::draw::PointF)> toDevice;
+};
+
+class VxPicture {
+ public:
+  static constexpr int kMaxTagLength = 19;
+
+  VxPicture() = default;
+  // A picture from picture data text; empty text gives an empty picture.
+  explicit VxPicture(std::u16string_view dataText);
+  // A picture of a bitmap: tag "TBitmap", data the BMP file image of the bitmap.
+  explicit VxPicture(const kv::draw::Bitmap& bitmap);
+
+  void Clear();
+  bool IsEmpty() const { return image_.IsNull(); }
+  // Reads picture data text into the tag and the data, then decodes. A tag length above
+  // 19 or beyond the text gives an empty picture without data.
+  void ParseData(std::u16string_view text);
+  // The picture data text of the tag and data; none without a data block.
+  std::optional<std::u16string> GetData() const;
+  // Loads the file (or "http://" address) and decodes it; with embed the file name is
+  // dropped so that the picture is stored as data. The path is already resolved.
+  void LoadFromFile(const std::u16string& path, bool embed);
+  void Embed();
+
+  int GetWidth() const { return image_.IsNull() ? 0 : image_.Width(); }
+  int GetHeight() const { return image_.IsNull() ? 0 : image_.Height(); }
+  const kv::draw::Bitmap& Image() const { return image_; }
+  const std::u16string& Tag() const { return tag_; }
+  const std::optional<std::u16string>& FileName() const { return fileName_; }
+  const std::vector<std::uint8_t>& Bytes() const { return data_; }
+  bool HasData() const { return hasData_; }
+  // Why the bytes were not decoded (empty when decoded or when there are none).
+  const std::string& DecodeMessage() const { return decodeMessage_; }
+
+  // Draws the whole image scaled into the rectangle.
+  void Render(kv::draw::Device& dc, const kv::draw::Rect& box) const;
+  // Draws the picture inside its owner: stretched, tiled or centred, keyed on the owner's
+  // back colour when stretched with pattern 0, rotated with the owner.
+  void Draw(kv::draw::Device& dc, const VxPictureOwner& owner);
+
+  // The render cache, for inspection; null when the picture is drawn directly.
+  const kv::draw::Bitmap& Cache() const { return cache_; }
+
+ private:
+  void Decode();
+  void UpdateCache(const VxPictureOwner& owner, int width, int height, double angle);
+  void DrawCached(kv::draw::Device& dc, const VxPictureOwner& owner, const kv::draw::Rect& box) const;
+
+  std::u16string tag_;
+  std::optional<std::u16string> fileName_;
+  std::vector<std::uint8_t> data_;
+  bool hasData_ = false;
+  kv::draw::Bitmap image_;
+  std::string decodeMessage_;
+  kv::draw::Bitmap cache_;
+  double cachedAngle_ = 0;
+  int cachedWidth_ = 0;
+  int cachedHeight_ = 0;
+  bool dirty_ = true;
+};
+
+// The class tag for a file by its last extension, case-insensitive.
+std::u16string PictureTagForFile(std::u16string_view path);
+// The BMP file image of a 24-bit bitmap (bottom-up rows).
+std::vector<std::uint8_t> BitmapToBmpBytes(const kv::draw::Bitmap& bitmap);
+// Rounds halves away from zero.
+int RoundHalfAway(double v);
+
+}  // namespace vx
