@@ -22,6 +22,10 @@ struct VxScriptHooks {
     int (*execute)(VxDocument* document, std::u16string_view source, VxScriptValue* result) = nullptr;
     // Evaluates one expression with the unit as context.
     int (*evaluate)(std::u16string_view path, VxUnit* context, VxScriptValue* result) = nullptr;
+    // Told when a unit is made and when it is destroyed, so that script values that still
+    // name a destroyed unit are refused instead of followed.
+    void (*unitCreated)(VxUnit* unit) = nullptr;
+    void (*unitDestroyed)(VxUnit* unit) = nullptr;
 };
 
 // The hooks in use (engine-wide); the script layer fills them once.

@@ -7,6 +7,7 @@
 #include "engine/control/vx_notifications.h"
 #include "engine/document/vx_document.h"
 #include "engine/model/vx_element.h"
+#include "engine/model/vx_script_hooks.h"
 #include "engine/model/vx_system_params.h"
 #include "engine/model/vx_xml.h"
 
@@ -20,9 +21,12 @@ double NormalizeAngle(double angle) {
     return a;
 }
 
-VxUnit::VxUnit(VxDocument* document) : document_(document) {}
+VxUnit::VxUnit(VxDocument* document) : document_(document) {
+    if (ScriptHooks().unitCreated) ScriptHooks().unitCreated(this);
+}
 
 VxUnit::~VxUnit() {
+    if (ScriptHooks().unitDestroyed) ScriptHooks().unitDestroyed(this);
     // Partners must not keep a pointer to a unit that is gone.
     ClearLinks();
     if (parent_ != nullptr) parent_->ForgetChild(this);

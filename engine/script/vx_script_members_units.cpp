@@ -3,7 +3,9 @@
 // operations, so each change passes the document's change hub; a refused value is
 // ignored without an error, as the unit operation decides.
 #include <string>
+#include <unordered_set>
 
+#include "engine/model/vx_script_hooks.h"
 #include "engine/model/vx_text_utils.h"
 #include "engine/model/vx_unit.h"
 #include "engine/script/vx_script_class.h"
@@ -15,6 +17,14 @@ namespace vx {
 namespace {
 
 constexpr int32_t kErrUnitName = -1177;
+
+// Addresses of destroyed units. A script may keep a unit value after the unit is gone; its
+// members are then not found instead of being called on freed memory. An address leaves
+// the set when a new unit is made there.
+std::unordered_set<const VxUnit*>& DestroyedUnits() {
+    static std::unordered_set<const VxUnit*> units;
+    return units;
+}
 
 template <typename T, int (VxUnit::*Get)(T&) const>
 T GetValue(VxScriptClass*, VxUnit* unit) {
@@ -124,14 +134,15 @@ public:
         VxAddScriptMethod(t, u"SendToBack", u"63", u'0', VxCallback(&CallSendToBack));
         VxAddScriptMethod(t, u"IsSelected", u"6", u'3', VxCallback(&GetIsSelected));
     }
-    VxScriptValue* Lookup(void*, const char16_t* name, bool ownAccess, bool* standsAlone) override {
+    VxScriptValue* Lookup(void* object, const char16_t* name, bool ownAccess, bool* standsAlone) override {
+        if (!VxScriptUnitAlive(static_cast<VxUnit*>(object))) return nullptr;
         return VxPlainLookup(members_, name, ownAccess, standsAlone);
     }
     // Units belong to their documents; a script value never deletes one.
     void FreeObject(void*) override {}
     const char16_t* ToText(void* object, char16_t*) override {
         auto* unit = static_cast<VxUnit*>(object);
-        return unit->Name().c_str();
+        return VxScriptUnitAlive(unit) ? unit->Name().c_str() : u"";
     }
 
 private:
@@ -140,7 +151,12 @@ private:
 
 }  // namespace
 
+bool VxScriptUnitAlive(const VxUnit* unit) { return unit && !DestroyedUnits().count(unit); }
+
 void VxRegisterUnitClasses() {
+    VxScriptHooks& model = ScriptHooks();
+    model.unitCreated = [](VxUnit* unit) { DestroyedUnits().erase(unit); };
+    model.unitDestroyed = [](VxUnit* unit) { DestroyedUnits().insert(unit); };
     static UnitClass text(kVxClassText);
     static UnitClass line(kVxClassLine);
     static UnitClass shape(kVxClassShape);

@@ -78,6 +78,9 @@ void* VxScriptUnitObject(VxUnit* unit, int32_t* type) {
     return id > 0 ? unit : nullptr;
 }
 
-VxUnit* VxScriptObjectUnit(void* object) { return static_cast<VxUnit*>(object); }
+VxUnit* VxScriptObjectUnit(void* object) {
+    auto* unit = static_cast<VxUnit*>(object);
+    return VxScriptUnitAlive(unit) ? unit : nullptr;
+}
 
 }  // namespace vx

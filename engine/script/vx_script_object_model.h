@@ -54,7 +54,9 @@ VxScriptSettings& VxScriptSettingsInUse();
 // The object pointer a script value holds for the unit, and in *type (when not null) its
 // type code: 2000 plus the unit's class number, or 1 (the integer 0) without a class.
 void* VxScriptUnitObject(VxUnit* unit, int32_t* type);
-// The unit behind a unit object pointer.
+// False for null and for a unit that has been destroyed since a value took it.
+bool VxScriptUnitAlive(const VxUnit* unit);
+// The unit behind a unit object pointer; null when it is gone.
 VxUnit* VxScriptObjectUnit(void* object);
 
 }  // namespace vx

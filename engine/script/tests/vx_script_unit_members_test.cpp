@@ -152,5 +152,22 @@ TEST_F(UnitMembersTest, OwnScriptReachesAccessorsByBareName) {
     EXPECT_EQ(text, u"60");
 }
 
+TEST_F(UnitMembersTest, AValueKeptAfterItsUnitIsDestroyedIsRefused) {
+    // The script keeps the unit in a global, then the unit goes.
+    ASSERT_EQ(Run(u"RETURN SHAPE0.Left"), 0);
+    delete shape_;
+    std::u16string text;
+    EXPECT_EQ(Run(u"RETURN SHAPE0.Left", &text), -1118);
+    EXPECT_EQ(Run(u"SHAPE0.Left = 5"), -1118);
+    EXPECT_EQ(Run(u"SHAPE0.MoveBy(1, 1)"), -1118);
+    EXPECT_EQ(Run(u"RETURN CStr(SHAPE0)", &text), 0);
+    EXPECT_EQ(text, u"");
+    EXPECT_EQ(Run(u"DoCommand(SHAPE0, 'x')"), 0);
+    // A unit made later is followed again.
+    Reset();
+    EXPECT_EQ(Run(u"RETURN SHAPE0.Left", &text), 0);
+    EXPECT_EQ(text, u"10");
+}
+
 }  // namespace
 }  // namespace vx
