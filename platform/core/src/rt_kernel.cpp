@@ -391,6 +391,9 @@ void rt_kernel_configure(rt_clock_mode mode, std::time_t wall_start) {
   std::lock_guard lk(k_mutex);
   assert(!k_booted && "configure the clock while the kernel is shut down");
   k_mode = mode;
+  // A stepped clock starts every boot at millisecond 0, so ticks fall on the same steps
+  // whatever earlier boots advanced it by.
+  if (mode == rt_clock_virtual) k_now_ms = 0;
   int64_t start_ms;
   if (wall_start == 0) {
     start_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
