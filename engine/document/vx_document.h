@@ -20,6 +20,8 @@ namespace vx {
 
 class VxDocument;
 
+class VxControlEvents;
+
 // The host sink: (document, notification code 1025..1048, int argument, pointer argument).
 using VxHostCallback = int32_t (*)(VxDocument* document, int32_t code, int32_t intArg, void* ptrArg);
 // Where reported error texts go for a document that a control owns.
@@ -109,6 +111,9 @@ public:
     bool InHostCallback() const { return callbackDepth_ > 0; }
     // The edit tools' drag loops report each cursor move (1040).
     void NotifyCursorMoved() { Notify(1040); }
+    // The control that owns the document (null for documents no control owns).
+    void SetHost(VxControlEvents* host) { host_ = host; }
+    VxControlEvents* Host() const { return host_; }
     void SetErrorHandler(VxErrorHandler handler) { errorHandler_ = handler; }
     VxErrorHandler ErrorHandler() const { return errorHandler_; }
 
@@ -200,6 +205,7 @@ private:
     VxDocumentFileFields fileFields_;
     VxHostCallback hostCallback_ = nullptr;
     VxErrorHandler errorHandler_ = nullptr;
+    VxControlEvents* host_ = nullptr;
 
     // Guards of the hub.
     int32_t callbackDepth_ = 0;
