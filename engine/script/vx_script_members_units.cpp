@@ -2,9 +2,14 @@
 // shared by the text, line, shape and element classes. Setters go through the unit's own
 // operations, so each change passes the document's change hub; a refused value is
 // ignored without an error, as the unit operation decides.
+#include <climits>
 #include <string>
+#include <map>
+#include <memory>
 #include <unordered_set>
 
+#include "engine/model/vx_element.h"
+#include "engine/model/vx_filled_unit.h"
 #include "engine/model/vx_script_hooks.h"
 #include "engine/model/vx_text_utils.h"
 #include "engine/model/vx_unit.h"
@@ -24,6 +29,31 @@ constexpr int32_t kErrUnitName = -1177;
 std::unordered_set<const VxUnit*>& DestroyedUnits() {
     static std::unordered_set<const VxUnit*> units;
     return units;
+}
+
+// Nameless, read-only values that stand for child units found by name. One per unit and
+// type, so that reading the same child twice gives the same value; dropped with the unit.
+std::map<std::pair<const VxUnit*, int32_t>, std::unique_ptr<VxScriptValue>>& Wrappers() {
+    static std::map<std::pair<const VxUnit*, int32_t>, std::unique_ptr<VxScriptValue>> wrappers;
+    return wrappers;
+}
+
+VxScriptValue* WrapperOf(VxUnit* unit) {
+    int32_t type = 0;
+    if (!VxScriptUnitObject(unit, &type) || !VxIsObjectType(type)) return nullptr;
+    auto& slot = Wrappers()[{unit, type}];
+    if (!slot) slot = std::make_unique<VxScriptValue>(nullptr, unit, type, false, true);
+    return slot.get();
+}
+
+void ForgetWrappers(const VxUnit* unit) {
+    auto& w = Wrappers();
+    for (auto it = w.lower_bound({unit, INT32_MIN}); it != w.end() && it->first.first == unit;) it = w.erase(it);
+}
+
+int32_t GetBackColor(VxScriptClass*, VxUnit* unit) { return static_cast<VxFilledUnit*>(unit)->BackColor(); }
+int32_t SetBackColor(VxScriptClass*, VxUnit* unit, int32_t color) {
+    return static_cast<VxFilledUnit*>(unit)->SetBackColor(color);
 }
 
 template <typename T, int (VxUnit::*Get)(T&) const>
@@ -133,10 +163,23 @@ public:
         VxAddScriptMethod(t, u"BringToFront", u"63", u'0', VxCallback(&CallBringToFront));
         VxAddScriptMethod(t, u"SendToBack", u"63", u'0', VxCallback(&CallSendToBack));
         VxAddScriptMethod(t, u"IsSelected", u"6", u'3', VxCallback(&GetIsSelected));
+        if (id == kVxClassShape) {
+            VxAddScriptProperty(t, u"BackColor", u'1', VxCallback(&GetBackColor), VxCallback(&SetBackColor));
+        }
     }
+    // Members first; then an element shows its children by name when it is combined (has
+    // no script of its own), a sheet always.
     VxScriptValue* Lookup(void* object, const char16_t* name, bool ownAccess, bool* standsAlone) override {
-        if (!VxScriptUnitAlive(static_cast<VxUnit*>(object))) return nullptr;
-        return VxPlainLookup(members_, name, ownAccess, standsAlone);
+        auto* unit = static_cast<VxUnit*>(object);
+        if (!VxScriptUnitAlive(unit)) return nullptr;
+        if (VxScriptValue* member = VxPlainLookup(members_, name, ownAccess, standsAlone)) return member;
+        if (Id() != kVxClassElement && Id() != kVxClassSheet) return nullptr;
+        auto* element = static_cast<VxElement*>(unit);
+        if (Id() == kVxClassElement && !element->IsCombined()) return nullptr;
+        VxUnit* child = name ? element->UnitByName(std::u16string_view(name)) : nullptr;
+        VxScriptValue* wrapper = child ? WrapperOf(child) : nullptr;
+        if (wrapper && standsAlone) *standsAlone = true;
+        return wrapper;
     }
     // Units belong to their documents; a script value never deletes one.
     void FreeObject(void*) override {}
@@ -156,11 +199,16 @@ bool VxScriptUnitAlive(const VxUnit* unit) { return unit && !DestroyedUnits().co
 void VxRegisterUnitClasses() {
     VxScriptHooks& model = ScriptHooks();
     model.unitCreated = [](VxUnit* unit) { DestroyedUnits().erase(unit); };
-    model.unitDestroyed = [](VxUnit* unit) { DestroyedUnits().insert(unit); };
+    model.unitDestroyed = [](VxUnit* unit) {
+        DestroyedUnits().insert(unit);
+        ForgetWrappers(unit);
+    };
     static UnitClass text(kVxClassText);
     static UnitClass line(kVxClassLine);
     static UnitClass shape(kVxClassShape);
     static UnitClass element(kVxClassElement);
+    static UnitClass sheet(kVxClassSheet);
+    VxRegisterScriptClass(&sheet);
     VxRegisterScriptClass(&text);
     VxRegisterScriptClass(&line);
     VxRegisterScriptClass(&shape);

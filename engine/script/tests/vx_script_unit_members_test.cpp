@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "engine/document/vx_document.h"
+#include "engine/model/vx_element.h"
 #include "engine/model/vx_shape.h"
 #include "engine/model/vx_system_params.h"
 #include "engine/script/vx_script_builtins.h"
@@ -167,6 +168,52 @@ TEST_F(UnitMembersTest, AValueKeptAfterItsUnitIsDestroyedIsRefused) {
     Reset();
     EXPECT_EQ(Run(u"RETURN SHAPE0.Left", &text), 0);
     EXPECT_EQ(text, u"10");
+}
+
+TEST_F(UnitMembersTest, PathsThroughCombinedElementsInAnyCase) {
+    // SHAPE1 is an element that only groups a shape rc1.
+    auto* element = new VxElement(docHolder_.get());
+    element->SetRect(0, 0, 50, 50);
+    auto* inner = new VxShape(docHolder_.get());
+    inner->SetRect(1, 2, 3, 4);
+    inner->SetName(u"rc1");
+    ASSERT_TRUE(element->AppendUnit(inner));
+    VxChange insert(sheet_, kChangeInsertUnit);
+    insert.unitArg = element;
+    docHolder_->NotifyChange(insert);
+    element->SetName(u"SHAPE1");
+    VxScriptGlobals().Add(new VxScriptValue(u"SHAPE1", element, kVxObjectBase + element->ScriptClassId(), false, true));
+    struct Case {
+        const char* label;
+        const char16_t* source;
+        int error;
+        const char16_t* text;
+    };
+    const Case cases[] = {
+        {"path", u"SHAPE1.rc1.backColor = 255\nRETURN SHAPE1.rc1.BackColor", 0, u"255"},
+        {"path in other case", u"RETURN shape1.RC1.BACKCOLOR", 0, u"255"},
+        {"same wrapper twice", u"RETURN VarType(SHAPE1.rc1) + SHAPE1.rc1.Left", 0, u"2007"},
+        {"missing sub-unit", u"RETURN SHAPE1.nothing.BackColor", -1118, nullptr},
+        {"member wins over child", u"RETURN SHAPE1.Left", 0, u"0"},
+        {"back colour of a wrong type", u"SHAPE1.rc1.BackColor = 'red'", -1107, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::u16string text;
+        EXPECT_EQ(Run(c.source, &text), c.error);
+        if (c.error == 0) {
+            EXPECT_EQ(text, c.text);
+        }
+    }
+    EXPECT_EQ(inner->BackColor(), 255);
+    // The child's value is made once and handed out again.
+    VxScriptClass* cls = VxScriptClassOfType(kVxObjectBase + kVxClassElement);
+    bool standsAlone = false;
+    VxScriptValue* first = cls->Lookup(element, u"RC1", false, &standsAlone);
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(standsAlone);
+    EXPECT_EQ(cls->Lookup(element, u"rc1", false, &standsAlone), first);
+    VxScriptGlobals().Remove(u"SHAPE1");
 }
 
 }  // namespace
