@@ -3,6 +3,7 @@
 
 #include "engine/model/vx_system_params.h"
 #include "engine/script/vx_script_builtins.h"
+#include "engine/script/tests/script_case_table.h"
 #include "engine/script/vx_script_engine.h"
 
 namespace vx {
@@ -25,13 +26,7 @@ protected:
 };
 
 TEST_F(BuiltinsTest, ResultsAndErrorsAtTheBounds) {
-    struct Case {
-        const char* label;
-        const char16_t* source;
-        int error;
-        const char16_t* text;
-    };
-    const Case cases[] = {
+    RunScriptCases(nullptr, {
         {"Len of empty", u"RETURN Len('') + Len(UCase(''))", 0, u"0"},
         {"Len counts units", u"RETURN len('abc')", 0, u"3"},
         {"Asc of two chars", u"RETURN Asc('AB')", -1107, nullptr},
@@ -104,15 +99,7 @@ TEST_F(BuiltinsTest, ResultsAndErrorsAtTheBounds) {
         {"Create without a host", u"RETURN Create(4, 'a', false, false)", 0, u"0"},
         {"DoCommand on null", u"DoCommand(0, 'x')\nRETURN 1", 0, u"1"},
         {"Date form", u"RETURN Len(Date()) * 100 + Len(Time())", 0, u"1008"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.label);
-        std::u16string text;
-        EXPECT_EQ(Run(c.source, &text), c.error);
-        if (c.error == 0) {
-            EXPECT_EQ(text, c.text);
-        }
-    }
+    });
 }
 
 TEST_F(BuiltinsTest, GetCursorPosWritesThePointFromTheHost) {

@@ -10,6 +10,7 @@
 #include "engine/model/vx_system_params.h"
 #include "engine/script/vx_script_builtins.h"
 #include "engine/script/vx_script_class.h"
+#include "engine/script/tests/script_case_table.h"
 #include "engine/script/vx_script_engine.h"
 
 namespace vx {
@@ -183,28 +184,14 @@ TEST_F(UnitMembersTest, PathsThroughCombinedElementsInAnyCase) {
     docHolder_->NotifyChange(insert);
     element->SetName(u"SHAPE1");
     VxScriptGlobals().Add(new VxScriptValue(u"SHAPE1", element, kVxObjectBase + element->ScriptClassId(), false, true));
-    struct Case {
-        const char* label;
-        const char16_t* source;
-        int error;
-        const char16_t* text;
-    };
-    const Case cases[] = {
+    RunScriptCases(docHolder_.get(), {
         {"path", u"SHAPE1.rc1.backColor = 255\nRETURN SHAPE1.rc1.BackColor", 0, u"255"},
         {"path in other case", u"RETURN shape1.RC1.BACKCOLOR", 0, u"255"},
         {"same wrapper twice", u"RETURN VarType(SHAPE1.rc1) + SHAPE1.rc1.Left", 0, u"2007"},
         {"missing sub-unit", u"RETURN SHAPE1.nothing.BackColor", -1118, nullptr},
         {"member wins over child", u"RETURN SHAPE1.Left", 0, u"0"},
         {"back colour of a wrong type", u"SHAPE1.rc1.BackColor = 'red'", -1107, nullptr},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.label);
-        std::u16string text;
-        EXPECT_EQ(Run(c.source, &text), c.error);
-        if (c.error == 0) {
-            EXPECT_EQ(text, c.text);
-        }
-    }
+    });
     EXPECT_EQ(inner->BackColor(), 255);
     // The child's value is made once and handed out again.
     VxScriptClass* cls = VxScriptClassOfType(kVxObjectBase + kVxClassElement);
