@@ -1,0 +1,52 @@
+// The fill renderer: colour gradients in bands, two-colour pattern brushes anchored at the
+// sheet origin and tiled drawings, inside a unit's bounds.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "platform/draw/draw.h"
+
+namespace vx {
+
+// What the fill reads of a unit; the unit's painting fills it in.
+struct VxFillSpec {
+  int pattern = 0;
+  std::int32_t frontColor = 0;      // stored colours, resolved here with grey allowed
+  std::int32_t backColor = 0xFFFFFF;
+  double left = 0, top = 0, right = 0, bottom = 0;  // bounds, sheet units
+  double zoom = 1;
+  bool circle = false;              // a shape of kind "circle" (code 241 draws ellipses)
+  // Sheet (unit-local) coordinates to device pixels; identity when empty.
+  std::function<kv::draw::PointF(kv::draw::PointF)> toDevice;
+};
+
+// One entry of the pattern table: nothing (entry 0), an 8 x 8 two-colour brush, or a tile
+// painted by `paintTile` into the device, whose units cover `tileBounds`.
+struct VxPatternEntry {
+  enum class Kind { Null, Brush, Tile };
+  Kind kind = Kind::Null;
+  std::array<std::uint8_t, 8> rows{};
+  kv::draw::Rect tileBounds;
+  std::function<void(kv::draw::Device&)> paintTile;
+};
+
+inline constexpr int kFirstGradient = 241;
+inline constexpr int kLastGradient = 253;
+inline constexpr int kMaxBands = 255;
+
+// The number of bands a gradient code paints for the spec.
+int GradientBandCount(const VxFillSpec& spec);
+// The band polygons of band k of n, four points each, in sheet coordinates.
+std::vector<std::array<kv::draw::PointF, 4>> GradientBand(const VxFillSpec& spec, int k, int n);
+// The colour of band k of n.
+kv::draw::Color GradientBandColor(const VxFillSpec& spec, int k, int n);
+
+// Paints the fill of the pattern code alone (no clip, no picture) with the null pen.
+// sheetOrigin is the device position of the sheet's origin, the anchor of brushes and tiles.
+void FillPattern(kv::draw::Device& dc, const VxFillSpec& spec,
+                 const std::vector<VxPatternEntry>& table, kv::draw::Point sheetOrigin);
+
+}  // namespace vx
