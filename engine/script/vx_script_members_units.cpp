@@ -38,13 +38,17 @@ std::map<std::pair<const VxUnit*, int32_t>, std::unique_ptr<VxScriptValue>>& Wra
     return wrappers;
 }
 
-VxScriptValue* WrapperOf(VxUnit* unit) {
+}  // namespace
+
+VxScriptValue* VxScriptWrapperOf(VxUnit* unit) {
     int32_t type = 0;
     if (!VxScriptUnitObject(unit, &type) || !VxIsObjectType(type)) return nullptr;
     auto& slot = Wrappers()[{unit, type}];
     if (!slot) slot = std::make_unique<VxScriptValue>(nullptr, unit, type, false, true);
     return slot.get();
 }
+
+namespace {
 
 void ForgetWrappers(const VxUnit* unit) {
     auto& w = Wrappers();
@@ -97,6 +101,21 @@ void SetName(VxScriptClass*, VxUnit* unit, const char16_t* name) {
 char16_t* GetClassName(VxScriptClass*, VxUnit* unit) {
     g_vxResultOwned = true;
     return VxAllocString(std::u16string_view(unit->ClassName()));
+}
+void* GetOwner(VxScriptClass*, VxUnit* unit) {
+    VxDocument* doc = unit->Document();
+    g_vxResultType = doc ? kVxObjectBase + kVxClassForm : kVxInt;
+    return doc;
+}
+void* GetParent(VxScriptClass*, VxUnit* unit) {
+    VxUnit* parent = unit->Parent();
+    if (!parent) {
+        g_vxResultType = kVxInt;
+        return nullptr;
+    }
+    // Elements and sheets alike are handed out typed as sheets.
+    g_vxResultType = parent->ClassId() == 99 ? kVxObjectBase + kVxClassSheet : kVxObjectBase + parent->ScriptClassId();
+    return parent;
 }
 int32_t GetIsSelected(VxScriptClass*, VxUnit* unit) { return unit->IsSelected(); }
 int32_t CallMoveTo(VxScriptClass*, VxUnit* unit, double x, double y) { return unit->MoveTo(x, y); }
@@ -156,6 +175,8 @@ public:
         RO<double, &U::get_XOrigin>(t, u"XOrigin", u'2');
         RO<double, &U::get_YOrigin>(t, u"YOrigin", u'2');
         RO<int32_t, &U::get_ClassId>(t, u"ClassId", u'1');
+        VxAddScriptProperty(t, u"Owner", u'6', VxCallback(&GetOwner), nullptr);
+        VxAddScriptProperty(t, u"Parent", u'6', VxCallback(&GetParent), nullptr);
         VxAddScriptMethod(t, u"MoveTo", u"622", u'0', VxCallback(&CallMoveTo));
         VxAddScriptMethod(t, u"MoveBy", u"622", u'0', VxCallback(&CallMoveBy));
         VxAddScriptMethod(t, u"Refresh", u"6", u'0', VxCallback(&CallRefresh));
@@ -177,7 +198,7 @@ public:
         auto* element = static_cast<VxElement*>(unit);
         if (Id() == kVxClassElement && !element->IsCombined()) return nullptr;
         VxUnit* child = name ? element->UnitByName(std::u16string_view(name)) : nullptr;
-        VxScriptValue* wrapper = child ? WrapperOf(child) : nullptr;
+        VxScriptValue* wrapper = child ? VxScriptWrapperOf(child) : nullptr;
         if (wrapper && standsAlone) *standsAlone = true;
         return wrapper;
     }

@@ -69,6 +69,7 @@ void VxRegisterScriptObjectModel() {
     VxRegisterScriptClass(&point);
     VxRegisterListAndSettingsClasses();
     VxRegisterUnitClasses();
+    VxRegisterFormClass();
 }
 
 void* VxScriptUnitObject(VxUnit* unit, int32_t* type) {

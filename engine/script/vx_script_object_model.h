@@ -54,6 +54,11 @@ VxScriptSettings& VxScriptSettingsInUse();
 // The object pointer a script value holds for the unit, and in *type (when not null) its
 // type code: 2000 plus the unit's class number, or 1 (the integer 0) without a class.
 void* VxScriptUnitObject(VxUnit* unit, int32_t* type);
+void VxRegisterFormClass();
+// The one nameless read-only value that stands for a unit found by name (a child unit or
+// a sheet); null for a unit without a script class.
+class VxScriptValue;
+VxScriptValue* VxScriptWrapperOf(VxUnit* unit);
 // False for null and for a unit that has been destroyed since a value took it.
 bool VxScriptUnitAlive(const VxUnit* unit);
 // The unit behind a unit object pointer; null when it is gone.

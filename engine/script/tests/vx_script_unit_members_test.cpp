@@ -203,5 +203,25 @@ TEST_F(UnitMembersTest, PathsThroughCombinedElementsInAnyCase) {
     VxScriptGlobals().Remove(u"SHAPE1");
 }
 
+TEST_F(UnitMembersTest, OwnerFormAndItsSheets) {
+    docHolder_->AddSheet(u"second");
+    RunScriptCases(docHolder_.get(), {
+        {"owner is the form", u"RETURN VarType(SHAPE0.Owner)", 0, u"2010"},
+        {"parent is the sheet", u"RETURN VarType(SHAPE0.Parent) + 0 * Len(SHAPE0.Parent.Name)", 0, u"2009"},
+        {"parent of a sheet is 0", u"RETURN SHAPE0.Parent.Parent", 0, u"0"},
+        {"sheet by name in any case", u"RETURN SHAPE0.Owner.MAIN.shape0.Left", 0, u"10"},
+        {"sheet by method", u"RETURN SHAPE0.Owner.SheetByName('second').Name", 0, u"second"},
+        {"missing sheet is 0", u"RETURN SHAPE0.Owner.SheetByName('none') = 0", 0, u"true"},
+        {"sheet count", u"RETURN SHAPE0.Owner.SheetCount", 0, u"2"},
+        {"active index out of range", u"SHAPE0.Owner.ActiveSheetIndex = 2", -1111, nullptr},
+        {"active index", u"SHAPE0.Owner.ActiveSheetIndex = 1\nRETURN SHAPE0.Owner.ActiveSheet.Name", 0, u"second"},
+        {"zoom clamped to the maximum", u"SystemParams.ZoomMax = 50\nSHAPE0.Owner.Zoom = 1000\nz = SHAPE0.Owner.Zoom\nSystemParams.ZoomMax = 1000000\nRETURN z", 0, u"50"},
+        {"zoom given a string", u"SHAPE0.Owner.Zoom = 'x'", -1107, nullptr},
+        {"modified off", u"SHAPE0.Owner.Modified = false\nRETURN SHAPE0.Owner.Modified", 0, u"false"},
+        {"file name", u"SHAPE0.Owner.FileName = 'a.vx'\nRETURN SHAPE0.Owner.FileName", 0, u"a.vx"},
+        {"free on the running document", u"SHAPE0.Owner.Free()", -1113, nullptr},
+    });
+}
+
 }  // namespace
 }  // namespace vx
