@@ -3,7 +3,10 @@
 
 #include "engine/control/vx_errors.h"
 #include "engine/control/vx_notifications.h"
+#include "engine/model/vx_filled_unit.h"
+#include "engine/model/vx_script_hooks.h"
 #include "engine/model/vx_system_params.h"
+#include "engine/model/vx_text.h"
 #include "engine/model/vx_xml.h"
 
 namespace vx {
@@ -284,6 +287,74 @@ void VxDocument::ClientToSheet(VxPoint& p) const {
 }
 
 // --- hit tests -----------------------------------------------------------------------------
+
+VxUnit* VxDocument::HandlerUnitAtPoint(VxElement* element, std::u16string_view event, VxIntPoint point) const {
+    if (element == nullptr) return nullptr;
+    bool enabled = true;
+    element->get_Enabled(enabled);
+    if (!enabled) return nullptr;
+    if (VxUnit* child = element->UnitAtPoint(point, nullptr)) {
+        bool childEnabled = true;
+        child->get_Enabled(childEnabled);
+        if (!childEnabled) return nullptr;
+        if (child->ClassId() == kClassElement) {
+            if (VxUnit* inner = HandlerUnitAtPoint(static_cast<VxElement*>(child), event, point)) return inner;
+        } else if (UnitHasHandler(child, event)) {
+            return child;
+        }
+    }
+    return UnitHasHandler(element, event) ? element : nullptr;
+}
+
+namespace {
+
+bool IsTableCell(const VxUnit& unit) {
+    int32_t mode = 0;
+    unit.get_SelectMode(mode);
+    return unit.ClassId() == kClassText && unit.Angle() == 0 && mode == 1;
+}
+
+}  // namespace
+
+bool VxDocument::CellFits(const VxUnit* unit) const {
+    if (unit == nullptr || !unit->IsNormalized()) return false;
+    const VxElement* sheet = unit->Parent();
+    if (sheet == nullptr || !sheet->IsSheet() || !IsTableCell(*unit)) return true;
+    VxRect a;
+    unit->GetBounds(a);
+    for (int i = 0; i < sheet->UnitCount(); ++i) {
+        const VxUnit* other = sheet->UnitAt(i);
+        if (other == unit || !IsTableCell(*other)) continue;
+        VxRect b;
+        other->GetBounds(b);
+        if (a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom) return false;
+    }
+    return true;
+}
+
+VxUnit* VxDocument::EditableTextAt(VxUnit* unit, VxIntPoint point) const {
+    if (unit == nullptr || unit->IsLocked()) return nullptr;
+    switch (unit->ClassId()) {
+    case kClassText: {
+        auto* text = static_cast<VxText*>(unit);
+        return text->IsEditable() && text->HitTest(point) != 0 ? text : nullptr;
+    }
+    case kClassElement: {
+        auto* element = static_cast<VxElement*>(unit);
+        for (int i = 0; i < element->UnitCount(); ++i)
+            if (VxUnit* found = EditableTextAt(element->UnitAt(i), point)) return found;
+        return nullptr;
+    }
+    case kClassShape:
+    case kClassLine: {
+        auto* filled = static_cast<VxFilledUnit*>(unit);
+        for (int i = 0; i < filled->LabelCount(); ++i)
+            if (VxUnit* found = EditableTextAt(filled->LabelAt(i), point)) return found;
+        return nullptr;
+    }
+    default: return nullptr;
+    }
+}
 
 VxUnit* VxDocument::UnitAtPointExcept(VxIntPoint point, const VxUnit* except) const {
     for (int i = sheets_.Count() - 1; i >= 0; --i) {

@@ -163,6 +163,17 @@ public:
     // Hit tests.
     VxUnit* UnitAtPointExcept(VxIntPoint point, const VxUnit* except) const;
     VxUnit* NextFocusUnit(VxUnit* unit, bool forward) const;
+    // The innermost unit under a client point, inside the element, with a script function
+    // of that name and a body; an element whose inner units have none answers for itself.
+    // Null when a disabled unit is in the way or nothing has the handler.
+    VxUnit* HandlerUnitAtPoint(VxElement* element, std::u16string_view event, VxIntPoint point) const;
+    // Whether a unit's bounds may stay as they are: normalised, and for a table cell on a
+    // sheet (an unrotated text in select mode 1) overlapping no other cell of that sheet.
+    bool CellFits(const VxUnit* unit) const;
+    // The text that may take the focus now at a client point: the unit itself, inside
+    // elements their children in z-order, for shapes and lines their label texts. Locked
+    // units give null.
+    VxUnit* EditableTextAt(VxUnit* unit, VxIntPoint point) const;
 
     // Z-order commands of units (change 46 through the hub).
     int BringToFront(VxUnit* unit, bool toTop);
