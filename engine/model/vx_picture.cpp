@@ -5,6 +5,8 @@
 #include <fstream>
 
 #include "engine/model/vx_download.h"
+#include "engine/model/vx_path.h"
+#include "engine/model/vx_xml.h"
 #include "platform/draw/image_codec_bitmap.h"
 
 namespace vx {
@@ -233,6 +235,18 @@ void VxPicture::LoadFromFile(const std::u16string& path, bool embed) {
 
 void VxPicture::Embed() {
   if (fileName_) LoadFromFile(std::u16string(*fileName_), true);
+}
+
+void VxPicture::WriteXml(VxXmlNode& node, std::u16string_view documentFile, bool absolutePaths) const {
+  if (!fileName_) {
+    // Bytes the decoder refused are kept but not written.
+    if (!IsEmpty()) node.AddStringAttr(u"picturedata", *GetData());
+    return;
+  }
+  // A path that is already absolute here stands as it is.
+  std::u16string path =
+      !fileName_->empty() && (*fileName_)[0] == u'/' ? *fileName_ : ResolvePath(documentFile, *fileName_);
+  node.AddStringAttr(u"picture", absolutePaths ? path : MakeRelativePath(documentFile, path));
 }
 
 void VxPicture::Render(Device& dc, const Rect& box) const {

@@ -13,6 +13,10 @@
 #include "platform/draw/draw.h"
 
 namespace vx {
+class VxXmlNode;
+}
+
+namespace vx {
 
 // What a picture reads of its owner when it is drawn. The owner's painting fills it in.
 struct VxPictureOwner {
@@ -57,6 +61,10 @@ class VxPicture {
   bool HasData() const { return hasData_; }
   // Why the bytes were not decoded (empty when decoded or when there are none).
   const std::string& DecodeMessage() const { return decodeMessage_; }
+
+  // Adds "picturedata" for an embedded decoded picture, or "picture" with the file path
+  // resolved against the document file: absolute, or relative to the document.
+  void WriteXml(VxXmlNode& node, std::u16string_view documentFile, bool absolutePaths) const;
 
   // Draws the whole image scaled into the rectangle.
   void Render(kv::draw::Device& dc, const kv::draw::Rect& box) const;

@@ -1,4 +1,5 @@
 #include "engine/model/vx_picture.h"
+#include "engine/model/vx_xml.h"
 
 #include <gtest/gtest.h>
 
@@ -114,7 +115,26 @@ TEST(Picture, FilesGiveTagsByExtensionAndDecodeByContent) {
     EXPECT_FALSE(embedded.IsEmpty());
     EXPECT_FALSE(embedded.FileName().has_value());
     EXPECT_EQ(embedded.Bytes(), bmp);
+
+    // The next save writes the data of the embedded picture and the path of the other one.
+    const std::u16string doc = (dir / "screen.tbl").u16string();
+    VxXmlNode keptNode(u"shape"), embeddedNode(u"shape"), absoluteNode(u"shape");
+    kept.WriteXml(keptNode, doc, false);
+    kept.WriteXml(absoluteNode, doc, true);
+    embedded.WriteXml(embeddedNode, doc, false);
+    ASSERT_EQ(keptNode.AttributeCount(), 1);
+    EXPECT_EQ(keptNode.Attribute(0)->Name(), u"picture");
+    EXPECT_EQ(*keptNode.Attribute(0)->Text(), path.filename().u16string());
+    ASSERT_EQ(absoluteNode.AttributeCount(), 1);
+    EXPECT_EQ(*absoluteNode.Attribute(0)->Text(), path.u16string());
+    ASSERT_EQ(embeddedNode.AttributeCount(), 1);
+    EXPECT_EQ(embeddedNode.Attribute(0)->Name(), u"picturedata");
+    EXPECT_EQ(*embeddedNode.Attribute(0)->Text(), *embedded.GetData());
   }
+  // Data the decoder refused is not written.
+  VxXmlNode refusedNode(u"shape");
+  VxPicture(u"07TBitmap424D").WriteXml(refusedNode, u"", false);
+  EXPECT_EQ(refusedNode.AttributeCount(), 0);
   VxPicture missing;
   missing.LoadFromFile((dir / "none.gif").u16string(), false);
   EXPECT_TRUE(missing.IsEmpty());
