@@ -232,8 +232,29 @@ bool VxDocument::SetScrollBars(int32_t mode) {
 void VxDocument::SetCoordinate(int32_t mode) {
     if (mode == coordinate_) return;
     coordinate_ = mode;
-    for (int i = 0; i < sheets_.Count(); ++i) sheets_.At(i)->InvalidateBoundsCache();
+    RecalcUnits();
     Notify(kNotifyCoordinateChanged);
+}
+
+namespace {
+
+// One unit after the view's coordinates changed: its cached client bounds go, labels are
+// placed again, and a fixed-size unit re-routes its links.
+void RecalcUnit(VxUnit* unit) {
+    unit->InvalidateBoundsCache();
+    if (unit->ClassId() == kClassElement) {
+        auto* element = static_cast<VxElement*>(unit);
+        for (int i = 0; i < element->UnitCount(); ++i) RecalcUnit(element->UnitAt(i));
+    } else if (unit->ClassId() == kClassShape || unit->ClassId() == kClassLine) {
+        static_cast<VxFilledUnit*>(unit)->LayoutLabels();
+    }
+    if ((unit->GetProtect() & kProtectFixedSize) != 0 && unit->LinkCount() > 0) unit->RefreshLinks();
+}
+
+}  // namespace
+
+void VxDocument::RecalcUnits() {
+    for (int i = 0; i < sheets_.Count(); ++i) RecalcUnit(sheets_.At(i));
 }
 
 bool VxDocument::SetGridSize(int32_t n) {

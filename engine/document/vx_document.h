@@ -127,6 +127,8 @@ public:
     bool SetScrollBars(int32_t mode);
     int32_t ScrollBars() const { return scrollBars_; }
     void SetCoordinate(int32_t mode);
+    // Every unit of every sheet recomputes what depends on the view's coordinates.
+    void RecalcUnits();
     int32_t Coordinate() const { return coordinate_; }
     bool SetGridSize(int32_t n);
     int32_t GridSize() const { return gridSize_; }
