@@ -5,6 +5,7 @@
 
 #include "engine/model/vx_geometry.h"
 #include "engine/model/vx_graph_driver.h"
+#include "engine/model/vx_picture.h"
 
 namespace vx {
 namespace {
@@ -198,6 +199,50 @@ void FillPattern(kv::draw::Device& dc, const VxFillSpec& spec, const std::vector
       FillTiles(dc, entry, target, sheetOrigin);
     }
   }
+  dc.SelectPen(oldPen);
+}
+
+Color ContrastColor(Color c) {
+  const int r = kv::draw::RedOf(c), g = kv::draw::GreenOf(c), b = kv::draw::BlueOf(c);
+  const int top = std::max({r, g, b});
+  const double v = top / 255.0;
+  const double nv = v > 0.5 ? v - 0.2 : v + 0.2;
+  if (top == 0) {
+    const int grey = RoundToInt(nv * 255);
+    return kv::draw::Rgb(grey, grey, grey);
+  }
+  // Hue and saturation stay, so every channel scales with the value.
+  const double f = nv / v;
+  return kv::draw::Rgb(RoundToInt(r * f), RoundToInt(g * f), RoundToInt(b * f));
+}
+
+void FillUnit(kv::draw::Device& dc, const VxFillSpec& spec, const kv::draw::Region* unitRegion,
+              bool hasParent, VxPicture* picture, const VxPictureOwner* pictureOwner,
+              const std::vector<VxPatternEntry>& table, Point sheetOrigin, const VxSelectionHatch& hatch) {
+  const bool hasPicture = picture && !picture->IsEmpty();
+  if (!hasPicture && (spec.pattern == 0 || spec.pattern > kLastGradient)) return;
+  if (!unitRegion && hasParent) return;
+  kv::draw::Pen oldPen = dc.SelectPen(kv::draw::Pen::Null());
+  kv::draw::Region saved;
+  const bool hadClip = dc.ClipRegion(saved);
+  if (unitRegion) {
+    kv::draw::Region clip = *unitRegion;
+    const Point vp = dc.ViewportOrigin();
+    clip.Offset(vp.x, vp.y);
+    if (hadClip) clip.Combine(saved, clip, kv::draw::CombineMode::And);
+    dc.SelectClipRegion(&clip);
+  }
+  FillPattern(dc, spec, table, sheetOrigin);
+  if (picture && pictureOwner) picture->Draw(dc, *pictureOwner);
+  if (hatch.on && !picture) {
+    VxFillSpec hatched = spec;
+    hatched.pattern = hatch.pattern;
+    hatched.frontColor = hatch.color;
+    if (hatch.pattern == spec.pattern && hatch.color == spec.frontColor)
+      hatched.frontColor = static_cast<std::int32_t>(ContrastColor(ResolveColor(hatch.color, false)));
+    FillPattern(dc, hatched, table, sheetOrigin);
+  }
+  dc.SelectClipRegion(hadClip ? &saved : nullptr);
   dc.SelectPen(oldPen);
 }
 

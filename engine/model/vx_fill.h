@@ -10,6 +10,11 @@
 #include "platform/draw/draw.h"
 
 namespace vx {
+class VxPicture;
+struct VxPictureOwner;
+}
+
+namespace vx {
 
 // What the fill reads of a unit; the unit's painting fills it in.
 struct VxFillSpec {
@@ -48,5 +53,23 @@ kv::draw::Color GradientBandColor(const VxFillSpec& spec, int k, int n);
 // sheetOrigin is the device position of the sheet's origin, the anchor of brushes and tiles.
 void FillPattern(kv::draw::Device& dc, const VxFillSpec& spec,
                  const std::vector<VxPatternEntry>& table, kv::draw::Point sheetOrigin);
+
+// The run-mode hatch over a selected unit: the selection pattern in the selection colour.
+struct VxSelectionHatch {
+  bool on = false;  // run mode, selection shown, unit selected and not a text unit
+  int pattern = 0;
+  std::int32_t color = 0;
+};
+
+// The colour with its HSV value lowered by 0.2 when above 0.5, else raised by 0.2.
+kv::draw::Color ContrastColor(kv::draw::Color c);
+
+// Paints the unit's fill, its picture and the selection hatch, clipped to the unit's region
+// (given in device pixels, before the viewport offset; null when the unit has none). A unit
+// with a parent but without a region paints nothing. The device's clip is restored.
+void FillUnit(kv::draw::Device& dc, const VxFillSpec& spec, const kv::draw::Region* unitRegion,
+              bool hasParent, VxPicture* picture, const VxPictureOwner* pictureOwner,
+              const std::vector<VxPatternEntry>& table, kv::draw::Point sheetOrigin,
+              const VxSelectionHatch& hatch = {});
 
 }  // namespace vx

@@ -1,4 +1,5 @@
 #include "engine/model/vx_fill.h"
+#include "engine/model/vx_picture.h"
 
 #include <gtest/gtest.h>
 
@@ -121,6 +122,61 @@ TEST(Fill, BrushesAnchorAtTheSheetOriginAndTilesRepeat) {
   Device nd(none);
   for (int code : {0, 4, 200, 254, 255}) FillPattern(nd, Spec(code, 4, 4), table, {0, 0});
   EXPECT_EQ(none.GetPixel(1, 1), kPaper);
+}
+
+TEST(Fill, UnitFillsAreClippedToTheRegionAndHatchedWhenSelected) {
+  VxPatternEntry solid;
+  solid.kind = VxPatternEntry::Kind::Brush;
+  solid.rows.fill(0xFF);  // every bit takes the back colour
+  VxPatternEntry vertical;
+  vertical.kind = VxPatternEntry::Kind::Brush;
+  vertical.rows.fill(0x7F);  // one column in the front colour
+  const std::vector<VxPatternEntry> table = {VxPatternEntry{}, solid, vertical};
+  const kv::draw::Region triangle = [] {
+    const kv::draw::Point pts[] = {{0, 0}, {8, 0}, {0, 8}};
+    return kv::draw::Region::FromPolygon(pts, 3, kv::draw::FillMode::Alternate);
+  }();
+  struct Case {
+    const char* name;
+    bool hasRegion, hasParent;
+    VxSelectionHatch hatch;
+    Color inside, outside, hatchColumn;
+  };
+  const Color back = Rgb(0, 100, 200);
+  const Case cases[] = {
+      {"clipped to the region", true, true, {}, back, kPaper, back},
+      {"no region on a sheet child paints nothing", false, true, {}, kPaper, kPaper, kPaper},
+      {"no region and no parent paints unclipped", false, false, {}, back, back, back},
+      {"selected in run mode is hatched", true, true, {true, 2, 0xFF0000}, back, kPaper, Rgb(0, 0, 255)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bitmap bmp;
+    bmp.Create(10, 10, kPaper);
+    Device dc(bmp);
+    FillUnit(dc, Spec(1, 8, 8), c.hasRegion ? &triangle : nullptr, c.hasParent, nullptr, nullptr,
+             table, {0, 0}, c.hatch);
+    EXPECT_EQ(bmp.GetPixel(1, 1), c.inside);
+    EXPECT_EQ(bmp.GetPixel(6, 6), c.outside);
+    EXPECT_EQ(bmp.GetPixel(0, 2), c.hatchColumn);
+    kv::draw::Region clip;
+    EXPECT_FALSE(dc.ClipRegion(clip));
+  }
+  // Pictures are drawn after the fill, in the same clip.
+  Bitmap red;
+  red.Create(2, 2, Rgb(255, 0, 0));
+  VxPicture picture(red);
+  VxPictureOwner owner;
+  owner.pattern = 254;
+  owner.right = owner.bottom = 8;
+  Bitmap bmp;
+  bmp.Create(10, 10, kPaper);
+  Device dc(bmp);
+  FillUnit(dc, Spec(254, 8, 8), &triangle, true, &picture, &owner, table, {0, 0});
+  EXPECT_EQ(bmp.GetPixel(1, 1), Rgb(255, 0, 0));
+  EXPECT_EQ(bmp.GetPixel(6, 6), kPaper);
+  EXPECT_EQ(ContrastColor(Rgb(255, 0, 0)), Rgb(204, 0, 0));
+  EXPECT_EQ(ContrastColor(Rgb(0, 0, 0)), Rgb(51, 51, 51));
 }
 
 }  // namespace
