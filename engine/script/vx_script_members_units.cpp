@@ -9,7 +9,6 @@
 #include <unordered_set>
 
 #include "engine/model/vx_element.h"
-#include "engine/model/vx_filled_unit.h"
 #include "engine/model/vx_script_hooks.h"
 #include "engine/model/vx_text_utils.h"
 #include "engine/model/vx_unit.h"
@@ -53,11 +52,6 @@ namespace {
 void ForgetWrappers(const VxUnit* unit) {
     auto& w = Wrappers();
     for (auto it = w.lower_bound({unit, INT32_MIN}); it != w.end() && it->first.first == unit;) it = w.erase(it);
-}
-
-int32_t GetBackColor(VxScriptClass*, VxUnit* unit) { return static_cast<VxFilledUnit*>(unit)->BackColor(); }
-int32_t SetBackColor(VxScriptClass*, VxUnit* unit, int32_t color) {
-    return static_cast<VxFilledUnit*>(unit)->SetBackColor(color);
 }
 
 template <typename T, int (VxUnit::*Get)(T&) const>
@@ -184,9 +178,9 @@ public:
         VxAddScriptMethod(t, u"BringToFront", u"63", u'0', VxCallback(&CallBringToFront));
         VxAddScriptMethod(t, u"SendToBack", u"63", u'0', VxCallback(&CallSendToBack));
         VxAddScriptMethod(t, u"IsSelected", u"6", u'3', VxCallback(&GetIsSelected));
-        if (id == kVxClassShape) {
-            VxAddScriptProperty(t, u"BackColor", u'1', VxCallback(&GetBackColor), VxCallback(&SetBackColor));
-        }
+        if (id == kVxClassText || id == kVxClassLine || id == kVxClassShape) VxAddFilledMembers(t);
+        if (id == kVxClassText) VxAddTextMembers(t);
+        if (id == kVxClassLine) VxAddLineMembers(t);
     }
     // Members first; then an element shows its children by name when it is combined (has
     // no script of its own), a sheet always.

@@ -55,6 +55,11 @@ VxScriptSettings& VxScriptSettingsInUse();
 // type code: 2000 plus the unit's class number, or 1 (the integer 0) without a class.
 void* VxScriptUnitObject(VxUnit* unit, int32_t* type);
 void VxRegisterFormClass();
+// Member tables of filled units, texts and lines, added to a class's table.
+class VxScriptTable;
+void VxAddFilledMembers(VxScriptTable& table);
+void VxAddTextMembers(VxScriptTable& table);
+void VxAddLineMembers(VxScriptTable& table);
 // The one nameless read-only value that stands for a unit found by name (a child unit or
 // a sheet); null for a unit without a script class.
 class VxScriptValue;

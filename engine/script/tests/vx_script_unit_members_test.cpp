@@ -6,7 +6,9 @@
 
 #include "engine/document/vx_document.h"
 #include "engine/model/vx_element.h"
+#include "engine/model/vx_line.h"
 #include "engine/model/vx_shape.h"
+#include "engine/model/vx_text.h"
 #include "engine/model/vx_system_params.h"
 #include "engine/script/vx_script_builtins.h"
 #include "engine/script/vx_script_class.h"
@@ -221,6 +223,38 @@ TEST_F(UnitMembersTest, OwnerFormAndItsSheets) {
         {"file name", u"SHAPE0.Owner.FileName = 'a.vx'\nRETURN SHAPE0.Owner.FileName", 0, u"a.vx"},
         {"free on the running document", u"SHAPE0.Owner.Free()", -1113, nullptr},
     });
+}
+
+TEST_F(UnitMembersTest, TextAndLineMembers) {
+    auto add = [&](VxUnit* unit, const char16_t* name) {
+        unit->SetRect(0, 0, 40, 20);
+        VxChange insert(sheet_, kChangeInsertUnit);
+        insert.unitArg = unit;
+        docHolder_->NotifyChange(insert);
+        unit->SetName(name);
+        VxScriptGlobals().Add(new VxScriptValue(name, unit, kVxObjectBase + unit->ScriptClassId(), false, true));
+    };
+    add(new VxText(docHolder_.get()), u"txt1");
+    add(new VxLine(docHolder_.get()), u"ln1");
+    int before = Depth();
+    RunScriptCases(docHolder_.get(), {
+        {"text set and read", u"txt1.text = 'ab'\nRETURN TXT1.Text + CStr(VarType(txt1))", 0, u"ab2004"},
+        {"font size", u"txt1.FontSize = 20\nRETURN txt1.fontsize", 0, u"20"},
+        {"text align out of range kept", u"a = txt1.TextAlign\ntxt1.TextAlign = 10\nRETURN txt1.TextAlign = a", 0, u"true"},
+        {"word wrap is a bool", u"txt1.WordWrap = false\nRETURN txt1.WordWrap", 0, u"false"},
+        {"text given a number", u"txt1.Text = 1.5", -1107, nullptr},
+        {"font size given a string", u"txt1.FontSize = 'big'", -1107, nullptr},
+        {"filled members on texts", u"txt1.BackColor = 7\nRETURN txt1.BackColor", 0, u"7"},
+        {"line arrow", u"ln1.StartArrow = 2\nRETURN ln1.startarrow", 0, u"2"},
+        {"link mode outside 1..3 stored as 0", u"ln1.LinkMode = 7\nRETURN ln1.LinkMode", 0, u"0"},
+        {"lines have no text", u"RETURN ln1.Text", -1118, nullptr},
+        {"shapes have no font", u"RETURN SHAPE0.FontSize", -1118, nullptr},
+    });
+    EXPECT_TRUE(Recorded(before, 22));  // text replaced through the hub
+    EXPECT_TRUE(Recorded(before, 15));  // font size
+    EXPECT_TRUE(Recorded(before, 32));  // start arrow
+    VxScriptGlobals().Remove(u"txt1");
+    VxScriptGlobals().Remove(u"ln1");
 }
 
 }  // namespace

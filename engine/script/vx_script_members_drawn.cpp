@@ -1,0 +1,107 @@
+// Members of filled units (colours, outline, pattern), texts (text, font, layout flags) and
+// lines (arrows, icons, link mode). Each setter is the unit's own operation, which sends
+// its change through the document's change hub.
+#include <string>
+
+#include "engine/model/vx_filled_unit.h"
+#include "engine/model/vx_line.h"
+#include "engine/model/vx_text.h"
+#include "engine/script/vx_script_class.h"
+#include "engine/script/vx_script_engine.h"
+#include "engine/script/vx_script_members.h"
+#include "engine/script/vx_script_object_model.h"
+
+namespace vx {
+namespace {
+
+template <typename C, typename T, int (C::*Get)(T&) const>
+T GetOf(VxScriptClass*, VxUnit* unit) {
+    T value{};
+    (static_cast<C*>(unit)->*Get)(value);
+    return value;
+}
+// Bools travel as 32-bit ints.
+template <typename C, int (C::*Get)(bool&) const>
+int32_t GetBoolOf(VxScriptClass*, VxUnit* unit) {
+    bool value = false;
+    (static_cast<C*>(unit)->*Get)(value);
+    return value ? 1 : 0;
+}
+template <typename C, typename T, int (C::*Put)(T)>
+int32_t PutOf(VxScriptClass*, VxUnit* unit, T value) {
+    return (static_cast<C*>(unit)->*Put)(value);
+}
+template <typename C, int (C::*Get)(std::u16string&) const>
+char16_t* GetTextOf(VxScriptClass*, VxUnit* unit) {
+    std::u16string value;
+    (static_cast<C*>(unit)->*Get)(value);
+    g_vxResultOwned = true;
+    return VxAllocString(std::u16string_view(value));
+}
+template <typename C, int (C::*Put)(std::u16string_view)>
+int32_t PutTextOf(VxScriptClass*, VxUnit* unit, const char16_t* value) {
+    return (static_cast<C*>(unit)->*Put)(VxStringView(value));
+}
+
+template <typename C, int (C::*Get)(int32_t&) const, int (C::*Put)(int32_t)>
+void Int(VxScriptTable& t, const char16_t* name) {
+    VxAddScriptProperty(t, name, u'1', VxCallback(&GetOf<C, int32_t, Get>), VxCallback(&PutOf<C, int32_t, Put>));
+}
+template <typename C, int (C::*Get)(double&) const, int (C::*Put)(double)>
+void Double(VxScriptTable& t, const char16_t* name) {
+    VxAddScriptProperty(t, name, u'2', VxCallback(&GetOf<C, double, Get>), VxCallback(&PutOf<C, double, Put>));
+}
+template <typename C, int (C::*Get)(bool&) const, int (C::*Put)(int)>
+void Bool(VxScriptTable& t, const char16_t* name) {
+    VxAddScriptProperty(t, name, u'3', VxCallback(&GetBoolOf<C, Get>), VxCallback(&PutOf<C, int, Put>));
+}
+template <typename C, int (C::*Get)(std::u16string&) const, int (C::*Put)(std::u16string_view)>
+void Text(VxScriptTable& t, const char16_t* name) {
+    VxAddScriptProperty(t, name, u'4', VxCallback(&GetTextOf<C, Get>), VxCallback(&PutTextOf<C, Put>));
+}
+
+}  // namespace
+
+void VxAddFilledMembers(VxScriptTable& t) {
+    using F = VxFilledUnit;
+    Int<F, &F::GetBackColor, &F::SetBackColor>(t, u"BackColor");
+    Int<F, &F::GetFrontColor, &F::SetFrontColor>(t, u"FrontColor");
+    Int<F, &F::GetLineColor, &F::SetLineColor>(t, u"LineColor");
+    Int<F, &F::GetLineType, &F::SetLineType>(t, u"LineType");
+    Int<F, &F::GetPattern, &F::SetPattern>(t, u"Pattern");
+    Double<F, &F::GetLineWidth, &F::SetLineWidth>(t, u"LineWidth");
+}
+
+void VxAddTextMembers(VxScriptTable& t) {
+    using X = VxText;
+    Text<X, &X::GetText, &X::SetText>(t, u"Text");
+    Text<X, &X::GetFontName, &X::SetFontName>(t, u"FontName");
+    Int<X, &X::GetFontColor, &X::SetFontColor>(t, u"FontColor");
+    Int<X, &X::GetFontSize, &X::SetFontSize>(t, u"FontSize");
+    Int<X, &X::GetFontStyle, &X::SetFontStyle>(t, u"FontStyle");
+    Int<X, &X::GetTextAlign, &X::SetTextAlign>(t, u"TextAlign");
+    Int<X, &X::GetLineInterval, &X::SetLineInterval>(t, u"LineInterval");
+    Int<X, &X::GetWordInterval, &X::SetWordInterval>(t, u"WordInterval");
+    Int<X, &X::GetBorderInterval, &X::SetBorderInterval>(t, u"BorderInterval");
+    Int<X, &X::GetBorder, &X::SetBorder>(t, u"Border");
+    Int<X, &X::GetMaxLen, &X::SetMaxLen>(t, u"MaxLen");
+    Bool<X, &X::GetWordWrap, &X::SetWordWrap>(t, u"WordWrap");
+    Bool<X, &X::GetReadOnly, &X::SetReadOnly>(t, u"ReadOnly");
+    Bool<X, &X::GetMultiline, &X::SetMultiline>(t, u"Multiline");
+    Bool<X, &X::GetAutoSize, &X::SetAutoSize>(t, u"AutoSize");
+}
+
+void VxAddLineMembers(VxScriptTable& t) {
+    using L = VxLine;
+    Int<L, &L::GetStartArrow, &L::SetStartArrow>(t, u"StartArrow");
+    Int<L, &L::GetEndArrow, &L::SetEndArrow>(t, u"EndArrow");
+    Int<L, &L::GetEndCap, &L::SetEndCap>(t, u"EndCap");
+    Int<L, &L::GetLineIcon, &L::SetLineIcon>(t, u"LineIcon");
+    Int<L, &L::GetLineIconLocation, &L::SetLineIconLocation>(t, u"LineIconLocation");
+    Int<L, &L::GetJoinIcon, &L::SetJoinIcon>(t, u"JoinIcon");
+    Int<L, &L::GetFillMode, &L::SetFillMode>(t, u"FillMode");
+    Int<L, &L::GetLinkMode, &L::SetLinkMode>(t, u"LinkMode");
+    Double<L, &L::GetLineOffset, &L::SetLineOffset>(t, u"LineOffset");
+}
+
+}  // namespace vx
