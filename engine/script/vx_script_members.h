@@ -6,8 +6,10 @@
 namespace vx {
 
 // Adds a property with its private accessors "Get"/"Set" + name; a null setter makes it
-// read-only. digit is the value's signature character.
-void VxAddScriptProperty(VxScriptTable& table, const char16_t* name, char16_t digit, void* get, void* set);
+// read-only. digit is the value's signature character; an indexed property's accessors
+// take an int index after the object.
+void VxAddScriptProperty(VxScriptTable& table, const char16_t* name, char16_t digit, void* get, void* set,
+                         bool indexed = false);
 // Adds a public method; its signature starts with '6' for the object.
 void VxAddScriptMethod(VxScriptTable& table, const char16_t* name, const char16_t* signature, char16_t result,
                        void* callback);

@@ -2,6 +2,8 @@
 // lines (arrows, icons, link mode). Each setter is the unit's own operation, which sends
 // its change through the document's change hub.
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/model/vx_filled_unit.h"
 #include "engine/model/vx_line.h"
@@ -60,6 +62,40 @@ void Text(VxScriptTable& t, const char16_t* name) {
     VxAddScriptProperty(t, name, u'4', VxCallback(&GetTextOf<C, Get>), VxCallback(&PutTextOf<C, Put>));
 }
 
+constexpr int32_t kErrIndex = -1111;
+constexpr int32_t kErrNumber = -1119;
+
+bool InRange(VxLine* line, int32_t index) {
+    if (index >= 0 && index < line->PointCount()) return true;
+    g_vxCallError = kErrIndex;
+    return false;
+}
+double GetPointX(VxScriptClass*, VxLine* line, int32_t i) { return InRange(line, i) ? line->Points()[i].x : 0; }
+double GetPointY(VxScriptClass*, VxLine* line, int32_t i) { return InRange(line, i) ? line->Points()[i].y : 0; }
+int32_t GetPointByte(VxScriptClass*, VxLine* line, int32_t i) { return InRange(line, i) ? line->Kinds()[i] : 0; }
+// Coordinates and kinds are stored directly: no change record, as a script walking a
+// path point by point expects.
+void StorePoint(VxLine* line, int32_t i, const double* x, const double* y, const int32_t* kind) {
+    if (!InRange(line, i)) return;
+    std::vector<VxPoint> points = line->Points();
+    std::vector<uint8_t> kinds = line->Kinds();
+    if (x) points[i].x = *x;
+    if (y) points[i].y = *y;
+    if (kind) kinds[i] = static_cast<uint8_t>(*kind & 0xFF);
+    line->AssignPoints(std::move(points), std::move(kinds));
+}
+void SetPointX(VxScriptClass*, VxLine* line, int32_t i, double v) { StorePoint(line, i, &v, nullptr, nullptr); }
+void SetPointY(VxScriptClass*, VxLine* line, int32_t i, double v) { StorePoint(line, i, nullptr, &v, nullptr); }
+void SetPointByte(VxScriptClass*, VxLine* line, int32_t i, int32_t v) { StorePoint(line, i, nullptr, nullptr, &v); }
+int32_t GetPointCount(VxScriptClass*, VxLine* line) { return line->PointCount(); }
+int32_t SetPointCount(VxScriptClass*, VxLine* line, int32_t n) {
+    if (n <= 0) {
+        g_vxCallError = kErrNumber;
+        return kErrNumber;
+    }
+    return line->SetPointCount(n);
+}
+
 }  // namespace
 
 void VxAddFilledMembers(VxScriptTable& t) {
@@ -102,6 +138,10 @@ void VxAddLineMembers(VxScriptTable& t) {
     Int<L, &L::GetFillMode, &L::SetFillMode>(t, u"FillMode");
     Int<L, &L::GetLinkMode, &L::SetLinkMode>(t, u"LinkMode");
     Double<L, &L::GetLineOffset, &L::SetLineOffset>(t, u"LineOffset");
+    VxAddScriptProperty(t, u"PointCount", u'1', VxCallback(&GetPointCount), VxCallback(&SetPointCount));
+    VxAddScriptProperty(t, u"X", u'2', VxCallback(&GetPointX), VxCallback(&SetPointX), true);
+    VxAddScriptProperty(t, u"Y", u'2', VxCallback(&GetPointY), VxCallback(&SetPointY), true);
+    VxAddScriptProperty(t, u"Bytes", u'1', VxCallback(&GetPointByte), VxCallback(&SetPointByte), true);
 }
 
 }  // namespace vx

@@ -34,11 +34,13 @@ private:
 
 }  // namespace
 
-void VxAddScriptProperty(VxScriptTable& table, const char16_t* name, char16_t digit, void* get, void* set) {
+void VxAddScriptProperty(VxScriptTable& table, const char16_t* name, char16_t digit, void* get, void* set,
+                         bool indexed) {
     std::u16string getName = std::u16string(u"Get") + name;
     std::u16string setName = std::u16string(u"Set") + name;
-    const char16_t setSig[] = {u'6', digit, 0};
-    auto* getter = new VxScriptValue(getName.c_str(), new VxScriptFunction(u"6", digit, get), kVxFunction, true, true);
+    const char16_t getSig[] = {u'6', indexed ? u'1' : u'\0', 0};
+    const char16_t setSig[] = {u'6', indexed ? u'1' : digit, indexed ? digit : u'\0', 0};
+    auto* getter = new VxScriptValue(getName.c_str(), new VxScriptFunction(getSig, digit, get), kVxFunction, true, true);
     table.Add(getter);
     VxScriptValue* setter = nullptr;
     if (set) {

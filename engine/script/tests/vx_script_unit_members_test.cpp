@@ -247,6 +247,12 @@ TEST_F(UnitMembersTest, TextAndLineMembers) {
         {"filled members on texts", u"txt1.BackColor = 7\nRETURN txt1.BackColor", 0, u"7"},
         {"line arrow", u"ln1.StartArrow = 2\nRETURN ln1.startarrow", 0, u"2"},
         {"link mode outside 1..3 stored as 0", u"ln1.LinkMode = 7\nRETURN ln1.LinkMode", 0, u"0"},
+        {"point count zero", u"ln1.PointCount = 0", -1119, nullptr},
+        {"point count", u"ln1.PointCount = 3\nRETURN ln1.PointCount", 0, u"3"},
+        {"point set directly", u"ln1.X[1] = 7.5\nln1.Y[1] = 2\nRETURN ln1.X[1] + ln1.Y[1]", 0, u"9.5"},
+        {"point index past the end", u"RETURN ln1.X[ln1.PointCount]", -1111, nullptr},
+        {"point index negative on set", u"ln1.Y[-1] = 1", -1111, nullptr},
+        {"kind low 8 bits", u"ln1.Bytes[1] = 258\nRETURN ln1.Bytes[1]", 0, u"2"},
         {"lines have no text", u"RETURN ln1.Text", -1118, nullptr},
         {"shapes have no font", u"RETURN SHAPE0.FontSize", -1118, nullptr},
     });
