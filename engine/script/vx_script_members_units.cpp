@@ -111,6 +111,42 @@ void* GetParent(VxScriptClass*, VxUnit* unit) {
     g_vxResultType = parent->ClassId() == 99 ? kVxObjectBase + kVxClassSheet : kVxObjectBase + parent->ScriptClassId();
     return parent;
 }
+// A property or variable of that name, seen from outside; functions and child units by
+// name do not count.
+bool HasMember(const VxUnit* unit, std::u16string_view name) {
+    VxScriptClass* cls = VxScriptClassOfType(kVxObjectBase + const_cast<VxUnit*>(unit)->ScriptClassId());
+    if (!cls) return false;
+    std::u16string text(name);
+    bool standsAlone = false;
+    VxScriptValue* entry = cls->Lookup(const_cast<VxUnit*>(unit), text.c_str(), false, &standsAlone);
+    return entry && entry->type != kVxFunction && !VxIsObjectType(entry->type);
+}
+int32_t CallHasProperty(VxScriptClass*, VxUnit* unit, const char16_t* name) {
+    return name && HasMember(unit, std::u16string_view(name));
+}
+// Evaluates a path with the unit as this-unit; the value is a copy the interpreter owns.
+VxScriptValue* CallGetPropertyValue(VxScriptClass*, VxUnit* unit, const char16_t* path) {
+    VxScriptTable locals;
+    VxScriptValue result;
+    VxScriptEngine engine(unit->Document(), u"property", unit, nullptr);
+    if (!path || engine.Evaluate(VxStringView(path), unit, &locals, &result) != 0) {
+        g_vxCallError = -1116;
+        return nullptr;
+    }
+    auto* copy = new VxScriptValue();
+    copy->Assign(result);
+    g_vxResultOwned = true;
+    return copy;
+}
+// Sets a property by name through its setter; read-only and unknown names change nothing.
+void CallSetPropertyValue(VxScriptClass* cls, VxUnit* unit, const char16_t* name, VxScriptValue* value) {
+    bool standsAlone = false;
+    VxScriptValue* entry = name ? cls->Lookup(unit, name, true, &standsAlone) : nullptr;
+    if (!entry || entry->type != kVxProperty || !entry->payload.prop->setter) return;
+    VxScriptEngine engine(unit->Document(), u"property", unit, nullptr);
+    int error = engine.CallSetter(entry->payload.prop->setter, unit, value);
+    if (error) g_vxCallError = error;
+}
 int32_t GetIsSelected(VxScriptClass*, VxUnit* unit) { return unit->IsSelected(); }
 int32_t CallMoveTo(VxScriptClass*, VxUnit* unit, double x, double y) { return unit->MoveTo(x, y); }
 int32_t CallMoveBy(VxScriptClass*, VxUnit* unit, double x, double y) { return unit->MoveBy(x, y); }
@@ -178,6 +214,11 @@ public:
         VxAddScriptMethod(t, u"BringToFront", u"63", u'0', VxCallback(&CallBringToFront));
         VxAddScriptMethod(t, u"SendToBack", u"63", u'0', VxCallback(&CallSendToBack));
         VxAddScriptMethod(t, u"IsSelected", u"6", u'3', VxCallback(&GetIsSelected));
+        VxAddScriptMethod(t, u"HasProperty", u"64", u'3', VxCallback(&CallHasProperty));
+        const char16_t getPath[] = {u'6', u'4', 0};
+        const char16_t setByName[] = {u'6', u'4', kVxAnySignature, 0};
+        VxAddScriptMethod(t, u"GetPropertyValue", getPath, kVxAnySignature, VxCallback(&CallGetPropertyValue));
+        VxAddScriptMethod(t, u"SetPropertyValue", setByName, u'0', VxCallback(&CallSetPropertyValue));
         if (id == kVxClassText || id == kVxClassLine || id == kVxClassShape) VxAddFilledMembers(t);
         if (id == kVxClassText) VxAddTextMembers(t);
         if (id == kVxClassLine) VxAddLineMembers(t);
@@ -214,6 +255,7 @@ bool VxScriptUnitAlive(const VxUnit* unit) { return unit && !DestroyedUnits().co
 void VxRegisterUnitClasses() {
     VxScriptHooks& model = ScriptHooks();
     model.unitCreated = [](VxUnit* unit) { DestroyedUnits().erase(unit); };
+    model.hasMember = &HasMember;
     model.unitDestroyed = [](VxUnit* unit) {
         DestroyedUnits().insert(unit);
         ForgetWrappers(unit);

@@ -191,6 +191,13 @@ TEST_F(UnitMembersTest, PathsThroughCombinedElementsInAnyCase) {
         {"path in other case", u"RETURN shape1.RC1.BACKCOLOR", 0, u"255"},
         {"same wrapper twice", u"RETURN VarType(SHAPE1.rc1) + SHAPE1.rc1.Left", 0, u"2007"},
         {"missing sub-unit", u"RETURN SHAPE1.nothing.BackColor", -1118, nullptr},
+        {"property path from the element", u"RETURN SHAPE1.GetPropertyValue('RC1.backcolor')", 0, u"255"},
+        {"property path through a missing sub-unit", u"RETURN SHAPE1.GetPropertyValue('nothing.BackColor')", -1116, nullptr},
+        {"set by name", u"SHAPE1.rc1.SetPropertyValue('LEFT', 9)\nRETURN SHAPE1.rc1.Left", 0, u"9"},
+        {"set by name read-only stays", u"SHAPE1.rc1.SetPropertyValue('Right', 1)\nRETURN SHAPE1.rc1.Right", 0, u"11"},
+        {"set by name wrong type", u"SHAPE1.rc1.SetPropertyValue('Left', 'x')", -1107, nullptr},
+        {"has property", u"RETURN SHAPE1.HasProperty('Visible') AND NOT SHAPE1.HasProperty('MoveTo')", 0, u"true"},
+        {"child is not a property", u"RETURN SHAPE1.HasProperty('rc1') OR SHAPE1.HasProperty('nothing')", 0, u"false"},
         {"member wins over child", u"RETURN SHAPE1.Left", 0, u"0"},
         {"back colour of a wrong type", u"SHAPE1.rc1.BackColor = 'red'", -1107, nullptr},
     });
