@@ -3,11 +3,13 @@
 #include "engine/model/vx_element.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "engine/control/vx_errors.h"
 #include "engine/control/vx_notifications.h"
 #include "engine/document/vx_document.h"
 #include "engine/model/vx_script_hooks.h"
+#include "engine/model/vx_xml.h"
 #include "engine/script/vx_script_value.h"
 
 namespace vx {
@@ -114,6 +116,7 @@ bool VxElement::IsCombined() const {
 }
 
 void VxElement::DeleteChildren() {
+    snapshot_.reset();
     ClearSelection();
     bool had = units_.Count() > 0;
     unitsByName_.Clear(false);
@@ -225,6 +228,8 @@ void VxElement::Scale(double factor) {
 
 void VxElement::Mirror(int mode, double x, double y) {
     if (IsSheet()) return;
+    // The mirrored children are the new reference for resizing.
+    snapshot_.reset();
     VxPoint centre = GetCenter();
     if (document_) {
         document_->NotifyChange(VxChange(nullptr, kChangeGroupBegin));
@@ -262,6 +267,17 @@ bool VxElement::ApplyChange(VxChange& c) {
             VxChange follow(units_.At(i), kChangeRotateBy, 0, 0);
             units_.At(i)->ApplyChange(follow);
         }
+        return true;
+    }
+    case kChangeLeft:
+    case kChangeTop:
+    case kChangeRight:
+    case kChangeBottom: {
+        if (!VxUnit::ApplyChange(c)) return false;
+        VxUnit::Normalize();
+        ResizeChildren();
+        InvalidateBoundsCache();
+        Invalidate(false);
         return true;
     }
     default: {
@@ -337,6 +353,17 @@ int VxElement::Refresh() {
     if (IsSheet()) return 0;
     if (units_.Count() == 0) return VxUnit::Refresh();
     if (parent_ != nullptr) Invalidate(true);
+    VxRect bounds = ChildrenBounds();
+    left_ = bounds.left;
+    top_ = bounds.top;
+    right_ = bounds.right;
+    bottom_ = bounds.bottom;
+    InvalidateBoundsCache();
+    if (parent_ != nullptr) VxUnit::Refresh();
+    return 0;
+}
+
+VxRect VxElement::ChildrenBounds() const {
     VxRect bounds;
     for (int i = 0; i < units_.Count(); ++i) {
         VxUnit* child = units_.At(i);
@@ -347,13 +374,64 @@ int VxElement::Refresh() {
         for (VxPoint& p : corners) SheetToLocal(p);
         bounds.Union(VxRect::FromPoints(corners, 4));
     }
-    left_ = bounds.left;
-    top_ = bounds.top;
-    right_ = bounds.right;
-    bottom_ = bounds.bottom;
-    InvalidateBoundsCache();
-    if (parent_ != nullptr) VxUnit::Refresh();
-    return 0;
+    return bounds;
+}
+
+void VxElement::MakeSnapshot() {
+    // A copy of the children as they are, read back from their written form; it belongs
+    // to no document, so building it raises nothing.
+    VxXmlNode node(u"element");
+    for (int i = 0; i < units_.Count(); ++i) {
+        const VxUnit* child = units_.At(i);
+        child->WriteXml(*node.AddChild(child->Type().empty() ? std::u16string_view(child->ClassName()) : std::u16string_view(child->Type())));
+    }
+    snapshot_ = std::make_unique<VxElement>(nullptr);
+    if (snapshot_->LoadFromXml(node) != 0) snapshot_.reset();
+}
+
+bool VxElement::ScaleFromSnapshot() {
+    if (!snapshot_ || snapshot_->UnitCount() != units_.Count()) return false;
+    const VxRect s = snapshot_->ChildrenBounds();
+    const double sw = s.right - s.left, sh = s.bottom - s.top;
+    auto mapX = [&](double x) { return sw == 0 ? left_ : left_ + (x - s.left) * (right_ - left_) / sw; };
+    auto mapY = [&](double y) { return sh == 0 ? top_ : top_ + (y - s.top) * (bottom_ - top_) / sh; };
+    for (int i = 0; i < units_.Count(); ++i) {
+        VxUnit* child = units_.At(i);
+        const VxUnit* copy = snapshot_->UnitAt(i);
+        if (child->IsLocked()) continue;
+        if (child->ClassId() != copy->ClassId()) return false;
+        VxRect from, now;
+        copy->GetBounds(from);
+        child->GetBounds(now);
+        const double l = mapX(from.left), t = mapY(from.top);
+        VxChange move(child, kChangeMoveInFrame, 0, l - now.left, t - now.top);
+        child->ApplyChange(move);
+        child->GetBounds(now);
+        VxChange right(child, kChangeRight, 0, mapX(from.right) - now.right);
+        child->ApplyChange(right);
+        VxChange bottom(child, kChangeBottom, 0, mapY(from.bottom) - now.bottom);
+        child->ApplyChange(bottom);
+    }
+    return true;
+}
+
+void VxElement::ResizeChildren() {
+    if (IsSheet() || UnitHasHandler(this, u"OnResize")) {
+        // The script lays the children out; it may resize the element again.
+        if (resizingGuard_) return;
+        resizingGuard_ = true;
+        RunUnitEvent(this, u"onresize");
+        InvalidateBoundsCache();
+        resizingGuard_ = false;
+        return;
+    }
+    if (units_.Count() == 0) return;
+    if (!snapshot_) MakeSnapshot();
+    // Children added or removed since the snapshot: a new one from the children as they are.
+    if (!ScaleFromSnapshot()) {
+        MakeSnapshot();
+        ScaleFromSnapshot();
+    }
 }
 
 int VxElement::HitTest(VxIntPoint point) {

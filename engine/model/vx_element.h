@@ -4,6 +4,7 @@
 // halving; names are unique among the children, compared without regard to case.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "engine/model/vx_list.h"
@@ -94,6 +95,15 @@ protected:
     int AdoptLoadedChild(VxUnit* child, int rc);
     // Deletes every child (after clearing the selection) and empties the name index.
     void DeleteChildren();
+    // The union of the rotated corner boxes of the unlocked children, in this element's
+    // coordinates (all zero without such children).
+    VxRect ChildrenBounds() const;
+    // Children follow a moved edge: "onresize" lays them out when the element has it (and
+    // always for a sheet), otherwise they are scaled from the snapshot to the new bounds.
+    void ResizeChildren();
+    void MakeSnapshot();
+    // False when the snapshot no longer matches the children (count or classes).
+    bool ScaleFromSnapshot();
 
     // Non-owning name index of the children.
     class NameIndex : public VxUnitNameList {
@@ -106,6 +116,10 @@ protected:
     NameIndex unitsByName_;
     bool loaded_ = false;
     bool movingGuard_ = false;
+    bool resizingGuard_ = false;
+    // The children as they were when proportional resizing started: the reference they
+    // are scaled from, so that stretching back restores them exactly.
+    std::unique_ptr<VxElement> snapshot_;
     bool hasTimers_ = false;
     VxUnitList units_;
     std::vector<VxUnit*> selection_;

@@ -10,6 +10,7 @@
 #include "engine/control/vx_errors.h"
 #include "engine/control/vx_notifications.h"
 #include "engine/model/vx_script_hooks.h"
+#include "engine/model/vx_shape.h"
 #include "engine/model/vx_text.h"
 
 using namespace vx;
@@ -259,4 +260,74 @@ TEST_F(ElementChangesTest, TableBordersSetOuterAndInnerSidesAsOneStep) {
     EXPECT_EQ(bits(a), before[0]);
     EXPECT_EQ(bits(b), before[1]);
     EXPECT_EQ(bits(below), before[2]);
+}
+
+namespace {
+// Only units named "scripted" lay their children out themselves.
+bool ScriptedOnly(const VxUnit* unit, std::u16string_view) { return unit->Name() == u"scripted"; }
+
+VxShape* Rect(VxDocument& doc) {
+    auto* shape = new VxShape(&doc);
+    shape->SetType(u"rect");
+    return shape;
+}
+
+std::vector<VxRect> ChildBounds(const VxElement& e) {
+    std::vector<VxRect> out;
+    for (int i = 0; i < e.UnitCount(); ++i) {
+        VxRect r;
+        e.UnitAt(i)->GetBounds(r);
+        out.push_back(r);
+    }
+    return out;
+}
+}  // namespace
+
+TEST_F(ElementChangesTest, EdgeMovesScaleTheChildrenAndUndoRestoresThem) {
+    ScriptHooks().hasHandler = &ScriptedOnly;
+    VxElement* e = AddElement(u"part");
+    auto* a = Rect(doc);
+    a->SetRect(0, 0, 10, 10);
+    auto* b = Rect(doc);
+    b->SetRect(10, 10, 20, 20);
+    e->AppendUnit(a);
+    e->AppendUnit(b);
+    e->Refresh();
+    const std::vector<VxRect> before = ChildBounds(*e);
+
+    struct Case { const char* name; int32_t code; double d; std::vector<VxRect> expected; };
+    const std::vector<Case> cases = {
+        {"right edge out", kChangeRight, 20, {{0, 0, 20, 10}, {20, 10, 40, 20}}},
+        {"bottom edge out", kChangeBottom, 10, {{0, 0, 10, 15}, {10, 15, 20, 30}}},
+        {"left edge in", kChangeLeft, 10, {{10, 0, 15, 10}, {15, 10, 20, 20}}},
+        {"top edge past the bottom", kChangeTop, 30, {{0, 20, 10, 25}, {10, 25, 20, 30}}},
+    };
+    for (const Case& c : cases) {
+        doc.NotifyChange(VxChange(e, c.code, 0, c.d));
+        std::vector<VxRect> got = ChildBounds(*e);
+        EXPECT_EQ(got, c.expected) << c.name;
+        ASSERT_EQ(doc.Undo(), 0) << c.name;
+        EXPECT_EQ(ChildBounds(*e), before) << c.name << ": undo restores the children exactly";
+    }
+
+    // A child added since the snapshot: the next resize takes a new one.
+    auto* late = Rect(doc);
+    late->SetRect(0, 10, 10, 20);
+    e->AppendUnit(late);
+    doc.NotifyChange(VxChange(e, kChangeRight, 0, 20));
+    VxRect r;
+    late->GetBounds(r);
+    EXPECT_EQ(r, (VxRect{0, 10, 20, 20}));
+
+    // An element with its own "OnResize" lays the children out itself.
+    VxElement* scripted = AddElement(u"scripted");
+    auto* c = Rect(doc);
+    c->SetRect(0, 0, 10, 10);
+    scripted->AppendUnit(c);
+    scripted->Refresh();
+    g_events.clear();
+    doc.NotifyChange(VxChange(scripted, kChangeRight, 0, 10));
+    EXPECT_EQ(g_events, (std::vector<std::u16string>{u"scripted:onresize"}));
+    c->GetBounds(r);
+    EXPECT_EQ(r, (VxRect{0, 0, 10, 10}));
 }
