@@ -147,6 +147,15 @@ void CallSetPropertyValue(VxScriptClass* cls, VxUnit* unit, const char16_t* name
     int error = engine.CallSetter(entry->payload.prop->setter, unit, value);
     if (error) g_vxCallError = error;
 }
+int32_t GetLinkCount(VxScriptClass*, VxUnit* unit) { return unit->LinkCount(); }
+void* GetLink(VxScriptClass*, VxUnit* unit, int32_t index) {
+    g_vxResultType = kVxInt;
+    if (index < 0 || index >= unit->LinkCount()) {
+        g_vxCallError = -1111;
+        return nullptr;
+    }
+    return VxScriptUnitObject(unit->LinkedUnit(index), &g_vxResultType);
+}
 int32_t GetIsSelected(VxScriptClass*, VxUnit* unit) { return unit->IsSelected(); }
 int32_t CallMoveTo(VxScriptClass*, VxUnit* unit, double x, double y) { return unit->MoveTo(x, y); }
 int32_t CallMoveBy(VxScriptClass*, VxUnit* unit, double x, double y) { return unit->MoveBy(x, y); }
@@ -205,6 +214,8 @@ public:
         RO<double, &U::get_XOrigin>(t, u"XOrigin", u'2');
         RO<double, &U::get_YOrigin>(t, u"YOrigin", u'2');
         RO<int32_t, &U::get_ClassId>(t, u"ClassId", u'1');
+        VxAddScriptProperty(t, u"LinkCount", u'1', VxCallback(&GetLinkCount), nullptr);
+        VxAddScriptProperty(t, u"Links", u'6', VxCallback(&GetLink), nullptr, true);
         VxAddScriptProperty(t, u"Owner", u'6', VxCallback(&GetOwner), nullptr);
         VxAddScriptProperty(t, u"Parent", u'6', VxCallback(&GetParent), nullptr);
         VxAddScriptMethod(t, u"MoveTo", u"622", u'0', VxCallback(&CallMoveTo));

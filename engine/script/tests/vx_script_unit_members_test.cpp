@@ -214,7 +214,16 @@ TEST_F(UnitMembersTest, PathsThroughCombinedElementsInAnyCase) {
 
 TEST_F(UnitMembersTest, OwnerFormAndItsSheets) {
     docHolder_->AddSheet(u"second");
+    auto* partner = new VxShape(docHolder_.get());
+    partner->SetName(u"partner");
+    VxChange insert(sheet_, kChangeInsertUnit);
+    insert.unitArg = partner;
+    docHolder_->NotifyChange(insert);
+    shape_->AddLink(partner, 0);
     RunScriptCases(docHolder_.get(), {
+        {"link count", u"RETURN SHAPE0.LinkCount", 0, u"1"},
+        {"linked unit", u"RETURN SHAPE0.Links[0].Name", 0, u"partner"},
+        {"link index at the count", u"RETURN SHAPE0.Links[SHAPE0.LinkCount]", -1111, nullptr},
         {"owner is the form", u"RETURN VarType(SHAPE0.Owner)", 0, u"2010"},
         {"parent is the sheet", u"RETURN VarType(SHAPE0.Parent) + 0 * Len(SHAPE0.Parent.Name)", 0, u"2009"},
         {"parent of a sheet is 0", u"RETURN SHAPE0.Parent.Parent", 0, u"0"},
