@@ -219,7 +219,9 @@ TEST_F(UnitMembersTest, OwnerFormAndItsSheets) {
     VxChange insert(sheet_, kChangeInsertUnit);
     insert.unitArg = partner;
     docHolder_->NotifyChange(insert);
+    // Links are kept on both sides.
     shape_->AddLink(partner, 0);
+    partner->AddLink(shape_, 0);
     RunScriptCases(docHolder_.get(), {
         {"link count", u"RETURN SHAPE0.LinkCount", 0, u"1"},
         {"linked unit", u"RETURN SHAPE0.Links[0].Name", 0, u"partner"},
