@@ -76,6 +76,17 @@ TEST(ImageCodec, AnimatedGifGivesFirstFrameCountAndDelays) {
   EXPECT_EQ(WorstError(img), 0);
 }
 
+TEST(ImageCodec, InterlacedGifRowsComeBackInOrder) {
+  Bytes plain = ReadData("gradient.gif"), interlaced = ReadData("gradient_interlaced.gif");
+  ASSERT_NE(plain, interlaced);
+  RgbImage a, b;
+  ASSERT_TRUE(DecodeImage(plain.data(), plain.size(), a).ok());
+  ASSERT_TRUE(DecodeImage(interlaced.data(), interlaced.size(), b).ok());
+  EXPECT_EQ(a.height, 11);
+  EXPECT_NE(a.Pixel(0, 0), a.Pixel(0, 10));
+  EXPECT_EQ(a.rgb, b.rgb);
+}
+
 TEST(ImageCodec, EncodersRoundTrip) {
   RgbImage src;
   ASSERT_TRUE(DecodeImage(ReadData("picture.png").data(), ReadData("picture.png").size(), src).ok());
