@@ -75,6 +75,15 @@ TEST(GraphDriver, StrokesAndSkipsLineTypeZero) {
   EXPECT_TRUE(StrokePath(dc, {1, 1, 0x0000FF}, pts, kinds, 2, false));
   EXPECT_EQ(bmp.GetPixel(5, 5), Rgb(255, 0, 0));
   EXPECT_EQ(bmp.GetPixel(5, 4), Rgb(255, 255, 255));
+
+  // Dash-dot at width 3: dashes of 27, 18, 9 and 18 pixels along the line.
+  Bitmap dashed;
+  dashed.Create(100, 10);
+  Device dd(dashed);
+  const PointF line[] = {{0, 5}, {99, 5}};
+  ASSERT_TRUE(StrokePath(dd, {4, 3, 0}, line, kinds, 2, false));
+  for (int x : {2, 25, 47, 52}) EXPECT_EQ(dashed.GetPixel(x, 5), Rgb(0, 0, 0)) << x;
+  for (int x : {29, 43, 56, 70}) EXPECT_EQ(dashed.GetPixel(x, 5), Rgb(255, 255, 255)) << x;
 }
 
 TEST(GraphDriver, ColoursResolveSystemAndGreyPrinting) {
