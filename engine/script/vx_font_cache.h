@@ -1,0 +1,47 @@
+// The process-wide cache of fonts shared by all texts: one entry per font name index,
+// height, style and angle, counted by its users. The drawing layer supplies how a font
+// handle is made and destroyed.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace vx {
+
+struct VxFontCacheEntry {
+    int32_t references = 1;
+    int32_t fontNameIndex = 0;
+    int32_t height = 0;
+    uint8_t style = 0;  // 1 bold, 2 italic, 4 underline, 8 strike-out
+    double angle = 0;
+    void* handle = nullptr;
+};
+
+struct VxFontFactory {
+    void* (*create)(int32_t fontNameIndex, int32_t height, uint8_t style, double angle) = nullptr;
+    void (*destroy)(void* handle) = nullptr;
+};
+
+class VxFontCache {
+public:
+    explicit VxFontCache(VxFontFactory factory) : factory_(factory) {}
+    VxFontCache(const VxFontCache&) = delete;
+    VxFontCache& operator=(const VxFontCache&) = delete;
+    // Every font still cached is destroyed, whatever its count.
+    ~VxFontCache();
+
+    // The entry of the four keys, made with count 1 or reused with count + 1.
+    VxFontCacheEntry* Acquire(int32_t fontNameIndex, int32_t height, uint8_t style, double angle);
+    // One user fewer; the entry and its font go when none is left. Unknown entries are ignored.
+    void Release(VxFontCacheEntry* entry);
+    int Count() const { return static_cast<int>(entries_.size()); }
+
+private:
+    // Destroys the entry's font handle and frees the entry; null is ignored.
+    void DeleteEntry(VxFontCacheEntry* entry);
+
+    VxFontFactory factory_;
+    std::vector<VxFontCacheEntry*> entries_;
+};
+
+}  // namespace vx
