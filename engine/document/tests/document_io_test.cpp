@@ -74,7 +74,9 @@ TEST_F(DocumentIo, SaveAndLoadBothForms) {
         EXPECT_FALSE(original.IsModified()) << c.file;
         EXPECT_EQ(original.FileName(), Path(c.file));
         EXPECT_EQ(bytes.compare(0, 4, std::string("v\0x\0", 4)) == 0, c.binary) << c.file;
-        if (!c.binary) EXPECT_EQ(bytes.rfind("<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<vx ", 0), 0u) << c.file;
+        if (!c.binary) {
+          EXPECT_EQ(bytes.rfind("<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<vx ", 0), 0u) << c.file;
+        }
 
         VxDocument loaded(true);
         ASSERT_EQ(VxLoadDocumentFile(loaded, Path(c.file), true), 0) << c.file;
