@@ -101,6 +101,10 @@ TEST_F(ElementChangesTest, RotatingAnElementTurnsItsChildrenWithIt) {
 }
 
 TEST_F(ElementChangesTest, VisibilityRunsShowAndHideEventsOfNestedElements) {
+    // With ShowInVisible on (the default) hidden units stay drawn in design mode and so
+    // are never hidden from view; the events follow what the view shows.
+    const bool savedShowInVisible = SystemParams().showInVisible;
+    SystemParams().showInVisible = false;
     VxElement* outer = AddElement(u"outer");
     auto* inner = new VxElement(&doc);
     inner->StoreName(u"inner");
@@ -114,6 +118,7 @@ TEST_F(ElementChangesTest, VisibilityRunsShowAndHideEventsOfNestedElements) {
     doc.Undo();
     EXPECT_EQ(g_events, (std::vector<std::u16string>{u"inner:onshow", u"outer:onshow"}));
     EXPECT_TRUE(outer->IsVisible());
+    SystemParams().showInVisible = savedShowInVisible;
 }
 
 TEST_F(ElementChangesTest, MoveEventDoesNotReenter) {
