@@ -3,6 +3,7 @@
 #include "engine/model/vx_element.h"
 
 #include <algorithm>
+#include <map>
 #include <memory>
 
 #include "engine/control/vx_errors.h"
@@ -14,7 +15,8 @@
 
 namespace vx {
 
-VxElement::VxElement(VxDocument* document, bool isSheet) : VxUnit(document), units_(document, 10) {
+VxElement::VxElement(VxDocument* document, bool isSheet)
+    : VxUnit(document), units_(document, 10), selection_(document, this) {
     if (isSheet) {
         state_ |= kStateSheet;
         SetType(u"sheet");
@@ -48,8 +50,8 @@ bool VxElement::AppendUnit(VxUnit* unit) {
 void VxElement::ForgetChild(VxUnit* unit) {
     int i = unitsByName_.IndexOf(unit);
     if (i >= 0) unitsByName_.Extract(i);
-    auto s = std::find(selection_.begin(), selection_.end(), unit);
-    if (s != selection_.end()) selection_.erase(s);
+    selection_.ForgetMember(unit);
+    if (groups_) groups_->ForgetUnit(unit);
     i = units_.IndexOf(unit);
     if (i >= 0) units_.Extract(i);
     unit->SetParent(nullptr);
@@ -142,36 +144,99 @@ int VxElement::Assign(const VxUnit& source) {
 void VxElement::Clear() {
     if (!(document_ && document_->IsDesign() && IsSheet())) RunUnitEvent(this, u"ondestroy");
     FreeScriptTables();
+    ClearSelection();
+    groups_.reset();
     ClearLinks();
     DeleteChildren();
 }
 
 // --- selection -------------------------------------------------------------------------
 
-bool VxElement::IsInSelection(const VxUnit* unit) const {
-    return std::find(selection_.begin(), selection_.end(), unit) != selection_.end();
-}
+bool VxElement::IsInSelection(const VxUnit* unit) const { return selection_.IndexOfUnit(unit) >= 0; }
 
 void VxElement::Select(VxUnit* unit) {
     if (unit == nullptr || unit->Parent() != this || IsInSelection(unit)) return;
-    selection_.push_back(unit);
-    unit->SetSelected(true);
+    selection_.Add(unit);
     SelectionChanged();
 }
 
 void VxElement::Deselect(VxUnit* unit) {
-    auto it = std::find(selection_.begin(), selection_.end(), unit);
-    if (it == selection_.end()) return;
-    selection_.erase(it);
-    unit->SetSelected(false);
+    const int i = selection_.IndexOfUnit(unit);
+    if (i < 0) return;
+    selection_.RemoveAt(i);
     SelectionChanged();
 }
 
 void VxElement::ClearSelection() {
+    const bool had = selection_.GetUnitCount() > 0;
+    selection_.Clear();
+    if (had) SelectionChanged();
+}
+
+// --- named groups ------------------------------------------------------------------------
+
+VxGroupList& VxElement::Groups() {
+    if (!groups_) groups_ = std::make_unique<VxGroupList>(document_, this);
+    return *groups_;
+}
+
+int VxElement::AddGroup(const std::vector<VxUnit*>& units) {
     std::vector<VxUnit*> members;
-    members.swap(selection_);
-    for (VxUnit* u : members) u->SetSelected(false);
-    if (!members.empty()) SelectionChanged();
+    for (VxUnit* u : units)
+        if (u != nullptr && u->Parent() == this) members.push_back(u);
+    return Groups().AddGroup(members);
+}
+
+VxGroup* VxElement::GroupByName(std::u16string_view name) const {
+    return groups_ ? groups_->GroupByName(name) : nullptr;
+}
+
+int VxElement::DeleteGroup(VxGroup* group) {
+    if (group == &selection_) {
+        // The selected units go; the selection group itself belongs to the sheet.
+        const std::vector<VxUnit*> members = selection_.Members();
+        int rc = 0;
+        if (document_) document_->NotifyChange(VxChange(nullptr, kChangeGroupBegin));
+        for (VxUnit* u : members) {
+            if (u->Parent() != this) continue;
+            if (!IsSheet() || (rc = static_cast<VxSheet*>(this)->DeleteUnit(u)) != 0) {
+                rc = kErrUnitBusy;
+                break;
+            }
+        }
+        if (document_) document_->NotifyChange(VxChange(nullptr, kChangeGroupEnd));
+        MarkModified();
+        return rc;
+    }
+    if (!groups_) {
+        MarkModified();
+        return kErrNoUnitInGroup;
+    }
+    return groups_->DeleteGroup(group);
+}
+
+void VxElement::LoadGroups() {
+    if (propertyStore_ == nullptr) return;
+    const int at = propertyStore_->Find(u"groups");
+    if (at < 0) return;
+    const std::u16string names = propertyStore_->At(at)->Text();
+    propertyStore_->Delete(at);
+    // The stored value of each listed group, taken out of the store.
+    std::map<std::u16string, std::u16string> values;
+    size_t start = 0;
+    for (size_t p = 0; p <= names.size(); ++p) {
+        if (p < names.size() && names[p] != u',') continue;
+        std::u16string name = names.substr(start, p - start);
+        start = p + 1;
+        if (int i = name.empty() ? -1 : propertyStore_->Find(name.c_str()); i >= 0) {
+            values[name] = propertyStore_->At(i)->Text();
+            propertyStore_->Delete(i);
+        }
+    }
+    Groups().Load(names, [&values](std::u16string_view name) -> const std::u16string* {
+        auto it = values.find(std::u16string(name));
+        return it == values.end() ? nullptr : &it->second;
+    });
 }
 
 void VxElement::SelectionChanged() {
@@ -463,11 +528,9 @@ int VxSheet::DeleteUnit(VxUnit* unit) {
     return 0;
 }
 
+// No foot name asks for unlinking (-2).
 static int FindFoot(const VxUnit* unit, const char16_t* name) {
-    if (name == nullptr) return -2;
-    for (int f = 0; f < unit->LinkFootCount(); ++f)
-        if (EqualNoCase(unit->LinkFootName(f), name)) return f;
-    return -1;
+    return name == nullptr ? -2 : unit->FindLinkFoot(name);
 }
 
 int VxSheet::SetLink(VxUnit* a, VxUnit* b, const char16_t* footA, const char16_t* footB) {

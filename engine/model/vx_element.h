@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/model/vx_group.h"
 #include "engine/model/vx_list.h"
 #include "engine/model/vx_unit.h"
 
@@ -52,7 +53,21 @@ public:
     void Select(VxUnit* unit);
     void Deselect(VxUnit* unit);
     void ClearSelection();
-    const std::vector<VxUnit*>& Selection() const { return selection_; }
+    const std::vector<VxUnit*>& Selection() const { return selection_.Members(); }
+    // The selection group: its members are the selected children, flags kept in step.
+    VxSelectionGroup* SelectionGroup() { return &selection_; }
+
+    // Named groups of this element's children.
+    // A new group of the units named "group" and the smallest free number; its index.
+    int AddGroup(const std::vector<VxUnit*>& units);
+    VxGroup* GroupByName(std::u16string_view name) const;
+    int GetGroupCount() const { return groups_ ? groups_->Count() : 0; }
+    VxGroup* GroupAt(int index) const { return groups_ ? groups_->At(index) : nullptr; }
+    // Deletes the group's units from the sheet as one compound change, then the group
+    // (the selection group stays, empty). -1138 for a group of another element; -1133 at
+    // the first unit that is busy or protected against deletion (those removed before
+    // stay removed and the group stays).
+    int DeleteGroup(VxGroup* group);
 
     void FireOnShow();
     void FireOnHide();
@@ -66,6 +81,10 @@ public:
     int ReadXmlChild(const VxXmlNode& node) override;
     void WriteBinaryChildren(VxStringBuffer& buffer) const override;
     void WriteXmlChildren(VxXmlNode& node) const override;
+    // The unit's attributes, then "groups" with the group names and one attribute per
+    // group with its member names.
+    void WriteXmlAttributes(VxXmlNode& node) const override;
+    void WriteBinaryAttributes(VxStringBuffer& buffer) const override;
     void Loaded() override;
     int32_t ClassId() const override;
     const char16_t* ClassName() const override;
@@ -102,6 +121,9 @@ protected:
     // always for a sheet), otherwise they are scaled from the snapshot to the new bounds.
     void ResizeChildren();
     void MakeSnapshot();
+    // Rebuilds the groups from the stored "groups" value and the values it names.
+    void LoadGroups();
+    VxGroupList& Groups();
     // False when the snapshot no longer matches the children (count or classes).
     bool ScaleFromSnapshot();
 
@@ -122,7 +144,8 @@ protected:
     std::unique_ptr<VxElement> snapshot_;
     bool hasTimers_ = false;
     VxUnitList units_;
-    std::vector<VxUnit*> selection_;
+    VxSelectionGroup selection_;
+    std::unique_ptr<VxGroupList> groups_;
 };
 
 class VxSheet : public VxElement {

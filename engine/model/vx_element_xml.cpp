@@ -47,20 +47,35 @@ VxUnit* CreateChildFor(std::u16string_view name, VxDocument* document, bool from
 }
 
 // Old documents declared groups as child nodes: one attribute "name" with a value, and
-// the member names, children read before, as the node's text.
-int CheckGroupNode(const VxElement& element, const VxXmlNode& node) {
+// the member names, children read before, as the node's text. The members found; an
+// error for a malformed node or a name that is no child.
+int ReadGroupNode(const VxElement& element, const VxXmlNode& node, std::vector<VxUnit*>& units) {
     if (node.AttributeCount() != 1) return kErrGroupDeclare;
     const VxXmlNode* name = node.Attribute(0);
     if (!EqualNoCase(name->Name(), u"name") || name->Text() == nullptr || name->Text()->empty())
         return kErrGroupDeclare;
     std::u16string_view members = node.Text() ? std::u16string_view(*node.Text()) : std::u16string_view();
+    if (members.empty()) return 0;
     size_t start = 0;
     for (size_t p = 0; p <= members.size(); ++p) {
         if (p < members.size() && members[p] != u',') continue;
-        if (element.UnitByName(members.substr(start, p - start)) == nullptr) return kErrUnitName;
+        VxUnit* unit = element.UnitByName(members.substr(start, p - start));
+        if (unit == nullptr) return kErrUnitName;
+        units.push_back(unit);
         start = p + 1;
     }
     return 0;
+}
+
+// A named string field of the binary form: the tag, the name, the value.
+constexpr uint16_t kTagNamedField = 255;
+
+void AppendField(VxStringBuffer& buffer, std::u16string_view name, std::u16string_view value) {
+    buffer.AppendWord(kTagNamedField);
+    for (std::u16string_view text : {name, value}) {
+        buffer.AppendInt(static_cast<int32_t>(text.size()));
+        buffer.Append(text);
+    }
 }
 
 }  // namespace
@@ -82,7 +97,12 @@ int VxElement::ReadXmlChild(const VxXmlNode& node) {
     if (EqualNoCase(name, u"programe")) return VxUnit::ReadXmlChild(node);
     int32_t version = document_ ? document_->Version() : kVxEngineVersion;
     // Groups are rebuilt from the element's attributes; old group nodes are only checked.
-    if (EqualNoCase(name, u"group") && version < 723) return CheckGroupNode(*this, node);
+    if (EqualNoCase(name, u"group") && version < 723) {
+        std::vector<VxUnit*> units;
+        if (int rc = ReadGroupNode(*this, node, units); rc != 0) return rc;
+        Groups().AddNamedGroup(*node.Attribute(0)->Text(), units);
+        return 0;
+    }
     VxUnit* child = CreateChildFor(name, document_, true);
     child->SetParent(this);
     return AdoptLoadedChild(child, child->LoadFromXml(node));
@@ -121,6 +141,22 @@ void VxElement::WriteXmlChildren(VxXmlNode& node) const {
     VxUnit::WriteXmlChildren(node);
 }
 
+void VxElement::WriteXmlAttributes(VxXmlNode& node) const {
+    VxUnit::WriteXmlAttributes(node);
+    if (GetGroupCount() == 0) return;
+    node.AddStringAttr(u"groups", groups_->NamesText());
+    for (int i = 0; i < groups_->Count(); ++i)
+        node.AddStringAttr(groups_->At(i)->Name(), VxGroupList::MembersText(*groups_->At(i)));
+}
+
+void VxElement::WriteBinaryAttributes(VxStringBuffer& buffer) const {
+    VxUnit::WriteBinaryAttributes(buffer);
+    if (GetGroupCount() == 0) return;
+    AppendField(buffer, u"groups", groups_->NamesText());
+    for (int i = 0; i < groups_->Count(); ++i)
+        AppendField(buffer, groups_->At(i)->Name(), VxGroupList::MembersText(*groups_->At(i)));
+}
+
 void VxElement::ResolveSavedLinks() {
     for (int i = 0; i < units_.Count(); ++i) {
         VxUnit* child = units_.At(i);
@@ -141,10 +177,7 @@ void VxElement::ResolveSavedLinks() {
         for (size_t k = 0; k + 1 < items.size(); k += 2) {
             VxUnit* partner = UnitByName(items[k]);
             if (partner == nullptr || partner == child || child->IndexOfLink(partner) >= 0) continue;
-            int foot = -1;
-            for (int f = 0; f < child->LinkFootCount(); ++f)
-                if (EqualNoCase(child->LinkFootName(f), items[k + 1])) foot = f;
-            child->AddLink(partner, foot);
+            child->AddLink(partner, child->FindLinkFoot(items[k + 1]));
             child->NotifyLinkChanged();
         }
     }
@@ -154,6 +187,7 @@ void VxElement::Loaded() {
     bool events = !(IsSheet() && document_ && document_->IsDesign());
     if (events) RunUnitEvent(this, u"initialize");
     VxUnit::Loaded();
+    LoadGroups();
     ResolveSavedLinks();
     if (events) RunUnitEvent(this, u"oncreate");
 }

@@ -41,7 +41,16 @@ VxGroup::VxGroup(VxDocument* document, VxElement* sheet, VxGroupList* owner) : V
     members_.reserve(32);
 }
 
-VxGroup::~VxGroup() { members_.clear(); }
+VxGroup::~VxGroup() {
+    members_.clear();
+    // A group is no child of its sheet: the unit base must not ask the sheet to forget it.
+    parent_ = nullptr;
+}
+
+void VxGroup::ForgetMember(const VxUnit* unit) {
+    members_.erase(std::remove(members_.begin(), members_.end(), unit), members_.end());
+    if (members_.empty()) state_ &= static_cast<uint8_t>(~kStateSelected);
+}
 
 int32_t VxGroup::ScriptClassId() const { return kVxClassGroup; }
 
@@ -261,8 +270,16 @@ int VxGroupList::DeleteGroup(VxGroup* group) {
 }
 
 void VxGroupList::ForgetUnit(const VxUnit* unit) {
-    for (const auto& g : groups_)
-        for (int i = g->IndexOfUnit(unit); i >= 0; i = g->IndexOfUnit(unit)) g->RemoveAt(i);
+    for (const auto& g : groups_) g->ForgetMember(unit);
+}
+
+VxGroup* VxGroupList::AddNamedGroup(std::u16string_view name, const std::vector<VxUnit*>& units) {
+    if (name.empty() || GroupByName(name) != nullptr) return nullptr;
+    auto group = std::make_unique<VxGroup>(document_, sheet_, this);
+    group->StoreName(name);
+    for (VxUnit* u : units) group->Add(u);
+    groups_.push_back(std::move(group));
+    return groups_.back().get();
 }
 
 std::u16string VxGroupList::NamesText() const {
@@ -289,8 +306,7 @@ void VxGroupList::Load(std::u16string_view names,
     for (std::u16string_view name : SplitCommas(names)) {
         const std::u16string* value = valueOf(name);
         if (value == nullptr || name.empty()) continue;
-        auto group = std::make_unique<VxGroup>(document_, sheet_, this);
-        group->StoreName(name);
+        std::vector<VxUnit*> units;
         bool complete = true;
         if (!value->empty()) {
             for (std::u16string_view member : SplitCommas(*value)) {
@@ -299,10 +315,10 @@ void VxGroupList::Load(std::u16string_view names,
                     complete = false;
                     break;
                 }
-                group->Add(unit);
+                units.push_back(unit);
             }
         }
-        if (complete && GroupByName(name) == nullptr) groups_.push_back(std::move(group));
+        if (complete) AddNamedGroup(name, units);
     }
 }
 

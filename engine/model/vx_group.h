@@ -32,6 +32,9 @@ public:
     // -1111 and null outside the members.
     int GetUnitAt(int index, VxUnit*& unit) const;
     int IndexOfUnit(const VxUnit* unit) const;
+    // Drops a unit that leaves the sheet (or is destroyed) without touching its flags; a
+    // group left empty clears its own selected flag.
+    void ForgetMember(const VxUnit* unit);
     // Mode 0: by left edge, then upper edge; mode 1: upper edge, then left edge. The upper
     // edge is the bottom, descending, when the document's y axis points up. Other modes do
     // nothing.
@@ -86,6 +89,10 @@ public:
     int DeleteGroup(VxGroup* group);
     // A unit leaving the sheet leaves every group.
     void ForgetUnit(const VxUnit* unit);
+    // A group of that name holding the units, appended; null when the name is empty or
+    // taken (nothing is added then).
+    VxGroup* AddNamedGroup(std::u16string_view name, const std::vector<VxUnit*>& units);
+    void Clear() { groups_.clear(); }
 
     // Files: "groups" holds the group names joined by ","; each group then has a value
     // of its member names joined by ",".

@@ -191,6 +191,23 @@ std::u16string VxLine::LinkFootName(int foot) const {
     }
 }
 
+VxPoint VxLine::NearestPathPoint(VxPoint target) const {
+    std::vector<VxPoint> client = points_;
+    LocalToClient(client.data(), PointCount());
+    VxPoint best = client.front();
+    double bestDistance = std::hypot(best.x - target.x, best.y - target.y);
+    ForEachOutlineSegment(client.data(), kinds_.data(), PointCount(), [&](double x1, double y1, double x2, double y2) {
+        const double dx = x2 - x1, dy = y2 - y1, length2 = dx * dx + dy * dy;
+        double t = length2 > 0 ? ((target.x - x1) * dx + (target.y - y1) * dy) / length2 : 0;
+        t = std::clamp(t, 0.0, 1.0);
+        const VxPoint p{x1 + t * dx, y1 + t * dy};
+        const double d = std::hypot(p.x - target.x, p.y - target.y);
+        if (d < bestDistance) best = p, bestDistance = d;
+        return false;
+    });
+    return best;
+}
+
 // --- change handling ---------------------------------------------------------------------
 
 void VxLine::ReversePointsRaw() {

@@ -114,6 +114,9 @@ public:
     bool GetLinkFootPoint(int foot, VxPoint& point) override;
     void MoveLinkFootTo(int foot, VxPoint point) override;
     std::u16string LinkFootName(int foot) const override;
+    // The point of the drawn path (bezier segments flattened) nearest to a client point,
+    // in client coordinates.
+    VxPoint NearestPathPoint(VxPoint clientPoint) const;
 
 private:
     bool EndsLink() const { return linkMode_ == 1 || linkMode_ == 3; }

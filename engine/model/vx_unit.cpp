@@ -58,8 +58,10 @@ bool VxUnit::SetName(std::u16string_view name) {
     return true;
 }
 
+VxUnit* VxUnit::Container() const { return parent_ != nullptr ? parent_ : labelOwner_; }
+
 bool VxUnit::IsInside(const VxUnit* container) const {
-    for (const VxUnit* u = this; u != nullptr; u = u->parent_)
+    for (const VxUnit* u = this; u != nullptr; u = u->Container())
         if (u == container) return true;
     return false;
 }
@@ -157,9 +159,11 @@ void VxUnit::NotifyLinkChanged() {
 }
 
 VxElement* VxUnit::GetSheet() const {
-    const VxUnit* u = parent_;
+    const VxUnit* u = Container();
     if (u == nullptr) return nullptr;
-    while (u->parent_ != nullptr) u = u->parent_;
+    while (u->Container() != nullptr) u = u->Container();
+    // A label of a unit that lies in no element has no sheet.
+    if (u->ClassId() != kClassElement) return nullptr;
     return const_cast<VxElement*>(static_cast<const VxElement*>(u));
 }
 
@@ -251,7 +255,7 @@ void VxUnit::RotatePoint(VxPoint& p, bool inverse) const {
 }
 
 void VxUnit::LocalToSheet(VxPoint& point) const {
-    for (const VxUnit* u = this; u != nullptr; u = u->parent_) u->RotatePoint(point, false);
+    for (const VxUnit* u = this; u != nullptr; u = u->Container()) u->RotatePoint(point, false);
 }
 
 void VxUnit::LocalToSheetN(VxPoint* points, int n) const {
@@ -261,13 +265,13 @@ void VxUnit::LocalToSheetN(VxPoint* points, int n) const {
 void VxUnit::SheetToLocal(VxPoint& point) const {
     const VxUnit* chain[64];
     int depth = 0;
-    for (const VxUnit* u = this; u != nullptr && depth < 64; u = u->parent_) chain[depth++] = u;
+    for (const VxUnit* u = this; u != nullptr && depth < 64; u = u->Container()) chain[depth++] = u;
     for (int i = depth - 1; i >= 0; --i) chain[i]->RotatePoint(point, true);
 }
 
 static const VxUnit* FixedSizeUnit(const VxUnit* from) {
-    for (const VxUnit* u = from; u != nullptr; u = u->Parent())
-        if ((u->GetProtect() & kProtectFixedSize) != 0 && u->Parent() != nullptr) return u;
+    for (const VxUnit* u = from; u != nullptr; u = u->Container())
+        if ((u->GetProtect() & kProtectFixedSize) != 0 && u->Container() != nullptr) return u;
     return nullptr;
 }
 
@@ -333,7 +337,7 @@ void VxUnit::ClientToLocal(VxPoint* points, int n) const {
 }
 
 static bool FixedBelowSheet(const VxUnit* unit) {
-    for (const VxUnit* u = unit; u != nullptr && u->Parent() != nullptr; u = u->Parent())
+    for (const VxUnit* u = unit; u != nullptr && u->Container() != nullptr; u = u->Container())
         if ((u->GetProtect() & kProtectFixedSize) != 0) return true;
     return false;
 }

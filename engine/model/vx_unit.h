@@ -209,6 +209,12 @@ public:
     VxElement* Parent() const { return parent_; }
     // Set by the element that takes the unit in or lets it go.
     void SetParent(VxElement* parent) { parent_ = parent; }
+    // A label text belongs to the filled unit that shows it rather than to an element:
+    // the owner's rotation applies to it and its sheet is the owner's.
+    VxUnit* LabelOwner() const { return labelOwner_; }
+    void SetLabelOwner(VxUnit* owner) { labelOwner_ = owner; }
+    // The unit this one lies in: the parent element, else the label's owner.
+    VxUnit* Container() const;
     const std::u16string& Name() const { return name_; }
     const std::u16string& Type() const { return type_; }
     void SetType(std::u16string_view type);
@@ -265,6 +271,12 @@ public:
     void AddLink(VxUnit* partner, int foot);
     void RemoveLinkAt(int index);
     void ClearLinks();
+    // Removes every link on both sides without change records (same as ClearLinks).
+    void UnlinkAll() { ClearLinks(); }
+    // The first foot whose name equals the name without regard to case, or -1.
+    int FindLinkFoot(std::u16string_view name) const;
+    // Whether the edit tools may drag the unit away from the units it is linked to.
+    bool CanMoveWithLinks() const;
 
     // Files (unit attributes in XML and binary form).
     void WriteXml(VxXmlNode& node) const;
@@ -299,6 +311,7 @@ protected:
     double sin_ = 0.0;
     VxDocument* document_;
     VxElement* parent_ = nullptr;
+    VxUnit* labelOwner_ = nullptr;
     std::u16string name_;
     std::u16string type_;
     std::vector<VxUnit*> links_;

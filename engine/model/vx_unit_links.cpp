@@ -2,6 +2,7 @@
 // foot at the centre, and change 51 that links and unlinks.
 #include "engine/document/vx_document.h"
 #include "engine/model/vx_element.h"
+#include "engine/model/vx_line.h"
 #include "engine/model/vx_unit.h"
 
 namespace vx {
@@ -50,6 +51,9 @@ void VxUnit::ClearLinks() {
 bool VxUnit::ApplyLinkChange(VxChange& c) {
     VxUnit* partner = c.unitArg;
     if (partner == nullptr || partner == this) return false;
+    // Links join units of one sheet: a partner of another document or one that was taken
+    // off the sheet (a deleted unit kept for undo) is refused.
+    if (c.intArg > -2 && (partner->Document() != document_ || partner->GetSheet() != GetSheet())) return false;
     int oldFoot = -2;
     int i = IndexOfLink(partner);
     if (i >= 0) {
@@ -86,6 +90,27 @@ void VxUnit::MoveLinkFootTo(int foot, VxPoint point) {
     Notify(VxChange(this, kChangeOffset, 0, point.x - from.x, point.y - from.y));
 }
 
+int VxUnit::FindLinkFoot(std::u16string_view name) const {
+    for (int f = 0; f < LinkFootCount(); ++f)
+        if (EqualNoCase(LinkFootName(f), name)) return f;
+    return -1;
+}
+
+bool VxUnit::CanMoveWithLinks() const {
+    for (int i = 0; i < LinkCount(); ++i) {
+        const VxUnit* partner = links_[static_cast<size_t>(i)];
+        const int back = partner->IndexOfLink(this);
+        if (back < 0 || partner->LinkFoot(back) < 0) return false;
+        const int f = linkFeet_[static_cast<size_t>(i)];
+        if (f < 0) {
+            if (ClassId() != kClassLine) return false;
+            continue;
+        }
+        if (IsLinkFootFree(f) || partner->IsLinkFootFixed(partner->LinkFoot(back))) return false;
+    }
+    return true;
+}
+
 std::u16string VxUnit::LinkFootName(int foot) const {
     return foot == LinkFootCount() - 1 ? std::u16string(u"center") : std::u16string();
 }
@@ -103,7 +128,17 @@ void VxUnit::RefreshLinks() {
         if (j < 0) continue;
         int g = p->LinkFoot(j);
         int f = feet[i];
-        if (g < 0 || f < 0) continue;
+        if (g < 0) continue;
+        if (f < 0) {
+            // A link held by the line itself rather than one of its feet: the partner's
+            // foot goes to the nearest point of the line.
+            if (ClassId() != kClassLine) continue;
+            VxPoint target;
+            p->GetLinkFootPoint(g, target);
+            p->MoveLinkFootTo(g, static_cast<VxLine*>(this)->NearestPathPoint(target));
+            p->Refresh();
+            continue;
+        }
         if (IsLinkFootFixed(f) || p->IsLinkFootFree(g)) {
             VxPoint target;
             GetLinkFootPoint(f, target);

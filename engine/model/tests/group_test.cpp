@@ -6,7 +6,10 @@
 
 #include "engine/control/vx_errors.h"
 #include "engine/model/tests/unit_fixture.h"
+#include "engine/model/vx_binary_cursor.h"
 #include "engine/model/vx_group.h"
+#include "engine/model/vx_string_buffer.h"
+#include "engine/model/vx_xml.h"
 
 namespace vx {
 namespace {
@@ -136,6 +139,90 @@ TEST_F(GroupTest, GroupsInFiles) {
     EXPECT_EQ(groups.NamesText(), u"g1,empty");
     EXPECT_EQ(VxGroupList::MembersText(*groups.At(0)), u"a,b");
     EXPECT_EQ(groups.At(1)->GetUnitCount(), 0);
+}
+
+TEST_F(GroupTest, SheetGroupsAndSelectionForgetRemovedUnits) {
+    VxUnit* a = Box(u"a", 0, 0, 1, 1);
+    VxUnit* b = Box(u"b", 0, 0, 1, 1);
+    EXPECT_EQ(sheet->AddGroup({a, b}), 0);
+    EXPECT_EQ(sheet->AddGroup({b}), 1);
+    sheet->Select(b);
+    EXPECT_TRUE(sheet->SelectionGroup()->IsSelected());
+    ASSERT_EQ(sheet->DeleteUnit(b), 0);
+    EXPECT_EQ(sheet->GroupByName(u"GROUP1")->Members(), std::vector<VxUnit*>{a});
+    EXPECT_EQ(sheet->GroupByName(u"group2")->GetUnitCount(), 0);
+    EXPECT_TRUE(sheet->Selection().empty());
+    EXPECT_FALSE(sheet->SelectionGroup()->IsSelected()) << "an empty selection is not selected";
+}
+
+TEST_F(GroupTest, DeletingTheSelectionDeletesTheSelectedUnits) {
+    VxUnit* a = Box(u"a", 0, 0, 1, 1);
+    VxUnit* keep = Box(u"keep", 0, 0, 1, 1);
+    VxUnit* c = Box(u"c", 0, 0, 1, 1);
+    keep->put_Protect(kProtectNoDelete);
+    sheet->Select(a);
+    sheet->Select(keep);
+    sheet->Select(c);
+    EXPECT_EQ(sheet->DeleteGroup(sheet->SelectionGroup()), kErrUnitBusy);
+    EXPECT_EQ(sheet->IndexOfUnit(a), -1);
+    EXPECT_GE(sheet->IndexOfUnit(keep), 0);
+    EXPECT_GE(sheet->IndexOfUnit(c), 0) << "deleting stops at the protected unit";
+    doc.Undo();
+    EXPECT_GE(sheet->IndexOfUnit(a), 0);
+    VxGroup foreign(&doc, sheet);
+    EXPECT_EQ(sheet->DeleteGroup(&foreign), kErrNoUnitInGroup);
+}
+
+TEST_F(GroupTest, SheetGroupsTravelInBothFileForms) {
+    VxUnit* a = Box(u"a", 0, 0, 1, 1);
+    VxUnit* b = Box(u"b", 0, 0, 1, 1);
+    sheet->AddGroup({b, a});
+    sheet->AddGroup({});
+    VxXmlNode node(u"sheet");
+    sheet->WriteXml(node);
+    VxStringBuffer buffer;
+    sheet->WriteBinary(buffer);
+
+    VxDocument other(true);
+    VxSheet* fromXml = other.AddSheet(u"x");
+    ASSERT_EQ(fromXml->LoadFromXml(node), 0);
+    VxSheet* fromBinary = other.AddSheet(u"y");
+    VxBinaryCursor cursor(buffer.Text());
+    ASSERT_EQ(fromBinary->ReadBinary(cursor), 0);
+    for (VxSheet* s : {fromXml, fromBinary}) {
+        ASSERT_EQ(s->GetGroupCount(), 2);
+        EXPECT_EQ(VxGroupList::MembersText(*s->GroupByName(u"group1")), u"b,a");
+        EXPECT_EQ(s->GroupAt(1)->GetUnitCount(), 0);
+        EXPECT_TRUE(s->PropertyStore() == nullptr || s->PropertyStore()->Find(u"groups") < 0)
+            << "the group values are taken out of the stored values";
+    }
+}
+
+TEST_F(GroupTest, GroupNodesOfOldDocuments) {
+    struct Case {
+        const char* name;
+        const char16_t* attribute;
+        const char16_t* members;
+        int rc;
+    };
+    const Case cases[] = {
+        {"members read before", u"name", u"a,b", 0},
+        {"a name that is no child", u"name", u"a,zz", kErrUnitName},
+        {"no name attribute", u"title", u"a", kErrGroupDeclare},
+    };
+    for (const Case& c : cases) {
+        VxDocument old(true);
+        old.SetVersion(722);
+        VxXmlNode node(u"sheet");
+        node.AddChild(u"rect")->AddStringAttr(u"name", u"a");
+        node.AddChild(u"rect")->AddStringAttr(u"name", u"b");
+        node.AddChild(u"group", c.members)->AddStringAttr(c.attribute, u"g");
+        VxSheet* s = old.AddSheet(u"s");
+        EXPECT_EQ(s->LoadFromXml(node), c.rc) << c.name;
+        if (c.rc == 0) {
+            EXPECT_EQ(VxGroupList::MembersText(*s->GroupByName(u"g")), u"a,b") << c.name;
+        }
+    }
 }
 
 }  // namespace

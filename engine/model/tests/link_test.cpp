@@ -64,5 +64,66 @@ TEST_F(LinkTest, FootNamesAndRefusedLinks) {
     EXPECT_EQ(a->LinkCount(), 0);
 }
 
+TEST_F(LinkTest, WhoMayBeDraggedAwayAndFeetByName) {
+    auto* shape = VxCreateUnit(doc, sheet, u"rect", 0, 0, 20, 20);
+    auto* line = static_cast<VxLine*>(VxCreateUnit(doc, sheet, u"line", 10, 10, 100, 0));
+    line->SetLinkMode(1);
+    EXPECT_EQ(line->FindLinkFoot(u"P1"), 1);
+    EXPECT_EQ(line->FindLinkFoot(u"Center"), 2);
+    EXPECT_EQ(line->FindLinkFoot(u"nose"), -1);
+    EXPECT_TRUE(shape->CanMoveWithLinks()) << "no links";
+    ASSERT_EQ(sheet->SetLink(line, shape, u"p0", u"center"), 0);
+    EXPECT_TRUE(shape->CanMoveWithLinks()) << "the shape's centre pulls the free line end";
+    EXPECT_FALSE(line->CanMoveWithLinks()) << "the line's free end stays with the shape";
+}
+
+TEST_F(LinkTest, LinksToDeletedOrForeignUnitsAreRefused) {
+    auto* a = VxCreateUnit(doc, sheet, u"rect", 0, 0, 20, 20);
+    auto* b = VxCreateUnit(doc, sheet, u"rect", 50, 0, 70, 20);
+    ASSERT_EQ(sheet->SetLink(a, b, u"center", u"center"), 0);
+    ASSERT_EQ(sheet->DeleteUnit(b), 0);
+    EXPECT_EQ(a->LinkCount(), 0) << "the partner left the sheet";
+
+    struct Case {
+        const char* name;
+        VxUnit* partner;
+    };
+    VxShape foreign(nullptr);
+    VxSheet* other = doc.AddSheet(u"other");
+    auto* elsewhere = new VxShape(&doc);
+    other->AppendUnit(elsewhere);
+    const Case cases[] = {{"itself", a}, {"deleted unit kept for undo", b}, {"unit of no document", &foreign},
+                          {"unit of another sheet", elsewhere}};
+    for (const Case& c : cases) {
+        VxChange link(a, kChangeLink, 0);
+        link.unitArg = c.partner;
+        EXPECT_FALSE(doc.NotifyChange(link)) << c.name;
+        EXPECT_EQ(a->LinkCount(), 0) << c.name;
+    }
+    doc.Undo();
+    EXPECT_EQ(a->LinkCount(), 1) << "undoing the delete links the partner again";
+    EXPECT_EQ(a->LinkedUnit(0), b);
+}
+
+TEST_F(LinkTest, ARefreshCycleEnds) {
+    auto* a = VxCreateUnit(doc, sheet, u"rect", 0, 0, 20, 20);
+    auto* b = VxCreateUnit(doc, sheet, u"rect", 50, 0, 20, 20);
+    ASSERT_EQ(sheet->SetLink(a, b, u"center", u"center"), 0);
+    EXPECT_EQ(b->Left(), 0) << "both centres are fixed: the partner is pulled onto the centre";
+    a->MoveBy(30, 5);
+    EXPECT_EQ(b->Left(), 30);
+    EXPECT_EQ(b->Top(), 5);
+    EXPECT_EQ(a->Left(), 30);
+}
+
+TEST_F(LinkTest, ALinkWithoutFootPullsThePartnerOntoTheLine) {
+    auto* line = static_cast<VxLine*>(VxCreateUnit(doc, sheet, u"line", 0, 50, 100, 0));
+    auto* shape = VxCreateUnit(doc, sheet, u"rect", 40, 0, 20, 20);
+    ASSERT_EQ(sheet->SetLink(line, shape, u"no such foot", u"center"), 0);
+    EXPECT_EQ(line->LinkFoot(0), -1);
+    EXPECT_EQ(shape->Left(), 40);
+    EXPECT_EQ(shape->Top(), 40) << "the shape's centre moved to the nearest point of the line";
+}
+
 }  // namespace
 }  // namespace vx
