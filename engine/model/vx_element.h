@@ -106,6 +106,10 @@ public:
     int put_Visible(int value) override;
     int Refresh() override;
     int HitTest(VxIntPoint point) override;
+    // The children shown at the current zoom, in z-order; their shadows with this
+    // element's shadow settings.
+    void PaintContent(VxGraphics& dc) override;
+    void PaintShadow(VxUnit* owner, VxGraphics& dc) override;
 
 protected:
     void SelectionChanged();

@@ -90,6 +90,14 @@ public:
     void OffsetBy(double dx, double dy) override;
     bool ApplyChange(VxChange& change) override;
     VxRect GetClientBounds() override;
+    // Paints the label children (subclasses paint themselves first, then call this).
+    void PaintContent(VxGraphics& dc) override;
+    // The base answer; over the body, a label that takes the caret answers instead.
+    int GetHandleCursor(int flags, VxIntPoint point, int& tool, int& hit) override;
+    // Paints the unit as the owner's shadow: the figure's points and the bounds moved by
+    // the owner's shadow offset, back and line colour the shadow colour, solid when the
+    // unit is filled; everything is restored afterwards and nothing is recorded.
+    void PaintShadowFigure(VxUnit* owner, VxGraphics& dc, std::vector<VxPoint>& figure);
     // Moves as one compound change with the feet of linked partners that follow.
     int MoveTo(double x, double y) override;
     int MoveBy(double dx, double dy) override;

@@ -1,10 +1,18 @@
 #include "engine/model/vx_graph_driver.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
 
+#include "engine/document/vx_document.h"
+#include "engine/model/vx_element.h"
+#include "engine/model/vx_fill.h"
 #include "engine/model/vx_geometry.h"
+#include "engine/model/vx_line.h"
+#include "engine/model/vx_shape.h"
+#include "engine/model/vx_system_params.h"
 
 namespace vx {
 namespace {
@@ -191,5 +199,273 @@ bool NearestOutlinePoint(const kv::draw::Region& region, PointF from, PointF& to
   to = out = kept;
   return true;
 }
+
+kv::draw::Rect VxGraphics::ClientArea() {
+  const Point vp = ViewportOrigin();
+  const kv::draw::Bitmap& target = Target();
+  return {-vp.x, -vp.y, target.Width() - vp.x, target.Height() - vp.y};
+}
+
+VxLineStyle UnitLineStyle(const VxUnit& unit, bool printing) {
+  VxLineStyle style;
+  style.printing = printing;
+  const auto* filled = dynamic_cast<const VxFilledUnit*>(&unit);
+  if (filled == nullptr) return style;
+  style.lineType = filled->LineType();
+  style.width = filled->LineWidth();
+  const VxDocument* doc = unit.Document();
+  if (doc != nullptr && doc->ZoomLineWidth()) style.width *= doc->Zoom();
+  style.color = filled->LineColor();
+  if (const auto* line = dynamic_cast<const VxLine*>(&unit)) {
+    std::int32_t cap = 0;
+    line->GetEndCap(cap);
+    style.lineUnit = true;
+    style.endCap = cap;
+  }
+  return style;
+}
+
+bool StrokeUnitPath(VxGraphics& dc, const VxUnit& unit, const PointF* points, const std::uint8_t* kinds,
+                    int count) {
+  const VxLineStyle style = UnitLineStyle(unit, dc.IsPrinting());
+  return StrokePath(dc, style, points, kinds, count, SystemParams().graphDriver == 1);
+}
+
+void FillUnitInside(VxGraphics& dc, VxFilledUnit& unit, bool circle) {
+  const int pattern = unit.Pattern();
+  if (pattern == 0 || pattern > kLastGradient) return;
+  VxFillSpec spec;
+  spec.pattern = pattern;
+  spec.frontColor = unit.FrontColor();
+  spec.backColor = unit.BackColor();
+  spec.left = unit.Left();
+  spec.top = unit.Top();
+  spec.right = unit.Right();
+  spec.bottom = unit.Bottom();
+  const VxDocument* doc = unit.Document();
+  spec.zoom = doc != nullptr ? doc->Zoom() : 1.0;
+  spec.circle = circle;
+  spec.toDevice = [&unit](PointF p) {
+    VxPoint q{p.x, p.y};
+    unit.LocalToClient(&q, 1);
+    return PointF{q.x, q.y};
+  };
+  VxPoint origin{0, 0};
+  if (doc != nullptr) doc->SheetToClient(origin);
+  const kv::draw::Region region = BuildUnitRegion(unit);
+  FillUnit(dc, spec, region.IsEmpty() ? nullptr : &region, unit.Parent() != nullptr, nullptr, nullptr,
+           UnitPatterns(), {RoundToInt(origin.x), RoundToInt(origin.y)});
+}
+
+bool BlendDib(kv::draw::Bitmap& target, const kv::draw::Bitmap& other, int percent) {
+  if (target.IsNull() || other.IsNull()) return false;
+  return kv::draw::BlendBitmaps(target, other, std::clamp(percent, 0, 100));
+}
+
+namespace {
+
+std::vector<PointF> ToClient(const VxUnit& unit, const std::vector<VxPoint>& local) {
+  std::vector<VxPoint> pts = local;
+  unit.LocalToClient(pts.data(), static_cast<int>(pts.size()));
+  std::vector<PointF> out(pts.size());
+  for (std::size_t i = 0; i < pts.size(); ++i) out[i] = {pts[i].x, pts[i].y};
+  return out;
+}
+
+bool HasFill(const VxFilledUnit& unit) { return unit.Pattern() != 0; }
+
+}  // namespace
+
+kv::draw::Region BuildUnitRegion(VxUnit& unit) {
+  switch (unit.ClassId()) {
+    case kClassUnit:  // a plain unit has no outline of its own: its frame is what it covers
+    case kClassText: {
+      VxPoint corners[4];
+      unit.GetCorners(corners);
+      std::vector<PointF> pts = ToClient(unit, std::vector<VxPoint>(corners, corners + 4));
+      return PolygonRegion(pts.data(), 4);
+    }
+    case kClassElement: {
+      kv::draw::Region all;
+      auto* element = dynamic_cast<VxElement*>(&unit);
+      if (element == nullptr) return all;
+      for (int i = 0; i < element->UnitCount(); ++i) {
+        VxUnit* child = element->UnitAt(i);
+        if (!child->IsShown() || child->IsLocked()) continue;
+        kv::draw::Region r = BuildUnitRegion(*child);
+        if (r.IsEmpty()) continue;
+        if (all.IsEmpty()) all = r;
+        else all.Combine(all, r, kv::draw::CombineMode::Or);
+      }
+      return all;
+    }
+    case kClassShape: {
+      auto* shape = dynamic_cast<VxShape*>(&unit);
+      if (shape == nullptr || !HasFill(*shape)) return {};
+      std::vector<PointF> pts = ToClient(*shape, shape->OutlinePoints());
+      const std::vector<std::uint8_t>& kinds = shape->OutlineKinds();
+      return PathRegion(pts.data(), kinds.data(), static_cast<int>(std::min(pts.size(), kinds.size())),
+                        kv::draw::FillMode::Alternate);
+    }
+    case kClassLine: {
+      auto* line = dynamic_cast<VxLine*>(&unit);
+      if (line == nullptr || !HasFill(*line)) return {};
+      std::int32_t mode = 0;
+      line->GetFillMode(mode);
+      std::vector<PointF> pts = ToClient(*line, line->Points());
+      return PathRegion(pts.data(), line->Kinds().data(), static_cast<int>(pts.size()),
+                        mode == 1 ? kv::draw::FillMode::Winding : kv::draw::FillMode::Alternate);
+    }
+    default:
+      return {};
+  }
+}
+
+bool UnitContainsPoint(VxUnit& unit, VxIntPoint point) {
+  kv::draw::Region region = BuildUnitRegion(unit);
+  return !region.IsEmpty() && region.Contains({point.x, point.y});
+}
+
+std::vector<VxIntRect> GetUnitRegionRects(VxUnit& unit) {
+  std::vector<VxIntRect> out;
+  for (const kv::draw::Rect& r : BuildUnitRegion(unit).Rects()) out.push_back({r.left, r.top, r.right, r.bottom});
+  return out;
+}
+
+bool NearestOutlinePoint(VxUnit& unit, PointF from, PointF& to, PointF& out) {
+  return NearestOutlinePoint(BuildUnitRegion(unit), from, to, out);
+}
+
+namespace {
+
+// The built-in handle images: side, fill colour, border colour (none: same as fill), and
+// whether the image is a diamond (node handles) instead of a square.
+struct HandleImage {
+  int side;
+  Color fill;
+  Color border;
+  bool diamond;
+};
+
+HandleImage HandleImageOf(int image) {
+  switch (image) {
+    case 0: return {9, 0x00FF00, 0x000000, false};   // marker: free foot
+    case 1: return {9, 0x0000FF, 0x000000, false};   // marker: foot taken
+    case 2: return {9, 0xFFFF00, 0x000000, true};    // marker: centre
+    case 3: return {9, 0x00FFFF, 0x000000, false};   // marker: snap point
+    case 5: return {7, 0xFF8000, 0x000000, false};   // library element
+    case 7: return {9, 0x00FFFF, 0x000000, true};    // node
+    case 9:
+    case 10: return {7, 0xFFFFFF, 0x0000FF, false};  // end points of a selected line
+    case 11:
+    case 12: return {7, 0xFFFFFF, 0x808080, false};  // end points of a line not selected
+    case 8: return {7, 0x808080, 0x000000, false};   // highlighted unit, inner points
+    default: return {7, 0x000000, 0x000000, false};  // 4: selection handle
+  }
+}
+
+}  // namespace
+
+void DrawHandle(kv::draw::Device& dc, int x, int y, int image) {
+  const HandleImage h = HandleImageOf(image);
+  const int half = h.side / 2;
+  const kv::draw::Rect box{x - half, y - half, x - half + h.side, y - half + h.side};
+  kv::draw::Bitmap picture;
+  const Color key = kv::draw::Rgb(128, 128, 0);
+  if (!picture.Create(h.side, h.side, key)) return;
+  {
+    kv::draw::Device pd(picture);
+    pd.SelectPen(kv::draw::Pen::Cosmetic(kv::draw::PenStyle::Solid, 1, h.border));
+    pd.SelectBrush(kv::draw::Brush::Solid(h.fill));
+    if (h.diamond) {
+      const Point pts[4] = {{half, 0}, {h.side - 1, half}, {half, h.side - 1}, {0, half}};
+      pd.Polygon(pts, 4);
+    } else {
+      const Point pts[5] = {{0, 0}, {h.side - 1, 0}, {h.side - 1, h.side - 1}, {0, h.side - 1}, {0, 0}};
+      pd.FillRect({0, 0, h.side, h.side}, kv::draw::Brush::Solid(h.fill));
+      pd.Polyline(pts, 5);
+      pd.SetPixel({0, 0}, h.border);
+    }
+  }
+  const kv::draw::Rect src{0, 0, h.side, h.side};
+  if (image == 8 || image == 11 || image == 12) {
+    // 40 percent opacity: blend a copy of what lies under the handle.
+    kv::draw::Bitmap under;
+    if (!under.Create(h.side, h.side)) return;
+    kv::draw::Device ud(under);
+    ud.StretchBlt(src, &dc.Target(), {box.left + dc.ViewportOrigin().x, box.top + dc.ViewportOrigin().y,
+                                      box.right + dc.ViewportOrigin().x, box.bottom + dc.ViewportOrigin().y});
+    ud.TransparentStretch(src, &picture, src, key);
+    dc.AlphaBlend(box, &under, src, 102);
+    return;
+  }
+  dc.TransparentStretch(box, &picture, src, key);
+}
+
+std::vector<VxPatternEntry>& UnitPatterns() {
+  static std::vector<VxPatternEntry> table = [] {
+    auto brush = [](std::array<std::uint8_t, 8> rows) {
+      VxPatternEntry e;
+      e.kind = VxPatternEntry::Kind::Brush;
+      e.rows = rows;
+      return e;
+    };
+    std::array<std::uint8_t, 8> solid, horizontal, vertical, rising, falling, grid, cross;
+    for (int y = 0; y < 8; ++y) {
+      solid[y] = 0xFF;
+      horizontal[y] = y == 0 ? 0x00 : 0xFF;
+      vertical[y] = 0x7F;
+      rising[y] = static_cast<std::uint8_t>(~(1u << y));
+      falling[y] = static_cast<std::uint8_t>(~(0x80u >> y));
+      grid[y] = y == 0 ? 0x00 : 0x7F;
+      cross[y] = static_cast<std::uint8_t>(~((1u << y) | (0x80u >> y)));
+    }
+    return std::vector<VxPatternEntry>{VxPatternEntry{}, brush(solid),   brush(horizontal), brush(vertical),
+                                       brush(rising),    brush(falling), brush(grid),       brush(cross)};
+  }();
+  return table;
+}
+
+namespace {
+
+struct MarkerState {
+  std::vector<VxMarkers::Marker> list;
+  VxDocument* owner = nullptr;
+  bool named = false;
+};
+
+MarkerState& Markers() {
+  static MarkerState state;
+  return state;
+}
+
+}  // namespace
+
+// The document window repaints the marker rectangles (x - 6, y - 6) .. (x + 7, y + 7) once
+// it exists; the document has no window yet, so adding and clearing only keep the list.
+void VxMarkers::Add(VxPoint point, int kind) {
+  MarkerState& m = Markers();
+  if (!m.named) return;
+  m.list.push_back({kind, RoundToInt(point.x), RoundToInt(point.y)});
+}
+
+void VxMarkers::Clear(VxDocument* owner) {
+  MarkerState& m = Markers();
+  m.list.clear();
+  m.owner = owner;
+  m.named = true;
+}
+
+void VxMarkers::Draw(const VxDocument* document, kv::draw::Device& dc) {
+  const MarkerState& m = Markers();
+  if (document == nullptr || document != m.owner) return;
+  for (const Marker& marker : m.list) {
+    const int image = marker.kind == 1 ? 3 : marker.kind == 3 ? 2 : marker.kind == 4 ? 1 : 0;
+    DrawHandle(dc, marker.x, marker.y, image);
+  }
+}
+
+const std::vector<VxMarkers::Marker>& VxMarkers::List() { return Markers().list; }
+VxDocument* VxMarkers::Owner() { return Markers().owner; }
 
 }  // namespace vx

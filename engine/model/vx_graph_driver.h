@@ -7,9 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/model/vx_geometry.h"
 #include "platform/draw/draw.h"
 
 namespace vx {
+
+class VxDocument;
+class VxFilledUnit;
+class VxUnit;
+struct VxPatternEntry;
 
 inline constexpr int kLineTypeCount = 16;
 inline constexpr int kMaxDashValues = 6;
@@ -62,5 +68,82 @@ bool ClipSegmentToRect(kv::draw::PointF from, kv::draw::PointF to, const kv::dra
 // On success to becomes that point as well.
 bool NearestOutlinePoint(const kv::draw::Region& region, kv::draw::PointF from,
                          kv::draw::PointF& to, kv::draw::PointF& out);
+
+// The device a unit paints on: the drawing device over the bitmap of a window's client
+// area (or of a printed page), with what painting needs to know about the target. Client
+// pixels map to bitmap pixels through the viewport origin.
+class VxGraphics : public kv::draw::Device {
+ public:
+  explicit VxGraphics(kv::draw::Bitmap& target) : kv::draw::Device(target) {}
+
+  // Set while a document prints: units that are not printable paint nothing and strokes
+  // are not anti-aliased.
+  bool IsPrinting() const { return printing_; }
+  void SetPrinting(bool on) { printing_ = on; }
+  // The target's area in client pixels (the window's client rectangle).
+  kv::draw::Rect ClientArea();
+
+ private:
+  bool printing_ = false;
+};
+
+// The stroke style of a filled unit (line type, width, colour, end cap of a line unit);
+// the width is in device pixels: the stored width times the zoom when the document scales
+// line widths.
+VxLineStyle UnitLineStyle(const VxUnit& unit, bool printing);
+// Strokes the path in the unit's line style; anti-aliased when the system parameter
+// GraphDriver is 1 and the device is not printing. Nothing for line type 0.
+bool StrokeUnitPath(VxGraphics& dc, const VxUnit& unit, const kv::draw::PointF* points,
+                    const std::uint8_t* kinds, int count);
+
+// Fills the inside of a filled unit (its pattern, gradient or picture) clipped to the
+// unit's region; circle: the gradient bands of an ellipse.
+void FillUnitInside(VxGraphics& dc, VxFilledUnit& unit, bool circle);
+
+// Every byte of target becomes round(other x percent / 100 + target x (1 - percent / 100))
+// over other's width and height; nothing when either bitmap is null or other is larger.
+bool BlendDib(kv::draw::Bitmap& target, const kv::draw::Bitmap& other, int percent);
+
+// The area a unit covers in client pixels, for clipping its fill, hit tests and link-line
+// ends: texts and plain units their rotated frame, elements the union of their shown and
+// unlocked children, shapes and lines with a pattern or a picture their outline; empty for
+// everything else ("no region").
+kv::draw::Region BuildUnitRegion(VxUnit& unit);
+bool UnitContainsPoint(VxUnit& unit, VxIntPoint point);
+// The unit's region as rectangles (right and bottom exclusive); empty without a region.
+std::vector<VxIntRect> GetUnitRegionRects(VxUnit& unit);
+// Where the segment from `from` to `to` first meets the unit's region; on success `to`
+// moves there as well. False without a region and when `from` lies inside it.
+bool NearestOutlinePoint(VxUnit& unit, kv::draw::PointF from, kv::draw::PointF& to,
+                         kv::draw::PointF& out);
+
+// Draws handle image `image` centred on the client point: selection handles (4 unit,
+// 5 library element, 8 highlighted unit), node handles (7), point handles (9 to 12) and
+// markers (0 to 3). Images 8, 11 and 12 show at 40 percent opacity.
+void DrawHandle(kv::draw::Device& dc, int x, int y, int image);
+
+// The pattern table units fill from: index 0 none, 1 to 7 the built-in patterns (solid,
+// horizontal, vertical, rising and falling diagonals, square and diagonal grid) until the
+// start-up loads the pattern library into it.
+std::vector<VxPatternEntry>& UnitPatterns();
+
+// The small markers the link tools show on a document window, in client pixels.
+class VxMarkers {
+ public:
+  struct Marker {
+    int kind = 0;
+    int x = 0;
+    int y = 0;
+  };
+  // Appends a marker at the rounded point; nothing until Clear named an owner.
+  static void Add(VxPoint point, int kind);
+  // Frees all markers and makes the document the owner (null: none).
+  static void Clear(VxDocument* owner);
+  // Draws the markers when the document owns them: kind 1 image 3, kind 3 image 2, kind 4
+  // image 1, other kinds image 0.
+  static void Draw(const VxDocument* document, kv::draw::Device& dc);
+  static const std::vector<Marker>& List();
+  static VxDocument* Owner();
+};
 
 }  // namespace vx

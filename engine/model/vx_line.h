@@ -104,6 +104,15 @@ public:
     // Labels fill the bounds (for a circle, the largest centred rectangle inside it).
     void LayoutLabels() override { FitLabels({0, 0}); }
     void OffsetBy(double dx, double dy) override;
+    // Fill of a figure of three or more points, the stroke, the labels; a single point on
+    // a sheet in design mode shows as a small x.
+    void PaintContent(VxGraphics& dc) override;
+    void PaintShadow(VxUnit* owner, VxGraphics& dc) override;
+    // Frame handles, then a handle on every on-curve point (none inside a link line).
+    void PaintHandles(VxGraphics& dc) override;
+    // 0 off the line; 21 / 22 / 23 the first, last or an inner point of a selected line in
+    // design mode; 1 the body: inside a filled figure or within 5 pixels of a segment.
+    int HitTest(VxIntPoint point) override;
 
     // Link feet: 0 "p0" the first point, 1 "p1" the last point (they attach to other units
     // when the link mode is 1 or 3 and then follow them), 2 "center" the centre of the

@@ -42,6 +42,10 @@ public:
     void LayoutLabels() override { FitLabels(LabelInset()); }
     void OffsetBy(double dx, double dy) override;
     int Refresh() override;
+    // Fill, outline and label; the shadow is the same figure moved by the owner's shadow
+    // offset in the owner's shadow colour.
+    void PaintContent(VxGraphics& dc) override;
+    void PaintShadow(VxUnit* owner, VxGraphics& dc) override;
 
 private:
     void EnsureOutline();

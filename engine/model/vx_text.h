@@ -108,6 +108,8 @@ public:
     void WriteBinaryAttributes(VxStringBuffer& buffer) const override;
     void WriteXmlAttributes(VxXmlNode& node) const override;
     bool ApplyChange(VxChange& change) override;
+    // Fill, border sides and the text lines aligned in the frame less the border interval.
+    void PaintContent(VxGraphics& dc) override;
 
 private:
     int Send(int32_t code, int32_t value);

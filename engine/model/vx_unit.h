@@ -92,7 +92,9 @@ public:
     // Copies a unit of the same class. 0 or -1133 for a busy unit.
     virtual int Assign(const VxUnit& source);
     virtual void PaintHandles(VxGraphics& dc);
-    virtual int GetHandleCursor(int flags, VxIntPoint point, int& cursor, int& handle);
+    // The cursor number for the client point (0 off the unit); sets the edit tool. hit is
+    // the HitTest code, -1 to have it computed (and written back).
+    virtual int GetHandleCursor(int flags, VxIntPoint point, int& tool, int& hit);
     // Part code under a client point: 0 none, 1 the body, 10..17 frame handles.
     virtual int HitTest(VxIntPoint point);
     // Scales the bounds about the origin; no notification, no cache reset.
@@ -262,6 +264,11 @@ public:
     void NotifyLinkChanged();
     void SetBusy(bool raise);
     VxPoint GetCenter() const;
+    // Painting helpers: the bounding box of the rectangle's corners after LocalToSheet;
+    // where the segment from a client point to the unit's centre meets the unit's region
+    // (false when the point lies inside or the unit has no region).
+    void RotateRect(VxRect& rect) const;
+    bool OutlinePointToward(VxIntPoint point, VxPoint& out);
 
     // Links (units this unit is linked to, with this unit's foot for each link).
     int LinkCount() const { return static_cast<int>(links_.size()); }
@@ -349,6 +356,20 @@ private:
     void RotatePoint(VxPoint& p, bool inverse) const;
 };
 
+// Client pixels around a point within which clicks, handles and link feet are hit.
+inline constexpr int kVxHitTolerance = 5;
+// The unit highlighted under the mouse in design mode (engine-wide input state); null
+// when none. Only compared with units, never followed, so a stale value is harmless.
+VxUnit* CurrentUnit();
+void SetCurrentUnit(VxUnit* unit);
+// The highest unit with a visible shadow on the path from the unit up to, not including,
+// its top ancestor: the unit whose shadow settings apply; null when none.
+VxUnit* ShadowOwnerOf(VxUnit* unit);
+// The owner's shadow offset expressed in the unit's local coordinates (through client
+// coordinates, so that each one's rotation and zoom apply).
+VxPoint ShadowOffsetIn(const VxUnit& owner, const VxUnit& unit);
+// The sizing cursor for a direction in degrees: 119, 118, 107 or 112.
+int CursorForAngle(double degrees);
 // Brings an angle into [0, 360) by whole turns; a non-finite angle gives 0.
 double NormalizeAngle(double angle);
 

@@ -1,32 +1,110 @@
-// Painting, handles and hit testing of the unit base. Painting needs the drawing device,
-// which the graphics driver provides; until then these draw nothing, and the hit test and
-// client rectangle work from the unit's frame.
+// Hit testing of the unit base: the cached client rectangle, the eight frame handles with
+// their cursors and the rectangle conversion of rubber-band selection. The painting that
+// needs the drawing device is in vx_unit_device_paint.cpp.
 #include <algorithm>
+#include <cmath>
 
 #include "engine/document/vx_document.h"
+#include "engine/model/vx_system_params.h"
 #include "engine/model/vx_unit.h"
 
 namespace vx {
+namespace {
 
-void VxUnit::PaintContent(VxGraphics&) {}
-void VxUnit::PaintHandles(VxGraphics&) {}
-void VxUnit::PaintShadow(VxUnit*, VxGraphics&) {}
-void VxUnit::Paint(VxGraphics&) {}
-int VxUnit::PaintTo(VxGraphics&) { return 0; }
-int VxUnit::PaintIn(VxGraphics&, int32_t, int32_t) { return 0; }
+VxUnit* currentUnit = nullptr;
 
-int VxUnit::GetHandleCursor(int, VxIntPoint, int& cursor, int& handle) {
-    cursor = 0;
-    handle = 0;
-    return 0;
+// MK_CONTROL of the key flags that come with mouse messages.
+constexpr int kKeyControl = 0x0008;
+
+}  // namespace
+
+VxUnit* ShadowOwnerOf(VxUnit* unit) {
+    VxUnit* found = nullptr;
+    for (VxUnit* u = unit; u != nullptr && u->Parent() != nullptr; u = u->Parent()) {
+        bool visible = false;
+        u->get_ShadowVisible(visible);
+        if (visible) found = u;
+    }
+    return found;
+}
+
+VxPoint ShadowOffsetIn(const VxUnit& owner, const VxUnit& unit) {
+    double ox = 0, oy = 0, sx = 0, sy = 0;
+    owner.get_XOrigin(ox);
+    owner.get_YOrigin(oy);
+    owner.get_ShadowOffsetX(sx);
+    owner.get_ShadowOffsetY(sy);
+    VxPoint a{ox, oy}, b{ox + sx, oy + sy};
+    owner.LocalToClient(&a, 1);
+    owner.LocalToClient(&b, 1);
+    unit.ClientToLocal(&a, 1);
+    unit.ClientToLocal(&b, 1);
+    return {b.x - a.x, b.y - a.y};
+}
+
+VxUnit* CurrentUnit() { return currentUnit; }
+void SetCurrentUnit(VxUnit* unit) { currentUnit = unit; }
+
+int CursorForAngle(double a) {
+    if ((a >= 0 && a <= 22) || (a >= 158 && a <= 202) || a >= 338) return 119;
+    if ((a >= 68 && a <= 112) || (a >= 248 && a <= 292)) return 118;
+    if ((a > 90 && a < 180) || a > 270) return 107;
+    return 112;
+}
+
+int VxUnit::GetHandleCursor(int flags, VxIntPoint point, int& tool, int& hit) {
+    if (hit == -1) hit = HitTest(point);
+    if (hit == 0) return 0;
+    const bool marked = IsSelected() || this == CurrentUnit();
+    if (!marked || hit == 1 || hit < 10 || hit > 17) {
+        if (ClassId() >= 0 && (flags & kKeyControl) != 0 && SystemParams().ctrlDup) {
+            tool = 152;
+            return 106;
+        }
+        tool = 148;
+        return 103;
+    }
+    tool = 153;
+    if (angle_ != 0) {
+        VxPoint centre = GetCenter();
+        LocalToClient(&centre, 1);
+        const double degrees = std::atan2(point.y - centre.y, point.x - centre.x) * 180 / kVxPi;
+        return CursorForAngle(NormalizeAngle(degrees));
+    }
+    switch (hit) {
+        case 10:
+        case 11: return 119;
+        case 12:
+        case 15: return 118;
+        default: break;
+    }
+    const bool yUp = document_ != nullptr && document_->Coordinate() != 0;
+    const bool falling = hit == 13 || hit == 17;
+    return falling != yUp ? 112 : 107;
 }
 
 VxRect VxUnit::GetClientBounds() {
     if (cacheValid_) return clientBounds_;
     VxPoint corners[4];
     GetCorners(corners);
+    if (VxUnit* owner = ShadowOwnerOf(this)) {
+        const VxPoint d = ShadowOffsetIn(*owner, *this);
+        const double dx = d.x, dy = d.y;
+        // Corners: left-top, right-top, right-bottom, left-bottom.
+        if (dx > 0) corners[1].x += dx, corners[2].x += dx;
+        else if (dx < 0) corners[0].x += dx, corners[3].x += dx;
+        if (dy > 0) corners[2].y += dy, corners[3].y += dy;
+        else if (dy < 0) corners[0].y += dy, corners[1].y += dy;
+    }
     LocalToClient(corners, 4);
-    clientBounds_ = VxRect::FromPoints(corners, 4);
+    VxRect r = VxRect::FromPoints(corners, 4);
+    if (ClassId() == kClassText) {
+        r.right += 1;
+        r.bottom += 1;
+    }
+    if (document_ != nullptr && document_->IsDesign() && (IsSelected() || this == CurrentUnit()))
+        r.Inflate(kVxHitTolerance, kVxHitTolerance);
+    clientBounds_ = r;
     cacheValid_ = true;
     return clientBounds_;
 }
@@ -65,7 +143,7 @@ int VxUnit::HitTest(VxIntPoint point) {
     VxPoint p{static_cast<double>(point.x), static_cast<double>(point.y)};
     ClientToLocal(&p, 1);
     double t = UnzoomLength(3);
-    if (document_ && document_->IsDesign() && IsSelected() && HasHandles()) {
+    if (document_ && document_->IsDesign() && (IsSelected() || this == CurrentUnit()) && HasHandles()) {
         if (int handle = HandleAt(p, t); handle != 0) return handle;
     }
     return (left_ - t <= p.x && p.x <= right_ + t && top_ - t <= p.y && p.y <= bottom_ + t) ? 1 : 0;
@@ -78,19 +156,16 @@ int VxUnit::Touches(double left, double top, double right, double bottom, bool& 
         document_->SheetToClient(b);
     }
     VxIntRect r = VxRect{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)}
-                      .RoundToIntRect();
+                      .ToIntRect();
     result = IntersectsRects(&r, 1);
     return 0;
 }
 
-bool VxUnit::IntersectsRects(const VxIntRect* rects, int count) {
-    VxRect own = GetClientBounds();
-    for (int i = 0; i < count; ++i) {
-        const VxIntRect& r = rects[i];
-        if (own.left <= r.right && r.left <= own.right && own.top <= r.bottom && r.top <= own.bottom)
-            return true;
-    }
-    return false;
+void VxUnit::RotateRect(VxRect& rect) const {
+    VxPoint corners[4] = {{rect.left, rect.top}, {rect.right, rect.top}, {rect.right, rect.bottom},
+                          {rect.left, rect.bottom}};
+    LocalToSheetN(corners, 4);
+    rect = VxRect::FromPoints(corners, 4);
 }
 
 }  // namespace vx
