@@ -144,6 +144,10 @@ public:
     const VxDocumentFileFields& FileFields() const { return fileFields_; }
     bool IsLoaded() const { return loaded_; }
     void SetLoaded(bool loaded) { loaded_ = loaded; }
+    // A document fetched from the network: its units and scripts are shown and kept, but
+    // no script of it runs (events, setters, expressions of stored values).
+    bool ScriptsBlocked() const { return scriptsBlocked_; }
+    void SetScriptsBlocked(bool blocked) { scriptsBlocked_ = blocked; }
 
     // View geometry.
     double Zoom() const { return zoom_; }
@@ -208,6 +212,7 @@ private:
     int32_t updateLock_ = 0;
     bool design_;
     bool loaded_ = true;
+    bool scriptsBlocked_ = false;
     bool noPaint_ = false;
     bool zoomLineWidth_ = true;
     bool showSelection_ = false;

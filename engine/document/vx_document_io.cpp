@@ -90,15 +90,19 @@ std::string BytesOfUnits(std::u16string_view units) {
 
 // Reads the bytes into a scratch document first; only a read that succeeds there is
 // repeated on the emptied target, so the target never holds half a document.
-int LoadIntoFreshDocument(VxDocument& document, std::string_view bytes) {
+// fetched: the bytes came from the network; the document keeps its scripts but runs none.
+int LoadIntoFreshDocument(VxDocument& document, std::string_view bytes, bool fetched) {
     {
         VxDocument scratch(document.IsDesign());
+        scratch.SetFileName(document.FileName());
+        scratch.SetScriptsBlocked(fetched);
         if (int rc = VxReadDocumentBytes(scratch, bytes); rc != 0) return rc;
     }
     std::u16string fileName = document.FileName();
     document.Reset();
     document.FileFields() = VxDocumentFileFields{};
     document.SetFileName(fileName);
+    document.SetScriptsBlocked(fetched);
     return VxReadDocumentBytes(document, bytes);
 }
 
@@ -123,6 +127,7 @@ int VxLoadDocumentFile(VxDocument& document, std::u16string_view name, bool repo
     if (name.empty()) {
         document.Reset();
         document.FileFields() = VxDocumentFileFields{};
+        document.SetScriptsBlocked(false);
         document.FileFields().paperVisible = false;
         document.SetActiveSheetIndex(0);
         document.ClearModified();
@@ -146,7 +151,7 @@ int VxLoadDocumentFile(VxDocument& document, std::u16string_view name, bool repo
     if (rc == 0) {
         std::u16string previous = document.FileName();
         document.SetFileName(path);
-        rc = LoadIntoFreshDocument(document, bytes);
+        rc = LoadIntoFreshDocument(document, bytes, StartsNoCase(name, u"http://"));
         if (rc != 0) document.SetFileName(previous);
     }
     if (rc != 0 && report) {
@@ -160,7 +165,7 @@ int VxLoadDocumentFile(VxDocument& document, std::u16string_view name, bool repo
 
 int VxLoadDocumentBuffer(VxDocument& document, std::string_view bytes) {
     if (AnySheetBusy(document)) return ReportErrorCode(&document, kErrUnitBusy);
-    int rc = LoadIntoFreshDocument(document, bytes);
+    int rc = LoadIntoFreshDocument(document, bytes, false);
     if (rc != 0) return ReportErrorCode(&document, rc);
     document.ClearModified();
     return 0;

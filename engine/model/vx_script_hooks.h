@@ -35,4 +35,12 @@ VxScriptHooks& ScriptHooks();
 int RunUnitEvent(VxUnit* unit, std::u16string_view event);
 bool UnitHasHandler(const VxUnit* unit, std::u16string_view name);
 
+// Reads a unit's script text from a file ("programe" node or binary record). A text that
+// does not parse is reported through the unit's document and the members read before the
+// fault stay; the load goes on, so one bad script does not cost the whole document. Only a
+// busy unit (-1133) fails the read.
+int VxReadUnitScript(VxUnit& unit, std::u16string_view text, bool decode);
+// True when the unit belongs to a document fetched from the network, whose scripts never run.
+bool VxUnitScriptsBlocked(const VxUnit* unit);
+
 }  // namespace vx

@@ -28,6 +28,7 @@ class VxStringBuffer;
 class VxXmlNode;       // XML node tree
 class VxBinaryCursor;  // reading position in the binary document form
 class VxGraphics;      // drawing device
+class VxScriptValue;   // named script value
 
 inline constexpr size_t kVxMaxNameLength = 32;
 
@@ -298,6 +299,29 @@ public:
 
     VxOwnedList* MemberTable() const { return memberTable_; }
     VxOwnedList* PropertyStore() const { return propertyStore_; }
+
+    // Script text and property values (functions, properties and stored variables of the
+    // unit's member table; see vx_unit_script.cpp).
+    // The script text built from the member table; wrapped puts it between "<!--" CR LF
+    // and "-->" CR LF. Empty without a member table.
+    std::u16string GetProgram(bool wrapped) const;
+    // Parses script text into the member table: 0, -1133 for a busy unit, -1140 for a
+    // property line with a missing value, -1176 for a bad function header or a function
+    // without "end function", -1144 for an unknown scope word. decode: a text without the
+    // "<!--" wrapper is XML-escaped (the "programe" node); the binary record is plain.
+    int SetProgram(std::u16string_view text, bool decode = true);
+    // The member of the unit's own table with that name (no case), or null.
+    VxScriptValue* FindMember(std::u16string_view name) const;
+    VxOwnedList* EnsureMemberTable();
+    // The path evaluated as a script expression with the unit as context: a new value the
+    // caller deletes, or null when it does not evaluate.
+    VxScriptValue* GetPropertyValue(std::u16string_view path);
+    // Sets a property through its setter, a stored variable to the value's text, or adds a
+    // stored variable for a name nothing knows; marks the document modified.
+    void SetPropertyValue(std::u16string_view name, VxScriptValue& value);
+    // Stored variables and readable and writable properties as attributes or tag 255 fields.
+    void WritePropertyValues(VxXmlNode& node) const;
+    void WritePropertyValuesBinary(VxStringBuffer& buffer) const;
 
 protected:
     // Sends a change through the document's hub, or applies it directly for a unit without

@@ -12,6 +12,7 @@
 #include "engine/model/vx_element.h"
 #include "engine/model/vx_list.h"
 #include "engine/model/vx_number_format.h"
+#include "engine/model/vx_script_hooks.h"
 #include "engine/model/vx_string_buffer.h"
 #include "engine/model/vx_unit.h"
 #include "engine/model/vx_xml.h"
@@ -255,15 +256,27 @@ void VxUnit::WriteXmlAttributes(VxXmlNode& node) const {
     if (shadowOffsetY_ != 0) node.AddDoubleAttr(u"shadowoffsety", shadowOffsetY_);
     if (shadowAlpha_ != 100) node.AddIntAttr(u"shadowalpha", shadowAlpha_);
     if (shadowColor_ != 0) node.AddStringAttr(u"shadowcolor", ColorText(shadowColor_));
+    WritePropertyValues(node);
     if (LinkCount() > 0) node.AddStringAttr(u"link", VxXmlEscape(VxUnitLinkText(*this)));
 }
 
-int VxUnit::ReadXmlChild(const VxXmlNode&) {
-    // The base's only child is the script text ("programe"), which the script layer reads.
-    return 0;
+int VxUnit::ReadXmlChild(const VxXmlNode& node) {
+    // The base's only child is the script text ("programe"); other children are ignored.
+    if (!EqualNoCase(node.Name(), u"programe")) return 0;
+    return VxReadUnitScript(*this, node.HasText() ? std::u16string_view(*node.Text()) : std::u16string_view(), true);
 }
 
-void VxUnit::WriteXmlChildren(VxXmlNode&) const {}
+void VxUnit::WriteXmlChildren(VxXmlNode& node) const {
+    if (memberTable_ == nullptr) return;
+    std::u16string wrapped = GetProgram(true);
+    if (wrapped.size() < 12) return;
+    // The comment wrapper keeps the text readable without escaping. A text holding "--"
+    // cannot sit in a comment (it would end it early at "-->"), so it is written escaped
+    // instead, which the reader decodes because it lacks the wrapper.
+    std::u16string_view inner = std::u16string_view(wrapped).substr(6, wrapped.size() - 6 - 5);
+    if (inner.find(u"--") == std::u16string_view::npos) node.AddChild(u"programe", std::move(wrapped));
+    else node.AddChild(u"programe", VxXmlEscape(GetProgram(false)));
+}
 
 void VxUnit::WriteXml(VxXmlNode& node) const {
     WriteXmlAttributes(node);
@@ -409,6 +422,7 @@ void VxUnit::WriteBinaryAttributes(VxStringBuffer& buffer) const {
     if (shadowOffsetY_ != 0) tagged(kTagShadowOffsetY), buffer.AppendDouble(shadowOffsetY_);
     if (shadowAlpha_ != 100) tagged(kTagShadowAlpha), buffer.AppendWord(shadowAlpha_);
     if (shadowColor_ != 0) tagged(kTagShadowColor), buffer.AppendInt(shadowColor_);
+    WritePropertyValuesBinary(buffer);
     if (LinkCount() > 0) tagged(kTagLinks), AppendText(buffer, VxUnitLinkText(*this));
 }
 
@@ -421,10 +435,18 @@ int VxUnit::ReadBinaryChild(VxBinaryCursor& cursor) {
     if (!probe.ReadWord(tag) || !probe.ReadText(text) || !probe.ReadWord(zero) || zero != 0)
         return kErrReadFileFail;
     cursor = probe;
-    return 0;
+    // The binary record holds the text as it is: no entities to decode.
+    return VxReadUnitScript(*this, text, false);
 }
 
-void VxUnit::WriteBinaryChildren(VxStringBuffer&) const {}
+void VxUnit::WriteBinaryChildren(VxStringBuffer& buffer) const {
+    if (memberTable_ == nullptr) return;
+    std::u16string text = GetProgram(false);
+    if (text.size() <= 11) return;
+    buffer.AppendWord(kTagScriptText);
+    AppendText(buffer, text);
+    buffer.AppendWord(0);
+}
 
 void VxUnit::WriteBinary(VxStringBuffer& buffer) const {
     WriteBinaryAttributes(buffer);

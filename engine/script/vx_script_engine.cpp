@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/model/vx_script_hooks.h"
 #include "engine/script/vx_script_class.h"
 
 namespace vx {
@@ -50,7 +51,7 @@ enum : int {
     kENoDot = -1118, kEInvalidNumber = -1119, kEQuote = -1120, kEInvalidChar = -1121,
     kESyntax = -1122, kEComma = -1124, kESetValue = -1125, kETooFewOperand = -1126,
     kEExtern = -1127, kENoDll = -1129, kELoadDll = -1130, kENoExport = -1131,
-    kEExternReturn = -1132, kEReadOnly = -1134, kENoSetter = -1148, kEExecString = -1149,
+    kEExternReturn = -1132, kEScriptBlocked = -1153, kEReadOnly = -1134, kENoSetter = -1148, kEExecString = -1149,
     kENoGetter = -1150, kEThen = -1151, kETooManyEmbed = -1152, kEWhile = -1154,
     kEEndIf = -1155, kEElse = -1156, kEControl = -1157,
 };
@@ -1770,6 +1771,11 @@ void VxScriptEngine::CallNative(VxScriptFunction* fn, VxScriptValue** args, int 
 void VxScriptEngine::CallScript(VxScriptValue* fnValue, VxScriptValue** args, int count,
                                 VxUnit* object, VxScriptValue& out) {
     VxScriptFunction* fn = fnValue->payload.fn;
+    // Scripts of a document fetched from the network are kept but never run.
+    if (VxUnitScriptsBlocked(fn->owner) || VxUnitScriptsBlocked(object)) {
+        error_ = kEScriptBlocked;
+        return;
+    }
     VxScriptTable locals(2);
     int used = 0;
     for (const char16_t* p = fn->params; p && *p; p += std::char_traits<char16_t>::length(p) + 1) {

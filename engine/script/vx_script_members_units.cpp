@@ -9,6 +9,7 @@
 #include <unordered_set>
 
 #include "engine/model/vx_element.h"
+#include "engine/model/vx_list.h"
 #include "engine/model/vx_script_hooks.h"
 #include "engine/model/vx_text_utils.h"
 #include "engine/model/vx_unit.h"
@@ -179,6 +180,26 @@ void RO(VxScriptTable& t, const char16_t* name, char16_t digit) {
     VxAddScriptProperty(t, name, digit, VxCallback(&GetValue<T, Get>), nullptr);
 }
 
+// The unit's own script members come before its class's: properties always, functions
+// from inside the unit or when public or published, stored variables always.
+VxScriptValue* OwnScriptMember(VxUnit* unit, const char16_t* name, bool ownAccess, bool* standsAlone) {
+    VxOwnedList* own = unit->MemberTable();
+    VxScriptValue* entry = own && name ? own->FindValue(name) : nullptr;
+    if (!entry) return nullptr;
+    if (entry->type == kVxFunction) {
+        if (!entry->payload.fn || (!ownAccess && entry->payload.fn->scope == 0)) return nullptr;
+        if (standsAlone) *standsAlone = entry->payload.fn->callback != nullptr;
+        return entry;
+    }
+    if (entry->type == kVxProperty) {
+        if (standsAlone) *standsAlone = false;
+        return entry;
+    }
+    if (!entry->stringOnly) return nullptr;
+    if (standsAlone) *standsAlone = true;
+    return entry;
+}
+
 class UnitClass : public VxScriptClass {
 public:
     explicit UnitClass(int id) : VxScriptClass(id) {
@@ -239,6 +260,7 @@ public:
     VxScriptValue* Lookup(void* object, const char16_t* name, bool ownAccess, bool* standsAlone) override {
         auto* unit = static_cast<VxUnit*>(object);
         if (!VxScriptUnitAlive(unit)) return nullptr;
+        if (VxScriptValue* own = OwnScriptMember(unit, name, ownAccess, standsAlone)) return own;
         if (VxScriptValue* member = VxPlainLookup(members_, name, ownAccess, standsAlone)) return member;
         if (Id() != kVxClassElement && Id() != kVxClassSheet) return nullptr;
         auto* element = static_cast<VxElement*>(unit);

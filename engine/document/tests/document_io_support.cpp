@@ -3,6 +3,7 @@
 #include "engine/document/vx_document_io.h"
 #include "engine/model/vx_text.h"
 #include "engine/model/vx_unit_factory.h"
+#include "engine/script/vx_script_value.h"
 
 namespace vx::testing {
 
@@ -16,7 +17,13 @@ void BuildSampleDocument(VxDocument& doc, bool withUnits) {
     VxCreateUnit(doc, first, u"circle", 100, 100, 20, 20);
     VxCreateUnit(doc, first, u"line", 0, 0, 50, 70);
     VxCreateUnit(doc, second, u"linkline", 1, 2, 3, 4);
-    VxCreateUnit(doc, second, u"element", 30, 30, 60, 60);
+    VxUnit* element = VxCreateUnit(doc, second, u"element", 30, 30, 60, 60);
+    // Scripts whose bodies would end or break an XML comment, and a stored value.
+    doc.GetSheet(0)->UnitByName(u"box")->SetProgram(
+        u"<!--\r\npublic function OnClick(x, y)\r\n  s = '-->' + ']]>' -- 1\r\nend function\r\n-->\r\n");
+    first->SetProgram(u"<!--\r\nprivate function OnLoad()\r\n  Tag = 1\r\nend function\r\n-->\r\n");
+    VxScriptValue value(nullptr, VxAllocString(std::u16string_view(u"M1 & <2>")), kVxString, true);
+    element->SetPropertyValue(u"motor", value);
     }
     doc.SetActiveSheet(second);
     doc.SetCoordinate(1);

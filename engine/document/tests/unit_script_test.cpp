@@ -1,0 +1,300 @@
+// Script text of units ("programe"): parsing into the member table, writing it back in
+// both file forms, stored property values restored after loading, property paths, and
+// documents whose scripts must not run.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/control/vx_errors.h"
+#include "engine/document/tests/document_io_support.h"
+#include "engine/document/vx_document.h"
+#include "engine/document/vx_document_binary.h"
+#include "engine/document/vx_document_io.h"
+#include "engine/model/vx_element.h"
+#include "engine/model/vx_list.h"
+#include "engine/model/vx_script_hooks.h"
+#include "engine/model/vx_unit_factory.h"
+#include "engine/model/vx_xml.h"
+#include "engine/script/vx_script_builtins.h"
+#include "engine/script/vx_script_engine.h"
+
+namespace vx {
+namespace {
+
+using testing::BytesOfUnits;
+using testing::Narrow;
+using testing::XmlOf;
+
+constexpr int kFunctionSyntax = -1176;
+constexpr int kUnknownScope = -1144;
+
+std::u16string Wrapped(std::u16string_view body) { return u"<!--\r\n" + std::u16string(body) + u"-->\r\n"; }
+
+std::u16string BodyOf(const VxUnit& unit, std::u16string_view name) {
+    VxScriptValue* m = unit.FindMember(name);
+    if (m == nullptr || m->type != kVxFunction) return u"(none)";
+    return std::u16string(VxStringView(m->payload.fn->body));
+}
+
+// Reads the document text and answers its unit "box" of the first sheet, or null.
+VxUnit* LoadBox(VxDocument& doc, const std::string& xml) {
+    if (VxReadDocumentBytes(doc, xml) != 0 || doc.GetSheetCount() == 0) return nullptr;
+    return doc.GetSheet(0)->UnitByName(u"box");
+}
+
+class UnitScriptTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { RegisterScriptBuiltins(); }
+    void SetUp() override {
+        sheet = doc.AddSheet(u"main");
+        doc.SetActiveSheet(sheet);
+        box = VxCreateUnit(doc, sheet, u"rect", 10, 10, 50, 50);
+        box->StoreName(u"box");
+    }
+    // The document read back from its XML text (and, when asked, again through binary).
+    std::u16string ReloadedXml(bool throughBinary) {
+        VxDocument copy(true);
+        std::string bytes = throughBinary ? BytesOfUnits(VxDocumentBinaryText(doc)) : BytesOfUnits(XmlOf(doc));
+        EXPECT_EQ(VxReadDocumentBytes(copy, bytes), 0);
+        return XmlOf(copy);
+    }
+
+    VxDocument doc{true};
+    VxSheet* sheet = nullptr;
+    VxUnit* box = nullptr;
+};
+
+TEST_F(UnitScriptTest, ScriptTextParsesAndWritesBack) {
+    struct Case {
+        const char* name;
+        std::u16string text;
+        int rc;
+        std::u16string program;  // GetProgram(false) afterwards
+    };
+    const Case cases[] = {
+        {"public function keeps its scope word", Wrapped(u"public function OnClick(x, y)\r\n  Tag = x\r\nend function\r\n"), 0,
+         u"public function OnClick(x,y)\r\n  Tag = x\r\nend function\r\n"},
+        {"published, no parameters, empty body", Wrapped(u"published function Go()\r\nEND FUNCTION\r\n"), 0,
+         u"published function Go()\r\nend function\r\n"},
+        {"second declaration wins",
+         Wrapped(u"private function f()\r\nfirst\r\nend function\r\nprivate function F()\r\nsecond\r\nend function\r\n"), 0,
+         u"private function F()\r\nsecond\r\nend function\r\n"},
+        {"unwrapped text is decoded", u"public function f()\r\nif a &lt; b then x = &quot;&amp;&quot;\r\n   end function", 0,
+         u"public function f()\r\nif a < b then x = \"&\"\r\nend function\r\n"},
+        {"property line", Wrapped(u"property Value read GetValue write SetValue name Wert editor spin visible F\r\n"), 0,
+         u"property Value read GetValue write SetValue name Wert editor spin visible false \r\n"},
+        {"not a function", Wrapped(u"public sub f()\r\nend function\r\n"), kFunctionSyntax, u""},
+        {"no parentheses", Wrapped(u"public function f\r\nend function\r\n"), kFunctionSyntax, u""},
+        {"no end", Wrapped(u"public function f()\r\nx = 1\r\n"), kFunctionSyntax, u""},
+        {"unknown scope", Wrapped(u"global function f()\r\nend function\r\n"), kUnknownScope, u""},
+        {"property without value", u"property p read", kErrPropertySyntax, u""},
+        {"members before a fault stay", Wrapped(u"public function a()\r\nend function\r\nglobal function b()\r\nend function\r\n"),
+         kUnknownScope, u"public function a()\r\nend function\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VxUnit unit(&doc);
+        EXPECT_EQ(unit.SetProgram(c.text), c.rc);
+        EXPECT_EQ(unit.GetProgram(false), c.program);
+    }
+    VxUnit busy(&doc);
+    busy.SetBusy(true);
+    EXPECT_EQ(busy.SetProgram(Wrapped(u"public function f()\r\nend function\r\n")), kErrUnitBusy);
+    busy.SetBusy(false);
+
+    VxUnit bare(&doc);
+    EXPECT_EQ(bare.GetProgram(true), u"") << "no member table, no text";
+    VxXmlNode node(u"rect");
+    bare.WriteXmlChildren(node);
+    EXPECT_EQ(node.ChildCount(), 0) << "no programe node";
+}
+
+// Bodies that would end or break an XML comment survive both forms, in files too.
+TEST_F(UnitScriptTest, AwkwardBodiesSurviveSaveAndLoad) {
+    const std::u16string bodies[] = {
+        u"s = '-->'",
+        u"s = ']]>' + \"<![CDATA[\"",
+        u"x = x -- 1\r\n' a -- comment",
+        u"s = '&amp; &lt; <b>' ' 中文",
+        u"a = 1\n  b = 2\r\n\r\n",
+    };
+    for (const std::u16string& body : bodies) {
+        SCOPED_TRACE(Narrow(body));
+        ASSERT_EQ(box->SetProgram(u"public function f(a,b)\r\n" + body + u"\r\nend function\r\n", false), 0);
+        ASSERT_EQ(sheet->SetProgram(Wrapped(u"private function OnLoad()\r\n" + body + u"\r\nend function\r\n"), false), 0);
+        ASSERT_EQ(BodyOf(*box, u"f"), body);
+        const std::u16string xml = XmlOf(doc);
+        EXPECT_EQ(ReloadedXml(false), xml);
+        EXPECT_EQ(ReloadedXml(true), xml);
+
+        VxDocument copy(true);
+        ASSERT_EQ(VxReadDocumentBytes(copy, BytesOfUnits(xml)), 0);
+        VxUnit* again = copy.GetSheet(0)->UnitByName(u"box");
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(BodyOf(*again, u"f"), body);
+        EXPECT_EQ(BodyOf(*copy.GetSheet(0), u"OnLoad"), body);
+    }
+    // The comment wrapper is used whenever the text allows it.
+    ASSERT_EQ(box->SetProgram(Wrapped(u"public function f()\r\nx = a < b\r\nend function\r\n")), 0);
+    EXPECT_NE(XmlOf(doc).find(u"<!--\r\npublic function f()\r\nx = a < b\r\n"), std::u16string::npos);
+}
+
+TEST_F(UnitScriptTest, ScriptsSurviveFilesInBothForms) {
+    ASSERT_EQ(box->SetProgram(Wrapped(u"public function f()\r\ns = '--> & ]]>'\r\nend function\r\n")), 0);
+    const std::u16string xml = XmlOf(doc);
+    const std::string dir = ::testing::TempDir();
+    for (const char* name : {"scripts.tbl", "scripts.bin"}) {
+        SCOPED_TRACE(name);
+        std::u16string path;
+        for (char c : dir + name) path += static_cast<char16_t>(c);
+        ASSERT_TRUE(VxSaveDocumentFile(doc, path));
+        VxDocument loaded(true);
+        ASSERT_EQ(VxLoadDocumentFile(loaded, path, false), 0);
+        EXPECT_EQ(XmlOf(loaded), xml);
+    }
+}
+
+TEST_F(UnitScriptTest, StoredValuesBecomeVariablesAndAreWrittenBack) {
+    const std::string xml =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<vx version=\"723\"><sheet name=\"main\">"
+        "<rect name=\"box\" bounds=\"0,0,10,10\" caption=\"Start &amp; stop\" motor=\"M1\"/></sheet></vx>";
+    VxDocument loaded(true);
+    VxUnit* unit = LoadBox(loaded, xml);
+    ASSERT_NE(unit, nullptr);
+    EXPECT_EQ(unit->PropertyStore(), nullptr) << "applied values leave the store";
+    VxScriptValue* caption = unit->FindMember(u"caption");
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->Text(), u"Start & stop");
+    const std::u16string text = XmlOf(loaded);
+    EXPECT_NE(text.find(u"caption=\"Start &amp; stop\""), std::u16string::npos);
+    EXPECT_NE(text.find(u"motor=\"M1\""), std::u16string::npos);
+
+    VxDocument fromBinary(true);
+    ASSERT_EQ(VxReadDocumentBytes(fromBinary, BytesOfUnits(VxDocumentBinaryText(loaded))), 0);
+    EXPECT_EQ(XmlOf(fromBinary), text);
+}
+
+// A property of the unit's script with a scripted setter gets the stored value through
+// that setter: converted to the getter's type in current files, evaluated as an
+// expression in files of version 721 and older.
+TEST_F(UnitScriptTest, StoredValueCallsThePropertySetter) {
+    struct Case {
+        const char* name;
+        const char* version;
+        const char* value;
+        int32_t tag;
+    };
+    const Case cases[] = {
+        {"current file: text converted to the getter's type", "723", "12", 24},
+        {"old file: the text is an expression", "700", "5 + 7", 24},
+        {"old file: text that does not evaluate is kept as text", "700", "not valid (", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string xml = std::string("<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<vx version=\"") + c.version +
+                          "\"><sheet name=\"main\"><rect name=\"box\" Value=\"" + c.value +
+                          "\"><programe><!--\r\nproperty Value read GetValue write SetValue\r\n"
+                          "public function GetValue()\r\nRETURN Tag\r\nend function\r\n"
+                          "public function SetValue(v)\r\nTag = v * 2\r\nend function\r\n-->\r\n</programe></rect>"
+                          "</sheet></vx>";
+        VxDocument loaded(true);
+        ASSERT_EQ(VxReadDocumentBytes(loaded, xml), 0);
+        VxUnit* unit = loaded.GetSheet(0)->UnitByName(u"box");
+        ASSERT_NE(unit, nullptr);
+        int32_t tag = -1;
+        unit->get_Tag(tag);
+        EXPECT_EQ(tag, c.tag);
+        VxScriptValue* property = unit->FindMember(u"Value");
+        ASSERT_NE(property, nullptr);
+        ASSERT_EQ(property->type, kVxProperty) << "the declaration stays a property";
+        EXPECT_EQ(property->payload.prop->setter, unit->FindMember(u"SetValue")) << "resolved on loading";
+    }
+}
+
+TEST_F(UnitScriptTest, PropertyPathsReadAndSet) {
+    VxScriptValue left(nullptr, nullptr, kVxVoid);
+    left.type = kVxDouble;
+    left.payload.d = 30;
+    box->SetPropertyValue(u"Left", left);
+    EXPECT_DOUBLE_EQ(box->Left(), 30) << "a class property goes through its setter";
+    EXPECT_TRUE(doc.IsModified());
+
+    VxScriptValue text(nullptr, VxAllocString(std::u16string_view(u"pump 1")), kVxString, true);
+    box->SetPropertyValue(u"label", text);
+    VxScriptValue* label = box->FindMember(u"label");
+    ASSERT_NE(label, nullptr) << "an unknown name becomes a stored variable";
+    EXPECT_EQ(label->Text(), u"pump 1");
+    VxScriptValue number(nullptr, nullptr, kVxInt);
+    number.payload.i = 7;
+    box->SetPropertyValue(u"label", number);
+    EXPECT_EQ(label->Text(), u"7") << "a stored variable keeps the value as text";
+
+    struct Case {
+        const char16_t* path;
+        bool found;
+        std::u16string text;
+    };
+    const Case cases[] = {
+        {u"Left", true, u"30"},
+        {u"label", true, u"7"},
+        {u"Left + Width", true, u"80"},
+        {u"nothing.here", false, u""},
+        {u"", false, u""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Narrow(c.path));
+        VxScriptValue* v = box->GetPropertyValue(c.path);
+        EXPECT_EQ(v != nullptr, c.found);
+        if (v) {
+            EXPECT_EQ(v->Text(), c.text);
+        }
+        VxScriptValue::Delete(v);
+    }
+}
+
+int g_events = 0;
+int CountEvent(VxUnit*, std::u16string_view) { return ++g_events; }
+
+// A document fetched from the network keeps its scripts but runs none of them.
+TEST_F(UnitScriptTest, BlockedDocumentRunsNoScript) {
+    const std::string xml =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<vx version=\"700\"><sheet name=\"main\">"
+        "<rect name=\"box\" Value=\"5 + 7\"><programe><!--\r\n"
+        "public function f()\r\nTag = 99\r\nend function\r\n-->\r\n</programe></rect></sheet></vx>";
+    VxDocument fetched(true);
+    fetched.SetScriptsBlocked(true);
+    VxUnit* unit = LoadBox(fetched, xml);
+    ASSERT_NE(unit, nullptr);
+    VxScriptValue* value = unit->FindMember(u"Value");
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->Text(), u"5 + 7") << "the old-form value is not evaluated";
+
+    VxScriptTable locals;
+    VxScriptValue result;
+    VxScriptEngine engine(&fetched, u"host", unit, nullptr);
+    EXPECT_EQ(engine.Run(u"f()", unit, &locals, &result), -1153);
+    int32_t tag = 0;
+    unit->get_Tag(tag);
+    EXPECT_EQ(tag, 0);
+    EXPECT_EQ(BodyOf(*unit, u"f"), u"Tag = 99") << "the script is kept for saving";
+
+    auto saved = ScriptHooks().runEvent;
+    ScriptHooks().runEvent = &CountEvent;
+    g_events = 0;
+    EXPECT_EQ(RunUnitEvent(unit, u"onclick"), 0);
+    EXPECT_EQ(g_events, 0);
+    EXPECT_EQ(RunUnitEvent(box, u"onclick"), 1) << "a document of this machine runs its events";
+    ScriptHooks().runEvent = saved;
+
+    VxDocument local(true);
+    VxUnit* same = LoadBox(local, xml);
+    ASSERT_NE(same, nullptr);
+    VxScriptValue result2;
+    VxScriptEngine engine2(&local, u"host", same, nullptr);
+    EXPECT_EQ(engine2.Run(u"f()", same, &locals, &result2), 0);
+    same->get_Tag(tag);
+    EXPECT_EQ(tag, 99);
+}
+
+}  // namespace
+}  // namespace vx
