@@ -21,6 +21,8 @@ namespace vx {
 class VxDocument;
 
 class VxControlEvents;
+class VxPage;
+class VxGraphics;
 
 // The host sink: (document, notification code 1025..1048, int argument, pointer argument).
 using VxHostCallback = int32_t (*)(VxDocument* document, int32_t code, int32_t intArg, void* ptrArg);
@@ -181,6 +183,20 @@ public:
     // units give null.
     VxUnit* EditableTextAt(VxUnit* unit, VxIntPoint point) const;
 
+    // The page: the document's sheet of paper over the paper settings of FileFields(),
+    // made on first use and owned by the document.
+    VxPage* Page();
+
+    // Painting and printing (vx_document_paint.cpp). PaintTo draws one unit (a hidden one
+    // too), the members of a selection group, or with null the page and every shown unit
+    // of the sheets that are active or shown. PaintIn draws the range scaled into a
+    // width x height rectangle of dc, keeping its aspect. Print asks the print dialog and
+    // prints the chosen sheets; it returns the number of pages printed.
+    void PaintTo(VxGraphics& dc, VxUnit* unit = nullptr);
+    void PaintIn(VxGraphics& dc, int32_t width, int32_t height);
+    int Print();
+    bool IsPrinting() const { return printing_; }
+
     // Z-order commands of units (change 46 through the hub).
     int BringToFront(VxUnit* unit, bool toTop);
     int SendToBack(VxUnit* unit, bool toBottom);
@@ -231,6 +247,15 @@ private:
     bool replaying_ = false;
     int lastHubError_ = 0;
     std::vector<const VxUnit*> inFlight_;
+
+    // Painting and printing.
+    bool printing_ = false;
+    // Last member: the page goes first when the document is destroyed, while the lists it
+    // is forgotten in still exist.
+    struct PageDeleter {
+        void operator()(VxPage* page) const;
+    };
+    std::unique_ptr<VxPage, PageDeleter> page_;
 };
 
 }  // namespace vx

@@ -6,6 +6,7 @@
 
 #include "engine/model/vx_download.h"
 #include "engine/model/vx_path.h"
+#include "engine/model/vx_string_buffer.h"
 #include "engine/model/vx_xml.h"
 #include "platform/draw/image_codec_bitmap.h"
 
@@ -150,6 +151,7 @@ VxPicture::VxPicture(const Bitmap& bitmap) {
   data_ = BitmapToBmpBytes(bitmap);
   hasData_ = true;
   Decode();
+  bitmap_ = bitmap;
 }
 
 void VxPicture::Clear() {
@@ -159,6 +161,7 @@ void VxPicture::Clear() {
   hasData_ = false;
   image_ = Bitmap();
   decodeMessage_.clear();
+  bitmap_ = Bitmap();
   cache_ = Bitmap();
   cachedAngle_ = 0;
   cachedWidth_ = cachedHeight_ = 0;
@@ -237,16 +240,47 @@ void VxPicture::Embed() {
   if (fileName_) LoadFromFile(std::u16string(*fileName_), true);
 }
 
+std::u16string VxPicture::StoredPath(std::u16string_view documentFile, bool absolutePaths) const {
+  // A path that is already absolute here stands as it is.
+  std::u16string path =
+      !fileName_->empty() && (*fileName_)[0] == u'/' ? *fileName_ : ResolvePath(documentFile, *fileName_);
+  return absolutePaths ? path : MakeRelativePath(documentFile, path);
+}
+
 void VxPicture::WriteXml(VxXmlNode& node, std::u16string_view documentFile, bool absolutePaths) const {
   if (!fileName_) {
     // Bytes the decoder refused are kept but not written.
     if (!IsEmpty()) node.AddStringAttr(u"picturedata", *GetData());
     return;
   }
-  // A path that is already absolute here stands as it is.
-  std::u16string path =
-      !fileName_->empty() && (*fileName_)[0] == u'/' ? *fileName_ : ResolvePath(documentFile, *fileName_);
-  node.AddStringAttr(u"picture", absolutePaths ? path : MakeRelativePath(documentFile, path));
+  node.AddStringAttr(u"picture", StoredPath(documentFile, absolutePaths));
+}
+
+void VxPicture::WriteBinary(VxStringBuffer& buffer, std::u16string_view documentFile, bool absolutePaths) const {
+  constexpr int kTagPictureFile = 19, kTagPictureData = 20;
+  std::u16string text;
+  int tag = kTagPictureData;
+  if (fileName_) {
+    text = StoredPath(documentFile, absolutePaths);
+    tag = kTagPictureFile;
+  } else if (!IsEmpty()) {
+    text = *GetData();
+  } else {
+    return;
+  }
+  // The record counts its characters in 32 bits.
+  if (text.size() > static_cast<std::size_t>(INT32_MAX)) return;
+  buffer.AppendWord(tag);
+  buffer.AppendInt(static_cast<std::int32_t>(text.size()));
+  buffer.Append(text);
+}
+
+const Bitmap& VxPicture::GetBitmap() {
+  if (bitmap_.IsNull() && !IsEmpty() && bitmap_.Create(GetWidth(), GetHeight())) {
+    Device d(bitmap_);
+    Render(d, Rect{0, 0, GetWidth(), GetHeight()});
+  }
+  return bitmap_;
 }
 
 void VxPicture::Render(Device& dc, const Rect& box) const {

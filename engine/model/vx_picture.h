@@ -13,6 +13,7 @@
 #include "platform/draw/draw.h"
 
 namespace vx {
+class VxStringBuffer;
 class VxXmlNode;
 }
 
@@ -65,6 +66,14 @@ class VxPicture {
   // Adds "picturedata" for an embedded decoded picture, or "picture" with the file path
   // resolved against the document file: absolute, or relative to the document.
   void WriteXml(VxXmlNode& node, std::u16string_view documentFile, bool absolutePaths) const;
+  // The same choice for the binary document form: record tag 20 with the picture data
+  // text of an embedded decoded picture, or tag 19 with the file path; nothing for a
+  // picture with neither a file name nor an image.
+  void WriteBinary(VxStringBuffer& buffer, std::u16string_view documentFile, bool absolutePaths) const;
+
+  // The picture at its natural size as a bitmap: the bitmap it was built from, or the
+  // image rendered into a new bitmap on the first call and kept. Null for an empty picture.
+  const kv::draw::Bitmap& GetBitmap();
 
   // Draws the whole image scaled into the rectangle.
   void Render(kv::draw::Device& dc, const kv::draw::Rect& box) const;
@@ -79,6 +88,8 @@ class VxPicture {
   void Decode();
   void UpdateCache(const VxPictureOwner& owner, int width, int height, double angle);
   void DrawCached(kv::draw::Device& dc, const VxPictureOwner& owner, const kv::draw::Rect& box) const;
+  // The stored file path: absolute, or relative to the document file.
+  std::u16string StoredPath(std::u16string_view documentFile, bool absolutePaths) const;
 
   std::u16string tag_;
   std::optional<std::u16string> fileName_;
@@ -86,6 +97,7 @@ class VxPicture {
   bool hasData_ = false;
   kv::draw::Bitmap image_;
   std::string decodeMessage_;
+  kv::draw::Bitmap bitmap_;
   kv::draw::Bitmap cache_;
   double cachedAngle_ = 0;
   int cachedWidth_ = 0;

@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <vector>
 
+namespace kv::draw {
+class Font;
+}
+
 namespace vx {
 
 struct VxFontCacheEntry {
@@ -43,5 +47,16 @@ private:
     VxFontFactory factory_;
     std::vector<VxFontCacheEntry*> entries_;
 };
+
+// The engine's one cache, shared by every text of every document. Its fonts are drawing
+// fonts (kv::draw::Font): height -size (the character height in pixels), weight 700 for
+// style bit 1 else 400, italic, underline and strike-out from bits 2, 4 and 8, the
+// baseline turned by RoundToInt((360 - angle) x 10) tenths of a degree, and the face of
+// the font-name table at the index (the application font for an index outside it).
+// Built with the drawing layer only.
+VxFontCache& EngineFontCache();
+VxFontFactory DrawFontFactory();
+// The drawing font of an entry made by DrawFontFactory; null for null.
+const kv::draw::Font* CachedFont(const VxFontCacheEntry* entry);
 
 }  // namespace vx

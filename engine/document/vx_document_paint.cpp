@@ -1,0 +1,287 @@
+// Painting of a document into a drawing device, its scaled picture for previews, and
+// printing of its sheets to PDF through Qt's PDF writer.
+#include "engine/document/vx_document_paint.h"
+
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QString>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "engine/document/vx_document.h"
+#include "engine/model/vx_graph_driver.h"
+#include "engine/model/vx_page.h"
+#include "engine/model/vx_system_params.h"
+#include "platform/draw/qt_access.h"
+
+namespace vx {
+namespace {
+
+VxPrintDialog& InstalledDialog() {
+    static VxPrintDialog dialog;
+    return dialog;
+}
+
+// Shows the unit for the duration of one paint: a hidden unit paints when asked for alone.
+class ShownForPaint {
+public:
+    explicit ShownForPaint(VxUnit* unit) : unit_(unit), hidden_(!unit->IsVisible()) {
+        if (hidden_) unit_->SetVisibleState(true);
+    }
+    ~ShownForPaint() {
+        if (hidden_) unit_->SetVisibleState(false);
+    }
+    ShownForPaint(const ShownForPaint&) = delete;
+    ShownForPaint& operator=(const ShownForPaint&) = delete;
+
+private:
+    VxUnit* unit_;
+    bool hidden_;
+};
+
+// Prepares a shown unit (its client geometry) and draws it.
+void PaintShown(VxUnit* unit, VxGraphics& dc) {
+    if (!unit->IsShown()) return;
+    unit->InvalidateBoundsCache();
+    unit->GetClientBounds();
+    unit->Paint(dc);
+}
+
+void PaintOne(VxUnit* unit, VxGraphics& dc) {
+    ShownForPaint shown(unit);
+    PaintShown(unit, dc);
+}
+
+// The physical page as the printer settings give it: width and height in tenths of a
+// millimetre, in the printed orientation.
+struct PaperSize {
+    double width = 2100;
+    double height = 2970;
+};
+
+PaperSize PrintedPaper(const VxPrinter& printer) {
+    PaperSize size;
+    if (!printer.DevMode()) return size;
+    const VxDevMode& mode = *printer.DevMode();
+    bool found = false;
+    if (mode.paperSize != VxDevMode::kUserPaper && printer.Device()) {
+        if (auto papers = PrinterSystem().Papers(*printer.Device())) {
+            for (const VxPaper& paper : *papers) {
+                if (paper.number != mode.paperSize) continue;
+                size = mode.orientation == VxDevMode::kLandscape ? PaperSize{double(paper.length), double(paper.width)}
+                                                                 : PaperSize{double(paper.width), double(paper.length)};
+                found = true;
+                break;
+            }
+        }
+    }
+    if (!found && mode.paperWidth > 0 && mode.paperLength > 0) size = {double(mode.paperWidth), double(mode.paperLength)};
+    return size;
+}
+
+// The dots per inch at which a page of that size fits one bitmap.
+int PrintDpi(const PaperSize& paper) {
+    int dpi = kVxPrintDpi;
+    while (dpi > 24) {
+        const double w = paper.width / 254.0 * dpi, h = paper.height / 254.0 * dpi;
+        if (w <= kv::draw::kMaxBitmapSide && h <= kv::draw::kMaxBitmapSide &&
+            w * h <= static_cast<double>(kv::draw::kMaxBitmapPixels))
+            break;
+        dpi /= 2;
+    }
+    return dpi;
+}
+
+}  // namespace
+
+void SetPrintDialog(VxPrintDialog dialog) { InstalledDialog() = std::move(dialog); }
+
+void VxDocument::PaintTo(VxGraphics& dc, VxUnit* unit) {
+    if (unit) {
+        if (unit->IsGroup()) {
+            int position = 0;
+            while (VxUnit* member = unit->NextChild(position)) PaintShown(member, dc);
+        } else {
+            PaintOne(unit, dc);
+        }
+        return;
+    }
+    VxPage* page = Page();
+    if (page->IsVisible()) page->Paint(dc);
+    for (int i = 0; i < sheets_.Count(); ++i) {
+        auto* sheet = static_cast<VxSheet*>(sheets_.At(i));
+        if (sheet != activeSheet_ && !sheet->IsShown()) continue;
+        for (int k = 0; k < sheet->UnitCount(); ++k) PaintShown(sheet->UnitAt(k), dc);
+    }
+}
+
+void VxDocument::PaintIn(VxGraphics& dc, int32_t width, int32_t height) {
+    if (width <= 0 || height <= 0) return;
+    // The range in client pixels; in y-up mode its bottom is the upper edge.
+    VxPoint a{range_.left, coordinate_ != 0 ? range_.bottom : range_.top};
+    VxPoint b{range_.right, coordinate_ != 0 ? range_.top : range_.bottom};
+    SheetToClient(a);
+    SheetToClient(b);
+    const double rw = std::fabs(b.x - a.x), rh = std::fabs(b.y - a.y);
+    if (!std::isfinite(rw) || !std::isfinite(rh)) return;
+    const int64_t W = static_cast<int64_t>(std::llround(rw)) + 1, H = static_cast<int64_t>(std::llround(rh)) + 1;
+    // The picture keeps the range's aspect, centred in the target.
+    kv::draw::Rect target{0, 0, width, height};
+    if (rw > 0 && rh > 0) {
+        if (rh / height > rw / width) {
+            const int w = RoundToInt(height * rw / rh);
+            target.left = (width - w) / 2;
+            target.right = target.left + w;
+        } else {
+            const int h = RoundToInt(width * rh / rw);
+            target.top = (height - h) / 2;
+            target.bottom = target.top + h;
+        }
+    }
+    const kv::draw::Color back = ResolveColor(fileFields_.backColor, false);
+    kv::draw::Bitmap picture;
+    const bool made = W <= kv::draw::kMaxBitmapSide && H <= kv::draw::kMaxBitmapSide &&
+                      picture.Create(static_cast<int>(W), static_cast<int>(H), back);
+    if (!made) {
+        dc.FillRect({0, 0, static_cast<int>(std::min<int64_t>(W, INT32_MAX)), static_cast<int>(std::min<int64_t>(H, INT32_MAX))},
+                    kv::draw::Brush::Solid(back));
+        return;
+    }
+    {
+        VxGraphics pictureDc(picture);
+        pictureDc.SetPrinting(printing_);
+        pictureDc.SetViewportOrigin({-RoundToInt(std::min(a.x, b.x)), -RoundToInt(std::min(a.y, b.y))});
+        PaintTo(pictureDc, nullptr);
+    }
+    if (target.IsEmpty()) return;
+    kv::draw::StretchMode old = dc.SetStretchMode(kv::draw::StretchMode::Halftone);
+    dc.StretchBlt(target, &picture, {0, 0, picture.Width(), picture.Height()});
+    dc.SetStretchMode(old);
+}
+
+int VxDocument::Print() {
+    VxPage* page = Page();
+    const int sheetCount = sheets_.Count();
+    // The printer settings fitted to the page.
+    VxPrinter printer;
+    const bool portrait = page->Orientation() == 1;
+    const int32_t paperW = RoundToInt(page->PaperWidth() * 10), paperH = RoundToInt(page->PaperHeight() * 10);
+    printer.SetPaper(page->Orientation(), portrait ? paperW : paperH, portrait ? paperH : paperW);
+    printer.SetColor(SystemParams().printColor);
+
+    if (!InstalledDialog()) return 0;
+    VxPrintRequest request;
+    request.device = printer.Device();
+    request.driver = printer.Driver();
+    request.port = printer.Port();
+    request.devMode = printer.DevMode();
+    request.devNames = printer.GetDevNames();
+    request.minPage = 1;
+    request.maxPage = std::max(sheetCount, 1);
+    request.fromPage = 1;
+    request.toPage = std::max(sheetCount, 1);
+    request.documentName = fileName_;
+    VxPrintChoice choice;
+    choice.device = request.device;
+    choice.driver = request.driver;
+    choice.port = request.port;
+    choice.devMode = request.devMode;
+    choice.fromPage = request.fromPage;
+    choice.toPage = request.toPage;
+    if (!InstalledDialog()(request, choice)) return 0;
+    printer.Set(choice.device, choice.driver, choice.port, choice.devMode);
+    const int from = std::clamp(choice.fromPage, 1, std::max(sheetCount, 1));
+    const int to = std::clamp(choice.toPage, from, std::max(sheetCount, 1));
+    const int copies = std::clamp(choice.copies, 1, kVxMaxCopies);
+
+    const double pageWidth = page->Right() - page->Left();
+    if (!(pageWidth > 0) || choice.outputFile.empty()) return 0;
+
+    // The physical page in device pixels and the clip of the margins.
+    const PaperSize paper = PrintedPaper(printer);
+    const int dpi = PrintDpi(paper);
+    const int pw = std::max(1, RoundToInt(paper.width / 254.0 * dpi));
+    const int ph = std::max(1, RoundToInt(paper.height / 254.0 * dpi));
+    const double wp = page->PaperWidth(), hp = page->PaperHeight();
+    const VxRect& m = page->Margins();
+    const kv::draw::Rect clipRect{RoundToInt(pw * m.left / wp), RoundToInt(ph * m.top / hp),
+                                  RoundToInt((wp - m.right) * pw / wp), RoundToInt((hp - m.bottom) * ph / hp)};
+
+    QPdfWriter writer(QString::fromStdString(choice.outputFile));
+    writer.setResolution(dpi);
+    writer.setTitle(QString::fromStdU16String(fileName_));
+    writer.setCreator(QStringLiteral("Kestrun"));
+    const double wmm = paper.width / 10, hmm = paper.height / 10;
+    writer.setPageLayout(QPageLayout(
+        QPageSize(QSizeF(std::min(wmm, hmm), std::max(wmm, hmm)), QPageSize::Millimeter, QString(),
+                  QPageSize::ExactMatch),
+        wmm > hmm ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+    QPainter painter;
+    if (!painter.begin(&writer)) return 0;
+
+    // The view is set to the page for the job and restored after it.
+    const double savedZoom = zoom_;
+    const VxPoint savedScroll = scroll_;
+    GreyPrint().on = !SystemParams().printColor;
+    GreyPrint().paper = ResolveColor(fileFields_.backColor, false);
+    printing_ = true;
+    zoom_ = pw / pageWidth;
+    scroll_ = VxPoint{};
+    RecalcUnits();
+    VxPoint offset{page->Left(), page->Top()};
+    SheetToClient(offset);
+    const kv::draw::Point origin{-RoundToInt(offset.x), -RoundToInt(offset.y)};
+
+    bool anyVisible = false;
+    for (int i = 0; i < sheetCount; ++i) anyVisible = anyVisible || sheets_.At(i)->IsVisible();
+    auto printable = [](VxUnit* sheet) {
+        bool value = true;
+        sheet->get_Printable(value);
+        return value;
+    };
+    int pages = 0;
+    kv::draw::Bitmap image;
+    // One printed page with the sheets from..to that pass `take`.
+    auto printPage = [&](int first, int last, bool needShown) {
+        if (!image.Create(pw, ph, kv::draw::Rgb(255, 255, 255))) return;
+        {
+            VxGraphics dc(image);
+            dc.SetPrinting(true);
+            dc.SetViewportOrigin(origin);
+            kv::draw::Region clip = kv::draw::Region::FromRect(clipRect);
+            dc.SelectClipRegion(&clip);
+            for (int i = first; i <= last; ++i) {
+                auto* sheet = static_cast<VxSheet*>(sheets_.At(i - 1));
+                if (!printable(sheet)) continue;
+                if (needShown && sheet != activeSheet_ && !sheet->IsShown()) continue;
+                PaintOne(sheet, dc);
+            }
+            dc.SelectClipRegion(nullptr);
+        }
+        if (pages > 0) writer.newPage();
+        painter.drawImage(QRect(0, 0, pw, ph), kv::draw::QtImage(image));
+        ++pages;
+    };
+    for (int copy = 0; copy < copies && sheetCount > 0; ++copy) {
+        if (anyVisible) {
+            printPage(from, to, true);
+        } else {
+            for (int i = from; i <= to; ++i)
+                if (printable(sheets_.At(i - 1))) printPage(i, i, false);
+        }
+    }
+    painter.end();
+
+    zoom_ = savedZoom;
+    scroll_ = savedScroll;
+    RecalcUnits();
+    printing_ = false;
+    GreyPrint().on = false;
+    return pages;
+}
+
+}  // namespace vx

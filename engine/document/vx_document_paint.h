@@ -1,0 +1,49 @@
+// The print dialog of VxDocument::Print: the host (or a test) answers it. The dialog starts
+// from the printer settings fitted to the document's page and the range of sheets, and
+// returns the printer chosen, the sheets to print, the number of copies and the PDF file
+// the job is written to. Without an installed dialog Print prints nothing, as a cancelled
+// dialog does.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/model/vx_printer_settings.h"
+
+namespace vx {
+
+struct VxPrintRequest {
+    std::optional<std::u16string> device, driver, port;
+    std::optional<VxDevMode> devMode;  // a copy the dialog may change
+    std::vector<uint8_t> devNames;     // VxPrinter::GetDevNames
+    int32_t minPage = 1;
+    int32_t maxPage = 1;
+    int32_t fromPage = 1;
+    int32_t toPage = 1;
+    std::u16string documentName;
+};
+
+struct VxPrintChoice {
+    std::optional<std::u16string> device, driver, port;
+    std::optional<VxDevMode> devMode;
+    int32_t fromPage = 1;  // 1-based sheet numbers
+    int32_t toPage = 1;
+    int32_t copies = 1;    // 0 or less prints one copy
+    std::string outputFile;  // the PDF file written, UTF-8 path
+};
+
+// Fills the choice from the request (preset with the request's values) and returns true
+// to print, false to cancel.
+using VxPrintDialog = std::function<bool(const VxPrintRequest&, VxPrintChoice&)>;
+
+void SetPrintDialog(VxPrintDialog dialog);
+
+// Resolution of printed pages in dots per inch; lowered for papers whose page image would
+// not fit a bitmap.
+inline constexpr int kVxPrintDpi = 300;
+inline constexpr int kVxMaxCopies = 999;
+
+}  // namespace vx
