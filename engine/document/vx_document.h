@@ -201,6 +201,21 @@ public:
     int BringToFront(VxUnit* unit, bool toTop);
     int SendToBack(VxUnit* unit, bool toBottom);
 
+    // Units made without the mouse tools, each command one undo step (vx_unit_factory).
+    // One unit of the class name ("text", "shape", "rect", "circle", "line", "linkline",
+    // "element" or a library shape's name; case ignored) with the bounds, added to the
+    // sheet; null for any other name.
+    VxUnit* CreateUnit(VxSheet* sheet, std::u16string_view className, double left, double top, double width,
+                       double height);
+    // The selection of the active sheet combined into one new element, selected; null for
+    // fewer than two selected units or when one is protected against deletion.
+    VxElement* MergeElement();
+    // Every selected combined element of the active sheet replaced by its units.
+    void SplitElement();
+    // Copies of the group's units pasted into the sheet where they stand, selected; the
+    // sheet's selection group, or null when the sheet or the group is missing.
+    VxGroup* CopyGroup(VxSheet* sheet, VxGroup* group);
+
 private:
     static void OnSheetInserted(VxList* list, void* item);
     static void OnSheetRemoved(VxList* list, void* item);

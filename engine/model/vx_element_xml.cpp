@@ -186,8 +186,9 @@ void VxElement::ResolveSavedLinks() {
 void VxElement::Loaded() {
     bool events = !(IsSheet() && document_ && document_->IsDesign());
     if (events) RunUnitEvent(this, u"initialize");
-    VxUnit::Loaded();
+    // Before the unit base applies the stored values: the groups are not script values.
     LoadGroups();
+    VxUnit::Loaded();
     ResolveSavedLinks();
     if (events) RunUnitEvent(this, u"oncreate");
 }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "engine/document/vx_document.h"
 #include "engine/script/vx_script_class.h"
 
 namespace vx {
@@ -14,6 +15,18 @@ namespace {
 constexpr double kQuarterCircle = 0.5522847498308;
 
 }  // namespace
+
+std::vector<VxDocument*>& VxShapeLibraries() {
+    static std::vector<VxDocument*> libraries;
+    return libraries;
+}
+
+VxSheet* VxFindLibraryShape(std::u16string_view name) {
+    if (name.empty()) return nullptr;
+    for (VxDocument* library : VxShapeLibraries())
+        if (VxSheet* sheet = library != nullptr ? library->SheetByName(name) : nullptr) return sheet;
+    return nullptr;
+}
 
 VxShape::VxShape(VxDocument* document) : VxFilledUnit(document) {}
 

@@ -10,6 +10,14 @@
 
 namespace vx {
 
+class VxSheet;
+
+// The shape library documents in load order; start-up fills the list. A shape whose type
+// string names a sheet of one of them takes its outline from that sheet.
+std::vector<VxDocument*>& VxShapeLibraries();
+// The first library sheet of that name, or null.
+VxSheet* VxFindLibraryShape(std::u16string_view name);
+
 class VxShape : public VxFilledUnit {
 public:
     explicit VxShape(VxDocument* document);

@@ -2,6 +2,7 @@
 // combined elements again.
 #include "engine/model/vx_unit_factory.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/document/vx_document.h"
@@ -10,7 +11,9 @@
 #include "engine/model/vx_line.h"
 #include "engine/model/vx_shape.h"
 #include "engine/model/vx_text.h"
+#include "engine/model/vx_system_params.h"
 #include "engine/model/vx_xml.h"
+#include "engine/script/vx_script_value.h"
 
 namespace vx {
 
@@ -40,7 +43,42 @@ private:
     VxDocument& document_;
 };
 
+// The colours that new units take from the system parameters.
+void ApplyDefaultColors(VxFilledUnit* unit) {
+    ApplyDirect(unit, kChangeBackColor, SystemParams().defaultBackColor);
+    ApplyDirect(unit, kChangeFrontColor, SystemParams().defaultFrontColor);
+    ApplyDirect(unit, kChangeLineColor, SystemParams().defaultLineColor);
+}
+
+// Drops the link text a copy read from its source: links are made between copies below.
+void DropSavedLink(VxUnit* unit) {
+    VxOwnedList* store = unit->PropertyStore();
+    if (store == nullptr) return;
+    if (int i = store->Find(u"SavedLink"); i >= 0) store->Delete(i);
+}
+
 }  // namespace
+
+std::vector<VxUnit*> VxCopyUnits(VxDocument* document, const std::vector<VxUnit*>& sources) {
+    std::vector<VxUnit*> copies;
+    for (const VxUnit* source : sources) {
+        VxUnit* copy = source != nullptr ? VxCopyUnit(document, *source) : nullptr;
+        if (copy == nullptr) {
+            for (VxUnit* c : copies) delete c;
+            return {};
+        }
+        DropSavedLink(copy);
+        copies.push_back(copy);
+    }
+    // A link between two copied units joins their copies at the same feet; links to units
+    // that were not copied are not carried over.
+    for (size_t i = 0; i < sources.size(); ++i)
+        for (int k = 0; k < sources[i]->LinkCount(); ++k) {
+            auto it = std::find(sources.begin(), sources.end(), sources[i]->LinkedUnit(k));
+            if (it != sources.end()) copies[i]->AddLink(copies[it - sources.begin()], sources[i]->LinkFoot(k));
+        }
+    return copies;
+}
 
 VxUnit* VxNewUnitOfClass(VxDocument* document, std::u16string_view className) {
     if (VxAttributeNameIs(className, u"text")) return new VxText(document);
@@ -74,11 +112,44 @@ VxUnit* VxCopyUnit(VxDocument* document, const VxUnit& source) {
                 return nullptr;
             }
         }
-        // The attributes were read before the children existed.
+        // The attributes were read before the children existed; the children keep their
+        // names inside the copy, so their link texts find the copied partners.
         copy->SetRect(source.Left(), source.Top(), source.Right(), source.Bottom());
+        target->ResolveSavedLinks();
+        if (element.IsSheet()) copy->SetType(u"element");
     }
     return copy;
 }
+
+namespace {
+
+// A shape of a library figure: added, then placed and sized through the hub so that the
+// library's outline follows the final bounds; its origin goes to its centre.
+VxUnit* CreateLibraryShape(VxDocument& document, VxSheet* sheet, std::u16string_view className, double left,
+                           double top, double width, double height) {
+    auto* shape = new VxShape(&document);
+    shape->SetType(className);
+    ApplyDirect(shape, kChangePattern, 1);
+    ApplyDefaultColors(shape);
+    shape->Loaded();
+    if (className.size() < kVxMaxNameLength) shape->StoreName(std::u16string(className) + u"1");
+    CompoundChange change(document);
+    document.InsertUnit(sheet, shape);
+    if (shape->Parent() != sheet) {
+        delete shape;
+        return nullptr;
+    }
+    document.NotifyChange(VxChange(shape, kChangeMoveInFrame, 0, left - shape->Left(), top - shape->Top()));
+    if (width != 0 || height != 0) {
+        document.NotifyChange(VxChange(shape, kChangeRight, 0, left + width - shape->Right()));
+        document.NotifyChange(VxChange(shape, kChangeBottom, 0, top + height - shape->Bottom()));
+    }
+    const VxPoint centre = shape->GetCenter();
+    document.NotifyChange(VxChange(shape, kChangeOrigin, 0, centre.x, centre.y));
+    return shape;
+}
+
+}  // namespace
 
 VxUnit* VxCreateUnit(VxDocument& document, VxSheet* sheet, std::u16string_view className, double left,
                      double top, double width, double height) {
@@ -87,6 +158,8 @@ VxUnit* VxCreateUnit(VxDocument& document, VxSheet* sheet, std::u16string_view c
     VxUnit* unit = nullptr;
     if (VxAttributeNameIs(className, u"text")) {
         auto* text = new VxText(&document);
+        ApplyDefaultColors(text);
+        ApplyDirect(text, kChangeFontColor, SystemParams().defaultFontColor);
         ApplyDirect(text, kChangeBorder, 0);
         unit = text;
     } else if (VxAttributeNameIs(className, u"shape") || VxAttributeNameIs(className, u"rect") ||
@@ -94,11 +167,13 @@ VxUnit* VxCreateUnit(VxDocument& document, VxSheet* sheet, std::u16string_view c
         auto* shape = new VxShape(&document);
         if (!VxAttributeNameIs(className, u"shape")) shape->SetType(className);
         ApplyDirect(shape, kChangePattern, 1);
+        ApplyDefaultColors(shape);
         unit = shape;
     } else if (VxAttributeNameIs(className, u"line")) {
         auto* line = new VxLine(&document);
         line->SetType(className);
         line->AssignPoints({{left, top}, {right, bottom}}, {kPointMoveTo, kPointLineTo});
+        ApplyDefaultColors(line);
         unit = line;
     } else if (VxAttributeNameIs(className, u"linkline")) {
         auto* line = new VxLine(&document);
@@ -110,6 +185,7 @@ VxUnit* VxCreateUnit(VxDocument& document, VxSheet* sheet, std::u16string_view c
             else
                 points = {{left, top}, {left, top + height / 2}, {right, top + height / 2}, {right, bottom}};
             line->AssignPoints(points, {kPointMoveTo, kPointLineTo, kPointLineTo, kPointLineTo});
+            ApplyDefaultColors(line);
             line->SetLinkMode(1);
         } else {
             line->AssignPoints({{left, top}, {width == 0 ? left : right, width == 0 ? bottom : top}},
@@ -118,6 +194,8 @@ VxUnit* VxCreateUnit(VxDocument& document, VxSheet* sheet, std::u16string_view c
         unit = line;
     } else if (VxAttributeNameIs(className, u"element")) {
         unit = new VxElement(&document);
+    } else if (VxFindLibraryShape(className) != nullptr) {
+        return CreateLibraryShape(document, sheet, className, left, top, width, height);
     } else {
         return nullptr;
     }
@@ -139,18 +217,12 @@ VxElement* VxMergeElement(VxDocument& document, VxSheet* sheet) {
     if (selected.size() < 2) return nullptr;
     for (const VxUnit* u : selected)
         if (u->IsBusy() || (u->GetProtect() & kProtectNoDelete) != 0) return nullptr;
-    // Copies in z-order, made before anything changes.
-    std::vector<VxUnit*> copies;
-    for (int i = 0; i < sheet->UnitCount(); ++i) {
-        VxUnit* u = sheet->UnitAt(i);
-        if (!sheet->IsInSelection(u)) continue;
-        VxUnit* copy = VxCopyUnit(&document, *u);
-        if (copy == nullptr) {
-            for (VxUnit* c : copies) delete c;
-            return nullptr;
-        }
-        copies.push_back(copy);
-    }
+    // Copies in z-order, made before anything changes; links among them are kept.
+    std::vector<VxUnit*> sources;
+    for (int i = 0; i < sheet->UnitCount(); ++i)
+        if (sheet->IsInSelection(sheet->UnitAt(i))) sources.push_back(sheet->UnitAt(i));
+    std::vector<VxUnit*> copies = VxCopyUnits(&document, sources);
+    if (copies.empty()) return nullptr;
     auto* element = new VxElement(&document);
     for (VxUnit* c : copies) element->AppendUnit(c);
     CompoundChange change(document);
@@ -173,10 +245,10 @@ void VxSplitElement(VxDocument& document, VxSheet* sheet) {
         if (u->ClassId() != kClassElement || !static_cast<VxElement*>(u)->IsCombined()) continue;
         if (u->IsBusy() || (u->GetProtect() & kProtectNoDelete) != 0) continue;
         auto* element = static_cast<VxElement*>(u);
-        std::vector<VxUnit*> copies;
-        for (int i = 0; i < element->UnitCount(); ++i)
-            if (VxUnit* copy = VxCopyUnit(&document, *element->UnitAt(i))) copies.push_back(copy);
-        if (copies.size() != static_cast<size_t>(element->UnitCount()) || sheet->DeleteUnit(element) != 0) {
+        std::vector<VxUnit*> children;
+        for (int i = 0; i < element->UnitCount(); ++i) children.push_back(element->UnitAt(i));
+        std::vector<VxUnit*> copies = VxCopyUnits(&document, children);
+        if (copies.size() != children.size() || sheet->DeleteUnit(element) != 0) {
             for (VxUnit* c : copies) delete c;
             continue;
         }
@@ -188,6 +260,45 @@ void VxSplitElement(VxDocument& document, VxSheet* sheet) {
                 delete c;
         }
     }
+}
+
+}  // namespace vx
+
+namespace vx {
+
+VxGroup* VxCopyGroup(VxDocument& document, VxSheet* sheet, VxGroup* group) {
+    if (sheet == nullptr || group == nullptr) return nullptr;
+    // The members in the z-order of their sheet.
+    std::vector<VxUnit*> sources;
+    if (VxElement* from = group->Parent()) {
+        for (int i = 0; i < from->UnitCount(); ++i)
+            if (group->IndexOfUnit(from->UnitAt(i)) >= 0) sources.push_back(from->UnitAt(i));
+    }
+    sheet->ClearSelection();
+    std::vector<VxUnit*> copies = VxCopyUnits(&document, sources);
+    CompoundChange change(document);
+    for (VxUnit* c : copies) {
+        document.InsertUnit(sheet, c);
+        if (c->Parent() == sheet)
+            sheet->Select(c);
+        else
+            delete c;
+    }
+    return sheet->SelectionGroup();
+}
+
+VxUnit* VxDocument::CreateUnit(VxSheet* sheet, std::u16string_view className, double left, double top,
+                               double width, double height) {
+    return sheet != nullptr && sheet->Document() == this ? VxCreateUnit(*this, sheet, className, left, top, width, height)
+                                                         : nullptr;
+}
+
+VxElement* VxDocument::MergeElement() { return VxMergeElement(*this, activeSheet_); }
+
+void VxDocument::SplitElement() { VxSplitElement(*this, activeSheet_); }
+
+VxGroup* VxDocument::CopyGroup(VxSheet* sheet, VxGroup* group) {
+    return sheet != nullptr && sheet->Document() == this ? VxCopyGroup(*this, sheet, group) : nullptr;
 }
 
 }  // namespace vx

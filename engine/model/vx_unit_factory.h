@@ -5,12 +5,14 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include "engine/model/vx_unit.h"
 
 namespace vx {
 
 class VxElement;
+class VxGroup;
 class VxSheet;
 
 // An empty unit of the class named "text", "shape", "line" or "element" (case ignored);
@@ -21,8 +23,13 @@ VxUnit* VxNewUnitOfClass(VxDocument* document, std::u16string_view className);
 // when the class cannot be copied.
 VxUnit* VxCopyUnit(VxDocument* document, const VxUnit& source);
 
+// Copies of the units (see VxCopyUnit); a link between two of the units joins their copies
+// at the same feet. Empty when one of them cannot be copied.
+std::vector<VxUnit*> VxCopyUnits(VxDocument* document, const std::vector<VxUnit*>& sources);
+
 // One unit of the class name ("text", "shape", "rect", "circle", "line", "linkline",
-// "element"; case ignored) with the given bounds, added to the sheet. Null, with nothing
+// "element"; case ignored, or the name of a sheet of a shape library) with the given
+// bounds, added to the sheet. Null, with nothing
 // changed, for any other name.
 VxUnit* VxCreateUnit(VxDocument& document, VxSheet* sheet, std::u16string_view className, double left,
                      double top, double width, double height);
@@ -35,5 +42,9 @@ VxElement* VxMergeElement(VxDocument& document, VxSheet* sheet);
 // Replaces every selected combined element of the sheet by copies of its children, which
 // become the selection. Programmed elements and protected ones stay as they are.
 void VxSplitElement(VxDocument& document, VxSheet* sheet);
+
+// Copies of the group's units (in their z-order) pasted into the sheet where they stand,
+// as one compound change; they become the sheet's selection, whose group is returned.
+VxGroup* VxCopyGroup(VxDocument& document, VxSheet* sheet, VxGroup* group);
 
 }  // namespace vx

@@ -4,6 +4,7 @@
 
 #include "engine/model/tests/unit_fixture.h"
 #include "engine/model/vx_line.h"
+#include "engine/model/vx_system_params.h"
 #include "engine/model/vx_shape.h"
 #include "engine/model/vx_text.h"
 #include "engine/model/vx_unit_factory.h"
@@ -108,6 +109,91 @@ TEST_F(FactoryTest, MergeRefusesProtectedUnits) {
     EXPECT_EQ(sheet->UnitCount(), 2);
     EXPECT_EQ(records->Parent(), sheet);
     EXPECT_FALSE(doc.CanUndo());
+}
+
+// Restores the system parameters and the shape libraries a test changes.
+class FactoryDefaultsTest : public FactoryTest {
+protected:
+    void TearDown() override {
+        SystemParams() = saved;
+        VxShapeLibraries().clear();
+    }
+    VxSystemParams saved = SystemParams();
+};
+
+TEST_F(FactoryDefaultsTest, NewUnitsTakeTheDefaultColours) {
+    SystemParams().defaultBackColor = 0x102030;
+    SystemParams().defaultFrontColor = 0x405060;
+    SystemParams().defaultLineColor = 0x708090;
+    SystemParams().defaultFontColor = 0x0000FF;
+    for (const char16_t* name : {u"text", u"rect", u"line", u"linkline"}) {
+        auto* u = static_cast<VxFilledUnit*>(doc.CreateUnit(sheet, name, 0, 0, 40, 20));
+        ASSERT_NE(u, nullptr);
+        EXPECT_EQ(u->BackColor(), 0x102030) << Narrow(name);
+        EXPECT_EQ(u->FrontColor(), 0x405060) << Narrow(name);
+        EXPECT_EQ(u->LineColor(), 0x708090) << Narrow(name);
+    }
+    int32_t fontColor = 0;
+    static_cast<VxText*>(sheet->UnitAt(0))->GetFontColor(fontColor);
+    EXPECT_EQ(fontColor, 0x0000FF);
+    VxDocument other(true);
+    EXPECT_EQ(doc.CreateUnit(other.AddSheet(u"x"), u"rect", 0, 0, 1, 1), nullptr) << "a sheet of another document";
+}
+
+TEST_F(FactoryDefaultsTest, LibraryShapesArePlacedSizedAndNamed) {
+    VxDocument library(false);
+    library.AddSheet(u"Star");
+    VxShapeLibraries().push_back(&library);
+    auto* star = static_cast<VxShape*>(doc.CreateUnit(sheet, u"star", 10, 20, 60, 40));
+    ASSERT_NE(star, nullptr);
+    EXPECT_EQ(star->Type(), u"star");
+    EXPECT_EQ(star->Name(), u"star1");
+    EXPECT_EQ(star->Pattern(), 1);
+    EXPECT_EQ(star->Left(), 10);
+    EXPECT_EQ(star->Bottom(), 60);
+    EXPECT_EQ(star->XOrigin(), 40) << "origin at the centre";
+    doc.Undo();
+    EXPECT_EQ(sheet->UnitCount(), 0) << "one undo step";
+}
+
+TEST_F(FactoryTest, MergedAndCopiedUnitsKeepTheirLinks) {
+    VxUnit* box = VxCreateUnit(doc, sheet, u"rect", 0, 0, 20, 20);
+    auto* line = static_cast<VxLine*>(VxCreateUnit(doc, sheet, u"line", 10, 10, 100, 0));
+    VxUnit* outside = VxCreateUnit(doc, sheet, u"rect", 100, 0, 20, 20);
+    line->SetLinkMode(1);
+    ASSERT_EQ(sheet->SetLink(line, box, u"p0", u"center"), 0);
+    ASSERT_EQ(sheet->SetLink(line, outside, u"p1", u"center"), 0);
+
+    sheet->AddGroup({line, box});
+    VxSheet* target = doc.AddSheet(u"target");
+    VxGroup* pasted = doc.CopyGroup(target, sheet->GroupByName(u"group1"));
+    ASSERT_EQ(pasted, target->SelectionGroup());
+    ASSERT_EQ(target->UnitCount(), 2);
+    VxUnit* boxCopy = target->UnitAt(0);
+    auto* lineCopy = static_cast<VxLine*>(target->UnitAt(1));
+    EXPECT_EQ(boxCopy->ClassId(), kClassShape) << "copies keep the z-order";
+    ASSERT_EQ(lineCopy->LinkCount(), 1) << "the link to the unit left behind is not copied";
+    EXPECT_EQ(lineCopy->LinkedUnit(0), boxCopy);
+    EXPECT_EQ(boxCopy->LinkedUnit(0), lineCopy);
+    EXPECT_EQ(target->Selection().size(), 2u);
+
+    doc.SetActiveSheet(sheet);
+    sheet->Select(box);
+    sheet->Select(line);
+    VxElement* element = doc.MergeElement();
+    ASSERT_NE(element, nullptr);
+    auto* inner = static_cast<VxLine*>(element->UnitAt(1));
+    ASSERT_EQ(inner->LinkCount(), 1);
+    EXPECT_EQ(inner->LinkedUnit(0), element->UnitAt(0));
+    EXPECT_EQ(outside->LinkCount(), 0) << "the merged line no longer holds the outside shape";
+
+    doc.SplitElement();
+    ASSERT_EQ(sheet->UnitCount(), 3);
+    auto* split = static_cast<VxLine*>(sheet->UnitAt(2));
+    ASSERT_EQ(split->LinkCount(), 1);
+    EXPECT_EQ(split->LinkedUnit(0), sheet->UnitAt(1));
+    sheet->UnitAt(1)->MoveBy(0, 30);
+    EXPECT_EQ(Narrow(split->FormatPoints()), "10,40,6 110,10,2") << "the split line still follows its box";
 }
 
 }  // namespace
