@@ -1,7 +1,7 @@
 // The hint popup's state machine: hidden -> waiting for the show delay -> shown -> hidden.
 #include "engine/script/vx_hint_popup.h"
 
-#include "engine/script/vx_script_object_model.h"
+#include "engine/model/vx_system_params.h"
 
 namespace vx {
 
@@ -18,7 +18,7 @@ void VxHintPopup::Restart(int32_t milliseconds) {
 }
 
 void VxHintPopup::ShowHint(const std::u16string& text, int32_t x, int32_t y, bool delayed) {
-    const VxScriptSettings& settings = VxScriptSettingsInUse();
+    const VxSystemParams& settings = SystemParams();
     if (text.empty()) {
         if (state_ != kHidden) {
             timer_->SetInterval(0);
@@ -57,7 +57,7 @@ void VxHintPopup::OnTimer() {
 }
 
 void VxHintPopup::OnTimerState(int event) {
-    const VxScriptSettings& settings = VxScriptSettingsInUse();
+    const VxSystemParams& settings = SystemParams();
     if (event == 0 && state_ != kHidden) {
         timer_->SetInterval(0);
         state_ = kHidden;

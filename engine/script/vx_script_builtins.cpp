@@ -131,8 +131,15 @@ char16_t* BTime() {
     return OwnedAscii(text);
 }
 
-void BDoCommand(void* object, const char16_t* text) {
-    VxUnit* unit = VxScriptObjectUnit(object);
+// The unit arrives as any value: only a unit value reaches the document; 0 does nothing
+// and other values are refused before anything is read through them.
+void BDoCommand(VxScriptValue* value, const char16_t* text) {
+    if (value->type == kVxInt && value->payload.i == 0) return;
+    if (value->type < kVxObjectBase + kVxClassText || value->type > kVxObjectBase + kVxClassSheet) {
+        g_vxCallError = kErrType;
+        return;
+    }
+    VxUnit* unit = VxScriptObjectUnit(value->payload.obj);
     if (!unit) return;
     VxDocument* document = unit->Document();
     if (!document || !document->HostCallback()) return;
@@ -356,6 +363,7 @@ VxScriptBuiltinHost& VxScriptBuiltinHostInUse() {
 
 void RegisterScriptBuiltins() {
     static const char16_t kAny[] = {kVxAnySignature, 0};
+    static const char16_t kAnyText[] = {kVxAnySignature, u'4', 0};
     const Builtin builtins[] = {
         {u"Abs", u"2", u'2', Fn(&BAbs)},
         {u"Acos", u"2", u'2', Fn(&BAcos)},
@@ -369,7 +377,7 @@ void RegisterScriptBuiltins() {
         {u"Cos", u"2", u'2', Fn(&BCos)},
         {u"Create", u"1433", u'6', Fn(&BCreate)},
         {u"Date", u"", u'4', Fn(&BDate)},
-        {u"DoCommand", u"64", u'0', Fn(&BDoCommand)},
+        {u"DoCommand", kAnyText, u'0', Fn(&BDoCommand)},
         {u"Exp", u"2", u'2', Fn(&BExp)},
         {u"GetCursorPos", kAny, u'0', Fn(&BGetCursorPos)},
         {u"GetFocusedText", u"", u'6', Fn(&BGetFocusedText)},

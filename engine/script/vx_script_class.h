@@ -10,6 +10,9 @@
 
 namespace vx {
 
+class VxUnit;
+class VxScriptTable;
+
 // Class numbers: an object value's type is kVxObjectBase plus its class number.
 enum VxScriptClassId : int {
     kVxClassPoint = 1,
@@ -40,10 +43,18 @@ public:
     // The object's text, written to buffer (kVxValueTextBuffer units) or held by the
     // object; null when the class has none.
     virtual const char16_t* ToText(void* object, char16_t* buffer) = 0;
+    // The class's member table (accessors, properties, methods), or null for a class
+    // without one.
+    virtual const VxScriptTable* MemberTable() const { return nullptr; }
 
 private:
     int id_;
 };
+
+// The this-unit of the evaluation that is looking a member up (set by the interpreter
+// before each member lookup); null outside one.
+VxUnit* VxScriptLookupThisUnit();
+void VxSetScriptLookupThisUnit(VxUnit* unit);
 
 // Registers a class under its number (replacing an earlier one); the registry does not own it.
 void VxRegisterScriptClass(VxScriptClass* scriptClass);

@@ -786,7 +786,9 @@ int VxScriptEngine::ResolveName(std::u16string_view name, bool afterDot) {
         }
         object = target.payload.obj;
         objectType = target.type;
+        VxSetScriptLookupThisUnit(thisUnit_);
         found = cls->Lookup(object, key.c_str(), object == thisUnit_, &standsAlone);
+        VxSetScriptLookupThisUnit(nullptr);
         if (!found) {
             error_ = kENoDot;
             return 0;

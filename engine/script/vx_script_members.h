@@ -16,6 +16,13 @@ void VxAddScriptMethod(VxScriptTable& table, const char16_t* name, const char16_
 // The plain lookup: accessors (private) only with ownAccess, properties and methods always.
 VxScriptValue* VxPlainLookup(VxScriptTable& table, const char16_t* name, bool ownAccess, bool* standsAlone);
 
+// An argument that must be a unit or group value or the integer 0 (no unit). Any other
+// value (number, text, list, point, form) sets CallError -1107 and gives false before
+// anything is read through it. *unit is null for 0 and for a unit that is gone.
+bool VxScriptUnitArg(const VxScriptValue* value, VxUnit** unit);
+// An object result: the unit typed by its class, or the integer 0 (ResultType 1) for none.
+void* VxScriptUnitResult(VxUnit* unit);
+
 template <typename F>
 void* VxCallback(F f) {
     return reinterpret_cast<void*>(f);

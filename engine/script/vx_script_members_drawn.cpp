@@ -1,13 +1,18 @@
 // Members of filled units (colours, outline, pattern), texts (text, font, layout flags) and
 // lines (arrows, icons, link mode). Each setter is the unit's own operation, which sends
 // its change through the document's change hub.
+#include <map>
+#include <memory>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "engine/model/vx_filled_unit.h"
 #include "engine/model/vx_line.h"
+#include "engine/model/vx_list.h"
 #include "engine/model/vx_text.h"
+#include "engine/script/vx_script_builtins.h"
 #include "engine/script/vx_script_class.h"
 #include "engine/script/vx_script_engine.h"
 #include "engine/script/vx_script_members.h"
@@ -96,16 +101,118 @@ int32_t SetPointCount(VxScriptClass*, VxLine* line, int32_t n) {
     return line->SetPointCount(n);
 }
 
+// Label: whether the unit's own table holds a drawn unit (the label text).
+int32_t GetLabel(VxScriptClass*, VxUnit* unit) {
+    VxOwnedList* own = unit->MemberTable();
+    for (int i = 0; own && i < own->Count(); ++i) {
+        int32_t type = own->At(i)->type;
+        if (type >= kVxObjectBase + kVxClassText && type <= kVxObjectBase + kVxClassElement) return 1;
+    }
+    return 0;
+}
+int32_t SetLabel(VxScriptClass*, VxUnit* unit, int32_t on) {
+    auto* filled = static_cast<VxFilledUnit*>(unit);
+    if (!on) return filled->RemoveLabel();
+    filled->SetLabel();
+    return 0;
+}
+
+// The lines of a text as the text unit breaks them: at CR LF, CR or LF.
+std::vector<std::u16string_view> TextLines(std::u16string_view text) {
+    std::vector<std::u16string_view> lines;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t end = text.find_first_of(u"\r\n", pos);
+        if (end == std::u16string_view::npos) end = text.size();
+        lines.push_back(text.substr(pos, end - pos));
+        pos = end;
+        if (pos < text.size() && text[pos] == u'\r') ++pos;
+        if (pos < text.size() && text[pos] == u'\n') ++pos;
+    }
+    return lines;
+}
+int32_t CallGetLineCount(VxScriptClass*, VxText* text) {
+    std::u16string value;
+    text->GetText(value);
+    return static_cast<int32_t>(TextLines(value).size());
+}
+// A line outside the text is refused like the other indexed members.
+char16_t* CallGetLine(VxScriptClass*, VxText* text, int32_t index) {
+    std::u16string value;
+    text->GetText(value);
+    std::vector<std::u16string_view> lines = TextLines(value);
+    g_vxResultOwned = true;
+    if (index < 0 || index >= static_cast<int32_t>(lines.size())) {
+        g_vxCallError = kErrIndex;
+        return VxAllocString(std::u16string_view());
+    }
+    return VxAllocString(lines[static_cast<std::size_t>(index)]);
+}
+
+// Point objects handed out by Points: each stands for point i of its line and reads and
+// writes the line's storage through the line. Script values may outlive the line, so a
+// point object is never freed while the engine runs: when its line goes it is retired and
+// reads 0 and writes nothing from then on; a point the line no longer has likewise.
+struct LinePoint {
+    VxScriptPoint cache;  // first, so code that takes it for a plain point stays in bounds
+    VxLine* line;
+    int32_t index;
+};
+struct LinePointStore {
+    std::map<std::pair<const VxUnit*, int32_t>, std::unique_ptr<LinePoint>> live;
+    std::vector<std::unique_ptr<LinePoint>> retired;
+    std::unordered_set<const void*> addresses;
+};
+LinePointStore& LinePoints() {
+    static LinePointStore store;
+    return store;
+}
+void* GetLinePoint(VxScriptClass*, VxLine* line, int32_t index) {
+    g_vxResultType = kVxInt;
+    if (!InRange(line, index)) return nullptr;
+    LinePointStore& store = LinePoints();
+    auto& slot = store.live[{line, index}];
+    if (!slot) {
+        slot = std::make_unique<LinePoint>(LinePoint{{}, line, index});
+        store.addresses.insert(slot.get());
+    }
+    g_vxResultType = kVxObjectBase + kVxClassPoint;
+    return slot.get();
+}
+
 }  // namespace
 
-void VxAddFilledMembers(VxScriptTable& t) {
+VxLinePointAccess VxScriptLinePointOf(void* object) {
+    if (!LinePoints().addresses.count(object)) return {false, nullptr, 0};
+    auto* point = static_cast<LinePoint*>(object);
+    if (!point->line || point->index >= point->line->PointCount()) return {true, nullptr, 0};
+    return {true, point->line, point->index};
+}
+
+void VxRetireLinePoints(const VxUnit* unit) {
+    LinePointStore& store = LinePoints();
+    auto it = store.live.lower_bound({unit, INT32_MIN});
+    while (it != store.live.end() && it->first.first == unit) {
+        it->second->line = nullptr;
+        store.retired.push_back(std::move(it->second));
+        it = store.live.erase(it);
+    }
+}
+
+void VxStoreLinePoint(VxLine* line, int32_t index, const double* x, const double* y) {
+    StorePoint(line, index, x, y, nullptr);
+}
+
+void VxAddFilledMembers(VxScriptTable& t, int classId) {
     using F = VxFilledUnit;
     Int<F, &F::GetBackColor, &F::SetBackColor>(t, u"BackColor");
     Int<F, &F::GetFrontColor, &F::SetFrontColor>(t, u"FrontColor");
     Int<F, &F::GetLineColor, &F::SetLineColor>(t, u"LineColor");
-    Int<F, &F::GetLineType, &F::SetLineType>(t, u"LineType");
     Int<F, &F::GetPattern, &F::SetPattern>(t, u"Pattern");
+    if (classId == kVxClassText) return;
+    Int<F, &F::GetLineType, &F::SetLineType>(t, u"LineType");
     Double<F, &F::GetLineWidth, &F::SetLineWidth>(t, u"LineWidth");
+    VxAddScriptProperty(t, u"Label", u'3', VxCallback(&GetLabel), VxCallback(&SetLabel));
 }
 
 void VxAddTextMembers(VxScriptTable& t) {
@@ -125,6 +232,8 @@ void VxAddTextMembers(VxScriptTable& t) {
     Bool<X, &X::GetReadOnly, &X::SetReadOnly>(t, u"ReadOnly");
     Bool<X, &X::GetMultiline, &X::SetMultiline>(t, u"Multiline");
     Bool<X, &X::GetAutoSize, &X::SetAutoSize>(t, u"AutoSize");
+    VxAddScriptMethod(t, u"GetLineCount", u"6", u'1', VxCallback(&CallGetLineCount));
+    VxAddScriptMethod(t, u"GetLine", u"61", u'4', VxCallback(&CallGetLine));
 }
 
 void VxAddLineMembers(VxScriptTable& t) {
@@ -142,6 +251,7 @@ void VxAddLineMembers(VxScriptTable& t) {
     VxAddScriptProperty(t, u"X", u'2', VxCallback(&GetPointX), VxCallback(&SetPointX), true);
     VxAddScriptProperty(t, u"Y", u'2', VxCallback(&GetPointY), VxCallback(&SetPointY), true);
     VxAddScriptProperty(t, u"Bytes", u'1', VxCallback(&GetPointByte), VxCallback(&SetPointByte), true);
+    VxAddScriptProperty(t, u"Points", u'6', VxCallback(&GetLinePoint), nullptr, true);
 }
 
 }  // namespace vx

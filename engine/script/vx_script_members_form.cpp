@@ -1,12 +1,19 @@
-// Members of the form, the script view of a document: file name, zoom, modified flag,
-// sheets by index and by name, and the Owner of every unit.
+// Members of the form, the script view of a document: background and window values, view,
+// files, undo, sheets by index and by name, editing of the active sheet and the paper.
+// This engine runs without a document window, so the members that only a window has
+// (handle, client size) read 0.
 #include <algorithm>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "engine/document/vx_document.h"
+#include "engine/document/vx_document_io.h"
 #include "engine/model/vx_element.h"
+#include "engine/model/vx_path.h"
 #include "engine/model/vx_system_params.h"
 #include "engine/model/vx_unit.h"
+#include "engine/model/vx_unit_factory.h"
 #include "engine/script/vx_script_class.h"
 #include "engine/script/vx_script_engine.h"
 #include "engine/script/vx_script_members.h"
@@ -15,29 +22,184 @@
 namespace vx {
 namespace {
 
+constexpr int32_t kErrParamType = -1107;
 constexpr int32_t kErrIndex = -1111;
 constexpr int32_t kErrRange = -1113;
+constexpr int32_t kErrPaperSize = -1170;
 
-char16_t* GetFileName(VxScriptClass*, VxDocument* doc) {
+char16_t* OwnedText(std::u16string_view text) {
     g_vxResultOwned = true;
-    return VxAllocString(std::u16string_view(doc->FileName()));
+    return VxAllocString(text);
 }
+void* SheetResult(VxUnit* sheet) {
+    g_vxResultType = kVxObjectBase + kVxClassSheet;
+    return sheet;
+}
+// A sheet argument: a sheet value of this document, or 0. Anything else is -1107.
+bool SheetArg(VxDocument* doc, VxScriptValue* value, VxSheet** sheet) {
+    *sheet = nullptr;
+    if (value->type == kVxInt && value->payload.i == 0) return true;
+    if (value->type != kVxObjectBase + kVxClassSheet && value->type != kVxObjectBase + kVxClassElement) {
+        g_vxCallError = kErrParamType;
+        return false;
+    }
+    VxUnit* unit = VxScriptObjectUnit(value->payload.obj);
+    int index = unit ? doc->IndexOfSheet(unit) : -1;
+    *sheet = index >= 0 ? doc->GetSheet(index) : nullptr;
+    return true;
+}
+
+// --- background, appearance and view ---------------------------------------------------
+// The background fill and picture are stored with the document's file fields and mark it
+// modified when they change.
+template <int32_t VxDocumentFileFields::*Field>
+int32_t GetField(VxScriptClass*, VxDocument* doc) {
+    return doc->FileFields().*Field;
+}
+template <int32_t VxDocumentFileFields::*Field>
+void SetFill(VxScriptClass*, VxDocument* doc, int32_t value) {
+    int32_t& field = doc->FileFields().*Field;
+    if (field == value) return;
+    field = value;
+    doc->SetModified();
+}
+template <std::u16string VxDocumentFileFields::*Field>
+char16_t* GetFieldText(VxScriptClass*, VxDocument* doc) {
+    return OwnedText(doc->FileFields().*Field);
+}
+template <std::u16string VxDocumentFileFields::*Field>
+void SetFieldText(VxScriptClass*, VxDocument* doc, const char16_t* text) {
+    std::u16string& field = doc->FileFields().*Field;
+    if (field == VxStringView(text)) return;
+    field.assign(VxStringView(text));
+    doc->SetModified();
+}
+// Window values: only their ranges are taken; a change marks the document modified.
+template <int32_t VxDocumentFileFields::*Field, int32_t High>
+void SetWindowValue(VxScriptClass*, VxDocument* doc, int32_t value) {
+    int32_t& field = doc->FileFields().*Field;
+    if (value < 0 || value > High || value == field) return;
+    field = value;
+    doc->SetModified();
+}
+int32_t GetZoomLineWidth(VxScriptClass*, VxDocument* doc) { return doc->ZoomLineWidth(); }
+void SetZoomLineWidth(VxScriptClass*, VxDocument* doc, int32_t on) { doc->SetZoomLineWidth(on != 0); }
+int32_t GetGridSize(VxScriptClass*, VxDocument* doc) { return doc->GridSize(); }
+void SetGridSize(VxScriptClass*, VxDocument* doc, int32_t n) { doc->SetGridSize(n); }
+int32_t GetCoordinate(VxScriptClass*, VxDocument* doc) { return doc->Coordinate(); }
+void SetCoordinate(VxScriptClass*, VxDocument* doc, int32_t mode) { doc->SetCoordinate(mode); }
+int32_t GetScrollBars(VxScriptClass*, VxDocument* doc) { return doc->ScrollBars(); }
+void SetScrollBars(VxScriptClass*, VxDocument* doc, int32_t mode) { doc->SetScrollBars(mode); }
+char16_t* GetCaption(VxScriptClass*, VxDocument* doc) { return OwnedText(doc->Caption()); }
+void SetCaption(VxScriptClass*, VxDocument* doc, const char16_t* text) {
+    doc->SetCaption(std::u16string(VxStringView(text)));
+}
+char16_t* GetUnitText(VxScriptClass*, VxDocument* doc) { return OwnedText(doc->UnitProperty()); }
+void SetUnitText(VxScriptClass*, VxDocument* doc, const char16_t* text) {
+    doc->SetUnitProperty(std::u16string(VxStringView(text)));
+}
+char16_t* GetFileName(VxScriptClass*, VxDocument* doc) { return OwnedText(doc->FileName()); }
 void SetFileName(VxScriptClass*, VxDocument* doc, const char16_t* name) {
     doc->SetFileName(std::u16string(VxStringView(name)));
 }
 double GetZoom(VxScriptClass*, VxDocument* doc) { return doc->Zoom(); }
+// Clamped to the engine's zoom range.
 void SetZoom(VxScriptClass*, VxDocument* doc, double zoom) {
-    double low = SystemParams().zoomMin;
-    double high = std::max(low, VxScriptSettingsInUse().zoomMax);
     if (zoom != zoom) return;  // NaN
+    double low = SystemParams().zoomMin;
+    double high = std::max(low, SystemParams().zoomMax);
     doc->SetZoom(std::clamp(zoom, low, high));
 }
+template <double VxRect::*Edge>
+double GetRange(VxScriptClass*, VxDocument* doc) {
+    return doc->Range().*Edge;
+}
+template <double VxRect::*Edge>
+void SetRange(VxScriptClass*, VxDocument* doc, double value) {
+    VxRect range = doc->Range();
+    range.*Edge = value;
+    doc->SetRange(range);
+}
+
+// Per document: the click-activation flag, and which document is the library document.
+std::map<const VxDocument*, bool>& ClickActive() {
+    static std::map<const VxDocument*, bool> flags;
+    return flags;
+}
+const VxDocument*& LibraryDocument() {
+    static const VxDocument* library = nullptr;
+    return library;
+}
+int32_t GetClickActive(VxScriptClass*, VxDocument* doc) { return ClickActive()[doc]; }
+void SetClickActive(VxScriptClass*, VxDocument* doc, int32_t on) { ClickActive()[doc] = on != 0; }
+int32_t GetLibrary(VxScriptClass*, VxDocument* doc) { return LibraryDocument() == doc; }
+void SetLibrary(VxScriptClass*, VxDocument* doc, int32_t on) { LibraryDocument() = on ? doc : nullptr; }
+int32_t CallIsDesign(VxScriptClass*, VxDocument* doc) { return doc->IsDesign(); }
+int32_t CallIsShown(VxScriptClass*, VxDocument* doc) { return doc->IsShown(); }
+// Without a window there is no handle and no client area.
+int32_t GetNoWindow(VxScriptClass*, VxDocument*) { return 0; }
+
+// --- state, files and undo ---------------------------------------------------------------
 int32_t GetModified(VxScriptClass*, VxDocument* doc) { return doc->IsModified(); }
 void SetModified(VxScriptClass*, VxDocument* doc, int32_t on) {
     if (on) doc->SetModified();
     else doc->ClearModified();
 }
+// The name is expanded against the document's own file and confined to its folder, the
+// engine's folder and the folders the host trusts; a name leading elsewhere saves nothing.
+int32_t CallSaveToFile(VxScriptClass*, VxDocument* doc, const char16_t* name) {
+    std::u16string path = ResolvePath(doc->FileName(), VxStringView(name));
+    if (path.empty()) return 0;
+    return VxSaveDocumentFile(*doc, path);
+}
+char16_t* CallSaveToBuffer(VxScriptClass*, VxDocument* doc) { return OwnedText(VxSaveDocumentBuffer(*doc)); }
+// The text goes to the reader as UTF-16 little-endian bytes, the form SaveToBuffer names.
+void CallLoadFromBuffer(VxScriptClass*, VxDocument* doc, const char16_t* text) {
+    std::u16string_view t = VxStringView(text);
+    std::string bytes;
+    bytes.reserve(t.size() * 2 + 2);
+    bytes += "\xFF\xFE";
+    for (char16_t c : t) {
+        bytes.push_back(static_cast<char>(c & 0xFF));
+        bytes.push_back(static_cast<char>(c >> 8));
+    }
+    int rc = VxLoadDocumentBuffer(*doc, bytes);
+    if (rc) g_vxCallError = rc;
+}
+void CallBeginUpdate(VxScriptClass*, VxDocument* doc) {
+    doc->BeginUpdate();
+    doc->NotifyChange(VxChange(nullptr, kChangeGroupBegin));
+}
+void CallEndUpdate(VxScriptClass*, VxDocument* doc) {
+    if (doc->UpdateLock() <= 0) return;  // an EndUpdate without its BeginUpdate
+    doc->NotifyChange(VxChange(nullptr, kChangeGroupEnd));
+    doc->EndUpdate();
+}
+void CallUndo(VxScriptClass*, VxDocument* doc) { doc->Undo(); }
+void CallRedo(VxScriptClass*, VxDocument* doc) { doc->Redo(); }
+int32_t CallCanUndo(VxScriptClass*, VxDocument* doc) { return doc->CanUndo(); }
+int32_t CallCanRedo(VxScriptClass*, VxDocument* doc) { return doc->CanRedo(); }
+
+// --- sheets --------------------------------------------------------------------------------
 int32_t GetSheetCount(VxScriptClass*, VxDocument* doc) { return doc->GetSheetCount(); }
+void* GetSheetAt(VxScriptClass*, VxDocument* doc, int32_t index) {
+    VxSheet* sheet = doc->GetSheet(index);
+    if (!sheet) g_vxCallError = kErrIndex;
+    return SheetResult(sheet);
+}
+int32_t CallFindSheet(VxScriptClass*, VxDocument* doc, VxScriptValue* arg) {
+    VxSheet* sheet = nullptr;
+    if (!SheetArg(doc, arg, &sheet) || !sheet) return -1;
+    return doc->IndexOfSheet(sheet);
+}
+void* CallAddSheet(VxScriptClass*, VxDocument* doc) { return SheetResult(doc->AddSheet()); }
+int32_t CallDeleteSheet(VxScriptClass*, VxDocument* doc, VxScriptValue* arg) {
+    VxSheet* sheet = nullptr;
+    if (!SheetArg(doc, arg, &sheet)) return 0;
+    int rc = doc->DeleteSheet(sheet);
+    if (rc) g_vxCallError = rc;
+    return rc == 0;
+}
 int32_t GetActiveSheetIndex(VxScriptClass*, VxDocument* doc) {
     return doc->ActiveSheet() ? doc->IndexOfSheet(doc->ActiveSheet()) : -1;
 }
@@ -48,11 +210,18 @@ void SetActiveSheetIndex(VxScriptClass*, VxDocument* doc, int32_t index) {
     }
     doc->SetActiveSheetIndex(index);
 }
-void* SheetResult(VxSheet* sheet) {
-    g_vxResultType = kVxObjectBase + kVxClassSheet;
-    return sheet;
-}
 void* GetActiveSheet(VxScriptClass*, VxDocument* doc) { return SheetResult(doc->ActiveSheet()); }
+void SetActiveSheet(VxScriptClass*, VxDocument* doc, void* object) {
+    // The setter's value arrives as an object pointer; only a sheet of this document counts.
+    int index = -1;
+    for (int i = 0; i < doc->GetSheetCount(); ++i)
+        if (doc->GetSheet(i) == object) index = i;
+    if (index < 0) {
+        g_vxCallError = kErrRange;
+        return;
+    }
+    doc->SetActiveSheetIndex(index);
+}
 void* CallSheetByName(VxScriptClass*, VxDocument* doc, const char16_t* name) {
     return SheetResult(name ? doc->SheetByName(std::u16string_view(name)) : nullptr);
 }
@@ -60,19 +229,161 @@ void* CallSheetByName(VxScriptClass*, VxDocument* doc, const char16_t* name) {
 // caller still use it when the call returns.
 void CallFree(VxScriptClass*, VxDocument*) { g_vxCallError = kErrRange; }
 
+// --- editing on the active sheet -------------------------------------------------------------
+void CallSelectAll(VxScriptClass*, VxDocument* doc) {
+    VxSheet* sheet = doc->ActiveSheet();
+    if (!sheet) return;
+    doc->BeginUpdate();
+    for (int i = 0; i < sheet->UnitCount(); ++i) sheet->Select(sheet->UnitAt(i));
+    doc->EndUpdate();
+}
+// Deletes the selected units of the active sheet in one compound change.
+void CallDeleteSelection(VxScriptClass*, VxDocument* doc) {
+    VxSheet* sheet = doc->ActiveSheet();
+    if (!sheet || sheet->Selection().empty()) return;
+    if (int rc = sheet->DeleteGroup(sheet->SelectionGroup())) g_vxCallError = rc;
+}
+void* CallMergeElement(VxScriptClass*, VxDocument* doc) {
+    VxSheet* sheet = doc->ActiveSheet();
+    return VxScriptUnitResult(sheet ? VxMergeElement(*doc, sheet) : nullptr);
+}
+void CallSplitElement(VxScriptClass*, VxDocument* doc) {
+    if (VxSheet* sheet = doc->ActiveSheet()) VxSplitElement(*doc, sheet);
+}
+void* CallUnitAtPoint(VxScriptClass*, VxDocument* doc, double x, double y, VxScriptValue* exceptArg) {
+    VxUnit* except = nullptr;
+    if (!VxScriptUnitArg(exceptArg, &except)) return VxScriptUnitResult(nullptr);
+    VxPoint p{x, y};
+    doc->SheetToClient(p);
+    if (!IsFiniteValue(p.x) || !IsFiniteValue(p.y)) return VxScriptUnitResult(nullptr);
+    return VxScriptUnitResult(doc->UnitAtPointExcept(VxIntPoint{RoundToInt(p.x), RoundToInt(p.y)}, except));
+}
+
+// --- paper -----------------------------------------------------------------------------------
+int32_t GetPaperVisible(VxScriptClass*, VxDocument* doc) { return doc->FileFields().paperVisible; }
+void SetPaperVisible(VxScriptClass*, VxDocument* doc, int32_t on) { doc->FileFields().paperVisible = on != 0; }
+template <double VxRect::*Edge>
+double GetPaperEdge(VxScriptClass*, VxDocument* doc) {
+    return doc->FileFields().paperBounds.*Edge;
+}
+template <double VxRect::*Edge>
+void SetPaperEdge(VxScriptClass*, VxDocument* doc, double v) {
+    if (IsFiniteValue(v)) doc->FileFields().paperBounds.*Edge = v;
+}
+template <double VxRect::*Edge>
+double GetPaperMargin(VxScriptClass*, VxDocument* doc) {
+    return doc->FileFields().paperMargin.*Edge;
+}
+template <double VxRect::*Edge>
+void SetPaperMargin(VxScriptClass*, VxDocument* doc, double v) {
+    if (IsFiniteValue(v)) doc->FileFields().paperMargin.*Edge = v;
+}
+template <double VxDocumentFileFields::*Field>
+double GetPaperSize(VxScriptClass*, VxDocument* doc) {
+    return doc->FileFields().*Field;
+}
+template <double VxDocumentFileFields::*Field>
+void SetPaperSize(VxScriptClass*, VxDocument* doc, double v) {
+    if (!(v >= 0) || !IsFiniteValue(v)) {
+        g_vxCallError = kErrPaperSize;
+        return;
+    }
+    doc->FileFields().*Field = v;
+}
+int32_t GetPaperOrientation(VxScriptClass*, VxDocument* doc) { return doc->FileFields().paperOrientation; }
+void SetPaperOrientation(VxScriptClass*, VxDocument* doc, int32_t v) {
+    if (v != 1 && v != 2) {
+        g_vxCallError = kErrRange;
+        return;
+    }
+    doc->FileFields().paperOrientation = v;
+}
+
+using F = VxDocumentFileFields;
+
 class FormClass : public VxScriptClass {
 public:
     FormClass() : VxScriptClass(kVxClassForm) {
         VxScriptTable& t = members_;
-        VxAddScriptProperty(t, u"FileName", u'4', VxCallback(&GetFileName), VxCallback(&SetFileName));
-        VxAddScriptProperty(t, u"Zoom", u'2', VxCallback(&GetZoom), VxCallback(&SetZoom));
-        VxAddScriptProperty(t, u"Modified", u'3', VxCallback(&GetModified), VxCallback(&SetModified));
-        VxAddScriptProperty(t, u"SheetCount", u'1', VxCallback(&GetSheetCount), nullptr);
-        VxAddScriptProperty(t, u"ActiveSheetIndex", u'1', VxCallback(&GetActiveSheetIndex),
-                            VxCallback(&SetActiveSheetIndex));
-        VxAddScriptProperty(t, u"ActiveSheet", u'6', VxCallback(&GetActiveSheet), nullptr);
+        const char16_t anyArg[] = {u'6', kVxAnySignature, 0};
+        const char16_t pointExcept[] = {u'6', u'2', u'2', kVxAnySignature, 0};
+        auto prop = [&t](const char16_t* name, char16_t digit, void* get, void* set) {
+            VxAddScriptProperty(t, name, digit, get, set);
+        };
+        prop(u"BackColor", u'1', VxCallback(&GetField<&F::backColor>), VxCallback(&SetFill<&F::backColor>));
+        prop(u"FrontColor", u'1', VxCallback(&GetField<&F::frontColor>), VxCallback(&SetFill<&F::frontColor>));
+        prop(u"Pattern", u'1', VxCallback(&GetField<&F::pattern>), VxCallback(&SetFill<&F::pattern>));
+        prop(u"Picture", u'4', VxCallback(&GetFieldText<&F::pictureFile>), VxCallback(&SetFieldText<&F::pictureFile>));
+        prop(u"PictureData", u'4', VxCallback(&GetFieldText<&F::pictureData>),
+             VxCallback(&SetFieldText<&F::pictureData>));
+        prop(u"BorderIcons", u'1', VxCallback(&GetField<&F::borderIcons>),
+             VxCallback(&SetWindowValue<&F::borderIcons, 7>));
+        prop(u"BorderStyle", u'1', VxCallback(&GetField<&F::borderStyle>),
+             VxCallback(&SetWindowValue<&F::borderStyle, 3>));
+        prop(u"WindowState", u'1', VxCallback(&GetField<&F::windowState>),
+             VxCallback(&SetWindowValue<&F::windowState, 2>));
+        prop(u"ScrollBars", u'1', VxCallback(&GetScrollBars), VxCallback(&SetScrollBars));
+        prop(u"ZoomLineWidth", u'3', VxCallback(&GetZoomLineWidth), VxCallback(&SetZoomLineWidth));
+        prop(u"GridSize", u'1', VxCallback(&GetGridSize), VxCallback(&SetGridSize));
+        prop(u"Coordinate", u'1', VxCallback(&GetCoordinate), VxCallback(&SetCoordinate));
+        prop(u"Caption", u'4', VxCallback(&GetCaption), VxCallback(&SetCaption));
+        prop(u"Unit", u'4', VxCallback(&GetUnitText), VxCallback(&SetUnitText));
+        prop(u"FileName", u'4', VxCallback(&GetFileName), VxCallback(&SetFileName));
+        prop(u"Zoom", u'2', VxCallback(&GetZoom), VxCallback(&SetZoom));
+        prop(u"RangeLeft", u'2', VxCallback(&GetRange<&VxRect::left>), VxCallback(&SetRange<&VxRect::left>));
+        prop(u"RangeTop", u'2', VxCallback(&GetRange<&VxRect::top>), VxCallback(&SetRange<&VxRect::top>));
+        prop(u"RangeRight", u'2', VxCallback(&GetRange<&VxRect::right>), VxCallback(&SetRange<&VxRect::right>));
+        prop(u"RangeBottom", u'2', VxCallback(&GetRange<&VxRect::bottom>), VxCallback(&SetRange<&VxRect::bottom>));
+        prop(u"ClickActive", u'3', VxCallback(&GetClickActive), VxCallback(&SetClickActive));
+        prop(u"Library", u'3', VxCallback(&GetLibrary), VxCallback(&SetLibrary));
+        prop(u"Handle", u'1', VxCallback(&GetNoWindow), nullptr);
+        prop(u"ClientWidth", u'1', VxCallback(&GetNoWindow), nullptr);
+        prop(u"ClientHeight", u'1', VxCallback(&GetNoWindow), nullptr);
+        prop(u"Modified", u'3', VxCallback(&GetModified), VxCallback(&SetModified));
+        prop(u"SheetCount", u'1', VxCallback(&GetSheetCount), nullptr);
+        VxAddScriptProperty(t, u"Sheets", u'6', VxCallback(&GetSheetAt), nullptr, true);
+        prop(u"ActiveSheetIndex", u'1', VxCallback(&GetActiveSheetIndex), VxCallback(&SetActiveSheetIndex));
+        prop(u"ActiveSheet", u'6', VxCallback(&GetActiveSheet), VxCallback(&SetActiveSheet));
+        prop(u"PaperVisible", u'3', VxCallback(&GetPaperVisible), VxCallback(&SetPaperVisible));
+        prop(u"PaperLeft", u'2', VxCallback(&GetPaperEdge<&VxRect::left>), VxCallback(&SetPaperEdge<&VxRect::left>));
+        prop(u"PaperTop", u'2', VxCallback(&GetPaperEdge<&VxRect::top>), VxCallback(&SetPaperEdge<&VxRect::top>));
+        prop(u"PaperRight", u'2', VxCallback(&GetPaperEdge<&VxRect::right>),
+             VxCallback(&SetPaperEdge<&VxRect::right>));
+        prop(u"PaperBottom", u'2', VxCallback(&GetPaperEdge<&VxRect::bottom>),
+             VxCallback(&SetPaperEdge<&VxRect::bottom>));
+        prop(u"PaperWidth", u'2', VxCallback(&GetPaperSize<&F::paperWidth>), VxCallback(&SetPaperSize<&F::paperWidth>));
+        prop(u"PaperHeight", u'2', VxCallback(&GetPaperSize<&F::paperHeight>),
+             VxCallback(&SetPaperSize<&F::paperHeight>));
+        prop(u"PaperOrientation", u'1', VxCallback(&GetPaperOrientation), VxCallback(&SetPaperOrientation));
+        prop(u"PaperMarginLeft", u'2', VxCallback(&GetPaperMargin<&VxRect::left>),
+             VxCallback(&SetPaperMargin<&VxRect::left>));
+        prop(u"PaperMarginTop", u'2', VxCallback(&GetPaperMargin<&VxRect::top>),
+             VxCallback(&SetPaperMargin<&VxRect::top>));
+        prop(u"PaperMarginRight", u'2', VxCallback(&GetPaperMargin<&VxRect::right>),
+             VxCallback(&SetPaperMargin<&VxRect::right>));
+        prop(u"PaperMarginBottom", u'2', VxCallback(&GetPaperMargin<&VxRect::bottom>),
+             VxCallback(&SetPaperMargin<&VxRect::bottom>));
+        VxAddScriptMethod(t, u"IsDesign", u"6", u'3', VxCallback(&CallIsDesign));
+        VxAddScriptMethod(t, u"IsShown", u"6", u'3', VxCallback(&CallIsShown));
+        VxAddScriptMethod(t, u"SaveToFile", u"64", u'3', VxCallback(&CallSaveToFile));
+        VxAddScriptMethod(t, u"SaveToBuffer", u"6", u'4', VxCallback(&CallSaveToBuffer));
+        VxAddScriptMethod(t, u"LoadFromBuffer", u"64", u'0', VxCallback(&CallLoadFromBuffer));
+        VxAddScriptMethod(t, u"BeginUpdate", u"6", u'0', VxCallback(&CallBeginUpdate));
+        VxAddScriptMethod(t, u"EndUpdate", u"6", u'0', VxCallback(&CallEndUpdate));
+        VxAddScriptMethod(t, u"Undo", u"6", u'0', VxCallback(&CallUndo));
+        VxAddScriptMethod(t, u"Redo", u"6", u'0', VxCallback(&CallRedo));
+        VxAddScriptMethod(t, u"CanUndo", u"6", u'3', VxCallback(&CallCanUndo));
+        VxAddScriptMethod(t, u"CanRedo", u"6", u'3', VxCallback(&CallCanRedo));
+        VxAddScriptMethod(t, u"FindSheet", anyArg, u'1', VxCallback(&CallFindSheet));
+        VxAddScriptMethod(t, u"AddSheet", u"6", u'6', VxCallback(&CallAddSheet));
+        VxAddScriptMethod(t, u"DeleteSheet", anyArg, u'3', VxCallback(&CallDeleteSheet));
         VxAddScriptMethod(t, u"SheetByName", u"64", u'6', VxCallback(&CallSheetByName));
         VxAddScriptMethod(t, u"Free", u"6", u'0', VxCallback(&CallFree));
+        VxAddScriptMethod(t, u"SelectAll", u"6", u'0', VxCallback(&CallSelectAll));
+        VxAddScriptMethod(t, u"DeleteSelection", u"6", u'0', VxCallback(&CallDeleteSelection));
+        VxAddScriptMethod(t, u"MergeElement", u"6", u'6', VxCallback(&CallMergeElement));
+        VxAddScriptMethod(t, u"SplitElement", u"6", u'0', VxCallback(&CallSplitElement));
+        VxAddScriptMethod(t, u"UnitAtPoint", pointExcept, u'6', VxCallback(&CallUnitAtPoint));
     }
     // Members first, then the document's sheets by name.
     VxScriptValue* Lookup(void* object, const char16_t* name, bool ownAccess, bool* standsAlone) override {
@@ -86,9 +397,10 @@ public:
     // Documents belong to their hosts; a script value never destroys one.
     void FreeObject(void*) override {}
     const char16_t* ToText(void*, char16_t*) override { return nullptr; }
+    const VxScriptTable* MemberTable() const override { return &members_; }
 
 private:
-    VxScriptTable members_{40};
+    VxScriptTable members_{160};
 };
 
 }  // namespace
@@ -96,6 +408,9 @@ private:
 void VxRegisterFormClass() {
     static FormClass form;
     VxRegisterScriptClass(&form);
+    // Bare names of a script reach its document's members and sheets through the form.
+    VxScriptUnitHooks& hooks = VxScriptHooksInUse();
+    if (!hooks.documentForm) hooks.documentForm = [](VxDocument* document) -> void* { return document; };
 }
 
 }  // namespace vx

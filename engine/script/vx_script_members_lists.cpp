@@ -1,8 +1,12 @@
-// Members of list objects (Count, Text, Add, Insert, ...) and of the SystemParams object.
+// Members of list objects (Count, Text, Add, Insert, files, ...) and of the SystemParams
+// object.
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <type_traits>
 
+#include "common/gbk.h"
+#include "engine/model/vx_path.h"
 #include "engine/model/vx_system_params.h"
 #include "engine/script/vx_script_class.h"
 #include "engine/script/vx_script_engine.h"
@@ -100,6 +104,58 @@ void ListClear(VxScriptClass*, VxScriptList* list) {
     if (list) DeleteAll(list);
 }
 
+// Script file names are confined to the current folder, the engine's folder and the
+// folders the host trusts; a name that leads elsewhere opens nothing.
+std::string FileSystemName(const char16_t* name) {
+    std::u16string resolved = ResolvePath(u"", VxStringView(name));
+    return resolved.empty() ? std::string() : kv::Utf16ToUtf8(resolved);
+}
+// Reads the file as 8-bit text in the system code page; each line (up to a NUL) becomes a
+// string. A file that cannot be opened leaves the list as it was.
+void ListLoadFromFile(VxScriptClass*, VxScriptList* list, const char16_t* name) {
+    std::string path = FileSystemName(name);
+    if (!list || path.empty()) return;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return;
+    std::string bytes;
+    char chunk[65536];
+    std::size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.append(chunk, n);
+    bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) return;
+    std::size_t nul = bytes.find('\0');
+    if (nul != std::string::npos) bytes.resize(nul);
+    DeleteAll(list);
+    std::size_t pos = 0;
+    while (pos < bytes.size()) {
+        std::size_t end = bytes.find_first_of("\r\n", pos);
+        if (end == std::string::npos) end = bytes.size();
+        std::u16string line = kv::gbk::ToUtf16(std::string_view(bytes).substr(pos, end - pos));
+        AppendString(list, line);
+        pos = end;
+        if (pos < bytes.size() && bytes[pos] == '\r') ++pos;
+        if (pos < bytes.size() && bytes[pos] == '\n') ++pos;
+    }
+}
+// Writes the text form of each value in the system code page, CR LF between values; false
+// when the file cannot be made or a write fails.
+int32_t ListSaveToFile(VxScriptClass*, VxScriptList* list, const char16_t* name) {
+    std::string path = FileSystemName(name);
+    if (path.empty()) return 0;
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return 0;
+    bool ok = true;
+    for (std::size_t i = 0; list && ok && i < list->items.size(); ++i) {
+        char16_t buffer[kVxValueTextBuffer];
+        std::string bytes = kv::gbk::FromUtf16(std::u16string_view(list->items[i]->ToString(buffer)));
+        if (i) bytes.insert(0, "\r\n");
+        ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    }
+    ok = std::fclose(file) == 0 && ok;
+    return ok;
+}
+
 class ListClass : public VxScriptClass {
 public:
     ListClass() : VxScriptClass(kVxClassList) {
@@ -113,160 +169,120 @@ public:
         VxAddScriptMethod(members_, u"Clear", u"6", u'0', VxCallback(&ListClear));
         VxAddScriptMethod(members_, u"SaveToBuffer", u"6", u'4', VxCallback(&ListText));
         VxAddScriptMethod(members_, u"LoadFromBuffer", u"64", u'0', VxCallback(&ListLoadFromBuffer));
+        VxAddScriptMethod(members_, u"LoadFromFile", u"64", u'0', VxCallback(&ListLoadFromFile));
+        VxAddScriptMethod(members_, u"SaveToFile", u"64", u'3', VxCallback(&ListSaveToFile));
     }
     VxScriptValue* Lookup(void*, const char16_t* name, bool ownAccess, bool* standsAlone) override {
         return VxPlainLookup(members_, name, ownAccess, standsAlone);
     }
     void FreeObject(void* object) override { delete static_cast<VxScriptList*>(object); }
     const char16_t* ToText(void*, char16_t*) override { return nullptr; }
+    const VxScriptTable* MemberTable() const override { return &members_; }
 
 private:
     VxScriptTable members_;
 };
 
 // --- SystemParams ------------------------------------------------------------------------
-// How a setter treats the value it is given.
-enum Rule { kAny, kBool, kZeroOrOne, kLow4, kLow8, kNonNegative, kUndoSize };
+// Every member reads and writes the engine's one settings record; the record's setters
+// carry the rule each value is checked by, so the host and scripts treat values alike.
+using S = VxSystemParams;
 
 template <auto Field>
 int32_t GetInt(VxScriptClass*, void*) {
-    return static_cast<int32_t>(VxScriptSettingsInUse().*Field);
+    return static_cast<int32_t>(SystemParams().*Field);
 }
-template <auto Field, Rule R>
-void SetInt(VxScriptClass*, void*, int32_t v) {
-    auto& field = VxScriptSettingsInUse().*Field;
-    using T = std::remove_reference_t<decltype(field)>;
-    switch (R) {
-    case kAny: field = static_cast<T>(v); break;
-    case kBool: field = static_cast<T>(v != 0); break;
-    case kZeroOrOne: if (v == 0 || v == 1) field = static_cast<T>(v); break;
-    case kLow4: field = static_cast<T>(v & 0x0F); break;
-    case kLow8: field = static_cast<T>(v & 0xFF); break;
-    case kNonNegative: if (v >= 0) field = static_cast<T>(v); break;
-    case kUndoSize: break;
-    }
+template <auto Field>
+void SetAnyInt(VxScriptClass*, void*, int32_t v) {
+    auto& field = SystemParams().*Field;
+    field = static_cast<std::remove_reference_t<decltype(field)>>(v);
+}
+template <auto Field>
+void SetBool(VxScriptClass*, void*, int32_t v) {
+    SystemParams().*Field = v != 0;
+}
+// A record setter taking the value (its answer, taken or refused, is not an error).
+template <auto Setter>
+void SetThrough(VxScriptClass*, void*, int32_t v) {
+    (SystemParams().*Setter)(v);
 }
 template <auto Field>
 double GetDouble(VxScriptClass*, void*) {
-    return VxScriptSettingsInUse().*Field;
+    return SystemParams().*Field;
 }
-template <auto Field>
-void SetPositive(VxScriptClass*, void*, double v) {
-    if (v > 0) VxScriptSettingsInUse().*Field = v;
+template <auto Setter>
+void SetDouble(VxScriptClass*, void*, double v) {
+    (SystemParams().*Setter)(v);
 }
-
-// The fields that the model's record holds are read from and written to that record.
-int32_t GetShowGrid(VxScriptClass*, void*) { return SystemParams().showGrid; }
-void SetShowGrid(VxScriptClass*, void*, int32_t v) { SystemParams().showGrid = v != 0; }
-int32_t GetShowInVisible(VxScriptClass*, void*) { return SystemParams().showInVisible; }
-void SetShowInVisible(VxScriptClass*, void*, int32_t v) { SystemParams().showInVisible = v != 0; }
-int32_t GetShowRotateHandle(VxScriptClass*, void*) { return SystemParams().showRotateHandle; }
-void SetShowRotateHandle(VxScriptClass*, void*, int32_t v) { SystemParams().showRotateHandle = v != 0; }
-int32_t GetUndoBufferSize(VxScriptClass*, void*) { return SystemParams().undoBufferSize; }
-void SetUndoBufferSize(VxScriptClass*, void*, int32_t v) { SystemParams().SetUndoBufferSize(v); }
-double GetZoomMin(VxScriptClass*, void*) { return SystemParams().zoomMin; }
-void SetZoomMin(VxScriptClass*, void*, double v) {
-    if (v > 0) SystemParams().zoomMin = v;
-}
-
-int32_t GetFontSize(VxScriptClass*, void*) { return VxScriptSettingsInUse().defaultFontSize; }
 void SetFontSize(VxScriptClass*, void*, int32_t v) {
-    if (v < 1 || v > 255) {
-        g_vxCallError = kErrRange;
-        return;
-    }
-    VxScriptSettingsInUse().defaultFontSize = static_cast<uint8_t>(v);
+    if (int32_t rc = SystemParams().SetDefaultFontSize(v)) g_vxCallError = rc;
 }
 // Strings go out as new script strings: the interpreter reads their length prefix.
 char16_t* OwnedCopy(const std::u16string& text) {
     g_vxResultOwned = true;
     return VxAllocString(std::u16string_view(text));
 }
-char16_t* GetFontName(VxScriptClass*, void*) { return OwnedCopy(VxScriptSettingsInUse().defaultFontName); }
-void SetFontName(VxScriptClass*, void*, const char16_t* name) {
-    VxScriptSettings& s = VxScriptSettingsInUse();
-    std::u16string_view wanted = VxStringView(name);
-    for (std::size_t i = 0; i < s.fontNames.size(); ++i) {
-        if (VxCompareNames(s.fontNames[i].c_str(), std::u16string(wanted).c_str()) == 0) {
-            s.defaultFontName = s.fontNames[i];
-            s.defaultFontIndex = static_cast<int16_t>(i);
-            return;
-        }
-    }
-}
-char16_t* GetDefaultPath(VxScriptClass*, void*) { return OwnedCopy(VxScriptSettingsInUse().defaultPath); }
+char16_t* GetFontName(VxScriptClass*, void*) { return OwnedCopy(SystemParams().defaultFontName); }
+void SetFontName(VxScriptClass*, void*, const char16_t* name) { SystemParams().SetDefaultFontName(VxStringView(name)); }
+char16_t* GetDefaultPath(VxScriptClass*, void*) { return OwnedCopy(SystemParams().defaultPath); }
 void SetDefaultPath(VxScriptClass*, void*, const char16_t* path) {
-    VxScriptSettingsInUse().defaultPath = std::u16string(VxStringView(path));
-}
-void SetGraphDriver(VxScriptClass*, void*, int32_t v) {
-    VxScriptSettings& s = VxScriptSettingsInUse();
-    s.graphDriver = static_cast<int16_t>(v);
-    // The drawing layer binds its second driver on 1 and unbinds it on 0, once each.
-    if (v == 1 && !s.graphDriverBound) {
-        s.graphDriverBound = true;
-        ++s.graphDriverBinds;
-    } else if (v == 0 && s.graphDriverBound) {
-        s.graphDriverBound = false;
-    }
+    SystemParams().defaultPath = std::u16string(VxStringView(path));
 }
 
 class SystemParamsClass : public VxScriptClass {
 public:
     SystemParamsClass() : VxScriptClass(kVxClassSystemParams) {
-        using S = VxScriptSettings;
-        Int<&S::defaultBackColor, kAny>(u"DefaultBackColor");
-        Int<&S::defaultFrontColor, kAny>(u"DefaultFrontColor");
-        Int<&S::defaultLineColor, kAny>(u"DefaultLineColor");
-        Int<&S::defaultFontColor, kAny>(u"DefaultFontColor");
-        VxAddScriptProperty(members_, u"ShowGrid", u'3', VxCallback(&GetShowGrid), VxCallback(&SetShowGrid));
-        Int<&S::gridMode, kZeroOrOne>(u"GridMode");
-        VxAddScriptProperty(members_, u"ShowInVisible", u'3', VxCallback(&GetShowInVisible), VxCallback(&SetShowInVisible));
-        Int<&S::scrollBarMode, kZeroOrOne>(u"ScrollBarMode");
-        Int<&S::selectionLineType, kLow4>(u"SelectionLineType");
-        Int<&S::selectionLineColor, kAny>(u"SelectionLineColor");
-        Int<&S::selectionPattern, kLow8>(u"SelectionPattern");
+        Int<&S::defaultBackColor, &SetAnyInt<&S::defaultBackColor>>(u"DefaultBackColor");
+        Int<&S::defaultFrontColor, &SetAnyInt<&S::defaultFrontColor>>(u"DefaultFrontColor");
+        Int<&S::defaultLineColor, &SetAnyInt<&S::defaultLineColor>>(u"DefaultLineColor");
+        Int<&S::defaultFontColor, &SetAnyInt<&S::defaultFontColor>>(u"DefaultFontColor");
+        Bool<&S::showGrid>(u"ShowGrid");
+        Int<&S::gridMode, &SetThrough<&S::SetGridMode>>(u"GridMode");
+        Bool<&S::showInVisible>(u"ShowInVisible");
+        Int<&S::scrollBarMode, &SetThrough<&S::SetScrollBarMode>>(u"ScrollBarMode");
+        Int<&S::selectionLineType, &SetThrough<&S::SetSelectionLineType>>(u"SelectionLineType");
+        Int<&S::selectionLineColor, &SetAnyInt<&S::selectionLineColor>>(u"SelectionLineColor");
+        Int<&S::selectionPattern, &SetThrough<&S::SetSelectionPattern>>(u"SelectionPattern");
         Bool<&S::printColor>(u"PrintColor");
         Bool<&S::elementEmbed>(u"ElementEmbed");
         Bool<&S::centerLink>(u"CenterLink");
         Bool<&S::snap>(u"Snap");
-        VxAddScriptProperty(members_, u"GraphDriver", u'1', VxCallback(&GetInt<&S::graphDriver>), VxCallback(&SetGraphDriver));
-        VxAddScriptProperty(members_, u"UndoBufferSize", u'1', VxCallback(&GetUndoBufferSize), VxCallback(&SetUndoBufferSize));
-        VxAddScriptProperty(members_, u"ShowRotateHandle", u'3', VxCallback(&GetShowRotateHandle), VxCallback(&SetShowRotateHandle));
+        Int<&S::graphDriver, &SetThrough<&S::SetGraphDriver>>(u"GraphDriver");
+        Int<&S::undoBufferSize, &SetThrough<&S::SetUndoBufferSize>>(u"UndoBufferSize");
+        Bool<&S::showRotateHandle>(u"ShowRotateHandle");
         Bool<&S::ctrlDup>(u"CtrlDup");
-        Int<&S::selectionTool, kAny>(u"SelectionTool");
-        Int<&S::showHintDelay, kNonNegative>(u"ShowHintDelay");
-        Int<&S::hideHintDelay, kAny>(u"HideHintDelay");
+        Int<&S::selectionTool, &SetAnyInt<&S::selectionTool>>(u"SelectionTool");
+        Int<&S::showHintDelay, &SetThrough<&S::SetShowHintDelay>>(u"ShowHintDelay");
+        Int<&S::hideHintDelay, &SetAnyInt<&S::hideHintDelay>>(u"HideHintDelay");
+        Int<&S::defaultFontSize, &SetFontSize>(u"DefaultFontSize");
+        Bool<&S::mouseHover>(u"MouseHover");
         VxAddScriptProperty(members_, u"DefaultPath", u'4', VxCallback(&GetDefaultPath), VxCallback(&SetDefaultPath));
         VxAddScriptProperty(members_, u"DefaultFontName", u'4', VxCallback(&GetFontName), VxCallback(&SetFontName));
-        VxAddScriptProperty(members_, u"DefaultFontSize", u'1', VxCallback(&GetFontSize), VxCallback(&SetFontSize));
-        VxAddScriptProperty(members_, u"ZoomMin", u'2', VxCallback(&GetZoomMin), VxCallback(&SetZoomMin));
-        VxAddScriptProperty(members_, u"ZoomMax", u'2', VxCallback(&GetDouble<&S::zoomMax>), VxCallback(&SetPositive<&S::zoomMax>));
-        Bool<&S::mouseHover>(u"MouseHover");
+        VxAddScriptProperty(members_, u"ZoomMin", u'2', VxCallback(&GetDouble<&S::zoomMin>),
+                            VxCallback(&SetDouble<&S::SetZoomMin>));
+        VxAddScriptProperty(members_, u"ZoomMax", u'2', VxCallback(&GetDouble<&S::zoomMax>),
+                            VxCallback(&SetDouble<&S::SetZoomMax>));
     }
     VxScriptValue* Lookup(void*, const char16_t* name, bool ownAccess, bool* standsAlone) override {
         return VxPlainLookup(members_, name, ownAccess, standsAlone);
     }
     void FreeObject(void*) override {}  // the record is static
     const char16_t* ToText(void*, char16_t*) override { return nullptr; }
+    const VxScriptTable* MemberTable() const override { return &members_; }
 
 private:
-    template <auto Field, Rule R>
+    template <auto Field, auto Setter>
     void Int(const char16_t* name) {
-        VxAddScriptProperty(members_, name, u'1', VxCallback(&GetInt<Field>), VxCallback(&SetInt<Field, R>));
+        VxAddScriptProperty(members_, name, u'1', VxCallback(&GetInt<Field>), VxCallback(Setter));
     }
     template <auto Field>
     void Bool(const char16_t* name) {
-        VxAddScriptProperty(members_, name, u'3', VxCallback(&GetInt<Field>), VxCallback(&SetInt<Field, kBool>));
+        VxAddScriptProperty(members_, name, u'3', VxCallback(&GetInt<Field>), VxCallback(&SetBool<Field>));
     }
-    VxScriptTable members_{40};
+    VxScriptTable members_{100};
 };
 
 }  // namespace
-
-VxScriptSettings& VxScriptSettingsInUse() {
-    static VxScriptSettings settings;
-    return settings;
-}
 
 void VxRegisterListAndSettingsClasses() {
     static ListClass list;

@@ -8,11 +8,14 @@
 #include <memory>
 #include <unordered_set>
 
+#include "engine/document/vx_document.h"
 #include "engine/model/vx_element.h"
+#include "engine/model/vx_group.h"
 #include "engine/model/vx_list.h"
 #include "engine/model/vx_script_hooks.h"
 #include "engine/model/vx_text_utils.h"
 #include "engine/model/vx_unit.h"
+#include "engine/script/vx_script_builtins.h"
 #include "engine/script/vx_script_class.h"
 #include "engine/script/vx_script_engine.h"
 #include "engine/script/vx_script_members.h"
@@ -82,10 +85,11 @@ int32_t PutShort(VxScriptClass*, VxUnit* unit, int32_t value) {
     return (unit->*Put)(static_cast<int16_t>(value));
 }
 
-char16_t* GetName(VxScriptClass*, VxUnit* unit) {
+char16_t* OwnedText(std::u16string_view text) {
     g_vxResultOwned = true;
-    return VxAllocString(std::u16string_view(unit->Name()));
+    return VxAllocString(text);
 }
+char16_t* GetName(VxScriptClass*, VxUnit* unit) { return OwnedText(unit->Name()); }
 void SetName(VxScriptClass*, VxUnit* unit, const char16_t* name) {
     if (!IsValidName(VxStringView(name))) {
         g_vxCallError = kErrUnitName;
@@ -93,10 +97,14 @@ void SetName(VxScriptClass*, VxUnit* unit, const char16_t* name) {
     }
     unit->SetName(VxStringView(name));
 }
-char16_t* GetClassName(VxScriptClass*, VxUnit* unit) {
-    g_vxResultOwned = true;
-    return VxAllocString(std::u16string_view(unit->ClassName()));
-}
+char16_t* GetType(VxScriptClass*, VxUnit* unit) { return OwnedText(unit->Type()); }
+char16_t* GetClassName(VxScriptClass*, VxUnit* unit) { return OwnedText(unit->ClassName()); }
+char16_t* GetDescription(VxScriptClass*, VxUnit* unit) { return OwnedText(unit->Description()); }
+void SetDescription(VxScriptClass*, VxUnit* unit, const char16_t* text) { unit->SetDescription(VxStringView(text)); }
+char16_t* GetHint(VxScriptClass*, VxUnit* unit) { return OwnedText(unit->Hint()); }
+void SetHint(VxScriptClass*, VxUnit* unit, const char16_t* text) { unit->SetHint(VxStringView(text)); }
+// The script text without the comment wrapper.
+char16_t* GetProgram(VxScriptClass*, VxUnit* unit) { return OwnedText(unit->GetProgram(false)); }
 void* GetOwner(VxScriptClass*, VxUnit* unit) {
     VxDocument* doc = unit->Document();
     g_vxResultType = doc ? kVxObjectBase + kVxClassForm : kVxInt;
@@ -112,40 +120,18 @@ void* GetParent(VxScriptClass*, VxUnit* unit) {
     g_vxResultType = parent->ClassId() == 99 ? kVxObjectBase + kVxClassSheet : kVxObjectBase + parent->ScriptClassId();
     return parent;
 }
-// A property or variable of that name, seen from outside; functions and child units by
-// name do not count.
-bool HasMember(const VxUnit* unit, std::u16string_view name) {
-    VxScriptClass* cls = VxScriptClassOfType(kVxObjectBase + const_cast<VxUnit*>(unit)->ScriptClassId());
-    if (!cls) return false;
-    std::u16string text(name);
-    bool standsAlone = false;
-    VxScriptValue* entry = cls->Lookup(const_cast<VxUnit*>(unit), text.c_str(), false, &standsAlone);
-    return entry && entry->type != kVxFunction && !VxIsObjectType(entry->type);
-}
 int32_t CallHasProperty(VxScriptClass*, VxUnit* unit, const char16_t* name) {
-    return name && HasMember(unit, std::u16string_view(name));
+    return name && VxScriptHasMember(unit, std::u16string_view(name));
 }
 // Evaluates a path with the unit as this-unit; the value is a copy the interpreter owns.
 VxScriptValue* CallGetPropertyValue(VxScriptClass*, VxUnit* unit, const char16_t* path) {
-    VxScriptTable locals;
-    VxScriptValue result;
-    VxScriptEngine engine(unit->Document(), u"property", unit, nullptr);
-    if (!path || engine.Evaluate(VxStringView(path), unit, &locals, &result) != 0) {
-        g_vxCallError = -1116;
-        return nullptr;
-    }
-    auto* copy = new VxScriptValue();
-    copy->Assign(result);
-    g_vxResultOwned = true;
-    return copy;
+    VxScriptValue* value = path ? unit->GetPropertyValue(VxStringView(path)) : nullptr;
+    if (!value) g_vxCallError = -1116;
+    else g_vxResultOwned = true;
+    return value;
 }
-// Sets a property by name through its setter; read-only and unknown names change nothing.
-void CallSetPropertyValue(VxScriptClass* cls, VxUnit* unit, const char16_t* name, VxScriptValue* value) {
-    bool standsAlone = false;
-    VxScriptValue* entry = name ? cls->Lookup(unit, name, true, &standsAlone) : nullptr;
-    if (!entry || entry->type != kVxProperty || !entry->payload.prop->setter) return;
-    VxScriptEngine engine(unit->Document(), u"property", unit, nullptr);
-    int error = engine.CallSetter(entry->payload.prop->setter, unit, value);
+void CallSetPropertyValue(VxScriptClass*, VxUnit* unit, const char16_t* name, VxScriptValue* value) {
+    int error = VxScriptSetMember(unit, VxStringView(name), value);
     if (error) g_vxCallError = error;
 }
 int32_t GetLinkCount(VxScriptClass*, VxUnit* unit) { return unit->LinkCount(); }
@@ -157,13 +143,86 @@ void* GetLink(VxScriptClass*, VxUnit* unit, int32_t index) {
     }
     return VxScriptUnitObject(unit->LinkedUnit(index), &g_vxResultType);
 }
+char16_t* GetLinkFoot(VxScriptClass*, VxUnit* unit, int32_t index) {
+    std::u16string foot;
+    int rc = unit->get_LinkFoots(index, foot);
+    if (rc) g_vxCallError = rc;
+    return OwnedText(foot);
+}
 int32_t GetIsSelected(VxScriptClass*, VxUnit* unit) { return unit->IsSelected(); }
 int32_t CallMoveTo(VxScriptClass*, VxUnit* unit, double x, double y) { return unit->MoveTo(x, y); }
 int32_t CallMoveBy(VxScriptClass*, VxUnit* unit, double x, double y) { return unit->MoveBy(x, y); }
+int32_t CallSetBounds(VxScriptClass*, VxUnit* unit, double l, double t, double w, double h) {
+    return unit->SetBounds(l, t, w, h);
+}
 int32_t CallRefresh(VxScriptClass*, VxUnit* unit) { return unit->Refresh(); }
 int32_t CallSetOrigin(VxScriptClass*, VxUnit* unit, double x, double y) { return unit->put_Origin(x, y); }
-int32_t CallBringToFront(VxScriptClass*, VxUnit* unit, int32_t top) { return unit->BringToFront(top != 0); }
-int32_t CallSendToBack(VxScriptClass*, VxUnit* unit, int32_t bottom) { return unit->SendToBack(bottom != 0); }
+// A sheet has no parent: it moves in the document's sheet order instead.
+void MoveSheetInOrder(VxUnit* sheet, bool forward, bool toEnd) {
+    VxDocument* doc = sheet->Document();
+    int n = doc ? doc->GetSheetCount() : 0;
+    int i = doc ? doc->IndexOfSheet(sheet) : -1;
+    if (n < 2 || i < 0) return;
+    int to = forward ? (toEnd ? n - 1 : std::min(i + 1, n - 1)) : (toEnd ? 0 : std::max(i - 1, 0));
+    if (to != i) doc->MoveSheet(i, to);
+}
+int32_t CallBringToFront(VxScriptClass*, VxUnit* unit, int32_t top) {
+    if (!unit->Parent() && unit->ClassId() == kClassElement) {
+        MoveSheetInOrder(unit, true, top != 0);
+        return 0;
+    }
+    return unit->BringToFront(top != 0);
+}
+int32_t CallSendToBack(VxScriptClass*, VxUnit* unit, int32_t bottom) {
+    if (!unit->Parent() && unit->ClassId() == kClassElement) {
+        MoveSheetInOrder(unit, false, bottom != 0);
+        return 0;
+    }
+    return unit->SendToBack(bottom != 0);
+}
+// Converts a point object in place; anything other than a point is refused unwritten.
+VxScriptPoint* PointArg(void* object, int32_t type) {
+    if (type != kVxObjectBase + kVxClassPoint || !object) {
+        g_vxCallError = -1107;
+        return nullptr;
+    }
+    return static_cast<VxScriptPoint*>(object);
+}
+// Converts the point in place: sheet to unit coordinates, or back.
+void ConvertPoint(VxUnit* unit, VxScriptValue* arg, bool toLocal) {
+    VxScriptPoint* p = PointArg(arg->payload.obj, arg->type);
+    if (!p) return;
+    VxPoint q{p->x, p->y};
+    if (toLocal) unit->SheetToLocal(q);
+    else unit->LocalToSheet(q);
+    p->x = q.x;
+    p->y = q.y;
+}
+void CallClientToView(VxScriptClass*, VxUnit* unit, VxScriptValue* arg) { ConvertPoint(unit, arg, true); }
+void CallViewToClient(VxScriptClass*, VxUnit* unit, VxScriptValue* arg) { ConvertPoint(unit, arg, false); }
+void CallLoadFromBuffer(VxScriptClass*, VxUnit* unit, const char16_t* text) {
+    int rc = unit->LoadFromBuffer(VxStringView(text));
+    if (rc) g_vxCallError = rc;
+}
+char16_t* CallSaveToBuffer(VxScriptClass*, VxUnit* unit) {
+    std::u16string text;
+    unit->SaveToBuffer(text);
+    return OwnedText(text);
+}
+int32_t CallContains(VxScriptClass*, VxUnit* unit, double x, double y) {
+    bool hit = false;
+    unit->Contains(x, y, hit);
+    return hit;
+}
+int32_t CallTouches(VxScriptClass*, VxUnit* unit, double l, double t, double r, double b) {
+    bool touches = false;
+    unit->Touches(l, t, r, b, touches);
+    return touches;
+}
+// Painting into a device context needs the host's device handles, which scripts on this
+// platform do not have; the members exist so that scripts calling them keep running.
+void CallPaintTo(VxScriptClass*, VxUnit*, int32_t) {}
+void CallPaintIn(VxScriptClass*, VxUnit*, int32_t, int32_t, int32_t) {}
 
 using U = VxUnit;
 
@@ -180,22 +239,26 @@ void RO(VxScriptTable& t, const char16_t* name, char16_t digit) {
     VxAddScriptProperty(t, name, digit, VxCallback(&GetValue<T, Get>), nullptr);
 }
 
-// The unit's own script members come before its class's: properties always, functions
-// from inside the unit or when public or published, stored variables always.
-VxScriptValue* OwnScriptMember(VxUnit* unit, const char16_t* name, bool ownAccess, bool* standsAlone) {
+// An entry of the unit's own script table that outside callers may see: properties,
+// public and published functions and the variables a stored property or label is.
+VxScriptValue* OwnMember(VxUnit* unit, const char16_t* name, bool ownAccess, bool* standsAlone) {
     VxOwnedList* own = unit->MemberTable();
     VxScriptValue* entry = own && name ? own->FindValue(name) : nullptr;
     if (!entry) return nullptr;
-    if (entry->type == kVxFunction) {
-        if (!entry->payload.fn || (!ownAccess && entry->payload.fn->scope == 0)) return nullptr;
-        if (standsAlone) *standsAlone = entry->payload.fn->callback != nullptr;
-        return entry;
-    }
     if (entry->type == kVxProperty) {
         if (standsAlone) *standsAlone = false;
         return entry;
     }
-    if (!entry->stringOnly) return nullptr;
+    if (entry->type == kVxFunction) {
+        VxScriptFunction* fn = entry->payload.fn;
+        if (!fn) return nullptr;
+        if (!ownAccess && fn->scope != 1 && fn->scope != 2) return nullptr;
+        // A script function is called with the unit; an EXTERN function without it.
+        if (standsAlone) *standsAlone = fn->callback != nullptr;
+        return entry;
+    }
+    bool drawnUnit = entry->type >= kVxObjectBase + kVxClassText && entry->type <= kVxObjectBase + kVxClassElement;
+    if (!ownAccess && !entry->stringOnly && !drawnUnit) return nullptr;
     if (standsAlone) *standsAlone = true;
     return entry;
 }
@@ -205,7 +268,11 @@ public:
     explicit UnitClass(int id) : VxScriptClass(id) {
         VxScriptTable& t = members_;
         VxAddScriptProperty(t, u"Name", u'4', VxCallback(&GetName), VxCallback(&SetName));
+        VxAddScriptProperty(t, u"Type", u'4', VxCallback(&GetType), nullptr);
         VxAddScriptProperty(t, u"ClassName", u'4', VxCallback(&GetClassName), nullptr);
+        VxAddScriptProperty(t, u"Description", u'4', VxCallback(&GetDescription), VxCallback(&SetDescription));
+        VxAddScriptProperty(t, u"Hint", u'4', VxCallback(&GetHint), VxCallback(&SetHint));
+        VxAddScriptProperty(t, u"Programe", u'4', VxCallback(&GetProgram), nullptr);
         RWBool<&U::get_Visible, &U::put_Visible>(t, u"Visible");
         RWBool<&U::get_Enabled, &U::put_Enabled>(t, u"Enabled");
         RWBool<&U::get_Locked, &U::put_Locked>(t, u"Locked");
@@ -237,36 +304,55 @@ public:
         RO<int32_t, &U::get_ClassId>(t, u"ClassId", u'1');
         VxAddScriptProperty(t, u"LinkCount", u'1', VxCallback(&GetLinkCount), nullptr);
         VxAddScriptProperty(t, u"Links", u'6', VxCallback(&GetLink), nullptr, true);
+        VxAddScriptProperty(t, u"LinkFoots", u'4', VxCallback(&GetLinkFoot), nullptr, true);
         VxAddScriptProperty(t, u"Owner", u'6', VxCallback(&GetOwner), nullptr);
         VxAddScriptProperty(t, u"Parent", u'6', VxCallback(&GetParent), nullptr);
         VxAddScriptMethod(t, u"MoveTo", u"622", u'0', VxCallback(&CallMoveTo));
         VxAddScriptMethod(t, u"MoveBy", u"622", u'0', VxCallback(&CallMoveBy));
+        VxAddScriptMethod(t, u"SetBounds", u"62222", u'0', VxCallback(&CallSetBounds));
         VxAddScriptMethod(t, u"Refresh", u"6", u'0', VxCallback(&CallRefresh));
         VxAddScriptMethod(t, u"SetOrigin", u"622", u'0', VxCallback(&CallSetOrigin));
         VxAddScriptMethod(t, u"BringToFront", u"63", u'0', VxCallback(&CallBringToFront));
         VxAddScriptMethod(t, u"SendToBack", u"63", u'0', VxCallback(&CallSendToBack));
         VxAddScriptMethod(t, u"IsSelected", u"6", u'3', VxCallback(&GetIsSelected));
         VxAddScriptMethod(t, u"HasProperty", u"64", u'3', VxCallback(&CallHasProperty));
+        VxAddScriptMethod(t, u"PaintTo", u"61", u'0', VxCallback(&CallPaintTo));
+        VxAddScriptMethod(t, u"PaintIn", u"6111", u'0', VxCallback(&CallPaintIn));
+        VxAddScriptMethod(t, u"LoadFromBuffer", u"64", u'0', VxCallback(&CallLoadFromBuffer));
+        VxAddScriptMethod(t, u"SaveToBuffer", u"6", u'4', VxCallback(&CallSaveToBuffer));
+        VxAddScriptMethod(t, u"Contains", u"622", u'3', VxCallback(&CallContains));
+        VxAddScriptMethod(t, u"Touches", u"62222", u'3', VxCallback(&CallTouches));
+        const char16_t anyArg[] = {u'6', kVxAnySignature, 0};
+        VxAddScriptMethod(t, u"ClientToView", anyArg, u'0', VxCallback(&CallClientToView));
+        VxAddScriptMethod(t, u"ViewToClient", anyArg, u'0', VxCallback(&CallViewToClient));
         const char16_t getPath[] = {u'6', u'4', 0};
         const char16_t setByName[] = {u'6', u'4', kVxAnySignature, 0};
         VxAddScriptMethod(t, u"GetPropertyValue", getPath, kVxAnySignature, VxCallback(&CallGetPropertyValue));
         VxAddScriptMethod(t, u"SetPropertyValue", setByName, u'0', VxCallback(&CallSetPropertyValue));
-        if (id == kVxClassText || id == kVxClassLine || id == kVxClassShape) VxAddFilledMembers(t);
+        if (id == kVxClassText || id == kVxClassLine || id == kVxClassShape) VxAddFilledMembers(t, id);
         if (id == kVxClassText) VxAddTextMembers(t);
         if (id == kVxClassLine) VxAddLineMembers(t);
+        if (id == kVxClassElement || id == kVxClassSheet) VxAddElementMembers(t);
+        if (id == kVxClassSheet) VxAddSheetMembers(t);
     }
-    // Members first; then an element shows its children by name when it is combined (has
-    // no script of its own), a sheet always.
     VxScriptValue* Lookup(void* object, const char16_t* name, bool ownAccess, bool* standsAlone) override {
-        auto* unit = static_cast<VxUnit*>(object);
+        return Find(static_cast<VxUnit*>(object), name, ownAccess, standsAlone, true);
+    }
+    // The unit's own script members first, then the class's; then an element shows its
+    // children by name when it is combined (has no script of its own), a sheet always,
+    // and a sheet its groups after its children. withChildren false leaves children and
+    // groups out (HasProperty and setting by name).
+    VxScriptValue* Find(VxUnit* unit, const char16_t* name, bool ownAccess, bool* standsAlone, bool withChildren) {
         if (!VxScriptUnitAlive(unit)) return nullptr;
-        if (VxScriptValue* own = OwnScriptMember(unit, name, ownAccess, standsAlone)) return own;
+        if (VxScriptValue* member = OwnMember(unit, name, ownAccess, standsAlone)) return member;
         if (VxScriptValue* member = VxPlainLookup(members_, name, ownAccess, standsAlone)) return member;
-        if (Id() != kVxClassElement && Id() != kVxClassSheet) return nullptr;
+        if (!withChildren || !name || (Id() != kVxClassElement && Id() != kVxClassSheet)) return nullptr;
+        if (unit->ClassId() != kClassElement) return nullptr;
         auto* element = static_cast<VxElement*>(unit);
         if (Id() == kVxClassElement && !element->IsCombined()) return nullptr;
-        VxUnit* child = name ? element->UnitByName(std::u16string_view(name)) : nullptr;
-        VxScriptValue* wrapper = child ? VxScriptWrapperOf(child) : nullptr;
+        VxScriptValue* wrapper = nullptr;
+        if (VxUnit* child = element->UnitByName(std::u16string_view(name))) wrapper = VxScriptWrapperOf(child);
+        if (!wrapper && Id() == kVxClassSheet) wrapper = VxScriptWrapperOf(VxScriptSheetGroupByName(element, name));
         if (wrapper && standsAlone) *standsAlone = true;
         return wrapper;
     }
@@ -276,28 +362,88 @@ public:
         auto* unit = static_cast<VxUnit*>(object);
         return VxScriptUnitAlive(unit) ? unit->Name().c_str() : u"";
     }
+    const VxScriptTable* MemberTable() const override { return &members_; }
 
 private:
-    VxScriptTable members_{80};
+    VxScriptTable members_{120};
 };
 
+// A sheet-typed value may hold an element (the Parent of a unit inside it). Its inside is
+// seen as a sheet's only from the element's own scripts and those of units inside it;
+// from anywhere else it is an element.
+class SheetClass : public UnitClass {
+public:
+    SheetClass(UnitClass* element) : UnitClass(kVxClassSheet), element_(element) {}
+    VxScriptValue* Lookup(void* object, const char16_t* name, bool ownAccess, bool* standsAlone) override {
+        auto* unit = static_cast<VxUnit*>(object);
+        if (VxScriptUnitAlive(unit) && unit->ClassId() == kClassElement && !static_cast<VxElement*>(unit)->IsSheet() &&
+            !ownAccess) {
+            VxUnit* self = VxScriptLookupThisUnit();
+            if (!VxScriptUnitAlive(self) || !self->IsInside(unit))
+                return element_->Lookup(object, name, ownAccess, standsAlone);
+        }
+        return UnitClass::Lookup(object, name, ownAccess, standsAlone);
+    }
+
+private:
+    UnitClass* element_;
+};
+
+UnitClass* ClassOfUnit(const VxUnit* unit) {
+    return static_cast<UnitClass*>(VxScriptClassOfType(kVxObjectBase + unit->ScriptClassId()));
+}
+
 }  // namespace
+
+bool VxScriptHasMember(const VxUnit* unit, std::u16string_view name) {
+    UnitClass* cls = unit ? ClassOfUnit(unit) : nullptr;
+    if (!cls || name.empty()) return false;
+    std::u16string key(name);
+    bool standsAlone = false;
+    VxScriptValue* entry = cls->Find(const_cast<VxUnit*>(unit), key.c_str(), false, &standsAlone, false);
+    return entry && entry->type != kVxFunction;
+}
+
+int VxScriptSetMember(VxUnit* unit, std::u16string_view name, VxScriptValue* value) {
+    UnitClass* cls = unit ? ClassOfUnit(unit) : nullptr;
+    if (!cls || !value || name.empty() || !VxScriptUnitAlive(unit)) return 0;
+    std::u16string key(name);
+    bool standsAlone = false;
+    VxScriptValue* entry = cls->Find(unit, key.c_str(), true, &standsAlone, false);
+    // A property with a native setter is set here, so that a refused value's error reaches
+    // the script; stored variables and new names go the unit's own way.
+    if (entry && entry->type == kVxProperty) {
+        VxScriptProperty* prop = entry->payload.prop;
+        if (!prop || !prop->setter) return 0;  // read-only: unchanged
+        if (prop->setter->type != kVxFunction || !prop->setter->payload.fn || !prop->setter->payload.fn->callback) {
+            unit->SetPropertyValue(name, *value);
+            return 0;
+        }
+        VxScriptEngine engine(unit->Document(), u"property", unit, nullptr);
+        return engine.CallSetter(prop->setter, unit, value);
+    }
+    if (entry && !(entry->stringOnly && entry->type == kVxString)) return 0;  // methods, labels
+    unit->SetPropertyValue(name, *value);
+    return 0;
+}
 
 bool VxScriptUnitAlive(const VxUnit* unit) { return unit && !DestroyedUnits().count(unit); }
 
 void VxRegisterUnitClasses() {
     VxScriptHooks& model = ScriptHooks();
     model.unitCreated = [](VxUnit* unit) { DestroyedUnits().erase(unit); };
-    model.hasMember = &HasMember;
+    model.hasMember = &VxScriptHasMember;
     model.unitDestroyed = [](VxUnit* unit) {
         DestroyedUnits().insert(unit);
         ForgetWrappers(unit);
+        VxRetireLinePoints(unit);
+        VxScriptForgetSheetTimer(unit);
     };
     static UnitClass text(kVxClassText);
     static UnitClass line(kVxClassLine);
     static UnitClass shape(kVxClassShape);
     static UnitClass element(kVxClassElement);
-    static UnitClass sheet(kVxClassSheet);
+    static SheetClass sheet(&element);
     VxRegisterScriptClass(&sheet);
     VxRegisterScriptClass(&text);
     VxRegisterScriptClass(&line);

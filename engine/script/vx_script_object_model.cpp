@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "engine/model/vx_line.h"
 #include "engine/script/vx_script_builtins.h"
 #include "engine/script/vx_script_class.h"
 #include "engine/script/vx_script_engine.h"
@@ -11,10 +12,26 @@
 namespace vx {
 namespace {
 
-double PointX(VxScriptClass*, VxScriptPoint* p) { return p->x; }
-double PointY(VxScriptClass*, VxScriptPoint* p) { return p->y; }
-void SetPointX(VxScriptClass*, VxScriptPoint* p, double v) { p->x = v; }
-void SetPointY(VxScriptClass*, VxScriptPoint* p, double v) { p->y = v; }
+// A point is a plain pair of doubles, or the stand-in for a line's point (Points).
+double PointCoord(VxScriptPoint* p, bool y) {
+    VxLinePointAccess line = VxScriptLinePointOf(p);
+    if (!line.isLinePoint) return y ? p->y : p->x;
+    if (!line.line) return 0;
+    const VxPoint& q = line.line->Points()[static_cast<std::size_t>(line.index)];
+    return y ? q.y : q.x;
+}
+void SetPointCoord(VxScriptPoint* p, bool y, double v) {
+    VxLinePointAccess line = VxScriptLinePointOf(p);
+    if (!line.isLinePoint) {
+        (y ? p->y : p->x) = v;
+        return;
+    }
+    if (line.line) VxStoreLinePoint(line.line, line.index, y ? nullptr : &v, y ? &v : nullptr);
+}
+double PointX(VxScriptClass*, VxScriptPoint* p) { return PointCoord(p, false); }
+double PointY(VxScriptClass*, VxScriptPoint* p) { return PointCoord(p, true); }
+void SetPointX(VxScriptClass*, VxScriptPoint* p, double v) { SetPointCoord(p, false, v); }
+void SetPointY(VxScriptClass*, VxScriptPoint* p, double v) { SetPointCoord(p, true, v); }
 
 class PointClass : public VxScriptClass {
 public:
@@ -25,8 +42,12 @@ public:
     VxScriptValue* Lookup(void*, const char16_t* name, bool ownAccess, bool* standsAlone) override {
         return VxPlainLookup(members_, name, ownAccess, standsAlone);
     }
-    void FreeObject(void* object) override { delete static_cast<VxScriptPoint*>(object); }
+    // A line's point objects belong to the line members, never to a script value.
+    void FreeObject(void* object) override {
+        if (!VxScriptLinePointOf(object).isLinePoint) delete static_cast<VxScriptPoint*>(object);
+    }
     const char16_t* ToText(void*, char16_t*) override { return nullptr; }
+    const VxScriptTable* MemberTable() const override { return &members_; }
 
 private:
     VxScriptTable members_;
@@ -66,12 +87,36 @@ VxScriptValue* VxPlainLookup(VxScriptTable& table, const char16_t* name, bool ow
     return entry;
 }
 
+namespace {
+VxUnit* g_lookupThisUnit = nullptr;
+}  // namespace
+
+VxUnit* VxScriptLookupThisUnit() { return g_lookupThisUnit; }
+void VxSetScriptLookupThisUnit(VxUnit* unit) { g_lookupThisUnit = unit; }
+
+bool VxScriptUnitArg(const VxScriptValue* value, VxUnit** unit) {
+    *unit = nullptr;
+    if (!value || (value->type == kVxInt && value->payload.i == 0)) return true;
+    if (value->type < kVxObjectBase + kVxClassText || value->type > kVxObjectBase + kVxClassSheet) {
+        g_vxCallError = -1107;
+        return false;
+    }
+    *unit = VxScriptObjectUnit(value->payload.obj);
+    return true;
+}
+
+void* VxScriptUnitResult(VxUnit* unit) {
+    g_vxResultType = kVxInt;
+    return unit ? VxScriptUnitObject(unit, &g_vxResultType) : nullptr;
+}
+
 void VxRegisterScriptObjectModel() {
     static PointClass point;
     VxRegisterScriptClass(&point);
     VxRegisterListAndSettingsClasses();
     VxRegisterUnitClasses();
     VxRegisterFormClass();
+    VxRegisterGroupClass();
 }
 
 void* VxScriptUnitObject(VxUnit* unit, int32_t* type) {

@@ -4,11 +4,13 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vx {
 
 class VxUnit;
+class VxScriptValue;
 
 // Registers the classes built so far (point, list, SystemParams); safe to call again.
 void VxRegisterScriptObjectModel();
@@ -16,53 +18,59 @@ void VxRegisterListAndSettingsClasses();
 // The classes of texts, lines, shapes and elements with the members every unit has.
 void VxRegisterUnitClasses();
 
-// The engine-wide settings that SystemParams shows besides those of the model's own record
-// (grid, invisible units, rotation handle, undo size, lowest zoom), with their defaults.
-struct VxScriptSettings {
-    int32_t defaultBackColor = 0xFFFFFF;
-    int32_t defaultFrontColor = 0;
-    int32_t defaultLineColor = 0;
-    int32_t defaultFontColor = 0;
-    int16_t gridMode = 0;
-    int32_t scrollBarMode = 1;
-    uint8_t selectionLineType = 3;
-    int32_t selectionLineColor = 0xFF0000;
-    uint8_t selectionPattern = 3;
-    bool printColor = false;
-    bool elementEmbed = true;
-    bool centerLink = true;
-    bool snap = true;
-    int16_t graphDriver = 0;
-    bool ctrlDup = true;
-    int32_t selectionTool = 0;
-    int32_t showHintDelay = 1500;
-    int32_t hideHintDelay = 2500;
-    std::u16string defaultPath;
-    std::u16string defaultFontName = u"Times New Roman";
-    int16_t defaultFontIndex = 0;
-    uint8_t defaultFontSize = 16;
-    double zoomMax = 1000000;
-    bool mouseHover = false;
-    // The installed font names DefaultFontName must be one of.
-    std::vector<std::u16string> fontNames = {u"Times New Roman"};
-    // Whether the second drawing driver is bound, and how often it was bound.
-    bool graphDriverBound = false;
-    int32_t graphDriverBinds = 0;
-};
-VxScriptSettings& VxScriptSettingsInUse();
 
 // The object pointer a script value holds for the unit, and in *type (when not null) its
 // type code: 2000 plus the unit's class number, or 1 (the integer 0) without a class.
 void* VxScriptUnitObject(VxUnit* unit, int32_t* type);
 void VxRegisterFormClass();
-// Member tables of filled units, texts and lines, added to a class's table.
+// Member tables of filled units (classId: Label only for lines and shapes), texts, lines,
+// elements and sheets, added to a class's table.
 class VxScriptTable;
-void VxAddFilledMembers(VxScriptTable& table);
+void VxAddFilledMembers(VxScriptTable& table, int classId);
 void VxAddTextMembers(VxScriptTable& table);
 void VxAddLineMembers(VxScriptTable& table);
+void VxAddElementMembers(VxScriptTable& table);
+void VxAddSheetMembers(VxScriptTable& table);
+// The group class (8) and the groups of sheets.
+void VxRegisterGroupClass();
+class VxElement;
+class VxGroup;
+// The first group of the sheet with that name (without regard to case), or null.
+VxGroup* VxScriptSheetGroupByName(VxElement* sheet, const char16_t* name);
+// A destroyed sheet's script timer is dropped.
+void VxScriptForgetSheetTimer(const VxUnit* unit);
+// The script timer of a sheet (SetTimer, CreateTimer, DestroyTimer): whether it runs and
+// its interval in milliseconds; the host's timer service, when set, is told every change.
+struct VxScriptTimerState {
+    bool active = false;
+    int32_t interval = 0;
+};
+VxScriptTimerState VxScriptSheetTimer(const VxElement* sheet);
+using VxScriptTimerHook = void (*)(VxElement* sheet, int32_t interval);
+VxScriptTimerHook& VxScriptTimerHookInUse();
+// Whether a property or variable of that name is seen on the unit from outside (functions,
+// child units and groups do not count).
+bool VxScriptHasMember(const VxUnit* unit, std::u16string_view name);
+// Sets a member by name: a property through its setter (read-only ones stay), a stored
+// variable as text, an unknown name as a new stored variable of the unit (as
+// VxUnit::SetPropertyValue does); methods are left alone. 0 or the setter's error code.
+int VxScriptSetMember(VxUnit* unit, std::u16string_view name, VxScriptValue* value);
+// A point object that a line's Points handed out: isLinePoint, and the line and index it
+// stands for (line null when the line or that point is gone).
+class VxLine;
+struct VxLinePointAccess {
+    bool isLinePoint;
+    VxLine* line;
+    int32_t index;
+};
+VxLinePointAccess VxScriptLinePointOf(void* object);
+// Moves a line's point objects out of use when the line is destroyed.
+void VxRetireLinePoints(const VxUnit* unit);
+// Stores a coordinate of a line point directly (no change record).
+void VxStoreLinePoint(VxLine* line, int32_t index, const double* x, const double* y);
+
 // The one nameless read-only value that stands for a unit found by name (a child unit or
 // a sheet); null for a unit without a script class.
-class VxScriptValue;
 VxScriptValue* VxScriptWrapperOf(VxUnit* unit);
 // False for null and for a unit that has been destroyed since a value took it.
 bool VxScriptUnitAlive(const VxUnit* unit);

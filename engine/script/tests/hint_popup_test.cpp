@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/script/vx_hint_popup.h"
-#include "engine/script/vx_script_object_model.h"
+#include "engine/model/vx_system_params.h"
 
 namespace vx {
 namespace {
@@ -90,7 +90,7 @@ TEST_F(HintPopupTest, ImmediateMessageNearTheCornerOpensLeftAndAbove) {
     popup.ShowHint(u"x", -1, -1, false);
     EXPECT_EQ(surface.left, 320);
     EXPECT_EQ(surface.top, 420);
-    timer.Advance(VxScriptSettingsInUse().hideHintDelay);
+    timer.Advance(SystemParams().hideHintDelay);
     EXPECT_FALSE(surface.visible);
 }
 

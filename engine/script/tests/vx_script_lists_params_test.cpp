@@ -1,6 +1,8 @@
 // Members of list objects and of SystemParams, as scripts use them.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/model/vx_system_params.h"
 #include "engine/script/vx_script_builtins.h"
 #include "engine/script/vx_script_engine.h"
@@ -14,11 +16,11 @@ protected:
     static void SetUpTestSuite() { RegisterScriptBuiltins(); }
     void SetUp() override {
         savedModel_ = SystemParams();
-        savedScript_ = VxScriptSettingsInUse();
+        savedFonts_ = FontNames();
     }
     void TearDown() override {
+        SetFontNames(savedFonts_);
         SystemParams() = savedModel_;
-        VxScriptSettingsInUse() = savedScript_;
     }
     int Run(const char16_t* source, std::u16string* text) {
         VxScriptTable locals;
@@ -49,7 +51,7 @@ protected:
 
 private:
     VxSystemParams savedModel_;
-    VxScriptSettings savedScript_;
+    std::vector<std::u16string> savedFonts_;
 };
 
 TEST_F(ListsAndParamsTest, ListMembers) {
@@ -97,19 +99,25 @@ TEST_F(ListsAndParamsTest, SystemParamsDefaultsAndRules) {
     });
 }
 
-TEST_F(ListsAndParamsTest, SettingsReachTheirRecords) {
-    VxScriptSettingsInUse().fontNames = {u"Times New Roman", u"Tahoma"};
+TEST_F(ListsAndParamsTest, SettingsReachTheEngineRecord) {
+    SetFontNames({u"Times New Roman", u"Tahoma"});
     std::u16string text;
     ASSERT_EQ(Run(u"SystemParams.DefaultFontName = 'tahoma'\nSystemParams.ShowGrid = false\nSystemParams.UndoBufferSize = 100", &text), 0);
-    EXPECT_EQ(VxScriptSettingsInUse().defaultFontName, u"Tahoma");
-    EXPECT_EQ(VxScriptSettingsInUse().defaultFontIndex, 1);
+    EXPECT_EQ(SystemParams().defaultFontName, u"Tahoma");
+    EXPECT_EQ(SystemParams().defaultFontIndex, FindFontName(u"Tahoma"));
     EXPECT_FALSE(SystemParams().showGrid);
     EXPECT_EQ(SystemParams().undoBufferSize, 100);
-    // The second driver is bound once however often 1 is set, and unbound by 0.
+    // The smooth driver is bound by 1 (also twice) and unbound by 0; 2 is only stored.
     ASSERT_EQ(Run(u"SystemParams.GraphDriver = 1\nSystemParams.GraphDriver = 1", &text), 0);
-    EXPECT_EQ(VxScriptSettingsInUse().graphDriverBinds, 1);
+    EXPECT_TRUE(SystemParams().graphDriverLoaded);
     ASSERT_EQ(Run(u"SystemParams.GraphDriver = 0", &text), 0);
-    EXPECT_FALSE(VxScriptSettingsInUse().graphDriverBound);
+    EXPECT_FALSE(SystemParams().graphDriverLoaded);
+    ASSERT_EQ(Run(u"SystemParams.GraphDriver = 2\nRETURN SystemParams.GraphDriver", &text), 0);
+    EXPECT_EQ(text, u"2");
+    EXPECT_FALSE(SystemParams().graphDriverLoaded);
+    // The zoom range bounds the form's zoom.
+    ASSERT_EQ(Run(u"SystemParams.ZoomMin = 0.5\nSystemParams.ZoomMin = -1\nRETURN SystemParams.ZoomMin", &text), 0);
+    EXPECT_EQ(text, u"0.5");
 }
 
 }  // namespace

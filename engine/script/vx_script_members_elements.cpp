@@ -1,0 +1,432 @@
+// Members of elements and sheets (children by index and name, groups, links, timers) and
+// the group class: named sets of units of one sheet, and each sheet's selection.
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/document/vx_document.h"
+#include "engine/model/vx_element.h"
+#include "engine/model/vx_group.h"
+#include "engine/model/vx_list.h"
+#include "engine/model/vx_text_utils.h"
+#include "engine/model/vx_unit.h"
+#include "engine/model/vx_unit_factory.h"
+#include "engine/script/vx_script_builtins.h"
+#include "engine/script/vx_script_class.h"
+#include "engine/script/vx_script_engine.h"
+#include "engine/script/vx_script_members.h"
+#include "engine/script/vx_script_object_model.h"
+
+namespace vx {
+namespace {
+
+constexpr int32_t kErrIndex = -1111;
+constexpr int32_t kErrParamMismatch = -1113;
+constexpr int32_t kErrNoUnitInSheet = -1136;
+constexpr int32_t kErrNotInGroup = -1138;
+constexpr int32_t kErrUnitName = -1177;
+
+VxGroup* GroupObject(void* object) {
+    auto* unit = static_cast<VxUnit*>(object);
+    if (!VxScriptUnitAlive(unit) || !unit->IsGroup()) return nullptr;
+    return static_cast<VxGroup*>(unit);
+}
+
+void* GroupResult(VxGroup* group) {
+    g_vxResultType = kVxObjectBase + kVxClassGroup;
+    return group;
+}
+void* SheetResult(VxUnit* sheet) {
+    g_vxResultType = sheet ? kVxObjectBase + kVxClassSheet : kVxInt;
+    return sheet;
+}
+
+
+// --- elements --------------------------------------------------------------------------
+int32_t GetUnitCount(VxScriptClass*, VxElement* element) { return element->UnitCount(); }
+void* GetUnitAt(VxScriptClass*, VxElement* element, int32_t index) {
+    if (index < 0 || index >= element->UnitCount()) {
+        g_vxCallError = kErrIndex;
+        return VxScriptUnitResult(nullptr);
+    }
+    return VxScriptUnitResult(element->UnitAt(index));
+}
+void* CallUnitByName(VxScriptClass*, VxElement* element, const char16_t* name) {
+    return VxScriptUnitResult(element->UnitByName(VxStringView(name)));
+}
+int32_t CallFindUnit(VxScriptClass*, VxElement* element, VxScriptValue* arg) {
+    VxUnit* unit = nullptr;
+    if (!VxScriptUnitArg(arg, &unit)) return -1;
+    return unit ? element->IndexOfUnit(unit) : -1;
+}
+char16_t* GetLib(VxScriptClass*, VxElement*) {
+    // Elements of this engine keep their library content in the document; none names a
+    // library file.
+    g_vxResultOwned = true;
+    return VxAllocString(std::u16string_view());
+}
+int32_t CallIsCombined(VxScriptClass*, VxElement* element) { return element->IsCombined(); }
+
+// --- sheets ----------------------------------------------------------------------------
+VxSheet* AsSheet(VxElement* element) { return element->IsSheet() ? static_cast<VxSheet*>(element) : nullptr; }
+
+void* GetThis(VxScriptClass*, VxElement* sheet) { return SheetResult(sheet); }
+
+void* CallUnitAtPoint(VxScriptClass*, VxElement* element, double x, double y, VxScriptValue* exceptArg) {
+    VxUnit* except = nullptr;
+    if (!VxScriptUnitArg(exceptArg, &except)) return VxScriptUnitResult(nullptr);
+    VxPoint p{x, y};
+    element->LocalToSheet(p);
+    if (element->Document()) element->Document()->SheetToClient(p);
+    if (!IsFiniteValue(p.x) || !IsFiniteValue(p.y)) return VxScriptUnitResult(nullptr);
+    return VxScriptUnitResult(element->UnitAtPoint(VxIntPoint{RoundToInt(p.x), RoundToInt(p.y)}, except));
+}
+// The cursor position comes from the host in window client pixels.
+void* CallUnitAtCursor(VxScriptClass*, VxElement* element, VxScriptValue* exceptArg) {
+    VxUnit* except = nullptr;
+    if (!VxScriptUnitArg(exceptArg, &except)) return VxScriptUnitResult(nullptr);
+    double x = 0, y = 0;
+    VxScriptBuiltinHost& host = VxScriptBuiltinHostInUse();
+    if (!host.cursorPos || !host.cursorPos(&x, &y)) return VxScriptUnitResult(nullptr);
+    if (!IsFiniteValue(x) || !IsFiniteValue(y)) return VxScriptUnitResult(nullptr);
+    return VxScriptUnitResult(element->UnitAtPoint(VxIntPoint{RoundToInt(x), RoundToInt(y)}, except));
+}
+void* CallAddUnit(VxScriptClass*, VxElement* element, const char16_t* className, double l, double t, double w,
+                  double h) {
+    VxSheet* sheet = AsSheet(element);
+    VxDocument* doc = element->Document();
+    VxUnit* unit = sheet && doc ? VxCreateUnit(*doc, sheet, VxStringView(className), l, t, w, h) : nullptr;
+    if (!unit) g_vxCallError = kErrParamMismatch;
+    return VxScriptUnitResult(unit);
+}
+// A copy onto this sheet: named after the source's type (a sheet's copy after the sheet,
+// with "1" added), visible, inserted through the change hub.
+void* CallCopyUnit(VxScriptClass*, VxElement* element, VxScriptValue* arg) {
+    VxUnit* source = nullptr;
+    if (!VxScriptUnitArg(arg, &source)) return VxScriptUnitResult(nullptr);
+    VxDocument* doc = element->Document();
+    if (!source || source->ClassId() == kClassUnit || !doc) return VxScriptUnitResult(nullptr);
+    VxUnit* copy = VxCopyUnit(doc, *source);
+    if (!copy) return VxScriptUnitResult(nullptr);
+    std::u16string name = source->Parent() ? source->Type() : source->Name();
+    if (!source->Parent()) {
+        copy->SetVisibleState(true);
+        if (name.size() < kVxMaxNameLength) name += u"1";
+    }
+    copy->StoreName(name);
+    doc->InsertUnit(element, copy);
+    return VxScriptUnitResult(VxScriptUnitAlive(copy) && copy->Parent() == element ? copy : nullptr);
+}
+// Copies the units of a group onto this sheet as a new group of the copies.
+void* CallCopyGroup(VxScriptClass*, VxElement* element, VxScriptValue* arg) {
+    VxUnit* unit = nullptr;
+    if (!VxScriptUnitArg(arg, &unit)) return GroupResult(nullptr);
+    VxDocument* doc = element->Document();
+    VxGroup* source = unit && unit->IsGroup() ? GroupObject(unit) : nullptr;
+    if (!source || !doc || !element->IsSheet()) return GroupResult(nullptr);
+    std::vector<VxUnit*> copies;
+    const std::vector<VxUnit*> members = source->Members();
+    for (VxUnit* member : members) {
+        VxUnit* copy = VxCopyUnit(doc, *member);
+        if (!copy) continue;
+        copy->StoreName(member->Type());
+        doc->InsertUnit(element, copy);
+        if (VxScriptUnitAlive(copy) && copy->Parent() == element) copies.push_back(copy);
+    }
+    return GroupResult(element->GroupAt(element->AddGroup(copies)));
+}
+int32_t GetGroupCount(VxScriptClass*, VxElement* element) { return element->GetGroupCount(); }
+int32_t CallFindGroup(VxScriptClass*, VxElement* element, VxScriptValue* arg) {
+    VxUnit* unit = nullptr;
+    if (!VxScriptUnitArg(arg, &unit)) return -1;
+    for (int i = 0; unit && i < element->GetGroupCount(); ++i)
+        if (element->GroupAt(i) == unit) return i;
+    return -1;
+}
+void* GetGroupAt(VxScriptClass*, VxElement* element, int32_t index) {
+    VxGroup* group = element->GroupAt(index);
+    if (!group) {
+        g_vxCallError = kErrIndex;
+        return VxScriptUnitResult(nullptr);
+    }
+    return GroupResult(group);
+}
+void* CallGroupByName(VxScriptClass*, VxElement* element, const char16_t* name) {
+    return GroupResult(VxScriptSheetGroupByName(element, name));
+}
+void* GetSelection(VxScriptClass*, VxElement* element) { return GroupResult(element->SelectionGroup()); }
+void* CallAddGroup(VxScriptClass*, VxElement* element) {
+    return GroupResult(element->GroupAt(element->AddGroup(element->Selection())));
+}
+int32_t CallDeleteUnit(VxScriptClass*, VxElement* element, VxScriptValue* arg) {
+    VxUnit* unit = nullptr;
+    if (!VxScriptUnitArg(arg, &unit)) return 0;
+    VxSheet* sheet = AsSheet(element);
+    int rc = sheet ? sheet->DeleteUnit(unit) : kErrNoUnitInSheet;
+    if (rc) g_vxCallError = rc;
+    return rc == 0;
+}
+int32_t CallDeleteGroup(VxScriptClass*, VxElement* element, VxScriptValue* arg) {
+    VxUnit* unit = nullptr;
+    if (!VxScriptUnitArg(arg, &unit)) return 0;
+    int rc = unit && unit->IsGroup() ? element->DeleteGroup(static_cast<VxGroup*>(unit)) : kErrNotInGroup;
+    if (rc) g_vxCallError = rc;
+    return rc == 0;
+}
+void CallSetLink(VxScriptClass*, VxElement* element, VxScriptValue* a, VxScriptValue* b, const char16_t* footA,
+                 const char16_t* footB) {
+    VxUnit* unitA = nullptr;
+    VxUnit* unitB = nullptr;
+    if (!VxScriptUnitArg(a, &unitA) || !VxScriptUnitArg(b, &unitB)) return;
+    VxSheet* sheet = AsSheet(element);
+    int rc = sheet ? sheet->SetLink(unitA, unitB, footA, footB) : kErrNoUnitInSheet;
+    if (rc) g_vxCallError = rc;
+}
+
+// The script timer of each sheet: its interval and whether it runs. The host's timer
+// service reads it through VxScriptSheetTimer.
+std::map<const void*, VxScriptTimerState>& Timers() {
+    static std::map<const void*, VxScriptTimerState> timers;
+    return timers;
+}
+void SetSheetTimer(VxElement* sheet, int32_t interval) {
+    VxScriptTimerState& timer = Timers()[sheet];
+    timer.active = interval != 0;
+    timer.interval = interval;
+    if (VxScriptTimerHook hook = VxScriptTimerHookInUse()) hook(sheet, interval);
+}
+void CallSetTimer(VxScriptClass*, VxElement* sheet, int32_t interval) { SetSheetTimer(sheet, interval); }
+int32_t CallCreateTimer(VxScriptClass*, VxElement* sheet, const char16_t*, const char16_t*, int32_t interval) {
+    SetSheetTimer(sheet, interval);
+    return 1;
+}
+void CallDestroyTimer(VxScriptClass*, VxElement* sheet, int32_t) { SetSheetTimer(sheet, 0); }
+int32_t CallIsLoaded(VxScriptClass*, VxElement* element) { return element->IsLoadedFlag(); }
+
+// --- groups ----------------------------------------------------------------------------
+char16_t* GetGroupName(VxScriptClass*, void* object) {
+    VxGroup* group = GroupObject(object);
+    g_vxResultOwned = true;
+    return VxAllocString(group ? std::u16string_view(group->Name()) : std::u16string_view());
+}
+void SetGroupName(VxScriptClass*, void* object, const char16_t* name) {
+    VxGroup* group = GroupObject(object);
+    if (!group) return;
+    if (!IsValidName(VxStringView(name))) {
+        g_vxCallError = kErrUnitName;
+        return;
+    }
+    group->SetName(VxStringView(name));  // ignored when another group of the sheet has it
+}
+VxRect GroupBounds(VxGroup* group) {
+    VxRect r{0, 0, 0, 0};
+    if (group) group->GetBounds(r);
+    return r;
+}
+double GetGroupLeft(VxScriptClass*, void* o) { return GroupBounds(GroupObject(o)).left; }
+double GetGroupTop(VxScriptClass*, void* o) { return GroupBounds(GroupObject(o)).top; }
+double GetGroupRight(VxScriptClass*, void* o) { return GroupBounds(GroupObject(o)).right; }
+double GetGroupBottom(VxScriptClass*, void* o) { return GroupBounds(GroupObject(o)).bottom; }
+double GetGroupWidth(VxScriptClass*, void* o) {
+    VxRect r = GroupBounds(GroupObject(o));
+    return r.right - r.left;
+}
+double GetGroupHeight(VxScriptClass*, void* o) {
+    VxRect r = GroupBounds(GroupObject(o));
+    return r.bottom - r.top;
+}
+void SetGroupLeft(VxScriptClass*, void* o, double v) {
+    if (VxGroup* g = GroupObject(o); g && IsFiniteValue(v)) g->MoveTo(v, GroupBounds(g).top);
+}
+void SetGroupTop(VxScriptClass*, void* o, double v) {
+    if (VxGroup* g = GroupObject(o); g && IsFiniteValue(v)) g->MoveTo(GroupBounds(g).left, v);
+}
+void* GetGroupOwner(VxScriptClass*, void* o) {
+    VxGroup* g = GroupObject(o);
+    VxDocument* doc = g ? g->Document() : nullptr;
+    g_vxResultType = doc ? kVxObjectBase + kVxClassForm : kVxInt;
+    return doc;
+}
+void* GetGroupParent(VxScriptClass*, void* o) {
+    VxGroup* g = GroupObject(o);
+    return SheetResult(g ? g->Parent() : nullptr);
+}
+// Moves every member one step or all the way in its sheet's drawing order, in one
+// compound change.
+void ReorderMembers(VxGroup* group, bool front, bool all) {
+    VxDocument* doc = group ? group->Document() : nullptr;
+    if (!doc) return;
+    const std::vector<VxUnit*> members = group->Members();
+    doc->NotifyChange(VxChange(nullptr, kChangeGroupBegin));
+    for (VxUnit* unit : members) {
+        if (!VxScriptUnitAlive(unit)) continue;
+        if (front) doc->BringToFront(unit, all);
+        else doc->SendToBack(unit, all);
+    }
+    doc->NotifyChange(VxChange(nullptr, kChangeGroupEnd));
+}
+void CallGroupBringToFront(VxScriptClass*, void* o, int32_t all) { ReorderMembers(GroupObject(o), true, all != 0); }
+void CallGroupSendToBack(VxScriptClass*, void* o, int32_t all) { ReorderMembers(GroupObject(o), false, all != 0); }
+// Moves under an update lock, so the window repaints once.
+void MoveGroupTo(VxGroup* g, double x, double y) {
+    if (!g || !IsFiniteValue(x) || !IsFiniteValue(y)) return;
+    VxDocument* doc = g->Document();
+    if (doc) doc->BeginUpdate();
+    g->MoveTo(x, y);
+    if (doc) doc->EndUpdate();
+}
+void CallGroupMoveTo(VxScriptClass*, void* o, double x, double y) { MoveGroupTo(GroupObject(o), x, y); }
+void CallGroupMoveBy(VxScriptClass*, void* o, double dx, double dy) {
+    VxGroup* g = GroupObject(o);
+    VxRect r = GroupBounds(g);
+    MoveGroupTo(g, r.left + dx, r.top + dy);
+}
+int32_t GetGroupUnitCount(VxScriptClass*, void* o) {
+    VxGroup* g = GroupObject(o);
+    return g ? g->GetUnitCount() : 0;
+}
+void* GetGroupUnit(VxScriptClass*, void* o, int32_t index) {
+    VxGroup* g = GroupObject(o);
+    if (!g || index < 0 || index >= g->GetUnitCount()) {
+        g_vxCallError = kErrIndex;
+        return VxScriptUnitResult(nullptr);
+    }
+    return VxScriptUnitResult(g->Members()[static_cast<std::size_t>(index)]);
+}
+int32_t CallGroupFindUnit(VxScriptClass*, void* o, VxScriptValue* arg) {
+    VxUnit* unit = nullptr;
+    VxGroup* g = GroupObject(o);
+    if (!VxScriptUnitArg(arg, &unit) || !g || !unit) return -1;
+    return g->IndexOfUnit(unit);
+}
+void CallGroupAdd(VxScriptClass*, void* o, VxScriptValue* arg) {
+    VxUnit* unit = nullptr;
+    VxGroup* g = GroupObject(o);
+    if (!VxScriptUnitArg(arg, &unit) || !g) return;
+    if (!unit || unit->Parent() != g->Parent() || unit->ClassId() == kClassUnit || unit->IsGroup()) {
+        g_vxCallError = kErrParamMismatch;
+        return;
+    }
+    if (g->IndexOfUnit(unit) < 0) g->Add(unit);
+}
+void CallGroupRemove(VxScriptClass*, void* o, VxScriptValue* arg) {
+    VxUnit* unit = nullptr;
+    VxGroup* g = GroupObject(o);
+    if (!VxScriptUnitArg(arg, &unit) || !g) return;
+    int index = unit ? g->IndexOfUnit(unit) : -1;
+    if (index < 0) {
+        g_vxCallError = kErrNotInGroup;
+        return;
+    }
+    g->RemoveAt(index);
+}
+void CallGroupClear(VxScriptClass*, void* o) {
+    if (VxGroup* g = GroupObject(o)) g->Clear();
+}
+void CallGroupSort(VxScriptClass*, void* o, int32_t mode) {
+    if (VxGroup* g = GroupObject(o)) g->Sort(mode);
+}
+
+class GroupClass : public VxScriptClass {
+public:
+    GroupClass() : VxScriptClass(kVxClassGroup) {
+        VxScriptTable& t = members_;
+        const char16_t anyArg[] = {u'6', kVxAnySignature, 0};
+        VxAddScriptProperty(t, u"Name", u'4', VxCallback(&GetGroupName), VxCallback(&SetGroupName));
+        VxAddScriptProperty(t, u"Left", u'2', VxCallback(&GetGroupLeft), VxCallback(&SetGroupLeft));
+        VxAddScriptProperty(t, u"Top", u'2', VxCallback(&GetGroupTop), VxCallback(&SetGroupTop));
+        VxAddScriptProperty(t, u"Width", u'2', VxCallback(&GetGroupWidth), nullptr);
+        VxAddScriptProperty(t, u"Height", u'2', VxCallback(&GetGroupHeight), nullptr);
+        VxAddScriptProperty(t, u"Right", u'2', VxCallback(&GetGroupRight), nullptr);
+        VxAddScriptProperty(t, u"Bottom", u'2', VxCallback(&GetGroupBottom), nullptr);
+        VxAddScriptProperty(t, u"Owner", u'6', VxCallback(&GetGroupOwner), nullptr);
+        VxAddScriptProperty(t, u"Parent", u'6', VxCallback(&GetGroupParent), nullptr);
+        VxAddScriptProperty(t, u"UnitCount", u'1', VxCallback(&GetGroupUnitCount), nullptr);
+        VxAddScriptProperty(t, u"Units", u'6', VxCallback(&GetGroupUnit), nullptr, true);
+        VxAddScriptMethod(t, u"BringToFront", u"63", u'0', VxCallback(&CallGroupBringToFront));
+        VxAddScriptMethod(t, u"SendToBack", u"63", u'0', VxCallback(&CallGroupSendToBack));
+        VxAddScriptMethod(t, u"MoveTo", u"622", u'0', VxCallback(&CallGroupMoveTo));
+        VxAddScriptMethod(t, u"MoveBy", u"622", u'0', VxCallback(&CallGroupMoveBy));
+        VxAddScriptMethod(t, u"FindUnit", anyArg, u'1', VxCallback(&CallGroupFindUnit));
+        VxAddScriptMethod(t, u"Add", anyArg, u'0', VxCallback(&CallGroupAdd));
+        VxAddScriptMethod(t, u"Remove", anyArg, u'0', VxCallback(&CallGroupRemove));
+        VxAddScriptMethod(t, u"Clear", u"6", u'0', VxCallback(&CallGroupClear));
+        VxAddScriptMethod(t, u"Sort", u"61", u'0', VxCallback(&CallGroupSort));
+    }
+    VxScriptValue* Lookup(void* object, const char16_t* name, bool ownAccess, bool* standsAlone) override {
+        if (!GroupObject(object)) return nullptr;
+        return VxPlainLookup(members_, name, ownAccess, standsAlone);
+    }
+    // Groups belong to their sheets.
+    void FreeObject(void*) override {}
+    const char16_t* ToText(void* object, char16_t*) override {
+        VxGroup* group = GroupObject(object);
+        return group ? group->Name().c_str() : u"";
+    }
+    const VxScriptTable* MemberTable() const override { return &members_; }
+
+private:
+    VxScriptTable members_{40};
+};
+
+}  // namespace
+
+VxScriptTimerHook& VxScriptTimerHookInUse() {
+    static VxScriptTimerHook hook = nullptr;
+    return hook;
+}
+
+VxScriptTimerState VxScriptSheetTimer(const VxElement* sheet) {
+    auto it = Timers().find(sheet);
+    return it == Timers().end() ? VxScriptTimerState{} : it->second;
+}
+
+VxGroup* VxScriptSheetGroupByName(VxElement* sheet, const char16_t* name) {
+    return sheet && name ? sheet->GroupByName(VxStringView(name)) : nullptr;
+}
+
+void VxScriptForgetSheetTimer(const VxUnit* unit) { Timers().erase(unit); }
+
+void VxAddElementMembers(VxScriptTable& t) {
+    VxAddScriptProperty(t, u"UnitCount", u'1', VxCallback(&GetUnitCount), nullptr);
+    VxAddScriptProperty(t, u"Units", u'6', VxCallback(&GetUnitAt), nullptr, true);
+    VxAddScriptProperty(t, u"Lib", u'4', VxCallback(&GetLib), nullptr);
+    const char16_t anyArg[] = {u'6', kVxAnySignature, 0};
+    VxAddScriptMethod(t, u"UnitByName", u"64", u'6', VxCallback(&CallUnitByName));
+    VxAddScriptMethod(t, u"FindUnit", anyArg, u'1', VxCallback(&CallFindUnit));
+    VxAddScriptMethod(t, u"IsCombined", u"6", u'3', VxCallback(&CallIsCombined));
+}
+
+void VxAddSheetMembers(VxScriptTable& t) {
+    const char16_t anyArg[] = {u'6', kVxAnySignature, 0};
+    const char16_t pointExcept[] = {u'6', u'2', u'2', kVxAnySignature, 0};
+    const char16_t link[] = {u'6', kVxAnySignature, kVxAnySignature, u'4', u'4', 0};
+    VxAddScriptProperty(t, u"This", u'6', VxCallback(&GetThis), nullptr);
+    VxAddScriptProperty(t, u"GroupCount", u'1', VxCallback(&GetGroupCount), nullptr);
+    VxAddScriptProperty(t, u"Groups", u'6', VxCallback(&GetGroupAt), nullptr, true);
+    VxAddScriptProperty(t, u"Selection", u'6', VxCallback(&GetSelection), nullptr);
+    VxAddScriptMethod(t, u"UnitAtCursor", anyArg, u'6', VxCallback(&CallUnitAtCursor));
+    VxAddScriptMethod(t, u"UnitAtPoint", pointExcept, u'6', VxCallback(&CallUnitAtPoint));
+    VxAddScriptMethod(t, u"AddUnit", u"642222", u'6', VxCallback(&CallAddUnit));
+    VxAddScriptMethod(t, u"CopyUnit", anyArg, u'6', VxCallback(&CallCopyUnit));
+    VxAddScriptMethod(t, u"CopyGroup", anyArg, u'6', VxCallback(&CallCopyGroup));
+    VxAddScriptMethod(t, u"FindGroup", anyArg, u'1', VxCallback(&CallFindGroup));
+    VxAddScriptMethod(t, u"GroupByName", u"64", u'6', VxCallback(&CallGroupByName));
+    VxAddScriptMethod(t, u"AddGroup", u"6", u'6', VxCallback(&CallAddGroup));
+    VxAddScriptMethod(t, u"DeleteUnit", anyArg, u'3', VxCallback(&CallDeleteUnit));
+    VxAddScriptMethod(t, u"DeleteGroup", anyArg, u'3', VxCallback(&CallDeleteGroup));
+    VxAddScriptMethod(t, u"SetLink", link, u'0', VxCallback(&CallSetLink));
+    VxAddScriptMethod(t, u"SetTimer", u"61", u'0', VxCallback(&CallSetTimer));
+    VxAddScriptMethod(t, u"CreateTimer", u"6441", u'1', VxCallback(&CallCreateTimer));
+    VxAddScriptMethod(t, u"DestroyTimer", u"61", u'0', VxCallback(&CallDestroyTimer));
+    VxAddScriptMethod(t, u"IsLoaded", u"6", u'3', VxCallback(&CallIsLoaded));
+}
+
+void VxRegisterGroupClass() {
+    static GroupClass group;
+    VxRegisterScriptClass(&group);
+}
+
+}  // namespace vx
