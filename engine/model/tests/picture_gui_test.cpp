@@ -1,4 +1,5 @@
 #include "engine/model/vx_picture.h"
+#include "engine/model/vx_string_buffer.h"
 #include "engine/model/vx_xml.h"
 
 #include <gtest/gtest.h>
@@ -220,6 +221,135 @@ TEST(Picture, RotationLeavesTheBackgroundInTheFreeCorners) {
   // The keyed corners show what was under the unit.
   EXPECT_EQ(tilted.At(0, 0), kGrey);
   EXPECT_EQ(tilted.At(4, 2), kRed);
+}
+
+}  // namespace
+}  // namespace vx
+
+namespace vx {
+namespace {
+
+std::vector<std::uint8_t> Sample(const char* name) {
+  std::ifstream in(std::string(KV_SOURCE_DIR) + "/platform/imaging/tests/data/" + name, std::ios::binary);
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+std::u16string DataText(const std::u16string& tag, const std::vector<std::uint8_t>& bytes) {
+  std::u16string s;
+  s.push_back(u"0123456789ABCDEF"[tag.size() >> 4]);
+  s.push_back(u"0123456789ABCDEF"[tag.size() & 15]);
+  s += tag;
+  for (std::uint8_t b : bytes) {
+    s.push_back(u"0123456789ABCDEF"[b >> 4]);
+    s.push_back(u"0123456789ABCDEF"[b & 15]);
+  }
+  return s;
+}
+
+// Every picture format the panels use is read from picture data text, and the text comes
+// back identical; cut or damaged bytes leave an empty picture that still keeps its data.
+TEST(PictureFormats, EachFormatDecodesAndBadBytesLeaveAnEmptyPicture) {
+  const char* files[] = {"picture.bmp", "picture.jpg", "picture.png", "picture.gif",
+                         "picture.ico", "picture.tif", "picture.jp2", "picture.j2k"};
+  for (const char* file : files) {
+    SCOPED_TRACE(file);
+    const std::vector<std::uint8_t> bytes = Sample(file);
+    ASSERT_GT(bytes.size(), 16u);
+    const std::u16string text = DataText(u"TBitmap", bytes);
+    VxPicture pic(text);
+    ASSERT_FALSE(pic.IsEmpty()) << pic.DecodeMessage();
+    EXPECT_GT(pic.GetWidth(), 0);
+    EXPECT_EQ(pic.GetData(), text);
+
+    std::vector<std::uint8_t> cut(bytes.begin(), bytes.begin() + bytes.size() / 3);
+    VxPicture truncated(DataText(u"TBitmap", cut));
+    EXPECT_TRUE(truncated.IsEmpty());
+    EXPECT_FALSE(truncated.DecodeMessage().empty());
+    EXPECT_EQ(truncated.Bytes(), cut);
+
+    std::vector<std::uint8_t> damaged = bytes;
+    for (std::size_t i = 4; i < damaged.size(); i += 5) damaged[i] ^= 0xA5;
+    VxPicture garbled(DataText(u"TBitmap", damaged));  // decoded or refused, never a crash
+    EXPECT_EQ(garbled.Bytes(), damaged);
+  }
+}
+
+void PutLe32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+TEST(PictureFormats, HugeDeclaredPicturesAreRefusedWithoutAllocating) {
+  // A BMP header and a GIF screen declaring 30000 x 30000 pixels.
+  std::vector<std::uint8_t> bmp = Sample("picture.bmp");
+  PutLe32(bmp, 18, 30000);
+  PutLe32(bmp, 22, 30000);
+  std::vector<std::uint8_t> gif = Sample("picture.gif");
+  gif[6] = gif[8] = 30000 & 0xFF;
+  gif[7] = gif[9] = 30000 >> 8;
+  for (const auto* bytes : {&bmp, &gif}) {
+    VxPicture pic(DataText(u"TBitmap", *bytes));
+    EXPECT_TRUE(pic.IsEmpty());
+    EXPECT_FALSE(pic.DecodeMessage().empty());
+    EXPECT_TRUE(pic.GetBitmap().IsNull());
+  }
+}
+
+TEST(PictureFormats, MetafilesAreRefusedWithAReason) {
+  std::vector<std::uint8_t> wmf = {0xD7, 0xCD, 0xC6, 0x9A, 0, 0, 0, 0, 0, 0, 0, 0,
+                                   0,    0,    0,    0,    0, 0, 0, 0, 0, 0};
+  std::vector<std::uint8_t> emf(64, 0);
+  emf[0] = 1;
+  emf[40] = ' ';
+  emf[41] = 'E';
+  emf[42] = 'M';
+  emf[43] = 'F';
+  for (const auto* bytes : {&wmf, &emf}) {
+    VxPicture pic(DataText(u"TMetafile", *bytes));
+    EXPECT_TRUE(pic.IsEmpty());
+    EXPECT_NE(pic.DecodeMessage().find("metafile"), std::string::npos) << pic.DecodeMessage();
+    // The bytes are kept as they came.
+    EXPECT_EQ(pic.GetData(), DataText(u"TMetafile", *bytes));
+  }
+}
+
+TEST(Picture, BinaryRecordsAndTheNaturalSizeBitmap) {
+  VxPicture pic(Quad());
+  VxStringBuffer embedded;
+  pic.WriteBinary(embedded, u"/d/screen.tbl", false);
+  const std::u16string data = *pic.GetData();
+  ASSERT_EQ(embedded.Text().size(), 3 + data.size());
+  EXPECT_EQ(embedded.Text()[0], 20);
+  EXPECT_EQ(embedded.Text()[1] | (embedded.Text()[2] << 16), static_cast<int>(data.size()));
+  EXPECT_EQ(embedded.Text().substr(3), data);
+  // The bitmap it was built from serves as its bitmap.
+  EXPECT_EQ(pic.GetBitmap().GetPixel(1, 0), kGreen);
+
+  // A file reference is written relative to the document, or absolute.
+  const auto dir = std::filesystem::temp_directory_path() / "kv_picture_binary";
+  std::filesystem::create_directories(dir / "img");
+  const std::vector<std::uint8_t> bmp = BitmapToBmpBytes(Quad());
+  std::ofstream(dir / "img" / "p.bmp", std::ios::binary).write(reinterpret_cast<const char*>(bmp.data()), bmp.size());
+  VxPicture file;
+  file.LoadFromFile((dir / "img" / "p.bmp").u16string(), false);
+  const std::u16string doc = (dir / "screen.bin").u16string();
+  VxStringBuffer relative, absolute;
+  file.WriteBinary(relative, doc, false);
+  file.WriteBinary(absolute, doc, true);
+  EXPECT_EQ(relative.Text()[0], 19);
+  EXPECT_EQ(relative.Text().substr(3), u"img\\p.bmp");  // written the way the system writes paths
+  EXPECT_EQ(absolute.Text().substr(3), (dir / "img" / "p.bmp").u16string());
+  // Rendered into a new bitmap on the first call and kept.
+  const kv::draw::Bitmap& natural = file.GetBitmap();
+  EXPECT_EQ(natural.Width(), 2);
+  EXPECT_EQ(natural.GetPixel(0, 1), kBlue);
+  EXPECT_EQ(&file.GetBitmap(), &natural);
+  std::filesystem::remove_all(dir);
+
+  // Refused bytes and empty pictures write nothing.
+  VxStringBuffer none;
+  VxPicture(u"07TBitmap424D").WriteBinary(none, u"", false);
+  VxPicture().WriteBinary(none, u"", false);
+  EXPECT_EQ(none.Length(), 0);
 }
 
 }  // namespace
