@@ -250,7 +250,7 @@ std::u16string VxUnit::GetProgram(bool wrapped) const {
         std::u16string_view name = VxStringView(m->Name());
         if (IsStoredVariable(m) || name.empty()) continue;
         if (VxScriptFunction* fn = ScriptedFunction(m)) {
-            char16_t scope[10];
+            char16_t scope[kVxScopeTextSize];
             fn->GetScopeText(scope);
             text.Append(scope);
             text.Append(u" function ");

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/script/vx_script_descriptors.h"
+
 namespace vx {
 
 class VxUnit;
@@ -48,50 +50,10 @@ constexpr int32_t kVxObjectBase = 2000;
 inline bool VxIsObjectType(int32_t type) { return type > kVxObjectBase; }
 
 // Signature and return-type characters: '0' plus the type code; kVxAnySignature ('0' + 100)
-// passes or returns a pointer to a VxScriptValue.
-constexpr char16_t kVxAnySignature = u'0' + 100;
+// passes or returns a pointer to a VxScriptValue (vx_script_descriptors.h).
 
 // Largest name the language accepts.
 constexpr int kVxMaxScriptName = 32;
-
-// --- descriptors ---------------------------------------------------------------------
-// Anything callable. Native functions carry a callback and a signature in params; script
-// functions carry no callback, their parameter names in params (each ended by a NUL, the
-// list ended by an empty name) and their statements in body.
-struct VxScriptFunction {
-    VxScriptFunction() = default;
-    // Copies the signature (null stays null); owner, body, scope and library are zero.
-    VxScriptFunction(const char16_t* signature, int32_t returnType, void* callback);
-    // Frees params and body and releases the library; the fields are not reset.
-    void Clear();
-    // "private", "public" or "published" into a buffer of at least 10 units.
-    void GetScopeText(char16_t* buffer) const;
-
-    VxUnit* owner = nullptr;
-    char16_t* params = nullptr;
-    char16_t* body = nullptr;
-    int32_t scope = 0;          // 0 private, 1 public, 2 published
-    int32_t returnType = 0;     // only the low 8 bits are read
-    void* callback = nullptr;   // null marks a script function
-    void* library = nullptr;    // dynamic library handle of an EXTERN function
-};
-
-// A property: what is read and what is written for one member name.
-struct VxScriptProperty {
-    VxScriptProperty() = default;
-    // Copies the getter's and setter's names (either may be null) and keeps both pointers.
-    VxScriptProperty(VxScriptValue* getter, VxScriptValue* setter);
-    // Frees the four texts; getter and setter are left alone.
-    void Clear();
-
-    char16_t* getterName = nullptr;
-    char16_t* setterName = nullptr;
-    VxScriptValue* getter = nullptr;
-    VxScriptValue* setter = nullptr;
-    char16_t* displayName = nullptr;
-    char16_t* editor = nullptr;
-    bool visible = true;
-};
 
 // --- the value -----------------------------------------------------------------------
 union VxScriptPayload {
