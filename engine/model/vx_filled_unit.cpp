@@ -12,11 +12,15 @@
 #include "engine/model/vx_number_format.h"
 #include "engine/model/vx_string_buffer.h"
 #include "engine/model/vx_list.h"
+#include "engine/model/vx_path.h"
 #include "engine/model/vx_text.h"
 #include "engine/model/vx_text_utils.h"
 #include "engine/script/vx_script_class.h"
 #include "engine/script/vx_script_value.h"
 #include "engine/model/vx_xml.h"
+#ifndef KV_ENGINE_NO_DRAW
+#include "engine/model/vx_picture.h"
+#endif
 
 namespace vx {
 
@@ -30,7 +34,12 @@ enum FilledTag : uint16_t {
     kTagBackColor = 16,
     kTagFrontColor = 17,
     kTagPattern = 18,
+    kTagPictureFile = 19,
+    kTagPictureData = 20,
 };
+
+// Documents of this version hold picture attributes that are not read.
+constexpr int32_t kVersionWithoutPictures = 460;
 
 int32_t ReadColor(std::u16string_view text, int32_t fallback) {
     int32_t value = 0;
@@ -81,6 +90,7 @@ VxText* LabelOf(const VxScriptValue* value) {
 }  // namespace
 
 VxFilledUnit::~VxFilledUnit() {
+    ReplacePicture(nullptr);
     if (memberTable_ == nullptr) return;
     for (int i = 0; i < memberTable_->Count(); ++i) {
         VxScriptValue* value = memberTable_->At(i);
@@ -114,6 +124,7 @@ VxUnit* VxFilledUnit::NextChild(int& position) const {
 
 void VxFilledUnit::AddLabel(VxText* text) {
     if (text == nullptr) return;
+    text->SetLabelOwner(this);
     if (memberTable_ == nullptr) memberTable_ = new VxOwnedList(10, true);
     // Not owned by the entry: the unit deletes its labels itself.
     memberTable_->Add(new VxScriptValue(text->Name().c_str(), text, kLabelType));
@@ -123,6 +134,7 @@ VxText* VxFilledUnit::SetLabel() {
     if (LabelCount() > 0) return LabelAt(0);
     auto* text = new VxText(document_);
     text->StoreName(u"text1");
+    text->SetLabelOwner(this);
     text->Loaded();
     const std::pair<int32_t, int32_t> settings[] = {{kChangeTextAlign, 5}, {kChangeBorder, 0}, {kChangePattern, 0}};
     for (auto [code, value] : settings) {
@@ -162,6 +174,12 @@ void VxFilledUnit::FitLabels(VxPoint inset) {
     }
 }
 
+void VxFilledUnit::Mirror(int mode, double x, double y) {
+    VxUnit::Mirror(mode, x, y);
+    const VxPoint centre = GetCenter();
+    for (int i = 0; VxText* label = LabelAt(i); ++i) label->Mirror(mode, centre.x, centre.y);
+}
+
 void VxFilledUnit::OffsetBy(double dx, double dy) {
     VxUnit::OffsetBy(dx, dy);
     for (int i = 0; VxText* label = LabelAt(i); ++i) label->OffsetBy(dx, dy);
@@ -171,6 +189,7 @@ int VxFilledUnit::ReadXmlChild(const VxXmlNode& node) {
     if (!VxAttributeNameIs(node.Name(), u"text")) return VxUnit::ReadXmlChild(node);
     auto* text = new VxText(document_);
     text->SetType(node.Name());
+    text->SetLabelOwner(this);
     if (int rc = text->LoadFromXml(node); rc != 0) {
         delete text;
         return rc;
@@ -190,6 +209,7 @@ int VxFilledUnit::ReadBinaryChild(VxBinaryCursor& cursor) {
     VxBinaryCursor probe = cursor;
     probe.Skip();
     auto* text = new VxText(document_);
+    text->SetLabelOwner(this);
     if (int rc = text->ReadBinary(probe); rc != 0) {
         delete text;
         return rc;
@@ -262,12 +282,129 @@ bool VxFilledUnit::ApplyChange(VxChange& c) {
             handled = true;
             break;
         }
+        case kChangePicture: handled = ApplyPictureChange(c); break;
         default: break;
         }
     }
+    // Rotated labels recompute their rotated fonts.
+    if (c.code == kChangeAngle || c.code == kChangeRotateBy)
+        for (int i = 0; VxText* label = LabelAt(i); ++i) {
+            VxChange follow(label, kChangeRotateBy, 0, 0);
+            label->ApplyChange(follow);
+        }
     // A move inside the frame (code 2) leaves the labels behind unless they are laid out too.
     if (handled && c.code >= kChangeMoveInFrame && c.code <= kChangeBottom) LayoutLabels();
     return handled;
+}
+
+// --- picture -------------------------------------------------------------------------------
+
+#ifndef KV_ENGINE_NO_DRAW
+
+bool VxFilledUnit::IsFilled() const {
+    return (pattern_ >= 1 && pattern_ <= 253) || (picture_ != nullptr && !picture_->IsEmpty());
+}
+
+void VxFilledUnit::ReplacePicture(VxPicture* picture) {
+    if (picture != nullptr && picture->IsEmpty()) {
+        delete picture;
+        picture = nullptr;
+    }
+    delete picture_;
+    picture_ = picture;
+}
+
+void VxFilledUnit::ReadPictureFile(std::u16string_view name) {
+    if (picture_ != nullptr) return;
+    const std::u16string path = ResolvePath(document_ != nullptr ? document_->FileName() : std::u16string(), name);
+    if (path.empty()) return;
+    auto* picture = new VxPicture();
+    picture->LoadFromFile(path, false);
+    ReplacePicture(picture);
+}
+
+void VxFilledUnit::ReadPictureData(std::u16string_view text) {
+    if (picture_ == nullptr) ReplacePicture(new VxPicture(text));
+}
+
+bool VxFilledUnit::ApplyPictureChange(VxChange& c) {
+    std::optional<std::u16string> name = std::move(c.text);
+    const std::u16string base = document_ != nullptr ? document_->FileName() : std::u16string();
+    // The record takes the current file name back, for undo, in the form that resolves to
+    // the same file again.
+    c.text.reset();
+    if (picture_ != nullptr && picture_->FileName()) c.text = MakeRelativePath(base, *picture_->FileName());
+    if (!name) {
+        ReplacePicture(nullptr);
+    } else if (!name->empty()) {
+        const std::u16string path = ResolvePath(base, *name);
+        auto* picture = new VxPicture();
+        picture->LoadFromFile(path, false);
+        ReplacePicture(picture);
+        // A unit without a size takes the picture's size in pixels.
+        if (picture_ != nullptr && right_ == left_ && bottom_ == top_) {
+            VxChange width(this, kChangeRight, 0, picture_->GetWidth());
+            ApplyChange(width);
+            VxChange height(this, kChangeBottom, 0, picture_->GetHeight());
+            ApplyChange(height);
+        }
+    } else if (picture_ != nullptr && picture_->FileName()) {
+        const std::u16string path = *picture_->FileName();
+        auto* picture = new VxPicture();
+        picture->LoadFromFile(path, false);
+        ReplacePicture(picture);
+    }
+    Invalidate(false);
+    return true;
+}
+
+int VxFilledUnit::GetPicture(std::optional<std::u16string>& value) const {
+    value = picture_ != nullptr ? picture_->FileName() : std::nullopt;
+    return 0;
+}
+
+int VxFilledUnit::GetPictureData(std::optional<std::u16string>& value) const {
+    value = picture_ != nullptr ? picture_->GetData() : std::nullopt;
+    return 0;
+}
+
+int VxFilledUnit::SetPictureData(const std::optional<std::u16string>& text) {
+    ReplacePicture(text ? new VxPicture(*text) : nullptr);
+    Invalidate(false);
+    return 0;
+}
+
+int VxFilledUnit::GetPictureBitmap(const kv::draw::Bitmap*& value) const {
+    value = picture_ != nullptr ? &picture_->Image() : nullptr;
+    return 0;
+}
+
+int VxFilledUnit::SetPictureBitmap(const kv::draw::Bitmap* bitmap) {
+    ReplacePicture(bitmap != nullptr && !bitmap->IsNull() ? new VxPicture(*bitmap) : nullptr);
+    Invalidate(false);
+    return 0;
+}
+
+#else  // a build without the drawing layer holds no pictures
+
+bool VxFilledUnit::IsFilled() const { return pattern_ >= 1 && pattern_ <= 253; }
+void VxFilledUnit::ReplacePicture(VxPicture*) {}
+void VxFilledUnit::ReadPictureFile(std::u16string_view) {}
+void VxFilledUnit::ReadPictureData(std::u16string_view) {}
+bool VxFilledUnit::ApplyPictureChange(VxChange&) { return false; }
+int VxFilledUnit::GetPicture(std::optional<std::u16string>& value) const { value.reset(); return 0; }
+int VxFilledUnit::GetPictureData(std::optional<std::u16string>& value) const { value.reset(); return 0; }
+int VxFilledUnit::SetPictureData(const std::optional<std::u16string>&) { return 0; }
+int VxFilledUnit::GetPictureBitmap(const kv::draw::Bitmap*& value) const { value = nullptr; return 0; }
+int VxFilledUnit::SetPictureBitmap(const kv::draw::Bitmap*) { return 0; }
+
+#endif
+
+int VxFilledUnit::SetPicture(std::optional<std::u16string> name) {
+    VxChange c(this, kChangePicture);
+    c.text = std::move(name);
+    SendChange(std::move(c));
+    return 0;
 }
 
 int VxFilledUnit::MoveWithLinks(const std::function<int()>& move) {
@@ -295,6 +432,7 @@ VxRect VxFilledUnit::GetClientBounds() {
     r.Inflate(margin, margin);
     r.right += 1;
     r.bottom += 1;
+    for (int i = 0; VxText* label = LabelAt(i); ++i) r.Union(label->GetClientBounds());
     clientBounds_ = r;
     cacheValid_ = true;
     return r;
@@ -317,6 +455,12 @@ int VxFilledUnit::ReadXmlAttribute(std::u16string_view name, std::u16string_view
     } else if (VxAttributeNameIs(name, u"pattern")) {
         int32_t v = VxLeadingInt(value);
         pattern_ = v < 0 || v > 255 ? 1 : static_cast<uint8_t>(v);
+    } else if (VxAttributeNameIs(name, u"picture") || VxAttributeNameIs(name, u"picturedata")) {
+        if (document_ != nullptr && document_->Version() == kVersionWithoutPictures) return 0;
+        if (VxAttributeNameIs(name, u"picture"))
+            ReadPictureFile(value);
+        else
+            ReadPictureData(value);
     } else {
         return VxUnit::ReadXmlAttribute(name, value);
     }
@@ -331,6 +475,9 @@ void VxFilledUnit::WriteXmlAttributes(VxXmlNode& node) const {
     if (backColor_ != 0xFFFFFF) node.AddStringAttr(u"backcolor", VxColorText(backColor_));
     if (frontColor_ != 0) node.AddStringAttr(u"frontcolor", VxColorText(frontColor_));
     if (pattern_ != 0) node.AddIntAttr(u"pattern", pattern_);
+#ifndef KV_ENGINE_NO_DRAW
+    if (picture_ != nullptr) picture_->WriteXml(node, document_ != nullptr ? document_->FileName() : u"", false);
+#endif
 }
 
 int VxFilledUnit::ReadBinaryAttribute(VxBinaryCursor& cursor) {
@@ -350,6 +497,14 @@ int VxFilledUnit::ReadBinaryAttribute(VxBinaryCursor& cursor) {
     case kTagLineColor: ok = cursor.ReadInt(i32); if (ok) lineColor_ = i32; break;
     case kTagBackColor: ok = cursor.ReadInt(i32); if (ok) backColor_ = i32; break;
     case kTagFrontColor: ok = cursor.ReadInt(i32); if (ok) frontColor_ = i32; break;
+    case kTagPictureFile:
+    case kTagPictureData: {
+        std::u16string text;
+        ok = cursor.ReadText(text);
+        if (ok && tag == kTagPictureFile) ReadPictureFile(text);
+        if (ok && tag == kTagPictureData) ReadPictureData(text);
+        break;
+    }
     default:
         cursor = start;
         return VxUnit::ReadBinaryAttribute(cursor);
@@ -369,6 +524,9 @@ void VxFilledUnit::WriteBinaryAttributes(VxStringBuffer& buffer) const {
     if (backColor_ != 0xFFFFFF) buffer.AppendWord(kTagBackColor), buffer.AppendInt(backColor_);
     if (frontColor_ != 0) buffer.AppendWord(kTagFrontColor), buffer.AppendInt(frontColor_);
     if (pattern_ != 0) buffer.AppendWord(kTagPattern), buffer.AppendWord(pattern_);
+#ifndef KV_ENGINE_NO_DRAW
+    if (picture_ != nullptr) picture_->WriteBinary(buffer, document_ != nullptr ? document_->FileName() : u"", false);
+#endif
 }
 
 // --- outline path operations ------------------------------------------------------------

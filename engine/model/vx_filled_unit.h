@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/model/vx_unit.h"
@@ -31,6 +33,14 @@ enum VxPointKindBits : uint8_t {
 };
 
 class VxText;
+class VxPicture;
+}  // namespace vx
+
+namespace kv::draw {
+class Bitmap;
+}  // namespace kv::draw
+
+namespace vx {
 
 class VxFilledUnit : public VxUnit {
 public:
@@ -51,8 +61,9 @@ public:
     // stay removed).
     int RemoveLabel();
 
-    // A pattern from 1 to 253 (table patterns and gradients) fills the inside.
-    bool IsFilled() const { return pattern_ >= 1 && pattern_ <= 253; }
+    // A pattern from 1 to 253 (table patterns and gradients) or a picture that is not
+    // empty fills the inside.
+    bool IsFilled() const;
 
     // Property operations: getters write the value, setters send the change code.
     int GetBackColor(int32_t& value) const { value = backColor_; return 0; }
@@ -67,6 +78,20 @@ public:
     int SetLineWidth(double value);
     int GetPattern(int32_t& value) const { value = pattern_; return 0; }
     int SetPattern(int32_t value);
+    // The picture's file name; none without a picture or when it came from data.
+    int GetPicture(std::optional<std::u16string>& value) const;
+    // Change code 53: a file name loads the picture (resolved against the document's file),
+    // an empty name reloads it from its file, none removes it.
+    int SetPicture(std::optional<std::u16string> name);
+    // The picture as stored text (class tag and hexadecimal bytes); none without picture.
+    int GetPictureData(std::optional<std::u16string>& value) const;
+    // Direct, not undoable: a new picture from stored text, none removes it.
+    int SetPictureData(const std::optional<std::u16string>& text);
+    // The picture's image (null without picture); setting one makes a new picture of it.
+    int GetPictureBitmap(const kv::draw::Bitmap*& value) const;
+    int SetPictureBitmap(const kv::draw::Bitmap* bitmap);
+    // The picture object, owned by the unit; null without picture.
+    VxPicture* Picture() const { return picture_; }
 
     int32_t BackColor() const { return backColor_; }
     int32_t FrontColor() const { return frontColor_; }
@@ -90,6 +115,8 @@ public:
     void OffsetBy(double dx, double dy) override;
     bool ApplyChange(VxChange& change) override;
     VxRect GetClientBounds() override;
+    // The unit, then each label mirrored about the centre of this unit's bounds.
+    void Mirror(int mode, double x, double y) override;
     // Paints the label children (subclasses paint themselves first, then call this).
     void PaintContent(VxGraphics& dc) override;
     // The base answer; over the body, a label that takes the caret answers instead.
@@ -113,8 +140,18 @@ protected:
     uint8_t lineType_ = 1;
     double lineWidth_ = 1.0;
     int32_t lineColor_ = 0;
+    VxPicture* picture_ = nullptr;
 
 private:
+    // Code 53: swaps the picture's file name with the record's; false in a build without
+    // pictures.
+    bool ApplyPictureChange(VxChange& c);
+    // Replaces the picture (null removes it); an empty picture is not kept.
+    void ReplacePicture(VxPicture* picture);
+    // The "picture" attribute or tag 19: a file name resolved against the document's file.
+    void ReadPictureFile(std::u16string_view name);
+    void ReadPictureData(std::u16string_view text);
+
     bool SendChange(VxChange change);
     int MoveWithLinks(const std::function<int()>& move);
 };

@@ -211,6 +211,21 @@ VxUnit* VxCreateUnit(VxDocument& document, VxSheet* sheet, std::u16string_view c
     return unit;
 }
 
+namespace {
+
+// Adds the copies to the sheet and selects them; a copy the sheet refuses is deleted.
+void PasteCopies(VxDocument& document, VxSheet* sheet, const std::vector<VxUnit*>& copies) {
+    for (VxUnit* c : copies) {
+        document.InsertUnit(sheet, c);
+        if (c->Parent() == sheet)
+            sheet->Select(c);
+        else
+            delete c;
+    }
+}
+
+}  // namespace
+
 VxElement* VxMergeElement(VxDocument& document, VxSheet* sheet) {
     if (sheet == nullptr) return nullptr;
     const std::vector<VxUnit*> selected = sheet->Selection();
@@ -252,19 +267,9 @@ void VxSplitElement(VxDocument& document, VxSheet* sheet) {
             for (VxUnit* c : copies) delete c;
             continue;
         }
-        for (VxUnit* c : copies) {
-            document.InsertUnit(sheet, c);
-            if (c->Parent() == sheet)
-                sheet->Select(c);
-            else
-                delete c;
-        }
+        PasteCopies(document, sheet, copies);
     }
 }
-
-}  // namespace vx
-
-namespace vx {
 
 VxGroup* VxCopyGroup(VxDocument& document, VxSheet* sheet, VxGroup* group) {
     if (sheet == nullptr || group == nullptr) return nullptr;
@@ -277,13 +282,7 @@ VxGroup* VxCopyGroup(VxDocument& document, VxSheet* sheet, VxGroup* group) {
     sheet->ClearSelection();
     std::vector<VxUnit*> copies = VxCopyUnits(&document, sources);
     CompoundChange change(document);
-    for (VxUnit* c : copies) {
-        document.InsertUnit(sheet, c);
-        if (c->Parent() == sheet)
-            sheet->Select(c);
-        else
-            delete c;
-    }
+    PasteCopies(document, sheet, copies);
     return sheet->SelectionGroup();
 }
 

@@ -120,6 +120,31 @@ TEST(ShapeFiles, EmptyTypeBecomesRectOnLoad) {
 namespace vx {
 namespace {
 
+TEST_F(ShapeTest, LabelTurnsAndMirrorsWithItsShape) {
+    auto* shape = Insert(new VxShape(&doc));
+    shape->SetRect(0, 0, 100, 50);
+    shape->SetOrigin(50, 25);
+    VxText* label = shape->SetLabel();
+    EXPECT_EQ(label->LabelOwner(), shape);
+    EXPECT_EQ(label->GetSheet(), sheet) << "a label's sheet is its shape's";
+    EXPECT_TRUE(label->IsInside(shape));
+
+    shape->put_Angle(90);
+    VxPoint corner{0, 0};
+    label->LocalToSheet(corner);
+    EXPECT_NEAR(corner.x, 75, 1e-9) << "the shape's rotation applies to its label";
+    EXPECT_NEAR(corner.y, -25, 1e-9);
+    EXPECT_EQ(label->Angle(), 0) << "the label itself stays unrotated";
+
+    shape->put_Angle(0);
+    shape->SetRect(0, 0, 100, 50);
+    label->SetRect(0, 0, 30, 50);
+    VxChange mirror(shape, kChangeMirror, 1, 200, 0);
+    doc.NotifyChange(mirror);
+    EXPECT_EQ(shape->Left(), 300);
+    EXPECT_EQ(label->Left(), 370) << "the label is mirrored about the shape's centre after the shape";
+}
+
 TEST_F(ShapeTest, LabelFollowsTheShapeAndTravelsInFiles) {
     auto* shape = Insert(new VxShape(&doc));
     shape->SetType(u"circle");
