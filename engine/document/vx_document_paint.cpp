@@ -100,6 +100,31 @@ int PrintDpi(const PaperSize& paper) {
 
 void SetPrintDialog(VxPrintDialog dialog) { InstalledDialog() = std::move(dialog); }
 
+bool BlendBitmap(kv::draw::Device& dc, int x, int y, const kv::draw::Bitmap& source, int opacity,
+                 int64_t transparent) {
+    kv::draw::Bitmap& target = dc.Target();
+    if (target.IsNull() || source.IsNull()) return false;
+    const double p = std::clamp(opacity, 0, 100) / 100.0;
+    const kv::draw::Point origin = dc.ViewportOrigin();
+    const int64_t left = int64_t(x) + origin.x, top = int64_t(y) + origin.y;
+    // Only the part of the source that lands inside the destination is visited.
+    const int sx0 = static_cast<int>(std::clamp<int64_t>(-left, 0, source.Width()));
+    const int sy0 = static_cast<int>(std::clamp<int64_t>(-top, 0, source.Height()));
+    const int sx1 = static_cast<int>(std::clamp<int64_t>(target.Width() - left, 0, source.Width()));
+    const int sy1 = static_cast<int>(std::clamp<int64_t>(target.Height() - top, 0, source.Height()));
+    for (int sy = sy0; sy < sy1; ++sy) {
+        const uint8_t* src = source.Bits() + static_cast<size_t>(sy) * source.Stride();
+        uint8_t* dst = target.Bits() + static_cast<size_t>(top + sy) * target.Stride() + (left + sx0) * 3;
+        for (int sx = sx0; sx < sx1; ++sx, dst += 3) {
+            const uint8_t* s = src + sx * 3;  // blue, green, red
+            if (transparent >= 0 && kv::draw::Rgb(s[2], s[1], s[0]) == static_cast<kv::draw::Color>(transparent)) continue;
+            for (int k = 0; k < 3; ++k)
+                dst[k] = p >= 1 ? s[k] : static_cast<uint8_t>(std::clamp(RoundToInt(p * s[k] + (1 - p) * dst[k]), 0, 255));
+        }
+    }
+    return true;
+}
+
 void VxDocument::PaintTo(VxGraphics& dc, VxUnit* unit) {
     if (unit) {
         if (unit->IsGroup()) {

@@ -13,6 +13,11 @@
 
 #include "engine/model/vx_printer_settings.h"
 
+namespace kv::draw {
+class Bitmap;
+class Device;
+}
+
 namespace vx {
 
 struct VxPrintRequest {
@@ -45,5 +50,14 @@ void SetPrintDialog(VxPrintDialog dialog);
 // not fit a bitmap.
 inline constexpr int kVxPrintDpi = 300;
 inline constexpr int kVxMaxCopies = 999;
+
+// Draws a 24-bit source bitmap into the bitmap of dc with its top-left corner at (x, y)
+// (client pixels: the device's viewport origin applies), pixel by pixel where it lies
+// inside the destination. A source pixel equal to `transparent` (0x00BBGGRR; -1 for none)
+// is skipped; at opacity 100 a pixel is copied, otherwise each channel becomes
+// RoundToInt(p x source + (1 - p) x destination) with p = opacity / 100 (clamped to
+// 0..100). False when either bitmap has no pixels.
+bool BlendBitmap(kv::draw::Device& dc, int x, int y, const kv::draw::Bitmap& source, int opacity,
+                 int64_t transparent);
 
 }  // namespace vx

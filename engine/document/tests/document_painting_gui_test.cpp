@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/document/tests/paint_probe.h"
+#include "engine/document/vx_document_paint.h"
 #include "engine/model/vx_group.h"
 #include "engine/model/vx_page.h"
 #include "engine/model/vx_system_params.h"
@@ -114,6 +115,33 @@ TEST_F(DocumentPainting, PaintInOfAnUnpaintableRangeFillsTheBackground) {
     EXPECT_EQ(target.GetPixel(30, 20), Rgb(255, 255, 0));
     // Empty targets draw nothing.
     doc.PaintIn(dc, 0, 10);
+}
+
+}  // namespace
+}  // namespace vx
+
+namespace vx {
+namespace {
+
+TEST(BlendBitmap, OpacityTransparentColourAndTheDestinationEdges) {
+    using kv::draw::Rgb;
+    kv::draw::Bitmap target, source;
+    ASSERT_TRUE(target.Create(4, 4, Rgb(0, 0, 200)));
+    ASSERT_TRUE(source.Create(3, 3, Rgb(200, 100, 0)));
+    source.SetPixel(1, 1, Rgb(255, 0, 255));  // the transparent colour
+    kv::draw::Device dc(target);
+    dc.SetViewportOrigin({1, 0});
+    // (1, 1) in client pixels is (2, 1) in the bitmap; the source's last column falls off.
+    ASSERT_TRUE(BlendBitmap(dc, 1, 1, source, 25, Rgb(255, 0, 255)));
+    EXPECT_EQ(target.GetPixel(2, 1), Rgb(50, 25, 150));
+    EXPECT_EQ(target.GetPixel(3, 2), Rgb(0, 0, 200));  // the transparent pixel is skipped
+    EXPECT_EQ(target.GetPixel(1, 1), Rgb(0, 0, 200));
+    // Opacity 100 copies; -1 keys nothing.
+    ASSERT_TRUE(BlendBitmap(dc, -2, -1, source, 100, -1));
+    EXPECT_EQ(target.GetPixel(0, 0), Rgb(255, 0, 255));
+    // Far outside, or without pixels: nothing happens.
+    EXPECT_TRUE(BlendBitmap(dc, 1 << 30, -(1 << 30), source, 50, -1));
+    EXPECT_FALSE(BlendBitmap(dc, 0, 0, kv::draw::Bitmap(), 50, -1));
 }
 
 }  // namespace
