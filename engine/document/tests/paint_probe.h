@@ -13,6 +13,8 @@ public:
     PaintProbe(VxDocument* document, kv::draw::Color color) : VxUnit(document), color_(color) {}
     void Paint(VxGraphics& dc) override {
         ++paints;
+        sawPrinting = dc.IsPrinting();
+        sawGreyPrint = GreyPrint().on;
         if (dc.IsPrinting()) {
             bool printable = true;
             get_Printable(printable);
@@ -23,6 +25,8 @@ public:
                     kv::draw::Brush::Solid(color_));
     }
     int paints = 0;
+    bool sawPrinting = false;   // what the last paint saw
+    bool sawGreyPrint = false;
 
 private:
     kv::draw::Color color_;

@@ -110,9 +110,24 @@ TEST_F(Printing, SheetsThatAreNotVisiblePrintOnePagePerSheetOfTheRange) {
 
 TEST_F(Printing, VisibleSheetsShareOnePage) {
     sheets[1]->SetVisibleState(true);
+    testing::PaintProbe* first = AddProbe(sheets[0], Rgb(0, 0, 255), 0, 0, 10, 10);
+    testing::PaintProbe* shown = AddProbe(sheets[1], Rgb(0, 0, 255), 0, 0, 10, 10);
+    testing::PaintProbe* other = AddProbe(sheets[2], Rgb(0, 0, 255), 0, 0, 10, 10);
     Answer(1, 3);
     EXPECT_EQ(doc.Print(), 1);
     EXPECT_EQ(Info(pdf).pages, 1);
+    // The active sheet and the shown one are drawn on it; the third sheet is neither.
+    EXPECT_EQ(first->paints, 1);
+    EXPECT_EQ(shown->paints, 1);
+    EXPECT_EQ(other->paints, 0);
+    // Units paint for a printer, in grey while colour printing is off.
+    EXPECT_TRUE(shown->sawPrinting);
+    EXPECT_TRUE(shown->sawGreyPrint);
+    EXPECT_FALSE(GreyPrint().on);
+    SystemParams().printColor = true;
+    EXPECT_EQ(doc.Print(), 1);
+    EXPECT_FALSE(shown->sawGreyPrint);
+    EXPECT_EQ(request.devMode->color, VxDevMode::kColorPrint);
 }
 
 TEST_F(Printing, PageSizeFollowsThePaperAndOrientation) {
