@@ -2,16 +2,25 @@
 // attributes in XML and binary form, old file versions included.
 #include "engine/model/vx_text.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "engine/control/vx_errors.h"
 #include "engine/document/vx_document.h"
 #include "engine/model/vx_binary_cursor.h"
 #include "engine/model/vx_number_format.h"
 #include "engine/model/vx_string_buffer.h"
+#include "engine/model/vx_system_params.h"
+#include "engine/model/vx_text_utils.h"
 #include "engine/model/vx_xml.h"
 #include "engine/model/vx_xml_text.h"
+#include "engine/script/vx_font_cache.h"
 #include "engine/script/vx_script_class.h"
+#ifndef KV_ENGINE_NO_DRAW
+#include "platform/draw/draw.h"
+#endif
 
 namespace vx {
 
@@ -64,7 +73,243 @@ void AppendText(VxStringBuffer& buffer, std::u16string_view text) {
 
 }  // namespace
 
-VxText::VxText(VxDocument* document) : VxFilledUnit(document) {}
+// --- measuring -----------------------------------------------------------------------------
+
+VxTextMeasurer& TextMeasurer() {
+    static VxTextMeasurer measurer;
+    return measurer;
+}
+
+#ifndef KV_ENGINE_NO_DRAW
+
+namespace {
+
+// The measuring font of the key, from the engine's cache, held only while measuring.
+class CachedMeasuringFont {
+public:
+    explicit CachedMeasuringFont(const VxTextFontKey& key)
+        : entry_(EngineFontCache().Acquire(key.nameIndex, key.size, key.style, 0)) {}
+    ~CachedMeasuringFont() { EngineFontCache().Release(entry_); }
+    CachedMeasuringFont(const CachedMeasuringFont&) = delete;
+    CachedMeasuringFont& operator=(const CachedMeasuringFont&) = delete;
+    const kv::draw::Font* Font() const { return CachedFont(entry_); }
+
+private:
+    VxFontCacheEntry* entry_;
+};
+
+int32_t CacheCellHeight(const VxTextFontKey& key) {
+    CachedMeasuringFont font(key);
+    return font.Font() != nullptr && !font.Font()->IsNull() ? font.Font()->CellHeight() : key.size;
+}
+
+double CacheCharWidth(const VxTextFontKey& key, char16_t c) {
+    CachedMeasuringFont font(key);
+    if (font.Font() == nullptr || font.Font()->IsNull()) return key.size / 2.0;
+    return font.Font()->TextExtent(std::u16string(1, c)).cx;
+}
+
+VxFontCache* EngineCache() { return &EngineFontCache(); }
+
+}  // namespace
+
+void VxUseFontCacheForTexts() {
+    TextMeasurer() = VxTextMeasurer{&CacheCellHeight, &CacheCharWidth, &EngineCache};
+}
+
+#else
+
+void VxUseFontCacheForTexts() {}
+
+#endif
+
+VxTextFontKey VxText::MeasuringKey() const {
+    return VxTextFontKey{FindFontName(fontName_), fontSize_, fontStyle_};
+}
+
+double VxText::CharWidth(char16_t c) const {
+    const VxTextMeasurer& m = TextMeasurer();
+    if (m.charWidth != nullptr) return m.charWidth(MeasuringKey(), c);
+    return c >= 0x2E80 ? fontSize_ : fontSize_ / 2.0;
+}
+
+namespace {
+
+// Bounds carried exactly in a record's text: each double as four 16-bit units.
+std::u16string PackBounds(const VxRect& r) {
+    std::u16string text;
+    for (double v : {r.left, r.top, r.right, r.bottom}) {
+        uint64_t bits = 0;
+        std::memcpy(&bits, &v, sizeof bits);
+        for (int k = 0; k < 4; ++k) text.push_back(static_cast<char16_t>((bits >> (16 * k)) & 0xFFFF));
+    }
+    return text;
+}
+
+bool UnpackBounds(std::u16string_view text, VxRect& r) {
+    if (text.size() != 16) return false;
+    double values[4];
+    for (int i = 0; i < 4; ++i) {
+        uint64_t bits = 0;
+        for (int k = 0; k < 4; ++k) bits |= static_cast<uint64_t>(text[4 * i + k]) << (16 * k);
+        std::memcpy(&values[i], &bits, sizeof bits);
+        if (!IsFiniteValue(values[i])) return false;
+    }
+    r = VxRect{values[0], values[1], values[2], values[3]};
+    return true;
+}
+
+}  // namespace
+
+// --- construction and fonts ------------------------------------------------------------------
+
+VxText::VxText(VxDocument* document) : VxFilledUnit(document) { UpdateFonts(); }
+
+VxText::~VxText() { ReleaseFonts(); }
+
+void VxText::ReleaseFonts() {
+    VxFontCache* cache = TextMeasurer().fontCache ? TextMeasurer().fontCache() : nullptr;
+    if (cache != nullptr) {
+        cache->Release(drawingFont_);
+        cache->Release(measuringFont_);
+    }
+    drawingFont_ = measuringFont_ = nullptr;
+}
+
+double VxText::TotalAngle() const {
+    double angle = 0;
+    for (const VxUnit* u = this; u != nullptr; u = u->Container())
+        if (!(u->ClassId() == kClassElement && (u->StateBits() & kStateSheet))) angle += u->Angle();
+    angle = NormalizeAngle(angle);
+    if (document_ != nullptr && document_->Coordinate() != 0) angle = NormalizeAngle(360 - angle);
+    return angle;
+}
+
+void VxText::UpdateFonts() {
+    ReleaseFonts();
+    const VxTextFontKey key = MeasuringKey();
+    const VxTextMeasurer& m = TextMeasurer();
+    lineHeight_ = m.cellHeight != nullptr ? m.cellHeight(key) : key.size;
+    if (VxFontCache* cache = m.fontCache ? m.fontCache() : nullptr) {
+        measuringFont_ = cache->Acquire(key.nameIndex, key.size, key.style, 0);
+        const int32_t zoomed = std::max(1, RoundToInt(ZoomLength(key.size)));
+        drawingFont_ = cache->Acquire(key.nameIndex, zoomed, key.style, TotalAngle());
+    }
+}
+
+// --- lines -------------------------------------------------------------------------------------
+
+void VxText::Relayout() {
+    const int32_t n = static_cast<int32_t>(text_.size());
+    lines_.clear();
+    lines_.push_back(0);
+    if (textState_ & kTextSingleLine) {
+        lines_.push_back(n);
+        return;
+    }
+    const bool wrap = !(textState_ & kTextNoWordWrap) && !autoSize_;
+    const double available = (right_ - left_) - 2.0 * borderInterval_;
+    int32_t start = 0;
+    double x = 0;
+    for (int32_t p = 0; p < n; ++p) {
+        const char16_t ch = text_[p];
+        x += CharWidth(ch) + wordInterval_;
+        if (ch == u'\r' || ch == u'\n') {
+            const int32_t next = ch == u'\r' && p + 1 < n && text_[p + 1] == u'\n' ? p + 2 : p + 1;
+            lines_.push_back(next);
+            start = next;
+            p = next - 1;
+            x = 0;
+            continue;
+        }
+        if (!wrap || x - wordInterval_ <= available || p == start) continue;
+        // Break after the last delimiter (or wide character) of the line, else here.
+        int32_t breakAt = p;
+        for (int32_t q = p - 1; q >= start; --q)
+            if (text_[q] > 254 || IsWordSeparator(text_[q])) {
+                breakAt = q + 1;
+                break;
+            }
+        lines_.push_back(breakAt);
+        start = breakAt;
+        p = breakAt - 1;
+        x = 0;
+    }
+    // The end of the text closes the list (after a final break the last line is empty).
+    lines_.push_back(n);
+}
+
+int VxText::GetLine(int index, std::u16string& line) const {
+    line.clear();
+    if (index < 0 || index >= GetLineCount()) return kErrIndexOutOfRange;
+    const size_t from = static_cast<size_t>(lines_[index]);
+    size_t to = std::min(static_cast<size_t>(lines_[index + 1]), text_.size());
+    if (from > to) return 0;
+    if (to > from && text_[to - 1] == u'\n') --to;
+    if (to > from && text_[to - 1] == u'\r') --to;
+    line = text_.substr(from, to - from);
+    return 0;
+}
+
+void VxText::MeasureText(std::u16string_view text, double& width, double& height) const {
+    width = 0;
+    int lines = 1;
+    double line = 0;
+    int chars = 0;
+    auto close = [&] {
+        if (chars > 0) width = std::max(width, line + (chars - 1) * static_cast<double>(wordInterval_));
+        line = 0;
+        chars = 0;
+    };
+    for (size_t p = 0; p < text.size(); ++p) {
+        const char16_t ch = text[p];
+        if (ch == u'\r' || ch == u'\n') {
+            if (ch == u'\r' && p + 1 < text.size() && text[p + 1] == u'\n') ++p;
+            close();
+            ++lines;
+            continue;
+        }
+        line += CharWidth(ch);
+        ++chars;
+    }
+    close();
+    height = static_cast<double>(lines) * (lineHeight_ + lineInterval_);
+}
+
+bool VxText::ApplyAutoSize() {
+    if (!autoSize_) return false;
+    const double l = left_, t = top_, r = right_, b = bottom_;
+    Invalidate(true);
+    double w = 0, h = 0;
+    MeasureText(text_, w, h);
+    const double bi = borderInterval_;
+    double nl = l, nt = t, nr = r, nb = b;
+    switch (textAlign_ % 3) {
+    case 1: nr = l + w + 2 * bi; break;
+    case 2: nl = (l + r) / 2 - w / 2 - bi, nr = (l + r) / 2 + w / 2 + bi; break;
+    default: nl = r - w - 2 * bi; break;
+    }
+    if (textAlign_ <= 3)
+        nb = t + h + 2 * bi;
+    else if (textAlign_ <= 6)
+        nt = (t + b) / 2 - h / 2 - bi, nb = (t + b) / 2 + h / 2 + bi;
+    else
+        nt = b - h - 2 * bi;
+    if (!SetRect(nl, nt, nr, nb)) return false;
+    InvalidateBoundsCache();
+    if (IsNormalized() && (document_ == nullptr || document_->CellFits(this))) {
+        Invalidate(true);
+        return true;
+    }
+    SetRect(l, t, r, b);
+    InvalidateBoundsCache();
+    return false;
+}
+
+void VxText::Refit() {
+    Relayout();
+    Invalidate(false);
+}
 
 int32_t VxText::ScriptClassId() const { return kVxClassText; }
 
@@ -100,9 +345,18 @@ int VxText::SetTextAlign(int32_t v) {
 }
 
 int VxText::SetFontName(std::u16string_view name) {
-    if (name.empty() || name == fontName_) return 0;
+    if (name.empty()) return 0;
+    // Only faces of the font-name table are set, in the table's spelling; without a table
+    // (no start-up) the name is taken as given.
+    std::u16string face(name);
+    if (!FontNames().empty()) {
+        const int index = FindFontName(name);
+        if (index < 0) return 0;
+        face = FontNames()[static_cast<size_t>(index)];
+    }
+    if (face == fontName_) return 0;
     VxChange c(this, kChangeFontName);
-    c.text = std::u16string(name);
+    c.text = std::move(face);
     Notify(std::move(c));
     return 0;
 }
@@ -127,81 +381,120 @@ bool VxText::ApplyFlag(VxChange& c, uint8_t bit) {
 }
 
 bool VxText::ApplyChange(VxChange& c) {
-    if (VxFilledUnit::ApplyChange(c)) return true;
+    const bool filled = VxFilledUnit::ApplyChange(c);
+    if (filled && c.code >= kChangeMoveInFrame && c.code <= kChangeOffset && (c.x != 0 || c.y != 0) &&
+        (c.code == kChangeLeft || c.code == kChangeRight) && !(textState_ & kTextNoWordWrap))
+        Relayout();
+    if (c.code == kChangeAngle || c.code == kChangeRotateBy) UpdateFonts();
+    return filled || ApplyTextChange(c);
+}
+
+bool VxText::ApplyTextChange(VxChange& c) {
     auto swapByte = [&c](uint8_t& field, int32_t value) {
         if (value == field) return false;
         c.intArg = field;
         field = static_cast<uint8_t>(value);
         return true;
     };
-    bool handled = false;
+    // A font change: new fonts, the size follows the text when it should, new lines.
+    auto refont = [this] {
+        UpdateFonts();
+        ApplyAutoSize();
+        Refit();
+    };
     switch (c.code) {
     case kChangeBorder: {
         int32_t old = border_;
         border_ = static_cast<uint8_t>(c.intArg & 0xF);
         c.intArg = old;
-        handled = true;
-        break;
+        Invalidate(false);
+        return true;
     }
     case kChangeFontName:
-        if (!c.text || c.text->empty() || *c.text == fontName_) break;
+        if (!c.text || c.text->empty() || *c.text == fontName_) return false;
         std::swap(fontName_, *c.text);
-        handled = true;
-        break;
+        refont();
+        return true;
     case kChangeFontSize:
         // A size of 0 would make no font at all.
-        handled = c.intArg >= 1 && c.intArg <= 255 && swapByte(fontSize_, c.intArg);
-        break;
-    case kChangeFontStyle: handled = swapByte(fontStyle_, c.intArg & 0xF); break;
+        if (c.intArg < 1 || c.intArg > 255 || !swapByte(fontSize_, c.intArg)) return false;
+        refont();
+        return true;
+    case kChangeFontStyle:
+        if (!swapByte(fontStyle_, c.intArg & 0xF)) return false;
+        refont();
+        return true;
     case kChangeLineInterval:
+        if (c.intArg < 0 || c.intArg > 255 || !swapByte(lineInterval_, c.intArg)) return false;
+        ApplyAutoSize();
+        Invalidate(false);
+        return true;
     case kChangeWordInterval:
     case kChangeBorderInterval: {
-        uint8_t& field = c.code == kChangeLineInterval ? lineInterval_
-                         : c.code == kChangeWordInterval ? wordInterval_ : borderInterval_;
-        handled = c.intArg >= 0 && c.intArg <= 255 && swapByte(field, c.intArg);
-        break;
+        uint8_t& field = c.code == kChangeWordInterval ? wordInterval_ : borderInterval_;
+        if (c.intArg < 0 || c.intArg > 255 || !swapByte(field, c.intArg)) return false;
+        ApplyAutoSize();
+        Refit();
+        return true;
     }
     case kChangeTextAlign: {
-        if (c.intArg < 1 || c.intArg > 9) break;
+        if (c.intArg < 1 || c.intArg > 9) return false;
         int32_t old = textAlign_;
         textAlign_ = static_cast<uint8_t>(c.intArg);
         c.intArg = old;
-        handled = true;
-        break;
+        Invalidate(false);
+        return true;
     }
     case kChangeFontColor:
-        if (c.intArg == fontColor_) break;
+        if (c.intArg == fontColor_) return false;
         std::swap(fontColor_, c.intArg);
-        handled = true;
-        break;
-    case kChangeAutoSize:
-        if ((c.intArg != 0) == autoSize_) break;
+        Invalidate(false);
+        return true;
+    case kChangeAutoSize: {
+        if ((c.intArg != 0) == autoSize_) return false;
         c.intArg = autoSize_ ? 1 : 0;
         autoSize_ = !autoSize_;
-        handled = true;
-        break;
-    case kChangeReadOnly: return ApplyFlag(c, kTextEditable);
-    case kChangeWordWrap: return ApplyFlag(c, kTextNoWordWrap);
-    case kChangeMultiline: return ApplyFlag(c, kTextSingleLine);
-    case kChangeMaxLength:
-        if (c.intArg < 0 || c.intArg == maxLength_) break;
-        std::swap(maxLength_, c.intArg);
-        handled = true;
-        break;
-    case kChangeTextReplace:
-        if (!c.text || *c.text == text_) break;
-        if (maxLength_ > 0 && static_cast<int32_t>(c.text->size()) > maxLength_) break;
-        std::swap(text_, *c.text);
-        handled = true;
-        break;
-    default: break;
+        // Turning auto size off puts back the bounds the record kept from turning it on;
+        // turning it on keeps the bounds before fitting in the inverse record.
+        VxRect kept{};
+        const bool restore = !autoSize_ && c.text && UnpackBounds(*c.text, kept);
+        c.text = PackBounds(VxRect{left_, top_, right_, bottom_});
+        if (restore) {
+            Invalidate(true);
+            SetRect(kept.left, kept.top, kept.right, kept.bottom);
+            InvalidateBoundsCache();
+        }
+        ApplyAutoSize();
+        Refit();
+        return true;
     }
-    if (handled) Invalidate(false);
-    return handled;
+    case kChangeReadOnly: return ApplyFlag(c, kTextEditable);
+    case kChangeWordWrap:
+    case kChangeMultiline:
+        if (!ApplyFlag(c, c.code == kChangeWordWrap ? kTextNoWordWrap : kTextSingleLine)) return false;
+        Relayout();
+        return true;
+    case kChangeMaxLength:
+        if (c.intArg < 0 || c.intArg == maxLength_) return false;
+        std::swap(maxLength_, c.intArg);
+        Invalidate(false);
+        return true;
+    case kChangeTextReplace:
+        if (!c.text || *c.text == text_) return false;
+        if (maxLength_ > 0 && static_cast<int32_t>(c.text->size()) > maxLength_) return false;
+        std::swap(text_, *c.text);
+        ApplyAutoSize();
+        Refit();
+        return true;
+    default: return false;
+    }
 }
 
 void VxText::Loaded() {
     if (type_.empty()) SetType(u"text");
+    UpdateFonts();
+    ApplyAutoSize();
+    Relayout();
     VxFilledUnit::Loaded();
 }
 

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/model/vx_filled_unit.h"
 
@@ -53,9 +54,38 @@ enum VxFontStyleBits : uint8_t {
     kFontStrikeOut = 8,
 };
 
+struct VxFontCacheEntry;
+class VxFontCache;
+
+// A font as the model asks for it: the position of its face in the font-name table (-1
+// for a face this machine lacks, which is drawn with a fallback face), the character
+// height in pixels and the style bits.
+struct VxTextFontKey {
+    int32_t nameIndex = -1;
+    int32_t size = kVxDefaultFontSize;
+    uint8_t style = 0;
+};
+
+// How the model measures text. The drawing layer installs real measuring once fonts can
+// be made (VxUseFontCacheForTexts); until then a character counts half the font size wide
+// (a full size from U+2E80 on) and a line the font size high, so that the model runs and
+// lays texts out without any drawing layer.
+struct VxTextMeasurer {
+    int32_t (*cellHeight)(const VxTextFontKey& font) = nullptr;
+    double (*charWidth)(const VxTextFontKey& font, char16_t c) = nullptr;
+    // The cache texts take their drawing and measuring fonts from; null: texts hold none.
+    VxFontCache* (*fontCache)() = nullptr;
+};
+VxTextMeasurer& TextMeasurer();
+// Measures with the fonts of the engine's font cache (a build with the drawing layer;
+// elsewhere nothing changes). Call once a GUI application exists.
+void VxUseFontCacheForTexts();
+
 class VxText : public VxFilledUnit {
 public:
     explicit VxText(VxDocument* document);
+    // Releases the fonts.
+    ~VxText() override;
 
     // Properties: getters write the value and return 0; setters send their change code.
     int GetAutoSize(bool& v) const { v = autoSize_; return 0; }
@@ -99,6 +129,33 @@ public:
     const std::u16string& Text() const { return text_; }
     const std::u16string& FontName() const { return fontName_; }
 
+    // Fonts: the drawing font at the document's zoom and the total rotation, the measuring
+    // font at zoom 1 and angle 0 (null while no font cache is installed), and the measuring
+    // font's cell height in sheet units.
+    void UpdateFonts();
+    const VxFontCacheEntry* DrawingFont() const { return drawingFont_; }
+    const VxFontCacheEntry* MeasuringFont() const { return measuringFont_; }
+    int32_t LineHeight() const { return lineHeight_; }
+    // The angle the drawing font is turned by: this unit's and its containers' angles
+    // (sheets add none), mirrored when the document counts y upwards.
+    double TotalAngle() const;
+
+    // Lines: the line starts and the end of the text (line i runs from entry i to entry
+    // i + 1, its break included).
+    const std::vector<int32_t>& LineStarts() const { return lines_; }
+    // Rebuilds the line list: breaks CR LF, CR, LF; with word wrap on (and auto size off)
+    // lines wider than the bounds less the border intervals break after the last
+    // delimiter, else before the character that does not fit.
+    void Relayout();
+    int GetLineCount() const { return static_cast<int>(lines_.size()) - 1; }
+    // Line index without its line break; -1111 and an empty text outside the lines.
+    int GetLine(int index, std::u16string& line) const;
+    // Width and height in sheet units of a text in the measuring font, without wrapping.
+    void MeasureText(std::u16string_view text, double& width, double& height) const;
+    // With auto size on, fits the bounds to the text by the alignment; false when off or
+    // when the new bounds are refused (inverted, or overlapping another table cell).
+    bool ApplyAutoSize();
+
     int32_t ClassId() const override { return kClassText; }
     const char16_t* ClassName() const override { return u"text"; }
     int32_t ScriptClassId() const override;
@@ -115,6 +172,13 @@ private:
     int Send(int32_t code, int32_t value);
     bool ApplyFlag(VxChange& c, uint8_t bit);
     int32_t FileVersion() const;
+    VxTextFontKey MeasuringKey() const;
+    double CharWidth(char16_t c) const;
+    void ReleaseFonts();
+    // Relayout and a repaint: what every change of the text's extent ends with.
+    void Refit();
+    // The text's own change codes (those the filled unit does not handle).
+    bool ApplyTextChange(VxChange& c);
 
     std::u16string text_;
     uint8_t border_ = 15;
@@ -129,6 +193,10 @@ private:
     bool autoSize_ = false;
     int32_t maxLength_ = 0;
     uint8_t textState_ = 0;
+    std::vector<int32_t> lines_{0, 0};
+    VxFontCacheEntry* drawingFont_ = nullptr;
+    VxFontCacheEntry* measuringFont_ = nullptr;
+    int32_t lineHeight_ = kVxDefaultFontSize;
 };
 
 }  // namespace vx

@@ -6,7 +6,11 @@
 #include <functional>
 
 #include "engine/model/tests/unit_fixture.h"
+#include "engine/control/vx_errors.h"
 #include "engine/model/vx_binary_cursor.h"
+#include "engine/model/vx_shape.h"
+#include "engine/model/vx_system_params.h"
+#include "engine/script/vx_font_cache.h"
 #include "engine/model/vx_string_buffer.h"
 #include "engine/model/vx_text.h"
 #include "engine/model/vx_xml.h"
@@ -47,6 +51,133 @@ TEST(TextModel, NewTextDefaults) {
 }
 
 using TextTest = testing::SheetFixture;
+
+// Every character 10 units wide and a line 20 high, whatever the font; fonts come from a
+// cache of plain records. Restores the measuring of the model afterwards.
+class MeasuredTextTest : public testing::SheetFixture {
+protected:
+    void SetUp() override {
+        SheetFixture::SetUp();
+        saved = TextMeasurer();
+        TextMeasurer() = VxTextMeasurer{[](const VxTextFontKey&) { return int32_t{20}; },
+                                        [](const VxTextFontKey&, char16_t) { return 10.0; },
+                                        [] { return Cache(); }};
+    }
+    void TearDown() override { TextMeasurer() = saved; }
+    static VxFontCache* Cache() {
+        static VxFontCache cache(VxFontFactory{[](int32_t, int32_t, uint8_t, double) -> void* { return nullptr; },
+                                               [](void*) {}});
+        return &cache;
+    }
+    std::vector<std::u16string> Lines(const VxText& t) const {
+        std::vector<std::u16string> lines;
+        for (int i = 0; i < t.GetLineCount(); ++i) {
+            std::u16string line;
+            EXPECT_EQ(t.GetLine(i, line), 0);
+            lines.push_back(line);
+        }
+        return lines;
+    }
+    VxTextMeasurer saved;
+};
+
+TEST_F(MeasuredTextTest, LinesBreakAtBreaksAndWrapAtDelimiters) {
+    auto* t = Insert(new VxText(&doc));
+    t->SetRect(0, 0, 54, 100);  // 50 units inside the border intervals: five characters
+    struct Case {
+        const char* name;
+        const char16_t* text;
+        std::vector<std::u16string> lines;
+    };
+    const Case cases[] = {
+        {"empty text", u"", {u""}},
+        {"CR LF, lone CR, lone LF", u"a\r\nb\rc\nd", {u"a", u"b", u"c", u"d"}},
+        {"a final break ends with an empty line", u"ab\r\n", {u"ab", u""}},
+        {"wrapped after the space", u"abc def", {u"abc ", u"def"}},
+        {"no delimiter: broken where it does not fit", u"abcdefgh", {u"abcde", u"fgh"}},
+    };
+    for (const Case& c : cases) {
+        t->SetText(c.text);
+        EXPECT_EQ(Lines(*t), c.lines) << c.name;
+    }
+    std::u16string line = u"x";
+    EXPECT_EQ(t->GetLine(5, line), kErrIndexOutOfRange);
+    EXPECT_EQ(line, u"");
+    EXPECT_EQ(t->GetLine(-1, line), kErrIndexOutOfRange);
+
+    t->SetText(u"abc def");
+    t->SetWordWrap(0);
+    EXPECT_EQ(Lines(*t), std::vector<std::u16string>{u"abc def"}) << "word wrap off";
+    t->SetWordWrap(1);
+    t->put_Width(4);
+    EXPECT_EQ(t->GetLineCount(), 7) << "narrower than a character: one character a line";
+    t->SetText(u"a\r\nb");
+    t->SetMultiline(0);
+    EXPECT_EQ(t->GetLineCount(), 1) << "a single-line text has one line";
+}
+
+TEST_F(MeasuredTextTest, AutoSizeKeepsTheAlignedEdge) {
+    auto* t = Insert(new VxText(&doc));
+    t->SetRect(100, 100, 200, 150);
+    t->SetText(u"abcd");
+    t->SetTextAlign(9);
+    doc.UndoBuffer()->Reset();
+    t->SetAutoSize(1);
+    EXPECT_EQ(t->Right(), 200) << "right alignment keeps the right edge";
+    EXPECT_EQ(t->Left(), 200 - 40 - 4);
+    EXPECT_EQ(t->Bottom(), 150) << "bottom alignment keeps the bottom edge";
+    EXPECT_EQ(t->Top(), 150 - 20 - 4);
+    t->SetText(u"abcdefgh");
+    EXPECT_EQ(t->Left(), 200 - 80 - 4) << "the bounds follow the text";
+    t->SetFontSize(30);
+    EXPECT_EQ(t->Left(), 200 - 80 - 4) << "measured by the font";
+    doc.Undo();
+    doc.Undo();
+    doc.Undo();
+    EXPECT_EQ(t->Left(), 100) << "undoing auto size gives the bounds back";
+    EXPECT_EQ(t->Top(), 100);
+}
+
+TEST_F(MeasuredTextTest, FontsFollowRotationsAndAreReleased) {
+    const int before = Cache()->Count();
+    {
+        auto* shape = Insert(new VxShape(&doc));
+        shape->SetRect(0, 0, 100, 50);
+        VxText* label = shape->SetLabel();
+        ASSERT_NE(label->DrawingFont(), nullptr);
+        EXPECT_EQ(label->MeasuringFont()->angle, 0);
+        shape->put_Angle(30);
+        EXPECT_DOUBLE_EQ(label->DrawingFont()->angle, 30) << "the label's font turns with its shape";
+        EXPECT_DOUBLE_EQ(label->MeasuringFont()->angle, 0);
+        doc.SetCoordinate(1);
+        label->UpdateFonts();
+        EXPECT_DOUBLE_EQ(label->DrawingFont()->angle, 330) << "y counting upwards turns the other way";
+        doc.SetZoom(2);
+        label->UpdateFonts();
+        EXPECT_EQ(label->DrawingFont()->height, 32) << "the drawing font is zoomed";
+        EXPECT_EQ(label->MeasuringFont()->height, 16);
+        EXPECT_EQ(label->LineHeight(), 20);
+        sheet->DeleteUnit(shape);
+        doc.UndoBuffer()->Reset();
+    }
+    EXPECT_EQ(Cache()->Count(), before) << "destroyed texts release their fonts";
+}
+
+TEST_F(TextTest, FontSizeZeroAndUnknownFontNames) {
+    auto* t = Insert(new VxText(&doc));
+    t->SetFontSize(0);
+    t->SetFontSize(300);
+    EXPECT_EQ(Get(*t, &VxText::GetFontSize), 16);
+    EXPECT_FALSE(doc.CanUndo()) << "sizes outside 1..255 record nothing";
+
+    const std::vector<std::u16string> saved = FontNames();
+    SetFontNames({u"Arial", u"SimSun"});
+    t->SetFontName(u"No Such Face");
+    EXPECT_EQ(t->FontName(), u"Times New Roman") << "a face the machine lacks is not set";
+    t->SetFontName(u"arial");
+    EXPECT_EQ(t->FontName(), u"Arial") << "the table's spelling";
+    SetFontNames(saved);
+}
 
 TEST_F(TextTest, PropertiesGoThroughTheHubAndUndoRestores) {
     struct Case {
