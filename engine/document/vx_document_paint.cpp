@@ -224,7 +224,31 @@ int VxDocument::Print() {
     const int copies = std::clamp(choice.copies, 1, kVxMaxCopies);
 
     const double pageWidth = page->Right() - page->Left();
-    if (!(pageWidth > 0) || choice.outputFile.empty()) return 0;
+    if (!(pageWidth > 0) || choice.outputFile.empty() || sheetCount == 0) return 0;
+
+    // The printed pages, each a range of sheets: one page for all of them when a sheet is
+    // visible (drawing those that are active or shown), otherwise one per sheet.
+    struct PrintedPage {
+        int first, last;
+        bool needShown;
+    };
+    auto printable = [](VxUnit* sheet) {
+        bool value = true;
+        sheet->get_Printable(value);
+        return value;
+    };
+    bool anyVisible = false;
+    for (int i = 0; i < sheetCount; ++i) anyVisible = anyVisible || sheets_.At(i)->IsVisible();
+    std::vector<PrintedPage> job;
+    for (int copy = 0; copy < copies; ++copy) {
+        if (anyVisible) {
+            job.push_back({from, to, true});
+        } else {
+            for (int i = from; i <= to; ++i)
+                if (printable(sheets_.At(i - 1))) job.push_back({i, i, false});
+        }
+    }
+    if (job.empty()) return 0;
 
     // The physical page in device pixels and the clip of the margins.
     const PaperSize paper = PrintedPaper(printer);
@@ -261,28 +285,20 @@ int VxDocument::Print() {
     SheetToClient(offset);
     const kv::draw::Point origin{-RoundToInt(offset.x), -RoundToInt(offset.y)};
 
-    bool anyVisible = false;
-    for (int i = 0; i < sheetCount; ++i) anyVisible = anyVisible || sheets_.At(i)->IsVisible();
-    auto printable = [](VxUnit* sheet) {
-        bool value = true;
-        sheet->get_Printable(value);
-        return value;
-    };
     int pages = 0;
     kv::draw::Bitmap image;
-    // One printed page with the sheets from..to that pass `take`.
-    auto printPage = [&](int first, int last, bool needShown) {
-        if (!image.Create(pw, ph, kv::draw::Rgb(255, 255, 255))) return;
+    for (const PrintedPage& printed : job) {
+        if (!image.Create(pw, ph, kv::draw::Rgb(255, 255, 255))) break;
         {
             VxGraphics dc(image);
             dc.SetPrinting(true);
             dc.SetViewportOrigin(origin);
             kv::draw::Region clip = kv::draw::Region::FromRect(clipRect);
             dc.SelectClipRegion(&clip);
-            for (int i = first; i <= last; ++i) {
+            for (int i = printed.first; i <= printed.last; ++i) {
                 auto* sheet = static_cast<VxSheet*>(sheets_.At(i - 1));
                 if (!printable(sheet)) continue;
-                if (needShown && sheet != activeSheet_ && !sheet->IsShown()) continue;
+                if (printed.needShown && sheet != activeSheet_ && !sheet->IsShown()) continue;
                 PaintOne(sheet, dc);
             }
             dc.SelectClipRegion(nullptr);
@@ -290,14 +306,6 @@ int VxDocument::Print() {
         if (pages > 0) writer.newPage();
         painter.drawImage(QRect(0, 0, pw, ph), kv::draw::QtImage(image));
         ++pages;
-    };
-    for (int copy = 0; copy < copies && sheetCount > 0; ++copy) {
-        if (anyVisible) {
-            printPage(from, to, true);
-        } else {
-            for (int i = from; i <= to; ++i)
-                if (printable(sheets_.At(i - 1))) printPage(i, i, false);
-        }
     }
     painter.end();
 

@@ -195,6 +195,11 @@ TEST_F(Printing, CancelledOrMissingDialogPrintsNothing) {
     EXPECT_EQ(doc.Print(), 0);
     EXPECT_FALSE(doc.IsPrinting());
     EXPECT_FALSE(GreyPrint().on);
+    // Nothing printable in the range: no job and no file.
+    for (VxSheet* sheet : sheets) sheet->put_Printable(0);
+    Answer(1, 3);
+    EXPECT_EQ(doc.Print(), 0);
+    EXPECT_FALSE(fs::exists(pdf));
 }
 
 }  // namespace
