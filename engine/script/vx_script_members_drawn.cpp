@@ -141,11 +141,11 @@ char16_t* CallGetLine(VxScriptClass*, VxText* text, int32_t index) {
     std::u16string value;
     text->GetText(value);
     std::vector<std::u16string_view> lines = TextLines(value);
-    g_vxResultOwned = true;
     if (index < 0 || index >= static_cast<int32_t>(lines.size())) {
         g_vxCallError = kErrIndex;
-        return VxAllocString(std::u16string_view());
+        return nullptr;
     }
+    g_vxResultOwned = true;
     return VxAllocString(lines[static_cast<std::size_t>(index)]);
 }
 

@@ -145,8 +145,11 @@ void* GetLink(VxScriptClass*, VxUnit* unit, int32_t index) {
 }
 char16_t* GetLinkFoot(VxScriptClass*, VxUnit* unit, int32_t index) {
     std::u16string foot;
-    int rc = unit->get_LinkFoots(index, foot);
-    if (rc) g_vxCallError = rc;
+    // A failed call's result is dropped unread, so nothing is made for it.
+    if (int rc = unit->get_LinkFoots(index, foot)) {
+        g_vxCallError = rc;
+        return nullptr;
+    }
     return OwnedText(foot);
 }
 int32_t GetIsSelected(VxScriptClass*, VxUnit* unit) { return unit->IsSelected(); }
