@@ -36,3 +36,18 @@ TEST(EngineFontCache, FontsFollowTheKeysAndAreShared) {
 
 }  // namespace
 }  // namespace vx
+
+namespace vx {
+namespace {
+
+// Fonts still held by the engine's cache when the process ends go with it.
+TEST(EngineFontCache, SharedByTheWholeEngine) {
+    VxFontCacheEntry* a = EngineFontCache().Acquire(0, 14, 0, 0);
+    EXPECT_EQ(EngineFontCache().Acquire(0, 14, 0, 0), a);
+    ASSERT_NE(CachedFont(a), nullptr);
+    EXPECT_GT(CachedFont(a)->CellHeight(), 0);
+    EngineFontCache().Release(a);
+}
+
+}  // namespace
+}  // namespace vx
