@@ -126,7 +126,11 @@ void AddVxTrustedFolder(std::u16string_view folder) {
 }
 void ClearVxTrustedFolders() { Trusted().others.clear(); }
 
-std::u16string ResolvePath(std::u16string_view base, std::u16string_view name) {
+namespace {
+
+// ResolvePath's work; currentFolder: a base without folder expands against the current
+// folder (else it has no folder of its own).
+std::u16string Resolve(std::u16string_view base, std::u16string_view name, bool currentFolder) {
     if (name.empty()) return u"";
     // UNC names ("\\server\share", "//server/share") never expand.
     if (name.size() >= 2 && IsSeparator(name[0]) && IsSeparator(name[1])) return u"";
@@ -135,7 +139,7 @@ std::u16string ResolvePath(std::u16string_view base, std::u16string_view name) {
     std::u16string folder = ExtractFilePath(base);
     bool usable = false;
     for (size_t i = 1; i < base.size(); ++i) usable = usable || IsSeparator(base[i]);
-    if (!usable) folder = CurrentFolder();
+    if (!usable) folder = currentFolder ? CurrentFolder() : std::u16string();
     if (!root.empty()) {
         std::u16string_view rest = name;
         if (root.size() == 5) {  // "file:" and any slashes before the path itself
@@ -163,6 +167,54 @@ std::u16string ResolvePath(std::u16string_view base, std::u16string_view name) {
     if (expanded.empty() || !IsSeparator(expanded.back())) expanded += u'\\';
     expanded += rest;
     return Confined(expanded, folder);
+}
+
+// The folder as the file system has it (links followed), or its lexical form when it does
+// not exist.
+std::u16string RealFolder(std::u16string_view folder) {
+    std::string native = kv::Utf16ToUtf8(folder);
+    char real[PATH_MAX];
+    return realpath(native.c_str(), real) ? kv::Utf8ToUtf16(real) : std::u16string(folder);
+}
+
+// Where the path really leads: the deepest part of it that exists with its links followed,
+// then the rest as written.
+std::u16string RealLocation(std::u16string_view path) {
+    std::string native = kv::Utf16ToUtf8(path);
+    std::string tail;
+    char real[PATH_MAX];
+    while (!native.empty() && native != "/") {
+        if (realpath(native.c_str(), real)) return kv::Utf8ToUtf16(std::string(real) + tail);
+        size_t cut = native.find_last_of('/');
+        if (cut == std::string::npos) break;
+        tail = native.substr(cut) + tail;
+        native.resize(cut);
+    }
+    return std::u16string(path);
+}
+
+}  // namespace
+
+std::u16string ResolvePath(std::u16string_view base, std::u16string_view name) { return Resolve(base, name, true); }
+
+std::u16string ResolveScriptFile(std::u16string_view scriptFile, std::u16string_view name) {
+    if (name.empty() || EqualNoCase(PathRoot(name), u"http:")) return u"";
+    // The script's own folder: its file's, the current one for a script without a file
+    // (host statements, documents made in memory), none for a file fetched from the network.
+    const bool fetched = EqualNoCase(PathRoot(scriptFile), u"http:");
+    bool hasFolder = false;
+    for (size_t i = 1; i < scriptFile.size(); ++i) hasFolder = hasFolder || IsSeparator(scriptFile[i]);
+    std::u16string own = fetched ? std::u16string() : hasFolder ? ExtractFilePath(scriptFile) : CurrentFolder();
+    std::u16string resolved = fetched ? Resolve(u"", name, false) : Resolve(scriptFile, name, true);
+    if (resolved.empty()) return resolved;
+    // A link inside one of the folders must not lead out of them.
+    NormalPath real = Normalize(RealLocation(resolved));
+    if (real.escaped) return u"";
+    const TrustedFolders& t = Trusted();
+    bool inside = (!own.empty() && IsInside(real, RealFolder(own))) ||
+                  (!t.engine.empty() && IsInside(real, RealFolder(t.engine)));
+    for (const auto& f : t.others) inside = inside || IsInside(real, RealFolder(f));
+    return inside ? resolved : u"";
 }
 
 std::u16string MakeRelativePath(std::u16string_view base, std::u16string_view target) {

@@ -34,6 +34,15 @@ void ClearVxTrustedFolders();
 // leads outside the document's folder, the engine's folder and the trusted folders.
 std::u16string ResolvePath(std::u16string_view base, std::u16string_view name);
 
+// For the files a script reads or writes: name expanded against the script's own file
+// (the document's) as ResolvePath does, with stricter rules. The script's folder is its
+// file's folder (the current folder only for a script without a file, such as a host
+// statement or a document made in memory, none for a file fetched from the network);
+// "http:" names are refused; and where the result really leads, links followed, must
+// still lie in the script's folder, the engine's folder or a trusted folder. Empty when
+// refused.
+std::u16string ResolveScriptFile(std::u16string_view scriptFile, std::u16string_view name);
+
 // target relative to the folder of the file base ("..\c\x.bmp"), or target unchanged when
 // the roots differ. Folder names compare without regard to case.
 std::u16string MakeRelativePath(std::u16string_view base, std::u16string_view target);

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/document/vx_document.h"
 #include "engine/model/vx_script_hooks.h"
 #include "engine/script/vx_script_class.h"
 
@@ -132,6 +133,8 @@ VxScriptPayload PtrPayload(void* ptr) { VxScriptPayload p; p.bits = 0; p.obj = p
 
 // Runs of engines nested on the machine stack (script calls and "&" texts).
 int g_nesting = 0;
+// The file of the innermost running engine.
+const std::u16string* g_runningFile = nullptr;
 
 // The default list class: frees list objects; the object model replaces it with the class
 // that also has the list's members.
@@ -286,6 +289,11 @@ VxScriptUnitHooks& VxScriptHooksInUse() {
     return hooks;
 }
 
+const std::u16string& VxRunningScriptFile() {
+    static const std::u16string none;
+    return g_runningFile ? *g_runningFile : none;
+}
+
 VxExternSettings& VxExternSettingsInUse() {
     static VxExternSettings settings{ExeFolder(), {}};
     return settings;
@@ -350,7 +358,11 @@ int VxScriptEngine::Start(std::u16string_view text, VxUnit* thisUnit, VxScriptTa
         error_ = kETooManyEmbed;
     } else {
         ++g_nesting;
+        std::u16string file = document_ && !document_->FileName().empty() ? document_->FileName() : programName_;
+        const std::u16string* outer = g_runningFile;
+        g_runningFile = &file;
         StatementLoop();
+        g_runningFile = outer;
         --g_nesting;
     }
     if (!error_ && !stopped_ && controlDepth_ > 0) error_ = kEControl;

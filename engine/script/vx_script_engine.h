@@ -79,6 +79,10 @@ struct VxExternSettings {
 };
 VxExternSettings& VxExternSettingsInUse();
 
+// The file of the script that runs now (its document's file, else the name the engine was
+// given; empty when none runs): what the files a script names are resolved against.
+const std::u16string& VxRunningScriptFile();
+
 // The message of an error code (-1101 .. -1186), or "error: %d" when there is none.
 std::u16string VxScriptErrorMessage(int code);
 

@@ -104,10 +104,11 @@ void ListClear(VxScriptClass*, VxScriptList* list) {
     if (list) DeleteAll(list);
 }
 
-// Script file names are confined to the current folder, the engine's folder and the
-// folders the host trusts; a name that leads elsewhere opens nothing.
+// Script file names are confined to the running script's own (document) folder, the
+// engine's folder and the folders the host trusts; a name that leads elsewhere, through
+// ".." or a link, opens nothing.
 std::string FileSystemName(const char16_t* name) {
-    std::u16string resolved = ResolvePath(u"", VxStringView(name));
+    std::u16string resolved = ResolveScriptFile(VxRunningScriptFile(), VxStringView(name));
     return resolved.empty() ? std::string() : kv::Utf16ToUtf8(resolved);
 }
 // Reads the file as 8-bit text in the system code page; each line (up to a NUL) becomes a

@@ -3,6 +3,7 @@
 #include "engine/document/vx_document_io.h"
 #include "engine/model/vx_text.h"
 #include "engine/model/vx_unit_factory.h"
+#include "engine/script/vx_script_engine.h"
 #include "engine/script/vx_script_value.h"
 
 namespace vx::testing {
@@ -65,6 +66,16 @@ std::string BytesOfUnits(std::u16string_view units) {
         bytes += static_cast<char>(c >> 8);
     }
     return bytes;
+}
+
+int RunOnUnit(VxDocument& doc, VxUnit* unit, std::u16string_view statement, int32_t& tag) {
+    VxScriptTable locals;
+    VxScriptValue result;
+    VxScriptEngine engine(&doc, u"host", unit, nullptr);
+    int rc = engine.Run(statement, unit, &locals, &result);
+    tag = -1;
+    unit->get_Tag(tag);
+    return rc;
 }
 
 }  // namespace vx::testing

@@ -15,5 +15,8 @@ void BuildSampleDocument(VxDocument& doc, bool withUnits = true);
 std::u16string XmlOf(const VxDocument& doc);
 std::string Narrow(std::u16string_view text);
 std::string BytesOfUnits(std::u16string_view units);
+// Runs a statement with the unit as context, as a host does: the engine's answer, and the
+// unit's Tag afterwards in tag.
+int RunOnUnit(VxDocument& doc, VxUnit* unit, std::u16string_view statement, int32_t& tag);
 
 }  // namespace vx::testing

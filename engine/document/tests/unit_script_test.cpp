@@ -23,6 +23,7 @@ namespace {
 
 using testing::BytesOfUnits;
 using testing::Narrow;
+using testing::RunOnUnit;
 using testing::XmlOf;
 
 constexpr int kFunctionSyntax = -1176;
@@ -220,13 +221,13 @@ TEST_F(UnitScriptTest, PropertyPathsReadAndSet) {
     EXPECT_TRUE(doc.IsModified());
 
     VxScriptValue text(nullptr, VxAllocString(std::u16string_view(u"pump 1")), kVxString, true);
-    box->SetPropertyValue(u"label", text);
-    VxScriptValue* label = box->FindMember(u"label");
+    box->SetPropertyValue(u"pumpName", text);
+    VxScriptValue* label = box->FindMember(u"pumpName");
     ASSERT_NE(label, nullptr) << "an unknown name becomes a stored variable";
     EXPECT_EQ(label->Text(), u"pump 1");
     VxScriptValue number(nullptr, nullptr, kVxInt);
     number.payload.i = 7;
-    box->SetPropertyValue(u"label", number);
+    box->SetPropertyValue(u"pumpName", number);
     EXPECT_EQ(label->Text(), u"7") << "a stored variable keeps the value as text";
 
     struct Case {
@@ -236,7 +237,7 @@ TEST_F(UnitScriptTest, PropertyPathsReadAndSet) {
     };
     const Case cases[] = {
         {u"Left", true, u"30"},
-        {u"label", true, u"7"},
+        {u"pumpName", true, u"7"},
         {u"Left + Width", true, u"80"},
         {u"nothing.here", false, u""},
         {u"", false, u""},
@@ -269,12 +270,8 @@ TEST_F(UnitScriptTest, BlockedDocumentRunsNoScript) {
     ASSERT_NE(value, nullptr);
     EXPECT_EQ(value->Text(), u"5 + 7") << "the old-form value is not evaluated";
 
-    VxScriptTable locals;
-    VxScriptValue result;
-    VxScriptEngine engine(&fetched, u"host", unit, nullptr);
-    EXPECT_EQ(engine.Run(u"f()", unit, &locals, &result), -1153);
     int32_t tag = 0;
-    unit->get_Tag(tag);
+    EXPECT_EQ(RunOnUnit(fetched, unit, u"f()", tag), -1153);
     EXPECT_EQ(tag, 0);
     EXPECT_EQ(BodyOf(*unit, u"f"), u"Tag = 99") << "the script is kept for saving";
 
@@ -289,10 +286,7 @@ TEST_F(UnitScriptTest, BlockedDocumentRunsNoScript) {
     VxDocument local(true);
     VxUnit* same = LoadBox(local, xml);
     ASSERT_NE(same, nullptr);
-    VxScriptValue result2;
-    VxScriptEngine engine2(&local, u"host", same, nullptr);
-    EXPECT_EQ(engine2.Run(u"f()", same, &locals, &result2), 0);
-    same->get_Tag(tag);
+    EXPECT_EQ(RunOnUnit(local, same, u"f()", tag), 0);
     EXPECT_EQ(tag, 99);
 }
 
