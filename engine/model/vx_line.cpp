@@ -9,7 +9,9 @@
 #include "engine/document/vx_document.h"
 #include "engine/model/vx_binary_cursor.h"
 #include "engine/model/vx_number_format.h"
+#include "engine/model/vx_element.h"
 #include "engine/model/vx_string_buffer.h"
+#include "engine/model/vx_unit_factory.h"
 #include "engine/model/vx_xml.h"
 #include "engine/script/vx_script_class.h"
 
@@ -75,6 +77,141 @@ int32_t ByteInRange(std::u16string_view value, int32_t high) {
 }
 
 }  // namespace
+
+// --- decorations ---------------------------------------------------------------------------
+
+std::vector<VxUnit*>& VxDecorationLibrary(VxDecorationLibraryId library) {
+    static std::vector<VxUnit*> libraries[3];
+    return libraries[static_cast<int>(library) % 3];
+}
+
+namespace {
+
+// While a decoration is copied its own decorations are not attached: a library entry
+// naming itself would copy itself without end.
+int g_copyingDecoration = 0;
+
+// The scale a decoration is kept at for a line width.
+double DecorationScale(double width) { return (std::max(width, 2.0) + 0.5) / 2.5; }
+
+// What the index of a decoration code names: the decoration and its library.
+struct DecorationSlot {
+    const char16_t* name;
+    VxDecorationLibraryId library;
+};
+
+const DecorationSlot* SlotOf(int32_t code) {
+    static const DecorationSlot arrow1{u"arrow1", kLibraryArrows}, arrow2{u"arrow2", kLibraryArrows},
+        lineIcon{u"lineicon", kLibraryLineIcons}, joinIcon{u"joinicon", kLibraryJoinIcons};
+    switch (code) {
+    case kChangeStartArrow: return &arrow1;
+    case kChangeEndArrow: return &arrow2;
+    case kChangeLineIcon: return &lineIcon;
+    case kChangeJoinIcon: return &joinIcon;
+    default: return nullptr;
+    }
+}
+
+// The unit a library entry stands for: an element holding exactly one unit gives that unit.
+const VxUnit* EntryUnit(const VxUnit* entry) {
+    if (entry != nullptr && entry->ClassId() == kClassElement) {
+        const auto* element = static_cast<const VxElement*>(entry);
+        if (element->UnitCount() == 1) return element->UnitAt(0);
+    }
+    return entry;
+}
+
+// Applies a change to a unit directly: decorations are not on any sheet.
+void ApplyTo(VxUnit* unit, VxChange c) {
+    c.unit = unit;
+    unit->ApplyChange(c);
+}
+
+// Calls visit for the unit when it is a line, else for every line inside it.
+template <class Visit>
+void ForEachDecorationLine(VxUnit* unit, const Visit& visit) {
+    if (unit->ClassId() == kClassLine) {
+        visit(static_cast<VxLine*>(unit));
+    } else if (unit->ClassId() == kClassElement) {
+        auto* element = static_cast<VxElement*>(unit);
+        for (int i = 0; i < element->UnitCount(); ++i) ForEachDecorationLine(element->UnitAt(i), visit);
+    }
+}
+
+}  // namespace
+
+VxUnit* VxLine::GetDecoration(std::u16string_view name) {
+    auto it = std::lower_bound(decorations_.begin(), decorations_.end(), name,
+                               [](const auto& entry, std::u16string_view key) { return entry.first < key; });
+    if (it == decorations_.end() || it->first != name) return nullptr;
+    VxUnit* unit = it->second.get();
+    const bool zoomed = document_ != nullptr && document_->ZoomLineWidth();
+    ApplyTo(unit, VxChange(unit, kChangeProtect, zoomed ? 0 : kProtectFixedSize));
+    return unit;
+}
+
+void VxLine::SetDecoration(std::u16string_view name, const VxUnit* entry) {
+    auto it = std::lower_bound(decorations_.begin(), decorations_.end(), name,
+                               [](const auto& e, std::u16string_view key) { return e.first < key; });
+    if (it != decorations_.end() && it->first == name) it = decorations_.erase(it);
+    const VxUnit* source = EntryUnit(entry);
+    ++g_copyingDecoration;
+    std::unique_ptr<VxUnit> copy(source != nullptr ? VxCopyUnit(document_, *source) : nullptr);
+    --g_copyingDecoration;
+    if (copy) {
+        ApplyTo(copy.get(), VxChange(nullptr, kChangeOffset, 0, -copy->Left(), -copy->Top()));
+        copy->SetLabelOwner(this);
+        copy->StoreName(name);
+        copy->Scale(DecorationScale(lineWidth_));
+        ForEachDecorationLine(copy.get(), [this](VxLine* line) {
+            line->lineWidth_ = lineWidth_;
+            line->InvalidateBoundsCache();
+        });
+        const bool zoomed = document_ != nullptr && document_->ZoomLineWidth();
+        ApplyTo(copy.get(), VxChange(nullptr, kChangeProtect, zoomed ? 0 : kProtectFixedSize));
+        decorations_.emplace(it, std::u16string(name), std::move(copy));
+        ColorDecorations();
+    }
+    InvalidateBoundsCache();
+    Invalidate(false);
+}
+
+void VxLine::AttachDecoration(int32_t code) {
+    const DecorationSlot* slot = SlotOf(code);
+    if (slot == nullptr || g_copyingDecoration > 0) return;
+    const int32_t index = code == kChangeStartArrow ? startArrow_
+                          : code == kChangeEndArrow ? endArrow_
+                          : code == kChangeLineIcon ? lineIcon_ : joinIcon_;
+    const std::vector<VxUnit*>& library = VxDecorationLibrary(slot->library);
+    // Index 0 is no decoration; an index beyond the library changes the field only.
+    if (index == 0)
+        SetDecoration(slot->name, nullptr);
+    else if (static_cast<size_t>(index) < library.size())
+        SetDecoration(slot->name, library[static_cast<size_t>(index)]);
+}
+
+void VxLine::ScaleDecorations(double oldWidth) {
+    const double factor = DecorationScale(lineWidth_) / DecorationScale(oldWidth);
+    for (auto& [name, unit] : decorations_) {
+        unit->Scale(factor);
+        ForEachDecorationLine(unit.get(), [this](VxLine* line) {
+            line->lineWidth_ = lineWidth_;
+            line->InvalidateBoundsCache();
+        });
+    }
+}
+
+void VxLine::ColorDecorations() {
+    for (auto& [name, unit] : decorations_)
+        ForEachDecorationLine(unit.get(), [this](VxLine* line) {
+            line->lineColor_ = line->frontColor_ = line->backColor_ = lineColor_;
+        });
+}
+
+void VxLine::Scale(double factor) {
+    for (VxPoint& p : points_) p = {xOrigin_ + factor * (p.x - xOrigin_), yOrigin_ + factor * (p.y - yOrigin_)};
+    RecomputeBounds();
+}
 
 VxLine::VxLine(VxDocument* document) : VxFilledUnit(document) {
     points_.push_back({0, 0});
@@ -318,6 +455,7 @@ bool VxLine::ApplyByteChange(VxChange& c) {
     Invalidate(true);
     c.intArg = *field;
     *field = static_cast<uint8_t>(value);
+    AttachDecoration(c.code);
     InvalidateBoundsCache();
     Invalidate(false);
     return true;
@@ -371,6 +509,16 @@ bool VxLine::ApplyChange(VxChange& c) {
         Invalidate(false);
         return true;
     }
+    case kChangeLineWidth: {
+        const double old = lineWidth_;
+        if (!VxFilledUnit::ApplyChange(c)) return false;
+        ScaleDecorations(old);
+        return true;
+    }
+    case kChangeLineColor:
+        if (!VxFilledUnit::ApplyChange(c)) return false;
+        ColorDecorations();
+        return true;
     default:
         if (ApplyByteChange(c)) return true;
         return VxFilledUnit::ApplyChange(c);
@@ -404,6 +552,18 @@ int VxLine::ReadPointsText(std::u16string_view text) {
 
 void VxLine::Loaded() {
     if (type_.empty()) SetType(u"line");
+    // Arrows are single lines without script of their own; icons any entry.
+    for (int32_t code : {kChangeStartArrow, kChangeEndArrow}) {
+        if (g_copyingDecoration > 0) break;
+        const int32_t index = code == kChangeStartArrow ? startArrow_ : endArrow_;
+        const std::vector<VxUnit*>& arrows = VxDecorationLibrary(kLibraryArrows);
+        if (index == 0 || static_cast<size_t>(index) >= arrows.size()) continue;
+        const VxUnit* entry = EntryUnit(arrows[static_cast<size_t>(index)]);
+        if (entry != nullptr && entry->ClassId() == kClassLine && entry->MemberTable() == nullptr)
+            SetDecoration(SlotOf(code)->name, entry);
+    }
+    for (int32_t code : {kChangeLineIcon, kChangeJoinIcon})
+        if ((code == kChangeLineIcon ? lineIcon_ : joinIcon_) != 0) AttachDecoration(code);
     VxFilledUnit::Loaded();
 }
 

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/model/vx_filled_unit.h"
@@ -35,6 +37,11 @@ inline constexpr int kErrReadLinePoints = -1184;
 
 // The most points a line takes through its setters and point edits.
 inline constexpr int kVxMaxLinePoints = 4999;
+
+// The libraries line decorations are taken from, by index; start-up fills their entries
+// (the sheets of "arrows.tbl", "lineicons.tbl" and "joinicons.tbl", in order).
+enum VxDecorationLibraryId { kLibraryArrows, kLibraryLineIcons, kLibraryJoinIcons };
+std::vector<VxUnit*>& VxDecorationLibrary(VxDecorationLibraryId library);
 
 class VxLine : public VxFilledUnit {
 public:
@@ -91,6 +98,18 @@ public:
     // The bounds become the bounding box of the points.
     void RecomputeBounds();
 
+    // Decorations: copies of library entries the line owns, named "arrow1" (start arrow),
+    // "arrow2" (end arrow), "lineicon" and "joinicon". Null when absent; the unit's protect
+    // mask becomes fixed-size when the document does not scale line widths with the zoom.
+    VxUnit* GetDecoration(std::u16string_view name);
+    int DecorationCount() const { return static_cast<int>(decorations_.size()); }
+    // Replaces the decoration of that name by a copy of the library entry (an element
+    // holding one unit gives that unit), placed at (0, 0) and scaled to the line's width
+    // in its colour; null removes it.
+    void SetDecoration(std::u16string_view name, const VxUnit* entry);
+    // Scales the points about the origin.
+    void Scale(double factor) override;
+
     int32_t ClassId() const override { return kClassLine; }
     const char16_t* ClassName() const override { return u"line"; }
     int32_t ScriptClassId() const override;
@@ -135,8 +154,15 @@ private:
     bool ApplyPointChange(VxChange& c);
     bool ApplyByteChange(VxChange& c);
 
+    // Attaches the decoration for a changed index (code 32, 33, 35 or 37).
+    void AttachDecoration(int32_t code);
+    void ScaleDecorations(double oldWidth);
+    void ColorDecorations();
+
     std::vector<VxPoint> points_;
     std::vector<uint8_t> kinds_;
+    // Sorted by name.
+    std::vector<std::pair<std::u16string, std::unique_ptr<VxUnit>>> decorations_;
     uint8_t linkMode_ = 0;
     uint8_t fillMode_ = 0;
     uint8_t startArrow_ = 0;

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 #include "engine/control/vx_errors.h"
 #include "engine/model/tests/unit_fixture.h"
 #include "engine/model/vx_binary_cursor.h"
+#include "engine/model/vx_element.h"
 #include "engine/model/vx_line.h"
 #include "engine/model/vx_string_buffer.h"
 #include "engine/model/vx_xml.h"
@@ -296,6 +298,88 @@ TEST_F(LineEditTest, LinkModeIsDirectAndReversalSwapsEndFeet) {
     line->ReversePath();
     EXPECT_EQ(line->LinkFoot(0), 1) << "the link stays on the same end of the drawing";
     line->ClearLinks();
+}
+
+}  // namespace
+}  // namespace vx
+
+namespace vx {
+namespace {
+
+// An arrow library: entry 0 stands for none, entry 1 an element holding one arrow line,
+// entry 2 an arrow whose own start arrow names itself. Emptied afterwards.
+class LineDecorationTest : public LineEditTest {
+protected:
+    void SetUp() override {
+        LineEditTest::SetUp();
+        auto* arrow = new VxLine(&library);
+        arrow->AssignPoints({{10, 10}, {0, 5}, {10, 0}}, {kPointMoveTo, kPointLineTo, kPointLineTo});
+        auto* holder = new VxElement(&library);
+        holder->AppendUnit(arrow);
+        auto* selfish = new VxLine(&library);
+        selfish->AssignPoints({{0, 0}, {4, 4}}, {kPointMoveTo, kPointLineTo});
+        selfish->ReadXmlAttribute(u"startarrow", u"2");
+        entries.emplace_back(std::make_unique<VxElement>(&library));
+        entries.emplace_back(holder);
+        entries.emplace_back(selfish);
+        for (auto& e : entries) VxDecorationLibrary(kLibraryArrows).push_back(e.get());
+    }
+    void TearDown() override { VxDecorationLibrary(kLibraryArrows).clear(); }
+
+    VxDocument library{false};
+    std::vector<std::unique_ptr<VxUnit>> entries;
+};
+
+TEST_F(LineDecorationTest, ArrowsAreCopiesScaledAndColouredWithTheLine) {
+    auto* line = Insert(new VxLine(&doc));
+    ASSERT_EQ(line->ReadPointsText(u"0,0,6 100,0,2"), 0);
+    line->SetLineColor(0x0000FF);
+    line->SetStartArrow(1);
+    auto* arrow = static_cast<VxLine*>(line->GetDecoration(u"arrow1"));
+    ASSERT_NE(arrow, nullptr);
+    ASSERT_EQ(arrow->ClassId(), kClassLine) << "an element holding one unit gives that unit";
+    EXPECT_EQ(arrow->Left(), 0) << "placed at the origin";
+    EXPECT_EQ(arrow->Top(), 0);
+    EXPECT_EQ(arrow->Right(), 10);
+    EXPECT_EQ(arrow->LineColor(), 0x0000FF);
+    EXPECT_EQ(arrow->BackColor(), 0x0000FF);
+    EXPECT_EQ(arrow->GetProtect(), 0) << "the document scales line widths with the zoom";
+
+    line->SetLineWidth(8);
+    arrow = static_cast<VxLine*>(line->GetDecoration(u"arrow1"));
+    EXPECT_NEAR(arrow->Right(), 10 * 8.5 / 2.5, 1e-9) << "scaled by s(8) / s(1)";
+    EXPECT_EQ(arrow->LineWidth(), 8);
+    line->SetLineColor(0x00FF00);
+    EXPECT_EQ(arrow->FrontColor(), 0x00FF00);
+
+    line->SetEndArrow(7);
+    int32_t end = 0;
+    line->GetEndArrow(end);
+    EXPECT_EQ(end, 7);
+    EXPECT_EQ(line->GetDecoration(u"arrow2"), nullptr) << "an index beyond the library changes the field only";
+
+    doc.SetZoomLineWidth(false);
+    EXPECT_EQ(line->GetDecoration(u"arrow1")->GetProtect(), kProtectFixedSize);
+    doc.Undo();  // end arrow
+    doc.Undo();  // colour
+    doc.Undo();  // width
+    doc.Undo();  // start arrow
+    EXPECT_EQ(line->GetDecoration(u"arrow1"), nullptr) << "undo takes the arrow away";
+    doc.Redo();
+    EXPECT_NE(line->GetDecoration(u"arrow1"), nullptr);
+}
+
+TEST_F(LineDecorationTest, LoadedLinesAttachTheirArrowsOnce) {
+    VxXmlNode node(u"line");
+    node.AddStringAttr(u"startarrow", u"1");
+    node.AddStringAttr(u"endarrow", u"2");
+    node.AddStringAttr(u"points", u"0,0,6 100,0,2");
+    VxLine line(&doc);
+    ASSERT_EQ(line.LoadFromXml(node), 0);
+    EXPECT_NE(line.GetDecoration(u"arrow1"), nullptr);
+    auto* selfish = static_cast<VxLine*>(line.GetDecoration(u"arrow2"));
+    ASSERT_NE(selfish, nullptr) << "an arrow naming itself is copied once";
+    EXPECT_EQ(selfish->DecorationCount(), 0);
 }
 
 }  // namespace
