@@ -2,6 +2,7 @@
 // lines (arrows, icons, link mode). Each setter is the unit's own operation, which sends
 // its change through the document's change hub.
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <unordered_set>
@@ -101,6 +102,33 @@ int32_t SetPointCount(VxScriptClass*, VxLine* line, int32_t n) {
     return line->SetPointCount(n);
 }
 
+// Picture: the source file name, or the picture as stored text; an empty text without a
+// picture, and setting an empty text removes it.
+char16_t* OptionalText(const std::optional<std::u16string>& text) {
+    g_vxResultOwned = true;
+    return VxAllocString(text ? std::u16string_view(*text) : std::u16string_view());
+}
+std::optional<std::u16string> TextOrNone(const char16_t* text) {
+    if (VxStringLength(text) == 0) return std::nullopt;
+    return std::u16string(VxStringView(text));
+}
+char16_t* GetPicture(VxScriptClass*, VxUnit* unit) {
+    std::optional<std::u16string> name;
+    static_cast<VxFilledUnit*>(unit)->GetPicture(name);
+    return OptionalText(name);
+}
+int32_t SetPicture(VxScriptClass*, VxUnit* unit, const char16_t* name) {
+    return static_cast<VxFilledUnit*>(unit)->SetPicture(TextOrNone(name));
+}
+char16_t* GetPictureData(VxScriptClass*, VxUnit* unit) {
+    std::optional<std::u16string> data;
+    static_cast<VxFilledUnit*>(unit)->GetPictureData(data);
+    return OptionalText(data);
+}
+int32_t SetPictureData(VxScriptClass*, VxUnit* unit, const char16_t* text) {
+    return static_cast<VxFilledUnit*>(unit)->SetPictureData(TextOrNone(text));
+}
+
 // Label: whether the unit's own table holds a drawn unit (the label text).
 int32_t GetLabel(VxScriptClass*, VxUnit* unit) {
     VxOwnedList* own = unit->MemberTable();
@@ -130,6 +158,17 @@ std::vector<std::u16string_view> TextLines(std::u16string_view text) {
         if (pos < text.size() && text[pos] == u'\n') ++pos;
     }
     return lines;
+}
+// The size of a text in the unit's font.
+double CallGetTextWidth(VxScriptClass*, VxText* text, const char16_t* sample) {
+    double width = 0, height = 0;
+    text->MeasureText(VxStringView(sample), width, height);
+    return width;
+}
+double CallGetTextHeight(VxScriptClass*, VxText* text, const char16_t* sample) {
+    double width = 0, height = 0;
+    text->MeasureText(VxStringView(sample), width, height);
+    return height;
 }
 int32_t CallGetLineCount(VxScriptClass*, VxText* text) {
     std::u16string value;
@@ -209,6 +248,8 @@ void VxAddFilledMembers(VxScriptTable& t, int classId) {
     Int<F, &F::GetFrontColor, &F::SetFrontColor>(t, u"FrontColor");
     Int<F, &F::GetLineColor, &F::SetLineColor>(t, u"LineColor");
     Int<F, &F::GetPattern, &F::SetPattern>(t, u"Pattern");
+    VxAddScriptProperty(t, u"Picture", u'4', VxCallback(&GetPicture), VxCallback(&SetPicture));
+    VxAddScriptProperty(t, u"PictureData", u'4', VxCallback(&GetPictureData), VxCallback(&SetPictureData));
     if (classId == kVxClassText) return;
     Int<F, &F::GetLineType, &F::SetLineType>(t, u"LineType");
     Double<F, &F::GetLineWidth, &F::SetLineWidth>(t, u"LineWidth");
@@ -233,6 +274,8 @@ void VxAddTextMembers(VxScriptTable& t) {
     Bool<X, &X::GetMultiline, &X::SetMultiline>(t, u"Multiline");
     Bool<X, &X::GetAutoSize, &X::SetAutoSize>(t, u"AutoSize");
     VxAddScriptMethod(t, u"GetLineCount", u"6", u'1', VxCallback(&CallGetLineCount));
+    VxAddScriptMethod(t, u"GetTextWidth", u"64", u'2', VxCallback(&CallGetTextWidth));
+    VxAddScriptMethod(t, u"GetTextHeight", u"64", u'2', VxCallback(&CallGetTextHeight));
     VxAddScriptMethod(t, u"GetLine", u"61", u'4', VxCallback(&CallGetLine));
 }
 

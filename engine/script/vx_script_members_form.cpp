@@ -9,11 +9,13 @@
 
 #include "engine/document/vx_document.h"
 #include "engine/document/vx_document_io.h"
+#include "engine/model/vx_clipboard.h"
 #include "engine/model/vx_element.h"
 #include "engine/model/vx_path.h"
 #include "engine/model/vx_system_params.h"
 #include "engine/model/vx_unit.h"
 #include "engine/model/vx_unit_factory.h"
+#include "engine/script/vx_script_builtins.h"
 #include "engine/script/vx_script_class.h"
 #include "engine/script/vx_script_engine.h"
 #include "engine/script/vx_script_members.h"
@@ -26,6 +28,7 @@ constexpr int32_t kErrParamType = -1107;
 constexpr int32_t kErrIndex = -1111;
 constexpr int32_t kErrRange = -1113;
 constexpr int32_t kErrPaperSize = -1170;
+constexpr int32_t kErrFunctionSyntax = -1176;
 
 char16_t* OwnedText(std::u16string_view text) {
     g_vxResultOwned = true;
@@ -259,6 +262,47 @@ void* CallUnitAtPoint(VxScriptClass*, VxDocument* doc, double x, double y, VxScr
     return VxScriptUnitResult(doc->UnitAtPointExcept(VxIntPoint{RoundToInt(p.x), RoundToInt(p.y)}, except));
 }
 
+// The unit under the mouse cursor; the host gives the cursor in window client pixels.
+void* CallUnitAtCursor(VxScriptClass*, VxDocument* doc, VxScriptValue* exceptArg) {
+    VxUnit* except = nullptr;
+    if (!VxScriptUnitArg(exceptArg, &except)) return VxScriptUnitResult(nullptr);
+    double x = 0, y = 0;
+    VxScriptBuiltinHost& host = VxScriptBuiltinHostInUse();
+    if (!host.cursorPos || !host.cursorPos(&x, &y) || !IsFiniteValue(x) || !IsFiniteValue(y))
+        return VxScriptUnitResult(nullptr);
+    return VxScriptUnitResult(doc->UnitAtPointExcept(VxIntPoint{RoundToInt(x), RoundToInt(y)}, except));
+}
+// Scrolling moves the view's scroll position (in sheet units).
+void CallScrollTo(VxScriptClass*, VxDocument* doc, double x, double y) {
+    if (IsFiniteValue(x) && IsFiniteValue(y)) doc->SetScrollPosition(VxPoint{x, y});
+}
+void CallScrollBy(VxScriptClass*, VxDocument* doc, double dx, double dy) {
+    VxPoint p = doc->ScrollPosition();
+    if (IsFiniteValue(p.x + dx) && IsFiniteValue(p.y + dy)) doc->SetScrollPosition(VxPoint{p.x + dx, p.y + dy});
+}
+int32_t CallCanPaste(VxScriptClass*, VxDocument*) { return ReadClipboardUnits().has_value(); }
+int32_t CallPrint(VxScriptClass*, VxDocument* doc) { return doc->Print(); }
+// A table of 1 to 32 columns and rows. Tables are drawn by the editing tools of the
+// document window, which this engine does not have, so a valid size builds nothing and
+// answers false.
+int32_t CallNewTable(VxScriptClass*, VxDocument*, int32_t columns, int32_t rows) {
+    if (columns < 1 || columns > 32 || rows < 1 || rows > 32) g_vxCallError = kErrRange;
+    return 0;
+}
+// Drawing a new line needs a function of the script to call back; the drawing itself is
+// done with the mouse in the document window, so without one no line is drawn.
+void* CallNewLine(VxScriptClass*, VxDocument*, VxScriptValue* callback) {
+    g_vxResultType = kVxInt;
+    if (callback->type != kVxFunction || !callback->payload.fn || callback->payload.fn->callback)
+        g_vxCallError = kErrFunctionSyntax;
+    return nullptr;
+}
+// Without a window its client area starts at the screen origin: the point stays; anything
+// other than a point is refused.
+void CallClientToScreen(VxScriptClass*, VxDocument*, VxScriptValue* point) {
+    if (point->type != kVxObjectBase + kVxClassPoint || !point->payload.obj) g_vxCallError = kErrParamType;
+}
+
 // --- paper -----------------------------------------------------------------------------------
 int32_t GetPaperVisible(VxScriptClass*, VxDocument* doc) { return doc->FileFields().paperVisible; }
 void SetPaperVisible(VxScriptClass*, VxDocument* doc, int32_t on) { doc->FileFields().paperVisible = on != 0; }
@@ -384,6 +428,15 @@ public:
         VxAddScriptMethod(t, u"MergeElement", u"6", u'6', VxCallback(&CallMergeElement));
         VxAddScriptMethod(t, u"SplitElement", u"6", u'0', VxCallback(&CallSplitElement));
         VxAddScriptMethod(t, u"UnitAtPoint", pointExcept, u'6', VxCallback(&CallUnitAtPoint));
+        VxAddScriptMethod(t, u"UnitAtCursor", anyArg, u'6', VxCallback(&CallUnitAtCursor));
+        VxAddScriptMethod(t, u"ScrollTo", u"622", u'0', VxCallback(&CallScrollTo));
+        VxAddScriptMethod(t, u"ScrollBy", u"622", u'0', VxCallback(&CallScrollBy));
+        VxAddScriptMethod(t, u"CanPaste", u"6", u'3', VxCallback(&CallCanPaste));
+        VxAddScriptMethod(t, u"Print", u"6", u'1', VxCallback(&CallPrint));
+        VxAddScriptMethod(t, u"NewTable", u"611", u'3', VxCallback(&CallNewTable));
+        VxAddScriptMethod(t, u"NewLine", anyArg, u'6', VxCallback(&CallNewLine));
+        VxAddScriptMethod(t, u"ClientToScreen", anyArg, u'0', VxCallback(&CallClientToScreen));
+        VxAddScriptMethod(t, u"ScreenToClient", anyArg, u'0', VxCallback(&CallClientToScreen));
     }
     // Members first, then the document's sheets by name.
     VxScriptValue* Lookup(void* object, const char16_t* name, bool ownAccess, bool* standsAlone) override {

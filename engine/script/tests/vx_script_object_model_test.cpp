@@ -308,7 +308,15 @@ TEST_F(ObjectModelTest, FormMembers) {
         {"buffer holds the units", u"RETURN At('SHAPE0', SaveToBuffer()) > 0", 0, u"true"},
         {"save outside the trusted folders", u"RETURN SaveToFile('/tmp/../etc/kv_members_test.vx')", 0, u"false"},
         {"free on the running document", u"Free()", -1113, nullptr},
+        {"table of 0 columns", u"NewTable(0, 5)", -1113, nullptr},
+        {"table of 33 rows", u"NewTable(5, 33)", -1113, nullptr},
+        {"new line given a number", u"NewLine(5)", -1176, nullptr},
+        {"new line given a built-in", u"NewLine(Len)", -1176, nullptr},
+        {"client to screen of a unit", u"ClientToScreen(main.SHAPE0)", -1107, nullptr},
+        {"scroll", u"ScrollTo(10, 20)\nScrollBy(1, 2)", 0, u""},
     });
+    EXPECT_EQ(doc_->ScrollPosition().x, 11);
+    EXPECT_EQ(doc_->ScrollPosition().y, 22);
     EXPECT_EQ(doc_->GetSheetCount(), 3);
     EXPECT_EQ(Depth(), before);  // none of these is an undoable change
 }
@@ -355,6 +363,9 @@ TEST_F(ObjectModelTest, DrawnUnitMembers) {
         {"contains", u"RETURN main.SHAPE0.Contains(60, 40) AND NOT main.SHAPE0.Contains(500, 500)", 0, u"true"},
         {"set bounds", u"main.TX1.SetBounds(1, 2, 30, 40)\nRETURN main.TX1.Right * 100 + main.TX1.Bottom", 0, u"3142"},
         {"link foot outside the links", u"RETURN main.SHAPE0.LinkFoots[0]", -1111, nullptr},
+        {"no picture", u"RETURN Len(main.SHAPE0.Picture) + Len(main.SHAPE0.PictureData)", 0, u"0"},
+        {"picture data that is no picture", u"main.SHAPE0.PictureData = 'zz'\nRETURN Len(main.SHAPE0.PictureData)", 0, u"0"},
+        {"text width grows with the text", u"RETURN main.TX1.GetTextWidth('abcd') >= main.TX1.GetTextWidth('a')", 0, u"true"},
         {"hint and description", u"main.SHAPE0.Hint = 'h'\nmain.SHAPE0.Description = 'd'\nRETURN main.SHAPE0.Hint + main.SHAPE0.Description", 0, u"hd"},
     });
     EXPECT_EQ(static_cast<VxShape*>(shape_)->LabelCount(), 1);
