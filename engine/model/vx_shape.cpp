@@ -5,7 +5,10 @@
 #include <cmath>
 
 #include "engine/document/vx_document.h"
+#include "engine/model/vx_line.h"
+#include "engine/model/vx_script_hooks.h"
 #include "engine/script/vx_script_class.h"
+#include "engine/script/vx_script_value.h"
 
 namespace vx {
 
@@ -54,12 +57,118 @@ int VxShape::StandardOutline(std::u16string_view type, const VxRect& b, std::vec
     return static_cast<int>(points.size());
 }
 
-int VxShape::BuildOutline(std::vector<VxPoint>& points, std::vector<uint8_t>& kinds) const {
+namespace {
+
+// Sets the declared properties of `to` that `from` declares too to the values of `from`.
+void CopyDeclaredProperties(VxUnit& from, VxUnit& to) {
+    VxOwnedList* table = from.MemberTable();
+    for (int i = 0; table != nullptr && i < table->Count(); ++i) {
+        const VxScriptValue* member = table->At(i);
+        if (member->type != kVxProperty || member->Name() == nullptr) continue;
+        const std::u16string name(member->Name());
+        const VxScriptValue* target = to.FindMember(name);
+        if (target == nullptr || target->type != kVxProperty) continue;
+        if (VxScriptValue* value = from.GetPropertyValue(name)) {
+            to.SetPropertyValue(name, *value);
+            VxScriptValue::Delete(value);
+        }
+    }
+}
+
+// The library sheet takes the shape's bounds and declared properties.
+void PrepareLibrarySheet(VxShape& shape, VxSheet& sheet) {
+    sheet.SetRect(shape.Left(), shape.Top(), shape.Right(), shape.Bottom());
+    if (shape.MemberTable() != nullptr) {
+        sheet.EnsureMemberTable();
+        CopyDeclaredProperties(shape, sheet);
+    }
+}
+
+// The points of the sheet's first unit when it is a line with points.
+bool FirstLineOutline(const VxSheet& sheet, std::vector<VxPoint>& points, std::vector<uint8_t>& kinds) {
+    const VxUnit* first = sheet.UnitAt(0);
+    if (first == nullptr || first->ClassId() != kClassLine) return false;
+    const auto* line = static_cast<const VxLine*>(first);
+    points = line->Points();
+    kinds = line->Kinds();
+    return !points.empty();
+}
+
+// The line at a z-order index of a library sheet that handles node moves, or null.
+VxLine* NodeLine(VxSheet* sheet, int node) {
+    VxUnit* unit = sheet != nullptr ? sheet->UnitAt(node) : nullptr;
+    if (unit == nullptr || unit->ClassId() != kClassLine || !UnitHasHandler(unit, u"onnodechange")) return nullptr;
+    return static_cast<VxLine*>(unit);
+}
+
+}  // namespace
+
+int VxShape::BuildOutline(std::vector<VxPoint>& points, std::vector<uint8_t>& kinds) {
     const VxRect bounds{left_, top_, right_, bottom_};
     if (StandardOutline(type_, bounds, points, kinds) > 0) return static_cast<int>(points.size());
-    // Library figures are computed by their library sheet; without one the shape is a
-    // rectangle.
-    return StandardOutline(u"rect", bounds, points, kinds);
+    bool found = false;
+    for (VxDocument* library : VxShapeLibraries()) {
+        VxSheet* sheet = library != nullptr ? library->SheetByName(type_) : nullptr;
+        if (sheet == nullptr) continue;
+        PrepareLibrarySheet(*this, *sheet);
+        if (!UnitHasHandler(sheet, u"onresize") || RunUnitEvent(sheet, u"onresize") != 0) continue;
+        std::vector<VxPoint> p;
+        std::vector<uint8_t> k;
+        if (FirstLineOutline(*sheet, p, k)) {
+            points = std::move(p);
+            kinds = std::move(k);
+            found = true;
+        }
+    }
+    // Without a library figure the shape is a rectangle.
+    return found ? static_cast<int>(points.size()) : StandardOutline(u"rect", bounds, points, kinds);
+}
+
+bool VxShape::HasNode(int node) const {
+    if (node != 0 && node != 1) return false;
+    for (VxDocument* library : VxShapeLibraries())
+        if (library != nullptr && NodeLine(library->SheetByName(type_), node) != nullptr) return true;
+    return false;
+}
+
+VxPoint VxShape::GetNodePoint(int node) {
+    EnsureOutline();
+    if (outlinePoints_.empty()) return GetCenter();
+    return node == 0 ? outlinePoints_.back() : outlinePoints_.front();
+}
+
+void VxShape::MoveNode(int node, VxPoint point) {
+    if (node != 0 && node != 1) return;
+    for (VxDocument* library : VxShapeLibraries()) {
+        VxSheet* sheet = library != nullptr ? library->SheetByName(type_) : nullptr;
+        VxLine* line = NodeLine(sheet, node);
+        if (line == nullptr) continue;
+        line->MovePoint(node == 0 ? line->PointCount() - 1 : 0, point.x, point.y);
+        PrepareLibrarySheet(*this, *sheet);
+        RunUnitEvent(line, u"onnodechange");
+        if (sheet->MemberTable() != nullptr && memberTable_ != nullptr) CopyDeclaredProperties(*sheet, *this);
+        std::vector<VxPoint> p;
+        std::vector<uint8_t> k;
+        if (FirstLineOutline(*sheet, p, k)) {
+            outlinePoints_ = std::move(p);
+            outlineKinds_ = std::move(k);
+        }
+        Invalidate(false);
+    }
+}
+
+int VxShape::DragNodeTo(int node, double x, double y) {
+    Notify(VxChange(this, kChangeShapeNode, node, x, y));
+    return 0;
+}
+
+int VxShape::GetHandleCursor(int flags, VxIntPoint point, int& tool, int& hit) {
+    const int cursor = VxFilledUnit::GetHandleCursor(flags, point, tool, hit);
+    if (cursor != 0 || !(IsSelected() || CurrentUnit() == this)) return cursor;
+    const int part = hit == -1 ? HitTest(point) : hit;
+    if (part <= 20) return cursor;
+    tool = 154;
+    return 115;
 }
 
 void VxShape::EnsureOutline() {
@@ -86,8 +195,21 @@ VxPoint VxShape::LabelInset() const {
 }
 
 int VxShape::HitTest(VxIntPoint point) {
-    if (document_ == nullptr || VxUnit::HitTest(point) == 0) return 0;
+    if (document_ == nullptr) return 0;
+    const int base = VxUnit::HitTest(point);
+    if (base == 0) return 0;
     EnsureOutline();
+    if (document_->IsDesign() && (IsSelected() || CurrentUnit() == this) && !outlinePoints_.empty()) {
+        // The nodes of a library figure lie on its last and first outline points.
+        for (int node = 0; node < 2; ++node) {
+            if (!HasNode(node)) continue;
+            VxPoint p = node == 0 ? outlinePoints_.back() : outlinePoints_.front();
+            LocalToClient(&p, 1);
+            if (std::fabs(p.x - point.x) <= kVxHitTolerance && std::fabs(p.y - point.y) <= kVxHitTolerance)
+                return node == 0 ? 21 : 22;
+        }
+        if (selectMode_ == 0 && base != 1) return base;
+    }
     std::vector<VxPoint> client = outlinePoints_;
     LocalToClient(client.data(), static_cast<int>(client.size()));
     const int count = static_cast<int>(client.size());
@@ -116,6 +238,15 @@ bool VxShape::ApplyChange(VxChange& c) {
     if (handled && c.code >= kChangeMoveInFrame && c.code <= kChangeOffset) {
         outlinePoints_.clear();
         outlineKinds_.clear();
+    }
+    if (!handled && c.code == kChangeShapeNode) {
+        if (!IsFiniteValue(c.x) || !IsFiniteValue(c.y) || !HasNode(c.intArg)) return false;
+        // The record takes the old point back, so that undo moves the node there again.
+        const VxPoint old = GetNodePoint(c.intArg);
+        MoveNode(c.intArg, VxPoint{c.x, c.y});
+        c.x = old.x;
+        c.y = old.y;
+        return true;
     }
     return handled;
 }

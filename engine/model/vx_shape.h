@@ -12,6 +12,9 @@ namespace vx {
 
 class VxSheet;
 
+// Change code of a node drag: intArg the node, x and y the new local point.
+inline constexpr int32_t kChangeShapeNode = 59;
+
 // The shape library documents in load order; start-up fills the list. A shape whose type
 // string names a sheet of one of them takes its outline from that sheet.
 std::vector<VxDocument*>& VxShapeLibraries();
@@ -28,7 +31,10 @@ public:
                                std::vector<uint8_t>& kinds);
     // The outline for the current type and bounds. A type that names no figure this
     // engine can compute is drawn as a rectangle.
-    int BuildOutline(std::vector<VxPoint>& points, std::vector<uint8_t>& kinds) const;
+    // A library figure is computed by its sheet's "onresize" event from the bounds and the
+    // declared properties; the last library with a sheet of that name whose event succeeds
+    // gives the outline.
+    int BuildOutline(std::vector<VxPoint>& points, std::vector<uint8_t>& kinds);
     // The cached outline, built when missing.
     const std::vector<VxPoint>& OutlinePoints();
     const std::vector<uint8_t>& OutlineKinds();
@@ -45,6 +51,20 @@ public:
     // 0 without document or off the unit; a filled shape is hit anywhere inside its
     // outline, an unfilled one only within 5 pixels of it.
     int HitTest(VxIntPoint point) override;
+    // The filled unit's answer; over a node of a selected or highlighted shape, the node
+    // drag (cursor 115, tool 154).
+    int GetHandleCursor(int flags, VxIntPoint point, int& tool, int& hit) override;
+
+    // Nodes of library figures: node 0 sits on the last outline point, node 1 on the first.
+    // A node exists when a library sheet of the type holds a line at that z-order index
+    // with an "onnodechange" handler.
+    bool HasNode(int node) const;
+    VxPoint GetNodePoint(int node);
+    // Moves the node to a local point through the library's "onnodechange" and takes the
+    // outline and the declared properties back (no change record).
+    void MoveNode(int node, VxPoint point);
+    // Change code 59 through the hub.
+    int DragNodeTo(int node, double x, double y);
     bool ApplyChange(VxChange& change) override;
     // Labels fill the bounds (for a circle, the largest centred rectangle inside it).
     void LayoutLabels() override { FitLabels(LabelInset()); }

@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
 
 #include "engine/model/tests/unit_fixture.h"
 #include "engine/model/vx_binary_cursor.h"
+#include "engine/model/vx_line.h"
+#include "engine/model/vx_script_hooks.h"
 #include "engine/model/vx_shape.h"
+#include "engine/model/vx_unit_factory.h"
 #include "engine/model/vx_string_buffer.h"
 #include "engine/model/vx_text.h"
 #include "engine/model/vx_xml.h"
@@ -237,6 +241,92 @@ TEST_F(ShapeTest, UnfilledShapesAreHitNearTheirOutlineOnly) {
     VxShape orphan(nullptr);
     orphan.SetRect(0, 0, 10, 10);
     EXPECT_EQ(orphan.HitTest(VxIntPoint{5, 5}), 0) << "no document, no hit";
+}
+
+}  // namespace
+}  // namespace vx
+
+namespace vx {
+namespace {
+
+// The cached outline as "x,y,kind" triples.
+std::string Outline(VxShape& shape) {
+    std::string out;
+    for (size_t i = 0; i < shape.OutlinePoints().size(); ++i) {
+        char buffer[64];
+        std::snprintf(buffer, sizeof buffer, "%s%g,%g,%d", i ? " " : "", shape.OutlinePoints()[i].x,
+                      shape.OutlinePoints()[i].y, shape.OutlineKinds()[i]);
+        out += buffer;
+    }
+    return out;
+}
+
+// A shape library with the figure "tri": its "onresize" puts a triangle in the sheet's
+// bounds into its first line; its second unit, a line with "onnodechange", offers node 1.
+// The script layer is stood in for by hooks that do what such scripts do.
+class LibraryShapeTest : public ShapeTest {
+protected:
+    void SetUp() override {
+        ShapeTest::SetUp();
+        savedHooks = ScriptHooks();
+        VxSheet* tri = library.AddSheet(u"tri");
+        tri->AppendUnit(new VxLine(&library));
+        node = new VxLine(&library);
+        node->AssignPoints({{0, 0}, {0, 0}}, {kPointMoveTo, kPointLineTo});
+        node->StoreName(u"node");
+        tri->AppendUnit(node);
+        VxShapeLibraries().push_back(&library);
+        ScriptHooks().hasHandler = [](const VxUnit* unit, std::u16string_view name) {
+            return (unit->ClassId() == kClassElement && name == u"onresize") ||
+                   (unit->Name() == u"node" && name == u"onnodechange");
+        };
+        ScriptHooks().runEvent = [](VxUnit* unit, std::u16string_view event) {
+            auto* sheet = static_cast<VxSheet*>(unit->ClassId() == kClassElement ? unit : unit->Parent());
+            auto* outline = static_cast<VxLine*>(sheet->UnitAt(0));
+            const double l = sheet->Left(), t = sheet->Top(), r = sheet->Right(), b = sheet->Bottom();
+            // The apex follows node 1 once it was dragged.
+            const VxPoint apex = event == u"onnodechange" ? static_cast<VxLine*>(unit)->Points().front()
+                                                          : VxPoint{(l + r) / 2, t};
+            outline->AssignPoints({apex, {r, b}, {l, b}}, {kPointMoveTo, kPointLineTo, kPointLineTo | kPointClose});
+            return 0;
+        };
+    }
+    void TearDown() override {
+        ScriptHooks() = savedHooks;
+        VxShapeLibraries().clear();
+    }
+
+    VxScriptHooks savedHooks;
+    VxDocument library{false};
+    VxLine* node = nullptr;
+};
+
+TEST_F(LibraryShapeTest, LibraryFiguresFollowTheirBounds) {
+    auto* shape = static_cast<VxShape*>(VxCreateUnit(doc, sheet, u"tri", 0, 0, 100, 50));
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(Outline(*shape), "50,0,6 100,50,2 0,50,3");
+    shape->put_Width(200);
+    EXPECT_EQ(Outline(*shape), "100,0,6 200,50,2 0,50,3") << "a resize computes the figure again";
+
+    auto* unknown = Insert(new VxShape(&doc));
+    unknown->SetType(u"no such sheet");
+    unknown->SetRect(0, 0, 10, 10);
+    EXPECT_EQ(Outline(*unknown), "0,0,6 10,0,2 10,10,2 0,10,3") << "an unknown figure is a rectangle";
+}
+
+TEST_F(LibraryShapeTest, NodeDragsRunTheLibraryAndUndo) {
+    auto* shape = static_cast<VxShape*>(VxCreateUnit(doc, sheet, u"tri", 0, 0, 100, 50));
+    EXPECT_FALSE(shape->HasNode(0)) << "the first unit has no node handler";
+    EXPECT_TRUE(shape->HasNode(1));
+    EXPECT_EQ(shape->GetNodePoint(1).x, 50) << "node 1 is the first outline point";
+    doc.UndoBuffer()->Reset();
+
+    shape->DragNodeTo(1, 20, 10);
+    EXPECT_EQ(Outline(*shape), "20,10,6 100,50,2 0,50,3");
+    shape->DragNodeTo(0, 1, 1);
+    EXPECT_EQ(Outline(*shape), "20,10,6 100,50,2 0,50,3") << "a node the figure lacks does nothing";
+    doc.Undo();
+    EXPECT_EQ(Outline(*shape), "50,0,6 100,50,2 0,50,3") << "undo puts the node back through the library";
 }
 
 }  // namespace
