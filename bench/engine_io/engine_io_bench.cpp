@@ -1,5 +1,5 @@
-// Loads and saves a generated document of 200 sheets with 100 units each, in both forms,
-// plus background picture data, and reads the same files plainly; the rate is the file size per second.
+// Loads and saves a generated document of 200 sheets with 100 units each (a quarter of
+// them with script text), in both forms, plus background picture data, and reads the same files plainly; the rate is the file size per second.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -18,6 +18,10 @@ namespace {
 namespace fs = std::filesystem;
 
 const char* const kClasses[] = {"text", "rect", "circle", "line", "element"};
+const char16_t kScript[] =
+    u"<!--\r\npublic function OnClick(x, y)\r\n  if x > 10 then Tag = Tag + 1\r\nend function\r\n"
+    u"private function OnLoad()\r\n  Left = Left + 1\r\nend function\r\n-->\r\n";
+const char16_t kScriptEscaped[] = u"<!--\r\npublic function OnClick(x, y)\r\n  Tag = Tag -- 1\r\nend function\r\n-->\r\n";
 
 std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
@@ -39,6 +43,10 @@ vx::VxDocument& Sample() {
                 std::u16string cls = Wide(kClasses[u % 5]);
                 vx::VxUnit* unit = vx::VxCreateUnit(*d, sheet, cls, u * 3.5, u * 2.25, 40 + u % 7, 30 + u % 11);
                 if (u % 5 == 0) static_cast<vx::VxText*>(unit)->SetText(u"label text of the unit");
+                // Every fourth unit carries a script, every twentieth one that must be
+                // written escaped (it holds "--").
+                if (u % 4 == 0)
+                    unit->SetProgram(u % 20 == 0 ? kScriptEscaped : kScript);
             }
         }
         // Background picture data text: 10 million characters, 20 MB in the binary form.
