@@ -1,6 +1,7 @@
 // Members of filled units (colours, outline, pattern), texts (text, font, layout flags) and
 // lines (arrows, icons, link mode). Each setter is the unit's own operation, which sends
 // its change through the document's change hub.
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <memory>
@@ -9,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/model/vx_clipboard.h"
 #include "engine/model/vx_filled_unit.h"
 #include "engine/model/vx_line.h"
 #include "engine/model/vx_list.h"
@@ -188,6 +190,83 @@ char16_t* CallGetLine(VxScriptClass*, VxText* text, int32_t index) {
     return VxAllocString(lines[static_cast<std::size_t>(index)]);
 }
 
+// The editing state of text units for scripts: the selection of each text (kept in the
+// text's bounds as the text changes) and the one text of the process that holds the
+// keyboard focus. Dropped with the unit.
+struct TextSelection {
+    int32_t start = 0;
+    int32_t end = 0;
+};
+std::map<const VxUnit*, TextSelection>& Selections() {
+    static std::map<const VxUnit*, TextSelection> selections;
+    return selections;
+}
+const VxUnit*& FocusedText() {
+    static const VxUnit* focused = nullptr;
+    return focused;
+}
+// The selection clamped to the current text, start before end.
+TextSelection SelectionOf(VxText* text) {
+    TextSelection sel = Selections()[text];
+    int32_t n = static_cast<int32_t>(text->Text().size());
+    sel.start = std::clamp(sel.start, 0, n);
+    sel.end = std::clamp(sel.end, 0, n);
+    if (sel.end < sel.start) std::swap(sel.start, sel.end);
+    return sel;
+}
+int32_t GetSelStart(VxScriptClass*, VxText* text) { return SelectionOf(text).start; }
+void SetSelStart(VxScriptClass*, VxText* text, int32_t start) {
+    int32_t n = static_cast<int32_t>(text->Text().size());
+    start = std::clamp(start, 0, n);
+    Selections()[text] = {start, start};
+    text->Refresh();
+}
+int32_t GetSelLength(VxScriptClass*, VxText* text) {
+    TextSelection sel = SelectionOf(text);
+    return sel.end - sel.start;
+}
+void SetSelLength(VxScriptClass*, VxText* text, int32_t length) {
+    TextSelection sel = SelectionOf(text);
+    int64_t end = static_cast<int64_t>(sel.start) + length;
+    int32_t n = static_cast<int32_t>(text->Text().size());
+    Selections()[text] = {sel.start, static_cast<int32_t>(std::clamp<int64_t>(end, 0, n))};
+    text->Refresh();
+}
+void CallSelectAll(VxScriptClass*, VxText* text) {
+    Selections()[text] = {0, static_cast<int32_t>(text->Text().size())};
+    text->Refresh();
+}
+// Replaces the selection by the text given, through the hub (change 22), and leaves an
+// empty selection after it.
+void ReplaceSelection(VxText* text, std::u16string_view with) {
+    TextSelection sel = SelectionOf(text);
+    std::u16string value = text->Text();
+    value.replace(static_cast<std::size_t>(sel.start), static_cast<std::size_t>(sel.end - sel.start), with);
+    text->SetText(value);
+    int32_t at = sel.start + static_cast<int32_t>(with.size());
+    Selections()[text] = {at, at};
+}
+void CallDeleteSelection(VxScriptClass*, VxText* text) {
+    if (GetSelLength(nullptr, text) > 0) ReplaceSelection(text, u"");
+}
+void CallCopyToClipboard(VxScriptClass*, VxText* text) {
+    TextSelection sel = SelectionOf(text);
+    if (sel.end > sel.start)
+        CopyTextToClipboard(std::u16string_view(text->Text()).substr(static_cast<std::size_t>(sel.start),
+                                                                      static_cast<std::size_t>(sel.end - sel.start)));
+}
+void CallPasteFromClipboard(VxScriptClass*, VxText* text) {
+    if (std::optional<std::u16string> pasted = ReadClipboardText()) ReplaceSelection(text, *pasted);
+}
+int32_t CallCanPaste(VxScriptClass*, VxText*) { return ReadClipboardText().has_value(); }
+int32_t GetFocused(VxScriptClass*, VxText* text) { return FocusedText() == text; }
+// Only a text that may take the focus now takes it; false gives it up.
+void SetFocused(VxScriptClass*, VxText* text, int32_t on) {
+    if (!text->IsEditable()) return;
+    if (on) FocusedText() = text;
+    else if (FocusedText() == text) FocusedText() = nullptr;
+}
+
 // Point objects handed out by Points: each stands for point i of its line and reads and
 // writes the line's storage through the line. Script values may outlive the line, so a
 // point object is never freed while the engine runs: when its line goes it is retired and
@@ -229,6 +308,8 @@ VxLinePointAccess VxScriptLinePointOf(void* object) {
 }
 
 void VxRetireLinePoints(const VxUnit* unit) {
+    Selections().erase(unit);
+    if (FocusedText() == unit) FocusedText() = nullptr;
     LinePointStore& store = LinePoints();
     auto it = store.live.lower_bound({unit, INT32_MIN});
     while (it != store.live.end() && it->first.first == unit) {
@@ -273,6 +354,14 @@ void VxAddTextMembers(VxScriptTable& t) {
     Bool<X, &X::GetReadOnly, &X::SetReadOnly>(t, u"ReadOnly");
     Bool<X, &X::GetMultiline, &X::SetMultiline>(t, u"Multiline");
     Bool<X, &X::GetAutoSize, &X::SetAutoSize>(t, u"AutoSize");
+    VxAddScriptProperty(t, u"SelStart", u'1', VxCallback(&GetSelStart), VxCallback(&SetSelStart));
+    VxAddScriptProperty(t, u"SelLength", u'1', VxCallback(&GetSelLength), VxCallback(&SetSelLength));
+    VxAddScriptProperty(t, u"Focused", u'3', VxCallback(&GetFocused), VxCallback(&SetFocused));
+    VxAddScriptMethod(t, u"SelectAll", u"6", u'0', VxCallback(&CallSelectAll));
+    VxAddScriptMethod(t, u"DeleteSelection", u"6", u'0', VxCallback(&CallDeleteSelection));
+    VxAddScriptMethod(t, u"CopyToClipboard", u"6", u'0', VxCallback(&CallCopyToClipboard));
+    VxAddScriptMethod(t, u"PasteFromClipboard", u"6", u'0', VxCallback(&CallPasteFromClipboard));
+    VxAddScriptMethod(t, u"CanPaste", u"6", u'3', VxCallback(&CallCanPaste));
     VxAddScriptMethod(t, u"GetLineCount", u"6", u'1', VxCallback(&CallGetLineCount));
     VxAddScriptMethod(t, u"GetTextWidth", u"64", u'2', VxCallback(&CallGetTextWidth));
     VxAddScriptMethod(t, u"GetTextHeight", u"64", u'2', VxCallback(&CallGetTextHeight));

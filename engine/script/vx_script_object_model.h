@@ -64,7 +64,8 @@ struct VxLinePointAccess {
     int32_t index;
 };
 VxLinePointAccess VxScriptLinePointOf(void* object);
-// Moves a line's point objects out of use when the line is destroyed.
+// Moves a line's point objects out of use when the line is destroyed, and drops a text's
+// selection and focus.
 void VxRetireLinePoints(const VxUnit* unit);
 // Stores a coordinate of a line point directly (no change record).
 void VxStoreLinePoint(VxLine* line, int32_t index, const double* x, const double* y);

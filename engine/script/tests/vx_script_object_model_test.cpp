@@ -375,6 +375,38 @@ TEST_F(ObjectModelTest, DrawnUnitMembers) {
     EXPECT_EQ(static_cast<VxShape*>(shape_)->LabelCount(), 0);
 }
 
+TEST_F(ObjectModelTest, TextSelectionAndClipboard) {
+    text_->SetText(u"abcdef");
+    int before = Depth();
+    RunScriptCases(doc_.get(), {
+        {"empty selection at 3", u"main.TX1.SelStart = 3\nRETURN main.TX1.SelStart * 10 + main.TX1.SelLength", 0, u"30"},
+        {"length from the start", u"main.TX1.SelLength = 2\nRETURN main.TX1.SelStart * 10 + main.TX1.SelLength", 0, u"32"},
+        {"copy the selection", u"main.TX1.CopyToClipboard()\nRETURN main.TX1.CanPaste()", 0, u"true"},
+        {"delete the selection", u"main.TX1.DeleteSelection()\nRETURN main.TX1.Text", 0, u"abcf"},
+        {"paste at the caret", u"main.TX1.PasteFromClipboard()\nRETURN main.TX1.Text + CStr(main.TX1.SelStart)", 0, u"abcdef5"},
+        {"select all", u"main.TX1.SelectAll()\nRETURN main.TX1.SelLength", 0, u"6"},
+        {"start past the end is clamped", u"main.TX1.SelStart = 99\nRETURN main.TX1.SelStart", 0, u"6"},
+        {"an editable text takes the focus", u"main.TX1.Focused = true\nRETURN main.TX1.Focused", 0, u"true"},
+    });
+    EXPECT_TRUE(Recorded(before, 22));  // the text changes passed the hub
+    // One text of the process holds the focus; a read-only text in run mode takes none.
+    VxDocument run(false);
+    VxSheet* sheet = run.AddSheet(u"s");
+    run.SetActiveSheet(sheet);
+    for (const char16_t* name : {u"a", u"b", u"c"}) {
+        VxUnit* t = VxCreateUnit(run, sheet, u"text", 0, 0, 50, 20);
+        t->SetName(name);
+        static_cast<VxText*>(t)->SetReadOnly(name[0] == u'c');
+    }
+    VxScriptTable locals;
+    VxScriptValue result;
+    VxScriptEngine engine(&run, u"test", nullptr, nullptr);
+    ASSERT_EQ(engine.Run(u"s.a.Focused = true\nx = s.a.Focused\ns.b.Focused = true\ns.c.Focused = true\n"
+                         u"RETURN CStr(x) + CStr(s.a.Focused) + CStr(s.b.Focused) + CStr(s.c.Focused)",
+                         nullptr, &locals, &result), 0);
+    EXPECT_EQ(result.Text(), u"truefalsetruefalse");
+}
+
 TEST_F(ObjectModelTest, SheetsMoveInTheDocumentOrder) {
     doc_->AddSheet(u"third");
     RunScriptCases(doc_.get(), {
