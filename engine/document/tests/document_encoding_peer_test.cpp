@@ -1,10 +1,12 @@
 // Document text in the ANSI code page: a file converted to GBK by iconv loads with its
-// Chinese caption and unit text intact, and the same text as UTF-8 and UTF-16 agrees.
+// Chinese caption, unit text and script intact, and the same text as UTF-8 and UTF-16 agrees.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -17,23 +19,33 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The text converted by iconv, run with an argument list (no shell); empty on failure.
 std::string Convert(const std::string& utf8, const char* to) {
     fs::path dir = fs::temp_directory_path() / ("vx_doc_enc_" + std::to_string(::getpid()));
     fs::create_directories(dir);
-    std::ofstream(dir / "in.txt", std::ios::binary) << utf8;
-    std::string cmd = "iconv -f UTF-8 -t " + std::string(to) + " '" + (dir / "in.txt").string() + "' > '" +
-                      (dir / "out.txt").string() + "'";
-    int rc = std::system(cmd.c_str());
-    std::ifstream in(dir / "out.txt", std::ios::binary);
+    const std::string in = (dir / "in.txt").string(), out = (dir / "out.txt").string();
+    std::ofstream(in, std::ios::binary) << utf8;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::string toArg(to);
+    char* argv[] = {const_cast<char*>("iconv"), const_cast<char*>("-f"), const_cast<char*>("UTF-8"),
+                    const_cast<char*>("-t"), toArg.data(), const_cast<char*>(in.c_str()), nullptr};
+    pid_t pid = 0;
+    int status = -1;
+    if (posix_spawnp(&pid, "iconv", &actions, nullptr, argv, environ) == 0) waitpid(pid, &status, 0);
+    posix_spawn_file_actions_destroy(&actions);
+    std::ifstream result(out, std::ios::binary);
     std::stringstream ss;
-    ss << in.rdbuf();
+    ss << result.rdbuf();
     fs::remove_all(dir);
-    return rc == 0 ? ss.str() : std::string();
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ss.str() : std::string();
 }
 
 TEST(DocumentEncodingPeer, GbkUtf8AndUtf16FilesLoadAlike) {
     const std::string body = "<vx caption=\"\xE4\xB8\xAD\xE6\x96\x87\xE6\xA0\x87\xE9\xA2\x98\" unit=\"\xE6\xAF\xAB\xE7\xB1\xB3\">"
-                             "<sheet name=\"s\"/></vx>";
+                             "<sheet name=\"s\"><programe><!--\r\npublic function f()\r\n"
+                             "s = '\xE6\xB3\xB5 --> ok'\r\nend function\r\n--></programe></sheet></vx>";
     struct Case {
         const char* name;
         std::string bytes;
@@ -50,6 +62,9 @@ TEST(DocumentEncodingPeer, GbkUtf8AndUtf16FilesLoadAlike) {
         ASSERT_EQ(VxReadDocumentBytes(doc, c.bytes), 0) << c.name;
         EXPECT_EQ(doc.Caption(), u"中文标题") << c.name;
         EXPECT_EQ(doc.UnitProperty(), u"毫米") << c.name;
+        ASSERT_EQ(doc.GetSheetCount(), 1) << c.name;
+        EXPECT_EQ(doc.GetSheet(0)->GetProgram(false), u"public function f()\r\ns = '泵 --> ok'\r\nend function\r\n")
+            << c.name << ": the script text in the file's encoding";
     }
 }
 
