@@ -21,9 +21,11 @@ VxDocument::VxDocument(bool design, bool) : sheets_(this), undo_(std::make_uniqu
     range_ = {0, 0, kDefaultRangeWidth, kDefaultRangeHeight};
     sheets_.SetOnInsert(&VxDocument::OnSheetInserted);
     sheets_.SetOnRemove(&VxDocument::OnSheetRemoved);
+    if (ScriptHooks().documentCreated) ScriptHooks().documentCreated(this);
 }
 
 VxDocument::~VxDocument() {
+    if (ScriptHooks().documentDestroyed) ScriptHooks().documentDestroyed(this);
     // Nothing reaches the host while the document goes away.
     hostCallback_ = nullptr;
     errorHandler_ = nullptr;

@@ -26,6 +26,9 @@ struct VxScriptHooks {
     // name a destroyed unit are refused instead of followed.
     void (*unitCreated)(VxUnit* unit) = nullptr;
     void (*unitDestroyed)(VxUnit* unit) = nullptr;
+    // The same for documents, which scripts hold as form values.
+    void (*documentCreated)(VxDocument* document) = nullptr;
+    void (*documentDestroyed)(VxDocument* document) = nullptr;
 };
 
 // The hooks in use (engine-wide); the script layer fills them once.

@@ -4,6 +4,7 @@
 // (handle, client size) read 0.
 #include <algorithm>
 #include <map>
+#include <unordered_set>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "engine/model/vx_clipboard.h"
 #include "engine/model/vx_element.h"
 #include "engine/model/vx_path.h"
+#include "engine/model/vx_script_hooks.h"
 #include "engine/model/vx_system_params.h"
 #include "engine/model/vx_unit.h"
 #include "engine/model/vx_unit_factory.h"
@@ -345,6 +347,14 @@ void SetPaperOrientation(VxScriptClass*, VxDocument* doc, int32_t v) {
 
 using F = VxDocumentFileFields;
 
+// Addresses of destroyed documents: a form value kept after its document is gone finds no
+// member instead of reaching freed memory (an address leaves the set when a new document
+// is made there).
+std::unordered_set<const VxDocument*>& DestroyedDocuments() {
+    static std::unordered_set<const VxDocument*> documents;
+    return documents;
+}
+
 class FormClass : public VxScriptClass {
 public:
     FormClass() : VxScriptClass(kVxClassForm) {
@@ -440,6 +450,7 @@ public:
     }
     // Members first, then the document's sheets by name.
     VxScriptValue* Lookup(void* object, const char16_t* name, bool ownAccess, bool* standsAlone) override {
+        if (!object || DestroyedDocuments().count(static_cast<VxDocument*>(object))) return nullptr;
         if (VxScriptValue* member = VxPlainLookup(members_, name, ownAccess, standsAlone)) return member;
         auto* doc = static_cast<VxDocument*>(object);
         VxSheet* sheet = doc && name ? doc->SheetByName(std::u16string_view(name)) : nullptr;
@@ -461,6 +472,9 @@ private:
 void VxRegisterFormClass() {
     static FormClass form;
     VxRegisterScriptClass(&form);
+    VxScriptHooks& model = ScriptHooks();
+    model.documentCreated = [](VxDocument* document) { DestroyedDocuments().erase(document); };
+    model.documentDestroyed = [](VxDocument* document) { DestroyedDocuments().insert(document); };
     // Bare names of a script reach its document's members and sheets through the form.
     VxScriptUnitHooks& hooks = VxScriptHooksInUse();
     if (!hooks.documentForm) hooks.documentForm = [](VxDocument* document) -> void* { return document; };

@@ -313,6 +313,8 @@ TEST_F(ObjectModelTest, FormMembers) {
         {"new line given a number", u"NewLine(5)", -1176, nullptr},
         {"new line given a built-in", u"NewLine(Len)", -1176, nullptr},
         {"client to screen of a unit", u"ClientToScreen(main.SHAPE0)", -1107, nullptr},
+        {"cursor position into a unit", u"GetCursorPos(main.SHAPE0)", -1107, nullptr},
+        {"cursor position into the form", u"GetCursorPos(main.Owner)", -1107, nullptr},
         {"scroll", u"ScrollTo(10, 20)\nScrollBy(1, 2)", 0, u""},
     });
     EXPECT_EQ(doc_->ScrollPosition().x, 11);
@@ -447,6 +449,15 @@ TEST_F(ObjectModelTest, ValuesNeverOutliveTheirObjects) {
     EXPECT_EQ(Run(u"RETURN main.FindUnit(RC)"), 0);
     VxScriptGlobals().Remove(u"PT");
     VxScriptGlobals().Remove(u"GR");
+    // The form of a document that is gone is not followed either.
+    auto* second = new VxDocument(true);
+    second->AddSheet(u"s");
+    VxScriptGlobals().Add(new VxScriptValue(u"F2", second, kVxObjectBase + kVxClassForm, false, true));
+    EXPECT_EQ(Eval(u"RETURN F2.SheetCount + F2.s.UnitCount"), u"1");
+    delete second;
+    EXPECT_EQ(Run(u"RETURN F2.SheetCount"), -1118);
+    EXPECT_EQ(Run(u"RETURN F2.s"), -1118);
+    VxScriptGlobals().Remove(u"F2");
 }
 
 // Every settable member of every class, given a value of a type its setter does not take,
