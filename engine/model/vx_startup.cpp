@@ -171,10 +171,12 @@ const std::u16string& CurrentText(Library& lib) {
 // OpenType containers), one face name each.
 std::vector<std::u16string> InstalledFontFamilies() {
     std::vector<std::u16string> names;
-    if (!FcInit()) return names;
+    // A configuration of our own, so that nothing is left in fontconfig's process state.
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    if (config == nullptr) return names;
     FcPattern* pattern = FcPatternCreate();
     FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_FONTFORMAT, FC_SCALABLE, nullptr);
-    FcFontSet* fonts = pattern && objects ? FcFontList(nullptr, pattern, objects) : nullptr;
+    FcFontSet* fonts = pattern && objects ? FcFontList(config, pattern, objects) : nullptr;
     for (int i = 0; fonts && i < fonts->nfont; ++i) {
         FcChar8* family = nullptr;
         FcChar8* format = nullptr;
@@ -190,6 +192,7 @@ std::vector<std::u16string> InstalledFontFamilies() {
     if (fonts) FcFontSetDestroy(fonts);
     if (objects) FcObjectSetDestroy(objects);
     if (pattern) FcPatternDestroy(pattern);
+    FcConfigDestroy(config);
     return names;
 }
 
