@@ -205,6 +205,22 @@ int32_t CallDeleteSheet(VxScriptClass*, VxDocument* doc, VxScriptValue* arg) {
     if (rc) g_vxCallError = rc;
     return rc == 0;
 }
+// A new sheet named "sheet" (or, when a sheet has that name, the next default name) with
+// a copy of the source's content, keeping its own name, then loaded like a new sheet.
+void* CallCopySheet(VxScriptClass*, VxDocument* doc, VxScriptValue* arg) {
+    VxSheet* source = nullptr;
+    if (!SheetArg(doc, arg, &source) || !source) return SheetResult(nullptr);
+    VxSheet* copy = doc->AddSheet(doc->SheetByName(u"sheet") ? nullptr : u"sheet");
+    if (!copy) return SheetResult(nullptr);
+    std::u16string name = copy->Name();
+    if (copy->Assign(*source) != 0) {
+        doc->DeleteSheet(copy);
+        return SheetResult(nullptr);
+    }
+    copy->StoreName(name);
+    copy->Loaded();
+    return SheetResult(copy);
+}
 int32_t GetActiveSheetIndex(VxScriptClass*, VxDocument* doc) {
     return doc->ActiveSheet() ? doc->IndexOfSheet(doc->ActiveSheet()) : -1;
 }
@@ -430,6 +446,7 @@ public:
         VxAddScriptMethod(t, u"CanRedo", u"6", u'3', VxCallback(&CallCanRedo));
         VxAddScriptMethod(t, u"FindSheet", anyArg, u'1', VxCallback(&CallFindSheet));
         VxAddScriptMethod(t, u"AddSheet", u"6", u'6', VxCallback(&CallAddSheet));
+        VxAddScriptMethod(t, u"CopySheet", anyArg, u'6', VxCallback(&CallCopySheet));
         VxAddScriptMethod(t, u"DeleteSheet", anyArg, u'3', VxCallback(&CallDeleteSheet));
         VxAddScriptMethod(t, u"SheetByName", u"64", u'6', VxCallback(&CallSheetByName));
         VxAddScriptMethod(t, u"Free", u"6", u'0', VxCallback(&CallFree));

@@ -305,6 +305,9 @@ TEST_F(ObjectModelTest, FormMembers) {
         {"no window", u"RETURN Handle + ClientWidth + ClientHeight", 0, u"0"},
         {"design mode", u"RETURN IsDesign() AND NOT IsShown()", 0, u"true"},
         {"add sheet", u"s = AddSheet()\nRETURN VarType(s) * 10 + SheetCount", 0, u"20093"},
+        {"copy of a sheet is named sheet", u"c = CopySheet(main)\nRETURN c.Name + CStr(c.UnitCount) + c.EL1.rc1.Name", 0, u"sheet4rc1"},
+        {"next copy gets a default name", u"c = CopySheet(other)\nRETURN c.Name <> 'sheet' AND c.UnitCount = 1", 0, u"true"},
+        {"copy of a text", u"RETURN CopySheet('main')", -1107, nullptr},
         {"buffer holds the units", u"RETURN At('SHAPE0', SaveToBuffer()) > 0", 0, u"true"},
         {"save outside the trusted folders", u"RETURN SaveToFile('/tmp/../etc/kv_members_test.vx')", 0, u"false"},
         {"free on the running document", u"Free()", -1113, nullptr},
@@ -319,7 +322,8 @@ TEST_F(ObjectModelTest, FormMembers) {
     });
     EXPECT_EQ(doc_->ScrollPosition().x, 11);
     EXPECT_EQ(doc_->ScrollPosition().y, 22);
-    EXPECT_EQ(doc_->GetSheetCount(), 3);
+    EXPECT_EQ(doc_->GetSheetCount(), 5);
+    EXPECT_EQ(main_->UnitCount(), 4);  // the source keeps its units
     EXPECT_EQ(Depth(), before);  // none of these is an undoable change
 }
 
