@@ -248,6 +248,37 @@ TEST_F(LineEditTest, EditsAreUndoneExactly) {
     }
 }
 
+TEST_F(LineEditTest, FiveThousandPoints) {
+    std::u16string text;
+    for (int i = 0; i < 5000; ++i) {
+        if (i > 0) text += u' ';
+        for (char c : std::to_string(i) + "," + std::to_string(i % 7) + ",2") text += static_cast<char16_t>(c);
+    }
+    auto* line = Insert(new VxLine(&doc));
+    ASSERT_EQ(line->ReadPointsText(text), 0);
+    ASSERT_EQ(line->PointCount(), 5000) << "files keep every point they hold";
+    EXPECT_EQ(line->Kinds().front(), kPointMoveTo);
+    EXPECT_EQ(line->Right(), 4999);
+    VxXmlNode node(u"line");
+    line->WriteXmlAttributes(node);
+    VxStringBuffer buffer;
+    line->WriteBinary(buffer);
+    VxLine fromXml(nullptr), fromBinary(nullptr);
+    ASSERT_EQ(fromXml.LoadFromXml(node), 0);
+    VxBinaryCursor cursor(buffer.Text());
+    ASSERT_EQ(fromBinary.ReadBinary(cursor), 0);
+    EXPECT_EQ(fromXml.FormatPoints(), line->FormatPoints());
+    EXPECT_EQ(fromBinary.FormatPoints(), line->FormatPoints());
+
+    line->InsertPoint(1, 5, 5, kPointLineTo);
+    line->SetPointCount(4999);
+    line->SetPointCount(4998);
+    EXPECT_EQ(line->PointCount(), 4998) << "edits take up to 4999 points";
+    line->InsertPoint(1, 5, 5, kPointLineTo);
+    line->InsertPoint(1, 5, 5, kPointLineTo);
+    EXPECT_EQ(line->PointCount(), 4999) << "an insertion beyond 4999 points is refused";
+}
+
 TEST_F(LineEditTest, RefusedEditsChangeNothing) {
     struct Case {
         const char* name;

@@ -105,6 +105,25 @@ TEST_F(LinkTest, LinksToDeletedOrForeignUnitsAreRefused) {
     EXPECT_EQ(a->LinkedUnit(0), b);
 }
 
+TEST_F(LinkTest, LinkingTwiceKeepsOneLinkAndOneUndoRemovesIt) {
+    auto* shape = VxCreateUnit(doc, sheet, u"rect", 0, 0, 20, 20);
+    auto* line = static_cast<VxLine*>(VxCreateUnit(doc, sheet, u"line", 10, 10, 100, 0));
+    doc.UndoBuffer()->Reset();
+    VxChange first(line, kChangeLink, 0);
+    first.unitArg = shape;
+    ASSERT_TRUE(doc.NotifyChange(first));
+    VxChange second(line, kChangeLink, 1);
+    second.unitArg = shape;
+    ASSERT_TRUE(doc.NotifyChange(second));
+    ASSERT_EQ(line->LinkCount(), 1);
+    EXPECT_EQ(line->LinkFoot(0), 1) << "the second foot replaces the first";
+    doc.Undo();
+    EXPECT_EQ(line->LinkCount(), 0) << "undo of the relink unlinks";
+    VxChange unlink(line, kChangeLink, -2);
+    unlink.unitArg = shape;
+    EXPECT_FALSE(doc.NotifyChange(unlink)) << "unlinking what is not linked records nothing";
+}
+
 TEST_F(LinkTest, ARefreshCycleEnds) {
     auto* a = VxCreateUnit(doc, sheet, u"rect", 0, 0, 20, 20);
     auto* b = VxCreateUnit(doc, sheet, u"rect", 50, 0, 20, 20);
