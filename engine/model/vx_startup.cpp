@@ -383,6 +383,8 @@ void VxTearDown() {
 
 bool VxIsStartedUp() { return State().started; }
 
+const std::u16string& VxLibraryFolder() { return State().folder; }
+
 const std::vector<VxStartupProblem>& VxStartupProblems() { return State().problems; }
 
 VxDocument* VxLibraryDocument(VxLibrary library) { return LibraryOf(library).document.get(); }

@@ -51,6 +51,8 @@ void VxTearDown();
 bool VxIsStartedUp();
 // The folder of the engine library's file, ending with "/".
 std::u16string VxEngineLibraryFolder();
+// The library folder start-up used (where "page.tbl" and the libraries are); empty before.
+const std::u16string& VxLibraryFolder();
 // Files start-up could not load, in order (no message is shown at start-up).
 const std::vector<VxStartupProblem>& VxStartupProblems();
 

@@ -270,6 +270,11 @@ TEST_F(StartupTest, LibrariesOfTheFolderAreLoadedWithTheirTablesAndScriptLists) 
                                  u"linetypes", u"clBlue", u"true", u"SystemParams"})
         EXPECT_TRUE(HasGlobal(name)) << kv::Utf16ToUtf8(name);
     EXPECT_EQ(SystemParams().defaultPath, kv::Utf8ToUtf16(dir_.string() + "/"));
+    // The page-setup form beside the libraries.
+    EXPECT_EQ(VxLibraryFolder(), kv::Utf8ToUtf16(dir_.string() + "/"));
+    VxDocument* page = VxLoadLibraryDocument(VxLibraryFolder() + u"page.tbl");
+    ASSERT_NE(page, nullptr);
+    EXPECT_NE(page->SheetByName(u"page"), nullptr);
 }
 
 TEST_F(StartupTest, EachMissingLibraryFallsBackAloneWithoutAProblem) {
