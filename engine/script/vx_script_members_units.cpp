@@ -14,7 +14,9 @@
 #include "engine/model/vx_list.h"
 #include "engine/model/vx_script_hooks.h"
 #include "engine/model/vx_text_utils.h"
+#include "engine/model/vx_string_buffer.h"
 #include "engine/model/vx_unit.h"
+#include "engine/model/vx_xml.h"
 #include "engine/script/vx_script_builtins.h"
 #include "engine/script/vx_script_class.h"
 #include "engine/script/vx_script_engine.h"
@@ -207,10 +209,13 @@ void CallLoadFromBuffer(VxScriptClass*, VxUnit* unit, const char16_t* text) {
     int rc = unit->LoadFromBuffer(VxStringView(text));
     if (rc) g_vxCallError = rc;
 }
+// The unit as document text: one node named after its type, as LoadFromBuffer reads it.
 char16_t* CallSaveToBuffer(VxScriptClass*, VxUnit* unit) {
-    std::u16string text;
-    unit->SaveToBuffer(text);
-    return OwnedText(text);
+    VxXmlNode node(unit->Type().empty() ? std::u16string_view(unit->ClassName()) : std::u16string_view(unit->Type()));
+    unit->WriteXml(node);
+    VxStringBuffer buffer;
+    node.Write(buffer);
+    return OwnedText(buffer.Text());
 }
 int32_t CallContains(VxScriptClass*, VxUnit* unit, double x, double y) {
     bool hit = false;

@@ -372,6 +372,8 @@ TEST_F(ObjectModelTest, DrawnUnitMembers) {
         {"no picture", u"RETURN Len(main.SHAPE0.Picture) + Len(main.SHAPE0.PictureData)", 0, u"0"},
         {"picture data that is no picture", u"main.SHAPE0.PictureData = 'zz'\nRETURN Len(main.SHAPE0.PictureData)", 0, u"0"},
         {"text width grows with the text", u"RETURN main.TX1.GetTextWidth('abcd') >= main.TX1.GetTextWidth('a')", 0, u"true"},
+        {"unit text round trip, name included", u"main.SHAPE0.BackColor = 4660\nother.far.LoadFromBuffer(main.SHAPE0.SaveToBuffer())\nRETURN CStr(other.SHAPE0.Width) + ',' + CStr(other.SHAPE0.BackColor) + ',' + other.SHAPE0.text1.Name", 0, u"100,4660,text1"},
+        {"unit text that does not parse", u"other.SHAPE0.LoadFromBuffer('<rect left=')", -1140, nullptr},
         {"hint and description", u"main.SHAPE0.Hint = 'h'\nmain.SHAPE0.Description = 'd'\nRETURN main.SHAPE0.Hint + main.SHAPE0.Description", 0, u"hd"},
     });
     EXPECT_EQ(static_cast<VxShape*>(shape_)->LabelCount(), 1);
