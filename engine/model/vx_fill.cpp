@@ -5,7 +5,10 @@
 
 #include "engine/model/vx_geometry.h"
 #include "engine/model/vx_graph_driver.h"
+#include "engine/model/vx_element.h"
 #include "engine/model/vx_picture.h"
+#include "engine/model/vx_resources.h"
+#include "engine/model/vx_startup.h"
 
 namespace vx {
 namespace {
@@ -202,11 +205,12 @@ void FillPattern(kv::draw::Device& dc, const VxFillSpec& spec, const std::vector
   dc.SelectPen(oldPen);
 }
 
-Color ContrastColor(Color c) {
+Color ContrastColor(Color c, bool smallStep) {
   const int r = kv::draw::RedOf(c), g = kv::draw::GreenOf(c), b = kv::draw::BlueOf(c);
   const int top = std::max({r, g, b});
   const double v = top / 255.0;
-  const double nv = v > 0.5 ? v - 0.2 : v + 0.2;
+  const double step = smallStep ? 0.2 : 0.5;
+  const double nv = v > 0.5 ? v - step : v + step;
   if (top == 0) {
     const int grey = RoundToInt(nv * 255);
     return kv::draw::Rgb(grey, grey, grey);
@@ -244,6 +248,66 @@ void FillUnit(kv::draw::Device& dc, const VxFillSpec& spec, const kv::draw::Regi
   }
   dc.SelectClipRegion(hadClip ? &saved : nullptr);
   dc.SelectPen(oldPen);
+}
+
+namespace {
+
+bool SameInfo(const VxPatternInfo& a, const VxPatternInfo& b) {
+  return a.kind == b.kind && a.rows == b.rows && a.sheet == b.sheet;
+}
+
+// Paints every unit of a pattern sheet into the device's bitmap at its viewport origin and
+// clip; the sheet shows for the duration even when it is hidden.
+void PaintPatternSheet(VxSheet* sheet, kv::draw::Device& dc) {
+  VxGraphics g(dc.Target());
+  g.SetViewportOrigin(dc.ViewportOrigin());
+  kv::draw::Region clip;
+  if (dc.ClipRegion(clip)) g.SelectClipRegion(&clip);
+  const bool hidden = !sheet->IsVisible();
+  if (hidden) sheet->SetVisibleState(true);
+  for (int i = 0; i < sheet->UnitCount(); ++i)
+    if (VxUnit* unit = sheet->UnitAt(i)) unit->Paint(g);
+  if (hidden) sheet->SetVisibleState(false);
+}
+
+}  // namespace
+
+std::vector<VxPatternEntry> PatternEntriesFrom(const std::vector<VxPatternInfo>& table) {
+  std::vector<VxPatternEntry> out;
+  out.reserve(table.size());
+  for (const VxPatternInfo& info : table) {
+    VxPatternEntry entry;
+    if (info.kind == VxPatternInfo::Kind::Brush) {
+      entry.kind = VxPatternEntry::Kind::Brush;
+      entry.rows = info.rows;
+    } else if (info.kind == VxPatternInfo::Kind::Tile && info.sheet) {
+      entry.kind = VxPatternEntry::Kind::Tile;
+      VxRect bounds;
+      for (int i = 0; i < info.sheet->UnitCount(); ++i) {
+        VxRect b;
+        info.sheet->UnitAt(i)->GetBounds(b);
+        bounds.Union(b);
+      }
+      const VxIntRect r = bounds.ToIntRect();
+      entry.tileBounds = {r.left, r.top, r.right, r.bottom};
+      VxSheet* sheet = info.sheet;
+      entry.paintTile = [sheet](kv::draw::Device& dc) { PaintPatternSheet(sheet, dc); };
+    }
+    out.push_back(std::move(entry));
+  }
+  return out;
+}
+
+const std::vector<VxPatternEntry>& LibraryPatterns(const std::vector<VxPatternEntry>& builtIn) {
+  static std::vector<VxPatternInfo> seen;
+  static std::vector<VxPatternEntry> entries;
+  const std::vector<VxPatternInfo>& table = VxPatternTable();
+  if (table.size() <= 1) return builtIn;
+  if (table.size() != seen.size() || !std::equal(table.begin(), table.end(), seen.begin(), SameInfo)) {
+    seen = table;
+    entries = PatternEntriesFrom(table);
+  }
+  return entries;
 }
 
 }  // namespace vx

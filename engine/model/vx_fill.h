@@ -12,6 +12,7 @@
 namespace vx {
 class VxPicture;
 struct VxPictureOwner;
+struct VxPatternInfo;
 }
 
 namespace vx {
@@ -61,8 +62,9 @@ struct VxSelectionHatch {
   std::int32_t color = 0;
 };
 
-// The colour with its HSV value lowered by 0.2 when above 0.5, else raised by 0.2.
-kv::draw::Color ContrastColor(kv::draw::Color c);
+// The colour with its HSV value lowered by the step when above 0.5, else raised by it;
+// the step is 0.2 with smallStep, else 0.5. Hue and saturation are kept.
+kv::draw::Color ContrastColor(kv::draw::Color c, bool smallStep = true);
 
 // Paints the unit's fill, its picture and the selection hatch, clipped to the unit's region
 // (given in device pixels, before the viewport offset; null when the unit has none). A unit
@@ -71,5 +73,12 @@ void FillUnit(kv::draw::Device& dc, const VxFillSpec& spec, const kv::draw::Regi
               bool hasParent, VxPicture* picture, const VxPictureOwner* pictureOwner,
               const std::vector<VxPatternEntry>& table, kv::draw::Point sheetOrigin,
               const VxSelectionHatch& hatch = {});
+
+// The fill entries of the pattern library's table: brushes as they are, sheets as tiles
+// that paint the sheet's units (in the library's own scale) over the union of their bounds.
+std::vector<VxPatternEntry> PatternEntriesFrom(const std::vector<VxPatternInfo>& table);
+// The table units fill from: the pattern library's once start-up has loaded it (kept in
+// step with it when a script changes the library), otherwise the built-in table given.
+const std::vector<VxPatternEntry>& LibraryPatterns(const std::vector<VxPatternEntry>& builtIn);
 
 }  // namespace vx

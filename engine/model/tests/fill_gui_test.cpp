@@ -1,7 +1,14 @@
 #include "engine/model/vx_fill.h"
 #include "engine/model/vx_picture.h"
+#include "engine/document/vx_document.h"
+#include "engine/model/vx_element.h"
+#include "engine/model/vx_graph_driver.h"
+#include "engine/model/vx_resources.h"
+#include "engine/model/vx_startup.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace vx {
 namespace {
@@ -177,6 +184,121 @@ TEST(Fill, UnitFillsAreClippedToTheRegionAndHatchedWhenSelected) {
   EXPECT_EQ(bmp.GetPixel(6, 6), kPaper);
   EXPECT_EQ(ContrastColor(Rgb(255, 0, 0)), Rgb(204, 0, 0));
   EXPECT_EQ(ContrastColor(Rgb(0, 0, 0)), Rgb(51, 51, 51));
+}
+
+}  // namespace
+}  // namespace vx
+
+namespace vx {
+namespace {
+
+// A unit painting one pixel at its top-left corner, as a pattern sheet's drawing.
+class Dot : public VxUnit {
+ public:
+  explicit Dot(VxDocument* d) : VxUnit(d) {}
+  void Paint(VxGraphics& dc) override { dc.SetPixel({RoundToInt(Left()), RoundToInt(Top())}, Rgb(255, 0, 0)); }
+};
+
+TEST(Fill, PatternLibraryEntriesBecomeBrushesAndTiles) {
+  VxDocument library(false);
+  VxSheet* sheet = library.AddSheet(u"tile");
+  auto* dot = new Dot(&library);
+  dot->SetRect(2, 1, 6, 4);  // a 4 x 3 tile whose drawing marks its corner
+  sheet->AppendUnit(dot);
+  sheet->SetVisibleState(false);
+  std::vector<VxPatternInfo> info(3);
+  info[1].kind = VxPatternInfo::Kind::Brush;
+  info[1].rows.fill(0x80);
+  info[2].kind = VxPatternInfo::Kind::Tile;
+  info[2].sheet = sheet;
+  const std::vector<VxPatternEntry> table = PatternEntriesFrom(info);
+  ASSERT_EQ(table.size(), 3u);
+  EXPECT_EQ(table[0].kind, VxPatternEntry::Kind::Null);
+  EXPECT_EQ(table[1].kind, VxPatternEntry::Kind::Brush);
+  EXPECT_EQ(table[1].rows, info[1].rows);
+  ASSERT_EQ(table[2].kind, VxPatternEntry::Kind::Tile);
+  EXPECT_EQ(table[2].tileBounds, (kv::draw::Rect{2, 1, 6, 4}));
+
+  Bitmap bmp;
+  bmp.Create(12, 9, kPaper);
+  Device dc(bmp);
+  FillPattern(dc, Spec(2, 12, 9), table, {0, 0});
+  // Tiles from the sheet origin every 4 x 3 pixels, each with its corner dot.
+  for (const kv::draw::Point p : {kv::draw::Point{0, 0}, {4, 3}, {8, 6}}) EXPECT_EQ(bmp.GetPixel(p.x, p.y), Rgb(255, 0, 0));
+  EXPECT_EQ(bmp.GetPixel(1, 1), kPaper);
+  EXPECT_FALSE(sheet->IsVisible());  // shown only while it is drawn
+
+  // Before start-up has loaded the library the built-in table serves.
+  const std::vector<VxPatternEntry> builtIn = {VxPatternEntry{}};
+  EXPECT_EQ(&LibraryPatterns(builtIn), &builtIn);
+}
+
+}  // namespace
+}  // namespace vx
+
+namespace vx {
+namespace {
+
+TEST(Fill, ContrastColourStepsTheValueByAFifthOrAHalf) {
+  // Bright colours get darker, dark ones lighter; hue and saturation stay.
+  const Color bright = Rgb(200, 100, 0), dark = Rgb(40, 20, 0);
+  const Color small = ContrastColor(bright), large = ContrastColor(bright, false);
+  EXPECT_NEAR(kv::draw::RedOf(small), 149, 1);
+  EXPECT_NEAR(kv::draw::GreenOf(small), 75, 1);
+  EXPECT_NEAR(kv::draw::RedOf(large), 72, 1);
+  EXPECT_NEAR(kv::draw::GreenOf(large), 36, 1);
+  EXPECT_EQ(kv::draw::BlueOf(large), 0);
+  EXPECT_NEAR(kv::draw::RedOf(ContrastColor(dark, false)), 168, 1);
+  // Black has no hue: it becomes grey.
+  const Color grey = ContrastColor(Rgb(0, 0, 0), false);
+  EXPECT_NEAR(kv::draw::RedOf(grey), 128, 1);
+  EXPECT_EQ(kv::draw::RedOf(grey), kv::draw::BlueOf(grey));
+}
+
+}  // namespace
+}  // namespace vx
+
+namespace vx {
+namespace {
+
+// After start-up the fills come from the pattern library (here its built-in form).
+TEST(Fill, DefaultPatternLibraryGivesSolidAndHatchedFills) {
+  const auto dir = std::filesystem::temp_directory_path() / "kv_fill_library";
+  std::filesystem::create_directories(dir);
+  VxStartUp(dir.u16string() + u"/");
+  const std::vector<VxPatternEntry> builtIn = {VxPatternEntry{}};
+  const std::vector<VxPatternEntry>& table = LibraryPatterns(builtIn);
+  ASSERT_NE(&table, &builtIn);
+  ASSERT_GT(table.size(), 7u);
+  EXPECT_EQ(&LibraryPatterns(builtIn), &table);  // kept while the library is unchanged
+  auto paint = [&](int code) {
+    Bitmap bmp;
+    bmp.Create(8, 8, kPaper);
+    Device dc(bmp);
+    FillPattern(dc, Spec(code, 8, 8), table, {0, 0});
+    return bmp;
+  };
+  const Color back = Rgb(0, 100, 200), front = Rgb(0, 0, 0);
+  // Code 1: solid in the back colour.
+  const Bitmap solid = paint(1);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) ASSERT_EQ(solid.GetPixel(x, y), back) << x << "," << y;
+  // Code 2: whole rows of the front colour (horizontal lines); code 3 whole columns.
+  auto rowsOf = [&](const Bitmap& b, bool columns) {
+    int lines = 0;
+    for (int i = 0; i < 8; ++i) {
+      bool all = true;
+      for (int j = 0; j < 8; ++j) all = all && (columns ? b.GetPixel(i, j) : b.GetPixel(j, i)) == front;
+      lines += all;
+    }
+    return lines;
+  };
+  EXPECT_GE(rowsOf(paint(2), false), 1);
+  EXPECT_EQ(rowsOf(paint(2), true), 0);
+  EXPECT_GE(rowsOf(paint(3), true), 1);
+  VxTearDown();
+  EXPECT_EQ(&LibraryPatterns(builtIn), &builtIn);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
