@@ -23,7 +23,7 @@ using kv::draw::PointF;
 
 std::vector<Point> Rounded(const PointF* points, int count) {
   std::vector<Point> out(static_cast<std::size_t>(count > 0 ? count : 0));
-  for (int i = 0; i < count; ++i) out[i] = {RoundToInt(points[i].x), RoundToInt(points[i].y)};
+  for (int i = 0; i < count; ++i) out[i] = {DeviceCoordinate(points[i].x), DeviceCoordinate(points[i].y)};
   return out;
 }
 
@@ -52,6 +52,10 @@ bool CrossVertical(PointF f, PointF t, double edge, double lo, double hi, PointF
 }
 
 }  // namespace
+
+int DeviceCoordinate(double v) {
+  return RoundToInt(std::clamp(v, -kMaxDeviceCoordinate, kMaxDeviceCoordinate));
+}
 
 std::vector<std::string>& LineTypes() {
   static std::vector<std::string> table = {"",      "",      "18,6",  "3,3",   "9,6,3,6", "9,3,3,3,3,3",
@@ -231,32 +235,6 @@ bool StrokeUnitPath(VxGraphics& dc, const VxUnit& unit, const PointF* points, co
   return StrokePath(dc, style, points, kinds, count, SystemParams().graphDriver == 1);
 }
 
-void FillUnitInside(VxGraphics& dc, VxFilledUnit& unit, bool circle) {
-  const int pattern = unit.Pattern();
-  if (pattern == 0 || pattern > kLastGradient) return;
-  VxFillSpec spec;
-  spec.pattern = pattern;
-  spec.frontColor = unit.FrontColor();
-  spec.backColor = unit.BackColor();
-  spec.left = unit.Left();
-  spec.top = unit.Top();
-  spec.right = unit.Right();
-  spec.bottom = unit.Bottom();
-  const VxDocument* doc = unit.Document();
-  spec.zoom = doc != nullptr ? doc->Zoom() : 1.0;
-  spec.circle = circle;
-  spec.toDevice = [&unit](PointF p) {
-    VxPoint q{p.x, p.y};
-    unit.LocalToClient(&q, 1);
-    return PointF{q.x, q.y};
-  };
-  VxPoint origin{0, 0};
-  if (doc != nullptr) doc->SheetToClient(origin);
-  const kv::draw::Region region = BuildUnitRegion(unit);
-  FillUnit(dc, spec, region.IsEmpty() ? nullptr : &region, unit.Parent() != nullptr, nullptr, nullptr,
-           UnitPatterns(), {RoundToInt(origin.x), RoundToInt(origin.y)});
-}
-
 bool BlendDib(kv::draw::Bitmap& target, const kv::draw::Bitmap& other, int percent) {
   if (target.IsNull() || other.IsNull()) return false;
   return kv::draw::BlendBitmaps(target, other, std::clamp(percent, 0, 100));
@@ -276,14 +254,98 @@ bool HasFill(const VxFilledUnit& unit) { return unit.Pattern() != 0; }
 
 }  // namespace
 
-kv::draw::Region BuildUnitRegion(VxUnit& unit) {
+namespace {
+
+using Figure = std::vector<PointF>;
+
+// The figures of a path, Bezier segments flattened; each figure is taken as closed.
+std::vector<Figure> Figures(const PointF* points, const std::uint8_t* kinds, int count) {
+  std::vector<Figure> out;
+  kv::draw::Path path;
+  if (points == nullptr || kinds == nullptr || count <= 0 || !path.Append(points, kinds, count)) return out;
+  path.Flatten();
+  const std::vector<PointF>& pts = path.Points();
+  const std::vector<std::uint8_t>& ks = path.Kinds();
+  for (std::size_t i = 0; i < pts.size() && i < ks.size(); ++i) {
+    if (ks[i] == kv::draw::kPtMoveTo || out.empty()) out.emplace_back();
+    out.back().push_back(pts[i]);
+  }
+  return out;
+}
+
+// Sutherland-Hodgman: the part of a closed figure inside the rectangle. Clipping each
+// figure against a convex area keeps the winding of every point inside that area, so the
+// region within the rectangle is the same under both fill modes.
+Figure ClipFigure(const Figure& figure, const kv::draw::Rect& r) {
+  Figure current = figure;
+  for (int edge = 0; edge < 4 && !current.empty(); ++edge) {
+    auto inside = [&](PointF p) {
+      switch (edge) {
+        case 0: return p.x >= r.left;
+        case 1: return p.x <= r.right;
+        case 2: return p.y >= r.top;
+        default: return p.y <= r.bottom;
+      }
+    };
+    auto cross = [&](PointF a, PointF b) {
+      const double v = edge == 0 ? r.left : edge == 1 ? r.right : edge == 2 ? r.top : r.bottom;
+      if (edge < 2) {
+        const double t = (v - a.x) / (b.x - a.x);
+        return PointF{v, a.y + t * (b.y - a.y)};
+      }
+      const double t = (v - a.y) / (b.y - a.y);
+      return PointF{a.x + t * (b.x - a.x), v};
+    };
+    Figure next;
+    for (std::size_t i = 0; i < current.size(); ++i) {
+      const PointF a = current[(i + current.size() - 1) % current.size()], b = current[i];
+      const bool ina = inside(a), inb = inside(b);
+      if (inb) {
+        if (!ina) next.push_back(cross(a, b));
+        next.push_back(b);
+      } else if (ina) {
+        next.push_back(cross(a, b));
+      }
+    }
+    current = std::move(next);
+  }
+  return current;
+}
+
+kv::draw::Region FiguresRegion(const std::vector<Figure>& figures, kv::draw::FillMode mode,
+                               const kv::draw::Rect& within) {
+  kv::draw::Path path;
+  for (const Figure& figure : figures) {
+    const Figure clipped = ClipFigure(figure, within);
+    if (clipped.size() < 3) continue;
+    auto device = [](PointF p) { return PointF{double(DeviceCoordinate(p.x)), double(DeviceCoordinate(p.y))}; };
+    path.MoveTo(device(clipped[0]));
+    for (std::size_t i = 1; i < clipped.size(); ++i) path.LineTo(device(clipped[i]));
+    path.CloseFigure();
+  }
+  if (path.IsEmpty()) return {};
+  return kv::draw::Region::FromPath(path, mode);
+}
+
+kv::draw::Rect Grown(const kv::draw::Rect& r, int by) {
+  auto clamp = [](std::int64_t v) {
+    const auto k = static_cast<std::int64_t>(kMaxDeviceCoordinate);
+    return static_cast<int>(std::clamp(v, -k, k));
+  };
+  return {clamp(std::int64_t{r.left} - by), clamp(std::int64_t{r.top} - by), clamp(std::int64_t{r.right} + by),
+          clamp(std::int64_t{r.bottom} + by)};
+}
+
+}  // namespace
+
+kv::draw::Region BuildUnitRegion(VxUnit& unit, const kv::draw::Rect& within) {
   switch (unit.ClassId()) {
     case kClassUnit:  // a plain unit has no outline of its own: its frame is what it covers
     case kClassText: {
       VxPoint corners[4];
       unit.GetCorners(corners);
       std::vector<PointF> pts = ToClient(unit, std::vector<VxPoint>(corners, corners + 4));
-      return PolygonRegion(pts.data(), 4);
+      return FiguresRegion({pts}, kv::draw::FillMode::Alternate, within);
     }
     case kClassElement: {
       kv::draw::Region all;
@@ -292,7 +354,7 @@ kv::draw::Region BuildUnitRegion(VxUnit& unit) {
       for (int i = 0; i < element->UnitCount(); ++i) {
         VxUnit* child = element->UnitAt(i);
         if (!child->IsShown() || child->IsLocked()) continue;
-        kv::draw::Region r = BuildUnitRegion(*child);
+        kv::draw::Region r = BuildUnitRegion(*child, within);
         if (r.IsEmpty()) continue;
         if (all.IsEmpty()) all = r;
         else all.Combine(all, r, kv::draw::CombineMode::Or);
@@ -304,8 +366,8 @@ kv::draw::Region BuildUnitRegion(VxUnit& unit) {
       if (shape == nullptr || !HasFill(*shape)) return {};
       std::vector<PointF> pts = ToClient(*shape, shape->OutlinePoints());
       const std::vector<std::uint8_t>& kinds = shape->OutlineKinds();
-      return PathRegion(pts.data(), kinds.data(), static_cast<int>(std::min(pts.size(), kinds.size())),
-                        kv::draw::FillMode::Alternate);
+      return FiguresRegion(Figures(pts.data(), kinds.data(), static_cast<int>(std::min(pts.size(), kinds.size()))),
+                           kv::draw::FillMode::Alternate, within);
     }
     case kClassLine: {
       auto* line = dynamic_cast<VxLine*>(&unit);
@@ -313,27 +375,64 @@ kv::draw::Region BuildUnitRegion(VxUnit& unit) {
       std::int32_t mode = 0;
       line->GetFillMode(mode);
       std::vector<PointF> pts = ToClient(*line, line->Points());
-      return PathRegion(pts.data(), line->Kinds().data(), static_cast<int>(pts.size()),
-                        mode == 1 ? kv::draw::FillMode::Winding : kv::draw::FillMode::Alternate);
+      return FiguresRegion(Figures(pts.data(), line->Kinds().data(), static_cast<int>(pts.size())),
+                           mode == 1 ? kv::draw::FillMode::Winding : kv::draw::FillMode::Alternate, within);
     }
     default:
       return {};
   }
 }
 
+void FillUnitInside(VxGraphics& dc, VxFilledUnit& unit, bool circle) {
+  const int pattern = unit.Pattern();
+  if (pattern == 0 || pattern > kLastGradient) return;
+  // A unit reaching beyond the device coordinate range (absurd zoom or coordinates) is not
+  // filled: its bands and brush rectangles could not be expressed in device pixels.
+  VxPoint corners[4];
+  unit.GetCorners(corners);
+  unit.LocalToClient(corners, 4);
+  for (const VxPoint& c : corners)
+    if (!(std::fabs(c.x) < kMaxDeviceCoordinate && std::fabs(c.y) < kMaxDeviceCoordinate)) return;
+  VxFillSpec spec;
+  spec.pattern = pattern;
+  spec.frontColor = unit.FrontColor();
+  spec.backColor = unit.BackColor();
+  spec.left = unit.Left();
+  spec.top = unit.Top();
+  spec.right = unit.Right();
+  spec.bottom = unit.Bottom();
+  const VxDocument* doc = unit.Document();
+  spec.zoom = doc != nullptr ? doc->Zoom() : 1.0;
+  spec.circle = circle;
+  spec.toDevice = [&unit](PointF p) {
+    VxPoint q{p.x, p.y};
+    unit.LocalToClient(&q, 1);
+    return PointF{q.x, q.y};
+  };
+  VxPoint origin{0, 0};
+  if (doc != nullptr) doc->SheetToClient(origin);
+  // Only the part inside the window can be painted: the region stays small at any zoom.
+  const kv::draw::Region region = BuildUnitRegion(unit, Grown(dc.ClientArea(), 2));
+  FillUnit(dc, spec, region.IsEmpty() ? nullptr : &region, unit.Parent() != nullptr, nullptr, nullptr,
+           UnitPatterns(), {DeviceCoordinate(origin.x), DeviceCoordinate(origin.y)});
+}
+
 bool UnitContainsPoint(VxUnit& unit, VxIntPoint point) {
-  kv::draw::Region region = BuildUnitRegion(unit);
+  kv::draw::Region region = BuildUnitRegion(unit, Grown({point.x, point.y, point.x + 1, point.y + 1}, 2));
   return !region.IsEmpty() && region.Contains({point.x, point.y});
 }
 
-std::vector<VxIntRect> GetUnitRegionRects(VxUnit& unit) {
+std::vector<VxIntRect> GetUnitRegionRects(VxUnit& unit, const kv::draw::Rect& within) {
   std::vector<VxIntRect> out;
-  for (const kv::draw::Rect& r : BuildUnitRegion(unit).Rects()) out.push_back({r.left, r.top, r.right, r.bottom});
+  for (const kv::draw::Rect& r : BuildUnitRegion(unit, within).Rects())
+    out.push_back({r.left, r.top, r.right, r.bottom});
   return out;
 }
 
 bool NearestOutlinePoint(VxUnit& unit, PointF from, PointF& to, PointF& out) {
-  return NearestOutlinePoint(BuildUnitRegion(unit), from, to, out);
+  const kv::draw::Rect span{DeviceCoordinate(std::min(from.x, to.x)), DeviceCoordinate(std::min(from.y, to.y)),
+                            DeviceCoordinate(std::max(from.x, to.x)), DeviceCoordinate(std::max(from.y, to.y))};
+  return NearestOutlinePoint(BuildUnitRegion(unit, Grown(span, 2)), from, to, out);
 }
 
 namespace {
@@ -369,6 +468,12 @@ HandleImage HandleImageOf(int image) {
 void DrawHandle(kv::draw::Device& dc, int x, int y, int image) {
   const HandleImage h = HandleImageOf(image);
   const int half = h.side / 2;
+  // Handles off the device are not drawn; this also keeps the box arithmetic in range for
+  // points of units far outside the window.
+  const Point vp = dc.ViewportOrigin();
+  const std::int64_t bx = static_cast<std::int64_t>(x) + vp.x, by = static_cast<std::int64_t>(y) + vp.y;
+  if (bx + half < 0 || by + half < 0 || bx - half >= dc.Target().Width() || by - half >= dc.Target().Height())
+    return;
   const kv::draw::Rect box{x - half, y - half, x - half + h.side, y - half + h.side};
   kv::draw::Bitmap picture;
   const Color key = kv::draw::Rgb(128, 128, 0);
@@ -393,8 +498,7 @@ void DrawHandle(kv::draw::Device& dc, int x, int y, int image) {
     kv::draw::Bitmap under;
     if (!under.Create(h.side, h.side)) return;
     kv::draw::Device ud(under);
-    ud.StretchBlt(src, &dc.Target(), {box.left + dc.ViewportOrigin().x, box.top + dc.ViewportOrigin().y,
-                                      box.right + dc.ViewportOrigin().x, box.bottom + dc.ViewportOrigin().y});
+    ud.StretchBlt(src, &dc.Target(), {box.left + vp.x, box.top + vp.y, box.right + vp.x, box.bottom + vp.y});
     ud.TransparentStretch(src, &picture, src, key);
     dc.AlphaBlend(box, &under, src, 102);
     return;

@@ -18,6 +18,12 @@ class VxUnit;
 struct VxPatternEntry;
 
 inline constexpr int kLineTypeCount = 16;
+// Device coordinates are kept within this many pixels of the origin: far beyond any
+// window, and small enough that the device's own rectangle arithmetic cannot overflow.
+inline constexpr double kMaxDeviceCoordinate = 1 << 24;
+// A client coordinate rounded for the device (halves away from zero), clamped to
+// +-kMaxDeviceCoordinate; NaN gives 0.
+int DeviceCoordinate(double v);
 inline constexpr int kMaxDashValues = 6;
 
 // The line-type table: dash and gap lengths in units of the line width, comma separated.
@@ -108,10 +114,14 @@ bool BlendDib(kv::draw::Bitmap& target, const kv::draw::Bitmap& other, int perce
 // ends: texts and plain units their rotated frame, elements the union of their shown and
 // unlocked children, shapes and lines with a pattern or a picture their outline; empty for
 // everything else ("no region").
-kv::draw::Region BuildUnitRegion(VxUnit& unit);
+// Only the part within the given client rectangle is built, so that huge units at high
+// zoom stay cheap: callers pass the area they look at (the window, the pixels around a
+// click, the rectangles they test).
+kv::draw::Region BuildUnitRegion(VxUnit& unit, const kv::draw::Rect& within);
 bool UnitContainsPoint(VxUnit& unit, VxIntPoint point);
-// The unit's region as rectangles (right and bottom exclusive); empty without a region.
-std::vector<VxIntRect> GetUnitRegionRects(VxUnit& unit);
+// The unit's region within the rectangle as rectangles (right and bottom exclusive);
+// empty without a region.
+std::vector<VxIntRect> GetUnitRegionRects(VxUnit& unit, const kv::draw::Rect& within);
 // Where the segment from `from` to `to` first meets the unit's region; on success `to`
 // moves there as well. False without a region and when `from` lies inside it.
 bool NearestOutlinePoint(VxUnit& unit, kv::draw::PointF from, kv::draw::PointF& to,

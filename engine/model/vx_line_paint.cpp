@@ -50,7 +50,7 @@ void VxLine::PaintContent(VxGraphics& dc) {
         if (document_ != nullptr && document_->IsDesign() && sheet != nullptr && sheet->IsSheet()) {
             VxPoint p = points_[0];
             LocalToClient(&p, 1);
-            const int x = RoundToInt(p.x), y = RoundToInt(p.y);
+            const int x = DeviceCoordinate(p.x), y = DeviceCoordinate(p.y);
             kv::draw::Pen old =
                 dc.SelectPen(kv::draw::Pen::Cosmetic(kv::draw::PenStyle::Solid, 1, ResolveColor(lineColor_, false)));
             dc.MoveTo({x - 3, y - 3});
@@ -90,7 +90,7 @@ void VxLine::PaintHandles(VxGraphics& dc) {
         else if (i == n - 1) image = selected ? 10 : 12;
         else if (link || control[static_cast<size_t>(i)]) continue;
         else image = selected ? 4 : 8;
-        DrawHandle(dc, RoundToInt(client[static_cast<size_t>(i)].x), RoundToInt(client[static_cast<size_t>(i)].y),
+        DrawHandle(dc, DeviceCoordinate(client[static_cast<size_t>(i)].x), DeviceCoordinate(client[static_cast<size_t>(i)].y),
                    image);
     }
 }

@@ -41,8 +41,8 @@ void VxShape::PaintContent(VxGraphics& dc) {
         const std::vector<std::string>& types = LineTypes();
         const bool dotted = lineType_ < types.size() && types[lineType_] == "1,1";
         if (lineWidth_ == 0 && lineColor_ == 0 && dotted && IsFocusRectangle(pts)) {
-            DrawFocusRect(dc, RoundToInt(pts[0].x), RoundToInt(pts[0].y), RoundToInt(pts[1].x) + 1,
-                          RoundToInt(pts[2].y) + 1);
+            DrawFocusRect(dc, DeviceCoordinate(pts[0].x), DeviceCoordinate(pts[0].y), DeviceCoordinate(pts[1].x) + 1,
+                          DeviceCoordinate(pts[2].y) + 1);
         } else {
             StrokeUnitPath(dc, *this, pts.data(), outlineKinds_.data(), static_cast<int>(pts.size()));
         }

@@ -84,7 +84,7 @@ void VxText::PaintContent(VxGraphics& dc) {
                 else if (column == 0) x = right_ - margin - width;
                 VxPoint at{x, y};
                 LocalToClient(&at, 1);
-                if (!line.empty()) dc.TextOut({RoundToInt(at.x), RoundToInt(at.y)}, line);
+                if (!line.empty()) dc.TextOut({DeviceCoordinate(at.x), DeviceCoordinate(at.y)}, line);
                 y += lineHeight;
             }
             dc.SetBkMode(oldMode);

@@ -130,7 +130,7 @@ int VxUnit::PaintIn(VxGraphics& dc, int32_t width, int32_t height) {
         VxGraphics into(picture);
         into.SetPrinting(dc.IsPrinting());
         const int ox = static_cast<int>((bw - w) / 2), oy = static_cast<int>((bh - h) / 2);
-        into.SetViewportOrigin({ox - RoundToInt(client.left), oy - RoundToInt(client.top)});
+        into.SetViewportOrigin({ox - DeviceCoordinate(client.left), oy - DeviceCoordinate(client.top)});
         PaintTo(into);
     }
     kv::draw::StretchMode old = dc.SetStretchMode(kv::draw::StretchMode::Halftone);
@@ -149,7 +149,7 @@ void VxUnit::PaintHandles(VxGraphics& dc) {
     DrawSelectionFrame(dc, frame, SystemParams().selectionLineColor);
     const int image = (this == CurrentUnit() && !IsSelected()) ? 8 : 4;
     const bool horizontal = CanResize(1), vertical = CanResize(2);
-    auto handle = [&](VxPoint p) { DrawHandle(dc, RoundToInt(p.x), RoundToInt(p.y), image); };
+    auto handle = [&](VxPoint p) { DrawHandle(dc, DeviceCoordinate(p.x), DeviceCoordinate(p.y), image); };
     auto middle = [](VxPoint p, VxPoint q) { return VxPoint{(p.x + q.x) / 2, (p.y + q.y) / 2}; };
     if (PointDistance(corners[0], corners[1]) > 12 && PointDistance(corners[0], corners[3]) > 12 && horizontal &&
         vertical)
@@ -180,7 +180,18 @@ bool VxUnit::IntersectsRects(const VxIntRect* rects, int count) {
         if ((r.left < b.left && b.right < r.right) || (r.top < b.top && b.bottom < r.bottom)) return true;
     }
     if (disjoint == count) return false;
-    const std::vector<VxIntRect> region = GetUnitRegionRects(*this);
+    // Only where the unit's frame and the rectangles overlap can they meet its region.
+    VxIntRect span = rects[0];
+    for (int i = 1; i < count; ++i) {
+        span.left = std::min(span.left, rects[i].left), span.top = std::min(span.top, rects[i].top);
+        span.right = std::max(span.right, rects[i].right), span.bottom = std::max(span.bottom, rects[i].bottom);
+    }
+    auto device = [](int64_t v) { return DeviceCoordinate(static_cast<double>(v)); };
+    const kv::draw::Rect within{device(int64_t{std::max(span.left, b.left)} - 2),
+                                device(int64_t{std::max(span.top, b.top)} - 2),
+                                device(int64_t{std::min(span.right, b.right)} + 2),
+                                device(int64_t{std::min(span.bottom, b.bottom)} + 2)};
+    const std::vector<VxIntRect> region = GetUnitRegionRects(*this, within);
     for (const VxIntRect& a : region)
         for (int i = 0; i < count; ++i) {
             const VxIntRect& r = rects[i];

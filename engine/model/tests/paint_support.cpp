@@ -1,0 +1,94 @@
+#include "engine/model/tests/paint_support.h"
+
+#include <utility>
+
+namespace vx::testing {
+
+PaintDocument::PaintDocument(bool design, double width, double height) : doc(design) {
+    doc.SetRange({0, 0, width, height});
+    sheet = doc.AddSheet(u"main");
+    doc.SetActiveSheet(sheet);
+}
+
+namespace {
+
+void SetStroke(VxFilledUnit* unit, Stroke stroke) {
+    unit->SetLineType(stroke.type);
+    unit->SetLineWidth(stroke.width);
+    unit->SetLineColor(stroke.color);
+}
+
+}  // namespace
+
+VxShape* AddShape(VxElement* parent, const char16_t* type, VxRect bounds, int pattern, int32_t back, Stroke stroke) {
+    auto* shape = new VxShape(parent->Document());
+    shape->SetType(type);
+    shape->SetRect(bounds.left, bounds.top, bounds.right, bounds.bottom);
+    parent->AppendUnit(shape);
+    shape->SetPattern(pattern);
+    shape->SetBackColor(back);
+    SetStroke(shape, stroke);
+    return shape;
+}
+
+VxLine* AddLine(VxElement* parent, std::vector<VxPoint> points, std::vector<uint8_t> kinds, Stroke stroke,
+                int pattern, int32_t back) {
+    auto* line = new VxLine(parent->Document());
+    line->SetType(u"line");
+    line->AssignPoints(std::move(points), std::move(kinds));
+    parent->AppendUnit(line);
+    SetStroke(line, stroke);
+    line->SetPattern(pattern);
+    line->SetBackColor(back);
+    return line;
+}
+
+VxText* AddText(VxElement* parent, VxRect bounds, const char16_t* text, int32_t fontColor, int fontSize) {
+    auto* t = new VxText(parent->Document());
+    t->SetRect(bounds.left, bounds.top, bounds.right, bounds.bottom);
+    parent->AppendUnit(t);
+    t->SetFontName(kTestFontName);
+    t->SetFontSize(fontSize);
+    t->SetFontColor(fontColor);
+    t->SetText(text);
+    return t;
+}
+
+VxElement* AddElement(VxElement* parent) {
+    auto* e = new VxElement(parent->Document());
+    parent->AppendUnit(e);
+    return e;
+}
+
+void BuildGoldenDocument(PaintDocument& d) {
+    VxSheet* s = d.sheet;
+    // A filled rectangle with a dashed outline, a circle with a gradient, a hatched
+    // rectangle with a wide border, half transparent.
+    AddShape(s, u"rect", {10, 10, 90, 60}, 1, 0x00C0FF, {4, 3, 0x800000});
+    VxShape* circle = AddShape(s, u"circle", {100, 10, 180, 70}, 241, 0xFFFFFF, {1, 2, 0x008000});
+    circle->SetFrontColor(0x0000FF);
+    VxShape* hatched = AddShape(s, u"rect", {190, 10, 300, 70}, 6, 0xFF0000, {1, 6, 0x404040});
+    hatched->put_Alpha(50);
+    // A shape of a library figure this engine cannot compute draws as a rectangle.
+    AddShape(s, u"star5", {10, 180, 60, 230}, 1, 0xC0C0C0, {3, 1, 0});
+    // A text with a border and two lines.
+    VxText* text = AddText(s, {10, 80, 150, 130}, u"Kestrun 面板\r\nline two", 0x000080, 14);
+    text->SetBorder(15);
+    // An open polyline with a bezier segment, round ends; a filled closed polygon.
+    AddLine(s, {{160, 90}, {200, 130}, {220, 80}, {260, 150}, {300, 100}}, {6, 2, 4, 4, 4}, {1, 5, 0x0080FF});
+    VxLine* cap = AddLine(s, {{160, 160}, {300, 160}}, {6, 2}, {2, 4, 0x000000});
+    cap->SetEndCap(1);
+    AddLine(s, {{80, 150}, {140, 150}, {120, 220}, {70, 210}}, {6, 2, 2, 3}, {1, 1, 0x000000}, 7, 0x00FF00);
+    // An element with two children and a shadow.
+    VxElement* element = AddElement(s);
+    AddShape(element, u"rect", {180, 180, 230, 225}, 1, 0xFFFF00, {1, 1, 0});
+    AddShape(element, u"circle", {240, 180, 300, 230}, 1, 0xFF00FF, {1, 1, 0});
+    element->Refresh();
+    element->put_ShadowVisible(1);
+    element->put_ShadowOffsetX(6);
+    element->put_ShadowOffsetY(5);
+    element->put_ShadowColor(0x808080);
+    element->put_ShadowAlpha(60);
+}
+
+}  // namespace vx::testing

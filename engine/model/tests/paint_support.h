@@ -1,0 +1,42 @@
+// Documents for the painting, hit-test and golden-image tests: a sheet at zoom 1 whose
+// client pixels equal sheet coordinates, and builders of units placed on it.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "engine/document/vx_document.h"
+#include "engine/model/vx_element.h"
+#include "engine/model/vx_line.h"
+#include "engine/model/vx_shape.h"
+#include "engine/model/vx_text.h"
+
+namespace vx::testing {
+
+struct PaintDocument {
+    explicit PaintDocument(bool design, double width = 200, double height = 200);
+    VxDocument doc;
+    VxSheet* sheet = nullptr;
+};
+
+struct Stroke {
+    int type = 1;
+    double width = 1;
+    int32_t color = 0;
+};
+
+// A shape of the type ("rect", "circle", ...) filled with the pattern in the back colour.
+VxShape* AddShape(VxElement* parent, const char16_t* type, VxRect bounds, int pattern, int32_t back,
+                  Stroke stroke = {});
+VxLine* AddLine(VxElement* parent, std::vector<VxPoint> points, std::vector<uint8_t> kinds, Stroke stroke = {},
+                int pattern = 0, int32_t back = 0xFFFFFF);
+VxText* AddText(VxElement* parent, VxRect bounds, const char16_t* text, int32_t fontColor = 0, int fontSize = 16);
+VxElement* AddElement(VxElement* parent);
+
+// The fixed document of the golden image: one unit of every kind on a 320 x 240 sheet.
+void BuildGoldenDocument(PaintDocument& d);
+
+// The font every painted text of the tests uses, so that output is the same everywhere.
+inline constexpr char16_t kTestFontName[] = u"WenQuanYi Micro Hei";
+
+}  // namespace vx::testing

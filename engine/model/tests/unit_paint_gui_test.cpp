@@ -1,0 +1,213 @@
+// Unit painting on the device: opacity and shadows blended over what lies below, the
+// frame handles, the focus rectangle of dotted shapes, and painting that must survive bad
+// geometry.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "engine/model/tests/paint_support.h"
+#include "engine/model/vx_graph_driver.h"
+
+namespace vx {
+namespace {
+
+using kv::draw::Bitmap;
+using kv::draw::Color;
+using kv::draw::Rgb;
+using testing::AddElement;
+using testing::AddLine;
+using testing::AddShape;
+using testing::PaintDocument;
+using testing::Stroke;
+
+constexpr Stroke kNoStroke{0, 1, 0};
+
+int Grey(Color c) { return kv::draw::RedOf(c); }
+
+// Paints the unit on a bitmap of the colour and returns the bitmap.
+Bitmap PaintOn(VxUnit* unit, Color background, int width = 200, int height = 200) {
+    Bitmap bitmap;
+    EXPECT_TRUE(bitmap.Create(width, height, background));
+    VxGraphics dc(bitmap);
+    unit->Paint(dc);
+    return bitmap;
+}
+
+int CountNot(const Bitmap& b, Color c) {
+    int n = 0;
+    for (int y = 0; y < b.Height(); ++y)
+        for (int x = 0; x < b.Width(); ++x) n += b.GetPixel(x, y) != c;
+    return n;
+}
+
+TEST(UnitPaint, AlphaShowsWhatLiesBelow) {
+    struct Case {
+        const char* name;
+        int alpha;
+        int grey;
+    };
+    const Case cases[] = {{"opaque", 100, 255}, {"half", 50, 128}, {"a fifth", 20, 51}, {"invisible", 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PaintDocument d(false);
+        VxShape* shape = AddShape(d.sheet, u"rect", {20, 20, 80, 80}, 1, 0xFFFFFF, kNoStroke);
+        ASSERT_EQ(shape->put_Alpha(c.alpha), 0);
+        Bitmap b = PaintOn(shape, 0);
+        EXPECT_NEAR(Grey(b.GetPixel(50, 50)), c.grey, 1);
+        EXPECT_EQ(b.GetPixel(10, 10), 0u) << "outside the unit";
+    }
+}
+
+TEST(UnitPaint, ShadowOpacityIsShadowAlphaTimesAlpha) {
+    struct Case {
+        const char* name;
+        int alpha, shadowAlpha;
+        int shadowGrey;  // black shadow over white
+    };
+    const Case cases[] = {{"full", 100, 100, 0}, {"shadow alpha 20", 100, 20, 204}, {"both halved", 50, 50, 191}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PaintDocument d(false);
+        VxShape* shape = AddShape(d.sheet, u"rect", {20, 20, 60, 60}, 1, 0x0000FF, kNoStroke);
+        shape->put_Alpha(c.alpha);
+        shape->put_ShadowVisible(1);
+        shape->put_ShadowOffsetX(10);
+        shape->put_ShadowOffsetY(10);
+        shape->put_ShadowColor(0);
+        shape->put_ShadowAlpha(c.shadowAlpha);
+        Bitmap b = PaintOn(shape, 0xFFFFFF);
+        EXPECT_NEAR(Grey(b.GetPixel(65, 65)), c.shadowGrey, 1) << "shadow beyond the unit";
+        EXPECT_EQ(b.GetPixel(15, 15), 0xFFFFFFu) << "nothing before the unit";
+    }
+}
+
+TEST(UnitPaint, OnlyTheHighestShadowedUnitPaintsAShadow) {
+    PaintDocument d(false);
+    VxElement* element = AddElement(d.sheet);
+    VxShape* child = AddShape(element, u"rect", {20, 20, 60, 60}, 1, 0x0000FF, kNoStroke);
+    element->Refresh();
+    element->put_ShadowVisible(1);
+    element->put_ShadowOffsetX(10);
+    element->put_ShadowOffsetY(10);
+    element->put_ShadowColor(0);
+    child->put_ShadowVisible(1);
+    child->put_ShadowOffsetX(50);
+    child->put_ShadowOffsetY(50);
+    child->put_ShadowColor(0x00FF00);
+    Bitmap b = PaintOn(element, 0xFFFFFF);
+    EXPECT_EQ(b.GetPixel(65, 65), 0u) << "the element's shadow";
+    EXPECT_EQ(b.GetPixel(100, 100), 0xFFFFFFu) << "the child's own shadow is not painted";
+    EXPECT_EQ(b.GetPixel(40, 40), 0x0000FFu) << "the child on top of the shadow";
+}
+
+TEST(UnitPaint, ShadowLeavesTheUnitAsItWas) {
+    PaintDocument d(false);
+    VxLine* line = AddLine(d.sheet, {{10, 10}, {50, 10}, {50, 50}}, {6, 2, 3}, {1, 2, 0xFF}, 1, 0xFF);
+    line->put_ShadowVisible(1);
+    line->put_ShadowOffsetX(5);
+    line->put_ShadowOffsetY(5);
+    PaintOn(line, 0xFFFFFF);
+    EXPECT_EQ(line->Points()[1].x, 50);
+    EXPECT_EQ(line->Left(), 10);
+    EXPECT_EQ(line->LineColor(), 0xFF);
+    EXPECT_EQ(line->Pattern(), 1);
+}
+
+TEST(UnitPaint, SelectionHandlesNeedEdgesLongerThanTwelvePixels) {
+    struct Case {
+        const char* name;
+        VxRect bounds;
+        bool corners;
+    };
+    const Case cases[] = {{"large unit", {50, 50, 100, 100}, true}, {"10 x 10 unit", {50, 50, 60, 60}, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PaintDocument d(true);
+        VxShape* shape = AddShape(d.sheet, u"rect", c.bounds, 0, 0xFFFFFF, kNoStroke);
+        shape->SetSelected(true);
+        Bitmap b;
+        ASSERT_TRUE(b.Create(200, 200, 0xFFFFFF));
+        VxGraphics dc(b);
+        shape->PaintHandles(dc);
+        const int cx = static_cast<int>((c.bounds.left + c.bounds.right) / 2);
+        EXPECT_EQ(b.GetPixel(48, 48) == 0, c.corners) << "corner handle";
+        EXPECT_EQ(b.GetPixel(cx, 48), 0u) << "top middle handle";
+    }
+}
+
+TEST(UnitPaint, DottedRectangleOfWidthZeroIsTheFocusRectangle) {
+    // On grey, the focus rectangle inverts pixels; the pen draws black dashes and its gaps
+    // in the background colour.
+    struct Case {
+        const char* name;
+        double angle;
+        bool inverted;
+    };
+    const Case cases[] = {{"unrotated", 0, true}, {"rotated 10 degrees", 10, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PaintDocument d(false);
+        VxShape* shape = AddShape(d.sheet, u"rect", {40, 40, 120, 100}, 0, 0, {15, 0, 0});
+        shape->SetOrigin(80, 70);
+        shape->put_Angle(c.angle);
+        Bitmap b = PaintOn(shape, 0x808080);
+        const int changed = CountNot(b, 0x808080);
+        EXPECT_GT(changed, 0);
+        const int inverted = b.Width() * b.Height() - CountNot(b, 0x7F7F7F);
+        EXPECT_EQ(inverted == changed, c.inverted) << "every changed pixel inverted";
+    }
+}
+
+TEST(UnitPaint, BadGeometryPaintsSafely) {
+    struct Case {
+        const char* name;
+        std::vector<VxPoint> points;
+        std::vector<uint8_t> kinds;
+        Stroke stroke;
+        int pattern;
+        bool paints;
+    };
+    const double huge = 1e12;
+    const Case cases[] = {
+        {"zero-size figure", {{50, 50}, {50, 50}, {50, 50}}, {6, 2, 3}, {1, 1, 0}, 1, false},
+        {"bezier run cut short", {{10, 10}, {50, 50}}, {6, 4}, {1, 1, 0}, 0, false},
+        {"unknown kinds", {{10, 10}, {50, 50}, {90, 10}}, {6, 9, 200}, {1, 1, 0}, 1, false},
+        {"huge width", {{10, 10}, {150, 150}}, {6, 2}, {1, huge, 0}, 0, true},
+        {"far outside the window", {{-huge, -huge}, {huge, huge}, {huge, -huge}}, {6, 2, 3}, {1, 3, 0}, 1, true},
+        {"larger than a bitmap", {{-5e4, -5e4}, {5e4, 5e4}, {5e4, -5e4}}, {6, 2, 3}, {1, 3, 0}, 1, true},
+        {"line type beyond the table", {{10, 10}, {150, 10}}, {6, 2}, {99, 2, 0}, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PaintDocument d(true);
+        VxLine* line = AddLine(d.sheet, c.points, c.kinds, c.stroke, c.pattern, 0);
+        Bitmap b = PaintOn(line, 0xFFFFFF);
+        EXPECT_EQ(CountNot(b, 0xFFFFFF) > 0, c.paints);
+        line->SetSelected(true);
+        VxGraphics dc(b);
+        line->PaintHandles(dc);
+        line->HitTest({50, 50});
+        GetUnitRegionRects(*line, {0, 0, 200, 200});
+    }
+    PaintDocument d(true);
+    VxShape* flat = AddShape(d.sheet, u"circle", {60, 60, 60, 60}, 241, 0xFF, {1, 1, 0});
+    Bitmap b = PaintOn(flat, 0xFFFFFF);
+    EXPECT_LE(CountNot(b, 0xFFFFFF), 4) << "a zero-size circle is at most a dot";
+    EXPECT_EQ(flat->PaintIn(*std::make_unique<VxGraphics>(b), 0, 0), 0);
+}
+
+TEST(UnitPaint, PreviewCentresTheUnitOnTheBackground) {
+    PaintDocument d(false);
+    d.doc.FileFields().backColor = 0x00FF00;
+    VxShape* shape = AddShape(d.sheet, u"rect", {0, 0, 20, 10}, 1, 0x0000FF, kNoStroke);
+    Bitmap b;
+    ASSERT_TRUE(b.Create(100, 100, 0));
+    VxGraphics dc(b);
+    EXPECT_EQ(shape->PaintIn(dc, 100, 100), 0);
+    EXPECT_EQ(b.GetPixel(50, 50), 0x0000FFu) << "the unit in the middle";
+    EXPECT_EQ(b.GetPixel(2, 2), 0x00FF00u) << "the background around it";
+}
+
+}  // namespace
+}  // namespace vx
