@@ -10,6 +10,7 @@
 
 #include "engine/document/vx_document.h"
 #include "engine/model/vx_element.h"
+#include "engine/model/vx_filled_unit.h"
 #include "engine/model/vx_group.h"
 #include "engine/model/vx_list.h"
 #include "engine/model/vx_script_hooks.h"
@@ -205,9 +206,19 @@ void ConvertPoint(VxUnit* unit, VxScriptValue* arg, bool toLocal) {
 }
 void CallClientToView(VxScriptClass*, VxUnit* unit, VxScriptValue* arg) { ConvertPoint(unit, arg, true); }
 void CallViewToClient(VxScriptClass*, VxUnit* unit, VxScriptValue* arg) { ConvertPoint(unit, arg, false); }
+// Text that does not parse leaves the unit alone. The unit's labels belong to the content
+// the text replaces: they are deleted first, since the model's load drops the table that
+// holds them without deleting them.
 void CallLoadFromBuffer(VxScriptClass*, VxUnit* unit, const char16_t* text) {
-    int rc = unit->LoadFromBuffer(VxStringView(text));
-    if (rc) g_vxCallError = rc;
+    VxXmlNode parsed;
+    if (int rc = parsed.Parse(VxStringView(text))) {
+        g_vxCallError = rc;
+        return;
+    }
+    int classId = unit->ClassId();
+    if (!unit->IsBusy() && (classId == kClassText || classId == kClassShape || classId == kClassLine))
+        static_cast<VxFilledUnit*>(unit)->RemoveLabel();
+    if (int rc = unit->LoadFromBuffer(VxStringView(text))) g_vxCallError = rc;
 }
 // The unit as document text: one node named after its type, as LoadFromBuffer reads it.
 char16_t* CallSaveToBuffer(VxScriptClass*, VxUnit* unit) {
