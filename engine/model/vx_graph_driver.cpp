@@ -414,7 +414,7 @@ void FillUnitInside(VxGraphics& dc, VxFilledUnit& unit, bool circle) {
   // Only the part inside the window can be painted: the region stays small at any zoom.
   const kv::draw::Region region = BuildUnitRegion(unit, Grown(dc.ClientArea(), 2));
   FillUnit(dc, spec, region.IsEmpty() ? nullptr : &region, unit.Parent() != nullptr, nullptr, nullptr,
-           UnitPatterns(), {DeviceCoordinate(origin.x), DeviceCoordinate(origin.y)});
+           LibraryPatterns(UnitPatterns()), {DeviceCoordinate(origin.x), DeviceCoordinate(origin.y)});
 }
 
 bool UnitContainsPoint(VxUnit& unit, VxIntPoint point) {
