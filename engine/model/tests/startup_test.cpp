@@ -277,6 +277,28 @@ TEST_F(StartupTest, LibrariesOfTheFolderAreLoadedWithTheirTablesAndScriptLists) 
     EXPECT_NE(page->SheetByName(u"page"), nullptr);
 }
 
+TEST_F(StartupTest, ScriptsSeeTheLibrariesAndTablesAsGlobalLists) {
+    Start();
+    const struct {
+        const char16_t* text;
+        std::u16string result;
+    } cases[] = {
+        {u"RETURN patterns.Count", u"10"},
+        {u"RETURN arrows.Count + lineicons.Count * 100", u"408"},
+        {u"RETURN joinicons.Count + cursors.Count * 100", u"503"},
+        {u"RETURN linetypes.Count", u"16"},
+        {u"RETURN clBlue", u"16711680"},
+        {u"RETURN fontnames.Count", kv::Utf8ToUtf16(std::to_string(FontNames().size()))},
+    };
+    for (const auto& c : cases) {
+        VxScriptTable locals(4);
+        VxScriptValue result;
+        VxScriptEngine engine(nullptr, u"test", nullptr, nullptr);
+        EXPECT_EQ(engine.Run(c.text, nullptr, &locals, &result), 0) << kv::Utf16ToUtf8(c.text);
+        EXPECT_EQ(result.Text(), c.result) << kv::Utf16ToUtf8(c.text);
+    }
+}
+
 TEST_F(StartupTest, EachMissingLibraryFallsBackAloneWithoutAProblem) {
     for (const LibraryExpectation& e : kLibraries) {
         SCOPED_TRACE(e.file);
@@ -333,6 +355,7 @@ TEST_F(StartupTest, CorruptLibraryFileIsReportedAndReplacedByItsStandIn) {
         {"no root element", VxLibrary::Cursors, "cursors.tbl", "garbage without markup", 4},
         {"version from the future", VxLibrary::Arrows, "arrows.tbl", "<vx version=\"9999\"><sheet/></vx>", 6},
         {"cut short binary", VxLibrary::LineIcons, "lineicons.tbl", std::string("V\0X\0\x05", 5), 1},
+        {"empty file", VxLibrary::JoinIcons, "joinicons.tbl", "", 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
