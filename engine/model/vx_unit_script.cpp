@@ -222,6 +222,18 @@ int VxUnit::SaveToBuffer(std::u16string& result) {
 }
 
 void VxUnit::FreeScriptTables() {
+    // Label texts are units the table points to without owning them; they belong to this
+    // unit and go with its table (a reload or copy reads them again), as they go with it
+    // when it is destroyed.
+    for (int i = 0; memberTable_ != nullptr && i < memberTable_->Count(); ++i) {
+        VxScriptValue* v = memberTable_->At(i);
+        bool unitObject = v->type >= kVxObjectBase + kVxClassText && v->type <= kVxObjectBase + kVxClassSheet;
+        if (v->owned || !unitObject || v->payload.obj == nullptr) continue;
+        auto* label = static_cast<VxUnit*>(v->payload.obj);
+        if (label->LabelOwner() != this) continue;
+        v->Forget();
+        delete label;
+    }
     delete memberTable_;
     memberTable_ = nullptr;
     delete propertyStore_;
@@ -300,10 +312,12 @@ int VxUnit::SetProgram(std::u16string_view text, bool decode) {
         while (pos < text.size() && (IsBreak(text[pos]) || IsSpace(text[pos]) || text[pos] == 0)) ++pos;
     };
     skipBreaks();
-    bool wrapped = false;
     if (text.substr(pos, 4) == u"<!--") {
-        wrapped = true;
-        pos += 4;
+        pos += 4;  // the comment wrapper: the text inside is plain
+    } else if (decode) {
+        // Text without the wrapper is XML-escaped as a whole (headers and property lines
+        // too, which is how it is written); decoded once, it reads as plain text.
+        return SetProgram(VxXmlUnescape(text.substr(pos)), false);
     }
     while (true) {
         skipBreaks();
@@ -370,8 +384,7 @@ int VxUnit::SetProgram(std::u16string_view text, bool decode) {
         fn->owner = this;
         fn->scope = scope;
         fn->params = params.empty() ? nullptr : VxAllocString(std::u16string_view(params));
-        std::u16string decoded = wrapped || !decode ? std::u16string(body) : VxXmlUnescape(body);
-        fn->body = decoded.empty() ? nullptr : VxAllocString(std::u16string_view(decoded));
+        fn->body = body.empty() ? nullptr : VxAllocString(body);
         // A function of the same name is replaced; so is a stored variable of that name.
         VxOwnedList* table = EnsureMemberTable();
         std::u16string key(name);

@@ -11,6 +11,7 @@
 #include "engine/document/vx_document_binary.h"
 #include "engine/document/vx_document_io.h"
 #include "engine/model/vx_element.h"
+#include "engine/model/vx_filled_unit.h"
 #include "engine/model/vx_list.h"
 #include "engine/model/vx_script_hooks.h"
 #include "engine/model/vx_unit_factory.h"
@@ -84,6 +85,9 @@ TEST_F(UnitScriptTest, ScriptTextParsesAndWritesBack) {
          u"public function f()\r\nif a < b then x = \"&\"\r\nend function\r\n"},
         {"property line", Wrapped(u"property Value read GetValue write SetValue name Wert editor spin visible F\r\n"), 0,
          u"property Value read GetValue write SetValue name Wert editor spin visible false \r\n"},
+        {"unwrapped property line is decoded too", u"property Value name A&amp;B", 0, u"property Value name A&B\r\n"},
+        {"an escaped wrapper", u"&lt;!--\r\npublic function f()\r\nx = '&amp;'\r\nend function\r\n--&gt;", 0,
+         u"public function f()\r\nx = '&'\r\nend function\r\n"},
         {"not a function", Wrapped(u"public sub f()\r\nend function\r\n"), kFunctionSyntax, u""},
         {"no parentheses", Wrapped(u"public function f\r\nend function\r\n"), kFunctionSyntax, u""},
         {"no end", Wrapped(u"public function f()\r\nx = 1\r\n"), kFunctionSyntax, u""},
@@ -121,7 +125,10 @@ TEST_F(UnitScriptTest, AwkwardBodiesSurviveSaveAndLoad) {
     };
     for (const std::u16string& body : bodies) {
         SCOPED_TRACE(Narrow(body));
-        ASSERT_EQ(box->SetProgram(u"public function f(a,b)\r\n" + body + u"\r\nend function\r\n", false), 0);
+        ASSERT_EQ(box->SetProgram(u"property Level read f name <A&\"B\"> visible false\r\npublic function f(a,b)\r\n" + body +
+                                      u"\r\nend function\r\n",
+                                  false),
+                  0);
         ASSERT_EQ(sheet->SetProgram(Wrapped(u"private function OnLoad()\r\n" + body + u"\r\nend function\r\n"), false), 0);
         ASSERT_EQ(BodyOf(*box, u"f"), body);
         const std::u16string xml = XmlOf(doc);
@@ -133,6 +140,7 @@ TEST_F(UnitScriptTest, AwkwardBodiesSurviveSaveAndLoad) {
         VxUnit* again = copy.GetSheet(0)->UnitByName(u"box");
         ASSERT_NE(again, nullptr);
         EXPECT_EQ(BodyOf(*again, u"f"), body);
+        EXPECT_EQ(again->GetProgram(false), box->GetProgram(false));
         EXPECT_EQ(BodyOf(*copy.GetSheet(0), u"OnLoad"), body);
     }
     // The comment wrapper is used whenever the text allows it.
@@ -251,6 +259,27 @@ TEST_F(UnitScriptTest, PropertyPathsReadAndSet) {
         }
         VxScriptValue::Delete(v);
     }
+}
+
+// Reading a unit again (its text or another unit's) replaces its script and its labels;
+// the old labels are freed, not left behind.
+TEST_F(UnitScriptTest, ReloadReplacesScriptAndLabels) {
+    auto* source = static_cast<VxFilledUnit*>(box);
+    source->SetLabel();
+    ASSERT_EQ(source->SetProgram(Wrapped(u"public function f()\r\nend function\r\n")), 0);
+    auto* other = static_cast<VxFilledUnit*>(VxCreateUnit(doc, sheet, u"rect", 0, 0, 5, 5));
+    other->SetLabel();
+    ASSERT_EQ(other->SetProgram(Wrapped(u"public function g()\r\nend function\r\n")), 0);
+
+    ASSERT_EQ(other->Assign(*source), 0);
+    EXPECT_EQ(other->LabelCount(), 1);
+    EXPECT_NE(other->FindMember(u"f"), nullptr);
+    EXPECT_EQ(other->FindMember(u"g"), nullptr);
+
+    ASSERT_EQ(source->LoadFromBuffer(u"<rect name=\"box\"><programe>&lt;!--\r\n</programe></rect>"), 0);
+    EXPECT_EQ(source->LabelCount(), 0);
+    EXPECT_EQ(source->FindMember(u"f"), nullptr);
+    EXPECT_EQ(source->GetProgram(false), u"");
 }
 
 int g_events = 0;
