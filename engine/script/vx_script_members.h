@@ -1,9 +1,13 @@
 // Helpers that the member tables of the script classes are built and searched with.
 #pragma once
 
+#include <string>
+
 #include "engine/script/vx_script_engine.h"
 
 namespace vx {
+
+class VxElement;
 
 // Adds a property with its private accessors "Get"/"Set" + name; a null setter makes it
 // read-only. digit is the value's signature character; an indexed property's accessors
@@ -22,6 +26,13 @@ VxScriptValue* VxPlainLookup(VxScriptTable& table, const char16_t* name, bool ow
 bool VxScriptUnitArg(const VxScriptValue* value, VxUnit** unit);
 // An object result: the unit typed by its class, or the integer 0 (ResultType 1) for none.
 void* VxScriptUnitResult(VxUnit* unit);
+
+// The unit as document text: one node named after its type (children and labels inside),
+// the form LoadFromBuffer and the clipboard's unit format take.
+std::u16string VxScriptUnitText(const VxUnit& unit);
+// Inserts a unit made for the element through the hub; a unit the element does not take is
+// deleted. The unit when it was inserted, else null.
+VxUnit* VxScriptInsertNew(VxElement* element, VxUnit* unit);
 
 template <typename F>
 void* VxCallback(F f) {

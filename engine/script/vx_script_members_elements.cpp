@@ -116,8 +116,7 @@ void* CallCopyUnit(VxScriptClass*, VxElement* element, VxScriptValue* arg) {
         if (name.size() < kVxMaxNameLength) name += u"1";
     }
     copy->StoreName(name);
-    doc->InsertUnit(element, copy);
-    return VxScriptUnitResult(VxScriptUnitAlive(copy) && copy->Parent() == element ? copy : nullptr);
+    return VxScriptUnitResult(VxScriptInsertNew(element, copy));
 }
 // Copies the units of a group onto this sheet as a new group of the copies.
 void* CallCopyGroup(VxScriptClass*, VxElement* element, VxScriptValue* arg) {
@@ -132,8 +131,7 @@ void* CallCopyGroup(VxScriptClass*, VxElement* element, VxScriptValue* arg) {
         VxUnit* copy = VxCopyUnit(doc, *member);
         if (!copy) continue;
         copy->StoreName(member->Type());
-        doc->InsertUnit(element, copy);
-        if (VxScriptUnitAlive(copy) && copy->Parent() == element) copies.push_back(copy);
+        if (VxScriptInsertNew(element, copy)) copies.push_back(copy);
     }
     return GroupResult(element->GroupAt(element->AddGroup(copies)));
 }

@@ -4,6 +4,7 @@
 // (handle, client size) read 0.
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <unordered_set>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "engine/model/vx_system_params.h"
 #include "engine/model/vx_unit.h"
 #include "engine/model/vx_unit_factory.h"
+#include "engine/model/vx_xml.h"
 #include "engine/script/vx_script_builtins.h"
 #include "engine/script/vx_script_class.h"
 #include "engine/script/vx_script_engine.h"
@@ -299,6 +301,37 @@ void CallScrollBy(VxScriptClass*, VxDocument* doc, double dx, double dy) {
     if (IsFiniteValue(p.x + dx) && IsFiniteValue(p.y + dy)) doc->SetScrollPosition(VxPoint{p.x + dx, p.y + dy});
 }
 int32_t CallCanPaste(VxScriptClass*, VxDocument*) { return ReadClipboardUnits().has_value(); }
+// The selected units of the active sheet go to the clipboard in the unit format.
+void CallCopyToClipboard(VxScriptClass*, VxDocument* doc) {
+    VxSheet* sheet = doc->ActiveSheet();
+    if (!sheet || sheet->Selection().empty()) return;
+    std::u16string text;
+    for (VxUnit* unit : sheet->Selection()) text += VxScriptUnitText(*unit);
+    CopyUnitsToClipboard(text);
+}
+// The units on the clipboard are added to the active sheet in one compound change and
+// become its selection. Text that does not parse adds nothing.
+void CallPaste(VxScriptClass*, VxDocument* doc) {
+    VxSheet* sheet = doc->ActiveSheet();
+    std::optional<std::u16string> text = ReadClipboardUnits();
+    VxXmlNode top;
+    if (!sheet || !text || top.Parse(*text) != 0) return;
+    // A scratch element reads the nodes as its children, as a sheet reads its units.
+    VxElement scratch(doc);
+    for (int i = 0; i < top.ChildCount(); ++i)
+        if (scratch.ReadXmlChild(*top.Child(i)) != 0) return;
+    std::vector<VxUnit*> units;
+    while (scratch.UnitCount() > 0) {
+        VxUnit* unit = scratch.UnitAt(0);
+        scratch.RemoveUnit(unit);
+        units.push_back(unit);
+    }
+    doc->NotifyChange(VxChange(nullptr, kChangeGroupBegin));
+    sheet->ClearSelection();
+    for (VxUnit* unit : units)
+        if (VxScriptInsertNew(sheet, unit)) sheet->Select(unit);
+    doc->NotifyChange(VxChange(nullptr, kChangeGroupEnd));
+}
 int32_t CallPrint(VxScriptClass*, VxDocument* doc) { return doc->Print(); }
 // A table of 1 to 32 columns and rows. Tables are drawn by the editing tools of the
 // document window, which this engine does not have, so a valid size builds nothing and
@@ -459,6 +492,9 @@ public:
         VxAddScriptMethod(t, u"ScrollTo", u"622", u'0', VxCallback(&CallScrollTo));
         VxAddScriptMethod(t, u"ScrollBy", u"622", u'0', VxCallback(&CallScrollBy));
         VxAddScriptMethod(t, u"CanPaste", u"6", u'3', VxCallback(&CallCanPaste));
+        VxAddScriptMethod(t, u"CopyToClipboard", u"6", u'0', VxCallback(&CallCopyToClipboard));
+        VxAddScriptMethod(t, u"Paste", u"6", u'0', VxCallback(&CallPaste));
+        VxAddScriptMethod(t, u"PasteFromClipboard", u"6", u'0', VxCallback(&CallPaste));
         VxAddScriptMethod(t, u"Print", u"6", u'1', VxCallback(&CallPrint));
         VxAddScriptMethod(t, u"NewTable", u"611", u'3', VxCallback(&CallNewTable));
         VxAddScriptMethod(t, u"NewLine", anyArg, u'6', VxCallback(&CallNewLine));

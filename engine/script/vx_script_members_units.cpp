@@ -220,14 +220,7 @@ void CallLoadFromBuffer(VxScriptClass*, VxUnit* unit, const char16_t* text) {
         static_cast<VxFilledUnit*>(unit)->RemoveLabel();
     if (int rc = unit->LoadFromBuffer(VxStringView(text))) g_vxCallError = rc;
 }
-// The unit as document text: one node named after its type, as LoadFromBuffer reads it.
-char16_t* CallSaveToBuffer(VxScriptClass*, VxUnit* unit) {
-    VxXmlNode node(unit->Type().empty() ? std::u16string_view(unit->ClassName()) : std::u16string_view(unit->Type()));
-    unit->WriteXml(node);
-    VxStringBuffer buffer;
-    node.Write(buffer);
-    return OwnedText(buffer.Text());
-}
+char16_t* CallSaveToBuffer(VxScriptClass*, VxUnit* unit) { return OwnedText(VxScriptUnitText(*unit)); }
 int32_t CallContains(VxScriptClass*, VxUnit* unit, double x, double y) {
     bool hit = false;
     unit->Contains(x, y, hit);
@@ -413,6 +406,23 @@ UnitClass* ClassOfUnit(const VxUnit* unit) {
 }
 
 }  // namespace
+
+std::u16string VxScriptUnitText(const VxUnit& unit) {
+    VxXmlNode node(unit.Type().empty() ? std::u16string_view(unit.ClassName()) : std::u16string_view(unit.Type()));
+    unit.WriteXml(node);
+    VxStringBuffer buffer;
+    node.Write(buffer);
+    return buffer.Text();
+}
+
+VxUnit* VxScriptInsertNew(VxElement* element, VxUnit* unit) {
+    if (!unit) return nullptr;
+    VxDocument* doc = element ? element->Document() : nullptr;
+    if (doc) doc->InsertUnit(element, unit);
+    if (unit->Parent() == element && element) return unit;
+    delete unit;
+    return nullptr;
+}
 
 bool VxScriptHasMember(const VxUnit* unit, std::u16string_view name) {
     UnitClass* cls = unit ? ClassOfUnit(unit) : nullptr;

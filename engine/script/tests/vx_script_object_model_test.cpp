@@ -341,6 +341,23 @@ TEST_F(ObjectModelTest, ModifiedAndUndoThroughTheForm) {
     EXPECT_EQ(Eval(u"RETURN CanUndo() OR CanRedo()"), u"false");
 }
 
+TEST_F(ObjectModelTest, SelectedUnitsThroughTheClipboard) {
+    main_->Select(shape_);
+    main_->Select(element_);
+    ASSERT_EQ(Run(u"CopyToClipboard()"), 0);
+    EXPECT_EQ(Eval(u"RETURN CanPaste()"), u"true");
+    int before = Depth();
+    ASSERT_EQ(Run(u"Paste()"), 0);
+    ASSERT_EQ(main_->UnitCount(), 6);
+    // The copies get names of their own and become the selection.
+    EXPECT_EQ(Eval(u"RETURN main.Selection.UnitCount * 10 + main.Selection.Units[1].UnitCount"), u"22");
+    EXPECT_NE(main_->UnitAt(4)->Name(), u"SHAPE0");
+    EXPECT_EQ(main_->UnitAt(4)->Left(), 10);
+    EXPECT_GT(Depth(), before);
+    ASSERT_EQ(Run(u"Undo()"), 0);
+    EXPECT_EQ(main_->UnitCount(), 4);
+}
+
 TEST_F(ObjectModelTest, DeleteSelectionThroughTheForm) {
     main_->Select(shape_);
     main_->Select(text_);
