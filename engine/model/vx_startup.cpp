@@ -33,7 +33,8 @@ namespace vx {
 
 namespace {
 
-// Longest file a library or script may be; larger ones count as unreadable.
+// Longest file a library or script may be; larger ones are not read (a library is
+// reported and replaced, a script file counts as not found).
 constexpr off_t kMaxResourceFile = 64 * 1024 * 1024;
 
 struct Library {
@@ -137,12 +138,16 @@ void LoadLibrary(VxLibrary kind, int formId) {
     lib.builtIn = false;
     lib.text.clear();
     std::string bytes;
-    if (ReadPlainFile(NativePath(path), bytes)) {
-        int rc = VxLoadDocumentFile(*lib.document, path, true);
+    if (IsPlainFile(NativePath(path))) {
+        // The text is kept for the tables; the document reader reads the same bytes, with
+        // the file name set first so that names in the file expand against it.
+        lib.document->SetFileName(path);
+        int rc = ReadPlainFile(NativePath(path), bytes) ? VxReadDocumentBytes(*lib.document, bytes) : kErrCannotOpenFile;
         if (rc == 0) {
             lib.text = TextOfBytes(bytes, true);
             return;
         }
+        ReportError(nullptr, std::u16string(ErrorText(rc)) + u"\r\n" + path);
         NoteProblem(path, rc);
         lib.document = std::make_unique<VxDocument>(false);
     }

@@ -356,6 +356,7 @@ TEST_F(StartupTest, CorruptLibraryFileIsReportedAndReplacedByItsStandIn) {
         {"version from the future", VxLibrary::Arrows, "arrows.tbl", "<vx version=\"9999\"><sheet/></vx>", 6},
         {"cut short binary", VxLibrary::LineIcons, "lineicons.tbl", std::string("V\0X\0\x05", 5), 1},
         {"empty file", VxLibrary::JoinIcons, "joinicons.tbl", "", 1},
+        {"larger than a library may be", VxLibrary::Patterns, "patterns.tbl", std::string(64 * 1024 * 1024 + 1, ' '), 7},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
