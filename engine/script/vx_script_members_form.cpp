@@ -13,6 +13,7 @@
 #include "engine/document/vx_document_io.h"
 #include "engine/model/vx_clipboard.h"
 #include "engine/model/vx_element.h"
+#include "engine/model/vx_line.h"
 #include "engine/model/vx_path.h"
 #include "engine/model/vx_script_hooks.h"
 #include "engine/model/vx_system_params.h"
@@ -354,6 +355,18 @@ void CallClientToScreen(VxScriptClass*, VxDocument*, VxScriptValue* point) {
     if (point->type != kVxObjectBase + kVxClassPoint || !point->payload.obj) g_vxCallError = kErrParamType;
 }
 
+// Reverses the point order of every selected line of the active sheet, in one compound
+// change.
+void CallReverseLine(VxScriptClass*, VxDocument* doc) {
+    VxSheet* sheet = doc->ActiveSheet();
+    if (!sheet) return;
+    const std::vector<VxUnit*> selected = sheet->Selection();
+    doc->NotifyChange(VxChange(nullptr, kChangeGroupBegin));
+    for (VxUnit* unit : selected)
+        if (unit->ClassId() == kClassLine) static_cast<VxLine*>(unit)->ReversePath();
+    doc->NotifyChange(VxChange(nullptr, kChangeGroupEnd));
+}
+
 // --- paper -----------------------------------------------------------------------------------
 int32_t GetPaperVisible(VxScriptClass*, VxDocument* doc) { return doc->FileFields().paperVisible; }
 void SetPaperVisible(VxScriptClass*, VxDocument* doc, int32_t on) { doc->FileFields().paperVisible = on != 0; }
@@ -493,6 +506,7 @@ public:
         VxAddScriptMethod(t, u"ScrollBy", u"622", u'0', VxCallback(&CallScrollBy));
         VxAddScriptMethod(t, u"CanPaste", u"6", u'3', VxCallback(&CallCanPaste));
         VxAddScriptMethod(t, u"CopyToClipboard", u"6", u'0', VxCallback(&CallCopyToClipboard));
+        VxAddScriptMethod(t, u"ReverseLine", u"6", u'0', VxCallback(&CallReverseLine));
         VxAddScriptMethod(t, u"Paste", u"6", u'0', VxCallback(&CallPaste));
         VxAddScriptMethod(t, u"PasteFromClipboard", u"6", u'0', VxCallback(&CallPaste));
         VxAddScriptMethod(t, u"Print", u"6", u'1', VxCallback(&CallPrint));
@@ -527,7 +541,11 @@ void VxRegisterFormClass() {
     VxRegisterScriptClass(&form);
     VxScriptHooks& model = ScriptHooks();
     model.documentCreated = [](VxDocument* document) { DestroyedDocuments().erase(document); };
-    model.documentDestroyed = [](VxDocument* document) { DestroyedDocuments().insert(document); };
+    model.documentDestroyed = [](VxDocument* document) {
+        DestroyedDocuments().insert(document);
+        ClickActive().erase(document);
+        if (LibraryDocument() == document) LibraryDocument() = nullptr;
+    };
     // Bare names of a script reach its document's members and sheets through the form.
     VxScriptUnitHooks& hooks = VxScriptHooksInUse();
     if (!hooks.documentForm) hooks.documentForm = [](VxDocument* document) -> void* { return document; };

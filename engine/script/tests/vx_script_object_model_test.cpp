@@ -358,6 +358,16 @@ TEST_F(ObjectModelTest, SelectedUnitsThroughTheClipboard) {
     EXPECT_EQ(main_->UnitCount(), 4);
 }
 
+TEST_F(ObjectModelTest, ReverseLineTurnsTheSelectedLines) {
+    ASSERT_EQ(Run(u"main.LN1.X[0] = 1\nmain.LN1.X[2] = 3\nmain.Selection.Add(main.LN1)\nmain.Selection.Add(main.SHAPE0)"), 0);
+    int before = Depth();
+    ASSERT_EQ(Run(u"ReverseLine()"), 0);
+    EXPECT_EQ(Eval(u"RETURN main.LN1.X[0] * 10 + main.LN1.X[2]"), u"31");
+    EXPECT_GT(Depth(), before);
+    ASSERT_EQ(Run(u"Undo()"), 0);
+    EXPECT_EQ(Eval(u"RETURN main.LN1.X[0]"), u"1");
+}
+
 TEST_F(ObjectModelTest, DeleteSelectionThroughTheForm) {
     main_->Select(shape_);
     main_->Select(text_);
