@@ -168,12 +168,12 @@ VxText::VxText(VxDocument* document) : VxFilledUnit(document) { UpdateFonts(); }
 VxText::~VxText() { ReleaseFonts(); }
 
 void VxText::ReleaseFonts() {
-    VxFontCache* cache = TextMeasurer().fontCache ? TextMeasurer().fontCache() : nullptr;
-    if (cache != nullptr) {
-        cache->Release(drawingFont_);
-        cache->Release(measuringFont_);
+    if (fontCache_ != nullptr) {
+        fontCache_->Release(drawingFont_);
+        fontCache_->Release(measuringFont_);
     }
     drawingFont_ = measuringFont_ = nullptr;
+    fontCache_ = nullptr;
 }
 
 double VxText::TotalAngle() const {
@@ -190,10 +190,11 @@ void VxText::UpdateFonts() {
     const VxTextFontKey key = MeasuringKey();
     const VxTextMeasurer& m = TextMeasurer();
     lineHeight_ = m.cellHeight != nullptr ? m.cellHeight(key) : key.size;
-    if (VxFontCache* cache = m.fontCache ? m.fontCache() : nullptr) {
-        measuringFont_ = cache->Acquire(key.nameIndex, key.size, key.style, 0);
+    fontCache_ = m.fontCache ? m.fontCache() : nullptr;
+    if (fontCache_ != nullptr) {
+        measuringFont_ = fontCache_->Acquire(key.nameIndex, key.size, key.style, 0);
         const int32_t zoomed = std::max(1, RoundToInt(ZoomLength(key.size)));
-        drawingFont_ = cache->Acquire(key.nameIndex, zoomed, key.style, TotalAngle());
+        drawingFont_ = fontCache_->Acquire(key.nameIndex, zoomed, key.style, TotalAngle());
     }
 }
 

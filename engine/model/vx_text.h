@@ -196,6 +196,8 @@ private:
     std::vector<int32_t> lines_{0, 0};
     VxFontCacheEntry* drawingFont_ = nullptr;
     VxFontCacheEntry* measuringFont_ = nullptr;
+    // The cache the two fonts came from.
+    VxFontCache* fontCache_ = nullptr;
     int32_t lineHeight_ = kVxDefaultFontSize;
 };
 
