@@ -367,6 +367,41 @@ void CallReverseLine(VxScriptClass*, VxDocument* doc) {
     doc->NotifyChange(VxChange(nullptr, kChangeGroupEnd));
 }
 
+// Mirrors the active sheet's selected units about the centre of their joint bounds
+// (modes 1 to 3), in one compound change; other modes do nothing.
+void CallMirror(VxScriptClass*, VxDocument* doc, int32_t mode) {
+    VxSheet* sheet = doc->ActiveSheet();
+    if (mode < 1 || mode > 3 || !sheet || sheet->Selection().empty()) return;
+    VxRect bounds;
+    sheet->SelectionGroup()->GetBounds(bounds);
+    double cx = (bounds.left + bounds.right) / 2, cy = (bounds.top + bounds.bottom) / 2;
+    const std::vector<VxUnit*> selected = sheet->Selection();
+    doc->NotifyChange(VxChange(nullptr, kChangeGroupBegin));
+    for (VxUnit* unit : selected)
+        if ((unit->GetProtect() & kProtectNoMirror) == 0) doc->NotifyChange(VxChange(unit, kChangeMirror, mode, cx, cy));
+    doc->NotifyChange(VxChange(nullptr, kChangeGroupEnd));
+}
+// Spaces the selected units evenly: kind 1 from left to right, kind 2 from top to bottom,
+// each the distance after its neighbour, the first staying; other kinds do nothing.
+void CallAdjustSelection(VxScriptClass*, VxDocument* doc, int32_t kind, double distance) {
+    VxSheet* sheet = doc->ActiveSheet();
+    if ((kind != 1 && kind != 2) || !sheet || !IsFiniteValue(distance) || sheet->Selection().size() < 2) return;
+    const bool across = kind == 1;
+    std::vector<VxUnit*> units = sheet->Selection();
+    std::stable_sort(units.begin(), units.end(), [across](const VxUnit* a, const VxUnit* b) {
+        return across ? a->Left() < b->Left() : a->Top() < b->Top();
+    });
+    doc->NotifyChange(VxChange(nullptr, kChangeGroupBegin));
+    double next = across ? units[0]->Right() + distance : units[0]->Bottom() + distance;
+    for (std::size_t i = 1; i < units.size(); ++i) {
+        VxUnit* unit = units[i];
+        double shift = next - (across ? unit->Left() : unit->Top());
+        if (shift != 0) doc->NotifyChange(VxChange(unit, kChangeOffset, 0, across ? shift : 0, across ? 0 : shift));
+        next = (across ? unit->Right() : unit->Bottom()) + distance;
+    }
+    doc->NotifyChange(VxChange(nullptr, kChangeGroupEnd));
+}
+
 // --- paper -----------------------------------------------------------------------------------
 int32_t GetPaperVisible(VxScriptClass*, VxDocument* doc) { return doc->FileFields().paperVisible; }
 void SetPaperVisible(VxScriptClass*, VxDocument* doc, int32_t on) { doc->FileFields().paperVisible = on != 0; }
@@ -507,6 +542,8 @@ public:
         VxAddScriptMethod(t, u"CanPaste", u"6", u'3', VxCallback(&CallCanPaste));
         VxAddScriptMethod(t, u"CopyToClipboard", u"6", u'0', VxCallback(&CallCopyToClipboard));
         VxAddScriptMethod(t, u"ReverseLine", u"6", u'0', VxCallback(&CallReverseLine));
+        VxAddScriptMethod(t, u"Mirror", u"61", u'0', VxCallback(&CallMirror));
+        VxAddScriptMethod(t, u"AdjustSelection", u"612", u'0', VxCallback(&CallAdjustSelection));
         VxAddScriptMethod(t, u"Paste", u"6", u'0', VxCallback(&CallPaste));
         VxAddScriptMethod(t, u"PasteFromClipboard", u"6", u'0', VxCallback(&CallPaste));
         VxAddScriptMethod(t, u"Print", u"6", u'1', VxCallback(&CallPrint));

@@ -368,6 +368,26 @@ TEST_F(ObjectModelTest, ReverseLineTurnsTheSelectedLines) {
     EXPECT_EQ(Eval(u"RETURN main.LN1.X[0]"), u"1");
 }
 
+TEST_F(ObjectModelTest, MirrorAndSpacingOfTheSelection) {
+    main_->Select(shape_);  // 10 .. 110
+    main_->Select(text_);   // 50 .. 90
+    int before = Depth();
+    ASSERT_EQ(Run(u"Mirror(0)\nMirror(4)\nAdjustSelection(3, 5)"), 0);
+    EXPECT_EQ(Depth(), before);  // those modes and kinds do nothing
+    ASSERT_EQ(Run(u"AdjustSelection(1, 5)"), 0);
+    EXPECT_EQ(shape_->Left(), 10);
+    EXPECT_EQ(text_->Left(), 115);  // 5 after the shape's right edge
+    EXPECT_EQ(text_->Top(), 60);
+    ASSERT_EQ(Run(u"AdjustSelection(2, 0)"), 0);
+    EXPECT_EQ(text_->Top(), 70);  // right below the shape
+    before = Depth();
+    ASSERT_EQ(Run(u"Mirror(1)"), 0);
+    EXPECT_GT(Depth(), before);
+    EXPECT_EQ(text_->Left(), 10);  // the union 10 .. 155 mirrored about 82.5
+    ASSERT_EQ(Run(u"Undo()"), 0);
+    EXPECT_EQ(text_->Left(), 115);
+}
+
 TEST_F(ObjectModelTest, DeleteSelectionThroughTheForm) {
     main_->Select(shape_);
     main_->Select(text_);
