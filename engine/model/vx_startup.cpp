@@ -20,6 +20,7 @@
 #include "engine/document/vx_document_io.h"
 #include "engine/model/vx_download.h"
 #include "engine/model/vx_element.h"
+#include "engine/model/vx_line.h"
 #include "engine/model/vx_list.h"
 #include "engine/model/vx_path.h"
 #include "engine/model/vx_shape.h"
@@ -227,6 +228,18 @@ void ListSheets(const char16_t* name, VxLibrary library) {
     }
 }
 
+// Lines take their decorations by index from the sheets of these libraries.
+constexpr std::pair<VxLibrary, VxDecorationLibraryId> kDecorationLibraries[] = {
+    {VxLibrary::Arrows, kLibraryArrows}, {VxLibrary::LineIcons, kLibraryLineIcons}, {VxLibrary::JoinIcons, kLibraryJoinIcons}};
+
+void PublishDecorations() {
+    for (const auto& [library, id] : kDecorationLibraries) {
+        std::vector<VxUnit*>& entries = VxDecorationLibrary(id);
+        entries.clear();
+        for (int i = 0; i < VxLibrarySheetCount(library); ++i) entries.push_back(VxLibrarySheet(library, i));
+    }
+}
+
 /* shapes.ini -> "[shapes]" "Count=" n { "H" i "=" file } */
 void LoadShapeLibraries() {
     EngineState& s = State();
@@ -360,6 +373,7 @@ void VxStartUp(std::u16string_view libraryFolder) {
     ListSheets(u"lineicons", VxLibrary::LineIcons);
     LoadLibrary(VxLibrary::JoinIcons, 0);
     ListSheets(u"joinicons", VxLibrary::JoinIcons);
+    PublishDecorations();
 }
 
 void VxTearDown() {
@@ -374,6 +388,7 @@ void VxTearDown() {
     s.globalLists.clear();
     for (const std::u16string& name : s.constants) globals.Remove(name);
     s.constants.clear();
+    for (const auto& entry : kDecorationLibraries) VxDecorationLibrary(entry.second).clear();
     for (VxLibrary kind : {VxLibrary::Cursors, VxLibrary::Arrows, VxLibrary::LineIcons, VxLibrary::JoinIcons})
         LibraryOf(kind) = Library{};
     std::vector<VxDocument*>& shapes = VxShapeLibraries();

@@ -87,6 +87,8 @@ void VxBuildCursorTable();
 int VxSetCursorById(int id);
 int VxCurrentCursorId();
 
+// The sheets of the arrow, line-icon and join-icon libraries are published, in order, as
+// VxDecorationLibrary() (vx_line.h), where lines take their decorations by index.
 // The shape libraries named in shapes.ini are added, in load order, to VxShapeLibraries()
 // (vx_shape.h), where library shapes look their sheets up; tear-down takes them out.
 

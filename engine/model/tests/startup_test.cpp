@@ -17,6 +17,7 @@
 #include "engine/control/vx_errors.h"
 #include "engine/document/vx_document.h"
 #include "engine/model/vx_element.h"
+#include "engine/model/vx_line.h"
 #include "engine/model/vx_shape.h"
 #include "engine/model/vx_startup.h"
 #include "engine/model/vx_system_params.h"
@@ -263,6 +264,11 @@ TEST_F(StartupTest, LibrariesOfTheFolderAreLoadedWithTheirTablesAndScriptLists) 
     EXPECT_EQ(VxLibraryEntry(VxLibrary::Arrows, 0), VxLibrarySheet(VxLibrary::Arrows, 0));
     EXPECT_EQ(VxLibraryEntry(VxLibrary::Arrows, 8), nullptr);
     EXPECT_EQ(VxLibraryEntry(VxLibrary::JoinIcons, -1), nullptr);
+    // Lines find their decorations in the published sheets.
+    ASSERT_EQ(VxDecorationLibrary(kLibraryArrows).size(), 8u);
+    EXPECT_EQ(VxDecorationLibrary(kLibraryArrows)[3], VxLibrarySheet(VxLibrary::Arrows, 3));
+    EXPECT_EQ(VxDecorationLibrary(kLibraryLineIcons).size(), 4u);
+    EXPECT_EQ(VxDecorationLibrary(kLibraryJoinIcons).size(), 3u);
     // Shapes of shapes.ini, and the constants of consts.bas as global symbols.
     ASSERT_EQ(VxFindLibraryShape(u"triangle") != nullptr, true);
     EXPECT_EQ(VxFindLibraryShape(u"diamond")->UnitCount(), 1);
@@ -460,6 +466,7 @@ TEST_F(StartupTest, TearDownFreesTheLibrariesAndTheirScriptLists) {
     EXPECT_EQ(VxPatternByCode(1), nullptr);
     EXPECT_FALSE(HasGlobal(u"patterns"));
     EXPECT_FALSE(HasGlobal(u"fontnames"));
+    EXPECT_TRUE(VxDecorationLibrary(kLibraryArrows).empty());
     EXPECT_EQ(VxSetCursorById(1001), 0);
     EXPECT_EQ(VxCurrentCursorId(), 0) << "no library cursors after tear-down";
     VxTearDown();  // a second tear-down does nothing
