@@ -1,0 +1,18 @@
+// Painting and printing in a build without the drawing layer: nothing is drawn and nothing
+// is printed, so that callers (script members, the control) link in every build.
+#ifdef KV_ENGINE_NO_DRAW
+
+#include "engine/document/vx_document.h"
+#include "engine/document/vx_document_paint.h"
+
+namespace vx {
+
+void SetPrintDialog(VxPrintDialog) {}
+bool BlendBitmap(kv::draw::Device&, int, int, const kv::draw::Bitmap&, int, int64_t) { return false; }
+void VxDocument::PaintTo(VxGraphics&, VxUnit*) {}
+void VxDocument::PaintIn(VxGraphics&, int32_t, int32_t) {}
+int VxDocument::Print() { return 0; }
+
+}  // namespace vx
+
+#endif
