@@ -402,6 +402,19 @@ void CallAdjustSelection(VxScriptClass*, VxDocument* doc, int32_t kind, double d
     doc->NotifyChange(VxChange(nullptr, kChangeGroupEnd));
 }
 
+// The borders of the selected table cells of the active sheet: change 17 for the sheet's
+// selection with the outer sides a to d packed into the bytes of one number (a lowest)
+// and the inner ones e and f into another.
+void CallSetBorder(VxScriptClass*, VxDocument* doc, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e,
+                   int32_t f) {
+    VxSheet* sheet = doc->ActiveSheet();
+    if (!sheet) return;
+    auto byte = [](int32_t v, int shift) { return static_cast<uint32_t>(v & 0xFF) << shift; };
+    uint32_t outer = byte(a, 0) | byte(b, 8) | byte(c, 16) | byte(d, 24);
+    uint32_t inner = byte(e, 0) | byte(f, 8);
+    doc->NotifyChange(VxChange(sheet->SelectionGroup(), 17, 0, outer, inner));
+}
+
 // --- paper -----------------------------------------------------------------------------------
 int32_t GetPaperVisible(VxScriptClass*, VxDocument* doc) { return doc->FileFields().paperVisible; }
 void SetPaperVisible(VxScriptClass*, VxDocument* doc, int32_t on) { doc->FileFields().paperVisible = on != 0; }
@@ -543,6 +556,7 @@ public:
         VxAddScriptMethod(t, u"CopyToClipboard", u"6", u'0', VxCallback(&CallCopyToClipboard));
         VxAddScriptMethod(t, u"ReverseLine", u"6", u'0', VxCallback(&CallReverseLine));
         VxAddScriptMethod(t, u"Mirror", u"61", u'0', VxCallback(&CallMirror));
+        VxAddScriptMethod(t, u"SetBorder", u"6111111", u'0', VxCallback(&CallSetBorder));
         VxAddScriptMethod(t, u"AdjustSelection", u"612", u'0', VxCallback(&CallAdjustSelection));
         VxAddScriptMethod(t, u"Paste", u"6", u'0', VxCallback(&CallPaste));
         VxAddScriptMethod(t, u"PasteFromClipboard", u"6", u'0', VxCallback(&CallPaste));

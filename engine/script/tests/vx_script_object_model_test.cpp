@@ -388,6 +388,19 @@ TEST_F(ObjectModelTest, MirrorAndSpacingOfTheSelection) {
     EXPECT_EQ(text_->Left(), 115);
 }
 
+TEST_F(ObjectModelTest, SetBorderReachesTheSelectedCells) {
+    main_->Select(text_);
+    int32_t border = 0;
+    text_->GetBorder(border);
+    int before = Depth();
+    ASSERT_EQ(Run(u"SetBorder(1, 1, 1, 1, 1, 1)"), 0);
+    int32_t now = 0;
+    text_->GetBorder(now);
+    EXPECT_NE(now, border);
+    EXPECT_TRUE(Recorded(before, 17));
+    EXPECT_EQ(Run(u"SetBorder(1, 1, 1, 1, 1)"), -1114);
+}
+
 TEST_F(ObjectModelTest, DeleteSelectionThroughTheForm) {
     main_->Select(shape_);
     main_->Select(text_);
