@@ -16,6 +16,7 @@
 #include "engine/model/vx_list.h"
 #include "engine/model/vx_system_params.h"
 #include "engine/model/vx_xml_text.h"
+#include "engine/script/vx_script_engine.h"
 
 namespace vx {
 
@@ -115,6 +116,8 @@ bool AnySheetBusy(const VxDocument& document) {
 }  // namespace
 
 int VxReadDocumentBytes(VxDocument& document, std::string_view bytes) {
+    // The scripts a load runs (setters of stored values, load events) share one bound.
+    VxScriptBudget budget(kVxLoadScriptBudget);
     if (VxIsBinaryDocument(bytes)) return VxReadDocumentBinary(document, UnitsOfBytes(bytes.substr(4)));
     size_t start = bytes.find('<');
     if (start == std::string_view::npos) return kErrReadFileFail;

@@ -135,6 +135,8 @@ VxScriptPayload PtrPayload(void* ptr) { VxScriptPayload p; p.bits = 0; p.obj = p
 int g_nesting = 0;
 // The file of the innermost running engine.
 const std::u16string* g_runningFile = nullptr;
+// Tokens scripts may still read; negative: no limit (VxScriptBudget).
+int64_t g_tokenBudget = -1;
 
 // The default list class: frees list objects; the object model replaces it with the class
 // that also has the list's members.
@@ -497,8 +499,19 @@ bool VxScriptEngine::PushControl(int32_t flags, int limit) {
 }
 
 // --- statement loop ------------------------------------------------------------------
+VxScriptBudget::VxScriptBudget(int64_t tokens) : outer_(g_tokenBudget) {
+    // A nested guard can only tighten the limit.
+    if (g_tokenBudget < 0 || tokens < g_tokenBudget) g_tokenBudget = tokens;
+}
+VxScriptBudget::~VxScriptBudget() { g_tokenBudget = outer_; }
+
 void VxScriptEngine::StatementLoop() {
     while (!error_ && !stopped_) {
+        if (g_tokenBudget >= 0 && g_tokenBudget-- == 0) {
+            g_tokenBudget = 0;
+            error_ = kETooManyEmbed;
+            break;
+        }
         if (tokenIndex_ == 0 && !expressionMode_ && Skipping()) {
             SkipText();
             continue;

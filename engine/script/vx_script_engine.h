@@ -90,6 +90,22 @@ std::u16string VxScriptErrorMessage(int code);
 constexpr int kVxMaxEngineNesting = 100;   // nested script calls and "&" runs
 constexpr int kVxMaxListSize = 1 << 20;    // elements an assignment may grow a list to
 
+// Bounds the work of every script that runs while the guard lives: once that many tokens
+// are read (loops read theirs again on each pass) the running script fails with -1152.
+// Loading a document runs scripts of a file that may come from anywhere (setters of stored
+// values, load events); a script that never ends must not keep the load from finishing.
+class VxScriptBudget {
+public:
+    explicit VxScriptBudget(int64_t tokens);
+    ~VxScriptBudget();
+    VxScriptBudget(const VxScriptBudget&) = delete;
+    VxScriptBudget& operator=(const VxScriptBudget&) = delete;
+
+private:
+    int64_t outer_;
+};
+constexpr int64_t kVxLoadScriptBudget = 10'000'000;
+
 // --- the engine ----------------------------------------------------------------------
 class VxScriptEngine {
 public:

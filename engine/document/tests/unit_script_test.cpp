@@ -220,6 +220,30 @@ TEST_F(UnitScriptTest, StoredValueCallsThePropertySetter) {
     }
 }
 
+// A setter that never ends cannot keep a document from loading: the scripts of a load
+// share one bound.
+TEST_F(UnitScriptTest, EndlessSetterDoesNotHangTheLoad) {
+    const std::string xml =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<vx><sheet name=\"main\">"
+        "<rect name=\"box\" Value=\"1\"><programe><!--\r\nproperty Value read GetValue write SetValue\r\n"
+        "public function GetValue()\r\nRETURN 0\r\nend function\r\n"
+        "public function SetValue(v)\r\nWHILE true\r\nWEND\r\nend function\r\n-->\r\n</programe></rect>"
+        "<rect name=\"other\" caption=\"kept\"/></sheet></vx>";
+    VxDocument loaded(true);
+    {
+        // A tighter bound than the load's own keeps the test short; an inner guard never
+        // loosens an outer one.
+        VxScriptBudget tight(200'000);
+        ASSERT_NE(LoadBox(loaded, xml), nullptr);
+    }
+    VxUnit* other = loaded.GetSheet(0)->UnitByName(u"other");
+    ASSERT_NE(other, nullptr);
+    ASSERT_NE(other->FindMember(u"caption"), nullptr) << "units after the endless one still load";
+    int32_t tag = 0;
+    EXPECT_EQ(RunOnUnit(loaded, other, u"Tag = 5", tag), 0) << "after the load scripts run freely";
+    EXPECT_EQ(tag, 5);
+}
+
 TEST_F(UnitScriptTest, PropertyPathsReadAndSet) {
     VxScriptValue left(nullptr, nullptr, kVxVoid);
     left.type = kVxDouble;
