@@ -4,6 +4,7 @@
 #include "engine/control/vx_errors.h"
 #include "engine/control/vx_notifications.h"
 #include "engine/model/vx_filled_unit.h"
+#include "engine/model/vx_page.h"
 #include "engine/model/vx_script_hooks.h"
 #include "engine/model/vx_system_params.h"
 #include "engine/model/vx_text.h"
@@ -103,7 +104,7 @@ int VxDocument::ReadXmlChild(const VxXmlNode& node) {
         return 0;
     }
     // The page settings of old files are read by the page model.
-    if (EqualNoCase(node.Name(), u"page") && version_ < kVxEngineVersion) return 0;
+    if (EqualNoCase(node.Name(), u"page") && version_ < kVxEngineVersion) return Page()->LoadFromXml(node);
     return kErrUnknownNode;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/document/vx_document.h"
+#include "engine/document/vx_document_io.h"
 #include "engine/model/vx_binary_cursor.h"
 #include "engine/model/vx_string_buffer.h"
 #include "engine/model/vx_xml.h"
@@ -133,6 +134,26 @@ TEST(Page, FollowsTheDocumentsPaperSettings) {
     EXPECT_DOUBLE_EQ(page->PaperWidth(), 210);
     page->SetOrientation(7);
     EXPECT_EQ(page->Orientation(), 1);
+}
+
+}  // namespace
+}  // namespace vx
+
+namespace vx {
+namespace {
+
+TEST(Page, PageNodeOfAnOldDocumentSetsThePaper) {
+    VxDocument doc(true);
+    const std::string xml =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<vx version=\"700\">\r\n"
+        "<page paperwidth=\"2970\" paperheight=\"0\" orientation=\"2\" margin=\"50,60,70,80\"/>\r\n"
+        "<sheet name=\"s\"/></vx>\r\n";
+    ASSERT_EQ(VxReadDocumentBytes(doc, xml), 0);
+    const VxDocumentFileFields& f = doc.FileFields();
+    EXPECT_DOUBLE_EQ(f.paperWidth, 297);
+    EXPECT_DOUBLE_EQ(f.paperHeight, 296.9);
+    EXPECT_EQ(f.paperOrientation, 2);
+    EXPECT_EQ(f.paperMargin, (VxRect{5, 6, 7, 8}));
 }
 
 }  // namespace
