@@ -137,6 +137,8 @@ public:
     void SetZoomLineWidth(bool on);
     bool ZoomLineWidth() const { return zoomLineWidth_; }
     void SetShowSelection(bool on);
+    // Whether run mode marks selected units (hatch, outline).
+    bool ShowSelection() const { return showSelection_; }
     void SetTool(int32_t id);
     int32_t Tool() const { return tool_; }
     int32_t Version() const { return version_; }

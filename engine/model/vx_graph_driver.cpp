@@ -232,7 +232,8 @@ VxLineStyle UnitLineStyle(const VxUnit& unit, bool printing) {
 bool StrokeUnitPath(VxGraphics& dc, const VxUnit& unit, const PointF* points, const std::uint8_t* kinds,
                     int count) {
   const VxLineStyle style = UnitLineStyle(unit, dc.IsPrinting());
-  return StrokePath(dc, style, points, kinds, count, SystemParams().graphDriver == 1);
+  const VxSystemParams& params = SystemParams();
+  return StrokePath(dc, style, points, kinds, count, params.graphDriver == 1 && params.graphDriverLoaded);
 }
 
 bool BlendDib(kv::draw::Bitmap& target, const kv::draw::Bitmap& other, int percent) {
@@ -413,8 +414,13 @@ void FillUnitInside(VxGraphics& dc, VxFilledUnit& unit, bool circle) {
   if (doc != nullptr) doc->SheetToClient(origin);
   // Only the part inside the window can be painted: the region stays small at any zoom.
   const kv::draw::Region region = BuildUnitRegion(unit, Grown(dc.ClientArea(), 2));
+  VxSelectionHatch hatch;
+  hatch.on = doc != nullptr && !doc->IsDesign() && doc->ShowSelection() && unit.IsSelected() &&
+             unit.ClassId() != kClassText;
+  hatch.pattern = SystemParams().selectionPattern;
+  hatch.color = SystemParams().selectionLineColor;
   FillUnit(dc, spec, region.IsEmpty() ? nullptr : &region, unit.Parent() != nullptr, nullptr, nullptr,
-           LibraryPatterns(UnitPatterns()), {DeviceCoordinate(origin.x), DeviceCoordinate(origin.y)});
+           LibraryPatterns(UnitPatterns()), {DeviceCoordinate(origin.x), DeviceCoordinate(origin.y)}, hatch);
 }
 
 bool UnitContainsPoint(VxUnit& unit, VxIntPoint point) {

@@ -98,12 +98,14 @@ class VxGraphics : public kv::draw::Device {
 // line widths.
 VxLineStyle UnitLineStyle(const VxUnit& unit, bool printing);
 // Strokes the path in the unit's line style; anti-aliased when the system parameter
-// GraphDriver is 1 and the device is not printing. Nothing for line type 0.
+// GraphDriver is 1 (the smooth driver bound) and the device is not printing. Nothing for
+// line type 0.
 bool StrokeUnitPath(VxGraphics& dc, const VxUnit& unit, const kv::draw::PointF* points,
                     const std::uint8_t* kinds, int count);
 
 // Fills the inside of a filled unit (its pattern, gradient or picture) clipped to the
-// unit's region; circle: the gradient bands of an ellipse.
+// unit's region, with the selection hatch over a selected unit in run mode when the
+// document shows the selection; circle: the gradient bands of an ellipse.
 void FillUnitInside(VxGraphics& dc, VxFilledUnit& unit, bool circle);
 
 // Every byte of target becomes round(other x percent / 100 + target x (1 - percent / 100))

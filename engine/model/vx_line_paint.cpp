@@ -9,6 +9,7 @@
 #include "engine/model/vx_element.h"
 #include "engine/model/vx_graph_driver.h"
 #include "engine/model/vx_line.h"
+#include "engine/model/vx_system_params.h"
 #include "engine/model/vx_text.h"
 
 namespace vx {
@@ -65,9 +66,14 @@ void VxLine::PaintContent(VxGraphics& dc) {
     std::vector<VxPoint> client = points_;
     LocalToClient(client.data(), n);
     if (n >= 3 && IsFilled()) FillUnitInside(dc, *this, false);
-    if (lineOffset_ == 0) {
-        const std::vector<kv::draw::PointF> pts = ToPointsF(client);
-        StrokeUnitPath(dc, *this, pts.data(), kinds_.data(), n);
+    const std::vector<kv::draw::PointF> pts = ToPointsF(client);
+    if (lineOffset_ == 0) StrokeUnitPath(dc, *this, pts.data(), kinds_.data(), n);
+    if (document_ != nullptr && !document_->IsDesign() && document_->ShowSelection() && IsSelected()) {
+        // The selection shows as the path stroked again in the selection line style.
+        VxLineStyle style = UnitLineStyle(*this, dc.IsPrinting());
+        style.lineType = SystemParams().selectionLineType;
+        style.color = SystemParams().selectionLineColor;
+        StrokePath(dc, style, pts.data(), kinds_.data(), n, false);
     }
     VxFilledUnit::PaintContent(dc);
 }

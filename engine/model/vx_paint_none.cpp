@@ -4,6 +4,7 @@
 // leaves out of that build (vx_*_paint.cpp that need the device).
 #include <algorithm>
 
+#include "engine/model/vx_element.h"
 #include "engine/model/vx_line.h"
 #include "engine/model/vx_shape.h"
 #include "engine/model/vx_text.h"
@@ -39,5 +40,7 @@ void VxLine::PaintShadow(VxUnit*, VxGraphics&) {}
 void VxLine::PaintHandles(VxGraphics&) {}
 int VxLine::HitTest(VxIntPoint point) { return document_ == nullptr ? 0 : VxUnit::HitTest(point); }
 void VxText::PaintContent(VxGraphics&) {}
+void VxElement::PaintContent(VxGraphics&) {}
+void VxElement::PaintShadow(VxUnit*, VxGraphics&) {}
 
 }  // namespace vx

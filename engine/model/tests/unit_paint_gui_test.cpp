@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <string>
 #include <limits>
 
 #include "engine/model/tests/paint_support.h"
@@ -195,6 +197,38 @@ TEST(UnitPaint, BadGeometryPaintsSafely) {
     Bitmap b = PaintOn(flat, 0xFFFFFF);
     EXPECT_LE(CountNot(b, 0xFFFFFF), 4) << "a zero-size circle is at most a dot";
     EXPECT_EQ(flat->PaintIn(*std::make_unique<VxGraphics>(b), 0, 0), 0);
+}
+
+TEST(UnitPaint, RunModeMarksTheSelectionWhenTheDocumentShowsIt) {
+    struct Case {
+        const char* name;
+        std::function<VxUnit*(VxSheet*)> make;
+    };
+    const Case cases[] = {
+        {"filled shape: hatch", [](VxSheet* s) { return AddShape(s, u"rect", {20, 20, 80, 80}, 1, 0xFFFFFF, kNoStroke); }},
+        {"line: stroked again", [](VxSheet* s) { return AddLine(s, {{20, 20}, {80, 80}}, {6, 2}, {1, 3, 0}); }},
+        {"element: outline",
+         [](VxSheet* s) {
+             VxElement* e = AddElement(s);
+             AddShape(e, u"rect", {20, 20, 80, 80}, 1, 0xFFFFFF, kNoStroke);
+             e->Refresh();
+             return e;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto render = [&](bool selected, bool shown) {
+            PaintDocument d(false);
+            d.doc.SetShowSelection(shown);
+            VxUnit* unit = c.make(d.sheet);
+            unit->SetSelected(selected);
+            Bitmap b = PaintOn(unit, 0x808080);
+            return std::string(reinterpret_cast<const char*>(b.Bits()), b.Stride() * b.Height());
+        };
+        const std::string plain = render(false, true);
+        EXPECT_NE(render(true, true), plain);
+        EXPECT_EQ(render(true, false), plain) << "selection not shown";
+    }
 }
 
 TEST(UnitPaint, PreviewCentresTheUnitOnTheBackground) {
