@@ -255,6 +255,10 @@ int VxDocument::Print() {
     const int dpi = PrintDpi(paper);
     const int pw = std::max(1, RoundToInt(paper.width / 254.0 * dpi));
     const int ph = std::max(1, RoundToInt(paper.height / 254.0 * dpi));
+    // A paper too large for a page image even at the lowest resolution is not printed.
+    if (pw > kv::draw::kMaxBitmapSide || ph > kv::draw::kMaxBitmapSide ||
+        int64_t(pw) * ph > kv::draw::kMaxBitmapPixels)
+        return 0;
     const double wp = page->PaperWidth(), hp = page->PaperHeight();
     const VxRect& m = page->Margins();
     const kv::draw::Rect clipRect{RoundToInt(pw * m.left / wp), RoundToInt(ph * m.top / hp),

@@ -195,6 +195,12 @@ TEST_F(Printing, CancelledOrMissingDialogPrintsNothing) {
     EXPECT_EQ(doc.Print(), 0);
     EXPECT_FALSE(doc.IsPrinting());
     EXPECT_FALSE(GreyPrint().on);
+    // A paper too large for any page image: nothing printed.
+    doc.Page()->SetPaperSize(1e6, 1e6);
+    Answer(1, 3);
+    EXPECT_EQ(doc.Print(), 0);
+    EXPECT_FALSE(fs::exists(pdf));
+    EXPECT_FALSE(doc.IsPrinting());
     // Nothing printable in the range: no job and no file.
     for (VxSheet* sheet : sheets) sheet->put_Printable(0);
     Answer(1, 3);
