@@ -106,6 +106,18 @@ TEST_F(DocumentPainting, PaintInKeepsTheRangesAspectCentred) {
     EXPECT_EQ(tall.GetPixel(50, 76), kGrey);
 }
 
+TEST_F(DocumentPainting, PaintInCountsYUpwardsInThatCoordinateMode) {
+    ASSERT_TRUE(doc.SetRange(VxRect{0, 0, 100, 50}));
+    doc.SetCoordinate(1);
+    AddProbe(sheet, kRed, 0, 40, 100, 50);  // the upper band when y counts upwards
+    kv::draw::Bitmap picture;
+    ASSERT_TRUE(picture.Create(100, 50, kGrey));
+    VxGraphics dc(picture);
+    doc.PaintIn(dc, 100, 50);
+    EXPECT_EQ(picture.GetPixel(50, 3), kRed);
+    EXPECT_NE(picture.GetPixel(50, 45), kRed);
+}
+
 TEST_F(DocumentPainting, PaintInOfAnUnpaintableRangeFillsTheBackground) {
     // A range far too large for one picture gives the background colour, not a crash.
     ASSERT_TRUE(doc.SetRange(VxRect{0, 0, 1e7, 1e7}));
