@@ -7,7 +7,10 @@
 #include "engine/document/vx_document_binary.h"
 #include "engine/document/vx_document_io.h"
 #include "engine/document/vx_document_xml.h"
+#include "engine/model/vx_element.h"
 #include "engine/model/vx_xml.h"
+#include "engine/script/vx_script_builtins.h"
+#include "engine/script/vx_script_value.h"
 
 namespace vx {
 namespace {
@@ -108,6 +111,42 @@ TEST(DocumentFormats, RootAttributeRules) {
         EXPECT_EQ(doc.FileFields().fitMode, c.fitMode) << c.name;
         EXPECT_EQ(doc.GridSize(), c.grid) << c.name;
         EXPECT_EQ(doc.IsModified(), c.modified) << c.name;
+    }
+}
+
+// The versions at which readers change their rules.
+TEST(DocumentFormats, VersionThresholds) {
+    RegisterScriptBuiltins();
+    struct Case {
+        const char* name;
+        const char* version;
+        const char* rootAttrs;
+        const char* unitAttrs;
+        std::u16string picture;   // background picture file after loading
+        double angle;
+        std::u16string caption;   // the unit's stored value "caption"
+    };
+    const Case cases[] = {
+        {"460 ignores the picture", "460", "picture=\"a.bmp\"", "", u"", 0, u"(none)"},
+        {"459 reads it", "459", "picture=\"a.bmp\"", "", u"a.bmp", 0, u"(none)"},
+        {"700 turns angles", "700", "", "angle=\"30\"", u"", 330, u"(none)"},
+        {"701 keeps them", "701", "", "angle=\"30\"", u"", 30, u"(none)"},
+        {"721 evaluates stored values", "721", "", "caption=\"1 + 2\"", u"", 0, u"3"},
+        {"722 keeps their text", "722", "", "caption=\"1 + 2\"", u"", 0, u"1 + 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = Utf8Doc(std::string("version=\"") + c.version + "\" " + c.rootAttrs,
+                                   std::string("<sheet name=\"s\"><rect name=\"r\" ") + c.unitAttrs + "/></sheet>");
+        VxDocument doc(true);
+        ASSERT_EQ(VxReadDocumentBytes(doc, text), 0);
+        EXPECT_EQ(doc.FileFields().pictureFile, c.picture);
+        VxUnit* unit = doc.GetSheet(0)->UnitByName(u"r");
+        ASSERT_NE(unit, nullptr);
+        EXPECT_DOUBLE_EQ(unit->Angle(), c.angle);
+        VxScriptValue* caption = unit->FindMember(u"caption");
+        EXPECT_EQ(caption ? caption->Text() : u"(none)", c.caption);
+        EXPECT_TRUE(doc.IsModified()) << "an older file loads modified, to be saved as 723";
     }
 }
 
