@@ -153,7 +153,9 @@ void VxDocument::PaintIn(VxGraphics& dc, int32_t width, int32_t height) {
     SheetToClient(b);
     const double rw = std::fabs(b.x - a.x), rh = std::fabs(b.y - a.y);
     if (!std::isfinite(rw) || !std::isfinite(rh)) return;
-    const int64_t W = static_cast<int64_t>(std::llround(rw)) + 1, H = static_cast<int64_t>(std::llround(rh)) + 1;
+    // Extents beyond any bitmap are only compared, never converted.
+    auto extent = [](double v) { return v < 1e12 ? static_cast<int64_t>(std::llround(v)) + 1 : int64_t(INT32_MAX); };
+    const int64_t W = extent(rw), H = extent(rh);
     // The picture keeps the range's aspect, centred in the target.
     kv::draw::Rect target{0, 0, width, height};
     if (rw > 0 && rh > 0) {
