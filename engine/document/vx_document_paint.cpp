@@ -30,10 +30,10 @@ VxPrintDialog& InstalledDialog() {
 class ShownForPaint {
 public:
     explicit ShownForPaint(VxUnit* unit) : unit_(unit), hidden_(!unit->IsVisible()) {
-        if (hidden_) unit_->SetVisibleState(true);
+        if (hidden_) unit_->StoreHidden(false);
     }
     ~ShownForPaint() {
-        if (hidden_) unit_->SetVisibleState(false);
+        if (hidden_) unit_->StoreHidden(true);
     }
     ShownForPaint(const ShownForPaint&) = delete;
     ShownForPaint& operator=(const ShownForPaint&) = delete;

@@ -264,10 +264,10 @@ void PaintPatternSheet(VxSheet* sheet, kv::draw::Device& dc) {
   kv::draw::Region clip;
   if (dc.ClipRegion(clip)) g.SelectClipRegion(&clip);
   const bool hidden = !sheet->IsVisible();
-  if (hidden) sheet->SetVisibleState(true);
+  if (hidden) sheet->StoreHidden(false);
   for (int i = 0; i < sheet->UnitCount(); ++i)
     if (VxUnit* unit = sheet->UnitAt(i)) unit->Paint(g);
-  if (hidden) sheet->SetVisibleState(false);
+  if (hidden) sheet->StoreHidden(true);
 }
 
 }  // namespace

@@ -253,6 +253,11 @@ public:
     void UpdateAngleCache();
     // Shown at the current zoom (and visibility rules of the active sheet).
     bool IsShown() const;
+    // Sets or clears the hidden bit alone, without repainting: painting shows a hidden unit
+    // for the duration of one paint this way.
+    void StoreHidden(bool hidden) {
+        state_ = hidden ? static_cast<uint8_t>(state_ | kStateHidden) : static_cast<uint8_t>(state_ & ~kStateHidden);
+    }
     // The selection handle under a local point, t the tolerance in local units (see HitTest).
     int HandleAt(VxPoint point, double t) const;
     void Invalidate(bool erase);
