@@ -90,6 +90,8 @@ void SetWindowValue(VxScriptClass*, VxDocument* doc, int32_t value) {
     field = value;
     doc->SetModified();
 }
+int32_t GetShowSelection(VxScriptClass*, VxDocument* doc) { return doc->ShowSelection(); }
+void SetShowSelection(VxScriptClass*, VxDocument* doc, int32_t on) { doc->SetShowSelection(on != 0); }
 int32_t GetZoomLineWidth(VxScriptClass*, VxDocument* doc) { return doc->ZoomLineWidth(); }
 void SetZoomLineWidth(VxScriptClass*, VxDocument* doc, int32_t on) { doc->SetZoomLineWidth(on != 0); }
 int32_t GetGridSize(VxScriptClass*, VxDocument* doc) { return doc->GridSize(); }
@@ -487,6 +489,7 @@ public:
         prop(u"WindowState", u'1', VxCallback(&GetField<&F::windowState>),
              VxCallback(&SetWindowValue<&F::windowState, 2>));
         prop(u"ScrollBars", u'1', VxCallback(&GetScrollBars), VxCallback(&SetScrollBars));
+        prop(u"ShowSelection", u'3', VxCallback(&GetShowSelection), VxCallback(&SetShowSelection));
         prop(u"ZoomLineWidth", u'3', VxCallback(&GetZoomLineWidth), VxCallback(&SetZoomLineWidth));
         prop(u"GridSize", u'1', VxCallback(&GetGridSize), VxCallback(&SetGridSize));
         prop(u"Coordinate", u'1', VxCallback(&GetCoordinate), VxCallback(&SetCoordinate));

@@ -301,6 +301,7 @@ TEST_F(ObjectModelTest, FormMembers) {
         {"background colour", u"BackColor = 255\nRETURN BackColor", 0, u"255"},
         {"library on and off", u"Library = true\na = Library\nLibrary = false\nRETURN a AND NOT Library", 0, u"true"},
         {"range", u"RangeRight = 640\nRETURN RangeRight", 0, u"640"},
+        {"show selection", u"ShowSelection = true\na = ShowSelection\nShowSelection = false\nRETURN a AND NOT ShowSelection", 0, u"true"},
         {"caption", u"Caption = 'panel'\nRETURN Caption", 0, u"panel"},
         {"no window", u"RETURN Handle + ClientWidth + ClientHeight", 0, u"0"},
         {"design mode", u"RETURN IsDesign() AND NOT IsShown()", 0, u"true"},
