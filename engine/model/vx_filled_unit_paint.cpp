@@ -25,14 +25,17 @@ void VxFilledUnit::PaintShadowFigure(VxUnit* owner, VxGraphics& dc, std::vector<
     const double keptLeft = left_, keptTop = top_, keptRight = right_, keptBottom = bottom_;
     const int32_t keptBack = backColor_, keptLine = lineColor_;
     const uint8_t keptPattern = pattern_;
+    VxPicture* const keptPicture = picture_;
     for (VxPoint& p : figure) p.x += d.x, p.y += d.y;
     left_ += d.x, right_ += d.x, top_ += d.y, bottom_ += d.y;
     int32_t shadow = 0;
     owner->get_ShadowColor(shadow);
     backColor_ = lineColor_ = shadow;
     pattern_ = IsFilled() ? 1 : 0;
+    picture_ = nullptr;  // set aside: the shadow is the figure in one colour
     InvalidateBoundsCache();
     PaintContent(dc);
+    picture_ = keptPicture;
     figure = keptFigure;
     left_ = keptLeft, top_ = keptTop, right_ = keptRight, bottom_ = keptBottom;
     backColor_ = keptBack, lineColor_ = keptLine, pattern_ = keptPattern;

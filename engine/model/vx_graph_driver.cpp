@@ -11,6 +11,7 @@
 #include "engine/model/vx_fill.h"
 #include "engine/model/vx_geometry.h"
 #include "engine/model/vx_line.h"
+#include "engine/model/vx_picture.h"
 #include "engine/model/vx_shape.h"
 #include "engine/model/vx_system_params.h"
 
@@ -251,7 +252,8 @@ std::vector<PointF> ToClient(const VxUnit& unit, const std::vector<VxPoint>& loc
   return out;
 }
 
-bool HasFill(const VxFilledUnit& unit) { return unit.Pattern() != 0; }
+// A pattern or a picture gives a shape or a line a region.
+bool HasFill(const VxFilledUnit& unit) { return unit.Pattern() != 0 || unit.Picture() != nullptr; }
 
 }  // namespace
 
@@ -386,7 +388,9 @@ kv::draw::Region BuildUnitRegion(VxUnit& unit, const kv::draw::Rect& within) {
 
 void FillUnitInside(VxGraphics& dc, VxFilledUnit& unit, bool circle) {
   const int pattern = unit.Pattern();
-  if (pattern == 0 || pattern > kLastGradient) return;
+  VxPicture* picture = unit.Picture();
+  const bool hasPicture = picture != nullptr && !picture->IsEmpty();
+  if ((pattern == 0 || pattern > kLastGradient) && !hasPicture) return;
   // A unit reaching beyond the device coordinate range (absurd zoom or coordinates) is not
   // filled: its bands and brush rectangles could not be expressed in device pixels.
   VxPoint corners[4];
@@ -419,7 +423,22 @@ void FillUnitInside(VxGraphics& dc, VxFilledUnit& unit, bool circle) {
              unit.ClassId() != kClassText;
   hatch.pattern = SystemParams().selectionPattern;
   hatch.color = SystemParams().selectionLineColor;
-  FillUnit(dc, spec, region.IsEmpty() ? nullptr : &region, unit.Parent() != nullptr, nullptr, nullptr,
+  VxPictureOwner owner;
+  if (hasPicture) {
+    owner.pattern = pattern;
+    owner.backColor = ResolveColor(unit.BackColor(), false);
+    owner.left = unit.Left();
+    owner.top = unit.Top();
+    owner.right = unit.Right();
+    owner.bottom = unit.Bottom();
+    for (const VxUnit* u = &unit; u != nullptr; u = u->Parent()) owner.angle += u->Angle();
+    owner.angle = NormalizeAngle(owner.angle);
+    owner.yDown = doc == nullptr || doc->Coordinate() == 0;
+    owner.printing = dc.IsPrinting();
+    owner.toDevice = spec.toDevice;
+  }
+  FillUnit(dc, spec, region.IsEmpty() ? nullptr : &region, unit.Parent() != nullptr, hasPicture ? picture : nullptr,
+           hasPicture ? &owner : nullptr,
            LibraryPatterns(UnitPatterns()), {DeviceCoordinate(origin.x), DeviceCoordinate(origin.y)}, hatch);
 }
 

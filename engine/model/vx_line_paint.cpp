@@ -122,7 +122,7 @@ int VxLine::HitTest(VxIntPoint point) {
             return IsLinkLine() ? 1 : 23;
         }
     }
-    if (n >= 3 && pattern_ != 0 && UnitContainsPoint(*this, point)) return 1;
+    if (n >= 3 && (pattern_ != 0 || picture_ != nullptr) && UnitContainsPoint(*this, point)) return 1;
     auto near = [point](double x1, double y1, double x2, double y2) { return SegmentMeetsBox(x1, y1, x2, y2, point); };
     if (n >= 2 && ForEachOutlineSegment(client.data(), kinds_.data(), n, near) >= 0) return 1;
     for (int i = 0; i < LabelCount(); ++i) {

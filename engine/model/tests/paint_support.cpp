@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "platform/draw/draw.h"
+
 namespace vx::testing {
 
 PaintDocument::PaintDocument(bool design, double width, double height) : doc(design) {
@@ -71,6 +73,14 @@ void BuildGoldenDocument(PaintDocument& d) {
     hatched->put_Alpha(50);
     // A shape of a library figure this engine cannot compute draws as a rectangle.
     AddShape(s, u"star5", {10, 180, 60, 230}, 1, 0xC0C0C0, {3, 1, 0});
+    // A picture stretched over a rectangle without outline.
+    VxShape* picture = AddShape(s, u"rect", {10, 136, 62, 174}, 254, 0xFFFFFF, {0, 1, 0});
+    kv::draw::Bitmap image;
+    image.Create(8, 6, 0xFFFFFF);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 8; ++x)
+            image.SetPixel(x, y, x < 4 ? (y < 3 ? 0x0000FF : 0x00FF00) : (y < 3 ? 0xFF0000 : 0x00FFFF));
+    picture->SetPictureBitmap(&image);
     // A text with a border and two lines.
     VxText* text = AddText(s, {10, 80, 150, 130}, u"Kestrun 面板\r\nline two", 0x000080, 14);
     text->SetBorder(15);

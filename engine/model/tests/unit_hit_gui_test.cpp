@@ -19,6 +19,10 @@ TEST(UnitRegion, WhatEachClassCovers) {
     VxShape* unfilled = AddShape(d.sheet, u"rect", {10, 10, 50, 50}, 0, 0);
     VxShape* filled = AddShape(d.sheet, u"rect", {10, 10, 50, 50}, 1, 0);
     VxShape* circle = AddShape(d.sheet, u"circle", {100, 0, 200, 100}, 1, 0);
+    VxShape* pictured = AddShape(d.sheet, u"rect", {10, 10, 50, 50}, 0, 0);
+    kv::draw::Bitmap image;
+    ASSERT_TRUE(image.Create(4, 4, 0xFF));
+    pictured->SetPictureBitmap(&image);
     VxText* text = AddText(d.sheet, {60, 60, 90, 80}, u"");
     VxLine* polygon = AddLine(d.sheet, {{0, 100}, {40, 100}, {40, 140}}, {6, 2, 3}, {}, 1);
     VxLine* open = AddLine(d.sheet, {{0, 100}, {40, 100}, {40, 140}}, {6, 2, 3});
@@ -39,6 +43,7 @@ TEST(UnitRegion, WhatEachClassCovers) {
         {"filled shape inside", filled, {30, 30}, true},
         {"filled shape outside", filled, {60, 30}, false},
         {"circle centre", circle, {150, 50}, true},
+        {"a picture without pattern", pictured, {30, 30}, true},
         {"circle corner of its frame", circle, {102, 2}, false},
         {"text frame", text, {70, 70}, true},
         {"filled line inside the triangle", polygon, {35, 110}, true},
