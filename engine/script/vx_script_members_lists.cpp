@@ -2,8 +2,12 @@
 // object.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <type_traits>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "common/gbk.h"
 #include "engine/model/vx_path.h"
@@ -140,12 +144,21 @@ void ListLoadFromFile(VxScriptClass*, VxScriptList* list, const char16_t* name) 
     }
 }
 // Writes the text form of each value in the system code page, CR LF between values; false
-// when the file cannot be made or a write fails.
+// when the file cannot be made or a write fails. The text goes to a new file beside the
+// target that takes the target's place only when every write succeeded, so a failed save
+// leaves the old file as it was.
 int32_t ListSaveToFile(VxScriptClass*, VxScriptList* list, const char16_t* name) {
     std::string path = FileSystemName(name);
     if (path.empty()) return 0;
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return 0;
+    std::string temp = path + ".XXXXXX";
+    int fd = ::mkstemp(temp.data());
+    if (fd < 0) return 0;
+    std::FILE* file = ::fdopen(fd, "wb");
+    if (!file) {
+        ::close(fd);
+        std::remove(temp.c_str());
+        return 0;
+    }
     bool ok = true;
     for (std::size_t i = 0; list && ok && i < list->items.size(); ++i) {
         char16_t buffer[kVxValueTextBuffer];
@@ -153,7 +166,13 @@ int32_t ListSaveToFile(VxScriptClass*, VxScriptList* list, const char16_t* name)
         if (i) bytes.insert(0, "\r\n");
         ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     }
+    // The new file keeps the permissions of the file it replaces (0644 for a new one).
+    struct stat old {};
+    ok = ::fchmod(fd, ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644) == 0 && ok;
+    ok = std::fflush(file) == 0 && ok;
     ok = std::fclose(file) == 0 && ok;
+    ok = ok && std::rename(temp.c_str(), path.c_str()) == 0;
+    if (!ok) std::remove(temp.c_str());
     return ok;
 }
 

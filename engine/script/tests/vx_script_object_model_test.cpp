@@ -587,6 +587,10 @@ TEST_F(ObjectModelTest, ListFilesRoundTripInsideTheCurrentFolder) {
     EXPECT_EQ(bytes, "one\r\n2.5\r\n\xD6\xD0");  // the system code page, no break after the last
     EXPECT_EQ(Eval(u"b = Array(1)\nb.Add('old')\nb.LoadFromFile('LIST.txt')\nb.LoadFromFile('list.txt')\nRETURN CStr(b.Count) + b[2]"),
               u"3\u4e2d");
+    // Saving again replaces the file whole and leaves nothing else beside it.
+    EXPECT_EQ(Eval(u"a = Array(1)\na.Add('new')\nRETURN a.SaveToFile('list.txt')"), u"true");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "inner"), std::filesystem::directory_iterator()), 1);
+    EXPECT_EQ(std::filesystem::file_size(dir / "inner" / "list.txt"), 3u);
     // A missing file changes nothing; a name leading out of the folder opens nothing.
     EXPECT_EQ(Eval(u"b = Array(1)\nb.Add('old')\nb.LoadFromFile('none.txt')\nRETURN b[0]"), u"old");
     EXPECT_EQ(Eval(u"a = Array(1)\nRETURN a.SaveToFile('..\\outside.txt') OR a.SaveToFile('../outside.txt')"), u"false");
