@@ -217,7 +217,12 @@ int VxUnit::HasProperty(std::u16string_view name, bool& result) const {
 }
 
 int VxUnit::SaveToBuffer(std::u16string& result) {
-    result.clear();
+    // The unit as document text: one element named by its type, with its script.
+    VxXmlNode node(type_.empty() ? std::u16string_view(ClassName()) : std::u16string_view(type_));
+    WriteXml(node);
+    VxStringBuffer buffer(10240);
+    node.Write(buffer);
+    result = buffer.Detach();
     return 0;
 }
 

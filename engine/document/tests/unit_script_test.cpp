@@ -300,6 +300,16 @@ TEST_F(UnitScriptTest, ReloadReplacesScriptAndLabels) {
     EXPECT_NE(other->FindMember(u"f"), nullptr);
     EXPECT_EQ(other->FindMember(u"g"), nullptr);
 
+    std::u16string text;
+    ASSERT_EQ(source->SaveToBuffer(text), 0);
+    EXPECT_NE(text.find(u"<rect name=\"box\""), std::u16string::npos);
+    EXPECT_NE(text.find(u"public function f()"), std::u16string::npos) << "the unit's text carries its script";
+    auto* copy = static_cast<VxFilledUnit*>(VxCreateUnit(doc, sheet, u"rect", 0, 0, 5, 5));
+    ASSERT_EQ(copy->LoadFromBuffer(text), 0);
+    std::u16string again;
+    copy->SaveToBuffer(again);
+    EXPECT_EQ(again, text);
+
     ASSERT_EQ(source->LoadFromBuffer(u"<rect name=\"box\"><programe>&lt;!--\r\n</programe></rect>"), 0);
     EXPECT_EQ(source->LabelCount(), 0);
     EXPECT_EQ(source->FindMember(u"f"), nullptr);
