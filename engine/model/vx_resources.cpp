@@ -2,6 +2,7 @@
 // the built-in forms, and the pattern, cursor, handle-image and line-type tables.
 #include "engine/model/vx_resources.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -378,8 +379,9 @@ std::vector<VxCursorImage> VxMakeCursorTable(const VxDocument& library, const st
         }
         VxRect bounds;
         unit->GetBounds(bounds);
-        cursor.hotX = RoundToInt(unit->XOrigin() - bounds.left);
-        cursor.hotY = RoundToInt(unit->YOrigin() - bounds.top);
+        // A hot spot off the image is moved onto its nearest edge.
+        cursor.hotX = std::clamp(RoundToInt(unit->XOrigin() - bounds.left), 0, side - 1);
+        cursor.hotY = std::clamp(RoundToInt(unit->YOrigin() - bounds.top), 0, side - 1);
         table.push_back(cursor);
     }
     return table;

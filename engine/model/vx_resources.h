@@ -108,7 +108,8 @@ struct VxCursorImage {
 // A sheet gives an image when it holds exactly one line or shape unit of exactly 32 by 32
 // with a picture: pixels in the unit's back colour become transparent (AND 1, XOR 0), white
 // stays white (AND 0, XOR 1), every other colour black (AND 0, XOR 0). The hot spot is the
-// unit's origin, relative to its bounds, rounded. Other sheets give module cursor 101.
+// unit's origin, relative to its bounds, rounded and kept on the image. Other sheets give
+// module cursor 101.
 std::vector<VxCursorImage> VxMakeCursorTable(const VxDocument& library, const std::vector<VxPixels>& pictures);
 
 // --- handle images and line types --------------------------------------------------------

@@ -211,9 +211,13 @@ TEST(CursorTableTest, PixelsInTheBackColourAreTransparentWhiteStaysWhiteTheRestB
     SourceLibrary lib(u"<vx><sheet name=\"c\"><rect bounds=\"10,20,42,52\" origin=\"13.4,21.6\" "
                       u"backcolor=\"$FF00FF\"><bitmap colors=\"16\">" + rows + u"</bitmap></rect></sheet>"
                       u"<sheet name=\"too small\"><rect bounds=\"0,0,16,16\"/></sheet>"
-                      u"<sheet name=\"empty\"/></vx>");
+                      u"<sheet name=\"empty\"/>"
+                      u"<sheet name=\"hot spot outside\"><rect bounds=\"0,0,32,32\" origin=\"100,-5\" "
+                      u"backcolor=\"$FF00FF\"><bitmap colors=\"16\">" + rows + u"</bitmap></rect></sheet></vx>");
     const auto table = VxMakeCursorTable(lib.document, VxSheetPictures(lib.xml));
-    ASSERT_EQ(table.size(), 3u);
+    ASSERT_EQ(table.size(), 4u);
+    EXPECT_EQ(table[3].hotX, 31) << "kept on the image";
+    EXPECT_EQ(table[3].hotY, 0);
     const VxCursorImage& c = table[0];
     EXPECT_EQ(c.moduleCursor, 0);
     EXPECT_EQ(c.andPlane[0], 0x9F) << "pixels 1 and 2 are not transparent";
