@@ -12,14 +12,36 @@
 #include <cmath>
 #include <utility>
 
+#include "common/gbk.h"
 #include "engine/document/vx_document.h"
 #include "engine/model/vx_graph_driver.h"
 #include "engine/model/vx_page.h"
 #include "engine/model/vx_system_params.h"
+#include "platform/dialog_service.h"
 #include "platform/draw/qt_access.h"
 
 namespace vx {
 namespace {
+
+// The stand-in for the system's print dialog: a save dialog for the PDF file, the preset
+// range and one copy.
+bool AskForPdfFile(const VxPrintRequest& request, VxPrintChoice& choice) {
+    kv::FileDialogRequest ask;
+    ask.kind = kv::FileDialogRequest::Kind::Save;
+    ask.filter = "PDF(*.pdf)|*.pdf||";
+    ask.defaultExtension = ".pdf";
+    ask.overwritePrompt = true;
+    std::string name = kv::Utf16ToUtf8(request.documentName);
+    const size_t slash = name.find_last_of("/\\");
+    if (slash != std::string::npos) name.erase(0, slash + 1);
+    const size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 0) name.erase(dot);
+    if (!name.empty()) ask.fileName = name + ".pdf";
+    const kv::FileDialogResult answer = kv::Dialogs().FileDialog(ask);
+    if (!answer.accepted || answer.path().empty()) return false;
+    choice.outputFile = answer.path();
+    return true;
+}
 
 VxPrintDialog& InstalledDialog() {
     static VxPrintDialog dialog;
@@ -200,7 +222,6 @@ int VxDocument::Print() {
     printer.SetPaper(page->Orientation(), portrait ? paperW : paperH, portrait ? paperH : paperW);
     printer.SetColor(SystemParams().printColor);
 
-    if (!InstalledDialog()) return 0;
     VxPrintRequest request;
     request.device = printer.Device();
     request.driver = printer.Driver();
@@ -219,7 +240,8 @@ int VxDocument::Print() {
     choice.devMode = request.devMode;
     choice.fromPage = request.fromPage;
     choice.toPage = request.toPage;
-    if (!InstalledDialog()(request, choice)) return 0;
+    const bool accepted = InstalledDialog() ? InstalledDialog()(request, choice) : AskForPdfFile(request, choice);
+    if (!accepted) return 0;
     printer.Set(choice.device, choice.driver, choice.port, choice.devMode);
     const int from = std::clamp(choice.fromPage, 1, std::max(sheetCount, 1));
     const int to = std::clamp(choice.toPage, from, std::max(sheetCount, 1));

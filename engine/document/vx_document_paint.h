@@ -1,8 +1,9 @@
 // The print dialog of VxDocument::Print: the host (or a test) answers it. The dialog starts
 // from the printer settings fitted to the document's page and the range of sheets, and
 // returns the printer chosen, the sheets to print, the number of copies and the PDF file
-// the job is written to. Without an installed dialog Print prints nothing, as a cancelled
-// dialog does.
+// the job is written to. Without an installed dialog Print asks the file dialog of the
+// platform's dialog service for the PDF file to write and prints every sheet once; a
+// cancelled dialog (and a program without a user interface) prints nothing.
 #pragma once
 
 #include <cstdint>

@@ -16,6 +16,7 @@
 #include "engine/document/vx_document_paint.h"
 #include "engine/model/vx_page.h"
 #include "engine/model/vx_system_params.h"
+#include "platform/recording_dialog_service.h"
 
 namespace vx {
 namespace {
@@ -182,7 +183,26 @@ TEST_F(Printing, PrintedPageShowsTheSheetInsideTheMargins) {
     EXPECT_TRUE(isColour(81, 115, qRgb(255, 255, 255)));
 }
 
+TEST_F(Printing, WithoutAPrintDialogTheFileDialogChoosesThePdf) {
+    doc.SetFileName(u"C:\\projects\\line.qvhmi");
+    kv::RecordingDialogService dialogs;
+    dialogs.QueueFiles({pdf.string()});
+    EXPECT_EQ(doc.Print(), 3);  // every sheet, one copy
+    EXPECT_EQ(Info(pdf).pages, 3);
+    ASSERT_EQ(dialogs.fileDialogs().size(), 1u);
+    const kv::FileDialogRequest& asked = dialogs.fileDialogs()[0].request;
+    EXPECT_EQ(asked.kind, kv::FileDialogRequest::Kind::Save);
+    EXPECT_EQ(asked.fileName, "line.pdf");
+    EXPECT_EQ(asked.defaultExtension, ".pdf");
+    // Cancelled: nothing printed.
+    dialogs.QueueCancel();
+    fs::remove(pdf);
+    EXPECT_EQ(doc.Print(), 0);
+    EXPECT_FALSE(fs::exists(pdf));
+}
+
 TEST_F(Printing, CancelledOrMissingDialogPrintsNothing) {
+    // No print dialog and no user interface to ask.
     EXPECT_EQ(doc.Print(), 0);
     SetPrintDialog([](const VxPrintRequest&, VxPrintChoice&) { return false; });
     EXPECT_EQ(doc.Print(), 0);
