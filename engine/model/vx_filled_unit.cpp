@@ -306,6 +306,7 @@ bool VxFilledUnit::IsFilled() const {
 }
 
 void VxFilledUnit::ReplacePicture(VxPicture* picture) {
+    unloadedPicture_.reset();
     if (picture != nullptr && picture->IsEmpty()) {
         delete picture;
         picture = nullptr;
@@ -317,10 +318,12 @@ void VxFilledUnit::ReplacePicture(VxPicture* picture) {
 void VxFilledUnit::ReadPictureFile(std::u16string_view name) {
     if (picture_ != nullptr) return;
     const std::u16string path = ResolvePath(document_ != nullptr ? document_->FileName() : std::u16string(), name);
-    if (path.empty()) return;
-    auto* picture = new VxPicture();
-    picture->LoadFromFile(path, false);
-    ReplacePicture(picture);
+    if (!path.empty()) {
+        auto* picture = new VxPicture();
+        picture->LoadFromFile(path, false);
+        ReplacePicture(picture);
+    }
+    if (picture_ == nullptr && !name.empty()) unloadedPicture_ = std::u16string(name);
 }
 
 void VxFilledUnit::ReadPictureData(std::u16string_view text) {
@@ -332,7 +335,7 @@ bool VxFilledUnit::ApplyPictureChange(VxChange& c) {
     const std::u16string base = document_ != nullptr ? document_->FileName() : std::u16string();
     // The record takes the current file name back, for undo, in the form that resolves to
     // the same file again.
-    c.text.reset();
+    c.text = unloadedPicture_;
     if (picture_ != nullptr && picture_->FileName()) c.text = MakeRelativePath(base, *picture_->FileName());
     if (!name) {
         ReplacePicture(nullptr);
@@ -341,6 +344,8 @@ bool VxFilledUnit::ApplyPictureChange(VxChange& c) {
         auto* picture = new VxPicture();
         picture->LoadFromFile(path, false);
         ReplacePicture(picture);
+        // A file that cannot be loaded here stays named, as in a document read.
+        if (picture_ == nullptr) unloadedPicture_ = *name;
         // A unit without a size takes the picture's size in pixels.
         if (picture_ != nullptr && right_ == left_ && bottom_ == top_) {
             VxChange width(this, kChangeRight, 0, picture_->GetWidth());
@@ -388,8 +393,10 @@ int VxFilledUnit::SetPictureBitmap(const kv::draw::Bitmap* bitmap) {
 #else  // a build without the drawing layer holds no pictures
 
 bool VxFilledUnit::IsFilled() const { return pattern_ >= 1 && pattern_ <= 253; }
-void VxFilledUnit::ReplacePicture(VxPicture*) {}
-void VxFilledUnit::ReadPictureFile(std::u16string_view) {}
+void VxFilledUnit::ReplacePicture(VxPicture*) { unloadedPicture_.reset(); }
+void VxFilledUnit::ReadPictureFile(std::u16string_view name) {
+    if (!name.empty()) unloadedPicture_ = std::u16string(name);
+}
 void VxFilledUnit::ReadPictureData(std::u16string_view) {}
 bool VxFilledUnit::ApplyPictureChange(VxChange&) { return false; }
 int VxFilledUnit::GetPicture(std::optional<std::u16string>& value) const { value.reset(); return 0; }
@@ -478,6 +485,7 @@ void VxFilledUnit::WriteXmlAttributes(VxXmlNode& node) const {
 #ifndef KV_ENGINE_NO_DRAW
     if (picture_ != nullptr) picture_->WriteXml(node, document_ != nullptr ? document_->FileName() : u"", false);
 #endif
+    if (picture_ == nullptr && unloadedPicture_) node.AddStringAttr(u"picture", *unloadedPicture_);
 }
 
 int VxFilledUnit::ReadBinaryAttribute(VxBinaryCursor& cursor) {
@@ -527,6 +535,11 @@ void VxFilledUnit::WriteBinaryAttributes(VxStringBuffer& buffer) const {
 #ifndef KV_ENGINE_NO_DRAW
     if (picture_ != nullptr) picture_->WriteBinary(buffer, document_ != nullptr ? document_->FileName() : u"", false);
 #endif
+    if (picture_ == nullptr && unloadedPicture_) {
+        buffer.AppendWord(kTagPictureFile);
+        buffer.AppendInt(static_cast<int32_t>(unloadedPicture_->size()));
+        buffer.Append(*unloadedPicture_);
+    }
 }
 
 // --- outline path operations ------------------------------------------------------------

@@ -141,6 +141,9 @@ protected:
     double lineWidth_ = 1.0;
     int32_t lineColor_ = 0;
     VxPicture* picture_ = nullptr;
+    // A picture file the document names but that could not be loaded here: written back
+    // as it was read, so that saving keeps the reference.
+    std::optional<std::u16string> unloadedPicture_;
 
 private:
     // Code 53: swaps the picture's file name with the record's; false in a build without

@@ -86,6 +86,13 @@ TEST_F(FilledPictureTest, FilesThatCannotBeLoadedLeaveNoPicture) {
         EXPECT_EQ(shape->Right(), 0) << c.name;
     }
     shape->SetPicture(u"a.bmp");
+    doc.Undo();
+    EXPECT_EQ(shape->Picture(), nullptr) << "undo names the file that could not be loaded again";
+    VxXmlNode node(u"rect");
+    shape->WriteXmlAttributes(node);
+    EXPECT_EQ(*node.Attribute(node.AttributeCount() - 1)->Text(), u"/etc/passwd")
+        << "and keeps it for saving, unread";
+    shape->SetPicture(u"a.bmp");
     shape->SetPicture(u"");
     EXPECT_EQ(FileNameOf(*shape), u"a.bmp") << "an empty name reloads from the picture's file";
 }
@@ -112,6 +119,20 @@ TEST_F(FilledPictureTest, PicturesInBothFileForms) {
     EXPECT_EQ(FileNameOf(fromBinary), u"a.bmp");
     ASSERT_NE(fromData.Picture(), nullptr);
     EXPECT_EQ(fromData.Picture()->GetWidth(), 3);
+
+    VxXmlNode missing(u"rect");
+    missing.AddStringAttr(u"picture", u"C:\\panels\\logo.bmp");
+    VxShape unloaded(&doc);
+    ASSERT_EQ(unloaded.LoadFromXml(missing), 0);
+    EXPECT_EQ(unloaded.Picture(), nullptr);
+    VxXmlNode again(u"rect");
+    unloaded.WriteXmlAttributes(again);
+    ASSERT_EQ(again.AttributeCount(), 1);
+    EXPECT_EQ(*again.Attribute(0)->Text(), u"C:\\panels\\logo.bmp") << "a picture that cannot be loaded here is kept";
+    unloaded.SetPicture(std::nullopt);
+    VxXmlNode removed(u"rect");
+    unloaded.WriteXmlAttributes(removed);
+    EXPECT_EQ(removed.AttributeCount(), 0) << "until the picture is removed";
 
     doc.SetVersion(460);
     VxShape old(&doc);
