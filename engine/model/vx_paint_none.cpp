@@ -35,6 +35,7 @@ bool VxUnit::IntersectsRects(const VxIntRect* rects, int count) {
 
 void VxShape::PaintContent(VxGraphics&) {}
 void VxShape::PaintShadow(VxUnit*, VxGraphics&) {}
+void VxShape::PaintHandles(VxGraphics&) {}
 void VxLine::PaintContent(VxGraphics&) {}
 void VxLine::PaintShadow(VxUnit*, VxGraphics&) {}
 void VxLine::PaintHandles(VxGraphics&) {}

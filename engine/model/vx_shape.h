@@ -74,6 +74,8 @@ public:
     // offset in the owner's shadow colour.
     void PaintContent(VxGraphics& dc) override;
     void PaintShadow(VxUnit* owner, VxGraphics& dc) override;
+    // The frame handles, then a node marker on each node the figure offers, node 0 first.
+    void PaintHandles(VxGraphics& dc) override;
 
 private:
     void EnsureOutline();

@@ -55,4 +55,14 @@ void VxShape::PaintShadow(VxUnit* owner, VxGraphics& dc) {
     PaintShadowFigure(owner, dc, outlinePoints_);
 }
 
+void VxShape::PaintHandles(VxGraphics& dc) {
+    VxUnit::PaintHandles(dc);
+    for (int node = 0; node < 2; ++node) {
+        if (!HasNode(node)) continue;
+        VxPoint p = GetNodePoint(node);
+        LocalToClient(&p, 1);
+        DrawHandle(dc, DeviceCoordinate(p.x), DeviceCoordinate(p.y), 7);
+    }
+}
+
 }  // namespace vx

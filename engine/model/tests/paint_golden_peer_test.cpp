@@ -69,6 +69,7 @@ const ::testing::Environment* const kQt = ::testing::AddGlobalTestEnvironment(ne
 const fs::path kGolden = fs::path(KV_SOURCE_DIR) / "engine/testdata/golden/units.png";
 
 kv::draw::Bitmap PaintGoldenDocument() {
+    testing::TriangleLibrary library;
     testing::PaintDocument d(false, 320, 240);
     testing::BuildGoldenDocument(d);
     kv::draw::Bitmap bitmap;

@@ -1,5 +1,6 @@
 #include "engine/model/tests/paint_support.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/draw/draw.h"
@@ -62,6 +63,35 @@ VxElement* AddElement(VxElement* parent) {
     return e;
 }
 
+TriangleLibrary::TriangleLibrary() : saved_(ScriptHooks()) {
+    VxSheet* tri = library_.AddSheet(u"tri");
+    tri->AppendUnit(new VxLine(&library_));
+    auto* node = new VxLine(&library_);
+    node->AssignPoints({{0, 0}, {0, 0}}, {kPointMoveTo, kPointLineTo});
+    node->StoreName(u"node");
+    tri->AppendUnit(node);
+    VxShapeLibraries().push_back(&library_);
+    ScriptHooks().hasHandler = [](const VxUnit* unit, std::u16string_view name) {
+        return (unit->ClassId() == kClassElement && name == u"onresize") ||
+               (unit->Name() == u"node" && name == u"onnodechange");
+    };
+    ScriptHooks().runEvent = [](VxUnit* unit, std::u16string_view event) {
+        auto* sheet = static_cast<VxSheet*>(unit->ClassId() == kClassElement ? unit : unit->Parent());
+        auto* outline = static_cast<VxLine*>(sheet->UnitAt(0));
+        const double l = sheet->Left(), t = sheet->Top(), r = sheet->Right(), b = sheet->Bottom();
+        const VxPoint apex =
+            event == u"onnodechange" ? static_cast<VxLine*>(unit)->Points().front() : VxPoint{(l + r) / 2, t};
+        outline->AssignPoints({apex, {r, b}, {l, b}}, {kPointMoveTo, kPointLineTo, kPointLineTo | kPointClose});
+        return 0;
+    };
+}
+
+TriangleLibrary::~TriangleLibrary() {
+    ScriptHooks() = saved_;
+    auto& libraries = VxShapeLibraries();
+    libraries.erase(std::remove(libraries.begin(), libraries.end(), &library_), libraries.end());
+}
+
 void BuildGoldenDocument(PaintDocument& d) {
     VxSheet* s = d.sheet;
     // A filled rectangle with a dashed outline, a circle with a gradient, a hatched
@@ -71,8 +101,8 @@ void BuildGoldenDocument(PaintDocument& d) {
     circle->SetFrontColor(0x0000FF);
     VxShape* hatched = AddShape(s, u"rect", {190, 10, 300, 70}, 6, 0xFF0000, {1, 6, 0x404040});
     hatched->put_Alpha(50);
-    // A shape of a library figure this engine cannot compute draws as a rectangle.
-    AddShape(s, u"star5", {10, 180, 60, 230}, 1, 0xC0C0C0, {3, 1, 0});
+    // A library figure: the triangle of the shape library, dotted outline.
+    AddShape(s, u"tri", {10, 180, 60, 230}, 1, 0xC0C0C0, {3, 1, 0});
     // A picture stretched over a rectangle without outline.
     VxShape* picture = AddShape(s, u"rect", {10, 136, 62, 174}, 254, 0xFFFFFF, {0, 1, 0});
     kv::draw::Bitmap image;

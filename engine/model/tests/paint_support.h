@@ -8,6 +8,7 @@
 #include "engine/document/vx_document.h"
 #include "engine/model/vx_element.h"
 #include "engine/model/vx_line.h"
+#include "engine/model/vx_script_hooks.h"
 #include "engine/model/vx_shape.h"
 #include "engine/model/vx_text.h"
 
@@ -33,7 +34,23 @@ VxLine* AddLine(VxElement* parent, std::vector<VxPoint> points, std::vector<uint
 VxText* AddText(VxElement* parent, VxRect bounds, const char16_t* text, int32_t fontColor = 0, int fontSize = 16);
 VxElement* AddElement(VxElement* parent);
 
-// The fixed document of the golden image: one unit of every kind on a 320 x 240 sheet.
+// A shape library with the figure "tri", a triangle in the shape's bounds, whose second
+// unit offers node 1 (the apex). The script layer is stood in for by hooks that do what
+// the library's scripts do. Registered for the life of the object.
+class TriangleLibrary {
+public:
+    TriangleLibrary();
+    ~TriangleLibrary();
+    TriangleLibrary(const TriangleLibrary&) = delete;
+    TriangleLibrary& operator=(const TriangleLibrary&) = delete;
+
+private:
+    VxDocument library_{false};
+    VxScriptHooks saved_;
+};
+
+// The fixed document of the golden image: one unit of every kind on a 320 x 240 sheet
+// (its library shape needs a TriangleLibrary alive while it is painted).
 void BuildGoldenDocument(PaintDocument& d);
 
 // The font every painted text of the tests uses, so that output is the same everywhere.

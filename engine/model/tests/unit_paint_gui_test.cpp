@@ -138,6 +138,23 @@ TEST(UnitPaint, SelectionHandlesNeedEdgesLongerThanTwelvePixels) {
     }
 }
 
+TEST(UnitPaint, LibraryFiguresShowTheirNodes) {
+    testing::TriangleLibrary library;
+    PaintDocument d(true);
+    VxShape* tri = AddShape(d.sheet, u"tri", {40, 60, 140, 120}, 1, 0xFFFFFF, kNoStroke);
+    VxShape* rect = AddShape(d.sheet, u"rect", {40, 60, 140, 120}, 1, 0xFFFFFF, kNoStroke);
+    for (VxShape* shape : {tri, rect}) {
+        shape->SetSelected(true);
+        Bitmap b;
+        ASSERT_TRUE(b.Create(200, 200, 0xFFFFFF));
+        VxGraphics dc(b);
+        shape->PaintHandles(dc);
+        // Node 1, the apex, at (90, 60): the node marker lies just above the top edge's
+        // middle handle, which covers only three pixels above the edge.
+        EXPECT_EQ(b.GetPixel(90, 56) != 0xFFFFFF, shape == tri) << (shape == tri ? "tri" : "rect");
+    }
+}
+
 TEST(UnitPaint, DottedRectangleOfWidthZeroIsTheFocusRectangle) {
     // On grey, the focus rectangle inverts pixels; the pen draws black dashes and its gaps
     // in the background colour.
