@@ -9,6 +9,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "engine/document/vx_document.h"
@@ -328,6 +329,14 @@ TEST_F(ObjectModelTest, FormMembers) {
     EXPECT_EQ(Depth(), before);  // none of these is an undoable change
 }
 
+TEST_F(ObjectModelTest, LibraryFalseOnAnyDocumentClearsTheLibrary) {
+    VxDocument second(true);
+    VxScriptGlobals().Add(new VxScriptValue(u"F2", &second, kVxObjectBase + kVxClassForm, false, true));
+    EXPECT_EQ(Eval(u"Library = true\nF2.Library = false\nRETURN Library OR F2.Library"), u"false");
+    EXPECT_EQ(Eval(u"F2.Library = true\nRETURN CStr(Library) + CStr(F2.Library)"), u"falsetrue");
+    VxScriptGlobals().Remove(u"F2");
+}
+
 TEST_F(ObjectModelTest, ModifiedAndUndoThroughTheForm) {
     ASSERT_EQ(Run(u"main.SHAPE0.Left = 30"), 0);
     EXPECT_EQ(Eval(u"RETURN Modified AND CanUndo()"), u"true");
@@ -412,6 +421,8 @@ TEST_F(ObjectModelTest, DeleteSelectionThroughTheForm) {
 }
 
 TEST_F(ObjectModelTest, DrawnUnitMembers) {
+    std::vector<std::u16string> fonts = FontNames();
+    SetFontNames({u"Times New Roman", u"Tahoma"});
     int before = Depth();
     RunScriptCases(doc_.get(), {
         {"no label yet", u"RETURN main.SHAPE0.Label", 0, u"false"},
@@ -435,13 +446,23 @@ TEST_F(ObjectModelTest, DrawnUnitMembers) {
         {"text width grows with the text", u"RETURN main.TX1.GetTextWidth('abcd') >= main.TX1.GetTextWidth('a')", 0, u"true"},
         {"unit text round trip, name included", u"main.SHAPE0.BackColor = 4660\nother.far.LoadFromBuffer(main.SHAPE0.SaveToBuffer())\nRETURN CStr(other.SHAPE0.Width) + ',' + CStr(other.SHAPE0.BackColor) + ',' + other.SHAPE0.text1.Name", 0, u"100,4660,text1"},
         {"unit text that does not parse", u"other.SHAPE0.LoadFromBuffer('<rect left=')", -1140, nullptr},
+        {"sibling's name kept silently", u"main.SHAPE0.Name = 'tx1'\nRETURN main.SHAPE0.Name", 0, u"SHAPE0"},
+        {"no links", u"RETURN main.SHAPE0.LinkCount", 0, u"0"},
+        {"text align 0 kept", u"a = main.TX1.TextAlign\nmain.TX1.TextAlign = 0\nRETURN main.TX1.TextAlign = a", 0, u"true"},
+        {"unknown font kept", u"f = main.TX1.FontName\nmain.TX1.FontName = 'NoSuchFont'\nRETURN main.TX1.FontName = f", 0, u"true"},
+        {"font of the table", u"main.TX1.FontName = 'tahoma'\nRETURN main.TX1.FontName", 0, u"Tahoma"},
+        {"point x at -1", u"RETURN main.LN1.X[-1]", -1111, nullptr},
         {"hint and description", u"main.SHAPE0.Hint = 'h'\nmain.SHAPE0.Description = 'd'\nRETURN main.SHAPE0.Hint + main.SHAPE0.Description", 0, u"hd"},
     });
     EXPECT_EQ(static_cast<VxShape*>(shape_)->LabelCount(), 1);
+    int align = Depth();
+    ASSERT_EQ(Run(u"main.TX1.TextAlign = 5"), 0);
+    EXPECT_TRUE(Recorded(align, 18));
     EXPECT_EQ(line_->Points()[1].x, 5.5);
     EXPECT_TRUE(Recorded(before, kChangeGroupBegin));  // SetBounds in one compound change
     ASSERT_EQ(Run(u"main.SHAPE0.Label = false"), 0);
     EXPECT_EQ(static_cast<VxShape*>(shape_)->LabelCount(), 0);
+    SetFontNames(fonts);
 }
 
 TEST_F(ObjectModelTest, TextSelectionAndClipboard) {
