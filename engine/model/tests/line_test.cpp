@@ -3,6 +3,7 @@
 // bounds, and the line's attributes in XML and binary form.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -245,6 +246,30 @@ TEST_F(LineEditTest, EditsAreUndoneExactly) {
         ASSERT_TRUE(doc.CanUndo()) << c.name;
         doc.Undo();
         EXPECT_EQ(Snapshot(*line), before) << c.name;
+    }
+}
+
+TEST(LinePoints, DamagedNumbersReadAsZero) {
+    struct Case {
+        const char* name;
+        const char16_t* text;
+        int rc;
+        const char* points;
+    };
+    const Case cases[] = {
+        {"commas only: one token, the points it holds", u",,,,", 0, "0,0,6"},
+        {"a number too large for a double", u"1e400,1,2 3,4,2", 0, "0,1,6 3,4,2"},
+        {"not a number", u"nan,1,2 3,4,2", 0, "0,1,6 3,4,2"},
+        {"infinite y", u"1,-inf,2 3,4,2", 0, "1,0,6 3,4,2"},
+        {"spaces around commas: odd count", u"1 , 2 , 2 3,4", 0, "7,7,6"},
+        {"spaces around commas: a token without comma", u"1 ,2,3 4,5,2", kErrReadLinePoints, "7,7,6"},
+        {"line feeds between points", u"1,2,2\n3,4,2\r\n5,6,3", 0, "1,2,6 3,4,2 5,6,3"},
+    };
+    for (const Case& c : cases) {
+        VxLine line(nullptr);
+        ASSERT_EQ(line.ReadPointsText(u"7,7,6"), 0);
+        EXPECT_EQ(line.ReadPointsText(c.text), c.rc) << c.name;
+        EXPECT_EQ(Narrow(line.FormatPoints()), c.points) << c.name;
     }
 }
 
