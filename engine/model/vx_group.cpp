@@ -87,7 +87,20 @@ void VxGroup::Sort(int mode) {
     });
 }
 
+namespace {
+
+// Groups are saved as attributes of their sheet named by the group: a name the sheet
+// reads as one of its own attributes (or "groups") would overwrite that attribute.
+bool ClaimedBySheet(std::u16string_view name) {
+    if (EqualNoCase(name, u"groups")) return true;
+    VxElement probe(nullptr);
+    return probe.ReadXmlAttribute(name, u"") != kErrUnknownNode;
+}
+
+}  // namespace
+
 bool VxGroup::SetName(std::u16string_view name) {
+    if (name.empty() || name.size() > kVxMaxNameLength || ClaimedBySheet(name)) return false;
     if (owner_ != nullptr) {
         VxGroup* other = owner_->GroupByName(name);
         if (other != nullptr && other != this) return false;

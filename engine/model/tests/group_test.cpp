@@ -37,6 +37,10 @@ TEST_F(GroupTest, NewGroupsTakeTheSmallestFreeNumber) {
     EXPECT_FALSE(groups.At(0)->SetName(u"GROUP3")) << "a taken name is ignored";
     EXPECT_EQ(groups.At(0)->Name(), u"group1");
     EXPECT_EQ(groups.GroupByName(u"Group2"), groups.At(2));
+    for (const char16_t* claimed : {u"bounds", u"NAME", u"groups", u"link", u""})
+        EXPECT_FALSE(groups.At(0)->SetName(claimed)) << "a name the sheet's attributes use is ignored";
+    EXPECT_TRUE(groups.At(0)->SetName(u"pumps"));
+    EXPECT_EQ(groups.At(0)->Name(), u"pumps");
 
     VxGroup foreign(&doc, sheet);
     EXPECT_EQ(groups.DeleteGroup(&foreign), kErrNoUnitInGroup);
