@@ -216,6 +216,11 @@ TEST_F(ObjectModelTest, DeletingAndCopyingUnitsPassTheHub) {
     EXPECT_GT(Depth(), before);
     ASSERT_EQ(Run(u"Undo()"), 0);
     EXPECT_EQ(main_->UnitCount(), 3);
+    RunScriptCases(doc_.get(), {
+        {"copy of a sheet is named after it", u"c = other.CopyUnit(main)\nRETURN c.Name + CStr(c.UnitCount) + CStr(c.Visible)", 0, u"main13true"},
+        {"copy of a group", u"main.Selection.Add(main.TX1)\ng = other.CopyGroup(main.AddGroup())\nRETURN CStr(VarType(g)) + CStr(g.UnitCount) + CStr(other.UnitCount) + g.Units[0].Parent.Name", 0, u"200813other"},
+        {"copy group of a unit", u"RETURN other.CopyGroup(main.TX1) = 0", 0, u"true"},
+    });
 }
 
 TEST_F(ObjectModelTest, SheetTimers) {
