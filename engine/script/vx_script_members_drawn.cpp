@@ -300,6 +300,8 @@ void* GetLinePoint(VxScriptClass*, VxLine* line, int32_t index) {
 
 }  // namespace
 
+void VxScriptClearTextFocus() { FocusedText() = nullptr; }
+
 VxLinePointAccess VxScriptLinePointOf(void* object) {
     if (!LinePoints().addresses.count(object)) return {false, nullptr, 0};
     auto* point = static_cast<LinePoint*>(object);

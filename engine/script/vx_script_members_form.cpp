@@ -146,8 +146,12 @@ int32_t GetLibrary(VxScriptClass*, VxDocument* doc) { return LibraryDocument() =
 void SetLibrary(VxScriptClass*, VxDocument* doc, int32_t on) { LibraryDocument() = on ? doc : nullptr; }
 int32_t CallIsDesign(VxScriptClass*, VxDocument* doc) { return doc->IsDesign(); }
 int32_t CallIsShown(VxScriptClass*, VxDocument* doc) { return doc->IsShown(); }
-// Without a window there is no handle and no client area.
+// Without a window there is no handle and no client area, and no window has the focus;
+// giving the focus up still takes it from the text that holds it.
 int32_t GetNoWindow(VxScriptClass*, VxDocument*) { return 0; }
+void SetFocused(VxScriptClass*, VxDocument*, int32_t on) {
+    if (!on) VxScriptClearTextFocus();
+}
 
 // --- state, files and undo ---------------------------------------------------------------
 int32_t GetModified(VxScriptClass*, VxDocument* doc) { return doc->IsModified(); }
@@ -506,6 +510,7 @@ public:
         prop(u"Handle", u'1', VxCallback(&GetNoWindow), nullptr);
         prop(u"ClientWidth", u'1', VxCallback(&GetNoWindow), nullptr);
         prop(u"ClientHeight", u'1', VxCallback(&GetNoWindow), nullptr);
+        prop(u"Focused", u'3', VxCallback(&GetNoWindow), VxCallback(&SetFocused));
         prop(u"Modified", u'3', VxCallback(&GetModified), VxCallback(&SetModified));
         prop(u"SheetCount", u'1', VxCallback(&GetSheetCount), nullptr);
         VxAddScriptProperty(t, u"Sheets", u'6', VxCallback(&GetSheetAt), nullptr, true);

@@ -67,6 +67,8 @@ VxLinePointAccess VxScriptLinePointOf(void* object);
 // Moves a line's point objects out of use when the line is destroyed, and drops a text's
 // selection and focus.
 void VxRetireLinePoints(const VxUnit* unit);
+// No text unit holds the keyboard focus afterwards.
+void VxScriptClearTextFocus();
 // Stores a coordinate of a line point directly (no change record).
 void VxStoreLinePoint(VxLine* line, int32_t index, const double* x, const double* y);
 

@@ -482,6 +482,7 @@ TEST_F(ObjectModelTest, TextSelectionAndClipboard) {
         {"select all", u"main.TX1.SelectAll()\nRETURN main.TX1.SelLength", 0, u"6"},
         {"start past the end is clamped", u"main.TX1.SelStart = 99\nRETURN main.TX1.SelStart", 0, u"6"},
         {"an editable text takes the focus", u"main.TX1.Focused = true\nRETURN main.TX1.Focused", 0, u"true"},
+        {"the form gives the focus up", u"Focused = false\nRETURN main.TX1.Focused OR Focused", 0, u"false"},
     });
     EXPECT_TRUE(Recorded(before, 22));  // the text changes passed the hub
     // One text of the process holds the focus; a read-only text in run mode takes none.
