@@ -123,6 +123,16 @@ void VxUseFontCacheForTexts() {}
 
 #endif
 
+void VxUpdateTextFonts(VxUnit* unit) {
+    if (unit == nullptr) return;
+    if (unit->ClassId() == kClassText) static_cast<VxText*>(unit)->UpdateFonts();
+    // Elements enumerate their children, filled units their labels.
+    int position = 0;
+    if (unit->ClassId() == kClassElement || unit->ClassId() == kClassText || unit->ClassId() == kClassShape ||
+        unit->ClassId() == kClassLine)
+        while (VxUnit* child = unit->NextChild(position)) VxUpdateTextFonts(child);
+}
+
 VxTextFontKey VxText::MeasuringKey() const {
     return VxTextFontKey{FindFontName(fontName_), fontSize_, fontStyle_};
 }

@@ -80,6 +80,9 @@ VxTextMeasurer& TextMeasurer();
 // Measures with the fonts of the engine's font cache (a build with the drawing layer;
 // elsewhere nothing changes). Call once a GUI application exists.
 void VxUseFontCacheForTexts();
+// Rebuilds the fonts of every text unit in the unit: itself, inside elements, and labels.
+// The document runs it on its sheets after a change of zoom or coordinate mode.
+void VxUpdateTextFonts(VxUnit* unit);
 
 class VxText : public VxFilledUnit {
 public:

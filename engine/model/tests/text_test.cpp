@@ -153,8 +153,8 @@ TEST_F(MeasuredTextTest, FontsFollowRotationsAndAreReleased) {
         label->UpdateFonts();
         EXPECT_DOUBLE_EQ(label->DrawingFont()->angle, 330) << "y counting upwards turns the other way";
         doc.SetZoom(2);
-        label->UpdateFonts();
-        EXPECT_EQ(label->DrawingFont()->height, 32) << "the drawing font is zoomed";
+        VxUpdateTextFonts(sheet);
+        EXPECT_EQ(label->DrawingFont()->height, 32) << "the drawing font is zoomed, labels included";
         EXPECT_EQ(label->MeasuringFont()->height, 16);
         EXPECT_EQ(label->LineHeight(), 20);
         sheet->DeleteUnit(shape);
