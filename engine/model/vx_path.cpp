@@ -140,6 +140,8 @@ std::u16string Resolve(std::u16string_view base, std::u16string_view name, bool 
     bool usable = false;
     for (size_t i = 1; i < base.size(); ++i) usable = usable || IsSeparator(base[i]);
     if (!usable) folder = currentFolder ? CurrentFolder() : std::u16string();
+    // A POSIX full name is taken as it stands, and must still lie in a trusted place.
+    if (name[0] == u'/') return Confined(name, folder);
     if (!root.empty()) {
         std::u16string_view rest = name;
         if (root.size() == 5) {  // "file:" and any slashes before the path itself
