@@ -442,6 +442,26 @@ void FillUnitInside(VxGraphics& dc, VxFilledUnit& unit, bool circle) {
            LibraryPatterns(UnitPatterns()), {DeviceCoordinate(origin.x), DeviceCoordinate(origin.y)}, hatch);
 }
 
+kv::draw::Region PolygonRegionWithin(const PointF* points, int count, const kv::draw::Rect& within) {
+  if (points == nullptr || count < 3) return {};
+  return FiguresRegion({Figure(points, points + count)}, kv::draw::FillMode::Alternate, within);
+}
+
+VxSavedClip ClipTo(kv::draw::Device& dc, const kv::draw::Region& client) {
+  VxSavedClip saved;
+  saved.had = dc.ClipRegion(saved.region);
+  kv::draw::Region clip = client;
+  const Point vp = dc.ViewportOrigin();
+  clip.Offset(vp.x, vp.y);
+  if (saved.had) clip.Combine(saved.region, clip, kv::draw::CombineMode::And);
+  dc.SelectClipRegion(&clip);
+  return saved;
+}
+
+void RestoreClip(kv::draw::Device& dc, const VxSavedClip& saved) {
+  dc.SelectClipRegion(saved.had ? &saved.region : nullptr);
+}
+
 bool UnitContainsPoint(VxUnit& unit, VxIntPoint point) {
   kv::draw::Region region = BuildUnitRegion(unit, Grown({point.x, point.y, point.x + 1, point.y + 1}, 2));
   return !region.IsEmpty() && region.Contains({point.x, point.y});

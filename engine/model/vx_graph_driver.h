@@ -121,6 +121,16 @@ bool BlendDib(kv::draw::Bitmap& target, const kv::draw::Bitmap& other, int perce
 // click, the rectangles they test).
 kv::draw::Region BuildUnitRegion(VxUnit& unit, const kv::draw::Rect& within);
 bool UnitContainsPoint(VxUnit& unit, VxIntPoint point);
+// The region of a closed polygon in client pixels, built within the rectangle only.
+kv::draw::Region PolygonRegionWithin(const kv::draw::PointF* points, int count, const kv::draw::Rect& within);
+// Narrows the device's clip to a region in client pixels (intersected with the clip it
+// has); the previous clip goes to `saved`, and RestoreClip puts it back.
+struct VxSavedClip {
+  bool had = false;
+  kv::draw::Region region;
+};
+VxSavedClip ClipTo(kv::draw::Device& dc, const kv::draw::Region& client);
+void RestoreClip(kv::draw::Device& dc, const VxSavedClip& saved);
 // The unit's region within the rectangle as rectangles (right and bottom exclusive);
 // empty without a region.
 std::vector<VxIntRect> GetUnitRegionRects(VxUnit& unit, const kv::draw::Rect& within);

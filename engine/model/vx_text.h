@@ -170,6 +170,9 @@ public:
     bool ApplyChange(VxChange& change) override;
     // Fill, border sides and the text lines aligned in the frame less the border interval.
     void PaintContent(VxGraphics& dc) override;
+    // The text's shadow: the box alone in the shadow colour when the text is filled,
+    // else the text and border in it.
+    void PaintShadow(VxUnit* owner, VxGraphics& dc) override;
 
 private:
     int Send(int32_t code, int32_t value);

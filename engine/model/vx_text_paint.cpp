@@ -1,6 +1,9 @@
-// Painting of text units: the fill, the border sides in the line style, and the text lines
-// placed in the 3 x 3 alignment grid of the frame less the border interval, rotated with
-// the unit.
+// Painting of text units: the fill, the text lines broken to the inner box (word wrap at
+// delimiters, the measuring font at zoom 1) and placed in the 3 x 3 alignment grid with
+// the line and word intervals, drawn character by character in the zoomed and rotated
+// drawing font and clipped to the rotated inner box; then the border sides, or in run
+// mode the selection frame; and the shadow.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -8,91 +11,198 @@
 #include "common/gbk.h"
 #include "engine/document/vx_document.h"
 #include "engine/model/vx_graph_driver.h"
+#include "engine/model/vx_picture.h"
+#include "engine/model/vx_system_params.h"
 #include "engine/model/vx_text.h"
 
 namespace vx {
 namespace {
 
-std::vector<std::u16string> SplitLines(const std::u16string& text) {
+// Font heights beyond this many pixels are drawn at it: the text is unreadable long before.
+constexpr int kMaxFontPixels = 2048;
+
+kv::draw::FontDesc FontOf(const std::u16string& name, double pixels, uint8_t style, int escapement) {
+    kv::draw::FontDesc desc;
+    desc.face = kv::Utf16ToUtf8(name);
+    desc.height = -std::min(kMaxFontPixels, std::max(1, RoundToInt(pixels)));
+    desc.weight = (style & kFontBold) ? 700 : 0;
+    desc.italic = (style & kFontItalic) != 0;
+    desc.underline = (style & kFontUnderline) != 0;
+    desc.strikeOut = (style & kFontStrikeOut) != 0;
+    desc.escapement = escapement;
+    return desc;
+}
+
+double GlyphWidth(const kv::draw::Font& font, char16_t c) {
+    const std::vector<int> w = font.CharWidths(c, c);
+    return w.empty() ? 0 : w[0];
+}
+
+// Where a line may be broken after the character.
+bool IsDelimiter(char16_t c) {
+    return c > 254 || c == u' ' || c == u'\t' || c == u',' || c == u'.' || c == u';' || c == u':' ||
+           c == u'!' || c == u'?' || c == u'-' || c == u')' || c == u']' || c == u'}';
+}
+
+// The lines of the text without their breaks; with wrap, a line wider than the width is
+// broken after its last delimiter before the overflowing character, else at it.
+std::vector<std::u16string> BreakLines(const std::u16string& text, const kv::draw::Font& measure, double width,
+                                       double wordInterval, bool wrap, bool singleLine) {
     std::vector<std::u16string> lines(1);
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i];
+    if (singleLine) {
+        lines[0] = text;
+        return lines;
+    }
+    double x = 0;
+    for (size_t p = 0; p < text.size(); ++p) {
+        const char16_t c = text[p];
         if (c == u'\r' || c == u'\n') {
-            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+            if (c == u'\r' && p + 1 < text.size() && text[p + 1] == u'\n') ++p;
             lines.emplace_back();
-        } else {
-            lines.back().push_back(c);
+            x = 0;
+            continue;
         }
+        const double cw = GlyphWidth(measure, c);
+        std::u16string& line = lines.back();
+        if (wrap && !line.empty() && x + cw > width) {
+            size_t cut = line.size();
+            while (cut > 0 && !IsDelimiter(line[cut - 1])) --cut;
+            if (cut == 0) cut = line.size();
+            std::u16string rest = line.substr(cut);
+            line.resize(cut);
+            lines.push_back(std::move(rest));
+            x = 0;
+            for (char16_t r : lines.back()) x += GlyphWidth(measure, r) + wordInterval;
+        }
+        lines.back().push_back(c);
+        x += cw + wordInterval;
     }
     return lines;
 }
 
-// Font heights beyond this many pixels are drawn at it: the text is unreadable long before.
-constexpr int kMaxFontPixels = 2048;
-
 }  // namespace
 
 void VxText::PaintContent(VxGraphics& dc) {
+    const kv::draw::Color oldText = dc.SetTextColor(ResolveColor(frontColor_, true));
+    const kv::draw::Color oldBack = dc.SetBkColor(ResolveColor(backColor_, true));
     FillUnitInside(dc, *this, false);
+    const double bi = borderInterval_, wi = wordInterval_, li = lineInterval_;
+    const double zoom = ZoomLength(1);
+    const bool yUp = document_ != nullptr && document_->Coordinate() != 0;
+    if (!text_.empty() && left_ + bi < right_ - bi && top_ + bi < bottom_ - bi && IsFiniteValue(zoom) && zoom > 0) {
+        VxPoint box[4] = {{left_ + bi, top_ + bi}, {right_ - bi, top_ + bi}, {right_ - bi, bottom_ - bi},
+                          {left_ + bi, bottom_ - bi}};
+        LocalToClient(box, 4);
+        kv::draw::PointF clientBox[4];
+        for (int i = 0; i < 4; ++i) clientBox[i] = {box[i].x, box[i].y};
+        const VxSavedClip saved =
+            ClipTo(dc, PolygonRegionWithin(clientBox, 4, dc.ClientArea()));
+        const kv::draw::BackgroundMode oldMode = dc.SetBkMode(kv::draw::BackgroundMode::Transparent);
+        // The baseline's direction on the screen; escapement turns counter-clockwise and
+        // the screen's y axis points down.
+        const double degrees = std::atan2(box[1].y - box[0].y, box[1].x - box[0].x) * 180 / kVxPi;
+        const kv::draw::Font measure(FontOf(fontName_, fontSize_, fontStyle_, 0));
+        const kv::draw::Font font(FontOf(fontName_, fontSize_ * zoom, fontStyle_,
+                                         RoundToInt(NormalizeAngle(-degrees) * 10) % 3600));
+        const kv::draw::Font oldFont = dc.SelectFont(font);
+        dc.SetTextColor(ResolveColor(fontColor_, false));
+        const bool wrap = (textState_ & kTextNoWordWrap) == 0 && !autoSize_;
+        const std::vector<std::u16string> lines =
+            BreakLines(text_, measure, (right_ - left_) - 2 * bi, wi, wrap, (textState_ & kTextSingleLine) != 0);
+        const double lh = measure.CellHeight(), d = lh + li;
+        const double n = static_cast<double>(lines.size()), g = n * d;
+        const int row = (textAlign_ - 1) / 3, column = textAlign_ % 3;  // column 1 left, 2 centre, 0 right
+        double y0 = row == 0 ? top_ + bi : row == 1 ? (li + top_ + bottom_ - g) / 2 : li + bottom_ - bi - g;
+        if (yUp) y0 = top_ + bottom_ - y0;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const double y = yUp ? y0 - static_cast<double>(i) * d : y0 + static_cast<double>(i) * d;
+            if (y > bottom_ + d || y < top_ - d) continue;  // outside the box
+            const std::u16string& line = lines[i];
+            std::vector<double> widths(line.size());
+            double w = 0;
+            for (size_t k = 0; k < line.size(); ++k) w += (widths[k] = GlyphWidth(font, line[k]) / zoom);
+            w += line.empty() ? 0 : static_cast<double>(line.size() - 1) * wi;
+            double x = column == 1 ? left_ + bi : column == 2 ? (left_ + right_ - w) / 2 : right_ - bi - w;
+            for (size_t k = 0; k < line.size(); ++k) {
+                VxPoint at{x, y};
+                LocalToClient(&at, 1);
+                dc.TextOut({DeviceCoordinate(at.x), DeviceCoordinate(at.y)}, std::u16string(1, line[k]));
+                x += widths[k] + wi;
+            }
+        }
+        dc.SelectFont(oldFont);
+        dc.SetBkMode(oldMode);
+        RestoreClip(dc, saved);
+    }
+    dc.SetTextColor(ResolveColor(frontColor_, true));
     VxPoint c[4];
     GetCorners(c);  // left-top, right-top, right-bottom, left-bottom
     LocalToClient(c, 4);
-    if (lineType_ != 0 && (border_ & 15) != 0) {
-        const std::uint8_t kinds[2] = {kPointMoveTo, kPointLineTo};
+    if (document_ != nullptr && !document_->IsDesign() && document_->ShowSelection() && IsSelected()) {
+        VxLineStyle style = UnitLineStyle(*this, dc.IsPrinting());
+        style.lineType = SystemParams().selectionLineType;
+        style.color = SystemParams().selectionLineColor;
+        const kv::draw::PointF frame[5] = {{c[0].x, c[0].y}, {c[1].x, c[1].y}, {c[2].x, c[2].y}, {c[3].x, c[3].y},
+                                           {c[0].x, c[0].y}};
+        const uint8_t kinds[5] = {kPointMoveTo, kPointLineTo, kPointLineTo, kPointLineTo, kPointLineTo};
+        StrokePath(dc, style, frame, kinds, 5, false);
+    } else if ((border_ & 15) != 0) {
+        // Each side: a solid pen one pixel wide (times the zoom when line widths scale),
+        // in the line colour, the end pixel set too.
+        double width = 1;
+        if (document_ != nullptr && document_->ZoomLineWidth()) width *= document_->Zoom();
+        const int w = std::clamp(static_cast<int>(std::isfinite(width) ? width : 1), 1, 4096);
+        const kv::draw::Color color = ResolveColor(lineColor_, false);
+        const kv::draw::Pen oldPen = dc.SelectPen(
+            w <= 1 ? kv::draw::Pen::Cosmetic(kv::draw::PenStyle::Solid, 1, color)
+                   : kv::draw::Pen::Geometric(w, color, kv::draw::LineCap::Round, kv::draw::LineJoin::Round));
         auto side = [&](int bit, VxPoint from, VxPoint to) {
             if ((border_ & bit) == 0) return;
-            const kv::draw::PointF pts[2] = {{from.x, from.y}, {to.x, to.y}};
-            StrokeUnitPath(dc, *this, pts, kinds, 2);
+            const kv::draw::Point a{DeviceCoordinate(from.x), DeviceCoordinate(from.y)};
+            const kv::draw::Point b{DeviceCoordinate(to.x), DeviceCoordinate(to.y)};
+            dc.MoveTo(a);
+            dc.LineTo(b);
+            dc.SetPixel(b, color);
         };
         side(1, c[3], c[0]);
         side(2, c[0], c[1]);
         side(4, c[1], c[2]);
         side(8, c[2], c[3]);
+        dc.SelectPen(oldPen);
     }
-    if (!text_.empty()) {
-        const double zoom = ZoomLength(1);
-        kv::draw::FontDesc desc;
-        desc.face = kv::Utf16ToUtf8(fontName_);
-        const double pixels = fontSize_ * zoom;
-        desc.height = -std::min(kMaxFontPixels, std::max(1, RoundToInt(pixels)));
-        desc.weight = (fontStyle_ & kFontBold) ? 700 : 0;
-        desc.italic = (fontStyle_ & kFontItalic) != 0;
-        desc.underline = (fontStyle_ & kFontUnderline) != 0;
-        desc.strikeOut = (fontStyle_ & kFontStrikeOut) != 0;
-        // The top edge's direction on the screen gives the baseline's; escapement turns
-        // counter-clockwise, the screen's y axis points down.
-        const double degrees = std::atan2(c[1].y - c[0].y, c[1].x - c[0].x) * 180 / kVxPi;
-        desc.escapement = RoundToInt(NormalizeAngle(-degrees) * 10) % 3600;
-        const kv::draw::Font font(desc);
-        if (!font.IsNull() && IsFiniteValue(zoom) && zoom > 0) {
-            kv::draw::Font oldFont = dc.SelectFont(font);
-            kv::draw::Color oldColor = dc.SetTextColor(ResolveColor(fontColor_, false));
-            kv::draw::BackgroundMode oldMode = dc.SetBkMode(kv::draw::BackgroundMode::Transparent);
-            const std::vector<std::u16string> lines = SplitLines(text_);
-            const double margin = borderInterval_;
-            const double lineHeight = (font.CellHeight() + lineInterval_ * zoom) / zoom;
-            const double blockHeight = lineHeight * static_cast<double>(lines.size()) - lineInterval_;
-            const int column = textAlign_ % 3;  // 1 left, 2 centre, 0 right
-            const int row = (textAlign_ - 1) / 3;  // 0 top, 1 middle, 2 bottom
-            double y = top_ + margin;
-            if (row == 1) y = (top_ + bottom_ - blockHeight) / 2;
-            else if (row == 2) y = bottom_ - margin - blockHeight;
-            for (const std::u16string& line : lines) {
-                const double width = font.TextExtent(line).cx / zoom;
-                double x = left_ + margin;
-                if (column == 2) x = (left_ + right_ - width) / 2;
-                else if (column == 0) x = right_ - margin - width;
-                VxPoint at{x, y};
-                LocalToClient(&at, 1);
-                if (!line.empty()) dc.TextOut({DeviceCoordinate(at.x), DeviceCoordinate(at.y)}, line);
-                y += lineHeight;
-            }
-            dc.SetBkMode(oldMode);
-            dc.SetTextColor(oldColor);
-            dc.SelectFont(oldFont);
-        }
-    }
+    dc.SetTextColor(oldText);
+    dc.SetBkColor(oldBack);
     VxFilledUnit::PaintContent(dc);
+}
+
+void VxText::PaintShadow(VxUnit* owner, VxGraphics& dc) {
+    if (owner == nullptr) return;
+    const VxPoint delta = ShadowOffsetIn(*owner, *this);
+    if (!IsFiniteValue(delta.x) || !IsFiniteValue(delta.y)) return;
+    const double keptLeft = left_, keptTop = top_, keptRight = right_, keptBottom = bottom_;
+    const int32_t keptBack = backColor_, keptLine = lineColor_, keptFont = fontColor_;
+    const uint8_t keptPattern = pattern_;
+    VxPicture* const keptPicture = picture_;
+    std::u16string keptText;
+    left_ += delta.x, right_ += delta.x, top_ += delta.y, bottom_ += delta.y;
+    int32_t shadow = 0;
+    owner->get_ShadowColor(shadow);
+    backColor_ = lineColor_ = fontColor_ = shadow;
+    if (IsFilled()) {
+        pattern_ = 1;  // the box alone
+        keptText.swap(text_);
+    } else {
+        pattern_ = 0;  // the text and border in the shadow colour
+    }
+    picture_ = nullptr;
+    InvalidateBoundsCache();
+    PaintContent(dc);
+    InvalidateBoundsCache();
+    picture_ = keptPicture;
+    if (!keptText.empty()) text_.swap(keptText);
+    left_ = keptLeft, top_ = keptTop, right_ = keptRight, bottom_ = keptBottom;
+    backColor_ = keptBack, lineColor_ = keptLine, fontColor_ = keptFont;
+    pattern_ = keptPattern;
 }
 
 }  // namespace vx

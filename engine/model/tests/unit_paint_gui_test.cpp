@@ -3,6 +3,7 @@
 // geometry.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -36,10 +37,17 @@ Bitmap PaintOn(VxUnit* unit, Color background, int width = 200, int height = 200
     return bitmap;
 }
 
+// Calls visit(x, y) for every pixel that is not the colour.
+template <class Visit>
+void EachPixelNot(const Bitmap& b, Color c, Visit visit) {
+    for (int y = 0; y < b.Height(); ++y)
+        for (int x = 0; x < b.Width(); ++x)
+            if (b.GetPixel(x, y) != c) visit(x, y);
+}
+
 int CountNot(const Bitmap& b, Color c) {
     int n = 0;
-    for (int y = 0; y < b.Height(); ++y)
-        for (int x = 0; x < b.Width(); ++x) n += b.GetPixel(x, y) != c;
+    EachPixelNot(b, c, [&n](int, int) { ++n; });
     return n;
 }
 
@@ -246,6 +254,72 @@ TEST(UnitPaint, RunModeMarksTheSelectionWhenTheDocumentShowsIt) {
         EXPECT_NE(render(true, true), plain);
         EXPECT_EQ(render(true, false), plain) << "selection not shown";
     }
+}
+
+// The painted extent of the pixels that differ from the background.
+struct Ink {
+    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+};
+Ink InkOf(const Bitmap& b, Color background) {
+    Ink ink;
+    EachPixelNot(b, background, [&ink](int x, int y) {
+        ink.left = std::min(ink.left, x), ink.right = std::max(ink.right, x);
+        ink.top = std::min(ink.top, y), ink.bottom = std::max(ink.bottom, y);
+    });
+    return ink;
+}
+
+TEST(UnitPaint, TextLinesWrapAlignAndStayInTheirBox) {
+    struct Case {
+        const char* name;
+        int align;
+        bool wrap;
+        bool twoLines;   // ink below the first line
+        bool atLeft;     // ink starts at the inner left edge, else ends at the inner right one
+    };
+    const Case cases[] = {
+        {"wrapped, top left", 1, true, true, true},
+        {"not wrapped: one line clipped to the box", 1, false, false, true},
+        {"top right: both lines end at the right", 3, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PaintDocument d(false);
+        VxText* text = testing::AddText(d.sheet, {20, 20, 120, 100}, u"ww ww ww ww", 0, 20);
+        text->SetBorder(0);
+        text->SetTextAlign(c.align);
+        text->SetWordWrap(c.wrap ? 1 : 0);
+        Bitmap b = PaintOn(text, 0xFFFFFF);
+        const Ink ink = InkOf(b, 0xFFFFFF);
+        ASSERT_GE(ink.right, 0) << "some text painted";
+        EXPECT_GE(ink.left, 22) << "inside the border interval";
+        EXPECT_LE(ink.right, 118);
+        EXPECT_EQ(ink.bottom > 20 + 2 + 24, c.twoLines);
+        EXPECT_EQ(ink.left <= 26, c.atLeft);
+        if (!c.atLeft) {
+            EXPECT_GE(ink.right, 112);
+        }
+    }
+}
+
+TEST(UnitPaint, TextBorderSidesAndShadow) {
+    PaintDocument d(false);
+    VxText* text = testing::AddText(d.sheet, {20, 20, 120, 60}, u"", 0);
+    text->SetBorder(1 | 4);  // left and right
+    text->SetLineColor(0x0000FF);
+    Bitmap b = PaintOn(text, 0xFFFFFF);
+    EXPECT_EQ(b.GetPixel(20, 40), 0x0000FFu) << "left side";
+    EXPECT_EQ(b.GetPixel(120, 40), 0x0000FFu) << "right side, end pixel included";
+    EXPECT_EQ(b.GetPixel(70, 20), 0xFFFFFFu) << "no top side";
+    text->SetPattern(1);
+    text->SetBackColor(0x00FF00);
+    text->put_ShadowVisible(1);
+    text->put_ShadowOffsetX(10);
+    text->put_ShadowOffsetY(10);
+    text->put_ShadowColor(0);
+    b = PaintOn(text, 0xFFFFFF);
+    EXPECT_EQ(b.GetPixel(125, 65), 0u) << "a filled text casts its box";
+    EXPECT_EQ(b.GetPixel(70, 40), 0x00FF00u) << "the text's own fill on top";
 }
 
 TEST(UnitPaint, PreviewCentresTheUnitOnTheBackground) {
