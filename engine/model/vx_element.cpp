@@ -120,6 +120,8 @@ bool VxElement::IsCombined() const {
 void VxElement::DeleteChildren() {
     snapshot_.reset();
     ClearSelection();
+    // The groups hold the children that go.
+    groups_.reset();
     bool had = units_.Count() > 0;
     unitsByName_.Clear(false);
     // Children are deleted top first; each forgets its parent before it goes.
@@ -144,8 +146,6 @@ int VxElement::Assign(const VxUnit& source) {
 void VxElement::Clear() {
     if (!(document_ && document_->IsDesign() && IsSheet())) RunUnitEvent(this, u"ondestroy");
     FreeScriptTables();
-    ClearSelection();
-    groups_.reset();
     ClearLinks();
     DeleteChildren();
 }

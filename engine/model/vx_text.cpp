@@ -199,13 +199,14 @@ void VxText::UpdateFonts() {
     ReleaseFonts();
     const VxTextFontKey key = MeasuringKey();
     const VxTextMeasurer& m = TextMeasurer();
-    lineHeight_ = m.cellHeight != nullptr ? m.cellHeight(key) : key.size;
     fontCache_ = m.fontCache ? m.fontCache() : nullptr;
     if (fontCache_ != nullptr) {
         measuringFont_ = fontCache_->Acquire(key.nameIndex, key.size, key.style, 0);
         const int32_t zoomed = std::max(1, RoundToInt(ZoomLength(key.size)));
         drawingFont_ = fontCache_->Acquire(key.nameIndex, zoomed, key.style, TotalAngle());
     }
+    // Measured after the fonts are held, so that the cache's font is reused.
+    lineHeight_ = m.cellHeight != nullptr ? m.cellHeight(key) : key.size;
 }
 
 // --- lines -------------------------------------------------------------------------------------

@@ -159,6 +159,19 @@ TEST_F(GroupTest, SheetGroupsAndSelectionForgetRemovedUnits) {
     EXPECT_FALSE(sheet->SelectionGroup()->IsSelected()) << "an empty selection is not selected";
 }
 
+TEST_F(GroupTest, ReplacingASheetsContentReplacesItsGroups) {
+    VxUnit* a = Box(u"a", 0, 0, 1, 1);
+    sheet->AddGroup({a});
+    VxSheet source(&doc);
+    auto* b = new VxUnit(&doc);
+    b->StoreName(u"b");
+    source.AppendUnit(b);
+    source.AddGroup({b});
+    ASSERT_EQ(sheet->Assign(source), 0);
+    ASSERT_EQ(sheet->GetGroupCount(), 1) << "no group is left holding the units that went";
+    EXPECT_EQ(sheet->GroupAt(0)->Members(), std::vector<VxUnit*>{sheet->UnitByName(u"b")});
+}
+
 TEST_F(GroupTest, DeletingTheSelectionDeletesTheSelectedUnits) {
     VxUnit* a = Box(u"a", 0, 0, 1, 1);
     VxUnit* keep = Box(u"keep", 0, 0, 1, 1);
