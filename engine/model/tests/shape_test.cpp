@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "engine/control/vx_errors.h"
 #include "engine/model/tests/unit_fixture.h"
 #include "engine/model/vx_binary_cursor.h"
 #include "engine/model/vx_line.h"
@@ -191,6 +192,11 @@ TEST_F(ShapeTest, LabelFollowsTheShapeAndTravelsInFiles) {
     EXPECT_EQ(fromBinary.LabelAt(0)->Text(), u"pump");
     EXPECT_EQ(fromBinary.LabelAt(0)->Type(), u"text");
 
+    label = shape->LabelAt(0);
+    label->SetBusy(true);
+    EXPECT_EQ(shape->RemoveLabel(), kErrUnitBusy) << "a label whose script runs stays";
+    EXPECT_EQ(shape->LabelCount(), 1);
+    label->SetBusy(false);
     EXPECT_EQ(shape->RemoveLabel(), 0);
     EXPECT_EQ(shape->LabelCount(), 0);
 }
