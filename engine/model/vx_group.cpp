@@ -185,11 +185,14 @@ int VxGroup::MoveTo(double x, double y) {
     VxRect r;
     GetBounds(r);
     const double dx = x - r.left, dy = y - r.top;
+    // One update: the host hears of the move once, when it is complete.
+    if (document_ != nullptr) document_->BeginUpdate();
     Notify(VxChange(nullptr, kChangeGroupBegin));
     // A copy: a host callback inside the hub may change the members.
     const std::vector<VxUnit*> members = members_;
     for (VxUnit* u : members) Notify(VxChange(u, kChangeOffset, 0, dx, dy));
     Notify(VxChange(nullptr, kChangeGroupEnd));
+    if (document_ != nullptr) document_->EndUpdate();
     return 0;
 }
 
