@@ -37,6 +37,16 @@ std::vector<bool> ControlPoints(const std::vector<uint8_t>& kinds) {
     return control;
 }
 
+// The direction from a to b in degrees, [0, 360); near-vertical vectors give 90 or 270,
+// equal points 0.
+double Direction(VxPoint a, VxPoint b) {
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    if (std::fabs(dx) <= 0.0001) return dy > 0 ? 90 : dy < 0 ? 270 : 0;
+    double d = std::atan(dy / dx) * 180 / kVxPi;
+    if (dx < 0) d += 180;
+    return NormalizeAngle(d);
+}
+
 bool WithinBox(const VxPoint& p, VxIntPoint q) {
     return std::fabs(p.x - q.x) <= kVxHitTolerance && std::fabs(p.y - q.y) <= kVxHitTolerance;
 }
@@ -66,8 +76,31 @@ void VxLine::PaintContent(VxGraphics& dc) {
     std::vector<VxPoint> client = points_;
     LocalToClient(client.data(), n);
     if (n >= 3 && IsFilled()) FillUnitInside(dc, *this, false);
+    // Arrows sit on the ends of open stroked lines, turned along the end segments; the
+    // stroke stops where it enters them.
+    VxUnit* arrows[2] = {nullptr, nullptr};
+    if (lineType_ != 0 && (n == 2 || (pattern_ == 0 && picture_ == nullptr))) {
+        auto place = [&](const char16_t* name, int from, int end) -> VxUnit* {
+            VxUnit* arrow = GetDecoration(name);
+            if (arrow == nullptr) return nullptr;
+            const VxPoint tip = points_[static_cast<size_t>(end)];
+            VxChange turn(arrow, kChangeAngle, 0, Direction(points_[static_cast<size_t>(from)], tip));
+            arrow->ApplyChange(turn);
+            VxChange move(arrow, kChangeOffset, 0, tip.x - arrow->XOrigin(), tip.y - arrow->YOrigin());
+            arrow->ApplyChange(move);
+            arrow->InvalidateBoundsCache();
+            const VxPoint a = client[static_cast<size_t>(from)], b = client[static_cast<size_t>(end)];
+            kv::draw::PointF to{b.x, b.y}, cut;
+            if (NearestOutlinePoint(*arrow, {a.x, a.y}, to, cut)) client[static_cast<size_t>(end)] = {cut.x, cut.y};
+            return arrow;
+        };
+        if (startArrow_ != 0) arrows[0] = place(u"arrow1", 1, 0);
+        if (endArrow_ != 0) arrows[1] = place(u"arrow2", n - 2, n - 1);
+    }
     const std::vector<kv::draw::PointF> pts = ToPointsF(client);
     if (lineOffset_ == 0) StrokeUnitPath(dc, *this, pts.data(), kinds_.data(), n);
+    for (VxUnit* arrow : arrows)
+        if (arrow != nullptr) arrow->Paint(dc);
     if (document_ != nullptr && !document_->IsDesign() && document_->ShowSelection() && IsSelected()) {
         // The selection shows as the path stroked again in the selection line style.
         VxLineStyle style = UnitLineStyle(*this, dc.IsPrinting());

@@ -69,7 +69,8 @@ const ::testing::Environment* const kQt = ::testing::AddGlobalTestEnvironment(ne
 const fs::path kGolden = fs::path(KV_SOURCE_DIR) / "engine/testdata/golden/units.png";
 
 kv::draw::Bitmap PaintGoldenDocument() {
-    testing::TriangleLibrary library;
+    testing::TriangleLibrary shapes;
+    testing::ArrowLibrary arrows;
     testing::PaintDocument d(false, 320, 240);
     testing::BuildGoldenDocument(d);
     kv::draw::Bitmap bitmap;

@@ -76,8 +76,10 @@ TriangleLibrary::TriangleLibrary() : saved_(ScriptHooks()) {
                (unit->Name() == u"node" && name == u"onnodechange");
     };
     ScriptHooks().runEvent = [](VxUnit* unit, std::u16string_view event) {
-        auto* sheet = static_cast<VxSheet*>(unit->ClassId() == kClassElement ? unit : unit->Parent());
-        auto* outline = static_cast<VxLine*>(sheet->UnitAt(0));
+        if (event != u"onresize" && event != u"onnodechange") return -1;
+        auto* sheet = dynamic_cast<VxSheet*>(unit->ClassId() == kClassElement ? unit : unit->Parent());
+        auto* outline = sheet != nullptr ? dynamic_cast<VxLine*>(sheet->UnitAt(0)) : nullptr;
+        if (outline == nullptr || sheet->Name() != u"tri") return -1;
         const double l = sheet->Left(), t = sheet->Top(), r = sheet->Right(), b = sheet->Bottom();
         const VxPoint apex =
             event == u"onnodechange" ? static_cast<VxLine*>(unit)->Points().front() : VxPoint{(l + r) / 2, t};
@@ -91,6 +93,19 @@ TriangleLibrary::~TriangleLibrary() {
     auto& libraries = VxShapeLibraries();
     libraries.erase(std::remove(libraries.begin(), libraries.end(), &library_), libraries.end());
 }
+
+ArrowLibrary::ArrowLibrary() : saved_(VxDecorationLibrary(kLibraryArrows)) {
+    VxSheet* none = library_.AddSheet(u"none");
+    VxSheet* sheet = library_.AddSheet(u"triangle");
+    auto* arrow = new VxLine(&library_);
+    arrow->AssignPoints({{0, -4}, {12, 0}, {0, 4}}, {kPointMoveTo, kPointLineTo, kPointLineTo | kPointClose});
+    sheet->AppendUnit(arrow);
+    arrow->SetPattern(1);
+    arrow->SetOrigin(12, 0);
+    VxDecorationLibrary(kLibraryArrows) = {none, sheet};
+}
+
+ArrowLibrary::~ArrowLibrary() { VxDecorationLibrary(kLibraryArrows) = saved_; }
 
 void BuildGoldenDocument(PaintDocument& d) {
     VxSheet* s = d.sheet;
@@ -118,6 +133,10 @@ void BuildGoldenDocument(PaintDocument& d) {
     AddLine(s, {{160, 90}, {200, 130}, {220, 80}, {260, 150}, {300, 100}}, {6, 2, 4, 4, 4}, {1, 5, 0x0080FF});
     VxLine* cap = AddLine(s, {{160, 160}, {300, 160}}, {6, 2}, {2, 4, 0x000000});
     cap->SetEndCap(1);
+    // Arrows on both ends of a thin line.
+    VxLine* arrowed = AddLine(s, {{160, 172}, {300, 172}}, {6, 2}, {1, 1, 0x0000C0});
+    arrowed->SetStartArrow(1);
+    arrowed->SetEndArrow(1);
     AddLine(s, {{80, 150}, {140, 150}, {120, 220}, {70, 210}}, {6, 2, 2, 3}, {1, 1, 0x000000}, 7, 0x00FF00);
     // An element with two children and a shadow.
     VxElement* element = AddElement(s);

@@ -49,8 +49,23 @@ private:
     VxScriptHooks saved_;
 };
 
+// An arrow library whose entry 1 is a filled triangle pointing along +x with its origin
+// at the tip (entry 0 is the "no arrow" slot). Registered for the life of the object.
+class ArrowLibrary {
+public:
+    ArrowLibrary();
+    ~ArrowLibrary();
+    ArrowLibrary(const ArrowLibrary&) = delete;
+    ArrowLibrary& operator=(const ArrowLibrary&) = delete;
+
+private:
+    VxDocument library_{false};
+    std::vector<VxUnit*> saved_;
+};
+
 // The fixed document of the golden image: one unit of every kind on a 320 x 240 sheet
-// (its library shape needs a TriangleLibrary alive while it is painted).
+// (its library shape and arrows need a TriangleLibrary and an ArrowLibrary alive while
+// it is built and painted).
 void BuildGoldenDocument(PaintDocument& d);
 
 // The font every painted text of the tests uses, so that output is the same everywhere.

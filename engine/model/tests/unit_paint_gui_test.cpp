@@ -163,6 +163,45 @@ TEST(UnitPaint, LibraryFiguresShowTheirNodes) {
     }
 }
 
+TEST(UnitPaint, ArrowsSitOnTheEndsOfOpenLines) {
+    testing::ArrowLibrary library;
+    struct Case {
+        const char* name;
+        std::vector<VxPoint> points;
+        std::vector<uint8_t> kinds;
+        int pattern;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"two points", {{20, 50}, {120, 50}}, {6, 2}, 0, true},
+        {"open polyline", {{20, 50}, {70, 80}, {120, 50}}, {6, 2, 2}, 0, true},
+        {"filled figure has none", {{20, 50}, {70, 80}, {120, 50}}, {6, 2, 3}, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PaintDocument d(false);
+        VxLine* line = AddLine(d.sheet, c.points, c.kinds, {1, 1, 0x0000FF}, c.pattern, 0xFFFFFF);
+        line->SetStartArrow(1);
+        VxUnit* arrow = line->GetDecoration(u"arrow1");
+        ASSERT_NE(arrow, nullptr);
+        Bitmap b = PaintOn(line, 0xFFFFFF);
+        if (!c.drawn) {
+            EXPECT_EQ(b.GetPixel(26, 47), 0xFFFFFFu) << "no arrow";
+            continue;
+        }
+        EXPECT_EQ(arrow->XOrigin(), 20) << "its tip on the first point";
+        EXPECT_EQ(arrow->YOrigin(), 50);
+        EXPECT_EQ(b.GetPixel(26, 52 - (c.points[1].y > 50 ? 0 : 4)), 0x0000FFu) << "the arrow in the line colour";
+    }
+    PaintDocument d(false);
+    VxLine* line = AddLine(d.sheet, {{20, 50}, {120, 50}}, {6, 2}, {1, 1, 0x0000FF});
+    line->SetStartArrow(1);
+    PaintOn(line, 0xFFFFFF);
+    double angle = 0;
+    line->GetDecoration(u"arrow1")->get_Angle(angle);
+    EXPECT_EQ(angle, 180) << "a line running right starts with an arrow pointing left";
+}
+
 TEST(UnitPaint, DottedRectangleOfWidthZeroIsTheFocusRectangle) {
     // On grey, the focus rectangle inverts pixels; the pen draws black dashes and its gaps
     // in the background colour.
