@@ -7,6 +7,7 @@
 // (type 4 text with the stored mark, kept in stringOnly). Classes add their own entries
 // (labels of filled units); those are neither written nor replaced here.
 #include <cstring>
+#include <vector>
 
 #include "engine/control/vx_errors.h"
 #include "engine/document/vx_document.h"
@@ -427,8 +428,12 @@ void VxUnit::Loaded() {
             VxScriptValue* member = LookupMember(this, name);
             bool property = member != nullptr && member->type == kVxProperty;
             if (property && parent_ == nullptr && design) {
-                // A sheet's own properties are not restored while it is edited.
-            } else if (expressions) {
+                // A sheet's own properties are not restored while it is edited; the value
+                // stays in the store and is written back as it was.
+                ++i;
+                continue;
+            }
+            if (expressions) {
                 // Older files: the value is an expression relative to the unit; one that
                 // does not evaluate is kept as text rather than lost.
                 if (VxScriptValue* value = GetPropertyValue(text)) {
@@ -440,12 +445,17 @@ void VxUnit::Loaded() {
                     SetPropertyValue(name, plain);
                 }
             } else if (property) {
-                if (VxScriptValue* current = GetPropertyValue(name)) {
-                    VxScriptValue value;
-                    ConvertText(text, current->type, value);
-                    VxScriptValue::Delete(current);
-                    SetPropertyValue(name, value);
+                VxScriptValue* current = GetPropertyValue(name);
+                if (current == nullptr) {
+                    // Not readable now (its getter fails, or the document's scripts do not
+                    // run): the value is kept to be written back, not lost.
+                    ++i;
+                    continue;
                 }
+                VxScriptValue value;
+                ConvertText(text, current->type, value);
+                VxScriptValue::Delete(current);
+                SetPropertyValue(name, value);
             } else if (member == nullptr || IsStoredVariable(member)) {
                 VxOwnedList* table = EnsureMemberTable();
                 if (member != nullptr) {
@@ -517,8 +527,23 @@ void VxUnit::SetPropertyValue(std::u16string_view name, VxScriptValue& value) {
 // variable, and the properties with a resolved getter and setter on a unit inside a sheet
 // or outside design mode.
 template <typename Write>
-void VisitPropertyValues(const VxUnit& unit, const VxOwnedList* table, Write write) {
-    if (table == nullptr) return;
+void VisitPropertyValues(const VxUnit& unit, const VxOwnedList* table, const VxOwnedList* store, Write write) {
+    std::vector<std::u16string_view> written;
+    auto emit = [&](std::u16string_view name, std::u16string_view text) {
+        written.push_back(name);
+        write(name, text);
+    };
+    // Stored values not applied when the unit was loaded go back as they came.
+    auto emitStore = [&] {
+        for (int i = 0; store != nullptr && i < store->Count(); ++i) {
+            std::u16string_view name = VxStringView(store->At(i)->Name());
+            if (name.empty() || name == kSavedLink) continue;
+            bool done = false;
+            for (std::u16string_view w : written) done = done || EqualNoCase(w, name);
+            if (!done) write(name, VxStringView(store->At(i)->payload.s));
+        }
+    };
+    if (table == nullptr) return emitStore();
     const VxDocument* document = unit.Document();
     const bool design = document == nullptr || document->IsDesign();
     for (int i = 0; i < table->Count(); ++i) {
@@ -526,19 +551,20 @@ void VisitPropertyValues(const VxUnit& unit, const VxOwnedList* table, Write wri
         std::u16string_view name = VxStringView(m->Name());
         if (name.empty()) continue;
         if (IsStoredVariable(m)) {
-            write(name, VxStringView(m->payload.s));
+            emit(name, VxStringView(m->payload.s));
         } else if (m->type == kVxProperty && m->payload.prop && m->payload.prop->getter && m->payload.prop->setter &&
                    (unit.Parent() != nullptr || !design)) {
             if (VxScriptValue* value = const_cast<VxUnit&>(unit).GetPropertyValue(name)) {
-                write(name, value->Text());
+                emit(name, value->Text());
                 VxScriptValue::Delete(value);
             }
         }
     }
+    emitStore();
 }
 
 void VxUnit::WritePropertyValues(VxXmlNode& node) const {
-    VisitPropertyValues(*this, memberTable_, [&node](std::u16string_view name, std::u16string_view text) {
+    VisitPropertyValues(*this, memberTable_, propertyStore_, [&node](std::u16string_view name, std::u16string_view text) {
         if (!IsAttributeName(name)) return;
         // An attribute the unit already wrote wins; a second one would replace it on reading.
         for (int a = 0; a < node.AttributeCount(); ++a)
@@ -548,7 +574,7 @@ void VxUnit::WritePropertyValues(VxXmlNode& node) const {
 }
 
 void VxUnit::WritePropertyValuesBinary(VxStringBuffer& buffer) const {
-    VisitPropertyValues(*this, memberTable_, [&buffer](std::u16string_view name, std::u16string_view text) {
+    VisitPropertyValues(*this, memberTable_, propertyStore_, [&buffer](std::u16string_view name, std::u16string_view text) {
         buffer.AppendWord(kTagPropertyValue);
         buffer.AppendInt(static_cast<int32_t>(name.size()));
         buffer.Append(name);

@@ -316,6 +316,38 @@ TEST_F(UnitScriptTest, ReloadReplacesScriptAndLabels) {
     EXPECT_EQ(source->GetProgram(false), u"");
 }
 
+// Stored values that cannot be applied on loading are written back as they came: a
+// property whose getter cannot run (a fetched document runs no script) and a sheet's own
+// property while the sheet is edited.
+TEST_F(UnitScriptTest, UnappliedValuesAreWrittenBack) {
+    const char* declare =
+        "<programe><!--\r\nproperty Value read GetValue write SetValue\r\n"
+        "public function GetValue()\r\nRETURN Tag\r\nend function\r\n"
+        "public function SetValue(v)\r\nTag = v\r\nend function\r\n-->\r\n</programe>";
+    const std::string xml = std::string("<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<vx><sheet name=\"main\" Value=\"7\">") +
+                            "<rect name=\"box\" Value=\"12\">" + declare + "</rect>" + declare + "</sheet></vx>";
+    for (bool blocked : {true, false}) {
+        SCOPED_TRACE(blocked ? "fetched" : "local");
+        VxDocument loaded(true);
+        loaded.SetScriptsBlocked(blocked);
+        VxUnit* unit = LoadBox(loaded, xml);
+        ASSERT_NE(unit, nullptr);
+        int32_t tag = -1;
+        unit->get_Tag(tag);
+        EXPECT_EQ(tag, blocked ? 0 : 12);
+        const std::u16string text = XmlOf(loaded);
+        EXPECT_NE(text.find(u"<sheet name=\"main\" Value=\"7\""), std::u16string::npos) << Narrow(text);
+        const size_t rect = text.find(u"<rect name=\"box\"");
+        ASSERT_NE(rect, std::u16string::npos);
+        EXPECT_NE(text.substr(rect, text.find(u'>', rect) - rect).find(u" Value=\"12\""), std::u16string::npos)
+            << Narrow(text);
+        VxDocument fromBinary(true);
+        fromBinary.SetScriptsBlocked(blocked);
+        ASSERT_EQ(VxReadDocumentBytes(fromBinary, BytesOfUnits(VxDocumentBinaryText(loaded))), 0);
+        EXPECT_EQ(XmlOf(fromBinary), text);
+    }
+}
+
 int g_events = 0;
 int CountEvent(VxUnit*, std::u16string_view) { return ++g_events; }
 
