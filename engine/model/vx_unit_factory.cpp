@@ -149,10 +149,41 @@ VxUnit* CreateLibraryShape(VxDocument& document, VxSheet* sheet, std::u16string_
     return shape;
 }
 
+// A copy of a sheet of the unit library: the sheet's only unit, or the sheet as an element
+// named after it; added, placed with its left-top on (left, top), sized, and shown, as one
+// compound change.
+VxUnit* CreateLibraryUnit(VxDocument& document, VxSheet* sheet, const VxSheet& item, double left, double top,
+                          double width, double height) {
+    VxUnit* unit = nullptr;
+    if (item.UnitCount() == 1) {
+        unit = VxCopyUnit(&document, *item.UnitAt(0));
+    } else {
+        unit = VxCopyUnit(&document, item);
+        if (unit != nullptr) {
+            unit->SetType(item.Name());
+            if (item.Name().size() < kVxMaxNameLength) unit->StoreName(item.Name() + u"1");
+        }
+    }
+    if (unit == nullptr) return nullptr;
+    CompoundChange change(document);
+    document.InsertUnit(sheet, unit);
+    if (unit->Parent() != sheet) {
+        delete unit;
+        return nullptr;
+    }
+    document.NotifyChange(VxChange(unit, kChangeOffset, 0, left - unit->Left(), top - unit->Top()));
+    if (width != 0 || height != 0) {
+        document.NotifyChange(VxChange(unit, kChangeRight, 0, left + width - unit->Right()));
+        document.NotifyChange(VxChange(unit, kChangeBottom, 0, top + height - unit->Bottom()));
+    }
+    document.NotifyChange(VxChange(unit, kChangeVisible, 1));
+    return unit;
+}
+
 }  // namespace
 
 VxUnit* VxCreateUnit(VxDocument& document, VxSheet* sheet, std::u16string_view className, double left,
-                     double top, double width, double height) {
+                     double top, double width, double height, const VxDocument* unitLibrary) {
     if (sheet == nullptr) return nullptr;
     const double right = left + width, bottom = top + height;
     VxUnit* unit = nullptr;
@@ -196,6 +227,8 @@ VxUnit* VxCreateUnit(VxDocument& document, VxSheet* sheet, std::u16string_view c
         unit = new VxElement(&document);
     } else if (VxFindLibraryShape(className) != nullptr) {
         return CreateLibraryShape(document, sheet, className, left, top, width, height);
+    } else if (const VxSheet* item = unitLibrary != nullptr ? unitLibrary->SheetByName(className) : nullptr) {
+        return CreateLibraryUnit(document, sheet, *item, left, top, width, height);
     } else {
         return nullptr;
     }

@@ -28,11 +28,11 @@ VxUnit* VxCopyUnit(VxDocument* document, const VxUnit& source);
 std::vector<VxUnit*> VxCopyUnits(VxDocument* document, const std::vector<VxUnit*>& sources);
 
 // One unit of the class name ("text", "shape", "rect", "circle", "line", "linkline",
-// "element"; case ignored, or the name of a sheet of a shape library) with the given
-// bounds, added to the sheet. Null, with nothing
-// changed, for any other name.
+// "element"; case ignored, the name of a sheet of a shape library, or the name of a sheet
+// of the unit library given: the control's library document) with the given bounds,
+// added to the sheet. Null, with nothing changed, for any other name.
 VxUnit* VxCreateUnit(VxDocument& document, VxSheet* sheet, std::u16string_view className, double left,
-                     double top, double width, double height);
+                     double top, double width, double height, const VxDocument* unitLibrary = nullptr);
 
 // Replaces the selected units of the sheet by one new element holding copies of them, and
 // selects it. Null, with nothing changed, for fewer than two selected units or when one of

@@ -156,6 +156,41 @@ TEST_F(FactoryDefaultsTest, LibraryShapesArePlacedSizedAndNamed) {
     EXPECT_EQ(sheet->UnitCount(), 0) << "one undo step";
 }
 
+TEST_F(FactoryTest, SheetsOfTheUnitLibraryAreCopied) {
+    VxDocument library(false);
+    VxSheet* single = library.AddSheet(u"Pump");
+    auto* circle = new VxShape(&library);
+    circle->SetType(u"circle");
+    circle->SetRect(0, 0, 10, 10);
+    single->AppendUnit(circle);
+    VxSheet* combined = library.AddSheet(u"Valve");
+    for (double x : {0.0, 20.0}) {
+        auto* box = new VxShape(&library);
+        box->SetType(u"rect");
+        box->SetRect(x, 0, x + 10, 10);
+        combined->AppendUnit(box);
+    }
+    VxUnit* pump = VxCreateUnit(doc, sheet, u"pump", 50, 60, 0, 0, &library);
+    ASSERT_NE(pump, nullptr);
+    EXPECT_EQ(pump->ClassId(), kClassShape) << "a sheet of one unit gives that unit";
+    EXPECT_EQ(pump->Type(), u"circle");
+    EXPECT_EQ(pump->Left(), 50);
+    EXPECT_EQ(pump->Right(), 60) << "no size given: the library's size";
+
+    VxUnit* valve = VxCreateUnit(doc, sheet, u"Valve", 0, 100, 60, 20, &library);
+    ASSERT_NE(valve, nullptr);
+    ASSERT_EQ(valve->ClassId(), kClassElement);
+    EXPECT_EQ(static_cast<VxElement*>(valve)->UnitCount(), 2);
+    EXPECT_EQ(valve->Type(), u"Valve");
+    EXPECT_EQ(valve->Name(), u"Valve1");
+    EXPECT_EQ(valve->Top(), 100);
+    EXPECT_EQ(valve->Right(), 60) << "sized as asked";
+    EXPECT_TRUE(valve->IsVisible());
+    doc.Undo();
+    EXPECT_EQ(sheet->UnitCount(), 1) << "one undo step per unit";
+    EXPECT_EQ(VxCreateUnit(doc, sheet, u"Valve", 0, 0, 1, 1), nullptr) << "without the library: unknown";
+}
+
 TEST_F(FactoryTest, MergedAndCopiedUnitsKeepTheirLinks) {
     VxUnit* box = VxCreateUnit(doc, sheet, u"rect", 0, 0, 20, 20);
     auto* line = static_cast<VxLine*>(VxCreateUnit(doc, sheet, u"line", 10, 10, 100, 0));
