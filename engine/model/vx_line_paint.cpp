@@ -1,6 +1,7 @@
 // Painting and hit testing of lines: the fill of a closed figure, the stroke in the line's
 // style, labels, the shadow, point handles, and the hit test of points, segments and the
 // filled inside.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -45,6 +46,90 @@ double Direction(VxPoint a, VxPoint b) {
     double d = std::atan(dy / dx) * 180 / kVxPi;
     if (dx < 0) d += 180;
     return NormalizeAngle(d);
+}
+
+using kv::draw::PointF;
+
+double DirectionF(PointF a, PointF b) { return Direction({a.x, a.y}, {b.x, b.y}); }
+
+PointF Along(PointF p, double degrees, double distance) {
+    const double r = degrees * kVxPi / 180;
+    return {p.x + distance * std::cos(r), p.y + distance * std::sin(r)};
+}
+
+// The point offset by e to the side of a segment of direction t.
+PointF OffsetAt(PointF p, double t, double e) { return Along(p, t - 90, e); }
+
+// Where the lines through a and b with the directions meet; false when parallel.
+bool Meet(PointF a, double da, PointF b, double db, PointF& out) {
+    auto slope = [](double d) { return std::clamp(std::tan(d * kVxPi / 180), -10000.0, 10000.0); };
+    const double ka = slope(da), kb = slope(db);
+    if (std::fabs(ka - kb) <= 0.0001) return false;
+    const double x = (ka * a.x - kb * b.x + b.y - a.y) / (ka - kb);
+    out = {x, a.y + ka * (x - a.x)};
+    return true;
+}
+
+// Angles a and b point more than a right angle apart.
+bool Opposed(double a, double b) {
+    const double diff = std::fabs(a - b);
+    return diff > 90 && diff < 270;
+}
+
+// One side of a double line: every point of the flattened path offset by e, two output
+// points per input point, corners met by the offset segments (long spikes cut off).
+void OffsetPath(const std::vector<PointF>& pts, const std::vector<uint8_t>& kinds, double e,
+                std::vector<PointF>& out, std::vector<uint8_t>& outKinds) {
+    const double ae = std::fabs(e);
+    size_t s = 0;
+    while (s < pts.size()) {
+        size_t end = s;
+        while (end + 1 < pts.size() && kinds[end + 1] != kPointMoveTo) ++end;
+        const bool closed = (kinds[end] & kPointClose) != 0;
+        const size_t count = end - s + 1;
+        PointF previousOut{};
+        for (size_t i = s; i <= end; ++i) {
+            const PointF v = pts[i];
+            PointF a = v, b = v;
+            if (count == 1 || (closed && count == 2)) {
+                // the point itself
+            } else if (!closed && i == s) {
+                a = b = OffsetAt(v, DirectionF(v, pts[i + 1]), e);
+            } else if (!closed && i == end) {
+                a = b = OffsetAt(v, DirectionF(pts[i - 1], v), e);
+            } else {
+                const PointF u = i == s ? pts[end] : pts[i - 1];
+                const PointF w = i == end ? pts[s] : pts[i + 1];
+                const double back = DirectionF(v, u), forth = DirectionF(v, w);
+                const PointF incoming = i == s ? OffsetAt(pts[end], DirectionF(pts[end], v), e) : previousOut;
+                const PointF outgoing = OffsetAt(w, forth, e);
+                PointF x;
+                if (!Meet(incoming, back, outgoing, forth, x)) {
+                    a = b = Opposed(back, forth) ? OffsetAt(v, forth, e) : Along(v, back + 180, 3 * ae);
+                } else if (std::hypot(x.x - v.x, x.y - v.y) > 2 * ae) {
+                    const double m = DirectionF(v, x);
+                    if (Opposed(m, back)) {
+                        const PointF c = Along(v, m, 2 * ae);
+                        if (!Meet(c, m - 90, incoming, back, a)) a = c;
+                        if (!Meet(c, m - 90, outgoing, forth, b)) b = c;
+                    } else if (Opposed(DirectionF(x, incoming), back) && Opposed(DirectionF(x, outgoing), forth)) {
+                        a = b = outgoing;
+                    } else {
+                        a = b = x;
+                    }
+                } else {
+                    a = b = x;
+                }
+            }
+            out.push_back(a);
+            outKinds.push_back(static_cast<uint8_t>(kinds[i] & ~kPointClose));
+            out.push_back(b);
+            outKinds.push_back(closed && i == end ? kPointLineTo | kPointClose : kPointLineTo);
+            previousOut = b;
+        }
+        s = end + 1;
+    }
+    if (!outKinds.empty()) outKinds.front() = kPointMoveTo;
 }
 
 bool WithinBox(const VxPoint& p, VxIntPoint q) {
@@ -98,7 +183,23 @@ void VxLine::PaintContent(VxGraphics& dc) {
         if (endArrow_ != 0) arrows[1] = place(u"arrow2", n - 2, n - 1);
     }
     const std::vector<kv::draw::PointF> pts = ToPointsF(client);
-    if (lineOffset_ == 0) StrokeUnitPath(dc, *this, pts.data(), kinds_.data(), n);
+    if (lineOffset_ == 0) {
+        StrokeUnitPath(dc, *this, pts.data(), kinds_.data(), n);
+    } else if (lineType_ != 0) {
+        // A double line: the flattened path offset to both sides, the centre not drawn.
+        kv::draw::Path path;
+        if (path.Append(pts.data(), kinds_.data(), n)) {
+            path.Flatten();
+            const double d = document_ != nullptr && document_->ZoomLineWidth() ? lineOffset_ * document_->Zoom()
+                                                                                 : lineOffset_;
+            for (double e : {d, -d}) {
+                std::vector<PointF> side;
+                std::vector<uint8_t> sideKinds;
+                OffsetPath(path.Points(), path.Kinds(), e, side, sideKinds);
+                StrokeUnitPath(dc, *this, side.data(), sideKinds.data(), static_cast<int>(side.size()));
+            }
+        }
+    }
     for (VxUnit* arrow : arrows)
         if (arrow != nullptr) arrow->Paint(dc);
     if (document_ != nullptr && !document_->IsDesign() && document_->ShowSelection() && IsSelected()) {

@@ -202,6 +202,31 @@ TEST(UnitPaint, ArrowsSitOnTheEndsOfOpenLines) {
     EXPECT_EQ(angle, 180) << "a line running right starts with an arrow pointing left";
 }
 
+TEST(UnitPaint, DoubleLinesStrokeBothSidesAndNotTheCentre) {
+    struct Case {
+        const char* name;
+        std::vector<VxPoint> points;
+        std::vector<uint8_t> kinds;
+        std::vector<kv::draw::Point> ink, blank;
+    };
+    const Case cases[] = {
+        {"straight", {{20, 50}, {120, 50}}, {6, 2}, {{70, 45}, {70, 55}}, {{70, 50}}},
+        {"corner", {{20, 20}, {100, 20}, {100, 100}}, {6, 2, 2}, {{60, 15}, {60, 25}, {95, 60}, {105, 60}},
+         {{60, 20}, {100, 60}}},
+        {"closed square", {{30, 30}, {90, 30}, {90, 90}, {30, 90}}, {6, 2, 2, 3}, {{25, 60}, {35, 60}, {60, 95}},
+         {{30, 60}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PaintDocument d(false);
+        VxLine* line = AddLine(d.sheet, c.points, c.kinds, {1, 1, 0});
+        ASSERT_EQ(line->SetLineOffset(5), 0);
+        Bitmap b = PaintOn(line, 0xFFFFFF);
+        for (kv::draw::Point p : c.ink) EXPECT_EQ(b.GetPixel(p.x, p.y), 0u) << p.x << "," << p.y;
+        for (kv::draw::Point p : c.blank) EXPECT_EQ(b.GetPixel(p.x, p.y), 0xFFFFFFu) << p.x << "," << p.y;
+    }
+}
+
 TEST(UnitPaint, DottedRectangleOfWidthZeroIsTheFocusRectangle) {
     // On grey, the focus rectangle inverts pixels; the pen draws black dashes and its gaps
     // in the background colour.
