@@ -122,6 +122,7 @@ TEST_F(UnitScriptTest, AwkwardBodiesSurviveSaveAndLoad) {
         u"x = x -- 1\r\n' a -- comment",
         u"s = '&amp; &lt; <b>' ' 中文",
         u"a = 1\n  b = 2\r\n\r\n",
+        u"s = '</programe></rect><rect name=\"x\">'",
     };
     for (const std::u16string& body : bodies) {
         SCOPED_TRACE(Narrow(body));
