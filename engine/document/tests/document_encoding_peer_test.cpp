@@ -2,9 +2,6 @@
 // Chinese caption, unit text and script intact, and the same text as UTF-8 and UTF-16 agrees.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -19,27 +16,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The text converted by iconv, run with an argument list (no shell); empty on failure.
+// The text converted by iconv; empty on failure.
 std::string Convert(const std::string& utf8, const char* to) {
     fs::path dir = fs::temp_directory_path() / ("vx_doc_enc_" + std::to_string(::getpid()));
     fs::create_directories(dir);
     const std::string in = (dir / "in.txt").string(), out = (dir / "out.txt").string();
     std::ofstream(in, std::ios::binary) << utf8;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::string toArg(to);
-    char* argv[] = {const_cast<char*>("iconv"), const_cast<char*>("-f"), const_cast<char*>("UTF-8"),
-                    const_cast<char*>("-t"), toArg.data(), const_cast<char*>(in.c_str()), nullptr};
-    pid_t pid = 0;
-    int status = -1;
-    if (posix_spawnp(&pid, "iconv", &actions, nullptr, argv, environ) == 0) waitpid(pid, &status, 0);
-    posix_spawn_file_actions_destroy(&actions);
+    int rc = testing::RunProgram({"iconv", "-f", "UTF-8", "-t", to, in}, out);
     std::ifstream result(out, std::ios::binary);
     std::stringstream ss;
     ss << result.rdbuf();
     fs::remove_all(dir);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ss.str() : std::string();
+    return rc == 0 ? ss.str() : std::string();
 }
 
 TEST(DocumentEncodingPeer, GbkUtf8AndUtf16FilesLoadAlike) {

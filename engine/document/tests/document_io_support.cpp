@@ -1,5 +1,10 @@
 #include "engine/document/tests/document_io_support.h"
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "engine/document/vx_document_io.h"
 #include "engine/model/vx_text.h"
 #include "engine/model/vx_unit_factory.h"
@@ -66,6 +71,22 @@ std::string BytesOfUnits(std::u16string_view units) {
         bytes += static_cast<char>(c >> 8);
     }
     return bytes;
+}
+
+int RunProgram(const std::vector<std::string>& argv, const std::string& stdoutPath) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const char* out = stdoutPath.empty() ? "/dev/null" : stdoutPath.c_str();
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = 0;
+    int status = -1;
+    bool started = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    if (!started || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
 }
 
 int RunOnUnit(VxDocument& doc, VxUnit* unit, std::u16string_view statement, int32_t& tag) {

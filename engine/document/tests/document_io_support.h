@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/document/vx_document.h"
 
@@ -17,6 +18,9 @@ std::string Narrow(std::u16string_view text);
 std::string BytesOfUnits(std::u16string_view units);
 // Runs a statement with the unit as context, as a host does: the engine's answer, and the
 // unit's Tag afterwards in tag.
+// Runs an outside program with an argument list (no shell), its output to the file when
+// one is named (else discarded); its exit status, or -1 when it could not run.
+int RunProgram(const std::vector<std::string>& argv, const std::string& stdoutPath = std::string());
 int RunOnUnit(VxDocument& doc, VxUnit* unit, std::u16string_view statement, int32_t& tag);
 
 }  // namespace vx::testing
