@@ -132,6 +132,9 @@ public:
     // 0 off the line; 21 / 22 / 23 the first, last or an inner point of a selected line in
     // design mode; 1 the body: inside a filled figure or within 5 pixels of a segment.
     int HitTest(VxIntPoint point) override;
+    // An open line shows each label with text at the middle of its path, turned along it
+    // and beside it by the label's alignment row (the label's bounds follow).
+    void PaintLabelsAlongPath(VxGraphics& dc, const std::vector<VxPoint>& client);
 
     // Link feet: 0 "p0" the first point, 1 "p1" the last point (they attach to other units
     // when the link mode is 1 or 3 and then follow them), 2 "center" the centre of the

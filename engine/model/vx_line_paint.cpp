@@ -132,6 +132,29 @@ void OffsetPath(const std::vector<PointF>& pts, const std::vector<uint8_t>& kind
     if (!outKinds.empty()) outKinds.front() = kPointMoveTo;
 }
 
+// The point at half the length of the open path (closing segments not counted) and the
+// start of its segment; false for a path without length.
+bool MiddleOfPath(const std::vector<PointF>& pts, const std::vector<uint8_t>& kinds, PointF& middle,
+                  PointF& segmentStart) {
+    double total = 0;
+    for (size_t i = 1; i < pts.size(); ++i)
+        if (kinds[i] != kPointMoveTo) total += std::hypot(pts[i].x - pts[i - 1].x, pts[i].y - pts[i - 1].y);
+    if (!(total > 0)) return false;
+    double left = total / 2;
+    for (size_t i = 1; i < pts.size(); ++i) {
+        if (kinds[i] == kPointMoveTo) continue;
+        const double len = std::hypot(pts[i].x - pts[i - 1].x, pts[i].y - pts[i - 1].y);
+        if (left <= len && len > 0) {
+            const double t = left / len;
+            segmentStart = pts[i - 1];
+            middle = {pts[i - 1].x + t * (pts[i].x - pts[i - 1].x), pts[i - 1].y + t * (pts[i].y - pts[i - 1].y)};
+            return true;
+        }
+        left -= len;
+    }
+    return false;
+}
+
 bool WithinBox(const VxPoint& p, VxIntPoint q) {
     return std::fabs(p.x - q.x) <= kVxHitTolerance && std::fabs(p.y - q.y) <= kVxHitTolerance;
 }
@@ -200,6 +223,8 @@ void VxLine::PaintContent(VxGraphics& dc) {
             }
         }
     }
+    const bool open = pattern_ == 0 && picture_ == nullptr;
+    if (open) PaintLabelsAlongPath(dc, client);
     for (VxUnit* arrow : arrows)
         if (arrow != nullptr) arrow->Paint(dc);
     if (document_ != nullptr && !document_->IsDesign() && document_->ShowSelection() && IsSelected()) {
@@ -209,7 +234,47 @@ void VxLine::PaintContent(VxGraphics& dc) {
         style.color = SystemParams().selectionLineColor;
         StrokePath(dc, style, pts.data(), kinds_.data(), n, false);
     }
-    VxFilledUnit::PaintContent(dc);
+    if (!open) VxFilledUnit::PaintContent(dc);  // a filled figure shows its labels in place
+}
+
+void VxLine::PaintLabelsAlongPath(VxGraphics& dc, const std::vector<VxPoint>& client) {
+    const std::vector<PointF> pts = ToPointsF(client);
+    kv::draw::Path path;
+    PointF middle, start;
+    if (!path.Append(pts.data(), kinds_.data(), static_cast<int>(pts.size()))) return;
+    path.Flatten();
+    if (!MiddleOfPath(path.Points(), path.Kinds(), middle, start)) return;
+    for (int i = 0; i < LabelCount(); ++i) {
+        VxText* label = LabelAt(i);
+        std::u16string text;
+        if (label == nullptr || !label->IsShown() || (label->GetText(text), text.empty())) continue;
+        // The label fits its text, turns about its centre along the segment (never upside
+        // down) and stands beside the path by its alignment's row.
+        VxChange autoSize(label, kChangeAutoSize, 1);
+        label->ApplyChange(autoSize);
+        label->InvalidateBoundsCache();
+        label->SetOrigin((label->Left() + label->Right()) / 2, (label->Top() + label->Bottom()) / 2);
+        int32_t border = 0, align = 5;
+        label->GetBorderInterval(border);
+        label->GetTextAlign(align);
+        const double half = (label->Bottom() - label->Top()) / 2 + border;
+        const double distance = ZoomLength(half);
+        const double direction = DirectionF(start, middle);
+        double angle = direction;
+        if (angle > 90 && angle < 270) angle += 180;
+        VxChange turn(label, kChangeAngle, 0, (label->GetProtect() & kProtectNoRotate) != 0 ? 0 : NormalizeAngle(angle));
+        label->ApplyChange(turn);
+        PointF at = middle;
+        if (align <= 3) at = OffsetAt(middle, direction, distance);
+        else if (align >= 7) at = OffsetAt(middle, direction, -distance);
+        VxPoint target{at.x, at.y};
+        label->ClientToLocal(&target, 1);
+        VxPoint origin{label->XOrigin(), label->YOrigin()};
+        VxChange move(label, kChangeOffset, 0, target.x - origin.x, target.y - origin.y);
+        label->ApplyChange(move);
+        label->InvalidateBoundsCache();
+        label->Paint(dc);
+    }
 }
 
 void VxLine::PaintShadow(VxUnit* owner, VxGraphics& dc) {

@@ -227,6 +227,37 @@ TEST(UnitPaint, DoubleLinesStrokeBothSidesAndNotTheCentre) {
     }
 }
 
+TEST(UnitPaint, LabelsOfOpenLinesFollowTheMiddleOfThePath) {
+    struct Case {
+        const char* name;
+        std::vector<VxPoint> points;
+        double angle;
+    };
+    const Case cases[] = {
+        {"left to right", {{20, 20}, {120, 120}}, 45},
+        {"right to left reads left to right", {{120, 120}, {20, 20}}, 45},
+        {"bent path", {{20, 100}, {70, 100}, {120, 100}}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PaintDocument d(false);
+        std::vector<uint8_t> kinds(c.points.size(), kPointLineTo);
+        VxLine* line = AddLine(d.sheet, c.points, kinds, {1, 1, 0});
+        VxText* label = line->SetLabel();
+        ASSERT_NE(label, nullptr);
+        label->SetFontName(testing::kTestFontName);
+        label->SetText(u"mid");
+        Bitmap b = PaintOn(line, 0xFFFFFF);
+        double angle = -1;
+        label->get_Angle(angle);
+        EXPECT_NEAR(angle, c.angle, 1e-9);
+        const VxPoint middle{(c.points.front().x + c.points.back().x) / 2, (c.points.front().y + c.points.back().y) / 2};
+        EXPECT_NEAR(label->XOrigin(), middle.x, 0.5);
+        EXPECT_NEAR(label->YOrigin(), middle.y, 0.5);
+        EXPECT_LT(label->Right() - label->Left(), 60) << "the label fits its text";
+    }
+}
+
 TEST(UnitPaint, DottedRectangleOfWidthZeroIsTheFocusRectangle) {
     // On grey, the focus rectangle inverts pixels; the pen draws black dashes and its gaps
     // in the background colour.
