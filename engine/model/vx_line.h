@@ -135,6 +135,9 @@ public:
     // An open line shows each label with text at the middle of its path, turned along it
     // and beside it by the label's alignment row (the label's bounds follow).
     void PaintLabelsAlongPath(VxGraphics& dc, const std::vector<VxPoint>& client);
+    // The filled unit's client rectangle, grown for the x marker of a single point, for
+    // both sides of a double line and by the arrows.
+    VxRect GetClientBounds() override;
 
     // Link feet: 0 "p0" the first point, 1 "p1" the last point (they attach to other units
     // when the link mode is 1 or 3 and then follow them), 2 "center" the centre of the

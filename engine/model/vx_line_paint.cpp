@@ -155,6 +155,20 @@ bool MiddleOfPath(const std::vector<PointF>& pts, const std::vector<uint8_t>& ki
     return false;
 }
 
+// Turns the arrow decoration along the end segment (from point `from` to point `end`) and
+// puts its origin on the end point; null when the line has no such decoration.
+VxUnit* PlaceArrow(VxLine& line, const char16_t* name, int from, int end) {
+    VxUnit* arrow = line.GetDecoration(name);
+    if (arrow == nullptr) return nullptr;
+    const VxPoint tip = line.Points()[static_cast<size_t>(end)];
+    VxChange turn(arrow, kChangeAngle, 0, Direction(line.Points()[static_cast<size_t>(from)], tip));
+    arrow->ApplyChange(turn);
+    VxChange move(arrow, kChangeOffset, 0, tip.x - arrow->XOrigin(), tip.y - arrow->YOrigin());
+    arrow->ApplyChange(move);
+    arrow->InvalidateBoundsCache();
+    return arrow;
+}
+
 bool WithinBox(const VxPoint& p, VxIntPoint q) {
     return std::fabs(p.x - q.x) <= kVxHitTolerance && std::fabs(p.y - q.y) <= kVxHitTolerance;
 }
@@ -189,14 +203,8 @@ void VxLine::PaintContent(VxGraphics& dc) {
     VxUnit* arrows[2] = {nullptr, nullptr};
     if (lineType_ != 0 && (n == 2 || (pattern_ == 0 && picture_ == nullptr))) {
         auto place = [&](const char16_t* name, int from, int end) -> VxUnit* {
-            VxUnit* arrow = GetDecoration(name);
+            VxUnit* arrow = PlaceArrow(*this, name, from, end);
             if (arrow == nullptr) return nullptr;
-            const VxPoint tip = points_[static_cast<size_t>(end)];
-            VxChange turn(arrow, kChangeAngle, 0, Direction(points_[static_cast<size_t>(from)], tip));
-            arrow->ApplyChange(turn);
-            VxChange move(arrow, kChangeOffset, 0, tip.x - arrow->XOrigin(), tip.y - arrow->YOrigin());
-            arrow->ApplyChange(move);
-            arrow->InvalidateBoundsCache();
             const VxPoint a = client[static_cast<size_t>(from)], b = client[static_cast<size_t>(end)];
             kv::draw::PointF to{b.x, b.y}, cut;
             if (NearestOutlinePoint(*arrow, {a.x, a.y}, to, cut)) client[static_cast<size_t>(end)] = {cut.x, cut.y};
@@ -275,6 +283,31 @@ void VxLine::PaintLabelsAlongPath(VxGraphics& dc, const std::vector<VxPoint>& cl
         label->InvalidateBoundsCache();
         label->Paint(dc);
     }
+}
+
+VxRect VxLine::GetClientBounds() {
+    if (cacheValid_) return clientBounds_;
+    VxRect r = VxFilledUnit::GetClientBounds();
+    const int n = PointCount();
+    const auto* sheet = dynamic_cast<const VxElement*>(parent_);
+    if (n == 1 && document_ != nullptr && document_->IsDesign() && sheet != nullptr && sheet->IsSheet()) {
+        r.Inflate(3, 3);  // the x marker
+    } else {
+        if (lineOffset_ != 0 && lineType_ != 0) {
+            const double d = 2 * std::fabs(lineOffset_) *
+                             (document_ != nullptr && document_->ZoomLineWidth() ? document_->Zoom() : 1);
+            r.Inflate(d, d);
+        }
+        if (n >= 2) {
+            if (startArrow_ != 0)
+                if (VxUnit* arrow = PlaceArrow(*this, u"arrow1", 1, 0)) r.Union(arrow->GetClientBounds());
+            if (endArrow_ != 0)
+                if (VxUnit* arrow = PlaceArrow(*this, u"arrow2", n - 2, n - 1)) r.Union(arrow->GetClientBounds());
+        }
+    }
+    clientBounds_ = r;
+    cacheValid_ = true;
+    return r;
 }
 
 void VxLine::PaintShadow(VxUnit* owner, VxGraphics& dc) {

@@ -40,6 +40,7 @@ void VxLine::PaintContent(VxGraphics&) {}
 void VxLine::PaintShadow(VxUnit*, VxGraphics&) {}
 void VxLine::PaintHandles(VxGraphics&) {}
 int VxLine::HitTest(VxIntPoint point) { return document_ == nullptr ? 0 : VxUnit::HitTest(point); }
+VxRect VxLine::GetClientBounds() { return VxFilledUnit::GetClientBounds(); }
 void VxText::PaintContent(VxGraphics&) {}
 void VxText::PaintShadow(VxUnit*, VxGraphics&) {}
 void VxElement::PaintContent(VxGraphics&) {}

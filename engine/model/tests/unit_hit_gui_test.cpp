@@ -192,6 +192,26 @@ TEST(LineHit, PointsSegmentsAndInside) {
     EXPECT_EQ(orphan.HitTest({0, 0}), 0) << "no document, no hit";
 }
 
+TEST(LineBounds, GrowForMarkersDoubleLinesAndArrows) {
+    testing::ArrowLibrary arrows;
+    PaintDocument d(true);
+    VxLine* plain = AddLine(d.sheet, {{50, 50}, {150, 50}}, {6, 2});
+    const VxRect base = plain->GetClientBounds();
+    VxLine* point = AddLine(d.sheet, {{50, 50}}, {6});
+    EXPECT_EQ(point->GetClientBounds().left, 50 - 5 - 3) << "the stroke margin and the marker";
+    VxLine* twin = AddLine(d.sheet, {{50, 50}, {150, 50}}, {6, 2});
+    twin->SetLineOffset(8);
+    EXPECT_EQ(twin->GetClientBounds().top, base.top - 16);
+    VxLine* arrowed = AddLine(d.sheet, {{50, 50}, {150, 50}}, {6, 2}, {1, 6, 0});
+    arrowed->SetEndArrow(1);
+    arrowed->InvalidateBoundsCache();
+    const VxRect line = arrowed->GetClientBounds();
+    const VxRect arrow = arrowed->GetDecoration(u"arrow2")->GetClientBounds();
+    EXPECT_GT(arrow.left, 80) << "the arrow is placed at the end";
+    EXPECT_GE(line.right, arrow.right);
+    EXPECT_LE(line.top, arrow.top);
+}
+
 TEST(Markers, KeptForTheirOwnerOnly) {
     PaintDocument a(true), b(true);
     VxMarkers::Add({10, 10}, 1);
