@@ -128,7 +128,9 @@ TEST_F(BatchPackage, LoginPasswordIsNeverStoredInClear) {
     const std::string field(reinterpret_cast<const char*>(block.PasswordField()), 16);
     // A one-byte password shows up in 16 random-looking bytes by chance (about one run in
     // sixteen), so only passwords long enough to mean something are looked for.
-    if (std::strlen(c.password) >= 4) EXPECT_EQ(field.find(c.password), std::string::npos) << c.name;
+    if (std::strlen(c.password) >= 4) {
+      EXPECT_EQ(field.find(c.password), std::string::npos) << c.name;
+    }
     EXPECT_TRUE(block.CheckLoginPassword(c.password)) << c.name;
   }
   // The same password twice gets different salts, so equal passwords do not show.
