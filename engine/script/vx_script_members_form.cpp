@@ -162,7 +162,8 @@ void SetModified(VxScriptClass*, VxDocument* doc, int32_t on) {
 // The name is expanded against the document's own file and confined to its folder, the
 // engine's folder and the folders the host trusts; a name leading elsewhere saves nothing.
 int32_t CallSaveToFile(VxScriptClass*, VxDocument* doc, const char16_t* name) {
-    std::u16string path = ResolvePath(doc->FileName(), VxStringView(name));
+    // Kept to the form's own folder (and the engine's and trusted ones), links followed.
+    std::u16string path = ResolveScriptFile(doc->FileName(), VxStringView(name));
     if (path.empty()) return 0;
     return VxSaveDocumentFile(*doc, path);
 }

@@ -100,6 +100,18 @@ TEST(DocumentConfinementTest, ScriptFilesStayInTheDocumentsFolder) {
             EXPECT_TRUE(fs::exists(c.written));
         }
     }
+    // The form saves itself only inside its folder too.
+    const std::pair<std::u16string, const char16_t*> saves[] = {
+        {u"copy.tbl", u"true"}, {u"link/copy.tbl", u"false"}, {u"..\\copy.tbl", u"false"}, {u"http://127.0.0.1/c.tbl", u"false"}};
+    for (const auto& [file, expected] : saves) {
+        SCOPED_TRACE(std::string(file.begin(), file.end()));
+        VxScriptTable locals;
+        VxScriptValue result;
+        VxScriptEngine engine(&doc, doc.FileName().c_str(), nullptr, nullptr);
+        EXPECT_EQ(engine.Run(u"RETURN SaveToFile('" + file + u"')", nullptr, &locals, &result), 0);
+        EXPECT_EQ(result.Text(), expected);
+    }
+    EXPECT_TRUE(fs::exists(root / "project" / "copy.tbl"));
     EXPECT_TRUE(fs::is_empty(root / "elsewhere"));
     EXPECT_TRUE(fs::is_empty(root / "cwd"));
     EXPECT_FALSE(fs::exists(root / "up.txt"));
