@@ -114,7 +114,8 @@ void* GetOwner(VxScriptClass*, VxUnit* unit) {
     return doc;
 }
 void* GetParent(VxScriptClass*, VxUnit* unit) {
-    VxUnit* parent = unit->Parent();
+    // A label is held by its shape or line, not by an element.
+    VxUnit* parent = unit->Container();
     if (!parent) {
         g_vxResultType = kVxInt;
         return nullptr;

@@ -433,6 +433,7 @@ TEST_F(ObjectModelTest, DrawnUnitMembers) {
         {"no label yet", u"RETURN main.SHAPE0.Label", 0, u"false"},
         {"label twice adds one", u"main.SHAPE0.Label = true\nmain.SHAPE0.Label = true\nRETURN main.SHAPE0.Label", 0, u"true"},
         {"label is the member text1", u"RETURN VarType(main.SHAPE0.text1)", 0, u"2004"},
+        {"a label's parent is its unit", u"RETURN main.SHAPE0.text1.Parent.Name", 0, u"SHAPE0"},
         {"texts have no label", u"RETURN main.TX1.Label", -1118, nullptr},
         {"texts have no line width", u"RETURN main.TX1.LineWidth", -1118, nullptr},
         {"line count", u"main.TX1.Text = 'ab' + Chr(13) + Chr(10) + 'cd' + Chr(10) + 'e'\nRETURN main.TX1.GetLineCount()", 0, u"3"},
