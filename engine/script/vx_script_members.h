@@ -7,6 +7,7 @@
 
 namespace vx {
 
+class VxDocument;
 class VxElement;
 
 // Adds a property with its private accessors "Get"/"Set" + name; a null setter makes it
@@ -33,6 +34,15 @@ std::u16string VxScriptUnitText(const VxUnit& unit);
 // Inserts a unit made for the element through the hub; a unit the element does not take is
 // deleted. The unit when it was inserted, else null.
 VxUnit* VxScriptInsertNew(VxElement* element, VxUnit* unit);
+
+// Installs the model's calls into the interpreter: unit script events, handler lookup,
+// statements of a document and expressions in a unit's context.
+void VxInstallScriptEventHooks();
+
+// Runs the load that the form's LoadFromFile asked for, once the script that asked has
+// returned (the document window does this when it handles the request). 1 when nothing
+// was asked, else VxLoadDocumentFile's result (0 or the error, reported).
+int VxRunPendingLoad(VxDocument& document);
 
 template <typename F>
 void* VxCallback(F f) {

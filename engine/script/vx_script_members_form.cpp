@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/document/vx_document.h"
+#include "engine/document/vx_document_commands.h"
 #include "engine/document/vx_document_io.h"
 #include "engine/model/vx_clipboard.h"
 #include "engine/model/vx_element.h"
@@ -422,6 +423,69 @@ void CallSetBorder(VxScriptClass*, VxDocument* doc, int32_t a, int32_t b, int32_
     doc->NotifyChange(VxChange(sheet->SelectionGroup(), 17, 0, outer, inner));
 }
 
+// --- tools, view commands and document commands --------------------------------------------
+// The tool commands only choose the edit tool; the tool acts on the next mouse press in the
+// document window.
+constexpr int32_t kToolMoveSelection = 148;
+constexpr int32_t kToolChangeLine = 122;
+constexpr int32_t kToolSplitText = 123;
+constexpr int32_t kToolAddPoint = 125;
+constexpr int32_t kToolDeletePoint = 126;
+constexpr int32_t kToolMoveSheet = 169;
+constexpr int32_t kToolRotate = 171;
+
+template <int32_t Tool>
+void CallSetTool(VxScriptClass*, VxDocument* doc) {
+    doc->SetTool(Tool);
+}
+// Rotating is a design tool.
+void CallRotate(VxScriptClass*, VxDocument* doc) {
+    if (doc->IsDesign()) doc->SetTool(kToolRotate);
+}
+// Moving the selection needs a selection.
+void CallMoveSelection(VxScriptClass*, VxDocument* doc) {
+    if (doc->ActiveSheet() && !doc->ActiveSheet()->Selection().empty()) doc->SetTool(kToolMoveSelection);
+}
+// Cells are not split on a locked sheet: the tool stays.
+void CallSplitText(VxScriptClass*, VxDocument* doc) {
+    if (doc->ActiveSheet() && !doc->ActiveSheet()->IsLocked()) doc->SetTool(kToolSplitText);
+}
+// Fitting needs the window's client area; without a window only the zoom tool is left.
+template <int32_t Mode>
+void CallZoomFit(VxScriptClass*, VxDocument* doc) {
+    VxZoomFit(*doc, Mode, 0, 0);
+}
+void CallScrollToCenter(VxScriptClass*, VxDocument* doc, double x, double y) {
+    VxScrollToCenter(*doc, VxPoint{x, y}, 0, 0);
+}
+void CallSplitLine(VxScriptClass*, VxDocument* doc) { VxSplitLines(*doc); }
+void CallMergeLine(VxScriptClass*, VxDocument* doc) { VxMergeLines(*doc); }
+void CallConvertToLine(VxScriptClass*, VxDocument* doc) { VxConvertToLine(*doc); }
+void CallAlignSelection(VxScriptClass*, VxDocument* doc, int32_t mode) { VxAlignSelection(*doc, mode); }
+
+// Loads asked for by LoadFromFile, one per document: the running script still uses its
+// document, so the file is read only when the document window handles the request
+// (VxRunPendingLoad), after the script has returned.
+std::map<const VxDocument*, std::u16string>& PendingLoads() {
+    static std::map<const VxDocument*, std::u16string> loads;
+    return loads;
+}
+// The name is resolved against the document's own file; a name leading outside the
+// trusted folders asks for nothing.
+void CallLoadFromFile(VxScriptClass*, VxDocument* doc, const char16_t* name) {
+    std::u16string path = ResolvePath(doc->FileName(), VxStringView(name));
+    if (!path.empty()) PendingLoads()[doc] = std::move(path);
+}
+
+// Scripts hold no device handles: a device argument names no device here, so nothing is
+// painted. The host paints documents through VxDocument::PaintTo and PaintIn itself.
+void CallPaintTo(VxScriptClass*, VxDocument*, int32_t) {}
+void CallPaintIn(VxScriptClass*, VxDocument*, int32_t, int32_t, int32_t) {}
+// Neither are bitmap handles: the background picture reads as no handle, and a handle
+// written changes nothing.
+int32_t GetPictureBitmap(VxScriptClass*, VxDocument*) { return 0; }
+void SetPictureBitmap(VxScriptClass*, VxDocument*, int32_t) {}
+
 // --- paper -----------------------------------------------------------------------------------
 int32_t GetPaperVisible(VxScriptClass*, VxDocument* doc) { return doc->FileFields().paperVisible; }
 void SetPaperVisible(VxScriptClass*, VxDocument* doc, int32_t on) { doc->FileFields().paperVisible = on != 0; }
@@ -574,6 +638,26 @@ public:
         VxAddScriptMethod(t, u"NewLine", anyArg, u'6', VxCallback(&CallNewLine));
         VxAddScriptMethod(t, u"ClientToScreen", anyArg, u'0', VxCallback(&CallClientToScreen));
         VxAddScriptMethod(t, u"ScreenToClient", anyArg, u'0', VxCallback(&CallClientToScreen));
+        prop(u"PictureBitmap", u'1', VxCallback(&GetPictureBitmap), VxCallback(&SetPictureBitmap));
+        VxAddScriptMethod(t, u"ZoomIn", u"6", u'0', VxCallback(&CallSetTool<kVxToolZoomIn>));
+        VxAddScriptMethod(t, u"ZoomOut", u"6", u'0', VxCallback(&CallSetTool<kVxToolZoomOut>));
+        VxAddScriptMethod(t, u"ZoomFit", u"6", u'0', VxCallback(&CallZoomFit<1>));
+        VxAddScriptMethod(t, u"ZoomFitWidth", u"6", u'0', VxCallback(&CallZoomFit<2>));
+        VxAddScriptMethod(t, u"ScrollToCenter", u"622", u'0', VxCallback(&CallScrollToCenter));
+        VxAddScriptMethod(t, u"MoveSheet", u"6", u'0', VxCallback(&CallSetTool<kToolMoveSheet>));
+        VxAddScriptMethod(t, u"MoveSelection", u"6", u'0', VxCallback(&CallMoveSelection));
+        VxAddScriptMethod(t, u"Rotate", u"6", u'0', VxCallback(&CallRotate));
+        VxAddScriptMethod(t, u"ChangeLine", u"6", u'0', VxCallback(&CallSetTool<kToolChangeLine>));
+        VxAddScriptMethod(t, u"AddPoint", u"6", u'0', VxCallback(&CallSetTool<kToolAddPoint>));
+        VxAddScriptMethod(t, u"DeletePoint", u"6", u'0', VxCallback(&CallSetTool<kToolDeletePoint>));
+        VxAddScriptMethod(t, u"SplitText", u"6", u'0', VxCallback(&CallSplitText));
+        VxAddScriptMethod(t, u"SplitLine", u"6", u'0', VxCallback(&CallSplitLine));
+        VxAddScriptMethod(t, u"MergeLine", u"6", u'0', VxCallback(&CallMergeLine));
+        VxAddScriptMethod(t, u"ConvertToLine", u"6", u'0', VxCallback(&CallConvertToLine));
+        VxAddScriptMethod(t, u"AlignSelection", u"61", u'0', VxCallback(&CallAlignSelection));
+        VxAddScriptMethod(t, u"LoadFromFile", u"64", u'0', VxCallback(&CallLoadFromFile));
+        VxAddScriptMethod(t, u"PaintTo", u"61", u'0', VxCallback(&CallPaintTo));
+        VxAddScriptMethod(t, u"PaintIn", u"6111", u'0', VxCallback(&CallPaintIn));
     }
     // Members first, then the document's sheets by name.
     VxScriptValue* Lookup(void* object, const char16_t* name, bool ownAccess, bool* standsAlone) override {
@@ -596,14 +680,24 @@ private:
 
 }  // namespace
 
+int VxRunPendingLoad(VxDocument& document) {
+    auto it = PendingLoads().find(&document);
+    if (it == PendingLoads().end()) return 1;
+    std::u16string path = std::move(it->second);
+    PendingLoads().erase(it);
+    return VxLoadDocumentFile(document, path, true);
+}
+
 void VxRegisterFormClass() {
     static FormClass form;
     VxRegisterScriptClass(&form);
+    VxInstallScriptEventHooks();
     VxScriptHooks& model = ScriptHooks();
     model.documentCreated = [](VxDocument* document) { DestroyedDocuments().erase(document); };
     model.documentDestroyed = [](VxDocument* document) {
         DestroyedDocuments().insert(document);
         ClickActive().erase(document);
+        PendingLoads().erase(document);
         if (LibraryDocument() == document) LibraryDocument() = nullptr;
     };
     // Bare names of a script reach its document's members and sheets through the form.

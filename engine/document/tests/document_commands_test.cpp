@@ -1,0 +1,268 @@
+// Editing commands on the active sheet's selection (lines split, broken and merged, shapes
+// converted to lines, alignment) and the fit and centring view commands. Each editing
+// command must be one undo step through the change hub.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/document/tests/doc_fixture.h"
+#include "engine/document/vx_document_commands.h"
+#include "engine/model/vx_line.h"
+#include "engine/model/vx_shape.h"
+#include "engine/model/vx_system_params.h"
+#include "engine/model/vx_text.h"
+#include "engine/model/vx_unit_factory.h"
+
+namespace vx::testing {
+namespace {
+
+class CommandsTest : public DocFixture {
+protected:
+    VxLine* AddLine(std::vector<VxPoint> points, std::vector<uint8_t> kinds) {
+        auto* line = static_cast<VxLine*>(VxCreateUnit(doc, sheet, u"line", 0, 0, 1, 1));
+        EXPECT_NE(line, nullptr);
+        line->AssignPoints(std::move(points), std::move(kinds));
+        return line;
+    }
+    VxUnit* Add(const char16_t* cls, double l, double t, double r, double b) {
+        VxUnit* unit = VxCreateUnit(doc, sheet, cls, l, t, r - l, b - t);
+        EXPECT_NE(unit, nullptr);
+        return unit;
+    }
+    std::vector<VxLine*> Lines() const {
+        std::vector<VxLine*> lines;
+        for (int i = 0; i < sheet->UnitCount(); ++i)
+            if (sheet->UnitAt(i)->ClassId() == kClassLine) lines.push_back(static_cast<VxLine*>(sheet->UnitAt(i)));
+        return lines;
+    }
+    static int32_t Arrows(const VxLine* line) {
+        int32_t start = 0, end = 0;
+        line->GetStartArrow(start);
+        line->GetEndArrow(end);
+        return start * 10 + end;
+    }
+    // Runs a command and checks that it left exactly one undo step (or none).
+    template <typename F>
+    void OneStep(F command, bool changes = true) {
+        doc.ClearModified();
+        command();
+        EXPECT_EQ(UndoDepth() > 0, changes);
+        if (!changes) return;
+        ASSERT_EQ(doc.Undo(), 0);
+        EXPECT_FALSE(doc.CanUndo()) << "the command took more than one undo step";
+        ASSERT_EQ(doc.Redo(), 0);
+    }
+};
+
+constexpr uint8_t M = kPointMoveTo, L = kPointLineTo;
+
+TEST_F(CommandsTest, SplitLineGivesOneLinePerSubPathWithTheArrowsAtTheEnds) {
+    Add(u"rect", 500, 500, 510, 510);  // below the line in z-order
+    VxLine* line = AddLine({{0, 0}, {10, 0}, {20, 20}, {30, 20}, {40, 40}, {50, 40}}, {M, L, M, L, M, L});
+    VxChange arrows(line, kChangeStartArrow, 1);
+    line->ApplyChange(arrows);
+    VxChange end(line, kChangeEndArrow, 2);
+    line->ApplyChange(end);
+    sheet->Select(line);
+    doc.ClearModified();
+    VxSplitLines(doc);
+    std::vector<VxLine*> lines = Lines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(Arrows(lines[0]), 10);
+    EXPECT_EQ(Arrows(lines[1]), 0);
+    EXPECT_EQ(Arrows(lines[2]), 2);
+    EXPECT_EQ(lines[1]->Points().front().x, 20);
+    EXPECT_EQ(lines[2]->PointCount(), 2);
+    EXPECT_EQ(doc.Tool(), kVxToolBreakLine);
+    // One undo puts the split line back where it stood in the stacking order.
+    ASSERT_EQ(doc.Undo(), 0);
+    ASSERT_EQ(sheet->UnitCount(), 2);
+    EXPECT_EQ(sheet->UnitAt(1), line);
+    EXPECT_EQ(line->PointCount(), 6);
+    EXPECT_FALSE(doc.CanUndo());
+}
+
+TEST_F(CommandsTest, SplitLineLeavesWholeLinesAlone) {
+    struct Case {
+        const char* label;
+        int32_t protect;
+        std::vector<uint8_t> kinds;
+    };
+    const Case cases[] = {
+        {"one sub-path", 0, {M, L, L}},
+        {"protected against deletion", kProtectNoDelete, {M, L, M}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        VxLine* line = AddLine({{0, 0}, {10, 0}, {20, 20}}, c.kinds);
+        line->put_Protect(c.protect);
+        sheet->ClearSelection();
+        sheet->Select(line);
+        int count = sheet->UnitCount();
+        VxSplitLines(doc);
+        EXPECT_EQ(sheet->UnitCount(), count);
+        EXPECT_EQ(line->Parent(), sheet);
+    }
+}
+
+TEST_F(CommandsTest, MergeLineJoinsTouchingEnds) {
+    struct Case {
+        const char* label;
+        std::vector<VxPoint> second;
+        std::vector<VxPoint> expected;
+    };
+    const Case cases[] = {
+        {"first on last", {{10, 0}, {10, 10}}, {{0, 0}, {10, 0}, {10, 10}}},
+        {"last on last", {{10, 10}, {10, 0}}, {{0, 0}, {10, 0}, {10, 10}}},
+        {"first on first", {{0, 0}, {0, 10}}, {{0, 10}, {0, 0}, {10, 0}}},
+        {"last on first", {{0, 10}, {0, 0}}, {{0, 10}, {0, 0}, {10, 0}}},
+        {"not touching: a second sub-path", {{50, 50}, {60, 60}}, {{0, 0}, {10, 0}, {50, 50}, {60, 60}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        VxLine* a = AddLine({{0, 0}, {10, 0}}, {M, L});
+        VxLine* b = AddLine(c.second, {M, L});
+        sheet->Select(a);
+        sheet->Select(b);
+        VxLine* merged = nullptr;
+        OneStep([&] {
+            merged = VxMergeLines(doc);
+            ASSERT_NE(merged, nullptr);
+            EXPECT_TRUE(sheet->IsInSelection(merged));
+        });
+        ASSERT_EQ(Lines().size(), 1u);
+        merged = Lines()[0];
+        ASSERT_EQ(merged->Points().size(), c.expected.size());
+        for (std::size_t i = 0; i < c.expected.size(); ++i) {
+            EXPECT_EQ(merged->Points()[i].x, c.expected[i].x) << i;
+            EXPECT_EQ(merged->Points()[i].y, c.expected[i].y) << i;
+        }
+        EXPECT_EQ(merged->Kinds()[0], M);
+        int moveTos = 0;
+        for (uint8_t k : merged->Kinds()) moveTos += k == M;
+        EXPECT_EQ(moveTos, c.label[0] == 'n' ? 2 : 1);
+        doc.Undo();
+        EXPECT_EQ(Lines().size(), 2u);
+        sheet->ClearSelection();
+        while (sheet->UnitCount() > 0) sheet->DeleteUnit(sheet->UnitAt(0));
+    }
+}
+
+TEST_F(CommandsTest, MergeLineNeedsTwoLines) {
+    VxLine* a = AddLine({{0, 0}, {10, 0}}, {M, L});
+    sheet->Select(a);
+    sheet->Select(Add(u"rect", 0, 0, 5, 5));
+    doc.ClearModified();
+    EXPECT_EQ(VxMergeLines(doc), nullptr);
+    EXPECT_FALSE(doc.CanUndo());
+    EXPECT_EQ(a->Parent(), sheet);
+}
+
+TEST_F(CommandsTest, BreakLine) {
+    // A click on point 1 of a three-point line: both pieces keep that point.
+    VxLine* line = AddLine({{0, 0}, {10, 0}, {20, 10}}, {M, L, L});
+    OneStep([&] {
+        EXPECT_TRUE(VxBreakLine(doc, line, 1, 1));
+        EXPECT_EQ(sheet->Selection().size(), 2u);
+    });
+    std::vector<VxLine*> lines = Lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0]->PointCount(), 2);
+    EXPECT_EQ(lines[1]->PointCount(), 2);
+    EXPECT_EQ(lines[1]->Points()[0].x, 10);
+    EXPECT_EQ(lines[1]->Kinds()[0], M);
+    // Breaking a two-point line on its segment removes it: neither piece has two points.
+    VxLine* two = lines[0];
+    EXPECT_TRUE(VxBreakLine(doc, two, 0, 1));
+    EXPECT_EQ(Lines().size(), 1u);
+    // A line of another sheet or an index past the end changes nothing.
+    EXPECT_FALSE(VxBreakLine(doc, Lines()[0], 5, 5));
+    EXPECT_FALSE(VxBreakLine(doc, nullptr, 0, 1));
+}
+
+TEST_F(CommandsTest, ConvertToLineReplacesShapesByTheirOutline) {
+    VxUnit* shape = Add(u"rect", 10, 20, 110, 70);
+    VxUnit* text = Add(u"text", 0, 0, 5, 5);
+    static_cast<VxShape*>(shape)->SetLineColor(0x123456);
+    sheet->Select(shape);
+    sheet->Select(text);
+    OneStep([&] {
+        VxConvertToLine(doc);
+        ASSERT_EQ(sheet->Selection().size(), 1u);
+        EXPECT_EQ(sheet->Selection()[0]->ClassId(), kClassLine);
+    });
+    std::vector<VxLine*> lines = Lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(shape->Parent(), nullptr);
+    EXPECT_EQ(text->Parent(), sheet) << "texts are not converted";
+    EXPECT_EQ(lines[0]->LineColor(), 0x123456);
+    EXPECT_EQ(lines[0]->Left(), 10);
+    EXPECT_EQ(lines[0]->Bottom(), 70);
+    ASSERT_EQ(doc.Undo(), 0);
+    EXPECT_EQ(shape->Parent(), sheet);
+    EXPECT_TRUE(Lines().empty());
+}
+
+TEST_F(CommandsTest, AlignSelection) {
+    struct Case {
+        const char* label;
+        int32_t mode;
+        double shapeLeft, shapeTop, cellLeft, cellTop, cell2Left;
+    };
+    // A shape at 40,40 - 60,60 and two cells of one row, 0..10 and 100..110 wide, at the
+    // tops 10 and 12.
+    const Case cases[] = {
+        {"left packs the cells", 0, 0, 40, 0, 10, 10},
+        {"right packs them to the right", 2, 90, 40, 90, 10, 100},
+        {"top", 1, 40, 10, 0, 10, 100},
+        {"bottom", 3, 40, 40, 0, 50, 100},
+        {"centre horizontally keeps the row together", 4, 45, 40, 45, 10, 55},
+        {"mode 6 does nothing", 6, 40, 40, 0, 10, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        VxUnit* shape = Add(u"rect", 40, 40, 60, 60);
+        VxUnit* cell = Add(u"text", 0, 10, 10, 20);
+        VxUnit* cell2 = Add(u"text", 100, 12, 110, 20);
+        for (VxUnit* u : {shape, cell, cell2}) sheet->Select(u);
+        OneStep([&] { VxAlignSelection(doc, c.mode); }, c.mode != 6);
+        EXPECT_EQ(shape->Left(), c.shapeLeft);
+        EXPECT_EQ(shape->Top(), c.shapeTop);
+        EXPECT_EQ(cell->Left(), c.cellLeft);
+        EXPECT_EQ(cell->Top(), c.cellTop);
+        EXPECT_EQ(cell2->Left(), c.cell2Left);
+        sheet->ClearSelection();
+        while (sheet->UnitCount() > 0) sheet->DeleteUnit(sheet->UnitAt(0));
+    }
+}
+
+TEST_F(CommandsTest, ZoomFitAndScrollToCenter) {
+    VxSystemParams saved = SystemParams();
+    doc.FileFields().paperVisible = false;
+    Add(u"rect", 0, 0, 200, 100);
+    doc.SetTool(kVxToolZoomIn);
+    // Without a client area only the zoom tool is left.
+    VxZoomFit(doc, 1, 0, 0);
+    EXPECT_EQ(doc.Tool(), kVxDefaultTool);
+    EXPECT_EQ(doc.Zoom(), 1);
+    // 200 x 100 into 440 x 440: the width decides (2.2), and the second pass leaves 20
+    // pixels of that first zoom on each side.
+    VxZoomFit(doc, 1, 440, 440);
+    EXPECT_NEAR(doc.Zoom(), 440 / (200 + 40 / 2.2), 1e-6);
+    double fit = doc.Zoom();
+    // Fitting the width of a 440 x 10 window gives the same zoom.
+    VxZoomFit(doc, 2, 440, 10);
+    EXPECT_NEAR(doc.Zoom(), fit, 1e-6);
+    // Centring: the point lies at the middle of the client area.
+    doc.SetZoom(2);
+    VxScrollToCenter(doc, VxPoint{100, 50}, 400, 200);
+    EXPECT_EQ(doc.ScrollPosition().x, 0);
+    EXPECT_EQ(doc.ScrollPosition().y, 0);
+    VxScrollToCenter(doc, VxPoint{1.0 / 0.0, 0}, 400, 200);
+    EXPECT_EQ(doc.ScrollPosition().x, 0) << "an infinite point is refused";
+    SystemParams() = saved;
+}
+
+}  // namespace
+}  // namespace vx::testing

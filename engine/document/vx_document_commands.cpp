@@ -1,0 +1,434 @@
+// Editing and view commands of a document on its active sheet's selection (see
+// vx_document_commands.h). Editing commands hold the update lock and one compound change,
+// so that one undo step reverses each.
+#include "engine/document/vx_document_commands.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/document/vx_document.h"
+#include "engine/model/vx_element.h"
+#include "engine/model/vx_filled_unit.h"
+#include "engine/model/vx_line.h"
+#include "engine/model/vx_page.h"
+#include "engine/model/vx_shape.h"
+#include "engine/model/vx_system_params.h"
+#include "engine/model/vx_text.h"
+#include "engine/model/vx_unit_factory.h"
+
+namespace vx {
+namespace {
+
+class Compound {
+public:
+    explicit Compound(VxDocument& document) : document_(document) {
+        document_.BeginUpdate();
+        document_.NotifyChange(VxChange(nullptr, kChangeGroupBegin));
+    }
+    ~Compound() {
+        document_.NotifyChange(VxChange(nullptr, kChangeGroupEnd));
+        document_.EndUpdate();
+    }
+    Compound(const Compound&) = delete;
+    Compound& operator=(const Compound&) = delete;
+
+private:
+    VxDocument& document_;
+};
+
+// Sets a field of a unit that is in no sheet yet (not recorded).
+void Direct(VxUnit* unit, int32_t code, int32_t value) {
+    VxChange change(unit, code, value);
+    unit->ApplyChange(change);
+}
+
+std::vector<VxLine*> SelectedLines(VxSheet* sheet) {
+    std::vector<VxLine*> lines;
+    if (sheet == nullptr) return lines;
+    for (VxUnit* unit : sheet->Selection())
+        if (unit->ClassId() == kClassLine) lines.push_back(static_cast<VxLine*>(unit));
+    return lines;
+}
+
+bool Deletable(const VxUnit* unit) { return !unit->IsBusy() && (unit->GetProtect() & kProtectNoDelete) == 0; }
+
+// A new line with the source line's style (a copy without labels) carrying the points; the
+// arrows are given. Null when the line cannot be copied.
+VxLine* Piece(VxDocument& document, const VxLine& source, std::vector<VxPoint> points, std::vector<uint8_t> kinds,
+              int32_t startArrow, int32_t endArrow) {
+    VxUnit* copy = VxCopyUnit(&document, source);
+    if (copy == nullptr) return nullptr;
+    auto* piece = static_cast<VxLine*>(copy);
+    piece->RemoveLabel();
+    if (!kinds.empty()) kinds[0] = kPointMoveTo;
+    piece->AssignPoints(std::move(points), std::move(kinds));
+    Direct(piece, kChangeStartArrow, startArrow);
+    Direct(piece, kChangeEndArrow, endArrow);
+    piece->Loaded();
+    return piece;
+}
+
+int32_t StartArrow(const VxLine& line) {
+    int32_t v = 0;
+    line.GetStartArrow(v);
+    return v;
+}
+int32_t EndArrow(const VxLine& line) {
+    int32_t v = 0;
+    line.GetEndArrow(v);
+    return v;
+}
+
+// Inserts new units into the sheet (a unit the sheet refuses is deleted) and selects them.
+void InsertAndSelect(VxDocument& document, VxSheet* sheet, const std::vector<VxUnit*>& units) {
+    for (VxUnit* unit : units) {
+        document.InsertUnit(sheet, unit);
+        if (unit->Parent() != sheet) {
+            delete unit;
+            continue;
+        }
+        unit->Refresh();
+        sheet->Select(unit);
+    }
+}
+
+// The sheet-unit box around a unit's rotated corners.
+VxRect RotatedBounds(const VxUnit* unit) {
+    VxRect r;
+    unit->GetBounds(r);
+    unit->RotateRect(r);
+    return r;
+}
+
+bool IsCell(const VxUnit* unit) { return unit->ClassId() == kClassText && unit->Angle() == 0; }
+
+}  // namespace
+
+void VxSplitLines(VxDocument& document) {
+    VxSheet* sheet = document.ActiveSheet();
+    std::vector<VxLine*> lines = SelectedLines(sheet);
+    {
+        Compound change(document);
+        for (VxLine* line : lines) {
+            const std::vector<VxPoint>& points = line->Points();
+            const std::vector<uint8_t>& kinds = line->Kinds();
+            const int n = line->PointCount();
+            if (n == 0 || !Deletable(line)) continue;
+            std::vector<int> starts{0};
+            for (int j = 1; j < n; ++j)
+                if ((kinds[j] & kPointMoveTo) == kPointMoveTo) starts.push_back(j);
+            if (starts.size() < 2) continue;  // one sub-path: left alone
+            std::vector<VxUnit*> pieces;
+            for (std::size_t s = 0; s < starts.size(); ++s) {
+                int b = starts[s], e = s + 1 < starts.size() ? starts[s + 1] : n;
+                std::vector<VxPoint> p(points.begin() + b, points.begin() + e);
+                std::vector<uint8_t> k(kinds.begin() + b, kinds.begin() + e);
+                VxLine* piece = Piece(document, *line, std::move(p), std::move(k), b == 0 ? StartArrow(*line) : 0,
+                                      e == n ? EndArrow(*line) : 0);
+                if (piece) pieces.push_back(piece);
+            }
+            if (pieces.size() != starts.size() || sheet->DeleteUnit(line) != 0) {
+                for (VxUnit* piece : pieces) delete piece;
+                continue;
+            }
+            for (VxUnit* piece : pieces) {
+                document.InsertUnit(sheet, piece);
+                if (piece->Parent() != sheet) delete piece;
+                else piece->Refresh();
+            }
+        }
+    }
+    document.SetTool(kVxToolBreakLine);
+}
+
+bool VxBreakLine(VxDocument& document, VxLine* line, int endIndex, int startIndex) {
+    VxSheet* sheet = document.ActiveSheet();
+    if (sheet == nullptr || line == nullptr || line->Parent() != sheet || !Deletable(line)) return false;
+    const int n = line->PointCount();
+    if (endIndex < 0 || startIndex < 0 || endIndex >= n) return false;
+    const std::vector<VxPoint>& points = line->Points();
+    const std::vector<uint8_t>& kinds = line->Kinds();
+    std::vector<VxUnit*> pieces;
+    if (endIndex > 0) {
+        VxLine* first = Piece(document, *line, {points.begin(), points.begin() + endIndex + 1},
+                              {kinds.begin(), kinds.begin() + endIndex + 1}, StartArrow(*line), 0);
+        if (first) pieces.push_back(first);
+    }
+    if (n - startIndex >= 2) {
+        VxLine* second = Piece(document, *line, {points.begin() + startIndex, points.end()},
+                               {kinds.begin() + startIndex, kinds.end()}, 0, EndArrow(*line));
+        if (second) pieces.push_back(second);
+    }
+    Compound change(document);
+    if (sheet->DeleteUnit(line) != 0) {
+        for (VxUnit* piece : pieces) delete piece;
+        return false;
+    }
+    sheet->ClearSelection();
+    InsertAndSelect(document, sheet, pieces);
+    return true;
+}
+
+VxLine* VxMergeLines(VxDocument& document) {
+    VxSheet* sheet = document.ActiveSheet();
+    std::vector<VxLine*> lines = SelectedLines(sheet);
+    if (lines.size() < 2) return nullptr;
+    for (const VxLine* line : lines)
+        if (!Deletable(line)) return nullptr;
+    // Every path in client pixels, so that rotated lines join where they are drawn.
+    struct Path {
+        std::vector<VxPoint> points;
+        std::vector<uint8_t> kinds;
+    };
+    auto clientPath = [](const VxLine& line) {
+        Path path{line.Points(), line.Kinds()};
+        if (!path.points.empty()) line.LocalToClient(path.points.data(), static_cast<int>(path.points.size()));
+        return path;
+    };
+    auto same = [](VxPoint a, VxPoint b) { return RoundToInt(a.x) == RoundToInt(b.x) && RoundToInt(a.y) == RoundToInt(b.y); };
+    auto reversed = [](const Path& p) {
+        Path r{{p.points.rbegin(), p.points.rend()}, {p.kinds.rbegin(), p.kinds.rend()}};
+        // The kinds of a reversed path: it starts with a move-to and every other point keeps
+        // the kind of the segment it now ends.
+        if (!r.kinds.empty()) {
+            std::vector<uint8_t> k(p.kinds.size());
+            k[0] = kPointMoveTo;
+            for (std::size_t i = 1; i < k.size(); ++i) k[i] = p.kinds[p.kinds.size() - i] == kPointMoveTo ? uint8_t{kPointLineTo} : p.kinds[p.kinds.size() - i];
+            r.kinds = std::move(k);
+        }
+        return r;
+    };
+    Path merged = clientPath(*lines[0]);
+    std::vector<Path> rest;
+    for (std::size_t i = 1; i < lines.size(); ++i) rest.push_back(clientPath(*lines[i]));
+    rest.erase(std::remove_if(rest.begin(), rest.end(), [](const Path& p) { return p.points.empty(); }), rest.end());
+    auto append = [&merged](const Path& p, std::size_t from) {
+        merged.points.insert(merged.points.end(), p.points.begin() + from, p.points.end());
+        merged.kinds.insert(merged.kinds.end(), p.kinds.begin() + from, p.kinds.end());
+    };
+    auto prepend = [&merged](const Path& p) {  // p's last point replaces merged's first
+        std::vector<VxPoint> points(p.points.begin(), p.points.end() - 1);
+        std::vector<uint8_t> kinds(p.kinds.begin(), p.kinds.end() - 1);
+        if (!merged.kinds.empty()) merged.kinds[0] = p.kinds.back() == kPointMoveTo ? uint8_t{kPointLineTo} : p.kinds.back();
+        points.insert(points.end(), merged.points.begin(), merged.points.end());
+        kinds.insert(kinds.end(), merged.kinds.begin(), merged.kinds.end());
+        merged.points = std::move(points);
+        merged.kinds = std::move(kinds);
+    };
+    while (!rest.empty()) {
+        bool joined = false;
+        for (std::size_t i = 0; i < rest.size() && !joined && !merged.points.empty(); ++i) {
+            const Path& l = rest[i];
+            VxPoint mFirst = merged.points.front(), mLast = merged.points.back();
+            joined = true;
+            if (same(l.points.front(), mLast)) append(l, 1);
+            else if (same(l.points.back(), mLast)) append(reversed(l), 1);
+            else if (same(l.points.front(), mFirst)) prepend(reversed(l));
+            else if (same(l.points.back(), mFirst)) prepend(l);
+            else joined = false;
+            if (joined) rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+        if (!joined) {
+            append(rest.front(), 0);  // its move-to starts a new sub-path
+            rest.erase(rest.begin());
+        }
+    }
+    // The merged line is unrotated: its points go back from client pixels into its own
+    // coordinates, which are those of the sheet.
+    VxLine* line = Piece(document, *lines[0], {}, {}, StartArrow(*lines[0]), 0);
+    if (line == nullptr) return nullptr;
+    Direct(line, kChangeAngle, 0);
+    line->SetRect(0, 0, 0, 0);
+    line->SetOrigin(0, 0);
+    for (VxPoint& p : merged.points) document.ClientToSheet(p);
+    if (!merged.kinds.empty()) merged.kinds[0] = kPointMoveTo;
+    line->AssignPoints(std::move(merged.points), std::move(merged.kinds));
+    line->Loaded();
+    VxRect bounds;
+    line->GetBounds(bounds);
+    line->SetOrigin((bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2);
+    Compound change(document);
+    sheet->ClearSelection();
+    for (VxLine* old : lines) sheet->DeleteUnit(old);
+    InsertAndSelect(document, sheet, {line});
+    return line->Parent() == sheet ? line : nullptr;
+}
+
+void VxConvertToLine(VxDocument& document) {
+    VxSheet* sheet = document.ActiveSheet();
+    if (sheet == nullptr) return;
+    const std::vector<VxUnit*> selected = sheet->Selection();
+    sheet->ClearSelection();
+    std::vector<VxUnit*> made;
+    // A shape gives one line of its outline; an element gives the lines of its shapes.
+    auto convert = [&document, &made](VxUnit* unit, auto& self) -> void {
+        if (unit->ClassId() == kClassElement) {
+            auto* element = static_cast<VxElement*>(unit);
+            for (int i = 0; i < element->UnitCount(); ++i) self(element->UnitAt(i), self);
+            return;
+        }
+        if (unit->ClassId() != kClassShape) return;
+        auto* shape = static_cast<VxShape*>(unit);
+        std::vector<VxPoint> points;
+        std::vector<uint8_t> kinds;
+        if (shape->BuildOutline(points, kinds) <= 0 || points.empty()) return;
+        auto* line = new VxLine(&document);
+        Direct(line, kChangeLineColor, shape->LineColor());
+        Direct(line, kChangeBackColor, shape->BackColor());
+        Direct(line, kChangeFrontColor, shape->FrontColor());
+        Direct(line, kChangePattern, shape->Pattern());
+        Direct(line, kChangeLineType, shape->LineType());
+        VxChange width(line, kChangeLineWidth, 0, shape->LineWidth());
+        line->ApplyChange(width);
+        // The outline is in the shape's own (unrotated) coordinates; the line takes the
+        // shape's angle and rotation origin so it lies where the shape is drawn.
+        line->SetRect(shape->Left(), shape->Top(), shape->Right(), shape->Bottom());
+        line->AssignPoints(std::move(points), std::move(kinds));
+        line->Loaded();
+        line->SetOrigin(shape->XOrigin(), shape->YOrigin());
+        VxChange angle(line, kChangeAngle, 0, shape->Angle());
+        line->ApplyChange(angle);
+        made.push_back(line);
+    };
+    Compound change(document);
+    for (VxUnit* unit : selected) {
+        const std::size_t before = made.size();
+        convert(unit, convert);
+        if (unit->ClassId() == kClassShape && made.size() > before && sheet->DeleteUnit(unit) != 0) {
+            delete made.back();  // a shape that must stay keeps no copy beside it
+            made.pop_back();
+        }
+    }
+    InsertAndSelect(document, sheet, made);
+}
+
+void VxAlignSelection(VxDocument& document, int32_t mode) {
+    VxSheet* sheet = document.ActiveSheet();
+    if (sheet == nullptr || mode < 0 || mode > 5 || sheet->Selection().empty()) return;
+    std::vector<VxUnit*> units = sheet->Selection();
+    // In y-up mode the top of the view is the greatest y of the sheet.
+    const bool yUp = document.Coordinate() != 0;
+    if (yUp && (mode == 1 || mode == 3)) mode = 4 - mode;
+    const bool vertical = mode == 1 || mode == 3 || mode == 5;
+    auto low = [vertical](const VxRect& r) { return vertical ? r.top : r.left; };
+    auto high = [vertical](const VxRect& r) { return vertical ? r.bottom : r.right; };
+    // Whether two boxes overlap across the alignment axis (the same row for left and right).
+    auto across = [vertical](const VxRect& a, const VxRect& b) {
+        return vertical ? a.left < b.right && a.right > b.left : a.top < b.bottom && a.bottom > b.top;
+    };
+    VxRect s = RotatedBounds(units[0]);
+    for (const VxUnit* unit : units) s.Union(RotatedBounds(unit));
+    std::stable_sort(units.begin(), units.end(),
+                     [&](const VxUnit* a, const VxUnit* b) { return low(RotatedBounds(a)) < low(RotatedBounds(b)); });
+    auto move = [&document, vertical](VxUnit* unit, double d) {
+        if (d == 0 || !std::isfinite(d)) return;
+        document.NotifyChange(VxChange(unit, kChangeOffset, 0, vertical ? 0 : d, vertical ? d : 0));
+    };
+    Compound change(document);
+    // Edges first (centring starts from the low edge): the earlier cells of a row pack the
+    // later ones against their far edge.
+    const bool toHigh = mode == 2 || mode == 3;
+    if (!toHigh) {
+        for (std::size_t i = 0; i < units.size(); ++i) {
+            VxRect c = RotatedBounds(units[i]);
+            double target = low(s);
+            if (IsCell(units[i]))
+                for (std::size_t j = 0; j < i; ++j) {
+                    VxRect o = RotatedBounds(units[j]);
+                    if (IsCell(units[j]) && across(c, o)) target = std::max(target, high(o));
+                }
+            move(units[i], target - low(c));
+        }
+    } else {
+        for (std::size_t i = units.size(); i-- > 0;) {
+            VxRect c = RotatedBounds(units[i]);
+            double target = high(s);
+            if (IsCell(units[i]))
+                for (std::size_t j = i + 1; j < units.size(); ++j) {
+                    VxRect o = RotatedBounds(units[j]);
+                    if (IsCell(units[j]) && across(c, o)) target = std::min(target, low(o));
+                }
+            move(units[i], target - high(c));
+        }
+    }
+    if (mode == 4 || mode == 5) {
+        const double middle = low(s) + high(s);
+        std::vector<bool> done(units.size(), false);
+        for (std::size_t i = 0; i < units.size(); ++i) {
+            if (done[i]) continue;
+            VxRect c = RotatedBounds(units[i]);
+            if (!IsCell(units[i])) {
+                move(units[i], (middle - (low(c) + high(c))) / 2);
+                continue;
+            }
+            // A row of cells moves as one.
+            std::vector<std::size_t> row;
+            double l = low(c), h = high(c);
+            for (std::size_t j = i; j < units.size(); ++j) {
+                VxRect o = RotatedBounds(units[j]);
+                if (done[j] || !IsCell(units[j]) || !(j == i || across(c, o))) continue;
+                row.push_back(j);
+                l = std::min(l, low(o));
+                h = std::max(h, high(o));
+            }
+            for (std::size_t j : row) {
+                done[j] = true;
+                move(units[j], (middle - (l + h)) / 2);
+            }
+        }
+    }
+    for (VxUnit* unit : units) unit->RefreshLinks();
+}
+
+void VxZoomFit(VxDocument& document, int32_t mode, int32_t clientWidth, int32_t clientHeight) {
+    if (document.Tool() == kVxToolZoomIn || document.Tool() == kVxToolZoomOut) document.SetTool(kVxDefaultTool);
+    VxSheet* sheet = document.ActiveSheet();
+    if ((mode != 1 && mode != 2) || sheet == nullptr || clientWidth <= 0 || clientHeight <= 0) return;
+    // The content: the page when it is visible and every unit of the active sheet.
+    bool any = false;
+    VxRect content;
+    auto add = [&](const VxRect& r) {
+        if (!any) content = r;
+        else content.Union(r);
+        any = true;
+    };
+    if (document.FileFields().paperVisible) {
+        VxRect page;
+        document.Page()->GetBounds(page);
+        add(page);
+    }
+    for (int i = 0; i < sheet->UnitCount(); ++i) add(RotatedBounds(sheet->UnitAt(i)));
+    if (!any) content = document.Range();
+    const double w = std::fabs(content.right - content.left), h = std::fabs(content.bottom - content.top);
+    const VxPoint centre{(content.left + content.right) / 2, (content.top + content.bottom) / 2};
+    if (w > 0 || h > 0) {
+        const double zmin = SystemParams().zoomMin, zmax = std::max(zmin, SystemParams().zoomMax);
+        double zoom = document.Zoom();
+        double cw = w, ch = h;
+        for (int pass = 0; pass < 2; ++pass) {
+            const bool fitHeight = mode == 1 && (cw == 0 || clientWidth * ch >= clientHeight * cw);
+            zoom = fitHeight ? clientHeight / ch : clientWidth / cw;
+            auto exceeds = [&](double z) {
+                return z * cw > clientWidth || (mode == 1 && z * ch > clientHeight);
+            };
+            for (int steps = 0; zmin > 0 && zoom > zmin && exceeds(zoom) && steps < 100000; ++steps) zoom -= zmin;
+            zoom = std::clamp(zoom, zmin, zmax);
+            // The second pass leaves a margin of 20 pixels on each side.
+            cw = w + 40 / zoom;
+            ch = h + 40 / zoom;
+        }
+        document.SetZoom(zoom);
+    }
+    VxScrollToCenter(document, centre, clientWidth, clientHeight);
+}
+
+void VxScrollToCenter(VxDocument& document, VxPoint point, int32_t clientWidth, int32_t clientHeight) {
+    if (!std::isfinite(point.x) || !std::isfinite(point.y)) return;
+    const double halfWidth = document.UnzoomPoint(std::max(clientWidth, 0)) / 2;
+    double halfHeight = document.UnzoomPoint(std::max(clientHeight, 0)) / 2;
+    if (document.Coordinate() != 0) halfHeight = -halfHeight;  // y up: the visible height is negative
+    document.SetScrollPosition(VxPoint{point.x - halfWidth, point.y - halfHeight});
+}
+
+}  // namespace vx

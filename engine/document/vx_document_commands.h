@@ -1,0 +1,52 @@
+// Editing commands of a document on the selection of its active sheet: splitting, breaking
+// and merging lines, converting shapes to lines, aligning the selection; and the view
+// commands that fit the zoom to the content and centre the view on a point. Each editing
+// command is one compound change through the change hub, so one undo takes it back.
+#pragma once
+
+#include "engine/model/vx_geometry.h"
+
+namespace vx {
+
+class VxDocument;
+class VxLine;
+
+// Tools the view commands and the line commands leave behind.
+inline constexpr int32_t kVxToolBreakLine = 124;
+inline constexpr int32_t kVxToolZoomIn = 170;
+inline constexpr int32_t kVxToolZoomOut = 168;
+
+// Every selected line with more than one sub-path is replaced by one line per sub-path
+// (the first keeps the start arrow, the last the end arrow), then the break-line tool is
+// set. Lines that are busy or protected against deletion stay whole.
+void VxSplitLines(VxDocument& document);
+
+// Replaces the line of the active sheet by the pieces 0..endIndex (only when endIndex > 0)
+// and startIndex..last (only when two points remain), which become the selection. False,
+// with nothing changed, for a line that is not on the active sheet or cannot be deleted.
+bool VxBreakLine(VxDocument& document, VxLine* line, int endIndex, int startIndex);
+
+// Joins the selected lines (in selection order) into one new unrotated line: a line whose
+// end meets an end of the joined path (on the same client pixel) continues it without the
+// shared point, one that meets none starts a new sub-path. The new line is selected and
+// returned; null for fewer than two selected lines.
+VxLine* VxMergeLines(VxDocument& document);
+
+// Replaces each selected shape (and the shapes inside selected elements, which stay) by a
+// line with the shape's outline and style; the new lines are selected.
+void VxConvertToLine(VxDocument& document);
+
+// Aligns the selection: 0 left, 1 top, 2 right, 3 bottom edges on the selection's edge,
+// 4 centred horizontally, 5 vertically. Unrotated texts (table cells) of one row stay
+// packed against each other. Other modes do nothing.
+void VxAlignSelection(VxDocument& document, int32_t mode);
+
+// Fit mode 1 fits the whole content, 2 its width, into a client area of that size with a
+// margin of 20 pixels, and centres the view on it. A zoom tool returns to the default
+// tool; without a client area (no window) nothing else changes.
+void VxZoomFit(VxDocument& document, int32_t mode, int32_t clientWidth, int32_t clientHeight);
+
+// Scrolls so that the sheet point lies at the centre of a client area of that size.
+void VxScrollToCenter(VxDocument& document, VxPoint point, int32_t clientWidth, int32_t clientHeight);
+
+}  // namespace vx
