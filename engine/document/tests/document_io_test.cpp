@@ -111,8 +111,12 @@ TEST_F(DocumentIo, FailedSaveKeepsTheOldFile) {
     for (auto& e : fs::directory_iterator(dir)) files += e.is_regular_file();
     EXPECT_EQ(files, 1u) << "no temporary file is left behind";
 
+    fs::permissions(dir / "keep.tbl", fs::perms::owner_read | fs::perms::owner_write);
     ASSERT_TRUE(VxSaveDocumentFile(doc, Path("keep.tbl")));
     EXPECT_NE(ReadAll(dir / "keep.tbl"), "old project");
+    EXPECT_EQ(fs::status(dir / "keep.tbl").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write)
+        << "the saved file keeps the old one's permissions";
 }
 
 TEST_F(DocumentIo, FailedLoadLeavesTheDocumentAsItWas) {
