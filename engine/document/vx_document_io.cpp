@@ -192,7 +192,8 @@ int VxLoadDocumentBuffer(VxDocument& document, std::string_view bytes) {
 
 bool VxSaveDocumentFile(VxDocument& document, std::u16string_view name) {
     std::u16string path = name.empty() ? document.FileName() : std::u16string(name);
-    if (path.empty()) return false;
+    // A document fetched from the network has its URL as file name; it cannot be saved there.
+    if (path.empty() || StartsNoCase(path, u"http://")) return false;
     std::u16string ext = path.size() >= 4 ? path.substr(path.size() - 4) : std::u16string();
     std::string bytes;
     if (EqualNoCase(ext, u".bin")) {

@@ -99,6 +99,7 @@ TEST_F(DocumentIo, FailedSaveKeepsTheOldFile) {
         {"target is a folder", Path("folder.tbl")},
         {"missing folder", Path("missing/x.tbl")},
         {"no name at all", u""},
+        {"a network name", u"http://127.0.0.1/x.tbl"},
     };
     for (const Case& c : cases) {
         doc.SetModified();
