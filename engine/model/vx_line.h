@@ -138,6 +138,10 @@ public:
     // The filled unit's client rectangle, grown for the x marker of a single point, for
     // both sides of a double line and by the arrows.
     VxRect GetClientBounds() override;
+    // The line icon at the middle of every segment (location 1) and the join icon on the
+    // points, drawn with the line.
+    void PaintSegmentIcons(VxGraphics& dc);
+    void PaintJoinIcons(VxGraphics& dc);
 
     // Link feet: 0 "p0" the first point, 1 "p1" the last point (they attach to other units
     // when the link mode is 1 or 3 and then follow them), 2 "center" the centre of the

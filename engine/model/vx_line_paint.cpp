@@ -155,17 +155,25 @@ bool MiddleOfPath(const std::vector<PointF>& pts, const std::vector<uint8_t>& ki
     return false;
 }
 
+// Puts a decoration's origin on a local point of its line, turned to the direction unless
+// it is NaN; applied directly, as decorations are on no sheet.
+void PlaceDecoration(VxUnit* unit, VxPoint at, double direction) {
+    if (!std::isnan(direction)) {
+        VxChange turn(unit, kChangeAngle, 0, direction);
+        unit->ApplyChange(turn);
+    }
+    VxChange move(unit, kChangeOffset, 0, at.x - unit->XOrigin(), at.y - unit->YOrigin());
+    unit->ApplyChange(move);
+    unit->InvalidateBoundsCache();
+}
+
 // Turns the arrow decoration along the end segment (from point `from` to point `end`) and
 // puts its origin on the end point; null when the line has no such decoration.
 VxUnit* PlaceArrow(VxLine& line, const char16_t* name, int from, int end) {
     VxUnit* arrow = line.GetDecoration(name);
     if (arrow == nullptr) return nullptr;
     const VxPoint tip = line.Points()[static_cast<size_t>(end)];
-    VxChange turn(arrow, kChangeAngle, 0, Direction(line.Points()[static_cast<size_t>(from)], tip));
-    arrow->ApplyChange(turn);
-    VxChange move(arrow, kChangeOffset, 0, tip.x - arrow->XOrigin(), tip.y - arrow->YOrigin());
-    arrow->ApplyChange(move);
-    arrow->InvalidateBoundsCache();
+    PlaceDecoration(arrow, tip, Direction(line.Points()[static_cast<size_t>(from)], tip));
     return arrow;
 }
 
@@ -231,6 +239,7 @@ void VxLine::PaintContent(VxGraphics& dc) {
             }
         }
     }
+    if (lineIconLocation_ == 1 && lineIcon_ != 0) PaintSegmentIcons(dc);
     const bool open = pattern_ == 0 && picture_ == nullptr;
     if (open) PaintLabelsAlongPath(dc, client);
     for (VxUnit* arrow : arrows)
@@ -242,7 +251,65 @@ void VxLine::PaintContent(VxGraphics& dc) {
         style.color = SystemParams().selectionLineColor;
         StrokePath(dc, style, pts.data(), kinds_.data(), n, false);
     }
+    if (joinIcon_ != 0) PaintJoinIcons(dc);
     if (!open) VxFilledUnit::PaintContent(dc);  // a filled figure shows its labels in place
+}
+
+void VxLine::PaintSegmentIcons(VxGraphics& dc) {
+    VxUnit* icon = GetDecoration(u"lineicon");
+    if (icon == nullptr) return;
+    const int n = PointCount();
+    const bool filled = IsFilled();
+    auto show = [&](VxPoint at, VxPoint toward) {
+        PlaceDecoration(icon, at, Direction(at, toward));
+        icon->Paint(dc);
+    };
+    int figureStart = 0;
+    for (int i = 1; i < n; ++i) {
+        const uint8_t kind = kinds_[static_cast<size_t>(i)] & ~kPointClose;
+        int last = i;
+        if (kind == kPointMoveTo) {
+            figureStart = i;
+            continue;
+        }
+        const VxPoint p0 = points_[static_cast<size_t>(i - 1)];
+        if (kind == kPointBezier && i + 2 < n) {
+            // One icon per curve, at its middle, along its tangent there.
+            const VxPoint p1 = points_[static_cast<size_t>(i)], p2 = points_[static_cast<size_t>(i + 1)],
+                          p3 = points_[static_cast<size_t>(i + 2)];
+            const VxPoint mid{(p0.x + 3 * p1.x + 3 * p2.x + p3.x) / 8, (p0.y + 3 * p1.y + 3 * p2.y + p3.y) / 8};
+            show(mid, {(p1.x + 2 * p2.x + p3.x) / 4, (p1.y + 2 * p2.y + p3.y) / 4});
+            last = i + 2;
+        } else {
+            const VxPoint p = points_[static_cast<size_t>(i)];
+            show({(p0.x + p.x) / 2, (p0.y + p.y) / 2}, p);
+        }
+        const bool endsFigure = last == n - 1 || kinds_[static_cast<size_t>(last + 1)] == kPointMoveTo;
+        if (filled && endsFigure) {
+            const VxPoint a = points_[static_cast<size_t>(last)], b = points_[static_cast<size_t>(figureStart)];
+            const VxPoint mid{(a.x + b.x) / 2, (a.y + b.y) / 2};
+            PlaceDecoration(icon, mid, Direction(a, b));
+            icon->Paint(dc);
+        }
+        i = last;
+    }
+}
+
+void VxLine::PaintJoinIcons(VxGraphics& dc) {
+    VxUnit* icon = GetDecoration(u"joinicon");
+    if (icon == nullptr) return;
+    const int n = PointCount();
+    auto show = [&](int i) {
+        PlaceDecoration(icon, points_[static_cast<size_t>(i)], std::nan(""));
+        icon->Paint(dc);
+    };
+    if (IsFilled() || n == 1) {
+        if (n > 1) show(n - 1);
+        show(0);
+    }
+    const std::vector<bool> control = ControlPoints(kinds_);
+    for (int i = 1; i < n - 1; ++i)
+        if (!control[static_cast<size_t>(i)]) show(i);
 }
 
 void VxLine::PaintLabelsAlongPath(VxGraphics& dc, const std::vector<VxPoint>& client) {

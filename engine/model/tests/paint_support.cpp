@@ -94,18 +94,21 @@ TriangleLibrary::~TriangleLibrary() {
     libraries.erase(std::remove(libraries.begin(), libraries.end(), &library_), libraries.end());
 }
 
-ArrowLibrary::ArrowLibrary() : saved_(VxDecorationLibrary(kLibraryArrows)) {
+DecorationLibrary::DecorationLibrary(VxDecorationLibraryId id, std::vector<VxPoint> figure, VxPoint origin)
+    : id_(id), saved_(VxDecorationLibrary(id)) {
     VxSheet* none = library_.AddSheet(u"none");
-    VxSheet* sheet = library_.AddSheet(u"triangle");
-    auto* arrow = new VxLine(&library_);
-    arrow->AssignPoints({{0, -4}, {12, 0}, {0, 4}}, {kPointMoveTo, kPointLineTo, kPointLineTo | kPointClose});
-    sheet->AppendUnit(arrow);
-    arrow->SetPattern(1);
-    arrow->SetOrigin(12, 0);
-    VxDecorationLibrary(kLibraryArrows) = {none, sheet};
+    VxSheet* sheet = library_.AddSheet(u"entry");
+    auto* unit = new VxLine(&library_);
+    std::vector<uint8_t> kinds(figure.size(), kPointLineTo);
+    kinds.back() = kPointLineTo | kPointClose;
+    unit->AssignPoints(std::move(figure), std::move(kinds));
+    sheet->AppendUnit(unit);
+    unit->SetPattern(1);
+    unit->SetOrigin(origin.x, origin.y);
+    VxDecorationLibrary(id) = {none, sheet};
 }
 
-ArrowLibrary::~ArrowLibrary() { VxDecorationLibrary(kLibraryArrows) = saved_; }
+DecorationLibrary::~DecorationLibrary() { VxDecorationLibrary(id_) = saved_; }
 
 void BuildGoldenDocument(PaintDocument& d) {
     VxSheet* s = d.sheet;

@@ -49,18 +49,25 @@ private:
     VxScriptHooks saved_;
 };
 
-// An arrow library whose entry 1 is a filled triangle pointing along +x with its origin
-// at the tip (entry 0 is the "no arrow" slot). Registered for the life of the object.
-class ArrowLibrary {
+// A decoration library (arrows, line icons or join icons) whose entry 1 is a filled
+// closed figure with its origin at the given point (entry 0 is the "none" slot).
+// Registered for the life of the object.
+class DecorationLibrary {
 public:
-    ArrowLibrary();
-    ~ArrowLibrary();
-    ArrowLibrary(const ArrowLibrary&) = delete;
-    ArrowLibrary& operator=(const ArrowLibrary&) = delete;
+    DecorationLibrary(VxDecorationLibraryId id, std::vector<VxPoint> figure, VxPoint origin);
+    ~DecorationLibrary();
+    DecorationLibrary(const DecorationLibrary&) = delete;
+    DecorationLibrary& operator=(const DecorationLibrary&) = delete;
 
 private:
+    VxDecorationLibraryId id_;
     VxDocument library_{false};
     std::vector<VxUnit*> saved_;
+};
+
+// Entry 1: a triangle pointing along +x with its origin at the tip.
+struct ArrowLibrary : DecorationLibrary {
+    ArrowLibrary() : DecorationLibrary(kLibraryArrows, {{0, -4}, {12, 0}, {0, 4}}, {12, 0}) {}
 };
 
 // The fixed document of the golden image: one unit of every kind on a 320 x 240 sheet

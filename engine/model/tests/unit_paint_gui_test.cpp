@@ -202,6 +202,41 @@ TEST(UnitPaint, ArrowsSitOnTheEndsOfOpenLines) {
     EXPECT_EQ(angle, 180) << "a line running right starts with an arrow pointing left";
 }
 
+TEST(UnitPaint, LineIconsOnEverySegmentAndJoinIconsOnThePoints) {
+    // A 6 x 6 square centred on its origin, as either kind of icon.
+    const std::vector<VxPoint> square{{0, 0}, {6, 0}, {6, 6}, {0, 6}};
+    testing::DecorationLibrary lineIcons(kLibraryLineIcons, square, {3, 3});
+    testing::DecorationLibrary joinIcons(kLibraryJoinIcons, square, {3, 3});
+    struct Case {
+        const char* name;
+        bool segments;  // line icon at every segment, else join icon
+        int pattern;
+        std::vector<kv::draw::Point> ink, blank;
+    };
+    const Case cases[] = {
+        {"segment icons", true, 0, {{50, 23}, {83, 50}}, {{23, 23}, {82, 22}}},
+        {"segment icons of a filled figure close it", true, 1, {{50, 23}, {83, 50}, {48, 52}}, {}},
+        {"join icon on the inner point", false, 0, {{82, 22}}, {{22, 22}, {82, 78}}},
+        {"join icons on every point of a filled figure", false, 1, {{22, 22}, {82, 22}, {82, 78}}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PaintDocument d(false);
+        // An L of two segments: (20, 20) to (80, 20) to (80, 80).
+        VxLine* line = AddLine(d.sheet, {{20, 20}, {80, 20}, {80, 80}}, {6, 2, 2}, {1, 1, 0x0000FF}, c.pattern,
+                               0xFFFFFF);
+        if (c.segments) {
+            line->SetLineIconLocation(1);
+            line->SetLineIcon(1);
+        } else {
+            line->SetJoinIcon(1);
+        }
+        Bitmap b = PaintOn(line, 0x808080);
+        for (kv::draw::Point p : c.ink) EXPECT_EQ(b.GetPixel(p.x, p.y), 0x0000FFu) << p.x << "," << p.y;
+        for (kv::draw::Point p : c.blank) EXPECT_EQ(b.GetPixel(p.x, p.y), 0x808080u) << p.x << "," << p.y;
+    }
+}
+
 TEST(UnitPaint, DoubleLinesStrokeBothSidesAndNotTheCentre) {
     struct Case {
         const char* name;
