@@ -142,6 +142,9 @@ public:
     // points, drawn with the line.
     void PaintSegmentIcons(VxGraphics& dc);
     void PaintJoinIcons(VxGraphics& dc);
+    // Rubber-band test: a rectangle meets the line when it meets one of its segments (or
+    // the filled inside of a closed figure, or a single point).
+    bool IntersectsRects(const VxIntRect* rects, int count) override;
 
     // Link feet: 0 "p0" the first point, 1 "p1" the last point (they attach to other units
     // when the link mode is 1 or 3 and then follow them), 2 "center" the centre of the

@@ -352,6 +352,34 @@ void VxLine::PaintLabelsAlongPath(VxGraphics& dc, const std::vector<VxPoint>& cl
     }
 }
 
+bool VxLine::IntersectsRects(const VxIntRect* rects, int count) {
+    const int n = PointCount();
+    if (rects == nullptr || count <= 0 || n == 0) return false;
+    if ((n == 1 || (n >= 3 && (pattern_ != 0 || picture_ != nullptr))) && VxUnit::IntersectsRects(rects, count))
+        return true;
+    std::vector<VxPoint> client = points_;
+    LocalToClient(client.data(), n);
+    for (int r = 0; r < count; ++r) {
+        const VxIntRect& box = rects[r];
+        // The segment cut to the rectangle's rows meets it when its x range there touches
+        // the rectangle's.
+        auto meets = [&box](double x1, double y1, double x2, double y2) {
+            if (y1 > y2) std::swap(x1, x2), std::swap(y1, y2);
+            if (y2 < box.top || y1 > box.bottom) return false;
+            double xa = x1, xb = x2;
+            if (y2 != y1) {
+                const double ta = std::max(0.0, (box.top - y1) / (y2 - y1));
+                const double tb = std::min(1.0, (box.bottom - y1) / (y2 - y1));
+                xa = x1 + ta * (x2 - x1);
+                xb = x1 + tb * (x2 - x1);
+            }
+            return std::max(xa, xb) >= box.left && std::min(xa, xb) <= box.right;
+        };
+        if (n >= 2 && ForEachOutlineSegment(client.data(), kinds_.data(), n, meets) >= 0) return true;
+    }
+    return false;
+}
+
 VxRect VxLine::GetClientBounds() {
     if (cacheValid_) return clientBounds_;
     VxRect r = VxFilledUnit::GetClientBounds();

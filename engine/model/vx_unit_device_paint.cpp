@@ -99,14 +99,8 @@ int VxUnit::PaintIn(VxGraphics& dc, int32_t width, int32_t height) {
     if (width <= 0 || height <= 0) return 0;
     VxRect bounds;
     GetBounds(bounds);
-    if (auto* element = dynamic_cast<VxElement*>(this); element != nullptr && element->UnitCount() > 0) {
-        bounds = VxRect{};
-        for (int i = 0; i < element->UnitCount(); ++i) {
-            VxRect b;
-            element->UnitAt(i)->GetBounds(b);
-            bounds.Union(b);
-        }
-    }
+    if (auto* element = dynamic_cast<VxElement*>(this); element != nullptr && element->UnitCount() > 0)
+        bounds = element->Units().GetBounds();
     VxPoint a{bounds.left, bounds.top}, b{bounds.right, bounds.bottom};
     if (document_ != nullptr) {
         document_->SheetToClient(a);

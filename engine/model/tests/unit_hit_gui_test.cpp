@@ -14,6 +14,18 @@ using testing::AddShape;
 using testing::AddText;
 using testing::PaintDocument;
 
+// Rubber-band cases: whether the rectangle meets the unit.
+struct RectangleCase {
+    const char* name;
+    VxUnit* unit;
+    VxIntRect rect;
+    bool meets;
+};
+
+void ExpectRectangles(std::initializer_list<RectangleCase> cases) {
+    for (const RectangleCase& c : cases) EXPECT_EQ(c.unit->IntersectsRects(&c.rect, 1), c.meets) << c.name;
+}
+
 TEST(UnitRegion, WhatEachClassCovers) {
     PaintDocument d(true);
     VxShape* unfilled = AddShape(d.sheet, u"rect", {10, 10, 50, 50}, 0, 0);
@@ -84,23 +96,14 @@ TEST(UnitRegion, RectanglesMeetTheRegionOrSpanTheUnit) {
     PaintDocument d(true);
     VxShape* circle = AddShape(d.sheet, u"circle", {0, 0, 100, 100}, 1, 0);
     VxShape* unfilled = AddShape(d.sheet, u"rect", {0, 0, 100, 100}, 0, 0);
-    struct Case {
-        const char* name;
-        VxUnit* unit;
-        VxIntRect rect;
-        bool meets;
-    };
-    const Case cases[] = {
+    ExpectRectangles({
         {"frame corner outside the circle", circle, {0, 0, 5, 5}, false},
         {"inside the circle", circle, {45, 45, 55, 55}, true},
         {"away from the unit", circle, {150, 150, 160, 160}, false},
         {"spans the unit across", circle, {-10, 40, 110, 41}, true},
         {"unfilled: inside the frame", unfilled, {45, 45, 55, 55}, false},
         {"unfilled: spanning it", unfilled, {40, -10, 41, 110}, true},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(c.unit->IntersectsRects(&c.rect, 1), c.meets) << c.name;
-    }
+    });
     bool touches = false;
     EXPECT_EQ(circle->Touches(45, 45, 55, 55, touches), 0);
     EXPECT_TRUE(touches);
@@ -190,6 +193,18 @@ TEST(LineHit, PointsSegmentsAndInside) {
     }
     VxLine orphan(nullptr);
     EXPECT_EQ(orphan.HitTest({0, 0}), 0) << "no document, no hit";
+}
+
+TEST(LineHit, RectanglesMeetSegments) {
+    PaintDocument d(true);
+    VxLine* diagonal = AddLine(d.sheet, {{0, 0}, {100, 100}}, {6, 2});
+    VxLine* triangle = AddLine(d.sheet, {{0, 100}, {100, 100}, {100, 0}}, {6, 2, 3}, {}, 1);
+    ExpectRectangles({
+        {"across the diagonal", diagonal, {40, 45, 60, 55}, true},
+        {"beside the diagonal", diagonal, {60, 10, 90, 30}, false},
+        {"inside the filled triangle", triangle, {70, 60, 80, 70}, true},
+        {"in the triangle's frame but outside it", triangle, {5, 5, 20, 20}, false},
+    });
 }
 
 TEST(LineBounds, GrowForMarkersDoubleLinesAndArrows) {
