@@ -1,0 +1,259 @@
+// The form's tool, view, line and alignment commands, its deferred LoadFromFile, and the
+// hooks through which the model runs unit script events, statements and expressions.
+// Every change a command makes is checked on the document's undo stack (the hub's record).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+#include "engine/document/vx_document.h"
+#include "engine/document/vx_document_io.h"
+#include "engine/model/vx_line.h"
+#include "engine/model/vx_path.h"
+#include "engine/model/vx_script_hooks.h"
+#include "engine/model/vx_system_params.h"
+#include "engine/model/vx_unit_factory.h"
+#include "engine/script/tests/script_case_table.h"
+#include "engine/script/vx_script_builtins.h"
+#include "engine/script/vx_script_engine.h"
+#include "engine/script/vx_script_members.h"
+
+namespace vx {
+namespace {
+
+// A sheet "main" whose box has a published click handler (run with the sheet as context)
+// and a private double-click handler (a plain unit is no context: never runs); the sheet's
+// own click handler sees itself as a sheet.
+const char kDocument[] =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<vx version=\"723\"><sheet name=\"main\">"
+    "<programe><!--\r\npublic function onclick(Sender)\r\nTag = VarType(Sender)\r\nend function\r\n-->"
+    "</programe>"
+    "<rect name=\"box\" bounds=\"0,0,10,10\"><programe><!--\r\n"
+    "published function onclick(Sender)\r\nSender.Tag = Sender.Right + 7\r\nend function\r\n"
+    "private function ondblclick(Sender)\r\nSender.Tag = 1\r\nend function\r\n"
+    "-->\r\n</programe></rect></sheet></vx>";
+
+class FormCommandsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { RegisterScriptBuiltins(); }
+    void SetUp() override {
+        SystemParams().undoBufferSize = VxSystemParams::kMaxUndoBufferSize;
+        doc_ = std::make_unique<VxDocument>(true);
+        main_ = doc_->AddSheet(u"main");
+        doc_->SetActiveSheet(main_);
+    }
+    VxUnit* Make(const char16_t* cls, const char16_t* name, double l, double t, double r, double b) {
+        VxUnit* unit = VxCreateUnit(*doc_, main_, cls, l, t, r - l, b - t);
+        EXPECT_NE(unit, nullptr);
+        unit->SetName(name);
+        return unit;
+    }
+    int Run(const char16_t* source) {
+        VxScriptTable locals;
+        VxScriptValue result;
+        VxScriptEngine engine(doc_.get(), u"test", nullptr, nullptr);
+        return engine.Run(source, nullptr, &locals, &result);
+    }
+    int Depth() const { return doc_->UndoBuffer()->UndoStack().Count(); }
+    bool Recorded(int from, int code) const {
+        const VxUndoStack& stack = doc_->UndoBuffer()->UndoStack();
+        for (int i = from; i < stack.Count(); ++i)
+            if (stack.At(i)->code == code) return true;
+        return false;
+    }
+
+    std::unique_ptr<VxDocument> doc_;
+    VxSheet* main_ = nullptr;
+};
+
+TEST_F(FormCommandsTest, ToolCommandsChooseTheirTool) {
+    Make(u"rect", u"R", 0, 0, 10, 10);
+    struct Case {
+        const char* label;
+        const char16_t* source;
+        int32_t tool;
+    };
+    const Case cases[] = {
+        {"zoom in", u"ZoomIn()", 170},
+        {"zoom fit leaves the zoom tool", u"ZoomFit()", 118},
+        {"zoom out", u"ZoomOut()", 168},
+        {"zoom fit width too", u"ZoomFitWidth()", 118},
+        {"move sheet", u"MoveSheet()", 169},
+        {"rotate", u"Rotate()", 171},
+        {"change line", u"ChangeLine()", 122},
+        {"add point", u"AddPoint()", 125},
+        {"delete point", u"DeletePoint()", 126},
+        {"split text", u"SplitText()", 123},
+        {"move selection without one keeps the tool", u"MoveSelection()", 123},
+        {"move selection", u"main.Selection.Add(main.R)\nMoveSelection()", 148},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(Run(c.source), 0);
+        EXPECT_EQ(doc_->Tool(), c.tool);
+    }
+    // Splitting cells on a locked sheet and rotating in run mode are refused.
+    doc_->SetTool(118);
+    main_->SetLockedState(true);
+    EXPECT_EQ(Run(u"SplitText()"), 0);
+    EXPECT_EQ(doc_->Tool(), 118);
+    VxDocument run(false);
+    run.SetActiveSheet(run.AddSheet(u"s"));
+    RunScriptCases(&run, {{"rotate in run mode", u"Rotate()\nRETURN 1", 0, u"1"}});
+    EXPECT_EQ(run.Tool(), 118);
+}
+
+TEST_F(FormCommandsTest, ViewAndDeviceMembersWithoutAWindow) {
+    doc_->SetZoom(2);
+    RunScriptCases(doc_.get(), {
+        {"centre on a point: no client area", u"ScrollToCenter(30, 40)", 0, u""},
+        {"zoom fit keeps the zoom", u"ZoomFit()\nRETURN Zoom", 0, u"2"},
+        {"no device to paint to", u"PaintTo(0)\nPaintIn(0, 100, 100)", 0, u""},
+        {"no bitmap handle", u"PictureBitmap = 5\nRETURN PictureBitmap", 0, u"0"},
+        {"centre without y", u"ScrollToCenter(1)", -1114, nullptr},
+        {"align without mode", u"AlignSelection()", -1114, nullptr},
+        {"paint in without a size", u"PaintIn(0)", -1114, nullptr},
+    });
+    EXPECT_EQ(doc_->ScrollPosition().x, 30);
+    EXPECT_EQ(doc_->ScrollPosition().y, 40);
+    EXPECT_FALSE(doc_->CanUndo());
+}
+
+TEST_F(FormCommandsTest, LineAndAlignmentCommandsPassTheHub) {
+    auto* a = static_cast<VxLine*>(Make(u"line", u"A", 0, 0, 10, 0));
+    auto* b = static_cast<VxLine*>(Make(u"line", u"B", 10, 0, 10, 10));
+    VxUnit* box = Make(u"rect", u"BOX", 40, 40, 60, 60);
+    main_->Select(a);
+    main_->Select(b);
+    int before = Depth();
+    ASSERT_EQ(Run(u"MergeLine()"), 0);
+    EXPECT_TRUE(Recorded(before, kChangeInsertUnit)) << "the removed lines come back on undo";
+    EXPECT_TRUE(Recorded(before, kChangeRemoveUnit)) << "the merged line goes on undo";
+    ASSERT_EQ(main_->Selection().size(), 1u);
+    auto* merged = static_cast<VxLine*>(main_->Selection()[0]);
+    EXPECT_EQ(merged->PointCount(), 3);
+    // Split it again: its single path stays whole; the tool becomes the break tool.
+    before = Depth();
+    ASSERT_EQ(Run(u"SplitLine()"), 0);
+    EXPECT_EQ(main_->Selection()[0], merged);
+    EXPECT_EQ(doc_->Tool(), 124);
+    // Align the merged line and the box on the left edge, then undo.
+    main_->Select(box);
+    before = Depth();
+    ASSERT_EQ(Run(u"AlignSelection(0)"), 0);
+    EXPECT_TRUE(Recorded(before, kChangeOffset));
+    EXPECT_EQ(box->Left(), 0);
+    ASSERT_EQ(Run(u"Undo()"), 0);
+    EXPECT_EQ(box->Left(), 40);
+    // Converting the box to a line replaces it by one line.
+    main_->ClearSelection();
+    main_->Select(box);
+    ASSERT_EQ(Run(u"ConvertToLine()"), 0);
+    EXPECT_EQ(box->Parent(), nullptr);
+    ASSERT_EQ(Run(u"Undo()"), 0);
+    EXPECT_EQ(box->Parent(), main_);
+    // Modes outside 0 to 5 change nothing.
+    before = Depth();
+    ASSERT_EQ(Run(u"AlignSelection(-1)\nAlignSelection(6)"), 0);
+    EXPECT_EQ(Depth(), before);
+}
+
+TEST_F(FormCommandsTest, LoadFromFileLoadsAfterTheScript) {
+    char pattern[] = "/tmp/kv_form_load_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::filesystem::path folder(pattern);
+    std::ofstream(folder / "next.vx", std::ios::binary) << kDocument;
+    const std::string own = (folder / "own.vx").string();
+    doc_->SetFileName(std::u16string(own.begin(), own.end()));
+    EXPECT_EQ(VxRunPendingLoad(*doc_), 1) << "nothing asked yet";
+    // A name outside the trusted folders asks for nothing.
+    ASSERT_EQ(Run(u"LoadFromFile('/tmp/../etc/passwd')"), 0);
+    EXPECT_EQ(VxRunPendingLoad(*doc_), 1);
+    ASSERT_EQ(Run(u"LoadFromFile('next.vx')"), 0);
+    EXPECT_EQ(doc_->GetSheet(0)->UnitCount(), 0) << "the running script's document stays as it is";
+    EXPECT_EQ(VxRunPendingLoad(*doc_), 0);
+    ASSERT_EQ(doc_->GetSheetCount(), 1);
+    EXPECT_NE(doc_->GetSheet(0)->UnitByName(u"box"), nullptr);
+    EXPECT_EQ(VxRunPendingLoad(*doc_), 1) << "a request is run once";
+    std::filesystem::remove_all(folder);
+}
+
+TEST_F(FormCommandsTest, LoadedUnitScriptEventsRun) {
+    ASSERT_EQ(VxLoadDocumentBuffer(*doc_, kDocument), 0);
+    VxSheet* sheet = doc_->GetSheet(0);
+    VxUnit* box = sheet->UnitByName(u"box");
+    ASSERT_NE(box, nullptr);
+    struct Case {
+        const char* label;
+        VxUnit* unit;
+        const char16_t* event;
+        bool handler;
+        int rc;
+        int32_t tag;
+    };
+    const Case cases[] = {
+        {"published handler with the unit as Sender", box, u"onclick", true, 0, 17},
+        {"event names ignore case", box, u"OnClick", true, 0, 17},
+        {"private handler of a plain unit never runs", box, u"ondblclick", true, -1, 0},
+        {"no handler", box, u"onmove", false, -1, 0},
+        {"the sheet's own handler sees a sheet", sheet, u"onclick", true, 0, 2009},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        c.unit->put_Tag(0);
+        EXPECT_EQ(UnitHasHandler(c.unit, c.event), c.handler);
+        EXPECT_EQ(RunUnitEvent(c.unit, c.event), c.rc);
+        int32_t tag = -1;
+        c.unit->get_Tag(tag);
+        EXPECT_EQ(tag, c.tag);
+        EXPECT_FALSE(c.unit->IsBusy()) << "the busy count drops after the run";
+    }
+    // A fetched document's scripts never run.
+    doc_->SetScriptsBlocked(true);
+    box->put_Tag(0);
+    EXPECT_FALSE(UnitHasHandler(box, u"onclick"));
+    EXPECT_EQ(ScriptHooks().runEvent(box, u"onclick"), -1);
+    int32_t tag = -1;
+    box->get_Tag(tag);
+    EXPECT_EQ(tag, 0);
+    VxScriptValue result;
+    EXPECT_EQ(ScriptHooks().execute(doc_.get(), u"box.Tag = 5", &result), -1);
+    EXPECT_EQ(ScriptHooks().evaluate(u"box.Right", sheet, &result), -1);
+}
+
+TEST_F(FormCommandsTest, StatementsAndPropertyPathsThroughTheHooks) {
+    ASSERT_EQ(VxLoadDocumentBuffer(*doc_, kDocument), 0);
+    VxSheet* sheet = doc_->GetSheet(0);
+    struct Case {
+        const char* label;
+        bool statement;
+        const char16_t* source;
+        int rc;
+        const char16_t* text;
+    };
+    const Case cases[] = {
+        {"statement against the active sheet", true, u"RETURN box.Right + 1", 0, u"11"},
+        {"statement's error", true, u"RETURN nothing.Right", -1, nullptr},
+        {"property path", false, u"box.Right", 0, u"10"},
+        {"path through the form", false, u"Owner.SheetCount", 0, u"1"},
+        {"path that does not resolve", false, u"box.Nope.Left", -1, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        VxScriptValue result;
+        int rc = c.statement ? ScriptHooks().execute(doc_.get(), c.source, &result)
+                             : ScriptHooks().evaluate(c.source, sheet, &result);
+        if (c.rc == 0) {
+            EXPECT_EQ(rc, 0);
+            EXPECT_EQ(result.Text(), c.text);
+        } else {
+            EXPECT_LT(rc, 0);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vx
