@@ -27,7 +27,7 @@ void BuildSampleDocument(VxDocument& doc, bool withUnits) {
     // Scripts whose bodies would end or break an XML comment, and a stored value.
     doc.GetSheet(0)->UnitByName(u"box")->SetProgram(
         u"<!--\r\npublic function OnClick(x, y)\r\n  s = '-->' + ']]>' -- 1\r\nend function\r\n-->\r\n");
-    first->SetProgram(u"<!--\r\nprivate function OnLoad()\r\n  Tag = 1\r\nend function\r\n-->\r\n");
+    first->SetProgram(u"<!--\r\nprivate function Setup()\r\n  Tag = 1\r\nend function\r\n-->\r\n");
     VxScriptValue value(nullptr, VxAllocString(std::u16string_view(u"M1 & <2>")), kVxString, true);
     element->SetPropertyValue(u"motor", value);
     }

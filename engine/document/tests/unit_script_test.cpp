@@ -130,7 +130,7 @@ TEST_F(UnitScriptTest, AwkwardBodiesSurviveSaveAndLoad) {
                                       u"\r\nend function\r\n",
                                   false),
                   0);
-        ASSERT_EQ(sheet->SetProgram(Wrapped(u"private function OnLoad()\r\n" + body + u"\r\nend function\r\n"), false), 0);
+        ASSERT_EQ(sheet->SetProgram(Wrapped(u"private function Setup()\r\n" + body + u"\r\nend function\r\n"), false), 0);
         ASSERT_EQ(BodyOf(*box, u"f"), body);
         const std::u16string xml = XmlOf(doc);
         EXPECT_EQ(ReloadedXml(false), xml);
@@ -142,7 +142,7 @@ TEST_F(UnitScriptTest, AwkwardBodiesSurviveSaveAndLoad) {
         ASSERT_NE(again, nullptr);
         EXPECT_EQ(BodyOf(*again, u"f"), body);
         EXPECT_EQ(again->GetProgram(false), box->GetProgram(false));
-        EXPECT_EQ(BodyOf(*copy.GetSheet(0), u"OnLoad"), body);
+        EXPECT_EQ(BodyOf(*copy.GetSheet(0), u"Setup"), body);
     }
     // The comment wrapper is used whenever the text allows it.
     ASSERT_EQ(box->SetProgram(Wrapped(u"public function f()\r\nx = a < b\r\nend function\r\n")), 0);
