@@ -112,7 +112,9 @@ int LoadIntoFreshDocument(VxDocument& document, std::string_view bytes, bool fet
     {
         VxDocument scratch(document.IsDesign());
         scratch.SetFileName(document.FileName());
-        scratch.SetScriptsBlocked(fetched);
+        // The trial read only checks the bytes: its scripts (setters, load events) do not
+        // run, so what they do happens once, in the real read.
+        scratch.SetScriptsBlocked(true);
         if (int rc = VxReadDocumentBytes(scratch, bytes); rc != 0) return rc;
     }
     std::u16string fileName = document.FileName();

@@ -349,6 +349,24 @@ TEST_F(UnitScriptTest, UnappliedValuesAreWrittenBack) {
     }
 }
 
+int g_setterCalls = 0;
+int32_t CountCall() { return ++g_setterCalls; }
+
+// A load reads the bytes twice (a trial read, then the real one); the scripts run once.
+TEST_F(UnitScriptTest, ScriptsOfALoadRunOnce) {
+    VxAddScriptFunction(u"CountCall", nullptr, u'1', reinterpret_cast<void*>(&CountCall));
+    const std::string xml =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<vx><sheet name=\"main\">"
+        "<rect name=\"box\" Value=\"1\"><programe><!--\r\nproperty Value read GetValue write SetValue\r\n"
+        "public function GetValue()\r\nRETURN 0\r\nend function\r\n"
+        "public function SetValue(v)\r\nCountCall()\r\nend function\r\n-->\r\n</programe></rect></sheet></vx>";
+    g_setterCalls = 0;
+    VxDocument loaded(true);
+    ASSERT_EQ(VxLoadDocumentBuffer(loaded, xml), 0);
+    EXPECT_EQ(g_setterCalls, 1);
+    VxScriptGlobals().Remove(u"CountCall");
+}
+
 int g_events = 0;
 int CountEvent(VxUnit*, std::u16string_view) { return ++g_events; }
 
