@@ -110,6 +110,9 @@ public:
     // element's shadow settings.
     void PaintContent(VxGraphics& dc) override;
     void PaintShadow(VxUnit* owner, VxGraphics& dc) override;
+    // The frame handles; in select mode 1 the dotted outline (unless the element is a
+    // two-terminal part); node handles on the last points of its node lines.
+    void PaintHandles(VxGraphics& dc) override;
 
 protected:
     void SelectionChanged();

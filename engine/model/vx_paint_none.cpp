@@ -46,5 +46,6 @@ void VxText::PaintContent(VxGraphics&) {}
 void VxText::PaintShadow(VxUnit*, VxGraphics&) {}
 void VxElement::PaintContent(VxGraphics&) {}
 void VxElement::PaintShadow(VxUnit*, VxGraphics&) {}
+void VxElement::PaintHandles(VxGraphics&) {}
 
 }  // namespace vx

@@ -11,6 +11,8 @@
 
 #include "engine/model/tests/paint_support.h"
 #include "engine/model/vx_graph_driver.h"
+#include "engine/model/vx_script_hooks.h"
+#include "engine/model/vx_system_params.h"
 
 namespace vx {
 namespace {
@@ -291,6 +293,36 @@ TEST(UnitPaint, LabelsOfOpenLinesFollowTheMiddleOfThePath) {
         EXPECT_NEAR(label->YOrigin(), middle.y, 0.5);
         EXPECT_LT(label->Right() - label->Left(), 60) << "the label fits its text";
     }
+}
+
+TEST(UnitPaint, ElementsOutlinedInSelectModeOneAndTheirNodesMarked) {
+    const VxScriptHooks saved = ScriptHooks();
+    ScriptHooks().hasHandler = [](const VxUnit* unit, std::u16string_view name) {
+        return unit->Name() == u"pin" && name == u"onnodechange";
+    };
+    PaintDocument d(true);
+    VxElement* element = AddElement(d.sheet);
+    AddShape(element, u"rect", {40, 40, 120, 100}, 1, 0xFFFFFF, kNoStroke);
+    VxLine* pin = AddLine(element, {{120, 70}, {150, 70}}, {6, 2});
+    pin->StoreName(u"pin");
+    element->Refresh();
+    element->put_SelectMode(1);
+    element->SetSelected(true);
+    Bitmap b;
+    ASSERT_TRUE(b.Create(200, 200, 0x808080));
+    {
+        VxGraphics dc(b);
+        element->PaintHandles(dc);
+    }
+    ScriptHooks() = saved;
+    bool selectionColour = false, gapColour = false;
+    for (int x = 41; x < 100; ++x) {
+        selectionColour |= b.GetPixel(x, 40) == ResolveColor(SystemParams().selectionLineColor, false);
+        gapColour |= b.GetPixel(x, 40) == 0xFFFFFFu;
+    }
+    EXPECT_TRUE(selectionColour && gapColour) << "a dotted outline, its gaps in the back colour";
+    EXPECT_NE(b.GetPixel(150, 66), 0x808080u) << "the node handle on the pin's last point";
+    EXPECT_EQ(b.GetPixel(80, 70), 0x808080u) << "nothing inside";
 }
 
 TEST(UnitPaint, DottedRectangleOfWidthZeroIsTheFocusRectangle) {
