@@ -107,8 +107,21 @@ bool StrokePath(kv::draw::Device& dc, const VxLineStyle& style, const PointF* po
                 const std::uint8_t* kinds, int count, bool smooth) {
   if (style.lineType == 0 || count <= 0) return false;
   kv::draw::Pen old = dc.SelectPen(MakeStrokePen(style));
-  bool wasSmooth = dc.SetAntiAlias(smooth && !style.printing);
-  bool ok = PolyDrawRounded(dc, points, kinds, count);
+  const bool aa = smooth && !style.printing;
+  bool wasSmooth = dc.SetAntiAlias(aa);
+  bool ok = false;
+  if (aa) {
+    // The smooth driver takes the points unrounded.
+    std::vector<PointF> pts(points, points + count);
+    for (PointF& p : pts) {
+      p.x = std::clamp(p.x, -kMaxDeviceCoordinate, kMaxDeviceCoordinate);
+      p.y = std::clamp(p.y, -kMaxDeviceCoordinate, kMaxDeviceCoordinate);
+    }
+    kv::draw::Path path;
+    ok = path.Append(pts.data(), kinds, count) && dc.StrokePath(path);
+  } else {
+    ok = PolyDrawRounded(dc, points, kinds, count);
+  }
   dc.SetAntiAlias(wasSmooth);
   dc.SelectPen(old);
   return ok;

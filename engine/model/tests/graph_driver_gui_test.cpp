@@ -138,5 +138,28 @@ TEST(GraphDriver, SegmentsEnterRectanglesAndRegions) {
   EXPECT_FALSE(NearestOutlinePoint(kv::draw::Region(), {0, 15}, to, out));
 }
 
+TEST(GraphDriver, SmoothStrokesKeepFractionalPoints) {
+  const PointF points[2] = {{10.3, 21}, {90.3, 21}};  // between two pixel rows
+  const std::uint8_t kinds[2] = {6, 2};
+  struct Case {
+    const char* name;
+    bool smooth;
+    bool printing;
+    bool blended;  // partly covered pixels on both rows the line touches
+  };
+  const Case cases[] = {{"rounded", false, false, false}, {"smooth", true, false, true},
+                        {"smooth but printing", true, true, false}};
+  for (const Case& c : cases) {
+    Bitmap b;
+    ASSERT_TRUE(b.Create(100, 40, Rgb(255, 255, 255)));
+    Device dc(b);
+    VxLineStyle style{1, 1, 0};
+    style.printing = c.printing;
+    EXPECT_TRUE(StrokePath(dc, style, points, kinds, 2, c.smooth)) << c.name;
+    const int upper = kv::draw::RedOf(b.GetPixel(50, 20)), lower = kv::draw::RedOf(b.GetPixel(50, 21));
+    EXPECT_EQ(upper > 0 && upper < 255 && lower > 0 && lower < 255, c.blended) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace vx
