@@ -236,6 +236,7 @@ void VxDocument::SetCoordinate(int32_t mode) {
     if (mode == coordinate_) return;
     coordinate_ = mode;
     RecalcUnits();
+    UpdateTextFonts();
     Notify(kNotifyCoordinateChanged);
 }
 
@@ -258,6 +259,11 @@ void RecalcUnit(VxUnit* unit) {
 
 void VxDocument::RecalcUnits() {
     for (int i = 0; i < sheets_.Count(); ++i) RecalcUnit(sheets_.At(i));
+}
+
+// Drawing fonts follow the zoom and the direction of the y axis.
+void VxDocument::UpdateTextFonts() {
+    for (int i = 0; i < sheets_.Count(); ++i) VxUpdateTextFonts(sheets_.At(i));
 }
 
 bool VxDocument::SetGridSize(int32_t n) {
@@ -288,6 +294,7 @@ bool VxDocument::SetZoom(double zoom) {
     if (zoom == zoom_) return true;
     zoom_ = zoom;
     for (int i = 0; i < sheets_.Count(); ++i) sheets_.At(i)->InvalidateBoundsCache();
+    UpdateTextFonts();
     Notify(kNotifyZoomChange);
     return true;
 }

@@ -131,6 +131,8 @@ public:
     void SetCoordinate(int32_t mode);
     // Every unit of every sheet recomputes what depends on the view's coordinates.
     void RecalcUnits();
+    // Every text unit makes its drawing fonts again (after a zoom or coordinate change).
+    void UpdateTextFonts();
     int32_t Coordinate() const { return coordinate_; }
     bool SetGridSize(int32_t n);
     int32_t GridSize() const { return gridSize_; }

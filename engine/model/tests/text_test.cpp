@@ -150,10 +150,8 @@ TEST_F(MeasuredTextTest, FontsFollowRotationsAndAreReleased) {
         EXPECT_DOUBLE_EQ(label->DrawingFont()->angle, 30) << "the label's font turns with its shape";
         EXPECT_DOUBLE_EQ(label->MeasuringFont()->angle, 0);
         doc.SetCoordinate(1);
-        label->UpdateFonts();
         EXPECT_DOUBLE_EQ(label->DrawingFont()->angle, 330) << "y counting upwards turns the other way";
         doc.SetZoom(2);
-        VxUpdateTextFonts(sheet);
         EXPECT_EQ(label->DrawingFont()->height, 32) << "the drawing font is zoomed, labels included";
         EXPECT_EQ(label->MeasuringFont()->height, 16);
         EXPECT_EQ(label->LineHeight(), 20);
