@@ -3,10 +3,6 @@
 // scripts kept but never run.
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
-#include <signal.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -21,6 +17,7 @@
 #include "engine/model/vx_element.h"
 #include "engine/script/vx_script_builtins.h"
 #include "engine/script/vx_script_engine.h"
+#include "tests/support/local_http_server.h"
 
 namespace vx {
 namespace {
@@ -30,42 +27,7 @@ const char kDocument[] =
     "<rect name=\"box\" bounds=\"0,0,10,10\"><programe><!--\r\n"
     "public function f()\r\nTag = 99\r\nend function\r\n-->\r\n</programe></rect></sheet></vx>";
 
-// python3's http.server serving one folder on a free loopback port.
-class LocalServer {
-public:
-    explicit LocalServer(const std::filesystem::path& folder) {
-        int s = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        socklen_t len = sizeof a;
-        getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-        close(s);
-        port_ = ntohs(a.sin_port);
-        pid_ = fork();
-        if (pid_ == 0) {
-            std::string port = std::to_string(port_);
-            execlp("python3", "python3", "-m", "http.server", port.c_str(), "--bind", "127.0.0.1", "--directory",
-                   folder.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-    }
-    ~LocalServer() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    std::u16string Url(const char* path) const {
-        std::string s = "http://127.0.0.1:" + std::to_string(port_) + path;
-        return std::u16string(s.begin(), s.end());
-    }
-
-private:
-    int port_ = 0;
-    pid_t pid_ = -1;
-};
+using kv::test::LocalHttpServer;
 
 class DocumentHttpPeerTest : public ::testing::Test {
 protected:
@@ -74,7 +36,7 @@ protected:
         dir_ = std::filesystem::temp_directory_path() / ("vx_doc_http_" + std::to_string(getpid()));
         std::filesystem::create_directories(dir_);
         std::ofstream(dir_ / "remote.tbl", std::ios::binary) << kDocument;
-        server_ = std::make_unique<LocalServer>(dir_);
+        server_ = std::make_unique<LocalHttpServer>(dir_);
         VxDownloadSettings on;
         on.allowHttp = true;
         on.timeoutSeconds = 2;
@@ -89,7 +51,7 @@ protected:
     }
 
     std::filesystem::path dir_;
-    std::unique_ptr<LocalServer> server_;
+    std::unique_ptr<LocalHttpServer> server_;
 };
 
 TEST_F(DocumentHttpPeerTest, FetchedDocumentsLoadOnlyWhenAllowedAndRunNoScript) {

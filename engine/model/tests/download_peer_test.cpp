@@ -4,32 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <netinet/in.h>
-#include <signal.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "engine/model/vx_download.h"
+#include "tests/support/local_http_server.h"
 
 namespace vx {
 namespace {
-
-// A free loopback port, found by binding port 0.
-int FreePort() {
-    int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-    close(s);
-    return ntohs(a.sin_port);
-}
 
 std::u16string Url(int port, const char* path) {
     std::string s = "http://127.0.0.1:" + std::to_string(port) + path;
@@ -43,14 +30,8 @@ protected:
         std::filesystem::create_directories(dir_);
         body_ = std::string("<?xml version=\"1.0\"?>\r\n<vx/>\r\n") + std::string(10000, 'x') + std::string(1, '\0') + "end";
         std::ofstream(dir_ / "doc.tbl", std::ios::binary) << body_;
-        port_ = FreePort();
-        server_ = fork();
-        if (server_ == 0) {
-            std::string port = std::to_string(port_);
-            execlp("python3", "python3", "-m", "http.server", port.c_str(), "--bind", "127.0.0.1", "--directory",
-                   dir_.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
+        server_ = std::make_unique<kv::test::LocalHttpServer>(dir_);
+        port_ = server_->Port();
         // Wait until the server answers.
         VxDownloadSettings settings;
         settings.allowHttp = true;
@@ -61,17 +42,14 @@ protected:
     }
     void TearDown() override {
         SetVxDownloadSettings(VxDownloadSettings());
-        if (server_ > 0) {
-            kill(server_, SIGTERM);
-            waitpid(server_, nullptr, 0);
-        }
+        server_.reset();
         std::filesystem::remove_all(dir_);
     }
 
     std::filesystem::path dir_;
     std::string body_;
     int port_ = 0;
-    pid_t server_ = -1;
+    std::unique_ptr<kv::test::LocalHttpServer> server_;
 };
 
 TEST_F(DownloadPeerTest, FetchesOnlyWhenAllowed) {

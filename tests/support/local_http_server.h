@@ -1,0 +1,60 @@
+// A real HTTP peer for tests: python3's http.server serving one folder on a free loopback
+// port, stopped when the object goes away. Header only ("tests/support/local_http_server.h").
+#pragma once
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+namespace kv::test {
+
+class LocalHttpServer {
+ public:
+  explicit LocalHttpServer(const std::filesystem::path& folder) : port_(FreePort()) {
+    pid_ = fork();
+    if (pid_ == 0) {
+      std::string port = std::to_string(port_);
+      execlp("python3", "python3", "-m", "http.server", port.c_str(), "--bind", "127.0.0.1", "--directory",
+             folder.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+  }
+  ~LocalHttpServer() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  LocalHttpServer(const LocalHttpServer&) = delete;
+  LocalHttpServer& operator=(const LocalHttpServer&) = delete;
+
+  int Port() const { return port_; }
+  // "http://127.0.0.1:<port><path>" in UTF-16, as the engine takes names.
+  std::u16string Url(const char* path) const {
+    std::string s = "http://127.0.0.1:" + std::to_string(port_) + path;
+    return std::u16string(s.begin(), s.end());
+  }
+
+ private:
+  // A free loopback port, found by binding port 0.
+  static int FreePort() {
+    int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+    close(s);
+    return ntohs(a.sin_port);
+  }
+
+  int port_ = 0;
+  pid_t pid_ = -1;
+};
+
+}  // namespace kv::test
