@@ -381,6 +381,294 @@ void VxAlignSelection(VxDocument& document, int32_t mode) {
     for (VxUnit* unit : units) unit->RefreshLinks();
 }
 
+// --- tables of text cells ------------------------------------------------------------------
+namespace {
+
+// A cell's box in whole client pixels, seen along an axis: lo and hi are its edges along
+// the axis the operation works on (x for columns, the screen's y for rows), alo and ahi
+// those across it.
+struct CellBox {
+    VxText* cell;
+    int lo, hi, alo, ahi;
+};
+
+CellBox BoxOf(const VxDocument& document, VxText* cell, bool rows) {
+    VxPoint a{cell->Left(), cell->Top()}, b{cell->Right(), cell->Bottom()};
+    document.SheetToClient(a);
+    document.SheetToClient(b);
+    int x0 = RoundToInt(std::min(a.x, b.x)), x1 = RoundToInt(std::max(a.x, b.x));
+    int y0 = RoundToInt(std::min(a.y, b.y)), y1 = RoundToInt(std::max(a.y, b.y));
+    return rows ? CellBox{cell, y0, y1, x0, x1} : CellBox{cell, x0, x1, y0, y1};
+}
+
+// The unrotated texts of the sheet, in z-order.
+std::vector<CellBox> Cells(const VxDocument& document, VxSheet* sheet, bool rows) {
+    std::vector<CellBox> cells;
+    for (int i = 0; i < sheet->UnitCount(); ++i)
+        if (IsCell(sheet->UnitAt(i))) cells.push_back(BoxOf(document, static_cast<VxText*>(sheet->UnitAt(i)), rows));
+    return cells;
+}
+
+// The cells along the far edge of the focused cell (the Shift form of the collection):
+// before, the cells that begin before the edge and reach it; after, those that begin at or
+// beyond it; both limited to the run of touching cells around the focused cell's middle.
+struct Edge {
+    std::vector<CellBox> before, after;
+    int spanLo = 0, spanHi = 0;  // across the axis
+};
+
+Edge CollectAlong(const std::vector<CellBox>& cells, const CellBox& focus) {
+    const int x = focus.hi, middle = (focus.alo + focus.ahi) / 2;
+    std::vector<CellBox> taken;
+    for (const CellBox& c : cells)
+        if (c.hi >= x) taken.push_back(c);  // cells wholly before the edge are skipped
+    std::stable_sort(taken.begin(), taken.end(), [](const CellBox& a, const CellBox& b) { return a.alo < b.alo; });
+    Edge edge;
+    bool found = false;
+    int runLo = 0, runHi = 0;
+    for (std::size_t i = 0; i < taken.size(); ++i) {
+        const CellBox& c = taken[i];
+        if (i == 0 || c.alo > runHi) {  // a gap
+            if (found) break;
+            runLo = c.alo;
+            runHi = c.ahi;
+        } else {
+            runHi = std::max(runHi, c.ahi);
+        }
+        if (runLo <= middle && middle <= runHi) found = true;
+    }
+    if (!found) return edge;
+    edge.spanLo = runLo;
+    edge.spanHi = runHi;
+    for (const CellBox& c : taken) {
+        if (c.alo < runLo || c.ahi > runHi) continue;
+        (c.lo < x ? edge.before : edge.after).push_back(c);
+    }
+    return edge;
+}
+
+bool FocusIsCell(const VxDocument& document, const VxText* focused) {
+    const VxSheet* sheet = document.ActiveSheet();
+    return sheet != nullptr && focused != nullptr && focused->Parent() == sheet && IsCell(focused);
+}
+
+// Change codes and sheet-unit deltas of the axis: a move of d pixels along it, and the
+// growth of a cell's far edge (the right, or the bottom on the screen).
+struct AxisChanges {
+    VxDocument& document;
+    bool rows;
+    double Delta(int pixels) const {
+        double d = document.UnzoomPoint(pixels);
+        return rows && document.Coordinate() != 0 ? -d : d;
+    }
+    void Move(VxUnit* cell, int pixels) const {
+        const double d = Delta(pixels);
+        document.NotifyChange(VxChange(cell, kChangeOffset, 0, rows ? 0 : d, rows ? d : 0));
+    }
+    void GrowFar(VxUnit* cell, int pixels) const {
+        const int32_t code = !rows ? kChangeRight : document.Coordinate() != 0 ? kChangeTop : kChangeBottom;
+        document.NotifyChange(VxChange(cell, code, 0, Delta(pixels)));
+    }
+};
+
+// Closes the command: with fits false the compound change is taken back without a trace.
+void Finish(VxDocument& document, bool fits) {
+    document.NotifyChange(VxChange(nullptr, kChangeGroupEnd));
+    if (!fits) document.RevertLast();
+    document.EndUpdate();
+}
+
+bool AllFit(const VxDocument& document, const std::vector<VxUnit*>& units) {
+    for (const VxUnit* unit : units)
+        if (unit->Parent() != nullptr && !document.CellFits(unit)) return false;
+    return true;
+}
+
+// What a column or row command starts from: the sheet's cells, the focused cell's box
+// and width along the axis, and the cells along its far edge.
+struct LineStart {
+    VxSheet* sheet;
+    std::vector<CellBox> cells;
+    CellBox f;
+    int width;
+    Edge edge;
+};
+
+LineStart StartLine(VxDocument& document, VxText* focused, bool rows) {
+    LineStart start{document.ActiveSheet(), Cells(document, document.ActiveSheet(), rows),
+                    BoxOf(document, focused, rows), 0, {}};
+    start.width = start.f.hi - start.f.lo;
+    start.edge = CollectAlong(start.cells, start.f);
+    return start;
+}
+
+VxText* InsertLine(VxDocument& document, VxText* focused, bool rows) {
+    if (!FocusIsCell(document, focused)) return nullptr;
+    LineStart start = StartLine(document, focused, rows);
+    VxSheet* sheet = start.sheet;
+    const std::vector<CellBox>& cells = start.cells;
+    const CellBox& f = start.f;
+    const int width = start.width;
+    Edge& edge = start.edge;
+    // The focused cell's line also holds the narrower cells within its edges.
+    for (const CellBox& c : cells) {
+        bool known = false;
+        for (const CellBox& b : edge.before) known = known || b.cell == c.cell;
+        for (const CellBox& a : edge.after) known = known || a.cell == c.cell;
+        if (!known && c.lo >= f.lo && c.hi <= f.hi && c.alo >= edge.spanLo && c.ahi <= edge.spanHi)
+            edge.before.push_back(c);
+    }
+    const AxisChanges axis{document, rows};
+    std::vector<VxUnit*> changed;
+    VxText* next = nullptr;
+    document.BeginUpdate();
+    document.NotifyChange(VxChange(nullptr, kChangeGroupBegin));
+    for (const CellBox& c : edge.before) {
+        if (c.lo < f.lo || c.hi > f.hi) {
+            axis.GrowFar(c.cell, width);  // a merged cell over the edge grows
+            continue;
+        }
+        VxUnit* copy = VxCopyUnit(&document, *c.cell);
+        if (copy == nullptr) continue;
+        document.InsertUnit(sheet, copy);
+        if (copy->Parent() != sheet) {
+            delete copy;
+            continue;
+        }
+        axis.Move(copy, width);
+        static_cast<VxText*>(copy)->SetText(u"");
+        changed.push_back(copy);
+        if (c.cell == focused) next = static_cast<VxText*>(copy);
+    }
+    for (const CellBox& c : edge.after) {
+        axis.Move(c.cell, width);
+        changed.push_back(c.cell);
+    }
+    const bool fits = AllFit(document, changed);
+    if (fits && next != nullptr) {
+        sheet->ClearSelection();
+        sheet->Select(next);
+    }
+    Finish(document, fits);
+    return fits ? next : nullptr;
+}
+
+VxText* DeleteLine(VxDocument& document, VxText* focused, bool rows) {
+    if (!FocusIsCell(document, focused)) return nullptr;
+    const LineStart start = StartLine(document, focused, rows);
+    VxSheet* sheet = start.sheet;
+    const CellBox& f = start.f;
+    const int width = start.width;
+    const Edge& edge = start.edge;
+    // The next focus: the nearest cell after the line that overlaps the focused cell's row.
+    VxText* next = nullptr;
+    int nearest = 0;
+    for (const CellBox& c : edge.after)
+        if (c.alo < f.ahi && c.ahi > f.alo && (next == nullptr || c.lo < nearest)) {
+            next = c.cell;
+            nearest = c.lo;
+        }
+    std::vector<CellBox> marked;
+    for (const CellBox& c : start.cells)
+        if (c.alo >= edge.spanLo && c.ahi <= edge.spanHi && c.lo < f.hi && c.hi > f.lo) marked.push_back(c);
+    for (const CellBox& c : marked)
+        if (c.lo >= f.lo && c.hi <= f.hi && (c.cell->GetProtect() & kProtectNoDelete) != 0) return next;
+    const AxisChanges axis{document, rows};
+    std::vector<VxUnit*> changed;
+    bool aborted = false;
+    document.BeginUpdate();
+    document.NotifyChange(VxChange(nullptr, kChangeGroupBegin));
+    for (const CellBox& c : marked) {
+        if (c.lo >= f.lo && c.hi <= f.hi) {
+            if (sheet->DeleteUnit(c.cell) != 0) aborted = true;
+        } else if (c.lo >= f.lo) {
+            aborted = true;  // begins inside the line and reaches beyond it
+        } else {
+            const int covered = std::min(c.hi, f.hi) - f.lo;
+            if (c.hi - c.lo - covered <= 0) aborted = true;
+            else {
+                axis.GrowFar(c.cell, -covered);
+                changed.push_back(c.cell);
+            }
+        }
+        if (aborted) break;
+    }
+    if (!aborted)
+        for (const CellBox& c : edge.after) {
+            axis.Move(c.cell, -width);
+            changed.push_back(c.cell);
+        }
+    const bool fits = !aborted && AllFit(document, changed);
+    Finish(document, fits);
+    return next != nullptr && next->Parent() == sheet ? next : nullptr;
+}
+
+}  // namespace
+
+VxText* VxInsertCol(VxDocument& document, VxText* focused) { return InsertLine(document, focused, false); }
+VxText* VxInsertRow(VxDocument& document, VxText* focused) { return InsertLine(document, focused, true); }
+VxText* VxDeleteCol(VxDocument& document, VxText* focused) { return DeleteLine(document, focused, false); }
+VxText* VxDeleteRow(VxDocument& document, VxText* focused) { return DeleteLine(document, focused, true); }
+
+VxText* VxMergeText(VxDocument& document) {
+    VxSheet* sheet = document.ActiveSheet();
+    if (sheet == nullptr) return nullptr;
+    const std::vector<VxUnit*> selected = sheet->Selection();
+    std::vector<VxText*> cells;
+    int before = 0, lastIndex = -1;
+    for (std::size_t i = 0; i < selected.size(); ++i)
+        if (IsCell(selected[i])) {
+            cells.push_back(static_cast<VxText*>(selected[i]));
+            lastIndex = static_cast<int>(i);
+        }
+    if (cells.size() < 2) return nullptr;
+    for (int i = 0; i < lastIndex; ++i) before += !IsCell(selected[i]);
+    for (const VxText* cell : cells)
+        if (!Deletable(cell)) return nullptr;
+    auto pick = [&cells](auto better) {
+        VxText* best = cells[0];
+        for (VxText* c : cells)
+            if (better(c, best)) best = c;
+        return best;
+    };
+    VxText* leftmost = pick([](VxText* a, VxText* b) { return a->Left() < b->Left(); });
+    VxText* topmost = pick([](VxText* a, VxText* b) { return a->Top() < b->Top(); });
+    VxText* rightmost = pick([](VxText* a, VxText* b) { return a->Right() > b->Right(); });
+    VxText* bottommost = pick([](VxText* a, VxText* b) { return a->Bottom() > b->Bottom(); });
+    auto side = [](const VxText* cell, int32_t bit) {
+        int32_t border = 0;
+        cell->GetBorder(border);
+        return border & bit;
+    };
+    const int32_t border = side(leftmost, 1) | side(topmost, 2) | side(rightmost, 4) | side(bottommost, 8);
+    std::u16string text;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        text += cells[i]->Text();
+        if (i + 1 < cells.size() && !cells[i]->Text().empty()) text += u"\r\n";
+    }
+    VxUnit* copy = VxCopyUnit(&document, *leftmost);
+    if (copy == nullptr) return nullptr;
+    auto* merged = static_cast<VxText*>(copy);
+    merged->SetRect(leftmost->Left(), topmost->Top(), rightmost->Right(), bottommost->Bottom());
+    merged->SetOrigin((merged->Left() + merged->Right()) / 2, (merged->Top() + merged->Bottom()) / 2);
+    document.BeginUpdate();
+    document.NotifyChange(VxChange(nullptr, kChangeGroupBegin));
+    sheet->ClearSelection();
+    for (VxText* cell : cells) sheet->DeleteUnit(cell);
+    document.InsertUnit(sheet, merged);
+    const bool inserted = merged->Parent() == sheet;
+    if (inserted) {
+        merged->SetText(text);
+        merged->SetBorder(border);
+        document.NotifyChange(VxChange(merged, kChangeZOrder, before));
+        sheet->Select(merged);
+    }
+    const bool fits = inserted && document.CellFits(merged);
+    Finish(document, fits);
+    if (!inserted) delete merged;
+    return fits ? merged : nullptr;
+}
+
 void VxZoomFit(VxDocument& document, int32_t mode, int32_t clientWidth, int32_t clientHeight) {
     if (document.Tool() == kVxToolZoomIn || document.Tool() == kVxToolZoomOut) document.SetTool(kVxDefaultTool);
     VxSheet* sheet = document.ActiveSheet();

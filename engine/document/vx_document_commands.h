@@ -10,6 +10,7 @@ namespace vx {
 
 class VxDocument;
 class VxLine;
+class VxText;
 
 // Tools the view commands and the line commands leave behind.
 inline constexpr int32_t kVxToolBreakLine = 124;
@@ -48,5 +49,29 @@ void VxZoomFit(VxDocument& document, int32_t mode, int32_t clientWidth, int32_t 
 
 // Scrolls so that the sheet point lies at the centre of a client area of that size.
 void VxScrollToCenter(VxDocument& document, VxPoint point, int32_t clientWidth, int32_t clientHeight);
+
+// Tables of text cells: unrotated texts of the active sheet laid edge to edge, whose edges
+// meet where they fall on the same client pixel. Each operation works from the focused
+// cell (an unrotated text directly on the active sheet; otherwise it does nothing) and is
+// one compound change, taken back without a trace when it would leave cells overlapping
+// or meets a cell it cannot shrink. Each returns the cell that takes the focus next (null
+// to leave the focus).
+//
+// InsertCol: an empty column as wide as the focused cell's right of it; cells reaching
+// over its right edge grow, cells right of them move. The new cell beside the focused one
+// becomes the selection.
+VxText* VxInsertCol(VxDocument& document, VxText* focused);
+// InsertRow: the same below the focused cell's row (below on the screen in both
+// coordinate modes).
+VxText* VxInsertRow(VxDocument& document, VxText* focused);
+// DeleteCol: removes the cells of the focused cell's column, shrinks the cells reaching
+// into it, moves the cells right of it left. A protected cell (no deletion) inside the
+// column, or a cell starting inside it and reaching beyond, keeps the table as it is.
+VxText* VxDeleteCol(VxDocument& document, VxText* focused);
+VxText* VxDeleteRow(VxDocument& document, VxText* focused);
+// Merges the selected unrotated texts into one new text spanning them, with their texts
+// in selection order (each non-empty one but the last followed by CR LF); it is selected
+// and returned. Null for fewer than two such texts.
+VxText* VxMergeText(VxDocument& document);
 
 }  // namespace vx

@@ -302,6 +302,16 @@ void* GetLinePoint(VxScriptClass*, VxLine* line, int32_t index) {
 
 void VxScriptClearTextFocus() { FocusedText() = nullptr; }
 
+VxText* VxScriptFocusedText() {
+    const VxUnit* unit = FocusedText();
+    return unit != nullptr && unit->ClassId() == kClassText ? const_cast<VxText*>(static_cast<const VxText*>(unit))
+                                                            : nullptr;
+}
+
+void VxScriptFocusText(VxText* text) {
+    if (text != nullptr && text->IsEditable()) FocusedText() = text;
+}
+
 VxLinePointAccess VxScriptLinePointOf(void* object) {
     if (!LinePoints().addresses.count(object)) return {false, nullptr, 0};
     auto* point = static_cast<LinePoint*>(object);

@@ -18,6 +18,7 @@
 #include "engine/model/vx_path.h"
 #include "engine/model/vx_script_hooks.h"
 #include "engine/model/vx_system_params.h"
+#include "engine/model/vx_text.h"
 #include "engine/model/vx_unit.h"
 #include "engine/model/vx_unit_factory.h"
 #include "engine/model/vx_xml.h"
@@ -463,6 +464,13 @@ void CallMergeLine(VxScriptClass*, VxDocument* doc) { VxMergeLines(*doc); }
 void CallConvertToLine(VxScriptClass*, VxDocument* doc) { VxConvertToLine(*doc); }
 void CallAlignSelection(VxScriptClass*, VxDocument* doc, int32_t mode) { VxAlignSelection(*doc, mode); }
 
+// Table commands work from the focused cell; the cell they name next takes the focus.
+template <VxText* (*Command)(VxDocument&, VxText*)>
+void CallTableCommand(VxScriptClass*, VxDocument* doc) {
+    VxScriptFocusText(Command(*doc, VxScriptFocusedText()));
+}
+void* CallMergeText(VxScriptClass*, VxDocument* doc) { return VxScriptUnitResult(VxMergeText(*doc)); }
+
 // Loads asked for by LoadFromFile, one per document: the running script still uses its
 // document, so the file is read only when the document window handles the request
 // (VxRunPendingLoad), after the script has returned.
@@ -655,6 +663,11 @@ public:
         VxAddScriptMethod(t, u"MergeLine", u"6", u'0', VxCallback(&CallMergeLine));
         VxAddScriptMethod(t, u"ConvertToLine", u"6", u'0', VxCallback(&CallConvertToLine));
         VxAddScriptMethod(t, u"AlignSelection", u"61", u'0', VxCallback(&CallAlignSelection));
+        VxAddScriptMethod(t, u"InsertCol", u"6", u'0', VxCallback(&CallTableCommand<&VxInsertCol>));
+        VxAddScriptMethod(t, u"InsertRow", u"6", u'0', VxCallback(&CallTableCommand<&VxInsertRow>));
+        VxAddScriptMethod(t, u"DeleteCol", u"6", u'0', VxCallback(&CallTableCommand<&VxDeleteCol>));
+        VxAddScriptMethod(t, u"DeleteRow", u"6", u'0', VxCallback(&CallTableCommand<&VxDeleteRow>));
+        VxAddScriptMethod(t, u"MergeText", u"6", u'6', VxCallback(&CallMergeText));
         VxAddScriptMethod(t, u"LoadFromFile", u"64", u'0', VxCallback(&CallLoadFromFile));
         VxAddScriptMethod(t, u"PaintTo", u"61", u'0', VxCallback(&CallPaintTo));
         VxAddScriptMethod(t, u"PaintIn", u"6111", u'0', VxCallback(&CallPaintIn));

@@ -9,6 +9,7 @@
 
 namespace vx {
 
+class VxText;
 class VxUnit;
 class VxScriptValue;
 
@@ -69,6 +70,10 @@ VxLinePointAccess VxScriptLinePointOf(void* object);
 void VxRetireLinePoints(const VxUnit* unit);
 // No text unit holds the keyboard focus afterwards.
 void VxScriptClearTextFocus();
+// The text that holds the keyboard focus, or null.
+VxText* VxScriptFocusedText();
+// Gives the focus to the text when it may take it now (see VxText::IsEditable).
+void VxScriptFocusText(VxText* text);
 // Stores a coordinate of a line point directly (no change record).
 void VxStoreLinePoint(VxLine* line, int32_t index, const double* x, const double* y);
 

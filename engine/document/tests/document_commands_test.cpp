@@ -264,5 +264,125 @@ TEST_F(CommandsTest, ZoomFitAndScrollToCenter) {
     SystemParams() = saved;
 }
 
+
+// Tables: cells of 50 x 20 at zoom 1, columns at 0 and 50, rows at 0 and 20.
+class TableTest : public CommandsTest {
+protected:
+    VxText* Cell(double l, double t, double r, double b, const char16_t* text = u"") {
+        auto* cell = static_cast<VxText*>(VxCreateUnit(doc, sheet, u"text", l, t, r - l, b - t));
+        EXPECT_NE(cell, nullptr);
+        cell->SetAutoSize(0);
+        cell->put_SelectMode(1);
+        cell->SetRect(l, t, r, b);
+        cell->SetText(text);
+        return cell;
+    }
+    void Grid() {
+        for (int row = 0; row < 2; ++row)
+            for (int col = 0; col < 2; ++col) cells[row][col] = Cell(col * 50, row * 20, col * 50 + 50, row * 20 + 20);
+        doc.ClearModified();
+    }
+    // The cells' boxes as "left,top,right,bottom" in z-order.
+    std::string Layout() const {
+        std::string out;
+        for (int i = 0; i < sheet->UnitCount(); ++i) {
+            const VxUnit* u = sheet->UnitAt(i);
+            out += (out.empty() ? "" : " ") + std::to_string(int(u->Left())) + "," + std::to_string(int(u->Top())) +
+                   "," + std::to_string(int(u->Right())) + "," + std::to_string(int(u->Bottom()));
+        }
+        return out;
+    }
+    VxText* cells[2][2] = {};
+};
+
+TEST_F(TableTest, InsertAndDeleteColumnsAndRows) {
+    struct Case {
+        const char* label;
+        VxText* (*command)(VxDocument&, VxText*);
+        int row, col;
+        const char* layout;
+        bool focus;
+    };
+    const Case cases[] = {
+        {"insert after the last column", &VxInsertCol, 0, 1, "0,0,50,20 50,0,100,20 0,20,50,40 50,20,100,40 100,0,150,20 100,20,150,40", true},
+        {"insert after the first column moves the second", &VxInsertCol, 1, 0,
+         "0,0,50,20 100,0,150,20 0,20,50,40 100,20,150,40 50,0,100,20 50,20,100,40", true},
+        {"insert a row below the first", &VxInsertRow, 0, 0,
+         "0,0,50,20 50,0,100,20 0,40,50,60 50,40,100,60 0,20,50,40 50,20,100,40", true},
+        {"delete the first column", &VxDeleteCol, 0, 0, "0,0,50,20 0,20,50,40", true},
+        {"delete the last row", &VxDeleteRow, 1, 1, "0,0,50,20 50,0,100,20", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Grid();
+        const std::string before = Layout();
+        VxText* next = c.command(doc, cells[c.row][c.col]);
+        EXPECT_EQ(Layout(), c.layout);
+        EXPECT_EQ(next != nullptr, c.focus);
+        if (next) {
+            EXPECT_EQ(next->Parent(), sheet);
+        }
+        ASSERT_EQ(doc.Undo(), 0);
+        EXPECT_EQ(Layout(), before);
+        EXPECT_FALSE(doc.CanUndo()) << "one undo step";
+        sheet->ClearSelection();
+        while (sheet->UnitCount() > 0) sheet->DeleteUnit(sheet->UnitAt(0));
+    }
+}
+
+TEST_F(TableTest, MergedAndProtectedCells) {
+    // Row 0 has two cells, row 1 one merged cell over both columns.
+    VxText* a = Cell(0, 0, 50, 20);
+    Cell(50, 0, 100, 20);
+    VxText* merged = Cell(0, 20, 100, 40);
+    doc.ClearModified();
+    // Inserting a column inside the merged cell widens it.
+    VxInsertCol(doc, a);
+    EXPECT_EQ(merged->Right(), 150);
+    doc.Undo();
+    EXPECT_EQ(merged->Right(), 100);
+    // A merged cell that begins in the deleted column and reaches beyond keeps the table.
+    doc.ClearModified();
+    const std::string before = Layout();
+    VxDeleteCol(doc, a);
+    EXPECT_EQ(Layout(), before);
+    EXPECT_FALSE(doc.CanUndo()) << "no trace of the taken-back change";
+    // Neither is a protected cell in the column deleted.
+    sheet->DeleteUnit(merged);
+    a->put_Protect(kProtectNoDelete);
+    doc.ClearModified();
+    VxDeleteCol(doc, a);
+    EXPECT_EQ(Layout(), "0,0,50,20 50,0,100,20");
+    // No focused cell, or a rotated one: nothing.
+    EXPECT_EQ(VxInsertCol(doc, nullptr), nullptr);
+    a->put_Angle(30);
+    EXPECT_EQ(VxInsertRow(doc, a), nullptr);
+    EXPECT_EQ(Layout(), "0,0,50,20 50,0,100,20");
+}
+
+TEST_F(TableTest, MergeTextJoinsTheSelectedCells) {
+    VxText* x = Cell(0, 0, 50, 20, u"x");
+    VxText* empty = Cell(50, 0, 100, 20);
+    VxText* z = Cell(100, 0, 150, 20, u"z");
+    x->SetBorder(1 | 2);
+    z->SetBorder(4 | 8);
+    sheet->Select(x);
+    EXPECT_EQ(VxMergeText(doc), nullptr) << "one cell";
+    sheet->Select(empty);
+    sheet->Select(z);
+    doc.ClearModified();
+    VxText* merged = VxMergeText(doc);
+    ASSERT_NE(merged, nullptr);
+    EXPECT_EQ(merged->Text(), u"x\r\nz");
+    EXPECT_EQ(Layout(), "0,0,150,20");
+    int32_t border = 0;
+    merged->GetBorder(border);
+    EXPECT_EQ(border, 1 | 2 | 4) << "the bottom side comes from the first of the equally low cells";
+    EXPECT_TRUE(sheet->IsInSelection(merged));
+    ASSERT_EQ(doc.Undo(), 0);
+    EXPECT_EQ(Layout(), "0,0,50,20 50,0,100,20 100,0,150,20");
+    EXPECT_EQ(x->Text(), u"x");
+}
+
 }  // namespace
 }  // namespace vx::testing

@@ -15,6 +15,7 @@
 #include "engine/model/vx_path.h"
 #include "engine/model/vx_script_hooks.h"
 #include "engine/model/vx_system_params.h"
+#include "engine/model/vx_text.h"
 #include "engine/model/vx_unit_factory.h"
 #include "engine/script/tests/script_case_table.h"
 #include "engine/script/vx_script_builtins.h"
@@ -159,6 +160,35 @@ TEST_F(FormCommandsTest, LineAndAlignmentCommandsPassTheHub) {
     before = Depth();
     ASSERT_EQ(Run(u"AlignSelection(-1)\nAlignSelection(6)"), 0);
     EXPECT_EQ(Depth(), before);
+}
+
+TEST_F(FormCommandsTest, TableCommandsWorkFromTheFocusedCell) {
+    for (const char16_t* name : {u"C1", u"C2"}) {
+        auto* cell = static_cast<VxText*>(Make(u"text", name, name[1] == u'1' ? 0 : 50, 0, name[1] == u'1' ? 50 : 100, 20));
+        cell->SetAutoSize(0);
+        cell->put_SelectMode(1);
+        cell->SetRect(cell->Left(), 0, cell->Left() + 50, 20);
+        cell->SetText(name);
+    }
+    doc_->ClearModified();
+    // Without a focused cell nothing changes.
+    ASSERT_EQ(Run(u"main.C1.Focused = false\nInsertCol()\nDeleteCol()\nInsertRow()\nDeleteRow()"), 0);
+    EXPECT_FALSE(doc_->CanUndo());
+    ASSERT_EQ(Run(u"main.C2.Focused = true\nInsertCol()"), 0);
+    ASSERT_EQ(main_->UnitCount(), 3);
+    EXPECT_TRUE(Recorded(0, kChangeRemoveUnit)) << "the new cell goes on undo";
+    EXPECT_EQ(main_->UnitAt(2)->Left(), 100);
+    // The new cell, beside the focused one, takes the focus: deleting its column takes it.
+    ASSERT_EQ(Run(u"DeleteCol()"), 0);
+    EXPECT_EQ(main_->UnitCount(), 2);
+    RunScriptCases(doc_.get(), {
+        {"merge of one cell", u"main.Selection.Add(main.C1)\nRETURN VarType(MergeText())", 0, u"1"},
+        {"merge of two", u"main.Selection.Add(main.C2)\nm = MergeText()\nRETURN CStr(VarType(m)) + m.Text", 0,
+         u"2004C1\r\nC2"},
+    });
+    EXPECT_EQ(main_->UnitCount(), 1);
+    ASSERT_EQ(Run(u"Undo()"), 0);
+    EXPECT_EQ(main_->UnitCount(), 2);
 }
 
 TEST_F(FormCommandsTest, LoadFromFileLoadsAfterTheScript) {
