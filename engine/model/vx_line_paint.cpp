@@ -177,6 +177,10 @@ VxUnit* PlaceArrow(VxLine& line, const char16_t* name, int from, int end) {
     return arrow;
 }
 
+// Set while a line paints as a shadow: the shadow is the figure alone, so labels and
+// decorations (which keep their own colours) are left out. Painting runs on one thread.
+bool shadowPass = false;
+
 bool WithinBox(const VxPoint& p, VxIntPoint q) {
     return std::fabs(p.x - q.x) <= kVxHitTolerance && std::fabs(p.y - q.y) <= kVxHitTolerance;
 }
@@ -200,7 +204,7 @@ void VxLine::PaintContent(VxGraphics& dc) {
             dc.LineTo({x - 4, y + 4});
             dc.SelectPen(old);
         }
-        VxFilledUnit::PaintContent(dc);
+        if (!shadowPass) VxFilledUnit::PaintContent(dc);
         return;
     }
     std::vector<VxPoint> client = points_;
@@ -239,6 +243,7 @@ void VxLine::PaintContent(VxGraphics& dc) {
             }
         }
     }
+    if (shadowPass) return;
     if (lineIconLocation_ == 1 && lineIcon_ != 0) PaintSegmentIcons(dc);
     const bool open = pattern_ == 0 && picture_ == nullptr;
     if (open) PaintLabelsAlongPath(dc, client);
@@ -406,7 +411,9 @@ VxRect VxLine::GetClientBounds() {
 }
 
 void VxLine::PaintShadow(VxUnit* owner, VxGraphics& dc) {
+    shadowPass = true;
     PaintShadowFigure(owner, dc, points_);
+    shadowPass = false;
 }
 
 void VxLine::PaintHandles(VxGraphics& dc) {

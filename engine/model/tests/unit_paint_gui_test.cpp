@@ -126,6 +126,21 @@ TEST(UnitPaint, ShadowLeavesTheUnitAsItWas) {
     EXPECT_EQ(line->Pattern(), 1);
 }
 
+TEST(UnitPaint, LineShadowsAreTheFigureAlone) {
+    testing::ArrowLibrary arrows;
+    PaintDocument d(false);
+    VxLine* line = AddLine(d.sheet, {{20, 50}, {120, 50}}, {6, 2}, {1, 1, 0x0000FF});
+    line->SetStartArrow(1);
+    line->put_ShadowVisible(1);
+    line->put_ShadowOffsetX(0);
+    line->put_ShadowOffsetY(20);
+    line->put_ShadowColor(0);
+    Bitmap b = PaintOn(line, 0xFFFFFF);
+    EXPECT_EQ(b.GetPixel(70, 70), 0u) << "the stroke's shadow";
+    EXPECT_EQ(b.GetPixel(26, 48), 0x0000FFu) << "the arrow";
+    EXPECT_NE(b.GetPixel(26, 68), 0x0000FFu) << "no arrow in its own colour in the shadow";
+}
+
 TEST(UnitPaint, SelectionHandlesNeedEdgesLongerThanTwelvePixels) {
     struct Case {
         const char* name;
