@@ -44,6 +44,12 @@ void VxInstallScriptEventHooks();
 // was asked, else VxLoadDocumentFile's result (0 or the error, reported).
 int VxRunPendingLoad(VxDocument& document);
 
+// The property list of a unit, or of a selection group's members together (its sheet when
+// it has none): one line per stored variable and, for elements, per visible script
+// property with a getter that all of them share, as '<name>','<type or editor>','<display
+// name>',<read-only>, joined with CR LF. Empty for null.
+std::u16string VxBuildPropertyList(VxUnit* unit);
+
 template <typename F>
 void* VxCallback(F f) {
     return reinterpret_cast<void*>(f);

@@ -471,6 +471,12 @@ void CallTableCommand(VxScriptClass*, VxDocument* doc) {
 }
 void* CallMergeText(VxScriptClass*, VxDocument* doc) { return VxScriptUnitResult(VxMergeText(*doc)); }
 
+char16_t* CallGetProperties(VxScriptClass*, VxDocument*, VxScriptValue* arg) {
+    VxUnit* unit = nullptr;
+    if (!VxScriptUnitArg(arg, &unit)) return OwnedText(u"");
+    return OwnedText(VxBuildPropertyList(unit));
+}
+
 // Loads asked for by LoadFromFile, one per document: the running script still uses its
 // document, so the file is read only when the document window handles the request
 // (VxRunPendingLoad), after the script has returned.
@@ -668,6 +674,7 @@ public:
         VxAddScriptMethod(t, u"DeleteCol", u"6", u'0', VxCallback(&CallTableCommand<&VxDeleteCol>));
         VxAddScriptMethod(t, u"DeleteRow", u"6", u'0', VxCallback(&CallTableCommand<&VxDeleteRow>));
         VxAddScriptMethod(t, u"MergeText", u"6", u'6', VxCallback(&CallMergeText));
+        VxAddScriptMethod(t, u"GetProperties", anyArg, u'4', VxCallback(&CallGetProperties));
         VxAddScriptMethod(t, u"LoadFromFile", u"64", u'0', VxCallback(&CallLoadFromFile));
         VxAddScriptMethod(t, u"PaintTo", u"61", u'0', VxCallback(&CallPaintTo));
         VxAddScriptMethod(t, u"PaintIn", u"6111", u'0', VxCallback(&CallPaintIn));

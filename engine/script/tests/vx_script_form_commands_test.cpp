@@ -191,6 +191,32 @@ TEST_F(FormCommandsTest, TableCommandsWorkFromTheFocusedCell) {
     EXPECT_EQ(main_->UnitCount(), 2);
 }
 
+TEST_F(FormCommandsTest, PropertyListOfTheSelection) {
+    const std::u16string functions =
+        u"private function GetSpeed()\r\nRETURN 1\r\nend function\r\n"
+        u"private function SetSpeed(v)\r\nend function\r\n";
+    VxUnit* a = Make(u"element", u"EA", 0, 0, 10, 10);
+    VxUnit* b = Make(u"element", u"EB", 20, 0, 30, 10);
+    ASSERT_EQ(a->SetProgram(u"property Speed read GetSpeed write SetSpeed editor Int\r\n"
+                            u"property Extra read GetSpeed\r\n" + functions, false), 0);
+    ASSERT_EQ(b->SetProgram(u"property Speed read GetSpeed write SetSpeed editor int\r\n" + functions, false), 0);
+    for (VxUnit* unit : {a, b}) {
+        unit->Loaded();
+        VxScriptValue colour(nullptr, VxAllocString(u"red"), kVxString, true);
+        unit->SetPropertyValue(u"Colour", colour);
+    }
+    VxScriptValue only(nullptr, VxAllocString(u"x"), kVxString, true);
+    a->SetPropertyValue(u"Mine", only);
+    RunScriptCases(doc_.get(), {
+        {"one element", u"RETURN GetProperties(main.EB)", 0, u"'Colour','','',false\r\n'Speed','int','',false"},
+        {"the shared members of a selection", u"main.Selection.Add(main.EA)\nmain.Selection.Add(main.EB)\n"
+                                              u"RETURN GetProperties(main.Selection)", 0,
+         u"'Colour','','',false\r\n'Speed','Int','',false"},
+        {"nothing", u"RETURN GetProperties(0)", 0, u""},
+        {"a text", u"RETURN GetProperties('EA')", -1107, nullptr},
+    });
+}
+
 TEST_F(FormCommandsTest, LoadFromFileLoadsAfterTheScript) {
     char pattern[] = "/tmp/kv_form_load_XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
