@@ -30,6 +30,15 @@ constexpr Stroke kNoStroke{0, 1, 0};
 
 int Grey(Color c) { return kv::draw::RedOf(c); }
 
+// Shows the unit's shadow at the offset in the colour.
+void CastShadow(VxUnit* unit, double dx, double dy, int32_t color, int alpha = 100) {
+    unit->put_ShadowVisible(1);
+    unit->put_ShadowOffsetX(dx);
+    unit->put_ShadowOffsetY(dy);
+    unit->put_ShadowColor(color);
+    unit->put_ShadowAlpha(alpha);
+}
+
 // Paints the unit on a bitmap of the colour and returns the bitmap.
 Bitmap PaintOn(VxUnit* unit, Color background, int width = 200, int height = 200) {
     Bitmap bitmap;
@@ -83,11 +92,7 @@ TEST(UnitPaint, ShadowOpacityIsShadowAlphaTimesAlpha) {
         PaintDocument d(false);
         VxShape* shape = AddShape(d.sheet, u"rect", {20, 20, 60, 60}, 1, 0x0000FF, kNoStroke);
         shape->put_Alpha(c.alpha);
-        shape->put_ShadowVisible(1);
-        shape->put_ShadowOffsetX(10);
-        shape->put_ShadowOffsetY(10);
-        shape->put_ShadowColor(0);
-        shape->put_ShadowAlpha(c.shadowAlpha);
+        CastShadow(shape, 10, 10, 0, c.shadowAlpha);
         Bitmap b = PaintOn(shape, 0xFFFFFF);
         EXPECT_NEAR(Grey(b.GetPixel(65, 65)), c.shadowGrey, 1) << "shadow beyond the unit";
         EXPECT_EQ(b.GetPixel(15, 15), 0xFFFFFFu) << "nothing before the unit";
@@ -99,14 +104,8 @@ TEST(UnitPaint, OnlyTheHighestShadowedUnitPaintsAShadow) {
     VxElement* element = AddElement(d.sheet);
     VxShape* child = AddShape(element, u"rect", {20, 20, 60, 60}, 1, 0x0000FF, kNoStroke);
     element->Refresh();
-    element->put_ShadowVisible(1);
-    element->put_ShadowOffsetX(10);
-    element->put_ShadowOffsetY(10);
-    element->put_ShadowColor(0);
-    child->put_ShadowVisible(1);
-    child->put_ShadowOffsetX(50);
-    child->put_ShadowOffsetY(50);
-    child->put_ShadowColor(0x00FF00);
+    CastShadow(element, 10, 10, 0);
+    CastShadow(child, 50, 50, 0x00FF00);
     Bitmap b = PaintOn(element, 0xFFFFFF);
     EXPECT_EQ(b.GetPixel(65, 65), 0u) << "the element's shadow";
     EXPECT_EQ(b.GetPixel(100, 100), 0xFFFFFFu) << "the child's own shadow is not painted";
@@ -116,9 +115,7 @@ TEST(UnitPaint, OnlyTheHighestShadowedUnitPaintsAShadow) {
 TEST(UnitPaint, ShadowLeavesTheUnitAsItWas) {
     PaintDocument d(false);
     VxLine* line = AddLine(d.sheet, {{10, 10}, {50, 10}, {50, 50}}, {6, 2, 3}, {1, 2, 0xFF}, 1, 0xFF);
-    line->put_ShadowVisible(1);
-    line->put_ShadowOffsetX(5);
-    line->put_ShadowOffsetY(5);
+    CastShadow(line, 5, 5, 0);
     PaintOn(line, 0xFFFFFF);
     EXPECT_EQ(line->Points()[1].x, 50);
     EXPECT_EQ(line->Left(), 10);
@@ -131,10 +128,7 @@ TEST(UnitPaint, LineShadowsAreTheFigureAlone) {
     PaintDocument d(false);
     VxLine* line = AddLine(d.sheet, {{20, 50}, {120, 50}}, {6, 2}, {1, 1, 0x0000FF});
     line->SetStartArrow(1);
-    line->put_ShadowVisible(1);
-    line->put_ShadowOffsetX(0);
-    line->put_ShadowOffsetY(20);
-    line->put_ShadowColor(0);
+    CastShadow(line, 0, 20, 0);
     Bitmap b = PaintOn(line, 0xFFFFFF);
     EXPECT_EQ(b.GetPixel(70, 70), 0u) << "the stroke's shadow";
     EXPECT_EQ(b.GetPixel(26, 48), 0x0000FFu) << "the arrow";
@@ -490,10 +484,7 @@ TEST(UnitPaint, TextBorderSidesAndShadow) {
     EXPECT_EQ(b.GetPixel(70, 20), 0xFFFFFFu) << "no top side";
     text->SetPattern(1);
     text->SetBackColor(0x00FF00);
-    text->put_ShadowVisible(1);
-    text->put_ShadowOffsetX(10);
-    text->put_ShadowOffsetY(10);
-    text->put_ShadowColor(0);
+    CastShadow(text, 10, 10, 0);
     b = PaintOn(text, 0xFFFFFF);
     EXPECT_EQ(b.GetPixel(125, 65), 0u) << "a filled text casts its box";
     EXPECT_EQ(b.GetPixel(70, 40), 0x00FF00u) << "the text's own fill on top";
