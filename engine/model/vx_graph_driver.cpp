@@ -4,14 +4,15 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
-#include <sstream>
 
+#include "common/gbk.h"
 #include "engine/document/vx_document.h"
 #include "engine/model/vx_element.h"
 #include "engine/model/vx_fill.h"
 #include "engine/model/vx_geometry.h"
 #include "engine/model/vx_line.h"
 #include "engine/model/vx_picture.h"
+#include "engine/model/vx_resources.h"
 #include "engine/model/vx_shape.h"
 #include "engine/model/vx_system_params.h"
 
@@ -59,25 +60,18 @@ int DeviceCoordinate(double v) {
 }
 
 std::vector<std::string>& LineTypes() {
-  static std::vector<std::string> table = {"",      "",      "18,6",  "3,3",   "9,6,3,6", "9,3,3,3,3,3",
-                                           "16,16", "16,8",  "16,4",  "12,12", "12,6",    "8,8",
-                                           "8,4",   "4,2",   "2,2",   "1,1"};
+  static std::vector<std::string> table = [] {
+    std::vector<std::string> entries;
+    for (std::u16string_view entry : VxLineTypeTable()) entries.push_back(kv::Utf16ToUtf8(entry));
+    return entries;
+  }();
   return table;
 }
 
 int GetDashPattern(int lineType, int* out) {
   const std::vector<std::string>& table = LineTypes();
   if (lineType < 0 || lineType >= static_cast<int>(table.size())) return 0;
-  const std::string& text = table[static_cast<std::size_t>(lineType)];
-  if (text.empty()) return 0;
-  int n = 0;
-  std::stringstream pieces(text);
-  std::string piece;
-  while (n < kMaxDashValues && std::getline(pieces, piece, ',')) {
-    double v = std::strtod(piece.c_str(), nullptr);
-    out[n++] = RoundToInt(std::isfinite(v) ? std::fabs(v) : 0);
-  }
-  return n;
+  return VxParseDashes(table[static_cast<std::size_t>(lineType)], out);
 }
 
 kv::draw::Pen MakeStrokePen(const VxLineStyle& style) {
@@ -493,68 +487,29 @@ bool NearestOutlinePoint(VxUnit& unit, PointF from, PointF& to, PointF& out) {
   return NearestOutlinePoint(BuildUnitRegion(unit, Grown(span, 2)), from, to, out);
 }
 
-namespace {
-
-// The built-in handle images: side, fill colour, border colour (none: same as fill), and
-// whether the image is a diamond (node handles) instead of a square.
-struct HandleImage {
-  int side;
-  Color fill;
-  Color border;
-  bool diamond;
-};
-
-HandleImage HandleImageOf(int image) {
-  switch (image) {
-    case 0: return {9, 0x00FF00, 0x000000, false};   // marker: free foot
-    case 1: return {9, 0x0000FF, 0x000000, false};   // marker: foot taken
-    case 2: return {9, 0xFFFF00, 0x000000, true};    // marker: centre
-    case 3: return {9, 0x00FFFF, 0x000000, false};   // marker: snap point
-    case 5: return {7, 0xFF8000, 0x000000, false};   // library element
-    case 7: return {9, 0x00FFFF, 0x000000, true};    // node
-    case 9:
-    case 10: return {7, 0xFFFFFF, 0x0000FF, false};  // end points of a selected line
-    case 11:
-    case 12: return {7, 0xFFFFFF, 0x808080, false};  // end points of a line not selected
-    case 8: return {7, 0x808080, 0x000000, false};   // highlighted unit, inner points
-    default: return {7, 0x000000, 0x000000, false};  // 4: selection handle
-  }
-}
-
-}  // namespace
-
 void DrawHandle(kv::draw::Device& dc, int x, int y, int image) {
-  const HandleImage h = HandleImageOf(image);
-  const int half = h.side / 2;
+  // The handle images of the resources: pixels in the key colour stay transparent.
+  const VxPixels& look = VxHandleImage(image < 0 || image >= kVxHandleImageCount ? 4 : image);
+  if (look.Empty()) return;
+  const int side = look.width;
+  const int half = side / 2;
   // Handles off the device are not drawn; this also keeps the box arithmetic in range for
   // points of units far outside the window.
   const Point vp = dc.ViewportOrigin();
   const std::int64_t bx = static_cast<std::int64_t>(x) + vp.x, by = static_cast<std::int64_t>(y) + vp.y;
   if (bx + half < 0 || by + half < 0 || bx - half >= dc.Target().Width() || by - half >= dc.Target().Height())
     return;
-  const kv::draw::Rect box{x - half, y - half, x - half + h.side, y - half + h.side};
+  const kv::draw::Rect box{x - half, y - half, x - half + side, y - half + look.height};
   kv::draw::Bitmap picture;
   const Color key = kv::draw::Rgb(128, 128, 0);
-  if (!picture.Create(h.side, h.side, key)) return;
-  {
-    kv::draw::Device pd(picture);
-    pd.SelectPen(kv::draw::Pen::Cosmetic(kv::draw::PenStyle::Solid, 1, h.border));
-    pd.SelectBrush(kv::draw::Brush::Solid(h.fill));
-    if (h.diamond) {
-      const Point pts[4] = {{half, 0}, {h.side - 1, half}, {half, h.side - 1}, {0, half}};
-      pd.Polygon(pts, 4);
-    } else {
-      const Point pts[5] = {{0, 0}, {h.side - 1, 0}, {h.side - 1, h.side - 1}, {0, h.side - 1}, {0, 0}};
-      pd.FillRect({0, 0, h.side, h.side}, kv::draw::Brush::Solid(h.fill));
-      pd.Polyline(pts, 5);
-      pd.SetPixel({0, 0}, h.border);
-    }
-  }
-  const kv::draw::Rect src{0, 0, h.side, h.side};
+  if (!picture.Create(side, look.height, key)) return;
+  for (int py = 0; py < look.height; ++py)
+    for (int px = 0; px < side; ++px) picture.SetPixel(px, py, static_cast<Color>(look.At(px, py)));
+  const kv::draw::Rect src{0, 0, side, look.height};
   if (image == 8 || image == 11 || image == 12) {
     // 40 percent opacity: blend a copy of what lies under the handle.
     kv::draw::Bitmap under;
-    if (!under.Create(h.side, h.side)) return;
+    if (!under.Create(side, look.height)) return;
     kv::draw::Device ud(under);
     ud.StretchBlt(src, &dc.Target(), {box.left + vp.x, box.top + vp.y, box.right + vp.x, box.bottom + vp.y});
     ud.TransparentStretch(src, &picture, src, key);

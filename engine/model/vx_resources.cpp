@@ -474,19 +474,22 @@ const std::array<std::u16string_view, kVxLineTypeCount>& VxLineTypeTable() {
     return table;
 }
 
-int VxLineTypeDashes(int lineType, int (&out)[kVxMaxDashValues]) {
-    if (lineType < 0 || lineType >= kVxLineTypeCount) return 0;
-    const std::string text = kv::Utf16ToUtf8(VxLineTypeTable()[static_cast<std::size_t>(lineType)]);
+int VxParseDashes(std::string_view text, int* out) {
     int n = 0;
     std::size_t start = 0;
     while (!text.empty() && n < kVxMaxDashValues && start <= text.size()) {
         std::size_t comma = text.find(',', start);
-        if (comma == std::string::npos) comma = text.size();
-        const double v = std::strtod(text.substr(start, comma - start).c_str(), nullptr);
+        if (comma == std::string_view::npos) comma = text.size();
+        const double v = std::strtod(std::string(text.substr(start, comma - start)).c_str(), nullptr);
         out[n++] = RoundToInt(std::isfinite(v) ? std::fabs(v) : 0);
         start = comma + 1;
     }
     return n;
+}
+
+int VxLineTypeDashes(int lineType, int (&out)[kVxMaxDashValues]) {
+    if (lineType < 0 || lineType >= kVxLineTypeCount) return 0;
+    return VxParseDashes(kv::Utf16ToUtf8(VxLineTypeTable()[static_cast<std::size_t>(lineType)]), out);
 }
 
 }  // namespace vx

@@ -126,5 +126,7 @@ const std::array<std::u16string_view, kVxLineTypeCount>& VxLineTypeTable();
 // The dash values of the line type (at most six, each the rounded absolute value of its
 // number); 0 for an index outside the table or an empty entry.
 int VxLineTypeDashes(int lineType, int (&out)[kVxMaxDashValues]);
+// The dash values of one comma-separated entry into out (room for kVxMaxDashValues).
+int VxParseDashes(std::string_view text, int* out);
 
 }  // namespace vx
