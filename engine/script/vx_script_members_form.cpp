@@ -14,9 +14,11 @@
 #include "engine/document/vx_document_io.h"
 #include "engine/model/vx_clipboard.h"
 #include "engine/model/vx_element.h"
+#include "engine/model/vx_filled_unit.h"
 #include "engine/model/vx_line.h"
 #include "engine/model/vx_path.h"
 #include "engine/model/vx_script_hooks.h"
+#include "engine/model/vx_shape.h"
 #include "engine/model/vx_system_params.h"
 #include "engine/model/vx_text.h"
 #include "engine/model/vx_unit.h"
@@ -473,8 +475,47 @@ void* CallMergeText(VxScriptClass*, VxDocument* doc) { return VxScriptUnitResult
 
 char16_t* CallGetProperties(VxScriptClass*, VxDocument*, VxScriptValue* arg) {
     VxUnit* unit = nullptr;
-    if (!VxScriptUnitArg(arg, &unit)) return OwnedText(u"");
+    if (!VxScriptUnitArg(arg, &unit)) return nullptr;  // the call fails: no text to hand over
     return OwnedText(VxBuildPropertyList(unit));
+}
+
+// New units are drawn with the mouse: the document window waits for the click that places
+// them, which without a window ends at once as if cancelled, so nothing is drawn. What is
+// placed at once goes to the mouse cursor when the host reports one: a library shape
+// named with a non-zero parameter (its first unit's size, centred on the cursor) or, with
+// parameter 1, a copy of a sheet of the library document (its left-top on the cursor).
+// Every path ends with the default tool.
+bool DrawnInteractively(std::u16string_view name, int32_t param) {
+    for (const char16_t* basic : {u"text", u"rect", u"circle", u"line", u"linkline"})
+        if (VxAttributeNameIs(name, basic)) return true;
+    return VxAttributeNameIs(name, u"shape") && param >= 0;
+}
+VxUnit* NewUnitAtCursor(VxDocument* doc, VxSheet* sheet, std::u16string_view name, int32_t param) {
+    if (param == 0 || DrawnInteractively(name, param)) return nullptr;
+    const VxSheet* shape = VxFindLibraryShape(name);
+    const VxDocument* library = LibraryDocument();
+    const VxSheet* item = !shape && param == 1 && library ? library->SheetByName(name) : nullptr;
+    if (!shape && !item) return nullptr;
+    double x = 0, y = 0;
+    VxScriptBuiltinHost& host = VxScriptBuiltinHostInUse();
+    if (!host.cursorPos || !host.cursorPos(&x, &y)) return nullptr;
+    VxPoint at{x, y};
+    doc->ClientToSheet(at);
+    if (!IsFiniteValue(at.x) || !IsFiniteValue(at.y)) return nullptr;
+    if (item) return VxCreateUnit(*doc, sheet, name, at.x, at.y, 0, 0, library);
+    double w = 0, h = 0;
+    if (shape->UnitCount() > 0) {
+        const VxUnit* first = shape->UnitAt(0);
+        w = first->Right() - first->Left();
+        h = first->Bottom() - first->Top();
+    }
+    return VxCreateUnit(*doc, sheet, name, at.x - w / 2, at.y - h / 2, w, h);
+}
+void* CallNewUnit(VxScriptClass*, VxDocument* doc, const char16_t* name, int32_t param) {
+    VxSheet* sheet = doc->ActiveSheet();
+    VxUnit* unit = sheet && !sheet->IsLocked() ? NewUnitAtCursor(doc, sheet, VxStringView(name), param) : nullptr;
+    doc->SetTool(kVxDefaultTool);
+    return VxScriptUnitResult(unit);
 }
 
 // Loads asked for by LoadFromFile, one per document: the running script still uses its
@@ -675,6 +716,7 @@ public:
         VxAddScriptMethod(t, u"DeleteRow", u"6", u'0', VxCallback(&CallTableCommand<&VxDeleteRow>));
         VxAddScriptMethod(t, u"MergeText", u"6", u'6', VxCallback(&CallMergeText));
         VxAddScriptMethod(t, u"GetProperties", anyArg, u'4', VxCallback(&CallGetProperties));
+        VxAddScriptMethod(t, u"NewUnit", u"641", u'6', VxCallback(&CallNewUnit));
         VxAddScriptMethod(t, u"LoadFromFile", u"64", u'0', VxCallback(&CallLoadFromFile));
         VxAddScriptMethod(t, u"PaintTo", u"61", u'0', VxCallback(&CallPaintTo));
         VxAddScriptMethod(t, u"PaintIn", u"6111", u'0', VxCallback(&CallPaintIn));

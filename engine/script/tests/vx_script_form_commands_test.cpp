@@ -19,6 +19,7 @@
 #include "engine/model/vx_unit_factory.h"
 #include "engine/script/tests/script_case_table.h"
 #include "engine/script/vx_script_builtins.h"
+#include "engine/script/vx_script_class.h"
 #include "engine/script/vx_script_engine.h"
 #include "engine/script/vx_script_members.h"
 
@@ -215,6 +216,42 @@ TEST_F(FormCommandsTest, PropertyListOfTheSelection) {
         {"nothing", u"RETURN GetProperties(0)", 0, u""},
         {"a text", u"RETURN GetProperties('EA')", -1107, nullptr},
     });
+}
+
+TEST_F(FormCommandsTest, NewUnitPlacesOnlyWhatNeedsNoDrawing) {
+    // A library document with the sheet "pump" holding one 20 x 10 shape.
+    VxDocument library(true);
+    VxSheet* pump = library.AddSheet(u"pump");
+    library.SetActiveSheet(pump);
+    ASSERT_NE(VxCreateUnit(library, pump, u"rect", 0, 0, 20, 10), nullptr);
+    VxScriptGlobals().Add(new VxScriptValue(u"LIB", &library, kVxObjectBase + kVxClassForm, false, true));
+    VxScriptBuiltinHost& host = VxScriptBuiltinHostInUse();
+    auto savedCursor = host.cursorPos;
+    host.cursorPos = [](double* x, double* y) {
+        *x = 30;
+        *y = 40;
+        return true;
+    };
+    doc_->SetTool(170);
+    RunScriptCases(doc_.get(), {
+        {"a text is drawn with the mouse", u"RETURN VarType(NewUnit('text', 0))", 0, u"1"},
+        {"so is a rectangle", u"RETURN VarType(NewUnit('rect', 1))", 0, u"1"},
+        {"no library yet", u"RETURN VarType(NewUnit('pump', 1))", 0, u"1"},
+        {"a library unit at the cursor", u"LIB.Library = true\nu = NewUnit('pump', 1)\nRETURN CStr(VarType(u)) + ' ' + CStr(u.Left) + ',' + CStr(u.Top) + ' ' + CStr(u.Width)",
+         0, u"2006 30,40 20"},
+        {"parameter 0 waits for a click", u"RETURN VarType(NewUnit('pump', 0))", 0, u"1"},
+        {"unknown name", u"RETURN VarType(NewUnit('nothing', 1))", 0, u"1"},
+        {"without a parameter", u"NewUnit('text')", -1114, nullptr},
+    });
+    EXPECT_EQ(doc_->Tool(), 118);
+    EXPECT_EQ(main_->UnitCount(), 1);
+    EXPECT_TRUE(Recorded(0, kChangeRemoveUnit)) << "undo takes the new unit away";
+    main_->SetLockedState(true);
+    RunScriptCases(doc_.get(), {{"locked sheet", u"RETURN VarType(NewUnit('pump', 1))", 0, u"1"}});
+    EXPECT_EQ(main_->UnitCount(), 1);
+    RunScriptCases(doc_.get(), {{"library off", u"LIB.Library = false", 0, u""}});
+    host.cursorPos = savedCursor;
+    VxScriptGlobals().Remove(u"LIB");
 }
 
 TEST_F(FormCommandsTest, LoadFromFileLoadsAfterTheScript) {
