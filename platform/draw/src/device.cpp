@@ -401,6 +401,16 @@ Rect Device::TextBounds(Point p, const std::u16string& text) const {
 
 namespace {
 
+// Destinations beyond this distance from the origin (after the viewport offset) lie far
+// outside any bitmap; refusing them keeps the per-pixel arithmetic inside int.
+constexpr std::int64_t kMaxBlitCoordinate = std::int64_t{1} << 28;
+
+bool InBlitRange(const Rect& r, Point viewport) {
+  auto ok = [](std::int64_t v) { return v >= -kMaxBlitCoordinate && v <= kMaxBlitCoordinate; };
+  return ok(std::int64_t{r.left} + viewport.x) && ok(std::int64_t{r.right} + viewport.x) &&
+         ok(std::int64_t{r.top} + viewport.y) && ok(std::int64_t{r.bottom} + viewport.y);
+}
+
 bool ValidBlit(const Rect& dst, const Bitmap* src, const Rect& s) {
   return src != nullptr && !src->IsNull() && dst.Width() > 0 && dst.Height() > 0 &&
          s.Width() > 0 && s.Height() > 0 && s.left >= 0 && s.top >= 0 &&
@@ -425,7 +435,7 @@ void Average(const Bitmap& src, std::int64_t x0, std::int64_t x1, std::int64_t y
 // Calls fn(dstBytes, srcBytes) for every destination pixel, picking the nearest source.
 template <typename Fn>
 bool Blit(Device::Impl& d, const Rect& dst, const Bitmap* src, const Rect& s, Fn fn) {
-  if (!d.valid() || !ValidBlit(dst, src, s)) return false;
+  if (!d.valid() || !ValidBlit(dst, src, s) || !InBlitRange(dst, d.viewport)) return false;
   const Bitmap source = (src == d.target) ? Bitmap(*src) : Bitmap();
   const Bitmap& from = (src == d.target) ? source : *src;
   const QRect q = ToQRect(dst).translated(d.viewport.x, d.viewport.y);

@@ -292,6 +292,8 @@ TEST(Blit, BadArgumentsAreRefused) {
       {"zero destination width", &src, {0, 0, 0, 2}, {0, 0, 2, 2}},
       {"negative source height", &src, {0, 0, 2, 2}, {0, 2, 2, 0}},
       {"source beyond the bitmap", &src, {0, 0, 2, 2}, {3, 3, 6, 6}},
+      {"destination wider than the int range", &src, {INT32_MIN, 0, INT32_MAX, 2}, {0, 0, 2, 2}},
+      {"destination far outside", &src, {INT32_MAX - 4, 0, INT32_MAX, 2}, {0, 0, 2, 2}},
   };
   for (const Case& c : cases) {
     EXPECT_FALSE(dev.StretchBlt(c.dst, c.src, c.srcRect)) << c.name;

@@ -38,10 +38,17 @@ struct Rect {
   int top = 0;
   int right = 0;
   int bottom = 0;
-  int Width() const { return right - left; }
-  int Height() const { return bottom - top; }
+  // Extents of rectangles spanning more than the int range are clamped, not wrapped.
+  int Width() const { return Span(left, right); }
+  int Height() const { return Span(top, bottom); }
   bool IsEmpty() const { return right <= left || bottom <= top; }
   bool operator==(const Rect&) const = default;
+
+ private:
+  static int Span(int from, int to) {
+    const std::int64_t d = static_cast<std::int64_t>(to) - from;
+    return d > INT32_MAX ? INT32_MAX : d < INT32_MIN ? INT32_MIN : static_cast<int>(d);
+  }
 };
 
 // Kinds of path points, one byte per point: move-to, line-to, Bezier-to (three points per
