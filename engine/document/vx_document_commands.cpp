@@ -571,25 +571,25 @@ VxText* DeleteLine(VxDocument& document, VxText* focused, bool rows) {
     std::vector<CellBox> marked;
     for (const CellBox& c : start.cells)
         if (c.alo >= edge.spanLo && c.ahi <= edge.spanHi && c.lo < f.hi && c.hi > f.lo) marked.push_back(c);
-    for (const CellBox& c : marked)
-        if (c.lo >= f.lo && c.hi <= f.hi && (c.cell->GetProtect() & kProtectNoDelete) != 0) return next;
     const AxisChanges axis{document, rows};
     std::vector<VxUnit*> changed;
+    // Every reason to keep the table is found before anything changes: a document that
+    // keeps no undo record (run mode) could not take a half-made change back.
+    auto within = [&f](const CellBox& c) { return c.lo >= f.lo && c.hi <= f.hi; };
+    for (const CellBox& c : marked) {
+        if (within(c) && !Deletable(c.cell)) return next;
+        if (!within(c) && c.lo >= f.lo) return next;  // begins inside the line, reaches beyond
+        if (!within(c) && c.hi - c.lo - (std::min(c.hi, f.hi) - f.lo) <= 0) return next;
+    }
     bool aborted = false;
     document.BeginUpdate();
     document.NotifyChange(VxChange(nullptr, kChangeGroupBegin));
     for (const CellBox& c : marked) {
-        if (c.lo >= f.lo && c.hi <= f.hi) {
-            if (sheet->DeleteUnit(c.cell) != 0) aborted = true;
-        } else if (c.lo >= f.lo) {
-            aborted = true;  // begins inside the line and reaches beyond it
+        if (within(c)) {
+            aborted = sheet->DeleteUnit(c.cell) != 0;
         } else {
-            const int covered = std::min(c.hi, f.hi) - f.lo;
-            if (c.hi - c.lo - covered <= 0) aborted = true;
-            else {
-                axis.GrowFar(c.cell, -covered);
-                changed.push_back(c.cell);
-            }
+            axis.GrowFar(c.cell, -(std::min(c.hi, f.hi) - f.lo));
+            changed.push_back(c.cell);
         }
         if (aborted) break;
     }

@@ -360,6 +360,27 @@ TEST_F(TableTest, MergedAndProtectedCells) {
     EXPECT_EQ(Layout(), "0,0,50,20 50,0,100,20");
 }
 
+// Run mode keeps no undo records, so a command that must keep the table may not change
+// anything first (it used to delete the focused cell before meeting the merged one).
+TEST(TableRunModeTest, AMergedCellKeepsTheTableWithoutUndo) {
+    VxDocument run(false);
+    VxSheet* sheet = run.AddSheet(u"main");
+    run.SetActiveSheet(sheet);
+    auto cell = [&](double l, double t, double r, double b) {
+        auto* text = static_cast<VxText*>(VxCreateUnit(run, sheet, u"text", l, t, r - l, b - t));
+        text->SetAutoSize(0);
+        text->put_SelectMode(1);
+        text->SetRect(l, t, r, b);
+        return text;
+    };
+    VxText* a = cell(0, 0, 50, 20);
+    cell(50, 0, 100, 20);
+    cell(0, 20, 100, 40);
+    VxDeleteCol(run, a);
+    EXPECT_EQ(sheet->UnitCount(), 3);
+    EXPECT_EQ(a->Parent(), sheet);
+}
+
 TEST_F(TableTest, MergeTextJoinsTheSelectedCells) {
     VxText* x = Cell(0, 0, 50, 20, u"x");
     VxText* empty = Cell(50, 0, 100, 20);
