@@ -26,9 +26,10 @@
 namespace vx {
 namespace {
 
-// A sheet "main" whose box has a published click handler (run with the sheet as context)
-// and a private double-click handler (a plain unit is no context: never runs); the sheet's
-// own click handler sees itself as a sheet.
+// A sheet "main" whose box has a published click handler (run with the sheet as context),
+// a private double-click handler (a plain unit is no context: never runs) and a move
+// handler that tries to delete the box; the sheet's own click handler sees itself as a
+// sheet.
 const char kDocument[] =
     "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<vx version=\"723\"><sheet name=\"main\">"
     "<programe><!--\r\npublic function onclick(Sender)\r\nTag = VarType(Sender)\r\nend function\r\n-->"
@@ -36,6 +37,7 @@ const char kDocument[] =
     "<rect name=\"box\" bounds=\"0,0,10,10\"><programe><!--\r\n"
     "published function onclick(Sender)\r\nSender.Tag = Sender.Right + 7\r\nend function\r\n"
     "private function ondblclick(Sender)\r\nSender.Tag = 1\r\nend function\r\n"
+    "published function onmove(Sender)\r\nDeleteUnit(Sender)\r\nend function\r\n"
     "-->\r\n</programe></rect></sheet></vx>";
 
 class FormCommandsTest : public ::testing::Test {
@@ -291,7 +293,8 @@ TEST_F(FormCommandsTest, LoadedUnitScriptEventsRun) {
         {"published handler with the unit as Sender", box, u"onclick", true, 0, 17},
         {"event names ignore case", box, u"OnClick", true, 0, 17},
         {"private handler of a plain unit never runs", box, u"ondblclick", true, -1, 0},
-        {"no handler", box, u"onmove", false, -1, 0},
+        {"no handler", box, u"onresize", false, -1, 0},
+        {"a unit cannot delete itself from its own handler", box, u"onmove", true, -1133, 0},
         {"the sheet's own handler sees a sheet", sheet, u"onclick", true, 0, 2009},
     };
     for (const Case& c : cases) {
@@ -303,6 +306,7 @@ TEST_F(FormCommandsTest, LoadedUnitScriptEventsRun) {
         c.unit->get_Tag(tag);
         EXPECT_EQ(tag, c.tag);
         EXPECT_FALSE(c.unit->IsBusy()) << "the busy count drops after the run";
+        EXPECT_EQ(c.unit->Parent() != nullptr, c.unit != sheet) << "the unit stays";
     }
     // A fetched document's scripts never run.
     doc_->SetScriptsBlocked(true);
