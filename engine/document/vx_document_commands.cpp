@@ -610,6 +610,76 @@ VxText* VxInsertRow(VxDocument& document, VxText* focused) { return InsertLine(d
 VxText* VxDeleteCol(VxDocument& document, VxText* focused) { return DeleteLine(document, focused, false); }
 VxText* VxDeleteRow(VxDocument& document, VxText* focused) { return DeleteLine(document, focused, true); }
 
+int VxSplitCellsByStroke(VxDocument& document, VxPoint from, VxPoint to) {
+    VxSheet* sheet = document.ActiveSheet();
+    const bool horizontal = from.y == to.y && from.x != to.x;
+    const bool vertical = from.x == to.x && from.y != to.y;
+    if (sheet == nullptr || (!horizontal && !vertical)) return 0;
+    const double at = horizontal ? from.y : from.x;
+    const double lo = horizontal ? std::min(from.x, to.x) : std::min(from.y, to.y);
+    const double hi = horizontal ? std::max(from.x, to.x) : std::max(from.y, to.y);
+    // Sides 1 left, 2 top, 4 right, 8 bottom (on the screen: in y-up mode the sheet's lower
+    // half is the upper one there). Each half keeps the cell's sides and is bordered where
+    // the halves meet.
+    const bool yUp = document.Coordinate() != 0;
+    const int32_t nearSide = horizontal ? (yUp ? 2 : 8) : 4;  // where the first half ends
+    const int32_t farSide = horizontal ? (yUp ? 8 : 2) : 1;   // where the second begins
+    std::vector<VxText*> crossed;
+    for (int i = 0; i < sheet->UnitCount(); ++i) {
+        VxUnit* u = sheet->UnitAt(i);
+        if (!IsCell(u) || !u->IsShown() || u->IsLocked()) continue;
+        const double a0 = horizontal ? u->Top() : u->Left(), a1 = horizontal ? u->Bottom() : u->Right();
+        const double b0 = horizontal ? u->Left() : u->Top(), b1 = horizontal ? u->Right() : u->Bottom();
+        if (a0 < at && at < a1 && b0 < hi && b1 > lo) crossed.push_back(static_cast<VxText*>(u));
+    }
+    if (crossed.empty()) return 0;
+    int split = 0;
+    Compound change(document);
+    for (VxText* cell : crossed) {
+        if (!Deletable(cell)) continue;
+        int32_t sides = 0;
+        cell->GetBorder(sides);
+        VxUnit* first = VxCopyUnit(&document, *cell);
+        VxUnit* second = VxCopyUnit(&document, *cell);
+        if (first == nullptr || second == nullptr) {
+            delete first;
+            delete second;
+            continue;
+        }
+        if (horizontal) {
+            first->SetRect(cell->Left(), cell->Top(), cell->Right(), at);
+            second->SetRect(cell->Left(), at, cell->Right(), cell->Bottom());
+        } else {
+            first->SetRect(cell->Left(), cell->Top(), at, cell->Bottom());
+            second->SetRect(at, cell->Top(), cell->Right(), cell->Bottom());
+        }
+        const bool selected = sheet->IsInSelection(cell);
+        if (sheet->DeleteUnit(cell) != 0) {
+            delete first;
+            delete second;
+            continue;
+        }
+        const int32_t halfSides[2] = {sides | nearSide, sides | farSide};
+        VxUnit* halves[2] = {first, second};
+        for (int h = 0; h < 2; ++h) {
+            auto* half = static_cast<VxText*>(halves[h]);
+            half->SetOrigin((half->Left() + half->Right()) / 2, (half->Top() + half->Bottom()) / 2);
+            document.InsertUnit(sheet, half);
+            if (half->Parent() != sheet) {
+                delete half;
+                continue;
+            }
+            half->SetText(u"");
+            half->SetAutoSize(0);
+            half->put_SelectMode(1);
+            half->SetBorder(halfSides[h]);
+            if (selected) sheet->Select(half);
+        }
+        ++split;
+    }
+    return split;
+}
+
 VxText* VxMergeText(VxDocument& document) {
     VxSheet* sheet = document.ActiveSheet();
     if (sheet == nullptr) return nullptr;

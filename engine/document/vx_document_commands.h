@@ -69,6 +69,13 @@ VxText* VxInsertRow(VxDocument& document, VxText* focused);
 // column, or a cell starting inside it and reaching beyond, keeps the table as it is.
 VxText* VxDeleteCol(VxDocument& document, VxText* focused);
 VxText* VxDeleteRow(VxDocument& document, VxText* focused);
+// The stroke of the cell-splitting tool, from one sheet point to another along one axis:
+// every shown, unlocked, unrotated text of the active sheet that the stroke crosses is
+// replaced by two empty cells meeting on the stroke, each keeping the borders of its own
+// sides and bordered where they meet; a selected cell's halves are selected. Returns the
+// number of cells split (0 for a stroke that is a point or not along an axis).
+int VxSplitCellsByStroke(VxDocument& document, VxPoint from, VxPoint to);
+
 // Merges the selected unrotated texts into one new text spanning them, with their texts
 // in selection order (each non-empty one but the last followed by CR LF); it is selected
 // and returned. Null for fewer than two such texts.

@@ -381,6 +381,49 @@ TEST(TableRunModeTest, AMergedCellKeepsTheTableWithoutUndo) {
     EXPECT_EQ(a->Parent(), sheet);
 }
 
+TEST_F(TableTest, AStrokeSplitsTheCellsItCrosses) {
+    struct Case {
+        const char* label;
+        VxPoint from, to;
+        int split;
+        const char* layout;
+        int32_t firstSides, secondSides;
+    };
+    // One cell 0,0 - 100,40 with its left and top sides, and a shape beside it.
+    const Case cases[] = {
+        {"vertical stroke", {60, -5}, {60, 50}, 1, "200,0,210,10 0,0,60,40 60,0,100,40", 1 | 2 | 4, 1 | 2},
+        {"horizontal stroke", {-5, 10}, {50, 10}, 1, "200,0,210,10 0,0,100,10 0,10,100,40", 1 | 2 | 8, 1 | 2},
+        {"stroke beside the cell", {150, -5}, {150, 50}, 0, "0,0,100,40 200,0,210,10", 0, 0},
+        {"slanted stroke", {0, 0}, {50, 50}, 0, "0,0,100,40 200,0,210,10", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        VxText* cell = Cell(0, 0, 100, 40, u"old");
+        cell->SetBorder(1 | 2);
+        Add(u"rect", 200, 0, 210, 10);
+        sheet->Select(cell);
+        doc.ClearModified();
+        EXPECT_EQ(VxSplitCellsByStroke(doc, c.from, c.to), c.split);
+        EXPECT_EQ(Layout(), c.layout);
+        if (c.split) {
+            auto* a = static_cast<VxText*>(sheet->UnitAt(1));
+            auto* b = static_cast<VxText*>(sheet->UnitAt(2));
+            int32_t sa = 0, sb = 0;
+            a->GetBorder(sa);
+            b->GetBorder(sb);
+            EXPECT_EQ(sa, c.firstSides);
+            EXPECT_EQ(sb, c.secondSides);
+            EXPECT_TRUE(a->Text().empty());
+            EXPECT_TRUE(sheet->IsInSelection(a) && sheet->IsInSelection(b));
+            ASSERT_EQ(doc.Undo(), 0);
+            EXPECT_EQ(Layout(), "0,0,100,40 200,0,210,10") << "the cell back in its stacking place";
+            EXPECT_FALSE(doc.CanUndo());
+        }
+        sheet->ClearSelection();
+        while (sheet->UnitCount() > 0) sheet->DeleteUnit(sheet->UnitAt(0));
+    }
+}
+
 TEST_F(TableTest, MergeTextJoinsTheSelectedCells) {
     VxText* x = Cell(0, 0, 50, 20, u"x");
     VxText* empty = Cell(50, 0, 100, 20);
