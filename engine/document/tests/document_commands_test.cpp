@@ -330,6 +330,16 @@ TEST_F(TableTest, InsertAndDeleteColumnsAndRows) {
     }
 }
 
+TEST_F(TableTest, InYUpModeTheNewRowIsBelowOnTheScreen) {
+    doc.SetCoordinate(1);
+    Grid();
+    // The row at 20..40 is the upper one on the screen; the new row goes between the two.
+    ASSERT_NE(VxInsertRow(doc, cells[1][0]), nullptr);
+    EXPECT_EQ(Layout(), "0,-20,50,0 50,-20,100,0 0,20,50,40 50,20,100,40 0,0,50,20 50,0,100,20");
+    VxScrollToCenter(doc, VxPoint{100, 50}, 400, 200);
+    EXPECT_EQ(doc.ScrollPosition().y, 150) << "the visible height counts upwards";
+}
+
 TEST_F(TableTest, MergedAndProtectedCells) {
     // Row 0 has two cells, row 1 one merged cell over both columns.
     VxText* a = Cell(0, 0, 50, 20);
