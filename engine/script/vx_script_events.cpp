@@ -48,9 +48,8 @@ std::u16string FirstParameter(const VxScriptFunction& fn) {
     return fn.params != nullptr ? std::u16string(fn.params) : std::u16string();
 }
 
-// Runs the handler of the event with the unit bound to the first parameter (Sender). The
-// unit stays busy while its handler runs, so the handler cannot delete it. -1 when there
-// is no handler or context (nothing runs), else the run's result.
+// Runs the handler of the event with the unit bound to the first parameter (Sender). -1
+// when there is no handler or context (nothing runs), else the run's result.
 int RunEvent(VxUnit* unit, std::u16string_view event) {
     if (unit == nullptr || VxUnitScriptsBlocked(unit)) return kNoHandler;
     const VxScriptFunction* fn = Handler(unit, event);
@@ -70,13 +69,18 @@ int RunEvent(VxUnit* unit, std::u16string_view event) {
     }
     VxDocument* document = unit->Document();
     const std::u16string program = document ? document->FileName() : std::u16string();
-    unit->SetBusy(true);
+    // The unit and every element around it up to its sheet stay busy while the handler
+    // runs: none of them can be deleted, reassigned or reloaded from under the running
+    // handler (a reload of the document is refused while a sheet is busy).
+    std::vector<VxUnit*> held;
+    for (VxUnit* u = unit; u != nullptr; u = u->Parent()) held.push_back(u);
+    for (VxUnit* u : held) u->SetBusy(true);
     int rc = 0;
     {
         VxScriptEngine engine(document, program.c_str(), unit, name.c_str());
         rc = engine.Run(body, context, &locals, nullptr);
     }
-    unit->SetBusy(false);
+    for (VxUnit* u : held) u->SetBusy(false);
     return rc;
 }
 

@@ -27,9 +27,9 @@ namespace vx {
 namespace {
 
 // A sheet "main" whose box has a published click handler (run with the sheet as context),
-// a private double-click handler (a plain unit is no context: never runs) and a move
-// handler that tries to delete the box; the sheet's own click handler sees itself as a
-// sheet.
+// a private double-click handler (a plain unit is no context: never runs), a move handler
+// that tries to delete the box and a hide handler that tries to reload the document; the
+// sheet's own click handler sees itself as a sheet.
 const char kDocument[] =
     "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<vx version=\"723\"><sheet name=\"main\">"
     "<programe><!--\r\npublic function onclick(Sender)\r\nTag = VarType(Sender)\r\nend function\r\n-->"
@@ -38,6 +38,7 @@ const char kDocument[] =
     "published function onclick(Sender)\r\nSender.Tag = Sender.Right + 7\r\nend function\r\n"
     "private function ondblclick(Sender)\r\nSender.Tag = 1\r\nend function\r\n"
     "published function onmove(Sender)\r\nDeleteUnit(Sender)\r\nend function\r\n"
+    "published function onhide(Sender)\r\nOwner.LoadFromBuffer(Owner.SaveToBuffer())\r\nend function\r\n"
     "-->\r\n</programe></rect></sheet></vx>";
 
 class FormCommandsTest : public ::testing::Test {
@@ -295,6 +296,7 @@ TEST_F(FormCommandsTest, LoadedUnitScriptEventsRun) {
         {"private handler of a plain unit never runs", box, u"ondblclick", true, -1, 0},
         {"no handler", box, u"onresize", false, -1, 0},
         {"a unit cannot delete itself from its own handler", box, u"onmove", true, -1133, 0},
+        {"nor reload the document under itself", box, u"onhide", true, -1133, 0},
         {"the sheet's own handler sees a sheet", sheet, u"onclick", true, 0, 2009},
     };
     for (const Case& c : cases) {
