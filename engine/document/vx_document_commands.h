@@ -34,7 +34,8 @@ bool VxBreakLine(VxDocument& document, VxLine* line, int endIndex, int startInde
 VxLine* VxMergeLines(VxDocument& document);
 
 // Replaces each selected shape (and the shapes inside selected elements, which stay) by a
-// line with the shape's outline and style; the new lines are selected.
+// line with the shape's outline and style; the new lines are selected. Texts stay as they
+// are: the drawing layer offers no glyph outlines to trace their characters with.
 void VxConvertToLine(VxDocument& document);
 
 // Aligns the selection: 0 left, 1 top, 2 right, 3 bottom edges on the selection's edge,
