@@ -261,11 +261,17 @@ void VxConvertToLine(VxDocument& document) {
     const std::vector<VxUnit*> selected = sheet->Selection();
     sheet->ClearSelection();
     std::vector<VxUnit*> made;
-    // A shape gives one line of its outline; an element gives the lines of its shapes.
+    // A shape gives one line of its outline, a text one per character; an element gives the
+    // lines of its units.
     auto convert = [&document, &made](VxUnit* unit, auto& self) -> void {
         if (unit->ClassId() == kClassElement) {
             auto* element = static_cast<VxElement*>(unit);
             for (int i = 0; i < element->UnitCount(); ++i) self(element->UnitAt(i), self);
+            return;
+        }
+        if (unit->ClassId() == kClassText) {
+            std::vector<VxUnit*> traced = VxTextToLines(document, *static_cast<VxText*>(unit));
+            made.insert(made.end(), traced.begin(), traced.end());
             return;
         }
         if (unit->ClassId() != kClassShape) return;
@@ -295,9 +301,11 @@ void VxConvertToLine(VxDocument& document) {
     for (VxUnit* unit : selected) {
         const std::size_t before = made.size();
         convert(unit, convert);
-        if (unit->ClassId() == kClassShape && made.size() > before && sheet->DeleteUnit(unit) != 0) {
-            delete made.back();  // a shape that must stay keeps no copy beside it
-            made.pop_back();
+        const bool drawn = unit->ClassId() == kClassShape || unit->ClassId() == kClassText;
+        if (drawn && made.size() > before && sheet->DeleteUnit(unit) != 0) {
+            // A unit that must stay keeps no copy beside it.
+            for (std::size_t i = before; i < made.size(); ++i) delete made[i];
+            made.resize(before);
         }
     }
     InsertAndSelect(document, sheet, made);

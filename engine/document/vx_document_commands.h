@@ -4,6 +4,8 @@
 // command is one compound change through the change hub, so one undo takes it back.
 #pragma once
 
+#include <vector>
+
 #include "engine/model/vx_geometry.h"
 
 namespace vx {
@@ -11,6 +13,7 @@ namespace vx {
 class VxDocument;
 class VxLine;
 class VxText;
+class VxUnit;
 
 // Tools the view commands and the line commands leave behind.
 inline constexpr int32_t kVxToolBreakLine = 124;
@@ -33,10 +36,15 @@ bool VxBreakLine(VxDocument& document, VxLine* line, int endIndex, int startInde
 // returned; null for fewer than two selected lines.
 VxLine* VxMergeLines(VxDocument& document);
 
-// Replaces each selected shape (and the shapes inside selected elements, which stay) by a
-// line with the shape's outline and style; the new lines are selected. Texts stay as they
-// are: the drawing layer offers no glyph outlines to trace their characters with.
+// Replaces each selected shape by a line with the shape's outline and style, and each
+// selected text by one line per character traced from its outline; the units inside
+// selected elements are converted too but stay. The new lines are selected. A text without
+// characters with ink (or without fonts to trace them) stays as it is.
 void VxConvertToLine(VxDocument& document);
+
+// The lines traced from a text's characters, one per character with ink, in the text's
+// line colour, not inserted anywhere; empty without the drawing layer's fonts.
+std::vector<VxUnit*> VxTextToLines(VxDocument& document, const VxText& text);
 
 // Aligns the selection: 0 left, 1 top, 2 right, 3 bottom edges on the selection's edge,
 // 4 centred horizontally, 5 vertically. Unrotated texts (table cells) of one row stay

@@ -195,7 +195,7 @@ TEST_F(CommandsTest, ConvertToLineReplacesShapesByTheirOutline) {
     std::vector<VxLine*> lines = Lines();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(shape->Parent(), nullptr);
-    EXPECT_EQ(text->Parent(), sheet) << "texts are not converted";
+    EXPECT_EQ(text->Parent(), sheet) << "a text without characters stays";
     EXPECT_EQ(lines[0]->LineColor(), 0x123456);
     EXPECT_EQ(lines[0]->Left(), 10);
     EXPECT_EQ(lines[0]->Bottom(), 70);

@@ -1,6 +1,7 @@
 // Fonts: height, weight, italic, escapement and character widths over Qt fonts.
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QPainterPath>
 
 #include <cstdlib>
 
@@ -62,6 +63,20 @@ Size Font::TextExtent(const std::u16string& text) const {
   ForEachCharacter(QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())),
                    [&](const QString& c) { width += m.horizontalAdvance(c); });
   return {width, m.height()};
+}
+
+std::vector<Font::OutlinePoint> Font::GlyphOutline(char16_t ch) const {
+  std::vector<OutlinePoint> out;
+  if (!d_->valid) return out;
+  QPainterPath path;
+  path.addText(0, QFontMetricsF(d_->font).ascent(), d_->font, QString(QChar(ch)));
+  if (path.boundingRect().isEmpty()) return out;  // a blank: moves without ink
+  for (int i = 0; i < path.elementCount(); ++i) {
+    const QPainterPath::Element e = path.elementAt(i);
+    const uint8_t kind = e.isMoveTo() ? 6 : e.isLineTo() ? 2 : 4;  // curve points in threes
+    out.push_back({e.x, e.y, kind});
+  }
+  return out;
 }
 
 }  // namespace kv::draw

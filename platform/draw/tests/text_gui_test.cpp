@@ -48,6 +48,24 @@ TEST(Font, HeightWeightAndWidths) {
   EXPECT_EQ(Font().TextExtent(kText), (Size{0, 0}));
 }
 
+TEST(Font, GlyphOutlinesLieInTheCharacterCell) {
+  const Font font(Desc(-40));
+  const std::vector<Font::OutlinePoint> o = font.GlyphOutline(u'O');
+  ASSERT_GT(o.size(), 4u);
+  EXPECT_EQ(o.front().kind, 6);
+  int curves = 0;
+  for (const Font::OutlinePoint& p : o) {
+    curves += p.kind == 4;
+    EXPECT_GE(p.y, 0);
+    EXPECT_LE(p.y, font.CellHeight());
+    EXPECT_GE(p.x, -1);
+    EXPECT_LE(p.x, font.CharWidths(u'O', u'O').at(0) + 1);
+  }
+  EXPECT_EQ(curves % 3, 0) << "curve points come in threes";
+  EXPECT_TRUE(font.GlyphOutline(u' ').empty()) << "no ink";
+  EXPECT_TRUE(Font().GlyphOutline(u'O').empty());
+}
+
 TEST(Font, ExtremeDescriptionsStaySafe) {
   for (const FontDesc& d : std::vector<FontDesc>{Desc(0, 0, 0),
                             Desc(-12, 5000, 0, "no such face", true),

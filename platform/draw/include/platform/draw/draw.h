@@ -139,6 +139,16 @@ class Font {
   std::vector<int> CharWidths(char16_t first, char16_t last) const;
   // Width and height of the unrotated text cell.
   Size TextExtent(const std::u16string& text) const;
+  // One point of a character's outline (see GlyphOutline).
+  struct OutlinePoint {
+    double x, y;
+    uint8_t kind;  // 6 starts a contour, 2 a line to the point, 4 a cubic bezier point
+  };
+  // The outline of one character of the unrotated font in pixels, the origin at the left
+  // and top of its cell: contours whose first point has kind 6, lines (kind 2) and cubic
+  // curves (three points of kind 4: two controls, then the end). Empty for a null font or
+  // a character without ink.
+  std::vector<OutlinePoint> GlyphOutline(char16_t ch) const;
 
   struct Impl;
   Impl* impl() const { return d_.get(); }
