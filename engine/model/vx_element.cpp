@@ -108,12 +108,11 @@ VxUnit* VxElement::UnitAtPoint(VxIntPoint point, const VxUnit* except) const {
 }
 
 bool VxElement::IsCombined() const {
-    // Functions and properties come from the element's own script; entries the classes
-    // add themselves (labels, stored values) do not make it a programmed part.
-    for (int i = 0; memberTable_ != nullptr && i < memberTable_->Count(); ++i) {
-        const VxScriptValue* member = memberTable_->At(i);
-        if (member->type == kVxFunction || member->type == kVxProperty) return false;
-    }
+    // Functions, properties and variables come from the element's own script and make it
+    // a programmed part; only entries carrying the stored mark (values kept for the
+    // element, not declared by it) leave it a plain grouping.
+    for (int i = 0; memberTable_ != nullptr && i < memberTable_->Count(); ++i)
+        if (!memberTable_->At(i)->stringOnly) return false;
     return true;
 }
 

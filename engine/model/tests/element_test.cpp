@@ -248,27 +248,29 @@ TEST(VxElementTest, ElementTouchesARectangleOnlyThroughAChild) {
     EXPECT_FALSE(element->IntersectsRects(two, 0));
 }
 
-TEST(VxElementTest, CombinedMeansNoFunctionsOrPropertiesOfItsOwn) {
+TEST(VxElementTest, CombinedMeansNoMembersOfItsOwn) {
     // Reaches the member table the script layer fills.
     struct Element : VxElement {
         using VxElement::VxElement;
-        void AddMember(const char16_t* name, int32_t type) {
+        void AddMember(const char16_t* name, int32_t type, bool stored) {
             if (memberTable_ == nullptr) memberTable_ = new VxOwnedList(1, true);
             int32_t zero = 0;
-            memberTable_->Add(new VxScriptValue(name, &zero, type));
+            memberTable_->Add(new VxScriptValue(name, &zero, type, false, false, stored));
         }
     };
-    struct Case { const char* name; std::vector<int32_t> members; bool combined; };
+    struct Member { int32_t type; bool stored; };
+    struct Case { const char* name; std::vector<Member> members; bool combined; };
     const Case cases[] = {
         {"no member table", {}, true},
-        {"a stored variable only", {kVxString}, true},
-        {"a function", {kVxString, kVxFunction}, false},
-        {"a property", {kVxProperty}, false},
+        {"stored values only", {{kVxString, true}, {kVxString, true}}, true},
+        {"a function", {{kVxString, true}, {kVxFunction, false}}, false},
+        {"a property", {{kVxProperty, false}}, false},
+        {"a variable of its own script", {{kVxString, true}, {kVxInt, false}}, false},
     };
     for (const Case& c : cases) {
         Element e(nullptr);
         int n = 0;
-        for (int32_t type : c.members) e.AddMember(n++ == 0 ? u"m0" : u"m1", type);
+        for (const Member& m : c.members) e.AddMember(n++ == 0 ? u"m0" : u"m1", m.type, m.stored);
         EXPECT_EQ(e.IsCombined(), c.combined) << c.name;
     }
 }
