@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "engine/control/vx_errors.h"
+#include "engine/model/tests/paint_support.h"
 #include "engine/model/tests/unit_fixture.h"
 #include "engine/model/vx_binary_cursor.h"
 #include "engine/model/vx_line.h"
@@ -270,41 +271,10 @@ std::string Outline(VxShape& shape) {
 // A shape library with the figure "tri": its "onresize" puts a triangle in the sheet's
 // bounds into its first line; its second unit, a line with "onnodechange", offers node 1.
 // The script layer is stood in for by hooks that do what such scripts do.
+// The library shape "tri" (an outline line and a node unit, scripted through the hooks).
 class LibraryShapeTest : public ShapeTest {
 protected:
-    void SetUp() override {
-        ShapeTest::SetUp();
-        savedHooks = ScriptHooks();
-        VxSheet* tri = library.AddSheet(u"tri");
-        tri->AppendUnit(new VxLine(&library));
-        node = new VxLine(&library);
-        node->AssignPoints({{0, 0}, {0, 0}}, {kPointMoveTo, kPointLineTo});
-        node->StoreName(u"node");
-        tri->AppendUnit(node);
-        VxShapeLibraries().push_back(&library);
-        ScriptHooks().hasHandler = [](const VxUnit* unit, std::u16string_view name) {
-            return (unit->ClassId() == kClassElement && name == u"onresize") ||
-                   (unit->Name() == u"node" && name == u"onnodechange");
-        };
-        ScriptHooks().runEvent = [](VxUnit* unit, std::u16string_view event) {
-            auto* sheet = static_cast<VxSheet*>(unit->ClassId() == kClassElement ? unit : unit->Parent());
-            auto* outline = static_cast<VxLine*>(sheet->UnitAt(0));
-            const double l = sheet->Left(), t = sheet->Top(), r = sheet->Right(), b = sheet->Bottom();
-            // The apex follows node 1 once it was dragged.
-            const VxPoint apex = event == u"onnodechange" ? static_cast<VxLine*>(unit)->Points().front()
-                                                          : VxPoint{(l + r) / 2, t};
-            outline->AssignPoints({apex, {r, b}, {l, b}}, {kPointMoveTo, kPointLineTo, kPointLineTo | kPointClose});
-            return 0;
-        };
-    }
-    void TearDown() override {
-        ScriptHooks() = savedHooks;
-        VxShapeLibraries().clear();
-    }
-
-    VxScriptHooks savedHooks;
-    VxDocument library{false};
-    VxLine* node = nullptr;
+    testing::TriangleLibrary library;
 };
 
 TEST_F(LibraryShapeTest, LibraryFiguresFollowTheirBounds) {
