@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "engine/model/vx_geometry.h"
 #include "engine/script/vx_script_engine.h"
 
 namespace vx {
@@ -27,6 +28,10 @@ VxScriptValue* VxPlainLookup(VxScriptTable& table, const char16_t* name, bool ow
 bool VxScriptUnitArg(const VxScriptValue* value, VxUnit** unit);
 // An object result: the unit typed by its class, or the integer 0 (ResultType 1) for none.
 void* VxScriptUnitResult(VxUnit* unit);
+// A window client point rounded to pixels; false when it is not finite.
+bool VxScriptPixelPoint(VxPoint p, VxIntPoint* out);
+// The host's mouse cursor in window client pixels; false without a cursor from the host.
+bool VxScriptCursorPixel(VxIntPoint* out);
 
 // The unit as document text: one node named after its type (children and labels inside),
 // the form LoadFromBuffer and the clipboard's unit format take.

@@ -80,18 +80,15 @@ void* CallUnitAtPoint(VxScriptClass*, VxElement* element, double x, double y, Vx
     VxPoint p{x, y};
     element->LocalToSheet(p);
     if (element->Document()) element->Document()->SheetToClient(p);
-    if (!IsFiniteValue(p.x) || !IsFiniteValue(p.y)) return VxScriptUnitResult(nullptr);
-    return VxScriptUnitResult(element->UnitAtPoint(VxIntPoint{RoundToInt(p.x), RoundToInt(p.y)}, except));
+    VxIntPoint pixel;
+    return VxScriptUnitResult(VxScriptPixelPoint(p, &pixel) ? element->UnitAtPoint(pixel, except) : nullptr);
 }
 // The cursor position comes from the host in window client pixels.
 void* CallUnitAtCursor(VxScriptClass*, VxElement* element, VxScriptValue* exceptArg) {
     VxUnit* except = nullptr;
     if (!VxScriptUnitArg(exceptArg, &except)) return VxScriptUnitResult(nullptr);
-    double x = 0, y = 0;
-    VxScriptBuiltinHost& host = VxScriptBuiltinHostInUse();
-    if (!host.cursorPos || !host.cursorPos(&x, &y)) return VxScriptUnitResult(nullptr);
-    if (!IsFiniteValue(x) || !IsFiniteValue(y)) return VxScriptUnitResult(nullptr);
-    return VxScriptUnitResult(element->UnitAtPoint(VxIntPoint{RoundToInt(x), RoundToInt(y)}, except));
+    VxIntPoint pixel;
+    return VxScriptUnitResult(VxScriptCursorPixel(&pixel) ? element->UnitAtPoint(pixel, except) : nullptr);
 }
 void* CallAddUnit(VxScriptClass*, VxElement* element, const char16_t* className, double l, double t, double w,
                   double h) {

@@ -290,19 +290,16 @@ void* CallUnitAtPoint(VxScriptClass*, VxDocument* doc, double x, double y, VxScr
     if (!VxScriptUnitArg(exceptArg, &except)) return VxScriptUnitResult(nullptr);
     VxPoint p{x, y};
     doc->SheetToClient(p);
-    if (!IsFiniteValue(p.x) || !IsFiniteValue(p.y)) return VxScriptUnitResult(nullptr);
-    return VxScriptUnitResult(doc->UnitAtPointExcept(VxIntPoint{RoundToInt(p.x), RoundToInt(p.y)}, except));
+    VxIntPoint pixel;
+    return VxScriptUnitResult(VxScriptPixelPoint(p, &pixel) ? doc->UnitAtPointExcept(pixel, except) : nullptr);
 }
 
 // The unit under the mouse cursor; the host gives the cursor in window client pixels.
 void* CallUnitAtCursor(VxScriptClass*, VxDocument* doc, VxScriptValue* exceptArg) {
     VxUnit* except = nullptr;
     if (!VxScriptUnitArg(exceptArg, &except)) return VxScriptUnitResult(nullptr);
-    double x = 0, y = 0;
-    VxScriptBuiltinHost& host = VxScriptBuiltinHostInUse();
-    if (!host.cursorPos || !host.cursorPos(&x, &y) || !IsFiniteValue(x) || !IsFiniteValue(y))
-        return VxScriptUnitResult(nullptr);
-    return VxScriptUnitResult(doc->UnitAtPointExcept(VxIntPoint{RoundToInt(x), RoundToInt(y)}, except));
+    VxIntPoint pixel;
+    return VxScriptUnitResult(VxScriptCursorPixel(&pixel) ? doc->UnitAtPointExcept(pixel, except) : nullptr);
 }
 // Scrolling moves the view's scroll position (in sheet units).
 void CallScrollTo(VxScriptClass*, VxDocument* doc, double x, double y) {

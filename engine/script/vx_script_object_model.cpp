@@ -105,6 +105,18 @@ bool VxScriptUnitArg(const VxScriptValue* value, VxUnit** unit) {
     return true;
 }
 
+bool VxScriptPixelPoint(VxPoint p, VxIntPoint* out) {
+    if (!IsFiniteValue(p.x) || !IsFiniteValue(p.y)) return false;
+    *out = VxIntPoint{RoundToInt(p.x), RoundToInt(p.y)};
+    return true;
+}
+
+bool VxScriptCursorPixel(VxIntPoint* out) {
+    double x = 0, y = 0;
+    VxScriptBuiltinHost& host = VxScriptBuiltinHostInUse();
+    return host.cursorPos && host.cursorPos(&x, &y) && VxScriptPixelPoint(VxPoint{x, y}, out);
+}
+
 void* VxScriptUnitResult(VxUnit* unit) {
     g_vxResultType = kVxInt;
     return unit ? VxScriptUnitObject(unit, &g_vxResultType) : nullptr;

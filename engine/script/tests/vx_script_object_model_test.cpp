@@ -4,6 +4,7 @@
 // stack, which every change that passes the hub lands on.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -423,6 +424,38 @@ TEST_F(ObjectModelTest, DeleteSelectionThroughTheForm) {
     EXPECT_EQ(main_->UnitCount(), 2);
     ASSERT_EQ(Run(u"SelectAll()\nRETURN main.Selection.UnitCount"), 0);
     EXPECT_EQ(Eval(u"RETURN main.Selection.UnitCount"), u"2");
+}
+
+// The host gives the mouse cursor in window client pixels; without one, or at a position
+// that is not a number, nothing lies under it.
+TEST_F(ObjectModelTest, UnitsAtTheCursor) {
+    VxScriptBuiltinHost& host = VxScriptBuiltinHostInUse();
+    auto saved = host.cursorPos;
+    host.cursorPos = nullptr;
+    RunScriptCases(doc_.get(), {
+        {"form: no cursor from the host", u"RETURN UnitAtCursor(0) = 0", 0, u"true"},
+        {"sheet: no cursor from the host", u"RETURN main.UnitAtCursor(0) = 0", 0, u"true"},
+        {"form: unit at a point", u"RETURN UnitAtPoint(60, 40, 0).Name", 0, u"SHAPE0"},
+        {"form: unit at a point that is no number", u"RETURN UnitAtPoint(Sqr(-1), 40, 0) = 0", 0, u"true"},
+    });
+    host.cursorPos = [](double* x, double* y) {
+        *x = 60;
+        *y = 40;
+        return true;
+    };
+    RunScriptCases(doc_.get(), {
+        {"form: unit under the cursor", u"RETURN UnitAtCursor(0).Name", 0, u"SHAPE0"},
+        {"sheet: unit under the cursor", u"RETURN main.UnitAtCursor(0).Name", 0, u"SHAPE0"},
+        {"sheet: the excepted unit is passed over", u"RETURN main.UnitAtCursor(main.SHAPE0) = 0", 0, u"true"},
+        {"form: except given a number", u"RETURN UnitAtCursor(2.5)", -1107, nullptr},
+    });
+    host.cursorPos = [](double* x, double* y) {
+        *x = std::nan("");
+        *y = 40;
+        return true;
+    };
+    RunScriptCases(doc_.get(), {{"a cursor that is no number", u"RETURN UnitAtCursor(0) = 0", 0, u"true"}});
+    host.cursorPos = saved;
 }
 
 TEST_F(ObjectModelTest, DrawnUnitMembers) {
