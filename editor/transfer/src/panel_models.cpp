@@ -110,9 +110,9 @@ std::string ModelNameForHardwareCode(int code) {
 }
 
 bool IsPanelOfModel(int modelIndex, int hardwareCode) {
-  const PanelModel* m = PanelModelAt(modelIndex);
-  if (!m || hardwareCode == 0) return false;
-  return hardwareCode == m->code3A || hardwareCode == m->code5A;
+  if (modelIndex < 0 || modelIndex >= kHardwareCodeRows) return false;
+  return hardwareCode == modelIndex || hardwareCode == HardwareCode3A(modelIndex) ||
+         hardwareCode == HardwareCode5A(modelIndex);
 }
 
 bool IsColourTextPanel(int hardwareCode) {

@@ -224,11 +224,15 @@ TEST_F(DownloadTest, EachPanelGetsOnlyTheRamImageOfItsGeneration) {
       {"3A panel whose archive name differs from the accepted one", 18, 8, '5', {}},
       {"5A panel of the same model", 18, 58, '5', {"D:\\qvramqm1095a.dat"}},
       {"old firmware renames and so skips", 7, 7, '1', {}},
+      {"panel matched by the model index alone gets none", 30, 30, '5', {}},
+      {"5A panel of that model gets its image", 30, 62, '5', {"D:\\qvramqm935a.dat"}},
+      {"model without codes takes a panel reporting 0, without an image", 0, 0, '5', {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     WriteArchive({{"compile/qvramqm55.dat", Bytes(600, 1)}, {"compile/qvramqm555a.dat", Bytes(600, 2)},
                   {"compile/qvramqm19.dat", Bytes(60, 3)}, {"compile/qvramqm1095a.dat", Bytes(60, 4)},
+                  {"compile/qvramqm935a.dat", Bytes(60, 6)}, {"compile/qvramqm01.dat", Bytes(60, 7)},
                   {"compile/systempara.dat", Bytes(20, 5)}});
     panel.files.clear();
     panel.Config().hardwareCode = c.code;
@@ -297,8 +301,7 @@ TEST_F(DownloadTest, PanelsThatAreNotTheProjectsAreRefused) {
     DownloadStatus status;
     const char* log;
   } cases[] = {
-      {"code equal to the project's index", 30, 30, 32, 0, DownloadStatus::ModelMismatch, "连接的HMI型号与当前组态选择的不一致!"},
-      {"code 0 for a model without codes", 0, 0, 32, 0, DownloadStatus::ModelMismatch, "硬件型号: [0] "},
+      {"code 0 for a model with both codes", 7, 0, 32, 0, DownloadStatus::ModelMismatch, "硬件型号: [0] "},
       {"another model", 7, 3, 32, 0, DownloadStatus::ModelMismatch,
        "硬件型号: QM04(800*480  7.0') 或 QM16(800*480 5.0') 或 QM18(800*480  5.0')"},
       {"colour text panel", 7, 200, 32, 0, DownloadStatus::ColourTextPanel, "当前硬件型号为：彩色文本QM53"},

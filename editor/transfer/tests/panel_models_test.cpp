@@ -26,7 +26,7 @@ TEST(PanelModels, NamesForHardwareCode) {
   EXPECT_EQ(ModelDisplayName(7), "QM08(480*272  4.3')");
 }
 
-TEST(PanelModels, ModelCheckComparesCodesWithCodes) {
+TEST(PanelModels, ModelCheckTakesTheIndexOrEitherCode) {
   struct Case {
     const char* name;
     int model, code;
@@ -35,14 +35,44 @@ TEST(PanelModels, ModelCheckComparesCodesWithCodes) {
       {"3A panel of the model", 7, 7, true},
       {"5A panel of the model", 7, 57, true},
       {"panel of a model sharing the codes", 12, 7, true},
-      {"code equal to the project's index only", 30, 30, false},
+      {"code equal to the project's index only", 30, 30, true},
       {"code of another model", 7, 3, false},
-      {"no code for a model without codes", 0, 0, false},
-      {"code 0 for a model without a 5A code", 17, 0, false},
-      {"index outside the table", 41, 0, false},
-      {"negative index", -1, 7, false},
+      {"code 0 for a model without codes", 0, 0, true},
+      {"code 0 for a model without a 5A code", 17, 0, true},
+      {"code 0 for a model with both codes", 7, 0, false},
+      {"row past the defined models holds codes 0", 41, 0, true},
+      {"index past the code columns", 64, 64, false},
+      {"negative index", -1, 0, false},
   };
   for (const Case& c : cases) EXPECT_EQ(IsPanelOfModel(c.model, c.code), c.accepted) << c.name;
+}
+
+// Every model row with the codes 0, M, its 3A code, its 5A code and another model's code.
+// The codes are written out here as the model table gives them, not read from it.
+TEST(PanelModels, ModelCheckOverEveryRow) {
+  constexpr int kCodes[kPanelModelCount][2] = {
+      {0, 0},    {0, 0},   {2, 52},  {3, 53},   {0, 0},    {0, 0},  {0, 0},   {7, 57},  {0, 82},
+      {0, 0},    {10, 64}, {0, 0},   {7, 57},   {7, 57},   {7, 57}, {0, 0},   {7, 57},  {3, 0},
+      {8, 58},   {30, 80}, {31, 81}, {31, 81},  {33, 83},  {35, 85}, {36, 84}, {51, 101}, {251, 0},
+      {60, 0},   {50, 0},  {13, 0},  {0, 62},   {15, 0},   {110, 0}, {111, 0}, {112, 0},  {113, 0},
+      {112, 0},  {114, 0}, {116, 0}, {115, 0},  {117, 0},
+  };
+  for (int m = 0; m < kPanelModelCount; ++m) {
+    SCOPED_TRACE(ModelDisplayName(m));
+    const int code3A = kCodes[m][0], code5A = kCodes[m][1];
+    EXPECT_EQ(HardwareCode3A(m), code3A);
+    EXPECT_EQ(HardwareCode5A(m), code5A);
+    EXPECT_EQ(IsPanelOfModel(m, 0), m == 0 || code3A == 0 || code5A == 0);
+    EXPECT_TRUE(IsPanelOfModel(m, m));
+    EXPECT_TRUE(IsPanelOfModel(m, code3A));
+    EXPECT_TRUE(IsPanelOfModel(m, code5A));
+    int other = 0;
+    for (int r = 0; r < kPanelModelCount && other == 0; ++r)
+      for (int code : kCodes[r])
+        if (code != 0 && code != m && code != code3A && code != code5A) other = code;
+    ASSERT_NE(other, 0);
+    EXPECT_FALSE(IsPanelOfModel(m, other)) << "code " << other;
+  }
 }
 
 TEST(PanelModels, FileNamesOfEveryRow) {
