@@ -1,4 +1,4 @@
-// The four modules as the editor binds them: loaded from the program folder by file name,
+// The modules as the editor binds them: loaded from the program folder by file name,
 // exports found by name, and every export safe on hostile input.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -49,6 +49,7 @@ TEST(ModuleExports, EveryModuleLoadsWithItsExports) {
       {"Valdrex", {"qv_check"}},
       {"Brisolt", {"qv_settext"}},
       {"Glimmex", {"qv_settext_ex"}},
+      {"RQComReg", {"qv_convreg"}},
   };
   for (const Expect& m : modules) {
     SCOPED_TRACE(m.module);
@@ -96,6 +97,19 @@ TEST(ModuleExports, CheckAndConvertThroughTheExports) {
   EXPECT_EQ(convertEx("101", 4, 0, "MW", &value), QV_CONVERT_OK);
   EXPECT_EQ(value, 50);
   EXPECT_EQ(convertEx("101", 4, 0, "MW", nullptr), QV_CONVERT_OK);
+}
+
+TEST(ModuleExports, RegisterNamesThroughTheExport) {
+  Module rqcomreg("RQComReg");
+  auto convreg = rqcomreg.Get<QvConvregFn>("qv_convreg");
+  ASSERT_NE(convreg, nullptr);
+  EXPECT_STREQ(convreg("4x_D", 19, 0), "c");
+  EXPECT_STREQ(convreg("0x", 19, 3), "Y");  // every model of the family alike
+  EXPECT_STREQ(convreg("4x", 0, 0), "");
+  EXPECT_STREQ(convreg("4X", 19, 0), "");
+  EXPECT_STREQ(convreg(nullptr, 19, 0), "");
+  for (const std::string& text : HostileTexts())
+    for (int32_t family : {-1, 19, 44, 1 << 30}) EXPECT_NE(convreg(text.c_str(), family, -7), nullptr);
 }
 
 // Every family, model and hostile text through the exports: results stay in the defined

@@ -1,6 +1,6 @@
 // C exports of the address helper libraries and the small C interface the list libraries
 // write through. The editor binds these by name at run time (Corvane, Valdrex, Brisolt,
-// Glimmex); the typedefs give the exact signatures to bind.
+// Glimmex, RQComReg); the typedefs give the exact signatures to bind.
 #pragma once
 #include <cstdint>
 
@@ -56,6 +56,9 @@ typedef int32_t (*QvGetAddressValueFn)(const char* number, int32_t family, int32
                                        const char* kind);
 typedef int32_t (*QvConvcomExFn)(const char* number, int32_t family, int32_t model,
                                  const char* kind, int32_t* value);
+// RQComReg: the panel's register name (one letter, or empty) of a kind under a family;
+// the text is static (address/register_letters.h holds the table).
+typedef const char* (*QvConvregFn)(const char* kind, int32_t family, int32_t model);
 // Brisolt: one address per data row.
 typedef void (*QvSettextFn)(const QvGridWriter* grid, const kv::LinkSettings* links,
                             const QvAddressTable* slots, int32_t rowCount, int32_t slotIndex);
