@@ -5,15 +5,18 @@
 // two more integers (the page size) that are accepted and not read.
 //
 // Headless mode (for tests and for a user without a display): the environment variable
-// QVHMI_HEADLESS=1 keeps the window off screen (also the default when there is no
-// display, QVHMI_HEADLESS=0 turns it off); QVHMI_FRAMES=<folder> writes every new
-// frame there as "frame.png"; QVHMI_SCRIPT=<file> runs a touch script, one command a line:
+// QVHMI_HEADLESS=1 keeps the window off screen (so does QT_QPA_PLATFORM=offscreen);
+// without it and without a display the program says so and ends with exit code 1;
+// QVHMI_FRAMES=<folder> writes every new frame there as "frame.png";
+// QVHMI_SCRIPT=<file> runs a touch script, one command a line:
 //   wait <ms>            let the simulator run
 //   press <x> <y>        left button down at a window point (the LCD starts at 59, 72)
 //   release              left button up
 //   png <file>           writes the window picture (relative to the frames folder)
 //   menu <id>            a menu command: 32774 restart, 32776 clear retained, 32772 exit
 //   quit                 saves the retained data and ends (also the end of the script)
+// Exit codes: 0 after the exit command, a quit or a closed window; 1 after a refusal, a
+// missing display or an unreadable script.
 #pragma once
 #include <string>
 #include <vector>

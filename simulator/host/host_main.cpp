@@ -98,6 +98,14 @@ struct ScriptRunner {
 
 int host_run(int argc, char** argv) {
   const bool headless = host_headless();
+  if (host_display_missing()) {
+    // Qt would abort here; say what is missing and how to run without it.
+    std::fprintf(stderr,
+                 "QVHMI: no display to show the panel window on (DISPLAY and WAYLAND_DISPLAY are not set).\n"
+                 "Run it without a window with QVHMI_HEADLESS=1 (QVHMI_FRAMES=<folder> writes the frames, "
+                 "QVHMI_SCRIPT=<file> plays touches).\n");
+    return 1;
+  }
   if (headless && std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication app(argc, argv);
   HostDialogs dialogs;

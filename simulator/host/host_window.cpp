@@ -4,6 +4,7 @@
 #include "simulator/host/host_window.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
@@ -61,13 +62,25 @@ void host_delete_folder_files(const std::string& folder) {
   }
 }
 
+static bool env_set(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0';
+}
+
 bool host_headless() {
-  const char* value = std::getenv("QVHMI_HEADLESS");
-  if (value != nullptr && *value != '\0') return std::string(value) != "0";
-  // Without a display the window cannot be shown: run headless rather than fail.
-  const char* platform = std::getenv("QT_QPA_PLATFORM");
-  if (platform != nullptr && std::string(platform) == "offscreen") return true;
-  return std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr;
+  if (env_set("QVHMI_HEADLESS")) return std::string(std::getenv("QVHMI_HEADLESS")) != "0";
+  // Qt's off-screen platform shows nothing either.
+  return env_set("QT_QPA_PLATFORM") && std::string(std::getenv("QT_QPA_PLATFORM")) == "offscreen";
+}
+
+bool host_display_missing() {
+  if (host_headless()) return false;
+  // A platform chosen by name other than the two window systems brings its own output.
+  if (env_set("QT_QPA_PLATFORM")) {
+    const std::string platform = std::getenv("QT_QPA_PLATFORM");
+    if (platform.rfind("xcb", 0) != 0 && platform.rfind("wayland", 0) != 0) return false;
+  }
+  return !env_set("DISPLAY") && !env_set("WAYLAND_DISPLAY");
 }
 
 bool host_write_png(const QImage& image, const std::string& path) {
@@ -196,8 +209,11 @@ void QvhmiWindow::command(int id) {
       host_firmware_start();
       break;
     case host_cmd_exit:
+      // The program ends here whether the window was ever shown or not: closing a
+      // window that was never shown does not end the application by itself.
       shut_down();
       close();
+      QCoreApplication::quit();
       break;
     default:
       break;

@@ -64,5 +64,8 @@ class QvhmiWindow : public QWidget {
 
 // Headless mode: the frame writer and the touch script (see host_app.h).
 bool host_headless();
+// True when the window would need a display and none is there (no DISPLAY or
+// WAYLAND_DISPLAY for the window systems Qt would pick).
+bool host_display_missing();
 // Writes `image` as PNG through a temporary file renamed over `path`.
 bool host_write_png(const QImage& image, const std::string& path);

@@ -154,18 +154,29 @@ TEST(QvhmiProgram, RefusesBadStartsAndRunsAScriptHeadless) {
     ASSERT_EQ(zip.Close(), kv::ZipError::Ok);
   }
   kv::test::WriteFile(dir.path() / "script.txt", "wait 50\npress 100 100\nwait 30\nrelease\npng shot.png\nquit\n");
+  kv::test::WriteFile(dir.path() / "exit.txt", "wait 20\nmenu 32772\nwait 100000\n");
   const std::string env = "QVHMI_HEADLESS=1 QVHMI_FRAMES='" + dir.path().string() + "' ";
+  const std::string no_display = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ";
+  const std::string display_needed = "no display to show the panel window on";
   struct run { const char* name; std::string arguments; std::string extra_env; int status; std::string message; };
   const run runs[] = {
       {"three arguments", "'" + archive + "' -off 3", "", 1, "[70001] 请从组态软件启动程序！"},
       {"missing archive", "'" + (dir / "none.hmi") + "' -off 3 0 480 320", "", 1, "[10082] 请从组态软件启动程序！"},
       {"portrait", "'" + archive + "' -off 3 1 480 320", "", 1, "[10084] 此型号不支持竖屏模式！"},
       {"scripted run", "'" + archive + "' -off 3 0 480 320", "QVHMI_SCRIPT='" + (dir / "script.txt") + "' ", 0, ""},
+      {"exit command ends a headless run", "'" + archive + "' -off 3 0 480 320",
+       "QVHMI_SCRIPT='" + (dir / "exit.txt") + "' ", 0, ""},
+      {"window without a display", "'" + archive + "' -off 3 0 480 320", no_display + "QVHMI_HEADLESS=0 ", 1,
+       display_needed},
+      {"no headless setting and no display", "'" + archive + "' -off 3 0 480 320", no_display + "-u QVHMI_HEADLESS ",
+       1, display_needed},
   };
   for (const run& r : runs) {
     SCOPED_TRACE(r.name);
     int status = -1;
-    const std::string out = kv::test::RunCommand(env + r.extra_env + "'" + program + "' " + r.arguments + " 2>&1", &status);
+    // A run that hangs is ended by the time-out and fails with its status 124.
+    const std::string out =
+        kv::test::RunCommand(env + r.extra_env + "timeout 30 '" + program + "' " + r.arguments + " 2>&1", &status);
     EXPECT_EQ(WEXITSTATUS(status), r.status) << out;
     if (!r.message.empty()) {
       EXPECT_NE(out.find(r.message), std::string::npos) << out;
