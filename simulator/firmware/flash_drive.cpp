@@ -244,6 +244,12 @@ int flash_load_archive() {
     }
     loaded.push_back(std::move(f));
   }
+  if (loaded.empty()) {
+    // Say why the project is missing; an entry that was skipped has said so already.
+    if (flash_error.empty()) flash_fail("the archive holds no files");
+    flash_list.clear();
+    return 0;
+  }
   flash_list = std::move(loaded);
   flash_overlay_from_folder();
   return int(flash_list.size());
@@ -261,8 +267,15 @@ size_t flash_read(const char* name, uint8_t* destination, size_t capacity) {
     std::vector<uint8_t> from_folder;
     std::string found;
     if (folder_read(bare, from_folder, &found) <= 0) return 0;
-    flash_list.push_back(FlashFile{found, std::move(from_folder)});
-    data = &flash_list.back().data;
+    if (f != nullptr) {
+      // An empty entry takes the folder's content, so a second read finds it in memory
+      // instead of adding the file once more.
+      f->data = std::move(from_folder);
+    } else {
+      flash_list.push_back(FlashFile{found, std::move(from_folder)});
+      f = &flash_list.back();
+    }
+    data = &f->data;
   }
   if (data->size() > capacity) {
     flash_fail("\"" + bare + "\" (" + std::to_string(data->size()) + " bytes) does not fit the reader's buffer of " +

@@ -12,9 +12,11 @@
 #include <cstdint>
 #include <string>
 
-// Largest file the store accepts, from the archive or the Flash folder (the largest panel
-// file, the font image, is 819200 bytes).
-enum { flash_max_file_size = 16 * 1024 * 1024 };
+#include "simulator/firmware/work_area.h"
+
+// Largest file the store accepts, from the archive or the Flash folder: the largest file
+// of a panel project. Larger entries are skipped with a logged reason.
+enum : uint32_t { flash_max_file_size = project_file_max_size };
 // Longest bare file name.
 enum { flash_max_name = 260 };
 
@@ -24,8 +26,8 @@ enum { flash_max_name = 260 };
 void flash_set_archive(const std::string& path, const std::string& password);
 // Reads every entry of the archive into the store, then overlays the Flash folder.
 // Returns the number of files in the store; 0 when the archive is missing, cannot be
-// opened, has the wrong password or is damaged (the store is then empty and
-// flash_last_error says why).
+// opened, has the wrong password, is damaged or holds no usable file (the store is then
+// empty and flash_last_error says why).
 int flash_load_archive();
 // Copies the file into `destination` (room for `capacity` bytes) and returns its length;
 // 0 when it exists neither in memory nor in the Flash folder, is empty, or is larger than
@@ -53,8 +55,8 @@ std::string flash_safe_name(const char* path);
 
 // ---- firmware side: the only way the firmware reaches files ----
 
-// Size of the shared file buffer that file_read_shared fills.
-enum { file_shared_buffer_size = 1024 * 1024 };
+// Size of the shared file buffer that file_read_shared fills: every file the store holds.
+enum : uint32_t { file_shared_buffer_size = flash_max_file_size };
 
 // Reads the file into the shared file buffer; stores the count in *length and returns
 // the buffer, or null when the count is 0. The next call overwrites the buffer.

@@ -7,7 +7,11 @@
 #pragma once
 #include <cstdint>
 
-enum { rle_header_size = 12, rle_max_width = 480 };
+enum {
+  rle_header_size = 12,
+  rle_max_width = 480,
+  rle_max_packet_cells = 32767,  // cells of one packet (its 15-bit count)
+};
 
 // Expands `stream` (`length` bytes, header included) into `output`, which has room for
 // width x height cells. Returns the number of output bytes written (two per cell), at

@@ -84,6 +84,13 @@ TEST_F(FlashDrive, FolderCopiesWinAtTheNextStartAndWritesGoThrough) {
   EXPECT_EQ(read("D:\\recipefile.dat"), "panel recipe");
   EXPECT_EQ(read("D:\\sheetpara.dat"), "archive sheets");
   EXPECT_EQ(read("D:\\empty.dat"), "");
+  // An empty entry whose file appears in the folder later takes its content once: the
+  // second read finds it in memory and adds no second entry.
+  kv::test::WriteFile(folder_file("empty.dat"), "late");
+  EXPECT_EQ(read("D:\\empty.dat"), "late");
+  EXPECT_EQ(read("D:\\empty.dat"), "late");
+  EXPECT_EQ(flash_file_count(), 3);
+  std::filesystem::remove(folder_file("empty.dat"));
 
   // A shorter write leaves exactly the new content, in memory and on disk; the folder's
   // spelling of the name is kept.
@@ -114,7 +121,9 @@ TEST_F(FlashDrive, FolderCopiesWinAtTheNextStartAndWritesGoThrough) {
 TEST_F(FlashDrive, BadArchivesLeaveTheStoreEmptyWithAReason) {
   write_archive({{"Compile/systemPara.dat", std::string(5000, 's')}, {"Compile/alarmFile.dat", "alarms"}});
   const std::string good = kv::test::ReadFile(archive);
-  struct bad { const char* name; std::function<void()> make; std::string pass; };
+  // The end record of a ZIP archive without entries (the writer makes no such file).
+  const std::string no_entries = std::string("PK\x05\x06", 4) + std::string(18, '\0');
+  struct bad { const char* name; std::function<void()> make; std::string pass; std::string reason = {}; };
   const bad cases[] = {
       {"missing archive", [&] { std::filesystem::remove(archive); }, password},
       {"wrong password", [&] { kv::test::WriteFile(archive, good); }, "not-the-password"},
@@ -122,6 +131,7 @@ TEST_F(FlashDrive, BadArchivesLeaveTheStoreEmptyWithAReason) {
       {"truncated archive", [&] { kv::test::WriteFile(archive, good.substr(0, good.size() / 2)); }, password},
       {"not an archive", [&] { kv::test::WriteFile(archive, std::string(400, 'x')); }, password},
       {"archive path is a folder", [&] { std::filesystem::remove(archive); std::filesystem::create_directory(archive); }, password},
+      {"no entries", [&] { kv::test::WriteFile(archive, no_entries); }, password, "the archive holds no files"},
   };
   for (const bad& c : cases) {
     SCOPED_TRACE(c.name);
@@ -132,8 +142,28 @@ TEST_F(FlashDrive, BadArchivesLeaveTheStoreEmptyWithAReason) {
     EXPECT_EQ(flash_load_archive(), 0);
     EXPECT_EQ(flash_file_count(), 0);
     EXPECT_FALSE(flash_last_error().empty());
+    if (!c.reason.empty()) {
+      EXPECT_EQ(flash_last_error(), c.reason);
+    }
     EXPECT_EQ(read("D:\\systempara.dat", 8192), "");
   }
+}
+
+TEST_F(FlashDrive, TheLargestProjectFilesFitTheStoreAndTheSharedBuffer) {
+  // The page image of 100 screens and the longest picture file a screen may have; one
+  // byte more than that is skipped with its reason.
+  write_archive({{"Compile/writecontrolpara.dat", std::string(page_image_max_size, '\x07')},
+                 {"Compile/1/41_page.ypg", std::string(picture_file_max_size, '\x01')},
+                 {"Compile/2/60_page.ypg", std::string(size_t(picture_file_max_size) + 1, '\x01')}});
+  ASSERT_EQ(load(), 2);
+  EXPECT_NE(flash_last_error().find("60_page.ypg"), std::string::npos) << flash_last_error();
+  uint32_t length = 0;
+  const uint8_t* data = file_read_shared("D:\\writecontrolpara.dat", &length);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(length, page_image_max_size);
+  EXPECT_EQ(data[page_image_max_size - 1], 7);
+  EXPECT_NE(file_read_shared("D:\\1\\41_page.ypg", &length), nullptr);
+  EXPECT_EQ(length, picture_file_max_size);
 }
 
 TEST_F(FlashDrive, OversizedAndUnsafeInputIsRefused) {
