@@ -1,4 +1,5 @@
-// Costs of the simulator's drawing paths against a plain memcpy of the 480 x 320 frame.
+// Costs of the simulator's drawing paths against a plain memcpy of the 480 x 320 frame;
+// the hand-over to the host also beside a memcpy of one 800 x 480 frame of host pixels.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -102,5 +103,55 @@ static void BM_Present(benchmark::State& state) {
   host_display_free();
 }
 BENCHMARK(BM_Present);
+
+// What a screen change costs: the background fill, presenting and the hand-over.
+static void BM_FullScreenRedraw(benchmark::State& state) {
+  host_display_alloc(lcd_columns, lcd_rows);
+  uint32_t colour = 0;
+  for (auto _ : state) {
+    lcd_fill_rect(0, 0, lcd_columns - 1, lcd_rows - 1, colour++, 0);
+    lcd_present();
+    lcd_flush_to_host();
+    lcd_back_dirty = 0;
+    benchmark::ClobberMemory();
+  }
+  host_display_free();
+}
+BENCHMARK(BM_FullScreenRedraw);
+
+// A decoded full-screen picture copied to the back buffer row by row.
+static void BM_FullScreenPictureBlit(benchmark::State& state) {
+  std::vector<uint16_t> picture(size_t(lcd_columns) * lcd_rows);
+  for (size_t i = 0; i < picture.size(); ++i) picture[i] = uint16_t(i * 2654435761u >> 16);
+  for (auto _ : state) {
+    for (uint32_t y = 0; y < lcd_rows; ++y) lcd_put_row(0, y, picture.data() + y * lcd_columns, lcd_columns, 0);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_FullScreenPictureBlit);
+
+// The host side of an 800 x 480 panel: one frame of 32-bit pixels copied, and the same
+// frame handed over as RGB565 rows.
+static void BM_HostFrameMemcpy800x480(benchmark::State& state) {
+  std::vector<uint32_t> from(800 * 480, 0x123456), to(800 * 480);
+  for (auto _ : state) {
+    std::memcpy(to.data(), from.data(), to.size() * sizeof to[0]);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_HostFrameMemcpy800x480);
+
+static void BM_HostRows800x480(benchmark::State& state) {
+  host_display_alloc(800, 480);
+  std::vector<uint16_t> row(800);
+  for (size_t i = 0; i < row.size(); ++i) row[i] = uint16_t(i * 37);
+  for (auto _ : state) {
+    for (int y = 0; y < 480; ++y) host_lcd_put_row(0, y, row.data(), 800);
+    host_display_present();
+    benchmark::ClobberMemory();
+  }
+  host_display_free();
+}
+BENCHMARK(BM_HostRows800x480);
 
 BENCHMARK_MAIN();

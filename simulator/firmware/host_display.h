@@ -1,8 +1,8 @@
 // The LCD pixel sink of the simulator: where the firmware's frame buffer goes to be shown.
 //
 // The firmware draws 480 x 320 RGB565 cells into its own front buffer and hands the whole
-// buffer to the host cell by cell (row index 0 to 319 outer, column 0 to 479 inner) with
-// host_lcd_put_pixel, then calls host_display_present once to say the frame is complete.
+// buffer to the host row by row (row index 0 to 319) with host_lcd_put_row, then calls
+// host_display_present once to say the frame is complete.
 // The host keeps the picture as 32-bit 0x00RRGGBB pixels with rows stored bottom-up
 // (buffer row 0 is the bottom line of the shown picture, the layout of a bottom-up DIB):
 // front-buffer row index r lands in buffer row r. The window and the headless frame
@@ -30,8 +30,12 @@ void host_display_free();
 // Stores one cell; column < width and row < height of the buffer. Returns 1, or 0
 // without writing when no buffer is allocated or the cell lies outside it.
 int host_lcd_put_pixel(int column, int row, uint16_t colour);
+// Stores `count` cells of one row from `column` on, colours[0] first; the part of the
+// span outside the buffer is dropped. Returns the number of cells stored (0 without a
+// buffer).
+int host_lcd_put_row(int column, int row, const uint16_t* colours, int count);
 
-// Marks the end of a frame handed over with host_lcd_put_pixel: raises the frame count
+// Marks the end of a frame handed over with host_lcd_put_row: raises the frame count
 // that the display side watches (the headless writer saves a frame when it changes).
 void host_display_present();
 

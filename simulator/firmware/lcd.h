@@ -41,6 +41,20 @@ uint16_t lcd_get_pixel(uint32_t x, uint32_t y);
 // lcd_put_pixel for owner 0.
 void lcd_plot(uint32_t x, uint32_t y, uint32_t value);
 
+// One display row in one pass: cells[k] goes where lcd_put_pixel (x + k, y, cells[k],
+// owner) would put it, for k = 0 .. count - 1, with the same drops, the same cells (x 0
+// and x 1 share a cell, the later one wins) and the same dirty flag. The "_front" twin
+// writes as lcd_put_pixel_front does.
+void lcd_put_row(int32_t x, uint32_t y, const uint16_t* cells, uint32_t count, int32_t owner);
+void lcd_put_row_front(int32_t x, uint32_t y, const uint16_t* cells, uint32_t count, int32_t owner);
+// The cells x0 .. x1 of row y (both ends included, in either order) in one value.
+void lcd_fill_row(int32_t x0, int32_t x1, uint32_t y, uint16_t value, int32_t owner);
+void lcd_fill_row_front(int32_t x0, int32_t x1, uint32_t y, uint16_t value, int32_t owner);
+// Rows y0 .. y1 (nothing when y0 > y1), each lcd_fill_row (x0, x1, y, value, owner), in
+// one pass over the buffer.
+void lcd_fill_block(int32_t x0, int32_t x1, int32_t y0, int32_t y1, uint16_t value, int32_t owner);
+void lcd_fill_block_front(int32_t x0, int32_t x1, int32_t y0, int32_t y1, uint16_t value, int32_t owner);
+
 // 24-bit colour (red in bits 0..7, green 8..15, blue 16..23) to RGB565, truncating.
 uint16_t colour_to_rgb565(uint32_t colour);
 void rgb565_split(uint16_t value, uint8_t* red, uint8_t* green, uint8_t* blue);
@@ -51,8 +65,8 @@ int rgb_luminance(uint8_t red, uint8_t green, uint8_t blue);
 // Presenting: the black line at column 479 for owner 500, then the back buffer is copied
 // over the front buffer. The caller hands the front buffer over and clears lcd_back_dirty.
 void lcd_present();
-// Hands the whole front buffer to the host display, row index 0..319 outer and column
-// 0..479 inner, then tells the host the frame is complete.
+// Hands the whole front buffer to the host display one row index at a time (0..319, each
+// row columns 0..479), then tells the host the frame is complete.
 void lcd_flush_to_host();
 
 // Test and restart support: both buffers black, flags cleared, landscape.

@@ -81,23 +81,21 @@ void lcd_draw_line_front(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_
   bresenham(x0, y0, x1, y1, colour_to_rgb565(colour), owner, lcd_put_pixel_front);
 }
 
-static int32_t fill_rect(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour, int32_t owner,
-                         plot_fn plot) {
-  uint16_t value = colour_to_rgb565(colour);
-  // Rows off the display draw nothing; only the rows that can reach it are walked.
+// Rows off the display draw nothing: the count is of the rows that reach it.
+static int32_t rows_on_display(int32_t y0, int32_t y1) {
   int64_t first = y0 < 0 ? 0 : y0;
   int64_t last = y1 >= lcd_rows ? lcd_rows - 1 : y1;
-  int32_t rows = 0;
-  for (int64_t y = first; y <= last; ++y, ++rows) bresenham(x0, int32_t(y), x1, int32_t(y), value, owner, plot);
-  return rows;
+  return last < first ? 0 : int32_t(last - first + 1);
 }
 
 int32_t lcd_fill_rect(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour, int32_t owner) {
-  return fill_rect(x0, y0, x1, y1, colour, owner, lcd_put_pixel);
+  lcd_fill_block(x0, x1, y0, y1, colour_to_rgb565(colour), owner);
+  return rows_on_display(y0, y1);
 }
 
 int32_t lcd_fill_rect_front(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour, int32_t owner) {
-  return fill_rect(x0, y0, x1, y1, colour, owner, lcd_put_pixel_front);
+  lcd_fill_block_front(x0, x1, y0, y1, colour_to_rgb565(colour), owner);
+  return rows_on_display(y0, y1);
 }
 
 int32_t lcd_draw_rect(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour, int32_t owner) {

@@ -6,6 +6,11 @@
 
 #include "simulator/firmware/host_display.h"
 
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
 namespace {
 
 class LcdTest : public ::testing::Test {
@@ -81,6 +86,84 @@ TEST_F(LcdTest, FrontBufferCellsAndDirectMode) {
       for (int i = 0; i < lcd_cells; ++i) EXPECT_EQ(lcd_back_buffer[i], 0);
       if (c.column >= 0) {
         EXPECT_EQ(lcd_front_buffer[c.column * lcd_rows + c.row], 0xFFFF);
+      }
+    }
+  }
+}
+
+// The row and block writers against the pixel writers they stand for: same cells, same
+// values (where points share a cell the later one wins), same dirty flag.
+TEST_F(LcdTest, RowAndBlockWritersMatchThePixelWriters) {
+  struct Setting { const char* name; uint8_t portrait; int32_t owner; int32_t direct; };
+  const Setting settings[] = {
+      {"landscape", 0, 0, 0},           {"landscape direct", 0, 7, 1},    {"portrait turned", 1, 100, 0},
+      {"portrait overlay", 1, 300, 0},  {"portrait turned direct", 1, 0, 1}, {"portrait overlay direct", 1, 500, 1},
+  };
+  struct Span { const char* name; int32_t x0, x1, y0, y1; };
+  const Span spans[] = {
+      {"inside", 10, 20, 30, 33},         {"from x 0 over the shared cell", 0, 5, 0, 2},
+      {"bottom rows share a cell", 3, 3, 317, 319}, {"reversed ends", 40, 35, 100, 100},
+      {"past both sides", -50, 600, 300, 330}, {"wholly left", -20, -1, 5, 6},
+      {"whole plane", INT32_MIN, INT32_MAX, INT32_MIN, INT32_MAX}, {"turned limit", 318, 322, 10, 10},
+  };
+  std::vector<uint16_t> cells(700);
+  for (size_t i = 0; i < cells.size(); ++i) cells[i] = uint16_t(0x100 + i);
+  std::vector<uint16_t> back(lcd_cells), front(lcd_cells);
+  for (const Setting& st : settings) {
+    for (const Span& sp : spans) {
+      SCOPED_TRACE(std::string(st.name) + ", " + sp.name);
+      const int64_t lo = std::min(sp.x0, sp.x1), hi = std::max(sp.x0, sp.x1);
+      auto each_point = [&](auto put) {
+        for (int64_t y = std::max<int64_t>(sp.y0, -2); y <= std::min<int64_t>(sp.y1, 322); ++y) {
+          for (int64_t x = std::max<int64_t>(lo, -2); x <= std::min<int64_t>(hi, 482); ++x) put(x, y);
+        }
+      };
+      struct Writer {
+        const char* name;
+        std::function<void()> rows;
+        std::function<void(int64_t, int64_t)> pixel;
+      };
+      const int64_t row_start = std::max<int64_t>(lo, -2);
+      const Writer writers[] = {
+          {"fill block", [&] { lcd_fill_block(sp.x0, sp.x1, sp.y0, sp.y1, 0xBEEF, st.owner); },
+           [&](int64_t x, int64_t y) { lcd_put_pixel(uint32_t(x), uint32_t(y), 0xBEEF, st.owner); }},
+          {"fill block front", [&] { lcd_fill_block_front(sp.x0, sp.x1, sp.y0, sp.y1, 0xBEEF, st.owner); },
+           [&](int64_t x, int64_t y) { lcd_put_pixel_front(uint32_t(x), uint32_t(y), 0xBEEF, st.owner); }},
+          {"put rows",
+           [&] {
+             for (int64_t y = std::max<int64_t>(sp.y0, -2); y <= std::min<int64_t>(sp.y1, 322); ++y) {
+               lcd_put_row(int32_t(row_start), uint32_t(y), cells.data(), uint32_t(std::min<int64_t>(hi, 482) - row_start + 1),
+                           st.owner);
+             }
+           },
+           [&](int64_t x, int64_t y) { lcd_put_pixel(uint32_t(x), uint32_t(y), cells[size_t(x - row_start)], st.owner); }},
+          {"put rows front",
+           [&] {
+             for (int64_t y = std::max<int64_t>(sp.y0, -2); y <= std::min<int64_t>(sp.y1, 322); ++y) {
+               lcd_put_row_front(int32_t(row_start), uint32_t(y), cells.data(),
+                                 uint32_t(std::min<int64_t>(hi, 482) - row_start + 1), st.owner);
+             }
+           },
+           [&](int64_t x, int64_t y) {
+             lcd_put_pixel_front(uint32_t(x), uint32_t(y), cells[size_t(x - row_start)], st.owner);
+           }},
+      };
+      for (const Writer& w : writers) {
+        SCOPED_TRACE(w.name);
+        lcd_reset();
+        portrait_mode = st.portrait;
+        lcd_direct_mode = st.direct;
+        each_point(w.pixel);
+        back.assign(lcd_back_buffer, lcd_back_buffer + lcd_cells);
+        front.assign(lcd_front_buffer, lcd_front_buffer + lcd_cells);
+        const uint8_t dirty = lcd_back_dirty;
+        lcd_reset();
+        portrait_mode = st.portrait;
+        lcd_direct_mode = st.direct;
+        w.rows();
+        EXPECT_TRUE(std::equal(back.begin(), back.end(), lcd_back_buffer));
+        EXPECT_TRUE(std::equal(front.begin(), front.end(), lcd_front_buffer));
+        EXPECT_EQ(lcd_back_dirty, dirty);
       }
     }
   }
