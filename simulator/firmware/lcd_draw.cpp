@@ -155,10 +155,26 @@ void lcd_fill_circle(int32_t cx, int32_t cy, int32_t radius, uint32_t colour, in
   }
 }
 
-// One side of the gradient frame. Steps whose line lies wholly off the display are
-// skipped; the grey mask of each step depends only on its number.
-static void shade_side(int32_t x, int32_t y, int32_t p, int32_t q, uint32_t colour, int32_t side,
-                       int32_t owner, plot_fn plot) {
+// A span lo..hi (either order) of one axis cut to -1 .. limit: the cut-off points would
+// be dropped by the pixel layer anyway, and what is left fits 32 bits. False when the
+// span misses the display.
+static bool clip_span(int64_t lo, int64_t hi, int64_t limit, int32_t* from, int32_t* to) {
+  if (lo > hi) {
+    int64_t t = lo;
+    lo = hi;
+    hi = t;
+  }
+  if (hi < 0 || lo >= limit) return false;
+  *from = int32_t(lo < -1 ? -1 : lo);
+  *to = int32_t(hi > limit ? limit : hi);
+  return true;
+}
+
+// One side of the gradient frame, in 64 bits so that no sum of a coordinate and a length
+// overflows. Steps whose line lies wholly off the display are skipped; the grey mask of
+// each step depends only on its number.
+static void shade_side(int64_t x, int64_t y, int64_t p, int64_t q, uint32_t colour, int32_t side, int32_t owner,
+                       plot_fn plot) {
   if (side < lcd_side_bottom || side > lcd_side_left) return;
   bool horizontal = side == lcd_side_bottom || side == lcd_side_top;
   int64_t thickness = horizontal ? q : p;
@@ -182,14 +198,12 @@ static void shade_side(int32_t x, int32_t y, int32_t p, int32_t q, uint32_t colo
     int64_t i = outward ? lo + k : hi - k;
     uint32_t g = uint32_t(i * 255 / thickness);
     uint16_t value = colour_to_rgb565(colour & (g | g << 8 | g << 16));
-    int64_t at = base + sign * i;
+    int32_t at = int32_t(base + sign * i);
+    int32_t from, to;
     if (horizontal) {
-      bresenham(int32_t(x - i), int32_t(at), int32_t(x + length + i), int32_t(at), value, owner, plot);
+      if (clip_span(x - i, x + length + i, lcd_columns, &from, &to)) bresenham(from, at, to, at, value, owner, plot);
     } else {
-      int64_t top = int64_t(y) - i;
-      int64_t bottom = int64_t(y) + i + length;
-      if (top < INT32_MIN || bottom > INT32_MAX) continue;
-      bresenham(int32_t(at), int32_t(top), int32_t(at), int32_t(bottom), value, owner, plot);
+      if (clip_span(y - i, y + i + length, lcd_rows, &from, &to)) bresenham(at, from, at, to, value, owner, plot);
     }
   }
 }
@@ -203,7 +217,7 @@ void lcd_draw_shade_side_front(int32_t x, int32_t y, int32_t p, int32_t q, uint3
   shade_side(x, y, p, q, colour, side, owner, lcd_put_pixel_front);
 }
 
-static void shaded_frame(int32_t x, int32_t y, int32_t w, int32_t h, int32_t side_width, int32_t band_height,
+static void shaded_frame(int64_t x, int64_t y, int64_t w, int64_t h, int64_t side_width, int64_t band_height,
                          uint32_t colour, int32_t owner, plot_fn plot) {
   shade_side(x, y + h, w, band_height, colour, lcd_side_bottom, owner, plot);
   shade_side(x, y, w, band_height, colour, lcd_side_top, owner, plot);

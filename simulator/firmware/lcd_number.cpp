@@ -82,19 +82,28 @@ void lcd_draw_big_digit(int32_t x, int32_t y, uint8_t ch, uint32_t foreground, u
   // The 21-glyph tables of the second style end in '/' where the others hold 'G'.
   char shown = f.glyphs == 21 && glyph == 20 ? '/' : glyph < 65 ? big_glyph_chars[glyph] : 0;
   if (glyph < f.glyphs && shown != 0) src = font_printable_8x16[shown - 0x20];
+  // Every glyph pixel is a scale x scale block; the loops keep to the blocks and the part
+  // of each block that reach the display, so a huge scale costs one screen at most.
+  const int64_t scale = f.scale;
+  const int64_t top = int64_t(y) + f.drop;
+  if (x >= lcd_columns || top >= lcd_rows || int64_t(x) + scale * f.w <= 0 || top + scale * f.h <= 0) return;
   for (int32_t i = 0; i < f.w; ++i) {
+    const int64_t bx = int64_t(x) + scale * i;
+    if (bx >= lcd_columns) break;
+    if (bx + scale <= 0) continue;
+    const int64_t a0 = bx < 0 ? -bx : 0;
+    const int64_t a1 = lcd_columns - bx < scale ? lcd_columns - bx : scale;
     for (int32_t r = 0; r < f.h; ++r) {
+      const int64_t by = top + scale * r;
+      if (by >= lcd_rows) break;
+      if (by + scale <= 0) continue;
       bool set = src != nullptr && cell_bit(src, f.w, f.h, i, r);
       if (!set && opaque != 1) continue;
       uint16_t value = set ? fg : bg;
-      int64_t bx = int64_t(x) + int64_t(f.scale) * i;
-      int64_t by = int64_t(y) + int64_t(f.scale) * r + f.drop;
-      for (int32_t a = 0; a < f.scale; ++a) {
-        for (int32_t b = 0; b < f.scale; ++b) {
-          int64_t px = bx + a, py = by + b;
-          if (px < 0 || py < 0 || px >= lcd_columns || py >= lcd_rows) continue;
-          lcd_put_pixel(uint32_t(px), uint32_t(py), value, owner);
-        }
+      const int64_t b0 = by < 0 ? -by : 0;
+      const int64_t b1 = lcd_rows - by < scale ? lcd_rows - by : scale;
+      for (int64_t a = a0; a < a1; ++a) {
+        for (int64_t b = b0; b < b1; ++b) lcd_put_pixel(uint32_t(bx + a), uint32_t(by + b), value, owner);
       }
     }
   }

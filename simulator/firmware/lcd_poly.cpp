@@ -137,10 +137,12 @@ int poly_edge_crossing(int32_t y, int32_t* result, PolyVertex a, PolyVertex b) {
     *result = lo.x;
     return 1;
   }
-  int64_t f = (int64_t(hi.x) - lo.x) * (int64_t(y) - lo.y);
+  // Both factors span 33 bits, so the product and its rounding need more than 64.
+  __int128 f = __int128(int64_t(hi.x) - lo.x) * (int64_t(y) - lo.y);
   int64_t half = d / 2;
   f = f > 0 ? f + half : f + 1 - half;
-  *result = int32_t(lo.x + f / d);
+  __int128 x = lo.x + f / d;
+  *result = x < INT32_MIN ? INT32_MIN : x > INT32_MAX ? INT32_MAX : int32_t(x);
   return 1;
 }
 
@@ -176,8 +178,9 @@ void poly_fill(const PolyVertex* v, int32_t count, uint16_t colour) {
       if (a.y == y && b.y == y) {
         poly_hline(a.x, y, b.x, colour);
       } else if (a.y == y) {
+        // Only the directions of the two edges count; their differences could overflow.
         int32_t yp = poly_prev_other_y(v, i, count, y);
-        if (yp != y) poly_vertex_crossing(a.x, y, yp - y, b.y - y, colour, &list);
+        if (yp != y) poly_vertex_crossing(a.x, y, yp > y ? 1 : -1, b.y > y ? 1 : b.y < y ? -1 : 0, colour, &list);
       } else if ((a.y < y && y < b.y) || (b.y < y && y < a.y)) {
         int32_t x;
         if (poly_edge_crossing(y, &x, a, b)) poly_crossing_insert(&list, x);

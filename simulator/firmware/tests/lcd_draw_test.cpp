@@ -65,6 +65,14 @@ TEST_F(LcdDrawTest, ExactPointSets) {
       {"dashed pen width 0 draws nothing", [] { lcd_move_to(10, 10); lcd_line_to(10, 200, 1, 0, white, 0); }, {}},
       {"pen style 2 draws nothing", [] { lcd_move_to(10, 10); lcd_line_to(20, 20, 2, 1, white, 0); }, {}},
       {"shade side other values draw nothing", [] { lcd_draw_shade_side(10, 10, 5, 5, white, 5, 0); }, {}},
+      {"frame right of INT32_MAX - 10 lights nothing",
+       [] { lcd_draw_shaded_frame(INT32_MAX - 10, 100, 50, 50, 4, 4, white, 0); }, {}},
+      {"side from y INT32_MIN + 5 draws nothing",
+       [] { lcd_draw_shade_side(100, INT32_MIN + 5, 4, 100, white, lcd_side_left, 0); }, {}},
+      {"bottom side from x INT32_MIN + 5 draws nothing",
+       [] { lcd_draw_shade_side(INT32_MIN + 5, 100, 20, 10, white, lcd_side_bottom, 0); }, {}},
+      {"frame below INT32_MAX - 10 lights nothing",
+       [] { lcd_draw_shaded_frame(100, INT32_MAX - 10, 50, 50, 4, 4, white, 0); }, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -77,6 +77,16 @@ TEST_F(LcdNumberTest, GlyphCells) {
     lcd_draw_big_digit(20, 20, '8', 0xFFFFFF, 0x0000FF, c.code, 0, 0);
     EXPECT_EQ(int(lcd_lit_points().size()), fg);
   }
+  // A font code of 65536 makes blocks of 4096 pixels: the loops keep to the part on the
+  // display, so its first block fills the screen from the glyph's corner and it returns.
+  lcd_reset();
+  lcd_draw_big_digit(20, 20, '8', 0xFFFFFF, 0x0000FF, 65536, 1, 0);
+  auto lit = lcd_lit_points();
+  EXPECT_EQ(lit.size(), size_t(479 - 20 + 1) * size_t(318 - 21 + 1));
+  EXPECT_EQ(*lit.begin(), lcd_point(20, 21));
+  lcd_reset();
+  lcd_draw_big_digit(INT32_MIN, INT32_MAX, '8', 0xFFFFFF, 0x0000FF, INT32_MAX, 1, 0);
+  EXPECT_TRUE(lcd_lit_points().empty());
   // A glyph beyond its table is blank: the 4 x 8 table holds 16 glyphs, 'Z' is 39.
   lcd_reset();
   lcd_draw_big_digit(20, 20, 'Z', 0xFFFFFF, 0, 8, 0, 0);

@@ -66,6 +66,16 @@ TEST_F(LcdPolyTest, CrossingHelpers) {
   EXPECT_EQ(x, 2);
   EXPECT_EQ(poly_edge_crossing(2, &x, {0, 4}, {-3, 0}), 1);  // f < 0 rounds the other way
   EXPECT_EQ(x, -1);
+  // Edges across the whole 32-bit plane: the products need more than 64 bits.
+  struct { const char* name; int32_t y; PolyVertex a, b; int32_t x; } wide[] = {
+      {"top end", INT32_MAX, {INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MAX}, INT32_MAX},
+      {"middle", 0, {INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MAX}, 0},
+      {"falling edge", 0, {INT32_MAX, INT32_MIN}, {INT32_MIN, INT32_MAX}, -1},
+  };
+  for (const auto& c : wide) {
+    EXPECT_EQ(poly_edge_crossing(c.y, &x, c.a, c.b), 1) << c.name;
+    EXPECT_EQ(x, c.x) << c.name;
+  }
 
   PolyCrossings list{};
   for (int v : {5, 1, 9, 5, 3, 7, 2, 8, 6, 4, 0, 11, 10}) poly_crossing_insert(&list, v);
@@ -97,6 +107,14 @@ TEST_F(LcdPolyTest, PolygonFill) {
   PolyVertex big[4] = {{-100000, -100000}, {100000, -100000}, {100000, 100000}, {-100000, 100000}};
   lcd_fill_polygon(4, big, 0xFFFFFF);
   EXPECT_EQ(lcd_lit_points().size(), size_t(479 * 319));
+
+  // A vertex on the display between two far off it: only the directions of its edges
+  // count, so the row through it is filled without an overflowing difference.
+  lcd_reset();
+  PolyVertex spike[3] = {{200, INT32_MIN}, {100, 100}, {300, INT32_MAX}};
+  lcd_fill_polygon(3, spike, 0xFFFFFF);
+  EXPECT_EQ(lcd_get_pixel(150, 100), white565);
+  EXPECT_EQ(lcd_get_pixel(90, 100), 0);
 }
 
 TEST_F(LcdPolyTest, NeedleResults) {
