@@ -14,7 +14,7 @@ std::string FormatMessage(int result, uint32_t freeKiB) {
   if (result == kSendDone)
     std::snprintf(text, sizeof text, "格式化flash成功！请下载工程！\r\n\r\n剩余空间：%4.2f MB", freeKiB / 1024.0);
   else
-    std::snprintf(text, sizeof text, "格式化flash失败！请稍后重试！");
+    std::snprintf(text, sizeof text, "格式化flash失败！请稍后重试！\r\n\r\n剩余空间：%d", int(freeKiB >> 10));
   return text;
 }
 
@@ -63,6 +63,8 @@ int FormatFlashWork(UsbLink& link, const FormatOptions& options, FormatOutcome& 
   }
   std::memset(reply, 0, sizeof reply);
   int replyLength = 0;
+  // The buffer is cleared before the request, so without an acknowledgement the free
+  // space reads 0 rather than bytes of the identification.
   outcome.result = link.FormatFlash(reply, &replyLength);
   if (outcome.result == kSendDone && !ParseFreeSpace(reply, replyLength, outcome.freeKiB)) outcome.freeKiB = 0;
   if (!options.ownerPresent()) {

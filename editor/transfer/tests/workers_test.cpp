@@ -98,7 +98,7 @@ TEST_F(WorkersTest, FormatWorkerReportsTheFreeSpaceOnlyFromAnAcknowledgement) {
     std::string message;
   } cases[] = {
       {"formatted", true, 1, false, false, kSendDone, 65536, "格式化flash成功！请下载工程！\r\n\r\n剩余空间：64.00 MB"},
-      {"refused", true, 0, true, false, kSendRefused, 0, "格式化flash失败！请稍后重试！"},
+      {"refused", true, 0, true, false, kSendRefused, 0, "格式化flash失败！请稍后重试！\r\n\r\n剩余空间：0"},
       {"owner gone meanwhile", true, 0, false, true, kSendDone, 65536,
        "格式化flash失败！请稍后重试！\r\n\nr\nfailed pointer pDownload."},
       {"no identification", true, 2, false, false, kSendNothing, 0, ""},
@@ -133,6 +133,21 @@ TEST_F(WorkersTest, FormatWorkerReportsTheFreeSpaceOnlyFromAnAcknowledgement) {
       EXPECT_TRUE(Logged("获取型号失败！"));
     }
   }
+}
+
+TEST(FormatMessage, FreeSpaceInBothAnswers) {
+  struct Case {
+    int result;
+    uint32_t freeKiB;
+    const char* message;
+  } cases[] = {
+      {kSendDone, 0x00010000, "格式化flash成功！请下载工程！\r\n\r\n剩余空间：64.00 MB"},
+      {kSendDone, 1536, "格式化flash成功！请下载工程！\r\n\r\n剩余空间：1.50 MB"},
+      {kSendRefused, 0, "格式化flash失败！请稍后重试！\r\n\r\n剩余空间：0"},
+      {kSendTimeout, 5 * 1024 + 1023, "格式化flash失败！请稍后重试！\r\n\r\n剩余空间：5"},
+      {kSendStopped, 0xFFFFFFFF, "格式化flash失败！请稍后重试！\r\n\r\n剩余空间：4194303"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FormatMessage(c.result, c.freeKiB), c.message) << c.freeKiB;
 }
 
 }  // namespace

@@ -34,7 +34,8 @@ struct FormatOutcome {
 // request was sent, 0 when the link or the identification failed or the owner had gone.
 int FormatFlashWork(UsbLink& link, const FormatOptions& options, FormatOutcome& outcome);
 
-// The message of a format answer.
+// The message of a format answer: the free space in MB after an acknowledgement, else
+// the failure with the free KiB shifted right by 10 bits.
 std::string FormatMessage(int result, uint32_t freeKiB);
 
 class TransferWorkers {
