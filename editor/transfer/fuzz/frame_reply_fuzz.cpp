@@ -38,8 +38,8 @@ class FuzzTransport : public PanelTransport {
 
 class NoClock : public LinkClock {
  public:
-  uint64_t NowMs() override { return 0; }
-  void SleepMs(int) override {}
+  uint64_t NowUs() override { return 0; }
+  void SleepUntilUs(uint64_t) override {}
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <new>
 #include <vector>
 
@@ -88,33 +89,32 @@ const char* DownloadStatusText(DownloadStatus status) {
 EntryTarget TargetForEntry(std::string_view entryName) {
   EntryTarget t;
   const std::string rest = Remainder(entryName);
-  if (rest.empty() || rest == "." || rest == ".." || Contains(rest, "/") || Contains(rest, ":")) {
+  // Only what could reach beyond the file itself is refused: the panel takes any other name.
+  if (rest.empty() || rest == "." || rest == ".." || Contains(rest, "/")) {
     t.error = "not a plain file name";
     return t;
   }
   for (unsigned char c : rest) {
-    if (c < 0x20 || c >= 0x7F) {
-      t.error = "not an ASCII file name";
+    if (c < 0x20 || c == 0x7F) {
+      t.error = "control character in the name";
       return t;
     }
   }
+  t.valid = true;
   if (Contains(Lower(rest), ".ypg")) {
-    const size_t underscore = rest.find('_');
-    if (underscore == std::string::npos || underscore == 0 || underscore > 6 ||
-        !std::all_of(rest.begin(), rest.begin() + long(underscore), [](char c) { return c >= '0' && c <= '9'; })) {
-      t.error = "screen picture without a screen number";
-      return t;
-    }
-    t.screen = std::stoi(rest.substr(0, underscore));
-    t.target = Format("D:\\%d\\%s", t.screen / 30, rest.c_str());
+    // A screen picture "n_page.ypg" goes into the folder n / 30; without "_" it has no
+    // target and goes without a header.
+    if (rest.find('_') == std::string::npos) return t;
+    int screen = 0;
+    for (size_t i = 0; i < rest.size() && rest[i] >= '0' && rest[i] <= '9' && screen < 100000000; ++i)
+      screen = screen * 10 + (rest[i] - '0');
+    t.screen = screen;
+    t.target = Format("D:\\%d\\%s", screen / 30, rest.c_str());
   } else {
     t.target = "D:\\" + rest;
   }
-  if (t.target.size() > kTargetNameSize) {
-    t.error = "target name longer than 32 bytes";
-    return t;
-  }
-  t.valid = true;
+  // The header's name field holds 32 bytes; a longer name is cut, as the panel reads it.
+  if (t.target.size() > kTargetNameSize) t.target.resize(kTargetNameSize);
   return t;
 }
 
@@ -164,32 +164,35 @@ int IsRamImageSkipped(int modelIndex, std::string_view entryName, int hardwareCo
   return 1;
 }
 
-int SendFileHeader(UsbLink& link, const EntryTarget& target, const uint8_t* data, uint32_t size,
-                   int* frameResult) {
+int SendFileHeader(UsbLink& link, std::string_view entryName, const uint8_t* data, uint32_t size) {
+  const EntryTarget target = TargetForEntry(entryName);
+  if (target.target.empty()) {
+    if (target.valid) link.Post(TransferEvent(TransferEventKind::DebugLog, "File error, not found _page.ypg."));
+    return 0;
+  }
   const auto header = BuildFileHeader(target.target, data, size);
   uint8_t reply[128] = {};
   int replyLength = 0;
   const int r = link.SendFrame(true, header.data(), header.size(), reply, &replyLength);
-  if (frameResult) *frameResult = r;
   return r == kSendDone && replyLength >= 17 && std::memcmp(reply + 1, header.data() + 40, 16) == 0;
 }
 
 int SendArchiveEntry(UsbLink& link, const uint8_t* data, std::string_view entryName, uint32_t size) {
   if (link.RunState().Stopped()) return kSendStopped;
-  FileProgress(link, size, 0, {});
-  const uint32_t frameTotal = size / kMaxDataPayload;
-  const EntryTarget target = TargetForEntry(entryName);
-  if (!target.valid) {
+  if (const EntryTarget target = TargetForEntry(entryName); !target.valid) {
+    // DownloadProject refuses such an archive before it sends anything.
     link.Post(TransferEvent(TransferEventKind::DebugLog, "File error, " + target.error + ": " + std::string(entryName)));
     return kSendRefused;
   }
+  FileProgress(link, size, 0, {});
+  const uint32_t frameTotal = size / kMaxDataPayload;
   const std::string text = EntryProgressText(entryName);
-  int headerResult = kSendDone;
-  if (SendFileHeader(link, target, data, size, &headerResult)) {
+  // A header the panel refused, or one without an answer, only means the panel does not
+  // hold the file: the data follow, and a stopped run state ends them at the first frame.
+  if (SendFileHeader(link, entryName, data, size)) {
     link.Log("[Y] " + text);
     return kSendDone;
   }
-  if (headerResult != kSendDone) return headerResult;
   link.Log("[N] " + text);
   link.Pause(link.Timing().entryPauseMs);
   uint32_t sent = 0;
@@ -224,6 +227,7 @@ class Download {
 
  private:
   bool Connect();
+  bool OpenArchive();
   bool CheckEntries();
   void EntryLoop();
   void SendEntry(const std::string& name, const std::vector<uint8_t>& data);
@@ -232,8 +236,10 @@ class Download {
   DownloadOutcome NormalEnd();
   DownloadOutcome Finish(DownloadStatus status, std::string detail);
   void Log(const std::string& text) { link_.Log(text); }
-  void Fail(DownloadStatus status, std::string detail) {
-    if (status_ == DownloadStatus::Completed || status_ == DownloadStatus::Cancelled) {
+  void DebugLog(const std::string& text) { link_.Post(TransferEvent(TransferEventKind::DebugLog, text)); }
+  // Ends the entry loop: the run state goes to -1 and the first reason is kept.
+  void Stop(DownloadStatus status, std::string detail) {
+    if (status_ == DownloadStatus::Completed) {
       status_ = status;
       detail_ = std::move(detail);
     }
@@ -248,6 +254,7 @@ class Download {
   int identityResult_ = -1;
   ZipReader zip_;
   uint64_t start_ = 0;
+  int timeOutsBefore_ = 0;
   DownloadStatus status_ = DownloadStatus::Completed;
   std::string detail_;
 };
@@ -268,6 +275,8 @@ DownloadOutcome Download::FailEnd(DownloadStatus status, std::string detail) {
   return Finish(status, std::move(detail));
 }
 
+// A stop requested meanwhile makes ReadIdentity give 0: that counts as an answer, with
+// the all-zero identification, and the run state then ends the download after the check.
 bool Download::Connect() {
   const int m = options_.modelIndex;
   link_.SendConnect(options_.screenCount, HardwareCode3A(m), options_.clearAlarms, options_.clearHistory);
@@ -279,16 +288,40 @@ bool Download::Connect() {
     std::memset(identity_, 0, sizeof identity_);
     identityResult_ = link_.ReadIdentity(identity_, &identityLength_);
   }
-  return identityResult_ == 1;
+  return identityResult_ != -1;
 }
 
+// Opens the archive and reads every entry once, so that a wrong password or damaged data
+// is found before anything goes to the panel.
+bool Download::OpenArchive() {
+  ZipError e = zip_.OpenFile(options_.archivePath, options_.password);
+  std::vector<uint8_t> data;
+  for (size_t i = 0; e == ZipError::Ok && i < zip_.Entries().size(); ++i) {
+    const ZipEntryInfo& info = zip_.Entries()[i];
+    if (info.isDirectory || info.size > options_.maxEntrySize) continue;  // CheckEntries tells
+    e = zip_.Extract(i, data, options_.maxEntrySize);
+    if (e != ZipError::Ok) detail_ = info.name + ": ";
+  }
+  if (e == ZipError::Ok) return true;
+  detail_ += ZipErrorText(e);
+  return false;
+}
+
+// Refuses an archive with an entry the panel must not get: a name that could reach beyond
+// the file itself, two entries that would land on one target, an absurd size.
 bool Download::CheckEntries() {
+  std::map<std::string, std::string> targets;  // target -> entry name
   for (const ZipEntryInfo& info : zip_.Entries()) {
     if (info.isDirectory) continue;
     std::string why;
-    if (!ZipIsSafeEntryName(Slashed(info.name))) why = "unsafe name";
-    else if (info.size > options_.maxEntrySize || info.size > UINT32_MAX) why = Format("size %llu too large", (unsigned long long)info.size);
-    else if (EntryTarget t = TargetForEntry(info.name); !t.valid) why = t.error;
+    if (info.size > options_.maxEntrySize || info.size > UINT32_MAX) {
+      why = Format("size %llu too large", (unsigned long long)info.size);
+    } else if (const EntryTarget t = TargetForEntry(info.name); !t.valid) {
+      why = t.error;
+    } else if (!t.target.empty()) {
+      if (const auto [at, fresh] = targets.emplace(t.target, info.name); !fresh)
+        why = "same target " + t.target + " as " + at->second;
+    }
     if (!why.empty()) {
       Log(Format("工程数据文件中有无效的条目：%s（%s），请重新编译！", info.name.c_str(), why.c_str()));
       status_ = DownloadStatus::BadArchiveEntry;
@@ -301,29 +334,29 @@ bool Download::CheckEntries() {
 
 void Download::SendEntry(const std::string& name, const std::vector<uint8_t>& data) {
   for (int attempt = 0; attempt < 3; ++attempt) {
-    const int r = SendArchiveEntry(link_, data.data(), name, uint32_t(data.size()));
-    switch (r) {
+    switch (SendArchiveEntry(link_, data.data(), name, uint32_t(data.size()))) {
       case kSendDone:
         return;
       case kSendStopped:
         Log("You have cancled , retrying...");
-        if (status_ == DownloadStatus::Completed) status_ = DownloadStatus::Cancelled;
         return;
       case kSendTimeout:
-        // The link is aborted already: another try could only report a stop.
-        Fail(DownloadStatus::TimedOut, name);
-        return;
+        // The link is aborted and the run state -1: the next try reports the stop.
+        Log("Timeout , retrying...");
+        break;
       default:
         Log("CRC error , retrying...");
         break;
     }
   }
-  Fail(DownloadStatus::EntryFailed, name);
+  Stop(DownloadStatus::EntryFailed, name);
 }
 
 void Download::EntryLoop() {
   const auto& entries = zip_.Entries();
   const size_t count = entries.size();
+  // The pause after an entry runs while the next one is extracted and digested.
+  uint64_t gapEnd = 0;
   for (size_t i = 0; i < count && !run_.Stopped(); ++i) {
     const ZipEntryInfo& info = entries[i];
     TotalProgress(link_, int64_t(i * 100 / count), Format("%zu%%  %zu/%zu", i * 100 / count, i, count));
@@ -341,40 +374,39 @@ void Download::EntryLoop() {
     try {
       e = zip_.Extract(i, data, options_.maxEntrySize);
     } catch (const std::bad_alloc&) {
-      link_.Post(TransferEvent(TransferEventKind::DebugLog, "malloc memory failed."));
-      Fail(DownloadStatus::OutOfMemory, info.name);
+      DebugLog("malloc memory failed.");
+      Stop(DownloadStatus::OutOfMemory, info.name);
       break;
     }
-    if (e == ZipError::Ok && data.size() != info.size) e = ZipError::Corrupt;
-    if (e != ZipError::Ok) {
-      Log(Format("[81008] 打开工程数据文件Zip失败！ %s: %s", info.name.c_str(), ZipErrorText(e)));
-      Fail(DownloadStatus::ArchiveUnreadable, info.name + ": " + ZipErrorText(e));
+    if (e != ZipError::Ok) {  // read once already: only a failing machine gets here
+      DebugLog(Format("[81008] 打开工程数据文件Zip失败！ %s: %s", info.name.c_str(), ZipErrorText(e)));
+      Stop(DownloadStatus::ArchiveUnreadable, info.name + ": " + ZipErrorText(e));
       break;
     }
+    link_.Clock().SleepUntilUs(gapEnd);
     SendEntry(name, data);
-    link_.Pause(link_.Timing().entryPauseMs);
+    gapEnd = link_.Clock().DeadlineAfterMs(link_.Timing().entryPauseMs);
   }
-  if (run_.Stopped() && status_ == DownloadStatus::Completed) status_ = DownloadStatus::Cancelled;
+  link_.Clock().SleepUntilUs(gapEnd);
 }
 
 DownloadOutcome Download::NormalEnd() {
   zip_.Close();
   TotalProgress(link_, -1, "100%");
   if (run_.Stopped()) {
+    // Stopped, timed out or failed: the panel holds part of the project.
+    if (status_ == DownloadStatus::Completed)
+      status_ = link_.TimeOuts() != timeOutsBefore_ ? DownloadStatus::TimedOut : DownloadStatus::Cancelled;
     link_.CloseDevice();
     link_.busy = false;
-    if (status_ == DownloadStatus::Cancelled)
-      Log("手动取消下载，请断电重启触摸屏！");
-    else
-      Log(Format("下载失败：%s，请断电重启触摸屏后重试！", DownloadStatusText(status_)));
+    Log("手动取消下载，请断电重启触摸屏！");
   } else {
     Log("下载完毕，正在重启触摸屏...");
   }
   link_.SendRestart();
   TotalProgress(link_, 100, {});
-  if (status_ == DownloadStatus::Completed || status_ == DownloadStatus::Cancelled)
-    Log(Format("下载完成，共计耗时：%u秒", unsigned((link_.Clock().NowMs() - start_) / 1000)));
-  if (status_ == DownloadStatus::Completed && link_.firmwareMark == '1') {
+  Log(Format("下载完成，共计耗时：%u秒", unsigned((link_.Clock().NowMs() - start_) / 1000)));
+  if (link_.firmwareMark == '1') {
     Log("由于检测到触摸屏固件为旧版V3.0，将会自动更新固件至5.0");
     Log("  请再次点击下载按钮，以便完成剩余工程下载！");
     Log("  再次下载完成后，请重新校正触摸屏即可.");
@@ -394,13 +426,10 @@ DownloadOutcome Download::NormalEnd() {
 DownloadOutcome Download::Run() {
   const int m = options_.modelIndex;
   link_.busy = true;
+  timeOutsBefore_ = link_.TimeOuts();
   if (!Connect()) {
-    if (identityResult_ == 0) {
-      Log("手动取消下载，请断电重启触摸屏！");
-      return FailEnd(DownloadStatus::Cancelled, "stopped while connecting");
-    }
     Log(Format("当前工程型号: %s", ModelDisplayName(m).c_str()));
-    Log(Format("当前硬件型号: %s", ModelNameForHardwareCode(identityLength_ >= 4 ? identity_[3] : 0).c_str()));
+    Log(Format("当前硬件型号: %s", ModelNameForHardwareCode(identity_[3]).c_str()));
     Log("连接HMI失败，请检查背面标签的型号是否与工程一致！ ");
     return FailEnd(DownloadStatus::ConnectFailed, "no identification");
   }
@@ -439,10 +468,10 @@ DownloadOutcome Download::Run() {
   link_.Pause(link_.Timing().connectSettleMs);
   TotalProgress(link_, 0, {});
 
-  if (const ZipError e = zip_.OpenFile(options_.archivePath, options_.password); e != ZipError::Ok) {
+  if (!OpenArchive()) {
     Log("下载失败，找不到工程数据，请重新编译！");
-    DownloadOutcome out = FailEnd(DownloadStatus::ArchiveUnreadable, ZipErrorText(e));
-    link_.Post(TransferEvent(TransferEventKind::DebugLog, "[81008] 打开工程数据文件Zip失败！"));
+    DownloadOutcome out = FailEnd(DownloadStatus::ArchiveUnreadable, detail_);
+    DebugLog("[81008] 打开工程数据文件Zip失败！");
     link_.Post(TransferEvent(TransferEventKind::Message, "[81008] 打开工程数据文件Zip失败！"));
     return out;
   }
@@ -450,7 +479,7 @@ DownloadOutcome Download::Run() {
   if (options_.screenCount == 0) {
     const std::string text = Format("[81009] 获取工程画面信息失败！ PageCount = %d", options_.screenCount);
     DownloadOutcome out = FailEnd(DownloadStatus::NoScreens, text);
-    link_.Post(TransferEvent(TransferEventKind::DebugLog, text));
+    DebugLog(text);
     link_.Post(TransferEvent(TransferEventKind::Message, text));
     return out;
   }

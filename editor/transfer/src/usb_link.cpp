@@ -10,13 +10,15 @@
 
 namespace kv::transfer {
 
-uint64_t SystemClock::NowMs() {
+uint64_t SystemClock::NowUs() {
   using namespace std::chrono;
-  return uint64_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+  return uint64_t(duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-void SystemClock::SleepMs(int ms) {
-  if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+void SystemClock::SleepUntilUs(uint64_t deadlineUs) {
+  using namespace std::chrono;
+  const steady_clock::time_point until{duration_cast<steady_clock::duration>(microseconds(deadlineUs))};
+  while (steady_clock::now() < until) std::this_thread::sleep_until(until);
 }
 
 LinkTiming LinkTiming::WithoutPauses() {
@@ -39,9 +41,7 @@ void UsbLink::Log(const std::string& text) const {
   Post(TransferEvent(TransferEventKind::Log, text));
 }
 
-void UsbLink::Pause(int ms) const {
-  if (ms > 0) clock_.SleepMs(ms);
-}
+void UsbLink::Pause(int ms) const { clock_.SleepMs(ms); }
 
 OpenResult UsbLink::OpenPanelLink() {
   OpenResult result = transport_.Open();
@@ -76,6 +76,7 @@ void UsbLink::AbortLink() {
 }
 
 void UsbLink::TimeOut(const char* text) {
+  ++timeOuts_;
   runState_.RequestStop();
   Log(text);
   AbortLink();

@@ -48,6 +48,7 @@ class DownloadTest : public ::testing::Test {
 
   DownloadOutcome Download(int model = 7, int screens = 2) {
     logs.clear();
+    debugLogs.clear();
     fileTexts.clear();
     messages.clear();
     EXPECT_EQ(link.OpenPanelLink().status, OpenStatus::Opened);
@@ -63,6 +64,7 @@ class DownloadTest : public ::testing::Test {
     int done = 0;
     while (events.TryTake(e)) {
       if (e.kind == TransferEventKind::Log) logs.push_back(e.text);
+      if (e.kind == TransferEventKind::DebugLog) debugLogs.push_back(e.text);
       if (e.kind == TransferEventKind::FileProgress && !e.text.empty()) fileTexts.push_back(e.text);
       if (e.kind == TransferEventKind::Message) messages.push_back(e.text);
       if (e.kind == TransferEventKind::DownloadDone) {
@@ -84,13 +86,29 @@ class DownloadTest : public ::testing::Test {
     return out;
   }
 
-  // The common ending of a download that did not complete: no restart, no link end, no
-  // success and no cancel text.
+  // The ending of a failure before the entry loop: no restart, no link end, no success
+  // and no cancel text.
   void ExpectFailureEnding() {
     EXPECT_EQ(panel.Count(kCmdRestart), 0);
     EXPECT_EQ(panel.Count(kCmdLinkEnd), 0);
     EXPECT_FALSE(Has(logs, "下载完毕，正在重启触摸屏..."));
     EXPECT_FALSE(Has(logs, "手动取消下载，请断电重启触摸屏！"));
+  }
+  // The ending of a stop, a time-out or a failure inside the entry loop: the cancel text
+  // and then the elapsed time, neither restart nor link end.
+  void ExpectCancelEnding() {
+    EXPECT_EQ(panel.Count(kCmdRestart), 0);
+    EXPECT_EQ(panel.Count(kCmdLinkEnd), 0);
+    EXPECT_FALSE(Has(logs, "下载完毕，正在重启触摸屏..."));
+    const auto cancel = std::find(logs.begin(), logs.end(), "手动取消下载，请断电重启触摸屏！");
+    ASSERT_NE(cancel, logs.end());
+    ASSERT_NE(cancel + 1, logs.end());
+    EXPECT_EQ(cancel[1].rfind("下载完成，共计耗时：", 0), 0u) << cancel[1];
+  }
+  // The lines of `logs` from the first one equal to `first`, `count` of them.
+  std::vector<std::string> LogsFrom(const std::string& first, size_t count) const {
+    auto at = std::find(logs.begin(), logs.end(), first);
+    return {at, at + std::min<ptrdiff_t>(ptrdiff_t(count), logs.end() - at)};
   }
 
   kv::test::TempDir dir{"kv_transfer"};
@@ -101,13 +119,13 @@ class DownloadTest : public ::testing::Test {
   EventQueue events;
   UsbLink link;
   uint64_t maxEntrySize = uint64_t(256) << 20;
-  std::vector<std::string> logs, fileTexts, messages;
+  std::vector<std::string> logs, debugLogs, fileTexts, messages;
 };
 
 TEST(EntryRules, TargetsAndProgressTexts) {
   struct Case {
     const char* entry;
-    const char* target;  // "" when the entry is refused
+    const char* target;  // null when the entry is refused, "" when it has no header
     const char* text;
   } cases[] = {
       {"compile/12_page.ypg", "D:\\0\\12_page.ypg", "正在下载..画面数据 12"},
@@ -117,17 +135,22 @@ TEST(EntryRules, TargetsAndProgressTexts) {
       {"compile/qvramqm55.dat", "D:\\qvramqm55.dat", "正在下载..系统固件"},
       {"compile/other.bin", "D:\\other.bin", "未知文件下载.compile/other.bin"},
       {"compile/page.ypg", "", ""},
-      {"compile/x_page.ypg", "", ""},
-      {"compile/../x.dat", "", "未知文件下载.compile/../x.dat"},
-      {"compile/sub/x.dat", "", "未知文件下载.compile/sub/x.dat"},
-      {"compile/abcdefghijklmnopqrstuvwxyz12345.dat", "", "未知文件下载.compile/abcdefghijklmnopqrstuvwxyz12345.dat"},
+      {"compile/x_page.ypg", "D:\\0\\x_page.ypg", "正在下载..画面数据 0"},
+      {"compile/../x.dat", nullptr, "未知文件下载.compile/../x.dat"},
+      {"compile/sub/x.dat", nullptr, "未知文件下载.compile/sub/x.dat"},
+      {"compile/", nullptr, "未知文件下载.compile/"},
+      {"compile/..", nullptr, "未知文件下载.compile/.."},
+      {"compile/a\tb.dat", nullptr, "未知文件下载.compile/a\tb.dat"},
+      {"compile/abcdefghijklmnopqrstuvwxyz12345.dat", "D:\\abcdefghijklmnopqrstuvwxyz123",
+       "未知文件下载.compile/abcdefghijklmnopqrstuvwxyz12345.dat"},
       {"compile/abcdefghijklmnopqrstuvwxy.dat", "D:\\abcdefghijklmnopqrstuvwxy.dat", "未知文件下载.compile/abcdefghijklmnopqrstuvwxy.dat"},
+      {"compile/\xC6\xF8.dat", "D:\\\xC6\xF8.dat", "未知文件下载.compile/\xC6\xF8.dat"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.entry);
     const EntryTarget t = TargetForEntry(c.entry);
-    EXPECT_EQ(t.valid, *c.target != 0);
-    EXPECT_EQ(t.valid ? t.target : "", c.target);
+    EXPECT_EQ(t.valid, c.target != nullptr);
+    EXPECT_EQ(t.target, c.target ? c.target : "");
     EXPECT_EQ(EntryProgressText(c.entry), c.text);
   }
 }
@@ -247,25 +270,34 @@ TEST_F(DownloadTest, EachPanelGetsOnlyTheRamImageOfItsGeneration) {
   }
 }
 
-TEST_F(DownloadTest, PanelFaultsAreSurvivedOrReportedAsFailures) {
+TEST_F(DownloadTest, PanelFaultsAreSurvivedOrEndTheDownload) {
+  const std::string alarm = "[N] 正在下载..报警信息";
+  const std::string cancel = "手动取消下载，请断电重启触摸屏！";
   struct Case {
     const char* name;
     PanelFault fault;
     uint8_t command;
     int occurrence, times, param;
     DownloadStatus status;
-    const char* log;  // a line the run must have logged
+    std::vector<std::string> lines;  // consecutive log lines the run must hold
   } cases[] = {
       {"one CRC refusal of a data frame resends the entry", PanelFault::CrcRefusal, kCmdFileData, 1, 1, 0,
-       DownloadStatus::Completed, "CRC error , retrying..."},
-      {"a late reply within the read", PanelFault::Late, kCmdFileData, 0, 1, 3000, DownloadStatus::Completed, "[N] 正在下载..报警信息"},
-      {"a reply later than one read", PanelFault::Late, kCmdEndOfFile, 0, 1, 15000, DownloadStatus::Completed, "[N] 正在下载..报警信息"},
-      {"a duplicated reply", PanelFault::Duplicate, kCmdFileData, 0, 1, 0, DownloadStatus::Completed, "[N] 正在下载..报警信息"},
-      {"a short acknowledgement", PanelFault::Short, kCmdFileData, 0, 1, 1, DownloadStatus::Completed, "[N] 正在下载..报警信息"},
-      {"three refusals of the same entry", PanelFault::CrcRefusal, kCmdFileHeader, 0, 3, 0,
-       DownloadStatus::EntryFailed, "CRC error , retrying..."},
-      {"a dropped reply", PanelFault::Drop, kCmdFileData, 1, 1, 0, DownloadStatus::TimedOut, "超时包2."},
-      {"a panel that stalls", PanelFault::Stall, kCmdFileHeader, 1, 1, 0, DownloadStatus::TimedOut, "超时包2."},
+       DownloadStatus::Completed, {"CRC error.", "CRC error , retrying...", alarm}},
+      {"a late reply within the read", PanelFault::Late, kCmdFileData, 0, 1, 3000, DownloadStatus::Completed, {alarm}},
+      {"a reply later than one read", PanelFault::Late, kCmdEndOfFile, 0, 1, 15000, DownloadStatus::Completed, {alarm}},
+      {"a duplicated reply", PanelFault::Duplicate, kCmdFileData, 0, 1, 0, DownloadStatus::Completed, {alarm}},
+      {"a short acknowledgement", PanelFault::Short, kCmdFileData, 0, 1, 1, DownloadStatus::Completed, {alarm}},
+      {"a refused header is followed by the data and not sent again", PanelFault::CrcRefusal, kCmdFileHeader, 0, 1,
+       0, DownloadStatus::Completed, {"CRC error.", alarm}},
+      {"three refusals of the same entry stop the download", PanelFault::CrcRefusal, kCmdFileData, 0, 3, 0,
+       DownloadStatus::EntryFailed,
+       {alarm, "CRC error.", "CRC error , retrying...", alarm, "CRC error.", "CRC error , retrying...", alarm,
+        "CRC error.", "CRC error , retrying...", cancel}},
+      {"a dropped reply: the next try sees the stop", PanelFault::Drop, kCmdFileData, 1, 1, 0,
+       DownloadStatus::TimedOut, {"超时包2.", "Timeout , retrying...", "You have cancled , retrying...", cancel}},
+      {"a header without an answer: its data see the stop", PanelFault::Stall, kCmdFileHeader, 1, 1, 0,
+       DownloadStatus::TimedOut,
+       {"超时包2.", "[N] 正在下载..页面参数文件", "You have cancled , retrying...", cancel}},
   };
   const std::vector<Entry> entries = {{"compile/alarmfile.dat", Bytes(1200, 6)}, {"compile/sheetpara.dat", Bytes(300, 7)}};
   WriteArchive(entries);
@@ -275,18 +307,22 @@ TEST_F(DownloadTest, PanelFaultsAreSurvivedOrReportedAsFailures) {
     panel.InjectFault(c.fault, c.command, c.occurrence, c.times, c.param);
     const DownloadOutcome out = Download();
     EXPECT_EQ(out.status, c.status) << out.detail;
-    EXPECT_TRUE(Has(logs, c.log));
+    EXPECT_EQ(LogsFrom(c.lines.front(), c.lines.size()), c.lines);
     EXPECT_EQ(panel.incompleteFiles, 0);
-    if (c.status == DownloadStatus::Completed) {
-      EXPECT_EQ(panel.files["D:\\alarmfile.dat"].data, entries[0].data);
-      EXPECT_EQ(panel.files["D:\\sheetpara.dat"].data, entries[1].data);
-      EXPECT_EQ(panel.Count(kCmdRestart), 1);
+    if (c.status != DownloadStatus::Completed) {
+      ExpectCancelEnding();
+      continue;
+    }
+    EXPECT_EQ(panel.Count(kCmdRestart), 1);
+    EXPECT_EQ(panel.files["D:\\sheetpara.dat"].data, entries[1].data);
+    if (c.command == kCmdFileHeader) {
+      // The panel took the data without a header it accepted, so it keeps no file.
+      EXPECT_EQ(panel.badFrames, 1) << "the refused header is not sent again";
+      EXPECT_EQ(panel.headers, std::vector<std::string>{"D:\\sheetpara.dat"});
+      EXPECT_EQ(panel.Count(kCmdFileData), 4) << "three frames of the first entry, one of the second";
+      EXPECT_FALSE(panel.files.count("D:\\alarmfile.dat"));
     } else {
-      ExpectFailureEnding();
-      EXPECT_TRUE(Has(logs, std::string("下载失败：") + DownloadStatusText(c.status) + "，请断电重启触摸屏后重试！"));
-      if (c.command == kCmdFileHeader && c.fault == PanelFault::CrcRefusal) {
-        EXPECT_EQ(panel.Count(kCmdFileData), 0) << "no data follows a refused header";
-      }
+      EXPECT_EQ(panel.files["D:\\alarmfile.dat"].data, entries[0].data);
     }
   }
 }
@@ -306,6 +342,8 @@ TEST_F(DownloadTest, PanelsThatAreNotTheProjectsAreRefused) {
        "硬件型号: QM04(800*480  7.0') 或 QM16(800*480 5.0') 或 QM18(800*480  5.0')"},
       {"colour text panel", 7, 200, 32, 0, DownloadStatus::ColourTextPanel, "当前硬件型号为：彩色文本QM53"},
       {"a panel that never answers", 7, 7, 32, 2, DownloadStatus::ConnectFailed, "连接HMI失败，请检查背面标签的型号是否与工程一致！ "},
+      {"identification of no bytes", 7, 7, 0, 0, DownloadStatus::ConnectFailed, "当前硬件型号: [0] "},
+      {"identification one byte long", 7, 7, 33, 0, DownloadStatus::ConnectFailed, "当前硬件型号: [0] "},
       {"identification one byte short", 7, 7, 31, 0, DownloadStatus::ConnectFailed, "当前硬件型号: [7] QM08(480*272  4.3') QM13(480*272 4.3') QM14(480*272 4.3') QM15(480*272 4.3') QM17(480*272  5.0') "},
   };
   for (const Case& c : cases) {
@@ -328,36 +366,62 @@ TEST_F(DownloadTest, BadArchivesAreRefusedBeforeAnythingIsSent) {
       it = std::copy(to.begin(), to.end(), it);
     kv::test::WriteFile(archive, bytes.data(), bytes.size());
   };
+  // Flips a byte inside the data of the archive's second entry, past its encryption header.
+  auto damageSecondEntry = [&] {
+    std::string bytes = kv::test::ReadFile(archive);
+    const std::string local("PK\x03\x04", 4);
+    const size_t at = bytes.find(local, bytes.find(local) + 4);
+    ASSERT_NE(at, std::string::npos);
+    const size_t data = at + 30 + uint8_t(bytes[at + 26]) + 256 * uint8_t(bytes[at + 27]) +
+                        uint8_t(bytes[at + 28]) + 256 * uint8_t(bytes[at + 29]);
+    bytes[data + 20] ^= 0x5A;
+    kv::test::WriteFile(archive, bytes.data(), bytes.size());
+  };
+  const char* unreadable = "下载失败，找不到工程数据，请重新编译！";
   struct Case {
     const char* name;
     std::function<void()> prepare;
     int screens;
     DownloadStatus status;
+    std::string log;  // a line the run must have logged
   } cases[] = {
-      {"missing archive", [&] { std::filesystem::remove(archive); }, 2, DownloadStatus::ArchiveUnreadable},
+      {"missing archive", [&] { std::filesystem::remove(archive); }, 2, DownloadStatus::ArchiveUnreadable, unreadable},
       {"truncated archive",
        [&] {
          WriteArchive({{"compile/systempara.dat", Bytes(4000, 1)}});
          std::filesystem::resize_file(archive, std::filesystem::file_size(archive) / 2);
        },
-       2, DownloadStatus::ArchiveUnreadable},
+       2, DownloadStatus::ArchiveUnreadable, unreadable},
       {"wrong password", [&] { WriteArchive({{"compile/systempara.dat", Bytes(90, 1)}}, "other"); }, 2,
-       DownloadStatus::ArchiveUnreadable},
+       DownloadStatus::ArchiveUnreadable, unreadable},
+      {"damaged data in the second entry",
+       [&] {
+         WriteArchive({{"compile/systempara.dat", Bytes(90, 1)}, {"compile/sheetpara.dat", Bytes(90, 2)}});
+         damageSecondEntry();
+       },
+       2, DownloadStatus::ArchiveUnreadable, unreadable},
       {"name leaving the folder",
        [&] {
          WriteArchive({{"compile/zz/x.dat", Bytes(10, 1)}});
          patchName("compile/zz/x.dat", "compile/../x.dat");
        },
-       2, DownloadStatus::BadArchiveEntry},
-      {"target longer than the header's 32 bytes",
-       [&] { WriteArchive({{"compile/abcdefghijklmnopqrstuvwxyz12345.dat", Bytes(10, 1)}}); }, 2,
-       DownloadStatus::BadArchiveEntry},
-      {"screen picture without its number", [&] { WriteArchive({{"compile/page.ypg", Bytes(10, 1)}}); }, 2,
-       DownloadStatus::BadArchiveEntry},
+       2, DownloadStatus::BadArchiveEntry,
+       "工程数据文件中有无效的条目：compile/../x.dat（not a plain file name），请重新编译！"},
+      {"control character in a name", [&] { WriteArchive({{"compile/a\x01.dat", Bytes(10, 1)}}); }, 2,
+       DownloadStatus::BadArchiveEntry,
+       "工程数据文件中有无效的条目：compile/a\x01.dat（control character in the name），请重新编译！"},
+      {"two names cut to one target",
+       [&] {
+         WriteArchive({{"compile/abcdefghijklmnopqrstuvwxyz123A.dat", Bytes(10, 1)},
+                       {"compile/abcdefghijklmnopqrstuvwxyz123B.dat", Bytes(10, 2)}});
+       },
+       2, DownloadStatus::BadArchiveEntry,
+       "工程数据文件中有无效的条目：compile/abcdefghijklmnopqrstuvwxyz123B.dat（same target "
+       "D:\\abcdefghijklmnopqrstuvwxyz123 as compile/abcdefghijklmnopqrstuvwxyz123A.dat），请重新编译！"},
       {"absurd entry size", [&] { WriteArchive({{"compile/sheetpara.dat", Bytes(101, 1)}}); }, 2,
-       DownloadStatus::BadArchiveEntry},
+       DownloadStatus::BadArchiveEntry, "工程数据文件中有无效的条目：compile/sheetpara.dat（size 101 too large），请重新编译！"},
       {"project without screens", [&] { WriteArchive({{"compile/sheetpara.dat", Bytes(10, 1)}}); }, 0,
-       DownloadStatus::NoScreens},
+       DownloadStatus::NoScreens, "连接成功，开始下载..."},
   };
   maxEntrySize = 100;
   for (const Case& c : cases) {
@@ -365,37 +429,84 @@ TEST_F(DownloadTest, BadArchivesAreRefusedBeforeAnythingIsSent) {
     c.prepare();
     panel.headers.clear();
     EXPECT_EQ(Download(7, c.screens).status, c.status);
+    EXPECT_TRUE(Has(logs, c.log));
     EXPECT_TRUE(panel.headers.empty());
     EXPECT_TRUE(panel.files.empty());
+    EXPECT_EQ(panel.Count(kCmdFileData), 0);
     ExpectFailureEnding();
+    std::vector<std::string> boxes;
+    if (c.status == DownloadStatus::ArchiveUnreadable) boxes = {"[81008] 打开工程数据文件Zip失败！"};
+    if (c.status == DownloadStatus::NoScreens) boxes = {"[81009] 获取工程画面信息失败！ PageCount = 0"};
+    EXPECT_EQ(messages, boxes);
+    EXPECT_EQ(debugLogs, boxes);
   }
 }
 
-TEST_F(DownloadTest, StopRequestsEndTheDownloadAsCancelled) {
+TEST_F(DownloadTest, UnusualEntriesGoAsThePanelNamesThem) {
+  struct Case {
+    const char* name;
+    std::vector<Entry> entries;
+    std::set<std::string> targets;      // files the panel ends up with
+    std::vector<std::string> headers;   // targets of the headers sent
+    int dataFrames;
+    std::vector<std::string> debugLogs;
+  } cases[] = {
+      {"a screen picture without its number goes without a header",
+       {{"compile/page.ypg", Bytes(10, 1)}, {"compile/systempara.dat", Bytes(10, 2)}},
+       {"D:\\systempara.dat"}, {"D:\\systempara.dat"}, 2, {"File error, not found _page.ypg."}},
+      {"a long name is cut to the header's 32 bytes",
+       {{"compile/abcdefghijklmnopqrstuvwxyz12345.dat", Bytes(10, 1)}},
+       {"D:\\abcdefghijklmnopqrstuvwxyz123"}, {"D:\\abcdefghijklmnopqrstuvwxyz123"}, 1, {}},
+      {"an archive of no entries", {}, {}, {}, 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    panel.Reset();
+    WriteArchive(c.entries);
+    EXPECT_EQ(Download().status, DownloadStatus::Completed);
+    EXPECT_EQ(Targets(), c.targets);
+    EXPECT_EQ(panel.headers, c.headers);
+    EXPECT_EQ(panel.Count(kCmdFileData), c.dataFrames);
+    EXPECT_EQ(debugLogs, c.debugLogs);
+    EXPECT_EQ(panel.Count(kCmdRestart), 1);
+    EXPECT_TRUE(Has(logs, "下载完毕，正在重启触摸屏..."));
+  }
+}
+
+TEST_F(DownloadTest, StopRequestsEndTheDownloadWithTheCancelText) {
   WriteArchive({{"compile/alarmfile.dat", Bytes(3000, 6)}, {"compile/sheetpara.dat", Bytes(300, 7)}});
   struct Case {
     const char* name;
     uint8_t command;
     int occurrence;
-    bool sentHeaders;
-  } cases[] = {{"between data frames", kCmdFileData, 2, true}, {"while connecting", kCmdConnect, 0, false}};
+    int model;
+    DownloadStatus status;
+    int dataFrames;
+  } cases[] = {
+      {"between data frames", kCmdFileData, 2, 7, DownloadStatus::Cancelled, 3},
+      {"while connecting: the all-zero identification fits a model without a 5A code", kCmdConnect, 0, 17,
+       DownloadStatus::Cancelled, 0},
+      {"while connecting: it fits no model with both codes", kCmdConnect, 0, 7, DownloadStatus::ModelMismatch, 0},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     panel.Reset();
     panel.onFrame = [&](uint8_t command, int occurrence) {
       if (command == c.command && occurrence == c.occurrence) run.RequestStop();
     };
-    EXPECT_EQ(Download().status, DownloadStatus::Cancelled);
-    EXPECT_TRUE(Has(logs, "手动取消下载，请断电重启触摸屏！"));
-    EXPECT_EQ(panel.Count(kCmdRestart), 0);
-    EXPECT_EQ(panel.Count(kCmdLinkEnd), 0);
+    EXPECT_EQ(Download(c.model).status, c.status);
+    EXPECT_EQ(panel.connectPayloads.size(), 1u) << "a stopped read asks no second generation";
     EXPECT_TRUE(panel.files.empty()) << "the interrupted file is not complete";
-    EXPECT_EQ(!panel.headers.empty(), c.sentHeaders);
-    if (c.sentHeaders) {
-      EXPECT_EQ(panel.Count(kCmdFileData), 3) << "no frame after the stop";
-      EXPECT_TRUE(Has(logs, "You have cancled , retrying..."));
-      EXPECT_TRUE(Has(logs, "下载完成，共计耗时：1秒"));
+    EXPECT_EQ(panel.Count(kCmdFileData), c.dataFrames) << "no frame after the stop";
+    if (c.status == DownloadStatus::ModelMismatch) {
+      EXPECT_TRUE(Has(logs, "  Ret=0  RecvType=0  ProjType=7"));
+      ExpectFailureEnding();
+      continue;
     }
+    EXPECT_TRUE(Has(logs, "连接成功，开始下载..."));
+    ExpectCancelEnding();
+    EXPECT_EQ(Has(logs, "You have cancled , retrying..."), c.dataFrames > 0);
+    EXPECT_TRUE(Has(logs, "下载完成，共计耗时：1秒"));
   }
 }
 

@@ -18,13 +18,15 @@ namespace kv::transfer::test {
 // A clock that only moves when someone sleeps on it.
 class ManualClock : public LinkClock {
  public:
-  uint64_t NowMs() override { return now_.load(); }
-  void SleepMs(int ms) override {
-    if (ms > 0) now_ += uint64_t(ms);
+  uint64_t NowUs() override { return now_.load(); }
+  void SleepUntilUs(uint64_t deadlineUs) override {
+    uint64_t now = now_.load();
+    while (now < deadlineUs && !now_.compare_exchange_weak(now, deadlineUs)) {
+    }
   }
 
  private:
-  std::atomic<uint64_t> now_{1000};
+  std::atomic<uint64_t> now_{1000000};
 };
 
 enum class PanelFault {

@@ -120,7 +120,9 @@ int EmulatedPanel::Read(uint8_t* data, size_t size, int timeoutMs) {
   Reply reply = std::move(replies_.front());
   replies_.pop_front();
   if (reply.readyAt > now) clock_.SleepMs(int(reply.readyAt - now));
-  const size_t n = std::min(size, reply.bytes.size());
+  // More bytes than the read asked for overflow it, as on the bus: nothing is delivered.
+  if (reply.bytes.size() > size) return -EOVERFLOW;
+  const size_t n = reply.bytes.size();
   std::memcpy(data, reply.bytes.data(), n);
   return int(n);
 }

@@ -19,10 +19,10 @@ enum class DownloadStatus {
   ColourTextPanel,    // a colour text panel, which this download does not serve
   ModelMismatch,      // a panel of another model than the project's
   ArchiveUnreadable,  // the archive is missing, truncated, corrupt or has another password
-  BadArchiveEntry,    // an entry with an unsafe or too long name, or an absurd size
+  BadArchiveEntry,    // an entry with an unsafe name, a target another entry has, or an absurd size
   NoScreens,          // the project has no screens
   TimedOut,           // the panel stopped answering; the link has been aborted
-  EntryFailed,        // an entry was refused three times
+  EntryFailed,        // an entry failed three tries
   OutOfMemory,        // an entry could not be held in memory
 };
 const char* DownloadStatusText(DownloadStatus status);
@@ -48,10 +48,13 @@ DownloadOutcome DownloadProject(UsbLink& link, const DownloadOptions& options);
 
 // Target of an archive entry on the panel's drive D:. Entry names use '/', '\' is taken
 // too; "compile/" (any case) is dropped; a screen picture "n_page.ypg" goes into the
-// folder n / 30.
+// folder n / 30; a target longer than the header's 32 bytes is cut to 32. A name that
+// could reach beyond the file (empty, "." or "..", a separator or a control character)
+// is not valid. A ".ypg" name without "_" is valid but has no target: its data go to the
+// panel without a file header.
 struct EntryTarget {
   bool valid = false;
-  std::string target;  // "D:\..." at most 32 bytes
+  std::string target;  // "D:\..." at most 32 bytes; empty when the entry has none
   int screen = -1;     // n of a screen picture
   std::string error;   // why an entry cannot be sent
 };
@@ -68,9 +71,7 @@ int IsRamImageSkipped(int modelIndex, std::string_view entryName, int hardwareCo
 // file. Returns kSendDone, kSendStopped, kSendTimeout or kSendRefused.
 int SendArchiveEntry(UsbLink& link, const uint8_t* data, std::string_view entryName, uint32_t size);
 // The file header; 1 when the panel answered with the file's own MD5 (skip the data),
-// else 0. `frameResult` receives SendFrame's result: a header the panel refused, or one
-// that timed out or was stopped, is not followed by data.
-int SendFileHeader(UsbLink& link, const EntryTarget& target, const uint8_t* data, uint32_t size,
-                   int* frameResult = nullptr);
+// else 0: also when the header was refused, not answered or not sent (no target).
+int SendFileHeader(UsbLink& link, std::string_view entryName, const uint8_t* data, uint32_t size);
 
 }  // namespace kv::transfer

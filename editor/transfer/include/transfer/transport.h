@@ -42,18 +42,29 @@ class PanelTransport {
   virtual bool IsOpen() const = 0;
 };
 
+// Monotonic time for the protocol's pauses and time-outs. A pause is a deadline: it ends
+// at a point in time, so work done between setting it and waiting for it counts toward it
+// and a late wake-up does not push the points after it.
 class LinkClock {
  public:
   virtual ~LinkClock() = default;
-  virtual uint64_t NowMs() = 0;
-  virtual void SleepMs(int ms) = 0;
+  // Microseconds since an arbitrary start; never goes back.
+  virtual uint64_t NowUs() = 0;
+  // Returns once NowUs() has reached `deadlineUs` (at once when it has passed).
+  virtual void SleepUntilUs(uint64_t deadlineUs) = 0;
+
+  uint64_t NowMs() { return NowUs() / 1000; }
+  uint64_t DeadlineAfterMs(int ms) { return NowUs() + (ms > 0 ? uint64_t(ms) * 1000 : 0); }
+  void SleepMs(int ms) {
+    if (ms > 0) SleepUntilUs(DeadlineAfterMs(ms));
+  }
 };
 
 // The steady clock of the process, sleeping for real.
 class SystemClock : public LinkClock {
  public:
-  uint64_t NowMs() override;
-  void SleepMs(int ms) override;
+  uint64_t NowUs() override;
+  void SleepUntilUs(uint64_t deadlineUs) override;
 };
 
 }  // namespace kv::transfer

@@ -93,6 +93,8 @@ class UsbLink {
 
   std::atomic<int> firmwareMark{'1'};  // byte 4 of the last identification
   std::atomic<bool> busy{false};  // a download started by the owner runs
+  // Frames that ended in a time-out since the link was made.
+  int TimeOuts() const { return timeOuts_; }
 
  private:
   void TimeOut(const char* text);
@@ -102,6 +104,7 @@ class UsbLink {
   LinkClock& clock_;
   LinkTiming timing_;
   EventQueue* events_ = nullptr;
+  int timeOuts_ = 0;
 };
 
 }  // namespace kv::transfer
