@@ -163,8 +163,12 @@ Listing ChooseListing(ListVariant variant, int32_t link, int32_t family, int32_t
   const bool plain = variant == ListVariant::EveryRow;
   switch (family) {
     case 0: case 33:
-      // Models 3 and 4 write X and Y in hexadecimal, as their check and conversion read them.
-      if (model == 3 || model == 4)
+      // X and Y of family 0 model 4 and of family 33 models 3 and 4 are listed in
+      // hexadecimal rather than octal: the check and the conversion of those models read
+      // them in hexadecimal, so an octal list would hand the grid addresses they refuse or
+      // read as other registers. Every other kind keeps the family's listing.
+      if (IsOneOf(k, {"X", "Y"}) && (model == 4 || (family == 33 && model == 3))) return Listing::Hex;
+      if (family == 0 && model == 3)
         return IsOneOf(k, {"B", "W", "SW", "X", "Y"}) ? Listing::Hex : Listing::Decimal;
       if (family == 0 && k == "D_Bit") return Listing::WordBit;
       [[fallthrough]];
@@ -194,6 +198,7 @@ Listing ChooseListing(ListVariant variant, int32_t link, int32_t family, int32_t
     case 28: return IsOneOf(k, {"I", "Q", "M"}) ? Listing::ByteBit : Listing::Decimal;
     case 31: return IsOneOf(k, {"X", "Y"}) ? Listing::Octal : Listing::Decimal;
     case 34: return Listing::Hex;
+    case 36: return IsOneOf(k, {"IX", "QX", "WX"}) ? Listing::WordBit : Listing::Decimal;
   }
   return Listing::Decimal;
 }
