@@ -56,13 +56,30 @@ bool WriteAll(std::FILE* f, const std::vector<uint8_t>& bytes) {
   return bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
 }
 
+// Whether the user may write `path`: some write bit set and write access granted. The
+// bits are looked at too, so a file or folder marked read-only stays so even for root.
+bool Writable(const std::string& path, const struct stat& st) {
+  return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0 && ::access(path.c_str(), W_OK) == 0;
+}
+
+// An existing image is replaced only when the user may write it and its folder.
+bool MayReplace(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return true;  // nothing there to replace
+  if (!S_ISLNK(st.st_mode) && !Writable(path, st)) return false;
+  const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+  const std::string folder = parent.empty() ? "." : parent.string();
+  struct stat dir;
+  return ::stat(folder.c_str(), &dir) == 0 && Writable(folder, dir);
+}
+
 // Writes the image: header, directory and data, then the body checksum over the first
 // (size - 64) bytes and the header again. Removes an older file first; false when it
-// cannot be removed or anything fails.
+// may not or cannot be removed, or anything fails.
 bool WriteImage(const std::string& path, std::vector<uint8_t> header, const std::vector<uint8_t>& body) {
   std::error_code ec;
   if (std::filesystem::exists(path, ec) || std::filesystem::is_symlink(path, ec)) {
-    if (::unlink(path.c_str()) != 0) return false;
+    if (!MayReplace(path) || ::unlink(path.c_str()) != 0) return false;
   }
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return false;

@@ -139,6 +139,27 @@ TEST(FlashDiskImage, RefusalsWriteNothingAndReportZero) {
     EXPECT_EQ(ConvertToFlashDisk(c.archive, c.image, {}, c.password), 0) << c.name;
   }
   EXPECT_FALSE(fs::exists(dir.path / "x.disk"));
+
+  // An image the user may not write stays as it is, whoever runs the conversion.
+  const std::string old = "an older image";
+  const fs::path readOnly = dir.path / "read-only.disk";
+  { std::ofstream(readOnly) << old; }
+  fs::permissions(readOnly, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const fs::path lockedFolder = dir.path / "locked";
+  fs::create_directories(lockedFolder);
+  { std::ofstream(lockedFolder / "Kestrun.disk") << old; }
+  fs::permissions(lockedFolder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                    fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  struct Locked { const char* name; fs::path image; } locked[] = {
+      {"image of mode 0444", readOnly},
+      {"image in a folder without write permission", lockedFolder / "Kestrun.disk"},
+  };
+  for (const auto& c : locked) {
+    EXPECT_EQ(ConvertToFlashDisk(archive.string(), c.image.string(), {}, kPassword), 0) << c.name;
+    const auto bytes = ReadFile(c.image);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), old) << c.name;
+  }
+  fs::permissions(lockedFolder, fs::perms::owner_all, fs::perm_options::add);
   // A ".ypg" entry without "_" stops the conversion.
   WriteArchive(dir.path / "bad.hmi", {{"compile/page.ypg", "p"}}, kPassword);
   EXPECT_EQ(ConvertToFlashDisk((dir.path / "bad.hmi").string(), (dir.path / "y.disk").string(), {}, kPassword), 0);
