@@ -1,18 +1,15 @@
 // Writer and reader of the batch download package (layout in batch_package.h).
 #include "common/batch_package.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <fstream>
-#include <iterator>
 #include <random>
 
 #include "common/byte_order.h"
 #include "common/crc16.h"
+#include "common/file_io.h"
 #include "common/sha256.h"
 
 namespace kv {
@@ -32,15 +29,6 @@ void DefaultHeader(uint8_t* out) {
 
 void DerivePasswordKey(std::string_view password, const uint8_t salt[8], uint8_t key[8]) {
   Pbkdf2HmacSha256(password, salt, 8, kPasswordIterations, key, 8);
-}
-
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out) {
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
 }
 
 // A reader over the unscrambled package that refuses to step past its end.
@@ -181,7 +169,7 @@ uint32_t PackageBlock::ComputeFileSize() {
 }
 
 bool PackageBlock::Write(const std::string& path) {
-  if (archive_.empty() || programImage_.empty() || title_.empty()) return false;
+  if (archive_.empty() || programImage_.empty()) return false;
   const uint64_t total = uint64_t(programImage_.size()) + archive_.size() + title_.size() + kPackageOverhead;
   if (total > UINT32_MAX) return false;
   const uint32_t fileSize = ComputeFileSize();
@@ -218,16 +206,7 @@ bool PackageBlock::Write(const std::string& path) {
   put(trailer, sizeof trailer);
   if (out.size() != fileSize) return false;
 
-  const std::string temp = path + ".part";
-  std::FILE* f = std::fopen(temp.c_str(), "wb");
-  if (!f) return false;
-  bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
-  ok = (std::fflush(f) == 0) && ok;
-  ok = (::fsync(fileno(f)) == 0) && ok;
-  ok = (std::fclose(f) == 0) && ok;
-  if (ok) ok = std::rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) std::remove(temp.c_str());
-  return ok;
+  return WriteFileAtomically(path, out.data(), out.size());
 }
 
 int PackageBlock::ParsePackageBlock(const uint8_t* file, size_t size, uint8_t key) {

@@ -248,6 +248,24 @@ TEST_F(BatchPackage, WriteRefusesMissingPartsAndReplacesOldFiles) {
   EXPECT_FALSE(block.Write((dir_ / "missing" / "x.bin").string()));
 }
 
+TEST_F(BatchPackage, WithoutATitleTheBlockIsWrittenAndTheReaderRefusesIt) {
+  const fs::path out = dir_ / "untitled.bin";
+  PackageBlock block;
+  block.SetArchive(archive_.data(), uint32_t(archive_.size()));
+  ASSERT_TRUE(block.SetProgramImage(image_.data(), uint32_t(image_.size())));
+  ASSERT_TRUE(block.Write(out.string()));
+  const auto file = ReadFile(out);
+  const size_t L = image_.size(), n = archive_.size();
+  ASSERT_EQ(file.size(), L + n + 209);
+  std::vector<uint8_t> pkg(file.begin() + L, file.end() - 38);
+  for (auto& b : pkg) b ^= kv::kPackageKey;
+  EXPECT_EQ(kv::ReadBe16(&pkg[112 + n]), 0) << "title length";
+  EXPECT_EQ(pkg[pkg.size() - 2], 'R');
+  EXPECT_EQ(pkg[pkg.size() - 1], 'Q');
+  PackageBlock reader;
+  EXPECT_EQ(reader.ParsePackageBlock(file.data(), file.size()), 0);
+}
+
 TEST_F(BatchPackage, ResetValues) {
   PackageBlock block;
   for (int i = 0; i < 32; ++i) EXPECT_EQ(block.RandomBlock()[i], 0xFF);

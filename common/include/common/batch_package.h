@@ -14,9 +14,12 @@
 //   [N - 38, N)     trailer: CRC-16/MODBUS of bytes [0, N - 38) (2), the check text and
 //                   zeros (32), L (4)
 //
-// The password field never holds the login password itself: with the flag set it holds an
+// The password field never holds the login password itself, as a zero-padded text there
+// would be readable by anyone who opens the program file. With the flag set it holds an
 // 8-byte random salt followed by the first 8 bytes of PBKDF2-HMAC-SHA-256(password, salt,
-// kPasswordIterations); CheckLoginPassword verifies a typed text against it.
+// kPasswordIterations), and CheckLoginPassword verifies a typed text against it. This is
+// a deliberate choice over storing the padded text: the batch download program, the only
+// reader of the field, checks a typed password and never needs the text itself.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -54,8 +57,9 @@ class PackageBlock {
   bool SetProgramImage(const uint8_t* data, uint32_t length);  // false when empty
   bool SetPackageOffset(uint32_t offset);            // 0 refused
   uint32_t ComputeFileSize();
-  // Writes image, package and trailer to `path` through a temporary file renamed over it.
-  // False without an archive or program image, or when any write fails.
+  // Writes image, package and trailer to `path` through the atomic file writer. False
+  // without an archive or program image, or when any write fails. A block without a title
+  // is written with title length 0, which a reader refuses.
   bool Write(const std::string& path);
 
   // Reader side. 1 when a valid block was found and its values taken, 0 otherwise; a
