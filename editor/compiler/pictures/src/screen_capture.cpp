@@ -1,0 +1,304 @@
+// The picture stage: painting, cutting, joining and the screen picture file.
+#include "pictures/screen_capture.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+#include "common/file_io.h"
+#include "engine/document/vx_document.h"
+#include "engine/model/vx_element.h"
+#include "engine/model/vx_graph_driver.h"
+#include "pictures/screen_picture_file.h"
+#include "platform/draw/draw.h"
+#include "platform/imaging/image_codec.h"
+
+namespace kv::compiler {
+
+const char* PictureStatusText(PictureStatus status) {
+  switch (status) {
+    case PictureStatus::Ok: return "ok";
+    case PictureStatus::NoScreen: return "no such screen";
+    case PictureStatus::EmptyRect: return "empty picture rectangle";
+    case PictureStatus::NoBitmap: return "painting bitmap not made";
+    case PictureStatus::NoSlot: return "no screen-wide state picture";
+    case PictureStatus::TooLarge: return "picture too large";
+    case PictureStatus::TooManyStates: return "state count outside 1..128";
+    case PictureStatus::MissingPicture: return "picture missing";
+    case PictureStatus::TooManyPictures: return "too many pictures for one screen";
+    case PictureStatus::WriteFailed: return "screen picture file not written";
+  }
+  return "";
+}
+
+std::optional<StateGroup> StateGroupOfKind(int kind) {
+  switch (kind) {
+    case 1: return StateGroup::BitButton;
+    case 2: case 3: case 4: return StateGroup::ActionButton;
+    case 7: return StateGroup::MessageDisplay;
+    case 14: return StateGroup::BitLamp;
+    case 12: case 13: case 16: case 17: case 20: case 21: return StateGroup::TextField;
+    case 6: case 15: case 27: return StateGroup::MultiState;
+    case 19: return StateGroup::Meter;
+    case 25: return StateGroup::Gif;
+    case 78: return StateGroup::MultiFunctionKey;
+    default: return std::nullopt;
+  }
+}
+
+namespace {
+
+std::string Printf(const char* format, int a, int b = 0, int c = 0) {
+  char text[64];
+  std::snprintf(text, sizeof text, format, a, b, c);
+  return text;
+}
+
+bool InTextGroup(int kind) { return StateGroupOfKind(kind) == StateGroup::TextField; }
+
+// The rectangle within a screen of width x height pixels; false when nothing remains.
+bool ClipToScreen(const PictureRect& r, int width, int height, PictureRect& out) {
+  if (r.width <= 0 || r.height <= 0) return false;
+  const int64_t left = std::max<int64_t>(r.left, 0), top = std::max<int64_t>(r.top, 0);
+  const int64_t right = std::min<int64_t>(int64_t(r.left) + r.width, width);
+  const int64_t bottom = std::min<int64_t>(int64_t(r.top) + r.height, height);
+  if (right <= left || bottom <= top) return false;
+  out = {int(left), int(top), int(right - left), int(bottom - top)};
+  return true;
+}
+
+// The rectangle of the bitmap as RGB565 pixels; the caller keeps it inside the bitmap.
+Picture565 Cut(const kv::draw::Bitmap& bitmap, const PictureRect& r) {
+  Picture565 p;
+  p.width = r.width;
+  p.height = r.height;
+  p.pixels.resize(size_t(r.width) * size_t(r.height));
+  const uint8_t* origin = bitmap.Bits() + ptrdiff_t(r.top) * bitmap.Stride() + ptrdiff_t(r.left) * 3;
+  Bgr24ToRgb565(origin, bitmap.Stride(), r.width, r.height, p.pixels.data());
+  return p;
+}
+
+Picture565 Cut(const Picture565& from, const PictureRect& r) {
+  Picture565 p;
+  p.width = r.width;
+  p.height = r.height;
+  p.pixels.resize(size_t(r.width) * size_t(r.height));
+  for (int y = 0; y < r.height; ++y)
+    std::copy_n(from.pixels.data() + size_t(r.top + y) * size_t(from.width) + size_t(r.left), r.width,
+                p.pixels.data() + size_t(y) * size_t(r.width));
+  return p;
+}
+
+}  // namespace
+
+std::string BackgroundPictureName(int screen) { return Printf("%d.jpg", screen); }
+std::string StatePictureName(int screen, int picture, int state) {
+  return Printf("%d_%d_%d.bmp", screen, picture, state);
+}
+std::string PartPictureName(int screen, int picture) { return Printf("%d_%d.jpg", screen, picture); }
+
+const Picture565* PictureStore::State(const std::string& name) const {
+  auto it = states_.find(name);
+  return it == states_.end() ? nullptr : &it->second;
+}
+
+const std::vector<uint8_t>* PictureStore::File(const std::string& name) const {
+  auto it = files_.find(name);
+  return it == files_.end() ? nullptr : &it->second;
+}
+
+void PictureStore::Remove(const std::string& name) {
+  states_.erase(name);
+  files_.erase(name);
+}
+
+void PictureStore::Clear() {
+  states_.clear();
+  files_.clear();
+}
+
+ScreenCapture::ScreenCapture(vx::VxDocument& document, const ScreenTable& screens)
+    : document_(document), screens_(screens) {}
+
+ScreenCapture::~ScreenCapture() = default;
+
+void ScreenCapture::SetDebugFolder(std::string programDir) {
+  debugFolder_ = programDir.empty() ? std::string() : programDir + "/BMP";
+}
+
+void ScreenCapture::ResetDebugCounters() {
+  debugCounter_ = 0;
+  slotCounter_ = 0;
+}
+
+PictureStatus ScreenCapture::Fail(PictureStatus status, std::string detail) {
+  lastError_ = std::move(detail);
+  if (log_) log_(lastError_);
+  return status;
+}
+
+const ScreenEntry* ScreenCapture::Screen(int screen) const {
+  const ScreenEntry* entry = screens_.At(screen);
+  if (entry == nullptr || screen >= document_.GetSheetCount()) return nullptr;
+  return entry;
+}
+
+// The active sheet over the screen's background colour, in a bitmap of the screen's
+// stored size.
+PictureStatus ScreenCapture::Paint(int screen, kv::draw::Bitmap& out) {
+  const ScreenEntry* entry = Screen(screen);
+  if (entry == nullptr || document_.ActiveSheet() == nullptr)
+    return Fail(PictureStatus::NoScreen, Printf("no screen %d", screen));
+  if (entry->PixelWidth() <= 0 || entry->PixelHeight() <= 0)
+    return Fail(PictureStatus::EmptyRect, Printf("screen %d has no pixels", screen));
+  if (entry->PixelWidth() > kMaxPictureSide || entry->PixelHeight() > kMaxPictureSide)
+    return Fail(PictureStatus::TooLarge, Printf("screen %d too large", screen));
+  if (!out.Create(entry->width, entry->height, entry->backColor & 0xFFFFFF))
+    return Fail(PictureStatus::NoBitmap, Printf("screen %d: painting bitmap not made", screen));
+  vx::VxGraphics dc(out);
+  document_.PaintTo(dc, document_.ActiveSheet());
+  return PictureStatus::Ok;
+}
+
+PictureStatus ScreenCapture::RenderSheetBitmap(int screen, kv::draw::Bitmap& out) {
+  if (Screen(screen) == nullptr) return Fail(PictureStatus::NoScreen, Printf("no screen %d", screen));
+  document_.SetActiveSheetIndex(screen);
+  return Paint(screen, out);
+}
+
+PictureStatus ScreenCapture::CaptureScreenToSlot(StateGroup group, int state, int screen) {
+  if (state < 0 || state >= kMaxStates) return Fail(PictureStatus::TooManyStates, Printf("state %d", state));
+  auto& slots = slots_[size_t(group)];
+  if (slots.size() <= size_t(state)) slots.resize(size_t(state) + 1);
+  slots[size_t(state)] = {};
+  kv::draw::Bitmap painted;
+  if (PictureStatus s = RenderSheetBitmap(screen, painted); s != PictureStatus::Ok) return s;
+  const ScreenEntry& entry = *Screen(screen);
+  slots[size_t(state)] = Cut(painted, {0, 0, entry.PixelWidth(), entry.PixelHeight()});
+  DebugCopy(slots[size_t(state)], NextCounterName("Test_%04d.png", slotCounter_));
+  return PictureStatus::Ok;
+}
+
+void ScreenCapture::FreeSlots() {
+  for (auto& group : slots_) group.clear();
+}
+
+PictureStatus ScreenCapture::CapturePage(int screen) {
+  kv::draw::Bitmap painted;
+  if (PictureStatus s = Paint(screen, painted); s != PictureStatus::Ok) return s;
+  const ScreenEntry& entry = *Screen(screen);
+  const Picture565 page = Cut(painted, {0, 0, entry.PixelWidth(), entry.PixelHeight()});
+  DebugCopy(page, NextCounterName("%04d.png", debugCounter_));
+  DebugCopy(page, Printf("Page%03d_%d_%d.png", document_.IndexOfSheet(document_.ActiveSheet()),
+                         screens_.panelWidth, screens_.panelHeight));
+  std::vector<uint8_t> file;
+  if (RleStatus s = encoder_.Encode(page, file); s != RleStatus::Ok)
+    return Fail(PictureStatus::TooLarge, std::string("background: ") + RleStatusText(s));
+  store_.PutFile(BackgroundPictureName(screen), std::move(file));
+  return PictureStatus::Ok;
+}
+
+PictureStatus ScreenCapture::CapturePartState(int kind, const PictureRect& rect) {
+  const int screen = naming_.screen;
+  const ScreenEntry* entry = Screen(screen);
+  if (entry == nullptr) return Fail(PictureStatus::NoScreen, Printf("no screen %d", screen));
+  if (naming_.state < 0 || naming_.state >= kMaxStates)
+    return Fail(PictureStatus::TooManyStates, Printf("part %d: state %d", naming_.part, naming_.state));
+  PictureRect r;
+  if (!ClipToScreen(rect, entry->PixelWidth(), entry->PixelHeight(), r))
+    return Fail(PictureStatus::EmptyRect, Printf("part %d: rectangle %d x %d outside the screen", naming_.part,
+                                                 rect.width, rect.height));
+  Picture565 state;
+  if (const auto group = StateGroupOfKind(kind)) {
+    const auto& slots = slots_[size_t(*group)];
+    if (size_t(naming_.state) >= slots.size() || slots[size_t(naming_.state)].IsEmpty())
+      return Fail(PictureStatus::NoSlot, Printf("kind %d: no screen picture of state %d", kind, naming_.state));
+    state = Cut(slots[size_t(naming_.state)], r);
+    DebugCopy(state, NextCounterName("%04d.png", debugCounter_));
+    if (InTextGroup(kind)) DebugCopy(state, Printf("%04d_%d_%d.png", 0, kind, naming_.state));
+  } else {
+    kv::draw::Bitmap painted;
+    if (PictureStatus s = Paint(screen, painted); s != PictureStatus::Ok) return s;
+    state = Cut(painted, r);
+    DebugCopy(state, NextCounterName("%04d.png", debugCounter_));
+    DebugCopy(state, Printf("UT%03d_%d_%d.png", document_.IndexOfSheet(document_.ActiveSheet()), r.width, r.height));
+  }
+  store_.PutState(StatePictureName(screen, naming_.part, naming_.state), std::move(state));
+  ++naming_.state;
+  return PictureStatus::Ok;
+}
+
+PictureStatus ScreenCapture::PackStatePictures(int count) {
+  const int screen = naming_.screen, part = naming_.part;
+  if (count < 1 || count > kMaxStates)
+    return Fail(PictureStatus::TooManyStates, Printf("part %d: %d states", part, count));
+  std::vector<const Picture565*> states;
+  for (int k = 0; k < count; ++k) {
+    const Picture565* p = store_.State(StatePictureName(screen, part, k));
+    if (p == nullptr) return Fail(PictureStatus::MissingPicture, "load bmp false. " + StatePictureName(screen, part, k));
+    states.push_back(p);
+  }
+  Picture565 joined;
+  std::vector<uint8_t> file;
+  RleStatus s = StackStates(states, joined);
+  if (s == RleStatus::Ok) s = encoder_.Encode(joined, file);
+  if (s != RleStatus::Ok)
+    return Fail(s == RleStatus::TooManyStates ? PictureStatus::TooManyStates : PictureStatus::TooLarge,
+                PartPictureName(screen, part) + ": " + RleStatusText(s));
+  for (int k = 0; k < count; ++k) store_.Remove(StatePictureName(screen, part, k));
+  store_.PutFile(PartPictureName(screen, part), std::move(file));
+  partPictureBytes_ += joined.DecodedBytes();
+  return PictureStatus::Ok;
+}
+
+void ScreenCapture::AddEmptyPartPicture() { store_.PutFile(PartPictureName(naming_.screen, naming_.part), {}); }
+
+PictureStatus ScreenCapture::WritePageImageFile(int screen, int partPictures, const std::string& folder) {
+  if (partPictures < 0 || partPictures >= kMaxScreenPictures)
+    return Fail(PictureStatus::TooManyPictures, Printf("screen %d: %d part pictures", screen, partPictures));
+  std::vector<std::string> names{BackgroundPictureName(screen)};
+  for (int i = 0; i < partPictures; ++i) names.push_back(PartPictureName(screen, i));
+  std::vector<const std::vector<uint8_t>*> pictures;
+  for (size_t i = 0; i < names.size(); ++i) {
+    const std::vector<uint8_t>* p = store_.File(names[i]);
+    if (p == nullptr)
+      return Fail(PictureStatus::MissingPicture,
+                  std::string(i == 0 ? "file4 not found: " : "file3 not found: ") + folder + "/" + names[i]);
+    pictures.push_back(p);
+  }
+  std::vector<uint8_t> file;
+  const std::string path = folder + "/" + ScreenPictureFileName(screen);
+  if (!BuildScreenPictureFile(pictures, file))
+    return Fail(PictureStatus::TooLarge, "open error. " + path);
+  if (!WriteFileAtomically(path, file.data(), file.size())) return Fail(PictureStatus::WriteFailed, "open error. " + path);
+  for (const auto& name : names) store_.Remove(name);
+  return PictureStatus::Ok;
+}
+
+std::string ScreenCapture::NextCounterName(const char* format, int& counter) {
+  if (debugFolder_.empty()) return {};
+  return Printf(format, counter++);
+}
+
+void ScreenCapture::DebugCopy(const Picture565& picture, const std::string& name) {
+  if (debugFolder_.empty() || name.empty() || picture.IsEmpty()) return;
+  kv::imaging::RgbImage image;
+  image.width = picture.width;
+  image.height = picture.height;
+  image.frameCount = 1;
+  image.rgb.resize(size_t(picture.width) * size_t(picture.height) * 3);
+  for (size_t i = 0; i < picture.pixels.size(); ++i) {
+    const uint16_t v = picture.pixels[i];
+    image.rgb[3 * i] = uint8_t((v >> 11) << 3);
+    image.rgb[3 * i + 1] = uint8_t(((v >> 5) & 0x3F) << 2);
+    image.rgb[3 * i + 2] = uint8_t((v & 0x1F) << 3);
+  }
+  std::vector<uint8_t> png;
+  if (!kv::imaging::EncodePng(image, png)) return;
+  std::error_code ec;
+  std::filesystem::create_directories(debugFolder_, ec);
+  // A debug copy that cannot be written changes nothing of the compile.
+  (void)WriteFileAtomically(debugFolder_ + "/" + name, png.data(), png.size());
+}
+
+}  // namespace kv::compiler

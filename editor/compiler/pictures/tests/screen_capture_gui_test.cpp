@@ -1,0 +1,332 @@
+// The picture stage on real engine painting: page and part captures, the screen-wide
+// state slots, clipping, joining, the screen picture file and the debug copies; a fixture
+// screen against its golden image.
+//
+// To make the golden image again after an intended change of the painting, run the test
+// with KV_UPDATE_GOLDEN=1 in the environment and look at tests/golden/screen.png before
+// committing it.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "common/byte_order.h"
+#include "engine/document/vx_document.h"
+#include "engine/model/vx_element.h"
+#include "engine/model/vx_line.h"
+#include "engine/model/vx_shape.h"
+#include "engine/model/vx_text.h"
+#include "pictures/screen_capture.h"
+#include "pictures/screen_picture_file.h"
+#include "platform/imaging/image_codec.h"
+#include "simulator/firmware/rle.h"
+#include "tests/support/test_files.h"
+
+namespace kv::compiler {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uint32_t kBlue = 0xFF0000, kRed = 0x0000FF, kGreen = 0x00FF00, kWhite = 0xFFFFFF;
+constexpr uint16_t kBlue565 = 0x001F, kRed565 = 0xF800, kGreen565 = 0x07E0, kWhite565 = 0xFFFF;
+
+vx::VxShape* AddRect(vx::VxElement* sheet, double l, double t, double r, double b, uint32_t color) {
+  auto* shape = new vx::VxShape(sheet->Document());
+  shape->SetType(u"rect");
+  shape->SetRect(l, t, r, b);
+  sheet->AppendUnit(shape);
+  shape->SetPattern(1);
+  shape->SetBackColor(int32_t(color));
+  shape->SetLineType(0);
+  return shape;
+}
+
+// Decoded pixels of a run-length picture, with its size.
+struct Decoded {
+  int width = 0, height = 0;
+  std::vector<uint16_t> pixels;
+  uint16_t At(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
+};
+
+Decoded Decode(const std::vector<uint8_t>& file) {
+  Decoded d;
+  if (file.size() < 12) return d;
+  d.width = ReadBe16(file.data());
+  d.height = ReadBe16(file.data() + 2);
+  d.pixels.assign(size_t(d.width) * size_t(d.height), 0);
+  EXPECT_EQ(rle_decode(file.data(), d.pixels.data(), uint32_t(file.size())), d.pixels.size() * 2);
+  return d;
+}
+
+// Two screens of 200 x 120 pixels (stored 201 x 121), blue and white, in a run-mode document.
+class Capture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const uint32_t back : {kBlue, kWhite}) {
+      ScreenEntry e;
+      e.backColor = back;
+      e.width = 201;
+      e.height = 121;
+      screens.screens.push_back(e);
+      sheets.push_back(doc.AddSheet());
+    }
+    doc.SetActiveSheetIndex(0);
+  }
+  const Picture565* State(int screen, int part, int state) {
+    return capture.Store().State(StatePictureName(screen, part, state));
+  }
+
+  vx::VxDocument doc{false};
+  std::vector<vx::VxSheet*> sheets;
+  ScreenTable screens;
+  ScreenCapture capture{doc, screens};
+};
+
+TEST_F(Capture, PageIsTheActiveSheetOverTheScreensBackground) {
+  AddRect(sheets[0], 10, 10, 50, 40, kRed);
+  AddRect(sheets[0], 60, 10, 90, 40, kGreen)->SetVisibleState(false);
+  AddRect(sheets[1], 100, 100, 150, 110, kRed);  // another screen
+  ASSERT_EQ(capture.CapturePage(0), PictureStatus::Ok);
+  const std::vector<uint8_t>* file = capture.Store().File("0.jpg");
+  ASSERT_NE(file, nullptr);
+  const Decoded page = Decode(*file);
+  EXPECT_EQ(page.width, 200);
+  EXPECT_EQ(page.height, 120);
+  EXPECT_EQ(ReadBe32(file->data() + 4), 200u * 120 * 2);
+  EXPECT_EQ(page.At(20, 20), kRed565);
+  EXPECT_EQ(page.At(5, 5), kBlue565);
+  EXPECT_EQ(page.At(70, 20), kBlue565) << "a hidden unit is not painted";
+  EXPECT_EQ(page.At(120, 105), kBlue565) << "only the active sheet is painted";
+  EXPECT_EQ(page.At(199, 119), kBlue565);
+  EXPECT_EQ(capture.PartPictureBytes(), 0u) << "the background is no part picture";
+}
+
+TEST_F(Capture, LivePartStatesAreCutFromAFreshPainting) {
+  vx::VxShape* part = AddRect(sheets[0], 10, 10, 50, 40, kRed);
+  capture.Naming() = {0, 3, 0};
+  ASSERT_EQ(capture.CapturePartState(26, {10, 10, 40, 30}), PictureStatus::Ok);
+  part->SetBackColor(int32_t(kGreen));
+  ASSERT_EQ(capture.CapturePartState(26, {10, 10, 40, 30}), PictureStatus::Ok);
+  EXPECT_EQ(capture.Naming().state, 2);
+  const Picture565* s0 = State(0, 3, 0);
+  const Picture565* s1 = State(0, 3, 1);
+  ASSERT_NE(s0, nullptr);
+  ASSERT_NE(s1, nullptr);
+  EXPECT_EQ(s0->width, 40);
+  EXPECT_EQ(s0->height, 30);
+  EXPECT_EQ(s0->pixels[0], kRed565);
+  EXPECT_EQ(s1->pixels[0], kGreen565);
+}
+
+TEST_F(Capture, GroupKindsAreCutFromTheirScreenWideSlot) {
+  vx::VxShape* button = AddRect(sheets[0], 10, 10, 50, 40, kRed);
+  capture.Naming() = {0, 0, 0};
+  EXPECT_EQ(capture.CapturePartState(1, {10, 10, 40, 30}), PictureStatus::NoSlot);
+  ASSERT_EQ(capture.CaptureScreenToSlot(StateGroup::BitButton, 0, 0), PictureStatus::Ok);
+  button->SetBackColor(int32_t(kGreen));
+  ASSERT_EQ(capture.CaptureScreenToSlot(StateGroup::BitButton, 1, 0), PictureStatus::Ok);
+  button->SetBackColor(int32_t(kWhite));  // later changes do not reach the slots
+  ASSERT_EQ(capture.CapturePartState(1, {10, 10, 40, 30}), PictureStatus::Ok);
+  ASSERT_EQ(capture.CapturePartState(1, {10, 10, 40, 30}), PictureStatus::Ok);
+  EXPECT_EQ(State(0, 0, 0)->pixels[0], kRed565);
+  EXPECT_EQ(State(0, 0, 1)->pixels[0], kGreen565);
+  // Another group has its own slots; kinds of one group share them.
+  EXPECT_EQ(capture.CapturePartState(14, {10, 10, 40, 30}), PictureStatus::NoSlot);
+  capture.FreeSlots();
+  capture.Naming().state = 0;
+  EXPECT_EQ(capture.CapturePartState(1, {10, 10, 40, 30}), PictureStatus::NoSlot);
+}
+
+TEST_F(Capture, RectanglesAreClippedToTheScreen) {
+  struct Case {
+    const char* name;
+    PictureRect rect;
+    PictureStatus status;
+    int width, height;
+  } cases[] = {
+      {"inside", {10, 10, 40, 30}, PictureStatus::Ok, 40, 30},
+      {"over the right and bottom edges", {180, 100, 50, 50}, PictureStatus::Ok, 20, 20},
+      {"over the left and top edges", {-5, -10, 20, 20}, PictureStatus::Ok, 15, 10},
+      {"the whole screen and more", {-1, -1, 300, 300}, PictureStatus::Ok, 200, 120},
+      {"0 x 0", {10, 10, 0, 0}, PictureStatus::EmptyRect, 0, 0},
+      {"negative width", {10, 10, -4, 10}, PictureStatus::EmptyRect, 0, 0},
+      {"right of the screen", {200, 10, 10, 10}, PictureStatus::EmptyRect, 0, 0},
+      {"above the screen", {10, -20, 10, 20}, PictureStatus::EmptyRect, 0, 0},
+      {"huge coordinates", {2147483000, 2147483000, 2000, 2000}, PictureStatus::EmptyRect, 0, 0},
+  };
+  ASSERT_EQ(capture.CaptureScreenToSlot(StateGroup::BitLamp, 0, 0), PictureStatus::Ok);
+  for (const int kind : {26, 14}) {
+    for (const auto& c : cases) {
+      capture.Naming() = {0, 0, 0};
+      capture.Store().Clear();
+      ASSERT_EQ(capture.CapturePartState(kind, c.rect), c.status) << c.name << ", kind " << kind;
+      if (c.status != PictureStatus::Ok) {
+        EXPECT_EQ(capture.Store().Count(), 0u) << c.name;
+        EXPECT_EQ(capture.Naming().state, 0) << c.name;
+        continue;
+      }
+      EXPECT_EQ(State(0, 0, 0)->width, c.width) << c.name;
+      EXPECT_EQ(State(0, 0, 0)->height, c.height) << c.name;
+    }
+  }
+  capture.Naming() = {5, 0, 0};
+  EXPECT_EQ(capture.CapturePartState(26, {0, 0, 10, 10}), PictureStatus::NoScreen);
+}
+
+TEST_F(Capture, StatesJoinIntoOnePictureAndAreCounted) {
+  vx::VxShape* part = AddRect(sheets[0], 0, 0, 100, 40, kRed);
+  capture.Naming() = {0, 2, 0};
+  for (const uint32_t color : {kRed, kGreen, kWhite}) {
+    part->SetBackColor(int32_t(color));
+    ASSERT_EQ(capture.CapturePartState(26, {0, 0, 100, 40}), PictureStatus::Ok);
+  }
+  // One state too many: nothing changes.
+  EXPECT_EQ(capture.PackStatePictures(4), PictureStatus::MissingPicture);
+  EXPECT_EQ(capture.Store().Count(), 3u);
+  EXPECT_EQ(capture.PackStatePictures(0), PictureStatus::TooManyStates);
+  EXPECT_EQ(capture.PackStatePictures(129), PictureStatus::TooManyStates);
+  ASSERT_EQ(capture.PackStatePictures(3), PictureStatus::Ok);
+  EXPECT_EQ(capture.Store().Count(), 1u) << "the state pictures go";
+  const Decoded joined = Decode(*capture.Store().File("0_2.jpg"));
+  EXPECT_EQ(joined.width, 100);
+  EXPECT_EQ(joined.height, 120);
+  EXPECT_EQ(joined.At(50, 0), kRed565);
+  EXPECT_EQ(joined.At(50, 39), kRed565);
+  EXPECT_EQ(joined.At(50, 40), kGreen565);
+  EXPECT_EQ(joined.At(50, 119), kWhite565);
+  EXPECT_EQ(capture.PartPictureBytes(), 3u * 100 * 40 * 2);
+  capture.ResetPartPictureBytes();
+  EXPECT_EQ(capture.PartPictureBytes(), 0u);
+}
+
+struct PictureFile {
+  std::vector<uint8_t> bytes;
+  uint32_t Count() const { return ReadBe32(bytes.data() + 4); }
+  std::vector<uint8_t> Picture(uint32_t i) const {
+    const uint32_t offset = ReadBe32(bytes.data() + 8 + 8 * i), length = ReadBe32(bytes.data() + 12 + 8 * i);
+    return {bytes.begin() + offset, bytes.begin() + offset + length};
+  }
+};
+
+TEST_F(Capture, ScreenPictureFileTakesTheScreensPictures) {
+  kv::test::TempDir folder("kv_pictures");
+  AddRect(sheets[1], 0, 0, 100, 40, kRed);
+  doc.SetActiveSheetIndex(1);
+  capture.Naming() = {1, 0, 0};
+  ASSERT_EQ(capture.CapturePartState(26, {0, 0, 100, 40}), PictureStatus::Ok);
+  ASSERT_EQ(capture.PackStatePictures(1), PictureStatus::Ok);
+  capture.Naming() = {1, 1, 0};
+  capture.AddEmptyPartPicture();  // a timer
+  // Before the background exists the file is not written and nothing is taken.
+  EXPECT_EQ(capture.WritePageImageFile(1, 2, folder.path().string()), PictureStatus::MissingPicture);
+  EXPECT_NE(capture.LastError().find("file4 not found: "), std::string::npos);
+  EXPECT_FALSE(fs::exists(folder / "1_Page.ypg"));
+  ASSERT_EQ(capture.CapturePage(1), PictureStatus::Ok);
+  EXPECT_EQ(capture.WritePageImageFile(1, 3, folder.path().string()), PictureStatus::MissingPicture);
+  EXPECT_NE(capture.LastError().find("file3 not found: "), std::string::npos);
+  EXPECT_EQ(capture.Store().Count(), 3u);
+
+  ASSERT_EQ(capture.WritePageImageFile(1, 2, folder.path().string()), PictureStatus::Ok);
+  EXPECT_EQ(capture.Store().Count(), 0u) << "packed pictures leave the store";
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1)
+      << "only the screen picture file reaches the folder";
+  const std::string bytes = kv::test::ReadFile(folder / "1_Page.ypg");
+  const PictureFile file{{bytes.begin(), bytes.end()}};
+  ASSERT_EQ(file.Count(), 3u);
+  EXPECT_EQ(Decode(file.Picture(0)).At(150, 100), kWhite565);
+  EXPECT_EQ(Decode(file.Picture(1)).At(0, 0), kRed565);
+  EXPECT_TRUE(file.Picture(2).empty());
+}
+
+TEST_F(Capture, AnUnwritableFolderLeavesNoFileAndKeepsThePictures) {
+  kv::test::TempDir folder("kv_pictures");
+  ASSERT_EQ(capture.CapturePage(0), PictureStatus::Ok);
+  EXPECT_EQ(capture.WritePageImageFile(0, 0, (folder.path() / "missing").string()), PictureStatus::WriteFailed);
+  EXPECT_NE(capture.Store().File("0.jpg"), nullptr);
+  if (::geteuid() != 0) {
+    ::chmod(folder.path().c_str(), 0500);
+    EXPECT_EQ(capture.WritePageImageFile(0, 0, folder.path().string()), PictureStatus::WriteFailed);
+    ::chmod(folder.path().c_str(), 0700);
+    EXPECT_TRUE(fs::is_empty(folder.path()));
+  }
+  EXPECT_EQ(capture.WritePageImageFile(0, -1, folder.path().string()), PictureStatus::TooManyPictures);
+  EXPECT_EQ(capture.WritePageImageFile(0, kMaxScreenPictures, folder.path().string()), PictureStatus::TooManyPictures);
+  EXPECT_EQ(capture.WritePageImageFile(0, 0, folder.path().string()), PictureStatus::Ok);
+}
+
+TEST_F(Capture, DebugModeCopiesEveryCaptureAsPngIntoTheBmpFolder) {
+  kv::test::TempDir program("kv_program");
+  capture.SetDebugFolder(program.path().string());
+  AddRect(sheets[0], 0, 0, 30, 20, kRed);
+  ASSERT_EQ(capture.CaptureScreenToSlot(StateGroup::TextField, 0, 0), PictureStatus::Ok);
+  capture.Naming() = {0, 0, 0};
+  ASSERT_EQ(capture.CapturePartState(12, {0, 0, 30, 20}), PictureStatus::Ok);
+  ASSERT_EQ(capture.CapturePartState(26, {0, 0, 30, 20}), PictureStatus::Ok);
+  ASSERT_EQ(capture.CapturePage(0), PictureStatus::Ok);
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(program.path() / "BMP")) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"0000.png", "0000_12_0.png", "0001.png", "0002.png",
+                                             "Page000_801_481.png", "Test_0000.png", "UT000_30_20.png"}));
+  const std::string png = kv::test::ReadFile(program.path() / "BMP" / "UT000_30_20.png");
+  kv::imaging::RgbImage image;
+  ASSERT_TRUE(kv::imaging::DecodeImage(reinterpret_cast<const uint8_t*>(png.data()), png.size(), image).ok());
+  EXPECT_EQ(image.width, 30);
+  EXPECT_EQ(image.Pixel(5, 5), 0x0000F8u) << "red, as the panel shows it";
+}
+
+TEST_F(Capture, FixtureScreenMatchesItsGoldenImage) {
+  AddRect(sheets[0], 0, 0, 200, 120, 0xE0E0E0);
+  AddRect(sheets[0], 12, 12, 92, 52, kRed);
+  auto* circle = new vx::VxShape(&doc);
+  circle->SetType(u"circle");
+  circle->SetRect(110, 10, 190, 60);
+  sheets[0]->AppendUnit(circle);
+  circle->SetPattern(1);
+  circle->SetBackColor(0x00C000);
+  circle->SetLineColor(0);
+  auto* line = new vx::VxLine(&doc);
+  line->AssignPoints({{10, 110}, {190, 70}}, {vx::kPointMoveTo, vx::kPointLineTo});
+  sheets[0]->AppendUnit(line);
+  auto* text = new vx::VxText(&doc);
+  text->SetRect(20, 70, 180, 100);
+  sheets[0]->AppendUnit(text);
+  text->SetFontName(u"WenQuanYi Micro Hei");
+  text->SetFontSize(16);
+  text->SetText(u"画面 Screen 0");
+  ASSERT_EQ(capture.CapturePage(0), PictureStatus::Ok);
+  const Decoded page = Decode(*capture.Store().File("0.jpg"));
+
+  kv::imaging::RgbImage actual;
+  actual.width = page.width;
+  actual.height = page.height;
+  actual.frameCount = 1;
+  for (const uint16_t v : page.pixels) {
+    actual.rgb.push_back(uint8_t((v >> 11) << 3));
+    actual.rgb.push_back(uint8_t(((v >> 5) & 0x3F) << 2));
+    actual.rgb.push_back(uint8_t((v & 0x1F) << 3));
+  }
+  const fs::path golden = fs::path(KV_TEST_DATA_DIR) / "tests/golden/screen.png";
+  if (const char* update = std::getenv("KV_UPDATE_GOLDEN"); update && *update == '1') {
+    std::vector<uint8_t> png;
+    ASSERT_TRUE(kv::imaging::EncodePng(actual, png));
+    kv::test::WriteFile(golden, png.data(), png.size());
+  }
+  const std::string stored = kv::test::ReadFile(golden);
+  kv::imaging::RgbImage expected;
+  ASSERT_TRUE(kv::imaging::DecodeImage(reinterpret_cast<const uint8_t*>(stored.data()), stored.size(), expected).ok())
+      << golden;
+  ASSERT_EQ(expected.width, actual.width);
+  ASSERT_EQ(expected.height, actual.height);
+  size_t off = 0;
+  for (size_t i = 0; i < actual.rgb.size(); i += 3) {
+    int worst = 0;
+    for (size_t c = 0; c < 3; ++c) worst = std::max(worst, std::abs(int(actual.rgb[i + c]) - int(expected.rgb[i + c])));
+    off += worst > 24;
+  }
+  EXPECT_LE(off, actual.rgb.size() / 3 / 200) << "pixels off the golden image";
+}
+
+}  // namespace
+}  // namespace kv::compiler
