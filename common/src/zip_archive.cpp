@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <system_error>
 
@@ -270,6 +271,7 @@ struct ZipWriter::Impl {
   std::string password;
   size_t entries = 0;
   std::vector<uint8_t> result;     // the bytes of a closed archive in memory
+  bool fixedDate = false;          // entries dated 1980-01-01 00:00
 };
 
 ZipWriter::ZipWriter() : impl_(new Impl) {}
@@ -327,6 +329,84 @@ ZipError AddError(zip_t* archive) {
 
 }  // namespace
 
+namespace {
+
+// A source over bytes it owns whose modification time is 1980-01-01 00:00 local time.
+// libzip takes the check byte of traditional encryption from the source's time, so the
+// entry's date and that byte agree only when the source itself carries the fixed date.
+struct FixedDateSource {
+  uint8_t* data = nullptr;
+  zip_uint64_t size = 0;
+  zip_uint64_t position = 0;
+  time_t mtime = 0;
+  zip_error_t error;
+};
+
+time_t LocalDosEpoch() {
+  std::tm t{};
+  t.tm_year = 80;
+  t.tm_mday = 1;
+  t.tm_isdst = -1;
+  return std::mktime(&t);
+}
+
+zip_int64_t FixedDateCallback(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+  auto* s = static_cast<FixedDateSource*>(state);
+  switch (command) {
+    case ZIP_SOURCE_OPEN:
+      s->position = 0;
+      return 0;
+    case ZIP_SOURCE_READ: {
+      const zip_uint64_t n = std::min(length, s->size - s->position);
+      if (n > 0) std::memcpy(data, s->data + s->position, size_t(n));
+      s->position += n;
+      return zip_int64_t(n);
+    }
+    case ZIP_SOURCE_CLOSE: return 0;
+    case ZIP_SOURCE_STAT: {
+      auto* st = static_cast<zip_stat_t*>(data);
+      zip_stat_init(st);
+      st->size = s->size;
+      st->mtime = s->mtime;
+      st->valid = ZIP_STAT_SIZE | ZIP_STAT_MTIME;
+      return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_ERROR: return zip_error_to_data(&s->error, data, length);
+    case ZIP_SOURCE_FREE:
+      std::free(s->data);
+      zip_error_fini(&s->error);
+      delete s;
+      return 0;
+    case ZIP_SOURCE_SUPPORTS: return ZIP_SOURCE_SUPPORTS_READABLE;
+    default:
+      zip_error_set(&s->error, ZIP_ER_OPNOTSUPP, 0);
+      return -1;
+  }
+}
+
+// Takes `copy` (malloc'ed); on failure it is freed.
+zip_source_t* MakeSource(zip_t* archive, void* copy, size_t size, bool fixedDate) {
+  if (!fixedDate) {
+    zip_source_t* source = zip_source_buffer(archive, copy, size, 1);
+    if (!source) std::free(copy);
+    return source;
+  }
+  auto* state = new FixedDateSource;
+  state->data = static_cast<uint8_t*>(copy);
+  state->size = size;
+  state->mtime = LocalDosEpoch();
+  zip_error_init(&state->error);
+  zip_source_t* source = zip_source_function(archive, FixedDateCallback, state);
+  if (!source) {
+    std::free(copy);
+    zip_error_fini(&state->error);
+    delete state;
+  }
+  return source;
+}
+
+}  // namespace
+
 ZipError ZipWriter::AddBuffer(std::string_view name, const void* data, size_t size) {
   if (!impl_->archive) return ZipError::NotOpen;
   const std::string entry = Slashed(name);
@@ -338,16 +418,16 @@ ZipError ZipWriter::AddBuffer(std::string_view name, const void* data, size_t si
     if (!copy) return ZipError::TooLarge;
     std::memcpy(copy, data, size);
   }
-  zip_source_t* source = zip_source_buffer(impl_->archive, copy, size, 1);
-  if (!source) {
-    std::free(copy);
-    return ZipError::WriteFailed;
-  }
+  zip_source_t* source = MakeSource(impl_->archive, copy, size, impl_->fixedDate);
+  if (!source) return ZipError::WriteFailed;
   zip_int64_t index = zip_file_add(impl_->archive, entry.c_str(), source, ZIP_FL_ENC_GUESS);
   if (index < 0) {
     zip_source_free(source);
     return AddError(impl_->archive);
   }
+  // DOS date 1980-01-01 (day 1, month 1, year 0), time 00:00:00: no time zone applies.
+  if (impl_->fixedDate && zip_file_set_dostime(impl_->archive, zip_uint64_t(index), 0, 0x21, 0) != 0)
+    return ZipError::WriteFailed;
   if (!impl_->password.empty() &&
       zip_file_set_encryption(impl_->archive, zip_uint64_t(index), ZIP_EM_TRAD_PKWARE,
                               impl_->password.c_str()) != 0)
@@ -434,6 +514,8 @@ ZipError ZipWriter::Close() {
   }
   return WriteFileAtomically(path, bytes.data(), bytes.size()) ? ZipError::Ok : ZipError::WriteFailed;
 }
+
+void ZipWriter::UseFixedEntryDate() { impl_->fixedDate = true; }
 
 std::vector<uint8_t> ZipWriter::TakeMemory() { return std::move(impl_->result); }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -78,6 +80,48 @@ TEST(ZipPeer, PythonZipfileReadsOurArchive) {
     expected += sum.substr(0, 32) + "\n";
   }
   EXPECT_EQ(out, expected);
+}
+
+// Dated 1980-01-01 00:00 whatever zone the writer runs in; the encryption's check byte
+// agrees with the date, so unzip and python3 take the password; non-ASCII names carry the
+// UTF-8 flag.
+TEST(ZipPeer, FixedEntryDatesInEveryTimeZone) {
+  const std::string saved = std::getenv("TZ") ? std::getenv("TZ") : "";
+  for (const char* zone : {"UTC", "Pacific/Kiritimati", "America/Anchorage"}) {
+    for (const std::string password : {"", "pw"}) {
+      SCOPED_TRACE(std::string(zone) + " password \"" + password + "\"");
+      kv::test::TempDir dir("kv_zip_date");
+      setenv("TZ", zone, 1);
+      tzset();
+      kv::ZipWriter writer;
+      ASSERT_EQ(writer.Create(dir / "dated.zip", password), ZipError::Ok);
+      writer.UseFixedEntryDate();
+      const std::string data(3000, 'd');
+      ASSERT_EQ(writer.AddBuffer("compile/a.dat", data.data(), data.size()), ZipError::Ok);
+      ASSERT_EQ(writer.AddBuffer("\u5de5\u7a0b.qvhmi", data.data(), 10), ZipError::Ok);
+      ASSERT_EQ(writer.Close(), ZipError::Ok);
+      setenv("TZ", "Asia/Tokyo", 1);  // the readers run in yet another zone
+      tzset();
+      const std::string script =
+          "import sys, zipfile\n"
+          "z = zipfile.ZipFile(sys.argv[1])\n"
+          "for i in z.infolist():\n"
+          "    d = z.read(i.filename, pwd=sys.argv[2].encode())\n"
+          "    print(i.date_time, i.flag_bits & 0x800, len(d))\n";
+      kv::test::WriteFile(dir / "read.py", script);
+      int status = 0;
+      const std::string out =
+          RunCommand("python3 " + Quote(dir / "read.py") + " " + Quote(dir / "dated.zip") + " " + Quote(password), &status);
+      EXPECT_EQ(status, 0);
+      EXPECT_EQ(out, "(1980, 1, 1, 0, 0, 0) 0 3000\n(1980, 1, 1, 0, 0, 0) 2048 10\n");
+      RunCommand("unzip -q -P " + Quote(password) + " " + Quote(dir / "dated.zip") + " -d " + Quote(dir / "out"), &status);
+      EXPECT_EQ(status, 0);
+      EXPECT_EQ(ReadFile(dir / "out/compile/a.dat"), data);
+    }
+  }
+  if (saved.empty()) unsetenv("TZ");
+  else setenv("TZ", saved.c_str(), 1);
+  tzset();
 }
 
 TEST(ZipPeer, WeReadAnArchiveOfZipWithPassword) {

@@ -87,6 +87,10 @@ class ZipWriter {
   // Starts a new archive in memory; TakeMemory returns its bytes after Close.
   ZipError CreateInMemory(const std::string& password = {});
 
+  // Entries added from now on are dated 1980-01-01 00:00 in every time zone, instead of
+  // the current time: two archives of the same files then hold the same entries.
+  void UseFixedEntryDate();
+
   ZipError AddBuffer(std::string_view name, const void* data, size_t size);
   ZipError AddFile(std::string_view name, const std::string& path);
   // Adds a folder entry ("name/").
