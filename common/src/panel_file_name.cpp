@@ -9,42 +9,52 @@ namespace {
 
 constexpr std::string_view kCompileFolder = "compile/";
 
-std::string Lower(std::string_view text) {
+// ASCII letters lowered; the trail byte of a GBK character is left alone, as it may fall
+// in the ASCII letter range.
+std::string LowerAscii(std::string_view text) {
   std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  for (size_t i = 0; i < out.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(out[i]);
+    if (c >= 0x81) ++i;
+    else if (c >= 'A' && c <= 'Z') out[i] = char(c - 'A' + 'a');
+  }
   return out;
 }
 
-PanelFile Refused(const char* why) {
+PanelFile Refused(PanelFileProblem problem, const char* why, int screen = -1) {
   PanelFile f;
+  f.problem = problem;
   f.error = why;
+  f.screen = screen;
   return f;
 }
 
 }  // namespace
 
 PanelFile PanelFileName(std::string_view entryName) {
-  std::string name = Lower(entryName);
+  std::string name(entryName);
   std::replace(name.begin(), name.end(), '\\', '/');
-  if (name.starts_with(kCompileFolder)) name.erase(0, kCompileFolder.size());
+  if (LowerAscii(name.substr(0, kCompileFolder.size())) == kCompileFolder) name.erase(0, kCompileFolder.size());
+  name = LowerAscii(name);
   if (name.empty() || name == "." || name == ".." || name.find_first_of("/:") != std::string::npos)
-    return Refused("not a plain file name");
+    return Refused(PanelFileProblem::Unsafe, "not a plain file name");
   for (unsigned char c : name)
-    if (c < 0x20 || c >= 0x7F) return Refused("not a printable ASCII file name");
+    if (c < 0x20 || c == 0x7F) return Refused(PanelFileProblem::Unsafe, "control character in the name");
   PanelFile f;
   if (name.find(".ypg") != std::string::npos) {
-    const size_t underscore = name.find('_');
-    if (underscore == std::string::npos || underscore == 0 || underscore > 6 ||
-        !std::all_of(name.begin(), name.begin() + long(underscore), [](char c) { return c >= '0' && c <= '9'; }))
-      return Refused("screen picture without a screen number");
-    f.screen = std::stoi(name.substr(0, underscore));
-    f.name = "D:\\" + std::to_string(f.screen / 30) + "\\" + name;
+    if (name.find('_') == std::string::npos)
+      return Refused(PanelFileProblem::NoScreenNumber, "screen picture without '_'");
+    int screen = 0;
+    for (size_t i = 0; i < name.size() && name[i] >= '0' && name[i] <= '9' && screen < 100000000; ++i)
+      screen = screen * 10 + (name[i] - '0');
+    f.screen = screen;
+    f.name = "D:\\" + std::to_string(screen / 30) + "\\" + name;
   } else {
     f.name = "D:\\" + name;
   }
-  if (f.name.size() > kMaxPanelFileName) return Refused("panel file name longer than 31 bytes");
-  f.valid = true;
+  if (f.name.size() > kMaxPanelFileName)
+    return Refused(PanelFileProblem::TooLong, "panel file name longer than 31 bytes", f.screen);
+  f.problem = PanelFileProblem::None;
   return f;
 }
 

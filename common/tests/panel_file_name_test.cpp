@@ -7,43 +7,45 @@ namespace kv {
 namespace {
 
 TEST(PanelFileName, NamesOnThePanel) {
+  using P = PanelFileProblem;
   struct Case {
     const char* entry;
-    const char* name;  // "" when refused
+    P problem;
+    const char* name;  // "" unless valid
     int screen;
   } cases[] = {
-      {"compile/12_page.ypg", "D:\\0\\12_page.ypg", 12},
-      {"Compile\\45_Page.YPG", "D:\\1\\45_page.ypg", 45},
-      {"COMPILE/59_page.ypg", "D:\\1\\59_page.ypg", 59},
-      {"compile/60_page.ypg", "D:\\2\\60_page.ypg", 60},
-      {"compile/systempara.dat", "D:\\systempara.dat", -1},
-      {"Compile/QVRam5A.dat", "D:\\qvram5a.dat", -1},
-      {"writecontrolpara.dat", "D:\\writecontrolpara.dat", -1},
-      {"compile/abcdefghijklmnopqrstuvwx.dat", "D:\\abcdefghijklmnopqrstuvwx.dat", -1},  // 31 bytes
-      {"compile/abcdefghijklmnopqrstuvwxy.dat", "", -1},                               // 32 bytes
-      {"compile/1_abcdefghijklmnopqrst.ypg", "D:\\0\\1_abcdefghijklmnopqrst.ypg", 1},   // 31 bytes
-      {"compile/page.ypg", "", -1},
-      {"compile/x_page.ypg", "", -1},
-      {"compile/_page.ypg", "", -1},
-      {"compile/1234567_page.ypg", "", -1},
-      {"compile/", "", -1},
-      {"compile/.", "", -1},
-      {"compile/..", "", -1},
-      {"compile/../x.dat", "", -1},
-      {"compile/sub/x.dat", "", -1},
-      {"compile\\sub\\x.dat", "", -1},
-      {"compile/c:x.dat", "", -1},
-      {"compile/a\tb.dat", "", -1},
-      {"compile/a\x7f.dat", "", -1},
-      {"compile/\xe7\x94\xbb.dat", "", -1},
-      {"other/x.dat", "", -1},
+      {"compile/12_page.ypg", P::None, "D:\\0\\12_page.ypg", 12},
+      {"Compile\\45_Page.YPG", P::None, "D:\\1\\45_page.ypg", 45},
+      {"COMPILE/59_page.ypg", P::None, "D:\\1\\59_page.ypg", 59},
+      {"compile/60_page.ypg", P::None, "D:\\2\\60_page.ypg", 60},
+      {"compile/x_page.ypg", P::None, "D:\\0\\x_page.ypg", 0},
+      {"compile/systempara.dat", P::None, "D:\\systempara.dat", -1},
+      {"Compile/QVRam5A.dat", P::None, "D:\\qvram5a.dat", -1},
+      {"writecontrolpara.dat", P::None, "D:\\writecontrolpara.dat", -1},
+      // GBK characters pass untouched, the trail byte 0x41 ('A') included.
+      {"compile/\xC6\xF8\x81\x41.DAT", P::None, "D:\\\xC6\xF8\x81\x41.dat", -1},
+      {"compile/abcdefghijklmnopqrstuvwx.dat", P::None, "D:\\abcdefghijklmnopqrstuvwx.dat", -1},  // 31 bytes
+      {"compile/abcdefghijklmnopqrstuvwxy.dat", P::TooLong, "", -1},                             // 32 bytes
+      {"compile/1_abcdefghijklmnopqrst.ypg", P::None, "D:\\0\\1_abcdefghijklmnopqrst.ypg", 1},    // 31 bytes
+      {"compile/1_abcdefghijklmnopqrstu.ypg", P::TooLong, "", 1},
+      {"compile/page.ypg", P::NoScreenNumber, "", -1},
+      {"compile/", P::Unsafe, "", -1},
+      {"compile/.", P::Unsafe, "", -1},
+      {"compile/..", P::Unsafe, "", -1},
+      {"compile/../x.dat", P::Unsafe, "", -1},
+      {"compile/sub/x.dat", P::Unsafe, "", -1},
+      {"compile\\sub\\x.dat", P::Unsafe, "", -1},
+      {"compile/c:x.dat", P::Unsafe, "", -1},
+      {"compile/a\tb.dat", P::Unsafe, "", -1},
+      {"compile/a\x7f.dat", P::Unsafe, "", -1},
+      {"other/x.dat", P::Unsafe, "", -1},
   };
   for (const auto& c : cases) {
     const PanelFile f = PanelFileName(c.entry);
-    EXPECT_EQ(f.valid, *c.name != 0) << c.entry;
-    EXPECT_EQ(f.valid ? f.name : "", c.name) << c.entry;
-    EXPECT_EQ(f.valid ? f.screen : -1, c.screen) << c.entry;
-    EXPECT_EQ(f.error.empty(), f.valid) << c.entry;
+    EXPECT_EQ(f.problem, c.problem) << c.entry;
+    EXPECT_EQ(f.name, c.name) << c.entry;
+    EXPECT_EQ(f.screen, c.screen) << c.entry;
+    EXPECT_EQ(f.error.empty(), f.valid()) << c.entry;
     EXPECT_LE(f.name.size(), kMaxPanelFileName) << c.entry;
   }
 }

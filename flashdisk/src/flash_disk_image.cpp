@@ -17,6 +17,7 @@
 #include "common/byte_order.h"
 #include "common/crc16.h"
 #include "common/md5.h"
+#include "common/panel_file_name.h"
 #include "common/zip_archive.h"
 
 namespace kv::flashdisk {
@@ -99,12 +100,6 @@ bool WriteImage(const std::string& path, std::vector<uint8_t> header, const std:
   return ok && n > 0;
 }
 
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (auto& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
 }  // namespace
 
 uint8_t KeyByte(const uint8_t k[4]) {
@@ -112,19 +107,10 @@ uint8_t KeyByte(const uint8_t k[4]) {
 }
 
 bool PanelFileName(std::string_view entryName, std::string& out) {
-  std::string name = Lower(entryName);
-  if (name.find("compile") != std::string::npos) name = name.size() > 8 ? name.substr(8) : std::string();
-  char buf[128];
-  if (name.find(".ypg") != std::string::npos) {
-    const size_t underscore = name.find('_');
-    if (underscore == std::string::npos) return false;
-    const int screen = std::atoi(name.c_str());
-    std::snprintf(buf, sizeof buf, "D:\\%d\\", screen / 30);
-    out = buf + name;
-  } else {
-    out = "D:\\" + name;
-  }
-  return out.size() < kNameField && name.size() > 0;
+  const PanelFile f = kv::PanelFileName(entryName);
+  if (!f.valid()) return false;
+  out = f.name;
+  return true;
 }
 
 int ConvertToFlashDisk(const std::string& archivePath, const std::string& imagePath,

@@ -4,10 +4,12 @@
 //   "Compile/12_page.ypg"     -> "D:\0\12_page.ypg"   screen pictures into folder n / 30
 //   "compile\SystemPara.dat"  -> "D:\systempara.dat"
 //
-// The folder "compile/" is dropped in any case and '\' counts as '/'; the name is taken in
-// lower case. Refused: what remains is empty, "." or "..", holds a separator, ':' or a
-// byte outside printable ASCII; a screen picture without its screen number before '_';
-// a panel name longer than 31 bytes (the panel's 32-byte field keeps its terminator).
+// The folder "compile/" is dropped in any case and '\' counts as '/'; ASCII letters are
+// taken in lower case (GBK characters stay as they are). The screen number n of a
+// ".ypg" name is the run of digits before its first '_' (0 when there is none). Refused:
+// what remains is empty, "." or "..", or holds a separator, ':' or a control byte; a
+// ".ypg" name without '_'; a panel name longer than 31 bytes (the panel's 32-byte name
+// field keeps its terminator).
 #pragma once
 #include <cstddef>
 #include <string>
@@ -17,11 +19,19 @@ namespace kv {
 
 inline constexpr size_t kMaxPanelFileName = 31;
 
+enum class PanelFileProblem {
+  None = 0,
+  Unsafe,          // empty, "." or "..", a separator, ':' or a control byte
+  NoScreenNumber,  // a screen picture without '_'
+  TooLong,         // more than kMaxPanelFileName bytes on the panel
+};
+
 struct PanelFile {
-  bool valid = false;
-  std::string name;   // "D:\..."
-  int screen = -1;    // n of a screen picture "n_page.ypg"
+  PanelFileProblem problem = PanelFileProblem::Unsafe;
+  std::string name;   // "D:\...", empty unless valid
+  int screen = -1;    // n of a screen picture
   std::string error;  // why the entry has no panel name
+  bool valid() const { return problem == PanelFileProblem::None; }
 };
 
 PanelFile PanelFileName(std::string_view entryName);

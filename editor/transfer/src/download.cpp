@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/md5.h"
+#include "common/panel_file_name.h"
 #include "common/zip_archive.h"
 #include "transfer/frame.h"
 #include "transfer/panel_models.h"
@@ -87,34 +88,13 @@ const char* DownloadStatusText(DownloadStatus status) {
 }
 
 EntryTarget TargetForEntry(std::string_view entryName) {
+  const PanelFile f = PanelFileName(entryName);
   EntryTarget t;
-  const std::string rest = Remainder(entryName);
-  // Only what could reach beyond the file itself is refused: the panel takes any other name.
-  if (rest.empty() || rest == "." || rest == ".." || Contains(rest, "/")) {
-    t.error = "not a plain file name";
-    return t;
-  }
-  for (unsigned char c : rest) {
-    if (c < 0x20 || c == 0x7F) {
-      t.error = "control character in the name";
-      return t;
-    }
-  }
-  t.valid = true;
-  if (Contains(Lower(rest), ".ypg")) {
-    // A screen picture "n_page.ypg" goes into the folder n / 30; without "_" it has no
-    // target and goes without a header.
-    if (rest.find('_') == std::string::npos) return t;
-    int screen = 0;
-    for (size_t i = 0; i < rest.size() && rest[i] >= '0' && rest[i] <= '9' && screen < 100000000; ++i)
-      screen = screen * 10 + (rest[i] - '0');
-    t.screen = screen;
-    t.target = Format("D:\\%d\\%s", screen / 30, rest.c_str());
-  } else {
-    t.target = "D:\\" + rest;
-  }
-  // The header's name field holds 32 bytes; a longer name is cut, as the panel reads it.
-  if (t.target.size() > kTargetNameSize) t.target.resize(kTargetNameSize);
+  t.screen = f.screen;
+  t.target = f.name;
+  // A screen picture without "_" has no panel name: its data go without a file header.
+  t.valid = f.valid() || f.problem == PanelFileProblem::NoScreenNumber;
+  if (!t.valid) t.error = f.error;
   return t;
 }
 

@@ -141,9 +141,10 @@ TEST(EntryRules, TargetsAndProgressTexts) {
       {"compile/", nullptr, "未知文件下载.compile/"},
       {"compile/..", nullptr, "未知文件下载.compile/.."},
       {"compile/a\tb.dat", nullptr, "未知文件下载.compile/a\tb.dat"},
-      {"compile/abcdefghijklmnopqrstuvwxyz12345.dat", "D:\\abcdefghijklmnopqrstuvwxyz123",
-       "未知文件下载.compile/abcdefghijklmnopqrstuvwxyz12345.dat"},
-      {"compile/abcdefghijklmnopqrstuvwxy.dat", "D:\\abcdefghijklmnopqrstuvwxy.dat", "未知文件下载.compile/abcdefghijklmnopqrstuvwxy.dat"},
+      {"compile/abcdefghijklmnopqrstuvwxyz12345.dat", nullptr, "未知文件下载.compile/abcdefghijklmnopqrstuvwxyz12345.dat"},
+      {"compile/abcdefghijklmnopqrstuvwxy.dat", nullptr, "未知文件下载.compile/abcdefghijklmnopqrstuvwxy.dat"},
+      {"compile/abcdefghijklmnopqrstuvwx.dat", "D:\\abcdefghijklmnopqrstuvwx.dat", "未知文件下载.compile/abcdefghijklmnopqrstuvwx.dat"},
+      {"compile/c:x.dat", nullptr, "未知文件下载.compile/c:x.dat"},
       {"compile/\xC6\xF8.dat", "D:\\\xC6\xF8.dat", "未知文件下载.compile/\xC6\xF8.dat"},
   };
   for (const Case& c : cases) {
@@ -410,14 +411,16 @@ TEST_F(DownloadTest, BadArchivesAreRefusedBeforeAnythingIsSent) {
       {"control character in a name", [&] { WriteArchive({{"compile/a\x01.dat", Bytes(10, 1)}}); }, 2,
        DownloadStatus::BadArchiveEntry,
        "工程数据文件中有无效的条目：compile/a\x01.dat（control character in the name），请重新编译！"},
-      {"two names cut to one target",
-       [&] {
-         WriteArchive({{"compile/abcdefghijklmnopqrstuvwxyz123A.dat", Bytes(10, 1)},
-                       {"compile/abcdefghijklmnopqrstuvwxyz123B.dat", Bytes(10, 2)}});
-       },
-       2, DownloadStatus::BadArchiveEntry,
-       "工程数据文件中有无效的条目：compile/abcdefghijklmnopqrstuvwxyz123B.dat（same target "
-       "D:\\abcdefghijklmnopqrstuvwxyz123 as compile/abcdefghijklmnopqrstuvwxyz123A.dat），请重新编译！"},
+      {"a name longer than the panel's 31 bytes",
+       [&] { WriteArchive({{"compile/abcdefghijklmnopqrstuvwxyz12345.dat", Bytes(10, 1)}}); }, 2,
+       DownloadStatus::BadArchiveEntry,
+       "工程数据文件中有无效的条目：compile/abcdefghijklmnopqrstuvwxyz12345.dat（panel file name longer than 31 "
+       "bytes），请重新编译！"},
+      {"two names of one target",
+       [&] { WriteArchive({{"compile/SheetPara.dat", Bytes(10, 1)}, {"compile/sheetpara.dat", Bytes(10, 2)}}); }, 2,
+       DownloadStatus::BadArchiveEntry,
+       "工程数据文件中有无效的条目：compile/sheetpara.dat（same target D:\\sheetpara.dat as compile/SheetPara.dat），"
+       "请重新编译！"},
       {"absurd entry size", [&] { WriteArchive({{"compile/sheetpara.dat", Bytes(101, 1)}}); }, 2,
        DownloadStatus::BadArchiveEntry, "工程数据文件中有无效的条目：compile/sheetpara.dat（size 101 too large），请重新编译！"},
       {"project without screens", [&] { WriteArchive({{"compile/sheetpara.dat", Bytes(10, 1)}}); }, 0,
@@ -454,9 +457,9 @@ TEST_F(DownloadTest, UnusualEntriesGoAsThePanelNamesThem) {
       {"a screen picture without its number goes without a header",
        {{"compile/page.ypg", Bytes(10, 1)}, {"compile/systempara.dat", Bytes(10, 2)}},
        {"D:\\systempara.dat"}, {"D:\\systempara.dat"}, 2, {"File error, not found _page.ypg."}},
-      {"a long name is cut to the header's 32 bytes",
-       {{"compile/abcdefghijklmnopqrstuvwxyz12345.dat", Bytes(10, 1)}},
-       {"D:\\abcdefghijklmnopqrstuvwxyz123"}, {"D:\\abcdefghijklmnopqrstuvwxyz123"}, 1, {}},
+      {"the longest name the panel takes",
+       {{"compile/abcdefghijklmnopqrstuvwx.dat", Bytes(10, 1)}},
+       {"D:\\abcdefghijklmnopqrstuvwx.dat"}, {"D:\\abcdefghijklmnopqrstuvwx.dat"}, 1, {}},
       {"an archive of no entries", {}, {}, {}, 0, {}},
   };
   for (const Case& c : cases) {

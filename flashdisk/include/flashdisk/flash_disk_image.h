@@ -25,9 +25,9 @@ inline constexpr size_t kNameField = 36;
 // The key byte the names are scrambled with, derived from the four header key bytes.
 uint8_t KeyByte(const uint8_t k[4]);
 
-// The panel's file name of an archive entry: "compile/12_page.ypg" -> "D:\0\12_page.ypg",
-// "compile/systempara.dat" -> "D:\systempara.dat". False for a ".ypg" name without "_" and
-// for names the 36-byte field cannot hold.
+// The panel's file name of an archive entry by the panel file-name rule
+// (common/panel_file_name.h): "compile/12_page.ypg" -> "D:\0\12_page.ypg",
+// "compile/systempara.dat" -> "D:\systempara.dat". False for every name the rule refuses.
 bool PanelFileName(std::string_view entryName, std::string& out);
 
 struct ConvertOptions {

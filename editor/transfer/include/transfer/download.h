@@ -46,12 +46,10 @@ struct DownloadOutcome {
 // posts DownloadDone with the status.
 DownloadOutcome DownloadProject(UsbLink& link, const DownloadOptions& options);
 
-// Target of an archive entry on the panel's drive D:. Entry names use '/', '\' is taken
-// too; "compile/" (any case) is dropped; a screen picture "n_page.ypg" goes into the
-// folder n / 30; a target longer than the header's 32 bytes is cut to 32. A name that
-// could reach beyond the file (empty, "." or "..", a separator or a control character)
-// is not valid. A ".ypg" name without "_" is valid but has no target: its data go to the
-// panel without a file header.
+// Target of an archive entry on the panel's drive D:, by the panel file-name rule
+// (common/panel_file_name.h): "compile/" dropped, screen pictures into the folder n / 30,
+// at most 31 bytes; unsafe and too long names are not valid. A ".ypg" name without "_" is
+// valid but has no target: its data go to the panel without a file header.
 struct EntryTarget {
   bool valid = false;
   std::string target;  // "D:\..." at most 32 bytes; empty when the entry has none
