@@ -148,7 +148,7 @@ bool IsChannelBitNumber(std::string_view s) {
   return v <= 99915 && v % 100 <= 15;
 }
 
-int32_t ReadDecimal(std::string_view s) {
+bool ReadDecimalInRange(std::string_view s, int32_t* value) {
   size_t i = 0;
   while (i < s.size() && IsCSpace(s[i])) ++i;
   bool negative = false;
@@ -157,7 +157,15 @@ int32_t ReadDecimal(std::string_view s) {
   const int64_t limit = int64_t{std::numeric_limits<int32_t>::max()} + 1;
   for (; i < s.size() && IsDigit(s[i]); ++i)
     if (v <= limit) v = v * 10 + (s[i] - '0');
-  return Saturate32(negative ? -v : v);
+  if (negative) v = -v;
+  const int32_t saturated = Saturate32(v);
+  if (value) *value = saturated;
+  return saturated == v;
+}
+int32_t ReadDecimal(std::string_view s) {
+  int32_t value = 0;
+  ReadDecimalInRange(s, &value);
+  return value;
 }
 
 int32_t ReadOctal(std::string_view s) {

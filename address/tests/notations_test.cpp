@@ -104,6 +104,16 @@ TEST(Notations, ReadingsOfHostileTexts) {
   EXPECT_EQ(ReadWordBit(std::string(10240, '9') + ".05"), INT32_MAX);
   EXPECT_EQ(ReadWordBit("-99999999999.05"), INT32_MIN);
   EXPECT_EQ(DigitsValue(std::string(40, '9')), UINT64_MAX);
+  struct Range { const char* text; bool inRange; int32_t value; } ranges[] = {
+      {"2147483647", true, INT32_MAX},  {"-2147483648", true, INT32_MIN},
+      {"2147483648", false, INT32_MAX}, {"-2147483649", false, INT32_MIN},
+      {"00000000000000000042", true, 42}, {"", true, 0}, {"4294967296x", false, INT32_MAX},
+  };
+  for (const Range& r : ranges) {
+    int32_t value = 7;
+    EXPECT_EQ(ReadDecimalInRange(r.text, &value), r.inRange) << r.text;
+    EXPECT_EQ(value, r.value) << r.text;
+  }
   const std::string gbk = "\xb5\xd8\xd6\xb7";  // two GBK characters
   EXPECT_FALSE(IsDecimalNumber(gbk));
   EXPECT_FALSE(IsHexPairNumber(gbk));

@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <string_view>
+#include <utility>
 
 #include "address/convert.h"
 #include "platform/dynamic_module.h"
@@ -16,6 +17,20 @@ namespace {
 std::string MissingLibrary(int code) { return "[" + std::to_string(code) + "] 缺少文件，请重新安装软件!"; }
 std::string MissingExport(int code) { return "[" + std::to_string(code) + "] 缺少文件，请重新安装软件！"; }
 
+// Loads `library` into `module` and binds its export; null with `report` filled when
+// either is missing.
+template <typename Fn>
+Fn BindTo(DynamicModule& module, const char* library, const char* exportName,
+          std::string libraryMessage, std::string exportMessage, LibraryReport& report) {
+  if (!module.Load(library, &report.detail)) {
+    report.message = std::move(libraryMessage);
+    return nullptr;
+  }
+  Fn function = module.template Function<Fn>(exportName, &report.detail);
+  if (!function) report.message = std::move(exportMessage);
+  return function;
+}
+
 // One library bound for one call; unloaded when it goes out of scope.
 template <typename Fn>
 struct Bound {
@@ -27,13 +42,19 @@ template <typename Fn>
 Bound<Fn> Bind(const char* library, const char* exportName, int libraryCode, int exportCode,
                LibraryReport& report) {
   Bound<Fn> bound;
-  if (!bound.module.Load(library, &report.detail)) {
-    report.message = MissingLibrary(libraryCode);
-    return bound;
-  }
-  bound.function = bound.module.template Function<Fn>(exportName, &report.detail);
-  if (!bound.function) report.message = MissingExport(exportCode);
+  bound.function = BindTo<Fn>(bound.module, library, exportName, MissingLibrary(libraryCode),
+                              MissingExport(exportCode), report);
   return bound;
+}
+
+AddressConversion CallConvcom(QvConvcomExFn convert, const char* number, int32_t family,
+                              int32_t model, const char* kind) {
+  AddressConversion conversion;
+  const char* n = number ? number : "";
+  const char* k = kind ? kind : "";
+  if (convert(n, family, model, k, &conversion.value) == QV_CONVERT_UNKNOWN_KIND)
+    conversion.report.message = address::UnknownKindMessage(k, n, family, model);
+  return conversion;
 }
 
 bool AllDigits(std::string_view s) {
@@ -70,11 +91,31 @@ AddressConversion ConvertAddress(const char* number, int32_t family, int32_t mod
   AddressConversion conversion;
   auto corvane = Bind<QvConvcomExFn>("Corvane.dll", "qv_convcom_ex", 10002, 10003, conversion.report);
   if (!corvane.function) return conversion;
-  const char* n = number ? number : "";
-  const char* k = kind ? kind : "";
-  if (corvane.function(n, family, model, k, &conversion.value) == QV_CONVERT_UNKNOWN_KIND)
-    conversion.report.message = address::UnknownKindMessage(k, n, family, model);
-  return conversion;
+  return CallConvcom(corvane.function, number, family, model, kind);
+}
+
+AddressConversion AddressConverters::ConvertAddress(const char* number, int32_t family,
+                                                    int32_t model, const char* kind) {
+  if (!corvaneTried_) {
+    corvaneTried_ = true;
+    convcom_ = BindTo<QvConvcomExFn>(corvane_, "Corvane.dll", "qv_convcom_ex", MissingLibrary(10002),
+                                     MissingExport(10003), corvaneReport_);
+  }
+  if (!convcom_) return {0, corvaneReport_};
+  return CallConvcom(convcom_, number, family, model, kind);
+}
+
+RegisterNameConversion AddressConverters::ConvertRegisterName(const char* kind, int32_t family,
+                                                              int32_t model) {
+  if (!rqcomregTried_) {
+    rqcomregTried_ = true;
+    // Both texts end in the half-width mark here.
+    convreg_ = BindTo<QvConvregFn>(rqcomreg_, "RQComReg.dll", "qv_convreg", MissingLibrary(10001),
+                                   MissingLibrary(10001), rqcomregReport_);
+  }
+  if (!convreg_) return {"", rqcomregReport_};
+  const char* name = convreg_(kind ? kind : "", family, model);
+  return {name ? name : "", {}};
 }
 
 LibraryReport ListDigitalAlarmAddresses(const QvGridWriter& grid, const LinkSettings* links,

@@ -1,12 +1,14 @@
 // The editor's side of the address helper libraries: each call loads the library from the
-// program folder by name, binds its export, calls it and unloads it again. A library or
-// export that is missing is reported with the numbered message the user sees and the
-// library's own error text naming the file or export; the action is abandoned.
+// program folder by name, binds its export, calls it and unloads it again; a compile keeps
+// its two converter libraries loaded through one AddressConverters. A library or export
+// that is missing is reported with the numbered message the user sees and the library's
+// own error text naming the file or export; the action is abandoned.
 #pragma once
 #include <cstdint>
 #include <string>
 
 #include "address/address_api.h"
+#include "platform/dynamic_module.h"
 
 namespace kv {
 
@@ -45,6 +47,32 @@ struct AddressConversion {
 // The register number of an address through Corvane.
 AddressConversion ConvertAddress(const char* number, int32_t family, int32_t model,
                                  const char* kind);
+
+struct RegisterNameConversion {
+  // The panel's register name of the kind (its first character is the register letter);
+  // empty when the family has none for the kind or the library could not be used.
+  std::string name;
+  LibraryReport report;  // RQComReg or its export missing
+};
+
+// Corvane's and RQComReg's conversions for a run of many addresses (one compile): each
+// library is loaded on first use and kept until the object goes. A library or export that
+// could not be bound is not tried again: every later call answers with the same report.
+class AddressConverters {
+ public:
+  // The register number of an address, as ConvertAddress.
+  AddressConversion ConvertAddress(const char* number, int32_t family, int32_t model,
+                                   const char* kind);
+  // The panel's register name of a kind under a PLC family and model.
+  RegisterNameConversion ConvertRegisterName(const char* kind, int32_t family, int32_t model);
+
+ private:
+  DynamicModule corvane_, rqcomreg_;
+  QvConvcomExFn convcom_ = nullptr;
+  QvConvregFn convreg_ = nullptr;
+  LibraryReport corvaneReport_, rqcomregReport_;
+  bool corvaneTried_ = false, rqcomregTried_ = false;
+};
 
 // Fills column 0 of a digital alarm area grid, one address per row, through Brisolt.
 LibraryReport ListDigitalAlarmAddresses(const QvGridWriter& grid, const LinkSettings* links,

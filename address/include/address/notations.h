@@ -36,6 +36,9 @@ uint64_t DigitsValue(std::string_view s);
 // The C library's text-to-integer reading: leading white space, an optional sign, digits
 // up to the first other byte, 0 when there are none. Saturates at the int32 limits.
 int32_t ReadDecimal(std::string_view s);
+// The same reading for writers that must not store a saturated number: false when the
+// digits lie outside the int32 range (`value` then gets what ReadDecimal gives).
+bool ReadDecimalInRange(std::string_view s, int32_t* value);
 // Sum of each byte's one-character decimal value times 8 to its position from the right
 // (a non-digit counts 0), modulo 2^32.
 int32_t ReadOctal(std::string_view s);

@@ -135,5 +135,59 @@ TEST_F(AddressLibs, MissingLibraryOrExportIsReportedAndAbandoned) {
   }
 }
 
+// A compile's converters: loaded once and kept (the files may go meanwhile), and a library
+// that is missing is reported by every call without being looked for again.
+TEST_F(AddressLibs, ConvertersKeepTheirLibrariesForTheRun) {
+  UseProgramFolder({{"Corvane.so", "Corvane.so"}, {"RQComReg.so", "RQComReg.so"}});
+  AddressConverters converters;
+  EXPECT_EQ(converters.ConvertAddress("5.15", 19, 0, "4x_Bit").value, 95);
+  EXPECT_EQ(converters.ConvertRegisterName("4x_Bit", 19, 0).name, "L");
+  fs::remove(temp_ / "Corvane.so");
+  fs::remove(temp_ / "RQComReg.so");
+  AddressConversion number = converters.ConvertAddress("17", 0, 0, "X");
+  EXPECT_EQ(number.value, 15);
+  EXPECT_FALSE(number.report.Failed());
+  RegisterNameConversion name = converters.ConvertRegisterName("Q", 19, 0);
+  EXPECT_EQ(name.name, "");
+  EXPECT_FALSE(name.report.Failed());
+  number = converters.ConvertAddress("100", 4, 0, "VW");
+  EXPECT_EQ(number.report.message, "Error: VW100  factory: 4  model: 0   result: 0");
+}
+
+TEST_F(AddressLibs, ConvertersReportAMissingLibraryOnEveryCall) {
+  const std::string lib = "缺少文件，请重新安装软件!", exp = "缺少文件，请重新安装软件！";
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> folder;
+    std::string number, letter;
+  } cases[] = {
+      {"libraries missing", {}, "[10002] " + lib, "[10001] " + lib},
+      {"exports missing", {{"Corvane.so", "RQComReg.so"}, {"RQComReg.so", "Corvane.so"}},
+       "[10003] " + exp, "[10001] " + lib},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    UseProgramFolder(c.folder);
+    AddressConverters converters;
+    for (int call = 0; call < 2; ++call) {
+      AddressConversion number = converters.ConvertAddress("17", 0, 0, "X");
+      EXPECT_EQ(number.value, 0);
+      EXPECT_EQ(number.report.message, c.number);
+      EXPECT_NE(number.report.detail.find("Corvane"), std::string::npos) << number.report.detail;
+      RegisterNameConversion name = converters.ConvertRegisterName("4x", 19, 0);
+      EXPECT_EQ(name.name, "");
+      EXPECT_EQ(name.report.message, c.letter);
+      EXPECT_NE(name.report.detail.find("RQComReg"), std::string::npos) << name.report.detail;
+      // The right files arriving later change nothing for this run (new files: a module
+      // that is still loaded must not be overwritten in place).
+      for (const char* module : {"Corvane.so", "RQComReg.so"}) {
+        fs::remove(temp_ / module);
+        fs::copy_file(fs::path(KV_PROGRAM_DIR) / module, temp_ / module);
+      }
+    }
+    TearDown();
+  }
+}
+
 }  // namespace
 }  // namespace kv
