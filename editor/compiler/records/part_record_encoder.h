@@ -1,0 +1,42 @@
+// The part record encoder: one part's property lines to its 256-byte compiled record.
+// Kinds 1 to 4 and 6 (buttons), 7 and 12 to 16 (message, numeric, ASCII parts and lamps)
+// have an encoding; every other kind gives a record of zeros.
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "address/link_settings.h"
+#include "editor/compiler/records/part_record.h"
+#include "editor/compiler/records/record_dump.h"
+#include "editor/shell/address_libs.h"
+
+namespace kv::compiler {
+
+struct EncodedPart {
+  PartRecord record{};
+  // Empty when the record is good; otherwise the reason, naming the screen, the slot, the
+  // part's name and kind and the property line (UTF-8), and the record is all zero.
+  std::string error;
+  bool Ok() const { return error.empty(); }
+};
+
+// Encodes one part. `lines` are its property lines as GBK byte strings, line n as element
+// n (line 0 its name; a line past the end reads as empty). `links` points at both link
+// records, link 1 first. `screen` and `slot` (the part's 0-based slot in the screen's
+// page) name the part in errors and in the dump. `converters` are the compile's converter
+// libraries; with a `dump` (debug mode) every encoding is counted and each good record of
+// an encoded kind is dumped. The caller hands kind 29 over as 28.
+EncodedPart EncodePart(int32_t kind, std::span<const std::string> lines, const LinkSettings* links,
+                       int32_t screen, int32_t slot, AddressConverters& converters,
+                       RecordDump* dump = nullptr);
+
+// Whether a kind has an encoding (the others give a record of zeros and no dump).
+bool HasPartEncoding(int32_t kind);
+
+// The dump's file name of an encoding: the kind's word, then "_P" (kind 4 "_F") and the
+// screen, "_I" and the kind, "_" and the count, each of at least four digits, and ".bin":
+// "位按钮_P0003_I0001_0012.bin". Empty for a kind without an encoding.
+std::string RecordDumpName(int32_t kind, int32_t screen, int32_t count);
+
+}  // namespace kv::compiler

@@ -1,0 +1,104 @@
+// The shared field encodings of the part records.
+#include "editor/compiler/records/record_builder.h"
+
+#include <algorithm>
+
+#include "common/byte_order.h"
+#include "common/gbk.h"
+#include "editor/compiler/records/decimal_text.h"
+
+namespace kv::compiler {
+namespace {
+
+// "数值输入:" in GBK.
+constexpr std::string_view kDefaultKeypadTitle = "\xca\xfd\xd6\xb5\xca\xe4\xc8\xeb:";
+
+}  // namespace
+
+std::string_view RecordBuilder::Line(int n) const {
+  return n >= 0 && size_t(n) < lines_.size() ? std::string_view(lines_[size_t(n)]) : std::string_view();
+}
+
+void RecordBuilder::Fail(int line, const std::string& why) {
+  if (error_.empty()) error_ = partLabel_ + " 第" + std::to_string(line) + "行: " + why;
+}
+
+int32_t RecordBuilder::Value(int n) {
+  std::optional<int32_t> value = DecimalValue(Line(n));
+  if (!value) Fail(n, OutOfRangeMessage(Line(n)));
+  return value.value_or(0);
+}
+
+void RecordBuilder::Colour(size_t at, int line) { WriteBe24(&record_[at], uint32_t(Value(line))); }
+
+void RecordBuilder::Address(size_t at, int firstLine) {
+  const int32_t link = Value(firstLine);
+  record_[at] = uint8_t(link);
+  record_[at + 1] = uint8_t(Value(firstLine + 1));
+  const int kindLine = firstLine + 3, numberLine = firstLine + 4;
+  std::string name;
+  if (std::string why = addresses_.ConvertRegisterName(Line(kindLine), link, &name); !why.empty())
+    Fail(kindLine, why);
+  record_[at + 2] = name.empty() ? 0 : uint8_t(name[0]);
+  int32_t number = 0;
+  if (std::string why = addresses_.ConvertAddressNumber(Line(numberLine), link, Line(kindLine), &number);
+      !why.empty())
+    Fail(numberLine, why);
+  WriteBe24(&record_[at + 3], uint32_t(number));
+}
+
+void RecordBuilder::NoAddress(size_t at) { std::copy(kNoAddress.begin(), kNoAddress.end(), &record_[at]); }
+
+void RecordBuilder::CopyBytes(size_t to, size_t from, size_t count) {
+  std::copy_n(&record_[from], count, &record_[to]);
+}
+
+void RecordBuilder::Decimal(int line, size_t valueAt, size_t signAt, size_t decimalsAt, int decimalsWidth) {
+  std::optional<DecimalParts> parts = SplitDecimalText(Line(line));
+  if (!parts) {
+    Fail(line, OutOfRangeMessage(Line(line)));
+    return;
+  }
+  WriteBe32(&record_[valueAt], uint32_t(parts->value));
+  record_[signAt] = uint8_t(parts->negative);
+  if (decimalsWidth == 3)
+    WriteBe24(&record_[decimalsAt], uint32_t(parts->decimals));
+  else
+    WriteBe16(&record_[decimalsAt], uint16_t(parts->decimals));
+}
+
+void RecordBuilder::Text(size_t at, std::string_view gbk) {
+  const size_t end = kPartRecordPanelBytes - 1;  // byte 199 ends the text
+  size_t n = 0;
+  while (n < gbk.size()) {
+    const size_t width = gbk::IsLeadByte(uint8_t(gbk[n])) && n + 1 < gbk.size() ? 2 : 1;
+    if (at + n + width > end) break;
+    n += width;
+  }
+  std::copy_n(gbk.data(), n, &record_[at]);
+}
+
+void RecordBuilder::KeypadTitle(size_t at, int line) {
+  Text(at, Line(line) == "0" ? kDefaultKeypadTitle : Line(line));
+}
+
+void RecordBuilder::TouchControl(const TouchLines& l) {
+  Byte(16, l.b16);
+  Byte(17, l.b17);
+  Byte(18, l.b18);
+  Byte(19, l.b19);
+  Byte(20, l.b20);
+  Byte(21, l.b21);
+  AddressIf(At(16) == 1, 22, l.controlBit);
+  AddressIf(At(20) == 1, 28, l.notificationBit);
+}
+
+void RecordBuilder::Visibility(size_t at) {
+  Byte(at, 1);
+  Byte(at + 1, 2);
+  Byte(at + 2, 3);
+  Byte(at + 3, 4);
+  AddressIf(At(at) == 1, at + 4, 5);
+}
+
+}  // namespace kv::compiler

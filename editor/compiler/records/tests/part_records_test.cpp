@@ -1,0 +1,262 @@
+// Every kind's record against a record written by hand from its field table, and the
+// kind's edge cases as changes of its property lines with the bytes they change.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "editor/compiler/records/tests/record_fixture.h"
+
+namespace kv::compiler::test {
+namespace {
+
+const std::string kNoAddr = "64 00 00 00 00 00";
+const std::string kKeypadTitle = "CA FD D6 B5 CA E4 C8 EB 3A";  // "数值输入:"
+
+// `text` written `count` times; for runs of hex bytes, `hex` with a blank after each.
+std::string Times(const std::string& text, int count) {
+  std::string out;
+  for (int i = 0; i < count; ++i) out += text;
+  return out;
+}
+std::string Repeat(const std::string& hex, int count) { return Times(hex + " ", count); }
+
+struct Edge {
+  const char* name;
+  std::function<void(Lines&)> change;
+  ByteRuns bytes;  // laid over the kind's golden record
+};
+
+struct KindCase {
+  const char* name;
+  int32_t kind;
+  Lines lines;
+  ByteRuns golden;
+  std::vector<Edge> edges;
+};
+
+std::vector<KindCase> Cases() {
+  std::vector<KindCase> cases;
+
+  Lines bit{{0, "\xbf\xaa\xb9\xd8"}, {1, "1"}, {2, "1"}, {3, "1"}, {4, "3"},
+            {10, "1"}, {11, "1"}, {12, "0"}, {13, "1"}, {14, "7"}, {15, "1"},
+            {29, "1"}, {43, "-1"}, {65, "3"}, {66, "1"}, {67, "0"}, {78, "1"}, {79, "4"}};
+  bit.Address(5, 0, 100, "LB", "7").Address(16, 1, 2, "0x", "17").Address(21, 2, 3, "4x_Bit", "5.15");
+  bit.Address(68, 1, 2, "0x", "20").Address(73, 1, 2, "1x", "21");
+  cases.push_back({"bit button", 1, bit,
+                   {{0, "01"}, {1, "03 01 00"}, {4, "01 02 59 00 00 14"}, {10, "01 02 58 00 00 15"},
+                    {16, "01 00 01 07 01 01"}, {22, "01 02 59 00 00 11"}, {28, "02 03 4C 00 00 05"},
+                    {34, "01 01 01 03"}, {38, "00 64 42 00 00 07"}, {44, "01 FF"}, {100, "01 04"}},
+                   {{"monitor off by line 66, whatever 67 and 73..77 hold",
+                     [](Lines& l) { l.Set({{66, "0"}, {67, "1"}}); },
+                     {{2, "00"}, {3, "01"}, {10, kNoAddr}}},
+                    {"monitor off although its byte reads 1 (line 66 is 257)",
+                     [](Lines& l) { l.Set(66, "257"); }, {{2, "01"}, {10, kNoAddr}}},
+                    {"monitor is the write address, a letter of 0 copied too",
+                     [](Lines& l) { l.Set(67, "1").Address(68, 0, 9, "X", "20"); },
+                     {{3, "01"}, {4, "00 09 00 00 00 00"}, {10, "00 09 00 00 00 00"}}},
+                    {"control and notification bits off",
+                     [](Lines& l) { l.Set({{10, "0"}, {15, "0"}}); },
+                     {{16, "00"}, {20, "00"}, {22, kNoAddr}, {28, kNoAddr}}},
+                    {"visibility off", [](Lines& l) { l.Set(1, "0"); }, {{34, "00"}, {38, kNoAddr}}},
+                    {"empty and non-numeric lines read 0",
+                     [](Lines& l) { l.Set({{65, ""}, {79, "x4"}, {4, " 5x"}}); },
+                     {{1, "00"}, {101, "00"}, {37, "05"}}}}});
+
+  Lines word{{29, "1"}, {41, "3"}, {42, "0"}, {43, "-2.5"}, {46, "5"}, {47, "1"}, {57, "1"}, {58, "2"}, {59, "0"}};
+  word.Address(52, 1, 2, "4x", "100");
+  cases.push_back({"word button", 2, word,
+                   {{0, "02"}, {1, "00 05 01 03"}, {22, kNoAddr}, {28, kNoAddr}, {38, kNoAddr}, {44, "01"},
+                    {45, "00 00 00 19 01 00 01"}, {66, "01 02 44 00 00 64"}, {100, "01 02"}, {102, kKeypadTitle}},
+                   {{"minimum and maximum", [](Lines& l) { l.Set({{44, "-12.50"}, {45, "99.125"}}); },
+                     {{52, "00 00 00 7D 01 00 01"}, {59, "00 01 83 35 00 00 03"}}},
+                    {"title as typed", [](Lines& l) { l.Set(59, "Go"); }, {{102, "47 6F 00 00 00 00 00 00 00"}}},
+                    {"title cut before byte 199 at a whole character",
+                     [](Lines& l) { l.Set(59, "A" + Times("\xd7\xd6", 60)); },
+                     {{102, "41 " + Repeat("D7 D6", 48)}}},
+                    {"title of whole characters ends at byte 197",
+                     [](Lines& l) { l.Set(59, Times("\xd7\xd6", 60)); },
+                     {{102, Repeat("D7 D6", 48)}}}}});
+
+  Lines screen{{10, "1"}, {15, "0"}, {29, "0"}, {45, "2"}, {46, "7"}, {48, "1"}, {49, "5"}, {50, "1"},
+               {51, "1"}, {52, "3"}, {53, "30"}};
+  screen.Address(16, 0, 100, "LB", "12").Address(21, 1, 2, "0x", "1");
+  cases.push_back({"screen button", 3, screen,
+                   {{0, "03 02 07 01 05 01"}, {16, "01"}, {22, "00 64 42 00 00 0C"}, {28, kNoAddr}, {38, kNoAddr},
+                    {100, "01 03 1E"}},
+                   {}});
+
+  cases.push_back({"function button with every option off", 4,
+                   Lines{{29, "1"}, {45, "12"}, {46, "0"}, {47, "0"}},
+                   {{0, "04 0C"}, {22, kNoAddr}, {28, kNoAddr}, {38, kNoAddr}, {44, "01"}},
+                   {}});
+
+  Lines multi{{522, "4"}, {523, "1"}, {530, "1"}, {554, "2"}, {536, "1"}, {537, "1"}, {538, "1"},
+              {539, "0"}, {540, "0"}, {541, "1"}, {552, "1"}, {553, "6"}};
+  for (int n = 10; n <= 25; ++n) multi.Set(n, "1");  // per-state looks, not the advanced page
+  multi.Address(525, 1, 2, "4x", "200").Address(531, 2, 3, "4x_D", "300");
+  multi.Address(542, 1, 2, "0x", "1").Address(547, 0, 100, "LB", "9");
+  cases.push_back({"multi-state button", 6, multi,
+                   {{0, "06 01 04 01 02"}, {10, "01 02 44 00 00 C8"}, {16, "01 01 00 00 01 01"},
+                    {22, "01 02 59 00 00 01"}, {28, "00 64 42 00 00 09"}, {38, kNoAddr},
+                    {50, "02 03 63 00 01 2C"}, {100, "01 06"}},
+                   {{"write address is the monitor address: both still from their own lines",
+                     [](Lines& l) { l.Set(530, "0"); }, {{3, "00"}}}}});
+
+  Lines message{{1, "1"}, {15, "8"}, {16, "1"}};
+  message.Address(5, 1, 2, "1x", "3").Address(17, 1, 2, "3x", "40001");
+  cases.push_back({"message display", 7, message,
+                   {{0, "07 01 08"}, {10, "01 02 52 00 9C 41"}, {34, "01"}, {38, "01 02 58 00 00 03"}},
+                   {}});
+
+  Lines numeric{{11, "16711680"}, {15, "3"}, {16, "1"}, {24, "0"}, {30, "2"}, {31, "6"}, {32, "2"},
+                {33, "2"}, {35, "1"}, {36, "1.5"}, {37, "-10"}, {38, "-100.25"}, {39, "9999.9"},
+                {40, "1"}, {41, "0"}, {52, "1"}, {58, "1"}, {59, "1"}, {60, "2"}, {61, "1"}, {67, "0"},
+                {68, "1"}, {69, "1"}, {70, "1"}, {71, "2"}, {72, "1"}, {73, "0"}};
+  numeric.Address(19, 1, 2, "4x", "10").Address(25, 1, 2, "3x", "11");
+  numeric.Address(42, 1, 2, "4x", "500").Address(47, 2, 3, "4x", "600");
+  numeric.Address(53, 1, 2, "0x", "5").Address(62, 0, 100, "LB", "3");
+  cases.push_back({"numeric input", 12, numeric,
+                   {{0, "0C 03 01 00"}, {4, "01 02 44 00 00 0A"}, {10, "01 02 52 00 00 0B"},
+                    {16, "01 01 01 02 01 00"}, {22, "01 02 59 00 00 05"}, {28, "00 64 42 00 00 03"},
+                    {38, kNoAddr}, {44, "01"}, {45, "00 00 00 0F 00 01"}, {51, "00 00 00 0A 00 00"},
+                    {57, "01 00"}, {59, "00 00 27 29 00 02"}, {65, "00 01 86 9F 00 01"}, {71, kNoAddr},
+                    {77, kNoAddr}, {83, "02 06 02 02 01 FF 00 00"}, {91, "00 01 01 00 01"},
+                    {100, "01 02 01 30"}},
+                   {{"limits from registers (line 41 = 1)", [](Lines& l) { l.Set(41, "1"); },
+                     {{58, "01"}, {59, "00 00 00 00 00 00 00 00 00 00 00 00"}, {71, "01 02 44 00 01 F4"},
+                      {77, "02 03 44 00 02 58"}, {93, "00 00"}}},
+                    {"no limits (line 41 = 2)", [](Lines& l) { l.Set(41, "2"); },
+                     {{58, "02"}, {59, Repeat("00", 24)}, {93, "00 00"}}},
+                    {"keypad title copied unchanged", [](Lines& l) { l.Set(73, "Key"); }, {{103, "4B 65 79"}}}}});
+
+  Lines ascii{{10, "0"}, {15, "0"}, {29, "65280"}, {44, "10"}, {45, "1"}, {46, "0"}, {47, "1"},
+              {48, "1"}, {49, "0"}, {50, "0"}, {51, "1"}, {52, "0"}};
+  ascii.Address(34, 1, 2, "4x", "1000").Address(39, 1, 2, "4x", "2000");
+  cases.push_back({"ASCII input", 13, ascii,
+                   {{0, "0D 0A 00 01"}, {4, "01 02 44 00 03 E8"}, {10, "01 02 44 00 07 D0"}, {22, kNoAddr},
+                    {28, kNoAddr}, {38, kNoAddr}, {46, "00 FF 00 01 01 01"}, {102, kKeypadTitle}},
+                   {{"monitor off although it would be the write address",
+                     [](Lines& l) { l.Set({{45, "0"}, {46, "1"}}); }, {{2, "01 00"}, {10, kNoAddr}}}}});
+
+  Lines lamp{{1, "1"}, {2, "1"}, {3, "1"}, {4, "7"}, {18, "1"}, {19, "-1"}, {29, "1"}, {43, "0"}};
+  lamp.Address(5, 2, 3, "0x", "7").Address(20, 1, 2, "4x_Bit", "5.15");
+  cases.push_back({"bit lamp", 14, lamp,
+                   {{0, "0E 01 FF"}, {10, "01 02 4C 00 00 5F"}, {34, "01 01 01 07"}, {38, "02 03 59 00 00 07"},
+                    {44, "01 00"}},
+                   {}});
+
+  Lines multiLamp{{18, "1"}, {522, "3"}, {523, "0"}};
+  multiLamp.Address(525, 2, 3, "3x_D", "9");
+  cases.push_back({"multi-state lamp", 15, multiLamp,
+                   {{0, "0F 00 03"}, {10, "02 03 4E 00 00 09"}, {38, kNoAddr}}, {}});
+
+  Lines display{{1, "1"}, {2, "1"}, {14, "6"}, {15, "0"}, {21, "3"}, {22, "8"}, {23, "3"}, {24, "1"},
+                {25, "1"}, {26, "0"}, {27, "0.5"}, {28, "-3"}, {29, "-1.25"}, {30, "250.0"}, {31, "255"},
+                {32, "65535"}, {33, "16777215"}, {34, "0"}, {48, "8421504"}, {49, "2"}, {50, "1"}, {51, "1"}};
+  display.Address(5, 0, 100, "LB", "1").Address(16, 1, 2, "4x_D", "100");
+  display.Address(35, 1, 2, "4x_Bit", "1.02").Address(40, 2, 3, "4x_Bit", "1.02");
+  cases.push_back({"numeric display", 16, display,
+                   {{0, "10 06 00 03 08 03 02 01"}, {10, "01 02 63 00 00 64"}, {16, "80 80 80 01 01 00"},
+                    {22, "00 00 00 7D 00 00 09 C4 01 00 00 02 00 00 00 01"},
+                    {38, "00 00 FF 00 FF FF FF FF FF 00 00 00"},
+                    {50, "00 00 00 05 00 00 00 03 00 00 00 01 01 00 00 00"}, {66, kNoAddr}, {72, kNoAddr},
+                    {78, "01 01 00 00 00 64 42 00 00 01"}, {95, "01"}},
+                   {{"limits from registers, each converted with its own link",
+                     [](Lines& l) { l.Set(26, "1"); },
+                     {{21, "01"}, {66, "01 02 4C 00 00 12"}, {72, "02 03 4C 00 00 01"}}},
+                    {"registers without range display stay off", [](Lines& l) { l.Set({{25, "0"}, {26, "1"}}); },
+                     {{20, "00 01"}}},
+                    {"visibility flag at 78, not 34", [](Lines& l) { l.Set(1, "0"); },
+                     {{78, "00"}, {82, kNoAddr}}}}});
+  return cases;
+}
+
+TEST_F(RecordTest, EveryKindAgainstItsHandWrittenRecord) {
+  for (const KindCase& c : Cases()) {
+    SCOPED_TRACE(c.name);
+    const PartRecord golden = Golden(c.golden);
+    EncodedPart part = Encode(c.kind, c.lines);
+    ASSERT_TRUE(part.Ok()) << part.error;
+    EXPECT_EQ(Differences(part.record, golden), "");
+    for (const Edge& e : c.edges) {
+      SCOPED_TRACE(e.name);
+      Lines lines = c.lines;
+      e.change(lines);
+      PartRecord want = golden;
+      ApplyRuns(want, e.bytes);
+      part = Encode(c.kind, lines);
+      ASSERT_TRUE(part.Ok()) << part.error;
+      EXPECT_EQ(Differences(part.record, want), "");
+    }
+  }
+}
+
+TEST_F(RecordTest, KindsWithoutAnEncodingGiveZeros) {
+  Lines lines{{0, "x"}, {1, "1"}, {65, "3"}};
+  lines.Address(68, 1, 2, "4x", "1");
+  for (int32_t kind : {0, 5, 8, 11, 18, 29, 35, 50, 76, 82, -1}) {
+    EncodedPart part = Encode(kind, lines);
+    EXPECT_TRUE(part.Ok()) << kind;
+    EXPECT_EQ(Differences(part.record, PartRecord{}), "") << kind;
+    EXPECT_FALSE(HasPartEncoding(kind)) << kind;
+  }
+}
+
+// The record starts from zero every time: nothing of a full record shows in the next one.
+TEST_F(RecordTest, EachEncodingStartsFromZero) {
+  const std::vector<KindCase> cases = Cases();
+  ASSERT_TRUE(Encode(cases[0].kind, cases[0].lines).Ok());
+  EncodedPart minimal = Encode(4, Lines{});
+  EXPECT_EQ(Differences(minimal.record, Golden({{0, "04"}, {22, kNoAddr}, {28, kNoAddr}, {38, kNoAddr}})), "");
+}
+
+TEST_F(RecordTest, BadLinesStopTheEncodingNamingPartAndLine) {
+  struct Case {
+    const char* name;
+    int32_t kind;
+    std::function<void(Lines&)> lines;
+    std::vector<std::string> named;  // parts of the error text
+  } cases[] = {
+      {"byte field beyond 32 bits", 1, [](Lines& l) { l.Set(65, "99999999999"); },
+       {"第65行", "99999999999", "超出32位"}},
+      {"colour beyond 32 bits", 13, [](Lines& l) { l.Set(29, "-2147483649"); }, {"第29行"}},
+      {"constant with ten digits beyond 32 bits", 2, [](Lines& l) { l.Set(43, "-9999999999.9"); },
+       {"第43行", "-9999999999.9"}},
+      {"integer constant of any length", 16, [](Lines& l) { l.Set(27, "123456789012345"); }, {"第27行"}},
+      {"internal register number beyond 32 bits", 1, [](Lines& l) { l.Address(68, 0, 0, "LW", "4294967296"); },
+       {"第72行", "4294967296"}},
+      {"station beyond 32 bits", 14, [](Lines& l) { l.Address(20, 0, 0, "LW", "1").Set(21, "5000000000"); },
+       {"第21行"}},
+      {"kind the family has no letter for", 7, [](Lines& l) { l.Address(17, 1, 2, "D", "1"); },
+       {"第20行", "\"D\"", "PLC类型19"}},
+      {"the monitor address names its own kind line", 12,
+       [](Lines& l) { l.Address(25, 2, 1, "Q", "1"); }, {"第28行", "\"Q\""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Lines lines{{0, "\xbf\xaa\xb9\xd8"}};  // "开关"
+    c.lines(lines);
+    EncodedPart part = Encode(c.kind, lines, 3, 7);
+    EXPECT_FALSE(part.Ok());
+    for (const std::string& text : c.named) EXPECT_NE(part.error.find(text), std::string::npos) << part.error;
+    EXPECT_NE(part.error.find("画面3 部件7 \"开关\""), std::string::npos) << part.error;
+    EXPECT_EQ(Differences(part.record, PartRecord{}), "");
+  }
+}
+
+// On a PLC link an empty kind is an address nobody set: letter 0 and no error; a set kind
+// of a family without letters is refused.
+TEST_F(RecordTest, EmptyKindIsNoRefusal) {
+  links_[0].plcFamily = 4;
+  Lines lines;
+  lines.Address(20, 1, 2, "", "");
+  EncodedPart part = Encode(14, lines);
+  ASSERT_TRUE(part.Ok()) << part.error;
+  EXPECT_EQ(Differences(part.record, Golden({{0, "0E"}, {10, "01 02 00 00 00 00"}, {38, kNoAddr}})), "");
+  lines.Address(20, 1, 2, "VW", "100");
+  part = Encode(14, lines);
+  EXPECT_NE(part.error.find("PLC类型4"), std::string::npos) << part.error;
+}
+
+}  // namespace
+}  // namespace kv::compiler::test
