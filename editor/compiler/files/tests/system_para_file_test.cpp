@@ -1,0 +1,242 @@
+// "systemPara.dat" byte for byte: a project with everything on and one with every switch
+// off against files written by hand, then the clock, type code and macro list edges, the
+// refusals and the file write.
+#include "editor/compiler/files/system_para_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "editor/compiler/records/tests/record_fixture.h"
+#include "tests/support/test_files.h"
+
+namespace kv::compiler::test {
+namespace {
+
+const std::string kNoAddr = "64 00 00 00 00 00";
+const std::string kMarkers[][2] = {
+    {"383", "47 6F 61 62 6C 65 4D 61 63 72 6F"},              // GoableMacro
+    {"465", "49 6E 69 74 4D 61 63 72 6F"},                    // InitMacro
+    {"491", "41 50 53 57"},                                   // APSW
+    {"502", "43 6F 6E 64 69 74 69 6F 6E 4D 61 63 72 6F"},     // ConditionMacro
+};
+
+StoredAddress At(int32_t link, int32_t station, std::string type, std::string number) {
+  return {link, 1, station, std::move(number), std::move(type)};
+}
+
+// Sunday 9 June 2024, 13:45:30.
+const CalendarTime kNow{2024, 6, 9, 13, 45, 30, 0};
+
+// Every item with its switch off: its address in the no-address form, and the markers.
+ByteRuns SwitchedOffRuns() {
+  ByteRuns runs;
+  for (size_t i = 0; i < 10; ++i) {
+    runs.push_back({18 + 7 * i, "00 " + kNoAddr});
+    runs.push_back({170 + 7 * i, "00 " + kNoAddr});
+  }
+  for (const auto& [at, hex] : kMarkers) runs.push_back({std::stoul(at), hex});
+  return runs;
+}
+
+SystemParaBytes File(const ByteRuns& runs) {
+  SystemParaBytes bytes{};
+  ApplyRuns(bytes, SwitchedOffRuns());
+  ApplyRuns(bytes, runs);
+  return bytes;
+}
+
+class SystemParaTest : public RecordTest {
+ protected:
+  SystemParaFile Build(const ProjectView& project, const CalendarTime& now = kNow) {
+    AddressEncoder addresses(project.links.data(), converters_);
+    return BuildSystemParaFile(project, addresses, now);
+  }
+  ProjectView Project() {
+    ProjectView p;
+    p.links = {links_[0], links_[1]};
+    return p;
+  }
+  // Everything switched on.
+  ProjectView Full() {
+    ProjectView p = Project();
+    SystemSettings& s = p.system;
+    s.panelType = 7;
+    s.displayMode = 1;
+    s.startScreen = 2;
+    s.screenSaverMinutes = 5;
+    s.alarmSound = 0;
+    s.touchSound = 1;
+    s.levelPasswords = {1, 22, 333, 4444, 55555, 666666, 7777777, 88888888};
+    s.defaultUserLevel = 3;
+    s.screenSaverScreenOn = 1;
+    s.screenSaverScreen = 4;
+    s.loadScreenOn = 1;
+    s.loadScreen = 5;
+    s.loadScreenSeconds = 9;
+    s.retainHistoryData = s.retainHistoryAlarms = s.retainInternalRegisters = 1;
+    s.showMousePointer = s.showLevelLock = s.englishKeyboard = s.highSpeedLink1 = 1;
+    s.topLevelPasswordOn = s.topLevelUpload = 1;
+    s.topLevelPassword = "12345678";
+    p.panelStatus[0] = {1, At(1, 2, "4x", "100")};
+    p.panelStatus[1] = {0, At(1, 2, "4x", "101")};
+    p.panelStatus[2] = {1, At(0, 100, "LW", "50")};
+    p.plcControl[3] = {1, At(1, 2, "4x", "7")};
+    p.clock.writeToPlc = p.clock.syncWithPlc = p.clock.downloadClock = 1;
+    p.clock.write = {0, 60, At(1, 2, "4x", "200"), At(1, 2, "0x", "9")};
+    p.clock.sync = {1, 30, At(2, 3, "4x", "300"), At(2, 3, "0x", "5")};
+    p.globalMacros = {{1, 0}, {2, 5}, {3, 300}};
+    p.initMacros = {{1, 2}};
+    return p;
+  }
+};
+
+TEST_F(SystemParaTest, EverythingOn) {
+  SystemParaFile file = Build(Full());
+  ASSERT_EQ(file.error, "");
+  const SystemParaBytes want = File({
+      {0, "03 01 02 05 0A 0A 05 00 01"},
+      {18, "01 01 02 44 00 00 64"}, {32, "01 00 64 57 00 00 32"},
+      {88, "01 01 01"},
+      {91, "01 02 44 00 00 C8 00 3C " + kNoAddr},
+      {105, "02 03 44 00 01 2C 01 00 02 03 59 00 00 05"},
+      {120, "00 00 00 01 00 00 00 16 00 00 01 4D 00 00 11 5C 00 00 D9 03 00 0A 2C 2A 00 76 AD F1 05 4C 56 38"},
+      {152, "03"},
+      {160, "18 06 09 0D 2D 1E 07"},
+      {191, "01 01 02 44 00 00 07"},
+      {250, "01 04 01 05 0A"},
+      {394, "03 00 05 2C"}, {474, "01 02"},
+      {495, "01 01 00 00 BC 61 4E"},
+      {660, "01 01 01 01 01 00 01 01"},
+  });
+  EXPECT_EQ(Differences(file.bytes, want), "");
+}
+
+// The non-zero bytes are the items' no-address forms, the markers, the settings of bytes
+// 0..8, 152, 250..254 and 660..667 as set, and the passwords.
+TEST_F(SystemParaTest, EverySwitchOff) {
+  ProjectView p = Project();
+  p.system.levelPasswords = {0, 0, 0, 0, 0, 0, 0, 9};
+  p.clock.write = {1, 60, At(1, 2, "4x", "200"), At(1, 2, "0x", "9")};
+  p.clock.sync = p.clock.write;
+  SystemParaFile file = Build(p);
+  ASSERT_EQ(file.error, "");
+  EXPECT_EQ(Differences(file.bytes, File({{0, "00 00 00 01 0A 0A 05 01 00"}, {148, "00 00 00 09"}, {254, "01"}})), "");
+}
+
+TEST_F(SystemParaTest, ClockBlocks) {
+  struct Case {
+    const char* name;
+    int32_t writeOn, writeMode, syncOn, syncMode, download, weekday, year;
+    ByteRuns bytes;
+  } cases[] = {
+      {"timed write: interval, then no trigger", 1, 0, 0, 0, 0, 0, 2024,
+       {{88, "01"}, {91, "01 02 44 00 00 C8 00 3C " + kNoAddr}}},
+      {"triggered write: trigger bit, no interval", 1, 1, 0, 0, 0, 0, 2024,
+       {{88, "01"}, {91, "01 02 44 00 00 C8 01 00 01 02 59 00 00 09"}}},
+      {"other start mode: address and mode only", 1, 2, 0, 0, 0, 0, 2024,
+       {{88, "01"}, {91, "01 02 44 00 00 C8 02"}}},
+      {"timed sync", 0, 0, 1, 0, 0, 0, 2024, {{89, "01"}, {105, "01 02 44 00 00 C8 00 3C " + kNoAddr}}},
+      {"download clock, Sunday as 7", 0, 0, 0, 0, 1, 0, 2024, {{90, "01"}, {160, "18 06 09 0D 2D 1E 07"}}},
+      {"download clock on a Saturday of 2105", 0, 0, 0, 0, 1, 6, 2105, {{90, "01"}, {160, "05 06 09 0D 2D 1E 06"}}},
+      {"switches of 2 write no block", 2, 0, 2, 0, 2, 0, 2024, {{88, "02 02 02"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProjectView p = Project();
+    p.clock.writeToPlc = c.writeOn;
+    p.clock.syncWithPlc = c.syncOn;
+    p.clock.downloadClock = c.download;
+    p.clock.write = {c.writeMode, 60, At(1, 2, "4x", "200"), At(1, 2, "0x", "9")};
+    p.clock.sync = {c.syncMode, 60, At(1, 2, "4x", "200"), At(1, 2, "0x", "9")};
+    CalendarTime now = kNow;
+    now.weekday = c.weekday;
+    now.year = c.year;
+    SystemParaFile file = Build(p, now);
+    ASSERT_EQ(file.error, "");
+    ByteRuns runs = {{0, "00 00 00 01 0A 0A 05 01 00"}, {254, "01"}};
+    runs.insert(runs.end(), c.bytes.begin(), c.bytes.end());
+    EXPECT_EQ(Differences(file.bytes, File(runs)), "");
+  }
+}
+
+TEST_F(SystemParaTest, PanelTypeSevenIsWrittenAsThree) {
+  for (auto [type, byte] : {std::pair{7, 3}, {3, 3}, {6, 6}, {8, 8}, {263, 7}, {0, 0}}) {
+    ProjectView p = Project();
+    p.system.panelType = type;
+    EXPECT_EQ(Build(p).bytes[0], byte) << type;
+  }
+}
+
+TEST_F(SystemParaTest, MacroListsUpToTheirCapacity) {
+  ProjectView p = Project();
+  for (int32_t i = 0; i < 64; ++i) p.globalMacros.push_back({i + 1, 100 + i});
+  for (int32_t i = 0; i < 16; ++i) p.initMacros.push_back({i + 1, 200 + i});
+  SystemParaFile file = Build(p);
+  ASSERT_EQ(file.error, "");
+  EXPECT_EQ(file.bytes[394], 64);
+  for (size_t i = 0; i < 64; ++i) EXPECT_EQ(file.bytes[395 + i], 100 + i) << i;
+  EXPECT_EQ(file.bytes[474], 16);
+  for (size_t i = 0; i < 16; ++i) EXPECT_EQ(file.bytes[475 + i], 200 + i) << i;
+  EXPECT_EQ(file.bytes[459], 0);
+  EXPECT_EQ(file.bytes[491], 'A');
+  EXPECT_EQ(file.bytes[516], 0);
+}
+
+TEST_F(SystemParaTest, RefusalsNameTheEntry) {
+  struct Case {
+    const char* name;
+    std::function<void(ProjectView&)> change;
+    std::string named;
+  } cases[] = {
+      {"65 global macros", [](ProjectView& p) { p.globalMacros.resize(65); }, "全局宏"},
+      {"17 initialisation macros", [](ProjectView& p) { p.initMacros.resize(17); }, "初始化宏"},
+      {"top-level password beyond 32 bits", [](ProjectView& p) { p.system.topLevelPassword = "99999999999"; },
+       "最高权限密码"},
+      {"status item of a kind without a letter",
+       [](ProjectView& p) { p.panelStatus[1] = {1, At(1, 2, "D", "1")}; }, "HMI状态-当前配方序号"},
+      {"control item 5", [](ProjectView& p) { p.plcControl[5] = {1, At(2, 2, "M", "1")}; }, "PLC控制-第5项"},
+      {"clock trigger bit", [](ProjectView& p) {
+         p.clock.syncWithPlc = 1;
+         p.clock.sync = {1, 60, At(1, 2, "4x", "1"), At(0, 0, "LW", "4294967296")};
+       }, "时钟-与PLC时间同步-触发位地址"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProjectView p = Project();
+    c.change(p);
+    SystemParaFile file = Build(p);
+    EXPECT_EQ(file.error.rfind("systemPara.dat ", 0), 0u) << file.error;
+    EXPECT_NE(file.error.find(c.named), std::string::npos) << file.error;
+  }
+  // A switched-off item is not converted at all.
+  ProjectView p = Project();
+  p.panelStatus[1] = {0, At(1, 2, "D", "1")};
+  EXPECT_EQ(Build(p).error, "");
+}
+
+TEST_F(SystemParaTest, WritesTheFileOrSaysWhyNot) {
+  kv::test::TempDir work("kv_syspara");
+  const std::string compile = work / "Compile";
+  std::filesystem::create_directories(compile);
+  kv::test::WriteFile(compile + "/systemPara.dat", "old");
+  const ProjectView p = Full();
+  ASSERT_EQ(WriteSystemParaFile(p, compile, converters_, kNow), "");
+  const std::string written = kv::test::ReadFile(compile + "/systemPara.dat");
+  const SystemParaBytes built = Build(p).bytes;
+  EXPECT_EQ(written, std::string(built.begin(), built.end()));
+
+  const std::string missing = work / "NoSuchFolder";
+  std::string why = WriteSystemParaFile(p, missing, converters_, kNow);
+  EXPECT_EQ(why, "创建系统参数文件错误! (" + missing + "/systemPara.dat)");
+  EXPECT_FALSE(std::filesystem::exists(missing));
+
+  ProjectView bad = p;
+  bad.initMacros.resize(17);
+  std::filesystem::remove(compile + "/systemPara.dat");
+  EXPECT_NE(WriteSystemParaFile(bad, compile, converters_, kNow), "");
+  EXPECT_FALSE(std::filesystem::exists(compile + "/systemPara.dat"));
+}
+
+}  // namespace
+}  // namespace kv::compiler::test
