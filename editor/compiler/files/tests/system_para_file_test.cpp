@@ -1,7 +1,7 @@
 // "systemPara.dat" byte for byte: a project with everything on and one with every switch
 // off against files written by hand, then the clock, type code and macro list edges, the
 // refusals and the file write.
-#include "editor/compiler/files/system_para_file.h"
+#include "files/system_para_file.h"
 
 #include <gtest/gtest.h>
 
@@ -49,44 +49,45 @@ SystemParaBytes File(const ByteRuns& runs) {
 class SystemParaTest : public RecordTest {
  protected:
   SystemParaFile Build(const ProjectView& project, const CalendarTime& now = kNow) {
-    AddressEncoder addresses(project.links.data(), converters_);
+    AddressEncoder addresses(project.linkSettings.data(), converters_);
     return BuildSystemParaFile(project, addresses, now);
   }
   ProjectView Project() {
     ProjectView p;
-    p.links = {links_[0], links_[1]};
+    p.linkSettings = {links_[0], links_[1]};
     return p;
   }
   // Everything switched on.
   ProjectView Full() {
     ProjectView p = Project();
-    SystemSettings& s = p.system;
+    SystemSettings& s = p.systemSettings;
     s.panelType = 7;
     s.displayMode = 1;
     s.startScreen = 2;
     s.screenSaverMinutes = 5;
-    s.alarmSound = 0;
+    s.blinkPeriod = 10;
     s.touchSound = 1;
-    s.levelPasswords = {1, 22, 333, 4444, 55555, 666666, 7777777, 88888888};
+    s.passwords = {1, 22, 333, 4444, 55555, 666666, 7777777, 88888888};
     s.defaultUserLevel = 3;
-    s.screenSaverScreenOn = 1;
+    s.screenSaverScreenOn = true;
     s.screenSaverScreen = 4;
-    s.loadScreenOn = 1;
+    s.loadScreenOn = true;
     s.loadScreen = 5;
-    s.loadScreenSeconds = 9;
-    s.retainHistoryData = s.retainHistoryAlarms = s.retainInternalRegisters = 1;
-    s.showMousePointer = s.showLevelLock = s.englishKeyboard = s.highSpeedLink1 = 1;
-    s.topLevelPasswordOn = s.topLevelUpload = 1;
-    s.topLevelPassword = "12345678";
-    p.panelStatus[0] = {1, At(1, 2, "4x", "100")};
-    p.panelStatus[1] = {0, At(1, 2, "4x", "101")};
-    p.panelStatus[2] = {1, At(0, 100, "LW", "50")};
-    p.plcControl[3] = {1, At(1, 2, "4x", "7")};
-    p.clock.writeToPlc = p.clock.syncWithPlc = p.clock.downloadClock = 1;
-    p.clock.write = {0, 60, At(1, 2, "4x", "200"), At(1, 2, "0x", "9")};
-    p.clock.sync = {1, 30, At(2, 3, "4x", "300"), At(2, 3, "0x", "5")};
-    p.globalMacros = {{1, 0}, {2, 5}, {3, 300}};
-    p.initMacros = {{1, 2}};
+    s.loadTimeIndex = 9;
+    s.keepHistoryData = s.keepHistoryAlarms = s.keepInternalRegisters = true;
+    s.showMousePointer = s.showLevelLock = s.com1HighSpeed = true;
+    s.keyboardLanguage = 1;
+    s.topPasswordOn = s.uploadOn = true;
+    s.topPassword = "12345678";
+    p.panelStatusSettings[0] = {1, At(1, 2, "4x", "100")};
+    p.panelStatusSettings[1] = {0, At(1, 2, "4x", "101")};
+    p.panelStatusSettings[2] = {1, At(0, 100, "LW", "50")};
+    p.plcControlSettings[3] = {1, At(1, 2, "4x", "7")};
+    p.clockSettings.writeToPlc = p.clockSettings.syncWithPlc = p.clockSettings.downloadClock = 1;
+    p.clockSettings.write = {0, 60, At(1, 2, "4x", "200"), At(1, 2, "0x", "9")};
+    p.clockSettings.sync = {1, 30, At(2, 3, "4x", "300"), At(2, 3, "0x", "5")};
+    p.globalMacroList = {{1, 0}, {2, 5}, {3, 300}};
+    p.initMacroList = {{1, 2}};
     return p;
   }
 };
@@ -116,12 +117,12 @@ TEST_F(SystemParaTest, EverythingOn) {
 // 0..8, 152, 250..254 and 660..667 as set, and the passwords.
 TEST_F(SystemParaTest, EverySwitchOff) {
   ProjectView p = Project();
-  p.system.levelPasswords = {0, 0, 0, 0, 0, 0, 0, 9};
-  p.clock.write = {1, 60, At(1, 2, "4x", "200"), At(1, 2, "0x", "9")};
-  p.clock.sync = p.clock.write;
+  p.systemSettings.passwords = {0, 0, 0, 0, 0, 0, 0, 9};
+  p.clockSettings.write = {1, 60, At(1, 2, "4x", "200"), At(1, 2, "0x", "9")};
+  p.clockSettings.sync = p.clockSettings.write;
   SystemParaFile file = Build(p);
   ASSERT_EQ(file.error, "");
-  EXPECT_EQ(Differences(file.bytes, File({{0, "00 00 00 01 0A 0A 05 01 00"}, {148, "00 00 00 09"}, {254, "01"}})), "");
+  EXPECT_EQ(Differences(file.bytes, File({{0, "00 00 00 00 05 0A 05 00 00"}, {148, "00 00 00 09"}, {254, "01"}})), "");
 }
 
 TEST_F(SystemParaTest, ClockBlocks) {
@@ -144,17 +145,17 @@ TEST_F(SystemParaTest, ClockBlocks) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ProjectView p = Project();
-    p.clock.writeToPlc = c.writeOn;
-    p.clock.syncWithPlc = c.syncOn;
-    p.clock.downloadClock = c.download;
-    p.clock.write = {c.writeMode, 60, At(1, 2, "4x", "200"), At(1, 2, "0x", "9")};
-    p.clock.sync = {c.syncMode, 60, At(1, 2, "4x", "200"), At(1, 2, "0x", "9")};
+    p.clockSettings.writeToPlc = c.writeOn;
+    p.clockSettings.syncWithPlc = c.syncOn;
+    p.clockSettings.downloadClock = c.download;
+    p.clockSettings.write = {c.writeMode, 60, At(1, 2, "4x", "200"), At(1, 2, "0x", "9")};
+    p.clockSettings.sync = {c.syncMode, 60, At(1, 2, "4x", "200"), At(1, 2, "0x", "9")};
     CalendarTime now = kNow;
     now.weekday = c.weekday;
     now.year = c.year;
     SystemParaFile file = Build(p, now);
     ASSERT_EQ(file.error, "");
-    ByteRuns runs = {{0, "00 00 00 01 0A 0A 05 01 00"}, {254, "01"}};
+    ByteRuns runs = {{0, "00 00 00 00 05 0A 05 00 00"}, {254, "01"}};
     runs.insert(runs.end(), c.bytes.begin(), c.bytes.end());
     EXPECT_EQ(Differences(file.bytes, File(runs)), "");
   }
@@ -163,15 +164,15 @@ TEST_F(SystemParaTest, ClockBlocks) {
 TEST_F(SystemParaTest, PanelTypeSevenIsWrittenAsThree) {
   for (auto [type, byte] : {std::pair{7, 3}, {3, 3}, {6, 6}, {8, 8}, {263, 7}, {0, 0}}) {
     ProjectView p = Project();
-    p.system.panelType = type;
+    p.systemSettings.panelType = type;
     EXPECT_EQ(Build(p).bytes[0], byte) << type;
   }
 }
 
 TEST_F(SystemParaTest, MacroListsUpToTheirCapacity) {
   ProjectView p = Project();
-  for (int32_t i = 0; i < 64; ++i) p.globalMacros.push_back({i + 1, 100 + i});
-  for (int32_t i = 0; i < 16; ++i) p.initMacros.push_back({i + 1, 200 + i});
+  for (int32_t i = 0; i < 64; ++i) p.globalMacroList.push_back({i + 1, 100 + i});
+  for (int32_t i = 0; i < 16; ++i) p.initMacroList.push_back({i + 1, 200 + i});
   SystemParaFile file = Build(p);
   ASSERT_EQ(file.error, "");
   EXPECT_EQ(file.bytes[394], 64);
@@ -189,16 +190,16 @@ TEST_F(SystemParaTest, RefusalsNameTheEntry) {
     std::function<void(ProjectView&)> change;
     std::string named;
   } cases[] = {
-      {"65 global macros", [](ProjectView& p) { p.globalMacros.resize(65); }, "全局宏"},
-      {"17 initialisation macros", [](ProjectView& p) { p.initMacros.resize(17); }, "初始化宏"},
-      {"top-level password beyond 32 bits", [](ProjectView& p) { p.system.topLevelPassword = "99999999999"; },
+      {"65 global macros", [](ProjectView& p) { p.globalMacroList.resize(65); }, "全局宏"},
+      {"17 initialisation macros", [](ProjectView& p) { p.initMacroList.resize(17); }, "初始化宏"},
+      {"top-level password beyond 32 bits", [](ProjectView& p) { p.systemSettings.topPassword = "99999999999"; },
        "最高权限密码"},
       {"status item of a kind without a letter",
-       [](ProjectView& p) { p.panelStatus[1] = {1, At(1, 2, "D", "1")}; }, "HMI状态-当前配方序号"},
-      {"control item 5", [](ProjectView& p) { p.plcControl[5] = {1, At(2, 2, "M", "1")}; }, "PLC控制-第5项"},
+       [](ProjectView& p) { p.panelStatusSettings[1] = {1, At(1, 2, "D", "1")}; }, "HMI状态-当前配方序号"},
+      {"control item 5", [](ProjectView& p) { p.plcControlSettings[5] = {1, At(2, 2, "M", "1")}; }, "PLC控制-第5项"},
       {"clock trigger bit", [](ProjectView& p) {
-         p.clock.syncWithPlc = 1;
-         p.clock.sync = {1, 60, At(1, 2, "4x", "1"), At(0, 0, "LW", "4294967296")};
+         p.clockSettings.syncWithPlc = 1;
+         p.clockSettings.sync = {1, 60, At(1, 2, "4x", "1"), At(0, 0, "LW", "4294967296")};
        }, "时钟-与PLC时间同步-触发位地址"},
   };
   for (const Case& c : cases) {
@@ -211,7 +212,7 @@ TEST_F(SystemParaTest, RefusalsNameTheEntry) {
   }
   // A switched-off item is not converted at all.
   ProjectView p = Project();
-  p.panelStatus[1] = {0, At(1, 2, "D", "1")};
+  p.panelStatusSettings[1] = {0, At(1, 2, "D", "1")};
   EXPECT_EQ(Build(p).error, "");
 }
 
@@ -232,7 +233,7 @@ TEST_F(SystemParaTest, WritesTheFileOrSaysWhyNot) {
   EXPECT_FALSE(std::filesystem::exists(missing));
 
   ProjectView bad = p;
-  bad.initMacros.resize(17);
+  bad.initMacroList.resize(17);
   std::filesystem::remove(compile + "/systemPara.dat");
   EXPECT_NE(WriteSystemParaFile(bad, compile, converters_, kNow), "");
   EXPECT_FALSE(std::filesystem::exists(compile + "/systemPara.dat"));

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/compiler/records/part_record_encoder.h"
+#include "records/part_record_encoder.h"
 #include "platform/program_dir.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "editor/compiler/records/decimal_text.h"
-#include "editor/compiler/records/plc_address.h"
+#include "records/decimal_text.h"
+#include "records/plc_address.h"
 #include "editor/compiler/records/tests/record_fixture.h"
 #include "tests/support/test_files.h"
 

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "editor/compiler/records/part_record_encoder.h"
+#include "records/part_record_encoder.h"
 #include "platform/program_dir.h"
 
 namespace kv::compiler::test {

@@ -77,6 +77,55 @@ struct SystemSettings {
   bool normalCompileMode = true;
 };
 
+// One PLC address of a project table.
+struct StoredAddress {
+  int32_t link = 100;   // 0 the panel's own memory, 1 link 1, 2 link 2, 100 no address
+  int32_t device = 0;   // device number on the link (not compiled)
+  int32_t station = 0;  // station number (100 for the panel's own memory)
+  std::string number;   // register number as typed, in the family's notation
+  std::string type;     // register kind text ("LW", "4x", ...)
+};
+
+// A switch and the address it works through.
+struct PlcItem {
+  int32_t enabled = 0;  // 1 switched on
+  StoredAddress address;
+};
+
+inline constexpr size_t kPlcItemCount = 10;
+// What the panel reports to the PLC: item 0 the current screen number, 1 the current
+// recipe number, 2 the current user level; items 3..9 have no dialog and stay off.
+using PanelStatusSettings = std::array<PlcItem, kPlcItemCount>;
+// What the PLC steers: item 0 the screen ("控制画面切换"), 1 a recipe change ("控制更改配方"),
+// 2 a recipe write ("控制写入配方"), 3 the current authority level ("控制当前权限等级").
+using PlcControlSettings = std::array<PlcItem, kPlcItemCount>;
+
+// One direction of the clock exchange with the PLC.
+struct ClockDirection {
+  int32_t startMode = 0;  // 0 by timer, 1 by trigger bit
+  int32_t intervalSeconds = 60;
+  StoredAddress data;     // the clock words
+  StoredAddress trigger;  // the trigger bit
+};
+
+// The three clock switches, the two directions and their four addresses.
+struct ClockSettings {
+  int32_t writeToPlc = 0;     // "写时间到PLC"
+  int32_t syncWithPlc = 0;    // "与PLC时间同步"
+  int32_t downloadClock = 0;  // "下载系统时钟到HMI"
+  ClockDirection write;       // the panel's time written to the PLC
+  ClockDirection sync;        // the panel's time read from the PLC
+};
+
+struct MacroListEntry {
+  int32_t gridRow = -1;
+  int32_t macroIndex = -1;  // index into the project's macro table
+};
+inline constexpr size_t kGlobalMacroCapacity = 64;
+inline constexpr size_t kInitMacroCapacity = 16;
+using GlobalMacroList = std::vector<MacroListEntry>;  // at most 64 entries
+using InitMacroList = std::vector<MacroListEntry>;    // at most 16 entries
+
 // Where a compile reads and writes.
 struct CompileFolders {
   std::string programDir;  // the program folder ("BMP", "IDBin", "dat", "Driver", "macro" below it)
@@ -88,6 +137,11 @@ struct ProjectView {
   ScreenTable screenTable;
   SystemSettings systemSettings;
   std::array<LinkSettings, 2> linkSettings{};  // link 1, link 2
+  PanelStatusSettings panelStatusSettings{};
+  PlcControlSettings plcControlSettings{};
+  ClockSettings clockSettings;
+  GlobalMacroList globalMacroList;
+  InitMacroList initMacroList;
   CompileFolders folders;
   std::string projectPath;  // the project file
   bool debugMode = false;   // the editor was started with "/DEBUGMODE"

@@ -1,5 +1,5 @@
 // Decimal readings of property lines and table texts.
-#include "editor/compiler/records/decimal_text.h"
+#include "records/decimal_text.h"
 
 #include <limits>
 

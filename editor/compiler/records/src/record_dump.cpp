@@ -1,5 +1,5 @@
 // The debug dump of encoded part records.
-#include "editor/compiler/records/record_dump.h"
+#include "records/record_dump.h"
 
 #include <filesystem>
 #include <system_error>

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <utility>
 
-#include "editor/compiler/records/part_record.h"
-#include "editor/compiler/records/plc_address.h"
+#include "records/part_record.h"
+#include "records/plc_address.h"
 
 namespace kv::compiler {
 

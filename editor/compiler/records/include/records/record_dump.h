@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "editor/compiler/records/part_record.h"
+#include "records/part_record.h"
 
 namespace kv::compiler {
 

@@ -1,11 +1,11 @@
 // The part record encoder: the kinds with an encoding, and the run of one encoding.
-#include "editor/compiler/records/part_record_encoder.h"
+#include "records/part_record_encoder.h"
 
 #include <cstdio>
 
 #include "common/gbk.h"
-#include "editor/compiler/records/plc_address.h"
-#include "editor/compiler/records/record_builder.h"
+#include "records/plc_address.h"
+#include "record_builder.h"
 
 namespace kv::compiler {
 namespace {

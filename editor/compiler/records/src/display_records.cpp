@@ -1,7 +1,7 @@
 // The records of the message display (kind 7), numeric input (12), ASCII input (13), bit
 // lamp (14), multi-state lamp (15) and numeric display (16). Each function writes its
 // fields in the order the panel's format defines; the comments give the record bytes.
-#include "editor/compiler/records/record_builder.h"
+#include "record_builder.h"
 
 namespace kv::compiler {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "editor/compiler/project_view.h"
-#include "editor/compiler/records/plc_address.h"
+#include "compiler/project_view.h"
+#include "records/plc_address.h"
 
 namespace kv::compiler {
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "address/link_settings.h"
-#include "editor/compiler/records/part_record.h"
-#include "editor/compiler/records/record_dump.h"
+#include "records/part_record.h"
+#include "records/record_dump.h"
 #include "editor/shell/address_libs.h"
 
 namespace kv::compiler {

@@ -1,7 +1,7 @@
 // The records of the buttons: kinds 1 bit button, 2 word button, 3 screen button,
 // 4 function button and 6 multi-state button. Each function writes its fields in the
 // order the panel's format defines; the comments give the record bytes.
-#include "editor/compiler/records/record_builder.h"
+#include "record_builder.h"
 
 namespace kv::compiler {
 namespace {

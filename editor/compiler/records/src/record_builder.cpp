@@ -1,11 +1,11 @@
 // The shared field encodings of the part records.
-#include "editor/compiler/records/record_builder.h"
+#include "record_builder.h"
 
 #include <algorithm>
 
 #include "common/byte_order.h"
 #include "common/gbk.h"
-#include "editor/compiler/records/decimal_text.h"
+#include "records/decimal_text.h"
 
 namespace kv::compiler {
 namespace {

@@ -1,5 +1,5 @@
 // The system parameter file.
-#include "editor/compiler/files/system_para_file.h"
+#include "files/system_para_file.h"
 
 #include <algorithm>
 #include <ctime>
@@ -8,7 +8,7 @@
 
 #include "common/byte_order.h"
 #include "common/file_io.h"
-#include "editor/compiler/records/decimal_text.h"
+#include "records/decimal_text.h"
 
 namespace kv::compiler {
 namespace {
@@ -110,30 +110,30 @@ SystemParaFile BuildSystemParaFile(const ProjectView& project, AddressEncoder& a
   SystemParaFile file;
   SystemParaBytes& b = file.bytes;
   Writer w(b, addresses);
-  const SystemSettings& s = project.system;
+  const SystemSettings& s = project.systemSettings;
 
   w.Byte(0, s.panelType == 7 ? 3 : s.panelType);
   w.Byte(1, s.displayMode);
   w.Byte(2, s.startScreen);
   w.Byte(3, s.screenSaverMinutes);
-  w.Byte(4, s.blinkTenths);
-  w.Byte(5, s.panelSetting5);
-  w.Byte(6, s.panelSetting6);
+  w.Byte(4, s.blinkPeriod);
+  w.Byte(5, s.hiddenSetting1);
+  w.Byte(6, s.hiddenSetting2);
   w.Byte(7, s.alarmSound);
   w.Byte(8, s.touchSound);
 
   for (size_t i = 0; i < kPlcItemCount; ++i)
-    w.Item(kStatusItems + kItemSize * i, project.panelStatus[i], ItemName("HMI状态", i));
+    w.Item(kStatusItems + kItemSize * i, project.panelStatusSettings[i], ItemName("HMI状态", i));
 
-  const ClockSettings& clock = project.clock;
+  const ClockSettings& clock = project.clockSettings;
   w.Byte(kClockSwitches, clock.writeToPlc);
   w.Byte(kClockSwitches + 1, clock.syncWithPlc);
   w.Byte(kClockSwitches + 2, clock.downloadClock);
   if (b[kClockSwitches] == 1) w.ClockBlock(kWriteBlock, clock.write, "时钟-写时间到PLC");
   if (b[kClockSwitches + 1] == 1) w.ClockBlock(kSyncBlock, clock.sync, "时钟-与PLC时间同步");
 
-  for (size_t i = 0; i < s.levelPasswords.size(); ++i)
-    WriteBe32(&b[kPasswords + 4 * i], uint32_t(s.levelPasswords[i]));
+  for (size_t i = 0; i < s.passwords.size(); ++i)
+    WriteBe32(&b[kPasswords + 4 * i], s.passwords[i]);
   w.Byte(152, s.defaultUserLevel);
 
   if (b[kClockSwitches + 2] == 1) {
@@ -143,33 +143,33 @@ SystemParaFile BuildSystemParaFile(const ProjectView& project, AddressEncoder& a
   }
 
   for (size_t i = 0; i < kPlcItemCount; ++i)
-    w.Item(kControlItems + kItemSize * i, project.plcControl[i], ItemName("PLC控制", i));
+    w.Item(kControlItems + kItemSize * i, project.plcControlSettings[i], ItemName("PLC控制", i));
 
   w.Byte(250, s.screenSaverScreenOn);
   w.Byte(251, s.screenSaverScreen);
   w.Byte(252, s.loadScreenOn);
   w.Byte(253, s.loadScreen);
-  w.Byte(254, s.loadScreenSeconds + 1);
+  w.Byte(254, s.loadTimeIndex + 1);
 
-  w.MacroList(kGlobalMacros, "GoableMacro", project.globalMacros, kGlobalMacroCapacity, "全局宏");
-  w.MacroList(kInitMacros, "InitMacro", project.initMacros, kInitMacroCapacity, "初始化宏");
+  w.MacroList(kGlobalMacros, "GoableMacro", project.globalMacroList, kGlobalMacroCapacity, "全局宏");
+  w.MacroList(kInitMacros, "InitMacro", project.initMacroList, kInitMacroCapacity, "初始化宏");
   w.Text(kTopLevel, "APSW");
-  w.Byte(kTopLevel + 4, s.topLevelPasswordOn);
-  w.Byte(kTopLevel + 5, s.topLevelUpload);
-  w.Byte(kTopLevel + 6, s.topLevelOperate);
-  std::optional<int32_t> password = DecimalValue(s.topLevelPassword);
-  if (!password) w.Fail("最高权限密码", OutOfRangeMessage(s.topLevelPassword));
+  w.Byte(kTopLevel + 4, s.topPasswordOn);
+  w.Byte(kTopLevel + 5, s.uploadOn);
+  w.Byte(kTopLevel + 6, s.authorityOperationOn);
+  std::optional<int32_t> password = DecimalValue(s.topPassword);
+  if (!password) w.Fail("最高权限密码", OutOfRangeMessage(s.topPassword));
   WriteBe32(&b[kTopLevel + 7], uint32_t(password.value_or(0)));
   w.Text(kConditionMacros, "ConditionMacro");  // the count after it stays 0
 
-  w.Byte(kOptions, s.retainHistoryData);
-  w.Byte(kOptions + 1, s.retainHistoryAlarms);
-  w.Byte(kOptions + 2, s.retainInternalRegisters);
+  w.Byte(kOptions, s.keepHistoryData);
+  w.Byte(kOptions + 1, s.keepHistoryAlarms);
+  w.Byte(kOptions + 2, s.keepInternalRegisters);
   w.Byte(kOptions + 3, s.showMousePointer);
-  w.Byte(kOptions + 4, s.highSpeedLink1);
-  w.Byte(kOptions + 5, s.highSpeedLink2);
+  w.Byte(kOptions + 4, s.com1HighSpeed);
+  w.Byte(kOptions + 5, s.com2HighSpeed);
   w.Byte(kOptions + 6, s.showLevelLock);
-  w.Byte(kOptions + 7, s.englishKeyboard);
+  w.Byte(kOptions + 7, s.keyboardLanguage);
 
   file.error = w.Error();
   return file;
@@ -177,7 +177,7 @@ SystemParaFile BuildSystemParaFile(const ProjectView& project, AddressEncoder& a
 
 std::string WriteSystemParaFile(const ProjectView& project, const std::string& compileFolder,
                                 AddressConverters& converters, const CalendarTime& now) {
-  AddressEncoder addresses(project.links.data(), converters);
+  AddressEncoder addresses(project.linkSettings.data(), converters);
   SystemParaFile file = BuildSystemParaFile(project, addresses, now);
   if (!file.error.empty()) return file.error;
   const std::string path = compileFolder + "/" + kSystemParaFileName;

@@ -1,9 +1,9 @@
 // PLC addresses in the panel's form.
-#include "editor/compiler/records/plc_address.h"
+#include "records/plc_address.h"
 
 #include "common/byte_order.h"
 #include "common/gbk.h"
-#include "editor/compiler/records/decimal_text.h"
+#include "records/decimal_text.h"
 
 namespace kv::compiler {
 namespace {
