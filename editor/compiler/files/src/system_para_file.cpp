@@ -175,12 +175,12 @@ SystemParaFile BuildSystemParaFile(const ProjectView& project, AddressEncoder& a
   return file;
 }
 
-std::string WriteSystemParaFile(const ProjectView& project, const std::string& compileFolder,
-                                AddressConverters& converters, const CalendarTime& now) {
+std::string WriteSystemParaFile(const ProjectView& project, AddressConverters& converters,
+                                const CalendarTime& now) {
   AddressEncoder addresses(project.linkSettings.data(), converters);
   SystemParaFile file = BuildSystemParaFile(project, addresses, now);
   if (!file.error.empty()) return file.error;
-  const std::string path = compileFolder + "/" + kSystemParaFileName;
+  const std::string path = project.folders.CompileFolder() + "/" + kSystemParaFileName;
   if (!WriteFileAtomically(path, file.bytes.data(), file.bytes.size()))
     return "创建系统参数文件错误! (" + path + ")";
   return {};

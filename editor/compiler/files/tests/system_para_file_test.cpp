@@ -218,25 +218,26 @@ TEST_F(SystemParaTest, RefusalsNameTheEntry) {
 
 TEST_F(SystemParaTest, WritesTheFileOrSaysWhyNot) {
   kv::test::TempDir work("kv_syspara");
-  const std::string compile = work / "Compile";
+  ProjectView p = Full();
+  p.folders.workFolder = work.path().string();
+  const std::string compile = p.folders.CompileFolder();
   std::filesystem::create_directories(compile);
   kv::test::WriteFile(compile + "/systemPara.dat", "old");
-  const ProjectView p = Full();
-  ASSERT_EQ(WriteSystemParaFile(p, compile, converters_, kNow), "");
+  ASSERT_EQ(WriteSystemParaFile(p, converters_, kNow), "");
   const std::string written = kv::test::ReadFile(compile + "/systemPara.dat");
   const SystemParaBytes built = Build(p).bytes;
   EXPECT_EQ(written, std::string(built.begin(), built.end()));
 
-  const std::string missing = work / "NoSuchFolder";
-  std::string why = WriteSystemParaFile(p, missing, converters_, kNow);
-  EXPECT_EQ(why, "创建系统参数文件错误! (" + missing + "/systemPara.dat)");
-  EXPECT_FALSE(std::filesystem::exists(missing));
-
   ProjectView bad = p;
   bad.initMacroList.resize(17);
   std::filesystem::remove(compile + "/systemPara.dat");
-  EXPECT_NE(WriteSystemParaFile(bad, compile, converters_, kNow), "");
+  EXPECT_NE(WriteSystemParaFile(bad, converters_, kNow), "");
   EXPECT_FALSE(std::filesystem::exists(compile + "/systemPara.dat"));
+
+  p.folders.workFolder = work / "NoSuchFolder";
+  EXPECT_EQ(WriteSystemParaFile(p, converters_, kNow),
+            "创建系统参数文件错误! (" + p.folders.CompileFolder() + "/systemPara.dat)");
+  EXPECT_FALSE(std::filesystem::exists(p.folders.workFolder));
 }
 
 }  // namespace

@@ -32,10 +32,10 @@ struct SystemParaFile {
 SystemParaFile BuildSystemParaFile(const ProjectView& project, AddressEncoder& addresses,
                                    const CalendarTime& now);
 
-// Builds the file and writes it into `compileFolder` (native path). Returns "" when
+// Builds the file and writes it into the project's compile folder. Returns "" when
 // written, else the error: a build failure, or "创建系统参数文件错误!" with the path when
 // the file cannot be written (nothing is left then).
-std::string WriteSystemParaFile(const ProjectView& project, const std::string& compileFolder,
-                                AddressConverters& converters, const CalendarTime& now);
+std::string WriteSystemParaFile(const ProjectView& project, AddressConverters& converters,
+                                const CalendarTime& now);
 
 }  // namespace kv::compiler
