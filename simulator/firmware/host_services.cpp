@@ -3,6 +3,7 @@
 // (see host_services.h).
 #include "simulator/firmware/host_services.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <ctime>
 #include <mutex>
@@ -69,6 +70,15 @@ void host_beep() {
 
 void host_sleep(uint32_t ms) { rt_kernel_sleep_ms(ms); }
 void delay_ms(uint32_t ms) { rt_kernel_sleep_ms(ms); }
+
+void host_log(const char* format, ...) {
+  char line[512];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(line, sizeof line, format, args);
+  va_end(args);
+  std::fprintf(stderr, "QVHMI: %s\n", line);
+}
 
 static std::string program_folder_override;
 

@@ -44,6 +44,12 @@ void host_beep();
 void host_sleep(uint32_t ms);
 void delay_ms(uint32_t ms);
 
+// ---- host log ----
+
+// One line "QVHMI: <text>" on the host's error stream: what the firmware refused or
+// switched off (a damaged project file, a count over its limit).
+void host_log(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 // ---- files and folders ----
 
 // The folder of the running simulator program.
