@@ -9,11 +9,11 @@
 #include "simulator/firmware/lcd_text.h"
 
 uint8_t screen_count;
-uint8_t screen_limit = screen_max;
-uint8_t page_part_count[screen_max];
+uint8_t screen_limit = project_max_screens;
+uint8_t page_part_count[project_max_screens];
 uint8_t page_image[page_image_size];
 uint32_t page_image_length;
-ScreenRecord screen_table[screen_max];
+ScreenRecord screen_table[project_max_screens];
 
 static const char page_image_name[] = "D:\\writecontrolpara.dat";
 static const char screen_table_name[] = "D:\\sheetpara.dat";
@@ -38,10 +38,10 @@ void page_image_load() {
   file_read_to(page_image_name, &length, page_image, sizeof page_image);
   if (length == 0) return;
   page_image_length = length;
-  for (uint32_t s = 0; s < screen_count && s < screen_max; ++s) {
-    const uint32_t at = s * page_bytes + 1;
+  for (uint32_t s = 0; s < screen_count && s < project_max_screens; ++s) {
+    const uint32_t at = s * page_image_screen_size + 1;
     const uint8_t parts = at < length ? page_image[at] : 0;
-    page_part_count[s] = parts > page_part_max ? uint8_t(page_part_max) : parts;
+    page_part_count[s] = parts > page_max_parts ? uint8_t(page_max_parts) : parts;
   }
 }
 
@@ -54,7 +54,7 @@ void screen_table_load() {
     host_log("%s: %u bytes hold %u of %u screen records; the others stay empty", screen_table_name, length, held,
              unsigned(screen_count));
   }
-  for (uint32_t s = 0; s < screen_count && s < screen_max; ++s) {
+  for (uint32_t s = 0; s < screen_count && s < project_max_screens; ++s) {
     ScreenRecord& r = screen_table[s];
     r = ScreenRecord{};
     if (s >= held) continue;

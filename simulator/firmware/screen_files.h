@@ -11,11 +11,10 @@
 #pragma once
 #include <cstdint>
 
+#include "simulator/firmware/work_area.h"
+
 enum {
-  page_image_size = 3145728,
-  page_bytes = 25600,
-  screen_max = 100,
-  page_part_max = 100,
+  page_image_size = 3145728,  // the page image buffer; a project's image takes at most 2560000
   screen_record_bytes = 69,
   screen_title_bytes = 40,
 };
@@ -36,10 +35,10 @@ struct ScreenRecord {
 
 extern uint8_t screen_count;  // screens and windows of the project, at most screen_limit
 extern uint8_t screen_limit;  // 100
-extern uint8_t page_part_count[screen_max];
+extern uint8_t page_part_count[project_max_screens];
 extern uint8_t page_image[page_image_size];
 extern uint32_t page_image_length;  // bytes of the page image loaded
-extern ScreenRecord screen_table[screen_max];
+extern ScreenRecord screen_table[project_max_screens];
 
 // The screen count from byte 0 of the page image (255 means none, above the limit means
 // the limit); a missing file leaves it unchanged.
