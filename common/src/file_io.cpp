@@ -1,67 +1,112 @@
-// Whole-file reads and transactional writes (temporary file, flush, rename).
+// The bounded whole-file reader and the transactional file writer (file_io.h).
 #include "common/file_io.h"
 
 #include <cerrno>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <system_error>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace fs = std::filesystem;
-
 namespace kv {
+
+const char* FileStatusText(FileStatus status) {
+  switch (status) {
+    case FileStatus::kOk: return "";
+    case FileStatus::kMissing: return "the file does not exist";
+    case FileStatus::kNotRegular: return "a folder, pipe or device stands where a file was expected";
+    case FileStatus::kTooLarge: return "the file is larger than allowed";
+    case FileStatus::kReadFailed: return "the file cannot be read";
+    case FileStatus::kWriteFailed: return "the file cannot be written";
+  }
+  return "unknown file error";
+}
 
 namespace {
 
+bool IsMissing(int error) { return error == ENOENT || error == ENOTDIR; }
+
 template <typename Container>
-bool ReadInto(const std::string& path, Container& out) {
+FileStatus ReadInto(const std::string& path, Container& out, size_t limit) {
   out.clear();
-  std::error_code ec;
-  if (!fs::is_regular_file(path, ec)) return false;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+  // Refuse what is no regular file before opening it: opening a device can act on it.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return IsMissing(errno) ? FileStatus::kMissing : FileStatus::kReadFailed;
+  if (!S_ISREG(st.st_mode)) return FileStatus::kNotRegular;
+  // O_NONBLOCK: should a FIFO take the file's place after the check, opening it does not
+  // wait for a writer; the check on the open file below refuses it.
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return IsMissing(errno) ? FileStatus::kMissing : FileStatus::kReadFailed;
+  FileStatus status = FileStatus::kOk;
+  if (::fstat(fd, &st) != 0) status = FileStatus::kReadFailed;
+  else if (!S_ISREG(st.st_mode)) status = FileStatus::kNotRegular;
+  else if (static_cast<uintmax_t>(st.st_size) > limit) status = FileStatus::kTooLarge;
+  else out.reserve(static_cast<size_t>(st.st_size));
+  char chunk[65536];
+  while (status == FileStatus::kOk) {
+    ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) status = FileStatus::kReadFailed;
+    if (n <= 0) break;
+    // The file may grow while it is read: the limit holds for what is read, too.
+    if (static_cast<size_t>(n) > limit - out.size()) status = FileStatus::kTooLarge;
+    else out.insert(out.end(), chunk, chunk + n);
+  }
+  ::close(fd);
+  if (status != FileStatus::kOk) out.clear();
+  return status;
+}
+
+bool WriteAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+void SyncFolderOf(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return;
+  ::fsync(dir);
+  ::close(dir);
 }
 
 }  // namespace
 
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out) { return ReadInto(path, out); }
-bool ReadWholeFile(const std::string& path, std::string& out) { return ReadInto(path, out); }
+FileStatus ReadFileBounded(const std::string& path, std::string& out, size_t limit) { return ReadInto(path, out, limit); }
+FileStatus ReadFileBounded(const std::string& path, std::vector<uint8_t>& out, size_t limit) {
+  return ReadInto(path, out, limit);
+}
 
-bool WriteFileAtomically(const std::string& path, const void* data, size_t size) {
-  const fs::path target(path);
-  if (target.filename().empty()) return false;
-  const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-  std::string temp = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-  int fd = ::mkstemp(temp.data());
-  if (fd < 0) return false;
-  const auto* p = static_cast<const uint8_t*>(data);
-  size_t left = size;
-  bool ok = true;
-  while (ok && left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = false;
-    } else {
-      p += n;
-      left -= size_t(n);
-    }
-  }
-  ok = ok && ::fsync(fd) == 0;
-  ok = ::close(fd) == 0 && ok;
-  // mkstemp makes the file private; give it the permissions an ordinary new file gets.
-  const mode_t mask = ::umask(0);
+FileStatus WriteFileReplacing(const std::string& path, std::string_view bytes) {
+  if (path.empty() || path.back() == '/') return FileStatus::kWriteFailed;
+  // A link in the target's place keeps the permissions of what it names, and the rename
+  // below replaces the link itself, so nothing is written through it.
+  struct stat st {};
+  bool exists = ::stat(path.c_str(), &st) == 0;
+  if (exists && !S_ISREG(st.st_mode)) return FileStatus::kNotRegular;
+  std::string temp = path + ".saving-XXXXXX";
+  int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) return FileStatus::kWriteFailed;
+  // mkostemp makes the file private: give it the old file's permissions, or those an
+  // ordinary new file gets.
+  mode_t mask = ::umask(0);
   ::umask(mask);
-  ok = ok && ::chmod(temp.c_str(), 0666 & ~mask) == 0;
+  bool ok = ::fchmod(fd, exists ? (st.st_mode & 07777) : (0666 & ~mask)) == 0;
+  ok = ok && WriteAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
+  ok = ::close(fd) == 0 && ok;
   ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) ::unlink(temp.c_str());
-  return ok;
+  if (!ok) {
+    ::unlink(temp.c_str());
+    return FileStatus::kWriteFailed;
+  }
+  SyncFolderOf(path);
+  return FileStatus::kOk;
 }
 
 }  // namespace kv

@@ -1,12 +1,6 @@
 #include "engine/document/vx_document_io.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-
+#include "common/file_io.h"
 #include "common/gbk.h"
 #include "engine/control/vx_errors.h"
 #include "engine/document/vx_document.h"
@@ -27,67 +21,6 @@ bool StartsNoCase(std::u16string_view text, std::u16string_view prefix) {
 }
 
 std::string NativePath(std::u16string_view name) { return kv::Utf16ToUtf8(name); }
-
-// The whole content of a regular file; false for a missing file, a folder or a read error.
-bool ReadWholeFile(const std::string& path, std::string& out) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    out.clear();
-    char chunk[65536];
-    while (ok) {
-        ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) ok = false;
-        if (n <= 0) break;
-        out.append(chunk, static_cast<size_t>(n));
-    }
-    ::close(fd);
-    return ok;
-}
-
-bool WriteAll(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
-// Writes the bytes to a new file beside path and renames it over path. The old file stays
-// untouched until the new one is complete on disk. The new file gets a fresh name of its
-// own (never an existing file or link someone left there) and the old file's permissions.
-bool ReplaceFile(const std::string& path, std::string_view bytes) {
-    struct stat st {};
-    bool exists = ::stat(path.c_str(), &st) == 0;
-    if (exists && !S_ISREG(st.st_mode)) return false;
-    std::string temp = path + ".saving-XXXXXX";
-    int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) return false;
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    bool ok = ::fchmod(fd, exists ? (st.st_mode & 07777) : (0666 & ~mask)) == 0;
-    ok = ok && WriteAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (ok) ok = ::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    // The rename itself reaches the disk with the folder.
-    size_t slash = path.find_last_of('/');
-    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return true;
-}
 
 std::u16string UnitsOfBytes(std::string_view bytes) {
     std::u16string units(bytes.size() / 2, u'\0');
@@ -167,7 +100,7 @@ int VxLoadDocumentFile(VxDocument& document, std::u16string_view name, bool repo
             // names the rooted "/home/a.tbl", so the slash stays unless a drive follows.
             if (path.size() >= 3 && path[0] == u'/' && path[2] == u':') path.erase(0, 1);
         }
-        if (!ReadWholeFile(NativePath(path), bytes)) rc = kErrCannotOpenFile;
+        if (!kv::ReadWholeFile(NativePath(path), bytes)) rc = kErrCannotOpenFile;
     }
     if (rc == 0) {
         std::u16string previous = document.FileName();
@@ -210,7 +143,7 @@ bool VxSaveDocumentFile(VxDocument& document, std::u16string_view name) {
     } else {
         bytes = kv::Utf16ToUtf8(VxDocumentXmlText(document, u"utf-8"));
     }
-    if (!ReplaceFile(NativePath(path), bytes)) return false;
+    if (!kv::WriteFileAtomically(NativePath(path), bytes)) return false;
     if (!name.empty()) document.SetFileName(path);
     document.ClearModified();
     return true;
