@@ -5,6 +5,7 @@
 
 #include "engine/control/vx_errors.h"
 #include "engine/control/vx_notifications.h"
+#include "engine/document/vx_commit.h"
 #include "engine/document/vx_document.h"
 #include "engine/model/vx_element.h"
 #include "engine/model/vx_text.h"
@@ -84,7 +85,7 @@ bool VxDocument::NotifyChange(VxChange c) {
         lastHubError_ = kErrNoSuchUnit;
         return false;
     }
-    if (unit->ClassId() == kClassUnit && unit->IsGroup() && c.code == 17) {
+    if (unit->ClassId() == kClassUnit && unit->IsGroup() && c.code == kChangeBorder) {
         ApplyTableBorders(unit, c.x, c.y);
         return true;
     }
@@ -93,15 +94,13 @@ bool VxDocument::NotifyChange(VxChange c) {
         std::vector<VxUnit*> members;
         int position = 0;
         while (VxUnit* m = unit->NextChild(position)) members.push_back(m);
-        BeginUpdate();
-        NotifyChange(VxChange(nullptr, kChangeGroupBegin));
+        VxCommit commit(this, true);
         for (auto it = members.rbegin(); it != members.rend(); ++it) {
             VxChange copy = c;
             copy.unit = *it;
             NotifyChange(std::move(copy));
         }
-        NotifyChange(VxChange(nullptr, kChangeGroupEnd));
-        EndUpdate();
+        commit.Push();
         return true;
     }
     inFlight_.push_back(unit);
@@ -133,7 +132,7 @@ int Overlap(int a0, int a1, int b0, int b1) { return std::max(0, std::min(a1, b1
 
 }  // namespace
 
-// Code 17 sent to a selection: sides of a cell that touch other selected cells along
+// A border change sent to a selection: sides of a cell that touch other selected cells along
 // their whole length are inner sides and take the inner border bytes; the others take
 // the outer bytes. Byte 0 clears a side, 255 leaves it, any other value sets it.
 void VxDocument::ApplyTableBorders(VxUnit* selection, double outer, double inner) {
@@ -141,8 +140,7 @@ void VxDocument::ApplyTableBorders(VxUnit* selection, double outer, double inner
     int position = 0;
     while (VxUnit* m = selection->NextChild(position))
         if (m->ClassId() == kClassText) cells.push_back(m);
-    BeginUpdate();
-    NotifyChange(VxChange(nullptr, kChangeGroupBegin));
+    VxCommit commit(this, true);
     for (VxUnit* t : cells) {
         VxIntRect r = CellRect(*this, *t);
         VxIntRect grown{r.left - 2, r.top - 2, r.right + 2, r.bottom + 2};
@@ -170,10 +168,9 @@ void VxDocument::ApplyTableBorders(VxUnit* selection, double outer, double inner
             if (value == 0) bits &= ~bit;
             else if (value != 255) bits |= bit;
         }
-        NotifyChange(VxChange(t, 17, bits));
+        NotifyChange(VxChange(t, kChangeBorder, bits));
     }
-    NotifyChange(VxChange(nullptr, kChangeGroupEnd));
-    EndUpdate();
+    commit.Push();
 }
 
 void VxDocument::InsertUnit(VxElement* element, VxUnit* unit) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/document/vx_commit.h"
 #include "engine/document/vx_document.h"
 #include "engine/model/vx_element.h"
 #include "engine/model/vx_filled_unit.h"
@@ -19,23 +20,6 @@
 
 namespace vx {
 namespace {
-
-class Compound {
-public:
-    explicit Compound(VxDocument& document) : document_(document) {
-        document_.BeginUpdate();
-        document_.NotifyChange(VxChange(nullptr, kChangeGroupBegin));
-    }
-    ~Compound() {
-        document_.NotifyChange(VxChange(nullptr, kChangeGroupEnd));
-        document_.EndUpdate();
-    }
-    Compound(const Compound&) = delete;
-    Compound& operator=(const Compound&) = delete;
-
-private:
-    VxDocument& document_;
-};
 
 // Sets a field of a unit that is in no sheet yet (not recorded).
 void Direct(VxUnit* unit, int32_t code, int32_t value) {
@@ -109,7 +93,7 @@ void VxSplitLines(VxDocument& document) {
     VxSheet* sheet = document.ActiveSheet();
     std::vector<VxLine*> lines = SelectedLines(sheet);
     {
-        Compound change(document);
+        VxCommit commit(document, true);
         for (VxLine* line : lines) {
             const std::vector<VxPoint>& points = line->Points();
             const std::vector<uint8_t>& kinds = line->Kinds();
@@ -138,6 +122,7 @@ void VxSplitLines(VxDocument& document) {
                 else piece->Refresh();
             }
         }
+        commit.Push();
     }
     document.SetTool(kVxToolBreakLine);
 }
@@ -160,13 +145,14 @@ bool VxBreakLine(VxDocument& document, VxLine* line, int endIndex, int startInde
                                {kinds.begin() + startIndex, kinds.end()}, 0, EndArrow(*line));
         if (second) pieces.push_back(second);
     }
-    Compound change(document);
+    VxCommit commit(document, true);
     if (sheet->DeleteUnit(line) != 0) {
         for (VxUnit* piece : pieces) delete piece;
         return false;
     }
     sheet->ClearSelection();
     InsertAndSelect(document, sheet, pieces);
+    commit.Push();
     return true;
 }
 
@@ -248,10 +234,11 @@ VxLine* VxMergeLines(VxDocument& document) {
     VxRect bounds;
     line->GetBounds(bounds);
     line->SetOrigin((bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2);
-    Compound change(document);
+    VxCommit commit(document, true);
     sheet->ClearSelection();
     for (VxLine* old : lines) sheet->DeleteUnit(old);
     InsertAndSelect(document, sheet, {line});
+    commit.Push();
     return line->Parent() == sheet ? line : nullptr;
 }
 
@@ -297,7 +284,7 @@ void VxConvertToLine(VxDocument& document) {
         line->ApplyChange(angle);
         made.push_back(line);
     };
-    Compound change(document);
+    VxCommit commit(document, true);
     for (VxUnit* unit : selected) {
         const std::size_t before = made.size();
         convert(unit, convert);
@@ -309,6 +296,7 @@ void VxConvertToLine(VxDocument& document) {
         }
     }
     InsertAndSelect(document, sheet, made);
+    commit.Push();
 }
 
 void VxAlignSelection(VxDocument& document, int32_t mode) {
@@ -333,7 +321,7 @@ void VxAlignSelection(VxDocument& document, int32_t mode) {
         if (d == 0 || !std::isfinite(d)) return;
         document.NotifyChange(VxChange(unit, kChangeOffset, 0, vertical ? 0 : d, vertical ? d : 0));
     };
-    Compound change(document);
+    VxCommit commit(document, true);
     // Edges first (centring starts from the low edge): the earlier cells of a row pack the
     // later ones against their far edge.
     const bool toHigh = mode == 2 || mode == 3;
@@ -387,6 +375,7 @@ void VxAlignSelection(VxDocument& document, int32_t mode) {
         }
     }
     for (VxUnit* unit : units) unit->RefreshLinks();
+    commit.Push();
 }
 
 // --- tables of text cells ------------------------------------------------------------------
@@ -480,10 +469,9 @@ struct AxisChanges {
 };
 
 // Closes the command: with fits false the compound change is taken back without a trace.
-void Finish(VxDocument& document, bool fits) {
-    document.NotifyChange(VxChange(nullptr, kChangeGroupEnd));
-    if (!fits) document.RevertLast();
-    document.EndUpdate();
+void Finish(VxCommit& commit, bool fits) {
+    if (fits) commit.Push();
+    else commit.Revert();
 }
 
 bool AllFit(const VxDocument& document, const std::vector<VxUnit*>& units) {
@@ -529,8 +517,7 @@ VxText* InsertLine(VxDocument& document, VxText* focused, bool rows) {
     const AxisChanges axis{document, rows};
     std::vector<VxUnit*> changed;
     VxText* next = nullptr;
-    document.BeginUpdate();
-    document.NotifyChange(VxChange(nullptr, kChangeGroupBegin));
+    VxCommit commit(document, true);
     for (const CellBox& c : edge.before) {
         if (c.lo < f.lo || c.hi > f.hi) {
             axis.GrowFar(c.cell, width);  // a merged cell over the edge grows
@@ -557,7 +544,7 @@ VxText* InsertLine(VxDocument& document, VxText* focused, bool rows) {
         sheet->ClearSelection();
         sheet->Select(next);
     }
-    Finish(document, fits);
+    Finish(commit, fits);
     return fits ? next : nullptr;
 }
 
@@ -590,8 +577,7 @@ VxText* DeleteLine(VxDocument& document, VxText* focused, bool rows) {
         if (!within(c) && c.hi - c.lo - (std::min(c.hi, f.hi) - f.lo) <= 0) return next;
     }
     bool aborted = false;
-    document.BeginUpdate();
-    document.NotifyChange(VxChange(nullptr, kChangeGroupBegin));
+    VxCommit commit(document, true);
     for (const CellBox& c : marked) {
         if (within(c)) {
             aborted = sheet->DeleteUnit(c.cell) != 0;
@@ -607,7 +593,7 @@ VxText* DeleteLine(VxDocument& document, VxText* focused, bool rows) {
             changed.push_back(c.cell);
         }
     const bool fits = !aborted && AllFit(document, changed);
-    Finish(document, fits);
+    Finish(commit, fits);
     return next != nullptr && next->Parent() == sheet ? next : nullptr;
 }
 
@@ -642,7 +628,7 @@ int VxSplitCellsByStroke(VxDocument& document, VxPoint from, VxPoint to) {
     }
     if (crossed.empty()) return 0;
     int split = 0;
-    Compound change(document);
+    VxCommit commit(document, true);
     for (VxText* cell : crossed) {
         if (!Deletable(cell)) continue;
         int32_t sides = 0;
@@ -685,6 +671,7 @@ int VxSplitCellsByStroke(VxDocument& document, VxPoint from, VxPoint to) {
         }
         ++split;
     }
+    commit.Push();
     return split;
 }
 
@@ -729,8 +716,7 @@ VxText* VxMergeText(VxDocument& document) {
     auto* merged = static_cast<VxText*>(copy);
     merged->SetRect(leftmost->Left(), topmost->Top(), rightmost->Right(), bottommost->Bottom());
     merged->SetOrigin((merged->Left() + merged->Right()) / 2, (merged->Top() + merged->Bottom()) / 2);
-    document.BeginUpdate();
-    document.NotifyChange(VxChange(nullptr, kChangeGroupBegin));
+    VxCommit commit(document, true);
     sheet->ClearSelection();
     for (VxText* cell : cells) sheet->DeleteUnit(cell);
     document.InsertUnit(sheet, merged);
@@ -742,7 +728,7 @@ VxText* VxMergeText(VxDocument& document) {
         sheet->Select(merged);
     }
     const bool fits = inserted && document.CellFits(merged);
-    Finish(document, fits);
+    Finish(commit, fits);
     if (!inserted) delete merged;
     return fits ? merged : nullptr;
 }

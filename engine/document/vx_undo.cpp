@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "engine/document/vx_document.h"
+#include "engine/model/vx_line.h"
+#include "engine/model/vx_shape.h"
 #include "engine/model/vx_system_params.h"
 
 namespace vx {
@@ -129,8 +131,8 @@ bool VxUndoStack::Push(VxChange* n, int32_t sizeLimit) {
         case kChangeRotateBy:
             t->x += n->x;
             break;
-        case 40:  // point position
-        case 59:  // node position
+        case kChangeMovePoint:
+        case kChangeShapeNode:
             merged = t->intArg == n->intArg;  // the older position is kept
             break;
         default:

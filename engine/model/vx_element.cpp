@@ -8,6 +8,7 @@
 
 #include "engine/control/vx_errors.h"
 #include "engine/control/vx_notifications.h"
+#include "engine/document/vx_commit.h"
 #include "engine/document/vx_document.h"
 #include "engine/model/vx_script_hooks.h"
 #include "engine/model/vx_xml.h"
@@ -195,7 +196,7 @@ int VxElement::DeleteGroup(VxGroup* group) {
         // The selected units go; the selection group itself belongs to the sheet.
         const std::vector<VxUnit*> members = selection_.Members();
         int rc = 0;
-        if (document_) document_->NotifyChange(VxChange(nullptr, kChangeGroupBegin));
+        VxCommit commit(document_);
         for (VxUnit* u : members) {
             if (u->Parent() != this) continue;
             if (!IsSheet() || (rc = static_cast<VxSheet*>(this)->DeleteUnit(u)) != 0) {
@@ -203,7 +204,8 @@ int VxElement::DeleteGroup(VxGroup* group) {
                 break;
             }
         }
-        if (document_) document_->NotifyChange(VxChange(nullptr, kChangeGroupEnd));
+        // The units deleted before a busy one stay deleted, as one undo step.
+        commit.Push();
         MarkModified();
         return rc;
     }
@@ -296,13 +298,13 @@ void VxElement::Mirror(int mode, double x, double y) {
     snapshot_.reset();
     VxPoint centre = GetCenter();
     if (document_) {
-        document_->NotifyChange(VxChange(nullptr, kChangeGroupBegin));
+        VxCommit commit(document_);
         for (int i = units_.Count() - 1; i >= 0; --i) {
             VxChange c(units_.At(i), kChangeMirror, mode, centre.x, centre.y);
             document_->NotifyChange(c);
             units_.At(i)->RefreshLinks();
         }
-        document_->NotifyChange(VxChange(nullptr, kChangeGroupEnd));
+        commit.Push();
     } else {
         for (int i = units_.Count() - 1; i >= 0; --i) {
             VxChange c(units_.At(i), kChangeMirror, mode, centre.x, centre.y);
@@ -516,14 +518,12 @@ int VxSheet::DeleteUnit(VxUnit* unit) {
         delete unit;
         return 0;
     }
-    document_->BeginUpdate();
-    document_->NotifyChange(VxChange(nullptr, kChangeGroupBegin));
+    VxCommit commit(document_, true);
     document_->NotifyChange(VxChange(unit, kChangeZOrder, -1));
     VxChange removal(this, kChangeRemoveUnit);
     removal.unitArg = unit;
     document_->NotifyChange(removal);
-    document_->NotifyChange(VxChange(nullptr, kChangeGroupEnd));
-    document_->EndUpdate();
+    commit.Push();
     return 0;
 }
 
@@ -544,12 +544,12 @@ int VxSheet::SetLink(VxUnit* a, VxUnit* b, const char16_t* footA, const char16_t
         else if (c.unit)
             c.unit->ApplyChange(c);
     };
-    send(VxChange(nullptr, kChangeGroupBegin));
+    VxCommit commit(document_);
     send(la);
     send(lb);
     send(VxChange(a, kChangeRefresh));
     send(VxChange(b, kChangeRefresh));
-    send(VxChange(nullptr, kChangeGroupEnd));
+    commit.Push();
     return 0;
 }
 

@@ -7,17 +7,18 @@
 #include <cstdio>
 
 #include "engine/control/vx_errors.h"
+#include "engine/document/vx_commit.h"
 #include "engine/document/vx_document.h"
 #include "engine/model/vx_binary_cursor.h"
-#include "engine/model/vx_number_format.h"
-#include "engine/model/vx_string_buffer.h"
 #include "engine/model/vx_list.h"
+#include "engine/model/vx_number_format.h"
 #include "engine/model/vx_path.h"
+#include "engine/model/vx_string_buffer.h"
 #include "engine/model/vx_text.h"
 #include "engine/model/vx_text_utils.h"
+#include "engine/model/vx_xml.h"
 #include "engine/script/vx_script_class.h"
 #include "engine/script/vx_script_value.h"
-#include "engine/model/vx_xml.h"
 #ifndef KV_ENGINE_NO_DRAW
 #include "engine/model/vx_picture.h"
 #endif
@@ -415,10 +416,10 @@ int VxFilledUnit::SetPicture(std::optional<std::u16string> name) {
 }
 
 int VxFilledUnit::MoveWithLinks(const std::function<int()>& move) {
-    Notify(VxChange(nullptr, kChangeGroupBegin));
+    VxCommit commit(document_);
     int rc = move();
     RefreshLinks();
-    Notify(VxChange(nullptr, kChangeGroupEnd));
+    commit.Push();
     return rc;
 }
 

@@ -5,6 +5,7 @@
 
 #include "engine/control/vx_errors.h"
 #include "engine/control/vx_notifications.h"
+#include "engine/document/vx_commit.h"
 #include "engine/document/vx_document.h"
 #include "engine/model/vx_element.h"
 #include "engine/script/vx_script_class.h"
@@ -186,13 +187,11 @@ int VxGroup::MoveTo(double x, double y) {
     GetBounds(r);
     const double dx = x - r.left, dy = y - r.top;
     // One update: the host hears of the move once, when it is complete.
-    if (document_ != nullptr) document_->BeginUpdate();
-    Notify(VxChange(nullptr, kChangeGroupBegin));
+    VxCommit commit(document_, true);
     // A copy: a host callback inside the hub may change the members.
     const std::vector<VxUnit*> members = members_;
     for (VxUnit* u : members) Notify(VxChange(u, kChangeOffset, 0, dx, dy));
-    Notify(VxChange(nullptr, kChangeGroupEnd));
-    if (document_ != nullptr) document_->EndUpdate();
+    commit.Push();
     return 0;
 }
 
@@ -265,7 +264,7 @@ int VxGroupList::DeleteGroup(VxGroup* group) {
     if (it == groups_.end()) return kErrNoUnitInGroup;
     auto* sheet = dynamic_cast<VxSheet*>(sheet_);
     int rc = 0;
-    if (document_ != nullptr) document_->NotifyChange(VxChange(nullptr, kChangeGroupBegin));
+    VxCommit commit(document_);
     while (group->GetUnitCount() > 0) {
         VxUnit* unit = group->Members().front();
         if (unit->IsBusy() || (unit->GetProtect() & kProtectNoDelete) || sheet == nullptr) {
@@ -278,7 +277,8 @@ int VxGroupList::DeleteGroup(VxGroup* group) {
             break;
         }
     }
-    if (document_ != nullptr) document_->NotifyChange(VxChange(nullptr, kChangeGroupEnd));
+    // The members removed before a busy one stay removed, as one undo step.
+    commit.Push();
     if (rc != 0) return rc;
     groups_.erase(std::find_if(groups_.begin(), groups_.end(), [group](const auto& g) { return g.get() == group; }));
     if (document_ != nullptr) document_->SetModified();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/document/vx_commit.h"
 #include "engine/document/vx_document.h"
 #include "engine/model/vx_element.h"
 #include "engine/model/vx_filled_unit.h"
@@ -24,24 +25,6 @@ void ApplyDirect(VxUnit* unit, int32_t code, int32_t value) {
     VxChange c(unit, code, value);
     unit->ApplyChange(c);
 }
-
-// The compound change of one command.
-class CompoundChange {
-public:
-    explicit CompoundChange(VxDocument& document) : document_(document) {
-        document_.BeginUpdate();
-        document_.NotifyChange(VxChange(nullptr, kChangeGroupBegin));
-    }
-    ~CompoundChange() {
-        document_.NotifyChange(VxChange(nullptr, kChangeGroupEnd));
-        document_.EndUpdate();
-    }
-    CompoundChange(const CompoundChange&) = delete;
-    CompoundChange& operator=(const CompoundChange&) = delete;
-
-private:
-    VxDocument& document_;
-};
 
 // The colours that new units take from the system parameters.
 void ApplyDefaultColors(VxFilledUnit* unit) {
@@ -133,7 +116,7 @@ VxUnit* CreateLibraryShape(VxDocument& document, VxSheet* sheet, std::u16string_
     ApplyDefaultColors(shape);
     shape->Loaded();
     if (className.size() < kVxMaxNameLength) shape->StoreName(std::u16string(className) + u"1");
-    CompoundChange change(document);
+    VxCommit commit(document, true);
     document.InsertUnit(sheet, shape);
     if (shape->Parent() != sheet) {
         delete shape;
@@ -146,6 +129,7 @@ VxUnit* CreateLibraryShape(VxDocument& document, VxSheet* sheet, std::u16string_
     }
     const VxPoint centre = shape->GetCenter();
     document.NotifyChange(VxChange(shape, kChangeOrigin, 0, centre.x, centre.y));
+    commit.Push();
     return shape;
 }
 
@@ -165,7 +149,7 @@ VxUnit* CreateLibraryUnit(VxDocument& document, VxSheet* sheet, const VxSheet& i
         }
     }
     if (unit == nullptr) return nullptr;
-    CompoundChange change(document);
+    VxCommit commit(document, true);
     document.InsertUnit(sheet, unit);
     if (unit->Parent() != sheet) {
         delete unit;
@@ -177,6 +161,7 @@ VxUnit* CreateLibraryUnit(VxDocument& document, VxSheet* sheet, const VxSheet& i
         document.NotifyChange(VxChange(unit, kChangeBottom, 0, top + height - unit->Bottom()));
     }
     document.NotifyChange(VxChange(unit, kChangeVisible, 1));
+    commit.Push();
     return unit;
 }
 
@@ -235,12 +220,13 @@ VxUnit* VxCreateUnit(VxDocument& document, VxSheet* sheet, std::u16string_view c
     if (unit->ClassId() != kClassLine) unit->SetRect(left, top, right, bottom);
     unit->SetOrigin(left + width / 2, top + height / 2);
     unit->Loaded();
-    CompoundChange change(document);
+    VxCommit commit(document, true);
     document.InsertUnit(sheet, unit);
     if (unit->Parent() != sheet) {  // refused by the sheet
         delete unit;
         return nullptr;
     }
+    commit.Push();
     return unit;
 }
 
@@ -273,7 +259,7 @@ VxElement* VxMergeElement(VxDocument& document, VxSheet* sheet) {
     if (copies.empty()) return nullptr;
     auto* element = new VxElement(&document);
     for (VxUnit* c : copies) element->AppendUnit(c);
-    CompoundChange change(document);
+    VxCommit commit(document, true);
     sheet->ClearSelection();
     for (VxUnit* u : selected) sheet->DeleteUnit(u);
     document.InsertUnit(sheet, element);
@@ -281,6 +267,7 @@ VxElement* VxMergeElement(VxDocument& document, VxSheet* sheet) {
     VxPoint centre = element->GetCenter();
     element->SetOrigin(centre.x, centre.y);
     sheet->Select(element);
+    commit.Push();
     return element;
 }
 
@@ -288,7 +275,7 @@ void VxSplitElement(VxDocument& document, VxSheet* sheet) {
     if (sheet == nullptr) return;
     const std::vector<VxUnit*> selected = sheet->Selection();
     sheet->ClearSelection();
-    CompoundChange change(document);
+    VxCommit commit(document, true);
     for (VxUnit* u : selected) {
         if (u->ClassId() != kClassElement || !static_cast<VxElement*>(u)->IsCombined()) continue;
         if (u->IsBusy() || (u->GetProtect() & kProtectNoDelete) != 0) continue;
@@ -302,6 +289,7 @@ void VxSplitElement(VxDocument& document, VxSheet* sheet) {
         }
         PasteCopies(document, sheet, copies);
     }
+    commit.Push();
 }
 
 VxGroup* VxCopyGroup(VxDocument& document, VxSheet* sheet, VxGroup* group) {
@@ -314,8 +302,9 @@ VxGroup* VxCopyGroup(VxDocument& document, VxSheet* sheet, VxGroup* group) {
     }
     sheet->ClearSelection();
     std::vector<VxUnit*> copies = VxCopyUnits(&document, sources);
-    CompoundChange change(document);
+    VxCommit commit(document, true);
     PasteCopies(document, sheet, copies);
+    commit.Push();
     return sheet->SelectionGroup();
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/control/vx_errors.h"
+#include "engine/document/vx_commit.h"
 #include "engine/document/vx_document.h"
 #include "engine/model/vx_element.h"
 #include "engine/model/vx_unit.h"
@@ -58,10 +59,10 @@ int VxUnit::put_Width(double w) {
     if (w < 0 || !CanResize(1)) return 0;
     double oldWidth = right_ - left_;
     if ((protect_ & kProtectKeepRatio) != 0 && oldWidth != 0) {
-        Notify(VxChange(nullptr, kChangeGroupBegin));
+        VxCommit commit(document_);
         Notify(VxChange(this, kChangeRight, 0, w + left_ - right_));
         Notify(VxChange(this, kChangeBottom, 0, top_ + w * (bottom_ - top_) / oldWidth - bottom_));
-        Notify(VxChange(nullptr, kChangeGroupEnd));
+        commit.Push();
     } else {
         Notify(VxChange(this, kChangeRight, 0, w + left_ - right_));
     }
@@ -75,10 +76,10 @@ int VxUnit::put_Height(double h) {
     if (h < 0 || !CanResize(2)) return 0;
     double oldHeight = bottom_ - top_;
     if ((protect_ & kProtectKeepRatio) != 0 && oldHeight != 0) {
-        Notify(VxChange(nullptr, kChangeGroupBegin));
+        VxCommit commit(document_);
         Notify(VxChange(this, kChangeBottom, 0, h + top_ - bottom_));
         Notify(VxChange(this, kChangeRight, 0, left_ + h * (right_ - left_) / oldHeight - right_));
-        Notify(VxChange(nullptr, kChangeGroupEnd));
+        commit.Push();
     } else {
         Notify(VxChange(this, kChangeBottom, 0, h + top_ - bottom_));
     }
@@ -318,11 +319,11 @@ int VxUnit::Contains(double x, double y, bool& result) {
 
 int VxUnit::SetBounds(double left, double top, double width, double height) {
     if (!VxRect{left, top, width, height}.IsFinite()) return kErrInvalidNumber;
-    Notify(VxChange(nullptr, kChangeGroupBegin));
+    VxCommit commit(document_);
     Notify(VxChange(this, kChangeMoveInFrame, 0, left - left_, top - top_));
     Notify(VxChange(this, kChangeRight, 0, width - (right_ - left_)));
     Notify(VxChange(this, kChangeBottom, 0, height - (bottom_ - top_)));
-    Notify(VxChange(nullptr, kChangeGroupEnd));
+    commit.Push();
     return 0;
 }
 

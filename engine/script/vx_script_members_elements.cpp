@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/document/vx_commit.h"
 #include "engine/document/vx_document.h"
 #include "engine/model/vx_element.h"
 #include "engine/model/vx_group.h"
@@ -254,13 +255,13 @@ void ReorderMembers(VxGroup* group, bool front, bool all) {
     VxDocument* doc = group ? group->Document() : nullptr;
     if (!doc) return;
     const std::vector<VxUnit*> members = group->Members();
-    doc->NotifyChange(VxChange(nullptr, kChangeGroupBegin));
+    VxCommit commit(doc);
     for (VxUnit* unit : members) {
         if (!VxScriptUnitAlive(unit)) continue;
         if (front) doc->BringToFront(unit, all);
         else doc->SendToBack(unit, all);
     }
-    doc->NotifyChange(VxChange(nullptr, kChangeGroupEnd));
+    commit.Push();
 }
 void CallGroupBringToFront(VxScriptClass*, void* o, int32_t all) { ReorderMembers(GroupObject(o), true, all != 0); }
 void CallGroupSendToBack(VxScriptClass*, void* o, int32_t all) { ReorderMembers(GroupObject(o), false, all != 0); }

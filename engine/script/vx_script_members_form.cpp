@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/document/vx_commit.h"
 #include "engine/document/vx_document.h"
 #include "engine/document/vx_document_commands.h"
 #include "engine/document/vx_document_io.h"
@@ -335,11 +336,11 @@ void CallPaste(VxScriptClass*, VxDocument* doc) {
         scratch.RemoveUnit(unit);
         units.push_back(unit);
     }
-    doc->NotifyChange(VxChange(nullptr, kChangeGroupBegin));
+    VxCommit commit(doc);
     sheet->ClearSelection();
     for (VxUnit* unit : units)
         if (VxScriptInsertNew(sheet, unit)) sheet->Select(unit);
-    doc->NotifyChange(VxChange(nullptr, kChangeGroupEnd));
+    commit.Push();
 }
 int32_t CallPrint(VxScriptClass*, VxDocument* doc) { return doc->Print(); }
 // A table of 1 to 32 columns and rows. Tables are drawn by the editing tools of the
@@ -369,10 +370,10 @@ void CallReverseLine(VxScriptClass*, VxDocument* doc) {
     VxSheet* sheet = doc->ActiveSheet();
     if (!sheet) return;
     const std::vector<VxUnit*> selected = sheet->Selection();
-    doc->NotifyChange(VxChange(nullptr, kChangeGroupBegin));
+    VxCommit commit(doc);
     for (VxUnit* unit : selected)
         if (unit->ClassId() == kClassLine) static_cast<VxLine*>(unit)->ReversePath();
-    doc->NotifyChange(VxChange(nullptr, kChangeGroupEnd));
+    commit.Push();
 }
 
 // Mirrors the active sheet's selected units about the centre of their joint bounds
@@ -384,10 +385,10 @@ void CallMirror(VxScriptClass*, VxDocument* doc, int32_t mode) {
     sheet->SelectionGroup()->GetBounds(bounds);
     double cx = (bounds.left + bounds.right) / 2, cy = (bounds.top + bounds.bottom) / 2;
     const std::vector<VxUnit*> selected = sheet->Selection();
-    doc->NotifyChange(VxChange(nullptr, kChangeGroupBegin));
+    VxCommit commit(doc);
     for (VxUnit* unit : selected)
         if ((unit->GetProtect() & kProtectNoMirror) == 0) doc->NotifyChange(VxChange(unit, kChangeMirror, mode, cx, cy));
-    doc->NotifyChange(VxChange(nullptr, kChangeGroupEnd));
+    commit.Push();
 }
 // Spaces the selected units evenly: kind 1 from left to right, kind 2 from top to bottom,
 // each the distance after its neighbour, the first staying; other kinds do nothing.
@@ -399,7 +400,7 @@ void CallAdjustSelection(VxScriptClass*, VxDocument* doc, int32_t kind, double d
     std::stable_sort(units.begin(), units.end(), [across](const VxUnit* a, const VxUnit* b) {
         return across ? a->Left() < b->Left() : a->Top() < b->Top();
     });
-    doc->NotifyChange(VxChange(nullptr, kChangeGroupBegin));
+    VxCommit commit(doc);
     double next = across ? units[0]->Right() + distance : units[0]->Bottom() + distance;
     for (std::size_t i = 1; i < units.size(); ++i) {
         VxUnit* unit = units[i];
@@ -407,10 +408,10 @@ void CallAdjustSelection(VxScriptClass*, VxDocument* doc, int32_t kind, double d
         if (shift != 0) doc->NotifyChange(VxChange(unit, kChangeOffset, 0, across ? shift : 0, across ? 0 : shift));
         next = (across ? unit->Right() : unit->Bottom()) + distance;
     }
-    doc->NotifyChange(VxChange(nullptr, kChangeGroupEnd));
+    commit.Push();
 }
 
-// The borders of the selected table cells of the active sheet: change 17 for the sheet's
+// The borders of the selected table cells of the active sheet: a border change for the sheet's
 // selection with the outer sides a to d packed into the bytes of one number (a lowest)
 // and the inner ones e and f into another.
 void CallSetBorder(VxScriptClass*, VxDocument* doc, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e,
@@ -420,7 +421,7 @@ void CallSetBorder(VxScriptClass*, VxDocument* doc, int32_t a, int32_t b, int32_
     auto byte = [](int32_t v, int shift) { return static_cast<uint32_t>(v & 0xFF) << shift; };
     uint32_t outer = byte(a, 0) | byte(b, 8) | byte(c, 16) | byte(d, 24);
     uint32_t inner = byte(e, 0) | byte(f, 8);
-    doc->NotifyChange(VxChange(sheet->SelectionGroup(), 17, 0, outer, inner));
+    doc->NotifyChange(VxChange(sheet->SelectionGroup(), kChangeBorder, 0, outer, inner));
 }
 
 // --- tools, view commands and document commands --------------------------------------------
