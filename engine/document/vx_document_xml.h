@@ -6,16 +6,14 @@
 #include <string>
 #include <string_view>
 
+#include "engine/control/vx_errors.h"
+
 namespace vx {
 
 class VxDocument;
 class VxStringBuffer;
 class VxXmlNode;
 
-// -1174 "wrong file version.": a version outside kVxOldestFileVersion..kVxNewestFileVersion.
-inline constexpr int kErrWrongFileVersion = -1174;
-// -1143 "error string.": an old zoom value with an unknown fit mode.
-inline constexpr int kErrBadString = -1143;
 inline constexpr int kVxOldestFileVersion = 343;
 inline constexpr int kVxNewestFileVersion = 2000;
 

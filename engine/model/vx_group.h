@@ -9,14 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/control/vx_errors.h"
 #include "engine/model/vx_unit.h"
 
 namespace vx {
 
 class VxGroupList;
-
-// "no specified unit in the group."
-inline constexpr int kErrNoUnitInGroup = -1138;
 
 class VxGroup : public VxUnit {
 public:

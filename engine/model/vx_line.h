@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/control/vx_errors.h"
 #include "engine/model/vx_filled_unit.h"
 
 namespace vx {
@@ -31,9 +32,6 @@ enum VxLineChangeCode : int32_t {
     kChangePointKind = 44,
     kChangeLineOffset = 45,
 };
-
-// "error read line points."
-inline constexpr int kErrReadLinePoints = -1184;
 
 // The most points a line takes through its setters and point edits.
 inline constexpr int kVxMaxLinePoints = 4999;

@@ -64,7 +64,7 @@ int ReadBitmapRows(const VxXmlNode& bitmap, std::vector<uint8_t>& file, std::u16
         else if (value == u"16") colours = 16;
         else {
             why = u"colors must be 2 or 16";
-            return kErrResourceRead;
+            return kErrReadFileFail;
         }
     }
     std::vector<std::u16string> rows;
@@ -80,12 +80,12 @@ int ReadBitmapRows(const VxXmlNode& bitmap, std::vector<uint8_t>& file, std::u16
     }
     if (rows.empty()) {
         why = u"bitmap without rows";
-        return kErrResourceRead;
+        return kErrReadFileFail;
     }
     const std::size_t width = rows[0].size();
     if (width > 1024 || rows.size() > 1024) {
         why = u"bitmap larger than 1024 pixels";
-        return kErrResourceRead;
+        return kErrReadFileFail;
     }
     std::vector<uint8_t> indexes;
     indexes.reserve(width * rows.size());
@@ -93,7 +93,7 @@ int ReadBitmapRows(const VxXmlNode& bitmap, std::vector<uint8_t>& file, std::u16
         if (rows[y].size() != width) {
             why = u"bitmap row " + Ascii(std::to_string(y + 1)) + u" has " + Ascii(std::to_string(rows[y].size())) +
                   u" pixels, the first has " + Ascii(std::to_string(width));
-            return kErrResourceRead;
+            return kErrReadFileFail;
         }
         for (char16_t c : rows[y]) {
             int index = -1;
@@ -101,7 +101,7 @@ int ReadBitmapRows(const VxXmlNode& bitmap, std::vector<uint8_t>& file, std::u16
             else index = HexDigit(c);
             if (index < 0) {
                 why = u"bitmap row " + Ascii(std::to_string(y + 1)) + u" holds a character that is no pixel";
-                return kErrResourceRead;
+                return kErrReadFileFail;
             }
             indexes.push_back(static_cast<uint8_t>(index));
         }
@@ -154,7 +154,7 @@ int VxExpandResourceSource(std::u16string_view source, std::u16string& xml, std:
     int rc = top.Parse(source);
     const VxXmlNode* root = rc == 0 ? VxRootElement(top) : nullptr;
     if (rc == 0 && root == nullptr) {
-        rc = kErrResourceRead;
+        rc = kErrReadFileFail;
         why = u"no root element";
     }
     VxXmlNode out(root ? std::u16string_view(root->Name()) : std::u16string_view(u"vx"));
@@ -264,7 +264,7 @@ const std::u16string& VxBuiltinFormText(int id) {
 
 int VxLoadResourceForm(VxDocument& document, int id) {
     const std::u16string& text = VxBuiltinFormText(id);
-    int rc = text.empty() ? kErrResourceRead : VxReadDocumentXml(document, text);
+    int rc = text.empty() ? kErrReadFileFail : VxReadDocumentXml(document, text);
     if (rc != 0) {
         std::u16string report(ErrorText(rc));
         if (report.size() > 512) report.resize(512);

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/control/vx_errors.h"
 #include "engine/model/vx_geometry.h"
 
 namespace vx {
@@ -24,9 +25,6 @@ inline constexpr int kVxFormArrows = 101;
 inline constexpr int kVxFormAbout = 102;
 inline constexpr int kVxFormPatterns = 103;
 inline constexpr int kVxFormCursors = 104;
-
-// -1185 "read file fail.": a source or form that does not make a document.
-inline constexpr int kErrResourceRead = -1185;
 
 // A picture as plain pixels: colours 0x00BBGGRR, rows top to bottom.
 struct VxPixels {
@@ -51,7 +49,7 @@ struct VxPixels {
 extern const std::array<int32_t, 16> kVxPalette16;
 
 // Expands the source text into the XML text of the document (declaration "utf-8").
-// 0, or kErrResourceRead with *message (when given) saying which bitmap is wrong and why.
+// 0, or kErrReadFileFail with *message (when given) saying which bitmap is wrong and why.
 int VxExpandResourceSource(std::u16string_view source, std::u16string& xml, std::u16string* message);
 
 // The document's root element in a parsed tree (below the declaration when there is one),
@@ -71,7 +69,7 @@ bool VxDecodePictureData(std::u16string_view text, VxPixels& out);
 // The XML text of the built-in form, expanded from its source; empty for an unknown number.
 const std::u16string& VxBuiltinFormText(int id);
 // Reads the built-in form into the (empty) document and clears its modified flag. Errors
-// are reported through the document's error report. 0, or kErrResourceRead for an unknown
+// are reported through the document's error report. 0, or kErrReadFileFail for an unknown
 // number, or the reader's error.
 int VxLoadResourceForm(VxDocument& document, int id);
 

@@ -160,7 +160,7 @@ void LoadLibrary(VxLibrary kind, int formId) {
         return;
     }
     if (formId != 0) {
-        NoteProblem(u"VXFORM " + kv::Utf8ToUtf16(std::to_string(formId)), kErrResourceRead);
+        NoteProblem(u"VXFORM " + kv::Utf8ToUtf16(std::to_string(formId)), kErrReadFileFail);
         lib.document = std::make_unique<VxDocument>(false);
     }
     VxLoadDocumentFile(*lib.document, u"", false);  // a new, empty document
@@ -348,7 +348,7 @@ void VxStartUp(std::u16string_view libraryFolder) {
     std::vector<const VxScriptValue*> before;
     for (int i = 0; i < globals.Count(); ++i) before.push_back(globals.At(i));
     const int consts = VxRunScriptFile(nullptr, s.folder + u"consts.bas", &globals, nullptr);
-    if (consts != 0 && consts != kErrScriptFileNotFound) NoteProblem(s.folder + u"consts.bas", consts);
+    if (consts != 0 && consts != kErrSubNotFound) NoteProblem(s.folder + u"consts.bas", consts);
     s.constants.clear();
     for (int i = 0; i < globals.Count(); ++i)
         if (std::find(before.begin(), before.end(), globals.At(i)) == before.end() && globals.At(i)->Name())
@@ -491,14 +491,14 @@ int VxRunScriptFile(VxUnit* context, std::u16string_view fileName, VxScriptTable
     const std::u16string path = doc == nullptr && !fileName.empty() && fileName[0] == u'/'
                                     ? std::u16string(fileName)
                                     : ResolvePath(doc ? std::u16string_view(doc->FileName()) : std::u16string_view(), fileName);
-    if (path.empty()) return kErrScriptFileNotFound;
+    if (path.empty()) return kErrSubNotFound;
     std::string bytes;
     if (StartsNoCase(path, u"http://")) {
         std::optional<std::string> fetched = DownloadUrl(path);
-        if (!fetched) return kErrScriptFileNotFound;
+        if (!fetched) return kErrSubNotFound;
         bytes = std::move(*fetched);
     } else if (!ReadPlainFile(NativePath(path), bytes)) {
-        return kErrScriptFileNotFound;
+        return kErrSubNotFound;
     }
     const std::u16string text = TextOfBytes(bytes, false);
     if (text.empty()) return 0;

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/control/vx_errors.h"
 #include "engine/model/vx_resources.h"
 
 namespace vx {
@@ -25,9 +26,6 @@ class VxSheet;
 class VxUnit;
 class VxScriptTable;
 class VxScriptValue;
-
-// -1153 "sub programe not found.": a script file that cannot be opened or fetched.
-inline constexpr int kErrScriptFileNotFound = -1153;
 
 enum class VxLibrary { Patterns, Cursors, Arrows, LineIcons, JoinIcons };
 inline constexpr int kVxLibraryKinds = 5;
@@ -99,7 +97,7 @@ VxDocument* VxLoadLibraryDocument(std::u16string_view fileName);
 
 // Runs a script file: the name is expanded against the context unit's document file; an
 // "http://" name is fetched. The text runs with the table given (a temporary one when
-// null), the context unit marked busy meanwhile. 0, kErrScriptFileNotFound, or the
+// null), the context unit marked busy meanwhile. 0, kErrSubNotFound, or the
 // script's error.
 int VxRunScriptFile(VxUnit* context, std::u16string_view fileName, VxScriptTable* table,
                     VxScriptValue* argument);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/control/vx_errors.h"
 #include "engine/model/vx_list.h"
 
 namespace vx {
@@ -55,7 +56,7 @@ bool VxSystemParams::SetDefaultFontName(std::u16string_view name) {
 }
 
 int32_t VxSystemParams::SetDefaultFontSize(int64_t size) {
-    if (size < kMinFontSize || size > kMaxFontSize) return kErrFontSize;
+    if (size < kMinFontSize || size > kMaxFontSize) return kErrParamMismatch;
     defaultFontSize = static_cast<int32_t>(size);
     return 0;
 }

@@ -15,8 +15,6 @@ struct VxSystemParams {
     static constexpr int32_t kMaxUndoBufferSize = 10485760;  // 0xA00000
     static constexpr int32_t kMinFontSize = 1;
     static constexpr int32_t kMaxFontSize = 255;
-    // Script error raised by a DefaultFontSize outside 1..255 ("function parameter not match.").
-    static constexpr int32_t kErrFontSize = -1113;
 
     int32_t defaultBackColor = 0xFFFFFF;
     int32_t defaultFrontColor = 0;
@@ -63,7 +61,7 @@ struct VxSystemParams {
     // Taken only when FontNames() holds the name (matched without regard to case); the
     // table's spelling and position become the name and the default font index.
     bool SetDefaultFontName(std::u16string_view name);
-    // 0, or kErrFontSize for sizes outside 1..255 (the size is kept).
+    // 0, or kErrParamMismatch for sizes outside 1..255 (the size is kept).
     int32_t SetDefaultFontSize(int64_t size);
     bool SetZoomMin(double zoom);                   // values of 0 or less refused
     bool SetZoomMax(double zoom);                   // values of 0 or less refused

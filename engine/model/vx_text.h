@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/control/vx_errors.h"
 #include "engine/model/vx_filled_unit.h"
 
 namespace vx {
@@ -32,9 +33,6 @@ enum VxTextChangeCode : int32_t {
     kChangeMaxLength = 29,
     kChangeAutoSize = 54,
 };
-
-// "error textalign value(1-9)."
-inline constexpr int kErrTextAlignValue = -1183;
 
 inline constexpr char16_t kVxDefaultFontName[] = u"Times New Roman";
 inline constexpr int kVxDefaultFontSize = 16;

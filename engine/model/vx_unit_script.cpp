@@ -27,8 +27,6 @@ namespace vx {
 
 namespace {
 
-constexpr int32_t kErrFunctionSyntax = -1176;
-constexpr int32_t kErrUnknownScope = -1144;
 constexpr uint16_t kTagPropertyValue = 255;
 // Kept in the property store for the element that resolves links after loading.
 constexpr char16_t kSavedLink[] = u"SavedLink";
@@ -360,7 +358,7 @@ int VxUnit::SetProgram(std::u16string_view text, bool decode) {
         if (EqualNoCase(word, u"private")) scope = 0;
         else if (EqualNoCase(word, u"public")) scope = 1;
         else if (EqualNoCase(word, u"published")) scope = 2;
-        if (scope < 0) return kErrUnknownScope;
+        if (scope < 0) return kErrCannotReadFile;
         // Parameter names, each ended by a zero, the list ended by an empty name.
         std::u16string params;
         std::u16string_view list = text.substr(open + 1, close - open - 1);

@@ -1,6 +1,7 @@
 // The engine's XML node tree: building, writing and the forgiving one-pass parser.
 #include "engine/model/vx_xml.h"
 
+#include "engine/control/vx_errors.h"
 #include "engine/model/vx_number_format.h"
 #include "engine/model/vx_string_buffer.h"
 
@@ -188,7 +189,7 @@ int VxXmlNode::Parse(std::u16string_view text) {
                 token = i + 1;
             }
         } else if (c == u'=' && state == kInTag) {
-            if (depth >= kVxXmlMaxDepth) return kVxXmlErrorTooDeep;
+            if (depth >= kVxXmlMaxDepth) return kErrTooManyEmbed;
             current = current->Adopt(current->attributes_, 10, Trimmed(tokenText(i)));
             ++depth;
             state = kAfterEquals;
@@ -201,7 +202,7 @@ int VxXmlNode::Parse(std::u16string_view text) {
                 state = kAfterValue;
             }
         } else if (state == kElementName && (c == u' ' || c == u'>' || (c == u'/' && next == u'>'))) {
-            if (depth >= kVxXmlMaxDepth) return kVxXmlErrorTooDeep;
+            if (depth >= kVxXmlMaxDepth) return kErrTooManyEmbed;
             VxXmlNode* element = current->Adopt(current->children_, 10, Trimmed(tokenText(i)));
             if (c != u'/') {
                 current = element;

@@ -13,15 +13,15 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/control/vx_errors.h"
+
 namespace vx {
 
 class VxStringBuffer;
 
 // Deepest nesting the parser accepts (elements and attributes counted as levels). Deeper
-// text ends the parse with kVxXmlErrorTooDeep so that no reader recurses without bound.
+// text ends the parse with kErrTooManyEmbed so that no reader recurses without bound.
 inline constexpr int kVxXmlMaxDepth = 1000;
-// -1152 "too many embed.": the text nests deeper than kVxXmlMaxDepth.
-inline constexpr int kVxXmlErrorTooDeep = -1152;
 
 class VxXmlNode {
 public:
@@ -72,7 +72,7 @@ public:
 
     // Replaces the node's content by the tree of the text (up to its end or a NUL); the
     // node itself stays the unnamed top. Never fails on malformed text: unterminated tags,
-    // quotes and comments end with the text. Returns 0, or kVxXmlErrorTooDeep when the text
+    // quotes and comments end with the text. Returns 0, or kErrTooManyEmbed when the text
     // nests deeper than kVxXmlMaxDepth (the tree then holds what was read before that).
     int Parse(std::u16string_view text);
 

@@ -26,9 +26,6 @@
 namespace vx {
 namespace {
 
-constexpr int32_t kErrType = -1107;
-constexpr int32_t kErrRange = -1113;
-constexpr int32_t kErrOverflow = -1102;
 constexpr int32_t kMaxSpace = 9999999;
 
 char16_t* Owned(std::u16string_view text) {
@@ -44,7 +41,7 @@ char16_t* OwnedAscii(const char* text) {
 
 // Turns a C library result into a math error when the call raised one.
 double Checked(double value) {
-    if (std::isnan(value) || std::isinf(value)) g_vxPendingMathError = kErrOverflow;
+    if (std::isnan(value) || std::isinf(value)) g_vxPendingMathError = kErrMathOverflow;
     return value;
 }
 
@@ -78,7 +75,7 @@ int32_t BAsc(const char16_t* s) {
     std::size_t n = VxStringLength(s);
     if (n == 0) return 0;
     if (n > 1) {
-        g_vxCallError = kErrType;
+        g_vxCallError = kErrParameterType;
         return 0;
     }
     return s[0];
@@ -136,7 +133,7 @@ char16_t* BTime() {
 void BDoCommand(VxScriptValue* value, const char16_t* text) {
     if (value->type == kVxInt && value->payload.i == 0) return;
     if (value->type < kVxObjectBase + kVxClassText || value->type > kVxObjectBase + kVxClassSheet) {
-        g_vxCallError = kErrType;
+        g_vxCallError = kErrParameterType;
         return;
     }
     VxUnit* unit = VxScriptObjectUnit(value->payload.obj);
@@ -150,7 +147,7 @@ void BDoCommand(VxScriptValue* value, const char16_t* text) {
 void BGetCursorPos(VxScriptValue* value) {
     // Only a point object is written to; anything else would be written through blindly.
     if (value->type != kVxObjectBase + kVxClassPoint || !value->payload.obj) {
-        g_vxCallError = kErrType;
+        g_vxCallError = kErrParameterType;
         return;
     }
     auto* point = static_cast<VxScriptPoint*>(value->payload.obj);
@@ -191,7 +188,7 @@ char16_t* BHex(int32_t n) {
 int32_t BInt(double x) {
     double t = std::trunc(x);
     if (!(t >= -2147483648.0 && t <= 2147483647.0)) {
-        g_vxCallError = kErrOverflow;
+        g_vxCallError = kErrMathOverflow;
         return 0;
     }
     return static_cast<int32_t>(t);
@@ -246,7 +243,7 @@ int32_t BLen(const char16_t* s) { return static_cast<int32_t>(VxStringLength(s))
 
 int32_t BMod(int32_t a, int32_t b) {
     if (b == 0) {
-        g_vxCallError = kErrRange;
+        g_vxCallError = kErrParamMismatch;
         return 0;
     }
     if (b == -1) return 0;  // INT_MIN % -1 overflows
@@ -284,7 +281,7 @@ void BShowMessage(const char16_t* s) {
 char16_t* BSpace(int32_t n) {
     if (n == 0) return nullptr;
     if (n < 1 || n > kMaxSpace) {
-        g_vxCallError = kErrRange;
+        g_vxCallError = kErrParamMismatch;
         return nullptr;
     }
     return Owned(std::u16string(static_cast<std::size_t>(n), u' '));
@@ -297,7 +294,7 @@ char16_t* BStr(double x, int32_t d) {
         return Owned(std::u16string_view(buffer, static_cast<std::size_t>(n)));
     }
     if (d < 0 || d > 9) {
-        g_vxCallError = kErrRange;
+        g_vxCallError = kErrParamMismatch;
         return nullptr;
     }
     char format[8];
@@ -311,7 +308,7 @@ char16_t* BStr(double x, int32_t d) {
 char16_t* BSubstr(const char16_t* s, int32_t start, int32_t count) {
     int64_t n = static_cast<int64_t>(VxStringLength(s));
     if (!s || start < 1 || count < 0 || start > n + 1) {
-        g_vxCallError = kErrRange;
+        g_vxCallError = kErrParamMismatch;
         return nullptr;
     }
     return Owned(VxStringView(s).substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(count)));
@@ -335,8 +332,8 @@ char16_t* BTrim(const char16_t* s) {
 double BVal(const char16_t* s) {
     double v;
     int r = ParseNumber(s, &v);
-    if (r < 0) g_vxCallError = kErrOverflow;
-    else if (r == 0) g_vxCallError = kErrType;
+    if (r < 0) g_vxCallError = kErrMathOverflow;
+    else if (r == 0) g_vxCallError = kErrParameterType;
     return r == 1 ? v : 0;
 }
 

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/control/vx_errors.h"
 #include "engine/document/vx_document.h"
 #include "engine/model/vx_script_hooks.h"
 #include "engine/script/vx_script_class.h"
@@ -42,20 +43,6 @@ enum Ctrl : int { kBreak = 1, kIf = 2, kElse = 3, kExec = 5, kReturn = 7, kWhile
                   kThen = 10, kWend = 11 };
 // Control stack flag bits.
 enum : int32_t { kSkip = 1, kIfBlock = 2, kElseDue = 4, kWhileBlock = 8 };
-
-// Error codes the interpreter raises.
-enum : int {
-    kEFloatOverflow = -1101, kEMathOverflow = -1102, kETooManyOperator = -1103,
-    kETooManyOperand = -1104, kEBracket = -1105, kETooManyParams = -1106, kEParamType = -1107,
-    kEDivZero = -1108, kEMathType = -1109, kEIndexRange = -1111, kELogicType = -1112,
-    kETooFewParams = -1114, kEArrayUse = -1115, kENotDefined = -1116, kETooLong = -1117,
-    kENoDot = -1118, kEInvalidNumber = -1119, kEQuote = -1120, kEInvalidChar = -1121,
-    kESyntax = -1122, kEComma = -1124, kESetValue = -1125, kETooFewOperand = -1126,
-    kEExtern = -1127, kENoDll = -1129, kELoadDll = -1130, kENoExport = -1131,
-    kEExternReturn = -1132, kEScriptBlocked = -1153, kEReadOnly = -1134, kENoSetter = -1148, kEExecString = -1149,
-    kENoGetter = -1150, kEThen = -1151, kETooManyEmbed = -1152, kEWhile = -1154,
-    kEEndIf = -1155, kEElse = -1156, kEControl = -1157,
-};
 
 bool IsComparison(int t) { return t <= kNe && t >= kGe; }
 
@@ -148,41 +135,6 @@ public:
     const char16_t* ToText(void*, char16_t*) override { return nullptr; }
 };
 
-// ORDER: the engine's error texts, ids 1101 .. 1186.
-const char* const kErrorTexts[] = {
-    "float overflow.", "math overflow.", "too many operator.", "too many operand.",
-    "bracket error.", "too many function parameters.", "parameter type error.",
-    "divid by zero.", "math operator type error.", "array size not match.",
-    "array index out of range.", "logical operator type not match.",
-    "function parameter not match.", "too less function parameter.", "array use error.",
-    "not defined varible.", "too long varible.", "no meaning dot.", "invalid number.",
-    "quot not match.", "invalid charactor.", "syntax error.", "function has no return value",
-    "invalid coma.", "invalid set value.", "too less operand.", "extern syntax error.",
-    "cannot create timer.", "no dll specified in the extern syntax.",
-    "load dll failed in the extern syntax.", "no specified function in the DLL.",
-    "extern syntax must define a return type(no return type is void).",
-    "a unit is protected or programe is running, cannot modify or delete it.",
-    "readonly, cannot set value.", "cannot recognize xml node name.",
-    "no specified unit in the sheet.", "cannot delete a protected unit.",
-    "no specified unit in the group.", "error fontsize value.", "error property syntax.",
-    "no specified sheet.", "error lineiconlocation value.", "error string.",
-    "cannot read the file.", "cannot open file.", "error alpha value(0-100).",
-    "error selectmode value(0-1).", "property not define set function.",
-    "& must followed by a string varible.", "property not define get function.",
-    "THEN syntax error.", "too many embed.", "sub programe not found.", "WHILE syntax error.",
-    "unwanted ENDIF.", "ELSE syntax error.", "control syntax not match.", "error unit type.",
-    "cannot add unit on locked sheet.", "error protect value(0-1023).", "error cursor value.",
-    "error linkline type.", "error group declare.", "error borderstyle value.",
-    "error scrollbars value.", "error zoom value(0.00001-100000).", "error fillmode value(0-1).",
-    "error maxlen value(>=0).", "error arrow type.", "error paper size.", "error window size.",
-    "error text border.", "error bordericons value(0-7).", "wrong file version.",
-    "error gridsize value(1-32).", "error function syntax.", "duplicate or wrong unit name.",
-    "error color value.", "error pattern value.", "error linetype value.",
-    "error linewidth value.", "error line endcap value.", "error textalign value(1-9).",
-    "error read line points.", "read file fail.", "error shadowalpha value(0-100).",
-};
-static_assert(sizeof(kErrorTexts) / sizeof(kErrorTexts[0]) == 86, "ids 1101 to 1186");
-
 std::u16string Widen(std::string_view s) { return std::u16string(s.begin(), s.end()); }
 
 std::string Narrow(std::u16string_view s) {
@@ -203,8 +155,7 @@ std::string ExeFolder() {
 }  // namespace
 
 std::u16string VxScriptErrorMessage(int code) {
-    int id = -code;
-    if (id >= 1101 && id <= 1186) return Widen(kErrorTexts[id - 1101]);
+    if (std::u16string_view text = ErrorText(code); !text.empty()) return std::u16string(text);
     char text[32];
     std::snprintf(text, sizeof text, "error: %d", code);
     return Widen(text);
@@ -357,7 +308,7 @@ int VxScriptEngine::Start(std::u16string_view text, VxUnit* thisUnit, VxScriptTa
     statementStart_ = 0;
     errorStatement_.clear();
     if (g_nesting >= kVxMaxEngineNesting) {
-        error_ = kETooManyEmbed;
+        error_ = kErrTooManyEmbed;
     } else {
         ++g_nesting;
         std::u16string file = document_ && !document_->FileName().empty() ? document_->FileName() : programName_;
@@ -367,7 +318,7 @@ int VxScriptEngine::Start(std::u16string_view text, VxUnit* thisUnit, VxScriptTa
         g_runningFile = outer;
         --g_nesting;
     }
-    if (!error_ && !stopped_ && controlDepth_ > 0) error_ = kEControl;
+    if (!error_ && !stopped_ && controlDepth_ > 0) error_ = kErrControl;
     if (!error_ && expressionMode_) {
         if (top_ == 1 && stack_[1].type >= 0) {
             VxScriptValue& v = Deref(stack_[1]);
@@ -387,7 +338,7 @@ int VxScriptEngine::Start(std::u16string_view text, VxUnit* thisUnit, VxScriptTa
                 }
             }
         } else if (top_ > 1) {
-            error_ = kESyntax;
+            error_ = kErrSyntax;
         }
     }
     PopTo(0);
@@ -434,7 +385,7 @@ bool VxScriptEngine::Push(int type, VxScriptPayload payload, bool owned) {
             drop.payload = payload;
             drop.owned = 1;
         }
-        error_ = kETooManyOperator;
+        error_ = kErrTooManyOperator;
         return false;
     }
     ++top_;
@@ -491,7 +442,7 @@ bool VxScriptEngine::NextIsAssign() const {
 
 bool VxScriptEngine::PushControl(int32_t flags, int limit) {
     if (controlDepth_ >= limit) {
-        error_ = kETooManyEmbed;
+        error_ = kErrTooManyEmbed;
         return false;
     }
     control_[++controlDepth_] = flags;
@@ -509,7 +460,7 @@ void VxScriptEngine::StatementLoop() {
     while (!error_ && !stopped_) {
         if (g_tokenBudget >= 0 && g_tokenBudget-- == 0) {
             g_tokenBudget = 0;
-            error_ = kETooManyEmbed;
+            error_ = kErrTooManyEmbed;
             break;
         }
         if (tokenIndex_ == 0 && !expressionMode_ && Skipping()) {
@@ -540,14 +491,14 @@ void VxScriptEngine::SkipText() {
         PushControl(kSkip | kIfBlock, 29);
     } else if (WordIs(word, "WHILE")) {
         if (controlDepth_ >= 28) {
-            error_ = kETooManyEmbed;
+            error_ = kErrTooManyEmbed;
         } else {
             control_[++controlDepth_] = static_cast<int32_t>(start);
             control_[++controlDepth_] = kSkip | kWhileBlock;
         }
     } else if (WordIs(word, "ELSE")) {
         if (!(top & kIfBlock)) {
-            error_ = kETooManyEmbed;
+            error_ = kErrTooManyEmbed;
         } else if (top & kElseDue) {
             // The ELSE statement is read again as executed text.
             control_[controlDepth_] &= ~kSkip;
@@ -555,10 +506,10 @@ void VxScriptEngine::SkipText() {
             return;
         }
     } else if (WordIs(word, "WEND")) {
-        if (controlDepth_ <= 1 || !(top & kWhileBlock)) error_ = kETooManyEmbed;
+        if (controlDepth_ <= 1 || !(top & kWhileBlock)) error_ = kErrTooManyEmbed;
         else controlDepth_ -= 2;
     } else if (WordIs(word, "END")) {
-        if (!(top & kIfBlock) || controlDepth_ == 0) error_ = kETooManyEmbed;
+        if (!(top & kIfBlock) || controlDepth_ == 0) error_ = kErrTooManyEmbed;
         else --controlDepth_;
     }
     if (!error_) SkipStatement();
@@ -645,7 +596,7 @@ int VxScriptEngine::ReadToken() {
     case u'>':
         if (pos_ < source_.size() && source_[pos_] == u'=') { ++pos_; return kGe; }
         return kGt;
-    default: error_ = kEInvalidChar; return 0;
+    default: error_ = kErrInvalidChar; return 0;
     }
 }
 
@@ -659,7 +610,7 @@ int VxScriptEngine::ReadHex() {
         if (d < 0) break;
         value = value * 16 + d;
         if (value > 0xFFFFFFFFull) {
-            error_ = kEInvalidNumber;
+            error_ = kErrInvalidNumber;
             return 0;
         }
         ++pos_;
@@ -692,7 +643,7 @@ int VxScriptEngine::ReadNumber() {
         auto r = std::from_chars(text.data(), text.data() + text.size(), d);
         if (r.ec == std::errc::result_out_of_range) {
             if (text.find("e-") == std::string::npos && text.find("E-") == std::string::npos) {
-                error_ = kEFloatOverflow;
+                error_ = kErrFloatOverflow;
                 return 0;
             }
             d = 0.0;  // underflow
@@ -709,7 +660,7 @@ int VxScriptEngine::ReadNumber() {
 int VxScriptEngine::ReadString(char16_t quote) {
     std::size_t end = source_.find(quote, pos_ + 1);
     if (end == std::u16string_view::npos) {
-        error_ = kEQuote;
+        error_ = kErrQuote;
         return 0;
     }
     char16_t* text = VxAllocString(source_.substr(pos_ + 1, end - pos_ - 1));
@@ -724,7 +675,7 @@ int VxScriptEngine::ReadAddress() {
     while (pos_ < source_.size() && IsNameChar(source_[pos_])) ++pos_;
     std::u16string_view name = source_.substr(start, pos_ - start);
     if (name.size() > kVxMaxScriptName) {
-        error_ = kETooLong;
+        error_ = kErrTooLong;
         return 0;
     }
     std::size_t p = pos_;
@@ -735,7 +686,7 @@ int VxScriptEngine::ReadAddress() {
         if (!v && locals_ != &VxScriptGlobals()) v = VxScriptGlobals().Find(name);
     }
     if (!v || v->type == kVxFunction || v->type == kVxProperty) {
-        error_ = kENotDefined;
+        error_ = kErrNotDefined;
         return 0;
     }
     // The script sees a small handle; only an outside library receives the address.
@@ -755,7 +706,7 @@ int VxScriptEngine::ReadName() {
     while (pos_ < source_.size() && IsNameChar(source_[pos_])) ++pos_;
     std::u16string_view name = source_.substr(start, pos_ - start);
     if (name.size() > kVxMaxScriptName) {
-        error_ = kETooLong;
+        error_ = kErrTooLong;
         return 0;
     }
     while (pos_ < source_.size() && source_[pos_] == u' ') ++pos_;
@@ -780,7 +731,7 @@ int VxScriptEngine::ReadName() {
                     lastKeyword_ = w.kind;
                     return kCtrl;
                 }
-                error_ = kESyntax;
+                error_ = kErrSyntax;
                 return 0;
             }
         }
@@ -806,7 +757,7 @@ int VxScriptEngine::ResolveName(std::u16string_view name, bool afterDot) {
         VxScriptValue& target = Deref(stack_[top_ - 1]);
         VxScriptClass* cls = top_ >= 2 ? VxScriptClassOfType(target.type) : nullptr;
         if (!cls || !target.payload.obj) {
-            error_ = kENoDot;
+            error_ = kErrNoMeaningDot;
             return 0;
         }
         object = target.payload.obj;
@@ -815,7 +766,7 @@ int VxScriptEngine::ResolveName(std::u16string_view name, bool afterDot) {
         found = cls->Lookup(object, key.c_str(), object == thisUnit_, &standsAlone);
         VxSetScriptLookupThisUnit(nullptr);
         if (!found) {
-            error_ = kENoDot;
+            error_ = kErrNoMeaningDot;
             return 0;
         }
         KeepTemporary(top_ - 1);
@@ -858,7 +809,7 @@ int VxScriptEngine::ResolveName(std::u16string_view name, bool afterDot) {
                 Push(kVxReference, PtrPayload(v), false);
                 return 0;
             }
-            error_ = kENotDefined;
+            error_ = kErrNotDefined;
             return 0;
         }
     }
@@ -867,7 +818,7 @@ int VxScriptEngine::ResolveName(std::u16string_view name, bool afterDot) {
         if (callFollows) {
             if (object && !afterDot) {
                 if (top_ + 2 >= kStackLimit) {
-                    error_ = kETooManyOperator;
+                    error_ = kErrTooManyOperator;
                     return 0;
                 }
                 Push(objectType, PtrPayload(object), false);
@@ -882,7 +833,7 @@ int VxScriptEngine::ResolveName(std::u16string_view name, bool afterDot) {
         VxScriptProperty* prop = found->payload.prop;
         if (assignFollows) {
             if (!prop || !prop->setter) {
-                error_ = kENoSetter;
+                error_ = kErrNoSetter;
                 return 0;
             }
             if (!afterDot) {
@@ -893,7 +844,7 @@ int VxScriptEngine::ResolveName(std::u16string_view name, bool afterDot) {
             return 0;
         }
         if (!prop || !prop->getter) {
-            error_ = kENoGetter;
+            error_ = kErrNoGetter;
             return 0;
         }
         VxScriptValue* getter = prop->getter;
@@ -933,7 +884,7 @@ void VxScriptEngine::HandleOperator(int incoming) {
         if (error_ || stopped_) return;
         int p = TopOperator();
         if (p < 0) {
-            error_ = kETooFewOperand;
+            error_ = kErrTooFewOperand;
             return;
         }
         int s = stack_[p].type;
@@ -953,20 +904,20 @@ bool VxScriptEngine::Apply(int p, int incoming) {
     switch (s) {
     case kLParen:
         if (incoming != kRParen) {
-            error_ = kEBracket;
+            error_ = kErrBracket;
             return true;
         }
         ApplyBracket(p);
         return true;
     case kComma: {
         if (incoming != kRParen) {
-            error_ = kEComma;
+            error_ = kErrComma;
             return true;
         }
         int q = p;
         while (q > 0 && (stack_[q].type >= 0 || stack_[q].type == kComma)) --q;
         if (stack_[q].type != kLParen) {
-            error_ = kEBracket;
+            error_ = kErrBracket;
             return true;
         }
         ApplyBracket(q);
@@ -974,13 +925,13 @@ bool VxScriptEngine::Apply(int p, int incoming) {
     }
     case kLBracket:
         if (incoming != kRBracket) {
-            error_ = kEBracket;
+            error_ = kErrBracket;
             return true;
         }
         ApplyIndex(p);
         return true;
     case kRBracket:
-    case kRParen: error_ = s == kRParen ? kEBracket : kESyntax; return true;
+    case kRParen: error_ = s == kRParen ? kErrBracket : kErrSyntax; return true;
     case kDot: ApplyDot(p); return false;
     case kEos:
         if (!expressionMode_) {
@@ -1006,7 +957,7 @@ bool VxScriptEngine::Apply(int p, int incoming) {
 
 void VxScriptEngine::ApplyDot(int p) {
     if (top_ != p + 1 || p < 2) {
-        error_ = kENoDot;
+        error_ = kErrNoMeaningDot;
         return;
     }
     // object . member  ->  object member (a member call or a setter target follows)
@@ -1019,7 +970,7 @@ void VxScriptEngine::ApplyBracket(int p) {
     bool call = p >= 1 && stack_[p - 1].type == kVxFunction;
     if (!call) {
         if (top_ != p + 1 || stack_[p + 1].type < 0) {
-            error_ = kEBracket;
+            error_ = kErrBracket;
             return;
         }
         // ( value )  ->  value
@@ -1039,7 +990,7 @@ void VxScriptEngine::ApplyBracket(int p) {
 
 void VxScriptEngine::ApplyIndex(int p) {
     if (top_ != p + 1 || stack_[p + 1].type < 0 || p < 2 || stack_[p - 1].type < 0) {
-        error_ = kEArrayUse;
+        error_ = kErrArrayUse;
         return;
     }
     VxScriptValue& ix = Deref(stack_[p + 1]);
@@ -1050,7 +1001,7 @@ void VxScriptEngine::ApplyIndex(int p) {
                ix.payload.d == std::floor(ix.payload.d)) {
         index = static_cast<int64_t>(ix.payload.d);
     } else {
-        error_ = kEArrayUse;
+        error_ = kErrArrayUse;
         return;
     }
     VxScriptValue& target = Deref(stack_[p - 1]);
@@ -1060,13 +1011,13 @@ void VxScriptEngine::ApplyIndex(int p) {
         // A list made by the statement itself (a call result) dies with its stack entry.
         bool temporary = &target == &stack_[p - 1] && target.owned;
         if (assignTarget && temporary) {
-            error_ = kESetValue;
+            error_ = kErrSetValue;
             return;
         }
         if (assignTarget) {
             // Growing is bounded so that a huge index is an error, not an exhausted memory.
             if (index < 0 || index >= kVxMaxListSize) {
-                error_ = kEIndexRange;
+                error_ = kErrIndexOutOfRange;
                 return;
             }
             int32_t zero = 0;
@@ -1077,7 +1028,7 @@ void VxScriptEngine::ApplyIndex(int p) {
             return;
         }
         if (index < 0 || index >= static_cast<int64_t>(list->items.size())) {
-            error_ = kEIndexRange;
+            error_ = kErrIndexOutOfRange;
             return;
         }
         VxScriptValue* e = list->items[index];
@@ -1093,7 +1044,7 @@ void VxScriptEngine::ApplyIndex(int p) {
     if (target.type == kVxString) {
         int64_t length = static_cast<int64_t>(VxStringLength(target.payload.s));
         if (index < 0 || index >= length) {
-            error_ = kEIndexRange;
+            error_ = kErrIndexOutOfRange;
             return;
         }
         if (assignTarget) {
@@ -1114,7 +1065,7 @@ void VxScriptEngine::ApplyIndex(int p) {
                                       ? prop->setter->payload.fn->params : nullptr;
             std::u16string_view sv = sig ? std::u16string_view(sig) : std::u16string_view();
             if (sv.size() != 3 || sv.substr(0, 2) != u"61") {
-                error_ = kENoSetter;
+                error_ = kErrNoSetter;
                 return;
             }
             PushOperator(kRBracket);
@@ -1128,18 +1079,18 @@ void VxScriptEngine::ApplyIndex(int p) {
         result.Forget();
         return;
     }
-    error_ = kEArrayUse;
+    error_ = kErrArrayUse;
 }
 
 void VxScriptEngine::ApplyUnaryOrBinary(int p) {
     int op = stack_[p].type;
     bool unary = stack_[p - 1].type < 0;
     if (top_ < p + 1) {
-        error_ = kETooFewOperand;
+        error_ = kErrTooFewOperand;
         return;
     }
     if (stack_[p + 1].type < 0 || top_ > p + 1) {
-        error_ = kETooManyOperand;
+        error_ = kErrTooManyOperand;
         return;
     }
     VxScriptValue& b = Deref(stack_[p + 1]);
@@ -1148,7 +1099,7 @@ void VxScriptEngine::ApplyUnaryOrBinary(int p) {
         if (op == kNot) {
             if (b.type == kVxBool) SetValue(out, kVxBool, BoolPayload(!b.payload.b), false);
             else if (b.type == kVxInt) SetValue(out, kVxInt, IntPayload(~b.payload.i), false);
-            else error_ = kELogicType;
+            else error_ = kErrLogicType;
         } else if (op == kPlus || op == kMinus) {
             if (b.type == kVxInt) {
                 int32_t v = op == kMinus ? static_cast<int32_t>(0u - static_cast<uint32_t>(b.payload.i)) : b.payload.i;
@@ -1156,18 +1107,18 @@ void VxScriptEngine::ApplyUnaryOrBinary(int p) {
             } else if (b.type == kVxDouble) {
                 SetValue(out, kVxDouble, DoublePayload(op == kMinus ? -b.payload.d : b.payload.d), false);
             } else {
-                error_ = kEMathType;
+                error_ = kErrMathType;
             }
         } else if (op == kMul || op == kDiv || op == kPow) {
-            error_ = kETooManyOperand;
+            error_ = kErrTooManyOperand;
         } else {
-            error_ = kETooFewOperand;
+            error_ = kErrTooFewOperand;
         }
         if (error_) return;
         PopTo(p - 1);
     } else {
         if (op == kNot) {
-            error_ = kETooManyOperand;
+            error_ = kErrTooManyOperand;
             return;
         }
         VxScriptValue& a = Deref(stack_[p - 1]);
@@ -1177,7 +1128,7 @@ void VxScriptEngine::ApplyUnaryOrBinary(int p) {
             else if (a.type == kVxInt && b.type == kVxInt)
                 SetValue(out, kVxInt, IntPayload(op == kAnd ? (a.payload.i & b.payload.i) : (a.payload.i | b.payload.i)), false);
             else
-                error_ = kELogicType;
+                error_ = kErrLogicType;
         } else if (op == kEq || IsComparison(op)) {
             Compare(op, a, b, out);
         } else {
@@ -1196,7 +1147,7 @@ void VxScriptEngine::Arithmetic(int op, VxScriptValue& a, VxScriptValue& b, VxSc
         double y = b.type == kVxInt ? b.payload.i : b.payload.d;
         std::feclearexcept(FE_ALL_EXCEPT);
         double r = std::pow(x, y);
-        if (std::fetestexcept(FE_INVALID | FE_OVERFLOW | FE_DIVBYZERO)) g_vxPendingMathError = kEMathOverflow;
+        if (std::fetestexcept(FE_INVALID | FE_OVERFLOW | FE_DIVBYZERO)) g_vxPendingMathError = kErrMathOverflow;
         SetValue(out, kVxDouble, DoublePayload(r), false);
         if (g_vxPendingMathError) {
             error_ = g_vxPendingMathError;
@@ -1213,7 +1164,7 @@ void VxScriptEngine::Arithmetic(int op, VxScriptValue& a, VxScriptValue& b, VxSc
         case kMul: overflow = __builtin_mul_overflow(x, y, &r); break;
         case kDiv:
             if (y == 0) {
-                error_ = kEDivZero;
+                error_ = kErrDivideByZero;
                 return;
             }
             if (!(x == INT32_MIN && y == -1) && x % y == 0) {
@@ -1243,7 +1194,7 @@ void VxScriptEngine::Arithmetic(int op, VxScriptValue& a, VxScriptValue& b, VxSc
         case kMul: r = x * y; break;
         case kDiv:
             if (y == 0.0) {
-                error_ = kEDivZero;
+                error_ = kErrDivideByZero;
                 return;
             }
             r = x / y;
@@ -1258,7 +1209,7 @@ void VxScriptEngine::Arithmetic(int op, VxScriptValue& a, VxScriptValue& b, VxSc
         SetValue(out, kVxString, PtrPayload(VxAllocString(std::u16string_view(joined))), true);
         return;
     }
-    error_ = kEMathType;
+    error_ = kErrMathType;
 }
 
 void VxScriptEngine::Compare(int op, VxScriptValue& a, VxScriptValue& b, VxScriptValue& out) {
@@ -1292,11 +1243,11 @@ void VxScriptEngine::Compare(int op, VxScriptValue& a, VxScriptValue& b, VxScrip
         c = a.payload.obj == b.payload.obj ? 0 : 1;
         orderable = false;
     } else {
-        error_ = kELogicType;
+        error_ = kErrLogicType;
         return;
     }
     if (!orderable && op != kEq && op != kNe) {
-        error_ = kELogicType;
+        error_ = kErrLogicType;
         return;
     }
     bool r = false;
@@ -1317,16 +1268,16 @@ void VxScriptEngine::ApplyAssign(int p) {
         if (p == 2 && top_ == 3 && stack_[1].type == kVxReference) {
             VxScriptValue* target = stack_[1].payload.ref;
             if (stack_[3].type < 0) {
-                error_ = kETooManyOperand;
+                error_ = kErrTooManyOperand;
                 return;
             }
             VxScriptValue& value = Deref(stack_[3]);
             if (target->readOnly) {
-                error_ = kEReadOnly;
+                error_ = kErrReadOnly;
                 return;
             }
             if (target->stringOnly && value.type != kVxString) {
-                error_ = kEParamType;
+                error_ = kErrParameterType;
                 return;
             }
             target->Assign(value);
@@ -1337,7 +1288,7 @@ void VxScriptEngine::ApplyAssign(int p) {
         if (p == 3 && top_ == 4 && stack_[2].type == kVxReference) {
             VxScriptValue* setter = stack_[2].payload.ref;
             if (!setter || setter->type != kVxFunction || stack_[4].type < 0) {
-                error_ = kESetValue;
+                error_ = kErrSetValue;
                 return;
             }
             VxScriptValue* args[1] = {&Deref(stack_[4])};
@@ -1362,7 +1313,7 @@ void VxScriptEngine::ApplyAssign(int p) {
             VxScriptValue& ix = Deref(stack_[3]);
             int64_t index = ix.type == kVxInt ? ix.payload.i : static_cast<int64_t>(ix.payload.d);
             if (s.type != kVxString || index < 0 || index >= static_cast<int64_t>(VxStringLength(s.payload.s))) {
-                error_ = kEIndexRange;
+                error_ = kErrIndexOutOfRange;
                 return;
             }
             s.payload.s[index] = static_cast<char16_t>(Deref(stack_[6]).payload.bits & 0xFFFF);
@@ -1388,12 +1339,12 @@ void VxScriptEngine::ApplyControl(int p) {
     int32_t& top = control_[controlDepth_];
     auto condition = [&](int at, bool* value) {
         if (top_ != at || stack_[at].type < 0) {
-            error_ = kELogicType;
+            error_ = kErrLogicType;
             return false;
         }
         VxScriptValue& v = Deref(stack_[at]);
         if (v.type != kVxBool) {
-            error_ = kELogicType;
+            error_ = kErrLogicType;
             return false;
         }
         *value = v.payload.b;
@@ -1404,7 +1355,7 @@ void VxScriptEngine::ApplyControl(int p) {
         bool ok = p >= 3 && stack_[p - 1].type >= 0 && stack_[p - 2].type == kCtrl &&
                   stack_[p - 2].payload.i == kIf && top_ >= p;
         if (!ok) {
-            error_ = kEThen;
+            error_ = kErrThen;
             return;
         }
         PopTo(p - 1);
@@ -1415,11 +1366,11 @@ void VxScriptEngine::ApplyControl(int p) {
         bool cond = false;
         if (p >= 2 && stack_[p - 1].type == kCtrl && stack_[p - 1].payload.i == kEnd) {
             if (top_ != p) {
-                error_ = kESyntax;
+                error_ = kErrSyntax;
             } else if (controlDepth_ == 0) {
-                error_ = kETooManyEmbed;
+                error_ = kErrTooManyEmbed;
             } else if (!(top & kIfBlock)) {
-                error_ = kEEndIf;
+                error_ = kErrEndIf;
             } else {
                 --controlDepth_;
             }
@@ -1427,7 +1378,7 @@ void VxScriptEngine::ApplyControl(int p) {
         }
         if (p >= 2 && stack_[p - 1].type == kCtrl && stack_[p - 1].payload.i == kElse) {
             if (!(top & kIfBlock) || controlDepth_ == 0) {
-                error_ = kEElse;
+                error_ = kErrElse;
                 return;
             }
             if (!(top & kElseDue)) {
@@ -1440,7 +1391,7 @@ void VxScriptEngine::ApplyControl(int p) {
             return;
         }
         if (p != 1) {
-            error_ = kESyntax;
+            error_ = kErrSyntax;
             return;
         }
         if (!condition(p + 1, &cond)) return;
@@ -1449,26 +1400,26 @@ void VxScriptEngine::ApplyControl(int p) {
     }
     case kElse:
         if (top_ != p || p != 1) {
-            error_ = kEElse;
+            error_ = kErrElse;
             return;
         }
         if (!(top & kIfBlock) || controlDepth_ == 0) {
-            error_ = kEElse;
+            error_ = kErrElse;
             return;
         }
         if (top & kElseDue) top &= ~(kSkip | kElseDue);
         else top |= kSkip;
         return;
-    case kEnd: error_ = kESyntax; return;
+    case kEnd: error_ = kErrSyntax; return;
     case kWhile: {
         if (p != 1 || top_ != 2 || stack_[2].type < 0) {
-            error_ = kEWhile;
+            error_ = kErrWhile;
             return;
         }
         bool cond = false;
         if (!condition(2, &cond)) return;
         if (controlDepth_ >= 28) {
-            error_ = kETooManyEmbed;
+            error_ = kErrTooManyEmbed;
             return;
         }
         control_[++controlDepth_] = static_cast<int32_t>(whilePos_);
@@ -1477,11 +1428,11 @@ void VxScriptEngine::ApplyControl(int p) {
     }
     case kWend:
         if (p != 1 || top_ != 1) {
-            error_ = kEWhile;
+            error_ = kErrWhile;
             return;
         }
         if (controlDepth_ <= 1) {
-            error_ = kETooManyEmbed;
+            error_ = kErrTooManyEmbed;
             return;
         }
         if (top & kWhileBlock) {
@@ -1494,7 +1445,7 @@ void VxScriptEngine::ApplyControl(int p) {
         return;
     case kBreak:
         if (p != 1 || top_ != 1) {
-            error_ = kESyntax;
+            error_ = kErrSyntax;
             return;
         }
         for (int i = controlDepth_; i >= 1; --i) {
@@ -1504,11 +1455,11 @@ void VxScriptEngine::ApplyControl(int p) {
         return;
     case kReturn: {
         if (p != 1 || top_ > 2) {
-            error_ = kESyntax;
+            error_ = kErrSyntax;
             return;
         }
         if (top_ == 2 && stack_[2].type < 0) {
-            error_ = kETooManyOperand;
+            error_ = kErrTooManyOperand;
             return;
         }
         if (resultRecord_) {
@@ -1539,7 +1490,7 @@ void VxScriptEngine::ApplyControl(int p) {
     }
     case kExec: {
         if (top_ != p + 1 || Deref(stack_[p + 1]).type != kVxString) {
-            error_ = kEExecString;
+            error_ = kErrExecString;
             return;
         }
         std::u16string text(VxStringView(Deref(stack_[p + 1]).payload.s));
@@ -1548,13 +1499,13 @@ void VxScriptEngine::ApplyControl(int p) {
         return;
     }
     }
-    error_ = kESyntax;
+    error_ = kErrSyntax;
 }
 
 // Runs a string's text as statements at this point, with the same locals and control stack.
 void VxScriptEngine::RunNested(const char16_t* text) {
     if (g_nesting >= kVxMaxEngineNesting) {
-        error_ = kETooManyEmbed;
+        error_ = kErrTooManyEmbed;
         return;
     }
     std::u16string copy(text);
@@ -1591,14 +1542,14 @@ void VxScriptEngine::Call(int fnIndex, int argFirst, int argEnd, void* object, V
     for (int i = argFirst; i < argEnd; ++i) {
         if (stack_[i].type == kComma) continue;
         if (count == 64) {
-            error_ = kETooManyParams;
+            error_ = kErrTooManyParams;
             return;
         }
         args[count++] = &stack_[i];
     }
     VxScriptFunction* fn = stack_[fnIndex].payload.fn;
     if (!fn) {
-        error_ = kENotDefined;
+        error_ = kErrNotDefined;
         return;
     }
     VxScriptValue* symbol = symbols_[fnIndex];
@@ -1643,16 +1594,16 @@ void VxScriptEngine::CallNative(VxScriptFunction* fn, VxScriptValue** args, int 
     bool member = object != nullptr && !external;
     if (member && !sig.empty()) sig.remove_prefix(1);  // the first character stands for the object
     if (count > static_cast<int>(sig.size())) {
-        error_ = kETooManyParams;
+        error_ = kErrTooManyParams;
         return;
     }
     if (count < static_cast<int>(sig.size())) {
-        error_ = kETooFewParams;
+        error_ = kErrTooFewParams;
         return;
     }
     constexpr int kMax = 40;
     if (count + 2 > kMax) {
-        error_ = kETooManyParams;
+        error_ = kErrTooManyParams;
         return;
     }
     union Slot { int32_t i; double d; void* p; };
@@ -1673,7 +1624,7 @@ void VxScriptEngine::CallNative(VxScriptFunction* fn, VxScriptValue** args, int 
         char16_t c = sig[k];
         int at = n + k;
         if (a.type < 0 || a.type == kVxVoid) {
-            error_ = kETooManyOperand;
+            error_ = kErrTooManyOperand;
             return;
         }
         bool ok = true;
@@ -1725,7 +1676,7 @@ void VxScriptEngine::CallNative(VxScriptFunction* fn, VxScriptValue** args, int 
         default: ok = false; break;
         }
         if (!ok) {
-            error_ = kEParamType;
+            error_ = kErrParameterType;
             return;
         }
     }
@@ -1738,7 +1689,7 @@ void VxScriptEngine::CallNative(VxScriptFunction* fn, VxScriptValue** args, int 
     else if (ret == '4' || ret == '6' || ret == kVxAnySignature) rtype = &ffi_type_pointer;
     ffi_cif cif;
     if (ffi_prep_cif(&cif, FFI_DEFAULT_ABI, static_cast<unsigned>(n), rtype, types) != FFI_OK) {
-        error_ = kEParamType;
+        error_ = kErrParameterType;
         return;
     }
     union { ffi_arg i; double d; void* p; } result;
@@ -1800,19 +1751,19 @@ void VxScriptEngine::CallScript(VxScriptValue* fnValue, VxScriptValue** args, in
     VxScriptFunction* fn = fnValue->payload.fn;
     // Scripts of a document fetched from the network are kept but never run.
     if (VxUnitScriptsBlocked(fn->owner) || VxUnitScriptsBlocked(object)) {
-        error_ = kEScriptBlocked;
+        error_ = kErrSubNotFound;
         return;
     }
     VxScriptTable locals(2);
     int used = 0;
     for (const char16_t* p = fn->params; p && *p; p += std::char_traits<char16_t>::length(p) + 1) {
         if (used >= count) {
-            error_ = kETooFewOperand;
+            error_ = kErrTooFewOperand;
             return;
         }
         VxScriptValue& a = *args[used++];
         if (a.type < 0) {
-            error_ = kETooManyOperand;
+            error_ = kErrTooManyOperand;
             return;
         }
         auto* local = new VxScriptValue(p, nullptr, kVxVoid);
@@ -1824,7 +1775,7 @@ void VxScriptEngine::CallScript(VxScriptValue* fnValue, VxScriptValue** args, in
         locals.Add(local);
     }
     if (used < count) {
-        error_ = kETooManyOperand;
+        error_ = kErrTooManyOperand;
         return;
     }
     VxUnit* owner = fn->owner ? fn->owner : object;
@@ -1871,7 +1822,7 @@ int VxScriptEngine::CallSetter(VxScriptValue* setter, VxUnit* unit, VxScriptValu
     error_ = 0;
     VxScriptValue* args[1] = {value};
     VxScriptValue result;
-    if (!setter || setter->type != kVxFunction || !setter->payload.fn) return kESetValue;
+    if (!setter || setter->type != kVxFunction || !setter->payload.fn) return kErrSetValue;
     auto& hooks = VxScriptHooksInUse();
     int32_t type = unit && hooks.scriptClassId ? kVxObjectBase + hooks.scriptClassId(unit) : 0;
     if (setter->payload.fn->callback) CallNative(setter->payload.fn, args, 1, unit, type, false, result);
@@ -1893,19 +1844,19 @@ void VxScriptEngine::Extern() {
     int ret = TypeWord(retWord);
     spaces();
     if (ret < 0 || pos_ >= source_.size() || source_[pos_] != u'=') {
-        error_ = kEExternReturn;
+        error_ = kErrExternReturn;
         return;
     }
     ++pos_;
     spaces();
     std::u16string_view name = word(u" (\n;");
     if (name.size() > kVxMaxScriptName) {
-        error_ = kETooLong;
+        error_ = kErrTooLong;
         return;
     }
     spaces();
     if (pos_ >= source_.size() || source_[pos_] != u'(' || name.empty()) {
-        error_ = kEExtern;
+        error_ = kErrExternSyntax;
         return;
     }
     ++pos_;
@@ -1913,7 +1864,7 @@ void VxScriptEngine::Extern() {
     for (;;) {
         spaces();
         if (pos_ >= source_.size()) {
-            error_ = kEExtern;
+            error_ = kErrExternSyntax;
             return;
         }
         if (source_[pos_] == u')' && signature.empty()) break;
@@ -1921,20 +1872,20 @@ void VxScriptEngine::Extern() {
         spaces();
         int code = TypeWord(t);
         if (code == 0) {
-            error_ = kEParamType;
+            error_ = kErrParameterType;
             return;
         }
         if (code < 0) {
-            error_ = kEMathType;
+            error_ = kErrMathType;
             return;
         }
         if (signature.size() == 16) {
-            error_ = kETooManyParams;
+            error_ = kErrTooManyParams;
             return;
         }
         signature.push_back(static_cast<char16_t>(u'0' + code));
         if (pos_ >= source_.size()) {
-            error_ = kEExtern;
+            error_ = kErrExternSyntax;
             return;
         }
         if (source_[pos_] == u',') {
@@ -1942,14 +1893,14 @@ void VxScriptEngine::Extern() {
             continue;
         }
         if (source_[pos_] == u')') break;
-        error_ = kEExtern;
+        error_ = kErrExternSyntax;
         return;
     }
     ++pos_;  // ")"
     if (locals_) locals_->Remove(name);
     spaces();
     if (pos_ + 2 >= source_.size() || !WordIs(source_.substr(pos_, 2), "IN") || source_[pos_ + 2] != u' ') {
-        error_ = kENoDll;
+        error_ = kErrNoDll;
         return;
     }
     pos_ += 3;
@@ -1959,14 +1910,14 @@ void VxScriptEngine::Extern() {
     if (pos_ < source_.size() && source_[pos_] != u'\n' && source_[pos_] != u';' && source_[pos_] != u'\r') {
         std::u16string_view w = word(u" \r\n;");
         if (!WordIs(w, "NAME")) {
-            error_ = kEExtern;
+            error_ = kErrExternSyntax;
             return;
         }
         spaces();
         exportName = std::u16string(word(u"\r\n;"));
         while (!exportName.empty() && exportName.back() == u' ') exportName.pop_back();
         if (exportName.empty()) {
-            error_ = kEExtern;
+            error_ = kErrExternSyntax;
             return;
         }
     }
@@ -1994,7 +1945,7 @@ void VxScriptEngine::Extern() {
         return false;
     };
     if (base.empty() || library.find(u"..") != std::u16string_view::npos) {
-        error_ = kELoadDll;
+        error_ = kErrLoadDll;
         return;
     }
     if (allowed(candidate)) handle = dlopen(resolved, RTLD_NOW | RTLD_LOCAL);
@@ -2008,13 +1959,13 @@ void VxScriptEngine::Extern() {
         }
     }
     if (!handle) {
-        error_ = kELoadDll;
+        error_ = kErrLoadDll;
         return;
     }
     void* symbol = dlsym(handle, Narrow(exportName).c_str());
     if (!symbol) {
         dlclose(handle);
-        error_ = kENoExport;
+        error_ = kErrNoExport;
         return;
     }
     std::u16string key(name);

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/control/vx_errors.h"
 #include "engine/model/vx_clipboard.h"
 #include "engine/model/vx_filled_unit.h"
 #include "engine/model/vx_line.h"
@@ -70,12 +71,9 @@ void Text(VxScriptTable& t, const char16_t* name) {
     VxAddScriptProperty(t, name, u'4', VxCallback(&GetTextOf<C, Get>), VxCallback(&PutTextOf<C, Put>));
 }
 
-constexpr int32_t kErrIndex = -1111;
-constexpr int32_t kErrNumber = -1119;
-
 bool InRange(VxLine* line, int32_t index) {
     if (index >= 0 && index < line->PointCount()) return true;
-    g_vxCallError = kErrIndex;
+    g_vxCallError = kErrIndexOutOfRange;
     return false;
 }
 double GetPointX(VxScriptClass*, VxLine* line, int32_t i) { return InRange(line, i) ? line->Points()[i].x : 0; }
@@ -98,8 +96,8 @@ void SetPointByte(VxScriptClass*, VxLine* line, int32_t i, int32_t v) { StorePoi
 int32_t GetPointCount(VxScriptClass*, VxLine* line) { return line->PointCount(); }
 int32_t SetPointCount(VxScriptClass*, VxLine* line, int32_t n) {
     if (n <= 0) {
-        g_vxCallError = kErrNumber;
-        return kErrNumber;
+        g_vxCallError = kErrInvalidNumber;
+        return kErrInvalidNumber;
     }
     return line->SetPointCount(n);
 }
@@ -183,7 +181,7 @@ char16_t* CallGetLine(VxScriptClass*, VxText* text, int32_t index) {
     text->GetText(value);
     std::vector<std::u16string_view> lines = TextLines(value);
     if (index < 0 || index >= static_cast<int32_t>(lines.size())) {
-        g_vxCallError = kErrIndex;
+        g_vxCallError = kErrIndexOutOfRange;
         return nullptr;
     }
     g_vxResultOwned = true;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/control/vx_errors.h"
 #include "engine/document/vx_commit.h"
 #include "engine/document/vx_document.h"
 #include "engine/model/vx_element.h"
@@ -23,12 +24,6 @@
 namespace vx {
 namespace {
 
-constexpr int32_t kErrIndex = -1111;
-constexpr int32_t kErrParamMismatch = -1113;
-constexpr int32_t kErrNoUnitInSheet = -1136;
-constexpr int32_t kErrNotInGroup = -1138;
-constexpr int32_t kErrUnitName = -1177;
-
 VxGroup* GroupObject(void* object) {
     auto* unit = static_cast<VxUnit*>(object);
     if (!VxScriptUnitAlive(unit) || !unit->IsGroup()) return nullptr;
@@ -44,12 +39,11 @@ void* SheetResult(VxUnit* sheet) {
     return sheet;
 }
 
-
 // --- elements --------------------------------------------------------------------------
 int32_t GetUnitCount(VxScriptClass*, VxElement* element) { return element->UnitCount(); }
 void* GetUnitAt(VxScriptClass*, VxElement* element, int32_t index) {
     if (index < 0 || index >= element->UnitCount()) {
-        g_vxCallError = kErrIndex;
+        g_vxCallError = kErrIndexOutOfRange;
         return VxScriptUnitResult(nullptr);
     }
     return VxScriptUnitResult(element->UnitAt(index));
@@ -144,7 +138,7 @@ int32_t CallFindGroup(VxScriptClass*, VxElement* element, VxScriptValue* arg) {
 void* GetGroupAt(VxScriptClass*, VxElement* element, int32_t index) {
     VxGroup* group = element->GroupAt(index);
     if (!group) {
-        g_vxCallError = kErrIndex;
+        g_vxCallError = kErrIndexOutOfRange;
         return VxScriptUnitResult(nullptr);
     }
     return GroupResult(group);
@@ -160,14 +154,14 @@ int32_t CallDeleteUnit(VxScriptClass*, VxElement* element, VxScriptValue* arg) {
     VxUnit* unit = nullptr;
     if (!VxScriptUnitArg(arg, &unit)) return 0;
     VxSheet* sheet = AsSheet(element);
-    int rc = sheet ? sheet->DeleteUnit(unit) : kErrNoUnitInSheet;
+    int rc = sheet ? sheet->DeleteUnit(unit) : kErrNoSuchUnit;
     if (rc) g_vxCallError = rc;
     return rc == 0;
 }
 int32_t CallDeleteGroup(VxScriptClass*, VxElement* element, VxScriptValue* arg) {
     VxUnit* unit = nullptr;
     if (!VxScriptUnitArg(arg, &unit)) return 0;
-    int rc = unit && unit->IsGroup() ? element->DeleteGroup(static_cast<VxGroup*>(unit)) : kErrNotInGroup;
+    int rc = unit && unit->IsGroup() ? element->DeleteGroup(static_cast<VxGroup*>(unit)) : kErrNoUnitInGroup;
     if (rc) g_vxCallError = rc;
     return rc == 0;
 }
@@ -177,7 +171,7 @@ void CallSetLink(VxScriptClass*, VxElement* element, VxScriptValue* a, VxScriptV
     VxUnit* unitB = nullptr;
     if (!VxScriptUnitArg(a, &unitA) || !VxScriptUnitArg(b, &unitB)) return;
     VxSheet* sheet = AsSheet(element);
-    int rc = sheet ? sheet->SetLink(unitA, unitB, footA, footB) : kErrNoUnitInSheet;
+    int rc = sheet ? sheet->SetLink(unitA, unitB, footA, footB) : kErrNoSuchUnit;
     if (rc) g_vxCallError = rc;
 }
 
@@ -286,7 +280,7 @@ int32_t GetGroupUnitCount(VxScriptClass*, void* o) {
 void* GetGroupUnit(VxScriptClass*, void* o, int32_t index) {
     VxGroup* g = GroupObject(o);
     if (!g || index < 0 || index >= g->GetUnitCount()) {
-        g_vxCallError = kErrIndex;
+        g_vxCallError = kErrIndexOutOfRange;
         return VxScriptUnitResult(nullptr);
     }
     return VxScriptUnitResult(g->Members()[static_cast<std::size_t>(index)]);
@@ -313,7 +307,7 @@ void CallGroupRemove(VxScriptClass*, void* o, VxScriptValue* arg) {
     if (!VxScriptUnitArg(arg, &unit) || !g) return;
     int index = unit ? g->IndexOfUnit(unit) : -1;
     if (index < 0) {
-        g_vxCallError = kErrNotInGroup;
+        g_vxCallError = kErrNoUnitInGroup;
         return;
     }
     g->RemoveAt(index);

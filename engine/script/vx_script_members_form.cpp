@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/control/vx_errors.h"
 #include "engine/document/vx_commit.h"
 #include "engine/document/vx_document.h"
 #include "engine/document/vx_document_commands.h"
@@ -34,12 +35,6 @@
 namespace vx {
 namespace {
 
-constexpr int32_t kErrParamType = -1107;
-constexpr int32_t kErrIndex = -1111;
-constexpr int32_t kErrRange = -1113;
-constexpr int32_t kErrPaperSize = -1170;
-constexpr int32_t kErrFunctionSyntax = -1176;
-
 char16_t* OwnedText(std::u16string_view text) {
     g_vxResultOwned = true;
     return VxAllocString(text);
@@ -53,7 +48,7 @@ bool SheetArg(VxDocument* doc, VxScriptValue* value, VxSheet** sheet) {
     *sheet = nullptr;
     if (value->type == kVxInt && value->payload.i == 0) return true;
     if (value->type != kVxObjectBase + kVxClassSheet && value->type != kVxObjectBase + kVxClassElement) {
-        g_vxCallError = kErrParamType;
+        g_vxCallError = kErrParameterType;
         return false;
     }
     VxUnit* unit = VxScriptObjectUnit(value->payload.obj);
@@ -204,7 +199,7 @@ int32_t CallCanRedo(VxScriptClass*, VxDocument* doc) { return doc->CanRedo(); }
 int32_t GetSheetCount(VxScriptClass*, VxDocument* doc) { return doc->GetSheetCount(); }
 void* GetSheetAt(VxScriptClass*, VxDocument* doc, int32_t index) {
     VxSheet* sheet = doc->GetSheet(index);
-    if (!sheet) g_vxCallError = kErrIndex;
+    if (!sheet) g_vxCallError = kErrIndexOutOfRange;
     return SheetResult(sheet);
 }
 int32_t CallFindSheet(VxScriptClass*, VxDocument* doc, VxScriptValue* arg) {
@@ -241,7 +236,7 @@ int32_t GetActiveSheetIndex(VxScriptClass*, VxDocument* doc) {
 }
 void SetActiveSheetIndex(VxScriptClass*, VxDocument* doc, int32_t index) {
     if (index < 0 || index >= doc->GetSheetCount()) {
-        g_vxCallError = kErrIndex;
+        g_vxCallError = kErrIndexOutOfRange;
         return;
     }
     doc->SetActiveSheetIndex(index);
@@ -253,7 +248,7 @@ void SetActiveSheet(VxScriptClass*, VxDocument* doc, void* object) {
     for (int i = 0; i < doc->GetSheetCount(); ++i)
         if (doc->GetSheet(i) == object) index = i;
     if (index < 0) {
-        g_vxCallError = kErrRange;
+        g_vxCallError = kErrParamMismatch;
         return;
     }
     doc->SetActiveSheetIndex(index);
@@ -263,7 +258,7 @@ void* CallSheetByName(VxScriptClass*, VxDocument* doc, const char16_t* name) {
 }
 // The running document is never destroyed from its own scripts: the interpreter and the
 // caller still use it when the call returns.
-void CallFree(VxScriptClass*, VxDocument*) { g_vxCallError = kErrRange; }
+void CallFree(VxScriptClass*, VxDocument*) { g_vxCallError = kErrParamMismatch; }
 
 // --- editing on the active sheet -------------------------------------------------------------
 void CallSelectAll(VxScriptClass*, VxDocument* doc) {
@@ -347,7 +342,7 @@ int32_t CallPrint(VxScriptClass*, VxDocument* doc) { return doc->Print(); }
 // document window, which this engine does not have, so a valid size builds nothing and
 // answers false.
 int32_t CallNewTable(VxScriptClass*, VxDocument*, int32_t columns, int32_t rows) {
-    if (columns < 1 || columns > 32 || rows < 1 || rows > 32) g_vxCallError = kErrRange;
+    if (columns < 1 || columns > 32 || rows < 1 || rows > 32) g_vxCallError = kErrParamMismatch;
     return 0;
 }
 // Drawing a new line needs a function of the script to call back; the drawing itself is
@@ -361,7 +356,7 @@ void* CallNewLine(VxScriptClass*, VxDocument*, VxScriptValue* callback) {
 // Without a window its client area starts at the screen origin: the point stays; anything
 // other than a point is refused.
 void CallClientToScreen(VxScriptClass*, VxDocument*, VxScriptValue* point) {
-    if (point->type != kVxObjectBase + kVxClassPoint || !point->payload.obj) g_vxCallError = kErrParamType;
+    if (point->type != kVxObjectBase + kVxClassPoint || !point->payload.obj) g_vxCallError = kErrParameterType;
 }
 
 // Reverses the point order of every selected line of the active sheet, in one compound
@@ -573,7 +568,7 @@ void SetPaperSize(VxScriptClass*, VxDocument* doc, double v) {
 int32_t GetPaperOrientation(VxScriptClass*, VxDocument* doc) { return doc->FileFields().paperOrientation; }
 void SetPaperOrientation(VxScriptClass*, VxDocument* doc, int32_t v) {
     if (v != 1 && v != 2) {
-        g_vxCallError = kErrRange;
+        g_vxCallError = kErrParamMismatch;
         return;
     }
     doc->FileFields().paperOrientation = v;

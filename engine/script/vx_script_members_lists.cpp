@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "common/gbk.h"
+#include "engine/control/vx_errors.h"
 #include "engine/model/vx_path.h"
 #include "engine/model/vx_system_params.h"
 #include "engine/script/vx_script_class.h"
@@ -19,9 +20,6 @@
 
 namespace vx {
 namespace {
-
-constexpr int32_t kErrIndex = -1111;
-constexpr int32_t kErrRange = -1113;
 
 // --- lists -----------------------------------------------------------------------------
 VxScriptValue* CopyOf(VxScriptValue* value) {
@@ -83,7 +81,7 @@ void ListLoadFromBuffer(VxScriptClass*, VxScriptList* list, const char16_t* text
 void ListAdd(VxScriptClass*, VxScriptList* list, VxScriptValue* value) {
     if (!list) return;
     if (static_cast<int>(list->items.size()) >= kVxMaxListSize) {
-        g_vxCallError = kErrIndex;
+        g_vxCallError = kErrIndexOutOfRange;
         return;
     }
     list->items.push_back(CopyOf(value));
@@ -91,14 +89,14 @@ void ListAdd(VxScriptClass*, VxScriptList* list, VxScriptValue* value) {
 void ListInsert(VxScriptClass*, VxScriptList* list, int32_t index, VxScriptValue* value) {
     if (!list || index < 0 || index > static_cast<int32_t>(list->items.size()) ||
         static_cast<int>(list->items.size()) >= kVxMaxListSize) {
-        g_vxCallError = kErrIndex;
+        g_vxCallError = kErrIndexOutOfRange;
         return;
     }
     list->items.insert(list->items.begin() + index, CopyOf(value));
 }
 void ListDelete(VxScriptClass*, VxScriptList* list, int32_t index) {
     if (!list || index < 0 || index >= static_cast<int32_t>(list->items.size())) {
-        g_vxCallError = kErrIndex;
+        g_vxCallError = kErrIndexOutOfRange;
         return;
     }
     VxScriptValue::Delete(list->items[index]);

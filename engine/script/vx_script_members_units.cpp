@@ -8,6 +8,7 @@
 #include <memory>
 #include <unordered_set>
 
+#include "engine/control/vx_errors.h"
 #include "engine/document/vx_document.h"
 #include "engine/model/vx_element.h"
 #include "engine/model/vx_filled_unit.h"
@@ -26,8 +27,6 @@
 
 namespace vx {
 namespace {
-
-constexpr int32_t kErrUnitName = -1177;
 
 // Addresses of destroyed units. A script may keep a unit value after the unit is gone; its
 // members are then not found instead of being called on freed memory. An address leaves
@@ -130,7 +129,7 @@ int32_t CallHasProperty(VxScriptClass*, VxUnit* unit, const char16_t* name) {
 // Evaluates a path with the unit as this-unit; the value is a copy the interpreter owns.
 VxScriptValue* CallGetPropertyValue(VxScriptClass*, VxUnit* unit, const char16_t* path) {
     VxScriptValue* value = path ? unit->GetPropertyValue(VxStringView(path)) : nullptr;
-    if (!value) g_vxCallError = -1116;
+    if (!value) g_vxCallError = kErrNotDefined;
     else g_vxResultOwned = true;
     return value;
 }
@@ -142,7 +141,7 @@ int32_t GetLinkCount(VxScriptClass*, VxUnit* unit) { return unit->LinkCount(); }
 void* GetLink(VxScriptClass*, VxUnit* unit, int32_t index) {
     g_vxResultType = kVxInt;
     if (index < 0 || index >= unit->LinkCount()) {
-        g_vxCallError = -1111;
+        g_vxCallError = kErrIndexOutOfRange;
         return nullptr;
     }
     return VxScriptUnitObject(unit->LinkedUnit(index), &g_vxResultType);
@@ -190,7 +189,7 @@ int32_t CallSendToBack(VxScriptClass*, VxUnit* unit, int32_t bottom) {
 // Converts a point object in place; anything other than a point is refused unwritten.
 VxScriptPoint* PointArg(void* object, int32_t type) {
     if (type != kVxObjectBase + kVxClassPoint || !object) {
-        g_vxCallError = -1107;
+        g_vxCallError = kErrParameterType;
         return nullptr;
     }
     return static_cast<VxScriptPoint*>(object);

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "engine/control/vx_errors.h"
 #include "engine/model/vx_line.h"
 #include "engine/script/vx_script_builtins.h"
 #include "engine/script/vx_script_class.h"
@@ -98,7 +99,7 @@ bool VxScriptUnitArg(const VxScriptValue* value, VxUnit** unit) {
     *unit = nullptr;
     if (!value || (value->type == kVxInt && value->payload.i == 0)) return true;
     if (value->type < kVxObjectBase + kVxClassText || value->type > kVxObjectBase + kVxClassSheet) {
-        g_vxCallError = -1107;
+        g_vxCallError = kErrParameterType;
         return false;
     }
     *unit = VxScriptObjectUnit(value->payload.obj);

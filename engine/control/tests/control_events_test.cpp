@@ -182,12 +182,12 @@ TEST(ControlEventsTest, ErrorsGoToTheControlOrElseToTheTraceOutput) {
     VxDocument doc(false);
     Recorder rec;
     VxAttachControlEvents(doc, &rec);
-    ReportErrorCode(&doc, -1145);
+    ReportErrorCode(&doc, kErrCannotOpenFile);
     EXPECT_EQ(rec.log, (std::vector<std::string>{"OnError(cannot open file.)"}));
     EXPECT_TRUE(traced.empty());
 
     VxDocument form(false);  // opened by a script: no control
-    EXPECT_EQ(ReportErrorCode(&form, -1136), -1136);
+    EXPECT_EQ(ReportErrorCode(&form, kErrNoSuchUnit), kErrNoSuchUnit);
     ReportError(nullptr, u"plain");
     VxAttachControlEvents(doc, nullptr);
     ReportErrorCode(&doc, -1999);  // no text: the report is still made

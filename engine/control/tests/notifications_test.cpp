@@ -6,6 +6,7 @@
 #include "engine/control/vx_errors.h"
 #include "engine/control/vx_notifications.h"
 #include "engine/document/vx_document.h"
+#include "engine/script/vx_script_engine.h"
 
 using namespace vx;
 
@@ -156,6 +157,25 @@ TEST(EngineErrorTest, EveryCodeHasItsText) {
         {1133, u""},
     };
     for (const Case& c : cases) EXPECT_EQ(ErrorText(c.code), std::u16string_view(c.text)) << c.code;
+}
+
+// The one list of codes: each code once, in order, with one name and one text; the
+// script engine's messages come from it too.
+TEST(EngineErrorTest, EveryCodeHasOneNameAndOneText) {
+    std::set<std::string> names;
+    int32_t expected = kErrFirst;
+    for (const VxErrorInfo& e : ErrorTable()) {
+        EXPECT_EQ(e.code, expected--);
+        EXPECT_EQ(std::string(e.name).rfind("kErr", 0), 0u) << e.code;
+        EXPECT_TRUE(names.insert(e.name).second) << e.name << " names two codes";
+        EXPECT_FALSE(e.text.empty()) << e.name;
+        EXPECT_EQ(ErrorText(e.code), e.text) << e.name;
+        EXPECT_EQ(VxScriptErrorMessage(e.code), std::u16string(e.text)) << e.name;
+    }
+    EXPECT_EQ(expected, kErrLast - 1);
+    EXPECT_EQ(VxScriptErrorMessage(-1187), u"error: -1187");
+    EXPECT_EQ(kErrUnitBusy, -1133);
+    EXPECT_EQ(kErrShadowAlphaValue, -1186);
 }
 
 TEST(EngineErrorTest, ReportsGoToTheControlOrTheTrace) {

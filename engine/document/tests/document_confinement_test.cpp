@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "engine/control/vx_errors.h"
 #include "engine/document/vx_document.h"
 #include "engine/model/vx_path.h"
 #include "engine/script/vx_script_builtins.h"
@@ -40,11 +41,11 @@ TEST(DocumentConfinementTest, ExternNeverLoadsFromTheDocumentsFolder) {
         int rc;
     };
     const Case cases[] = {
-        {"beside the document", u"docmod.dll", -1130},
-        {"beside the document, full path", Wide((folder / "docmod.so").string()), -1130},
-        {"above the document", u"..\\docmod.dll", -1130},
+        {"beside the document", u"docmod.dll", kErrLoadDll},
+        {"beside the document, full path", Wide((folder / "docmod.so").string()), kErrLoadDll},
+        {"above the document", u"..\\docmod.dll", kErrLoadDll},
         {"a full path elsewhere binds the program folder's library of that name", Wide((folder / "vx_script_test_module.so").string()), 0},
-        {"on the network", u"http://127.0.0.1/docmod.dll", -1130},
+        {"on the network", u"http://127.0.0.1/docmod.dll", kErrLoadDll},
         {"the program folder", u"vx_script_test_module.dll", 0},
     };
     for (const Case& c : cases) {

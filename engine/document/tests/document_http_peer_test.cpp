@@ -72,7 +72,7 @@ TEST_F(DocumentHttpPeerTest, FetchedDocumentsLoadOnlyWhenAllowedAndRunNoScript) 
     ASSERT_NE(box, nullptr);
     EXPECT_NE(box->FindMember(u"f"), nullptr) << "the script is kept";
     int32_t tag = 0;
-    EXPECT_EQ(testing::RunOnUnit(doc, box, u"f()", tag), -1153);
+    EXPECT_EQ(testing::RunOnUnit(doc, box, u"f()", tag), kErrSubNotFound);
     EXPECT_EQ(tag, 0);
 
     // The same bytes from a file of this machine run as usual.

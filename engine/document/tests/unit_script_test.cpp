@@ -27,8 +27,8 @@ using testing::Narrow;
 using testing::RunOnUnit;
 using testing::XmlOf;
 
-constexpr int kFunctionSyntax = -1176;
-constexpr int kUnknownScope = -1144;
+constexpr int kFunctionSyntax = kErrFunctionSyntax;
+constexpr int kUnknownScope = kErrCannotReadFile;
 
 std::u16string Wrapped(std::u16string_view body) { return u"<!--\r\n" + std::u16string(body) + u"-->\r\n"; }
 
@@ -385,7 +385,7 @@ TEST_F(UnitScriptTest, BlockedDocumentRunsNoScript) {
     EXPECT_EQ(value->Text(), u"5 + 7") << "the old-form value is not evaluated";
 
     int32_t tag = 0;
-    EXPECT_EQ(RunOnUnit(fetched, unit, u"f()", tag), -1153);
+    EXPECT_EQ(RunOnUnit(fetched, unit, u"f()", tag), kErrSubNotFound);
     EXPECT_EQ(tag, 0);
     EXPECT_EQ(BodyOf(*unit, u"f"), u"Tag = 99") << "the script is kept for saving";
 

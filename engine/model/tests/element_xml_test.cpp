@@ -1,6 +1,7 @@
 // An element's children read from XML by node name, written back, and their stored links.
 #include <gtest/gtest.h>
 
+#include "engine/control/vx_errors.h"
 #include "engine/document/vx_document.h"
 #include "engine/model/vx_element.h"
 #include "engine/model/vx_binary_cursor.h"
@@ -75,7 +76,7 @@ TEST(VxElementXmlTest, AChildThatFailsEndsTheLoad) {
     node.AddChild(u"rect")->AddValuelessAttr(u"bounds");
     node.AddChild(u"text")->AddStringAttr(u"name", u"never read");
     VxSheet sheet(&doc);
-    EXPECT_EQ(sheet.LoadFromXml(node), -1140);
+    EXPECT_EQ(sheet.LoadFromXml(node), kErrPropertySyntax);
     EXPECT_EQ(sheet.UnitCount(), 1);
 }
 
@@ -85,8 +86,8 @@ TEST(VxElementXmlTest, DocumentReadsSheetNodesOnly) {
     ASSERT_EQ(root.Parse(u"<doc><sheet name=\"a\"><text/></sheet><sheet name=\"A\"/><page/><bogus/></doc>"), 0);
     const VxXmlNode* top = root.Child(0);
     struct Case { const char* name; int child; int expected; };
-    const Case cases[] = {{"sheet", 0, 0}, {"sheet with a taken name", 1, 0}, {"page of a current file", 2, -1135},
-                          {"unknown node", 3, -1135}};
+    const Case cases[] = {{"sheet", 0, 0}, {"sheet with a taken name", 1, 0}, {"page of a current file", 2, kErrUnknownNode},
+                          {"unknown node", 3, kErrUnknownNode}};
     for (const Case& c : cases) EXPECT_EQ(doc.ReadXmlChild(*top->Child(c.child)), c.expected) << c.name;
     ASSERT_EQ(doc.GetSheetCount(), 2);
     EXPECT_EQ(doc.GetSheet(0)->Name(), u"a");
@@ -98,12 +99,12 @@ TEST(VxElementXmlTest, OldGroupNodesAreChecked) {
     struct Case { const char* name; const char16_t* group; int expected; };
     const Case cases[] = {
         {"group of children read before", u"<group name=\"g\">a,b</group>", 0},
-        {"no attribute", u"<group>a</group>", -1163},
-        {"a second attribute", u"<group name=\"g\" id=\"1\">a</group>", -1163},
-        {"another attribute than name", u"<group id=\"g\">a</group>", -1163},
-        {"empty name", u"<group name=\"\">a</group>", -1163},
-        {"a member that is not a child", u"<group name=\"g\">a,zz</group>", -1177},
-        {"a member read only later", u"<group name=\"g\">c</group>", -1177},
+        {"no attribute", u"<group>a</group>", kErrGroupDeclare},
+        {"a second attribute", u"<group name=\"g\" id=\"1\">a</group>", kErrGroupDeclare},
+        {"another attribute than name", u"<group id=\"g\">a</group>", kErrGroupDeclare},
+        {"empty name", u"<group name=\"\">a</group>", kErrGroupDeclare},
+        {"a member that is not a child", u"<group name=\"g\">a,zz</group>", kErrUnitName},
+        {"a member read only later", u"<group name=\"g\">c</group>", kErrUnitName},
     };
     for (const Case& c : cases) {
         VxDocument doc(true);
@@ -152,10 +153,10 @@ TEST(VxElementXmlTest, BinaryChildRecordsRoundTripAndBadRecordsFail) {
     const std::u16string type = std::u16string(u"\x0004\x0000", 2) + u"text";
     struct Case { const char* name; std::u16string data; int expected; };
     const Case cases[] = {
-        {"child record cut in its type text", head + u"\x00ff" + std::u16string(u"\x0009\x0000te", 4), -1185},
-        {"child record without its end", head + u"\x00ff" + type + u"\x0000", -1185},
-        {"empty type text", head + u"\x00ff" + std::u16string(u"\x0000\x0000", 2) + std::u16string(2, u'\0'), -1185},
-        {"unknown child tag", head + u"\x0063" + std::u16string(2, u'\0'), -1135},
+        {"child record cut in its type text", head + u"\x00ff" + std::u16string(u"\x0009\x0000te", 4), kErrReadFileFail},
+        {"child record without its end", head + u"\x00ff" + type + u"\x0000", kErrReadFileFail},
+        {"empty type text", head + u"\x00ff" + std::u16string(u"\x0000\x0000", 2) + std::u16string(2, u'\0'), kErrReadFileFail},
+        {"unknown child tag", head + u"\x0063" + std::u16string(2, u'\0'), kErrUnknownNode},
     };
     for (const Case& c : cases) {
         VxSheet bad(&doc);

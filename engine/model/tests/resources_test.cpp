@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "engine/control/vx_errors.h"
 #include "engine/document/vx_document.h"
 #include "engine/document/vx_document_xml.h"
 #include "engine/model/vx_element.h"
@@ -67,7 +68,7 @@ TEST(ResourceSourceTest, BadBitmapsAreRefusedWithTheUnitNamed) {
         SCOPED_TRACE(c.name);
         std::u16string xml, why;
         EXPECT_EQ(VxExpandResourceSource(SourceWithBitmap(u"<line name=\"ln\" points=\"0,0,6\">", c.bitmap), xml, &why),
-                  kErrResourceRead);
+                  kErrReadFileFail);
         EXPECT_NE(why.find(c.says), std::u16string::npos) << std::string(why.begin(), why.end());
         EXPECT_NE(why.find(u"name=\"ln\""), std::u16string::npos);
         EXPECT_TRUE(xml.empty());
@@ -163,7 +164,7 @@ TEST(BuiltinFormTest, AboutFormLoadsAndUnknownFormsFail) {
     EXPECT_EQ(about.GetSheetCount(), 1);
     VxDocument none(false);
     EXPECT_TRUE(VxBuiltinFormText(105).empty());
-    EXPECT_EQ(VxLoadResourceForm(none, 105), kErrResourceRead);
+    EXPECT_EQ(VxLoadResourceForm(none, 105), kErrReadFileFail);
     EXPECT_EQ(none.GetSheetCount(), 0);
 }
 

@@ -127,7 +127,7 @@ TEST_F(SystemParamsTest, SettersRefuseOutOfRangeValuesAndKeepTheOldOne) {
          [](const VxSystemParams& p) { return p.zoomMax == 8; }},
         {"FontSizeZeroRaisesTheParameterError",
          [](VxSystemParams& p) {
-             return p.SetDefaultFontSize(0) == -1113 && p.SetDefaultFontSize(256) == -1113;
+             return p.SetDefaultFontSize(0) == kErrParamMismatch && p.SetDefaultFontSize(256) == kErrParamMismatch;
          },
          [](const VxSystemParams& p) { return p.defaultFontSize == 16; },
          [](VxSystemParams& p) { EXPECT_EQ(p.SetDefaultFontSize(255), 0); },
@@ -437,8 +437,8 @@ TEST_F(StartupTest, ScriptFilesRunIntoTheTableGiven) {
     Write("bad.bas", "x = (1 +\n");
     const std::u16string folder = kv::Utf8ToUtf16(dir_.string() + "/");
     VxScriptTable table(10);
-    EXPECT_EQ(VxRunScriptFile(nullptr, folder + u"missing.bas", &table, nullptr), kErrScriptFileNotFound);
-    EXPECT_EQ(VxRunScriptFile(nullptr, folder, &table, nullptr), kErrScriptFileNotFound) << "a folder";
+    EXPECT_EQ(VxRunScriptFile(nullptr, folder + u"missing.bas", &table, nullptr), kErrSubNotFound);
+    EXPECT_EQ(VxRunScriptFile(nullptr, folder, &table, nullptr), kErrSubNotFound) << "a folder";
     EXPECT_EQ(VxRunScriptFile(nullptr, folder + u"empty.bas", &table, nullptr), 0);
     EXPECT_EQ(VxRunScriptFile(nullptr, folder + u"set.bas", &table, nullptr), 0);
     ASSERT_NE(table.Find(u"answer"), nullptr);
@@ -453,7 +453,7 @@ TEST_F(StartupTest, ScriptFilesRunIntoTheTableGiven) {
     EXPECT_EQ(VxRunScriptFile(sheet, u"set.bas", &own, nullptr), 0);
     EXPECT_NE(own.Find(u"answer"), nullptr);
     EXPECT_FALSE(sheet->IsBusy()) << "busy only while the file runs";
-    EXPECT_EQ(VxRunScriptFile(sheet, u"../../../../../../etc/hostname", &own, nullptr), kErrScriptFileNotFound);
+    EXPECT_EQ(VxRunScriptFile(sheet, u"../../../../../../etc/hostname", &own, nullptr), kErrSubNotFound);
 }
 
 TEST_F(StartupTest, TearDownFreesTheLibrariesAndTheirScriptLists) {

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "engine/control/vx_errors.h"
 #include "engine/document/vx_document.h"
 #include "engine/model/vx_element.h"
 
@@ -314,6 +315,6 @@ TEST(VxUnitAssignTest, CopiesThroughTheWrittenFormAndKeepsNamesUnique) {
     EXPECT_NE(target->UnitAt(0), source->UnitAt(0));
     EXPECT_EQ(source->UnitCount(), 1);
     EXPECT_EQ(target->Name(), u"dst");
-    EXPECT_EQ(sheet.Assign(*source), -1133) << "the source lies inside the sheet";
+    EXPECT_EQ(sheet.Assign(*source), kErrUnitBusy) << "the source lies inside the sheet";
     EXPECT_EQ(sheet.UnitCount(), 4);
 }

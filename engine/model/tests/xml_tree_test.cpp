@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "engine/control/vx_errors.h"
 #include "engine/model/vx_string_buffer.h"
 #include "engine/model/vx_xml.h"
 #include "engine/model/vx_xml_text.h"
@@ -125,7 +126,7 @@ TEST(XmlTreeTest, DeepNestingIsCappedAndDeepTreesNeverRecurse) {
     std::u16string deep;
     for (int i = 0; i < 100000; ++i) deep += u"<a>";
     VxXmlNode top;
-    EXPECT_EQ(top.Parse(deep), kVxXmlErrorTooDeep);
+    EXPECT_EQ(top.Parse(deep), kErrTooManyEmbed);
     int depth = 0;
     for (const VxXmlNode* n = top.Child(0); n != nullptr; n = n->Child(0)) ++depth;
     EXPECT_EQ(depth, kVxXmlMaxDepth);

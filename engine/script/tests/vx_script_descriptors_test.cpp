@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "engine/control/vx_errors.h"
 #include "engine/model/vx_unit.h"
 #include "engine/script/vx_script_builtins.h"
 #include "engine/script/vx_script_descriptors.h"
@@ -124,7 +125,7 @@ TEST(ScriptDescriptorsTest, ExternFunctionsHoldTheirLibrary) {
         EXPECT_TRUE(locals.Remove(u"vx_scale"));
         EXPECT_FALSE(ModuleLoaded());
 
-        EXPECT_EQ(RunScript(u"EXTERN INT = missing(INT) IN vx_script_test_module.dll", locals), -1131);
+        EXPECT_EQ(RunScript(u"EXTERN INT = missing(INT) IN vx_script_test_module.dll", locals), kErrNoExport);
         EXPECT_FALSE(ModuleLoaded()) << "a failed declaration leaves no library loaded";
     }
     VxExternSettingsInUse() = saved;

@@ -1,4 +1,5 @@
 // The interpreter end to end: script text in, value or error out, one table of cases.
+#include "engine/control/vx_errors.h"
 #include "engine/script/vx_script_engine.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +22,7 @@ VxScriptList* MakeArray(int32_t n) {
 }
 int32_t Mod(int32_t a, int32_t b) {
     if (b == 0) {
-        g_vxCallError = -1113;
+        g_vxCallError = kErrParamMismatch;
         return 0;
     }
     return a % b;
@@ -111,67 +112,67 @@ TEST_F(ScriptEngineTest, CasesOfTheLanguage) {
         {"exact division", u"6 / 3", true, 0, u"2", kVxInt},
         {"overflow promotes", u"2147483647 + 1", true, 0, u"2147483648", kVxDouble},
         {"min by minus one", u"(0 - 2147483647 - 1) / (0 - 1)", true, 0, u"2147483648", kVxDouble},
-        {"divide by zero", u"5 / 0", true, -1108, nullptr, -1},
-        {"divide by zero double", u"5 / 0.0", true, -1108, nullptr, -1},
+        {"divide by zero", u"5 / 0", true, kErrDivideByZero, nullptr, -1},
+        {"divide by zero double", u"5 / 0.0", true, kErrDivideByZero, nullptr, -1},
         {"power", u"2 ^ 10", true, 0, u"1024", kVxDouble},
-        {"power overflow", u"10 ^ 400", true, -1102, nullptr, -1},
+        {"power overflow", u"10 ^ 400", true, kErrMathOverflow, nullptr, -1},
         {"unary minus below power", u"-2 ^ 2", true, 0, u"-4", kVxDouble},
-        {"prefix minus after operator", u"2 * -3", true, -1126, nullptr, -1},
+        {"prefix minus after operator", u"2 * -3", true, kErrTooFewOperand, nullptr, -1},
         {"prefix minus in brackets", u"2 * (-3)", true, 0, u"-6", kVxInt},
-        {"prefix star", u"* 3", true, -1104, nullptr, -1},
+        {"prefix star", u"* 3", true, kErrTooManyOperand, nullptr, -1},
         {"left assoc minus", u"10 - 4 - 3", true, 0, u"3", kVxInt},
         {"string join", u"'ab' + \"cd\"", true, 0, u"abcd", kVxString},
-        {"string minus", u"'ab' - 'b'", true, -1109, nullptr, -1},
-        {"string plus int", u"'a' + 1", true, -1109, nullptr, -1},
+        {"string minus", u"'ab' - 'b'", true, kErrMathType, nullptr, -1},
+        {"string plus int", u"'a' + 1", true, kErrMathType, nullptr, -1},
         // comparisons and logic
         {"case-sensitive strings", u"'abc' = 'ABC'", true, 0, u"false", kVxBool},
         {"string order", u"'abc' < 'abd'", true, 0, u"true", kVxBool},
         {"null string below empty", u"UCase(0) = ''", true, 0, u"false", kVxBool},
         {"int equals double", u"3 = 3.0", true, 0, u"true", kVxBool},
-        {"bool with int", u"true = 1", true, -1112, nullptr, -1},
-        {"bool order", u"true < false", true, -1112, nullptr, -1},
+        {"bool with int", u"true = 1", true, kErrLogicType, nullptr, -1},
+        {"bool order", u"true < false", true, kErrLogicType, nullptr, -1},
         {"not int", u"NOT 5", true, 0, u"-6", kVxInt},
         {"and ints", u"6 AND 3", true, 0, u"2", kVxInt},
         {"or then and", u"true OR false AND false", true, 0, u"false", kVxBool},
         {"comparison before and", u"1 = 1 AND 2 = 2", true, 0, u"true", kVxBool},
-        {"not string", u"NOT 'a'", true, -1112, nullptr, -1},
-        {"two values", u"1 2", true, -1122, nullptr, -1},
-        {"keyword is a name in expressions", u"IF", true, -1116, nullptr, -1},
+        {"not string", u"NOT 'a'", true, kErrLogicType, nullptr, -1},
+        {"two values", u"1 2", true, kErrSyntax, nullptr, -1},
+        {"keyword is a name in expressions", u"IF", true, kErrNotDefined, nullptr, -1},
         {"assignment is comparison in expressions", u"true = true", true, 0, u"true", kVxBool},
         // literals
         {"hex", u"$FF", true, 0, u"255", kVxInt},
         {"hex sign bit", u"$80000000", true, 0, u"-2147483648", kVxInt},
         {"hex all ones", u"$FFFFFFFF", true, 0, u"-1", kVxInt},
         {"hex alone", u"$", true, 0, u"0", kVxInt},
-        {"hex too wide", u"$100000000", true, -1119, nullptr, -1},
-        {"hex 33 bits", u"$1FFFFFFFF", true, -1119, nullptr, -1},
+        {"hex too wide", u"$100000000", true, kErrInvalidNumber, nullptr, -1},
+        {"hex 33 bits", u"$1FFFFFFFF", true, kErrInvalidNumber, nullptr, -1},
         {"eleven digits", u"12345678901", true, 0, u"12345678901", kVxDouble},
         {"ten digits wrap", u"4294967295", true, 0, u"-1", kVxInt},
         {"fraction", u"1.5", true, 0, u"1.5", kVxDouble},
         {"leading point", u".5", true, 0, u"0.5", kVxDouble},
         {"exponent after fraction", u"1.5e3", true, 0, u"1500", kVxDouble},
-        {"float overflow", u"1.0e999", true, -1101, nullptr, -1},
-        {"unclosed quote", u"x = 'abc", false, -1120, nullptr, -1},
+        {"float overflow", u"1.0e999", true, kErrFloatOverflow, nullptr, -1},
+        {"unclosed quote", u"x = 'abc", false, kErrQuote, nullptr, -1},
         {"string over lines", u"RETURN 'a\nb'", false, 0, u"a\nb", kVxString},
-        {"invalid character", u"x = 1 ? 2", false, -1121, nullptr, -1},
+        {"invalid character", u"x = 1 ? 2", false, kErrInvalidChar, nullptr, -1},
         // statements
         {"lines", u"x = 5\nx = x + 1\nRETURN x", false, 0, u"6", kVxInt},
         {"crlf", u"x = 5\r\nx = x + 1\r\nRETURN x", false, 0, u"6", kVxInt},
         {"semicolons", u"x = 5;x = x + 1;RETURN x", false, 0, u"6", kVxInt},
         {"comments", u"* note\n' note\na = 'b'\nRETURN a", false, 0, u"b", kVxString},
         {"right assoc assign", u"b = 2\na = b = 2\nRETURN a", false, 0, u"true", kVxBool},
-        {"unknown in expression", u"y + 1", false, -1116, nullptr, -1},
+        {"unknown in expression", u"y + 1", false, kErrNotDefined, nullptr, -1},
         {"keywords any case", u"x = 1\nif x = 1 then\nx = 2\nend if\nReturn x", false, 0, u"2", kVxInt},
-        {"assign to true", u"true = 1", false, -1134, nullptr, -1},
+        {"assign to true", u"true = 1", false, kErrReadOnly, nullptr, -1},
         {"name of 32", set32.c_str(), false, 0, u"4", kVxInt},
-        {"name of 33", set33.c_str(), false, -1117, nullptr, -1},
-        {"address of 33", address33.c_str(), false, -1117, nullptr, -1},
-        {"address unknown", u"x = @nothing", false, -1116, nullptr, -1},
+        {"name of 33", set33.c_str(), false, kErrTooLong, nullptr, -1},
+        {"address of 33", address33.c_str(), false, kErrTooLong, nullptr, -1},
+        {"address unknown", u"x = @nothing", false, kErrNotDefined, nullptr, -1},
         {"address is a handle", u"y = 1.5\nRETURN @y < 100", false, 0, u"true", kVxBool},
-        {"stack full", stack30.c_str(), false, -1103, nullptr, -1},
-        {"bracket error", u"RETURN (1, 2) + 1", false, -1105, nullptr, -1},
-        {"stray comma", u"RETURN 1, 2", false, -1124, nullptr, -1},
-        {"no meaning dot", u"x = 1\nRETURN x.y", false, -1118, nullptr, -1},
+        {"stack full", stack30.c_str(), false, kErrTooManyOperator, nullptr, -1},
+        {"bracket error", u"RETURN (1, 2) + 1", false, kErrBracket, nullptr, -1},
+        {"stray comma", u"RETURN 1, 2", false, kErrComma, nullptr, -1},
+        {"no meaning dot", u"x = 1\nRETURN x.y", false, kErrNoMeaningDot, nullptr, -1},
         // control
         {"false IF skips nested blocks", u"x = 0\nIF x > 1 THEN\nIF true\nWHILE true\nWEND\nEND IF\nx = 9\nELSE\nx = 5\nEND IF\nRETURN x", false, 0, u"5", kVxInt},
         {"else if chain", u"x = 2\nIF x = 1\ny = 1\nELSE IF x = 2\ny = 2\nELSE\ny = 3\nEND IF\nRETURN y", false, 0, u"2", kVxInt},
@@ -179,63 +180,63 @@ TEST_F(ScriptEngineTest, CasesOfTheLanguage) {
         {"while three passes", u"i = 0\nn = 0\nWHILE i < 3\ni = i + 1\nn = n + 10\nWEND\nRETURN n", false, 0, u"30", kVxInt},
         {"break in if", u"i = 0\nWHILE true\ni = i + 1\nIF i = 4\nBREAK\nEND IF\nWEND\nRETURN i", false, 0, u"4", kVxInt},
         {"nested loops", u"s = 0;i = 0\nWHILE i < 3\nj = 0\nWHILE j < 2\ns = s + 1;j = j + 1\nWEND\ni = i + 1\nWEND\nRETURN s", false, 0, u"6", kVxInt},
-        {"open executed IF", u"IF true\nx = 1", false, -1157, nullptr, -1},
+        {"open executed IF", u"IF true\nx = 1", false, kErrControl, nullptr, -1},
         {"open skipped IF", u"IF false\nx = 1", false, 0, u"", kVxVoid},
-        {"ELSE mid statement", u"x = 1 ELSE", false, -1122, nullptr, -1},
-        {"END alone", u"END", false, -1122, nullptr, -1},
-        {"END IF without IF", u"END IF", false, -1152, nullptr, -1},
-        {"ELSE without IF", u"ELSE", false, -1156, nullptr, -1},
-        {"IF needs bool", u"IF 1\nEND IF", false, -1112, nullptr, -1},
-        {"THEN without IF", u"x = 1 THEN", false, -1151, nullptr, -1},
-        {"WHILE syntax", u"WHILE", false, -1154, nullptr, -1},
+        {"ELSE mid statement", u"x = 1 ELSE", false, kErrSyntax, nullptr, -1},
+        {"END alone", u"END", false, kErrSyntax, nullptr, -1},
+        {"END IF without IF", u"END IF", false, kErrTooManyEmbed, nullptr, -1},
+        {"ELSE without IF", u"ELSE", false, kErrElse, nullptr, -1},
+        {"IF needs bool", u"IF 1\nEND IF", false, kErrLogicType, nullptr, -1},
+        {"THEN without IF", u"x = 1 THEN", false, kErrThen, nullptr, -1},
+        {"WHILE syntax", u"WHILE", false, kErrWhile, nullptr, -1},
         {"WEND with junk", u"WHILE false\nWEND 1", false, 0, u"", kVxVoid},
-        {"WEND without WHILE", u"WEND", false, -1152, nullptr, -1},
-        {"30 nested IFs", deep30.c_str(), false, -1152, nullptr, -1},
+        {"WEND without WHILE", u"WEND", false, kErrTooManyEmbed, nullptr, -1},
+        {"30 nested IFs", deep30.c_str(), false, kErrTooManyEmbed, nullptr, -1},
         {"28 nested IFs", deep28.c_str(), false, 0, u"1", kVxInt},
         {"if then expression", u"b = 0\nIF true THEN b = 1\nb = 2\nEND IF\nRETURN b", false, 0, u"2", kVxInt},
         {"return stops", u"RETURN 1\nRETURN 2", false, 0, u"1", kVxInt},
         {"exec string", u"s = 'x = 41;x = x + 1'\n& s\nRETURN x", false, 0, u"42", kVxInt},
         {"exec return ends run", u"& 'RETURN 7'\nRETURN 8", false, 0, u"7", kVxInt},
-        {"exec needs string", u"& 5", false, -1149, nullptr, -1},
-        {"exec itself", u"s = '& s'\n& s", false, -1152, nullptr, -1},
+        {"exec needs string", u"& 5", false, kErrExecString, nullptr, -1},
+        {"exec itself", u"s = '& s'\n& s", false, kErrTooManyEmbed, nullptr, -1},
         // strings and lists
         {"string char set", u"s = 'abc'\ns[0] = 65\nRETURN s", false, 0, u"Abc", kVxString},
-        {"string char out of range", u"s = 'abc'\ns[3] = 65", false, -1111, nullptr, -1},
+        {"string char out of range", u"s = 'abc'\ns[3] = 65", false, kErrIndexOutOfRange, nullptr, -1},
         {"string char read", u"s = 'abc'\nRETURN s[1]", false, 0, u"98", kVxInt},
         {"list grows", u"a = Array(2)\na[5] = 7\nRETURN a[5] + a[4]", false, 0, u"7", kVxInt},
-        {"list read past end", u"a = Array(2)\nRETURN a[6]", false, -1111, nullptr, -1},
-        {"list negative", u"a = Array(2)\nRETURN a[-1]", false, -1111, nullptr, -1},
-        {"list fraction", u"a = Array(2)\nRETURN a[1.5]", false, -1115, nullptr, -1},
-        {"list negative double", u"a = Array(2)\nRETURN a[-1.0]", false, -1115, nullptr, -1},
-        {"list huge index", u"a = Array(2)\na[2000000000] = 1", false, -1111, nullptr, -1},
+        {"list read past end", u"a = Array(2)\nRETURN a[6]", false, kErrIndexOutOfRange, nullptr, -1},
+        {"list negative", u"a = Array(2)\nRETURN a[-1]", false, kErrIndexOutOfRange, nullptr, -1},
+        {"list fraction", u"a = Array(2)\nRETURN a[1.5]", false, kErrArrayUse, nullptr, -1},
+        {"list negative double", u"a = Array(2)\nRETURN a[-1.0]", false, kErrArrayUse, nullptr, -1},
+        {"list huge index", u"a = Array(2)\na[2000000000] = 1", false, kErrIndexOutOfRange, nullptr, -1},
         {"element of a call result", u"RETURN Array(3)[2]", false, 0, u"0", kVxInt},
-        {"assign into a call result", u"Array(3)[1] = 5", false, -1125, nullptr, -1},
-        {"index of int", u"x = 1\nRETURN x[0]", false, -1115, nullptr, -1},
+        {"assign into a call result", u"Array(3)[1] = 5", false, kErrSetValue, nullptr, -1},
+        {"index of int", u"x = 1\nRETURN x[0]", false, kErrArrayUse, nullptr, -1},
         // calls
         {"native call", u"RETURN Mod(7, 3)", false, 0, u"1", kVxInt},
         {"double call", u"RETURN Half(3)", false, 0, u"1.5", kVxDouble},
-        {"one argument too many", u"RETURN Mod(7, 3, 1)", false, -1106, nullptr, -1},
-        {"one argument too few", u"RETURN Mod(7)", false, -1114, nullptr, -1},
-        {"callback error", u"RETURN Mod(7, 0)", false, -1113, nullptr, -1},
-        {"parameter type", u"RETURN Mod('a', 1)", false, -1107, nullptr, -1},
+        {"one argument too many", u"RETURN Mod(7, 3, 1)", false, kErrTooManyParams, nullptr, -1},
+        {"one argument too few", u"RETURN Mod(7)", false, kErrTooFewParams, nullptr, -1},
+        {"callback error", u"RETURN Mod(7, 0)", false, kErrParamMismatch, nullptr, -1},
+        {"parameter type", u"RETURN Mod('a', 1)", false, kErrParameterType, nullptr, -1},
         {"owned string result", u"RETURN UCase('ab') + 'c'", false, 0, u"ABc", kVxString},
         {"built-in name any case", u"RETURN mod(7, 4) + MOD(7, 4)", false, 0, u"6", kVxInt},
         {"script function", u"RETURN Fib(10)", false, 0, u"55", kVxInt},
         {"return stops function", u"RETURN Five() + 1", false, 0, u"6", kVxInt},
         {"script strings", u"RETURN Join('a', 'b')", false, 0, u"ab", kVxString},
-        {"script too few", u"RETURN Join('a')", false, -1126, nullptr, -1},
-        {"script too many", u"RETURN Join('a', 'b', 'c')", false, -1104, nullptr, -1},
-        {"endless recursion", u"RETURN Forever(1)", false, -1152, nullptr, -1},
+        {"script too few", u"RETURN Join('a')", false, kErrTooFewOperand, nullptr, -1},
+        {"script too many", u"RETURN Join('a', 'b', 'c')", false, kErrTooManyOperand, nullptr, -1},
+        {"endless recursion", u"RETURN Forever(1)", false, kErrTooManyEmbed, nullptr, -1},
         // EXTERN syntax
-        {"extern void parameter", u"EXTERN INT = F(VOID) IN x.dll", false, -1107, nullptr, -1},
-        {"extern no return type", u"EXTERN Beep(INT) IN x.dll", false, -1132, nullptr, -1},
-        {"extern INTEGER", u"EXTERN INT = F(INTEGER) IN x.dll", false, -1109, nullptr, -1},
-        {"extern no IN", u"EXTERN INT = F(INT)", false, -1129, nullptr, -1},
-        {"extern open list", u"EXTERN INT = F(INT", false, -1127, nullptr, -1},
-        {"extern long name", extern33.c_str(), false, -1117, nullptr, -1},
-        {"extern 17 parameters", u"EXTERN INT = F(INT,INT,INT,INT,INT,INT,INT,INT,INT,INT,INT,INT,INT,INT,INT,INT,INT) IN x.dll", false, -1106, nullptr, -1},
-        {"extern missing library", u"EXTERN INT = F(INT) IN nothing_here.dll", false, -1130, nullptr, -1},
-        {"extern outside program folder", u"EXTERN INT = getpid() IN /lib/x86_64-linux-gnu/libc.so.6", false, -1130, nullptr, -1},
+        {"extern void parameter", u"EXTERN INT = F(VOID) IN x.dll", false, kErrParameterType, nullptr, -1},
+        {"extern no return type", u"EXTERN Beep(INT) IN x.dll", false, kErrExternReturn, nullptr, -1},
+        {"extern INTEGER", u"EXTERN INT = F(INTEGER) IN x.dll", false, kErrMathType, nullptr, -1},
+        {"extern no IN", u"EXTERN INT = F(INT)", false, kErrNoDll, nullptr, -1},
+        {"extern open list", u"EXTERN INT = F(INT", false, kErrExternSyntax, nullptr, -1},
+        {"extern long name", extern33.c_str(), false, kErrTooLong, nullptr, -1},
+        {"extern 17 parameters", u"EXTERN INT = F(INT,INT,INT,INT,INT,INT,INT,INT,INT,INT,INT,INT,INT,INT,INT,INT,INT) IN x.dll", false, kErrTooManyParams, nullptr, -1},
+        {"extern missing library", u"EXTERN INT = F(INT) IN nothing_here.dll", false, kErrLoadDll, nullptr, -1},
+        {"extern outside program folder", u"EXTERN INT = getpid() IN /lib/x86_64-linux-gnu/libc.so.6", false, kErrLoadDll, nullptr, -1},
     };
     for (const Case& c : cases) {
         int code = 0, type = 0;
@@ -283,7 +284,7 @@ TEST_F(ScriptEngineTest, ReportNamesStatementMessageAndPlace) {
     for (const Place& p : places) {
         VxScriptTable locals;
         VxScriptEngine engine(nullptr, p.program, reinterpret_cast<VxUnit*>(p.unit), p.function);
-        EXPECT_EQ(engine.Run(u"x = 1\ny = 1 / 0 ; z = 2\r\nw = 3", nullptr, &locals, nullptr), -1108) << p.label;
+        EXPECT_EQ(engine.Run(u"x = 1\ny = 1 / 0 ; z = 2\r\nw = 3", nullptr, &locals, nullptr), kErrDivideByZero) << p.label;
         EXPECT_EQ(reported, p.expected) << p.label;
         // The statement runs to the line end, past a ";"; statements before the error stay
         // done; those after it do not run.
@@ -306,7 +307,7 @@ TEST_F(ScriptEngineTest, CallerLocalsKeepTheirRules) {
     locals.Add(new VxScriptValue(u"caption", VxAllocString(u"a"), kVxString, true, false, true));
     VxScriptValue result;
     VxScriptEngine engine(nullptr, u"p", nullptr, nullptr);
-    EXPECT_EQ(engine.Run(u"caption = 5", nullptr, &locals, &result), -1107);
+    EXPECT_EQ(engine.Run(u"caption = 5", nullptr, &locals, &result), kErrParameterType);
     EXPECT_EQ(engine.Run(u"caption = 'b' + 'c'\nn = 3", nullptr, &locals, &result), 0);
     EXPECT_EQ(locals.Find(u"CAPTION")->Text(), u"bc");
     EXPECT_TRUE(locals.Find(u"caption")->stringOnly);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/control/vx_errors.h"
 #include "engine/script/vx_script_engine.h"
 
 namespace vx {
@@ -52,9 +53,9 @@ TEST_F(ScriptExternTest, CallsReachTheLibrary) {
         {"address of int", u"x = 1\nEXTERN VOID = vx_store(INT, INT)" + kLib + u"\nvx_store(@x, 42)\nRETURN x", 0, u"42"},
         {"address of double", u"d = 0.5\nEXTERN VOID = vx_store_double(INT, DOUBLE)" + kLib + u"\nvx_store_double(@d, 8.25)\nRETURN d", 0, u"8.25"},
         {"sixteen parameters", sixteen, 0, u"152"},
-        {"string for int", u"EXTERN INT = vx_add3(INT, INT, INT)" + kLib + u"\nRETURN vx_add3('a', 2, 3)", -1107, nullptr},
-        {"missing export", u"EXTERN INT = nothing(INT)" + kLib, -1131, nullptr},
-        {"path outside the folder", u"EXTERN INT = vx_add3(INT,INT,INT) IN ../vx_script_test_module.so", -1130, nullptr},
+        {"string for int", u"EXTERN INT = vx_add3(INT, INT, INT)" + kLib + u"\nRETURN vx_add3('a', 2, 3)", kErrParameterType, nullptr},
+        {"missing export", u"EXTERN INT = nothing(INT)" + kLib, kErrNoExport, nullptr},
+        {"path outside the folder", u"EXTERN INT = vx_add3(INT,INT,INT) IN ../vx_script_test_module.so", kErrLoadDll, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -74,7 +75,7 @@ TEST_F(ScriptExternTest, OnlyProgramFolderOrSettingLibrariesLoad) {
     fs::copy_file(fs::path(KV_PROGRAM_DIR) / "vx_script_test_module.so", copy, fs::copy_options::overwrite_existing);
     const std::u16string text = u"EXTERN INT = vx_add3(INT,INT,INT) IN other_module.dll\nRETURN vx_add3(1,1,1)";
     std::u16string value;
-    EXPECT_EQ(Run(text, &value), -1130);
+    EXPECT_EQ(Run(text, &value), kErrLoadDll);
     VxExternSettingsInUse().allowedLibraries.push_back(copy.string());
     EXPECT_EQ(Run(text, &value), 0);
     EXPECT_EQ(value, u"3");

@@ -9,6 +9,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "engine/control/vx_errors.h"
 #include "engine/document/vx_document.h"
 #include "engine/document/vx_document_io.h"
 #include "engine/model/vx_line.h"
@@ -118,9 +119,9 @@ TEST_F(FormCommandsTest, ViewAndDeviceMembersWithoutAWindow) {
         {"zoom fit keeps the zoom", u"ZoomFit()\nRETURN Zoom", 0, u"2"},
         {"no device to paint to", u"PaintTo(0)\nPaintIn(0, 100, 100)", 0, u""},
         {"no bitmap handle", u"PictureBitmap = 5\nRETURN PictureBitmap", 0, u"0"},
-        {"centre without y", u"ScrollToCenter(1)", -1114, nullptr},
-        {"align without mode", u"AlignSelection()", -1114, nullptr},
-        {"paint in without a size", u"PaintIn(0)", -1114, nullptr},
+        {"centre without y", u"ScrollToCenter(1)", kErrTooFewParams, nullptr},
+        {"align without mode", u"AlignSelection()", kErrTooFewParams, nullptr},
+        {"paint in without a size", u"PaintIn(0)", kErrTooFewParams, nullptr},
     });
     EXPECT_EQ(doc_->ScrollPosition().x, 30);
     EXPECT_EQ(doc_->ScrollPosition().y, 40);
@@ -217,7 +218,7 @@ TEST_F(FormCommandsTest, PropertyListOfTheSelection) {
                                               u"RETURN GetProperties(main.Selection)", 0,
          u"'Colour','','',false\r\n'Speed','Int','',false"},
         {"nothing", u"RETURN GetProperties(0)", 0, u""},
-        {"a text", u"RETURN GetProperties('EA')", -1107, nullptr},
+        {"a text", u"RETURN GetProperties('EA')", kErrParameterType, nullptr},
     });
 }
 
@@ -244,7 +245,7 @@ TEST_F(FormCommandsTest, NewUnitPlacesOnlyWhatNeedsNoDrawing) {
          0, u"2006 30,40 20"},
         {"parameter 0 waits for a click", u"RETURN VarType(NewUnit('pump', 0))", 0, u"1"},
         {"unknown name", u"RETURN VarType(NewUnit('nothing', 1))", 0, u"1"},
-        {"without a parameter", u"NewUnit('text')", -1114, nullptr},
+        {"without a parameter", u"NewUnit('text')", kErrTooFewParams, nullptr},
     });
     EXPECT_EQ(doc_->Tool(), 118);
     EXPECT_EQ(main_->UnitCount(), 1);
@@ -295,8 +296,8 @@ TEST_F(FormCommandsTest, LoadedUnitScriptEventsRun) {
         {"event names ignore case", box, u"OnClick", true, 0, 17},
         {"private handler of a plain unit never runs", box, u"ondblclick", true, -1, 0},
         {"no handler", box, u"onresize", false, -1, 0},
-        {"a unit cannot delete itself from its own handler", box, u"onmove", true, -1133, 0},
-        {"nor reload the document under itself", box, u"onhide", true, -1133, 0},
+        {"a unit cannot delete itself from its own handler", box, u"onmove", true, kErrUnitBusy, 0},
+        {"nor reload the document under itself", box, u"onhide", true, kErrUnitBusy, 0},
         {"the sheet's own handler sees a sheet", sheet, u"onclick", true, 0, 2009},
     };
     for (const Case& c : cases) {

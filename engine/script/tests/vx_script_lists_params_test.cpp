@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "engine/control/vx_errors.h"
 #include "engine/model/vx_system_params.h"
 #include "engine/script/vx_script_builtins.h"
 #include "engine/script/vx_script_engine.h"
@@ -61,18 +62,18 @@ TEST_F(ListsAndParamsTest, ListMembers) {
         {"LoadFromBuffer keeps a last empty line", u"a = Array(1)\na.LoadFromBuffer('x' + Chr(13) + Chr(10) + 'y' + Chr(13) + Chr(10))\nRETURN a.Count", 0, u"3"},
         {"LF CR is two breaks", u"a = Array(1)\na.Text = 'x' + Chr(10) + Chr(13) + 'y'\nRETURN a.Count * 10 + Len(a[1])", 0, u"30"},
         {"Insert at Count appends", u"a = Array(1)\na.Add('p')\na.Insert(1, 'q')\nRETURN a[1]", 0, u"q"},
-        {"Insert past Count", u"a = Array(1)\na.Insert(1, 'q')", -1111, nullptr},
-        {"Insert negative", u"a = Array(1)\na.Insert(-1, 'q')", -1111, nullptr},
+        {"Insert past Count", u"a = Array(1)\na.Insert(1, 'q')", kErrIndexOutOfRange, nullptr},
+        {"Insert negative", u"a = Array(1)\na.Insert(-1, 'q')", kErrIndexOutOfRange, nullptr},
         {"Delete in range", u"a = Array(1)\na.Add(1)\na.Add(2)\na.Delete(0)\nRETURN a[0]", 0, u"2"},
-        {"Delete out of range", u"a = Array(1)\na.Delete(0)", -1111, nullptr},
+        {"Delete out of range", u"a = Array(1)\na.Delete(0)", kErrIndexOutOfRange, nullptr},
         {"Clear empties", u"a = Array(1)\na.Add(1)\na.Clear()\nRETURN a.Count", 0, u"0"},
         {"SaveToBuffer", u"a = Array(1)\na.Add('m')\na.Add('n')\nRETURN Len(a.SaveToBuffer())", 0, u"4"},
-        {"Count is read-only", u"a = Array(1)\na.Count = 3", -1148, nullptr},
-        {"Text given a number", u"a = Array(1)\na.Text = 1.5", -1107, nullptr},
-        {"accessor is private", u"a = Array(1)\nRETURN a.GetCount()", -1118, nullptr},
+        {"Count is read-only", u"a = Array(1)\na.Count = 3", kErrNoSetter, nullptr},
+        {"Text given a number", u"a = Array(1)\na.Text = 1.5", kErrParameterType, nullptr},
+        {"accessor is private", u"a = Array(1)\nRETURN a.GetCount()", kErrNoMeaningDot, nullptr},
         {"member names in any case", u"a = Array(1)\na.ADD(1)\nRETURN a.count", 0, u"1"},
         {"a million items", u"a = Array(1000000)\na[999999] = 1\na.Add(2)\nRETURN a.Count * 10 + Len(a.Text) - 1000000 * 10", 0, u"3000011"},
-        {"Add beyond the list limit", u"a = Array(1)\na[1048575] = 1\na.Add(2)", -1111, nullptr},
+        {"Add beyond the list limit", u"a = Array(1)\na[1048575] = 1\na.Add(2)", kErrIndexOutOfRange, nullptr},
         {"a copy is independent", u"s = 'k'\na = Array(1)\na.Add(s)\ns = 'z'\nRETURN a[0]", 0, u"k"},
     });
 }
@@ -87,15 +88,15 @@ TEST_F(ListsAndParamsTest, SystemParamsDefaultsAndRules) {
         {"grid mode 1", u"SystemParams.gridmode = 1\nRETURN SystemParams.GRIDMODE", 0, u"1"},
         {"line type low 4 bits", u"SystemParams.SelectionLineType = 18\nRETURN SystemParams.SelectionLineType", 0, u"2"},
         {"hint delay negative keeps", u"SystemParams.ShowHintDelay = -5\nRETURN SystemParams.ShowHintDelay", 0, u"1500"},
-        {"font size 0", u"SystemParams.DefaultFontSize = 0", -1113, nullptr},
-        {"font size 256", u"SystemParams.DefaultFontSize = 256", -1113, nullptr},
+        {"font size 0", u"SystemParams.DefaultFontSize = 0", kErrParamMismatch, nullptr},
+        {"font size 256", u"SystemParams.DefaultFontSize = 256", kErrParamMismatch, nullptr},
         {"font size 255", u"SystemParams.DefaultFontSize = 255\nRETURN SystemParams.DefaultFontSize", 0, u"255"},
         {"unknown font keeps", u"SystemParams.DefaultFontName = 'NoSuchFont'\nRETURN SystemParams.DefaultFontName", 0, u"Times New Roman"},
         {"zoom max zero keeps", u"SystemParams.ZoomMax = 0\nRETURN SystemParams.ZoomMax", 0, u"1000000"},
         {"show grid off", u"SystemParams.ShowGrid = false\nRETURN SystemParams.ShowGrid", 0, u"false"},
-        {"bool given an int", u"SystemParams.Snap = 1", -1107, nullptr},
-        {"int given a string", u"SystemParams.GridMode = 'a'", -1107, nullptr},
-        {"unknown member", u"RETURN SystemParams.NoSuch", -1118, nullptr},
+        {"bool given an int", u"SystemParams.Snap = 1", kErrParameterType, nullptr},
+        {"int given a string", u"SystemParams.GridMode = 'a'", kErrParameterType, nullptr},
+        {"unknown member", u"RETURN SystemParams.NoSuch", kErrNoMeaningDot, nullptr},
     });
 }
 

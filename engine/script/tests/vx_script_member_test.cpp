@@ -2,6 +2,7 @@
 // object, a plain-value getter standing for its object, and properties without a setter.
 #include <gtest/gtest.h>
 
+#include "engine/control/vx_errors.h"
 #include "engine/script/vx_script_class.h"
 #include "engine/script/vx_script_engine.h"
 
@@ -67,10 +68,10 @@ TEST(ScriptMemberTest, PropertiesCallTheirMembersWithTheObject) {
         {"setter with object and value", u"Params.ShowGrid = false\nRETURN Params.ShowGrid", 0, u"false", 1},
         {"getter any case", u"RETURN params.showgrid", 0, u"true", 0},
         {"getter in an expression", u"RETURN NOT Params.ShowGrid AND true", 0, u"false", 0},
-        {"object has no setter", u"Params = 1", -1148, nullptr, 0},
-        {"property has no setter", u"Params.ReadOnlyGrid = false", -1148, nullptr, 0},
-        {"unknown member", u"RETURN Params.Nothing", -1118, nullptr, 0},
-        {"setter type checked", u"Params.ShowGrid = 'x'", -1107, nullptr, 0},
+        {"object has no setter", u"Params = 1", kErrNoSetter, nullptr, 0},
+        {"property has no setter", u"Params.ReadOnlyGrid = false", kErrNoSetter, nullptr, 0},
+        {"unknown member", u"RETURN Params.Nothing", kErrNoMeaningDot, nullptr, 0},
+        {"setter type checked", u"Params.ShowGrid = 'x'", kErrParameterType, nullptr, 0},
         {"member of a new object", u"RETURN MakeParams().Limit + 1", 0, u"8", 0},
         {"property of a new object", u"x = MakeParams().ShowGrid\nRETURN x", 0, u"true", 0},
         {"object compared with 0", u"RETURN Params <> 0", 0, u"true", 0},

@@ -13,6 +13,7 @@
 #include <vector>
 #include <unistd.h>
 
+#include "engine/control/vx_errors.h"
 #include "engine/document/vx_document.h"
 #include "engine/model/vx_element.h"
 #include "engine/model/vx_group.h"
@@ -119,12 +120,12 @@ TEST_F(ObjectModelTest, NamesAreFoundByTheLookupRules) {
     doc_->AddSheet(u"Zoom");
     RunScriptCases(doc_.get(), {
         {"path in any letter case", u"main.EL1.rc1.backColor = 255\nRETURN MAIN.el1.RC1.BACKCOLOR", 0, u"255"},
-        {"path through a missing sub-unit", u"RETURN main.EL1.nothing.BackColor", -1118, nullptr},
-        {"path through a missing sheet", u"RETURN nosheet.SHAPE0.Left", -1116, nullptr},
+        {"path through a missing sub-unit", u"RETURN main.EL1.nothing.BackColor", kErrNoMeaningDot, nullptr},
+        {"path through a missing sheet", u"RETURN nosheet.SHAPE0.Left", kErrNotDefined, nullptr},
         {"sheet shows its groups", u"RETURN main.GRP.UnitCount * 10000 + VarType(main.grp)", 0, u"12008"},
         {"form member shadows a sheet", u"RETURN VarType(Zoom)", 0, u"2"},
         {"sheet of that name by method", u"RETURN VarType(SheetByName('zoom'))", 0, u"2009"},
-        {"accessor private from outside", u"RETURN main.SHAPE0.GetLeft()", -1118, nullptr},
+        {"accessor private from outside", u"RETURN main.SHAPE0.GetLeft()", kErrNoMeaningDot, nullptr},
         {"has property", u"RETURN main.SHAPE0.HasProperty('left') AND NOT main.SHAPE0.HasProperty('MoveTo')", 0, u"true"},
         {"child and unknown are no properties", u"RETURN main.EL1.HasProperty('rc1') OR main.EL1.HasProperty('x')", 0, u"false"},
         {"parent of a child is typed sheet", u"RETURN VarType(main.EL1.rc1.Parent)", 0, u"2009"},
@@ -138,14 +139,14 @@ TEST_F(ObjectModelTest, NamesAreFoundByTheLookupRules) {
 TEST_F(ObjectModelTest, AScriptedElementHidesItsChildrenFromOutside) {
     ASSERT_EQ(element_->SetProgram(u"public function Go()\r\nRETURN 1\r\nend function\r\n", false), 0);
     ASSERT_FALSE(element_->IsCombined());
-    EXPECT_EQ(Run(u"RETURN main.EL1.rc1.Left"), -1118);
+    EXPECT_EQ(Run(u"RETURN main.EL1.rc1.Left"), kErrNoMeaningDot);
     // Inside the element's own script its children are found by bare name.
     EXPECT_EQ(Eval(u"RETURN rc1.Left + txt1.Left", element_), u"440");
     // Its parent handed to a child is seen as a sheet from the child's script only.
     VxScriptGlobals().Add(new VxScriptValue(u"RC", inner_, kVxObjectBase + kVxClassShape, false, true));
     EXPECT_EQ(Eval(u"RETURN Parent.txt1.Left", inner_), u"230");
-    EXPECT_EQ(Run(u"RETURN RC.Parent.txt1.Left", nullptr, shape_), -1118);
-    EXPECT_EQ(Run(u"RETURN RC.Parent.This"), -1118);  // sheet members stay a sheet's
+    EXPECT_EQ(Run(u"RETURN RC.Parent.txt1.Left", nullptr, shape_), kErrNoMeaningDot);
+    EXPECT_EQ(Run(u"RETURN RC.Parent.This"), kErrNoMeaningDot);  // sheet members stay a sheet's
 }
 
 TEST_F(ObjectModelTest, OwnScriptMembersComeBeforeTheClass) {
@@ -175,27 +176,27 @@ TEST_F(ObjectModelTest, ElementAndSheetMembers) {
     RunScriptCases(doc_.get(), {
         {"unit count", u"RETURN main.EL1.UnitCount", 0, u"2"},
         {"units by position", u"RETURN main.EL1.Units[1].Name", 0, u"txt1"},
-        {"units at the count", u"RETURN main.EL1.Units[main.EL1.UnitCount]", -1111, nullptr},
+        {"units at the count", u"RETURN main.EL1.Units[main.EL1.UnitCount]", kErrIndexOutOfRange, nullptr},
         {"unit by name", u"RETURN main.EL1.UnitByName('RC1').Left", 0, u"210"},
         {"unit by missing name", u"RETURN main.EL1.UnitByName('x') = 0", 0, u"true"},
         {"find unit of another element", u"RETURN main.EL1.FindUnit(main.SHAPE0)", 0, u"-1"},
         {"find unit", u"RETURN main.FindUnit(main.LN1)", 0, u"2"},
-        {"find unit given a text", u"RETURN main.FindUnit('SHAPE0')", -1107, nullptr},
-        {"find unit given a point", u"RETURN main.FindUnit(Point(1, 2))", -1107, nullptr},
+        {"find unit given a text", u"RETURN main.FindUnit('SHAPE0')", kErrParameterType, nullptr},
+        {"find unit given a point", u"RETURN main.FindUnit(Point(1, 2))", kErrParameterType, nullptr},
         {"combined", u"RETURN main.EL1.IsCombined()", 0, u"true"},
         {"no library", u"RETURN Len(main.EL1.Lib)", 0, u"0"},
         {"this", u"RETURN VarType(main.This) * 10 + Len(main.This.Name)", 0, u"20094"},
-        {"elements have no sheet members", u"RETURN main.EL1.This", -1118, nullptr},
+        {"elements have no sheet members", u"RETURN main.EL1.This", kErrNoMeaningDot, nullptr},
         {"add unit", u"u = main.AddUnit('rect', 1, 2, 30, 40)\nRETURN VarType(u) * 100 + main.UnitCount", 0, u"200605"},
-        {"add unit of no class", u"RETURN main.AddUnit('nothing', 1, 2, 3, 4)", -1113, nullptr},
+        {"add unit of no class", u"RETURN main.AddUnit('nothing', 1, 2, 3, 4)", kErrParamMismatch, nullptr},
         {"copy unit of 0", u"RETURN main.CopyUnit(0) = 0", 0, u"true"},
         {"unit at point", u"RETURN main.UnitAtPoint(60, 40, 0).Name", 0, u"SHAPE0"},
         {"unit at point except", u"RETURN main.UnitAtPoint(60, 40, main.SHAPE0) = 0", 0, u"true"},
-        {"unit at point except a number", u"RETURN main.UnitAtPoint(60, 40, 1.5)", -1107, nullptr},
-        {"delete a unit of another sheet", u"RETURN main.DeleteUnit(other.far)", -1136, nullptr},
-        {"link a unit of another sheet", u"main.SetLink(main.SHAPE0, other.far, '', '')", -1136, nullptr},
+        {"unit at point except a number", u"RETURN main.UnitAtPoint(60, 40, 1.5)", kErrParameterType, nullptr},
+        {"delete a unit of another sheet", u"RETURN main.DeleteUnit(other.far)", kErrNoSuchUnit, nullptr},
+        {"link a unit of another sheet", u"main.SetLink(main.SHAPE0, other.far, '', '')", kErrNoSuchUnit, nullptr},
         {"no groups yet", u"RETURN main.GroupCount", 0, u"0"},
-        {"groups at the count", u"RETURN main.Groups[0]", -1111, nullptr},
+        {"groups at the count", u"RETURN main.Groups[0]", kErrIndexOutOfRange, nullptr},
         {"group by missing name", u"RETURN main.GroupByName('g') = 0", 0, u"true"},
         {"loaded flag", u"RETURN VarType(main.IsLoaded())", 0, u"3"},
     });
@@ -206,7 +207,7 @@ TEST_F(ObjectModelTest, ElementAndSheetMembers) {
 TEST_F(ObjectModelTest, DeletingAndCopyingUnitsPassTheHub) {
     shape_->put_Protect(kProtectNoDelete);
     int before = Depth();
-    EXPECT_EQ(Run(u"main.DeleteUnit(main.SHAPE0)"), -1133);
+    EXPECT_EQ(Run(u"main.DeleteUnit(main.SHAPE0)"), kErrUnitBusy);
     EXPECT_EQ(shape_->Parent(), main_);
     EXPECT_EQ(Depth(), before);
     EXPECT_EQ(Eval(u"RETURN main.DeleteUnit(main.LN1)"), u"true");
@@ -243,22 +244,22 @@ TEST_F(ObjectModelTest, GroupMembers) {
         {"first group is group1", u"g = main.AddGroup()\nRETURN g.Name + CStr(main.GroupCount)", 0, u"group11"},
         {"then group2", u"g = main.AddGroup()\nRETURN g.Name + CStr(VarType(g))", 0, u"group22008"},
         {"add twice keeps one", u"g = main.group1\ng.Add(main.SHAPE0)\ng.Add(main.SHAPE0)\ng.Add(main.TX1)\nRETURN g.UnitCount", 0, u"2"},
-        {"add a unit of another sheet", u"main.group1.Add(other.far)", -1113, nullptr},
-        {"add a unit inside an element", u"main.group1.Add(main.EL1.rc1)", -1113, nullptr},
-        {"add 0", u"main.group1.Add(0)", -1113, nullptr},
-        {"add a group", u"main.group1.Add(main.group2)", -1113, nullptr},
-        {"add a number", u"main.group1.Add(5)", -1107, nullptr},
-        {"remove a unit not in it", u"main.group1.Remove(main.LN1)", -1138, nullptr},
+        {"add a unit of another sheet", u"main.group1.Add(other.far)", kErrParamMismatch, nullptr},
+        {"add a unit inside an element", u"main.group1.Add(main.EL1.rc1)", kErrParamMismatch, nullptr},
+        {"add 0", u"main.group1.Add(0)", kErrParamMismatch, nullptr},
+        {"add a group", u"main.group1.Add(main.group2)", kErrParamMismatch, nullptr},
+        {"add a number", u"main.group1.Add(5)", kErrParameterType, nullptr},
+        {"remove a unit not in it", u"main.group1.Remove(main.LN1)", kErrNoUnitInGroup, nullptr},
         {"find unit", u"RETURN main.group1.FindUnit(main.TX1) * 10 + main.group1.FindUnit(main.LN1)", 0, u"9"},
         {"find group", u"RETURN main.FindGroup(main.group2)", 0, u"1"},
         {"bounds from the members", u"g = main.group1\nRETURN CStr(g.Left) + ',' + CStr(g.Top) + ',' + CStr(g.Right) + ',' + CStr(g.Bottom) + ',' + CStr(g.Width)", 0, u"10,20,110,80,100"},
-        {"width is read-only", u"main.group1.Width = 5", -1148, nullptr},
-        {"bad name", u"main.group1.Name = '1x'", -1177, nullptr},
+        {"width is read-only", u"main.group1.Width = 5", kErrNoSetter, nullptr},
+        {"bad name", u"main.group1.Name = '1x'", kErrUnitName, nullptr},
         {"name of another group kept", u"main.group1.Name = 'GROUP2'\nRETURN main.Groups[0].Name", 0, u"group1"},
         {"rename", u"main.group2.Name = 'spare'\nRETURN main.GroupByName('SPARE').UnitCount", 0, u"0"},
         {"parent and owner", u"RETURN VarType(main.group1.Parent) * 10000 + VarType(main.group1.Owner)", 0, u"20092010"},
         {"units by position", u"RETURN main.group1.Units[1].Name", 0, u"TX1"},
-        {"units out of range", u"RETURN main.group1.Units[2]", -1111, nullptr},
+        {"units out of range", u"RETURN main.group1.Units[2]", kErrIndexOutOfRange, nullptr},
         {"text of a group is its name", u"RETURN CStr(main.group1)", 0, u"group1"},
     });
     // Moving the group moves every member by the same distance, through the hub.
@@ -280,7 +281,7 @@ TEST_F(ObjectModelTest, TheSelectionGroup) {
         {"remove deselects", u"main.Selection.Remove(main.LN1)\nRETURN main.LN1.IsSelected()", 0, u"false"},
         {"a group of the selection", u"RETURN main.AddGroup().UnitCount", 0, u"1"},
         {"delete the selection", u"main.DeleteGroup(main.Selection)\nRETURN main.UnitCount * 10 + main.Selection.UnitCount", 0, u"30"},
-        {"delete a group of nothing", u"main.DeleteGroup(0)", -1138, nullptr},
+        {"delete a group of nothing", u"main.DeleteGroup(0)", kErrNoUnitInGroup, nullptr},
     });
     EXPECT_EQ(main_->SelectionGroup()->GetUnitCount(), 0);
 }
@@ -288,16 +289,16 @@ TEST_F(ObjectModelTest, TheSelectionGroup) {
 TEST_F(ObjectModelTest, FormMembers) {
     int before = Depth();
     RunScriptCases(doc_.get(), {
-        {"active index at the count", u"ActiveSheetIndex = SheetCount", -1111, nullptr},
+        {"active index at the count", u"ActiveSheetIndex = SheetCount", kErrIndexOutOfRange, nullptr},
         {"active sheet kept", u"RETURN ActiveSheet.Name", 0, u"main"},
-        {"active sheet set to a unit", u"ActiveSheet = main.SHAPE0", -1113, nullptr},
-        {"active sheet set to a text", u"ActiveSheet = 'other'", -1107, nullptr},
-        {"sheets at the count", u"RETURN Sheets[SheetCount]", -1111, nullptr},
+        {"active sheet set to a unit", u"ActiveSheet = main.SHAPE0", kErrParamMismatch, nullptr},
+        {"active sheet set to a text", u"ActiveSheet = 'other'", kErrParameterType, nullptr},
+        {"sheets at the count", u"RETURN Sheets[SheetCount]", kErrIndexOutOfRange, nullptr},
         {"find sheet", u"RETURN FindSheet(other) * 10 + FindSheet(0)", 0, u"9"},
-        {"find sheet given a text", u"RETURN FindSheet('main')", -1107, nullptr},
-        {"paper width negative", u"PaperWidth = -1", -1170, nullptr},
+        {"find sheet given a text", u"RETURN FindSheet('main')", kErrParameterType, nullptr},
+        {"paper width negative", u"PaperWidth = -1", kErrPaperSize, nullptr},
         {"paper width zero", u"PaperWidth = 0\nRETURN PaperWidth", 0, u"0"},
-        {"paper orientation 3", u"PaperOrientation = 3", -1113, nullptr},
+        {"paper orientation 3", u"PaperOrientation = 3", kErrParamMismatch, nullptr},
         {"paper orientation 2", u"PaperOrientation = 2\nRETURN PaperOrientation", 0, u"2"},
         {"paper margins stored", u"PaperMarginLeft = 12.5\nRETURN PaperMarginLeft", 0, u"12.5"},
         {"grid size 3 kept", u"g = GridSize\nGridSize = 3\nRETURN GridSize = g", 0, u"true"},
@@ -315,17 +316,17 @@ TEST_F(ObjectModelTest, FormMembers) {
         {"add sheet", u"s = AddSheet()\nRETURN VarType(s) * 10 + SheetCount", 0, u"20093"},
         {"copy of a sheet is named sheet", u"c = CopySheet(main)\nRETURN c.Name + CStr(c.UnitCount) + c.EL1.rc1.Name", 0, u"sheet4rc1"},
         {"next copy gets a default name", u"c = CopySheet(other)\nRETURN c.Name <> 'sheet' AND c.UnitCount = 1", 0, u"true"},
-        {"copy of a text", u"RETURN CopySheet('main')", -1107, nullptr},
+        {"copy of a text", u"RETURN CopySheet('main')", kErrParameterType, nullptr},
         {"buffer holds the units", u"RETURN At('SHAPE0', SaveToBuffer()) > 0", 0, u"true"},
         {"save outside the trusted folders", u"RETURN SaveToFile('/tmp/../etc/kv_members_test.vx')", 0, u"false"},
-        {"free on the running document", u"Free()", -1113, nullptr},
-        {"table of 0 columns", u"NewTable(0, 5)", -1113, nullptr},
-        {"table of 33 rows", u"NewTable(5, 33)", -1113, nullptr},
-        {"new line given a number", u"NewLine(5)", -1176, nullptr},
-        {"new line given a built-in", u"NewLine(Len)", -1176, nullptr},
-        {"client to screen of a unit", u"ClientToScreen(main.SHAPE0)", -1107, nullptr},
-        {"cursor position into a unit", u"GetCursorPos(main.SHAPE0)", -1107, nullptr},
-        {"cursor position into the form", u"GetCursorPos(main.Owner)", -1107, nullptr},
+        {"free on the running document", u"Free()", kErrParamMismatch, nullptr},
+        {"table of 0 columns", u"NewTable(0, 5)", kErrParamMismatch, nullptr},
+        {"table of 33 rows", u"NewTable(5, 33)", kErrParamMismatch, nullptr},
+        {"new line given a number", u"NewLine(5)", kErrFunctionSyntax, nullptr},
+        {"new line given a built-in", u"NewLine(Len)", kErrFunctionSyntax, nullptr},
+        {"client to screen of a unit", u"ClientToScreen(main.SHAPE0)", kErrParameterType, nullptr},
+        {"cursor position into a unit", u"GetCursorPos(main.SHAPE0)", kErrParameterType, nullptr},
+        {"cursor position into the form", u"GetCursorPos(main.Owner)", kErrParameterType, nullptr},
         {"scroll", u"ScrollTo(10, 20)\nScrollBy(1, 2)", 0, u""},
     });
     EXPECT_EQ(doc_->ScrollPosition().x, 11);
@@ -414,7 +415,7 @@ TEST_F(ObjectModelTest, SetBorderReachesTheSelectedCells) {
     text_->GetBorder(now);
     EXPECT_NE(now, border);
     EXPECT_TRUE(Recorded(before, 17));
-    EXPECT_EQ(Run(u"SetBorder(1, 1, 1, 1, 1)"), -1114);
+    EXPECT_EQ(Run(u"SetBorder(1, 1, 1, 1, 1)"), kErrTooFewParams);
 }
 
 TEST_F(ObjectModelTest, DeleteSelectionThroughTheForm) {
@@ -447,7 +448,7 @@ TEST_F(ObjectModelTest, UnitsAtTheCursor) {
         {"form: unit under the cursor", u"RETURN UnitAtCursor(0).Name", 0, u"SHAPE0"},
         {"sheet: unit under the cursor", u"RETURN main.UnitAtCursor(0).Name", 0, u"SHAPE0"},
         {"sheet: the excepted unit is passed over", u"RETURN main.UnitAtCursor(main.SHAPE0) = 0", 0, u"true"},
-        {"form: except given a number", u"RETURN UnitAtCursor(2.5)", -1107, nullptr},
+        {"form: except given a number", u"RETURN UnitAtCursor(2.5)", kErrParameterType, nullptr},
     });
     host.cursorPos = [](double* x, double* y) {
         *x = std::nan("");
@@ -467,30 +468,30 @@ TEST_F(ObjectModelTest, DrawnUnitMembers) {
         {"label twice adds one", u"main.SHAPE0.Label = true\nmain.SHAPE0.Label = true\nRETURN main.SHAPE0.Label", 0, u"true"},
         {"label is the member text1", u"RETURN VarType(main.SHAPE0.text1)", 0, u"2004"},
         {"a label's parent is its unit", u"RETURN main.SHAPE0.text1.Parent.Name", 0, u"SHAPE0"},
-        {"texts have no label", u"RETURN main.TX1.Label", -1118, nullptr},
-        {"texts have no line width", u"RETURN main.TX1.LineWidth", -1118, nullptr},
+        {"texts have no label", u"RETURN main.TX1.Label", kErrNoMeaningDot, nullptr},
+        {"texts have no line width", u"RETURN main.TX1.LineWidth", kErrNoMeaningDot, nullptr},
         {"line count", u"main.TX1.Text = 'ab' + Chr(13) + Chr(10) + 'cd' + Chr(10) + 'e'\nRETURN main.TX1.GetLineCount()", 0, u"3"},
         {"a line without its break", u"RETURN main.TX1.GetLine(1) + main.TX1.GetLine(2)", 0, u"cde"},
-        {"a line past the end", u"RETURN main.TX1.GetLine(3)", -1111, nullptr},
+        {"a line past the end", u"RETURN main.TX1.GetLine(3)", kErrIndexOutOfRange, nullptr},
         {"line point object", u"p = main.LN1.Points[1]\np.X = 5.5\np.Y = 6\nRETURN main.LN1.X[1] + main.LN1.Y[1]", 0, u"11.5"},
         {"line point reads the line", u"main.LN1.X[2] = 9\nRETURN main.LN1.Points[2].X", 0, u"9"},
-        {"points at the count", u"RETURN main.LN1.Points[main.LN1.PointCount]", -1111, nullptr},
+        {"points at the count", u"RETURN main.LN1.Points[main.LN1.PointCount]", kErrIndexOutOfRange, nullptr},
         {"view and client of a point", u"p = Point(15, 25)\nmain.SHAPE0.ClientToView(p)\nmain.SHAPE0.ViewToClient(p)\nRETURN p.X + p.Y", 0, u"40"},
-        {"client to view of a unit", u"main.SHAPE0.ClientToView(main.TX1)", -1107, nullptr},
+        {"client to view of a unit", u"main.SHAPE0.ClientToView(main.TX1)", kErrParameterType, nullptr},
         {"contains", u"RETURN main.SHAPE0.Contains(60, 40) AND NOT main.SHAPE0.Contains(500, 500)", 0, u"true"},
         {"set bounds", u"main.TX1.SetBounds(1, 2, 30, 40)\nRETURN main.TX1.Right * 100 + main.TX1.Bottom", 0, u"3142"},
-        {"link foot outside the links", u"RETURN main.SHAPE0.LinkFoots[0]", -1111, nullptr},
+        {"link foot outside the links", u"RETURN main.SHAPE0.LinkFoots[0]", kErrIndexOutOfRange, nullptr},
         {"no picture", u"RETURN Len(main.SHAPE0.Picture) + Len(main.SHAPE0.PictureData)", 0, u"0"},
         {"picture data that is no picture", u"main.SHAPE0.PictureData = 'zz'\nRETURN Len(main.SHAPE0.PictureData)", 0, u"0"},
         {"text width grows with the text", u"RETURN main.TX1.GetTextWidth('abcd') >= main.TX1.GetTextWidth('a')", 0, u"true"},
         {"unit text round trip, name included", u"main.SHAPE0.BackColor = 4660\nother.far.LoadFromBuffer(main.SHAPE0.SaveToBuffer())\nRETURN CStr(other.SHAPE0.Width) + ',' + CStr(other.SHAPE0.BackColor) + ',' + other.SHAPE0.text1.Name", 0, u"100,4660,text1"},
-        {"unit text that does not parse", u"other.SHAPE0.LoadFromBuffer('<rect left=')", -1140, nullptr},
+        {"unit text that does not parse", u"other.SHAPE0.LoadFromBuffer('<rect left=')", kErrPropertySyntax, nullptr},
         {"sibling's name kept silently", u"main.SHAPE0.Name = 'tx1'\nRETURN main.SHAPE0.Name", 0, u"SHAPE0"},
         {"no links", u"RETURN main.SHAPE0.LinkCount", 0, u"0"},
         {"text align 0 kept", u"a = main.TX1.TextAlign\nmain.TX1.TextAlign = 0\nRETURN main.TX1.TextAlign = a", 0, u"true"},
         {"unknown font kept", u"f = main.TX1.FontName\nmain.TX1.FontName = 'NoSuchFont'\nRETURN main.TX1.FontName = f", 0, u"true"},
         {"font of the table", u"main.TX1.FontName = 'tahoma'\nRETURN main.TX1.FontName", 0, u"Tahoma"},
-        {"point x at -1", u"RETURN main.LN1.X[-1]", -1111, nullptr},
+        {"point x at -1", u"RETURN main.LN1.X[-1]", kErrIndexOutOfRange, nullptr},
         {"hint and description", u"main.SHAPE0.Hint = 'h'\nmain.SHAPE0.Description = 'd'\nRETURN main.SHAPE0.Hint + main.SHAPE0.Description", 0, u"hd"},
     });
     EXPECT_EQ(static_cast<VxShape*>(shape_)->LabelCount(), 1);
@@ -567,12 +568,12 @@ TEST_F(ObjectModelTest, ValuesNeverOutliveTheirObjects) {
     EXPECT_EQ(Eval(u"PT.X = 4\nRETURN PT.X"), u"0");
     // A deleted group and a deleted line are no longer followed.
     ASSERT_EQ(main_->DeleteGroup(main_->GroupAt(0)), 0);
-    EXPECT_EQ(Run(u"RETURN GR.UnitCount"), -1118);
+    EXPECT_EQ(Run(u"RETURN GR.UnitCount"), kErrNoMeaningDot);
     // A deleted unit lives on in the undo buffer until that is emptied.
     EXPECT_EQ(Run(u"main.DeleteUnit(main.LN1)"), 0);
     EXPECT_EQ(Eval(u"RETURN RC.PointCount"), u"2");
     ASSERT_EQ(Run(u"Modified = false"), 0);
-    EXPECT_EQ(Run(u"RETURN RC.PointCount"), -1118);
+    EXPECT_EQ(Run(u"RETURN RC.PointCount"), kErrNoMeaningDot);
     EXPECT_EQ(Eval(u"RETURN PT.Y"), u"0");
     EXPECT_EQ(Run(u"RETURN main.FindUnit(RC)"), 0);
     VxScriptGlobals().Remove(u"PT");
@@ -583,8 +584,8 @@ TEST_F(ObjectModelTest, ValuesNeverOutliveTheirObjects) {
     VxScriptGlobals().Add(new VxScriptValue(u"F2", second, kVxObjectBase + kVxClassForm, false, true));
     EXPECT_EQ(Eval(u"RETURN F2.SheetCount + F2.s.UnitCount"), u"1");
     delete second;
-    EXPECT_EQ(Run(u"RETURN F2.SheetCount"), -1118);
-    EXPECT_EQ(Run(u"RETURN F2.s"), -1118);
+    EXPECT_EQ(Run(u"RETURN F2.SheetCount"), kErrNoMeaningDot);
+    EXPECT_EQ(Run(u"RETURN F2.s"), kErrNoMeaningDot);
     VxScriptGlobals().Remove(u"F2");
 }
 
@@ -623,7 +624,7 @@ TEST_F(ObjectModelTest, EveryMemberRefusesAValueOfTheWrongType) {
             std::u16string beforeText, afterText;
             bool readable = Run(read.c_str(), &beforeText) == 0;
             int depth = Depth();
-            EXPECT_EQ(Run(write.c_str()), -1107);
+            EXPECT_EQ(Run(write.c_str()), kErrParameterType);
             EXPECT_EQ(Depth(), depth);
             if (readable && target.classId != kVxClassPoint && target.classId != kVxClassList) {
                 EXPECT_EQ(Run(read.c_str(), &afterText), 0);

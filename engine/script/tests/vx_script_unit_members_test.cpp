@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "engine/control/vx_errors.h"
 #include "engine/document/vx_document.h"
 #include "engine/model/vx_element.h"
 #include "engine/model/vx_line.h"
@@ -103,11 +104,11 @@ TEST_F(UnitMembersTest, SettersPassTheHubAndRefusalsChangeNothing) {
         {"alpha out of range kept silently", u"SHAPE0.Alpha = 150", 0, 0, u"RETURN SHAPE0.Alpha", u"100"},
         {"shadow alpha out of range", u"SHAPE0.ShadowAlpha = -1", 0, 0, u"RETURN SHAPE0.ShadowAlpha >= 0", u"true"},
         {"select mode out of range", u"SHAPE0.SelectMode = 2", 0, 0, u"RETURN SHAPE0.SelectMode", u"0"},
-        {"bad name", u"SHAPE0.Name = '1abc'", -1177, 0, u"RETURN SHAPE0.Name", u"SHAPE0"},
-        {"name too long", u"SHAPE0.Name = 'a234567890123456789012345678901234'", -1177, 0, u"RETURN SHAPE0.Name", u"SHAPE0"},
-        {"read-only right", u"SHAPE0.Right = 5", -1148, 0, u"RETURN SHAPE0.Right", u"110"},
-        {"accessor private from outside", u"RETURN SHAPE0.GetLeft()", -1118, 0, u"RETURN SHAPE0.Left", u"10"},
-        {"unknown member", u"SHAPE0.NoSuch = 1", -1118, 0, u"RETURN SHAPE0.Left", u"10"},
+        {"bad name", u"SHAPE0.Name = '1abc'", kErrUnitName, 0, u"RETURN SHAPE0.Name", u"SHAPE0"},
+        {"name too long", u"SHAPE0.Name = 'a234567890123456789012345678901234'", kErrUnitName, 0, u"RETURN SHAPE0.Name", u"SHAPE0"},
+        {"read-only right", u"SHAPE0.Right = 5", kErrNoSetter, 0, u"RETURN SHAPE0.Right", u"110"},
+        {"accessor private from outside", u"RETURN SHAPE0.GetLeft()", kErrNoMeaningDot, 0, u"RETURN SHAPE0.Left", u"10"},
+        {"unknown member", u"SHAPE0.NoSuch = 1", kErrNoMeaningDot, 0, u"RETURN SHAPE0.Left", u"10"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -144,7 +145,7 @@ TEST_F(UnitMembersTest, EveryMemberRefusesAValueOfTheWrongType) {
     for (const char16_t* m : members) {
         std::u16string source = std::u16string(u"SHAPE0.") + m;
         SCOPED_TRACE(std::string(source.begin(), source.end()));
-        EXPECT_EQ(Run(source.c_str()), -1107);
+        EXPECT_EQ(Run(source.c_str()), kErrParameterType);
     }
     EXPECT_EQ(Depth(), before);
     EXPECT_EQ(shape_->Name(), u"SHAPE0");
@@ -161,9 +162,9 @@ TEST_F(UnitMembersTest, AValueKeptAfterItsUnitIsDestroyedIsRefused) {
     ASSERT_EQ(Run(u"RETURN SHAPE0.Left"), 0);
     delete shape_;
     std::u16string text;
-    EXPECT_EQ(Run(u"RETURN SHAPE0.Left", &text), -1118);
-    EXPECT_EQ(Run(u"SHAPE0.Left = 5"), -1118);
-    EXPECT_EQ(Run(u"SHAPE0.MoveBy(1, 1)"), -1118);
+    EXPECT_EQ(Run(u"RETURN SHAPE0.Left", &text), kErrNoMeaningDot);
+    EXPECT_EQ(Run(u"SHAPE0.Left = 5"), kErrNoMeaningDot);
+    EXPECT_EQ(Run(u"SHAPE0.MoveBy(1, 1)"), kErrNoMeaningDot);
     EXPECT_EQ(Run(u"RETURN CStr(SHAPE0)", &text), 0);
     EXPECT_EQ(text, u"");
     EXPECT_EQ(Run(u"DoCommand(SHAPE0, 'x')"), 0);
@@ -190,16 +191,16 @@ TEST_F(UnitMembersTest, PathsThroughCombinedElementsInAnyCase) {
         {"path", u"SHAPE1.rc1.backColor = 255\nRETURN SHAPE1.rc1.BackColor", 0, u"255"},
         {"path in other case", u"RETURN shape1.RC1.BACKCOLOR", 0, u"255"},
         {"same wrapper twice", u"RETURN VarType(SHAPE1.rc1) + SHAPE1.rc1.Left", 0, u"2007"},
-        {"missing sub-unit", u"RETURN SHAPE1.nothing.BackColor", -1118, nullptr},
+        {"missing sub-unit", u"RETURN SHAPE1.nothing.BackColor", kErrNoMeaningDot, nullptr},
         {"property path from the element", u"RETURN SHAPE1.GetPropertyValue('RC1.backcolor')", 0, u"255"},
-        {"property path through a missing sub-unit", u"RETURN SHAPE1.GetPropertyValue('nothing.BackColor')", -1116, nullptr},
+        {"property path through a missing sub-unit", u"RETURN SHAPE1.GetPropertyValue('nothing.BackColor')", kErrNotDefined, nullptr},
         {"set by name", u"SHAPE1.rc1.SetPropertyValue('LEFT', 9)\nRETURN SHAPE1.rc1.Left", 0, u"9"},
         {"set by name read-only stays", u"SHAPE1.rc1.SetPropertyValue('Right', 1)\nRETURN SHAPE1.rc1.Right", 0, u"11"},
-        {"set by name wrong type", u"SHAPE1.rc1.SetPropertyValue('Left', 'x')", -1107, nullptr},
+        {"set by name wrong type", u"SHAPE1.rc1.SetPropertyValue('Left', 'x')", kErrParameterType, nullptr},
         {"has property", u"RETURN SHAPE1.HasProperty('Visible') AND NOT SHAPE1.HasProperty('MoveTo')", 0, u"true"},
         {"child is not a property", u"RETURN SHAPE1.HasProperty('rc1') OR SHAPE1.HasProperty('nothing')", 0, u"false"},
         {"member wins over child", u"RETURN SHAPE1.Left", 0, u"0"},
-        {"back colour of a wrong type", u"SHAPE1.rc1.BackColor = 'red'", -1107, nullptr},
+        {"back colour of a wrong type", u"SHAPE1.rc1.BackColor = 'red'", kErrParameterType, nullptr},
     });
     EXPECT_EQ(inner->BackColor(), 255);
     // The child's value is made once and handed out again.
@@ -225,7 +226,7 @@ TEST_F(UnitMembersTest, OwnerFormAndItsSheets) {
     RunScriptCases(docHolder_.get(), {
         {"link count", u"RETURN SHAPE0.LinkCount", 0, u"1"},
         {"linked unit", u"RETURN SHAPE0.Links[0].Name", 0, u"partner"},
-        {"link index at the count", u"RETURN SHAPE0.Links[SHAPE0.LinkCount]", -1111, nullptr},
+        {"link index at the count", u"RETURN SHAPE0.Links[SHAPE0.LinkCount]", kErrIndexOutOfRange, nullptr},
         {"owner is the form", u"RETURN VarType(SHAPE0.Owner)", 0, u"2010"},
         {"parent is the sheet", u"RETURN VarType(SHAPE0.Parent) + 0 * Len(SHAPE0.Parent.Name)", 0, u"2009"},
         {"parent of a sheet is 0", u"RETURN SHAPE0.Parent.Parent", 0, u"0"},
@@ -233,13 +234,13 @@ TEST_F(UnitMembersTest, OwnerFormAndItsSheets) {
         {"sheet by method", u"RETURN SHAPE0.Owner.SheetByName('second').Name", 0, u"second"},
         {"missing sheet is 0", u"RETURN SHAPE0.Owner.SheetByName('none') = 0", 0, u"true"},
         {"sheet count", u"RETURN SHAPE0.Owner.SheetCount", 0, u"2"},
-        {"active index out of range", u"SHAPE0.Owner.ActiveSheetIndex = 2", -1111, nullptr},
+        {"active index out of range", u"SHAPE0.Owner.ActiveSheetIndex = 2", kErrIndexOutOfRange, nullptr},
         {"active index", u"SHAPE0.Owner.ActiveSheetIndex = 1\nRETURN SHAPE0.Owner.ActiveSheet.Name", 0, u"second"},
         {"zoom clamped to the maximum", u"SystemParams.ZoomMax = 50\nSHAPE0.Owner.Zoom = 1000\nz = SHAPE0.Owner.Zoom\nSystemParams.ZoomMax = 1000000\nRETURN z", 0, u"50"},
-        {"zoom given a string", u"SHAPE0.Owner.Zoom = 'x'", -1107, nullptr},
+        {"zoom given a string", u"SHAPE0.Owner.Zoom = 'x'", kErrParameterType, nullptr},
         {"modified off", u"SHAPE0.Owner.Modified = false\nRETURN SHAPE0.Owner.Modified", 0, u"false"},
         {"file name", u"SHAPE0.Owner.FileName = 'a.vx'\nRETURN SHAPE0.Owner.FileName", 0, u"a.vx"},
-        {"free on the running document", u"SHAPE0.Owner.Free()", -1113, nullptr},
+        {"free on the running document", u"SHAPE0.Owner.Free()", kErrParamMismatch, nullptr},
     });
 }
 
@@ -260,19 +261,19 @@ TEST_F(UnitMembersTest, TextAndLineMembers) {
         {"font size", u"txt1.FontSize = 20\nRETURN txt1.fontsize", 0, u"20"},
         {"text align out of range kept", u"a = txt1.TextAlign\ntxt1.TextAlign = 10\nRETURN txt1.TextAlign = a", 0, u"true"},
         {"word wrap is a bool", u"txt1.WordWrap = false\nRETURN txt1.WordWrap", 0, u"false"},
-        {"text given a number", u"txt1.Text = 1.5", -1107, nullptr},
-        {"font size given a string", u"txt1.FontSize = 'big'", -1107, nullptr},
+        {"text given a number", u"txt1.Text = 1.5", kErrParameterType, nullptr},
+        {"font size given a string", u"txt1.FontSize = 'big'", kErrParameterType, nullptr},
         {"filled members on texts", u"txt1.BackColor = 7\nRETURN txt1.BackColor", 0, u"7"},
         {"line arrow", u"ln1.StartArrow = 2\nRETURN ln1.startarrow", 0, u"2"},
         {"link mode outside 1..3 stored as 0", u"ln1.LinkMode = 7\nRETURN ln1.LinkMode", 0, u"0"},
-        {"point count zero", u"ln1.PointCount = 0", -1119, nullptr},
+        {"point count zero", u"ln1.PointCount = 0", kErrInvalidNumber, nullptr},
         {"point count", u"ln1.PointCount = 3\nRETURN ln1.PointCount", 0, u"3"},
         {"point set directly", u"ln1.X[1] = 7.5\nln1.Y[1] = 2\nRETURN ln1.X[1] + ln1.Y[1]", 0, u"9.5"},
-        {"point index past the end", u"RETURN ln1.X[ln1.PointCount]", -1111, nullptr},
-        {"point index negative on set", u"ln1.Y[-1] = 1", -1111, nullptr},
+        {"point index past the end", u"RETURN ln1.X[ln1.PointCount]", kErrIndexOutOfRange, nullptr},
+        {"point index negative on set", u"ln1.Y[-1] = 1", kErrIndexOutOfRange, nullptr},
         {"kind low 8 bits", u"ln1.Bytes[1] = 258\nRETURN ln1.Bytes[1]", 0, u"2"},
-        {"lines have no text", u"RETURN ln1.Text", -1118, nullptr},
-        {"shapes have no font", u"RETURN SHAPE0.FontSize", -1118, nullptr},
+        {"lines have no text", u"RETURN ln1.Text", kErrNoMeaningDot, nullptr},
+        {"shapes have no font", u"RETURN SHAPE0.FontSize", kErrNoMeaningDot, nullptr},
     });
     EXPECT_TRUE(Recorded(before, 22));  // text replaced through the hub
     EXPECT_TRUE(Recorded(before, 15));  // font size
