@@ -37,7 +37,7 @@ static void analog_alarms_off() {
 // Bit block at 0; returns true when bit alarms are on.
 static bool bit_block_read(const uint8_t* file, uint32_t length) {
   BitAlarmTable& t = bit_alarms;
-  t.enabled = file[0];
+  t.enabled = file[0] == 1 ? 1 : 0;  // only 1 switches alarms on
   if (t.enabled != 1) {
     bit_alarms_off();
     return false;
@@ -78,7 +78,7 @@ static void analog_block_read(const uint8_t* file, uint32_t length, uint32_t at)
     return;
   }
   const uint8_t* b = file + at;
-  t.enabled = b[0];
+  t.enabled = b[0] == 1 ? 1 : 0;
   if (t.enabled != 1) {
     analog_alarms_off();
     return;

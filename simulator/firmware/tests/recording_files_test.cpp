@@ -160,6 +160,13 @@ TEST_F(RecordingFiles, DamagedAlarmFiles) {
        },
        0, 32, true},
       {"a file of one byte", [] { return Bytes{1}; }, 0, 0, true},
+      {"byte 0 of 2 is not on",
+       [] {
+         Bytes b = three_bit_alarms().bytes();
+         b[0] = 2;
+         return b;
+       },
+       0, 0, false},
   };
   for (const row& r : rows) {
     fixture::reset_project_tables();
