@@ -11,6 +11,7 @@
 
 #include "common/gbk.h"
 #include "engine/model/vx_list.h"
+#include "platform/program_dir.h"
 
 namespace vx {
 
@@ -272,15 +273,8 @@ std::u16string PathWithoutRoot(std::u16string_view path) {
     return folder.substr(std::min(root.size(), folder.size()));
 }
 
-std::u16string ToSlashPath(std::u16string_view path) {
-    std::u16string out(path);
-    for (char16_t& c : out)
-        if (c == u'\\') c = u'/';
-    return out;
-}
-
 int32_t FileDateTime(std::u16string_view path) {
-    std::string native = kv::Utf16ToUtf8(ToSlashPath(path));
+    std::string native = kv::ToNativePath(kv::Utf16ToUtf8(path));
     struct stat st {};
     if (native.empty() || stat(native.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return -1;
     time_t when = st.st_mtime;

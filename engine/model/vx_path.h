@@ -55,8 +55,6 @@ std::u16string ExtractFileName(std::u16string_view path);
 std::u16string ExtractFileExt(std::u16string_view path);
 // ExtractFilePath without the root.
 std::u16string PathWithoutRoot(std::u16string_view path);
-// The name with every "\" turned into "/".
-std::u16string ToSlashPath(std::u16string_view path);
 
 // -1 when nothing of that name exists or it is a folder; otherwise the file's time in
 // local time as a DOS date (high 16 bits) and DOS time (low 16 bits); -1 for times DOS

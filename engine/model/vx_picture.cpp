@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 
+#include "common/file_io.h"
 #include "engine/model/vx_download.h"
 #include "engine/model/vx_path.h"
 #include "engine/model/vx_string_buffer.h"
@@ -20,7 +20,7 @@ using kv::draw::PointF;
 using kv::draw::Rect;
 
 // Files larger than this are not read into a picture.
-constexpr std::uintmax_t kMaxPictureFileBytes = 256u * 1024 * 1024;
+constexpr std::size_t kMaxPictureFileBytes = 256u * 1024 * 1024;
 // Tiling stops after this many tiles so that a huge owner cannot stall drawing.
 constexpr long kMaxTiles = 1L << 20;
 
@@ -220,17 +220,7 @@ void VxPicture::LoadFromFile(const std::u16string& path, bool embed) {
       hasData_ = true;
     }
   } else {
-    std::ifstream in(Utf8(path), std::ios::binary | std::ios::ate);
-    std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
-    if (size >= 0 && static_cast<std::uintmax_t>(size) <= kMaxPictureFileBytes) {
-      data_.resize(static_cast<std::size_t>(size));
-      in.seekg(0);
-      if (in.read(reinterpret_cast<char*>(data_.data()), size)) {
-        hasData_ = true;
-      } else {
-        data_.clear();
-      }
-    }
+    hasData_ = kv::ReadWholeFile(Utf8(path), data_, kMaxPictureFileBytes);
   }
   Decode();
   if (embed) fileName_.reset();

@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "common/file_io.h"
 #include "common/gbk.h"
 #include "engine/control/vx_errors.h"
 #include "engine/document/vx_document.h"
@@ -38,7 +39,7 @@ namespace {
 
 // Longest file a library or script may be; larger ones are not read (a library is
 // reported and replaced, a script file counts as not found).
-constexpr off_t kMaxResourceFile = 64 * 1024 * 1024;
+constexpr std::size_t kMaxResourceFile = 64 * 1024 * 1024;
 
 struct Library {
     std::unique_ptr<VxDocument> document;
@@ -83,26 +84,7 @@ bool IsPlainFile(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool ReadPlainFile(const std::string& path, std::string& out) {
-    out.clear();
-    if (!IsPlainFile(path)) return false;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return false;
-    struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMaxResourceFile;
-    if (ok) {
-        out.resize(static_cast<std::size_t>(st.st_size));
-        std::size_t done = 0;
-        while (done < out.size()) {
-            ssize_t n = ::read(fd, out.data() + done, out.size() - done);
-            if (n <= 0) break;
-            done += static_cast<std::size_t>(n);
-        }
-        out.resize(done);
-    }
-    ::close(fd);
-    return ok;
-}
+bool ReadPlainFile(const std::string& path, std::string& out) { return kv::ReadWholeFile(path, out, kMaxResourceFile); }
 
 bool StartsNoCase(std::u16string_view text, std::u16string_view prefix) {
     return text.size() >= prefix.size() && EqualNoCase(text.substr(0, prefix.size()), prefix);

@@ -20,6 +20,7 @@
 #include "engine/document/vx_document.h"
 #include "engine/model/vx_script_hooks.h"
 #include "engine/script/vx_script_class.h"
+#include "platform/program_dir.h"
 
 namespace vx {
 
@@ -143,14 +144,6 @@ std::string Narrow(std::u16string_view s) {
     return out;
 }
 
-std::string ExeFolder() {
-    char path[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0) return ".";
-    path[n] = '\0';
-    std::string s(path);
-    return s.substr(0, s.rfind('/'));
-}
 
 }  // namespace
 
@@ -248,7 +241,7 @@ const std::u16string& VxRunningScriptFile() {
 }
 
 VxExternSettings& VxExternSettingsInUse() {
-    static VxExternSettings settings{ExeFolder(), {}};
+    static VxExternSettings settings{kv::ProgramDir(), {}};
     return settings;
 }
 

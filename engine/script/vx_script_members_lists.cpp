@@ -6,9 +6,8 @@
 #include <string>
 #include <type_traits>
 
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include "common/file_io.h"
 #include "common/gbk.h"
 #include "engine/control/vx_errors.h"
 #include "engine/model/vx_path.h"
@@ -118,15 +117,8 @@ std::string FileSystemName(const char16_t* name) {
 void ListLoadFromFile(VxScriptClass*, VxScriptList* list, const char16_t* name) {
     std::string path = FileSystemName(name);
     if (!list || path.empty()) return;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return;
     std::string bytes;
-    char chunk[65536];
-    std::size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.append(chunk, n);
-    bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed) return;
+    if (!kv::ReadWholeFile(path, bytes)) return;
     std::size_t nul = bytes.find('\0');
     if (nul != std::string::npos) bytes.resize(nul);
     DeleteAll(list);
@@ -148,30 +140,13 @@ void ListLoadFromFile(VxScriptClass*, VxScriptList* list, const char16_t* name) 
 int32_t ListSaveToFile(VxScriptClass*, VxScriptList* list, const char16_t* name) {
     std::string path = FileSystemName(name);
     if (path.empty()) return 0;
-    std::string temp = path + ".XXXXXX";
-    int fd = ::mkstemp(temp.data());
-    if (fd < 0) return 0;
-    std::FILE* file = ::fdopen(fd, "wb");
-    if (!file) {
-        ::close(fd);
-        std::remove(temp.c_str());
-        return 0;
-    }
-    bool ok = true;
-    for (std::size_t i = 0; list && ok && i < list->items.size(); ++i) {
+    std::string bytes;
+    for (std::size_t i = 0; list && i < list->items.size(); ++i) {
         char16_t buffer[kVxValueTextBuffer];
-        std::string bytes = kv::gbk::FromUtf16(std::u16string_view(list->items[i]->ToString(buffer)));
-        if (i) bytes.insert(0, "\r\n");
-        ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+        if (i) bytes += "\r\n";
+        bytes += kv::gbk::FromUtf16(std::u16string_view(list->items[i]->ToString(buffer)));
     }
-    // The new file keeps the permissions of the file it replaces (0644 for a new one).
-    struct stat old {};
-    ok = ::fchmod(fd, ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644) == 0 && ok;
-    ok = std::fflush(file) == 0 && ok;
-    ok = std::fclose(file) == 0 && ok;
-    ok = ok && std::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) std::remove(temp.c_str());
-    return ok;
+    return kv::WriteFileAtomically(path, bytes);
 }
 
 class ListClass : public VxScriptClass {

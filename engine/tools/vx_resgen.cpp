@@ -8,10 +8,9 @@
 // document writer; while units drop pictures on writing, the expanded tree itself is written
 // instead so that no picture is lost. The output is replaced only when all of this worked.
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 
+#include "common/file_io.h"
 #include "common/gbk.h"
 #include "engine/document/vx_document.h"
 #include "engine/document/vx_document_io.h"
@@ -25,34 +24,6 @@ namespace {
 int Fail(const std::string& where, const std::u16string& why) {
     std::fprintf(stderr, "vx_resgen: %s: %s\n", where.c_str(), kv::Utf16ToUtf8(why).c_str());
     return 1;
-}
-
-bool ReadFile(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream text;
-    text << in.rdbuf();
-    out = text.str();
-    return static_cast<bool>(in) || in.eof();
-}
-
-bool WriteFileReplacing(const std::string& path, const std::string& bytes) {
-    const std::string temp = path + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            std::remove(temp.c_str());
-            return false;
-        }
-    }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        std::remove(temp.c_str());
-        return false;
-    }
-    return true;
 }
 
 void CopyTree(const vx::VxXmlNode& from, vx::VxXmlNode& to) {
@@ -84,7 +55,7 @@ int main(int argc, char** argv) {
     vx::VxXmlNode merged(u"vx");
     for (int i = 2; i < argc; ++i) {
         std::string bytes;
-        if (!ReadFile(argv[i], bytes)) return Fail(argv[i], u"cannot read the file");
+        if (!kv::ReadWholeFile(argv[i], bytes)) return Fail(argv[i], u"cannot read the file");
         std::u16string xml, why;
         if (vx::VxExpandResourceSource(kv::Utf8ToUtf16(bytes), xml, &why) != 0) return Fail(argv[i], why);
         vx::VxXmlNode top;
@@ -114,6 +85,6 @@ int main(int argc, char** argv) {
     std::u16string written = vx::VxSaveDocumentBuffer(document);
     if (CountPictures(written) < CountPictures(expanded)) written = expanded;
     else written = vx::VxDocumentXmlText(document, u"utf-8");
-    if (!WriteFileReplacing(output, kv::Utf16ToUtf8(written))) return Fail(output, u"cannot write the file");
+    if (!kv::WriteFileAtomically(output, kv::Utf16ToUtf8(written))) return Fail(output, u"cannot write the file");
     return 0;
 }

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <vector>
 
+#include "common/file_io.h"
 #include "common/zip_archive.h"
 #include "simulator/firmware/host_services.h"
 
@@ -142,48 +143,15 @@ static bool folder_ensure() {
   return false;
 }
 
-// Writes the file through a temporary file in the same folder and renames it over the
-// old one, so the old content survives any failure on the way.
+// Writes the file through the suite's transactional writer, so the old content survives
+// any failure on the way.
 static bool folder_write(const std::string& bare, const uint8_t* data, size_t length) {
   if (!folder_ensure()) return false;
   std::string target = folder_file_path(folder_name_of(bare));
-  std::string temp = flash_folder() + "/.~flash.XXXXXX";
-  std::vector<char> temp_name(temp.begin(), temp.end());
-  temp_name.push_back('\0');
-  int fd = mkstemp(temp_name.data());
-  if (fd < 0) {
-    flash_fail("cannot write \"" + bare + "\" to the Flash folder: " + std::strerror(errno));
-    return false;
-  }
-  bool ok = true;
-  size_t done = 0;
-  while (ok && done < length) {
-    ssize_t n = write(fd, data + done, length - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false;
-    else done += size_t(n);
-  }
-  if (ok && fsync(fd) != 0) ok = false;
-  int saved_errno = errno;
-  if (close(fd) != 0) ok = false;
-  if (ok) chmod(temp_name.data(), 0644);  // mkstemp makes the file private
-  if (ok && rename(temp_name.data(), target.c_str()) != 0) {
-    ok = false;
-    saved_errno = errno;
-  }
-  if (ok) {
-    // The rename itself is only durable once the folder is on disk.
-    int dir = open(flash_folder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-      fsync(dir);
-      close(dir);
-    }
-  }
-  if (!ok) {
-    unlink(temp_name.data());
-    flash_fail("cannot write \"" + bare + "\" to the Flash folder: " + std::strerror(saved_errno));
-  }
-  return ok;
+  kv::FileStatus status = kv::WriteFileReplacing(target, std::string_view(reinterpret_cast<const char*>(data), length));
+  if (status == kv::FileStatus::kOk) return true;
+  flash_fail("cannot write \"" + bare + "\" to the Flash folder: " + kv::FileStatusText(status));
+  return false;
 }
 
 void flash_set_archive(const std::string& path, const std::string& password) {

@@ -11,6 +11,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include "platform/program_dir.h"
 #include "platform/rt_kernel.h"
 #include "simulator/firmware/flash_drive.h"
 #include "simulator/firmware/host_serial.h"
@@ -83,13 +84,7 @@ void host_log(const char* format, ...) {
 static std::string program_folder_override;
 
 std::string host_program_folder() {
-  if (!program_folder_override.empty()) return program_folder_override;
-  char path[4096];
-  ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n <= 0) return ".";
-  std::string full(path, size_t(n));
-  size_t slash = full.rfind('/');
-  return slash == std::string::npos ? "." : full.substr(0, slash);
+  return program_folder_override.empty() ? kv::ProgramDir() : program_folder_override;
 }
 
 void host_set_program_folder(const std::string& folder) { program_folder_override = folder; }

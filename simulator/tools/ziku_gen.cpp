@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "common/crc16.h"
+#include "common/file_io.h"
 
 static int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -113,14 +114,9 @@ int main(int argc, char** argv) {
     image.push_back(c[0]);
     image.push_back(c[1]);
   }
-  std::string tmp = std::string(argv[2]) + ".tmp";
-  FILE* f = std::fopen(tmp.c_str(), "wb");
-  if (f == nullptr || std::fwrite(image.data(), 1, image.size(), f) != image.size() || std::fclose(f) != 0) {
-    std::fprintf(stderr, "ziku_gen: cannot write %s\n", argv[2]);
-    return 1;
-  }
-  if (std::rename(tmp.c_str(), argv[2]) != 0) {
-    std::fprintf(stderr, "ziku_gen: cannot write %s\n", argv[2]);
+  if (kv::FileStatus status = kv::WriteFileReplacing(argv[2], std::string_view(reinterpret_cast<const char*>(image.data()), image.size()));
+      status != kv::FileStatus::kOk) {
+    std::fprintf(stderr, "ziku_gen: cannot write %s: %s\n", argv[2], kv::FileStatusText(status));
     return 1;
   }
   std::printf("ziku_gen: %zu glyphs into %s\n", filled, argv[2]);

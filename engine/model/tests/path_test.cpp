@@ -97,7 +97,6 @@ TEST_F(PathTest, PiecesOfAName) {
     EXPECT_EQ(ExtractFileExt(u"C:\\a.b\\x.TBL"), u".TBL");
     EXPECT_EQ(ExtractFileExt(u"C:\\a.b\\noext"), u"");
     EXPECT_EQ(PathWithoutRoot(u"C:\\proj\\x.tbl"), u"\\proj\\");
-    EXPECT_EQ(ToSlashPath(u"a\\b/c"), u"a/b/c");
 }
 
 TEST_F(PathTest, FileDateTimeIsADosStamp) {
