@@ -34,7 +34,12 @@ QString Utf8(std::string_view s) { return QString::fromUtf8(s.data(), static_cas
 }  // namespace
 
 Dialog::Dialog(DialogTemplate dialogTemplate, QWidget* parent)
-    : QDialog(parent), template_(std::move(dialogTemplate)), units_(font()) {
+    : QDialog(parent),
+      template_(std::move(dialogTemplate)),
+      units_(font()),
+      keys_(this, [this](QWidget* target, const QKeyEvent& key) {
+        return RouteKey(target, VirtualKeyOf(key), KeyModifiersOf(key));
+      }) {
   setWindowTitle(Utf8(template_.caption));
   qApp->installEventFilter(this);
 }
@@ -236,22 +241,12 @@ bool Dialog::RouteKey(QWidget* target, int virtualKey, unsigned modifiers) {
 
 bool Dialog::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
-  if (type != QEvent::KeyPress && type != QEvent::FocusIn && type != QEvent::FocusOut) return false;
-  if (!watched->isWidgetType()) return false;
+  if (type != QEvent::FocusIn && type != QEvent::FocusOut) return false;
+  if (!watched->isWidgetType() || watched == this) return false;
   auto* widget = static_cast<QWidget*>(watched);
   if (widget->window() != this) return false;
-  if (type == QEvent::KeyPress) {
-    // A key nobody accepted travels from its widget up to the dialog; it is routed once,
-    // at the first of them.
-    if (event == lastKey_ && lastKeyTarget_ && widget != lastKeyTarget_ && widget->isAncestorOf(lastKeyTarget_))
-      return false;
-    lastKey_ = event;
-    lastKeyTarget_ = widget;
-    auto* key = static_cast<QKeyEvent*>(event);
-    return RouteKey(widget, VirtualKeyOf(*key), KeyModifiersOf(*key));
-  }
   const int id = ControlId(widget);
-  if (id != kIdStatic && widget != this) SendCommand(id, type == QEvent::FocusIn ? Notify::SetFocus : Notify::KillFocus);
+  if (id != kIdStatic) SendCommand(id, type == QEvent::FocusIn ? Notify::SetFocus : Notify::KillFocus);
   return false;
 }
 

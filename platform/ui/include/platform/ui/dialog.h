@@ -18,10 +18,10 @@
 #include <utility>
 
 #include <QDialog>
-#include <QPointer>
 
 #include "platform/draw/draw_types.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/key_hook.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/modal_loop.h"
 
@@ -173,8 +173,6 @@ class Dialog : public QDialog {
   int defaultButton_ = 0;
   int pendingFocus_ = kIdStatic;
   bool focusFirstOnShow_ = false;
-  const QEvent* lastKey_ = nullptr;  // the key being routed and where it started
-  QPointer<QWidget> lastKeyTarget_;
   int quiet_ = 0;  // inside programmatic list changes: no SelChange
   QButtonGroup* openGroup_ = nullptr;  // the group the next radio joins
   bool lastWasRadio_ = false;
@@ -182,6 +180,7 @@ class Dialog : public QDialog {
   std::map<std::pair<int, Notify>, std::function<void()>> commands_;
   MessageMap messages_;
   ModalLoop loop_;
+  KeyHook keys_;
 };
 
 }  // namespace kv::ui
