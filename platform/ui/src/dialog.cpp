@@ -189,13 +189,18 @@ void Dialog::OnNotify(int id, Notify code, std::function<void()> handler) {
 
 void Dialog::SendCommand(int id, Notify code) { OnCommandMessage(id, code); }
 
-bool Dialog::OnCommandMessage(int id, Notify code) {
+void Dialog::SetDefaultButton(int id) { defaultButton_ = id; }
+
+bool Dialog::RunHandler(int id, Notify code) {
   auto it = commands_.find({id, code});
-  if (it != commands_.end()) {
-    std::function<void()> handler = it->second;  // may replace itself
-    handler();
-    return true;
-  }
+  if (it == commands_.end()) return false;
+  std::function<void()> handler = it->second;  // may replace itself
+  handler();
+  return true;
+}
+
+bool Dialog::OnCommandMessage(int id, Notify code) {
+  if (RunHandler(id, code)) return true;
   if (code != Notify::Clicked) return false;
   if (id == kIdOk) {
     OnOK();
@@ -244,7 +249,10 @@ bool Dialog::eventFilter(QObject* watched, QEvent* event) {
   if (type != QEvent::FocusIn && type != QEvent::FocusOut) return false;
   if (!watched->isWidgetType() || watched == this) return false;
   auto* widget = static_cast<QWidget*>(watched);
-  if (widget->window() != this) return false;
+  // The control's own dialog tells it: a page inside a sheet, not the sheet.
+  QWidget* owner = widget->parentWidget();
+  while (owner != nullptr && dynamic_cast<Dialog*>(owner) == nullptr) owner = owner->parentWidget();
+  if (owner != this) return false;
   const int id = ControlId(widget);
   if (id != kIdStatic) SendCommand(id, type == QEvent::FocusIn ? Notify::SetFocus : Notify::KillFocus);
   return false;

@@ -78,6 +78,8 @@ class Dialog : public QDialog {
   bool Click(int id);
   // Routes a command as if the control had sent it (see the routing above).
   void SendCommand(int id, Notify code = Notify::Clicked);
+  // The button Enter presses when no push button has the focus (0: kIdOk).
+  void SetDefaultButton(int id);
 
   // Controls by id (UTF-8 texts). Missing ids are ignored and read as empty or 0.
   void SetItemText(int id, std::string_view text);
@@ -146,6 +148,8 @@ class Dialog : public QDialog {
   virtual void OnTimer(int id) { (void)id; }
   // The command routing; true when something handled the command.
   virtual bool OnCommandMessage(int id, Notify code);
+  // The handler set for the command, when there is one; true when it ran.
+  bool RunHandler(int id, Notify code);
   // Tells the user why a value is refused (message box through the dialog service, with
   // the program's name as caption and the exclamation icon), puts the focus on the control
   // with its text selected, and returns false for FromControls to return.

@@ -1,0 +1,103 @@
+// Property pages and the sheet that holds them, as tabs or as a wizard: a page is a dialog
+// made from its own template and shown inside the sheet; the sheet's buttons keep the
+// system's ids (OK 1, Cancel 2, Apply 12321, Help 9; Back 12323, Next 12324, Finish 12325).
+//
+// A page is made when it is first shown (its OnInitDialog runs then). Leaving a page asks
+// its OnKillActive (by default FromControls), which can keep the user on it. OK and Apply
+// check the shown page, then apply every page that was made; Cancel resets them. In a
+// wizard, Next and Back ask the page where to go and Finish ends the sheet.
+#pragma once
+#include <vector>
+
+#include "platform/ui/dialog.h"
+
+class QStackedWidget;
+class QTabBar;
+
+namespace kv::ui {
+
+inline constexpr int kIdApply = 12321;
+inline constexpr int kIdBack = 12323;
+inline constexpr int kIdNext = 12324;
+inline constexpr int kIdFinish = 12325;
+
+// Wizard buttons a page asks for as it becomes active.
+namespace wiz {
+inline constexpr unsigned kBack = 1;
+inline constexpr unsigned kNext = 2;
+inline constexpr unsigned kFinish = 4;
+}  // namespace wiz
+
+class PropertySheet;
+
+class PropertyPage : public Dialog {
+ public:
+  // The template's caption is the page's tab title.
+  explicit PropertyPage(DialogTemplate dialogTemplate);
+  PropertySheet* Sheet() const { return sheet_; }
+  // Marks the page changed (Apply becomes available) or unchanged.
+  void SetModified(bool modified = true);
+  bool IsModified() const { return modified_; }
+
+  // The page becomes the shown one; false keeps the sheet on the page before.
+  virtual bool OnSetActive() { return true; }
+  // The page is being left (or OK or Apply was pressed); false keeps it shown.
+  virtual bool OnKillActive() { return FromControls(); }
+  // OK or Apply: the page's values take effect; false stops the sheet from closing.
+  virtual bool OnApply() {
+    SetModified(false);
+    return true;
+  }
+  // Cancel.
+  virtual void OnReset() {}
+  // Wizard: the index of the page to go to, or -1 to stay; the default is the next (the
+  // previous) page.
+  virtual int OnWizardNext();
+  virtual int OnWizardBack();
+  // Wizard: true ends the sheet with kIdFinish.
+  virtual bool OnWizardFinish() { return OnKillActive(); }
+
+ private:
+  friend class PropertySheet;
+  PropertySheet* sheet_ = nullptr;
+  int index_ = -1;
+  bool made_ = false;
+  bool modified_ = false;
+};
+
+class PropertySheet : public Dialog {
+ public:
+  explicit PropertySheet(int id, std::string caption, QWidget* parent = nullptr);
+
+  // Pages are the caller's (they usually are members of the sheet's owner); add them in
+  // order before the sheet is shown.
+  void AddPage(PropertyPage* page);
+  void SetWizardMode() { wizard_ = true; }
+  bool IsWizard() const { return wizard_; }
+  int PageCount() const { return static_cast<int>(pages_.size()); }
+  PropertyPage* Page(int index) const;
+  int ActiveIndex() const { return active_; }
+  PropertyPage* ActivePage() const { return Page(active_); }
+  // Shows the page (leaving the shown one first); false when either page refuses.
+  bool SetActivePage(int index);
+  // Wizard: which of Back, Next and Finish are available (Finish replaces Next).
+  void SetWizardButtons(unsigned buttons);
+  void OnPageModified();
+
+ protected:
+  bool OnInitDialog() override;
+  bool OnCommandMessage(int id, Notify code) override;
+
+ private:
+  bool ApplyAll();
+  void MakePage(PropertyPage* page);
+
+  std::vector<PropertyPage*> pages_;
+  int active_ = -1;
+  bool wizard_ = false;
+  bool laidOut_ = false;
+  QStackedWidget* stack_ = nullptr;
+  QTabBar* tabs_ = nullptr;
+};
+
+}  // namespace kv::ui

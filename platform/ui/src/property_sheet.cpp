@@ -1,0 +1,165 @@
+// Property pages and sheets, with tabs or as a wizard.
+#include "platform/ui/property_sheet.h"
+
+#include <QHBoxLayout>
+#include <QSignalBlocker>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+namespace kv::ui {
+
+PropertyPage::PropertyPage(DialogTemplate dialogTemplate) : Dialog(std::move(dialogTemplate)) {}
+
+void PropertyPage::SetModified(bool modified) {
+  modified_ = modified;
+  if (sheet_ != nullptr) sheet_->OnPageModified();
+}
+
+int PropertyPage::OnWizardNext() { return index_ + 1; }
+int PropertyPage::OnWizardBack() { return index_ - 1; }
+
+PropertySheet::PropertySheet(int id, std::string caption, QWidget* parent)
+    : Dialog(DialogTemplate{id, std::move(caption), 0, 0, {}}, parent) {}
+
+void PropertySheet::AddPage(PropertyPage* page) {
+  page->sheet_ = this;
+  page->index_ = static_cast<int>(pages_.size());
+  pages_.push_back(page);
+}
+
+PropertyPage* PropertySheet::Page(int index) const {
+  return index >= 0 && index < PageCount() ? pages_[static_cast<size_t>(index)] : nullptr;
+}
+
+bool PropertySheet::OnInitDialog() {
+  if (!laidOut_) {
+    laidOut_ = true;
+    auto* column = new QVBoxLayout(this);
+    if (!wizard_) {
+      tabs_ = new QTabBar(this);
+      for (PropertyPage* page : pages_) tabs_->addTab(QString::fromStdString(page->Caption()));
+      QObject::connect(tabs_, &QTabBar::currentChanged, this, [this](int index) {
+        if (index == active_) return;
+        if (!SetActivePage(index)) {
+          const QSignalBlocker block(tabs_);
+          tabs_->setCurrentIndex(active_);
+        }
+      });
+      column->addWidget(tabs_);
+    }
+    stack_ = new QStackedWidget(this);
+    column->addWidget(stack_);
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    const DluRect button{0, 0, 50, 14};
+    std::vector<ControlSpec> buttons;
+    if (wizard_)
+      buttons = {{ControlKind::Button, kIdBack, button, "< 上一步(&B)"},
+                 {ControlKind::Button, kIdNext, button, "下一步(&N) >", cs::kDefault},
+                 {ControlKind::Button, kIdFinish, button, "完成", cs::kHidden},
+                 {ControlKind::Button, kIdCancel, button, "取消"},
+                 {ControlKind::Button, kIdHelp, button, "帮助", cs::kHidden}};
+    else
+      buttons = {{ControlKind::Button, kIdOk, button, "确定", cs::kDefault},
+                 {ControlKind::Button, kIdCancel, button, "取消"},
+                 {ControlKind::Button, kIdApply, button, "应用(&A)", cs::kDisabled},
+                 {ControlKind::Button, kIdHelp, button, "帮助", cs::kHidden}};
+    for (const ControlSpec& spec : buttons) {
+      QWidget* w = AddControl(spec);
+      w->setFixedSize(w->size());
+      row->addWidget(w);
+    }
+    column->addLayout(row);
+  }
+  for (PropertyPage* page : pages_) page->made_ = false;
+  active_ = -1;
+  if (!pages_.empty()) SetActivePage(0);
+  return true;
+}
+
+void PropertySheet::MakePage(PropertyPage* page) {
+  if (page->made_) return;
+  page->made_ = true;
+  page->setWindowFlags(Qt::Widget);
+  if (stack_->indexOf(page) < 0) stack_->addWidget(page);
+  page->Create();
+}
+
+bool PropertySheet::SetActivePage(int index) {
+  PropertyPage* next = Page(index);
+  if (next == nullptr) return false;
+  if (PropertyPage* current = ActivePage(); current != nullptr && current != next && !current->OnKillActive())
+    return false;
+  MakePage(next);
+  if (!next->OnSetActive()) return false;
+  active_ = index;
+  stack_->setCurrentWidget(next);
+  if (tabs_ != nullptr) {
+    const QSignalBlocker block(tabs_);
+    tabs_->setCurrentIndex(index);
+  }
+  if (wizard_) SetWizardButtons((index > 0 ? wiz::kBack : 0) | (index + 1 < PageCount() ? wiz::kNext : wiz::kFinish));
+  return true;
+}
+
+void PropertySheet::SetWizardButtons(unsigned buttons) {
+  EnableItem(kIdBack, buttons & wiz::kBack);
+  const bool finish = buttons & wiz::kFinish;
+  ShowItem(kIdNext, !finish);
+  EnableItem(kIdNext, buttons & wiz::kNext);
+  ShowItem(kIdFinish, finish);
+  SetDefaultButton(finish ? kIdFinish : kIdNext);
+}
+
+void PropertySheet::OnPageModified() {
+  bool any = false;
+  for (PropertyPage* page : pages_) any = any || page->IsModified();
+  EnableItem(kIdApply, any);
+}
+
+bool PropertySheet::ApplyAll() {
+  if (PropertyPage* current = ActivePage(); current != nullptr && !current->OnKillActive()) return false;
+  for (PropertyPage* page : pages_)
+    if (page->made_ && !page->OnApply()) {
+      SetActivePage(page->index_);
+      return false;
+    }
+  return true;
+}
+
+bool PropertySheet::OnCommandMessage(int id, Notify code) {
+  if (RunHandler(id, code)) return true;
+  if (code != Notify::Clicked) return false;
+  switch (id) {
+    case kIdOk:
+      if (ApplyAll()) EndDialog(kIdOk);
+      return true;
+    case kIdApply:
+      ApplyAll();
+      return true;
+    case kIdCancel:
+      for (PropertyPage* page : pages_)
+        if (page->made_) page->OnReset();
+      EndDialog(kIdCancel);
+      return true;
+    case kIdNext:
+    case kIdBack: {
+      PropertyPage* current = ActivePage();
+      if (current == nullptr || !IsItemEnabled(id)) return true;
+      const int target = id == kIdNext ? current->OnWizardNext() : current->OnWizardBack();
+      if (target >= 0 && target < PageCount()) SetActivePage(target);
+      return true;
+    }
+    case kIdFinish:
+      if (ActivePage() != nullptr && ActivePage()->OnWizardFinish()) {
+        for (PropertyPage* page : pages_)
+          if (page->made_) page->OnApply();
+        EndDialog(kIdFinish);
+      }
+      return true;
+    default: return false;
+  }
+}
+
+}  // namespace kv::ui
