@@ -2,7 +2,6 @@
 // as the panel would, written as PNG and compared pixel for pixel with the stored card.
 // Set KV_UPDATE_GOLDEN=1 to write the stored card from the current rendering.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,66 +17,9 @@
 #include "simulator/firmware/lcd_poly.h"
 #include "simulator/firmware/lcd_text.h"
 #include "simulator/firmware/rle.h"
+#include "simulator/firmware/tests/png_support.h"
 
 namespace {
-
-struct rgb_image {
-  int width = 0, height = 0;
-  std::vector<uint8_t> rgb;  // top row first
-};
-
-bool write_png(const std::string& path, const rgb_image& img) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    std::fclose(f);
-    return false;
-  }
-  png_init_io(png, f);
-  png_set_IHDR(png, info, png_uint_32(img.width), png_uint_32(img.height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  for (int y = 0; y < img.height; ++y) png_write_row(png, img.rgb.data() + size_t(y) * size_t(img.width) * 3);
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return std::fclose(f) == 0;
-}
-
-bool read_png(const std::string& path, rgb_image* img) {
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-  image.format = PNG_FORMAT_RGB;
-  img->width = int(image.width);
-  img->height = int(image.height);
-  img->rgb.resize(PNG_IMAGE_SIZE(image));
-  bool ok = png_image_finish_read(&image, nullptr, img->rgb.data(), 0, nullptr) != 0;
-  png_image_free(&image);
-  return ok;
-}
-
-// The host display buffer (bottom-up 0x00RRGGBB rows) as a top-down RGB picture.
-rgb_image host_picture() {
-  rgb_image img;
-  img.width = host_display_width();
-  img.height = host_display_height();
-  img.rgb.resize(size_t(img.width) * size_t(img.height) * 3);
-  const uint32_t* px = host_display_pixels();
-  for (int y = 0; y < img.height; ++y) {
-    const uint32_t* row = px + size_t(img.height - 1 - y) * size_t(img.width);
-    for (int x = 0; x < img.width; ++x) {
-      uint8_t* out = img.rgb.data() + (size_t(y) * size_t(img.width) + size_t(x)) * 3;
-      out[0] = uint8_t(row[x] >> 16);
-      out[1] = uint8_t(row[x] >> 8);
-      out[2] = uint8_t(row[x]);
-    }
-  }
-  return img;
-}
 
 bool load_font_image() {
   FILE* f = std::fopen((std::string(KV_PROGRAM_DIR) + "/dat/ziku.xbin").c_str(), "rb");
@@ -146,27 +88,16 @@ TEST(LcdCard, RendersThePixelExactTestCard) {
   host_display_free();
   lcd_reset();
 
-  std::string golden = std::string(KV_SOURCE_DIR) + "/simulator/firmware/tests/lcd_test_card.png";
-  auto dir = std::filesystem::temp_directory_path() / ("lcd_card_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  std::string written = (dir / "card.png").string();
+  // The PNG holds exactly the frame.
+  const std::string written =
+      (std::filesystem::temp_directory_path() / ("lcd_card_" + std::to_string(::getpid()) + ".png")).string();
   ASSERT_TRUE(write_png(written, actual));
-  if (std::getenv("KV_UPDATE_GOLDEN") != nullptr) {
-    ASSERT_TRUE(write_png(golden, actual));
-  }
-
-  rgb_image back, expected;
+  rgb_image back;
   ASSERT_TRUE(read_png(written, &back));
-  EXPECT_EQ(back.rgb, actual.rgb);  // the PNG holds exactly the frame
-  ASSERT_TRUE(read_png(golden, &expected)) << golden;
-  ASSERT_EQ(expected.width, lcd_columns);
-  ASSERT_EQ(expected.height, lcd_rows);
-  size_t differing = 0;
-  for (size_t i = 0; i < actual.rgb.size(); i += 3) {
-    differing += std::memcmp(&actual.rgb[i], &expected.rgb[i], 3) != 0;
-  }
-  EXPECT_EQ(differing, 0u) << "rendering kept in " << written;
-  if (differing == 0) std::filesystem::remove_all(dir);
+  std::filesystem::remove(written);
+  EXPECT_EQ(back.rgb, actual.rgb);
+  std::string kept;
+  EXPECT_EQ(golden_differences("lcd_test_card.png", actual, {}, &kept), 0u) << "rendering kept in " << kept;
 }
 
 }  // namespace

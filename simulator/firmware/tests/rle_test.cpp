@@ -6,68 +6,18 @@
 
 #include <vector>
 
+#include "common/byte_order.h"
+#include "simulator/firmware/tests/fixture/rle_pictures.h"
+
 namespace {
-
-void put_be16(std::vector<uint8_t>& out, uint32_t v) {
-  out.push_back(uint8_t(v >> 8));
-  out.push_back(uint8_t(v));
-}
-void put_be32(std::vector<uint8_t>& out, uint32_t v) {
-  put_be16(out, v >> 16);
-  put_be16(out, v & 0xFFFF);
-}
-void put_le16(std::vector<uint8_t>& out, uint32_t v) {
-  out.push_back(uint8_t(v));
-  out.push_back(uint8_t(v >> 8));
-}
-
-// The compiler's encoding: runs of 4 or more become repeat packets; a literal ends before
-// a group of five equal pixels.
-std::vector<uint8_t> encode(const std::vector<uint16_t>& px, uint32_t width, uint32_t height) {
-  std::vector<uint8_t> body;
-  size_t pos = 0;
-  while (pos < px.size()) {
-    size_t r = px.size() - pos;
-    size_t run = 1;
-    while (run < r && run < 32767 && px[pos + run] == px[pos]) ++run;
-    if (run >= 4) {
-      put_le16(body, uint32_t(run) | 0x8000);
-      put_le16(body, px[pos]);
-      pos += run;
-      continue;
-    }
-    size_t lit = 0;
-    if (r < 5) {
-      lit = r;
-    } else {
-      for (size_t i = 0;; ++i) {
-        if (i == 32767) { lit = 32767; break; }
-        if (i == r - 5) { lit = r; break; }
-        bool five = true;
-        for (size_t k = 1; k < 5; ++k) five = five && px[pos + i + k] == px[pos + i];
-        if (five) { lit = i + 1; break; }
-      }
-    }
-    put_le16(body, uint32_t(lit));
-    for (size_t i = 0; i < lit; ++i) put_le16(body, px[pos + i]);
-    pos += lit;
-  }
-  std::vector<uint8_t> out;
-  put_be16(out, width);
-  put_be16(out, height);
-  put_be32(out, width * height * 2);
-  put_be32(out, uint32_t(body.size()));
-  out.insert(out.end(), body.begin(), body.end());
-  return out;
-}
 
 std::vector<uint8_t> stream(uint32_t width, uint32_t height, uint32_t pixel_bytes, std::vector<uint16_t> words) {
   std::vector<uint8_t> out;
-  put_be16(out, width);
-  put_be16(out, height);
-  put_be32(out, pixel_bytes);
-  put_be32(out, 0);
-  for (auto w : words) put_le16(out, w);
+  kv::AppendBe16(out, uint16_t(width));
+  kv::AppendBe16(out, uint16_t(height));
+  kv::AppendBe32(out, pixel_bytes);
+  kv::AppendBe32(out, 0);
+  for (auto w : words) kv::AppendLe16(out, uint16_t(w));
   return out;
 }
 
@@ -85,7 +35,7 @@ TEST(RleDecode, RoundTripOfCompilerEncoding) {
       for (int k = 0; k < 4; ++k) px[i + k] = 0x07E0;
       for (int k = 4; k < 9; ++k) px[i + k] = 0x001F;
     }
-    auto s = encode(px, c.width, c.height);
+    auto s = rle_encode(px, c.width, c.height);
     std::vector<uint16_t> out(px.size() + 8, 0xDEAD);
     EXPECT_EQ(rle_decode(s.data(), out.data(), uint32_t(s.size())), px.size() * 2);
     EXPECT_TRUE(std::equal(px.begin(), px.end(), out.begin()));
@@ -125,7 +75,7 @@ TEST(RleDecode, TruncatedStreamsStayInsideTheirLength) {
   // reads: each prefix is copied into a buffer of exactly its size).
   std::vector<uint16_t> px(60);
   for (size_t i = 0; i < px.size(); ++i) px[i] = uint16_t(i < 30 ? 0x4444 : i);
-  auto s = encode(px, 10, 6);
+  auto s = rle_encode(px, 10, 6);
   uint32_t last = 0;
   for (size_t len = 0; len <= s.size(); ++len) {
     std::vector<uint8_t> prefix(s.begin(), s.begin() + long(len));
