@@ -7,15 +7,19 @@ static inline uint32_t be32(const uint8_t* p) {
 }
 static inline uint16_t le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 
-uint32_t rle_decode(const uint8_t* stream, uint16_t* output, uint32_t length) {
+uint32_t rle_decoded_size(const uint8_t* stream, uint32_t length) {
   if (stream == nullptr || length < rle_header_size) return 0;
   uint32_t width = be16(stream);
   uint32_t height = be16(stream + 2);
   uint32_t pixel_bytes = be32(stream + 4);
-  (void)be32(stream + 8);  // reserved
   if (width > rle_max_width) return 0;
   uint32_t limit = width * height * 2;
-  if (pixel_bytes < limit) limit = pixel_bytes;
+  return pixel_bytes < limit ? pixel_bytes : limit;
+}
+
+uint32_t rle_decode(const uint8_t* stream, uint16_t* output, uint32_t length) {
+  const uint32_t limit = rle_decoded_size(stream, length);
+  if (limit == 0) return 0;
 
   uint32_t at = rle_header_size;  // input position
   uint32_t written = 0;           // output bytes

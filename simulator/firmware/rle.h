@@ -18,5 +18,9 @@ enum {
 // most min(width x height x 2, pixel bytes of the header); 0 for a picture wider than the
 // screen or a stream shorter than its header. Never reads beyond `length` bytes.
 uint32_t rle_decode(const uint8_t* stream, uint16_t* output, uint32_t length);
+// Bytes rle_decode would write at most for the stream: min(width x height x 2, pixel bytes
+// of the header); 0 for a picture wider than the screen or a stream shorter than its
+// header. Loaders check it against their store before decoding.
+uint32_t rle_decoded_size(const uint8_t* stream, uint32_t length);
 // The entry the picture loaders call; the same as rle_decode.
 uint32_t rle_picture_decode(const uint8_t* stream, uint16_t* output, uint32_t length);

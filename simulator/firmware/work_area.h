@@ -20,14 +20,15 @@ enum : uint32_t {
   background_store_size = 3145728,
   part_picture_store_size = 5242880,  // one for the base screen, one for the window
 
-  // A screen's picture file: a count and 200 directory entries of offset and size, then
-  // the run-length streams of the background and of the part pictures. The longest file
-  // whose pictures still fit their stores is all literal packets: per stream its header,
-  // a message display's 4-byte length and the word that ends a short last packet, plus
-  // one count word per 32767 cells of the decoded pictures.
+  // A screen's picture file: a mark, a count and 200 directory entries of offset and
+  // size, then the run-length streams of the background and of the part pictures, each
+  // padded to a multiple of 4. The longest file whose pictures still fit their stores is
+  // all literal packets: per stream its header, a message display's 4-byte length, the
+  // word that ends a short last packet and 3 bytes of padding, plus one count word per
+  // 32767 cells of the decoded pictures.
   picture_file_max_entries = 200,
   picture_file_directory_size = 8 + 8 * picture_file_max_entries,
-  picture_file_max_size = picture_file_directory_size + picture_file_max_entries * (rle_header_size + 4 + 2) +
+  picture_file_max_size = picture_file_directory_size + picture_file_max_entries * (rle_header_size + 4 + 2 + 3) +
                           lcd_cells * 2 + part_picture_store_size +
                           2 * ((lcd_cells + part_picture_store_size / 2) / rle_max_packet_cells + 1),
 

@@ -12,17 +12,10 @@
 
 #include "platform/dialog_service.h"
 #include "platform/rt_kernel.h"
+#include "simulator/firmware/boot.h"
 #include "simulator/firmware/host_services.h"
 #include "simulator/host/host_app.h"
 #include "simulator/host/host_window.h"
-
-// The panel firmware's entry; the idle stand-in below runs when the firmware is not linked.
-extern void firmware_main() __attribute__((weak));
-
-static void host_idle_firmware() {
-  OSInit();
-  OSStart();
-}
 
 #ifndef QVHMI_FALLBACK_ARCHIVE
 #define QVHMI_FALLBACK_ARCHIVE ""
@@ -129,7 +122,7 @@ int host_run(int argc, char** argv) {
   }
 
   rt_kernel_configure(rt_clock_real, 0);
-  host_set_firmware_entry(firmware_main != nullptr ? firmware_main : host_idle_firmware);
+  host_set_firmware_entry(firmware_main);
   QvhmiWindow window(start);
   if (!window.start_runtime()) std::fprintf(stderr, "QVHMI: no memory for the display; the firmware does not run\n");
   if (!headless) window.show();

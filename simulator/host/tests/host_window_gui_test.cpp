@@ -14,6 +14,7 @@
 #include "simulator/firmware/host_display.h"
 #include "simulator/firmware/host_services.h"
 #include "simulator/firmware/host_touch.h"
+#include "simulator/firmware/tests/fixture/screen_project.h"
 #include "simulator/host/host_window.h"
 #include "tests/support/test_files.h"
 
@@ -153,7 +154,7 @@ TEST(QvhmiProgram, RefusesBadStartsAndRunsAScriptHeadless) {
     ASSERT_EQ(zip.AddBuffer("Compile/systempara.dat", "sys", 3), kv::ZipError::Ok);
     ASSERT_EQ(zip.Close(), kv::ZipError::Ok);
   }
-  kv::test::WriteFile(dir.path() / "script.txt", "wait 50\npress 100 100\nwait 30\nrelease\npng shot.png\nquit\n");
+  kv::test::WriteFile(dir.path() / "script.txt", "wait 50\npress 100 100\nwait 30\nrelease\nwait 400\npng shot.png\nquit\n");
   kv::test::WriteFile(dir.path() / "exit.txt", "wait 20\nmenu 32772\nwait 100000\n");
   const std::string env = "QVHMI_HEADLESS=1 QVHMI_FRAMES='" + dir.path().string() + "' ";
   const std::string no_display = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ";
@@ -185,8 +186,39 @@ TEST(QvhmiProgram, RefusesBadStartsAndRunsAScriptHeadless) {
   QImage shot(QString::fromStdString(dir / "shot.png"));
   ASSERT_FALSE(shot.isNull());
   EXPECT_EQ(shot.size(), QSize(host_panel_width, host_panel_height));
-  EXPECT_EQ(shot.pixel(300, 200) & 0xFFFFFF, 0u) << "the LCD of an idle firmware is black";
+  EXPECT_EQ(shot.pixel(host_lcd_origin_x + 300, host_lcd_origin_y + 280) & 0xFFFFFF, 0xF80000u)
+      << "an archive without the panel font shows the no-project screen";
   EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "Flash")) << "the Flash folder beside the program";
+}
+
+// The program on a compiled project in real time: the logo, then the first screen, the
+// same frame the firmware tests see on the virtual clock.
+TEST(QvhmiProgram, BootsAProjectToItsFirstScreen) {
+  kv::test::TempDir dir("qvhmi_boot");
+  const std::string program = dir / "QVHMI";
+  std::filesystem::copy_file(std::string(KV_PROGRAM_DIR) + "/QVHMI", program);
+  fixture::ProjectArchive project;
+  fixture::ScreenProject().pack(project);
+  ASSERT_TRUE(project.write(dir / "Kestrun.hmi"));
+  kv::test::WriteFile(dir.path() / "script.txt", "wait 4000\npng first.png\nquit\n");
+  int status = -1;
+  const std::string out = kv::test::RunCommand("QVHMI_HEADLESS=1 QVHMI_SERIAL_DEVICE='" + (dir / "no-port") +
+                                                   "' QVHMI_FRAMES='" + dir.path().string() + "' QVHMI_SCRIPT='" +
+                                                   (dir / "script.txt") + "' timeout 30 '" + program + "' '" +
+                                                   (dir / "Kestrun.hmi") + "' -off 3 0 480 320 2>&1",
+                                               &status);
+  ASSERT_EQ(WEXITSTATUS(status), 0) << out;
+  const QImage shot(QString::fromStdString(dir / "first.png"));
+  const QImage golden(QString::fromStdString(std::string(KV_SOURCE_DIR) + "/simulator/firmware/tests/boot_first_screen.png"));
+  ASSERT_FALSE(shot.isNull());
+  ASSERT_EQ(golden.size(), QSize(lcd_width(), lcd_height()));
+  int differing = 0;
+  for (int y = 0; y < golden.height(); ++y) {
+    for (int x = 0; x < golden.width(); ++x) {
+      differing += (shot.pixel(host_lcd_origin_x + x, host_lcd_origin_y + y) & 0xFFFFFF) != (golden.pixel(x, y) & 0xFFFFFF);
+    }
+  }
+  EXPECT_EQ(differing, 0) << "kept in " << (dir / "first.png");
 }
 
 }  // namespace

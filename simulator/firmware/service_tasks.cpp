@@ -1,0 +1,252 @@
+// The periodic service tasks (see service_tasks.h).
+#include "simulator/firmware/service_tasks.h"
+
+#include <cstdint>
+
+#include "platform/rt_kernel.h"
+#include "simulator/firmware/boot.h"
+#include "simulator/firmware/host_services.h"
+#include "simulator/firmware/link_params.h"
+#include "simulator/firmware/retained_files.h"
+#include "simulator/firmware/sys_screen.h"
+#include "simulator/firmware/system_params.h"
+#include "simulator/firmware/ui_task.h"
+
+uint8_t download_state = 0;
+int32_t transfer_state = 0;
+uint8_t transfer_flag = 0;
+uint8_t transfer_flag_2 = 0;
+uint8_t alarm_startup_count_a = 0;
+uint8_t alarm_startup_count_b = 0;
+uint8_t status_key_first_cycle = 1;
+
+enum {
+  housekeeping_period = 10,
+  sysreg_period = 60,
+  transfer_state_period = 500,
+  alarm_period = 80,
+  status_key_period = 100,
+  alarm_buzzer_period = 100,
+  download_mode_period = 100,
+  idle_period = 20,
+  alarm_startup_cycles = 20,
+};
+
+// Download states.
+enum : uint8_t {
+  download_idle = 0,
+  download_started = 1,
+  download_shown = 2,
+  download_begin = 3,
+  download_saving = 4,
+  download_ended = 5,
+  download_loading = 10,
+  download_loading_shown = 11,
+  download_running = 100,
+  download_mode_running = 255,
+};
+
+static int saver_last_second = 0;
+static int housekeeping_blink = 0;
+
+void housekeeping_cycle() {
+  if (download_state == download_begin) {
+    hw_hook();
+    hw_hook();
+    download_state = download_running;
+  } else if (download_state != download_saving) {
+    hw_hook();
+  } else {
+    poweroff_save_local_memory();
+    poweroff_save_alarms();
+    poweroff_save_history();
+    hw_hook();
+  }
+  if (download_state == download_started) {
+    all_tasks_stop();
+    saver_idle_seconds = 0;
+    download_state = download_shown;
+    OSTimeDly(300);
+  }
+  if (download_state == download_loading) {
+    hw_hook(1);
+    saver_idle_seconds = 0;
+    download_state = download_loading_shown;
+    all_tasks_stop();
+  }
+  if (download_state == download_shown || download_state == download_ended) {
+    popup_kind = 0;
+    if (download_state == download_ended) hw_hook();
+  }
+  if (touch_seen == 1) {
+    saver_idle_seconds = 0;
+    touch_seen = 0;
+  }
+  // The saver counts seconds of the panel clock without a press; it starts once more
+  // than the set minutes have passed.
+  const int second = rtc_get(6);
+  if (second != saver_last_second) {
+    saver_last_second = second;
+    ++saver_idle_seconds;
+  }
+  const bool downloading = download_state == download_shown || download_state == download_loading_shown ||
+                           download_state == download_ended;
+  if (system_params.saver_minutes != 0 && saver_idle_seconds > int32_t(system_params.saver_minutes) * 60 &&
+      saver_active == 0 && !downloading) {
+    if (system_params.saver_mode == 1) {
+      sys_requests[sys_request_pending_screen] = 1;
+    } else {
+      hw_hook(0);  // back-light off
+    }
+    saver_idle_seconds = 0;
+    saver_active = 1;
+  }
+  hw_hook();
+  hw_hook(housekeeping_blink);
+  housekeeping_blink ^= 1;
+}
+
+void housekeeping_task(void* /*argument*/) {
+  // The saver counts from the next change of the second on.
+  saver_last_second = rtc_get(6);
+  OSTimeDly(3);
+  for (;;) {
+    housekeeping_cycle();
+    OSTimeDly(housekeeping_period);
+  }
+}
+
+void sysreg_task(void* /*argument*/) {
+  for (;;) OSTimeDly(sysreg_period);
+}
+
+void transfer_state_cycle() {
+  if (transfer_state == 1) {
+    transfer_state = 0;
+    OSTimeDly(300);
+    hw_status_hook();
+  }
+  if (transfer_state == 2) {
+    transfer_state = 2000;
+    hw_hook();
+    if (transfer_flag == 0) {
+      hw_hook(1);
+      transfer_state = 4;
+      OSTimeDly(100);
+    } else {
+      hw_hook(0);
+    }
+  }
+  if (transfer_state == 4 || transfer_state == 5) all_tasks_stop();  // ends this task too
+  if (transfer_state == 6) {
+    hw_hook(0);
+    transfer_state = 2000;
+  }
+  if (transfer_state == 7) {
+    transfer_state = 0;
+    OSTimeDly(300);
+    hw_hook();
+  }
+  if (transfer_flag_2 == 1) {
+    transfer_flag_2 = 0;
+    OSTimeDly(300);
+    hw_status_hook();
+  }
+}
+
+void transfer_state_task(void* /*argument*/) {
+  for (;;) {
+    transfer_state_cycle();
+    OSTimeDly(transfer_state_period);
+  }
+}
+
+static uint8_t alarm_count_step(uint8_t count) {
+  return count > alarm_startup_cycles ? uint8_t(alarm_startup_cycles) : uint8_t(count + 1);
+}
+
+void alarm_cycle() {
+  alarm_startup_count_a = alarm_count_step(alarm_startup_count_a);
+  alarm_startup_count_b = alarm_count_step(alarm_startup_count_b);
+}
+
+void alarm_task(void* /*argument*/) {
+  for (;;) {
+    alarm_cycle();
+    OSTimeDly(alarm_period);
+  }
+}
+
+void status_key_task(void* /*argument*/) {
+  int held_cycles = 0;
+  for (;;) {
+    if (status_key_first_cycle == 1) {
+      status_key_first_cycle = 0;
+      if (hw_status_hook() == 1 || calibration_required == 1) {
+        hw_hook();
+        calibration_required = 0;
+      }
+    }
+    held_cycles = hw_status_hook() == 1 ? held_cycles + 1 : 0;
+    if (held_cycles == 3) hw_hook();
+    hw_hook();
+    OSTimeDly(status_key_period);
+  }
+}
+
+void alarm_buzzer_task(void* /*argument*/) {
+  int blink = 0;
+  for (;;) {
+    hw_hook(blink);
+    blink ^= 1;
+    OSTimeDly(alarm_buzzer_period);
+  }
+}
+
+void download_mode_task(void* /*argument*/) {
+  int blink = 0;
+  for (;;) {
+    if (download_state == download_begin) {
+      hw_hook();
+      hw_hook();
+      download_state = download_mode_running;
+    } else {
+      hw_hook();
+    }
+    if (download_state == download_started) {
+      hw_hook(1);
+      saver_idle_seconds = 0;
+      OSTimeDly(80);
+      download_state = download_shown;
+      all_tasks_stop();
+    }
+    if (download_state == download_shown || download_state == download_ended) {
+      popup_kind = 0;
+      if (download_state == download_ended) hw_hook();
+    }
+    hw_hook(blink);
+    blink ^= 1;
+    OSTimeDly(download_mode_period);
+  }
+}
+
+void idle_task_a(void* /*argument*/) {
+  for (;;) OSTimeDly(idle_period);
+}
+
+void idle_task_b(void* /*argument*/) {
+  for (;;) OSTimeDly(idle_period);
+}
+
+void waiting_task(void* argument) {
+  const uint32_t period = uint32_t(reinterpret_cast<uintptr_t>(argument));
+  for (;;) OSTimeDly(period);
+}
+
+void link_task(void* argument) {
+  const LinkParams& settings = reinterpret_cast<uintptr_t>(argument) == 2 ? com2_settings : com1_settings;
+  for (;;) {
+    const uint32_t cycle = settings.cycle_ticks;
+    OSTimeDly(cycle < uint32_t(link_min_cycle_ticks) ? uint32_t(link_min_cycle_ticks) : cycle);
+  }
+}

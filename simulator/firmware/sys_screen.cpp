@@ -1,0 +1,81 @@
+// The system-screen task (see sys_screen.h).
+#include "simulator/firmware/sys_screen.h"
+
+#include <cstring>
+
+#include "platform/rt_kernel.h"
+#include "simulator/firmware/host_services.h"
+#include "simulator/firmware/host_touch.h"
+#include "simulator/firmware/lcd.h"
+#include "simulator/firmware/page_loader.h"
+#include "simulator/firmware/part_table.h"
+#include "simulator/firmware/system_params.h"
+
+uint8_t sys_requests[sys_request_room];
+
+void sys_requests_clear() { std::memset(sys_requests, 0, sys_request_served); }
+
+void sys_requests_clear_keep_comm_error() {
+  const uint8_t comm_error = sys_requests[sys_request_comm_error];
+  sys_requests_clear();
+  sys_requests[sys_request_comm_error] = comm_error;
+}
+
+// Takes a one-shot request: it is cleared before its action runs, so the same request
+// raised again meanwhile (by the action or another task) survives for the next cycle.
+static bool take(int n) {
+  if (sys_requests[n] != 1) return false;
+  sys_requests[n] = 0;
+  return true;
+}
+
+// The actions of the requests, in the order they are served. Requests without an action
+// stay raised.
+static void serve_requests() {
+  for (int n = 0; n < sys_request_served; ++n) {
+    if (sys_requests[n] != 1) continue;
+    switch (n) {
+      case sys_request_hook:
+        take(n);
+        hw_hook();
+        break;
+      case sys_request_pending_screen:
+        take(n);
+        screen_open_pending();
+        break;
+      case sys_request_redraw_screen:
+        take(n);
+        screen_redraw_all();
+        if (window_open == 1) sys_requests[sys_request_redraw_window] = 1;
+        break;
+      case sys_request_redraw_window:
+        take(n);
+        window_redraw_all();
+        sys_requests[sys_request_refresh_screen] = 0;
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+void screen_frame_complete(int with_cursor) {
+  OSSchedLock();
+  lcd_present();
+  if (with_cursor) draw_touch_cursor();
+  lcd_flush_to_host();
+  lcd_back_dirty = 0;
+  OSSchedUnlock();
+}
+
+void sys_screen_cycle() {
+  serve_requests();
+  if (lcd_back_dirty == 1) screen_frame_complete(system_params.cursor_visible == 1);
+}
+
+void sys_screen_task(void* /*argument*/) {
+  for (;;) {
+    sys_screen_cycle();
+    OSTimeDly(sys_screen_period);
+  }
+}

@@ -1,0 +1,92 @@
+// The panel runtime in the firmware tests (see runtime_support.h).
+#include "simulator/firmware/tests/runtime_support.h"
+
+#include <cstring>
+
+#include "platform/rt_kernel.h"
+#include "simulator/firmware/boot.h"
+#include "simulator/firmware/host_display.h"
+#include "simulator/firmware/host_serial.h"
+#include "simulator/firmware/host_services.h"
+#include "simulator/firmware/host_touch.h"
+#include "simulator/firmware/lcd.h"
+#include "simulator/firmware/page_loader.h"
+#include "simulator/firmware/part_table.h"
+#include "simulator/firmware/poll_list.h"
+#include "simulator/firmware/screen_draw.h"
+#include "simulator/firmware/service_tasks.h"
+#include "simulator/firmware/status_screens.h"
+#include "simulator/firmware/sys_screen.h"
+#include "simulator/firmware/ui_task.h"
+
+template <typename T>
+static void zero(T& value) {
+  std::memset(static_cast<void*>(&value), 0, sizeof value);
+}
+
+void runtime_tables_reset() {
+  zero(part_table);
+  part_count = current_screen = current_window = window_open = 0;
+  page_loaded = 0;
+  zero(sys_requests);
+  zero(momentary_releases);
+  momentary_release_count = 0;
+  popup_kind = 0;
+  touch_point = {0, 0};
+  press_cycles = 0;
+  touch_seen = 0;
+  zero(touch_raw_sample);
+  touch_raw_valid = 0;
+  saver_idle_seconds = saver_active = 0;
+  screen_change_pending = screen_change_target = previous_screen = 0;
+  saver_return_screen = saver_return_window = saver_return_window_open = 0;
+  poll_lists_reset();
+  comm_error_active = 0;
+  download_state = 0;
+  transfer_state = 0;
+  alarm_startup_count_a = alarm_startup_count_b = 0;
+  status_key_first_cycle = 1;
+  window_rect = {0, 0, 0, 0};
+  close_box_rect = {0, 0, 0, 0};
+  zero(background_picture);
+  zero(screen_part_pictures);
+  zero(window_part_pictures);
+  zero(device_text);
+  project_flag = 0;
+  touch_reset();
+  lcd_reset();
+}
+
+std::set<int> tasks_running() {
+  std::set<int> running;
+  for (int p = 0; p <= OS_LOWEST_PRIO; ++p) {
+    if (rt_kernel_task_exists(uint8_t(p))) running.insert(p);
+  }
+  return running;
+}
+
+void FirmwareTest::SetUp() {
+  ProjectTest::SetUp();
+  runtime_tables_reset();
+  rt_kernel_configure(rt_clock_virtual, 1767225600);  // 2026-01-01 00:00:00
+  host_set_firmware_entry(firmware_main);
+  // The boot opens the online link; no test talks to a real port.
+  host_serial_set_device(flash.dir() / "no-serial-port");
+  ASSERT_EQ(host_display_alloc(lcd_columns, lcd_rows), 1);
+}
+
+void FirmwareTest::TearDown() {
+  host_firmware_stop();
+  host_set_firmware_entry(nullptr);
+  host_serial_set_device("");
+  host_display_free();
+  runtime_tables_reset();
+}
+
+void FirmwareTest::boot() {
+  load(project);
+  ASSERT_EQ(host_firmware_start(), 1);
+  rt_kernel_run_until_idle();
+}
+
+void FirmwareTest::run_ms(uint32_t ms) { rt_kernel_advance_ms(ms); }
