@@ -27,7 +27,7 @@ class TestFrame : public MainFrame {
   int closeAsks = 0;
   bool failCreate = false;
   std::vector<int> keys;
-  QLineEdit* edit = new QLineEdit;
+  QLineEdit* edit = new QLineEdit(this);  // owned even when creation fails
 
  protected:
   int OnCreate() override {
