@@ -31,6 +31,7 @@ static void (*serial_send_done_fn)() = nullptr;
 static void (*serial_receive_fn)(int) = nullptr;
 
 static const serial_settings serial_com5 = {9600, 7, serial_parity_even, 1};
+static serial_settings serial_line = serial_com5;  // under serial_mutex
 static serial_timeouts serial_answer_timeouts = {20, 20, 20};
 
 std::string host_serial_device() {
@@ -65,7 +66,7 @@ static void serial_log(const std::string& text) {
 }
 
 static int serial_open_locked(const std::string& path) {
-  if (serial_port_open(&serial_device, path, serial_com5) != 0) {
+  if (serial_port_open(&serial_device, path, serial_line) != 0) {
     serial_log(serial_port_error_text(&serial_device));
     return 0;
   }
@@ -78,6 +79,20 @@ int serial_link_open(int a, int b, int c, int d, int e) {
   const int args[5] = {a, b, c, d, e};
   std::memcpy(serial_open_args, args, sizeof args);
   return serial_open_locked(path);
+}
+
+void host_serial_set_line(uint32_t baud, uint8_t data_bits, int parity, uint8_t stop_bits) {
+  std::lock_guard lk(serial_mutex);
+  serial_line = serial_settings{baud, data_bits,
+                                parity == 1   ? serial_parity_even
+                                : parity == 2 ? serial_parity_odd
+                                              : serial_parity_none,
+                                stop_bits};
+}
+
+void host_serial_default_line() {
+  std::lock_guard lk(serial_mutex);
+  serial_line = serial_com5;
 }
 
 int host_serial_open() { return serial_link_open(1, 1, 1, 1, 1); }

@@ -1,6 +1,7 @@
 // The serial link of online simulation: one synchronous exchange at a time (send a frame,
 // wait for the answer) on a worker thread, over a real serial device through termios.
-// The panel's COM5 link: 9600 baud, 7 data bits, even parity, 1 stop bit, no flow control;
+// The panel's COM5 link: 9600 baud, 7 data bits, even parity, 1 stop bit, no flow control,
+// unless the project's COM1 parameters give the line's settings (host_serial_set_line);
 // frames and answers of at most 1024 bytes.
 #pragma once
 #include <cstdint>
@@ -28,6 +29,11 @@ void host_serial_set_answer_timeouts(uint32_t interval_ms, uint32_t per_byte_ms,
 // The link's side of the exchange: `send_done` after every send request, `receive` with
 // the answer length once the answer is in the host receive buffer.
 void host_serial_bind(void (*send_done)(), void (*receive)(int length));
+
+// The line settings of the next open: those of the project's COM1 parameter file (parity
+// 0 none, 1 even, 2 odd), or back to 9600 7E1.
+void host_serial_set_line(uint32_t baud, uint8_t data_bits, int parity, uint8_t stop_bits);
+void host_serial_default_line();
 
 int host_serial_open();
 // Stores the five arguments (they do not change the settings) and (re)opens the device.

@@ -16,6 +16,7 @@
 #include "simulator/firmware/flash_drive.h"
 #include "simulator/firmware/host_serial.h"
 #include "simulator/firmware/host_timer.h"
+#include "simulator/firmware/link_params.h"
 
 static void (*host_firmware_entry)() = nullptr;
 static void (*host_retained_saver)() = nullptr;
@@ -97,11 +98,13 @@ void host_file_write(const char* name, const uint8_t* data, uint32_t length, int
   flash_write(name, data, length);
 }
 
-// The COM1 driver library: loaded at the first cycle that needs it, kept until exit.
+// The COM1 driver library: loaded at the first cycle that needs it and kept while COM1's
+// family keeps the same module.
 using link_driver_entry = int (*)(void*, void*, void*, void*);
 static std::mutex driver_mutex;
 static void* driver_module = nullptr;
-static bool driver_reported = false;  // a missing library is logged once, not every cycle
+static std::string driver_module_path;  // the file driver_module was loaded from
+static std::string driver_reported;     // a missing library is logged once, not every cycle
 static link_driver_entry driver_entry = nullptr;
 static std::string driver_path;
 
@@ -110,33 +113,39 @@ void link_driver_library_set_path(const std::string& path) {
   driver_path = path;
 }
 
-void link_driver_library_unload() {
-  std::lock_guard lk(driver_mutex);
+static void driver_unload_locked() {
   driver_entry = nullptr;
   if (driver_module != nullptr) dlclose(driver_module);
   driver_module = nullptr;
+  driver_module_path.clear();
+}
+
+void link_driver_library_unload() {
+  std::lock_guard lk(driver_mutex);
+  driver_unload_locked();
 }
 
 int link_driver_library_load() {
   std::lock_guard lk(driver_mutex);
-  if (driver_entry != nullptr) return 1;
-  // "MelsecFx.dll" is MelsecFx.so in the program folder.
-  std::string path = driver_path.empty() ? host_program_folder() + "/MelsecFx.so" : driver_path;
-  if (driver_module == nullptr) driver_module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  // "MelsecFx.dll" is MelsecFx.so in the program folder; Modbus RTU has its own module.
+  const std::string path = driver_path.empty() ? host_program_folder() + "/" + com1_driver_module() : driver_path;
+  if (driver_entry != nullptr && path == driver_module_path) return 1;
+  driver_unload_locked();
+  driver_module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (driver_module != nullptr) {
     driver_entry = reinterpret_cast<link_driver_entry>(dlsym(driver_module, "SerialPort_main"));
   }
   if (driver_entry == nullptr) {
-    if (!driver_reported) {
+    if (driver_reported != path) {
       const char* why = dlerror();
       std::fprintf(stderr, "QVHMI link driver: %s: %s\n", path.c_str(), why != nullptr ? why : "no SerialPort_main");
-      driver_reported = true;
+      driver_reported = path;
     }
-    if (driver_module != nullptr) dlclose(driver_module);
-    driver_module = nullptr;
+    driver_unload_locked();
     return 0;
   }
-  driver_reported = false;
+  driver_module_path = path;
+  driver_reported.clear();
   return 1;
 }
 

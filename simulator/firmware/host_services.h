@@ -62,13 +62,15 @@ void host_file_write(const char* name, const uint8_t* data, uint32_t length, int
 
 // ---- COM1 link driver library ----
 
-// Loads "MelsecFx.dll" (MelsecFx.so in the program folder) and its entry
-// "SerialPort_main" once; returns 1 when the entry is known, else 0 (tried again next call).
+// Loads the driver module of COM1's family (com1_driver_module: ModbusRtu.so, or MelsecFx.so
+// for "MelsecFx.dll", in the program folder) and its entry "SerialPort_main"; a module
+// already loaded for the family is kept. Returns 1 when the entry is known, else 0 (tried
+// again next call).
 int link_driver_library_load();
 // Calls the driver's entry with the COM1 transmit buffer, the COM1 link record, the COM1
 // receive buffer and the recipe transfer buffer. Nothing happens when the library or its
 // entry is missing.
 void host_plc_sim_call(void* transmit, void* link_record, void* receive, void* recipe_transfer);
-// For tests: the library file to load instead of "MelsecFx.dll" ("" restores it).
+// For tests: the library file to load instead of the family's module ("" restores it).
 void link_driver_library_set_path(const std::string& path);
 void link_driver_library_unload();

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "simulator/firmware/flash_drive.h"
+#include "simulator/firmware/host_serial.h"
 #include "simulator/firmware/host_services.h"
 #include "simulator/firmware/link_record.h"
 
@@ -98,9 +99,34 @@ static void program_load(const LinkFiles& link) {
   if (length == 0) link.settings->program_present = 0;
 }
 
-void com1_params_load() { params_load(com1_files); }
+// The serial line of online simulation follows COM1's settings.
+static void com1_line_settings() {
+  static const uint32_t bauds[9] = {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200, 187500};
+  const LinkParams& s = com1_settings;
+  if (s.program_present != 1) {
+    host_serial_default_line();
+    return;
+  }
+  host_serial_set_line(s.baud_index < 9 ? bauds[s.baud_index] : 9600, s.data_bits_index == 0 ? 7 : 8,
+                       s.parity_index, s.stop_bits_index == 1 ? 2 : 1);
+}
+
+void com1_params_load() {
+  params_load(com1_files);
+  com1_line_settings();
+}
 void com2_params_load() { params_load(com2_files); }
 int com1_params_save() { return params_save(com1_files); }
 int com2_params_save() { return params_save(com2_files); }
 void com1_program_load() { program_load(com1_files); }
 void com2_program_load() { program_load(com2_files); }
+
+enum : uint8_t { modbus_rtu_family = 19, modbus_rtu_master = 0 };
+
+static bool com1_has_module() {
+  return com1_settings.protocol_type == modbus_rtu_family && com1_settings.protocol_subtype == modbus_rtu_master;
+}
+
+const char* com1_driver_module() { return com1_has_module() ? "ModbusRtu.so" : "MelsecFx.so"; }
+
+int com1_driver_present() { return com1_settings.program_present == 1 || com1_has_module() ? 1 : 0; }

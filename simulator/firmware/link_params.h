@@ -53,7 +53,8 @@ uint8_t block_limit_to_link_code(uint8_t count);
 
 // Loads the settings; a missing or damaged file keeps the fields and clears
 // program_present. A present file sets program_present, the link's receive-gap count to 3
-// and a cycle below 5 ticks to 5.
+// and a cycle below 5 ticks to 5. COM1's file also gives the simulator's serial line its
+// baud rate and frame (9600 7E1 without one).
 void com1_params_load();
 void com2_params_load();
 // Writes bytes 9..21 of the settings into the file; returns 1.
@@ -63,3 +64,10 @@ int com2_params_save();
 // buffer, clears program_present.
 void com1_program_load();
 void com2_program_load();
+
+// The simulator's COM1 driver module for the link's family: "ModbusRtu.so" for the Modbus
+// RTU master (family 19, sub-type 0), "MelsecFx.so" for the others.
+const char* com1_driver_module();
+// 1 when COM1 has a driver: its link program was loaded, or the simulator brings a module
+// of its own for the family (panel link programs do not run on the PC).
+int com1_driver_present();
