@@ -351,6 +351,14 @@ int32_t ValidateAddress(int32_t family, int32_t model, std::string_view kind,
   return Apply(RulesFor(family, model), kind, number);
 }
 
+std::vector<AcceptedKind> AcceptedKinds(int32_t family, int32_t model) {
+  std::vector<AcceptedKind> kinds;
+  if (family < 0 || family >= kPlcFamilyCount) return kinds;
+  if (family == 7 && model != 0 && model != 1) return kinds;
+  for (const KindRule& r : RulesFor(family, model).kinds) kinds.push_back({r.kind, r.result});
+  return kinds;
+}
+
 int32_t CheckLinkAddress(const LinkSettings* links, int32_t link, const char* kind,
                          const char* number) {
   if (link < 1 || link > kLinkCount || links == nullptr) return QV_CHECK_REFUSED;

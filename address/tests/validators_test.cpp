@@ -377,5 +377,34 @@ TEST(Check, LowerCaseKindAndFamiliesOutOfRange) {
   }
 }
 
+// What the editor offers for a link comes from AcceptedKinds: every kind listed is one the
+// check accepts with the listed result for some number, and nothing is listed where the
+// check refuses every kind.
+TEST(Check, AcceptedKindsAreWhatTheCheckAccepts) {
+  const char* numbers[] = {"0", "1", "200", "0.0", "0.00", "0:0", "0:0/0", "0.1"};
+  for (int32_t family = -1; family <= kPlcFamilyCount; ++family) {
+    for (int32_t model = -1; model <= 8; ++model) {
+      SCOPED_TRACE("family " + std::to_string(family) + " model " + std::to_string(model));
+      for (const AcceptedKind& k : AcceptedKinds(family, model)) {
+        bool accepted = false;
+        for (const char* n : numbers) accepted |= ValidateAddress(family, model, k.kind, n) == k.result;
+        EXPECT_TRUE(accepted) << k.kind;
+      }
+    }
+  }
+  auto names = [](int32_t family, int32_t model) {
+    std::vector<std::string> out;
+    for (const AcceptedKind& k : AcceptedKinds(family, model)) out.emplace_back(k.kind);
+    return out;
+  };
+  EXPECT_EQ(names(4, 1), (std::vector<std::string>{"I", "Q", "M", "DBBit", "MW", "DB"}));
+  EXPECT_EQ(AcceptedKinds(4, 1)[3].result, kBit);
+  EXPECT_EQ(AcceptedKinds(4, 1)[4].result, kWord);
+  EXPECT_TRUE(AcceptedKinds(7, 2).empty());
+  EXPECT_TRUE(AcceptedKinds(4, 2).empty());
+  EXPECT_TRUE(AcceptedKinds(44, 0).empty());
+  EXPECT_TRUE(AcceptedKinds(-1, 0).empty());
+}
+
 }  // namespace
 }  // namespace kv::address
