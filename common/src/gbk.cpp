@@ -62,24 +62,33 @@ const Tables& GetTables() {
 
 // Calls emit(code point) for each character of GBK text. Invalid bytes: a lead byte whose
 // next byte is no trail byte, or at the end, is one U+FFFD and the next byte is read
-// afresh; a lead and trail pair with no character is one U+FFFD; 0xFF is U+FFFD.
+// afresh; a lead and trail pair with no character is one U+FFFD; 0xFF is U+FFFD. Returns
+// false when any U+FFFD stood for invalid bytes.
 template <typename Emit>
-void DecodeGbk(std::string_view gbk, Emit emit) {
+bool DecodeGbk(std::string_view gbk, Emit emit) {
+  bool valid = true;
+  auto invalid = [&] {
+    valid = false;
+    emit(kReplacement);
+  };
   const Tables& t = GetTables();
   for (size_t i = 0; i < gbk.size(); ++i) {
     const uint8_t b = uint8_t(gbk[i]);
     if (b < 0x80) {
       emit(b);
     } else if (b == 0x80) {
-      emit(t.single80 ? t.single80 : kReplacement);
+      if (t.single80) emit(t.single80);
+      else invalid();
     } else if (kv::gbk::IsLeadByte(b) && i + 1 < gbk.size() && uint8_t(gbk[i + 1]) >= 0x40 &&
                uint8_t(gbk[i + 1]) != 0x7F && uint8_t(gbk[i + 1]) != 0xFF) {
       char16_t c = t.decode[(b - 0x81) * 256 + uint8_t(gbk[++i])];
-      emit(c ? c : kReplacement);
+      if (c) emit(c);
+      else invalid();
     } else {
-      emit(kReplacement);
+      invalid();
     }
   }
+  return valid;
 }
 
 // Calls emit(code point) for each character of UTF-8 text; a sequence that is malformed,
@@ -155,15 +164,17 @@ void AppendUtf16(std::u16string& out, char32_t c) {
   }
 }
 
-void AppendGbk(std::string& out, char32_t c) {
+// False, after appending '?', for a character GBK cannot hold.
+bool AppendGbk(std::string& out, char32_t c) {
   if (c < 0x80) {
     out += char(c);
-    return;
+    return true;
   }
   const uint16_t code = c < 0x10000 ? GetTables().encode[c] : 0;
   if (code == 0) out += '?';
   else if (code < 0x100) out += char(code);
   else { out += char(code >> 8); out += char(code & 0xFF); }
+  return code != 0;
 }
 
 }  // namespace
@@ -195,6 +206,33 @@ std::string FromUtf16(std::u16string_view utf16) {
   std::string out;
   out.reserve(utf16.size() * 2);
   DecodeUtf16(utf16, [&](char32_t c) { AppendGbk(out, c); });
+  return out;
+}
+
+std::optional<std::u16string> ToUtf16Checked(std::string_view gbk) {
+  std::u16string out;
+  out.reserve(gbk.size());
+  if (!DecodeGbk(gbk, [&](char32_t c) { AppendUtf16(out, c); })) return std::nullopt;
+  return out;
+}
+
+std::optional<std::string> FromUtf16Checked(std::u16string_view utf16) {
+  std::string out;
+  out.reserve(utf16.size() * 2);
+  bool valid = true;
+  DecodeUtf16(utf16, [&](char32_t c) { valid = AppendGbk(out, c) && valid; });
+  if (!valid) return std::nullopt;
+  return out;
+}
+
+std::string UpperAscii(std::string_view gbk) {
+  std::string out(gbk);
+  for (size_t i = 0; i < out.size(); ++i) {
+    const uint8_t b = uint8_t(out[i]);
+    const uint8_t next = i + 1 < out.size() ? uint8_t(out[i + 1]) : 0;
+    if (IsLeadByte(b) && next >= 0x40 && next != 0x7F && next != 0xFF) ++i;
+    else if (b >= 'a' && b <= 'z') out[i] = char(b - 'a' + 'A');
+  }
   return out;
 }
 

@@ -87,4 +87,33 @@ TEST(Utf, Utf16ToUtf8) {
   for (const auto& c : cases) EXPECT_EQ(kv::Utf16ToUtf8(c.utf16), c.utf8) << c.name;
 }
 
+// The checked conversions refuse what the plain ones would replace, and pass the rest.
+TEST(Gbk, CheckedConversions) {
+  struct Case { const char* name; std::string gbk; bool valid; };
+  const Case gbkCases[] = {
+      {"ascii", "LW100", true},          {"Chinese", "\xD6\xD0\xCE\xC4", true},
+      {"euro", "\x80", true},            {"0xFF", "a\xFF", false},
+      {"lead at the end", "a\xD6", false}, {"unassigned pair", "\xA2\xA0", false},
+  };
+  for (const auto& c : gbkCases) {
+    auto utf16 = kv::gbk::ToUtf16Checked(c.gbk);
+    EXPECT_EQ(utf16.has_value(), c.valid) << c.name;
+    if (utf16) {
+      EXPECT_EQ(kv::gbk::FromUtf16Checked(*utf16), c.gbk) << c.name;
+    }
+  }
+  EXPECT_FALSE(kv::gbk::FromUtf16Checked(u"a\uAC00b"));      // a Hangul syllable: no GBK code
+  EXPECT_FALSE(kv::gbk::FromUtf16Checked(u"\U0001F600"));    // outside the BMP
+  EXPECT_FALSE(kv::gbk::FromUtf16Checked(std::u16string(1, char16_t(0xD800))));
+  EXPECT_EQ(kv::gbk::FromUtf16Checked(u"中文 1"), std::string("\xD6\xD0\xCE\xC4 1"));
+  EXPECT_EQ(kv::gbk::FromUtf16(u"a\uAC00b"), "a?b");
+}
+
+TEST(Gbk, UpperAsciiLeavesTwoByteCharactersAlone) {
+  EXPECT_EQ(kv::gbk::UpperAscii("dbBit_x1"), "DBBIT_X1");
+  // 0xD6 0x78 is one character whose trail byte is an 'x'; 0xD6 before '1' is no pair.
+  EXPECT_EQ(kv::gbk::UpperAscii("\xD6x" "a\xD6" "1b"), "\xD6x" "A\xD6" "1B");
+  EXPECT_EQ(kv::gbk::UpperAscii("z\xFF"), "Z\xFF");
+}
+
 }  // namespace

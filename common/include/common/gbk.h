@@ -4,6 +4,7 @@
 // characters GBK cannot hold become '?'.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,8 +15,17 @@ std::u16string ToUtf16(std::string_view gbk);
 std::string FromUtf8(std::string_view utf8);
 std::string FromUtf16(std::u16string_view utf16);
 
+// The same conversions where nothing may be lost: nullopt when the GBK text holds bytes
+// that are no GBK character, or the UTF-16 text a character GBK cannot hold (or an
+// unpaired surrogate).
+std::optional<std::u16string> ToUtf16Checked(std::string_view gbk);
+std::optional<std::string> FromUtf16Checked(std::u16string_view utf16);
+
 // First byte of a two-byte GBK character (0x81..0xFE).
 inline bool IsLeadByte(uint8_t b) { return b >= 0x81 && b <= 0xFE; }
+
+// ASCII letters a..z upper-cased; the bytes of two-byte characters stay as they are.
+std::string UpperAscii(std::string_view gbk);
 
 }  // namespace kv::gbk
 
