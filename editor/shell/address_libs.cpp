@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "address/convert.h"
-#include "platform/dynamic_module.h"
 
 namespace kv {
 namespace {
@@ -73,17 +72,29 @@ int32_t CheckInternalAddress(std::string_view kind, std::string_view number) {
 
 }  // namespace
 
-AddressCheck CheckAddressKind(const LinkSettings* links, int32_t link, const char* kind,
-                              const char* number) {
+AddressCheck AddressChecker::Check(int32_t link, const char* kind, const char* number) {
   AddressCheck check;
   if (link == 0) {
     check.result = CheckInternalAddress(kind ? kind : "", number ? number : "");
     return check;
   }
-  auto valdrex = Bind<QvCheckFn>("Valdrex.dll", "qv_check", 10007, 10007, check.report);
-  if (!valdrex.function) return check;  // fail closed: not checked is not valid
-  check.result = valdrex.function(links, link, kind ? kind : "", number ? number : "");
+  if (!loaded_) {
+    loaded_ = true;
+    auto valdrex = Bind<QvCheckFn>("Valdrex.dll", "qv_check", 10007, 10007, failure_);
+    valdrex_ = std::move(valdrex.module);
+    check_ = valdrex.function;
+  }
+  if (!check_) {  // fail closed: not checked is not valid
+    check.report = failure_;
+    return check;
+  }
+  check.result = check_(links_, link, kind ? kind : "", number ? number : "");
   return check;
+}
+
+AddressCheck ClassifyAddress(const LinkSettings* links, int32_t link, const char* kind,
+                             const char* number) {
+  return AddressChecker(links).Check(link, kind, number);
 }
 
 AddressConversion ConvertAddress(const char* number, int32_t family, int32_t model,

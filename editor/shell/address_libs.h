@@ -33,9 +33,27 @@ struct AddressCheck {
 
 // Checks a register kind and number for link 0 (the panel's internal registers "LW",
 // "RWI", "LB") or for link 1 or 2 through Valdrex with the settings of both links. Without
-// Valdrex or its export the result is kAddressNotChecked: the address is refused.
-AddressCheck CheckAddressKind(const LinkSettings* links, int32_t link, const char* kind,
-                              const char* number);
+// Valdrex or its export the result is kAddressNotChecked: the address is refused. Shows
+// nothing: the report says what was missing.
+AddressCheck ClassifyAddress(const LinkSettings* links, int32_t link, const char* kind,
+                             const char* number);
+
+// The same for many checks in a row (every split of one typed address): Valdrex is loaded
+// at the first check of link 1 or 2 and kept until the checker goes away. When it could
+// not be loaded, every later check reports that again without trying anew.
+class AddressChecker {
+ public:
+  // `links` points at both link records, link 1 first; it must outlive the checker.
+  explicit AddressChecker(const LinkSettings* links) : links_(links) {}
+  AddressCheck Check(int32_t link, const char* kind, const char* number);
+
+ private:
+  const LinkSettings* links_;
+  bool loaded_ = false;
+  DynamicModule valdrex_;
+  QvCheckFn check_ = nullptr;
+  LibraryReport failure_;
+};
 
 struct AddressConversion {
   int32_t value = 0;

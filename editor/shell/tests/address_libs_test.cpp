@@ -64,7 +64,7 @@ TEST_F(AddressLibs, CheckInternalAndLinkAddresses) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    AddressCheck check = CheckAddressKind(links_, c.link, c.kind, c.number);
+    AddressCheck check = ClassifyAddress(links_, c.link, c.kind, c.number);
     EXPECT_EQ(check.result, c.result);
     EXPECT_FALSE(check.report.Failed()) << check.report.detail;
   }
@@ -112,13 +112,13 @@ TEST_F(AddressLibs, MissingLibraryOrExportIsReportedAndAbandoned) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     UseProgramFolder(c.folder);
-    AddressCheck check = CheckAddressKind(links_, 1, "X", "12");
+    AddressCheck check = ClassifyAddress(links_, 1, "X", "12");
     EXPECT_EQ(check.result, kAddressNotChecked);
     EXPECT_FALSE(check.Accepted());
     EXPECT_EQ(check.report.message, c.check);
     EXPECT_NE(check.report.detail.find(c.detailNames), std::string::npos) << check.report.detail;
     // Internal registers need no library.
-    EXPECT_TRUE(CheckAddressKind(links_, 0, "LW", "1").Accepted());
+    EXPECT_TRUE(ClassifyAddress(links_, 0, "LW", "1").Accepted());
 
     AddressConversion conversion = ConvertAddress("17", 0, 0, "X");
     EXPECT_EQ(conversion.value, 0);
