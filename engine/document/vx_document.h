@@ -29,7 +29,26 @@ using VxHostCallback = int32_t (*)(VxDocument* document, int32_t code, int32_t i
 // Where reported error texts go for a document that a control owns.
 using VxErrorHandler = void (*)(VxDocument* document, std::u16string_view text);
 
-inline constexpr int32_t kVxEngineVersion = 723;
+// The file format versions. A document carries the version that wrote it; the readers
+// keep what older versions meant. History:
+//   343  the oldest version read (kVxOldestFileVersion; later than 2000 is refused)
+//   460  picture attributes were written but are not read back; "shape" nodes before it
+//        name shapes
+//   701  text alignment in the grid codes, angles turning the other way round
+//   702  grid size 4 to 32 and zoom as plain numbers
+//   720  the font style as one attribute instead of three
+//   721  the last version that stored property values as script expressions
+//   723  sheets hold the page settings (no "page" node) and groups are rebuilt from
+//        their elements' attributes (current)
+inline constexpr int32_t kVxOldestFileVersion = 343;
+inline constexpr int32_t kVxNewestFileVersion = 2000;
+inline constexpr int32_t kVxVersionPicturesNotRead = 460;
+inline constexpr int32_t kVxVersionAlignGridAngles = 701;
+inline constexpr int32_t kVxVersionPlainGridZoom = 702;
+inline constexpr int32_t kVxVersionFontStyle = 720;
+inline constexpr int32_t kVxVersionExpressionValues = 721;
+inline constexpr int32_t kVxVersionSheetPages = 723;
+inline constexpr int32_t kVxEngineVersion = kVxVersionSheetPages;
 inline constexpr int32_t kVxDefaultTool = 118;
 
 class VxDocument {

@@ -54,7 +54,7 @@ int ReadRootAttribute(VxDocument& doc, VxDocumentFileFields& f, std::u16string_v
         doc.SetCoordinate(c == 1 ? 1 : 0);
     } else if (is(u"gridsize")) {
         int32_t g = IntOr(v, 8);
-        if (doc.Version() >= 702) {
+        if (doc.Version() >= kVxVersionPlainGridZoom) {
             doc.SetGridSize(g >= 4 && g <= 32 ? g : 8);
         } else if (g >= 1) {
             doc.SetGridSize(g < 4 ? 4 : g > 32 ? 8 : g);
@@ -63,7 +63,7 @@ int ReadRootAttribute(VxDocument& doc, VxDocumentFileFields& f, std::u16string_v
         doc.SetZoomLineWidth(FirstLetterIs(v, u'T'));
     } else if (is(u"zoom")) {
         double zoom = 1;
-        if (doc.Version() >= 702) {
+        if (doc.Version() >= kVxVersionPlainGridZoom) {
             if (!ParseNumber(v, zoom)) zoom = 1;
         } else {
             double z = 0;
@@ -117,7 +117,7 @@ int ReadRootAttribute(VxDocument& doc, VxDocumentFileFields& f, std::u16string_v
         int32_t n = IntOr(v, 1);
         f.pattern = static_cast<uint32_t>(n) > 255 ? 1 : n;
     } else if (is(u"picturedata") || is(u"picture")) {
-        if (doc.Version() != 460 && f.pictureData.empty() && f.pictureFile.empty() && !v.empty()) {
+        if (doc.Version() != kVxVersionPicturesNotRead && f.pictureData.empty() && f.pictureFile.empty() && !v.empty()) {
             if (is(u"picture")) f.pictureFile = VxXmlUnescape(v);
             else f.pictureData = std::u16string(v);
         }

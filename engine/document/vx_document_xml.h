@@ -14,9 +14,6 @@ class VxDocument;
 class VxStringBuffer;
 class VxXmlNode;
 
-inline constexpr int kVxOldestFileVersion = 343;
-inline constexpr int kVxNewestFileVersion = 2000;
-
 // Builds the root node of the document (attributes and sheets).
 void VxBuildDocumentNode(const VxDocument& document, VxXmlNode& root);
 // The declaration with the encoding name ("utf-8" for files, "unicode" for buffers), then

@@ -30,7 +30,7 @@ VxUnit* CreateChildFor(std::u16string_view name, VxDocument* document, bool from
     int32_t version = document ? document->Version() : kVxEngineVersion;
     if (EqualNoCase(name, u"text")) return new VxText(document);
     if (EqualNoCase(name, u"rect") || EqualNoCase(name, u"circle") ||
-        (fromXml && EqualNoCase(name, u"shape") && version < 460)) {
+        (fromXml && EqualNoCase(name, u"shape") && version < kVxVersionPicturesNotRead)) {
         auto* shape = new VxShape(document);
         shape->SetType(name);
         return shape;
@@ -97,7 +97,7 @@ int VxElement::ReadXmlChild(const VxXmlNode& node) {
     if (EqualNoCase(name, u"programe")) return VxUnit::ReadXmlChild(node);
     int32_t version = document_ ? document_->Version() : kVxEngineVersion;
     // Groups are rebuilt from the element's attributes; old group nodes are only checked.
-    if (EqualNoCase(name, u"group") && version < 723) {
+    if (EqualNoCase(name, u"group") && version < kVxVersionSheetPages) {
         std::vector<VxUnit*> units;
         if (int rc = ReadGroupNode(*this, node, units); rc != 0) return rc;
         Groups().AddNamedGroup(*node.Attribute(0)->Text(), units);

@@ -39,9 +39,6 @@ enum FilledTag : uint16_t {
     kTagPictureData = 20,
 };
 
-// Documents of this version hold picture attributes that are not read.
-constexpr int32_t kVersionWithoutPictures = 460;
-
 int32_t ReadColor(std::u16string_view text, int32_t fallback) {
     int32_t value = 0;
     return ParseIntValue(text, value) ? value : fallback;
@@ -464,7 +461,7 @@ int VxFilledUnit::ReadXmlAttribute(std::u16string_view name, std::u16string_view
         int32_t v = VxLeadingInt(value);
         pattern_ = v < 0 || v > 255 ? 1 : static_cast<uint8_t>(v);
     } else if (VxAttributeNameIs(name, u"picture") || VxAttributeNameIs(name, u"picturedata")) {
-        if (document_ != nullptr && document_->Version() == kVersionWithoutPictures) return 0;
+        if (document_ != nullptr && document_->Version() == kVxVersionPicturesNotRead) return 0;
         if (VxAttributeNameIs(name, u"picture"))
             ReadPictureFile(value);
         else

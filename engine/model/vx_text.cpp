@@ -45,11 +45,6 @@ enum TextTag : uint16_t {
     kTagWordWrap = 68,
 };
 
-// Files before this version wrote the alignment in old codes; before 720 the font style
-// came as three attributes.
-constexpr int32_t kVersionTextAlignGrid = 701;
-constexpr int32_t kVersionFontStyle = 720;
-
 uint8_t OldTextAlign(int32_t code) {
     static const struct { int32_t old; uint8_t align; } table[] = {
         {0, 1}, {6, 2}, {2, 3}, {24, 4}, {30, 5}, {26, 6}, {8, 7}, {14, 8}, {10, 9}};
@@ -538,14 +533,14 @@ int VxText::ReadXmlAttribute(std::u16string_view name, std::u16string_view value
                             : VxAttributeNameIs(name, u"readonly") ? kTextEditable : kTextSingleLine;
         textState_ = StartsWith(value, u'F') ? (textState_ | bit) : (textState_ & ~bit);
     } else if (VxAttributeNameIs(name, u"textalign")) {
-        textAlign_ = version >= kVersionTextAlignGrid ? InByteRange(number, 1, 9, 5) : OldTextAlign(number);
+        textAlign_ = version >= kVxVersionAlignGridAngles ? InByteRange(number, 1, 9, 5) : OldTextAlign(number);
     } else if (VxAttributeNameIs(name, u"lineinterval")) {
         lineInterval_ = InByteRange(number, 0, 255, 0);
     } else if (VxAttributeNameIs(name, u"wordinterval")) {
         wordInterval_ = InByteRange(number, 0, 255, 0);
     } else if (VxAttributeNameIs(name, u"borderinterval")) {
         borderInterval_ = InByteRange(number, 0, 15, 0);
-    } else if (version < kVersionFontStyle && (VxAttributeNameIs(name, u"fontbold") ||
+    } else if (version < kVxVersionFontStyle && (VxAttributeNameIs(name, u"fontbold") ||
                                                VxAttributeNameIs(name, u"fontitalic") ||
                                                VxAttributeNameIs(name, u"fontunderline"))) {
         bool on;

@@ -27,8 +27,6 @@ namespace {
 // they would overflow every later conversion to pixels, so a file cannot set them.
 constexpr double kMaxCoordinate = 1.0e9;
 
-// Documents before this version stored angles turning the other way.
-constexpr int32_t kVersionAngleTurned = 701;
 
 // Binary tags of the common attributes (ORDER: the XML table in CommonAttribute).
 enum BinaryTag : uint16_t {
@@ -175,7 +173,7 @@ int VxUnit::ReadXmlAttribute(std::u16string_view name, std::u16string_view value
     case kAttrAngle: {
         double angle = NormalizeAngle(ReadNumber(value));
         int32_t version = document_ != nullptr ? document_->Version() : kVxEngineVersion;
-        if (version < kVersionAngleTurned) angle = NormalizeAngle(360 - angle);
+        if (version < kVxVersionAlignGridAngles) angle = NormalizeAngle(360 - angle);
         angle_ = angle;
         UpdateAngleCache();
         break;

@@ -30,8 +30,6 @@ namespace {
 constexpr uint16_t kTagPropertyValue = 255;
 // Kept in the property store for the element that resolves links after loading.
 constexpr char16_t kSavedLink[] = u"SavedLink";
-// Documents up to this version stored property values as script expressions.
-constexpr int32_t kVersionExpressionValues = 721;
 
 bool IsStoredVariable(const VxScriptValue* v) { return v->type == kVxString && v->stringOnly; }
 
@@ -414,7 +412,7 @@ void VxUnit::Loaded() {
     // they were written; a unit read on its own keeps them in the store.
     if (propertyStore_ != nullptr && document_ != nullptr) {
         const bool design = document_->IsDesign();
-        const bool expressions = document_->Version() <= kVersionExpressionValues && !ScriptsBlocked(document_);
+        const bool expressions = document_->Version() <= kVxVersionExpressionValues && !ScriptsBlocked(document_);
         for (int i = 0; i < propertyStore_->Count();) {
             VxScriptValue* stored = propertyStore_->At(i);
             std::u16string name(VxStringView(stored->Name()));
