@@ -129,6 +129,9 @@ bool VxSaveDocumentFile(VxDocument& document, std::u16string_view name) {
     std::u16string path = name.empty() ? document.FileName() : std::u16string(name);
     // A document fetched from the network has its URL as file name; it cannot be saved there.
     if (path.empty() || StartsNoCase(path, u"http://")) return false;
+    // The document takes its new name before its text is made: the picture and other file
+    // names in it are written relative to the file being written.
+    if (!name.empty()) document.SetFileName(path);
     std::u16string ext = path.size() >= 4 ? path.substr(path.size() - 4) : std::u16string();
     std::string bytes;
     if (EqualNoCase(ext, u".bin")) {
@@ -144,7 +147,6 @@ bool VxSaveDocumentFile(VxDocument& document, std::u16string_view name) {
         bytes = kv::Utf16ToUtf8(VxDocumentXmlText(document, u"utf-8"));
     }
     if (!kv::WriteFileAtomically(NativePath(path), bytes)) return false;
-    if (!name.empty()) document.SetFileName(path);
     document.ClearModified();
     return true;
 }

@@ -221,6 +221,8 @@ std::u16string ResolveScriptFile(std::u16string_view scriptFile, std::u16string_
 }
 
 std::u16string MakeRelativePath(std::u16string_view base, std::u16string_view target) {
+    // Without a base (a document that has no file yet) nothing is relative to anything.
+    if (base.empty()) return std::u16string(target);
     std::u16string baseRoot = PathRoot(base);
     std::u16string targetRoot = PathRoot(target);
     if (!EqualNoCase(baseRoot, targetRoot)) return std::u16string(target);

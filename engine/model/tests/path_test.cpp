@@ -84,6 +84,8 @@ TEST_F(PathTest, RelativeNames) {
         {"same folder, other case", u"C:\\A\\doc.tbl", u"c:\\a\\x.bmp", u"x.bmp"},
         {"other drive unchanged", u"C:\\a\\doc.tbl", u"D:\\a\\x.bmp", u"D:\\a\\x.bmp"},
         {"posix names", u"/home/u/proj/doc.tbl", u"/home/u/lib/x.tbl", u"..\\lib\\x.tbl"},
+        {"no base keeps an absolute name", u"", u"/tmp/pictures/green.png", u"/tmp/pictures/green.png"},
+        {"no base keeps a drive name", u"", u"C:\\a\\x.bmp", u"C:\\a\\x.bmp"},
     };
     for (const Case& c : cases) EXPECT_EQ(MakeRelativePath(c.base, c.target), c.relative) << c.name;
 }
