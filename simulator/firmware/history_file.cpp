@@ -7,6 +7,7 @@
 #include "simulator/firmware/flash_drive.h"
 #include "simulator/firmware/host_services.h"
 #include "simulator/firmware/link_params.h"
+#include "simulator/firmware/part_table.h"
 #include "simulator/firmware/retained_files.h"
 
 HistoryCollector history_collector;
@@ -80,6 +81,14 @@ void history_file_load() {
   }
   h.enabled = file[30];
   poweroff_load_history();
+  history_parts_invalidate();
+}
+
+int history_parts_invalidate() {
+  for (PartEntry& p : part_table) {
+    if (p.kind == part_kind_history_data || p.kind == part_kind_history_trend) p.redraw = 1;
+  }
+  return 0;
 }
 
 void history_words_recount() {

@@ -67,5 +67,8 @@ uint32_t history_record_size();
 // Clears the ring and loads the collector; with the collector on, the retained ring is
 // restored (retained_files.h).
 void history_file_load();
+// Marks every history data display and history trend of the part table for redraw;
+// returns 0.
+int history_parts_invalidate();
 // With a link in station mode and the collector on, words per record from the items.
 void history_words_recount();

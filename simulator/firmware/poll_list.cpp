@@ -24,7 +24,3 @@ void poll_lists_reset() {
   for (PollRequest& r : poll_list) r = PollRequest{0, poll_no_link, 0, 0, poll_request_block};
   poll_list_count = 0;
 }
-
-void poll_collect_addresses(int32_t /*first_part*/) {}
-
-void poll_sort_merge() {}

@@ -67,8 +67,8 @@ extern uint8_t comm_error_active;
 // link 100, start 0, count 0, request kind 0, with the count 0.
 void poll_lists_reset();
 
-// The builder's two steps: collect the PLC addresses of the parts in part_table into the
-// kind lists, then sort and merge them and build poll_list. Nothing is collected yet, so
-// a page polls nothing and the COM tasks find no request.
+// The builder's two steps (poll_builder.h): collect the PLC addresses of the parts in
+// part_table, from first_part on, into the kind lists, then sort and merge them and build
+// poll_list.
 void poll_collect_addresses(int32_t first_part);
 void poll_sort_merge();

@@ -12,6 +12,7 @@
 #include "simulator/firmware/link_params.h"
 #include "simulator/firmware/link_record.h"
 #include "simulator/firmware/local_memory.h"
+#include "simulator/firmware/part_table.h"
 
 SystemParams system_params;
 PlcControlItem plc_control_items[plc_control_item_count];
@@ -338,7 +339,7 @@ void macro_pointers_init() {
   macro_pointer_slots[macro_slot_local_bits] = local_memory.bits;
   macro_pointer_slots[macro_slot_local_words] = local_memory.words;
   macro_pointer_slots[macro_slot_recipe_words] = local_memory.recipe_words;
-  // macro_slot_part_table belongs to the page runtime, which owns the part table.
+  macro_pointer_slots[macro_slot_part_table] = part_table;
   macro_pointer_slots[macro_slot_com1_write_queue] = com1_write_queue;
   macro_pointer_slots[macro_slot_com1_write_count] = &com1_write_count;
   com1_link.frame_count = 0;

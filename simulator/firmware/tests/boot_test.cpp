@@ -146,7 +146,8 @@ TEST_F(Boot, ScreenAndWindowChanges) {
     EXPECT_EQ(screen_change_pending, 0) << n;
   }
 
-  // A screen closes the window and keeps a pending communication-error box.
+  // A screen closes the window; its parts poll no PLC address, so the poll-list builder
+  // takes a pending communication-error box away.
   sys_requests[sys_request_comm_error] = 1;
   sys_requests[12] = 1;
   screen_change_request(1);
@@ -154,7 +155,7 @@ TEST_F(Boot, ScreenAndWindowChanges) {
   EXPECT_EQ(current_screen, 1);
   EXPECT_EQ(window_open, 0);
   EXPECT_EQ(part_count, 2);
-  EXPECT_EQ(sys_requests[sys_request_comm_error], 1);
+  EXPECT_EQ(sys_requests[sys_request_comm_error], 0);
   EXPECT_EQ(sys_requests[12], 0) << "a screen change clears the other requests";
   screen_change_request(1);
   EXPECT_EQ(screen_change_pending, 0) << "the screen already open";

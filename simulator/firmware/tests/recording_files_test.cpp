@@ -10,6 +10,7 @@
 #include "simulator/firmware/link_params.h"
 #include "simulator/firmware/local_memory.h"
 #include "simulator/firmware/macro_files.h"
+#include "simulator/firmware/part_table.h"
 #include "simulator/firmware/recipe_file.h"
 #include "simulator/firmware/trend_file.h"
 #include "simulator/firmware/tests/fixture/project_test.h"
@@ -205,7 +206,16 @@ fixture::HistoryFile three_items() {
 }
 
 TEST_F(RecordingFiles, HistoryCollectorSettings) {
+  part_table[3].kind = part_kind_history_trend;
+  part_table[3].redraw = 0;
+  part_table[4].kind = part_kind_history_data;
+  part_table[4].redraw = 0;
+  part_table[5].kind = part_kind_numeric_entry;
+  part_table[5].redraw = 0;
   load_one("HistoryFile.dat", three_items().bytes(), history_file_load);
+  EXPECT_EQ(part_table[3].redraw, 1) << "the history parts are drawn again";
+  EXPECT_EQ(part_table[4].redraw, 1);
+  EXPECT_EQ(part_table[5].redraw, 0);
   const HistoryCollector& h = history_collector;
   EXPECT_EQ(h.enabled, 1);
   EXPECT_EQ(h.item_count, 3);

@@ -18,6 +18,7 @@
 #include "simulator/firmware/link_params.h"
 #include "simulator/firmware/link_record.h"
 #include "simulator/firmware/local_memory.h"
+#include "simulator/firmware/part_table.h"
 #include "simulator/firmware/tests/fixture/project_test.h"
 
 namespace {
@@ -375,6 +376,7 @@ TEST_F(SystemParams, MacroPointersAndProtocolFlags) {
   EXPECT_EQ(macro_pointer_slots[macro_slot_local_bits], local_memory.bits);
   EXPECT_EQ(macro_pointer_slots[macro_slot_local_words], local_memory.words);
   EXPECT_EQ(macro_pointer_slots[macro_slot_recipe_words], local_memory.recipe_words);
+  EXPECT_EQ(macro_pointer_slots[macro_slot_part_table], part_table);
   EXPECT_EQ(macro_pointer_slots[macro_slot_com1_write_queue], com1_write_queue);
   EXPECT_EQ(macro_pointer_slots[macro_slot_com1_write_count], &com1_write_count);
 }
