@@ -13,20 +13,20 @@
 
 namespace kv::batch {
 
+std::string text::Fill(const char* pattern, ...) {
+  char buffer[512];
+  va_list args;
+  va_start(args, pattern);
+  std::vsnprintf(buffer, sizeof buffer, pattern, args);
+  va_end(args);
+  return buffer;
+}
+
+using text::Fill;
 using transfer::TransferEvent;
 using transfer::TransferEventKind;
 
 namespace {
-
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* format, ...) {
-  char buffer[512];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(buffer, sizeof buffer, format, args);
-  va_end(args);
-  return buffer;
-}
 
 std::string Lower(std::string_view text) {
   std::string out(text);
@@ -103,8 +103,8 @@ void BatchProcedures::Message(BatchMessage kind, std::string text) const {
 }
 
 void BatchProcedures::LogModels(int model, int hardwareCode) const {
-  Log(Format(text::kProjectModel, transfer::ModelDisplayName(model).c_str()));
-  Log(Format(text::kPanelModel, transfer::ModelNameForHardwareCode(hardwareCode).c_str()));
+  Log(Fill(text::kProjectModel, transfer::ModelDisplayName(model).c_str()));
+  Log(Fill(text::kPanelModel, transfer::ModelNameForHardwareCode(hardwareCode).c_str()));
   Log(text::kModelMismatch);
 }
 
@@ -120,7 +120,7 @@ bool BatchProcedures::Fail(BatchStatus status) {
 bool BatchProcedures::OpenArchive(ZipReader& zip) {
   const std::vector<uint8_t>& archive = package_.Archive();
   if (archive.empty()) {
-    Log(Format(text::kArchiveFault, ZipErrorText(ZipError::NotOpen)));
+    Log(Fill(text::kArchiveFault, ZipErrorText(ZipError::NotOpen)));
     return false;
   }
   ZipError e = zip.OpenMemory(archive.data(), archive.size(), options_.password);
@@ -133,14 +133,14 @@ bool BatchProcedures::OpenArchive(ZipReader& zip) {
     if (info.size > options_.maxEntrySize || info.size > UINT32_MAX) {
       e = ZipError::TooLarge;
     } else if (const transfer::EntryTarget t = transfer::TargetForEntry(info.name); !t.valid) {
-      Log(Format(text::kArchiveFault, (where + t.error).c_str()));
+      Log(Fill(text::kArchiveFault, (where + t.error).c_str()));
       return false;
     } else {
       e = zip.Extract(i, data, options_.maxEntrySize);
     }
   }
   if (e == ZipError::Ok) return true;
-  Log(Format(text::kArchiveFault, (where + ZipErrorText(e)).c_str()));
+  Log(Fill(text::kArchiveFault, (where + ZipErrorText(e)).c_str()));
   return false;
 }
 
@@ -152,7 +152,7 @@ void BatchProcedures::SendEntries(const ZipReader& zip, int model, int hardwareC
   for (size_t m = 0; m < count && !run.Stopped(); ++m) {
     const ZipEntryInfo& info = entries[m];
     const unsigned percent = unsigned(m * 100 / count);
-    TransferEvent total(TransferEventKind::TotalProgress, Format(text::kOverallLabel, percent, unsigned(m), unsigned(count)));
+    TransferEvent total(TransferEventKind::TotalProgress, Fill(text::kOverallLabel, percent, unsigned(m), unsigned(count)));
     total.value = percent;
     link_.Post(std::move(total));
     if (info.isDirectory) continue;
@@ -167,7 +167,7 @@ void BatchProcedures::SendEntries(const ZipReader& zip, int model, int hardwareC
       break;
     }
     if (e != ZipError::Ok) {  // read once already: only a failing machine gets here
-      Log(Format(text::kArchiveFault, (info.name + ": " + ZipErrorText(e)).c_str()));
+      Log(Fill(text::kArchiveFault, (info.name + ": " + ZipErrorText(e)).c_str()));
       status_ = BatchStatus::ArchiveUnreadable;
       run.RequestStop();
       break;
@@ -175,7 +175,7 @@ void BatchProcedures::SendEntries(const ZipReader& zip, int model, int hardwareC
 
     std::string name = Lower(info.name);
     if (transfer::IsRamImageSkipped(model, name, hardwareCode)) {
-      Log(Format(text::kSkipped, name.c_str()));
+      Log(Fill(text::kSkipped, name.c_str()));
       link_.Pause(t.skipPauseMs);
       continue;
     }
@@ -281,7 +281,7 @@ bool BatchProcedures::RunBatchDownload() {
   file.value = 100;
   link_.Post(std::move(file));
   const auto tenths = unsigned((link_.Clock().NowMs() - start) / 100);
-  Log(Format(text::kFinished, tenths / 10, tenths % 10));
+  Log(Fill(text::kFinished, tenths / 10, tenths % 10));
   link_.Pause(t.endPauseMs);
   return true;
 }
@@ -319,7 +319,7 @@ int BatchProcedures::RunFormatCommand() {
   link_.Post(TransferEvent(TransferEventKind::RestoreIdle));
   switch (format_.result) {
     case transfer::kSendDone:
-      Message(BatchMessage::FormatResult, Format(text::kFormatDone, format_.freeKiB / 1024.0));
+      Message(BatchMessage::FormatResult, Fill(text::kFormatDone, format_.freeKiB / 1024.0));
       break;
     case transfer::kSendRefused:
       Message(BatchMessage::FormatResult, text::kFormatRefused);

@@ -6,10 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <condition_variable>
-#include <mutex>
 #include <set>
 
+#include "batch_test_files.h"
 #include "batchprog/batch_texts.h"
 #include "emulated_panel.h"
 #include "transfer/frame.h"
@@ -25,32 +24,11 @@ using transfer::test::EmulatedPanel;
 using transfer::test::PanelFault;
 namespace tr = kv::transfer;
 
-const std::string kPassword = "archive-secret";
-
-std::vector<uint8_t> Bytes(size_t n, uint8_t seed) {
-  std::vector<uint8_t> v(n);
-  for (size_t i = 0; i < n; ++i) v[i] = uint8_t(seed + i * 31 + (i >> 8));
-  return v;
-}
-
-struct Entry {
-  std::string name;
-  std::vector<uint8_t> data;
-};
-
-std::vector<uint8_t> Archive(const std::vector<Entry>& entries, const std::string& password = kPassword) {
-  ZipWriter w;
-  EXPECT_EQ(w.CreateInMemory(password), ZipError::Ok);
-  w.UseFixedEntryDate();
-  for (const Entry& e : entries) {
-    if (e.name.ends_with('/'))
-      EXPECT_EQ(w.AddDirectory(e.name.substr(0, e.name.size() - 1)), ZipError::Ok);
-    else
-      EXPECT_EQ(w.AddBuffer(e.name, e.data.data(), e.data.size()), ZipError::Ok);
-  }
-  EXPECT_EQ(w.Close(), ZipError::Ok);
-  return w.TakeMemory();
-}
+using test::Archive;
+using test::Bytes;
+using test::Entry;
+using test::Sunday;
+const std::string kPassword = test::kTestPassword;
 
 // An archive whose entry names had `from` replaced by `to` (of the same length), for names
 // the writer refuses to write.
@@ -59,19 +37,6 @@ std::vector<uint8_t> Renamed(std::vector<uint8_t> archive, const std::string& fr
        (at = std::search(at, archive.end(), from.begin(), from.end())) != archive.end();)
     at = std::copy(to.begin(), to.end(), at);
   return archive;
-}
-
-// 2024-05-05 14:05:09, a Sunday.
-std::tm Sunday() {
-  std::tm t{};
-  t.tm_year = 124;
-  t.tm_mon = 4;
-  t.tm_mday = 5;
-  t.tm_hour = 14;
-  t.tm_min = 5;
-  t.tm_sec = 9;
-  t.tm_wday = 0;
-  return t;
 }
 
 bool Has(const std::vector<std::string>& lines, const std::string& line) {
@@ -568,31 +533,10 @@ TEST_F(BatchDownloadTest, FormatIsSentOnlyAfterAConnectReplyAndReportsWhatCameBa
   }
 }
 
-// A panel that holds the worker inside its first file header until the test lets it go.
-struct Gate {
-  std::mutex mutex;
-  std::condition_variable changed;
-  bool reached = false, open = false;
-  void Arrive() {
-    std::unique_lock lock(mutex);
-    reached = true;
-    changed.notify_all();
-    changed.wait(lock, [&] { return open; });
-  }
-  void WaitReached() {
-    std::unique_lock lock(mutex);
-    changed.wait(lock, [&] { return reached; });
-  }
-  void Open() {
-    std::lock_guard lock(mutex);
-    open = true;
-    changed.notify_all();
-  }
-};
-
+// The worker is held inside its first file header until the test lets it go.
 TEST_F(BatchDownloadTest, OneWorkerAtATimeThatEndsWithIdleButtonsAndItsResult) {
   Package(7, {{"compile/a.dat", Bytes(2000, 3)}, {"compile/b.dat", Bytes(40, 3)}});
-  Gate gate;
+  test::Gate gate;
   panel.onFrame = [&](uint8_t command, int occurrence) {
     if (command == tr::kCmdFileHeader && occurrence == 0) gate.Arrive();
   };

@@ -3,8 +3,12 @@
 // their comments say. The entry names the download looks for (RAM images, the date-stamp
 // entry) and the per-entry progress texts are the editor's (transfer/download.h).
 #pragma once
+#include <string>
 
 namespace kv::batch::text {
+
+// A pattern of this table filled with its arguments (at most 511 bytes).
+std::string Fill(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
 
 // The program's name: caption of its message boxes and of the main dialog's template.
 inline constexpr char kProgramName[] = "Lumbervex";
@@ -42,7 +46,11 @@ inline constexpr char kFormatDone[] = "格式化完成！\r\n\r\n剩余空间：
 inline constexpr char kFormatRefused[] = "格式化失败：HMI拒绝了格式化命令，请重试！";
 inline constexpr char kFormatSilent[] = "格式化失败：HMI没有应答，请检查连接后重试！";
 
-// Message boxes.
+// Message boxes (the link's own texts tell why no panel was opened).
+inline constexpr char kNoPanelCaption[] = "Lumbervex - 未连接HMI";
+inline constexpr char kArchiveErrorCaption[] = "Lumbervex - 工程数据错误";
+inline constexpr char kFormatCaption[] = "Lumbervex - 格式化HMI";
+inline constexpr char kLoginRefusedCaption[] = "Lumbervex - 密码错误";
 inline constexpr char kArchiveError[] = "工程数据无法读取，请在组态软件中重新生成批量下载程序！";
 inline constexpr char kLoginRefused[] = "密码已输错%d次，程序将退出！";  // wrong entries
 
