@@ -119,10 +119,6 @@ bool BatchProcedures::Fail(BatchStatus status) {
 // damaged entry or one without a panel name is found before anything goes to the panel.
 bool BatchProcedures::OpenArchive(ZipReader& zip) {
   const std::vector<uint8_t>& archive = package_.Archive();
-  if (archive.empty()) {
-    Log(Fill(text::kArchiveFault, ZipErrorText(ZipError::NotOpen)));
-    return false;
-  }
   ZipError e = zip.OpenMemory(archive.data(), archive.size(), options_.password);
   std::string where;
   std::vector<uint8_t> data;
