@@ -1,9 +1,10 @@
 // The page loader and the screen changes (see page_loader.h).
 #include "simulator/firmware/page_loader.h"
 
-#include "common/byte_order.h"
 #include "simulator/firmware/lcd.h"
 #include "simulator/firmware/link_params.h"
+#include "simulator/firmware/part_loader.h"
+#include "simulator/firmware/part_refresh.h"
 #include "simulator/firmware/part_table.h"
 #include "simulator/firmware/poll_list.h"
 #include "simulator/firmware/screen_draw.h"
@@ -19,17 +20,6 @@ uint8_t saver_return_screen = 0;
 uint8_t saver_return_window = 0;
 uint8_t saver_return_window_open = 0;
 
-// The head every kind loads: picture place, rectangle and kind.
-static void load_common_head(PartEntry& p, const uint8_t* record) {
-  p.picture_offset = kv::ReadBe24(record + 8);
-  p.picture_size = kv::ReadBe24(record + 11);
-  p.x = kv::ReadBe16(record + 16);
-  p.y = kv::ReadBe16(record + 18);
-  p.width = kv::ReadBe16(record + 20);
-  p.height = kv::ReadBe16(record + 22);
-  p.kind = record[30];
-}
-
 // Fills entries first .. first + count - 1 (at most up to the table's end) from the records
 // of screen n, moved by (dx, dy). Returns the entries loaded: records beyond the page
 // image are not read.
@@ -39,10 +29,7 @@ static int32_t load_records(int32_t n, int32_t first, int32_t count, int32_t dx,
   for (int32_t i = 0; i < count && first + i < page_max_parts; ++i) {
     const uint64_t at = page + uint64_t(i) * part_record_size;
     if (at + part_record_size > page_image_length) break;
-    PartEntry& p = part_table[first + i];
-    load_common_head(p, page_image + at);
-    p.x = uint16_t(p.x + dx);
-    p.y = uint16_t(p.y + dy);
+    part_record_load(part_table[first + i], page_image + at, dx, dy, first + i);
     ++loaded;
   }
   return loaded;
@@ -80,10 +67,12 @@ void screen_page_load(int32_t n, int32_t as_window) {
   if (known) screen_draw_background(n);
   if (!window) {
     sys_requests[sys_request_refresh_screen] = 1;
+    parts_refresh_screen();
   } else {
     sys_requests[sys_request_refresh_window] = 1;
     sys_requests[sys_request_refresh_screen] = 0;
     sys_requests[sys_request_redraw_screen] = 0;
+    parts_refresh_window();
   }
   lcd_direct_mode = 0;
   screen_frame_complete(0);

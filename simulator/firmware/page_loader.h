@@ -1,5 +1,6 @@
 // The page loader and the screen changes: a compiled page of the page image into the part
-// table, its poll lists, its background and a first refresh, then the frame shown; the
+// table (part_loader.h), its poll lists, its background and a first refresh pass
+// (part_refresh.h), then the frame shown; the
 // screen-change request the UI task serves, the switch to the screen-saver screen and
 // the redraws of the base screen and of the window.
 //

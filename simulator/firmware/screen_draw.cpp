@@ -20,6 +20,8 @@
 uint16_t background_picture[background_store_cells];
 uint16_t screen_part_pictures[part_picture_store_cells];
 uint16_t window_part_pictures[part_picture_store_cells];
+uint32_t screen_pictures_filled = 0;
+uint32_t window_pictures_filled = 0;
 WindowRect window_rect = {0, 0, 0, 0};
 CloseBoxRect close_box_rect = {0, 0, 0, 0};
 
@@ -87,6 +89,7 @@ int32_t screen_picture_load(int32_t n, int32_t window_flag) {
     }
     position += p.picture_size;
   }
+  (window_flag == 0 ? screen_pictures_filled : window_pictures_filled) = position;
   return int32_t(i);
 }
 

@@ -26,6 +26,9 @@ extern uint16_t background_picture[background_store_cells];
 // each PartEntry's picture_offset and picture_size (bytes) say where its pictures are.
 extern uint16_t screen_part_pictures[part_picture_store_cells];
 extern uint16_t window_part_pictures[part_picture_store_cells];
+// Bytes of each store the last picture load filled; pictures are read only from there.
+extern uint32_t screen_pictures_filled;
+extern uint32_t window_pictures_filled;
 
 // Touch areas of the window drawn last, for the hit test.
 struct WindowRect {

@@ -8,6 +8,7 @@
 #include "simulator/firmware/host_touch.h"
 #include "simulator/firmware/lcd.h"
 #include "simulator/firmware/page_loader.h"
+#include "simulator/firmware/part_refresh.h"
 #include "simulator/firmware/part_table.h"
 #include "simulator/firmware/system_params.h"
 
@@ -48,10 +49,16 @@ static void serve_requests() {
         screen_redraw_all();
         if (window_open == 1) sys_requests[sys_request_redraw_window] = 1;
         break;
+      case sys_request_refresh_screen:
+        parts_refresh_screen();  // every cycle while raised
+        break;
       case sys_request_redraw_window:
         take(n);
         window_redraw_all();
         sys_requests[sys_request_refresh_screen] = 0;
+        break;
+      case sys_request_refresh_window:
+        parts_refresh_window();
         break;
       default:
         break;
