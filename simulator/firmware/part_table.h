@@ -59,7 +59,7 @@ enum : uint8_t {
 //   cfg_byte[7]       second-style font flag of those kinds (0: the code is the height)
 //   cfg_byte[15..18]  digits, decimals, alignment, fill of numeric parts; for an ASCII
 //                     entry cfg_byte[15] the character count, cfg_byte[16] the byte swap
-//   cfg_byte[1], [15] numeric entry: number base (1 hex, 2 octal), display format
+//   cfg_byte[1]       number base of a numeric entry (1 hexadecimal, 2 octal)
 //   cfg_byte[22]      password display of a numeric entry
 //   cfg_byte[15]      word button mode (2 password input); screen button's level - 1
 //   cfg_int[66..69]   plot area x, y, width, height of trend, XY and history trend graphs
