@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/archive_password.h"
+#include "common/level_passwords.h"
 #include "platform/program_dir.h"
 #include "platform/settings.h"
 #include "tests/support/test_files.h"
@@ -97,6 +98,24 @@ TEST(Settings, ArchivePasswordDefaultAndOverride) {
   EXPECT_EQ(kv::ArchivePassword(), kv::kDefaultArchivePassword) << "empty keeps the default";
   ASSERT_TRUE(kv::IniWrite(kv::SettingsPath(), "Archive", "Password", "site;pw"));
   EXPECT_EQ(kv::ArchivePassword(), "site;pw");
+  kv::SetProgramDirForTesting("");
+}
+
+TEST(Settings, LevelPasswordDefaultsAndOverrides) {
+  kv::test::TempDir dir("kv_settings");
+  kv::SetProgramDirForTesting(dir.path().string());
+  EXPECT_EQ(kv::LevelPasswordDefaults(), kv::kDefaultLevelPasswords);
+  const std::string file = kv::SettingsPath();
+  ASSERT_TRUE(kv::IniWrite(file, "project", "levelPassword1", "12345678"));
+  ASSERT_TRUE(kv::IniWrite(file, "project", "levelPassword2", "123456789"));  // nine digits
+  ASSERT_TRUE(kv::IniWrite(file, "project", "levelPassword3", "12a"));
+  ASSERT_TRUE(kv::IniWrite(file, "project", "levelPassword8", "0"));
+  const auto passwords = kv::LevelPasswordDefaults();
+  EXPECT_EQ(passwords[0], 12345678);
+  EXPECT_EQ(passwords[1], kv::kDefaultLevelPasswords[1]);
+  EXPECT_EQ(passwords[2], kv::kDefaultLevelPasswords[2]);
+  EXPECT_EQ(passwords[3], kv::kDefaultLevelPasswords[3]);
+  EXPECT_EQ(passwords[7], 0);
   kv::SetProgramDirForTesting("");
 }
 
