@@ -1,6 +1,6 @@
 // The compiler's read-only view of the project: the tables it reads besides the document,
-// as the project model keeps them. Until the project model fills it from the document's
-// records, the editor (and every test) fills it in code. Texts are GBK bytes.
+// as the project model keeps them. The editor fills it from the project's tables
+// (kv::project::FillCompilerView, editor/project); tests fill it in code. Texts are GBK bytes.
 #pragma once
 #include <array>
 #include <cstdint>
