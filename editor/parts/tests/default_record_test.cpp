@@ -1,0 +1,197 @@
+// The default record frame with builders of the tests' own: running names from the sheet,
+// the default address texts from the device table and the links, the join of exactly the
+// kind's lines, and the registry.
+#include "parts/default_record.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <vector>
+
+#include "engine/document/vx_document.h"
+#include "parts/part_kinds.h"
+
+namespace kv::parts {
+namespace {
+
+// A builder that fills every text of its frame with its index, and one address block per
+// block the kind table gives (kinds 30 and 31: bit, word, bit with the next number).
+void NumberedBuilder(PartRecordFrame& f) {
+  for (size_t i = 0; i < f.size(); ++i) f.Set(int(i), std::to_string(i));
+  const PartKindInfo* k = FindPartKind(f.kind());
+  if (f.kind() == 30 || f.kind() == 31) {
+    f.AddressBlock(10, 1);
+    f.AddressBlock(20, 2);
+    f.AddressBlock(30, 1, true);
+    return;
+  }
+  for (int b = 0; b < k->addressBlocks; ++b) f.AddressBlock(10 + 10 * b);
+}
+
+std::vector<std::string> Lines(const std::string& list) {
+  std::vector<std::string> lines;
+  for (size_t start = 0; start < list.size();) {
+    size_t end = list.find("\r\n", start);
+    lines.push_back(list.substr(start, end - start));
+    start = end + 2;
+  }
+  return lines;
+}
+
+void SetDevice(DeviceRecord& r, int number, int kind, const char* bit[3], const char* word[3]) {
+  r = {};
+  r.number = number;
+  r.kind = kind;
+  std::strcpy(r.bitRegister, bit[0]);
+  std::strcpy(r.bitNumber, bit[1]);
+  std::strcpy(r.bitLink, bit[2]);
+  std::strcpy(r.wordRegister, word[0]);
+  std::strcpy(r.wordNumber, word[1]);
+  std::strcpy(r.wordLink, word[2]);
+}
+
+class DefaultRecord : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const PartKindInfo& k : kPartKinds) previous_[k.code] = SetPartRecordBuilder(k.code, &NumberedBuilder);
+    for (DeviceRecord& r : devices_) r.number = -1;
+    const char* bit1[3] = {"M", "0", "1"};
+    const char* word1[3] = {"D", "100", "1"};
+    SetDevice(devices_[0], 0, 1, bit1, word1);
+    const char* bit2[3] = {"X", "7", "1"};
+    const char* word2[3] = {"4x", "40", "1"};
+    SetDevice(devices_[1], 19, 0, bit2, word2);
+    links_[0].deviceMaker = 0;
+    links_[0].deviceModel = 1;
+    links_[1].deviceMaker = 19;
+    links_[1].deviceModel = 0;
+    defaults_ = {sheet_, &devices_, &links_};
+  }
+  void TearDown() override {
+    for (auto [code, builder] : previous_) SetPartRecordBuilder(code, builder);
+  }
+  void Add(int32_t id, const char16_t* name) {
+    auto* u = new vx::VxUnit(&doc_);
+    u->StoreName(name);
+    u->put_Id(id);
+    sheet_->AppendUnit(u);
+  }
+  std::vector<std::string> Record(int32_t kind) { return Lines(BuildDefaultPartRecord(kind, defaults_)); }
+
+  vx::VxDocument doc_{true};
+  vx::VxSheet* sheet_ = doc_.AddSheet(u"main");
+  DeviceTable devices_{};
+  std::array<project::LinkSettings, 2> links_{};
+  PartDefaults defaults_;
+  std::map<int32_t, PartRecordBuilder> previous_;
+};
+
+TEST_F(DefaultRecord, RunningNames) {
+  EXPECT_EQ(Record(1)[0], "BB0000");
+  for (const char16_t* name : {u"BB0000", u"BB0001", u"BB0002"}) Add(1, name);
+  Add(31, u"LC0000");
+  Add(31, u"LC0001");
+  EXPECT_EQ(Record(1)[0], "BB0003");  // the trends are no bit buttons
+  Add(30, u"LC0002");
+  EXPECT_EQ(Record(31)[0], "LC0003");  // XY curves and trends count together
+  Add(33, u"AB0000");
+  EXPECT_EQ(Record(34)[0], "HAD0000");
+  // A count that names a part still there takes the next free number.
+  Add(14, u"BL0001");
+  EXPECT_EQ(Record(14)[0], "BL0002");
+  Add(14, u"BL0002");
+  EXPECT_EQ(Record(14)[0], "BL0003");
+  // Kinds without a prefix keep their line 0.
+  EXPECT_EQ(Record(5)[0], "0");
+  defaults_.sheet = nullptr;
+  EXPECT_EQ(Record(1)[0], "BB0000");
+}
+
+TEST_F(DefaultRecord, ExactlyTheKindsLines) {
+  for (const PartKindInfo& k : kPartKinds) {
+    if (!k.defaultRecord) continue;
+    SCOPED_TRACE(k.code);
+    const std::string list = BuildDefaultPartRecord(k.code, defaults_);
+    EXPECT_EQ(Lines(list).size(), size_t(k.lines));
+    EXPECT_EQ(list.substr(list.size() - 2), "\r\n");
+  }
+  // The last explicit default of the ASCII input, the GIF display and the timer is dropped.
+  EXPECT_EQ(Record(13).back(), "69");
+  EXPECT_EQ(Record(25).size(), 20u);
+  EXPECT_EQ(Record(81).back(), "39");
+  EXPECT_EQ(Record(77).size(), 100u);
+  EXPECT_EQ(Record(80).size(), 110u);
+}
+
+TEST_F(DefaultRecord, DefaultAddresses) {
+  auto bb = Record(1);  // bit: link, station, index, register, number
+  EXPECT_EQ(bb[10], "1");
+  EXPECT_EQ(bb[11], "11");  // the builder's own
+  EXPECT_EQ(bb[13], "M");
+  EXPECT_EQ(bb[14], "0");
+  auto ne = Record(12);  // word, two blocks
+  EXPECT_EQ(ne[13] + ne[14] + ne[23] + ne[24], "D100D100");
+  auto trend = Record(31);
+  EXPECT_EQ(trend[13] + trend[14], "M0");
+  EXPECT_EQ(trend[23] + trend[24], "D100");
+  EXPECT_EQ(trend[33] + trend[34], "M1");  // the next number
+  auto sb = Record(3);  // its own code has no family: empty texts
+  EXPECT_EQ(sb[10] + sb[13] + sb[14], "");
+  EXPECT_EQ(sb[11], "11");
+
+  std::string next;
+  EXPECT_EQ(DefaultAddressLinkText(14, defaults_), "1");
+  EXPECT_EQ(DefaultAddressRegisterText(2, defaults_), "D");
+  EXPECT_EQ(DefaultAddressNumberText(2, defaults_, &next), "100");
+  EXPECT_EQ(next, "101");
+  EXPECT_EQ(DefaultAddressNumberText(4, defaults_, &next), "");
+  EXPECT_EQ(next, "");
+  EXPECT_EQ(DefaultAddressRegisterText(30, defaults_), "");  // the XY curve asks with 1 and 2
+}
+
+TEST_F(DefaultRecord, AddressesOfLinkTwoAndMissingDevices) {
+  std::strcpy(devices_[0].bitLink, "2");
+  std::string next;
+  EXPECT_EQ(DefaultAddressLinkText(1, defaults_), "2/1");
+  EXPECT_EQ(DefaultAddressRegisterText(1, defaults_), "2/X");
+  EXPECT_EQ(DefaultAddressNumberText(1, defaults_, &next), "2/7");
+  EXPECT_EQ(next, "2/8");
+  EXPECT_EQ(DefaultAddressRegisterText(2, defaults_), "D");  // the word fields say link 1
+  links_[1].deviceMaker = 5;  // link 2's device is not in the table
+  EXPECT_EQ(DefaultAddressRegisterText(1, defaults_), "2/");
+  EXPECT_EQ(DefaultAddressNumberText(1, defaults_, &next), "2/");
+  EXPECT_EQ(next, "2/1");
+  links_[0].deviceModel = 3;  // nor is link 1's
+  EXPECT_EQ(DefaultAddressLinkText(1, defaults_), "");
+  EXPECT_EQ(DefaultAddressRegisterText(2, defaults_), "");
+  EXPECT_EQ(DefaultAddressNumberText(2, defaults_, &next), "");
+  EXPECT_EQ(next, "1");
+}
+
+TEST_F(DefaultRecord, RegistryAndKindsWithoutRecords) {
+  for (int32_t code : {50, 53, 82, 0, -1, 8, 100000}) {
+    EXPECT_EQ(BuildDefaultPartRecord(code, defaults_), "") << code;
+    EXPECT_EQ(SetPartRecordBuilder(code, &NumberedBuilder), nullptr) << code;
+    EXPECT_EQ(BuildDefaultPartRecord(code, defaults_), "") << code;
+  }
+  EXPECT_EQ(SetPartRecordBuilder(1, nullptr), &NumberedBuilder);
+  EXPECT_EQ(BuildDefaultPartRecord(1, defaults_), "");  // no builder: no record
+  EXPECT_EQ(SetPartRecordBuilder(1, &NumberedBuilder), nullptr);
+  EXPECT_FALSE(BuildDefaultPartRecord(1, defaults_).empty());
+}
+
+TEST_F(DefaultRecord, FrameTextsOutsideTheArrayAreIgnored) {
+  PartRecordFrame f(77, defaults_);
+  EXPECT_EQ(f.size(), 100u);
+  f.Set(150, "x");
+  f.Set(-1, "x");
+  f.Set(98, {"a", "b", "c"});
+  EXPECT_EQ(f.Line(99), "b");
+  EXPECT_EQ(f.Line(150), "");
+  EXPECT_EQ(PartRecordFrame(1, defaults_).size(), 700u);
+  EXPECT_EQ(PartRecordFrame(80, defaults_).size(), 110u);
+}
+
+}  // namespace
+}  // namespace kv::parts
