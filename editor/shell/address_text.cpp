@@ -2,9 +2,7 @@
 #include "editor/shell/address_text.h"
 
 #include <algorithm>
-#include <cctype>
 #include <map>
-#include <set>
 #include <string>
 
 #include "address/check.h"
@@ -12,7 +10,6 @@
 #include "common/gbk.h"
 #include "editor/shell/address_libs.h"
 #include "editor/shell/entry_field.h"
-#include "editor/shell/number_checks.h"
 #include "editor/shell/shell_message.h"
 
 namespace kv {
@@ -29,7 +26,6 @@ const LinkSettings* LinksOrNone(const LinkSettings* links) {
   static const LinkSettings kNone[kLinkCount] = {};
   return links ? links : kNone;
 }
-
 
 // Register kinds whose spelling is not all upper case ("4x", "DBBit", "Data4017x"), keyed
 // by their upper-case form: every such kind any family accepts, so a name typed in any
@@ -55,8 +51,8 @@ bool StationValue(std::string_view digits, int32_t& station) {
   return true;
 }
 
-// ":" characters of a text; one in the first position counts as two (an entry "：..."
-// has no station).
+// ":" characters of a text; one in the first position counts as two (the station is
+// missing).
 int ColonCount(std::string_view text) {
   int n = int(std::count(text.begin(), text.end(), ':'));
   return !text.empty() && text[0] == ':' ? n + 1 : n;

@@ -1,6 +1,7 @@
 // Screen records and the system settings record.
 #include "project/screen_records.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
