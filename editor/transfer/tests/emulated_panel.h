@@ -1,7 +1,8 @@
-// An emulated panel on the far side of the transport: it parses the frames the editor
-// writes, keeps a file store with MD5s, answers connect requests with a configurable
-// identification, formats its flash, and can be told to misbehave (dropped, short, late or
-// duplicated replies, CRC refusals, a stall). Time comes from a clock the test steps.
+// An emulated panel on the far side of the transport: it reads the frames the editor
+// writes with a reader of its own (below), keeps a file store with MD5s, answers connect
+// requests with a configurable identification, formats its flash, and can be told to
+// misbehave (dropped, short, late or duplicated replies, CRC refusals, a stall). Time
+// comes from a clock the test steps.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -14,6 +15,33 @@
 #include "transfer/transport.h"
 
 namespace kv::transfer::test {
+
+// The panel's reading of a frame, written from the wire layout alone and kept apart from
+// the editor's parser, so that the tests are no round trip through one piece of code:
+//   STX (0x02), command, payload length n (2 bytes, big-endian), n payload bytes,
+//   ETX (0x03), CRC-16/MODBUS of the n + 5 bytes before it (2 bytes, high byte first).
+struct PanelFrame {
+  enum Status { Complete, Incomplete, Garbage, BadCrc } status = Incomplete;
+  uint8_t command = 0;
+  const uint8_t* payload = nullptr;
+  size_t length = 0;
+  size_t used = 0;  // bytes to drop before the next frame (0 when Incomplete)
+};
+PanelFrame PanelReadFrame(const uint8_t* bytes, size_t size);
+
+// The 57 payload bytes of a file header (frame bytes 4 to 60): target name (32, zero
+// padded or full), file size (4, big-endian), MD5 (16), 0, file CRC (2, high byte first),
+// 0, 0. The frame's ETX and CRC close the 64 bytes.
+struct PanelFileHeader {
+  std::string target;
+  uint32_t size = 0;
+  uint8_t md5[16] = {};
+  uint16_t fileCrc = 0;
+};
+bool PanelReadFileHeader(const uint8_t* payload, size_t length, PanelFileHeader& header);
+
+// CRC-16/MODBUS, bit by bit: polynomial 0xA001 reflected, start 0xFFFF, no final XOR.
+uint16_t PanelCrc16(const uint8_t* bytes, size_t size);
 
 // A clock that only moves when someone sleeps on it.
 class ManualClock : public LinkClock {
@@ -77,7 +105,7 @@ class EmulatedPanel : public PanelTransport {
   std::vector<std::vector<uint8_t>> connectPayloads;
   int Count(uint8_t command) const;
   int badFrames = 0;     // frames that failed their CRC or framing
-  int incompleteFiles = 0;  // end of file with size or MD5 not matching the header
+  int incompleteFiles = 0;  // end of file with size, MD5 or CRC not matching the header
 
  private:
   struct Fault {
@@ -106,6 +134,7 @@ class EmulatedPanel : public PanelTransport {
   std::string target_;
   uint32_t expectedSize_ = 0;
   uint8_t expectedMd5_[16] = {};
+  uint16_t expectedCrc_ = 0;
   std::vector<uint8_t> data_;
 };
 

@@ -11,6 +11,55 @@
 
 namespace kv::transfer::test {
 
+uint16_t PanelCrc16(const uint8_t* bytes, size_t size) {
+  uint16_t crc = 0xFFFF;
+  for (size_t i = 0; i < size; ++i) {
+    crc ^= bytes[i];
+    for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? uint16_t((crc >> 1) ^ 0xA001) : uint16_t(crc >> 1);
+  }
+  return crc;
+}
+
+PanelFrame PanelReadFrame(const uint8_t* bytes, size_t size) {
+  PanelFrame f;
+  if (size == 0) return f;
+  if (bytes[0] != 0x02) {  // not the start of a frame: step over the byte
+    f.status = PanelFrame::Garbage;
+    f.used = 1;
+    return f;
+  }
+  if (size < 4) return f;
+  const size_t n = size_t(bytes[2]) * 256 + bytes[3];
+  if (size < n + 7) return f;
+  if (bytes[4 + n] != 0x03) {  // no ETX where the length says: look for the next STX
+    f.status = PanelFrame::Garbage;
+    f.used = 1;
+    return f;
+  }
+  f.used = n + 7;
+  const uint16_t sent = uint16_t(bytes[5 + n] * 256 + bytes[6 + n]);
+  if (sent != PanelCrc16(bytes, n + 5)) {
+    f.status = PanelFrame::BadCrc;
+    return f;
+  }
+  f.status = PanelFrame::Complete;
+  f.command = bytes[1];
+  f.payload = bytes + 4;
+  f.length = n;
+  return f;
+}
+
+bool PanelReadFileHeader(const uint8_t* p, size_t length, PanelFileHeader& header) {
+  if (length != 57 || p[52] != 0 || p[55] != 0 || p[56] != 0) return false;
+  size_t nameLength = 0;
+  while (nameLength < 32 && p[nameLength] != 0) ++nameLength;
+  header.target.assign(reinterpret_cast<const char*>(p), nameLength);
+  header.size = uint32_t(p[32]) << 24 | uint32_t(p[33]) << 16 | uint32_t(p[34]) << 8 | p[35];
+  std::memcpy(header.md5, p + 36, 16);
+  header.fileCrc = uint16_t(p[53] * 256 + p[54]);
+  return true;
+}
+
 OpenResult EmulatedPanel::Open() {
   if (!config_.attached) return {OpenStatus::NotFound, kNoPanelMessage};
   open_ = true;
@@ -57,13 +106,13 @@ int EmulatedPanel::Write(const uint8_t* data, size_t size, int) {
   if (stalled_) return int(size);
   rx_.insert(rx_.end(), data, data + size);
   for (;;) {
-    const ParsedFrame f = ParseFrame(rx_);
-    if (f.status == FrameStatus::NeedMore) {
+    const PanelFrame f = PanelReadFrame(rx_.data(), rx_.size());
+    if (f.status == PanelFrame::Incomplete) {
       // A middle piece of a long frame is acknowledged on its own.
       if (!rx_.empty() && size == kBulkPiece) Answer({kReplyAck}, nullptr);
       break;
     }
-    if (f.status == FrameStatus::Complete) {
+    if (f.status == PanelFrame::Complete) {
       const int occurrence = seen_[f.command]++;
       const Fault* fault = FaultFor(f.command, occurrence);
       if (fault && fault->kind == PanelFault::Stall) stalled_ = true;
@@ -77,20 +126,20 @@ int EmulatedPanel::Write(const uint8_t* data, size_t size, int) {
       } else {
         const size_t before = replies_.size();
         commands.push_back(f.command);
-        Handle(f.command, f.payload.data(), f.payload.size());
+        Handle(f.command, f.payload, f.length);
         if (fault && replies_.size() > before) {
           std::vector<uint8_t> reply = std::move(replies_.back().bytes);
           replies_.pop_back();
           Answer(std::move(reply), fault);
         }
       }
-      rx_.erase(rx_.begin(), rx_.begin() + long(f.consumed));
+      rx_.erase(rx_.begin(), rx_.begin() + long(f.used));
       if (onFrame) onFrame(f.command, occurrence);
       continue;
     }
     ++badFrames;
-    if (f.status == FrameStatus::BadCrc) Answer({kReplyCrcRefusal}, nullptr);
-    rx_.erase(rx_.begin(), rx_.begin() + long(f.consumed));
+    if (f.status == PanelFrame::BadCrc) Answer({kReplyCrcRefusal}, nullptr);
+    rx_.erase(rx_.begin(), rx_.begin() + long(f.used));
   }
   return int(size);
 }
@@ -143,8 +192,8 @@ void EmulatedPanel::Handle(uint8_t command, const uint8_t* payload, size_t size)
       return;
     }
     case kCmdFileHeader: {
-      FileHeader h;
-      if (!ParseFileHeader({payload, size}, h)) {
+      PanelFileHeader h;
+      if (!PanelReadFileHeader(payload, size, h)) {
         ++badFrames;
         Answer({kReplyCrcRefusal}, nullptr);
         return;
@@ -152,10 +201,11 @@ void EmulatedPanel::Handle(uint8_t command, const uint8_t* payload, size_t size)
       headers.push_back(h.target);
       auto it = files.find(h.target);
       if (it != files.end()) std::memcpy(&ack[1], it->second.md5, 16);
-      receiving_ = !(it != files.end() && std::memcmp(it->second.md5, h.md5.data(), 16) == 0);
+      receiving_ = !(it != files.end() && std::memcmp(it->second.md5, h.md5, 16) == 0);
       target_ = h.target;
       expectedSize_ = h.size;
-      std::memcpy(expectedMd5_, h.md5.data(), 16);
+      std::memcpy(expectedMd5_, h.md5, 16);
+      expectedCrc_ = h.fileCrc;
       data_.clear();
       break;
     }
@@ -166,7 +216,8 @@ void EmulatedPanel::Handle(uint8_t command, const uint8_t* payload, size_t size)
       if (receiving_) {
         StoredFile file;
         MD5().DigestBuffer(data_.data(), uint32_t(data_.size()), file.md5);
-        if (data_.size() == expectedSize_ && std::memcmp(file.md5, expectedMd5_, 16) == 0) {
+        if (data_.size() == expectedSize_ && std::memcmp(file.md5, expectedMd5_, 16) == 0 &&
+            PanelCrc16(data_.data(), data_.size()) == expectedCrc_) {
           file.data = std::move(data_);
           files[target_] = std::move(file);
         } else {

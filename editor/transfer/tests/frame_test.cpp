@@ -5,6 +5,7 @@
 
 #include "common/crc16.h"
 #include "common/md5.h"
+#include "emulated_panel.h"
 
 namespace kv::transfer {
 namespace {
@@ -110,6 +111,62 @@ TEST(Frame, ParseFrameFromAStream) {
     const ParsedFrame f = ParseFrame(c.bytes);
     EXPECT_EQ(f.status, c.status);
     EXPECT_EQ(f.consumed, c.consumed);
+  }
+}
+
+// The emulated panel reads frames with a reader of its own; both readers must take every
+// frame the editor builds alike, and both must refuse one whose CRC bytes are swapped.
+TEST(Frame, ThePanelsReaderAndTheEditorsParserAgree) {
+  const uint8_t check[] = {'1', '2', '3', '4', '5', '6', '7', '8', '9'};
+  EXPECT_EQ(test::PanelCrc16(check, sizeof check), 0x4B37) << "the CRC-16/MODBUS check value";
+  EXPECT_EQ(Crc16Modbus(check, sizeof check), 0x4B37);
+
+  std::vector<uint8_t> data(505);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i * 13 + 5);
+  const auto header = BuildFileHeader("D:\\1\\45_page.ypg", data.data(), 300);
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> frame;
+  } cases[] = {
+      {"empty data frame", BuildFrame(kCmdFileData, data.data(), 0)},
+      {"one data byte", BuildFrame(kCmdFileData, data.data(), 1)},
+      {"largest data frame", BuildFrame(kCmdFileData, data.data(), 505)},
+      {"file header", {header.begin(), header.end()}},
+      {"connect request", BuildConnectRequest(12, 57, true, false)},
+      {"end of file", BuildShortCommand(kCmdEndOfFile)},
+      {"restart", BuildShortCommand(kCmdRestart)},
+      {"link end", BuildShortCommand(kCmdLinkEnd)},
+      {"format flash", BuildShortCommand(kCmdFormatFlash)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ParsedFrame editor = ParseFrame(c.frame);
+    const test::PanelFrame panel = test::PanelReadFrame(c.frame.data(), c.frame.size());
+    ASSERT_EQ(editor.status, FrameStatus::Complete);
+    ASSERT_EQ(panel.status, test::PanelFrame::Complete);
+    EXPECT_EQ(panel.command, editor.command);
+    EXPECT_EQ(panel.used, editor.consumed);
+    ASSERT_EQ(panel.length, editor.payload.size());
+    EXPECT_TRUE(std::equal(editor.payload.begin(), editor.payload.end(), panel.payload));
+    if (editor.command == kCmdFileHeader) {
+      FileHeader e;
+      test::PanelFileHeader p;
+      ASSERT_TRUE(ParseFileHeader(editor.payload, e));
+      ASSERT_TRUE(test::PanelReadFileHeader(panel.payload, panel.length, p));
+      EXPECT_EQ(p.target, e.target);
+      EXPECT_EQ(p.target, "D:\\1\\45_page.ypg");
+      EXPECT_EQ(p.size, e.size);
+      EXPECT_EQ(p.size, 300u);
+      EXPECT_TRUE(std::equal(e.md5.begin(), e.md5.end(), p.md5));
+      EXPECT_EQ(p.fileCrc, e.fileCrc);
+      EXPECT_EQ(p.fileCrc, test::PanelCrc16(data.data(), 300));
+    }
+
+    auto swapped = c.frame;
+    std::swap(swapped[swapped.size() - 2], swapped[swapped.size() - 1]);
+    if (swapped == c.frame) continue;  // both CRC bytes alike: nothing to swap
+    EXPECT_EQ(ParseFrame(swapped).status, FrameStatus::BadCrc);
+    EXPECT_EQ(test::PanelReadFrame(swapped.data(), swapped.size()).status, test::PanelFrame::BadCrc);
   }
 }
 

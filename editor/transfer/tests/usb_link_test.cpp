@@ -191,7 +191,8 @@ TEST_F(LinkFixture, ShortCommandsAndTheFormatReply) {
   for (size_t i = 0; i < 5; ++i) {
     EXPECT_EQ(transport.writes[i].size(), kShortFrameSize);
     EXPECT_EQ(transport.writes[i][1], codes[i]);
-    EXPECT_EQ(ParseFrame(transport.writes[i]).status, FrameStatus::Complete);
+    const auto& w = transport.writes[i];
+    EXPECT_EQ(test::PanelReadFrame(w.data(), w.size()).status, test::PanelFrame::Complete);
   }
   EXPECT_EQ(transport.reads, 2) << "restart, link end and connect wait for nothing";
 }
