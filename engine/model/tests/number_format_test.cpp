@@ -10,7 +10,10 @@
 #include <filesystem>
 #include <string>
 
+#include <sys/wait.h>
+
 #include "engine/model/vx_number_format.h"
+#include "tests/support/test_files.h"
 
 namespace vx {
 namespace {
@@ -122,22 +125,30 @@ TEST(NumberFormatTest, ReadsIntegersDecimalOrDollarHex) {
     }
 }
 
-// A locale whose decimal separator is a comma: an installed one, or one compiled into a
-// temporary folder with localedef.
-bool SelectCommaLocale() {
+// A locale whose decimal separator is a comma: an installed one, or one compiled from the
+// locale sources (Debian package locales) with localedef into `folder`.
+bool SelectCommaLocale(const std::filesystem::path& folder) {
     for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "de_DE"})
         if (std::setlocale(LC_ALL, name) != nullptr) return true;
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / "vx_number_locale";
-    std::filesystem::create_directories(dir);
-    std::string command = "localedef -i de_DE -f UTF-8 '" + (dir / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
-    if (std::system(command.c_str()) > 1) return false;  // 1: warnings only
-    setenv("LOCPATH", dir.c_str(), 1);
+    const std::string command =
+        "localedef -i de_DE -f UTF-8 " + kv::test::Quote((folder / "de_DE.UTF-8").string()) + " >/dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) > 1) return false;  // 1: warnings only
+    setenv("LOCPATH", folder.c_str(), 1);
     return std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
 }
 
 TEST(NumberFormatTest, DecimalCommaLocaleChangesNothing) {
-    std::string previous = std::setlocale(LC_ALL, nullptr);
-    if (!SelectCommaLocale()) GTEST_SKIP() << "no locale with a decimal comma can be made here";
+    // The process locale and LOCPATH go back as they were, however the test ends.
+    struct Restore {
+        std::string locale = std::setlocale(LC_ALL, nullptr);
+        ~Restore() {
+            std::setlocale(LC_ALL, locale.c_str());
+            unsetenv("LOCPATH");
+        }
+    } restore;
+    kv::test::TempDir folder("vx_number_locale");
+    ASSERT_TRUE(SelectCommaLocale(folder.path())) << "no locale with a decimal comma can be made here";
     char probe[16];
     std::snprintf(probe, sizeof probe, "%.1f", 1.5);
     ASSERT_STREQ(probe, "1,5") << "the locale must really use a comma";
@@ -148,7 +159,6 @@ TEST(NumberFormatTest, DecimalCommaLocaleChangesNothing) {
     EXPECT_TRUE(ParseNumber(u"1.5", v));
     EXPECT_EQ(v, 1.5);
     EXPECT_FALSE(ParseNumber(u"1,5", v));
-    std::setlocale(LC_ALL, previous.c_str());
 }
 
 }  // namespace
