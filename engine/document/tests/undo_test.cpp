@@ -225,7 +225,7 @@ TEST_F(UndoTest, RollBackRevertsWithoutRecording) {
     u->MoveBy(5, 0);
     doc.Undo();
     ASSERT_TRUE(doc.CanRedo());
-    int redo = doc.UndoBuffer()->RedoStack().Count();
+    ASSERT_GT(doc.UndoBuffer()->RedoStack().Count(), 0) << "the undone move waits for a redo";
     Snapshot before = Take(*u);
     doc.BeginUpdate();
     doc.NotifyChange(VxChange(nullptr, kChangeGroupBegin));
@@ -233,19 +233,19 @@ TEST_F(UndoTest, RollBackRevertsWithoutRecording) {
     u->put_Angle(90);
     doc.NotifyChange(VxChange(nullptr, kChangeGroupEnd));
     doc.EndUpdate();
+    EXPECT_EQ(doc.UndoBuffer()->RedoStack().Count(), 0) << "a new change empties redo";
     int depth = UndoDepth();
     ASSERT_EQ(doc.RevertLast(), 0);
     EXPECT_EQ(Take(*u), before);
     EXPECT_EQ(UndoDepth(), depth - 4) << "the compound change (begin, two records, end) is gone";
-    EXPECT_EQ(doc.UndoBuffer()->RedoStack().Count(), 0) << "the new change had emptied redo; rollback adds nothing";
-    (void)redo;
+    EXPECT_EQ(doc.UndoBuffer()->RedoStack().Count(), 0) << "rollback adds nothing to redo";
     // Rolling back an insertion deletes the unit.
     doc.NotifyChange(VxChange(nullptr, kChangeGroupBegin));
     VxUnit* extra = AddBox(0, 0, 1, 1);
-    (void)extra;
+    ASSERT_NE(extra, nullptr);
     doc.NotifyChange(VxChange(nullptr, kChangeGroupEnd));
     EXPECT_EQ(sheet->UnitCount(), 2);
-    doc.RevertLast();
+    ASSERT_EQ(doc.RevertLast(), 0);
     EXPECT_EQ(sheet->UnitCount(), 1);
     EXPECT_FALSE(doc.CanRedo());
 }
