@@ -101,9 +101,12 @@ TEST_F(LcdDrawTest, ThickAndDashedLinesOfSlopedPen) {
   lcd_draw_dashed_line(10, 100, 410, 100, white, 1, 0);
   auto dashed = lcd_lit_points();
   EXPECT_EQ(solid.size(), 200u);
-  EXPECT_LT(dashed.size(), solid.size());
-  EXPECT_GT(dashed.size(), 0u);
-  for (auto p : dashed) EXPECT_EQ(p.second, 100);
+  // Width 1 over 400 columns: step 400 / 50 x 1 / 4 = 2. Dabs at 10 and 12; 12 passes the
+  // dash start 10 by more than a width, so a gap of two widths follows and 16 starts the
+  // next dash, which again ends after one dab: 10, then every fourth column from 12 on.
+  std::set<lcd_point> expected = {{10, 100}};
+  for (int x = 12; x < 410; x += 4) expected.insert({x, 100});
+  EXPECT_EQ(dashed, expected);
 }
 
 TEST_F(LcdDrawTest, ShadedFrameGradient) {

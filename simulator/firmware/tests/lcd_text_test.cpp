@@ -111,13 +111,21 @@ TEST_F(LcdTextTest, PlainStringStopsAt200CharactersFrontDoesNot) {
   // Character k starts at x = 8 k - 1520: 190..199 land at 0..79, 200..249 beyond.
   lcd_draw_text(-1520, 100, 1, 1, white, bytes(s.c_str()), 0);
   lcd_draw_text_front(-1520, 100, 1, 1, white, bytes(s.c_str()), 0);
-  int back_max = 0, front_max = 0;
-  for (auto p : lcd_lit_points()) back_max = std::max(back_max, p.first);
+  // The back buffer holds exactly characters 190 to 199.
+  std::set<lcd_point> expected;
+  for (int k = 190; k < 200; ++k)
+    for (auto p : glyph_points(0, 8 * k - 1520, 100, 1, 1))
+      if (p.first >= 1) expected.insert(p);
+  ASSERT_FALSE(expected.empty());
+  EXPECT_EQ(lcd_lit_points(), expected);
+  // The front buffer goes on to the last character, at x 8 x 249 - 1520 = 472.
+  int glyph_right = 0;
+  for (auto p : glyph_points(0, 0, 0, 1, 1)) glyph_right = std::max(glyph_right, p.first);
+  int front_max = 0;
   for (int col = 0; col < lcd_columns - 1; ++col)
     for (int row = 0; row < lcd_rows; ++row)
       if (lcd_front_buffer[col * lcd_rows + row]) front_max = std::max(front_max, col + 1);
-  EXPECT_LT(back_max, 80);
-  EXPECT_GT(front_max, 400);
+  EXPECT_EQ(front_max, 472 + glyph_right);
 }
 
 TEST_F(LcdTextTest, GbkGlyphsComeFromTheGeneratedImage) {
@@ -204,11 +212,36 @@ TEST_F(LcdTextTest, MovingTexts) {
   }
   EXPECT_EQ(lcd_lit_points(), expected);
   state.direction = 0;
-  // Stepping right starts near the end and walks back, wrapping to the last byte.
+  // Stepping right starts half a part width of characters (64 / 8 / 2 = 4) before the end
+  // and walks back one character per frame, each frame drawn from x + 1 with 2 pixels
+  // between characters up to the limit 100 + 64 - 6 = 158; after the first character it
+  // wraps to the last one.
+  auto step_frame = [](std::initializer_list<int> characters) {
+    std::set<lcd_point> out;
+    int x = 101;
+    for (int c : characters) {
+      auto g = glyph_points(26 + c, x, 10, 1, 1);
+      out.insert(g.begin(), g.end());
+      x += 10;
+    }
+    return out;
+  };
+  const std::set<lcd_point> frames[] = {
+      step_frame({8, 9, 10, 11}),           // I J K L
+      step_frame({7, 8, 9, 10, 11}),        // H .. L
+      step_frame({6, 7, 8, 9, 10, 11}),     // G .. L, L at 151
+      step_frame({5, 6, 7, 8, 9, 10}),      // F .. K: L at 161 is past the limit
+  };
   text_scroll_right_reset();
+  for (const auto& frame : frames) {
+    lcd_reset();
+    text_scroll_right(100, 10, 1, 1, 3, &state);
+    EXPECT_EQ(lcd_lit_points(), frame);
+  }
+  for (int k = 0; k < 5; ++k) text_scroll_right(100, 10, 1, 1, 3, &state);  // E, D, C, B, A
   lcd_reset();
   text_scroll_right(100, 10, 1, 1, 3, &state);
-  EXPECT_FALSE(lcd_lit_points().empty());
+  EXPECT_EQ(lcd_lit_points(), step_frame({11})) << "after A the last character";
   // No part, no state: nothing.
   lcd_reset();
   text_scroll_left(100, 10, 1, 1, 7, &state);
