@@ -7,20 +7,13 @@
 
 #include "common/batch_package.h"
 #include "common/sha256.h"
+#include "tests/support/test_files.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string RunCommand(const std::string& command) {
-  std::string out;
-  if (FILE* p = ::popen(command.c_str(), "r")) {
-    char buf[256];
-    while (std::fgets(buf, sizeof buf, p)) out += buf;
-    ::pclose(p);
-  }
-  return out;
-}
+using kv::test::RunCommand;
 
 TEST(BatchPackagePeer, TailShowsTheBigEndianOffset) {
   const fs::path file = fs::temp_directory_path() / ("kv_pkg_peer_" + std::to_string(::getpid()));

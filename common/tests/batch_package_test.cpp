@@ -11,6 +11,7 @@
 
 #include "common/byte_order.h"
 #include "common/crc16.h"
+#include "tests/support/test_files.h"
 
 namespace fs = std::filesystem;
 using kv::PackageBlock;
@@ -19,10 +20,7 @@ namespace {
 
 std::vector<uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
 
-std::vector<uint8_t> ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using kv::test::ReadBytes;
 
 class BatchPackage : public ::testing::Test {
  protected:
@@ -55,7 +53,7 @@ class BatchPackage : public ::testing::Test {
     }
     const fs::path out = dir_ / "batch.bin";
     EXPECT_TRUE(block.Write(out.string()));
-    return ReadFile(out);
+    return ReadBytes(out);
   }
 
   // Recomputes the trailer checksum after a test changed the scrambled package.
@@ -254,7 +252,7 @@ TEST_F(BatchPackage, WithoutATitleTheBlockIsWrittenAndTheReaderRefusesIt) {
   block.SetArchive(archive_.data(), uint32_t(archive_.size()));
   ASSERT_TRUE(block.SetProgramImage(image_.data(), uint32_t(image_.size())));
   ASSERT_TRUE(block.Write(out.string()));
-  const auto file = ReadFile(out);
+  const auto file = ReadBytes(out);
   const size_t L = image_.size(), n = archive_.size();
   ASSERT_EQ(file.size(), L + n + 209);
   std::vector<uint8_t> pkg(file.begin() + L, file.end() - 38);

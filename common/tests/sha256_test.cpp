@@ -5,14 +5,11 @@
 #include <cstdio>
 #include <string>
 
+#include "tests/support/test_files.h"
+
 namespace {
 
-std::string Hex(const uint8_t* p, size_t n) {
-  std::string s;
-  char b[3];
-  for (size_t i = 0; i < n; ++i) { std::snprintf(b, sizeof b, "%02x", p[i]); s += b; }
-  return s;
-}
+using kv::test::Hex;
 
 TEST(Sha256, KnownDigests) {
   struct Case { const char* name; std::string input; const char* digest; };

@@ -12,11 +12,12 @@
 #include "common/crc16.h"
 #include "common/md5.h"
 #include "flashdisk_support.h"
+#include "tests/support/test_files.h"
 
 namespace fs = std::filesystem;
 using namespace kv::flashdisk;
-using flashdisk_test::ReadFile;
-using flashdisk_test::TempDir;
+using kv::test::ReadBytes;
+using kv::test::TempDir;
 using flashdisk_test::WriteArchive;
 
 namespace {
@@ -101,18 +102,18 @@ const flashdisk_test::Entries kEntries = {
 
 TEST(FlashDiskImage, EveryFieldAsThePanelReadsIt) {
   TempDir dir;
-  WriteArchive(dir.path / "Kestrun.hmi", kEntries, kPassword);
-  const fs::path image = dir.path / "Kestrun.disk";
-  ASSERT_EQ(ConvertToFlashDisk((dir.path / "Kestrun.hmi").string(), image.string(), {0, 0x2A, 12}, kPassword), 1);
-  CheckImage(ReadFile(image), kEntries, 0x2A, 12);
+  WriteArchive(dir.path() / "Kestrun.hmi", kEntries, kPassword);
+  const fs::path image = dir.path() / "Kestrun.disk";
+  ASSERT_EQ(ConvertToFlashDisk((dir.path() / "Kestrun.hmi").string(), image.string(), {0, 0x2A, 12}, kPassword), 1);
+  CheckImage(ReadBytes(image), kEntries, 0x2A, 12);
 }
 
 TEST(FlashDiskImage, TwoConversionsDifferOnlyInRandomBytes) {
   TempDir dir;
-  WriteArchive(dir.path / "a.hmi", kEntries, kPassword);
-  ASSERT_EQ(ConvertToFlashDisk((dir.path / "a.hmi").string(), (dir.path / "1.disk").string(), {}, kPassword), 1);
-  ASSERT_EQ(ConvertToFlashDisk((dir.path / "a.hmi").string(), (dir.path / "2.disk").string(), {}, kPassword), 1);
-  const auto a = ReadFile(dir.path / "1.disk"), b = ReadFile(dir.path / "2.disk");
+  WriteArchive(dir.path() / "a.hmi", kEntries, kPassword);
+  ASSERT_EQ(ConvertToFlashDisk((dir.path() / "a.hmi").string(), (dir.path() / "1.disk").string(), {}, kPassword), 1);
+  ASSERT_EQ(ConvertToFlashDisk((dir.path() / "a.hmi").string(), (dir.path() / "2.disk").string(), {}, kPassword), 1);
+  const auto a = ReadBytes(dir.path() / "1.disk"), b = ReadBytes(dir.path() / "2.disk");
   ASSERT_EQ(a.size(), b.size());
   EXPECT_NE(0, std::memcmp(a.data() + 8, b.data() + 8, 4) | std::memcmp(a.data() + 40, b.data() + 40, 20));
   const size_t dataStart = 64 * (kEntries.size() + 1);
@@ -123,29 +124,29 @@ TEST(FlashDiskImage, TwoConversionsDifferOnlyInRandomBytes) {
 
 TEST(FlashDiskImage, RefusalsWriteNothingAndReportZero) {
   TempDir dir;
-  const fs::path archive = dir.path / "Kestrun.hmi";
+  const fs::path archive = dir.path() / "Kestrun.hmi";
   WriteArchive(archive, kEntries, kPassword);
-  { std::ofstream(dir.path / "not-a-folder") << "x"; }
-  fs::create_directories(dir.path / "occupied" / "Kestrun.disk" / "inside");
+  { std::ofstream(dir.path() / "not-a-folder") << "x"; }
+  fs::create_directories(dir.path() / "occupied" / "Kestrun.disk" / "inside");
   struct Case { const char* name; std::string archive; std::string image; std::string password; };
   const Case cases[] = {
-      {"missing archive", (dir.path / "none.hmi").string(), (dir.path / "x.disk").string(), kPassword},
-      {"empty archive path", "", (dir.path / "x.disk").string(), kPassword},
-      {"wrong archive password", archive.string(), (dir.path / "x.disk").string(), "wrong"},
-      {"target folder is a file", archive.string(), (dir.path / "not-a-folder" / "Kestrun.disk").string(), kPassword},
-      {"old image cannot be removed", archive.string(), (dir.path / "occupied" / "Kestrun.disk").string(), kPassword},
+      {"missing archive", (dir.path() / "none.hmi").string(), (dir.path() / "x.disk").string(), kPassword},
+      {"empty archive path", "", (dir.path() / "x.disk").string(), kPassword},
+      {"wrong archive password", archive.string(), (dir.path() / "x.disk").string(), "wrong"},
+      {"target folder is a file", archive.string(), (dir.path() / "not-a-folder" / "Kestrun.disk").string(), kPassword},
+      {"old image cannot be removed", archive.string(), (dir.path() / "occupied" / "Kestrun.disk").string(), kPassword},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ConvertToFlashDisk(c.archive, c.image, {}, c.password), 0) << c.name;
   }
-  EXPECT_FALSE(fs::exists(dir.path / "x.disk"));
+  EXPECT_FALSE(fs::exists(dir.path() / "x.disk"));
 
   // An image the user may not write stays as it is, whoever runs the conversion.
   const std::string old = "an older image";
-  const fs::path readOnly = dir.path / "read-only.disk";
+  const fs::path readOnly = dir.path() / "read-only.disk";
   { std::ofstream(readOnly) << old; }
   fs::permissions(readOnly, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  const fs::path lockedFolder = dir.path / "locked";
+  const fs::path lockedFolder = dir.path() / "locked";
   fs::create_directories(lockedFolder);
   { std::ofstream(lockedFolder / "Kestrun.disk") << old; }
   fs::permissions(lockedFolder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
@@ -156,22 +157,22 @@ TEST(FlashDiskImage, RefusalsWriteNothingAndReportZero) {
   };
   for (const auto& c : locked) {
     EXPECT_EQ(ConvertToFlashDisk(archive.string(), c.image.string(), {}, kPassword), 0) << c.name;
-    const auto bytes = ReadFile(c.image);
+    const auto bytes = ReadBytes(c.image);
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), old) << c.name;
   }
   fs::permissions(lockedFolder, fs::perms::owner_all, fs::perm_options::add);
   // A ".ypg" entry without "_" stops the conversion.
-  WriteArchive(dir.path / "bad.hmi", {{"compile/page.ypg", "p"}}, kPassword);
-  EXPECT_EQ(ConvertToFlashDisk((dir.path / "bad.hmi").string(), (dir.path / "y.disk").string(), {}, kPassword), 0);
-  EXPECT_FALSE(fs::exists(dir.path / "y.disk"));
+  WriteArchive(dir.path() / "bad.hmi", {{"compile/page.ypg", "p"}}, kPassword);
+  EXPECT_EQ(ConvertToFlashDisk((dir.path() / "bad.hmi").string(), (dir.path() / "y.disk").string(), {}, kPassword), 0);
+  EXPECT_FALSE(fs::exists(dir.path() / "y.disk"));
 }
 
 TEST(FlashDiskImage, ArchiveWithoutEntriesGivesTheHeaderAlone) {
   TempDir dir;
-  WriteArchive(dir.path / "empty.hmi", {}, kPassword);
-  const fs::path image = dir.path / "Kestrun.disk";
-  EXPECT_EQ(ConvertToFlashDisk((dir.path / "empty.hmi").string(), image.string(), {}, kPassword), 0);
-  const auto img = ReadFile(image);
+  WriteArchive(dir.path() / "empty.hmi", {}, kPassword);
+  const fs::path image = dir.path() / "Kestrun.disk";
+  EXPECT_EQ(ConvertToFlashDisk((dir.path() / "empty.hmi").string(), image.string(), {}, kPassword), 0);
+  const auto img = ReadBytes(image);
   ASSERT_EQ(img.size(), 64u);
   EXPECT_EQ(kv::ReadBe32(img.data() + 16), 64u);
   EXPECT_EQ(kv::ReadBe32(img.data() + 36), 0u);
@@ -179,37 +180,37 @@ TEST(FlashDiskImage, ArchiveWithoutEntriesGivesTheHeaderAlone) {
 
 TEST(FlashDiskImage, LoadResourceUnpacksAndRefusesBrokenImages) {
   TempDir dir;
-  WriteArchive(dir.path / "Kestrun.hmi", kEntries, kPassword);
-  const fs::path image = dir.path / "Kestrun.disk";
-  ASSERT_EQ(ConvertToFlashDisk((dir.path / "Kestrun.hmi").string(), image.string(), {}, kPassword), 1);
-  const fs::path out = dir.path / "QVDisk";
+  WriteArchive(dir.path() / "Kestrun.hmi", kEntries, kPassword);
+  const fs::path image = dir.path() / "Kestrun.disk";
+  ASSERT_EQ(ConvertToFlashDisk((dir.path() / "Kestrun.hmi").string(), image.string(), {}, kPassword), 1);
+  const fs::path out = dir.path() / "QVDisk";
   ASSERT_TRUE(LoadResource(image.string(), out.string()));
-  EXPECT_EQ(ReadFile(out / "systempara.dat").size(), 700u);
-  const auto page = ReadFile(out / "31_page.ypg");
+  EXPECT_EQ(ReadBytes(out / "systempara.dat").size(), 700u);
+  const auto page = ReadBytes(out / "31_page.ypg");
   EXPECT_EQ(std::string(page.begin(), page.end()), kEntries[2].second);
   EXPECT_FALSE(fs::exists(out / "empty.dat"));
 
-  const auto good = ReadFile(image);
+  const auto good = ReadBytes(image);
   auto write = [&](const std::vector<uint8_t>& bytes) {
-    std::ofstream f(dir.path / "bad.disk", std::ios::binary | std::ios::trunc);
+    std::ofstream f(dir.path() / "bad.disk", std::ios::binary | std::ios::trunc);
     f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
   };
-  const fs::path other = dir.path / "other";
+  const fs::path other = dir.path() / "other";
   for (size_t len = 0; len < good.size(); len += 7) {
     write(std::vector<uint8_t>(good.begin(), good.begin() + std::ptrdiff_t(len)));
-    EXPECT_FALSE(LoadResource((dir.path / "bad.disk").string(), other.string())) << "length " << len;
+    EXPECT_FALSE(LoadResource((dir.path() / "bad.disk").string(), other.string())) << "length " << len;
   }
   auto badMagic = good;
   badMagic[0] = 'X';
   write(badMagic);
-  EXPECT_FALSE(LoadResource((dir.path / "bad.disk").string(), other.string()));
+  EXPECT_FALSE(LoadResource((dir.path() / "bad.disk").string(), other.string()));
   EXPECT_FALSE(fs::exists(other));
-  EXPECT_FALSE(LoadResource((dir.path / "missing.disk").string(), other.string()));
+  EXPECT_FALSE(LoadResource((dir.path() / "missing.disk").string(), other.string()));
 }
 
 TEST(FlashDiskImage, PentrowModuleExportsByName) {
   TempDir dir;
-  WriteArchive(dir.path / "Kestrun.hmi", kEntries, kPassword);
+  WriteArchive(dir.path() / "Kestrun.hmi", kEntries, kPassword);
   void* module = ::dlopen(KV_PROGRAM_DIR "/Pentrow.so", RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(module, nullptr) << ::dlerror();
   using Convert = int (*)(const char*, const char*, uint8_t, uint8_t, uint32_t);
@@ -219,13 +220,13 @@ TEST(FlashDiskImage, PentrowModuleExportsByName) {
   auto load = reinterpret_cast<Load>(::dlsym(module, "RQLoadResource"));
   auto select = reinterpret_cast<Select>(::dlsym(module, "RQSelectDirFile"));
   ASSERT_TRUE(convert && load && select);
-  const std::string image = (dir.path / "Kestrun.disk").string();
-  EXPECT_EQ(convert((dir.path / "Kestrun.hmi").string().c_str(), image.c_str(), 0, 7, 3), 1);
-  ::setenv("XDG_DESKTOP_DIR", dir.path.c_str(), 1);
+  const std::string image = (dir.path() / "Kestrun.disk").string();
+  EXPECT_EQ(convert((dir.path() / "Kestrun.hmi").string().c_str(), image.c_str(), 0, 7, 3), 1);
+  ::setenv("XDG_DESKTOP_DIR", dir.path().c_str(), 1);
   EXPECT_NE(load(image.c_str()), nullptr);
-  EXPECT_TRUE(fs::exists(dir.path / "QVDisk" / "systempara.dat"));
-  EXPECT_EQ(load((dir.path / "nothing.disk").string().c_str()), nullptr);
-  EXPECT_EQ(select((dir.path / "nothing.disk").string().c_str()), 0);
+  EXPECT_TRUE(fs::exists(dir.path() / "QVDisk" / "systempara.dat"));
+  EXPECT_EQ(load((dir.path() / "nothing.disk").string().c_str()), nullptr);
+  EXPECT_EQ(select((dir.path() / "nothing.disk").string().c_str()), 0);
   ::unsetenv("XDG_DESKTOP_DIR");
   ::dlclose(module);
 }

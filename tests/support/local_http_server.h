@@ -12,6 +12,12 @@
 
 namespace kv::test {
 
+// "http://127.0.0.1:<port><path>" in UTF-16, as the engine takes names.
+inline std::u16string LoopbackUrl(int port, const char* path) {
+  std::string s = "http://127.0.0.1:" + std::to_string(port) + path;
+  return std::u16string(s.begin(), s.end());
+}
+
 class LocalHttpServer {
  public:
   explicit LocalHttpServer(const std::filesystem::path& folder) : port_(FreePort()) {
@@ -33,11 +39,8 @@ class LocalHttpServer {
   LocalHttpServer& operator=(const LocalHttpServer&) = delete;
 
   int Port() const { return port_; }
-  // "http://127.0.0.1:<port><path>" in UTF-16, as the engine takes names.
-  std::u16string Url(const char* path) const {
-    std::string s = "http://127.0.0.1:" + std::to_string(port_) + path;
-    return std::u16string(s.begin(), s.end());
-  }
+  // The server's address of `path`.
+  std::u16string Url(const char* path) const { return LoopbackUrl(port_, path); }
 
  private:
   // A free loopback port, found by binding port 0.

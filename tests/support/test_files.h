@@ -1,5 +1,5 @@
 // Helpers shared by tests: a temporary folder that removes itself, whole-file read and
-// write, the output of an outside tool, and hex text of bytes. Header only, so any test
+// write, the output of an outside tool, hex text of bytes and ASCII text of UTF-16 units. Header only, so any test
 // can include it ("tests/support/test_files.h") without linking anything.
 #pragma once
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kv::test {
@@ -47,6 +48,11 @@ inline std::string ReadFile(const std::filesystem::path& file) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+inline std::vector<uint8_t> ReadBytes(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 // Standard output of a command line the test itself wrote (never outside input), and its
 // exit status through `status` when given.
 inline std::string RunCommand(const std::string& command, int* status = nullptr) {
@@ -79,6 +85,13 @@ inline std::string Hex(const uint8_t* p, size_t n) {
     s += digits[p[i] & 15];
   }
   return s;
+}
+
+// UTF-16 units as ASCII text, '?' for every unit beyond it: for comparisons and traces.
+inline std::string Narrow(std::u16string_view text) {
+  std::string out;
+  for (char16_t c : text) out += c < 128 ? static_cast<char>(c) : '?';
+  return out;
 }
 
 }  // namespace kv::test

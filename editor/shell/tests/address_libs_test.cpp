@@ -6,9 +6,11 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "platform/program_dir.h"
+#include "tests/support/test_files.h"
 
 namespace kv {
 namespace {
@@ -22,23 +24,18 @@ class AddressLibs : public ::testing::Test {
     links_[0].plcFamily = 12;
     links_[1].plcFamily = 26;
   }
-  void TearDown() override {
-    SetProgramDirForTesting("");
-    if (!temp_.empty()) fs::remove_all(temp_);
-  }
+  void TearDown() override { SetProgramDirForTesting(""); }
   // A program folder holding `files` (copies of modules under other names) and nothing else.
   void UseProgramFolder(const std::map<std::string, std::string>& files) {
-    temp_ = fs::temp_directory_path() /
-            ("kv_address_libs_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-             "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(temp_);
+    temp_ = std::make_unique<kv::test::TempDir>("kv_address_libs");
+    const fs::path& folder = temp_->path();
     for (const auto& [name, source] : files)
-      fs::copy_file(fs::path(KV_PROGRAM_DIR) / source, temp_ / name);
-    SetProgramDirForTesting(temp_.string());
+      fs::copy_file(fs::path(KV_PROGRAM_DIR) / source, folder / name);
+    SetProgramDirForTesting(folder.string());
   }
 
   LinkSettings links_[2] = {};
-  fs::path temp_;
+  std::unique_ptr<kv::test::TempDir> temp_;
 };
 
 TEST_F(AddressLibs, CheckInternalAndLinkAddresses) {
@@ -142,8 +139,8 @@ TEST_F(AddressLibs, ConvertersKeepTheirLibrariesForTheRun) {
   AddressConverters converters;
   EXPECT_EQ(converters.ConvertAddress("5.15", 19, 0, "4x_Bit").value, 95);
   EXPECT_EQ(converters.ConvertRegisterName("4x_Bit", 19, 0).name, "L");
-  fs::remove(temp_ / "Corvane.so");
-  fs::remove(temp_ / "RQComReg.so");
+  fs::remove(temp_->path() / "Corvane.so");
+  fs::remove(temp_->path() / "RQComReg.so");
   AddressConversion number = converters.ConvertAddress("17", 0, 0, "X");
   EXPECT_EQ(number.value, 15);
   EXPECT_FALSE(number.report.Failed());
@@ -181,8 +178,8 @@ TEST_F(AddressLibs, ConvertersReportAMissingLibraryOnEveryCall) {
       // The right files arriving later change nothing for this run (new files: a module
       // that is still loaded must not be overwritten in place).
       for (const char* module : {"Corvane.so", "RQComReg.so"}) {
-        fs::remove(temp_ / module);
-        fs::copy_file(fs::path(KV_PROGRAM_DIR) / module, temp_ / module);
+        fs::remove(temp_->path() / module);
+        fs::copy_file(fs::path(KV_PROGRAM_DIR) / module, temp_->path() / module);
       }
     }
     TearDown();

@@ -58,12 +58,6 @@ void BuildSampleDocument(VxDocument& doc, bool withUnits) {
 
 std::u16string XmlOf(const VxDocument& doc) { return VxSaveDocumentBuffer(doc); }
 
-std::string Narrow(std::u16string_view text) {
-    std::string out;
-    for (char16_t c : text) out += c < 128 ? static_cast<char>(c) : '?';
-    return out;
-}
-
 std::string BytesOfUnits(std::u16string_view units) {
     std::string bytes;
     for (char16_t c : units) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/document/vx_document.h"
+#include "tests/support/test_files.h"
 
 namespace vx::testing {
 
@@ -14,7 +15,7 @@ namespace vx::testing {
 void BuildSampleDocument(VxDocument& doc, bool withUnits = true);
 // The document as XML text ("unicode" declaration), for comparing two documents.
 std::u16string XmlOf(const VxDocument& doc);
-std::string Narrow(std::u16string_view text);
+using kv::test::Narrow;
 std::string BytesOfUnits(std::u16string_view units);
 // Runs a statement with the unit as context, as a host does: the engine's answer, and the
 // unit's Tag afterwards in tag.

@@ -24,14 +24,8 @@ using testing::XmlOf;
 
 std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-void WriteFile(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
+using kv::test::ReadFile;
+using kv::test::WriteFile;
 
 std::vector<std::u16string>& Reports() {
     static std::vector<std::u16string> reports;
@@ -63,7 +57,7 @@ TEST_F(DocumentIo, SaveAndLoadBothForms) {
     for (const Case& c : cases) {
         original.SetModified();
         bool saved = VxSaveDocumentFile(original, Path(c.file));
-        const std::string bytes = ReadAll(dir / c.file);
+        const std::string bytes = ReadFile(dir / c.file);
         if (c.binary && !saved) {
             // A binary save that could not reproduce every unit is refused, not written.
             EXPECT_TRUE(original.IsModified()) << c.file;
@@ -107,14 +101,14 @@ TEST_F(DocumentIo, FailedSaveKeepsTheOldFile) {
         EXPECT_TRUE(doc.IsModified()) << c.name << ": a failed save leaves the document modified";
     }
     EXPECT_TRUE(fs::is_directory(dir / "folder.tbl"));
-    EXPECT_EQ(ReadAll(dir / "keep.tbl"), "old project");
+    EXPECT_EQ(ReadFile(dir / "keep.tbl"), "old project");
     size_t files = 0;
     for (auto& e : fs::directory_iterator(dir)) files += e.is_regular_file();
     EXPECT_EQ(files, 1u) << "no temporary file is left behind";
 
     fs::permissions(dir / "keep.tbl", fs::perms::owner_read | fs::perms::owner_write);
     ASSERT_TRUE(VxSaveDocumentFile(doc, Path("keep.tbl")));
-    EXPECT_NE(ReadAll(dir / "keep.tbl"), "old project");
+    EXPECT_NE(ReadFile(dir / "keep.tbl"), "old project");
     EXPECT_EQ(fs::status(dir / "keep.tbl").permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write)
         << "the saved file keeps the old one's permissions";
@@ -190,7 +184,7 @@ TEST_F(DocumentIo, OlderVersionLoadsModified) {
     ASSERT_EQ(VxLoadDocumentFile(doc, Path("old.tbl"), false), 0);
     EXPECT_TRUE(doc.IsModified());
     ASSERT_TRUE(VxSaveDocumentFile(doc, u""));
-    EXPECT_NE(ReadAll(dir / "old.tbl").find("version=\"723\""), std::string::npos) << "saving writes the current version";
+    EXPECT_NE(ReadFile(dir / "old.tbl").find("version=\"723\""), std::string::npos) << "saving writes the current version";
 }
 
 }  // namespace

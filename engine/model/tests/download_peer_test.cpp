@@ -18,11 +18,6 @@
 namespace vx {
 namespace {
 
-std::u16string Url(int port, const char* path) {
-    std::string s = "http://127.0.0.1:" + std::to_string(port) + path;
-    return std::u16string(s.begin(), s.end());
-}
-
 class DownloadPeerTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -31,13 +26,12 @@ protected:
         body_ = std::string("<?xml version=\"1.0\"?>\r\n<vx/>\r\n") + std::string(10000, 'x') + std::string(1, '\0') + "end";
         std::ofstream(dir_ / "doc.tbl", std::ios::binary) << body_;
         server_ = std::make_unique<kv::test::LocalHttpServer>(dir_);
-        port_ = server_->Port();
         // Wait until the server answers.
         VxDownloadSettings settings;
         settings.allowHttp = true;
         settings.timeoutSeconds = 2;
         SetVxDownloadSettings(settings);
-        for (int i = 0; i < 100 && !DownloadUrl(Url(port_, "/doc.tbl")); ++i) usleep(100000);
+        for (int i = 0; i < 100 && !DownloadUrl(server_->Url("/doc.tbl")); ++i) usleep(100000);
         SetVxDownloadSettings(VxDownloadSettings());
     }
     void TearDown() override {
@@ -48,25 +42,24 @@ protected:
 
     std::filesystem::path dir_;
     std::string body_;
-    int port_ = 0;
     std::unique_ptr<kv::test::LocalHttpServer> server_;
 };
 
 TEST_F(DownloadPeerTest, FetchesOnlyWhenAllowed) {
-    EXPECT_EQ(DownloadUrl(Url(port_, "/doc.tbl")), std::nullopt) << "off by default";
+    EXPECT_EQ(DownloadUrl(server_->Url("/doc.tbl")), std::nullopt) << "off by default";
 
     VxDownloadSettings settings;
     settings.allowHttp = true;
     settings.timeoutSeconds = 5;
     SetVxDownloadSettings(settings);
-    EXPECT_EQ(DownloadUrl(Url(port_, "/doc.tbl")), body_);
-    EXPECT_EQ(DownloadUrl(Url(port_, "/missing.tbl")), std::nullopt) << "error status";
+    EXPECT_EQ(DownloadUrl(server_->Url("/doc.tbl")), body_);
+    EXPECT_EQ(DownloadUrl(server_->Url("/missing.tbl")), std::nullopt) << "error status";
     EXPECT_EQ(DownloadUrl(u"file:///etc/passwd"), std::nullopt) << "not an http name";
     EXPECT_EQ(DownloadUrl(u"HTTP://127.0.0.1:1/x"), std::nullopt) << "nothing listens";
 
     settings.maxBytes = 1000;
     SetVxDownloadSettings(settings);
-    EXPECT_EQ(DownloadUrl(Url(port_, "/doc.tbl")), std::nullopt) << "over the size cap";
+    EXPECT_EQ(DownloadUrl(server_->Url("/doc.tbl")), std::nullopt) << "over the size cap";
 }
 
 TEST_F(DownloadPeerTest, ASilentServerTimesOut) {
@@ -83,7 +76,7 @@ TEST_F(DownloadPeerTest, ASilentServerTimesOut) {
     settings.allowHttp = true;
     settings.timeoutSeconds = 1;
     SetVxDownloadSettings(settings);
-    EXPECT_EQ(DownloadUrl(Url(ntohs(a.sin_port), "/x")), std::nullopt);
+    EXPECT_EQ(DownloadUrl(kv::test::LoopbackUrl(ntohs(a.sin_port), "/x")), std::nullopt);
     close(s);
 }
 

@@ -14,11 +14,12 @@
 #include "engine/model/vx_line.h"
 #include "engine/model/vx_string_buffer.h"
 #include "engine/model/vx_xml.h"
+#include "tests/support/test_files.h"
 
 namespace vx {
 namespace {
 
-std::string Narrow(std::u16string_view text) { return std::string(text.begin(), text.end()); }
+using kv::test::Narrow;
 
 std::string KindsOf(const VxLine& line) {
     std::string out;

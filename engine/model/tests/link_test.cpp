@@ -8,11 +8,12 @@
 #include "engine/model/vx_line.h"
 #include "engine/model/vx_shape.h"
 #include "engine/model/vx_unit_factory.h"
+#include "tests/support/test_files.h"
 
 namespace vx {
 namespace {
 
-std::string Narrow(std::u16string_view text) { return std::string(text.begin(), text.end()); }
+using kv::test::Narrow;
 
 using LinkTest = testing::SheetFixture;
 

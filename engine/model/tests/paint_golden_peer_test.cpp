@@ -27,6 +27,7 @@
 #include "engine/model/tests/paint_support.h"
 #include "engine/model/vx_graph_driver.h"
 #include "platform/draw/qt_access.h"
+#include "tests/support/test_files.h"
 
 extern char** environ;
 
@@ -80,12 +81,7 @@ kv::draw::Bitmap PaintGoldenDocument() {
     return bitmap;
 }
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using kv::test::ReadFile;
 
 // Runs a program with its standard error in a file; the exit code, or -1.
 int RunWithStderr(const std::vector<std::string>& argv, const fs::path& errors) {

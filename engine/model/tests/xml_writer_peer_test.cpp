@@ -10,6 +10,7 @@
 #include "engine/model/vx_string_buffer.h"
 #include "engine/model/vx_xml.h"
 #include "engine/model/vx_xml_text.h"
+#include "tests/support/test_files.h"
 
 namespace vx {
 namespace {
@@ -42,24 +43,18 @@ std::string ToUtf8(const std::u16string& text) {
 
 class XmlWriterPeerTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("vx_xml_peer_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-        std::filesystem::create_directories(dir_);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
 
     // Writes the tree as a document file and returns xmllint's exit code.
     int Lint(const VxXmlNode& root, const char* file) {
         VxStringBuffer buffer;
         root.WriteDocument(buffer, u"utf-8");
-        std::filesystem::path path = dir_ / file;
+        std::filesystem::path path = dir_.path() / file;
         std::ofstream(path, std::ios::binary) << ToUtf8(buffer.Text());
         std::string command = "xmllint --noout '" + path.string() + "' 2>&1";
         return std::system(command.c_str());
     }
 
-    std::filesystem::path dir_;
+    kv::test::TempDir dir_{"vx_xml_peer"};
 };
 
 TEST_F(XmlWriterPeerTest, WrittenDocumentsAreWellFormed) {
