@@ -2,6 +2,7 @@
 #include "common/panel_file_name.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace kv {
 
@@ -21,17 +22,17 @@ std::string LowerAscii(std::string_view text) {
   return out;
 }
 
-PanelFile Refused(PanelFileProblem problem, const char* why, int screen = -1) {
+PanelFile Refused(PanelFileProblem problem, std::string why, int screen = -1) {
   PanelFile f;
   f.problem = problem;
-  f.error = why;
+  f.error = std::move(why);
   f.screen = screen;
   return f;
 }
 
 }  // namespace
 
-PanelFile PanelFileName(std::string_view entryName) {
+PanelFile PanelFileName(std::string_view entryName, size_t maxBytes, LongPanelName longName) {
   std::string name(entryName);
   std::replace(name.begin(), name.end(), '\\', '/');
   if (LowerAscii(name.substr(0, kCompileFolder.size())) == kCompileFolder) name.erase(0, kCompileFolder.size());
@@ -52,8 +53,12 @@ PanelFile PanelFileName(std::string_view entryName) {
   } else {
     f.name = "D:\\" + name;
   }
-  if (f.name.size() > kMaxPanelFileName)
-    return Refused(PanelFileProblem::TooLong, "panel file name longer than 31 bytes", f.screen);
+  if (f.name.size() > maxBytes) {
+    if (longName == LongPanelName::Refuse)
+      return Refused(PanelFileProblem::TooLong,
+                     "panel file name longer than " + std::to_string(maxBytes) + " bytes", f.screen);
+    f.name.resize(maxBytes);
+  }
   f.problem = PanelFileProblem::None;
   return f;
 }

@@ -24,10 +24,6 @@ TEST(PanelFileName, NamesOnThePanel) {
       {"writecontrolpara.dat", P::None, "D:\\writecontrolpara.dat", -1},
       // GBK characters pass untouched, the trail byte 0x41 ('A') included.
       {"compile/\xC6\xF8\x81\x41.DAT", P::None, "D:\\\xC6\xF8\x81\x41.dat", -1},
-      {"compile/abcdefghijklmnopqrstuvwx.dat", P::None, "D:\\abcdefghijklmnopqrstuvwx.dat", -1},  // 31 bytes
-      {"compile/abcdefghijklmnopqrstuvwxy.dat", P::TooLong, "", -1},                             // 32 bytes
-      {"compile/1_abcdefghijklmnopqrst.ypg", P::None, "D:\\0\\1_abcdefghijklmnopqrst.ypg", 1},    // 31 bytes
-      {"compile/1_abcdefghijklmnopqrstu.ypg", P::TooLong, "", 1},
       {"compile/page.ypg", P::NoScreenNumber, "", -1},
       {"compile/", P::Unsafe, "", -1},
       {"compile/.", P::Unsafe, "", -1},
@@ -41,12 +37,39 @@ TEST(PanelFileName, NamesOnThePanel) {
       {"other/x.dat", P::Unsafe, "", -1},
   };
   for (const auto& c : cases) {
-    const PanelFile f = PanelFileName(c.entry);
+    for (LongPanelName policy : {LongPanelName::Cut, LongPanelName::Refuse}) {
+      const PanelFile f = PanelFileName(c.entry, kDownloadNameField, policy);
+      EXPECT_EQ(f.problem, c.problem) << c.entry;
+      EXPECT_EQ(f.name, c.name) << c.entry;
+      EXPECT_EQ(f.screen, c.screen) << c.entry;
+      EXPECT_EQ(f.error.empty(), f.valid()) << c.entry;
+    }
+  }
+}
+
+// The download's header field holds 32 bytes and cuts a longer name without a terminator;
+// the flash-disk image's field holds 35 bytes and its terminator, and refuses more.
+TEST(PanelFileName, LongNamesByTarget) {
+  using P = PanelFileProblem;
+  struct Case {
+    const char* entry;
+    size_t field;
+    LongPanelName policy;
+    P problem;
+    const char* name;
+  } cases[] = {
+      {"compile/abcdefghijklmnopqrstuvwxy.dat", 32, LongPanelName::Cut, P::None, "D:\\abcdefghijklmnopqrstuvwxy.dat"},
+      {"compile/abcdefghijklmnopqrstuvwxyz.dat", 32, LongPanelName::Cut, P::None, "D:\\abcdefghijklmnopqrstuvwxyz.da"},
+      {"compile/1_abcdefghijklmnopqrstuvwxyz.ypg", 32, LongPanelName::Cut, P::None, "D:\\0\\1_abcdefghijklmnopqrstuvwxy"},
+      {"compile/abcdefghijklmnopqrstuvwxyz12.dat", 35, LongPanelName::Refuse, P::None,
+       "D:\\abcdefghijklmnopqrstuvwxyz12.dat"},
+      {"compile/abcdefghijklmnopqrstuvwxyz123.dat", 35, LongPanelName::Refuse, P::TooLong, ""},
+  };
+  for (const auto& c : cases) {
+    const PanelFile f = PanelFileName(c.entry, c.field, c.policy);
     EXPECT_EQ(f.problem, c.problem) << c.entry;
     EXPECT_EQ(f.name, c.name) << c.entry;
-    EXPECT_EQ(f.screen, c.screen) << c.entry;
-    EXPECT_EQ(f.error.empty(), f.valid()) << c.entry;
-    EXPECT_LE(f.name.size(), kMaxPanelFileName) << c.entry;
+    EXPECT_LE(f.name.size(), c.field) << c.entry;
   }
 }
 

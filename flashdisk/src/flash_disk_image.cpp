@@ -107,7 +107,7 @@ uint8_t KeyByte(const uint8_t k[4]) {
 }
 
 bool PanelFileName(std::string_view entryName, std::string& out) {
-  const PanelFile f = kv::PanelFileName(entryName);
+  const PanelFile f = kv::PanelFileName(entryName, kv::kFlashDiskNameMax, kv::LongPanelName::Refuse);
   if (!f.valid()) return false;
   out = f.name;
   return true;

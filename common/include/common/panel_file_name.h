@@ -8,8 +8,10 @@
 // taken in lower case (GBK characters stay as they are). The screen number n of a
 // ".ypg" name is the run of digits before its first '_' (0 when there is none). Refused:
 // what remains is empty, "." or "..", or holds a separator, ':' or a control byte; a
-// ".ypg" name without '_'; a panel name longer than 31 bytes (the panel's 32-byte name
-// field keeps its terminator).
+// ".ypg" name without '_'. How long a panel name may be is the target format's: the
+// download's file header has a 32-byte field and cuts a longer name to 32 bytes without a
+// terminator; the flash-disk image's 36-byte field keeps its terminator and refuses more
+// than 35 bytes.
 #pragma once
 #include <cstddef>
 #include <string>
@@ -17,13 +19,19 @@
 
 namespace kv {
 
-inline constexpr size_t kMaxPanelFileName = 31;
+// The name field of the download's file header: a longer name is cut to it.
+inline constexpr size_t kDownloadNameField = 32;
+// The name field of a flash-disk image record holds 35 bytes and the terminator.
+inline constexpr size_t kFlashDiskNameMax = 35;
+
+// What becomes of a panel name longer than the target's field.
+enum class LongPanelName { Cut, Refuse };
 
 enum class PanelFileProblem {
   None = 0,
   Unsafe,          // empty, "." or "..", a separator, ':' or a control byte
   NoScreenNumber,  // a screen picture without '_'
-  TooLong,         // more than kMaxPanelFileName bytes on the panel
+  TooLong,         // longer than the target's field, where the target refuses it
 };
 
 struct PanelFile {
@@ -34,6 +42,7 @@ struct PanelFile {
   bool valid() const { return problem == PanelFileProblem::None; }
 };
 
-PanelFile PanelFileName(std::string_view entryName);
+// maxBytes: the target's field; longName: cut the name to it or refuse it.
+PanelFile PanelFileName(std::string_view entryName, size_t maxBytes, LongPanelName longName);
 
 }  // namespace kv

@@ -87,8 +87,10 @@ const char* DownloadStatusText(DownloadStatus status) {
   return "";
 }
 
+static_assert(kDownloadNameField == kTargetNameSize, "the panel name rule cuts to the header's name field");
+
 EntryTarget TargetForEntry(std::string_view entryName) {
-  const PanelFile f = PanelFileName(entryName);
+  const PanelFile f = PanelFileName(entryName, kDownloadNameField, LongPanelName::Cut);
   EntryTarget t;
   t.screen = f.screen;
   t.target = f.name;

@@ -141,9 +141,9 @@ TEST(EntryRules, TargetsAndProgressTexts) {
       {"compile/", nullptr, "未知文件下载.compile/"},
       {"compile/..", nullptr, "未知文件下载.compile/.."},
       {"compile/a\tb.dat", nullptr, "未知文件下载.compile/a\tb.dat"},
-      {"compile/abcdefghijklmnopqrstuvwxyz12345.dat", nullptr, "未知文件下载.compile/abcdefghijklmnopqrstuvwxyz12345.dat"},
-      {"compile/abcdefghijklmnopqrstuvwxy.dat", nullptr, "未知文件下载.compile/abcdefghijklmnopqrstuvwxy.dat"},
-      {"compile/abcdefghijklmnopqrstuvwx.dat", "D:\\abcdefghijklmnopqrstuvwx.dat", "未知文件下载.compile/abcdefghijklmnopqrstuvwx.dat"},
+      // The header's name field holds 32 bytes: a longer name is cut to them.
+      {"compile/abcdefghijklmnopqrstuvwxyz12345.dat", "D:\\abcdefghijklmnopqrstuvwxyz123", "未知文件下载.compile/abcdefghijklmnopqrstuvwxyz12345.dat"},
+      {"compile/abcdefghijklmnopqrstuvwxy.dat", "D:\\abcdefghijklmnopqrstuvwxy.dat", "未知文件下载.compile/abcdefghijklmnopqrstuvwxy.dat"},
       {"compile/c:x.dat", nullptr, "未知文件下载.compile/c:x.dat"},
       {"compile/\xC6\xF8.dat", "D:\\\xC6\xF8.dat", "未知文件下载.compile/\xC6\xF8.dat"},
   };
@@ -411,11 +411,14 @@ TEST_F(DownloadTest, BadArchivesAreRefusedBeforeAnythingIsSent) {
       {"control character in a name", [&] { WriteArchive({{"compile/a\x01.dat", Bytes(10, 1)}}); }, 2,
        DownloadStatus::BadArchiveEntry,
        "工程数据文件中有无效的条目：compile/a\x01.dat（control character in the name），请重新编译！"},
-      {"a name longer than the panel's 31 bytes",
-       [&] { WriteArchive({{"compile/abcdefghijklmnopqrstuvwxyz12345.dat", Bytes(10, 1)}}); }, 2,
-       DownloadStatus::BadArchiveEntry,
-       "工程数据文件中有无效的条目：compile/abcdefghijklmnopqrstuvwxyz12345.dat（panel file name longer than 31 "
-       "bytes），请重新编译！"},
+      {"two long names cut to one target",
+       [&] {
+         WriteArchive({{"compile/abcdefghijklmnopqrstuvwxyz123-1.dat", Bytes(10, 1)},
+                       {"compile/abcdefghijklmnopqrstuvwxyz123-2.dat", Bytes(10, 2)}});
+       },
+       2, DownloadStatus::BadArchiveEntry,
+       "工程数据文件中有无效的条目：compile/abcdefghijklmnopqrstuvwxyz123-2.dat（same target "
+       "D:\\abcdefghijklmnopqrstuvwxyz123 as compile/abcdefghijklmnopqrstuvwxyz123-1.dat），请重新编译！"},
       {"two names of one target",
        [&] { WriteArchive({{"compile/SheetPara.dat", Bytes(10, 1)}, {"compile/sheetpara.dat", Bytes(10, 2)}}); }, 2,
        DownloadStatus::BadArchiveEntry,

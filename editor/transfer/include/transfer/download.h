@@ -48,7 +48,7 @@ DownloadOutcome DownloadProject(UsbLink& link, const DownloadOptions& options);
 
 // Target of an archive entry on the panel's drive D:, by the panel file-name rule
 // (common/panel_file_name.h): "compile/" dropped, screen pictures into the folder n / 30,
-// at most 31 bytes; unsafe and too long names are not valid. A ".ypg" name without "_" is
+// cut to the header's 32-byte name field; unsafe names are not valid. A ".ypg" name without "_" is
 // valid but has no target: its data go to the panel without a file header.
 struct EntryTarget {
   bool valid = false;
