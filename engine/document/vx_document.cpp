@@ -291,6 +291,11 @@ void VxDocument::SetTool(int32_t id) {
 
 bool VxDocument::SetZoom(double zoom) {
     if (!IsFiniteValue(zoom) || zoom < 0.00001 || zoom > 100000) return false;
+    return StoreZoom(zoom);
+}
+
+bool VxDocument::StoreZoom(double zoom) {
+    if (!IsFiniteValue(zoom) || zoom <= 0) return false;
     if (zoom == zoom_) return true;
     zoom_ = zoom;
     for (int i = 0; i < sheets_.Count(); ++i) sheets_.At(i)->InvalidateBoundsCache();

@@ -153,7 +153,10 @@ public:
     // Every text unit makes its drawing fonts again (after a zoom or coordinate change).
     void UpdateTextFonts();
     int32_t Coordinate() const { return coordinate_; }
+    // Sets the grid size (4..32); other values are refused (false).
     bool SetGridSize(int32_t n);
+    // The binary form's reader: the grid size as the file holds it, any value.
+    void StoreGridSize(int32_t n) { gridSize_ = n; }
     int32_t GridSize() const { return gridSize_; }
     void SetZoomLineWidth(bool on);
     bool ZoomLineWidth() const { return zoomLineWidth_; }
@@ -178,6 +181,9 @@ public:
     double Zoom() const { return zoom_; }
     // Sets the zoom (0.00001..100000); other values are refused (false).
     bool SetZoom(double zoom);
+    // The binary form's reader: the zoom as the file holds it, outside the setter's range
+    // too. Only a zoom no view can work with (zero, negative, not finite) is refused.
+    bool StoreZoom(double zoom);
     const VxRect& Range() const { return range_; }
     bool SetRange(const VxRect& range);
     VxPoint ScrollPosition() const { return scroll_; }

@@ -73,9 +73,9 @@ int ReadField(VxDocument& doc, VxBinaryCursor& c, bool read[4]) {
     switch (tag) {
     case kTagVersion: ok = c.ReadWord(word); if (ok) doc.SetVersion(word); break;
     case kTagCoordinate: ok = c.ReadWord(word); if (ok) doc.SetCoordinate(word); break;
-    case kTagGridSize: ok = c.ReadWord(word); if (ok) doc.SetGridSize(word); break;
+    case kTagGridSize: ok = c.ReadWord(word); if (ok) doc.StoreGridSize(word); break;
     case kTagZoomLineWidth: ok = c.ReadWord(word); if (ok) doc.SetZoomLineWidth(word == 1); break;
-    case kTagZoom: ok = c.ReadDouble(d); if (ok) doc.SetZoom(d); break;
+    case kTagZoom: ok = c.ReadDouble(d); if (ok) doc.StoreZoom(d); break;
     case kTagUnitText: ok = c.ReadText(text); if (ok) doc.SetUnitProperty(text); break;
     case kTagActiveSheet: ok = c.ReadInt(i32); if (ok) doc.SetActiveSheetIndex(static_cast<int16_t>(i32 & 0xFFFF)); break;
     case kTagRange: ok = ReadRect(c, r); if (ok) doc.SetRange(r); break;

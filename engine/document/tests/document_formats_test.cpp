@@ -2,6 +2,8 @@
 // rules, encodings and bad input.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/control/vx_errors.h"
 #include "engine/document/tests/document_io_support.h"
 #include "engine/document/vx_document_binary.h"
@@ -208,6 +210,40 @@ TEST(DocumentFormats, RootChildrenAndEnvelope) {
         EXPECT_EQ(VxReadDocumentBytes(doc, c.bytes), c.rc) << c.name;
         EXPECT_EQ(doc.GetSheetCount(), c.sheets) << c.name;
     }
+}
+
+// The binary form stores grid size and zoom as it reads them; the XML reader's and the
+// setters' ranges do not apply there.
+TEST(DocumentFormats, BinaryGridAndZoomAreStoredAsRead) {
+    struct Case {
+        const char* name;
+        int32_t grid;
+        double zoom;
+    };
+    const Case cases[] = {
+        {"grid 2", 2, 1},
+        {"grid 40", 40, 1},
+        {"grid 0", 0, 1},
+        {"zoom below the setter's minimum", 8, 1e-9},
+        {"zoom above the setter's maximum", 8, 1e6},
+        {"both inside the ranges", 16, 2.5},
+    };
+    for (const Case& c : cases) {
+        VxDocument doc(true);
+        doc.AddSheet(u"a");
+        doc.StoreGridSize(c.grid);
+        ASSERT_TRUE(doc.StoreZoom(c.zoom)) << c.name;
+        VxDocument read(true);
+        ASSERT_EQ(VxReadDocumentBytes(read, BytesOfUnits(VxDocumentBinaryText(doc))), 0) << c.name;
+        EXPECT_EQ(read.GridSize(), c.grid) << c.name;
+        EXPECT_EQ(read.Zoom(), c.zoom) << c.name;
+    }
+    // A zoom no view can work with is not taken, whatever the file holds.
+    VxDocument doc(true);
+    for (double zoom : {0.0, -1.0, std::nan(""), HUGE_VAL}) EXPECT_FALSE(doc.StoreZoom(zoom)) << zoom;
+    EXPECT_EQ(doc.Zoom(), 1);
+    EXPECT_FALSE(doc.SetZoom(1e-9)) << "the setter keeps its range";
+    EXPECT_FALSE(doc.SetGridSize(2));
 }
 
 // Every cut of a sample file either fails cleanly or (for XML, whose parser forgives an
