@@ -39,7 +39,8 @@ std::string BytesOfUnits(std::u16string_view units) {
 }
 
 // Reads the bytes into a scratch document first; only a read that succeeds there is
-// repeated on the emptied target, so the target never holds half a document.
+// repeated on the emptied target, so the target never holds half a document (a failed
+// load that left what it had read would be saved over the whole file by a user).
 // fetched: the bytes came from the network; the document keeps its scripts but runs none.
 int LoadIntoFreshDocument(VxDocument& document, std::string_view bytes, bool fetched) {
     {

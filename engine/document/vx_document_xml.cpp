@@ -206,7 +206,11 @@ int VxReadDocumentNode(VxDocument& doc, const VxXmlNode& root) {
 
 int VxReadDocumentXml(VxDocument& document, std::u16string_view text) {
     VxXmlNode top;
-    if (int rc = top.Parse(text); rc != 0) return rc;
+    bool complete = false;
+    if (int rc = top.Parse(text, &complete); rc != 0) return rc;
+    // A text that ends before its root element closes was cut off: what it holds is not
+    // the whole document, and a user who saved it would lose the rest.
+    if (!complete) return kErrReadFileFail;
     // The parser keeps the declaration open as an element that holds the root. A text
     // without declaration has the root on top; it is taken as it stands rather than
     // reading its first sheet as the document.

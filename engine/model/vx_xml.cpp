@@ -138,7 +138,7 @@ void VxXmlNode::WriteDocument(VxStringBuffer& buffer, std::u16string_view encodi
     Write(buffer);
 }
 
-int VxXmlNode::Parse(std::u16string_view text) {
+int VxXmlNode::Parse(std::u16string_view text, bool* complete) {
     // States of the scan.
     enum State {
         kAfterEmptyTag = 0,  // after "/>" of a tag with attributes
@@ -236,6 +236,10 @@ int VxXmlNode::Parse(std::u16string_view text) {
                 up();
             }
         }
+    }
+    if (complete != nullptr) {
+        const bool inDeclaration = current->parent_ == this && current->name_ == u"?xml" && children_.size() == 1;
+        *complete = (current == this || inDeclaration) && state != kInValue && state != kElementName;
     }
     return 0;
 }

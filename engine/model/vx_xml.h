@@ -74,7 +74,10 @@ public:
     // node itself stays the unnamed top. Never fails on malformed text: unterminated tags,
     // quotes and comments end with the text. Returns 0, or kErrTooManyEmbed when the text
     // nests deeper than kVxXmlMaxDepth (the tree then holds what was read before that).
-    int Parse(std::u16string_view text);
+    // complete, when given, tells whether the text closed every element it opened (a
+    // leading declaration, which stays open around the root, aside): false for a text
+    // cut off before its end.
+    int Parse(std::u16string_view text, bool* complete = nullptr);
 
     // Drops name, text, attributes and children.
     void Clear();

@@ -195,6 +195,12 @@ TEST(DocumentFormats, RootChildrenAndEnvelope) {
         {"no markup at all", "hello", kErrReadFileFail, 0},
         {"empty", "", kErrReadFileFail, 0},
         {"UTF-8 byte-order mark", "\xEF\xBB\xBF" + Utf8Doc(""), 0, 1},
+        {"text ends inside the root", "<?xml version=\"1.0\"?>\r\n<vx><sheet name=\"a\"/>", kErrReadFileFail, 0},
+        {"text ends inside a sheet", "<?xml version=\"1.0\"?>\r\n<vx><sheet name=\"a\"><text", kErrReadFileFail, 0},
+        {"text ends inside a value", "<?xml version=\"1.0\"?>\r\n<vx caption=\"ab", kErrReadFileFail, 0},
+        {"no declaration, cut", "<vx><sheet/>", kErrReadFileFail, 0},
+        {"root closed, unknown content inside", Utf8Doc("", "<sheet><odd x=\"1\">text</odd></sheet>"), 0, 1},
+        {"root closed, text after it", Utf8Doc("") + "trailing words", 0, 1},
         {"UTF-16 without mark", utf16, 0, 1},
         {"UTF-16 with mark", "\xFF\xFE" + utf16, 0, 1},
         {"binary prefix, unknown field", BytesOfUnits(std::u16string(u"vx") + char16_t(4) + char16_t(0)), kErrUnknownNode, 0},
@@ -246,8 +252,8 @@ TEST(DocumentFormats, BinaryGridAndZoomAreStoredAsRead) {
     EXPECT_FALSE(doc.SetGridSize(2));
 }
 
-// Every cut of a sample file either fails cleanly or (for XML, whose parser forgives an
-// unfinished end) loads; nothing crashes, hangs or leaks. Every cut binary file fails.
+// Every cut of a sample file fails cleanly, in either form, unless the cut XML text still
+// holds the root's end tag; nothing crashes, hangs or leaks.
 TEST(DocumentFormats, TruncatedFilesAtEveryOffset) {
     VxDocument sample(true);
     BuildSampleDocument(sample);
@@ -257,9 +263,12 @@ TEST(DocumentFormats, TruncatedFilesAtEveryOffset) {
         VxDocument doc(true);
         EXPECT_NE(VxReadDocumentBytes(doc, std::string_view(binary).substr(0, n)), 0) << "binary cut at " << n;
     }
+    const size_t rootEnd = xml.rfind(BytesOfUnits(u"</vx>")) + 10;
     for (size_t n = 0; n < xml.size(); n += 2) {
         VxDocument doc(true);
-        VxReadDocumentBytes(doc, std::string_view(xml).substr(0, n));
+        const int rc = VxReadDocumentBytes(doc, std::string_view(xml).substr(0, n));
+        if (n < rootEnd) EXPECT_NE(rc, 0) << "XML cut at " << n;
+        else EXPECT_EQ(rc, 0) << "XML cut after the root at " << n;
     }
     VxDocument whole(true);
     EXPECT_EQ(VxReadDocumentBytes(whole, binary), 0);

@@ -117,6 +117,7 @@ TEST_F(DocumentIo, FailedSaveKeepsTheOldFile) {
 TEST_F(DocumentIo, FailedLoadLeavesTheDocumentAsItWas) {
     WriteFile(dir / "bad.tbl", "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<vx version=\"9999\"><sheet/></vx>");
     WriteFile(dir / "half.tbl", "<?xml version=\"1.0\"?><vx><sheet name=\"x\"/><bogus/></vx>");
+    WriteFile(dir / "cut.tbl", "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<vx><sheet name=\"x\"/>\r\n<sheet name=\"y\">");
     fs::create_directories(dir / "dir.tbl");
     struct Case {
         const char* name;
@@ -126,6 +127,7 @@ TEST_F(DocumentIo, FailedLoadLeavesTheDocumentAsItWas) {
     const Case cases[] = {
         {"wrong version", Path("bad.tbl"), kErrWrongFileVersion},
         {"error after a sheet", Path("half.tbl"), kErrUnknownNode},
+        {"text cut off before the root closes", Path("cut.tbl"), kErrReadFileFail},
         {"folder", Path("dir.tbl"), kErrCannotOpenFile},
         {"missing file", Path("none.tbl"), kErrCannotOpenFile},
     };
