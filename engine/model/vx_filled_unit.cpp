@@ -413,6 +413,9 @@ int VxFilledUnit::SetPicture(std::optional<std::u16string> name) {
 }
 
 int VxFilledUnit::MoveWithLinks(const std::function<int()>& move) {
+    // An unlinked unit's move is one change, which merges with the unit's previous move;
+    // one that drags linked units along is one compound step with their changes.
+    if (LinkCount() == 0) return move();
     VxCommit commit(document_);
     int rc = move();
     RefreshLinks();

@@ -6,6 +6,7 @@
 
 #include "doc_fixture.h"
 #include "engine/control/vx_notifications.h"
+#include "engine/model/vx_shape.h"
 
 using namespace vx;
 using vx::testing::DocFixture;
@@ -93,21 +94,44 @@ TEST_F(UndoTest, CompoundChangeIsOneStepAndAnEmptyOneLeavesNoTrace) {
 }
 
 TEST_F(UndoTest, MovesOfOneUnitMergeIntoOneStep) {
-    VxUnit* u = AddBox(0, 0, 10, 10);
-    VxUnit* other = AddBox(0, 0, 10, 10);
-    doc.UndoBuffer()->Reset();
-    u->MoveBy(1, 0);
-    u->MoveBy(2, 0);
-    EXPECT_EQ(UndoDepth(), 1);
-    EXPECT_DOUBLE_EQ(doc.UndoBuffer()->UndoStack().Top()->x, -3);
-    other->MoveBy(1, 0);
-    u->MoveBy(1, 0);
-    EXPECT_EQ(UndoDepth(), 3) << "another unit in between breaks the run";
-    doc.Undo();
-    doc.Undo();
-    doc.Undo();
-    EXPECT_DOUBLE_EQ(u->Left(), 0);
-    EXPECT_DOUBLE_EQ(other->Left(), 0);
+    struct Case {
+        const char* name;
+        bool filled;  // an unlinked shape, else a plain unit
+        bool moveTo;
+    };
+    const Case cases[] = {
+        {"plain unit, MoveBy", false, false},
+        {"unlinked filled unit, MoveBy", true, false},
+        {"unlinked filled unit, MoveTo", true, true},
+    };
+    for (const Case& c : cases) {
+        auto add = [&]() -> VxUnit* {
+            if (!c.filled) return AddBox(0, 0, 10, 10);
+            auto* shape = new VxShape(&doc);
+            shape->SetRect(0, 0, 10, 10);
+            doc.InsertUnit(sheet, shape);
+            return shape;
+        };
+        VxUnit* u = add();
+        VxUnit* other = add();
+        doc.UndoBuffer()->Reset();
+        auto move = [&](VxUnit* unit, double dx) {
+            if (c.moveTo) unit->MoveTo(unit->Left() + dx, unit->Top());
+            else unit->MoveBy(dx, 0);
+        };
+        move(u, 1);
+        move(u, 2);
+        EXPECT_EQ(UndoDepth(), 1) << c.name;
+        EXPECT_DOUBLE_EQ(doc.UndoBuffer()->UndoStack().Top()->x, -3) << c.name;
+        move(other, 1);
+        move(u, 1);
+        EXPECT_EQ(UndoDepth(), 3) << c.name << ": another unit in between breaks the run";
+        doc.Undo();
+        doc.Undo();
+        doc.Undo();
+        EXPECT_DOUBLE_EQ(u->Left(), 0) << c.name;
+        EXPECT_DOUBLE_EQ(other->Left(), 0) << c.name;
+    }
 }
 
 TEST_F(UndoTest, TypingRecordsMergeWhenTheyContinue) {
