@@ -84,6 +84,12 @@ FileStatus ReadFileBounded(const std::string& path, std::vector<uint8_t>& out, s
 }
 
 FileStatus WriteFileReplacing(const std::string& path, std::string_view bytes) {
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  return WriteFileReplacing(path, bytes, 0666 & ~mask);
+}
+
+FileStatus WriteFileReplacing(const std::string& path, std::string_view bytes, unsigned newFileMode) {
   if (path.empty() || path.back() == '/') return FileStatus::kWriteFailed;
   // A link in the target's place keeps the permissions of what it names, and the rename
   // below replaces the link itself, so nothing is written through it.
@@ -93,11 +99,9 @@ FileStatus WriteFileReplacing(const std::string& path, std::string_view bytes) {
   std::string temp = path + ".saving-XXXXXX";
   int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return FileStatus::kWriteFailed;
-  // mkostemp makes the file private: give it the old file's permissions, or those an
-  // ordinary new file gets.
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  bool ok = ::fchmod(fd, exists ? (st.st_mode & 07777) : (0666 & ~mask)) == 0;
+  // mkostemp makes the file private: give it the old file's permissions, or those the
+  // caller asked for.
+  bool ok = ::fchmod(fd, exists ? (st.st_mode & 07777) : (newFileMode & 07777)) == 0;
   ok = ok && WriteAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
   ok = ::close(fd) == 0 && ok;
   ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;

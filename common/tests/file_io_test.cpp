@@ -109,6 +109,18 @@ TEST(WriteFileTest, NewFileGetsTheOrdinaryPermissions) {
   EXPECT_EQ(EntriesIn(dir.path()), 1u) << "no temporary file stays";
 }
 
+TEST(WriteFileTest, NewFileGetsTheAskedPermissionsWhateverTheUmask) {
+  kv::test::TempDir dir("kv_file_io");
+  mode_t mask = ::umask(077);
+  EXPECT_EQ(kv::WriteFileReplacing(dir / "public", "rule", 0644), FileStatus::kOk);
+  kv::test::WriteFile(dir / "private", "old");
+  fs::permissions(dir / "private", fs::perms(0600));
+  EXPECT_EQ(kv::WriteFileReplacing(dir / "private", "new", 0644), FileStatus::kOk);
+  ::umask(mask);
+  EXPECT_EQ(PermsOf(dir / "public"), fs::perms(0644));
+  EXPECT_EQ(PermsOf(dir / "private"), fs::perms(0600)) << "an existing file keeps its permissions";
+}
+
 TEST(WriteFileTest, ReplacedFileKeepsItsPermissions) {
   kv::test::TempDir dir("kv_file_io");
   kv::test::WriteFile(dir / "keep", "old");

@@ -50,6 +50,9 @@ inline bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out, si
 // Replaces `path` with the bytes as described above. Returns kOk, kNotRegular (a folder,
 // FIFO or device has the target's name) or kWriteFailed.
 FileStatus WriteFileReplacing(const std::string& path, std::string_view bytes);
+// The same, with the permissions a file that did not exist gets (0644: every user may read
+// it, whatever the process's umask is); an existing file keeps its own.
+FileStatus WriteFileReplacing(const std::string& path, std::string_view bytes, unsigned newFileMode);
 
 // The same write for callers that need only success or failure.
 inline bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
