@@ -93,4 +93,20 @@ int RunProcess(const std::string& program, const std::vector<std::string>& args,
   return process.Wait();
 }
 
+namespace {
+
+class SystemRunner : public ProcessRunner {
+ public:
+  int Run(const std::string& program, const std::vector<std::string>& args, std::string* error) override {
+    return RunProcess(program, args, error);
+  }
+};
+
+}  // namespace
+
+ProcessRunner& SystemProcessRunner() {
+  static SystemRunner runner;
+  return runner;
+}
+
 }  // namespace kv

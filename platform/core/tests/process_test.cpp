@@ -75,4 +75,12 @@ TEST(Process, StartFailuresNameTheProgram) {
   EXPECT_FALSE(error.empty());
 }
 
+TEST(Process, TheSystemRunnerRunsProgramsToTheirEnd) {
+  kv::ProcessRunner& runner = kv::SystemProcessRunner();
+  EXPECT_EQ(runner.Run("sh", {"-c", "exit 3"}), 3);
+  std::string error;
+  EXPECT_EQ(runner.Run("kv-no-such-program", {}, &error), -1);
+  EXPECT_NE(error.find("kv-no-such-program"), std::string::npos) << error;
+}
+
 }  // namespace

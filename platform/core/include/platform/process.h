@@ -44,4 +44,18 @@ class Process {
 int RunProcess(const std::string& program, const std::vector<std::string>& args, std::string* error = nullptr,
                const std::string& workingDir = {});
 
+// Runs programs to their end, as RunProcess does. Code that drives outside tools (udevadm,
+// usermod, the desktop's database updaters) takes a runner, so its tests record the
+// command lines instead of running them (platform/recording_process_runner.h).
+class ProcessRunner {
+ public:
+  virtual ~ProcessRunner() = default;
+  // The exit code as Process::Wait gives it, or -1 with `error` set when the program could
+  // not be started (it is missing, for one).
+  virtual int Run(const std::string& program, const std::vector<std::string>& args, std::string* error = nullptr) = 0;
+};
+
+// The runner that starts real processes.
+ProcessRunner& SystemProcessRunner();
+
 }  // namespace kv
