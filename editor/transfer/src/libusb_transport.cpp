@@ -17,7 +17,7 @@ const char* const kNoPanelMessage =
 namespace {
 const char* const kNoPermissionMessage =
     "已找到HMI，但当前用户无权访问该USB设备。\r\n\r\n解决办法：\r\n"
-    "为USB设备 05ac:8888 添加访问权限（例如一条udev规则，或把用户加入有权访问的组），"
+    "以管理员身份运行程序文件夹中的 USB/Faldrin /s（为USB设备 05ac:8888 安装udev访问规则），"
     "然后重新拔插下载线再试.";
 const char* const kBusyMessage =
     "已找到HMI，但其USB接口正被其他程序占用。\r\n\r\n解决办法：\r\n"
