@@ -111,23 +111,41 @@ std::string PanelRuleText() {
 
 namespace {
 
+// Runs a reentrant lookup of the user database, growing `buffer` (which the entry's texts
+// point into) while it is too small. True when the entry was found.
+template <typename Entry, typename Lookup>
+bool LookUp(Entry& entry, std::vector<char>& buffer, Lookup lookup) {
+  buffer.resize(4096);
+  for (;;) {
+    Entry* found = nullptr;
+    const int rc = lookup(&entry, buffer.data(), buffer.size(), &found);
+    if (rc == ERANGE && buffer.size() < (size_t(1) << 24)) {
+      buffer.resize(buffer.size() * 4);
+      continue;
+    }
+    return rc == 0 && found != nullptr;
+  }
+}
+
 class SystemUserDatabase : public Accounts {
  public:
   Membership InGroup(const std::string& user, const std::string& group) const override {
-    std::vector<char> buffer(16384);
+    std::vector<char> buffer;
     struct group gr {};
-    struct group* grFound = nullptr;
-    if (::getgrnam_r(group.c_str(), &gr, buffer.data(), buffer.size(), &grFound) != 0 || grFound == nullptr)
+    if (!LookUp(gr, buffer, [&](struct group* e, char* b, size_t n, struct group** f) {
+          return ::getgrnam_r(group.c_str(), e, b, n, f);
+        }))
       return Membership::NoSuchGroup;
     const gid_t wanted = gr.gr_gid;
     struct passwd pw {};
-    struct passwd* pwFound = nullptr;
-    if (::getpwnam_r(user.c_str(), &pw, buffer.data(), buffer.size(), &pwFound) != 0 || pwFound == nullptr)
+    if (!LookUp(pw, buffer, [&](struct passwd* e, char* b, size_t n, struct passwd** f) {
+          return ::getpwnam_r(user.c_str(), e, b, n, f);
+        }))
       return Membership::NoSuchUser;
-    const gid_t primary = pw.pw_gid;
     int count = 32;
     std::vector<gid_t> groups(static_cast<size_t>(count));
-    while (::getgrouplist(user.c_str(), primary, groups.data(), &count) < 0) groups.resize(size_t(count) * 2 + 1);
+    // Too small a list is answered with -1 and the number it needs.
+    while (::getgrouplist(user.c_str(), pw.pw_gid, groups.data(), &count) < 0) groups.resize(size_t(count));
     groups.resize(size_t(count));
     for (gid_t g : groups)
       if (g == wanted) return Membership::Member;
@@ -135,10 +153,12 @@ class SystemUserDatabase : public Accounts {
   }
 
   std::string NameOfUid(unsigned uid) const override {
-    std::vector<char> buffer(16384);
+    std::vector<char> buffer;
     struct passwd pw {};
-    struct passwd* found = nullptr;
-    if (::getpwuid_r(uid_t(uid), &pw, buffer.data(), buffer.size(), &found) != 0 || found == nullptr) return {};
+    if (!LookUp(pw, buffer, [&](struct passwd* e, char* b, size_t n, struct passwd** f) {
+          return ::getpwuid_r(uid_t(uid), e, b, n, f);
+        }))
+      return {};
     return pw.pw_name;
   }
 };

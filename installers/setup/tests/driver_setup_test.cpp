@@ -328,6 +328,14 @@ TEST_F(DriverSetupTest, TheInvokingUserIsWhoRanSudoOrPkexec) {
   }
 }
 
+TEST_F(DriverSetupTest, TheSystemsUserDatabaseAnswersForRoot) {
+  const Accounts& system = SystemAccounts();
+  EXPECT_EQ(system.NameOfUid(0), "root");
+  EXPECT_EQ(system.InGroup("root", "root"), Accounts::Membership::Member) << "the primary group counts";
+  EXPECT_EQ(system.InGroup("root", "kv-no-such-group"), Accounts::Membership::NoSuchGroup);
+  EXPECT_EQ(system.InGroup("kv-no-such-user", "root"), Accounts::Membership::NoSuchUser);
+}
+
 // Where the installer registers the file type, and what it asks the desktop to update.
 TEST_F(DriverSetupTest, TheFileTypeGoesWhereTheRunBelongs) {
   const std::string home = dir / "home-data";
