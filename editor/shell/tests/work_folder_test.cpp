@@ -1,0 +1,93 @@
+// The run's work folder in a program folder of the test's own.
+#include "editor/shell/work_folder.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <regex>
+
+#include "editor/shell/app_paths.h"
+#include "platform/program_dir.h"
+#include "tests/support/test_files.h"
+
+namespace kv {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(WorkFolder, TheNameHoldsTheTimeTheRandomNumberAndTheProcess) {
+  std::tm t{};
+  t.tm_year = 2024 - 1900;
+  t.tm_mon = 2;
+  t.tm_mday = 9;
+  t.tm_hour = 7;
+  t.tm_min = 5;
+  t.tm_sec = 3;
+  EXPECT_EQ(WorkFolderName(t, 42, 10000, 123456), "2024030907050342010000_3456");
+  EXPECT_EQ(WorkFolderName(t, 999, 1, 7), "20240309070503999000001_0007");
+}
+
+class MakeWorkFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetProgramDirForTesting(program_.path().string());
+    g_workFolder.clear();
+  }
+  void TearDown() override {
+    SetProgramDirForTesting("");
+    g_workFolder.clear();
+  }
+  test::TempDir program_{"kv_work"};
+};
+
+TEST_F(MakeWorkFolder, MakesTheBaseAndTheRunsFolder) {
+  ASSERT_EQ(CreateWorkFolder(), 0);
+  const fs::path folder(g_workFolder);
+  EXPECT_EQ(folder.parent_path(), program_.path() / kWorkFolderBase);
+  EXPECT_TRUE(fs::is_directory(folder));
+  EXPECT_TRUE(std::regex_match(folder.filename().string(), std::regex("\\d{14}\\d{2,3}\\d{6}_\\d{4}")))
+      << folder.filename();
+  // A second run beside it gets its own folder.
+  const std::string first = g_workFolder;
+  ASSERT_EQ(CreateWorkFolder(), 0);
+  EXPECT_TRUE(fs::is_directory(g_workFolder));
+}
+
+TEST_F(MakeWorkFolder, AnExistingFolderOfTheNameIsEmptiedAndUsed) {
+  const fs::path folder = program_.path() / kWorkFolderBase / "20240309070503042000001_0007";
+  test::WriteFile(folder / "old.bin", "old");
+  test::WriteFile(folder / "Compile" / "screen.dat", "old");
+  ASSERT_EQ(CreateWorkFolderNamed(folder.filename().string()), 0);
+  EXPECT_EQ(g_workFolder, folder.string());
+  EXPECT_FALSE(fs::exists(folder / "old.bin"));
+  EXPECT_FALSE(fs::exists(folder / "Compile" / "screen.dat"));
+  EXPECT_TRUE(fs::is_directory(folder / "Compile"));
+  // A file in the folder's place cannot be used.
+  test::WriteFile(program_.path() / kWorkFolderBase / "taken", "x");
+  EXPECT_EQ(CreateWorkFolderNamed("taken"), kStartupWorkFolder);
+}
+
+TEST_F(MakeWorkFolder, ABaseThatIsNoFolderEndsTheStart) {
+  test::TempDir elsewhere{"kv_elsewhere"};
+  fs::create_directory_symlink(elsewhere.path(), program_.path() / kWorkFolderBase);
+  EXPECT_EQ(CreateWorkFolder(), kStartupWorkBase);
+  EXPECT_TRUE(g_workFolder.empty());
+  EXPECT_TRUE(fs::is_empty(elsewhere.path()));
+  fs::remove(program_.path() / kWorkFolderBase);
+  test::WriteFile(program_.path() / kWorkFolderBase, "a file");
+  EXPECT_EQ(CreateWorkFolder(), kStartupWorkBase);
+  EXPECT_EQ(StartupErrorText(kStartupWorkBase), "[50002] 初始化出错，获取编译目录失败！");
+}
+
+TEST_F(MakeWorkFolder, AnUnusableProgramFolderEndsTheStart) {
+  test::WriteFile(program_.path() / "file", "x");
+  SetProgramDirForTesting((program_.path() / "file").string());  // the base cannot be made below a file
+  EXPECT_EQ(CreateWorkFolder(), kStartupWorkBase);
+  EXPECT_EQ(StartupErrorText(kStartupProgramFolder), "[50001] 初始化出错，获取系统目录失败！");
+  EXPECT_EQ(StartupErrorText(kStartupWorkFolder), "[50003] 初始化出错，获取编译目录失败！");
+  EXPECT_EQ(StartupErrorText(kStartupDeviceTable), "[10014] 安装文件出错，请重新安装软件！");
+}
+
+}  // namespace
+}  // namespace kv

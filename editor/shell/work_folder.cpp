@@ -1,0 +1,73 @@
+// The run's work folder.
+#include "editor/shell/work_folder.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <random>
+
+#include "editor/shell/app_paths.h"
+#include "editor/shell/debug_log.h"
+
+namespace kv {
+
+std::string_view StartupErrorText(int number) {
+  switch (number) {
+    case kStartupDeviceTable: return "[10014] 安装文件出错，请重新安装软件！";
+    case kStartupProgramFolder: return "[50001] 初始化出错，获取系统目录失败！";
+    case kStartupWorkBase: return "[50002] 初始化出错，获取编译目录失败！";
+    case kStartupWorkFolder: return "[50003] 初始化出错，获取编译目录失败！";
+    default: return {};
+  }
+}
+
+std::string WorkFolderName(const std::tm& utc, int millisecond, int random, int process) {
+  char name[64];
+  std::snprintf(name, sizeof name, "%04d%02d%02d%02d%02d%02d%02d%06d_%04d", utc.tm_year + 1900, utc.tm_mon + 1,
+                utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, millisecond, random, process % 10000);
+  return name;
+}
+
+int CreateWorkFolder() {
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+  std::tm utc{};
+  ::gmtime_r(&seconds, &utc);
+  const int millisecond =
+      static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
+  std::mt19937 generator(static_cast<unsigned>(seconds) ^ static_cast<unsigned>(::getpid()));
+  const int random = std::uniform_int_distribution<int>(1, 10000)(generator);
+  return CreateWorkFolderNamed(WorkFolderName(utc, millisecond, random, static_cast<int>(::getpid())));
+}
+
+int CreateWorkFolderNamed(const std::string& name) {
+  const std::string program = GetAppDirectory();
+  if (program.empty()) return kStartupProgramFolder;
+  const std::string base = program + "/" + kWorkFolderBase;
+  struct stat st{};
+  if (::lstat(base.c_str(), &st) != 0) {
+    if (::mkdir(base.c_str(), 0777) != 0) {
+      WriteDebugLog("Work folder: cannot make " + base + ": " + std::strerror(errno));
+      return kStartupWorkBase;
+    }
+  } else if (!S_ISDIR(st.st_mode)) {
+    // A link here could lead the exit's delete anywhere; anything else cannot hold folders.
+    WriteDebugLog("Work folder: " + base + " is not a folder");
+    return kStartupWorkBase;
+  }
+  const std::string folder = base + "/" + name;
+  if (::lstat(folder.c_str(), &st) == 0) {
+    if (!S_ISDIR(st.st_mode) || DeleteDirectory(folder, 0) == 0) return kStartupWorkFolder;
+  } else if (::mkdir(folder.c_str(), 0777) != 0) {
+    WriteDebugLog("Work folder: cannot make " + folder + ": " + std::strerror(errno));
+    return kStartupWorkFolder;
+  }
+  g_workFolder = folder;
+  return 0;
+}
+
+}  // namespace kv
