@@ -1,0 +1,36 @@
+// The editor program's start: the command line, the display check, the housekeeping of the
+// program folder, the main frame shown maximised, and the project named on the command line.
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kv {
+
+struct StartOptions {
+  bool debugMode = false;  // the first argument contains "/DEBUGMODE"
+  std::string openPath;    // the first argument that is no switch ("-x", or "/" and letters)
+};
+
+// The arguments after the program's name.
+StartOptions ParseCommandLine(const std::vector<std::string>& args);
+
+// Whether Qt can show windows: a platform was chosen (QT_QPA_PLATFORM) or a display is
+// named (DISPLAY, WAYLAND_DISPLAY).
+bool HasDisplay();
+// What the editor says when there is none.
+std::string_view NoDisplayText();
+// Exit code of a start without a display.
+inline constexpr int kExitNoDisplay = 2;
+
+// Whether the project named on the command line can be opened; tells the user when not.
+bool CheckProjectPath(const std::string& path);
+
+// Deletes what older versions left in the program folder ("setup.bmp", "Init.dll" and the
+// folder "Monitor\Driver").
+void CleanProgramFolder();
+
+// The program: 0 after a normal end, non-zero when the start failed (after its message).
+int RunEditor(int argc, char** argv);
+
+}  // namespace kv
