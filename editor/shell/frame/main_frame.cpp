@@ -16,6 +16,7 @@
 #include "platform/process.h"
 #include "platform/program_dir.h"
 #include "platform/ui/keys.h"
+#include "platform/ui/qt_text.h"
 
 namespace kv {
 
@@ -37,7 +38,7 @@ void OpenDocument(const std::string& document) {
 }  // namespace
 
 CMainFrame::CMainFrame() {
-  setWindowTitle(QString::fromUtf8(kAppTitle.data(), static_cast<qsizetype>(kAppTitle.size())));
+  setWindowTitle(kv::ui::ToQString(kAppTitle));
   setCentralWidget(new QWidget(this));  // the view takes this place
 }
 

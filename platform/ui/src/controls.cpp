@@ -1,5 +1,6 @@
 // Control widgets made from their specs, found by id, and read and written alike.
 #include "platform/ui/controls.h"
+#include "platform/ui/qt_text.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,8 +21,6 @@ namespace kv::ui {
 namespace {
 
 const char* const kKindProperty = "kvControlKind";
-
-QString Utf8(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 Qt::Alignment AlignmentOf(unsigned style) {
   if (style & cs::kCenter) return Qt::AlignHCenter;
@@ -70,7 +69,7 @@ QWidget* ControlOf(QWidget* widget, const QWidget* root) {
 }
 
 QWidget* CreateControl(const ControlSpec& spec, QWidget* parent) {
-  const QString text = Utf8(spec.text);
+  const QString text = ToQString(spec.text);
   const unsigned st = spec.style;
   QWidget* w = nullptr;
   switch (spec.kind) {
@@ -198,7 +197,7 @@ std::string ControlText(const QWidget* widget) {
 
 void SetControlText(QWidget* widget, std::string_view utf8) {
   if (widget == nullptr) return;
-  QString text = Utf8(utf8);
+  QString text = ToQString(utf8);
   if (auto* label = qobject_cast<QLabel*>(widget)) {
     label->setText(KindOf(widget) == ControlKind::Link ? LinkText(text) : text);
   } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {

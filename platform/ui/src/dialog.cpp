@@ -1,6 +1,7 @@
 // The dialog base: controls from the template, command and key routing, modal result,
 // data exchange and the helpers that address controls by id.
 #include "platform/ui/dialog.h"
+#include "platform/ui/qt_text.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -29,8 +30,6 @@ namespace {
 
 const char* const kWantReturnProperty = "kvWantReturn";
 
-QString Utf8(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-
 }  // namespace
 
 Dialog::Dialog(DialogTemplate dialogTemplate, QWidget* parent)
@@ -40,7 +39,7 @@ Dialog::Dialog(DialogTemplate dialogTemplate, QWidget* parent)
       keys_(this, [this](QWidget* target, const QKeyEvent& key) {
         return RouteKey(target, VirtualKeyOf(key), KeyModifiersOf(key));
       }) {
-  setWindowTitle(Utf8(template_.caption));
+  setWindowTitle(ToQString(template_.caption));
   qApp->installEventFilter(this);
 }
 
@@ -50,7 +49,7 @@ Dialog::~Dialog() {
 }
 
 std::string Dialog::Caption() const { return windowTitle().toStdString(); }
-void Dialog::SetCaption(std::string_view utf8) { setWindowTitle(Utf8(utf8)); }
+void Dialog::SetCaption(std::string_view utf8) { setWindowTitle(ToQString(utf8)); }
 
 // ---------------------------------------------------------------------------------------
 // Making the controls
@@ -405,11 +404,11 @@ int Dialog::AddItemString(int id, std::string_view text) {
   ++quiet_;
   int index = -1;
   if (auto* list = ItemAs<QListWidget>(id)) {
-    auto* item = new QListWidgetItem(Utf8(text));
+    auto* item = new QListWidgetItem(ToQString(text));
     list->addItem(item);
     index = list->row(item);
   } else if (auto* combo = ItemAs<QComboBox>(id)) {
-    combo->addItem(Utf8(text));
+    combo->addItem(ToQString(text));
     index = combo->count() - 1;
   }
   --quiet_;
@@ -421,10 +420,10 @@ int Dialog::InsertItemString(int id, int index, std::string_view text) {
   int at = -1;
   if (auto* list = ItemAs<QListWidget>(id)) {
     at = index < 0 || index > list->count() ? list->count() : index;
-    list->insertItem(at, Utf8(text));
+    list->insertItem(at, ToQString(text));
   } else if (auto* combo = ItemAs<QComboBox>(id)) {
     at = index < 0 || index > combo->count() ? combo->count() : index;
-    combo->insertItem(at, Utf8(text));
+    combo->insertItem(at, ToQString(text));
   }
   --quiet_;
   return at;

@@ -1,5 +1,6 @@
 // The main-frame base: the command table bound to menus and bars, panes, status bar, close.
 #include "platform/ui/main_frame.h"
+#include "platform/ui/qt_text.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
@@ -18,29 +19,23 @@
 
 namespace kv::ui {
 
-namespace {
-
-QString Utf8(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-
-}  // namespace
-
 // ---------------------------------------------------------------------------------------
 // Commands
 
 bool CommandTable::Add(Command command) {
   if (entries_.count(command.id) != 0) return false;
   const int id = command.id;
-  auto* action = new QAction(Utf8(command.caption), owner_);
+  auto* action = new QAction(ToQString(command.caption), owner_);
   action->setObjectName(QString::number(id));
   if (!command.tooltip.empty()) {
-    action->setToolTip(Utf8(command.tooltip));
-    action->setStatusTip(Utf8(command.tooltip));
+    action->setToolTip(ToQString(command.tooltip));
+    action->setStatusTip(ToQString(command.tooltip));
   }
   if (!command.shortcut.empty()) {
-    action->setShortcut(QKeySequence(Utf8(command.shortcut)));
+    action->setShortcut(QKeySequence(ToQString(command.shortcut)));
     action->setShortcutContext(Qt::WindowShortcut);
   }
-  if (!command.icon.empty()) action->setIcon(QIcon(Utf8(command.icon)));
+  if (!command.icon.empty()) action->setIcon(QIcon(ToQString(command.icon)));
   action->setCheckable(command.checkable);
   QObject::connect(action, &QAction::triggered, owner_, [this, id] {
     // A checkable action toggles itself; the rule says what it shows.
@@ -117,7 +112,7 @@ void MainFrame::UpdateCommandUI() { commands_.UpdateActions(); }
 void MainFrame::AddMenuItems(QMenu* menu, const std::vector<MenuItem>& items) {
   for (const MenuItem& item : items) {
     if (!item.items.empty()) {
-      AddMenuItems(menu->addMenu(Utf8(item.caption)), item.items);
+      AddMenuItems(menu->addMenu(ToQString(item.caption)), item.items);
     } else if (item.command != 0) {
       if (QAction* action = commands_.Action(item.command)) menu->addAction(action);
     } else {
@@ -129,14 +124,14 @@ void MainFrame::AddMenuItems(QMenu* menu, const std::vector<MenuItem>& items) {
 void MainFrame::SetMenu(const std::vector<MenuItem>& menus) {
   menuBar()->clear();
   for (const MenuItem& top : menus) {
-    QMenu* menu = menuBar()->addMenu(Utf8(top.caption));
+    QMenu* menu = menuBar()->addMenu(ToQString(top.caption));
     QObject::connect(menu, &QMenu::aboutToShow, this, [this] { UpdateCommandUI(); });
     AddMenuItems(menu, top.items);
   }
 }
 
 QToolBar* MainFrame::AddCommandBar(int id, std::string_view title, const std::vector<int>& commands) {
-  QToolBar* bar = addToolBar(Utf8(title));
+  QToolBar* bar = addToolBar(ToQString(title));
   bar->setObjectName(QString::number(id));
   for (int command : commands) {
     if (command == 0)
@@ -152,7 +147,7 @@ QToolBar* MainFrame::CommandBar(int id) const {
 }
 
 QDockWidget* MainFrame::AddPane(int id, std::string_view title, QWidget* content, Qt::DockWidgetArea area) {
-  auto* pane = new QDockWidget(Utf8(title), this);
+  auto* pane = new QDockWidget(ToQString(title), this);
   pane->setObjectName(QString::number(id));
   pane->setWidget(content);
   addDockWidget(area, pane);
@@ -179,7 +174,7 @@ void MainFrame::SetStatusPanes(const std::vector<StatusPane>& panes) {
   paneWidgets_.clear();
   paneIds_.clear();
   for (size_t i = 0; i < panes.size(); ++i) {
-    auto* label = new QLabel(Utf8(panes[i].text));
+    auto* label = new QLabel(ToQString(panes[i].text));
     if (i == 0) {
       statusBar()->addWidget(label, 1);
     } else {
@@ -193,7 +188,7 @@ void MainFrame::SetStatusPanes(const std::vector<StatusPane>& panes) {
 }
 
 void MainFrame::SetPaneText(int index, std::string_view text) {
-  if (index >= 0 && index < static_cast<int>(paneLabels_.size())) paneLabels_[index]->setText(Utf8(text));
+  if (index >= 0 && index < static_cast<int>(paneLabels_.size())) paneLabels_[index]->setText(ToQString(text));
 }
 
 std::string MainFrame::PaneText(int index) const {

@@ -1,5 +1,6 @@
 // Qt message boxes and file dialogs behind the dialog service.
 #include "platform/ui/qt_dialog_service.h"
+#include "platform/ui/qt_text.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -14,8 +15,6 @@
 namespace kv::ui {
 
 namespace {
-
-QString Utf8(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 QMessageBox::StandardButton StandardButtonOf(DialogButton b) {
   switch (b) {
@@ -97,7 +96,7 @@ QStringList QtNameFilters(std::string_view filter) {
 
 DialogButton QtDialogService::MessageBox(std::string_view text, std::string_view caption, unsigned flags) {
   const std::vector<DialogButton> buttons = MessageBoxButtons(flags);
-  QMessageBox box(IconOf(flags), Utf8(caption), Utf8(text), QMessageBox::NoButton, QApplication::activeWindow());
+  QMessageBox box(IconOf(flags), ToQString(caption), ToQString(text), QMessageBox::NoButton, QApplication::activeWindow());
   for (DialogButton b : buttons) box.addButton(StandardButtonOf(b));
   box.setDefaultButton(StandardButtonOf(MessageBoxDefault(flags)));
   const std::optional<DialogButton> escape = EscapeButton(buttons);
