@@ -300,6 +300,7 @@ int VxScriptEngine::Start(std::u16string_view text, VxUnit* thisUnit, VxScriptTa
     lastWasDot_ = false;
     statementStart_ = 0;
     errorStatement_.clear();
+    errorReported_ = false;
     if (g_nesting >= kVxMaxEngineNesting) {
         error_ = kErrTooManyEmbed;
     } else {
@@ -336,7 +337,8 @@ int VxScriptEngine::Start(std::u16string_view text, VxUnit* thisUnit, VxScriptTa
     }
     PopTo(0);
     DropTemporaries();
-    if (error_) Report();
+    // An error of a called function was reported where it happened: the host hears of it once.
+    if (error_ && !errorReported_) Report();
     addresses_.clear();
     return error_;
 }
@@ -356,11 +358,10 @@ void VxScriptEngine::Report() {
     text += where;
     report_ = text;
     auto& hooks = VxScriptHooksInUse();
-    if (hooks.reportError) {
-        hooks.reportError(document_, text);
-    } else {
-        std::fprintf(stderr, "%s\n", Narrow(text).c_str());
-    }
+    // Script errors go where every engine error goes: the control's OnError, else the
+    // trace output.
+    if (hooks.reportError) hooks.reportError(document_, text);
+    else ReportError(document_, text);
 }
 
 // --- stack ---------------------------------------------------------------------------
@@ -1793,10 +1794,12 @@ void VxScriptEngine::CallScript(VxScriptValue* fnValue, VxScriptValue** args, in
         code = engine.Run(VxStringView(fn->body).empty() ? std::u16string_view(fn->body)
                                                          : VxStringView(fn->body),
                           thisUnit, &locals, &out);
+        if (code) report_ = engine.LastReport();
     }
     if (owner && hooks.setRunning) hooks.setRunning(owner, false);
     if (code) {
         error_ = code;
+        errorReported_ = true;
         return;
     }
     if (!out.owned && out.type > kVxBool) {

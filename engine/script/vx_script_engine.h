@@ -57,7 +57,8 @@ extern int32_t g_vxPendingMathError;
 
 // --- hooks to the engine side --------------------------------------------------------
 // What the interpreter needs of units and documents. Unset hooks mean: no units (class 0),
-// no parent, no document form; errors go to the report hook or, without one, to stderr.
+// no parent, no document form; errors go to the report hook or, without one, to the
+// engine's error report (the control's OnError, else the trace output).
 struct VxScriptUnitHooks {
     int (*scriptClassId)(VxUnit* unit) = nullptr;          // 4..9, 0 when none
     VxUnit* (*parent)(VxUnit* unit) = nullptr;
@@ -184,6 +185,8 @@ private:
     int top_ = 0;
     VxScriptValue* resultRecord_ = nullptr;
     int error_ = 0;
+    // The error came from a script function this engine called, whose engine reported it.
+    bool errorReported_ = false;
     int32_t control_[kControlSize] = {};
     int controlDepth_ = 0;
     std::u16string programName_;

@@ -482,6 +482,11 @@ void VxRegisterUnitClasses() {
     if (!hooks.scriptClassId) hooks.scriptClassId = [](VxUnit* unit) { return unit->ScriptClassId(); };
     if (!hooks.name) hooks.name = [](VxUnit* unit) { return unit->Name(); };
     if (!hooks.document) hooks.document = [](VxUnit* unit) { return unit->Document(); };
+    // A published function runs with its unit's parent as context, and error reports name
+    // the whole unit path.
+    if (!hooks.parent) hooks.parent = [](VxUnit* unit) -> VxUnit* { return unit->Parent(); };
+    // A called script function reports under its document's file name.
+    if (!hooks.documentFileName) hooks.documentFileName = [](VxDocument* document) { return document->FileName(); };
 }
 
 }  // namespace vx

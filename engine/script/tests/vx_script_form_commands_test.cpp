@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <unistd.h>
 
+#include "engine/control/vx_control_events.h"
 #include "engine/control/vx_errors.h"
 #include "engine/document/vx_document.h"
 #include "engine/document/vx_document_io.h"
@@ -353,6 +355,116 @@ TEST_F(FormCommandsTest, StatementsAndPropertyPathsThroughTheHooks) {
             EXPECT_LT(rc, 0);
         }
     }
+}
+
+}  // namespace
+}  // namespace vx
+
+namespace vx {
+namespace {
+
+// R3 (left 10) fails in its click handler and in its published function Fail; R4
+// publishes G, which reads its sibling R3 (a published function runs with the unit's
+// parent as context) and H, which calls R3.Fail; the sheet's load event fails.
+const char kErrorDocument[] =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<vx version=\"723\"><sheet name=\"main\">"
+    "<programe><!--\r\npublic function onload(Sender)\r\nz = 1 / 0\r\nend function\r\n-->"
+    "</programe>"
+    "<rect name=\"R3\" bounds=\"10,10,20,20\"><programe><!--\r\n"
+    "published function OnClick(Sender)\r\nx = 1 / 0\r\nend function\r\n"
+    "published function Fail()\r\ny = 1 / 0\r\nend function\r\n"
+    "-->\r\n</programe></rect>"
+    "<rect name=\"R4\" bounds=\"30,10,40,20\"><programe><!--\r\n"
+    "published function G()\r\nRETURN R3.Left\r\nend function\r\n"
+    "published function H()\r\nR3.Fail()\r\nend function\r\n"
+    "-->\r\n</programe></rect></sheet></vx>";
+
+struct ErrorControl : VxControlEvents {
+    std::vector<std::u16string> errors;
+    void OnError(std::u16string_view text) override { errors.emplace_back(text); }
+};
+
+class ScriptErrorsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { RegisterScriptBuiltins(); }
+    void SetUp() override {
+        // The engine's own report, not the quiet one of the other script tests.
+        saved = VxScriptHooksInUse();
+        VxScriptHooksInUse().reportError = nullptr;
+        SetTraceHandler([](std::u16string_view text) { Traced().emplace_back(text); });
+        Traced().clear();
+        std::ofstream(file, std::ios::binary) << kErrorDocument;
+    }
+    void TearDown() override {
+        VxScriptHooksInUse() = saved;
+        SetTraceHandler(nullptr);
+        std::filesystem::remove(file);
+    }
+    VxScriptUnitHooks saved;
+    static std::vector<std::u16string>& Traced() {
+        static std::vector<std::u16string> traced;
+        return traced;
+    }
+    // Runs a statement for the document as the host's Execute does.
+    static int Execute(VxDocument& doc, std::u16string_view statement, VxScriptValue* result = nullptr) {
+        return ScriptHooks().execute(&doc, statement, result);
+    }
+
+    const std::string file = (std::filesystem::temp_directory_path() / ("prog_" + std::to_string(::getpid()) + ".tbl")).string();
+    const std::u16string program = std::u16string(file.begin(), file.end());
+};
+
+// Every way a script runs reports its error to the control once, naming the statement, the
+// message and where it ran, ancestors included.
+TEST_F(ScriptErrorsTest, ErrorsReachTheControlOnceWithTheirPlace) {
+    VxDocument doc(false);
+    ErrorControl control;
+    VxAttachControlEvents(doc, &control);
+    ASSERT_EQ(VxLoadDocumentFile(doc, program, true), 0);
+    VxUnit* r3 = doc.GetSheet(0)->UnitByName(u"R3");
+    ASSERT_NE(r3, nullptr);
+    struct Case {
+        const char* name;
+        std::function<int()> run;  // null: the load above
+        std::u16string report;
+    };
+    const Case cases[] = {
+        {"the load's scripts", nullptr, u"z = 1 / 0\r\ndivid by zero.\r\n" + program + u"->main.onload"},
+        {"a unit's event", [&] { return RunUnitEvent(r3, u"OnClick"); },
+         u"x = 1 / 0\r\ndivid by zero.\r\n" + program + u"->main.R3.OnClick"},
+        {"Execute", [&] { return Execute(doc, u"w = 1 / 0"); }, u"w = 1 / 0\r\ndivid by zero.\r\n"},
+        {"a published function called from another's", [&] { return Execute(doc, u"R4.H()"); },
+         u"y = 1 / 0\r\ndivid by zero.\r\n" + program + u"->main.R3.Fail"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.run) {
+            control.errors.clear();
+            EXPECT_EQ(c.run(), kErrDivideByZero);
+        }
+        ASSERT_EQ(control.errors.size(), 1u) << "reported once";
+        EXPECT_EQ(control.errors[0], c.report);
+    }
+    EXPECT_TRUE(Traced().empty()) << "nothing goes past the control";
+
+    // Without a control the report goes to the trace output.
+    VxAttachControlEvents(doc, nullptr);
+    EXPECT_EQ(RunUnitEvent(r3, u"OnClick"), kErrDivideByZero);
+    ASSERT_EQ(Traced().size(), 1u);
+    EXPECT_EQ(Traced()[0], u"x = 1 / 0\r\ndivid by zero.\r\n" + program + u"->main.R3.OnClick");
+}
+
+TEST_F(ScriptErrorsTest, PublishedFunctionRunsWithItsUnitsParentAsContext) {
+    VxDocument doc(false);
+    ErrorControl control;
+    VxAttachControlEvents(doc, &control);
+    ASSERT_EQ(VxLoadDocumentFile(doc, program, true), 0);
+    control.errors.clear();
+    VxScriptValue result;
+    ASSERT_EQ(Execute(doc, u"RETURN R4.G()", &result), 0);
+    char16_t buffer[kVxValueTextBuffer];
+    EXPECT_EQ(std::u16string(result.ToString(buffer)), u"10") << "R3.Left of a sibling";
+    EXPECT_TRUE(control.errors.empty());
 }
 
 }  // namespace
