@@ -2,12 +2,10 @@
 // program): log lines, progress of the whole download and of one file, and the result.
 // The owner takes them on its own thread; the worker never touches the owner's state.
 #pragma once
-#include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
-#include <mutex>
 #include <string>
+
+#include "common/posted_queue.h"
 
 namespace kv::transfer {
 
@@ -36,19 +34,7 @@ struct TransferEvent {
   int result = 0;
 };
 
-// A small unbounded thread-safe queue of events.
-class EventQueue {
- public:
-  void Post(TransferEvent event);
-  bool TryTake(TransferEvent& event);
-  // Waits up to `timeout` for an event.
-  bool WaitTake(TransferEvent& event, std::chrono::milliseconds timeout);
-  size_t Size() const;
-
- private:
-  mutable std::mutex mutex_;
-  std::condition_variable ready_;
-  std::deque<TransferEvent> events_;
-};
+// The worker's queue to its owner.
+using EventQueue = kv::PostedQueue<TransferEvent>;
 
 }  // namespace kv::transfer
