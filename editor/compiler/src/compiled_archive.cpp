@@ -1,0 +1,82 @@
+// The compiled archive and the project backup.
+#include "compiler/compiled_archive.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <utility>
+#include <vector>
+
+#include "common/zip_archive.h"
+
+namespace kv::compiler {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string LowerAscii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return out;
+}
+
+}  // namespace
+
+std::string CompiledEntryName(std::string_view fileName) {
+  const std::string lower = LowerAscii(fileName);
+  if (lower.find(".jpg") != std::string::npos || lower.find(".bmp") != std::string::npos) return {};
+  return "Compile/" + lower;
+}
+
+PackResult PackCompiledProject(const CompileFolders& folders, const std::string& password) {
+  PackResult result;
+  auto fail = [&](std::string detail) {
+    result.message = kArchiveFailedText;
+    result.detail = std::move(detail);
+    return result;
+  };
+  const std::string compileFolder = folders.CompileFolder();
+  std::vector<std::pair<std::string, std::string>> entries;  // entry name, file path
+  std::error_code ec;
+  for (fs::directory_iterator it(compileFolder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code kindError;
+    if (!it->is_regular_file(kindError)) continue;
+    const std::string name = CompiledEntryName(it->path().filename().string());
+    if (!name.empty()) entries.emplace_back(name, it->path().string());
+  }
+  if (ec) return fail("cannot list " + compileFolder + ": " + ec.message());
+  std::sort(entries.begin(), entries.end());
+  ZipWriter zip;
+  const std::string archive = folders.workFolder + "/" + kCompiledArchiveName;
+  if (ZipError e = zip.Create(archive, password); e != ZipError::Ok)
+    return fail(archive + ": " + ZipErrorText(e));
+  zip.UseFixedEntryDate();
+  for (const auto& [name, path] : entries)
+    if (ZipError e = zip.AddFile(name, path); e != ZipError::Ok) return fail(path + ": " + ZipErrorText(e));
+  if (ZipError e = zip.Close(); e != ZipError::Ok) return fail(archive + ": " + ZipErrorText(e));
+  result.ok = true;
+  return result;
+}
+
+std::string BackupPathFor(std::string_view projectPath) {
+  std::string path(projectPath);
+  for (size_t at; (at = LowerAscii(path).find(".qvhmi")) != std::string::npos;) path.erase(at, 6);
+  return path + ".zip";
+}
+
+int BackupProjectToZip(const std::string& projectPath, std::string* debugText) {
+  auto fail = [&](const std::string& detail) {
+    if (debugText) *debugText = std::string(kBackupFailedText) + " " + detail;
+    return 0;
+  };
+  const std::string backup = BackupPathFor(projectPath);
+  ZipWriter zip;
+  if (ZipError e = zip.Create(backup); e != ZipError::Ok) return fail(backup + ": " + ZipErrorText(e));
+  if (ZipError e = zip.AddFile(kBackupEntryName, projectPath); e != ZipError::Ok)
+    return fail(projectPath + ": " + ZipErrorText(e));
+  if (ZipError e = zip.Close(); e != ZipError::Ok) return fail(backup + ": " + ZipErrorText(e));
+  return 1;
+}
+
+}  // namespace kv::compiler
