@@ -2,13 +2,13 @@
 #include "transfer/download.h"
 
 #include <algorithm>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <new>
 #include <vector>
 
+#include "common/format.h"
 #include "common/md5.h"
 #include "common/panel_file_name.h"
 #include "common/zip_archive.h"
@@ -18,16 +18,6 @@
 namespace kv::transfer {
 
 namespace {
-
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* format, ...) {
-  char buffer[512];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(buffer, sizeof buffer, format, args);
-  va_end(args);
-  return buffer;
-}
 
 std::string Lower(std::string_view text) {
   std::string out(text);

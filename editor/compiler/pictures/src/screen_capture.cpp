@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "common/file_io.h"
+#include "common/format.h"
 #include "engine/document/vx_document.h"
 #include "engine/model/vx_element.h"
 #include "engine/model/vx_graph_driver.h"
@@ -48,12 +49,6 @@ std::optional<StateGroup> StateGroupOfKind(int kind) {
 
 namespace {
 
-std::string Printf(const char* format, int a, int b = 0, int c = 0) {
-  char text[64];
-  std::snprintf(text, sizeof text, format, a, b, c);
-  return text;
-}
-
 bool InTextGroup(int kind) { return StateGroupOfKind(kind) == StateGroup::TextField; }
 
 // The rectangle within a screen of width x height pixels; false when nothing remains.
@@ -91,11 +86,11 @@ Picture565 Cut(const Picture565& from, const PictureRect& r) {
 
 }  // namespace
 
-std::string BackgroundPictureName(int screen) { return Printf("%d.jpg", screen); }
+std::string BackgroundPictureName(int screen) { return Format("%d.jpg", screen); }
 std::string StatePictureName(int screen, int picture, int state) {
-  return Printf("%d_%d_%d.bmp", screen, picture, state);
+  return Format("%d_%d_%d.bmp", screen, picture, state);
 }
-std::string PartPictureName(int screen, int picture) { return Printf("%d_%d.jpg", screen, picture); }
+std::string PartPictureName(int screen, int picture) { return Format("%d_%d.jpg", screen, picture); }
 
 const Picture565* PictureStore::State(const std::string& name) const {
   auto it = states_.find(name);
@@ -148,26 +143,26 @@ const ScreenEntry* ScreenCapture::Screen(int screen) const {
 PictureStatus ScreenCapture::Paint(int screen, kv::draw::Bitmap& out) {
   const ScreenEntry* entry = Screen(screen);
   if (entry == nullptr || document_.ActiveSheet() == nullptr)
-    return Fail(PictureStatus::NoScreen, Printf("no screen %d", screen));
+    return Fail(PictureStatus::NoScreen, Format("no screen %d", screen));
   if (entry->PixelWidth() <= 0 || entry->PixelHeight() <= 0)
-    return Fail(PictureStatus::EmptyRect, Printf("screen %d has no pixels", screen));
+    return Fail(PictureStatus::EmptyRect, Format("screen %d has no pixels", screen));
   if (entry->PixelWidth() > kMaxPictureSide || entry->PixelHeight() > kMaxPictureSide)
-    return Fail(PictureStatus::TooLarge, Printf("screen %d too large", screen));
+    return Fail(PictureStatus::TooLarge, Format("screen %d too large", screen));
   if (!out.Create(entry->width, entry->height, entry->backColor & 0xFFFFFF))
-    return Fail(PictureStatus::NoBitmap, Printf("screen %d: painting bitmap not made", screen));
+    return Fail(PictureStatus::NoBitmap, Format("screen %d: painting bitmap not made", screen));
   vx::VxGraphics dc(out);
   document_.PaintTo(dc, document_.ActiveSheet());
   return PictureStatus::Ok;
 }
 
 PictureStatus ScreenCapture::RenderSheetBitmap(int screen, kv::draw::Bitmap& out) {
-  if (Screen(screen) == nullptr) return Fail(PictureStatus::NoScreen, Printf("no screen %d", screen));
+  if (Screen(screen) == nullptr) return Fail(PictureStatus::NoScreen, Format("no screen %d", screen));
   document_.SetActiveSheetIndex(screen);
   return Paint(screen, out);
 }
 
 PictureStatus ScreenCapture::CaptureScreenToSlot(StateGroup group, int state, int screen) {
-  if (state < 0 || state >= kMaxStates) return Fail(PictureStatus::TooManyStates, Printf("state %d", state));
+  if (state < 0 || state >= kMaxStates) return Fail(PictureStatus::TooManyStates, Format("state %d", state));
   auto& slots = slots_[size_t(group)];
   if (slots.size() <= size_t(state)) slots.resize(size_t(state) + 1);
   slots[size_t(state)] = {};
@@ -189,7 +184,7 @@ PictureStatus ScreenCapture::CapturePage(int screen) {
   const ScreenEntry& entry = *Screen(screen);
   const Picture565 page = Cut(painted, {0, 0, entry.PixelWidth(), entry.PixelHeight()});
   DebugCopy(page, NextCounterName("%04d.png", debugCounter_));
-  DebugCopy(page, Printf("Page%03d_%d_%d.png", document_.IndexOfSheet(document_.ActiveSheet()),
+  DebugCopy(page, Format("Page%03d_%d_%d.png", document_.IndexOfSheet(document_.ActiveSheet()),
                          screens_.panelWidth, screens_.panelHeight));
   std::vector<uint8_t> file;
   if (RleStatus s = encoder_.Encode(page, file); s != RleStatus::Ok)
@@ -201,27 +196,27 @@ PictureStatus ScreenCapture::CapturePage(int screen) {
 PictureStatus ScreenCapture::CapturePartState(int kind, const PictureRect& rect) {
   const int screen = naming_.screen;
   const ScreenEntry* entry = Screen(screen);
-  if (entry == nullptr) return Fail(PictureStatus::NoScreen, Printf("no screen %d", screen));
+  if (entry == nullptr) return Fail(PictureStatus::NoScreen, Format("no screen %d", screen));
   if (naming_.state < 0 || naming_.state >= kMaxStates)
-    return Fail(PictureStatus::TooManyStates, Printf("part %d: state %d", naming_.part, naming_.state));
+    return Fail(PictureStatus::TooManyStates, Format("part %d: state %d", naming_.part, naming_.state));
   PictureRect r;
   if (!ClipToScreen(rect, entry->PixelWidth(), entry->PixelHeight(), r))
-    return Fail(PictureStatus::EmptyRect, Printf("part %d: rectangle %d x %d outside the screen", naming_.part,
+    return Fail(PictureStatus::EmptyRect, Format("part %d: rectangle %d x %d outside the screen", naming_.part,
                                                  rect.width, rect.height));
   Picture565 state;
   if (const auto group = StateGroupOfKind(kind)) {
     const auto& slots = slots_[size_t(*group)];
     if (size_t(naming_.state) >= slots.size() || slots[size_t(naming_.state)].IsEmpty())
-      return Fail(PictureStatus::NoSlot, Printf("kind %d: no screen picture of state %d", kind, naming_.state));
+      return Fail(PictureStatus::NoSlot, Format("kind %d: no screen picture of state %d", kind, naming_.state));
     state = Cut(slots[size_t(naming_.state)], r);
     DebugCopy(state, NextCounterName("%04d.png", debugCounter_));
-    if (InTextGroup(kind)) DebugCopy(state, Printf("%04d_%d_%d.png", 0, kind, naming_.state));
+    if (InTextGroup(kind)) DebugCopy(state, Format("%04d_%d_%d.png", 0, kind, naming_.state));
   } else {
     kv::draw::Bitmap painted;
     if (PictureStatus s = Paint(screen, painted); s != PictureStatus::Ok) return s;
     state = Cut(painted, r);
     DebugCopy(state, NextCounterName("%04d.png", debugCounter_));
-    DebugCopy(state, Printf("UT%03d_%d_%d.png", document_.IndexOfSheet(document_.ActiveSheet()), r.width, r.height));
+    DebugCopy(state, Format("UT%03d_%d_%d.png", document_.IndexOfSheet(document_.ActiveSheet()), r.width, r.height));
   }
   store_.PutState(StatePictureName(screen, naming_.part, naming_.state), std::move(state));
   ++naming_.state;
@@ -231,7 +226,7 @@ PictureStatus ScreenCapture::CapturePartState(int kind, const PictureRect& rect)
 PictureStatus ScreenCapture::PackStatePictures(int count) {
   const int screen = naming_.screen, part = naming_.part;
   if (count < 1 || count > kMaxStates)
-    return Fail(PictureStatus::TooManyStates, Printf("part %d: %d states", part, count));
+    return Fail(PictureStatus::TooManyStates, Format("part %d: %d states", part, count));
   std::vector<const Picture565*> states;
   for (int k = 0; k < count; ++k) {
     const Picture565* p = store_.State(StatePictureName(screen, part, k));
@@ -255,7 +250,7 @@ void ScreenCapture::AddEmptyPartPicture() { store_.PutFile(PartPictureName(namin
 
 PictureStatus ScreenCapture::WritePageImageFile(int screen, int partPictures, const std::string& folder) {
   if (partPictures < 0 || partPictures >= kMaxScreenPictures)
-    return Fail(PictureStatus::TooManyPictures, Printf("screen %d: %d part pictures", screen, partPictures));
+    return Fail(PictureStatus::TooManyPictures, Format("screen %d: %d part pictures", screen, partPictures));
   std::vector<std::string> names{BackgroundPictureName(screen)};
   for (int i = 0; i < partPictures; ++i) names.push_back(PartPictureName(screen, i));
   std::vector<const std::vector<uint8_t>*> pictures;
@@ -277,7 +272,7 @@ PictureStatus ScreenCapture::WritePageImageFile(int screen, int partPictures, co
 
 std::string ScreenCapture::NextCounterName(const char* format, int& counter) {
   if (debugFolder_.empty()) return {};
-  return Printf(format, counter++);
+  return Format(format, counter++);
 }
 
 void ScreenCapture::DebugCopy(const Picture565& picture, const std::string& name) {

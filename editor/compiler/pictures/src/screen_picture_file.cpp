@@ -3,17 +3,13 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstdio>
 
 #include "common/byte_order.h"
+#include "common/format.h"
 
 namespace kv::compiler {
 
-std::string ScreenPictureFileName(int screen) {
-  char name[32];
-  std::snprintf(name, sizeof name, "%d_Page.ypg", screen);
-  return name;
-}
+std::string ScreenPictureFileName(int screen) { return Format("%d_Page.ypg", screen); }
 
 namespace {
 

@@ -1,0 +1,25 @@
+// printf-style formatting into a std::string.
+#include "common/format.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+namespace kv {
+
+std::string Format(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list again;
+  va_copy(again, args);
+  const int n = std::vsnprintf(nullptr, 0, format, args);
+  va_end(args);
+  std::string out;
+  if (n > 0) {
+    out.resize(size_t(n));
+    std::vsnprintf(out.data(), size_t(n) + 1, format, again);
+  }
+  va_end(again);
+  return out;
+}
+
+}  // namespace kv

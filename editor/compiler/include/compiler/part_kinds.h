@@ -1,0 +1,75 @@
+// The encoder and the renderer of each part kind, in one table the screen stage reads: the
+// encoder turns the part's property lines into its record, the renderer makes its state
+// pictures. A kind without an encoder gets a record of zeros, one without a renderer an
+// empty picture.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "compiler/project_view.h"
+#include "pictures/screen_capture.h"
+#include "records/part_record.h"
+
+namespace vx {
+class VxUnit;
+}
+
+namespace kv {
+class AddressConverters;
+}
+
+namespace kv::compiler {
+
+class RecordDump;
+
+// One part as the screen stage hands it to its kind's encoder and renderer.
+struct PartJob {
+  int32_t kind = 0;  // as listed: 29 stays 29 (its encoder is 28's)
+  vx::VxUnit* unit = nullptr;
+  const std::vector<std::string>* lines = nullptr;  // property lines, GBK
+  int screen = 0;
+  int slot = 0;         // 0-based slot of the screen, also the part's picture number
+  PictureRect rect;     // the part's rectangle as its slot holds it
+  uint8_t* pageSlot = nullptr;  // the part's 256 bytes of the page image
+  const ProjectView* project = nullptr;
+  AddressConverters* converters = nullptr;
+  RecordDump* dump = nullptr;  // debug mode only
+  ScreenCapture* pictures = nullptr;
+};
+
+// "" when the record was made, else the error naming the part.
+using PartEncoder = std::function<std::string(const PartJob&, PartRecord&)>;
+// Makes the part's picture ("s_p.jpg" in the picture store) through the capture stage.
+using PartRenderer = std::function<PictureStatus(PartJob&)>;
+
+struct PartKindEntry {
+  PartEncoder encode;
+  PartRenderer render;
+};
+
+// A pass over the whole screen before its parts (the screen-wide state pictures of a
+// group of kinds): the capture stage and the screen number.
+using ScreenPass = std::function<PictureStatus(ScreenCapture&, int screen)>;
+
+class PartKindTable {
+ public:
+  // The kinds the editor has: every compiled kind encoded by the part record encoder,
+  // the timers and dynamic shapes (23, 24, 81) with an empty picture.
+  static PartKindTable Standard();
+
+  void Set(int32_t kind, PartKindEntry entry) { entries_[kind] = std::move(entry); }
+  // Null for a kind the table does not hold.
+  const PartKindEntry* Find(int32_t kind) const;
+  // The passes run over each screen, in order, before its parts.
+  void AddScreenPass(ScreenPass pass) { passes_.push_back(std::move(pass)); }
+  const std::vector<ScreenPass>& ScreenPasses() const { return passes_; }
+
+ private:
+  std::map<int32_t, PartKindEntry> entries_;
+  std::vector<ScreenPass> passes_;
+};
+
+}  // namespace kv::compiler

@@ -1,0 +1,113 @@
+// The compile worker's steps and its endings.
+#include "compiler/compile_run.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "engine/document/vx_document.h"
+#include "platform/dialog_service.h"
+
+namespace kv::compiler {
+
+namespace fs = std::filesystem;
+
+CompileRun::CompileRun(CompileRequest& request, CompileEventQueue& events, CompileFlags& flags)
+    : request_(request), events_(events), flags_(flags) {}
+
+CompileRun::~CompileRun() = default;
+
+vx::VxDocument& CompileRun::Document() { return *request_.document; }
+
+void CompileRun::Post(CompileEventKind kind, std::string text, int value, std::string caption) {
+  events_.Post(CompileEvent{kind, std::move(text), value, std::move(caption)});
+}
+
+void CompileRun::Output(std::string line) { Post(CompileEventKind::OutputLine, std::move(line)); }
+void CompileRun::Status(std::string text) { Post(CompileEventKind::Status, std::move(text)); }
+void CompileRun::Progress(int position) { Post(CompileEventKind::Progress, {}, position); }
+void CompileRun::DebugLog(std::string text) { Post(CompileEventKind::DebugLog, std::move(text)); }
+void CompileRun::MessageBox(std::string text, unsigned style) {
+  Post(CompileEventKind::MessageBox, std::move(text), int(style), "Kestrun");
+}
+void CompileRun::End(int result) { Post(CompileEventKind::End, {}, result); }
+
+void CompileRun::EmptyCompileFolder() {
+  std::error_code ec;
+  const fs::path folder = request_.project.folders.CompileFolder();
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code removeError;
+    fs::remove_all(it->path(), removeError);
+    if (removeError) DebugLog("DeleteFile " + it->path().string() + ": " + removeError.message());
+  }
+}
+
+CompileOutcome CompileRun::CancelEnding() {
+  flags_.compileState = 2;
+  flags_.cancelled = true;
+  EmptyCompileFolder();
+  return CompileOutcome::Cancelled;
+}
+
+CompileOutcome CompileRun::ErrorEnding(int errors) {
+  char line[128];
+  std::snprintf(line, sizeof line, "编译完成，当前共有 %d 处错误需要修改！", errors);
+  Output(line);
+  End(2);
+  flags_.compileState = 2;
+  flags_.compileDone = false;
+  Post(CompileEventKind::ShowOutputPane);
+  return CompileOutcome::Errors;
+}
+
+namespace {
+
+// Deletes the files of the folder whose names end with the suffix; sub-folders stay.
+void DeleteFilesWithSuffix(const std::string& folder, const std::string& suffix) {
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    std::error_code kindError;
+    if (it->is_regular_file(kindError) && name.size() >= suffix.size() && name.ends_with(suffix)) {
+      std::error_code removeError;
+      fs::remove(it->path(), removeError);
+    }
+  }
+}
+
+}  // namespace
+
+CompileOutcome CompileRun::Run() {
+  const CompileSteps& steps = request_.steps;
+  Post(CompileEventKind::CurrentPage, {}, request_.currentPage);
+  Progress(0);
+  Post(CompileEventKind::ClearOutput);
+  DeleteFilesWithSuffix(request_.project.folders.programDir + "/macro", ".bin");
+  Post(CompileEventKind::ClearOutput);
+  Output("正在初始化工程...");
+  Output("自动保存完毕，准备编译...");
+  if (CancelRequested()) return CancelEnding();
+
+  int errors = steps.validate ? steps.validate(*this) : 0;
+  if (CancelRequested()) return CancelEnding();
+  if (errors > 0) return ErrorEnding(errors);
+  errors += steps.checkMacroReferences ? steps.checkMacroReferences(*this) : 0;
+  if (CancelRequested()) return CancelEnding();
+  if (errors > 0) return ErrorEnding(errors);
+
+  Output("开始产生触摸屏运行文件...");
+  flags_.compileState = 1;
+  if (steps.buildMacros && steps.buildMacros(*this) != 1) {
+    // The build has shown its messages; the dialog ends too, so it does not wait for a
+    // worker that has gone.
+    End(2);
+    flags_.compileState = 2;
+    return CompileOutcome::MacroFailed;
+  }
+  if (CancelRequested()) return CancelEnding();
+
+  const CompileOutcome outcome = CompileScreens();
+  flags_.compileState = 2;
+  return outcome;
+}
+
+}  // namespace kv::compiler

@@ -1,0 +1,88 @@
+// The compile commands' start checks and the compile's copy of the document.
+#include "compiler/compile_start.h"
+
+#include <filesystem>
+
+#include "compiler/part_properties.h"
+#include "engine/document/vx_document.h"
+#include "engine/document/vx_document_io.h"
+#include "engine/model/vx_element.h"
+
+namespace kv::compiler {
+
+namespace {
+
+bool NameHasLock(const vx::VxUnit& unit) {
+  std::u16string name = unit.Name();
+  for (char16_t& c : name)
+    if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
+  return name.find(u"lock") != std::u16string::npos;
+}
+
+int Whole(double v) { return v > -1e9 && v < 1e9 ? int(v) : 0; }
+
+}  // namespace
+
+bool ClampPartsToScreens(vx::VxDocument& document, const ScreenTable& screens) {
+  bool moved = false;
+  for (int s = 0; s < document.GetSheetCount(); ++s) {
+    const ScreenEntry* screen = screens.At(s);
+    if (screen == nullptr) continue;
+    const int W = screen->width, H = screen->height;
+    vx::VxSheet& sheet = *document.GetSheet(s);
+    for (int i = 0; i < sheet.UnitCount(); ++i) {
+      vx::VxUnit& unit = *sheet.UnitAt(i);
+      if (NameHasLock(unit) || PartKind(unit) == 100) continue;
+      double l = 0, t = 0, w = 0, h = 0;
+      unit.get_Left(l), unit.get_Top(t), unit.get_Width(w), unit.get_Height(h);
+      int left = Whole(l), top = Whole(t), width = Whole(w), height = Whole(h);
+      const int before[4] = {left, top, width, height};
+      if (left < 0) left = 0;
+      if (top < 0) top = 0;
+      if (width > W) width = W;
+      if (height > H) height = H;
+      if (left + width > W) left = W - width;
+      if (top + height > H) top = H - height;
+      moved = moved || before[0] != left || before[1] != top || before[2] != width || before[3] != height;
+      unit.put_Left(left);
+      unit.put_Top(top);
+      unit.put_Width(width);
+      unit.put_Height(height);
+    }
+  }
+  return moved;
+}
+
+StartCheck RunStartChecks(vx::VxDocument& document, const ProjectView& project, CompileCommand command) {
+  StartCheck check;
+  const ScreenEntry* start = project.screenTable.At(project.systemSettings.startScreen);
+  if (start != nullptr && start->pageKind == 1) {
+    check.message = kStartScreenIsWindowText;
+    return check;
+  }
+  std::error_code ec;
+  if (!project.folders.workFolder.empty()) std::filesystem::remove_all(project.folders.workFolder, ec);
+  if (ClampPartsToScreens(document, project.screenTable))
+    check.message = command == CompileCommand::Compile
+                        ? "检测到有控件坐标超出范围，已自动调整，请检查工程源码重新编译即可！"
+                        : "检测到有控件坐标超出范围，已自动调整，请重新检查工程源码！";
+  check.proceed = true;
+  return check;
+}
+
+std::unique_ptr<vx::VxDocument> CopyDocumentForCompile(const vx::VxDocument& document) {
+  const std::u16string text = vx::VxSaveDocumentBuffer(document);
+  std::string bytes(text.size() * 2, '\0');
+  for (size_t i = 0; i < text.size(); ++i) {
+    bytes[2 * i] = char(text[i] & 0xFF);
+    bytes[2 * i + 1] = char(text[i] >> 8);
+  }
+  auto copy = std::make_unique<vx::VxDocument>(false);
+  copy->SetScriptsBlocked(true);
+  if (vx::VxReadDocumentBytes(*copy, bytes) != 0) return nullptr;
+  if (copy->GetSheetCount() > 0) copy->SetActiveSheetIndex(0);
+  copy->ClearModified();
+  return copy;
+}
+
+}  // namespace kv::compiler

@@ -1,0 +1,52 @@
+// Part rectangles for the page slots.
+#include "compiler/part_geometry.h"
+
+#include <cmath>
+#include <limits>
+
+namespace kv::compiler {
+
+namespace {
+
+int Truncate(double v) {
+  if (!std::isfinite(v)) return 0;
+  if (v >= double(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
+  if (v <= double(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
+  return int(v);
+}
+
+}  // namespace
+
+PictureRect RotatedBounds(double left, double top, double width, double height, double angle, double xOrigin,
+                          double yOrigin) {
+  constexpr double kPi = 3.14159265359;
+  double a = std::fmod(angle, 360.0);
+  if (a <= 0) a += 360.0;
+  const double r = a * kPi / 180.0;
+  const double cx = xOrigin + (left - xOrigin) * std::cos(r) - (top - yOrigin) * std::sin(r);
+  const double cy = yOrigin + (left - xOrigin) * std::sin(r) + (top - yOrigin) * std::cos(r);
+  const double w = width + 1, h = height + 1;
+  double l, t, rw, rh;
+  if (a <= 90) {
+    const double b = a * kPi / 180.0, s = std::sin(b), c = std::cos(b);
+    l = cx - h * s, t = cy, rw = w * c + h * s, rh = w * s + h * c;
+  } else if (a <= 180) {
+    const double b = (a - 90) * kPi / 180.0, s = std::sin(b), c = std::cos(b);
+    l = cx - (h * c + w * s), t = cy - h * s, rw = h * c + w * s, rh = h * s + w * c;
+  } else if (a <= 270) {
+    const double b = (a - 180) * kPi / 180.0, s = std::sin(b), c = std::cos(b);
+    l = cx - w * c, t = cy - (w * s + h * c), rw = h * s + w * c, rh = w * s + h * c;
+  } else {
+    const double b = (a - 270) * kPi / 180.0, s = std::sin(b), c = std::cos(b);
+    l = cx, t = cy - w * c, rw = w * s + h * c, rh = h * s + w * c;
+  }
+  return {Truncate(l), Truncate(t), Truncate(rw), Truncate(rh)};
+}
+
+PictureRect CutToScreen(PictureRect rect, int storedWidth, int storedHeight) {
+  if (int64_t(rect.left) + rect.width >= int64_t(storedWidth) - 1) rect.width = storedWidth - 1 - rect.left;
+  if (int64_t(rect.top) + rect.height >= int64_t(storedHeight) - 1) rect.height = storedHeight - 1 - rect.top;
+  return rect;
+}
+
+}  // namespace kv::compiler

@@ -1,0 +1,43 @@
+// The standard table of part kinds.
+#include "compiler/part_kinds.h"
+
+#include "compiler/part_properties.h"
+#include "records/part_record_encoder.h"
+
+namespace kv::compiler {
+
+namespace {
+
+std::string EncodeWithRecords(const PartJob& job, PartRecord& record) {
+  const EncodedPart encoded =
+      EncodePart(job.kind == 29 ? 28 : job.kind, *job.lines, job.project->linkSettings.data(), job.screen, job.slot,
+                 *job.converters, job.dump);
+  record = encoded.record;
+  return encoded.error;
+}
+
+PictureStatus EmptyPicture(PartJob& job) {
+  job.pictures->AddEmptyPartPicture();
+  return PictureStatus::Ok;
+}
+
+}  // namespace
+
+PartKindTable PartKindTable::Standard() {
+  PartKindTable table;
+  for (int32_t kind = 1; kind <= 81; ++kind) {
+    if (!IsCompiledKind(kind)) continue;
+    PartKindEntry entry;
+    entry.encode = EncodeWithRecords;
+    if (kind == 23 || kind == 24 || kind == 81) entry.render = EmptyPicture;
+    table.Set(kind, std::move(entry));
+  }
+  return table;
+}
+
+const PartKindEntry* PartKindTable::Find(int32_t kind) const {
+  auto it = entries_.find(kind);
+  return it == entries_.end() ? nullptr : &it->second;
+}
+
+}  // namespace kv::compiler

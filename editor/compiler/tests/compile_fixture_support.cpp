@@ -1,0 +1,110 @@
+// Projects for the compiler's tests.
+#include "compile_fixture.h"
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+
+#include "common/gbk.h"
+#include "compiler/compile_start.h"
+#include "platform/program_dir.h"
+#include "platform/settings.h"
+
+namespace kv::compiler::test {
+
+FixtureProject::FixtureProject() {
+  kv::SetProgramDirForTesting(KV_PROGRAM_DIR);
+  project.folders.programDir = (dir.path() / "program").string();
+  project.folders.workFolder = (dir.path() / "work").string();
+  std::filesystem::create_directories(project.folders.programDir);
+  project.projectPath = (dir.path() / "Line1.qvhmi").string();
+}
+
+vx::VxSheet* FixtureProject::AddScreen(int width, int height, uint32_t back, const char16_t* name) {
+  vx::VxSheet* sheet = doc.AddSheet(name);
+  ScreenEntry e;
+  e.backColor = back;
+  e.width = width + 1;
+  e.height = height + 1;
+  project.screenTable.screens.push_back(e);
+  if (doc.GetSheetCount() == 1) {
+    doc.SetActiveSheetIndex(0);
+    project.screenTable.panelWidth = width + 1;
+    project.screenTable.panelHeight = height + 1;
+  }
+  return sheet;
+}
+
+vx::VxShape* FixtureProject::AddPart(vx::VxSheet* sheet, int kind, double left, double top, double width,
+                                     double height, std::vector<std::string> lines, uint32_t color) {
+  auto* shape = new vx::VxShape(&doc);
+  shape->SetType(u"rect");
+  shape->SetRect(left, top, left + width, top + height);
+  sheet->AppendUnit(shape);
+  sheet->EnsureUniqueName(shape);
+  shape->SetPattern(1);
+  shape->SetBackColor(int32_t(color));
+  shape->SetLineType(0);
+  shape->put_Id(kind);
+  std::string text;
+  for (const auto& line : lines) text += line + "\r\n";
+  shape->SetDescription(Utf8ToUtf16(text));
+  return shape;
+}
+
+CompileRequest FixtureProject::Request() {
+  CompileRequest r;
+  r.document = CopyDocumentForCompile(doc);
+  r.project = project;
+  r.archivePassword = kv::ArchivePassword();
+  return r;
+}
+
+std::vector<CompileEvent> RunCompile(CompileWorker& worker, CompileRequest request) {
+  std::vector<CompileEvent> events;
+  if (!worker.Start(std::move(request))) return events;
+  CompileEvent e;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (!worker.Events().WaitTake(e, std::chrono::milliseconds(100))) continue;
+    events.push_back(e);
+    if (e.kind == CompileEventKind::Finished) break;
+  }
+  worker.Join();
+  return events;
+}
+
+std::vector<CompileEvent> RunCompile(CompileRequest request) {
+  CompileWorker worker;
+  return RunCompile(worker, std::move(request));
+}
+
+std::vector<CompileEvent> OfKind(const std::vector<CompileEvent>& events, CompileEventKind kind) {
+  std::vector<CompileEvent> out;
+  for (const auto& e : events)
+    if (e.kind == kind) out.push_back(e);
+  return out;
+}
+
+std::vector<std::string> Texts(const std::vector<CompileEvent>& events, CompileEventKind kind) {
+  std::vector<std::string> out;
+  for (const auto& e : OfKind(events, kind)) out.push_back(e.text);
+  return out;
+}
+
+int FirstValue(const std::vector<CompileEvent>& events, CompileEventKind kind) {
+  for (const auto& e : events)
+    if (e.kind == kind) return e.value;
+  return -1;
+}
+
+std::vector<std::string> FileNames(const std::string& folder) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    names.push_back(it->path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace kv::compiler::test
