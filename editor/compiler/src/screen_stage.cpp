@@ -3,11 +3,11 @@
 // then the page image, the parameter files, the model images, the link programs and the
 // compiled archive.
 #include <algorithm>
-#include <cstdarg>
 #include <cstdio>
 #include <filesystem>
 
 #include "common/byte_order.h"
+#include "common/format.h"
 #include "common/gbk.h"
 #include "compiler/compile_run.h"
 #include "compiler/compiled_archive.h"
@@ -32,16 +32,6 @@ inline constexpr int kMaxListedParts = 300;
 namespace {
 
 std::string SheetName(const vx::VxUnit& sheet) { return Utf16ToUtf8(sheet.Name()); }
-
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* format, ...) {
-  char text[512];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
-  va_end(args);
-  return text;
-}
 
 int Whole(double v) { return v > -1e9 && v < 1e9 ? int(v) : 0; }
 

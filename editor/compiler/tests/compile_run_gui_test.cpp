@@ -296,14 +296,20 @@ TEST(CompileRun, OneWorkerAtATime) {
   CompileWorker worker;
   std::mutex m;
   std::condition_variable cv;
-  bool release = false;
+  bool entered = false, release = false;
   CompileRequest r = f.Request();
   r.steps.validate = [&](CompileRun&) {
     std::unique_lock lock(m);
+    entered = true;
+    cv.notify_all();
     cv.wait(lock, [&] { return release; });
     return 0;
   };
   ASSERT_TRUE(worker.Start(std::move(r)));
+  {
+    std::unique_lock lock(m);
+    cv.wait(lock, [&] { return entered; });
+  }
   EXPECT_TRUE(worker.Running());
   worker.RequestCancel();
   EXPECT_FALSE(worker.Start(f.Request())) << "the cancelled worker has not reached its checkpoint";
