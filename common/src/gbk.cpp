@@ -225,16 +225,24 @@ std::optional<std::string> FromUtf16Checked(std::u16string_view utf16) {
   return out;
 }
 
-std::string UpperAscii(std::string_view gbk) {
+namespace {
+
+// ASCII letters from `from` moved by `shift`; the bytes of two-byte characters stay.
+std::string ShiftAscii(std::string_view gbk, char from, int shift) {
   std::string out(gbk);
   for (size_t i = 0; i < out.size(); ++i) {
     const uint8_t b = uint8_t(out[i]);
     const uint8_t next = i + 1 < out.size() ? uint8_t(out[i + 1]) : 0;
     if (IsLeadByte(b) && next >= 0x40 && next != 0x7F && next != 0xFF) ++i;
-    else if (b >= 'a' && b <= 'z') out[i] = char(b - 'a' + 'A');
+    else if (b >= uint8_t(from) && b <= uint8_t(from + 25)) out[i] = char(b + shift);
   }
   return out;
 }
+
+}  // namespace
+
+std::string UpperAscii(std::string_view gbk) { return ShiftAscii(gbk, 'a', 'A' - 'a'); }
+std::string LowerAscii(std::string_view gbk) { return ShiftAscii(gbk, 'A', 'a' - 'A'); }
 
 }  // namespace kv::gbk
 

@@ -4,23 +4,13 @@
 #include <algorithm>
 #include <utility>
 
+#include "common/gbk.h"
+
 namespace kv {
 
 namespace {
 
 constexpr std::string_view kCompileFolder = "compile/";
-
-// ASCII letters lowered; the trail byte of a GBK character is left alone, as it may fall
-// in the ASCII letter range.
-std::string LowerAscii(std::string_view text) {
-  std::string out(text);
-  for (size_t i = 0; i < out.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(out[i]);
-    if (c >= 0x81) ++i;
-    else if (c >= 'A' && c <= 'Z') out[i] = char(c - 'A' + 'a');
-  }
-  return out;
-}
 
 PanelFile Refused(PanelFileProblem problem, std::string why, int screen = -1) {
   PanelFile f;
@@ -35,8 +25,8 @@ PanelFile Refused(PanelFileProblem problem, std::string why, int screen = -1) {
 PanelFile PanelFileName(std::string_view entryName, size_t maxBytes, LongPanelName longName) {
   std::string name(entryName);
   std::replace(name.begin(), name.end(), '\\', '/');
-  if (LowerAscii(name.substr(0, kCompileFolder.size())) == kCompileFolder) name.erase(0, kCompileFolder.size());
-  name = LowerAscii(name);
+  if (gbk::LowerAscii(name.substr(0, kCompileFolder.size())) == kCompileFolder) name.erase(0, kCompileFolder.size());
+  name = gbk::LowerAscii(name);
   if (name.empty() || name == "." || name == ".." || name.find_first_of("/:") != std::string::npos)
     return Refused(PanelFileProblem::Unsafe, "not a plain file name");
   for (unsigned char c : name)

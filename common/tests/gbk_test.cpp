@@ -114,6 +114,8 @@ TEST(Gbk, UpperAsciiLeavesTwoByteCharactersAlone) {
   // 0xD6 0x78 is one character whose trail byte is an 'x'; 0xD6 before '1' is no pair.
   EXPECT_EQ(kv::gbk::UpperAscii("\xD6x" "a\xD6" "1b"), "\xD6x" "A\xD6" "1B");
   EXPECT_EQ(kv::gbk::UpperAscii("z\xFF"), "Z\xFF");
+  EXPECT_EQ(kv::gbk::LowerAscii("DBBit_X1"), "dbbit_x1");
+  EXPECT_EQ(kv::gbk::LowerAscii("\xD6X" "A\xD6" "1B"), "\xD6X" "a\xD6" "1b");
 }
 
 }  // namespace

@@ -26,6 +26,8 @@ inline bool IsLeadByte(uint8_t b) { return b >= 0x81 && b <= 0xFE; }
 
 // ASCII letters a..z upper-cased; the bytes of two-byte characters stay as they are.
 std::string UpperAscii(std::string_view gbk);
+// ASCII letters A..Z lower-cased, likewise.
+std::string LowerAscii(std::string_view gbk);
 
 }  // namespace kv::gbk
 
