@@ -1,5 +1,5 @@
 // Projects for the compiler's tests.
-#include "compile_fixture.h"
+#include "editor/compiler/tests/compile_fixture.h"
 
 #include <algorithm>
 #include <chrono>

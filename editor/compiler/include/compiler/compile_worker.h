@@ -29,6 +29,7 @@ class CompileWorker {
   void Join();
 
   CompileFlags& Flags() { return flags_; }
+  const CompileFlags& Flags() const { return flags_; }
   CompileEventQueue& Events() { return events_; }
   // How the last compile ended and its screen estimates; valid once Finished was posted.
   CompileOutcome Outcome() const;
