@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "engine/document/vx_document.h"
+#include "engine/api/document.h"
 #include "platform/dialog_service.h"
 
 namespace kv::compiler {

@@ -4,9 +4,8 @@
 #include <filesystem>
 
 #include "compiler/part_properties.h"
-#include "engine/document/vx_document.h"
-#include "engine/document/vx_document_io.h"
-#include "engine/model/vx_element.h"
+#include "engine/api/document.h"
+#include "engine/api/model.h"
 
 namespace kv::compiler {
 

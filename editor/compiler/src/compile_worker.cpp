@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "engine/document/vx_document.h"
+#include "engine/api/document.h"
 
 namespace kv::compiler {
 

@@ -4,7 +4,7 @@
 #include <climits>
 
 #include "common/gbk.h"
-#include "engine/model/vx_unit.h"
+#include "engine/api/model.h"
 
 namespace kv::compiler {
 

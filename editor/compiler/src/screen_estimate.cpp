@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "compiler/part_properties.h"
-#include "engine/model/vx_element.h"
+#include "engine/api/model.h"
 
 namespace kv::compiler {
 

@@ -7,9 +7,8 @@
 
 #include "compiler/compile_run.h"
 #include "compiler/compile_worker.h"
-#include "engine/document/vx_document.h"
-#include "engine/model/vx_element.h"
-#include "engine/model/vx_shape.h"
+#include "engine/api/document.h"
+#include "engine/api/model.h"
 #include "tests/support/test_files.h"
 
 namespace kv::compiler::test {

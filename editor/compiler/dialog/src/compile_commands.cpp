@@ -2,7 +2,7 @@
 #include "compiler/compile_commands.h"
 
 #include "editor/shell/debug_log.h"
-#include "engine/document/vx_document.h"
+#include "engine/api/document.h"
 #include "platform/dialog_service.h"
 #include "platform/settings.h"
 #include "platform/ui/timers.h"

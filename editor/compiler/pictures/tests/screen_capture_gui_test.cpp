@@ -12,11 +12,8 @@
 #include <filesystem>
 
 #include "common/byte_order.h"
-#include "engine/document/vx_document.h"
-#include "engine/model/vx_element.h"
-#include "engine/model/vx_line.h"
-#include "engine/model/vx_shape.h"
-#include "engine/model/vx_text.h"
+#include "engine/api/document.h"
+#include "engine/api/model.h"
 #include "pictures/screen_capture.h"
 #include "pictures/screen_picture_file.h"
 #include "platform/imaging/image_codec.h"
