@@ -76,6 +76,28 @@ void SyncFolderOf(const std::string& path) {
   ::close(dir);
 }
 
+mode_t ProcessUmask() {
+  // The kernel tells the mask in /proc/self/status. Reading it through umask() means
+  // setting it for a moment, and a file another thread creates in that moment would be
+  // made with no mask at all; only a kernel without that line gets that way.
+  std::string status;
+  if (ReadInto("/proc/self/status", status, 1 << 16) == FileStatus::kOk) {
+    const size_t at = status.find("\nUmask:");
+    if (at != std::string::npos) {
+      mode_t mask = 0;
+      size_t i = at + 7;
+      while (i < status.size() && (status[i] == ' ' || status[i] == '\t')) ++i;
+      bool any = false;
+      for (; i < status.size() && status[i] >= '0' && status[i] <= '7'; ++i, any = true)
+        mask = mode_t(mask * 8 + (status[i] - '0'));
+      if (any) return mask & 0777;
+    }
+  }
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return mask;
+}
+
 }  // namespace
 
 FileStatus ReadFileBounded(const std::string& path, std::string& out, size_t limit) { return ReadInto(path, out, limit); }
@@ -84,9 +106,7 @@ FileStatus ReadFileBounded(const std::string& path, std::vector<uint8_t>& out, s
 }
 
 FileStatus WriteFileReplacing(const std::string& path, std::string_view bytes) {
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  return WriteFileReplacing(path, bytes, 0666 & ~mask);
+  return WriteFileReplacing(path, bytes, 0666 & ~ProcessUmask());
 }
 
 FileStatus WriteFileReplacing(const std::string& path, std::string_view bytes, unsigned newFileMode) {

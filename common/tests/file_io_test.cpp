@@ -99,14 +99,23 @@ size_t EntriesIn(const fs::path& folder) {
   return size_t(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
 }
 
+// A new file gets 0666 less the process's mask, as an ordinary open would give it.
 TEST(WriteFileTest, NewFileGetsTheOrdinaryPermissions) {
-  kv::test::TempDir dir("kv_file_io");
-  mode_t mask = ::umask(022);
-  EXPECT_EQ(kv::WriteFileReplacing(dir / "new.txt", "hello"), FileStatus::kOk);
-  ::umask(mask);
-  EXPECT_EQ(kv::test::ReadFile(dir / "new.txt"), "hello");
-  EXPECT_EQ(PermsOf(dir / "new.txt"), fs::perms(0644));
-  EXPECT_EQ(EntriesIn(dir.path()), 1u) << "no temporary file stays";
+  const struct {
+    mode_t umask;
+    unsigned perms;
+  } cases[] = {{022, 0644}, {027, 0640}, {077, 0600}, {002, 0664}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.umask);
+    kv::test::TempDir dir("kv_file_io");
+    mode_t mask = ::umask(c.umask);
+    EXPECT_EQ(kv::WriteFileReplacing(dir / "new.txt", "hello"), FileStatus::kOk);
+    const mode_t after = ::umask(mask);
+    EXPECT_EQ(after, c.umask) << "the writer leaves the mask as it found it";
+    EXPECT_EQ(kv::test::ReadFile(dir / "new.txt"), "hello");
+    EXPECT_EQ(PermsOf(dir / "new.txt"), fs::perms(c.perms));
+    EXPECT_EQ(EntriesIn(dir.path()), 1u) << "no temporary file stays";
+  }
 }
 
 TEST(WriteFileTest, NewFileGetsTheAskedPermissionsWhateverTheUmask) {
