@@ -1,11 +1,10 @@
 // The compile worker's steps and its endings.
 #include "compiler/compile_run.h"
 
-#include <cstdio>
 #include <filesystem>
 
+#include "common/format.h"
 #include "engine/api/document.h"
-#include "platform/dialog_service.h"
 
 namespace kv::compiler {
 
@@ -49,9 +48,7 @@ CompileOutcome CompileRun::CancelEnding() {
 }
 
 CompileOutcome CompileRun::ErrorEnding(int errors) {
-  char line[128];
-  std::snprintf(line, sizeof line, "编译完成，当前共有 %d 处错误需要修改！", errors);
-  Output(line);
+  Output(Format("编译完成，当前共有 %d 处错误需要修改！", errors));
   End(2);
   flags_.compileState = 2;
   flags_.compileDone = false;

@@ -3,24 +3,12 @@
 
 #include <filesystem>
 
+#include "compiler/part_geometry.h"
 #include "compiler/part_properties.h"
 #include "engine/api/document.h"
 #include "engine/api/model.h"
 
 namespace kv::compiler {
-
-namespace {
-
-bool NameHasLock(const vx::VxUnit& unit) {
-  std::u16string name = unit.Name();
-  for (char16_t& c : name)
-    if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
-  return name.find(u"lock") != std::u16string::npos;
-}
-
-int Whole(double v) { return v > -1e9 && v < 1e9 ? int(v) : 0; }
-
-}  // namespace
 
 bool ClampPartsToScreens(vx::VxDocument& document, const ScreenTable& screens) {
   bool moved = false;
@@ -31,10 +19,9 @@ bool ClampPartsToScreens(vx::VxDocument& document, const ScreenTable& screens) {
     vx::VxSheet& sheet = *document.GetSheet(s);
     for (int i = 0; i < sheet.UnitCount(); ++i) {
       vx::VxUnit& unit = *sheet.UnitAt(i);
-      if (NameHasLock(unit) || PartKind(unit) == 100) continue;
-      double l = 0, t = 0, w = 0, h = 0;
-      unit.get_Left(l), unit.get_Top(t), unit.get_Width(w), unit.get_Height(h);
-      int left = Whole(l), top = Whole(t), width = Whole(w), height = Whole(h);
+      if (IsLockHelper(unit) || PartKind(unit) == 100) continue;
+      const PictureRect r = UnitRectOf(unit);
+      int left = r.left, top = r.top, width = r.width, height = r.height;
       const int before[4] = {left, top, width, height};
       if (left < 0) left = 0;
       if (top < 0) top = 0;

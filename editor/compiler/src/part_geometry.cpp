@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/api/model.h"
+
 namespace kv::compiler {
 
 namespace {
@@ -15,7 +17,18 @@ int Truncate(double v) {
   return int(v);
 }
 
+int Whole(double v) { return v > -1e9 && v < 1e9 ? int(v) : 0; }
+
 }  // namespace
+
+PictureRect UnitRectOf(const vx::VxUnit& unit) {
+  double l = 0, t = 0, w = 0, h = 0;
+  unit.get_Left(l);
+  unit.get_Top(t);
+  unit.get_Width(w);
+  unit.get_Height(h);
+  return {Whole(l), Whole(t), Whole(w), Whole(h)};
+}
 
 PictureRect RotatedBounds(double left, double top, double width, double height, double angle, double xOrigin,
                           double yOrigin) {

@@ -18,6 +18,13 @@ int32_t PartKind(const vx::VxUnit& unit) {
   return id;
 }
 
+bool IsLockHelper(const vx::VxUnit& unit) {
+  std::u16string name = unit.Name();
+  for (char16_t& c : name)
+    if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
+  return name.find(u"lock") != std::u16string::npos;
+}
+
 std::optional<std::vector<std::string>> ReadPartProperties(const vx::VxUnit& unit) {
   const std::u16string& text = unit.Description();
   if (text.empty()) return std::nullopt;

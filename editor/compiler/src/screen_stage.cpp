@@ -33,28 +33,6 @@ namespace {
 
 std::string SheetName(const vx::VxUnit& sheet) { return Utf16ToUtf8(sheet.Name()); }
 
-int Whole(double v) { return v > -1e9 && v < 1e9 ? int(v) : 0; }
-
-struct UnitRect {
-  int left = 0, top = 0, width = 0, height = 0;
-};
-
-UnitRect RectOf(const vx::VxUnit& unit) {
-  double l = 0, t = 0, w = 0, h = 0;
-  unit.get_Left(l);
-  unit.get_Top(t);
-  unit.get_Width(w);
-  unit.get_Height(h);
-  return {Whole(l), Whole(t), Whole(w), Whole(h)};
-}
-
-bool NameHasLock(const vx::VxUnit& unit) {
-  std::u16string name = unit.Name();
-  for (char16_t& c : name)
-    if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
-  return name.find(u"lock") != std::u16string::npos;
-}
-
 }  // namespace
 
 // The stage's working state: the pictures, the transfer buffers with the page image, the
@@ -164,8 +142,8 @@ void ScreenStage::PrepareDocument() {
     vx::VxSheet& sheet = *document_.GetSheet(s);
     for (int i = 0; i < sheet.UnitCount(); ++i) {
       vx::VxUnit& unit = *sheet.UnitAt(i);
-      if (NameHasLock(unit)) continue;
-      UnitRect r = RectOf(unit);
+      if (IsLockHelper(unit)) continue;
+      PictureRect r = UnitRectOf(unit);
       if (r.width > W) r.width = W;
       if (r.height > H) r.height = H;
       if (r.left + r.width > W) r.left = W - r.width;
@@ -213,7 +191,7 @@ CompileOutcome ScreenStage::Run() {
     const int W = screen.width - 1, H = screen.height - 1;
     for (int i = 0; i < sheet.UnitCount(); ++i) {
       vx::VxUnit& unit = *sheet.UnitAt(i);
-      const UnitRect r = RectOf(unit);
+      const PictureRect r = UnitRectOf(unit);
       if (r.width >= W) unit.put_Width(W);
       if (r.height >= H) unit.put_Height(H);
     }
@@ -305,8 +283,7 @@ bool ScreenStage::CompilePart(int s, int slotIndex, vx::VxUnit& unit, CompileOut
     unit.get_XOrigin(ox), unit.get_YOrigin(oy);
     rect = RotatedBounds(l, t, w, h, angle, ox, oy);
   } else {
-    const UnitRect r = RectOf(kind == 29 && background ? *background : unit);
-    rect = CutToScreen({r.left, r.top, r.width, r.height}, screen.width, screen.height);
+    rect = CutToScreen(UnitRectOf(kind == 29 && background ? *background : unit), screen.width, screen.height);
     if (kind != 29) {
       unit.put_Width(rect.width);
       unit.put_Height(rect.height);

@@ -2,7 +2,15 @@
 #pragma once
 #include "pictures/screen_capture.h"
 
+namespace vx {
+class VxUnit;
+}
+
 namespace kv::compiler {
+
+// Left, top, width and height of the unit, each truncated to whole pixels (0 for values
+// no screen holds).
+PictureRect UnitRectOf(const vx::VxUnit& unit);
 
 // The bounding box of a part rotated by `angle` degrees about (xOrigin, yOrigin), with
 // (left, top) its corner and w = width + 1, h = height + 1; every value truncated. The

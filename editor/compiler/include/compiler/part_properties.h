@@ -21,6 +21,9 @@ bool IsCompiledKind(int32_t kind);
 
 int32_t PartKind(const vx::VxUnit& unit);
 
+// A helper unit whose name holds "lock" in any case: the compile never moves or resizes it.
+bool IsLockHelper(const vx::VxUnit& unit);
+
 // The property lines of a part; nothing for a part with an empty Description (damaged).
 std::optional<std::vector<std::string>> ReadPartProperties(const vx::VxUnit& unit);
 
