@@ -5,6 +5,7 @@
 
 #include "common/file_io.h"
 
+#include <sys/stat.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -272,6 +273,7 @@ struct ZipWriter::Impl {
   size_t entries = 0;
   std::vector<uint8_t> result;     // the bytes of a closed archive in memory
   bool fixedDate = false;          // entries dated 1980-01-01 00:00
+  bool keepModes = false;          // AddFile stores the file's permission bits
 };
 
 ZipWriter::ZipWriter() : impl_(new Impl) {}
@@ -440,7 +442,16 @@ ZipError ZipWriter::AddFile(std::string_view name, const std::string& path) {
   if (!impl_->archive) return ZipError::NotOpen;
   std::vector<uint8_t> data;
   if (!ReadWholeFile(path, data)) return ZipError::OpenFailed;
-  return AddBuffer(name, data.data(), data.size());
+  const ZipError added = AddBuffer(name, data.data(), data.size());
+  struct stat st;
+  if (added != ZipError::Ok || !impl_->keepModes || ::stat(path.c_str(), &st) != 0) return added;
+  // A Unix entry: the mode sits in the high half of the external attributes.
+  const zip_int64_t index = zip_get_num_entries(impl_->archive, 0) - 1;
+  const zip_uint32_t attributes = zip_uint32_t(S_IFREG | (st.st_mode & 0777)) << 16;
+  if (index < 0 || zip_file_set_external_attributes(impl_->archive, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX,
+                                                    attributes) != 0)
+    return ZipError::WriteFailed;
+  return ZipError::Ok;
 }
 
 ZipError ZipWriter::AddDirectory(std::string_view name) {
@@ -516,6 +527,7 @@ ZipError ZipWriter::Close() {
 }
 
 void ZipWriter::UseFixedEntryDate() { impl_->fixedDate = true; }
+void ZipWriter::KeepFileModes() { impl_->keepModes = true; }
 
 std::vector<uint8_t> ZipWriter::TakeMemory() { return std::move(impl_->result); }
 

@@ -82,6 +82,34 @@ TEST(ZipPeer, PythonZipfileReadsOurArchive) {
   EXPECT_EQ(out, expected);
 }
 
+// With KeepFileModes a program stays executable through unzip and a plain file keeps its
+// mode; without it nothing unpacked is executable.
+TEST(ZipPeer, KeptFileModesReachUnzip) {
+  for (bool keep : {true, false}) {
+    SCOPED_TRACE(keep ? "modes kept" : "modes not kept");
+    kv::test::TempDir dir("kv_zip_mode");
+    kv::test::WriteFile(dir / "in/tool/run", "#!/bin/sh\n");
+    kv::test::WriteFile(dir / "in/tool/readme.txt", "text");
+    fs::permissions(dir / "in/tool/run", fs::perms(0755));
+    fs::permissions(dir / "in/tool/readme.txt", fs::perms(0640));
+    kv::ZipWriter writer;
+    ASSERT_EQ(writer.Create(dir / "modes.zip"), ZipError::Ok);
+    if (keep) writer.KeepFileModes();
+    ASSERT_EQ(writer.AddFolder("", (dir.path() / "in").string()), ZipError::Ok);
+    ASSERT_EQ(writer.Close(), ZipError::Ok);
+    int status = 0;
+    RunCommand("umask 022; unzip -q " + Quote(dir / "modes.zip") + " -d " + Quote(dir / "out"), &status);
+    ASSERT_EQ(status, 0);
+    const auto mode = [&](const char* name) { return int(fs::status(dir / name).permissions()) & 0777; };
+    if (keep) {
+      EXPECT_EQ(mode("out/tool/run"), 0755);
+      EXPECT_EQ(mode("out/tool/readme.txt"), 0640);
+    } else {
+      EXPECT_EQ(mode("out/tool/run") & 0111, 0);
+    }
+  }
+}
+
 // Dated 1980-01-01 00:00 whatever zone the writer runs in; the encryption's check byte
 // agrees with the date, so unzip and python3 take the password; non-ASCII names carry the
 // UTF-8 flag.

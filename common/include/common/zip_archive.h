@@ -90,6 +90,9 @@ class ZipWriter {
   // Entries added from now on are dated 1980-01-01 00:00 in every time zone, instead of
   // the current time: two archives of the same files then hold the same entries.
   void UseFixedEntryDate();
+  // Files added from now on through AddFile and AddFolder keep their permission bits, so
+  // a program packed on this system is still executable when unpacked.
+  void KeepFileModes();
 
   ZipError AddBuffer(std::string_view name, const void* data, size_t size);
   ZipError AddFile(std::string_view name, const std::string& path);

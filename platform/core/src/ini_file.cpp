@@ -149,6 +149,20 @@ std::string IniSet(std::string_view text, std::string_view section, std::string_
   return out;
 }
 
+std::string IniErase(std::string_view text, std::string_view section, std::string_view key) {
+  const auto lines = SplitLines(text);
+  const SectionSpan span = FindSection(lines, section);
+  if (span.header < 0) return std::string(text);
+  for (size_t i = span.first; i < span.last; ++i) {
+    std::string_view k, v;
+    if (!KeyValue(lines[i].text, &k, &v) || !SameName(k, Trim(key))) continue;
+    std::string out(text.substr(0, lines[i].begin));
+    out.append(text.substr(lines[i].end));
+    return out;
+  }
+  return std::string(text);
+}
+
 std::string IniRead(const std::string& file, std::string_view section, std::string_view key,
                     std::string_view fallback) {
   std::string text;
@@ -185,6 +199,14 @@ bool IniWrite(const std::string& file, std::string_view section, std::string_vie
   std::string text;
   if (!ReadWholeFile(file, text) && ::access(file.c_str(), F_OK) == 0) return false;
   const std::string updated = IniSet(text, section, key, value);
+  return WriteFileAtomically(file, updated.data(), updated.size());
+}
+
+bool IniDelete(const std::string& file, std::string_view section, std::string_view key) {
+  std::string text;
+  if (!ReadWholeFile(file, text)) return ::access(file.c_str(), F_OK) != 0;
+  const std::string updated = IniErase(text, section, key);
+  if (updated.size() == text.size()) return true;
   return WriteFileAtomically(file, updated.data(), updated.size());
 }
 

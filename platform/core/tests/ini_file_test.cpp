@@ -65,6 +65,29 @@ TEST(Ini, WriteKeepsEveryOtherLine) {
   }
 }
 
+TEST(Ini, EraseTakesOnlyTheKeysLine) {
+  struct Case { const char* name; std::string before; const char* section; const char* key; std::string after; };
+  const Case cases[] = {
+      {"the key's whole line with its CRLF", "[a]\r\nk=1\r\nPassWord = x\r\nm=2\r\n", "A", "password", "[a]\r\nk=1\r\nm=2\r\n"},
+      {"the last line without a line end", "[a]\nk=1\npassword=x", "a", "password", "[a]\nk=1\n"},
+      {"only in the first section of the name", "[a]\nk=1\n[b]\npassword=x\n[a]\npassword=y\n", "a", "password",
+       "[a]\nk=1\n[b]\npassword=x\n[a]\npassword=y\n"},
+      {"a missing section changes nothing", "[b]\npassword=x\n", "a", "password", "[b]\npassword=x\n"},
+      {"a comment is no key", "[a]\n;password=x\n", "a", ";password", "[a]\n;password=x\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(kv::IniErase(c.before, c.section, c.key), c.after) << c.name;
+
+  kv::test::TempDir dir("kv_ini");
+  const std::string file = dir / "config.dll";
+  EXPECT_TRUE(kv::IniDelete(file, "a", "k")) << "nothing to remove from a missing file";
+  EXPECT_FALSE(std::filesystem::exists(file));
+  ASSERT_TRUE(kv::IniWrite(file, "a", "k", "1"));
+  ASSERT_TRUE(kv::IniWrite(file, "a", "m", "2"));
+  EXPECT_TRUE(kv::IniDelete(file, "a", "k"));
+  EXPECT_EQ(kv::test::ReadFile(file), "[a]\r\nm=2\r\n");
+  EXPECT_FALSE(kv::IniDelete(dir.path().string(), "a", "k")) << "a folder in the file's place";
+}
+
 TEST(Ini, FilesLongLinesAndIntegers) {
   kv::test::TempDir dir("kv_ini");
   const std::string file = dir / "config.dll";

@@ -22,9 +22,14 @@ long IniReadInt(const std::string& file, std::string_view section, std::string_v
 // is rewritten through a temporary file renamed over it. False when it cannot be written.
 // Keys and values must be single lines; a value holding a line break is refused.
 bool IniWrite(const std::string& file, std::string_view section, std::string_view key, std::string_view value);
+// Removes `key` from `section` (its whole line), keeping every other line. True when the
+// key is gone afterwards: also when the file, section or key was missing; false when the
+// file cannot be read or written.
+bool IniDelete(const std::string& file, std::string_view section, std::string_view key);
 
 // The same operations on INI text in memory, for callers that hold a file's bytes.
 std::optional<std::string> IniFind(std::string_view text, std::string_view section, std::string_view key);
 std::string IniSet(std::string_view text, std::string_view section, std::string_view key, std::string_view value);
+std::string IniErase(std::string_view text, std::string_view section, std::string_view key);
 
 }  // namespace kv
