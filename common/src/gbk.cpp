@@ -244,6 +244,17 @@ std::string ShiftAscii(std::string_view gbk, char from, int shift) {
 std::string UpperAscii(std::string_view gbk) { return ShiftAscii(gbk, 'a', 'A' - 'a'); }
 std::string LowerAscii(std::string_view gbk) { return ShiftAscii(gbk, 'A', 'a' - 'A'); }
 
+std::string_view CutToBytes(std::string_view gbk, size_t maxBytes) {
+  if (gbk.size() <= maxBytes) return gbk;
+  size_t keep = 0;
+  while (keep < maxBytes) {
+    const size_t width = IsLeadByte(uint8_t(gbk[keep])) ? 2 : 1;
+    if (keep + width > maxBytes) break;
+    keep += width;
+  }
+  return gbk.substr(0, keep);
+}
+
 }  // namespace kv::gbk
 
 namespace kv {

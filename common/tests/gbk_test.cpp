@@ -118,4 +118,17 @@ TEST(Gbk, UpperAsciiLeavesTwoByteCharactersAlone) {
   EXPECT_EQ(kv::gbk::LowerAscii("\xD6X" "A\xD6" "1B"), "\xD6X" "a\xD6" "1b");
 }
 
+TEST(Gbk, CutToBytesKeepsTwoByteCharactersWhole) {
+  struct Case { const char* name; std::string text; size_t max; std::string kept; };
+  const std::string two = kv::gbk::FromUtf8("密码");  // four bytes
+  const Case cases[] = {
+      {"short enough", "abc", 3, "abc"},
+      {"ASCII cut", "abcdef", 4, "abcd"},
+      {"a character that fits whole", "a" + two, 3, "a" + two.substr(0, 2)},
+      {"a character that would be split", "ab" + two, 3, "ab"},
+      {"nothing", two, 1, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(kv::gbk::CutToBytes(c.text, c.max), c.kept) << c.name;
+}
+
 }  // namespace

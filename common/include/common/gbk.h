@@ -29,6 +29,10 @@ std::string UpperAscii(std::string_view gbk);
 // ASCII letters A..Z lower-cased, likewise.
 std::string LowerAscii(std::string_view gbk);
 
+// At most `maxBytes` bytes of the text, cut before a two-byte character that would not fit
+// whole, as a text field of that many bytes holds it.
+std::string_view CutToBytes(std::string_view gbk, size_t maxBytes);
+
 }  // namespace kv::gbk
 
 namespace kv {
