@@ -52,21 +52,7 @@ std::tm SystemLocalTime() {
   return local;
 }
 
-uint8_t BatchConnectCode(uint8_t model) {
-  switch (model) {
-    case 3: case 15: case 17: return 3;
-    case 7: case 12: case 13: case 14: case 16: return 7;
-    case 18: return 8;
-    case 19: return 30;
-    case 20: case 21: return 31;
-    case 22: return 33;
-    case 23: return 35;
-    case 24: return 36;
-    case 25: return 51;
-    case 26: return 251;
-    default: return model;
-  }
-}
+uint8_t BatchConnectCode(uint8_t model) { return transfer::ModelConnectCode(model); }
 
 void WriteDateStamp(uint8_t* out, const std::tm& time) {
   out[0] = uint8_t((time.tm_year + 1900) % 100);

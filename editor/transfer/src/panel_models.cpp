@@ -119,4 +119,20 @@ bool IsColourTextPanel(int hardwareCode) {
   return hardwareCode == 200 || hardwareCode == 210 || hardwareCode == 220 || hardwareCode == 230;
 }
 
+uint8_t ModelConnectCode(int modelIndex) {
+  switch (modelIndex) {
+    case 3: case 15: case 17: return 3;
+    case 7: case 12: case 13: case 14: case 16: return 7;
+    case 18: return 8;
+    case 19: return 30;
+    case 20: case 21: return 31;
+    case 22: return 33;
+    case 23: return 35;
+    case 24: return 36;
+    case 25: return 51;
+    case 26: return 251;
+    default: return uint8_t(modelIndex);
+  }
+}
+
 }  // namespace kv::transfer

@@ -47,10 +47,7 @@ std::tm SystemLocalTime();
 
 // The connect frame's payload is 1, the connect code of the project's model number and
 // 30 zero bytes: the editor's connect request with a screen count of 1 and both clear
-// flags 0. The code is the model's old-generation hardware code where the panels expect
-// it: 3, 15, 17 give 3; 7, 12, 13, 14, 16 give 7; 18 gives 8; 19 gives 30; 20, 21 give
-// 31; 22 gives 33; 23 gives 35; 24 gives 36; 25 gives 51; 26 gives 251; any other model
-// number is sent as it is.
+// flags 0. The code is the model's connect code (transfer::ModelConnectCode).
 uint8_t BatchConnectCode(uint8_t model);
 
 // The entry whose bytes 160..166 set the panel's clock; it is stamped before it is sent.

@@ -2,6 +2,7 @@
 // model reports in its two generations ("3A" and "5A"), and the names of the model's
 // firmware images from the program folder through the compiled archive to the panel.
 #pragma once
+#include <cstdint>
 #include <string>
 
 namespace kv::transfer {
@@ -49,5 +50,12 @@ bool IsPanelOfModel(int modelIndex, int hardwareCode);
 
 // Hardware codes of the colour text panels, which this download refuses.
 bool IsColourTextPanel(int hardwareCode);
+
+// The model code of a model index that the batch download's connect request and the
+// flash-disk image carry: the model's old-generation hardware code where the panels
+// expect it: 3, 15, 17 give 3; 7, 12, 13, 14, 16 give 7; 18 gives 8; 19 gives 30; 20, 21
+// give 31; 22 gives 33; 23 gives 35; 24 gives 36; 25 gives 51; 26 gives 251; any other
+// index is given as it is (its low 8 bits).
+uint8_t ModelConnectCode(int modelIndex);
 
 }  // namespace kv::transfer
