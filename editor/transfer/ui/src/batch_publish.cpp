@@ -120,12 +120,6 @@ class ScratchFolder {
   std::string path_;
 };
 
-std::string LowerAscii(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return s;
-}
-
 BatchOutcome Failed(const char* message) { return {false, message}; }
 
 }  // namespace
@@ -195,7 +189,7 @@ BatchOutcome GenerateBatchProgram(const BatchJob& job) {
   if (scratch.Path().empty()) return Failed(kNoTempFolder);
   // The program goes into the ZIP file under the chosen name without its folder and
   // extension, in lower case.
-  const std::string name = LowerAscii(fs::path(job.outputPath).stem().string());
+  const std::string name = gbk::LowerAscii(fs::path(job.outputPath).stem().string());
   const std::string program = scratch.Path() + "/" + name;
   if (name.empty() || !package.Write(program) || !MakeExecutable(program)) return Failed(kNoTempFolder);
   const std::string usbFolder = job.programDir + "/" + kBatchUsbFolder;
