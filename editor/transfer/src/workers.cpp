@@ -89,10 +89,17 @@ bool TransferWorkers::Launch(std::function<void()> body) {
   Join();
   // The handle is in the run state before the worker can make its first poll.
   link_.RunState().Start(nextHandle_++);
-  thread_ = std::thread([this, body = std::move(body)] {
-    body();
+  try {
+    thread_ = std::thread([this, body = std::move(body)] {
+      body();
+      running_.store(false);
+    });
+  } catch (...) {
+    // No worker runs: the next start must not be refused as busy.
+    link_.RunState().RequestStop();
     running_.store(false);
-  });
+    throw;
+  }
   return true;
 }
 

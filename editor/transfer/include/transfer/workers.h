@@ -45,7 +45,9 @@ class TransferWorkers {
   TransferWorkers(const TransferWorkers&) = delete;
   TransferWorkers& operator=(const TransferWorkers&) = delete;
 
-  // Each starts its worker; false when one runs already.
+  // Each starts its worker; false when one runs already. When no thread can be made the
+  // std::system_error passes to the caller and the workers stay idle, so a later start
+  // is not refused as busy.
   bool StartTransferThread(DownloadOptions options);
   bool StartFormatThread(FormatOptions options);
   void RequestStop() { link_.RunState().RequestStop(); }
