@@ -1,51 +1,25 @@
-// The script interpreter: lexer, operator-precedence evaluation, control statements,
-// calls of native and script functions, EXTERN declarations and error reports.
+// The script interpreter's evaluation: the statement loop, the operator-precedence
+// evaluation stack, assignments, control statements (IF, ELSE, WHILE, WEND, BREAK, RETURN,
+// "&" texts), the skipping of statements in a branch that does not run, and error reports.
+// The lexer, the calls and the symbol tables have files of their own.
 #include "engine/script/vx_script_engine.h"
 
-#include <dlfcn.h>
-#include <ffi.h>
-#include <limits.h>
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <initializer_list>
 #include <cfenv>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
+#include <initializer_list>
 
 #include "engine/control/vx_errors.h"
 #include "engine/document/vx_document.h"
-#include "engine/model/vx_script_hooks.h"
 #include "engine/script/vx_script_class.h"
-#include "platform/program_dir.h"
+#include "engine/script/vx_script_internal.h"
 
 namespace vx {
 
-int32_t g_vxResultType = kVxProperty;
-int32_t g_vxCallError = 0;
-bool g_vxResultOwned = false;
-int32_t g_vxPendingMathError = 0;
+using namespace script_internal;
 
 namespace {
-
-// Token codes; they are the Type of operator entries on the evaluation stack.
-// ORDER: keep in step with Reduces() below.
-enum Op : int {
-    kLBracket = -1, kRBracket = -2, kDot = -3, kNot = -4, kOr = -5, kAnd = -6, kEq = -7,
-    kNe = -8, kGt = -9, kLt = -10, kLe = -11, kGe = -12, kComma = -13, kEos = -14,
-    kPlus = -15, kMinus = -16, kMul = -17, kDiv = -18, kPow = -19, kLParen = -20,
-    kRParen = -21, kCtrl = -22,
-};
-// Control keywords: the payload of a kCtrl entry.
-enum Ctrl : int { kBreak = 1, kIf = 2, kElse = 3, kExec = 5, kReturn = 7, kWhile = 8, kEnd = 9,
-                  kThen = 10, kWend = 11 };
-// Control stack flag bits.
-enum : int32_t { kSkip = 1, kIfBlock = 2, kElseDue = 4, kWhileBlock = 8 };
-
-bool IsComparison(int t) { return t <= kNe && t >= kGe; }
 
 // Precedence table: whether the operator s on the stack is applied before the incoming t.
 bool Reduces(int s, int t) {
@@ -68,42 +42,6 @@ bool Reduces(int s, int t) {
     }
 }
 
-bool IsNameStart(char16_t c) {
-    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_' || c == u'#' || c >= 127;
-}
-bool IsNameChar(char16_t c) { return IsNameStart(c) || (c >= u'0' && c <= u'9'); }
-
-bool WordIs(std::u16string_view word, std::string_view keyword) {
-    std::size_t n = keyword.size();
-    if (word.size() != n) return false;
-    for (std::size_t i = 0; i < n; ++i) {
-        char16_t c = word[i];
-        if (c >= u'a' && c <= u'z') c = char16_t(c - 32);
-        if (c != static_cast<char16_t>(keyword[i])) return false;
-    }
-    return true;
-}
-
-// Type words of EXTERN declarations; -1 for any other word.
-int TypeWord(std::u16string_view word) {
-    static const struct { std::string_view word; int code; } words[] = {
-        {"INT", 1}, {"DOUBLE", 2}, {"BOOL", 3}, {"STRING", 4}, {"VAR", 6}, {"VOID", 0}};
-    for (const auto& w : words)
-        if (WordIs(word, w.word)) return w.code;
-    return -1;
-}
-
-VxScriptValue& Deref(VxScriptValue& v) {
-    return (v.type == kVxReference && v.payload.ref) ? *v.payload.ref : v;
-}
-
-void SetValue(VxScriptValue& v, int type, VxScriptPayload payload, bool owned) {
-    v.Clear();
-    v.type = type;
-    v.payload = payload;
-    v.owned = owned;
-    v.readOnly = v.stringOnly = v.address = 0;
-}
 // Exchanges two stack entries (values are not copyable; their fields move as they are).
 void SwapEntries(VxScriptValue& a, VxScriptValue& b) {
     std::swap(a.name, b.name);
@@ -114,10 +52,6 @@ void SwapEntries(VxScriptValue& a, VxScriptValue& b) {
     std::swap(a.readOnly, b.readOnly);
     std::swap(a.address, b.address);
 }
-VxScriptPayload IntPayload(int32_t i) { VxScriptPayload p; p.bits = 0; p.i = i; return p; }
-VxScriptPayload DoublePayload(double d) { VxScriptPayload p; p.d = d; return p; }
-VxScriptPayload BoolPayload(bool b) { VxScriptPayload p; p.bits = 0; p.b = b; return p; }
-VxScriptPayload PtrPayload(void* ptr) { VxScriptPayload p; p.bits = 0; p.obj = ptr; return p; }
 
 // Runs of engines nested on the machine stack (script calls and "&" texts).
 int g_nesting = 0;
@@ -126,24 +60,7 @@ const std::u16string* g_runningFile = nullptr;
 // Tokens scripts may still read; negative: no limit (VxScriptBudget).
 int64_t g_tokenBudget = -1;
 
-// The default list class: frees list objects; the object model replaces it with the class
-// that also has the list's members.
-class ListClass : public VxScriptClass {
-public:
-    ListClass() : VxScriptClass(kVxClassList) {}
-    VxScriptValue* Lookup(void*, const char16_t*, bool, bool*) override { return nullptr; }
-    void FreeObject(void* object) override { delete static_cast<VxScriptList*>(object); }
-    const char16_t* ToText(void*, char16_t*) override { return nullptr; }
-};
-
 std::u16string Widen(std::string_view s) { return std::u16string(s.begin(), s.end()); }
-
-std::string Narrow(std::u16string_view s) {
-    std::string out;
-    for (char16_t c : s) out.push_back(c < 128 ? static_cast<char>(c) : '?');
-    return out;
-}
-
 
 }  // namespace
 
@@ -154,82 +71,6 @@ std::u16string VxScriptErrorMessage(int code) {
     return Widen(text);
 }
 
-// --- tables --------------------------------------------------------------------------
-VxScriptTable::~VxScriptTable() {
-    for (VxScriptValue* v : values_) VxScriptValue::Delete(v);
-}
-
-namespace {
-// Case-insensitive order of a stored name against a key; a null name sorts first.
-int CompareName(const char16_t* stored, std::u16string_view key) {
-    if (!stored) return -1;
-    std::size_t n = VxStringLength(stored);
-    std::size_t m = std::min(n, key.size());
-    for (std::size_t i = 0; i < m; ++i) {
-        char16_t a = stored[i], b = key[i];
-        if (a >= u'a' && a <= u'z') a = char16_t(a - 32);
-        if (b >= u'a' && b <= u'z') b = char16_t(b - 32);
-        if (a != b) return a < b ? -1 : 1;
-    }
-    return n == key.size() ? 0 : n < key.size() ? -1 : 1;
-}
-}  // namespace
-
-std::size_t VxScriptTable::LowerBound(std::u16string_view name) const {
-    return std::lower_bound(values_.begin(), values_.end(), name,
-                            [](const VxScriptValue* v, std::u16string_view k) {
-                                return CompareName(v->name, k) < 0;
-                            }) - values_.begin();
-}
-
-VxScriptValue* VxScriptTable::Find(std::u16string_view name) const {
-    if (name.empty()) return nullptr;
-    std::size_t i = LowerBound(name);
-    if (i < values_.size() && CompareName(values_[i]->name, name) == 0) return values_[i];
-    return nullptr;
-}
-
-VxScriptValue* VxScriptTable::Find(const char16_t* name) const {
-    return name ? Find(std::u16string_view(name)) : nullptr;
-}
-
-void VxScriptTable::Add(VxScriptValue* value) {
-    if (!value) return;
-    std::size_t i = value->name ? LowerBound(std::u16string_view(value->name)) : 0;
-    values_.insert(values_.begin() + i, value);
-}
-
-bool VxScriptTable::Remove(std::u16string_view name) {
-    bool any = false;
-    while (VxScriptValue* v = Find(name)) {
-        values_.erase(std::find(values_.begin(), values_.end(), v));
-        VxScriptValue::Delete(v);
-        any = true;
-    }
-    return any;
-}
-
-VxScriptTable& VxScriptGlobals() {
-    static VxScriptTable* globals = [] {
-        auto* table = new VxScriptTable(10);
-        uint8_t yes = 1, no = 0;
-        table->Add(new VxScriptValue(u"true", &yes, kVxBool, false, true));
-        table->Add(new VxScriptValue(u"false", &no, kVxBool, false, true));
-        static ListClass listClass;
-        if (!VxScriptClassOfType(kVxObjectBase + kVxClassList)) VxRegisterScriptClass(&listClass);
-        return table;
-    }();
-    return *globals;
-}
-
-void VxAddScriptFunction(const char16_t* name, const char16_t* signature, int returnType,
-                         void* callback) {
-    VxScriptTable& globals = VxScriptGlobals();
-    globals.Remove(std::u16string_view(name));
-    auto* fn = new VxScriptFunction(signature, returnType & 0xFF, callback);
-    globals.Add(new VxScriptValue(name, fn, kVxFunction, true, true));
-}
-
 VxScriptUnitHooks& VxScriptHooksInUse() {
     static VxScriptUnitHooks hooks;
     return hooks;
@@ -238,11 +79,6 @@ VxScriptUnitHooks& VxScriptHooksInUse() {
 const std::u16string& VxRunningScriptFile() {
     static const std::u16string none;
     return g_runningFile ? *g_runningFile : none;
-}
-
-VxExternSettings& VxExternSettingsInUse() {
-    static VxExternSettings settings{kv::ProgramDir(), {}};
-    return settings;
 }
 
 // --- engine --------------------------------------------------------------------------
@@ -450,6 +286,10 @@ VxScriptBudget::VxScriptBudget(int64_t tokens) : outer_(g_tokenBudget) {
 }
 VxScriptBudget::~VxScriptBudget() { g_tokenBudget = outer_; }
 
+// chunk -> { stat eos }
+// eos -> LF | ";" | end of text
+// Statements are read and run one token at a time; in a branch that does not run only the
+// first word of each statement is read (SkipText).
 void VxScriptEngine::StatementLoop() {
     while (!error_ && !stopped_) {
         if (g_tokenBudget >= 0 && g_tokenBudget-- == 0) {
@@ -469,7 +309,9 @@ void VxScriptEngine::StatementLoop() {
     }
 }
 
-// stat -> (skipped) first-word [rest of statement]
+// skipped stat -> [IF | WHILE | ELSE | WEND | END] {any character} eos
+// Only the first word counts: it opens or closes blocks so that the branch's end is found;
+// an ELSE that is due is read again as executed text.
 void VxScriptEngine::SkipText() {
     while (pos_ < source_.size() && (source_[pos_] == u' ' || source_[pos_] == u'\t' || source_[pos_] == u'\r')) ++pos_;
     if (pos_ >= source_.size()) {
@@ -509,6 +351,7 @@ void VxScriptEngine::SkipText() {
     if (!error_) SkipStatement();
 }
 
+// Passes the rest of the statement up to and including its LF or ";".
 void VxScriptEngine::SkipStatement() {
     while (pos_ < source_.size()) {
         char16_t c = source_[pos_++];
@@ -518,222 +361,10 @@ void VxScriptEngine::SkipStatement() {
     lastKeyword_ = 0;
 }
 
-// Reads one token: pushes a value and returns 0, or returns an operator code.
-int VxScriptEngine::ReadToken() {
-    while (pos_ < source_.size() && (source_[pos_] == u' ' || source_[pos_] == u'\t' || source_[pos_] == u'\r')) ++pos_;
-    if (tokenIndex_ == 0) statementStart_ = pos_;
-    eosAtEnd_ = false;
-    if (pos_ >= source_.size()) {
-        eosAtEnd_ = true;
-        return kEos;
-    }
-    char16_t c = source_[pos_];
-    if (c == u'\n' || c == u';') {
-        ++pos_;
-        return kEos;
-    }
-    if (tokenIndex_ == 0 && !expressionMode_ && (c == u'\'' || c == u'*')) {
-        while (pos_ < source_.size() && source_[pos_++] != u'\n') {}
-        return kEos;
-    }
-    bool afterDot = lastWasDot_;
-    lastWasDot_ = false;
-    int keyword = lastKeyword_;
-    lastKeyword_ = 0;
-    ++tokenIndex_;
-    char16_t next = pos_ + 1 < source_.size() ? source_[pos_ + 1] : u'\0';
-    if (c == u'$') return ReadHex();
-    if (c == u'@') return ReadAddress();
-    if (c == u'&') {
-        ++pos_;
-        lastKeyword_ = kExec;
-        return kCtrl | 0;  // payload set in HandleOperator through lastKeyword_
-    }
-    if (c == u'.' && IsNameStart(next)) {
-        ++pos_;
-        lastWasDot_ = true;
-        return kDot;
-    }
-    if ((c >= u'0' && c <= u'9') || c == u'.') return ReadNumber();
-    if (c == u'"' || c == u'\'') return ReadString(c);
-    if (IsNameStart(c)) {
-        lastWasDot_ = false;
-        int r;
-        // Keywords are never recognised after a member operator.
-        if (afterDot) {
-            lastWasDot_ = true;  // tells ReadName the member belongs to the entry below
-            r = ReadName();
-            lastWasDot_ = false;
-        } else {
-            lastKeyword_ = keyword;  // lets ReadName see END or ELSE before IF
-            r = ReadName();
-        }
-        return r;
-    }
-    ++pos_;
-    switch (c) {
-    case u'(': return kLParen;
-    case u')': return kRParen;
-    case u',': return kComma;
-    case u'+': return kPlus;
-    case u'-': return kMinus;
-    case u'*': return kMul;
-    case u'/': return kDiv;
-    case u'^': return kPow;
-    case u'=': return kEq;
-    case u'[': return kLBracket;
-    case u']': return kRBracket;
-    case u'<':
-        if (pos_ < source_.size() && source_[pos_] == u'=') { ++pos_; return kLe; }
-        if (pos_ < source_.size() && source_[pos_] == u'>') { ++pos_; return kNe; }
-        return kLt;
-    case u'>':
-        if (pos_ < source_.size() && source_[pos_] == u'=') { ++pos_; return kGe; }
-        return kGt;
-    default: error_ = kErrInvalidChar; return 0;
-    }
-}
-
-int VxScriptEngine::ReadHex() {
-    ++pos_;
-    uint64_t value = 0;
-    while (pos_ < source_.size()) {
-        char16_t c = source_[pos_];
-        int d = (c >= u'0' && c <= u'9') ? c - u'0' : (c >= u'a' && c <= u'f') ? c - u'a' + 10
-              : (c >= u'A' && c <= u'F') ? c - u'A' + 10 : -1;
-        if (d < 0) break;
-        value = value * 16 + d;
-        if (value > 0xFFFFFFFFull) {
-            error_ = kErrInvalidNumber;
-            return 0;
-        }
-        ++pos_;
-    }
-    Push(kVxInt, IntPayload(static_cast<int32_t>(static_cast<uint32_t>(value))), false);
-    return 0;
-}
-
-int VxScriptEngine::ReadNumber() {
-    std::size_t start = pos_;
-    while (pos_ < source_.size() && source_[pos_] >= u'0' && source_[pos_] <= u'9') ++pos_;
-    std::size_t digits = pos_ - start;
-    bool fraction = pos_ < source_.size() && source_[pos_] == u'.';
-    if (fraction || digits > 10) {
-        if (fraction) {
-            ++pos_;
-            while (pos_ < source_.size() && source_[pos_] >= u'0' && source_[pos_] <= u'9') ++pos_;
-            if (pos_ < source_.size() && (source_[pos_] == u'e' || source_[pos_] == u'E')) {
-                std::size_t p = pos_ + 1;
-                if (p < source_.size() && (source_[p] == u'+' || source_[p] == u'-')) ++p;
-                if (p < source_.size() && source_[p] >= u'0' && source_[p] <= u'9') {
-                    while (p < source_.size() && source_[p] >= u'0' && source_[p] <= u'9') ++p;
-                    pos_ = p;
-                }
-            }
-        }
-        std::string text = Narrow(source_.substr(start, pos_ - start));
-        if (text == ".") text = "0";
-        double d = 0;
-        auto r = std::from_chars(text.data(), text.data() + text.size(), d);
-        if (r.ec == std::errc::result_out_of_range) {
-            if (text.find("e-") == std::string::npos && text.find("E-") == std::string::npos) {
-                error_ = kErrFloatOverflow;
-                return 0;
-            }
-            d = 0.0;  // underflow
-        }
-        Push(kVxDouble, DoublePayload(d), false);
-        return 0;
-    }
-    uint32_t value = 0;
-    for (std::size_t i = start; i < pos_; ++i) value = value * 10u + (source_[i] - u'0');
-    Push(kVxInt, IntPayload(static_cast<int32_t>(value)), false);
-    return 0;
-}
-
-int VxScriptEngine::ReadString(char16_t quote) {
-    std::size_t end = source_.find(quote, pos_ + 1);
-    if (end == std::u16string_view::npos) {
-        error_ = kErrQuote;
-        return 0;
-    }
-    char16_t* text = VxAllocString(source_.substr(pos_ + 1, end - pos_ - 1));
-    pos_ = end + 1;
-    Push(kVxString, PtrPayload(text), true);
-    return 0;
-}
-
-int VxScriptEngine::ReadAddress() {
-    ++pos_;
-    std::size_t start = pos_;
-    while (pos_ < source_.size() && IsNameChar(source_[pos_])) ++pos_;
-    std::u16string_view name = source_.substr(start, pos_ - start);
-    if (name.size() > kVxMaxScriptName) {
-        error_ = kErrTooLong;
-        return 0;
-    }
-    std::size_t p = pos_;
-    while (p < source_.size() && source_[p] == u' ') ++p;
-    VxScriptValue* v = nullptr;
-    if (!name.empty() && IsNameStart(name[0]) && !(p < source_.size() && source_[p] == u'(')) {
-        v = locals_ ? locals_->Find(name) : nullptr;
-        if (!v && locals_ != &VxScriptGlobals()) v = VxScriptGlobals().Find(name);
-    }
-    if (!v || v->type == kVxFunction || v->type == kVxProperty) {
-        error_ = kErrNotDefined;
-        return 0;
-    }
-    // The script sees a small handle; only an outside library receives the address.
-    void* address = v->type == kVxString ? static_cast<void*>(v->payload.s)
-                  : (v->type <= kVxBool) ? static_cast<void*>(&v->payload) : v->payload.obj;
-    addresses_.push_back(address);
-    if (Push(kVxInt, IntPayload(static_cast<int32_t>(addresses_.size())), false))
-        stack_[top_].address = 1;
-    return 0;
-}
-
-int VxScriptEngine::ReadName() {
-    bool afterDot = lastWasDot_;
-    int before = lastKeyword_;
-    lastKeyword_ = 0;
-    std::size_t start = pos_;
-    while (pos_ < source_.size() && IsNameChar(source_[pos_])) ++pos_;
-    std::u16string_view name = source_.substr(start, pos_ - start);
-    if (name.size() > kVxMaxScriptName) {
-        error_ = kErrTooLong;
-        return 0;
-    }
-    while (pos_ < source_.size() && source_[pos_] == u' ') ++pos_;
-    if (!afterDot) {
-        if (WordIs(name, "AND")) return kAnd;
-        if (WordIs(name, "OR")) return kOr;
-        if (WordIs(name, "NOT")) return kNot;
-        if (!expressionMode_) {
-            static const struct { std::string_view word; int kind; } words[] = {
-                {"IF", kIf}, {"ELSE", kElse}, {"WHILE", kWhile}, {"WEND", kWend},
-                {"BREAK", kBreak}, {"END", kEnd}, {"RETURN", kReturn}, {"EXTERN", 0},
-                {"THEN", kThen}};
-            for (const auto& w : words) {
-                if (!WordIs(name, w.word)) continue;
-                bool first = tokenIndex_ == 1;
-                if (w.kind == kThen || first || (w.kind == kIf && (before == kEnd || before == kElse))) {
-                    if (w.kind == 0) {
-                        Extern();
-                        return 0;
-                    }
-                    if (w.kind == kWhile) whilePos_ = start;
-                    lastKeyword_ = w.kind;
-                    return kCtrl;
-                }
-                error_ = kErrSyntax;
-                return 0;
-            }
-        }
-    }
-    return ResolveName(name, afterDot);
-}
-
 // --- names ---------------------------------------------------------------------------
+// primary -> name | object "." name
+// A name is looked up in the locals, the this-unit's members, the document's form and the
+// globals, in that order; an unknown name before "=" at a statement's start is declared.
 int VxScriptEngine::ResolveName(std::u16string_view name, bool afterDot) {
     std::u16string key(name);
     auto& hooks = VxScriptHooksInUse();
@@ -871,6 +502,7 @@ int VxScriptEngine::ResolveName(std::u16string_view name, bool afterDot) {
 }
 
 // --- operators -----------------------------------------------------------------------
+// Reduces the stack by the precedence table before the incoming operator is pushed.
 void VxScriptEngine::HandleOperator(int incoming) {
     int kind = incoming == kCtrl ? lastKeyword_ : 0;
     if (incoming == kCtrl && kind == 0) kind = kExec;
@@ -893,6 +525,8 @@ void VxScriptEngine::HandleOperator(int incoming) {
     }
 }
 
+// Applies the operator at p; true when the incoming token was consumed with it (a closing
+// bracket, the end of a statement).
 bool VxScriptEngine::Apply(int p, int incoming) {
     int s = stack_[p].type;
     switch (s) {
@@ -949,6 +583,7 @@ bool VxScriptEngine::Apply(int p, int incoming) {
     }
 }
 
+// member -> object "." name
 void VxScriptEngine::ApplyDot(int p) {
     if (top_ != p + 1 || p < 2) {
         error_ = kErrNoMeaningDot;
@@ -960,6 +595,8 @@ void VxScriptEngine::ApplyDot(int p) {
     PopTo(p);
 }
 
+// primary -> "(" expr ")"
+// call -> function "(" [expr {"," expr}] ")" | object "." method "(" [expr {"," expr}] ")"
 void VxScriptEngine::ApplyBracket(int p) {
     bool call = p >= 1 && stack_[p - 1].type == kVxFunction;
     if (!call) {
@@ -982,6 +619,8 @@ void VxScriptEngine::ApplyBracket(int p) {
     result.Forget();
 }
 
+// primary -> value "[" expr "]" | object "." property "[" expr "]"
+// Before "=" at a statement's start: the element to assign (a list grows to take it).
 void VxScriptEngine::ApplyIndex(int p) {
     if (top_ != p + 1 || stack_[p + 1].type < 0 || p < 2 || stack_[p - 1].type < 0) {
         error_ = kErrArrayUse;
@@ -1076,6 +715,9 @@ void VxScriptEngine::ApplyIndex(int p) {
     error_ = kErrArrayUse;
 }
 
+// expr -> unop expr | expr binop expr
+// unop -> "+" | "-" | NOT;  binop -> "+" | "-" | "*" | "/" | "^" | AND | OR | "=" | "<>"
+//       | "<" | ">" | "<=" | ">="
 void VxScriptEngine::ApplyUnaryOrBinary(int p) {
     int op = stack_[p].type;
     bool unary = stack_[p - 1].type < 0;
@@ -1256,6 +898,9 @@ void VxScriptEngine::Compare(int op, VxScriptValue& a, VxScriptValue& b, VxScrip
     SetValue(out, kVxBool, BoolPayload(r), false);
 }
 
+// stat -> name "=" expr | [object "."] property "=" expr | name "[" expr "]" "=" expr
+//       | object "." property "[" expr "]" "=" expr
+// Anywhere else (and in expression mode) "=" compares.
 void VxScriptEngine::ApplyAssign(int p) {
     if (!expressionMode_) {
         // variable: reference "=" value
@@ -1328,175 +973,209 @@ void VxScriptEngine::ApplyAssign(int p) {
 }
 
 // --- control statements --------------------------------------------------------------
+// A control keyword's statement is applied when its end is read, with the keyword's entry
+// at p and what the statement read above it.
+// stat -> IF cond [THEN] | ELSE [IF cond [THEN]] | END IF | WHILE cond | WEND | BREAK
+//       | RETURN [expr] | "&" expr
 void VxScriptEngine::ApplyControl(int p) {
-    int kind = stack_[p].payload.i;
-    int32_t& top = control_[controlDepth_];
-    auto condition = [&](int at, bool* value) {
-        if (top_ != at || stack_[at].type < 0) {
-            error_ = kErrLogicType;
-            return false;
-        }
-        VxScriptValue& v = Deref(stack_[at]);
-        if (v.type != kVxBool) {
-            error_ = kErrLogicType;
-            return false;
-        }
-        *value = v.payload.b;
-        return true;
-    };
-    switch (kind) {
-    case kThen: {
-        bool ok = p >= 3 && stack_[p - 1].type >= 0 && stack_[p - 2].type == kCtrl &&
-                  stack_[p - 2].payload.i == kIf && top_ >= p;
-        if (!ok) {
-            error_ = kErrThen;
-            return;
-        }
-        PopTo(p - 1);
-        ApplyControl(p - 2);
-        return;
-    }
-    case kIf: {
-        bool cond = false;
-        if (p >= 2 && stack_[p - 1].type == kCtrl && stack_[p - 1].payload.i == kEnd) {
-            if (top_ != p) {
-                error_ = kErrSyntax;
-            } else if (controlDepth_ == 0) {
-                error_ = kErrTooManyEmbed;
-            } else if (!(top & kIfBlock)) {
-                error_ = kErrEndIf;
-            } else {
-                --controlDepth_;
-            }
-            return;
-        }
-        if (p >= 2 && stack_[p - 1].type == kCtrl && stack_[p - 1].payload.i == kElse) {
-            if (!(top & kIfBlock) || controlDepth_ == 0) {
-                error_ = kErrElse;
-                return;
-            }
-            if (!(top & kElseDue)) {
-                top |= kSkip;
-                return;
-            }
-            if (!condition(p + 1, &cond)) return;
-            if (cond) top &= ~(kSkip | kElseDue);
-            else top |= kSkip;
-            return;
-        }
-        if (p != 1) {
-            error_ = kErrSyntax;
-            return;
-        }
-        if (!condition(p + 1, &cond)) return;
-        PushControl(kIfBlock | (cond ? 0 : (kSkip | kElseDue)), 29);
-        return;
-    }
-    case kElse:
-        if (top_ != p || p != 1) {
-            error_ = kErrElse;
-            return;
-        }
-        if (!(top & kIfBlock) || controlDepth_ == 0) {
-            error_ = kErrElse;
-            return;
-        }
-        if (top & kElseDue) top &= ~(kSkip | kElseDue);
-        else top |= kSkip;
-        return;
-    case kEnd: error_ = kErrSyntax; return;
-    case kWhile: {
-        if (p != 1 || top_ != 2 || stack_[2].type < 0) {
-            error_ = kErrWhile;
-            return;
-        }
-        bool cond = false;
-        if (!condition(2, &cond)) return;
-        if (controlDepth_ >= 28) {
-            error_ = kErrTooManyEmbed;
-            return;
-        }
-        control_[++controlDepth_] = static_cast<int32_t>(whilePos_);
-        control_[++controlDepth_] = kWhileBlock | (cond ? 0 : kSkip);
-        return;
-    }
-    case kWend:
-        if (p != 1 || top_ != 1) {
-            error_ = kErrWhile;
-            return;
-        }
-        if (controlDepth_ <= 1) {
-            error_ = kErrTooManyEmbed;
-            return;
-        }
-        if (top & kWhileBlock) {
-            if (!(top & kSkip)) {
-                pos_ = static_cast<std::size_t>(control_[controlDepth_ - 1]);
-                eosAtEnd_ = false;
-            }
-            controlDepth_ -= 2;
-        }
-        return;
-    case kBreak:
-        if (p != 1 || top_ != 1) {
-            error_ = kErrSyntax;
-            return;
-        }
-        for (int i = controlDepth_; i >= 1; --i) {
-            control_[i] |= kSkip;
-            if (control_[i] & kWhileBlock) break;
-        }
-        return;
-    case kReturn: {
-        if (p != 1 || top_ > 2) {
-            error_ = kErrSyntax;
-            return;
-        }
-        if (top_ == 2 && stack_[2].type < 0) {
-            error_ = kErrTooManyOperand;
-            return;
-        }
-        if (resultRecord_) {
-            resultRecord_->Clear();
-            resultRecord_->type = kVxVoid;
-            if (top_ == 2) {
-                VxScriptValue& entry = stack_[2];
-                VxScriptValue& v = Deref(entry);
-                resultRecord_->type = v.type;
-                resultRecord_->payload = v.payload;
-                resultRecord_->owned = 0;
-                if (v.type == kVxString) {
-                    if (&v == &entry && entry.owned) {
-                        resultRecord_->owned = 1;
-                        entry.owned = 0;
-                    } else {
-                        resultRecord_->payload.s = v.payload.s ? VxAllocString(v.payload.s) : nullptr;
-                        resultRecord_->owned = 1;
-                    }
-                } else if (v.type > kVxBool) {
-                    resultRecord_->owned = v.owned;
-                    v.owned = 0;
-                }
-            }
-        }
-        stopped_ = true;
-        return;
-    }
-    case kExec: {
-        if (top_ != p + 1 || Deref(stack_[p + 1]).type != kVxString) {
-            error_ = kErrExecString;
-            return;
-        }
-        std::u16string text(VxStringView(Deref(stack_[p + 1]).payload.s));
-        PopTo(0);
-        RunNested(text.c_str());
-        return;
-    }
+    switch (stack_[p].payload.i) {
+    case kThen: ApplyThen(p); return;
+    case kIf: ApplyIf(p); return;
+    case kElse: ApplyElse(p); return;
+    case kEnd: error_ = kErrSyntax; return;  // END alone, or END and anything but IF
+    case kWhile: ApplyWhile(p); return;
+    case kWend: ApplyWend(p); return;
+    case kBreak: ApplyBreak(p); return;
+    case kReturn: ApplyReturn(p); return;
+    case kExec: ApplyExec(p); return;
     }
     error_ = kErrSyntax;
 }
 
-// Runs a string's text as statements at this point, with the same locals and control stack.
+// The bool value that must stand alone at 'at', the top of the stack.
+bool VxScriptEngine::Condition(int at, bool* value) {
+    if (top_ != at || stack_[at].type < 0) {
+        error_ = kErrLogicType;
+        return false;
+    }
+    VxScriptValue& v = Deref(stack_[at]);
+    if (v.type != kVxBool) {
+        error_ = kErrLogicType;
+        return false;
+    }
+    *value = v.payload.b;
+    return true;
+}
+
+// stat -> IF cond THEN [expr] | ELSE IF cond THEN [expr]
+// The text after THEN is evaluated and dropped; the IF is applied as if THEN were not there.
+void VxScriptEngine::ApplyThen(int p) {
+    bool ok = p >= 3 && stack_[p - 1].type >= 0 && stack_[p - 2].type == kCtrl &&
+              stack_[p - 2].payload.i == kIf && top_ >= p;
+    if (!ok) {
+        error_ = kErrThen;
+        return;
+    }
+    PopTo(p - 1);
+    ApplyIf(p - 2);
+}
+
+// stat -> IF cond | ELSE IF cond | END IF
+void VxScriptEngine::ApplyIf(int p) {
+    int32_t& top = control_[controlDepth_];
+    bool cond = false;
+    if (p >= 2 && stack_[p - 1].type == kCtrl && stack_[p - 1].payload.i == kEnd) {
+        if (top_ != p) {
+            error_ = kErrSyntax;
+        } else if (controlDepth_ == 0) {
+            error_ = kErrTooManyEmbed;
+        } else if (!(top & kIfBlock)) {
+            error_ = kErrEndIf;
+        } else {
+            --controlDepth_;
+        }
+        return;
+    }
+    if (p >= 2 && stack_[p - 1].type == kCtrl && stack_[p - 1].payload.i == kElse) {
+        if (!(top & kIfBlock) || controlDepth_ == 0) {
+            error_ = kErrElse;
+            return;
+        }
+        if (!(top & kElseDue)) {
+            top |= kSkip;
+            return;
+        }
+        if (!Condition(p + 1, &cond)) return;
+        if (cond) top &= ~(kSkip | kElseDue);
+        else top |= kSkip;
+        return;
+    }
+    if (p != 1) {
+        error_ = kErrSyntax;
+        return;
+    }
+    if (!Condition(p + 1, &cond)) return;
+    PushControl(kIfBlock | (cond ? 0 : (kSkip | kElseDue)), 29);
+}
+
+// stat -> ELSE
+void VxScriptEngine::ApplyElse(int p) {
+    int32_t& top = control_[controlDepth_];
+    if (top_ != p || p != 1) {
+        error_ = kErrElse;
+        return;
+    }
+    if (!(top & kIfBlock) || controlDepth_ == 0) {
+        error_ = kErrElse;
+        return;
+    }
+    if (top & kElseDue) top &= ~(kSkip | kElseDue);
+    else top |= kSkip;
+}
+
+// stat -> WHILE cond
+// A loop takes two control entries: the position of its WHILE word, then its flags.
+void VxScriptEngine::ApplyWhile(int p) {
+    if (p != 1 || top_ != 2 || stack_[2].type < 0) {
+        error_ = kErrWhile;
+        return;
+    }
+    bool cond = false;
+    if (!Condition(2, &cond)) return;
+    if (controlDepth_ >= 28) {
+        error_ = kErrTooManyEmbed;
+        return;
+    }
+    control_[++controlDepth_] = static_cast<int32_t>(whilePos_);
+    control_[++controlDepth_] = kWhileBlock | (cond ? 0 : kSkip);
+}
+
+// stat -> WEND
+// Reading goes back to the WHILE word of a loop that ran, which is read again.
+void VxScriptEngine::ApplyWend(int p) {
+    int32_t top = control_[controlDepth_];
+    if (p != 1 || top_ != 1) {
+        error_ = kErrWhile;
+        return;
+    }
+    if (controlDepth_ <= 1) {
+        error_ = kErrTooManyEmbed;
+        return;
+    }
+    if (top & kWhileBlock) {
+        if (!(top & kSkip)) {
+            pos_ = static_cast<std::size_t>(control_[controlDepth_ - 1]);
+            eosAtEnd_ = false;
+        }
+        controlDepth_ -= 2;
+    }
+}
+
+// stat -> BREAK
+// Skips every block up to and including the innermost loop.
+void VxScriptEngine::ApplyBreak(int p) {
+    if (p != 1 || top_ != 1) {
+        error_ = kErrSyntax;
+        return;
+    }
+    for (int i = controlDepth_; i >= 1; --i) {
+        control_[i] |= kSkip;
+        if (control_[i] & kWhileBlock) break;
+    }
+}
+
+// stat -> RETURN [expr]
+// The value goes to the result record (a string or an object it owns moves there) and the
+// run ends.
+void VxScriptEngine::ApplyReturn(int p) {
+    if (p != 1 || top_ > 2) {
+        error_ = kErrSyntax;
+        return;
+    }
+    if (top_ == 2 && stack_[2].type < 0) {
+        error_ = kErrTooManyOperand;
+        return;
+    }
+    if (resultRecord_) {
+        resultRecord_->Clear();
+        resultRecord_->type = kVxVoid;
+        if (top_ == 2) {
+            VxScriptValue& entry = stack_[2];
+            VxScriptValue& v = Deref(entry);
+            resultRecord_->type = v.type;
+            resultRecord_->payload = v.payload;
+            resultRecord_->owned = 0;
+            if (v.type == kVxString) {
+                if (&v == &entry && entry.owned) {
+                    resultRecord_->owned = 1;
+                    entry.owned = 0;
+                } else {
+                    resultRecord_->payload.s = v.payload.s ? VxAllocString(v.payload.s) : nullptr;
+                    resultRecord_->owned = 1;
+                }
+            } else if (v.type > kVxBool) {
+                resultRecord_->owned = v.owned;
+                v.owned = 0;
+            }
+        }
+    }
+    stopped_ = true;
+}
+
+// stat -> "&" expr
+// The string's text runs as statements in place (RunNested).
+void VxScriptEngine::ApplyExec(int p) {
+    if (top_ != p + 1 || Deref(stack_[p + 1]).type != kVxString) {
+        error_ = kErrExecString;
+        return;
+    }
+    std::u16string text(VxStringView(Deref(stack_[p + 1]).payload.s));
+    PopTo(0);
+    RunNested(text.c_str());
+}
+
+// chunk -> { stat eos }, read from a string at this point with the same locals and control
+// stack ("&" expr).
 void VxScriptEngine::RunNested(const char16_t* text) {
     if (g_nesting >= kVxMaxEngineNesting) {
         error_ = kErrTooManyEmbed;
@@ -1527,450 +1206,6 @@ void VxScriptEngine::RunNested(const char16_t* text) {
     statementStart_ = savedStart;
     tokenIndex_ = 0;
     eosAtEnd_ = false;
-}
-
-// --- calls ---------------------------------------------------------------------------
-void VxScriptEngine::Call(int fnIndex, int argFirst, int argEnd, void* object, VxScriptValue& out) {
-    VxScriptValue* args[64];
-    int count = 0;
-    for (int i = argFirst; i < argEnd; ++i) {
-        if (stack_[i].type == kComma) continue;
-        if (count == 64) {
-            error_ = kErrTooManyParams;
-            return;
-        }
-        args[count++] = &stack_[i];
-    }
-    VxScriptFunction* fn = stack_[fnIndex].payload.fn;
-    if (!fn) {
-        error_ = kErrNotDefined;
-        return;
-    }
-    VxScriptValue* symbol = symbols_[fnIndex];
-    int32_t objectType = 0;
-    if (fnIndex >= 2 && VxIsObjectType(stack_[fnIndex - 1].type)) {
-        object = stack_[fnIndex - 1].payload.obj;
-        objectType = stack_[fnIndex - 1].type;
-    }
-    if (fn->callback) {
-        for (int i = 0; i < count; ++i)
-            if (args[i]->type == kVxReference) args[i] = &Deref(*args[i]);
-        CallNative(fn, args, count, object, objectType, fn->library != nullptr, out);
-    } else {
-        VxScriptValue fallback(nullptr, fn, kVxFunction);
-        CallScript(symbol ? symbol : &fallback, args, count, static_cast<VxUnit*>(object), out);
-        fallback.Forget();
-    }
-    if (error_ || out.owned) return;
-    // A callback that returns an argument's own payload: the result keeps it alive.
-    for (int i = 0; i < count; ++i) {
-        if (args[i]->owned && args[i]->type == out.type && args[i]->payload.bits == out.payload.bits) {
-            args[i]->owned = 0;
-            out.owned = 1;
-            break;
-        }
-    }
-}
-
-void VxScriptEngine::CallGetter(VxScriptValue* getter, void* object, int32_t objectType,
-                                VxScriptValue* index, VxScriptValue& out) {
-    VxScriptValue* args[1] = {index};
-    if (getter->payload.fn && getter->payload.fn->callback) {
-        CallNative(getter->payload.fn, args, index ? 1 : 0, object, objectType, false, out);
-    } else {
-        CallScript(getter, args, index ? 1 : 0, static_cast<VxUnit*>(object), out);
-    }
-}
-
-void VxScriptEngine::CallNative(VxScriptFunction* fn, VxScriptValue** args, int count, void* object,
-                                int32_t objectType, bool external, VxScriptValue& out) {
-    std::u16string_view sig = fn->params ? std::u16string_view(fn->params) : std::u16string_view();
-    bool member = object != nullptr && !external;
-    if (member && !sig.empty()) sig.remove_prefix(1);  // the first character stands for the object
-    if (count > static_cast<int>(sig.size())) {
-        error_ = kErrTooManyParams;
-        return;
-    }
-    if (count < static_cast<int>(sig.size())) {
-        error_ = kErrTooFewParams;
-        return;
-    }
-    constexpr int kMax = 40;
-    if (count + 2 > kMax) {
-        error_ = kErrTooManyParams;
-        return;
-    }
-    union Slot { int32_t i; double d; void* p; };
-    Slot slots[kMax];
-    ffi_type* types[kMax];
-    void* values[kMax];
-    int n = 0;
-    if (member) {
-        slots[n].p = VxScriptClassOfType(objectType);
-        types[n] = &ffi_type_pointer;
-        ++n;
-        slots[n].p = object;
-        types[n] = &ffi_type_pointer;
-        ++n;
-    }
-    for (int k = count - 1; k >= 0; --k) {
-        VxScriptValue& a = *args[k];
-        char16_t c = sig[k];
-        int at = n + k;
-        if (a.type < 0 || a.type == kVxVoid) {
-            error_ = kErrTooManyOperand;
-            return;
-        }
-        bool ok = true;
-        switch (c) {
-        case u'1':
-            types[at] = &ffi_type_sint32;
-            if (a.type == kVxInt && a.address) {
-                // The handle of "@name": an outside library gets the real address.
-                if (!external || a.payload.i < 1 || a.payload.i > static_cast<int32_t>(addresses_.size())) {
-                    slots[at].i = a.payload.i;
-                } else {
-                    slots[at].p = addresses_[a.payload.i - 1];
-                    types[at] = &ffi_type_pointer;
-                }
-            } else if (a.type == kVxInt) slots[at].i = a.payload.i;
-            else if (a.type == kVxDouble) {
-                double d = std::trunc(a.payload.d);
-                slots[at].i = (d >= -2147483648.0 && d <= 2147483647.0) ? static_cast<int32_t>(d) : 0;
-            } else if (a.type == kVxBool) slots[at].i = a.payload.b ? 1 : 0;
-            else ok = false;  // never the low half of a pointer
-            break;
-        case u'2':
-            types[at] = &ffi_type_double;
-            if (a.type == kVxInt) slots[at].d = a.payload.i;
-            else if (a.type == kVxDouble) slots[at].d = a.payload.d;
-            else ok = false;
-            break;
-        case u'3':
-            types[at] = &ffi_type_sint32;
-            if (a.type == kVxBool) slots[at].i = a.payload.b ? 1 : 0;
-            else ok = false;
-            break;
-        case u'4':
-            types[at] = &ffi_type_pointer;
-            if (a.type == kVxString) slots[at].p = a.payload.s;
-            else if (a.type == kVxInt && a.payload.i == 0 && !a.address) slots[at].p = nullptr;
-            else ok = false;
-            break;
-        case u'6':
-            types[at] = &ffi_type_pointer;
-            if (a.type == kVxProperty || VxIsObjectType(a.type)) slots[at].p = a.payload.obj;
-            else if (a.type == kVxInt && a.payload.i == 0 && !a.address) slots[at].p = nullptr;
-            else ok = false;
-            break;
-        case kVxAnySignature:
-            types[at] = &ffi_type_pointer;
-            slots[at].p = &a;
-            break;
-        default: ok = false; break;
-        }
-        if (!ok) {
-            error_ = kErrParameterType;
-            return;
-        }
-    }
-    n += count;
-    for (int i = 0; i < n; ++i) values[i] = &slots[i];
-    int ret = fn->returnType & 0xFF;
-    ffi_type* rtype = &ffi_type_void;
-    if (ret == '1' || ret == '3') rtype = &ffi_type_sint32;
-    else if (ret == '2') rtype = &ffi_type_double;
-    else if (ret == '4' || ret == '6' || ret == kVxAnySignature) rtype = &ffi_type_pointer;
-    ffi_cif cif;
-    if (ffi_prep_cif(&cif, FFI_DEFAULT_ABI, static_cast<unsigned>(n), rtype, types) != FFI_OK) {
-        error_ = kErrParameterType;
-        return;
-    }
-    union { ffi_arg i; double d; void* p; } result;
-    result.i = 0;
-    bool savedOwned = g_vxResultOwned;
-    g_vxResultType = kVxProperty;
-    g_vxCallError = 0;
-    g_vxResultOwned = false;
-    ffi_call(&cif, FFI_FN(fn->callback), &result, values);
-    bool resultOwned = g_vxResultOwned;
-    g_vxResultOwned = savedOwned;
-    if (g_vxCallError) {
-        error_ = g_vxCallError;
-        g_vxCallError = 0;
-        return;
-    }
-    switch (ret) {
-    case '1': SetValue(out, kVxInt, IntPayload(static_cast<int32_t>(result.i)), false); break;
-    case '3': SetValue(out, kVxBool, BoolPayload(static_cast<int32_t>(result.i) != 0), false); break;
-    case '2': SetValue(out, kVxDouble, DoublePayload(result.d), false); break;
-    case '4':
-        if (external) {
-            // A library's text is copied: it is not a script string and stays the library's.
-            const char16_t* text = static_cast<const char16_t*>(result.p);
-            SetValue(out, kVxString, PtrPayload(text ? VxAllocString(text) : nullptr), text != nullptr);
-        } else {
-            SetValue(out, kVxString, PtrPayload(result.p), resultOwned && result.p);
-        }
-        break;
-    case '6':
-        if (external) {
-            // An outside library cannot describe what it returns: keep it as void.
-            SetValue(out, kVxVoid, IntPayload(0), false);
-        } else {
-            SetValue(out, g_vxResultType, PtrPayload(result.p), resultOwned && result.p);
-        }
-        break;
-    case kVxAnySignature: {
-        auto* v = static_cast<VxScriptValue*>(result.p);
-        if (!v || external) {
-            SetValue(out, kVxVoid, IntPayload(0), false);
-            break;
-        }
-        SetValue(out, v->type, v->payload, v->type > kVxBool && v->owned);
-        if (v->type > kVxBool) v->owned = 0;
-        if (resultOwned) VxScriptValue::Delete(v);
-        break;
-    }
-    default: SetValue(out, kVxVoid, IntPayload(0), false); break;
-    }
-    if (g_vxPendingMathError) {
-        error_ = g_vxPendingMathError;
-        g_vxPendingMathError = 0;
-    }
-}
-
-void VxScriptEngine::CallScript(VxScriptValue* fnValue, VxScriptValue** args, int count,
-                                VxUnit* object, VxScriptValue& out) {
-    VxScriptFunction* fn = fnValue->payload.fn;
-    // Scripts of a document fetched from the network are kept but never run.
-    if (VxUnitScriptsBlocked(fn->owner) || VxUnitScriptsBlocked(object)) {
-        error_ = kErrSubNotFound;
-        return;
-    }
-    VxScriptTable locals(2);
-    int used = 0;
-    for (const char16_t* p = fn->params; p && *p; p += std::char_traits<char16_t>::length(p) + 1) {
-        if (used >= count) {
-            error_ = kErrTooFewOperand;
-            return;
-        }
-        VxScriptValue& a = *args[used++];
-        if (a.type < 0) {
-            error_ = kErrTooManyOperand;
-            return;
-        }
-        auto* local = new VxScriptValue(p, nullptr, kVxVoid);
-        local->type = a.type;
-        local->payload = a.payload;
-        local->owned = a.owned;
-        local->readOnly = a.readOnly;
-        a.owned = 0;
-        locals.Add(local);
-    }
-    if (used < count) {
-        error_ = kErrTooManyOperand;
-        return;
-    }
-    VxUnit* owner = fn->owner ? fn->owner : object;
-    auto& hooks = VxScriptHooksInUse();
-    VxUnit* thisUnit = owner;
-    if (owner && fn->scope == 2 && hooks.parent) {
-        VxUnit* parent = hooks.parent(owner);
-        if (parent) {
-            int id = hooks.scriptClassId ? hooks.scriptClassId(parent) : 0;
-            thisUnit = (id == kVxClassElement || id == kVxClassSheet) ? parent
-                     : (hooks.parent(parent) ? hooks.parent(parent) : parent);
-        }
-    }
-    SetValue(out, kVxVoid, IntPayload(0), false);
-    if (!fn->body || !*fn->body) return;
-    VxDocument* document = owner && hooks.document ? hooks.document(owner) : document_;
-    std::u16string fileName = document && hooks.documentFileName ? hooks.documentFileName(document) : programName_;
-    if (owner && hooks.setRunning) hooks.setRunning(owner, true);
-    int code;
-    {
-        VxScriptEngine engine(document, fileName.c_str(), owner, fnValue->name);
-        code = engine.Run(VxStringView(fn->body).empty() ? std::u16string_view(fn->body)
-                                                         : VxStringView(fn->body),
-                          thisUnit, &locals, &out);
-        if (code) report_ = engine.LastReport();
-    }
-    if (owner && hooks.setRunning) hooks.setRunning(owner, false);
-    if (code) {
-        error_ = code;
-        errorReported_ = true;
-        return;
-    }
-    if (!out.owned && out.type > kVxBool) {
-        for (int i = 0; i < locals.Count(); ++i) {
-            VxScriptValue* l = locals.At(i);
-            if (l->owned && l->type == out.type && l->payload.bits == out.payload.bits) {
-                l->owned = 0;
-                out.owned = 1;
-                break;
-            }
-        }
-    }
-}
-
-int VxScriptEngine::CallSetter(VxScriptValue* setter, VxUnit* unit, VxScriptValue* value) {
-    error_ = 0;
-    VxScriptValue* args[1] = {value};
-    VxScriptValue result;
-    if (!setter || setter->type != kVxFunction || !setter->payload.fn) return kErrSetValue;
-    auto& hooks = VxScriptHooksInUse();
-    int32_t type = unit && hooks.scriptClassId ? kVxObjectBase + hooks.scriptClassId(unit) : 0;
-    if (setter->payload.fn->callback) CallNative(setter->payload.fn, args, 1, unit, type, false, result);
-    else CallScript(setter, args, 1, unit, result);
-    return error_;
-}
-
-// --- EXTERN --------------------------------------------------------------------------
-// stat -> EXTERN type "=" name "(" [type {"," type}] ")" IN library [NAME export]
-void VxScriptEngine::Extern() {
-    auto spaces = [&] { while (pos_ < source_.size() && source_[pos_] == u' ') ++pos_; };
-    auto word = [&](std::u16string_view stops) {
-        std::size_t start = pos_;
-        while (pos_ < source_.size() && stops.find(source_[pos_]) == std::u16string_view::npos) ++pos_;
-        return source_.substr(start, pos_ - start);
-    };
-    spaces();
-    std::u16string_view retWord = word(u" =\n;\r\t(");
-    int ret = TypeWord(retWord);
-    spaces();
-    if (ret < 0 || pos_ >= source_.size() || source_[pos_] != u'=') {
-        error_ = kErrExternReturn;
-        return;
-    }
-    ++pos_;
-    spaces();
-    std::u16string_view name = word(u" (\n;");
-    if (name.size() > kVxMaxScriptName) {
-        error_ = kErrTooLong;
-        return;
-    }
-    spaces();
-    if (pos_ >= source_.size() || source_[pos_] != u'(' || name.empty()) {
-        error_ = kErrExternSyntax;
-        return;
-    }
-    ++pos_;
-    std::u16string signature;
-    for (;;) {
-        spaces();
-        if (pos_ >= source_.size()) {
-            error_ = kErrExternSyntax;
-            return;
-        }
-        if (source_[pos_] == u')' && signature.empty()) break;
-        std::u16string_view t = word(u",) \n;");
-        spaces();
-        int code = TypeWord(t);
-        if (code == 0) {
-            error_ = kErrParameterType;
-            return;
-        }
-        if (code < 0) {
-            error_ = kErrMathType;
-            return;
-        }
-        if (signature.size() == 16) {
-            error_ = kErrTooManyParams;
-            return;
-        }
-        signature.push_back(static_cast<char16_t>(u'0' + code));
-        if (pos_ >= source_.size()) {
-            error_ = kErrExternSyntax;
-            return;
-        }
-        if (source_[pos_] == u',') {
-            ++pos_;
-            continue;
-        }
-        if (source_[pos_] == u')') break;
-        error_ = kErrExternSyntax;
-        return;
-    }
-    ++pos_;  // ")"
-    if (locals_) locals_->Remove(name);
-    spaces();
-    if (pos_ + 2 >= source_.size() || !WordIs(source_.substr(pos_, 2), "IN") || source_[pos_ + 2] != u' ') {
-        error_ = kErrNoDll;
-        return;
-    }
-    pos_ += 3;
-    std::u16string_view library = word(u" \r\n;");
-    spaces();
-    std::u16string exportName(name);
-    if (pos_ < source_.size() && source_[pos_] != u'\n' && source_[pos_] != u';' && source_[pos_] != u'\r') {
-        std::u16string_view w = word(u" \r\n;");
-        if (!WordIs(w, "NAME")) {
-            error_ = kErrExternSyntax;
-            return;
-        }
-        spaces();
-        exportName = std::u16string(word(u"\r\n;"));
-        while (!exportName.empty() && exportName.back() == u' ') exportName.pop_back();
-        if (exportName.empty()) {
-            error_ = kErrExternSyntax;
-            return;
-        }
-    }
-    // Only libraries of the program folder, or named in the settings, are loaded.
-    const VxExternSettings& settings = VxExternSettingsInUse();
-    std::string file = Narrow(library);
-    for (char& ch : file)
-        if (ch == '\\') ch = '/';
-    std::string base = file.substr(file.rfind('/') == std::string::npos ? 0 : file.rfind('/') + 1);
-    if (base.size() > 4 && (base.ends_with(".dll") || base.ends_with(".DLL"))) base = base.substr(0, base.size() - 4) + ".so";
-    std::string candidate = settings.programFolder + "/" + base;
-    void* handle = nullptr;
-    char resolved[PATH_MAX];
-    auto allowed = [&](const std::string& path) {
-        if (!realpath(path.c_str(), resolved)) return false;
-        std::string real(resolved);
-        char folder[PATH_MAX];
-        if (realpath(settings.programFolder.c_str(), folder) && real.rfind(std::string(folder) + "/", 0) == 0 &&
-            real.find('/', std::strlen(folder) + 1) == std::string::npos)
-            return true;
-        for (const std::string& a : settings.allowedLibraries) {
-            char r[PATH_MAX];
-            if (realpath(a.c_str(), r) && real == r) return true;
-        }
-        return false;
-    };
-    if (base.empty() || library.find(u"..") != std::u16string_view::npos) {
-        error_ = kErrLoadDll;
-        return;
-    }
-    if (allowed(candidate)) handle = dlopen(resolved, RTLD_NOW | RTLD_LOCAL);
-    if (!handle && file.find('/') != std::string::npos && allowed(file)) handle = dlopen(resolved, RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        for (const std::string& a : settings.allowedLibraries) {
-            if (a.size() >= base.size() && a.compare(a.size() - base.size(), base.size(), base) == 0 && allowed(a)) {
-                handle = dlopen(resolved, RTLD_NOW | RTLD_LOCAL);
-                if (handle) break;
-            }
-        }
-    }
-    if (!handle) {
-        error_ = kErrLoadDll;
-        return;
-    }
-    void* symbol = dlsym(handle, Narrow(exportName).c_str());
-    if (!symbol) {
-        dlclose(handle);
-        error_ = kErrNoExport;
-        return;
-    }
-    std::u16string key(name);
-    auto* fn = new VxScriptFunction(signature.c_str(), u'0' + ret, symbol);
-    fn->library = handle;
-    auto* value = new VxScriptValue(key.c_str(), fn, kVxFunction, true, true);
-    if (locals_) locals_->Add(value);
-    else VxScriptValue::Delete(value);
-    SkipStatement();
 }
 
 }  // namespace vx

@@ -145,6 +145,7 @@ private:
     int ReadHex();
     int ReadString(char16_t quote);
     int ReadName();
+    bool ScanName(std::u16string_view* name);
     int ReadAddress();
     int ResolveName(std::u16string_view name, bool afterDot);
     void Extern();
@@ -163,6 +164,15 @@ private:
     void ApplyUnaryOrBinary(int p);
     void ApplyAssign(int p);
     void ApplyControl(int p);
+    bool Condition(int at, bool* value);
+    void ApplyThen(int p);
+    void ApplyIf(int p);
+    void ApplyElse(int p);
+    void ApplyWhile(int p);
+    void ApplyWend(int p);
+    void ApplyBreak(int p);
+    void ApplyReturn(int p);
+    void ApplyExec(int p);
     void ApplyDot(int p);
     void Arithmetic(int op, VxScriptValue& a, VxScriptValue& b, VxScriptValue& out);
     void Compare(int op, VxScriptValue& a, VxScriptValue& b, VxScriptValue& out);

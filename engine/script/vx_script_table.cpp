@@ -1,0 +1,98 @@
+// The symbol tables of the script language: sorted tables of named values looked up without
+// regard to case, the process-wide table of globals and the native functions added to it.
+#include "engine/script/vx_script_engine.h"
+
+#include <algorithm>
+
+#include "engine/script/vx_script_class.h"
+
+namespace vx {
+
+namespace {
+
+// The default list class: frees list objects; the object model replaces it with the class
+// that also has the list's members.
+class ListClass : public VxScriptClass {
+public:
+    ListClass() : VxScriptClass(kVxClassList) {}
+    VxScriptValue* Lookup(void*, const char16_t*, bool, bool*) override { return nullptr; }
+    void FreeObject(void* object) override { delete static_cast<VxScriptList*>(object); }
+    const char16_t* ToText(void*, char16_t*) override { return nullptr; }
+};
+
+// Case-insensitive order of a stored name against a key; a null name sorts first.
+int CompareName(const char16_t* stored, std::u16string_view key) {
+    if (!stored) return -1;
+    std::size_t n = VxStringLength(stored);
+    std::size_t m = std::min(n, key.size());
+    for (std::size_t i = 0; i < m; ++i) {
+        char16_t a = stored[i], b = key[i];
+        if (a >= u'a' && a <= u'z') a = char16_t(a - 32);
+        if (b >= u'a' && b <= u'z') b = char16_t(b - 32);
+        if (a != b) return a < b ? -1 : 1;
+    }
+    return n == key.size() ? 0 : n < key.size() ? -1 : 1;
+}
+
+}  // namespace
+
+VxScriptTable::~VxScriptTable() {
+    for (VxScriptValue* v : values_) VxScriptValue::Delete(v);
+}
+
+std::size_t VxScriptTable::LowerBound(std::u16string_view name) const {
+    return std::lower_bound(values_.begin(), values_.end(), name,
+                            [](const VxScriptValue* v, std::u16string_view k) {
+                                return CompareName(v->name, k) < 0;
+                            }) - values_.begin();
+}
+
+VxScriptValue* VxScriptTable::Find(std::u16string_view name) const {
+    if (name.empty()) return nullptr;
+    std::size_t i = LowerBound(name);
+    if (i < values_.size() && CompareName(values_[i]->name, name) == 0) return values_[i];
+    return nullptr;
+}
+
+VxScriptValue* VxScriptTable::Find(const char16_t* name) const {
+    return name ? Find(std::u16string_view(name)) : nullptr;
+}
+
+void VxScriptTable::Add(VxScriptValue* value) {
+    if (!value) return;
+    std::size_t i = value->name ? LowerBound(std::u16string_view(value->name)) : 0;
+    values_.insert(values_.begin() + i, value);
+}
+
+bool VxScriptTable::Remove(std::u16string_view name) {
+    bool any = false;
+    while (VxScriptValue* v = Find(name)) {
+        values_.erase(std::find(values_.begin(), values_.end(), v));
+        VxScriptValue::Delete(v);
+        any = true;
+    }
+    return any;
+}
+
+VxScriptTable& VxScriptGlobals() {
+    static VxScriptTable* globals = [] {
+        auto* table = new VxScriptTable(10);
+        uint8_t yes = 1, no = 0;
+        table->Add(new VxScriptValue(u"true", &yes, kVxBool, false, true));
+        table->Add(new VxScriptValue(u"false", &no, kVxBool, false, true));
+        static ListClass listClass;
+        if (!VxScriptClassOfType(kVxObjectBase + kVxClassList)) VxRegisterScriptClass(&listClass);
+        return table;
+    }();
+    return *globals;
+}
+
+void VxAddScriptFunction(const char16_t* name, const char16_t* signature, int returnType,
+                         void* callback) {
+    VxScriptTable& globals = VxScriptGlobals();
+    globals.Remove(std::u16string_view(name));
+    auto* fn = new VxScriptFunction(signature, returnType & 0xFF, callback);
+    globals.Add(new VxScriptValue(name, fn, kVxFunction, true, true));
+}
+
+}  // namespace vx
