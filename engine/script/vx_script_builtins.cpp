@@ -21,6 +21,7 @@
 #include "engine/model/vx_unit.h"
 #include "engine/script/vx_script_class.h"
 #include "engine/script/vx_script_engine.h"
+#include "engine/script/vx_script_members.h"
 #include "engine/script/vx_script_object_model.h"
 
 namespace vx {
@@ -101,11 +102,11 @@ char16_t* BCStr(VxScriptValue* value) {
     return Owned(std::u16string_view(text));
 }
 
-void* BCreate(int32_t classNumber, const char16_t* name, int32_t select, int32_t undo) {
+void* BCreate(int32_t classNumber, const char16_t* name, bool select, bool undo) {
     g_vxResultType = kVxInt;  // no unit: the script receives the integer 0
     VxScriptBuiltinHost& host = VxScriptBuiltinHostInUse();
     if (!host.create) return nullptr;
-    VxUnit* unit = host.create(classNumber, name, select != 0, undo != 0);
+    VxUnit* unit = host.create(classNumber, name, select, undo);
     if (!unit) return nullptr;
     return VxScriptUnitObject(unit, &g_vxResultType);
 }
@@ -222,12 +223,12 @@ int ParseNumber(const char16_t* s, double* value) {
     return 1;
 }
 
-int32_t BIsNumber(const char16_t* s) {
+bool BIsNumber(const char16_t* s) {
     double v;
     return ParseNumber(s, &v) == 1;
 }
 
-int32_t BIsValidName(const char16_t* s) { return IsValidName(VxStringView(s)); }
+bool BIsValidName(const char16_t* s) { return IsValidName(VxStringView(s)); }
 
 char16_t* MapLetters(const char16_t* s, char16_t from, char16_t to, int shift) {
     if (!s) return nullptr;
@@ -341,15 +342,8 @@ int32_t BVarType(VxScriptValue* value) { return value->type; }
 
 struct Builtin {
     const char16_t* name;
-    const char16_t* signature;
-    char16_t result;
-    void* callback;
+    VxScriptFunction* function;
 };
-
-template <typename F>
-void* Fn(F f) {
-    return reinterpret_cast<void*>(f);
-}
 
 }  // namespace
 
@@ -359,60 +353,57 @@ VxScriptBuiltinHost& VxScriptBuiltinHostInUse() {
 }
 
 void RegisterScriptBuiltins() {
-    static const char16_t kAny[] = {kVxAnySignature, 0};
-    static const char16_t kAnyText[] = {kVxAnySignature, u'4', 0};
     const Builtin builtins[] = {
-        {u"Abs", u"2", u'2', Fn(&BAbs)},
-        {u"Acos", u"2", u'2', Fn(&BAcos)},
-        {u"Array", u"1", u'6', Fn(&BArray)},
-        {u"Asc", u"4", u'1', Fn(&BAsc)},
-        {u"Asin", u"2", u'2', Fn(&BAsin)},
-        {u"At", u"44", u'1', Fn(&BAt)},
-        {u"Atan", u"2", u'2', Fn(&BAtan)},
-        {u"Chr", u"1", u'4', Fn(&BChr)},
-        {u"CStr", kAny, u'4', Fn(&BCStr)},
-        {u"Cos", u"2", u'2', Fn(&BCos)},
-        {u"Create", u"1433", u'6', Fn(&BCreate)},
-        {u"Date", u"", u'4', Fn(&BDate)},
-        {u"DoCommand", kAnyText, u'0', Fn(&BDoCommand)},
-        {u"Exp", u"2", u'2', Fn(&BExp)},
-        {u"GetCursorPos", kAny, u'0', Fn(&BGetCursorPos)},
-        {u"GetFocusedText", u"", u'6', Fn(&BGetFocusedText)},
-        {u"GetUrl", u"4", u'4', Fn(&BGetUrl)},
-        {u"GetVersion", u"", u'1', Fn(&BGetVersion)},
-        {u"Hex", u"1", u'4', Fn(&BHex)},
-        {u"Int", u"2", u'1', Fn(&BInt)},
-        {u"IsNumber", u"4", u'3', Fn(&BIsNumber)},
-        {u"IsValidName", u"4", u'3', Fn(&BIsValidName)},
-        {u"LCase", u"4", u'4', Fn(&BLCase)},
-        {u"Len", u"4", u'1', Fn(&BLen)},
-        {u"Log", u"2", u'2', Fn(&BLog)},
-        {u"Mod", u"11", u'1', Fn(&BMod)},
-        {u"Point", u"22", u'6', Fn(&BPoint)},
-        {u"PointToAngle", u"2222", u'2', Fn(&BPointToAngle)},
-        {u"Random", u"1", u'1', Fn(&BRandom)},
-        {u"Randomize", u"", u'0', Fn(&BRandomize)},
-        {u"Round", u"2", u'1', Fn(&BRound)},
-        {u"ShowMessage", u"4", u'0', Fn(&BShowMessage)},
-        {u"Sin", u"2", u'2', Fn(&BSin)},
-        {u"Space", u"1", u'4', Fn(&BSpace)},
-        {u"Sqrt", u"2", u'2', Fn(&BSqrt)},
-        {u"Sqr", u"2", u'2', Fn(&BSqr)},
-        {u"Str", u"21", u'4', Fn(&BStr)},
-        {u"Substr", u"411", u'4', Fn(&BSubstr)},
-        {u"Tan", u"2", u'2', Fn(&BTan)},
-        {u"Time", u"", u'4', Fn(&BTime)},
-        {u"Trace", u"4", u'0', Fn(&BTrace)},
-        {u"Trim", u"4", u'4', Fn(&BTrim)},
-        {u"UCase", u"4", u'4', Fn(&BUCase)},
-        {u"Val", u"4", u'2', Fn(&BVal)},
-        {u"VarType", kAny, u'1', Fn(&BVarType)},
+        {u"Abs", VxNewNativeFunction<&BAbs>()},
+        {u"Acos", VxNewNativeFunction<&BAcos>()},
+        {u"Array", VxNewNativeFunction<&BArray>()},
+        {u"Asc", VxNewNativeFunction<&BAsc>()},
+        {u"Asin", VxNewNativeFunction<&BAsin>()},
+        {u"At", VxNewNativeFunction<&BAt>()},
+        {u"Atan", VxNewNativeFunction<&BAtan>()},
+        {u"Chr", VxNewNativeFunction<&BChr>()},
+        {u"CStr", VxNewNativeFunction<&BCStr>()},
+        {u"Cos", VxNewNativeFunction<&BCos>()},
+        {u"Create", VxNewNativeFunction<&BCreate>()},
+        {u"Date", VxNewNativeFunction<&BDate>()},
+        {u"DoCommand", VxNewNativeFunction<&BDoCommand>()},
+        {u"Exp", VxNewNativeFunction<&BExp>()},
+        {u"GetCursorPos", VxNewNativeFunction<&BGetCursorPos>()},
+        {u"GetFocusedText", VxNewNativeFunction<&BGetFocusedText>()},
+        {u"GetUrl", VxNewNativeFunction<&BGetUrl>()},
+        {u"GetVersion", VxNewNativeFunction<&BGetVersion>()},
+        {u"Hex", VxNewNativeFunction<&BHex>()},
+        {u"Int", VxNewNativeFunction<&BInt>()},
+        {u"IsNumber", VxNewNativeFunction<&BIsNumber>()},
+        {u"IsValidName", VxNewNativeFunction<&BIsValidName>()},
+        {u"LCase", VxNewNativeFunction<&BLCase>()},
+        {u"Len", VxNewNativeFunction<&BLen>()},
+        {u"Log", VxNewNativeFunction<&BLog>()},
+        {u"Mod", VxNewNativeFunction<&BMod>()},
+        {u"Point", VxNewNativeFunction<&BPoint>()},
+        {u"PointToAngle", VxNewNativeFunction<&BPointToAngle>()},
+        {u"Random", VxNewNativeFunction<&BRandom>()},
+        {u"Randomize", VxNewNativeFunction<&BRandomize>()},
+        {u"Round", VxNewNativeFunction<&BRound>()},
+        {u"ShowMessage", VxNewNativeFunction<&BShowMessage>()},
+        {u"Sin", VxNewNativeFunction<&BSin>()},
+        {u"Space", VxNewNativeFunction<&BSpace>()},
+        {u"Sqrt", VxNewNativeFunction<&BSqrt>()},
+        {u"Sqr", VxNewNativeFunction<&BSqr>()},
+        {u"Str", VxNewNativeFunction<&BStr>()},
+        {u"Substr", VxNewNativeFunction<&BSubstr>()},
+        {u"Tan", VxNewNativeFunction<&BTan>()},
+        {u"Time", VxNewNativeFunction<&BTime>()},
+        {u"Trace", VxNewNativeFunction<&BTrace>()},
+        {u"Trim", VxNewNativeFunction<&BTrim>()},
+        {u"UCase", VxNewNativeFunction<&BUCase>()},
+        {u"Val", VxNewNativeFunction<&BVal>()},
+        {u"VarType", VxNewNativeFunction<&BVarType>()},
     };
     VxScriptTable& globals = VxScriptGlobals();
     for (const Builtin& b : builtins) {
         globals.Remove(b.name);
-        globals.Add(new VxScriptValue(b.name, new VxScriptFunction(b.signature, b.result, b.callback), kVxFunction,
-                                      true, true));
+        globals.Add(new VxScriptValue(b.name, b.function, kVxFunction, true, true));
     }
     VxRegisterScriptObjectModel();
     // SystemParams: the settings object behind a property without a setter.

@@ -1,7 +1,10 @@
 // Helpers that the member tables of the script classes are built and searched with.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <tuple>
+#include <type_traits>
 
 #include "engine/model/vx_geometry.h"
 #include "engine/script/vx_script_engine.h"
@@ -10,15 +13,114 @@ namespace vx {
 
 class VxDocument;
 class VxElement;
+class VxScriptClass;
 
-// Adds a property with its private accessors "Get"/"Set" + name; a null setter makes it
-// read-only. digit is the value's signature character; an indexed property's accessors
-// take an int index after the object.
-void VxAddScriptProperty(VxScriptTable& table, const char16_t* name, char16_t digit, void* get, void* set,
-                         bool indexed = false);
-// Adds a public method; its signature starts with '6' for the object.
-void VxAddScriptMethod(VxScriptTable& table, const char16_t* name, const char16_t* signature, char16_t result,
-                       void* callback);
+// --- signatures from C++ types ---------------------------------------------------------
+// A native function's signature is worked out from its C++ type, so a callback and the
+// signature the interpreter converts its arguments by cannot disagree. The character of a
+// parameter or result type (vx_script_descriptors.h): int32_t '1', double '2', bool '3'
+// (passed as a 32-bit int), a script string (char16_t*) '4', a VxScriptValue* any value,
+// any other pointer an object '6'; void as a result '0'. Other types do not compile.
+template <typename T>
+constexpr char16_t VxSignatureChar() {
+    using P = std::remove_cv_t<std::remove_pointer_t<T>>;
+    if constexpr (std::is_void_v<T>) return kVxSigVoid;
+    else if constexpr (std::is_same_v<T, int32_t>) return kVxSigInt;
+    else if constexpr (std::is_same_v<T, double>) return kVxSigDouble;
+    else if constexpr (std::is_same_v<T, bool>) return kVxSigBool;
+    else if constexpr (std::is_pointer_v<T> && std::is_same_v<P, char16_t>) return kVxSigString;
+    else if constexpr (std::is_pointer_v<T> && std::is_same_v<P, VxScriptValue>) return kVxAnySignature;
+    else if constexpr (std::is_pointer_v<T>) return kVxSigObject;
+    else static_assert(std::is_pointer_v<T>, "a type the script language cannot pass");
+}
+
+// A native callback as the interpreter calls it: its signature, result character and the
+// address to call. Bools travel as 32-bit ints: a function that takes or returns bool is
+// called through a thunk that converts them.
+struct VxNativeCallback {
+    std::u16string signature;
+    char16_t result;
+    void* callback;
+};
+
+template <auto F, typename Type = decltype(F)>
+struct VxNativeOf;
+template <auto F, typename R, typename... A>
+struct VxNativeOf<F, R (*)(A...)> {
+    template <typename T>
+    using Abi = std::conditional_t<std::is_same_v<T, bool>, int32_t, T>;
+    static Abi<R> Thunk(Abi<A>... args) {
+        if constexpr (std::is_void_v<R>) F(static_cast<A>(args)...);
+        else return static_cast<Abi<R>>(F(static_cast<A>(args)...));
+    }
+    // The signature of the parameters from the first'th on.
+    static std::u16string Signature(std::size_t first) {
+        const char16_t chars[] = {VxSignatureChar<A>()..., 0};
+        return std::u16string(chars + first, sizeof...(A) - first);
+    }
+    static VxNativeCallback Get(std::size_t first = 0) {
+        constexpr bool direct = !std::is_same_v<R, bool> && !(std::is_same_v<A, bool> || ...);
+        void* callback = direct ? reinterpret_cast<void*>(F) : reinterpret_cast<void*>(&Thunk);
+        return {Signature(first), VxSignatureChar<R>(), callback};
+    }
+    static constexpr std::size_t kArity = sizeof...(A);
+    using Result = R;
+    template <std::size_t I>
+    using Param = std::tuple_element_t<I, std::tuple<A...>>;
+    // Whether parameter I exists and is a T.
+    template <std::size_t I, typename T>
+    static constexpr bool kParamIs = [] {
+        if constexpr (I < sizeof...(A)) return std::is_same_v<Param<I>, T>;
+        else return false;
+    }();
+};
+
+// A member is called with its class and the object first: R (*)(VxScriptClass*, T*, ...).
+template <auto F>
+constexpr void VxCheckMember() {
+    using N = VxNativeOf<F>;
+    static_assert(N::template kParamIs<0, VxScriptClass*> && N::kArity >= 2 &&
+                      VxSignatureChar<typename N::template Param<1>>() == kVxSigObject,
+                  "a member takes its class and its object first");
+}
+
+// Adds the property name with its private accessors "Get"/"Set" + name. Get returns the
+// value: Get(class, object) or, for an indexed property, Get(class, object, int32_t index);
+// Set takes the value after the same arguments; without Set the property is read-only.
+void VxAddScriptPropertyOf(VxScriptTable& table, const char16_t* name, const VxNativeCallback& get,
+                           const VxNativeCallback* set);
+template <auto Get, auto Set = nullptr>
+void VxAddScriptProperty(VxScriptTable& table, const char16_t* name) {
+    VxCheckMember<Get>();
+    using G = VxNativeOf<Get>;
+    static_assert(G::kArity == 2 || G::template kParamIs<2, int32_t>,
+                  "a getter takes an int32_t index or nothing after its object");
+    VxNativeCallback get = G::Get(2);
+    if constexpr (std::is_null_pointer_v<decltype(Set)>) {
+        VxAddScriptPropertyOf(table, name, get, nullptr);
+    } else {
+        VxCheckMember<Set>();
+        using S = VxNativeOf<Set>;
+        static_assert(S::kArity == G::kArity + 1, "a setter takes the getter's arguments and the value");
+        static_assert(VxSignatureChar<typename S::template Param<G::kArity>>() == VxSignatureChar<typename G::Result>(),
+                      "a setter takes the type its getter returns");
+        VxNativeCallback set = S::Get(2);
+        VxAddScriptPropertyOf(table, name, get, &set);
+    }
+}
+// Adds a public method F(class, object, arguments...).
+void VxAddScriptMethodOf(VxScriptTable& table, const char16_t* name, const VxNativeCallback& method);
+template <auto F>
+void VxAddScriptMethod(VxScriptTable& table, const char16_t* name) {
+    VxCheckMember<F>();
+    VxAddScriptMethodOf(table, name, VxNativeOf<F>::Get(2));
+}
+// A free native function's descriptor (the built-ins): F(arguments...).
+template <auto F>
+VxScriptFunction* VxNewNativeFunction() {
+    VxNativeCallback native = VxNativeOf<F>::Get();
+    return new VxScriptFunction(native.signature.c_str(), native.result, native.callback);
+}
 // The plain lookup: accessors (private) only with ownAccess, properties and methods always.
 VxScriptValue* VxPlainLookup(VxScriptTable& table, const char16_t* name, bool ownAccess, bool* standsAlone);
 
@@ -54,10 +156,5 @@ int VxRunPendingLoad(VxDocument& document);
 // property with a getter that all of them share, as '<name>','<type or editor>','<display
 // name>',<read-only>, joined with CR LF. Empty for null.
 std::u16string VxBuildPropertyList(VxUnit* unit);
-
-template <typename F>
-void* VxCallback(F f) {
-    return reinterpret_cast<void*>(f);
-}
 
 }  // namespace vx

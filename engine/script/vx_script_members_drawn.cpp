@@ -33,10 +33,14 @@ T GetOf(VxScriptClass*, VxUnit* unit) {
 }
 // Bools travel as 32-bit ints.
 template <typename C, int (C::*Get)(bool&) const>
-int32_t GetBoolOf(VxScriptClass*, VxUnit* unit) {
+bool GetBoolOf(VxScriptClass*, VxUnit* unit) {
     bool value = false;
     (static_cast<C*>(unit)->*Get)(value);
-    return value ? 1 : 0;
+    return value;
+}
+template <typename C, int (C::*Put)(int)>
+int32_t PutBoolOf(VxScriptClass*, VxUnit* unit, bool value) {
+    return (static_cast<C*>(unit)->*Put)(value ? 1 : 0);
 }
 template <typename C, typename T, int (C::*Put)(T)>
 int32_t PutOf(VxScriptClass*, VxUnit* unit, T value) {
@@ -56,19 +60,19 @@ int32_t PutTextOf(VxScriptClass*, VxUnit* unit, const char16_t* value) {
 
 template <typename C, int (C::*Get)(int32_t&) const, int (C::*Put)(int32_t)>
 void Int(VxScriptTable& t, const char16_t* name) {
-    VxAddScriptProperty(t, name, u'1', VxCallback(&GetOf<C, int32_t, Get>), VxCallback(&PutOf<C, int32_t, Put>));
+    VxAddScriptProperty<&GetOf<C, int32_t, Get>, &PutOf<C, int32_t, Put>>(t, name);
 }
 template <typename C, int (C::*Get)(double&) const, int (C::*Put)(double)>
 void Double(VxScriptTable& t, const char16_t* name) {
-    VxAddScriptProperty(t, name, u'2', VxCallback(&GetOf<C, double, Get>), VxCallback(&PutOf<C, double, Put>));
+    VxAddScriptProperty<&GetOf<C, double, Get>, &PutOf<C, double, Put>>(t, name);
 }
 template <typename C, int (C::*Get)(bool&) const, int (C::*Put)(int)>
 void Bool(VxScriptTable& t, const char16_t* name) {
-    VxAddScriptProperty(t, name, u'3', VxCallback(&GetBoolOf<C, Get>), VxCallback(&PutOf<C, int, Put>));
+    VxAddScriptProperty<&GetBoolOf<C, Get>, &PutBoolOf<C, Put>>(t, name);
 }
 template <typename C, int (C::*Get)(std::u16string&) const, int (C::*Put)(std::u16string_view)>
 void Text(VxScriptTable& t, const char16_t* name) {
-    VxAddScriptProperty(t, name, u'4', VxCallback(&GetTextOf<C, Get>), VxCallback(&PutTextOf<C, Put>));
+    VxAddScriptProperty<&GetTextOf<C, Get>, &PutTextOf<C, Put>>(t, name);
 }
 
 bool InRange(VxLine* line, int32_t index) {
@@ -130,15 +134,15 @@ int32_t SetPictureData(VxScriptClass*, VxUnit* unit, const char16_t* text) {
 }
 
 // Label: whether the unit's own table holds a drawn unit (the label text).
-int32_t GetLabel(VxScriptClass*, VxUnit* unit) {
+bool GetLabel(VxScriptClass*, VxUnit* unit) {
     VxOwnedList* own = unit->MemberTable();
     for (int i = 0; own && i < own->Count(); ++i) {
         int32_t type = own->At(i)->type;
-        if (type >= kVxObjectBase + kVxClassText && type <= kVxObjectBase + kVxClassElement) return 1;
+        if (type >= kVxObjectBase + kVxClassText && type <= kVxObjectBase + kVxClassElement) return true;
     }
-    return 0;
+    return false;
 }
-int32_t SetLabel(VxScriptClass*, VxUnit* unit, int32_t on) {
+int32_t SetLabel(VxScriptClass*, VxUnit* unit, bool on) {
     auto* filled = static_cast<VxFilledUnit*>(unit);
     if (!on) return filled->RemoveLabel();
     filled->SetLabel();
@@ -256,10 +260,10 @@ void CallCopyToClipboard(VxScriptClass*, VxText* text) {
 void CallPasteFromClipboard(VxScriptClass*, VxText* text) {
     if (std::optional<std::u16string> pasted = ReadClipboardText()) ReplaceSelection(text, *pasted);
 }
-int32_t CallCanPaste(VxScriptClass*, VxText*) { return ReadClipboardText().has_value(); }
-int32_t GetFocused(VxScriptClass*, VxText* text) { return FocusedText() == text; }
+bool CallCanPaste(VxScriptClass*, VxText*) { return ReadClipboardText().has_value(); }
+bool GetFocused(VxScriptClass*, VxText* text) { return FocusedText() == text; }
 // Only a text that may take the focus now takes it; false gives it up.
-void SetFocused(VxScriptClass*, VxText* text, int32_t on) {
+void SetFocused(VxScriptClass*, VxText* text, bool on) {
     if (!text->IsEditable()) return;
     if (on) FocusedText() = text;
     else if (FocusedText() == text) FocusedText() = nullptr;
@@ -339,12 +343,12 @@ void VxAddFilledMembers(VxScriptTable& t, int classId) {
     Int<F, &F::GetFrontColor, &F::SetFrontColor>(t, u"FrontColor");
     Int<F, &F::GetLineColor, &F::SetLineColor>(t, u"LineColor");
     Int<F, &F::GetPattern, &F::SetPattern>(t, u"Pattern");
-    VxAddScriptProperty(t, u"Picture", u'4', VxCallback(&GetPicture), VxCallback(&SetPicture));
-    VxAddScriptProperty(t, u"PictureData", u'4', VxCallback(&GetPictureData), VxCallback(&SetPictureData));
+    VxAddScriptProperty<&GetPicture, &SetPicture>(t, u"Picture");
+    VxAddScriptProperty<&GetPictureData, &SetPictureData>(t, u"PictureData");
     if (classId == kVxClassText) return;
     Int<F, &F::GetLineType, &F::SetLineType>(t, u"LineType");
     Double<F, &F::GetLineWidth, &F::SetLineWidth>(t, u"LineWidth");
-    VxAddScriptProperty(t, u"Label", u'3', VxCallback(&GetLabel), VxCallback(&SetLabel));
+    VxAddScriptProperty<&GetLabel, &SetLabel>(t, u"Label");
 }
 
 void VxAddTextMembers(VxScriptTable& t) {
@@ -364,18 +368,18 @@ void VxAddTextMembers(VxScriptTable& t) {
     Bool<X, &X::GetReadOnly, &X::SetReadOnly>(t, u"ReadOnly");
     Bool<X, &X::GetMultiline, &X::SetMultiline>(t, u"Multiline");
     Bool<X, &X::GetAutoSize, &X::SetAutoSize>(t, u"AutoSize");
-    VxAddScriptProperty(t, u"SelStart", u'1', VxCallback(&GetSelStart), VxCallback(&SetSelStart));
-    VxAddScriptProperty(t, u"SelLength", u'1', VxCallback(&GetSelLength), VxCallback(&SetSelLength));
-    VxAddScriptProperty(t, u"Focused", u'3', VxCallback(&GetFocused), VxCallback(&SetFocused));
-    VxAddScriptMethod(t, u"SelectAll", u"6", u'0', VxCallback(&CallSelectAll));
-    VxAddScriptMethod(t, u"DeleteSelection", u"6", u'0', VxCallback(&CallDeleteSelection));
-    VxAddScriptMethod(t, u"CopyToClipboard", u"6", u'0', VxCallback(&CallCopyToClipboard));
-    VxAddScriptMethod(t, u"PasteFromClipboard", u"6", u'0', VxCallback(&CallPasteFromClipboard));
-    VxAddScriptMethod(t, u"CanPaste", u"6", u'3', VxCallback(&CallCanPaste));
-    VxAddScriptMethod(t, u"GetLineCount", u"6", u'1', VxCallback(&CallGetLineCount));
-    VxAddScriptMethod(t, u"GetTextWidth", u"64", u'2', VxCallback(&CallGetTextWidth));
-    VxAddScriptMethod(t, u"GetTextHeight", u"64", u'2', VxCallback(&CallGetTextHeight));
-    VxAddScriptMethod(t, u"GetLine", u"61", u'4', VxCallback(&CallGetLine));
+    VxAddScriptProperty<&GetSelStart, &SetSelStart>(t, u"SelStart");
+    VxAddScriptProperty<&GetSelLength, &SetSelLength>(t, u"SelLength");
+    VxAddScriptProperty<&GetFocused, &SetFocused>(t, u"Focused");
+    VxAddScriptMethod<&CallSelectAll>(t, u"SelectAll");
+    VxAddScriptMethod<&CallDeleteSelection>(t, u"DeleteSelection");
+    VxAddScriptMethod<&CallCopyToClipboard>(t, u"CopyToClipboard");
+    VxAddScriptMethod<&CallPasteFromClipboard>(t, u"PasteFromClipboard");
+    VxAddScriptMethod<&CallCanPaste>(t, u"CanPaste");
+    VxAddScriptMethod<&CallGetLineCount>(t, u"GetLineCount");
+    VxAddScriptMethod<&CallGetTextWidth>(t, u"GetTextWidth");
+    VxAddScriptMethod<&CallGetTextHeight>(t, u"GetTextHeight");
+    VxAddScriptMethod<&CallGetLine>(t, u"GetLine");
 }
 
 void VxAddLineMembers(VxScriptTable& t) {
@@ -389,11 +393,11 @@ void VxAddLineMembers(VxScriptTable& t) {
     Int<L, &L::GetFillMode, &L::SetFillMode>(t, u"FillMode");
     Int<L, &L::GetLinkMode, &L::SetLinkMode>(t, u"LinkMode");
     Double<L, &L::GetLineOffset, &L::SetLineOffset>(t, u"LineOffset");
-    VxAddScriptProperty(t, u"PointCount", u'1', VxCallback(&GetPointCount), VxCallback(&SetPointCount));
-    VxAddScriptProperty(t, u"X", u'2', VxCallback(&GetPointX), VxCallback(&SetPointX), true);
-    VxAddScriptProperty(t, u"Y", u'2', VxCallback(&GetPointY), VxCallback(&SetPointY), true);
-    VxAddScriptProperty(t, u"Bytes", u'1', VxCallback(&GetPointByte), VxCallback(&SetPointByte), true);
-    VxAddScriptProperty(t, u"Points", u'6', VxCallback(&GetLinePoint), nullptr, true);
+    VxAddScriptProperty<&GetPointCount, &SetPointCount>(t, u"PointCount");
+    VxAddScriptProperty<&GetPointX, &SetPointX>(t, u"X");
+    VxAddScriptProperty<&GetPointY, &SetPointY>(t, u"Y");
+    VxAddScriptProperty<&GetPointByte, &SetPointByte>(t, u"Bytes");
+    VxAddScriptProperty<&GetLinePoint>(t, u"Points");
 }
 
 }  // namespace vx

@@ -62,7 +62,7 @@ char16_t* GetLib(VxScriptClass*, VxElement*) {
     g_vxResultOwned = true;
     return VxAllocString(std::u16string_view());
 }
-int32_t CallIsCombined(VxScriptClass*, VxElement* element) { return element->IsCombined(); }
+bool CallIsCombined(VxScriptClass*, VxElement* element) { return element->IsCombined(); }
 
 // --- sheets ----------------------------------------------------------------------------
 VxSheet* AsSheet(VxElement* element) { return element->IsSheet() ? static_cast<VxSheet*>(element) : nullptr; }
@@ -150,7 +150,7 @@ void* GetSelection(VxScriptClass*, VxElement* element) { return GroupResult(elem
 void* CallAddGroup(VxScriptClass*, VxElement* element) {
     return GroupResult(element->GroupAt(element->AddGroup(element->Selection())));
 }
-int32_t CallDeleteUnit(VxScriptClass*, VxElement* element, VxScriptValue* arg) {
+bool CallDeleteUnit(VxScriptClass*, VxElement* element, VxScriptValue* arg) {
     VxUnit* unit = nullptr;
     if (!VxScriptUnitArg(arg, &unit)) return 0;
     VxSheet* sheet = AsSheet(element);
@@ -158,7 +158,7 @@ int32_t CallDeleteUnit(VxScriptClass*, VxElement* element, VxScriptValue* arg) {
     if (rc) g_vxCallError = rc;
     return rc == 0;
 }
-int32_t CallDeleteGroup(VxScriptClass*, VxElement* element, VxScriptValue* arg) {
+bool CallDeleteGroup(VxScriptClass*, VxElement* element, VxScriptValue* arg) {
     VxUnit* unit = nullptr;
     if (!VxScriptUnitArg(arg, &unit)) return 0;
     int rc = unit && unit->IsGroup() ? element->DeleteGroup(static_cast<VxGroup*>(unit)) : kErrNoUnitInGroup;
@@ -193,7 +193,7 @@ int32_t CallCreateTimer(VxScriptClass*, VxElement* sheet, const char16_t*, const
     return 1;
 }
 void CallDestroyTimer(VxScriptClass*, VxElement* sheet, int32_t) { SetSheetTimer(sheet, 0); }
-int32_t CallIsLoaded(VxScriptClass*, VxElement* element) { return element->IsLoadedFlag(); }
+bool CallIsLoaded(VxScriptClass*, VxElement* element) { return element->IsLoadedFlag(); }
 
 // --- groups ----------------------------------------------------------------------------
 char16_t* GetGroupName(VxScriptClass*, void* object) {
@@ -257,8 +257,8 @@ void ReorderMembers(VxGroup* group, bool front, bool all) {
     }
     commit.Push();
 }
-void CallGroupBringToFront(VxScriptClass*, void* o, int32_t all) { ReorderMembers(GroupObject(o), true, all != 0); }
-void CallGroupSendToBack(VxScriptClass*, void* o, int32_t all) { ReorderMembers(GroupObject(o), false, all != 0); }
+void CallGroupBringToFront(VxScriptClass*, void* o, bool all) { ReorderMembers(GroupObject(o), true, all); }
+void CallGroupSendToBack(VxScriptClass*, void* o, bool all) { ReorderMembers(GroupObject(o), false, all); }
 // Moves under an update lock, so the window repaints once.
 void MoveGroupTo(VxGroup* g, double x, double y) {
     if (!g || !IsFiniteValue(x) || !IsFiniteValue(y)) return;
@@ -323,27 +323,26 @@ class GroupClass : public VxScriptClass {
 public:
     GroupClass() : VxScriptClass(kVxClassGroup) {
         VxScriptTable& t = members_;
-        const char16_t anyArg[] = {u'6', kVxAnySignature, 0};
-        VxAddScriptProperty(t, u"Name", u'4', VxCallback(&GetGroupName), VxCallback(&SetGroupName));
-        VxAddScriptProperty(t, u"Left", u'2', VxCallback(&GetGroupLeft), VxCallback(&SetGroupLeft));
-        VxAddScriptProperty(t, u"Top", u'2', VxCallback(&GetGroupTop), VxCallback(&SetGroupTop));
-        VxAddScriptProperty(t, u"Width", u'2', VxCallback(&GetGroupWidth), nullptr);
-        VxAddScriptProperty(t, u"Height", u'2', VxCallback(&GetGroupHeight), nullptr);
-        VxAddScriptProperty(t, u"Right", u'2', VxCallback(&GetGroupRight), nullptr);
-        VxAddScriptProperty(t, u"Bottom", u'2', VxCallback(&GetGroupBottom), nullptr);
-        VxAddScriptProperty(t, u"Owner", u'6', VxCallback(&GetGroupOwner), nullptr);
-        VxAddScriptProperty(t, u"Parent", u'6', VxCallback(&GetGroupParent), nullptr);
-        VxAddScriptProperty(t, u"UnitCount", u'1', VxCallback(&GetGroupUnitCount), nullptr);
-        VxAddScriptProperty(t, u"Units", u'6', VxCallback(&GetGroupUnit), nullptr, true);
-        VxAddScriptMethod(t, u"BringToFront", u"63", u'0', VxCallback(&CallGroupBringToFront));
-        VxAddScriptMethod(t, u"SendToBack", u"63", u'0', VxCallback(&CallGroupSendToBack));
-        VxAddScriptMethod(t, u"MoveTo", u"622", u'0', VxCallback(&CallGroupMoveTo));
-        VxAddScriptMethod(t, u"MoveBy", u"622", u'0', VxCallback(&CallGroupMoveBy));
-        VxAddScriptMethod(t, u"FindUnit", anyArg, u'1', VxCallback(&CallGroupFindUnit));
-        VxAddScriptMethod(t, u"Add", anyArg, u'0', VxCallback(&CallGroupAdd));
-        VxAddScriptMethod(t, u"Remove", anyArg, u'0', VxCallback(&CallGroupRemove));
-        VxAddScriptMethod(t, u"Clear", u"6", u'0', VxCallback(&CallGroupClear));
-        VxAddScriptMethod(t, u"Sort", u"61", u'0', VxCallback(&CallGroupSort));
+        VxAddScriptProperty<&GetGroupName, &SetGroupName>(t, u"Name");
+        VxAddScriptProperty<&GetGroupLeft, &SetGroupLeft>(t, u"Left");
+        VxAddScriptProperty<&GetGroupTop, &SetGroupTop>(t, u"Top");
+        VxAddScriptProperty<&GetGroupWidth>(t, u"Width");
+        VxAddScriptProperty<&GetGroupHeight>(t, u"Height");
+        VxAddScriptProperty<&GetGroupRight>(t, u"Right");
+        VxAddScriptProperty<&GetGroupBottom>(t, u"Bottom");
+        VxAddScriptProperty<&GetGroupOwner>(t, u"Owner");
+        VxAddScriptProperty<&GetGroupParent>(t, u"Parent");
+        VxAddScriptProperty<&GetGroupUnitCount>(t, u"UnitCount");
+        VxAddScriptProperty<&GetGroupUnit>(t, u"Units");
+        VxAddScriptMethod<&CallGroupBringToFront>(t, u"BringToFront");
+        VxAddScriptMethod<&CallGroupSendToBack>(t, u"SendToBack");
+        VxAddScriptMethod<&CallGroupMoveTo>(t, u"MoveTo");
+        VxAddScriptMethod<&CallGroupMoveBy>(t, u"MoveBy");
+        VxAddScriptMethod<&CallGroupFindUnit>(t, u"FindUnit");
+        VxAddScriptMethod<&CallGroupAdd>(t, u"Add");
+        VxAddScriptMethod<&CallGroupRemove>(t, u"Remove");
+        VxAddScriptMethod<&CallGroupClear>(t, u"Clear");
+        VxAddScriptMethod<&CallGroupSort>(t, u"Sort");
     }
     VxScriptValue* Lookup(void* object, const char16_t* name, bool ownAccess, bool* standsAlone) override {
         if (!GroupObject(object)) return nullptr;
@@ -380,38 +379,34 @@ VxGroup* VxScriptSheetGroupByName(VxElement* sheet, const char16_t* name) {
 void VxScriptForgetSheetTimer(const VxUnit* unit) { Timers().erase(unit); }
 
 void VxAddElementMembers(VxScriptTable& t) {
-    VxAddScriptProperty(t, u"UnitCount", u'1', VxCallback(&GetUnitCount), nullptr);
-    VxAddScriptProperty(t, u"Units", u'6', VxCallback(&GetUnitAt), nullptr, true);
-    VxAddScriptProperty(t, u"Lib", u'4', VxCallback(&GetLib), nullptr);
-    const char16_t anyArg[] = {u'6', kVxAnySignature, 0};
-    VxAddScriptMethod(t, u"UnitByName", u"64", u'6', VxCallback(&CallUnitByName));
-    VxAddScriptMethod(t, u"FindUnit", anyArg, u'1', VxCallback(&CallFindUnit));
-    VxAddScriptMethod(t, u"IsCombined", u"6", u'3', VxCallback(&CallIsCombined));
+    VxAddScriptProperty<&GetUnitCount>(t, u"UnitCount");
+    VxAddScriptProperty<&GetUnitAt>(t, u"Units");
+    VxAddScriptProperty<&GetLib>(t, u"Lib");
+    VxAddScriptMethod<&CallUnitByName>(t, u"UnitByName");
+    VxAddScriptMethod<&CallFindUnit>(t, u"FindUnit");
+    VxAddScriptMethod<&CallIsCombined>(t, u"IsCombined");
 }
 
 void VxAddSheetMembers(VxScriptTable& t) {
-    const char16_t anyArg[] = {u'6', kVxAnySignature, 0};
-    const char16_t pointExcept[] = {u'6', u'2', u'2', kVxAnySignature, 0};
-    const char16_t link[] = {u'6', kVxAnySignature, kVxAnySignature, u'4', u'4', 0};
-    VxAddScriptProperty(t, u"This", u'6', VxCallback(&GetThis), nullptr);
-    VxAddScriptProperty(t, u"GroupCount", u'1', VxCallback(&GetGroupCount), nullptr);
-    VxAddScriptProperty(t, u"Groups", u'6', VxCallback(&GetGroupAt), nullptr, true);
-    VxAddScriptProperty(t, u"Selection", u'6', VxCallback(&GetSelection), nullptr);
-    VxAddScriptMethod(t, u"UnitAtCursor", anyArg, u'6', VxCallback(&CallUnitAtCursor));
-    VxAddScriptMethod(t, u"UnitAtPoint", pointExcept, u'6', VxCallback(&CallUnitAtPoint));
-    VxAddScriptMethod(t, u"AddUnit", u"642222", u'6', VxCallback(&CallAddUnit));
-    VxAddScriptMethod(t, u"CopyUnit", anyArg, u'6', VxCallback(&CallCopyUnit));
-    VxAddScriptMethod(t, u"CopyGroup", anyArg, u'6', VxCallback(&CallCopyGroup));
-    VxAddScriptMethod(t, u"FindGroup", anyArg, u'1', VxCallback(&CallFindGroup));
-    VxAddScriptMethod(t, u"GroupByName", u"64", u'6', VxCallback(&CallGroupByName));
-    VxAddScriptMethod(t, u"AddGroup", u"6", u'6', VxCallback(&CallAddGroup));
-    VxAddScriptMethod(t, u"DeleteUnit", anyArg, u'3', VxCallback(&CallDeleteUnit));
-    VxAddScriptMethod(t, u"DeleteGroup", anyArg, u'3', VxCallback(&CallDeleteGroup));
-    VxAddScriptMethod(t, u"SetLink", link, u'0', VxCallback(&CallSetLink));
-    VxAddScriptMethod(t, u"SetTimer", u"61", u'0', VxCallback(&CallSetTimer));
-    VxAddScriptMethod(t, u"CreateTimer", u"6441", u'1', VxCallback(&CallCreateTimer));
-    VxAddScriptMethod(t, u"DestroyTimer", u"61", u'0', VxCallback(&CallDestroyTimer));
-    VxAddScriptMethod(t, u"IsLoaded", u"6", u'3', VxCallback(&CallIsLoaded));
+    VxAddScriptProperty<&GetThis>(t, u"This");
+    VxAddScriptProperty<&GetGroupCount>(t, u"GroupCount");
+    VxAddScriptProperty<&GetGroupAt>(t, u"Groups");
+    VxAddScriptProperty<&GetSelection>(t, u"Selection");
+    VxAddScriptMethod<&CallUnitAtCursor>(t, u"UnitAtCursor");
+    VxAddScriptMethod<&CallUnitAtPoint>(t, u"UnitAtPoint");
+    VxAddScriptMethod<&CallAddUnit>(t, u"AddUnit");
+    VxAddScriptMethod<&CallCopyUnit>(t, u"CopyUnit");
+    VxAddScriptMethod<&CallCopyGroup>(t, u"CopyGroup");
+    VxAddScriptMethod<&CallFindGroup>(t, u"FindGroup");
+    VxAddScriptMethod<&CallGroupByName>(t, u"GroupByName");
+    VxAddScriptMethod<&CallAddGroup>(t, u"AddGroup");
+    VxAddScriptMethod<&CallDeleteUnit>(t, u"DeleteUnit");
+    VxAddScriptMethod<&CallDeleteGroup>(t, u"DeleteGroup");
+    VxAddScriptMethod<&CallSetLink>(t, u"SetLink");
+    VxAddScriptMethod<&CallSetTimer>(t, u"SetTimer");
+    VxAddScriptMethod<&CallCreateTimer>(t, u"CreateTimer");
+    VxAddScriptMethod<&CallDestroyTimer>(t, u"DestroyTimer");
+    VxAddScriptMethod<&CallIsLoaded>(t, u"IsLoaded");
 }
 
 void VxRegisterGroupClass() {

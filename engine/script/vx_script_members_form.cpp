@@ -90,10 +90,10 @@ void SetWindowValue(VxScriptClass*, VxDocument* doc, int32_t value) {
     field = value;
     doc->SetModified();
 }
-int32_t GetShowSelection(VxScriptClass*, VxDocument* doc) { return doc->ShowSelection(); }
-void SetShowSelection(VxScriptClass*, VxDocument* doc, int32_t on) { doc->SetShowSelection(on != 0); }
-int32_t GetZoomLineWidth(VxScriptClass*, VxDocument* doc) { return doc->ZoomLineWidth(); }
-void SetZoomLineWidth(VxScriptClass*, VxDocument* doc, int32_t on) { doc->SetZoomLineWidth(on != 0); }
+bool GetShowSelection(VxScriptClass*, VxDocument* doc) { return doc->ShowSelection(); }
+void SetShowSelection(VxScriptClass*, VxDocument* doc, bool on) { doc->SetShowSelection(on); }
+bool GetZoomLineWidth(VxScriptClass*, VxDocument* doc) { return doc->ZoomLineWidth(); }
+void SetZoomLineWidth(VxScriptClass*, VxDocument* doc, bool on) { doc->SetZoomLineWidth(on); }
 int32_t GetGridSize(VxScriptClass*, VxDocument* doc) { return doc->GridSize(); }
 void SetGridSize(VxScriptClass*, VxDocument* doc, int32_t n) { doc->SetGridSize(n); }
 int32_t GetCoordinate(VxScriptClass*, VxDocument* doc) { return doc->Coordinate(); }
@@ -140,28 +140,29 @@ const VxDocument*& LibraryDocument() {
     static const VxDocument* library = nullptr;
     return library;
 }
-int32_t GetClickActive(VxScriptClass*, VxDocument* doc) { return ClickActive()[doc]; }
-void SetClickActive(VxScriptClass*, VxDocument* doc, int32_t on) { ClickActive()[doc] = on != 0; }
-int32_t GetLibrary(VxScriptClass*, VxDocument* doc) { return LibraryDocument() == doc; }
-void SetLibrary(VxScriptClass*, VxDocument* doc, int32_t on) { LibraryDocument() = on ? doc : nullptr; }
-int32_t CallIsDesign(VxScriptClass*, VxDocument* doc) { return doc->IsDesign(); }
-int32_t CallIsShown(VxScriptClass*, VxDocument* doc) { return doc->IsShown(); }
+bool GetClickActive(VxScriptClass*, VxDocument* doc) { return ClickActive()[doc]; }
+void SetClickActive(VxScriptClass*, VxDocument* doc, bool on) { ClickActive()[doc] = on; }
+bool GetLibrary(VxScriptClass*, VxDocument* doc) { return LibraryDocument() == doc; }
+void SetLibrary(VxScriptClass*, VxDocument* doc, bool on) { LibraryDocument() = on ? doc : nullptr; }
+bool CallIsDesign(VxScriptClass*, VxDocument* doc) { return doc->IsDesign(); }
+bool CallIsShown(VxScriptClass*, VxDocument* doc) { return doc->IsShown(); }
 // Without a window there is no handle and no client area, and no window has the focus;
 // giving the focus up still takes it from the text that holds it.
 int32_t GetNoWindow(VxScriptClass*, VxDocument*) { return 0; }
-void SetFocused(VxScriptClass*, VxDocument*, int32_t on) {
+bool GetNoFocus(VxScriptClass*, VxDocument*) { return false; }
+void SetFocused(VxScriptClass*, VxDocument*, bool on) {
     if (!on) VxScriptClearTextFocus();
 }
 
 // --- state, files and undo ---------------------------------------------------------------
-int32_t GetModified(VxScriptClass*, VxDocument* doc) { return doc->IsModified(); }
-void SetModified(VxScriptClass*, VxDocument* doc, int32_t on) {
+bool GetModified(VxScriptClass*, VxDocument* doc) { return doc->IsModified(); }
+void SetModified(VxScriptClass*, VxDocument* doc, bool on) {
     if (on) doc->SetModified();
     else doc->ClearModified();
 }
 // The name is expanded against the document's own file and confined to its folder, the
 // engine's folder and the folders the host trusts; a name leading elsewhere saves nothing.
-int32_t CallSaveToFile(VxScriptClass*, VxDocument* doc, const char16_t* name) {
+bool CallSaveToFile(VxScriptClass*, VxDocument* doc, const char16_t* name) {
     // Kept to the form's own folder (and the engine's and trusted ones), links followed.
     std::u16string path = ResolveScriptFile(doc->FileName(), VxStringView(name));
     if (path.empty()) return 0;
@@ -192,8 +193,8 @@ void CallEndUpdate(VxScriptClass*, VxDocument* doc) {
 }
 void CallUndo(VxScriptClass*, VxDocument* doc) { doc->Undo(); }
 void CallRedo(VxScriptClass*, VxDocument* doc) { doc->Redo(); }
-int32_t CallCanUndo(VxScriptClass*, VxDocument* doc) { return doc->CanUndo(); }
-int32_t CallCanRedo(VxScriptClass*, VxDocument* doc) { return doc->CanRedo(); }
+bool CallCanUndo(VxScriptClass*, VxDocument* doc) { return doc->CanUndo(); }
+bool CallCanRedo(VxScriptClass*, VxDocument* doc) { return doc->CanRedo(); }
 
 // --- sheets --------------------------------------------------------------------------------
 int32_t GetSheetCount(VxScriptClass*, VxDocument* doc) { return doc->GetSheetCount(); }
@@ -208,7 +209,7 @@ int32_t CallFindSheet(VxScriptClass*, VxDocument* doc, VxScriptValue* arg) {
     return doc->IndexOfSheet(sheet);
 }
 void* CallAddSheet(VxScriptClass*, VxDocument* doc) { return SheetResult(doc->AddSheet()); }
-int32_t CallDeleteSheet(VxScriptClass*, VxDocument* doc, VxScriptValue* arg) {
+bool CallDeleteSheet(VxScriptClass*, VxDocument* doc, VxScriptValue* arg) {
     VxSheet* sheet = nullptr;
     if (!SheetArg(doc, arg, &sheet)) return 0;
     int rc = doc->DeleteSheet(sheet);
@@ -305,7 +306,7 @@ void CallScrollBy(VxScriptClass*, VxDocument* doc, double dx, double dy) {
     VxPoint p = doc->ScrollPosition();
     if (IsFiniteValue(p.x + dx) && IsFiniteValue(p.y + dy)) doc->SetScrollPosition(VxPoint{p.x + dx, p.y + dy});
 }
-int32_t CallCanPaste(VxScriptClass*, VxDocument*) { return ReadClipboardUnits().has_value(); }
+bool CallCanPaste(VxScriptClass*, VxDocument*) { return ReadClipboardUnits().has_value(); }
 // The selected units of the active sheet go to the clipboard in the unit format.
 void CallCopyToClipboard(VxScriptClass*, VxDocument* doc) {
     VxSheet* sheet = doc->ActiveSheet();
@@ -341,7 +342,7 @@ int32_t CallPrint(VxScriptClass*, VxDocument* doc) { return doc->Print(); }
 // A table of 1 to 32 columns and rows. Tables are drawn by the editing tools of the
 // document window, which this engine does not have, so a valid size builds nothing and
 // answers false.
-int32_t CallNewTable(VxScriptClass*, VxDocument*, int32_t columns, int32_t rows) {
+bool CallNewTable(VxScriptClass*, VxDocument*, int32_t columns, int32_t rows) {
     if (columns < 1 || columns > 32 || rows < 1 || rows > 32) g_vxCallError = kErrParamMismatch;
     return 0;
 }
@@ -535,8 +536,8 @@ int32_t GetPictureBitmap(VxScriptClass*, VxDocument*) { return 0; }
 void SetPictureBitmap(VxScriptClass*, VxDocument*, int32_t) {}
 
 // --- paper -----------------------------------------------------------------------------------
-int32_t GetPaperVisible(VxScriptClass*, VxDocument* doc) { return doc->FileFields().paperVisible; }
-void SetPaperVisible(VxScriptClass*, VxDocument* doc, int32_t on) { doc->FileFields().paperVisible = on != 0; }
+bool GetPaperVisible(VxScriptClass*, VxDocument* doc) { return doc->FileFields().paperVisible; }
+void SetPaperVisible(VxScriptClass*, VxDocument* doc, bool on) { doc->FileFields().paperVisible = on; }
 template <double VxRect::*Edge>
 double GetPaperEdge(VxScriptClass*, VxDocument* doc) {
     return doc->FileFields().paperBounds.*Edge;
@@ -588,131 +589,115 @@ class FormClass : public VxScriptClass {
 public:
     FormClass() : VxScriptClass(kVxClassForm) {
         VxScriptTable& t = members_;
-        const char16_t anyArg[] = {u'6', kVxAnySignature, 0};
-        const char16_t pointExcept[] = {u'6', u'2', u'2', kVxAnySignature, 0};
-        auto prop = [&t](const char16_t* name, char16_t digit, void* get, void* set) {
-            VxAddScriptProperty(t, name, digit, get, set);
-        };
-        prop(u"BackColor", u'1', VxCallback(&GetField<&F::backColor>), VxCallback(&SetFill<&F::backColor>));
-        prop(u"FrontColor", u'1', VxCallback(&GetField<&F::frontColor>), VxCallback(&SetFill<&F::frontColor>));
-        prop(u"Pattern", u'1', VxCallback(&GetField<&F::pattern>), VxCallback(&SetFill<&F::pattern>));
-        prop(u"Picture", u'4', VxCallback(&GetFieldText<&F::pictureFile>), VxCallback(&SetFieldText<&F::pictureFile>));
-        prop(u"PictureData", u'4', VxCallback(&GetFieldText<&F::pictureData>),
-             VxCallback(&SetFieldText<&F::pictureData>));
-        prop(u"BorderIcons", u'1', VxCallback(&GetField<&F::borderIcons>),
-             VxCallback(&SetWindowValue<&F::borderIcons, 7>));
-        prop(u"BorderStyle", u'1', VxCallback(&GetField<&F::borderStyle>),
-             VxCallback(&SetWindowValue<&F::borderStyle, 3>));
-        prop(u"WindowState", u'1', VxCallback(&GetField<&F::windowState>),
-             VxCallback(&SetWindowValue<&F::windowState, 2>));
-        prop(u"ScrollBars", u'1', VxCallback(&GetScrollBars), VxCallback(&SetScrollBars));
-        prop(u"ShowSelection", u'3', VxCallback(&GetShowSelection), VxCallback(&SetShowSelection));
-        prop(u"ZoomLineWidth", u'3', VxCallback(&GetZoomLineWidth), VxCallback(&SetZoomLineWidth));
-        prop(u"GridSize", u'1', VxCallback(&GetGridSize), VxCallback(&SetGridSize));
-        prop(u"Coordinate", u'1', VxCallback(&GetCoordinate), VxCallback(&SetCoordinate));
-        prop(u"Caption", u'4', VxCallback(&GetCaption), VxCallback(&SetCaption));
-        prop(u"Unit", u'4', VxCallback(&GetUnitText), VxCallback(&SetUnitText));
-        prop(u"FileName", u'4', VxCallback(&GetFileName), VxCallback(&SetFileName));
-        prop(u"Zoom", u'2', VxCallback(&GetZoom), VxCallback(&SetZoom));
-        prop(u"RangeLeft", u'2', VxCallback(&GetRange<&VxRect::left>), VxCallback(&SetRange<&VxRect::left>));
-        prop(u"RangeTop", u'2', VxCallback(&GetRange<&VxRect::top>), VxCallback(&SetRange<&VxRect::top>));
-        prop(u"RangeRight", u'2', VxCallback(&GetRange<&VxRect::right>), VxCallback(&SetRange<&VxRect::right>));
-        prop(u"RangeBottom", u'2', VxCallback(&GetRange<&VxRect::bottom>), VxCallback(&SetRange<&VxRect::bottom>));
-        prop(u"ClickActive", u'3', VxCallback(&GetClickActive), VxCallback(&SetClickActive));
-        prop(u"Library", u'3', VxCallback(&GetLibrary), VxCallback(&SetLibrary));
-        prop(u"Handle", u'1', VxCallback(&GetNoWindow), nullptr);
-        prop(u"ClientWidth", u'1', VxCallback(&GetNoWindow), nullptr);
-        prop(u"ClientHeight", u'1', VxCallback(&GetNoWindow), nullptr);
-        prop(u"Focused", u'3', VxCallback(&GetNoWindow), VxCallback(&SetFocused));
-        prop(u"Modified", u'3', VxCallback(&GetModified), VxCallback(&SetModified));
-        prop(u"SheetCount", u'1', VxCallback(&GetSheetCount), nullptr);
-        VxAddScriptProperty(t, u"Sheets", u'6', VxCallback(&GetSheetAt), nullptr, true);
-        prop(u"ActiveSheetIndex", u'1', VxCallback(&GetActiveSheetIndex), VxCallback(&SetActiveSheetIndex));
-        prop(u"ActiveSheet", u'6', VxCallback(&GetActiveSheet), VxCallback(&SetActiveSheet));
-        prop(u"PaperVisible", u'3', VxCallback(&GetPaperVisible), VxCallback(&SetPaperVisible));
-        prop(u"PaperLeft", u'2', VxCallback(&GetPaperEdge<&VxRect::left>), VxCallback(&SetPaperEdge<&VxRect::left>));
-        prop(u"PaperTop", u'2', VxCallback(&GetPaperEdge<&VxRect::top>), VxCallback(&SetPaperEdge<&VxRect::top>));
-        prop(u"PaperRight", u'2', VxCallback(&GetPaperEdge<&VxRect::right>),
-             VxCallback(&SetPaperEdge<&VxRect::right>));
-        prop(u"PaperBottom", u'2', VxCallback(&GetPaperEdge<&VxRect::bottom>),
-             VxCallback(&SetPaperEdge<&VxRect::bottom>));
-        prop(u"PaperWidth", u'2', VxCallback(&GetPaperSize<&F::paperWidth>), VxCallback(&SetPaperSize<&F::paperWidth>));
-        prop(u"PaperHeight", u'2', VxCallback(&GetPaperSize<&F::paperHeight>),
-             VxCallback(&SetPaperSize<&F::paperHeight>));
-        prop(u"PaperOrientation", u'1', VxCallback(&GetPaperOrientation), VxCallback(&SetPaperOrientation));
-        prop(u"PaperMarginLeft", u'2', VxCallback(&GetPaperMargin<&VxRect::left>),
-             VxCallback(&SetPaperMargin<&VxRect::left>));
-        prop(u"PaperMarginTop", u'2', VxCallback(&GetPaperMargin<&VxRect::top>),
-             VxCallback(&SetPaperMargin<&VxRect::top>));
-        prop(u"PaperMarginRight", u'2', VxCallback(&GetPaperMargin<&VxRect::right>),
-             VxCallback(&SetPaperMargin<&VxRect::right>));
-        prop(u"PaperMarginBottom", u'2', VxCallback(&GetPaperMargin<&VxRect::bottom>),
-             VxCallback(&SetPaperMargin<&VxRect::bottom>));
-        VxAddScriptMethod(t, u"IsDesign", u"6", u'3', VxCallback(&CallIsDesign));
-        VxAddScriptMethod(t, u"IsShown", u"6", u'3', VxCallback(&CallIsShown));
-        VxAddScriptMethod(t, u"SaveToFile", u"64", u'3', VxCallback(&CallSaveToFile));
-        VxAddScriptMethod(t, u"SaveToBuffer", u"6", u'4', VxCallback(&CallSaveToBuffer));
-        VxAddScriptMethod(t, u"LoadFromBuffer", u"64", u'0', VxCallback(&CallLoadFromBuffer));
-        VxAddScriptMethod(t, u"BeginUpdate", u"6", u'0', VxCallback(&CallBeginUpdate));
-        VxAddScriptMethod(t, u"EndUpdate", u"6", u'0', VxCallback(&CallEndUpdate));
-        VxAddScriptMethod(t, u"Undo", u"6", u'0', VxCallback(&CallUndo));
-        VxAddScriptMethod(t, u"Redo", u"6", u'0', VxCallback(&CallRedo));
-        VxAddScriptMethod(t, u"CanUndo", u"6", u'3', VxCallback(&CallCanUndo));
-        VxAddScriptMethod(t, u"CanRedo", u"6", u'3', VxCallback(&CallCanRedo));
-        VxAddScriptMethod(t, u"FindSheet", anyArg, u'1', VxCallback(&CallFindSheet));
-        VxAddScriptMethod(t, u"AddSheet", u"6", u'6', VxCallback(&CallAddSheet));
-        VxAddScriptMethod(t, u"CopySheet", anyArg, u'6', VxCallback(&CallCopySheet));
-        VxAddScriptMethod(t, u"DeleteSheet", anyArg, u'3', VxCallback(&CallDeleteSheet));
-        VxAddScriptMethod(t, u"SheetByName", u"64", u'6', VxCallback(&CallSheetByName));
-        VxAddScriptMethod(t, u"Free", u"6", u'0', VxCallback(&CallFree));
-        VxAddScriptMethod(t, u"SelectAll", u"6", u'0', VxCallback(&CallSelectAll));
-        VxAddScriptMethod(t, u"DeleteSelection", u"6", u'0', VxCallback(&CallDeleteSelection));
-        VxAddScriptMethod(t, u"MergeElement", u"6", u'6', VxCallback(&CallMergeElement));
-        VxAddScriptMethod(t, u"SplitElement", u"6", u'0', VxCallback(&CallSplitElement));
-        VxAddScriptMethod(t, u"UnitAtPoint", pointExcept, u'6', VxCallback(&CallUnitAtPoint));
-        VxAddScriptMethod(t, u"UnitAtCursor", anyArg, u'6', VxCallback(&CallUnitAtCursor));
-        VxAddScriptMethod(t, u"ScrollTo", u"622", u'0', VxCallback(&CallScrollTo));
-        VxAddScriptMethod(t, u"ScrollBy", u"622", u'0', VxCallback(&CallScrollBy));
-        VxAddScriptMethod(t, u"CanPaste", u"6", u'3', VxCallback(&CallCanPaste));
-        VxAddScriptMethod(t, u"CopyToClipboard", u"6", u'0', VxCallback(&CallCopyToClipboard));
-        VxAddScriptMethod(t, u"ReverseLine", u"6", u'0', VxCallback(&CallReverseLine));
-        VxAddScriptMethod(t, u"Mirror", u"61", u'0', VxCallback(&CallMirror));
-        VxAddScriptMethod(t, u"SetBorder", u"6111111", u'0', VxCallback(&CallSetBorder));
-        VxAddScriptMethod(t, u"AdjustSelection", u"612", u'0', VxCallback(&CallAdjustSelection));
-        VxAddScriptMethod(t, u"Paste", u"6", u'0', VxCallback(&CallPaste));
-        VxAddScriptMethod(t, u"PasteFromClipboard", u"6", u'0', VxCallback(&CallPaste));
-        VxAddScriptMethod(t, u"Print", u"6", u'1', VxCallback(&CallPrint));
-        VxAddScriptMethod(t, u"NewTable", u"611", u'3', VxCallback(&CallNewTable));
-        VxAddScriptMethod(t, u"NewLine", anyArg, u'6', VxCallback(&CallNewLine));
-        VxAddScriptMethod(t, u"ClientToScreen", anyArg, u'0', VxCallback(&CallClientToScreen));
-        VxAddScriptMethod(t, u"ScreenToClient", anyArg, u'0', VxCallback(&CallClientToScreen));
-        prop(u"PictureBitmap", u'1', VxCallback(&GetPictureBitmap), VxCallback(&SetPictureBitmap));
-        VxAddScriptMethod(t, u"ZoomIn", u"6", u'0', VxCallback(&CallSetTool<kVxToolZoomIn>));
-        VxAddScriptMethod(t, u"ZoomOut", u"6", u'0', VxCallback(&CallSetTool<kVxToolZoomOut>));
-        VxAddScriptMethod(t, u"ZoomFit", u"6", u'0', VxCallback(&CallZoomFit<1>));
-        VxAddScriptMethod(t, u"ZoomFitWidth", u"6", u'0', VxCallback(&CallZoomFit<2>));
-        VxAddScriptMethod(t, u"ScrollToCenter", u"622", u'0', VxCallback(&CallScrollToCenter));
-        VxAddScriptMethod(t, u"MoveSheet", u"6", u'0', VxCallback(&CallSetTool<kToolMoveSheet>));
-        VxAddScriptMethod(t, u"MoveSelection", u"6", u'0', VxCallback(&CallMoveSelection));
-        VxAddScriptMethod(t, u"Rotate", u"6", u'0', VxCallback(&CallRotate));
-        VxAddScriptMethod(t, u"ChangeLine", u"6", u'0', VxCallback(&CallSetTool<kToolChangeLine>));
-        VxAddScriptMethod(t, u"AddPoint", u"6", u'0', VxCallback(&CallSetTool<kToolAddPoint>));
-        VxAddScriptMethod(t, u"DeletePoint", u"6", u'0', VxCallback(&CallSetTool<kToolDeletePoint>));
-        VxAddScriptMethod(t, u"SplitText", u"6", u'0', VxCallback(&CallSplitText));
-        VxAddScriptMethod(t, u"SplitLine", u"6", u'0', VxCallback(&CallSplitLine));
-        VxAddScriptMethod(t, u"MergeLine", u"6", u'0', VxCallback(&CallMergeLine));
-        VxAddScriptMethod(t, u"ConvertToLine", u"6", u'0', VxCallback(&CallConvertToLine));
-        VxAddScriptMethod(t, u"AlignSelection", u"61", u'0', VxCallback(&CallAlignSelection));
-        VxAddScriptMethod(t, u"InsertCol", u"6", u'0', VxCallback(&CallTableCommand<&VxInsertCol>));
-        VxAddScriptMethod(t, u"InsertRow", u"6", u'0', VxCallback(&CallTableCommand<&VxInsertRow>));
-        VxAddScriptMethod(t, u"DeleteCol", u"6", u'0', VxCallback(&CallTableCommand<&VxDeleteCol>));
-        VxAddScriptMethod(t, u"DeleteRow", u"6", u'0', VxCallback(&CallTableCommand<&VxDeleteRow>));
-        VxAddScriptMethod(t, u"MergeText", u"6", u'6', VxCallback(&CallMergeText));
-        VxAddScriptMethod(t, u"GetProperties", anyArg, u'4', VxCallback(&CallGetProperties));
-        VxAddScriptMethod(t, u"NewUnit", u"641", u'6', VxCallback(&CallNewUnit));
-        VxAddScriptMethod(t, u"LoadFromFile", u"64", u'0', VxCallback(&CallLoadFromFile));
-        VxAddScriptMethod(t, u"PaintTo", u"61", u'0', VxCallback(&CallPaintTo));
-        VxAddScriptMethod(t, u"PaintIn", u"6111", u'0', VxCallback(&CallPaintIn));
+        VxAddScriptProperty<&GetField<&F::backColor>, &SetFill<&F::backColor>>(t, u"BackColor");
+        VxAddScriptProperty<&GetField<&F::frontColor>, &SetFill<&F::frontColor>>(t, u"FrontColor");
+        VxAddScriptProperty<&GetField<&F::pattern>, &SetFill<&F::pattern>>(t, u"Pattern");
+        VxAddScriptProperty<&GetFieldText<&F::pictureFile>, &SetFieldText<&F::pictureFile>>(t, u"Picture");
+        VxAddScriptProperty<&GetFieldText<&F::pictureData>, &SetFieldText<&F::pictureData>>(t, u"PictureData");
+        VxAddScriptProperty<&GetField<&F::borderIcons>, &SetWindowValue<&F::borderIcons, 7>>(t, u"BorderIcons");
+        VxAddScriptProperty<&GetField<&F::borderStyle>, &SetWindowValue<&F::borderStyle, 3>>(t, u"BorderStyle");
+        VxAddScriptProperty<&GetField<&F::windowState>, &SetWindowValue<&F::windowState, 2>>(t, u"WindowState");
+        VxAddScriptProperty<&GetScrollBars, &SetScrollBars>(t, u"ScrollBars");
+        VxAddScriptProperty<&GetShowSelection, &SetShowSelection>(t, u"ShowSelection");
+        VxAddScriptProperty<&GetZoomLineWidth, &SetZoomLineWidth>(t, u"ZoomLineWidth");
+        VxAddScriptProperty<&GetGridSize, &SetGridSize>(t, u"GridSize");
+        VxAddScriptProperty<&GetCoordinate, &SetCoordinate>(t, u"Coordinate");
+        VxAddScriptProperty<&GetCaption, &SetCaption>(t, u"Caption");
+        VxAddScriptProperty<&GetUnitText, &SetUnitText>(t, u"Unit");
+        VxAddScriptProperty<&GetFileName, &SetFileName>(t, u"FileName");
+        VxAddScriptProperty<&GetZoom, &SetZoom>(t, u"Zoom");
+        VxAddScriptProperty<&GetRange<&VxRect::left>, &SetRange<&VxRect::left>>(t, u"RangeLeft");
+        VxAddScriptProperty<&GetRange<&VxRect::top>, &SetRange<&VxRect::top>>(t, u"RangeTop");
+        VxAddScriptProperty<&GetRange<&VxRect::right>, &SetRange<&VxRect::right>>(t, u"RangeRight");
+        VxAddScriptProperty<&GetRange<&VxRect::bottom>, &SetRange<&VxRect::bottom>>(t, u"RangeBottom");
+        VxAddScriptProperty<&GetClickActive, &SetClickActive>(t, u"ClickActive");
+        VxAddScriptProperty<&GetLibrary, &SetLibrary>(t, u"Library");
+        VxAddScriptProperty<&GetNoWindow>(t, u"Handle");
+        VxAddScriptProperty<&GetNoWindow>(t, u"ClientWidth");
+        VxAddScriptProperty<&GetNoWindow>(t, u"ClientHeight");
+        VxAddScriptProperty<&GetNoFocus, &SetFocused>(t, u"Focused");
+        VxAddScriptProperty<&GetModified, &SetModified>(t, u"Modified");
+        VxAddScriptProperty<&GetSheetCount>(t, u"SheetCount");
+        VxAddScriptProperty<&GetSheetAt>(t, u"Sheets");
+        VxAddScriptProperty<&GetActiveSheetIndex, &SetActiveSheetIndex>(t, u"ActiveSheetIndex");
+        VxAddScriptProperty<&GetActiveSheet, &SetActiveSheet>(t, u"ActiveSheet");
+        VxAddScriptProperty<&GetPaperVisible, &SetPaperVisible>(t, u"PaperVisible");
+        VxAddScriptProperty<&GetPaperEdge<&VxRect::left>, &SetPaperEdge<&VxRect::left>>(t, u"PaperLeft");
+        VxAddScriptProperty<&GetPaperEdge<&VxRect::top>, &SetPaperEdge<&VxRect::top>>(t, u"PaperTop");
+        VxAddScriptProperty<&GetPaperEdge<&VxRect::right>, &SetPaperEdge<&VxRect::right>>(t, u"PaperRight");
+        VxAddScriptProperty<&GetPaperEdge<&VxRect::bottom>, &SetPaperEdge<&VxRect::bottom>>(t, u"PaperBottom");
+        VxAddScriptProperty<&GetPaperSize<&F::paperWidth>, &SetPaperSize<&F::paperWidth>>(t, u"PaperWidth");
+        VxAddScriptProperty<&GetPaperSize<&F::paperHeight>, &SetPaperSize<&F::paperHeight>>(t, u"PaperHeight");
+        VxAddScriptProperty<&GetPaperOrientation, &SetPaperOrientation>(t, u"PaperOrientation");
+        VxAddScriptProperty<&GetPaperMargin<&VxRect::left>, &SetPaperMargin<&VxRect::left>>(t, u"PaperMarginLeft");
+        VxAddScriptProperty<&GetPaperMargin<&VxRect::top>, &SetPaperMargin<&VxRect::top>>(t, u"PaperMarginTop");
+        VxAddScriptProperty<&GetPaperMargin<&VxRect::right>, &SetPaperMargin<&VxRect::right>>(t, u"PaperMarginRight");
+        VxAddScriptProperty<&GetPaperMargin<&VxRect::bottom>, &SetPaperMargin<&VxRect::bottom>>(t, u"PaperMarginBottom");
+        VxAddScriptMethod<&CallIsDesign>(t, u"IsDesign");
+        VxAddScriptMethod<&CallIsShown>(t, u"IsShown");
+        VxAddScriptMethod<&CallSaveToFile>(t, u"SaveToFile");
+        VxAddScriptMethod<&CallSaveToBuffer>(t, u"SaveToBuffer");
+        VxAddScriptMethod<&CallLoadFromBuffer>(t, u"LoadFromBuffer");
+        VxAddScriptMethod<&CallBeginUpdate>(t, u"BeginUpdate");
+        VxAddScriptMethod<&CallEndUpdate>(t, u"EndUpdate");
+        VxAddScriptMethod<&CallUndo>(t, u"Undo");
+        VxAddScriptMethod<&CallRedo>(t, u"Redo");
+        VxAddScriptMethod<&CallCanUndo>(t, u"CanUndo");
+        VxAddScriptMethod<&CallCanRedo>(t, u"CanRedo");
+        VxAddScriptMethod<&CallFindSheet>(t, u"FindSheet");
+        VxAddScriptMethod<&CallAddSheet>(t, u"AddSheet");
+        VxAddScriptMethod<&CallCopySheet>(t, u"CopySheet");
+        VxAddScriptMethod<&CallDeleteSheet>(t, u"DeleteSheet");
+        VxAddScriptMethod<&CallSheetByName>(t, u"SheetByName");
+        VxAddScriptMethod<&CallFree>(t, u"Free");
+        VxAddScriptMethod<&CallSelectAll>(t, u"SelectAll");
+        VxAddScriptMethod<&CallDeleteSelection>(t, u"DeleteSelection");
+        VxAddScriptMethod<&CallMergeElement>(t, u"MergeElement");
+        VxAddScriptMethod<&CallSplitElement>(t, u"SplitElement");
+        VxAddScriptMethod<&CallUnitAtPoint>(t, u"UnitAtPoint");
+        VxAddScriptMethod<&CallUnitAtCursor>(t, u"UnitAtCursor");
+        VxAddScriptMethod<&CallScrollTo>(t, u"ScrollTo");
+        VxAddScriptMethod<&CallScrollBy>(t, u"ScrollBy");
+        VxAddScriptMethod<&CallCanPaste>(t, u"CanPaste");
+        VxAddScriptMethod<&CallCopyToClipboard>(t, u"CopyToClipboard");
+        VxAddScriptMethod<&CallReverseLine>(t, u"ReverseLine");
+        VxAddScriptMethod<&CallMirror>(t, u"Mirror");
+        VxAddScriptMethod<&CallSetBorder>(t, u"SetBorder");
+        VxAddScriptMethod<&CallAdjustSelection>(t, u"AdjustSelection");
+        VxAddScriptMethod<&CallPaste>(t, u"Paste");
+        VxAddScriptMethod<&CallPaste>(t, u"PasteFromClipboard");
+        VxAddScriptMethod<&CallPrint>(t, u"Print");
+        VxAddScriptMethod<&CallNewTable>(t, u"NewTable");
+        VxAddScriptMethod<&CallNewLine>(t, u"NewLine");
+        VxAddScriptMethod<&CallClientToScreen>(t, u"ClientToScreen");
+        VxAddScriptMethod<&CallClientToScreen>(t, u"ScreenToClient");
+        VxAddScriptProperty<&GetPictureBitmap, &SetPictureBitmap>(t, u"PictureBitmap");
+        VxAddScriptMethod<&CallSetTool<kVxToolZoomIn>>(t, u"ZoomIn");
+        VxAddScriptMethod<&CallSetTool<kVxToolZoomOut>>(t, u"ZoomOut");
+        VxAddScriptMethod<&CallZoomFit<1>>(t, u"ZoomFit");
+        VxAddScriptMethod<&CallZoomFit<2>>(t, u"ZoomFitWidth");
+        VxAddScriptMethod<&CallScrollToCenter>(t, u"ScrollToCenter");
+        VxAddScriptMethod<&CallSetTool<kToolMoveSheet>>(t, u"MoveSheet");
+        VxAddScriptMethod<&CallMoveSelection>(t, u"MoveSelection");
+        VxAddScriptMethod<&CallRotate>(t, u"Rotate");
+        VxAddScriptMethod<&CallSetTool<kToolChangeLine>>(t, u"ChangeLine");
+        VxAddScriptMethod<&CallSetTool<kToolAddPoint>>(t, u"AddPoint");
+        VxAddScriptMethod<&CallSetTool<kToolDeletePoint>>(t, u"DeletePoint");
+        VxAddScriptMethod<&CallSplitText>(t, u"SplitText");
+        VxAddScriptMethod<&CallSplitLine>(t, u"SplitLine");
+        VxAddScriptMethod<&CallMergeLine>(t, u"MergeLine");
+        VxAddScriptMethod<&CallConvertToLine>(t, u"ConvertToLine");
+        VxAddScriptMethod<&CallAlignSelection>(t, u"AlignSelection");
+        VxAddScriptMethod<&CallTableCommand<&VxInsertCol>>(t, u"InsertCol");
+        VxAddScriptMethod<&CallTableCommand<&VxInsertRow>>(t, u"InsertRow");
+        VxAddScriptMethod<&CallTableCommand<&VxDeleteCol>>(t, u"DeleteCol");
+        VxAddScriptMethod<&CallTableCommand<&VxDeleteRow>>(t, u"DeleteRow");
+        VxAddScriptMethod<&CallMergeText>(t, u"MergeText");
+        VxAddScriptMethod<&CallGetProperties>(t, u"GetProperties");
+        VxAddScriptMethod<&CallNewUnit>(t, u"NewUnit");
+        VxAddScriptMethod<&CallLoadFromFile>(t, u"LoadFromFile");
+        VxAddScriptMethod<&CallPaintTo>(t, u"PaintTo");
+        VxAddScriptMethod<&CallPaintIn>(t, u"PaintIn");
     }
     // Members first, then the document's sheets by name.
     VxScriptValue* Lookup(void* object, const char16_t* name, bool ownAccess, bool* standsAlone) override {

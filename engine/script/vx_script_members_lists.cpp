@@ -137,7 +137,7 @@ void ListLoadFromFile(VxScriptClass*, VxScriptList* list, const char16_t* name) 
 // when the file cannot be made or a write fails. The text goes to a new file beside the
 // target that takes the target's place only when every write succeeded, so a failed save
 // leaves the old file as it was.
-int32_t ListSaveToFile(VxScriptClass*, VxScriptList* list, const char16_t* name) {
+bool ListSaveToFile(VxScriptClass*, VxScriptList* list, const char16_t* name) {
     std::string path = FileSystemName(name);
     if (path.empty()) return 0;
     std::string bytes;
@@ -152,18 +152,16 @@ int32_t ListSaveToFile(VxScriptClass*, VxScriptList* list, const char16_t* name)
 class ListClass : public VxScriptClass {
 public:
     ListClass() : VxScriptClass(kVxClassList) {
-        VxAddScriptProperty(members_, u"Count", u'1', VxCallback(&ListCount), nullptr);
-        VxAddScriptProperty(members_, u"Text", u'4', VxCallback(&ListText), VxCallback(&SetListText));
-        const char16_t any[] = {u'6', kVxAnySignature, 0};
-        const char16_t indexAny[] = {u'6', u'1', kVxAnySignature, 0};
-        VxAddScriptMethod(members_, u"Add", any, u'0', VxCallback(&ListAdd));
-        VxAddScriptMethod(members_, u"Insert", indexAny, u'0', VxCallback(&ListInsert));
-        VxAddScriptMethod(members_, u"Delete", u"61", u'0', VxCallback(&ListDelete));
-        VxAddScriptMethod(members_, u"Clear", u"6", u'0', VxCallback(&ListClear));
-        VxAddScriptMethod(members_, u"SaveToBuffer", u"6", u'4', VxCallback(&ListText));
-        VxAddScriptMethod(members_, u"LoadFromBuffer", u"64", u'0', VxCallback(&ListLoadFromBuffer));
-        VxAddScriptMethod(members_, u"LoadFromFile", u"64", u'0', VxCallback(&ListLoadFromFile));
-        VxAddScriptMethod(members_, u"SaveToFile", u"64", u'3', VxCallback(&ListSaveToFile));
+        VxAddScriptProperty<&ListCount>(members_, u"Count");
+        VxAddScriptProperty<&ListText, &SetListText>(members_, u"Text");
+        VxAddScriptMethod<&ListAdd>(members_, u"Add");
+        VxAddScriptMethod<&ListInsert>(members_, u"Insert");
+        VxAddScriptMethod<&ListDelete>(members_, u"Delete");
+        VxAddScriptMethod<&ListClear>(members_, u"Clear");
+        VxAddScriptMethod<&ListText>(members_, u"SaveToBuffer");
+        VxAddScriptMethod<&ListLoadFromBuffer>(members_, u"LoadFromBuffer");
+        VxAddScriptMethod<&ListLoadFromFile>(members_, u"LoadFromFile");
+        VxAddScriptMethod<&ListSaveToFile>(members_, u"SaveToFile");
     }
     VxScriptValue* Lookup(void*, const char16_t* name, bool ownAccess, bool* standsAlone) override {
         return VxPlainLookup(members_, name, ownAccess, standsAlone);
@@ -191,8 +189,12 @@ void SetAnyInt(VxScriptClass*, void*, int32_t v) {
     field = static_cast<std::remove_reference_t<decltype(field)>>(v);
 }
 template <auto Field>
-void SetBool(VxScriptClass*, void*, int32_t v) {
-    SystemParams().*Field = v != 0;
+bool GetBool(VxScriptClass*, void*) {
+    return SystemParams().*Field;
+}
+template <auto Field>
+void SetBool(VxScriptClass*, void*, bool v) {
+    SystemParams().*Field = v;
 }
 // A record setter taking the value (its answer, taken or refused, is not an error).
 template <auto Setter>
@@ -249,12 +251,10 @@ public:
         Int<&S::hideHintDelay, &SetAnyInt<&S::hideHintDelay>>(u"HideHintDelay");
         Int<&S::defaultFontSize, &SetFontSize>(u"DefaultFontSize");
         Bool<&S::mouseHover>(u"MouseHover");
-        VxAddScriptProperty(members_, u"DefaultPath", u'4', VxCallback(&GetDefaultPath), VxCallback(&SetDefaultPath));
-        VxAddScriptProperty(members_, u"DefaultFontName", u'4', VxCallback(&GetFontName), VxCallback(&SetFontName));
-        VxAddScriptProperty(members_, u"ZoomMin", u'2', VxCallback(&GetDouble<&S::zoomMin>),
-                            VxCallback(&SetDouble<&S::SetZoomMin>));
-        VxAddScriptProperty(members_, u"ZoomMax", u'2', VxCallback(&GetDouble<&S::zoomMax>),
-                            VxCallback(&SetDouble<&S::SetZoomMax>));
+        VxAddScriptProperty<&GetDefaultPath, &SetDefaultPath>(members_, u"DefaultPath");
+        VxAddScriptProperty<&GetFontName, &SetFontName>(members_, u"DefaultFontName");
+        VxAddScriptProperty<&GetDouble<&S::zoomMin>, &SetDouble<&S::SetZoomMin>>(members_, u"ZoomMin");
+        VxAddScriptProperty<&GetDouble<&S::zoomMax>, &SetDouble<&S::SetZoomMax>>(members_, u"ZoomMax");
     }
     VxScriptValue* Lookup(void*, const char16_t* name, bool ownAccess, bool* standsAlone) override {
         return VxPlainLookup(members_, name, ownAccess, standsAlone);
@@ -266,11 +266,11 @@ public:
 private:
     template <auto Field, auto Setter>
     void Int(const char16_t* name) {
-        VxAddScriptProperty(members_, name, u'1', VxCallback(&GetInt<Field>), VxCallback(Setter));
+        VxAddScriptProperty<&GetInt<Field>, Setter>(members_, name);
     }
     template <auto Field>
     void Bool(const char16_t* name) {
-        VxAddScriptProperty(members_, name, u'3', VxCallback(&GetInt<Field>), VxCallback(&SetBool<Field>));
+        VxAddScriptProperty<&GetBool<Field>, &SetBool<Field>>(members_, name);
     }
     VxScriptTable members_{100};
 };

@@ -67,7 +67,7 @@ T GetValue(VxScriptClass*, VxUnit* unit) {
     return value;
 }
 template <int (VxUnit::*Get)(bool&) const>
-int32_t GetBool(VxScriptClass*, VxUnit* unit) {
+bool GetBool(VxScriptClass*, VxUnit* unit) {
     bool value = false;
     (unit->*Get)(value);
     return value;
@@ -81,6 +81,10 @@ int32_t GetShort(VxScriptClass*, VxUnit* unit) {
 template <typename T, int (VxUnit::*Put)(T)>
 int32_t PutValue(VxScriptClass*, VxUnit* unit, T value) {
     return (unit->*Put)(value);
+}
+template <int (VxUnit::*Put)(int)>
+int32_t PutBool(VxScriptClass*, VxUnit* unit, bool value) {
+    return (unit->*Put)(value ? 1 : 0);
 }
 template <int (VxUnit::*Put)(int16_t)>
 int32_t PutShort(VxScriptClass*, VxUnit* unit, int32_t value) {
@@ -123,7 +127,7 @@ void* GetParent(VxScriptClass*, VxUnit* unit) {
     g_vxResultType = parent->ClassId() == 99 ? kVxObjectBase + kVxClassSheet : kVxObjectBase + parent->ScriptClassId();
     return parent;
 }
-int32_t CallHasProperty(VxScriptClass*, VxUnit* unit, const char16_t* name) {
+bool CallHasProperty(VxScriptClass*, VxUnit* unit, const char16_t* name) {
     return name && VxScriptHasMember(unit, std::u16string_view(name));
 }
 // Evaluates a path with the unit as this-unit; the value is a copy the interpreter owns.
@@ -155,14 +159,14 @@ char16_t* GetLinkFoot(VxScriptClass*, VxUnit* unit, int32_t index) {
     }
     return OwnedText(foot);
 }
-int32_t GetIsSelected(VxScriptClass*, VxUnit* unit) { return unit->IsSelected(); }
-int32_t CallMoveTo(VxScriptClass*, VxUnit* unit, double x, double y) { return unit->MoveTo(x, y); }
-int32_t CallMoveBy(VxScriptClass*, VxUnit* unit, double x, double y) { return unit->MoveBy(x, y); }
-int32_t CallSetBounds(VxScriptClass*, VxUnit* unit, double l, double t, double w, double h) {
-    return unit->SetBounds(l, t, w, h);
+bool GetIsSelected(VxScriptClass*, VxUnit* unit) { return unit->IsSelected(); }
+void CallMoveTo(VxScriptClass*, VxUnit* unit, double x, double y) { unit->MoveTo(x, y); }
+void CallMoveBy(VxScriptClass*, VxUnit* unit, double x, double y) { unit->MoveBy(x, y); }
+void CallSetBounds(VxScriptClass*, VxUnit* unit, double l, double t, double w, double h) {
+    unit->SetBounds(l, t, w, h);
 }
-int32_t CallRefresh(VxScriptClass*, VxUnit* unit) { return unit->Refresh(); }
-int32_t CallSetOrigin(VxScriptClass*, VxUnit* unit, double x, double y) { return unit->put_Origin(x, y); }
+void CallRefresh(VxScriptClass*, VxUnit* unit) { unit->Refresh(); }
+void CallSetOrigin(VxScriptClass*, VxUnit* unit, double x, double y) { unit->put_Origin(x, y); }
 // A sheet has no parent: it moves in the document's sheet order instead.
 void MoveSheetInOrder(VxUnit* sheet, bool forward, bool toEnd) {
     VxDocument* doc = sheet->Document();
@@ -172,19 +176,19 @@ void MoveSheetInOrder(VxUnit* sheet, bool forward, bool toEnd) {
     int to = forward ? (toEnd ? n - 1 : std::min(i + 1, n - 1)) : (toEnd ? 0 : std::max(i - 1, 0));
     if (to != i) doc->MoveSheet(i, to);
 }
-int32_t CallBringToFront(VxScriptClass*, VxUnit* unit, int32_t top) {
+void CallBringToFront(VxScriptClass*, VxUnit* unit, bool top) {
     if (!unit->Parent() && unit->ClassId() == kClassElement) {
-        MoveSheetInOrder(unit, true, top != 0);
-        return 0;
+        MoveSheetInOrder(unit, true, top);
+        return;
     }
-    return unit->BringToFront(top != 0);
+    unit->BringToFront(top);
 }
-int32_t CallSendToBack(VxScriptClass*, VxUnit* unit, int32_t bottom) {
+void CallSendToBack(VxScriptClass*, VxUnit* unit, bool bottom) {
     if (!unit->Parent() && unit->ClassId() == kClassElement) {
-        MoveSheetInOrder(unit, false, bottom != 0);
-        return 0;
+        MoveSheetInOrder(unit, false, bottom);
+        return;
     }
-    return unit->SendToBack(bottom != 0);
+    unit->SendToBack(bottom);
 }
 // Converts a point object in place; anything other than a point is refused unwritten.
 VxScriptPoint* PointArg(void* object, int32_t type) {
@@ -221,12 +225,12 @@ void CallLoadFromBuffer(VxScriptClass*, VxUnit* unit, const char16_t* text) {
     if (int rc = unit->LoadFromBuffer(VxStringView(text))) g_vxCallError = rc;
 }
 char16_t* CallSaveToBuffer(VxScriptClass*, VxUnit* unit) { return OwnedText(VxScriptUnitText(*unit)); }
-int32_t CallContains(VxScriptClass*, VxUnit* unit, double x, double y) {
+bool CallContains(VxScriptClass*, VxUnit* unit, double x, double y) {
     bool hit = false;
     unit->Contains(x, y, hit);
     return hit;
 }
-int32_t CallTouches(VxScriptClass*, VxUnit* unit, double l, double t, double r, double b) {
+bool CallTouches(VxScriptClass*, VxUnit* unit, double l, double t, double r, double b) {
     bool touches = false;
     unit->Touches(l, t, r, b, touches);
     return touches;
@@ -239,16 +243,16 @@ void CallPaintIn(VxScriptClass*, VxUnit*, int32_t, int32_t, int32_t) {}
 using U = VxUnit;
 
 template <typename T, int (U::*Get)(T&) const, int (U::*Put)(T)>
-void RW(VxScriptTable& t, const char16_t* name, char16_t digit) {
-    VxAddScriptProperty(t, name, digit, VxCallback(&GetValue<T, Get>), VxCallback(&PutValue<T, Put>));
+void RW(VxScriptTable& t, const char16_t* name) {
+    VxAddScriptProperty<&GetValue<T, Get>, &PutValue<T, Put>>(t, name);
 }
 template <int (U::*Get)(bool&) const, int (U::*Put)(int)>
 void RWBool(VxScriptTable& t, const char16_t* name) {
-    VxAddScriptProperty(t, name, u'3', VxCallback(&GetBool<Get>), VxCallback(&PutValue<int, Put>));
+    VxAddScriptProperty<&GetBool<Get>, &PutBool<Put>>(t, name);
 }
 template <typename T, int (U::*Get)(T&) const>
-void RO(VxScriptTable& t, const char16_t* name, char16_t digit) {
-    VxAddScriptProperty(t, name, digit, VxCallback(&GetValue<T, Get>), nullptr);
+void RO(VxScriptTable& t, const char16_t* name) {
+    VxAddScriptProperty<&GetValue<T, Get>>(t, name);
 }
 
 // An entry of the unit's own script table that outside callers may see: properties,
@@ -279,68 +283,64 @@ class UnitClass : public VxScriptClass {
 public:
     explicit UnitClass(int id) : VxScriptClass(id) {
         VxScriptTable& t = members_;
-        VxAddScriptProperty(t, u"Name", u'4', VxCallback(&GetName), VxCallback(&SetName));
-        VxAddScriptProperty(t, u"Type", u'4', VxCallback(&GetType), nullptr);
-        VxAddScriptProperty(t, u"ClassName", u'4', VxCallback(&GetClassName), nullptr);
-        VxAddScriptProperty(t, u"Description", u'4', VxCallback(&GetDescription), VxCallback(&SetDescription));
-        VxAddScriptProperty(t, u"Hint", u'4', VxCallback(&GetHint), VxCallback(&SetHint));
-        VxAddScriptProperty(t, u"Programe", u'4', VxCallback(&GetProgram), nullptr);
+        VxAddScriptProperty<&GetName, &SetName>(t, u"Name");
+        VxAddScriptProperty<&GetType>(t, u"Type");
+        VxAddScriptProperty<&GetClassName>(t, u"ClassName");
+        VxAddScriptProperty<&GetDescription, &SetDescription>(t, u"Description");
+        VxAddScriptProperty<&GetHint, &SetHint>(t, u"Hint");
+        VxAddScriptProperty<&GetProgram>(t, u"Programe");
         RWBool<&U::get_Visible, &U::put_Visible>(t, u"Visible");
         RWBool<&U::get_Enabled, &U::put_Enabled>(t, u"Enabled");
         RWBool<&U::get_Locked, &U::put_Locked>(t, u"Locked");
         RWBool<&U::get_ShowHint, &U::put_ShowHint>(t, u"ShowHint");
         RWBool<&U::get_Printable, &U::put_Printable>(t, u"Printable");
         RWBool<&U::get_ShadowVisible, &U::put_ShadowVisible>(t, u"ShadowVisible");
-        RW<double, &U::get_Left, &U::put_Left>(t, u"Left", u'2');
-        RW<double, &U::get_Top, &U::put_Top>(t, u"Top", u'2');
-        RW<double, &U::get_Width, &U::put_Width>(t, u"Width", u'2');
-        RW<double, &U::get_Height, &U::put_Height>(t, u"Height", u'2');
-        RW<double, &U::get_Angle, &U::put_Angle>(t, u"Angle", u'2');
-        RW<double, &U::get_ZoomMin, &U::put_ZoomMin>(t, u"ZoomMin", u'2');
-        RW<double, &U::get_ZoomMax, &U::put_ZoomMax>(t, u"ZoomMax", u'2');
-        RW<double, &U::get_ShadowOffsetX, &U::put_ShadowOffsetX>(t, u"ShadowOffsetX", u'2');
-        RW<double, &U::get_ShadowOffsetY, &U::put_ShadowOffsetY>(t, u"ShadowOffsetY", u'2');
-        RW<int32_t, &U::get_Id, &U::put_Id>(t, u"Id", u'1');
-        RW<int32_t, &U::get_Tag, &U::put_Tag>(t, u"Tag", u'1');
-        RW<int32_t, &U::get_Protect, &U::put_Protect>(t, u"Protect", u'1');
-        RW<int32_t, &U::get_SelectMode, &U::put_SelectMode>(t, u"SelectMode", u'1');
-        RW<int32_t, &U::get_Alpha, &U::put_Alpha>(t, u"Alpha", u'1');
-        RW<int32_t, &U::get_ShadowAlpha, &U::put_ShadowAlpha>(t, u"ShadowAlpha", u'1');
-        RW<int32_t, &U::get_ShadowColor, &U::put_ShadowColor>(t, u"ShadowColor", u'1');
-        VxAddScriptProperty(t, u"Cursor", u'1', VxCallback(&GetShort<&U::get_Cursor>),
-                            VxCallback(&PutShort<&U::put_Cursor>));
-        RO<double, &U::get_Right>(t, u"Right", u'2');
-        RO<double, &U::get_Bottom>(t, u"Bottom", u'2');
-        RO<double, &U::get_XOrigin>(t, u"XOrigin", u'2');
-        RO<double, &U::get_YOrigin>(t, u"YOrigin", u'2');
-        RO<int32_t, &U::get_ClassId>(t, u"ClassId", u'1');
-        VxAddScriptProperty(t, u"LinkCount", u'1', VxCallback(&GetLinkCount), nullptr);
-        VxAddScriptProperty(t, u"Links", u'6', VxCallback(&GetLink), nullptr, true);
-        VxAddScriptProperty(t, u"LinkFoots", u'4', VxCallback(&GetLinkFoot), nullptr, true);
-        VxAddScriptProperty(t, u"Owner", u'6', VxCallback(&GetOwner), nullptr);
-        VxAddScriptProperty(t, u"Parent", u'6', VxCallback(&GetParent), nullptr);
-        VxAddScriptMethod(t, u"MoveTo", u"622", u'0', VxCallback(&CallMoveTo));
-        VxAddScriptMethod(t, u"MoveBy", u"622", u'0', VxCallback(&CallMoveBy));
-        VxAddScriptMethod(t, u"SetBounds", u"62222", u'0', VxCallback(&CallSetBounds));
-        VxAddScriptMethod(t, u"Refresh", u"6", u'0', VxCallback(&CallRefresh));
-        VxAddScriptMethod(t, u"SetOrigin", u"622", u'0', VxCallback(&CallSetOrigin));
-        VxAddScriptMethod(t, u"BringToFront", u"63", u'0', VxCallback(&CallBringToFront));
-        VxAddScriptMethod(t, u"SendToBack", u"63", u'0', VxCallback(&CallSendToBack));
-        VxAddScriptMethod(t, u"IsSelected", u"6", u'3', VxCallback(&GetIsSelected));
-        VxAddScriptMethod(t, u"HasProperty", u"64", u'3', VxCallback(&CallHasProperty));
-        VxAddScriptMethod(t, u"PaintTo", u"61", u'0', VxCallback(&CallPaintTo));
-        VxAddScriptMethod(t, u"PaintIn", u"6111", u'0', VxCallback(&CallPaintIn));
-        VxAddScriptMethod(t, u"LoadFromBuffer", u"64", u'0', VxCallback(&CallLoadFromBuffer));
-        VxAddScriptMethod(t, u"SaveToBuffer", u"6", u'4', VxCallback(&CallSaveToBuffer));
-        VxAddScriptMethod(t, u"Contains", u"622", u'3', VxCallback(&CallContains));
-        VxAddScriptMethod(t, u"Touches", u"62222", u'3', VxCallback(&CallTouches));
-        const char16_t anyArg[] = {u'6', kVxAnySignature, 0};
-        VxAddScriptMethod(t, u"ClientToView", anyArg, u'0', VxCallback(&CallClientToView));
-        VxAddScriptMethod(t, u"ViewToClient", anyArg, u'0', VxCallback(&CallViewToClient));
-        const char16_t getPath[] = {u'6', u'4', 0};
-        const char16_t setByName[] = {u'6', u'4', kVxAnySignature, 0};
-        VxAddScriptMethod(t, u"GetPropertyValue", getPath, kVxAnySignature, VxCallback(&CallGetPropertyValue));
-        VxAddScriptMethod(t, u"SetPropertyValue", setByName, u'0', VxCallback(&CallSetPropertyValue));
+        RW<double, &U::get_Left, &U::put_Left>(t, u"Left");
+        RW<double, &U::get_Top, &U::put_Top>(t, u"Top");
+        RW<double, &U::get_Width, &U::put_Width>(t, u"Width");
+        RW<double, &U::get_Height, &U::put_Height>(t, u"Height");
+        RW<double, &U::get_Angle, &U::put_Angle>(t, u"Angle");
+        RW<double, &U::get_ZoomMin, &U::put_ZoomMin>(t, u"ZoomMin");
+        RW<double, &U::get_ZoomMax, &U::put_ZoomMax>(t, u"ZoomMax");
+        RW<double, &U::get_ShadowOffsetX, &U::put_ShadowOffsetX>(t, u"ShadowOffsetX");
+        RW<double, &U::get_ShadowOffsetY, &U::put_ShadowOffsetY>(t, u"ShadowOffsetY");
+        RW<int32_t, &U::get_Id, &U::put_Id>(t, u"Id");
+        RW<int32_t, &U::get_Tag, &U::put_Tag>(t, u"Tag");
+        RW<int32_t, &U::get_Protect, &U::put_Protect>(t, u"Protect");
+        RW<int32_t, &U::get_SelectMode, &U::put_SelectMode>(t, u"SelectMode");
+        RW<int32_t, &U::get_Alpha, &U::put_Alpha>(t, u"Alpha");
+        RW<int32_t, &U::get_ShadowAlpha, &U::put_ShadowAlpha>(t, u"ShadowAlpha");
+        RW<int32_t, &U::get_ShadowColor, &U::put_ShadowColor>(t, u"ShadowColor");
+        VxAddScriptProperty<&GetShort<&U::get_Cursor>, &PutShort<&U::put_Cursor>>(t, u"Cursor");
+        RO<double, &U::get_Right>(t, u"Right");
+        RO<double, &U::get_Bottom>(t, u"Bottom");
+        RO<double, &U::get_XOrigin>(t, u"XOrigin");
+        RO<double, &U::get_YOrigin>(t, u"YOrigin");
+        RO<int32_t, &U::get_ClassId>(t, u"ClassId");
+        VxAddScriptProperty<&GetLinkCount>(t, u"LinkCount");
+        VxAddScriptProperty<&GetLink>(t, u"Links");
+        VxAddScriptProperty<&GetLinkFoot>(t, u"LinkFoots");
+        VxAddScriptProperty<&GetOwner>(t, u"Owner");
+        VxAddScriptProperty<&GetParent>(t, u"Parent");
+        VxAddScriptMethod<&CallMoveTo>(t, u"MoveTo");
+        VxAddScriptMethod<&CallMoveBy>(t, u"MoveBy");
+        VxAddScriptMethod<&CallSetBounds>(t, u"SetBounds");
+        VxAddScriptMethod<&CallRefresh>(t, u"Refresh");
+        VxAddScriptMethod<&CallSetOrigin>(t, u"SetOrigin");
+        VxAddScriptMethod<&CallBringToFront>(t, u"BringToFront");
+        VxAddScriptMethod<&CallSendToBack>(t, u"SendToBack");
+        VxAddScriptMethod<&GetIsSelected>(t, u"IsSelected");
+        VxAddScriptMethod<&CallHasProperty>(t, u"HasProperty");
+        VxAddScriptMethod<&CallPaintTo>(t, u"PaintTo");
+        VxAddScriptMethod<&CallPaintIn>(t, u"PaintIn");
+        VxAddScriptMethod<&CallLoadFromBuffer>(t, u"LoadFromBuffer");
+        VxAddScriptMethod<&CallSaveToBuffer>(t, u"SaveToBuffer");
+        VxAddScriptMethod<&CallContains>(t, u"Contains");
+        VxAddScriptMethod<&CallTouches>(t, u"Touches");
+        VxAddScriptMethod<&CallClientToView>(t, u"ClientToView");
+        VxAddScriptMethod<&CallViewToClient>(t, u"ViewToClient");
+        VxAddScriptMethod<&CallGetPropertyValue>(t, u"GetPropertyValue");
+        VxAddScriptMethod<&CallSetPropertyValue>(t, u"SetPropertyValue");
         if (id == kVxClassText || id == kVxClassLine || id == kVxClassShape) VxAddFilledMembers(t, id);
         if (id == kVxClassText) VxAddTextMembers(t);
         if (id == kVxClassLine) VxAddLineMembers(t);

@@ -37,8 +37,8 @@ void SetPointY(VxScriptClass*, VxScriptPoint* p, double v) { SetPointCoord(p, tr
 class PointClass : public VxScriptClass {
 public:
     PointClass() : VxScriptClass(kVxClassPoint) {
-        VxAddScriptProperty(members_, u"X", u'2', VxCallback(&PointX), VxCallback(&SetPointX));
-        VxAddScriptProperty(members_, u"Y", u'2', VxCallback(&PointY), VxCallback(&SetPointY));
+        VxAddScriptProperty<&PointX, &SetPointX>(members_, u"X");
+        VxAddScriptProperty<&PointY, &SetPointY>(members_, u"Y");
     }
     VxScriptValue* Lookup(void*, const char16_t* name, bool ownAccess, bool* standsAlone) override {
         return VxPlainLookup(members_, name, ownAccess, standsAlone);
@@ -56,25 +56,25 @@ private:
 
 }  // namespace
 
-void VxAddScriptProperty(VxScriptTable& table, const char16_t* name, char16_t digit, void* get, void* set,
-                         bool indexed) {
+void VxAddScriptPropertyOf(VxScriptTable& table, const char16_t* name, const VxNativeCallback& get,
+                           const VxNativeCallback* set) {
     std::u16string getName = std::u16string(u"Get") + name;
     std::u16string setName = std::u16string(u"Set") + name;
-    const char16_t getSig[] = {u'6', indexed ? u'1' : u'\0', 0};
-    const char16_t setSig[] = {u'6', indexed ? u'1' : digit, indexed ? digit : u'\0', 0};
-    auto* getter = new VxScriptValue(getName.c_str(), new VxScriptFunction(getSig, digit, get), kVxFunction, true, true);
+    auto* getter = new VxScriptValue(getName.c_str(), new VxScriptFunction((u"6" + get.signature).c_str(), get.result, get.callback),
+                                     kVxFunction, true, true);
     table.Add(getter);
     VxScriptValue* setter = nullptr;
     if (set) {
-        setter = new VxScriptValue(setName.c_str(), new VxScriptFunction(setSig, u'0', set), kVxFunction, true, true);
+        // What a setter returns is not read.
+        setter = new VxScriptValue(setName.c_str(), new VxScriptFunction((u"6" + set->signature).c_str(), kVxSigVoid, set->callback),
+                                   kVxFunction, true, true);
         table.Add(setter);
     }
     table.Add(new VxScriptValue(name, new VxScriptProperty(getter, setter), kVxProperty, true, setter == nullptr));
 }
 
-void VxAddScriptMethod(VxScriptTable& table, const char16_t* name, const char16_t* signature, char16_t result,
-                       void* callback) {
-    auto* fn = new VxScriptFunction(signature, result, callback);
+void VxAddScriptMethodOf(VxScriptTable& table, const char16_t* name, const VxNativeCallback& method) {
+    auto* fn = new VxScriptFunction((u"6" + method.signature).c_str(), method.result, method.callback);
     fn->scope = 1;
     table.Add(new VxScriptValue(name, fn, kVxFunction, true, true));
 }
