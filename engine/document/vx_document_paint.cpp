@@ -1,12 +1,6 @@
 // Painting of a document into a drawing device, its scaled picture for previews, and
-// printing of its sheets to PDF through Qt's PDF writer.
+// printing of its sheets to PDF through the drawing layer's PDF writer.
 #include "engine/document/vx_document_paint.h"
-
-#include <QPageLayout>
-#include <QPageSize>
-#include <QPainter>
-#include <QPdfWriter>
-#include <QString>
 
 #include <algorithm>
 #include <cmath>
@@ -18,7 +12,7 @@
 #include "engine/model/vx_page.h"
 #include "engine/model/vx_system_params.h"
 #include "platform/dialog_service.h"
-#include "platform/draw/qt_access.h"
+#include "platform/draw/pdf_writer.h"
 
 namespace vx {
 namespace {
@@ -288,17 +282,8 @@ int VxDocument::Print() {
     const kv::draw::Rect clipRect{RoundToInt(pw * m.left / wp), RoundToInt(ph * m.top / hp),
                                   RoundToInt((wp - m.right) * pw / wp), RoundToInt((hp - m.bottom) * ph / hp)};
 
-    QPdfWriter writer(QString::fromStdString(choice.outputFile));
-    writer.setResolution(dpi);
-    writer.setTitle(QString::fromStdU16String(fileName_));
-    writer.setCreator(QStringLiteral("Kestrun"));
-    const double wmm = paper.width / 10, hmm = paper.height / 10;
-    writer.setPageLayout(QPageLayout(
-        QPageSize(QSizeF(std::min(wmm, hmm), std::max(wmm, hmm)), QPageSize::Millimeter, QString(),
-                  QPageSize::ExactMatch),
-        wmm > hmm ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
-    QPainter painter;
-    if (!painter.begin(&writer)) return 0;
+    kv::draw::PdfWriter writer;
+    if (!writer.Open(choice.outputFile, fileName_, paper.width / 10, paper.height / 10, dpi)) return 0;
 
     // The view is set to the page for the job and restored after it.
     const double savedZoom = zoom_;
@@ -331,11 +316,10 @@ int VxDocument::Print() {
             }
             dc.SelectClipRegion(nullptr);
         }
-        if (pages > 0) writer.newPage();
-        painter.drawImage(QRect(0, 0, pw, ph), kv::draw::QtImage(image));
+        writer.AddPage(image);
         ++pages;
     }
-    painter.end();
+    writer.Close();
 
     zoom_ = savedZoom;
     scroll_ = savedScroll;
