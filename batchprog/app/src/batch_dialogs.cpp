@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "batchprog/batch_texts.h"
+#include "common/format.h"
 #include "common/gbk.h"
 #include "platform/dialog_service.h"
 #include "platform/ui/keys.h"
@@ -23,7 +24,6 @@ namespace kv::batch {
 
 using transfer::TransferEvent;
 using transfer::TransferEventKind;
-using text::Fill;
 using ui::ControlKind;
 
 namespace {
@@ -60,7 +60,7 @@ ui::DialogTemplate AboutTemplate() {
           {
               {ControlKind::Picture, kAboutPicture, {10, 10, 21, 20}, ""},
               {ControlKind::Static, ui::kIdStatic, {40, 10, 150, 8}, text::kAboutName},
-              {ControlKind::Static, ui::kIdStatic, {40, 22, 150, 8}, Fill(text::kAboutVersion, LUMBERVEX_VERSION)},
+              {ControlKind::Static, ui::kIdStatic, {40, 22, 150, 8}, Format(text::kAboutVersion, LUMBERVEX_VERSION)},
               {ControlKind::Static, ui::kIdStatic, {40, 34, 150, 8}, text::kAboutSuite},
               {ControlKind::Button, ui::kIdOk, {140, 54, 50, 16}, text::kAboutOk, ui::cs::kDefault},
           }};
@@ -173,7 +173,7 @@ void BatchDownloadDialog::OnTimer(int id) {
   if (id == kPollTimer) {
     TakeEvents();
   } else if (id == kFormatTimer) {
-    SetItemText(kIdFormat, Fill(text::kFormatBusyCaption, ++formatCount_));
+    SetItemText(kIdFormat, Format(text::kFormatBusyCaption, ++formatCount_));
   }
 }
 
@@ -193,7 +193,7 @@ void BatchDownloadDialog::AppendLog(const std::string& line, bool stamped) {
   std::string shown = line;
   if (stamped) {
     const std::tm t = options_.localTime();
-    shown = Fill(text::kLogLine, t.tm_hour, t.tm_min, t.tm_sec, line.c_str());
+    shown = Format(text::kLogLine, t.tm_hour, t.tm_min, t.tm_sec, line.c_str());
   }
   const int at = AddItemString(kIdLog, shown);
   SetItemSel(kIdLog, at);
@@ -270,7 +270,7 @@ void BatchDownloadDialog::Show(const TransferEvent& e) {
     case TransferEventKind::FormatCounter:
       if (e.value == 1) {
         formatCount_ = 1;
-        SetItemText(kIdFormat, Fill(text::kFormatBusyCaption, formatCount_));
+        SetItemText(kIdFormat, Format(text::kFormatBusyCaption, formatCount_));
         SetTimer(kFormatTimer, 500);
       } else {
         KillTimer(kFormatTimer);
@@ -324,7 +324,7 @@ void LoginDialog::CheckPassword() {
     return;
   }
   if (++wrong_ <= 3) return;
-  Dialogs().MessageBox(Fill(text::kLoginRefused, wrong_), text::kLoginRefusedCaption, mb::kOk | mb::kIconExclamation);
+  Dialogs().MessageBox(Format(text::kLoginRefused, wrong_), text::kLoginRefusedCaption, mb::kOk | mb::kIconExclamation);
   EndDialog(ui::kIdCancel);
 }
 

@@ -1,39 +1,23 @@
 // The batch download and the flash format of the batch download program, and its worker.
 #include "batchprog/batch_download.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <new>
 #include <vector>
 
 #include "batchprog/batch_texts.h"
+#include "common/format.h"
+#include "common/gbk.h"
 #include "transfer/download.h"
 #include "transfer/frame.h"
 #include "transfer/panel_models.h"
 
 namespace kv::batch {
 
-std::string text::Fill(const char* pattern, ...) {
-  char buffer[512];
-  va_list args;
-  va_start(args, pattern);
-  std::vsnprintf(buffer, sizeof buffer, pattern, args);
-  va_end(args);
-  return buffer;
-}
-
-using text::Fill;
 using transfer::TransferEvent;
 using transfer::TransferEventKind;
 
 namespace {
-
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return out;
-}
 
 bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
@@ -89,8 +73,8 @@ void BatchProcedures::Message(BatchMessage kind, std::string text) const {
 }
 
 void BatchProcedures::LogModels(int model, int hardwareCode) const {
-  Log(Fill(text::kProjectModel, transfer::ModelDisplayName(model).c_str()));
-  Log(Fill(text::kPanelModel, transfer::ModelNameForHardwareCode(hardwareCode).c_str()));
+  Log(Format(text::kProjectModel, transfer::ModelDisplayName(model).c_str()));
+  Log(Format(text::kPanelModel, transfer::ModelNameForHardwareCode(hardwareCode).c_str()));
   Log(text::kModelMismatch);
 }
 
@@ -115,14 +99,14 @@ bool BatchProcedures::OpenArchive(ZipReader& zip) {
     if (info.size > options_.maxEntrySize || info.size > UINT32_MAX) {
       e = ZipError::TooLarge;
     } else if (const transfer::EntryTarget t = transfer::TargetForEntry(info.name); !t.valid) {
-      Log(Fill(text::kArchiveFault, (where + t.error).c_str()));
+      Log(Format(text::kArchiveFault, (where + t.error).c_str()));
       return false;
     } else {
       e = zip.Extract(i, data, options_.maxEntrySize);
     }
   }
   if (e == ZipError::Ok) return true;
-  Log(Fill(text::kArchiveFault, (where + ZipErrorText(e)).c_str()));
+  Log(Format(text::kArchiveFault, (where + ZipErrorText(e)).c_str()));
   return false;
 }
 
@@ -134,7 +118,7 @@ void BatchProcedures::SendEntries(const ZipReader& zip, int model, int hardwareC
   for (size_t m = 0; m < count && !run.Stopped(); ++m) {
     const ZipEntryInfo& info = entries[m];
     const unsigned percent = unsigned(m * 100 / count);
-    TransferEvent total(TransferEventKind::TotalProgress, Fill(text::kOverallLabel, percent, unsigned(m), unsigned(count)));
+    TransferEvent total(TransferEventKind::TotalProgress, Format(text::kOverallLabel, percent, unsigned(m), unsigned(count)));
     total.value = percent;
     link_.Post(std::move(total));
     if (info.isDirectory) continue;
@@ -149,15 +133,15 @@ void BatchProcedures::SendEntries(const ZipReader& zip, int model, int hardwareC
       break;
     }
     if (e != ZipError::Ok) {  // read once already: only a failing machine gets here
-      Log(Fill(text::kArchiveFault, (info.name + ": " + ZipErrorText(e)).c_str()));
+      Log(Format(text::kArchiveFault, (info.name + ": " + ZipErrorText(e)).c_str()));
       status_ = BatchStatus::ArchiveUnreadable;
       run.RequestStop();
       break;
     }
 
-    std::string name = Lower(info.name);
+    std::string name = gbk::LowerAscii(info.name);
     if (transfer::IsRamImageSkipped(model, name, hardwareCode)) {
-      Log(Fill(text::kSkipped, name.c_str()));
+      Log(Format(text::kSkipped, name.c_str()));
       link_.Pause(t.skipPauseMs);
       continue;
     }
@@ -263,7 +247,7 @@ bool BatchProcedures::RunBatchDownload() {
   file.value = 100;
   link_.Post(std::move(file));
   const auto tenths = unsigned((link_.Clock().NowMs() - start) / 100);
-  Log(Fill(text::kFinished, tenths / 10, tenths % 10));
+  Log(Format(text::kFinished, tenths / 10, tenths % 10));
   link_.Pause(t.endPauseMs);
   return true;
 }
@@ -301,7 +285,7 @@ int BatchProcedures::RunFormatCommand() {
   link_.Post(TransferEvent(TransferEventKind::RestoreIdle));
   switch (format_.result) {
     case transfer::kSendDone:
-      Message(BatchMessage::FormatResult, Fill(text::kFormatDone, format_.freeKiB / 1024.0));
+      Message(BatchMessage::FormatResult, Format(text::kFormatDone, format_.freeKiB / 1024.0));
       break;
     case transfer::kSendRefused:
       Message(BatchMessage::FormatResult, text::kFormatRefused);

@@ -293,6 +293,13 @@ TEST_F(BatchDownloadTest, EntriesGoUnderTheirPanelNamesAndASecondRunSendsOnlyHea
   EXPECT_EQ(overall, (std::vector<std::string>{"", "0%  0/4", "25%  1/4", "50%  2/4", "75%  3/4", "100%", ""}));
 }
 
+// Entry names are GBK: "圖" is 88 44, whose second byte is an ASCII 'D' that must not fold.
+TEST_F(BatchDownloadTest, TwoByteCharactersOfAnEntryNameReachThePanelUnchanged) {
+  Package(7, {{"Compile/\x88\x44Logo.BMP", Bytes(30, 4)}});
+  EXPECT_TRUE(Download());
+  EXPECT_EQ(Targets(), (std::set<std::string>{"D:\\\x88\x44logo.bmp"}));
+}
+
 TEST_F(BatchDownloadTest, FileSizesSplitIntoFramesOf505BytesWithTheirLabelTexts) {
   const std::vector<Entry> entries = {{"compile/empty.dat", {}},
                                       {"compile/two.dat", Bytes(1010, 4)},

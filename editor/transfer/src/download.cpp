@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/format.h"
+#include "common/gbk.h"
 #include "common/md5.h"
 #include "common/panel_file_name.h"
 #include "common/zip_archive.h"
@@ -19,12 +20,8 @@ namespace kv::transfer {
 
 namespace {
 
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return out;
-}
+// Entry names are GBK: only ASCII letters fold, the bytes of two-byte characters stay.
+std::string Lower(std::string_view text) { return gbk::LowerAscii(text); }
 
 std::string Slashed(std::string_view name) {
   std::string out(name);

@@ -1,14 +1,11 @@
 // Every text the batch download program shows an operator, in one table: log lines, labels,
 // button captions, message boxes and their captions. Patterns take printf arguments as
-// their comments say. The entry names the download looks for (RAM images, the date-stamp
+// their comments say (kv::Format fills them). The entry names the download looks for (RAM images, the date-stamp
 // entry) and the per-entry progress texts are the editor's (transfer/download.h).
 #pragma once
 #include <string>
 
 namespace kv::batch::text {
-
-// A pattern of this table filled with its arguments (at most 511 bytes).
-std::string Fill(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
 
 // The program's name: caption of its message boxes and of the main dialog's template.
 inline constexpr char kProgramName[] = "Lumbervex";
