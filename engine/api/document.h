@@ -1,6 +1,7 @@
 // Documents as the editor, the compiler and the document window use them: the document
 // and its sheets, the commit guard every command's edits go through, the editing commands,
-// the undo list, loading and saving either file form, painting and printing.
+// the undo list, loading and saving either file form, painting into the device a host
+// makes over its own bitmap (VxGraphics) and printing.
 // Internal to the engine: the readers and writers of the two file forms themselves
 // (engine/document/vx_document_binary.h, vx_document_xml.h).
 #pragma once
@@ -12,3 +13,4 @@
 #include "engine/document/vx_document_io.h"
 #include "engine/document/vx_document_paint.h"
 #include "engine/document/vx_undo.h"
+#include "engine/model/vx_graphics.h"

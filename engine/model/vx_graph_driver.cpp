@@ -212,12 +212,6 @@ bool NearestOutlinePoint(const kv::draw::Region& region, PointF from, PointF& to
   return true;
 }
 
-kv::draw::Rect VxGraphics::ClientArea() {
-  const Point vp = ViewportOrigin();
-  const kv::draw::Bitmap& target = Target();
-  return {-vp.x, -vp.y, target.Width() - vp.x, target.Height() - vp.y};
-}
-
 VxLineStyle UnitLineStyle(const VxUnit& unit, bool printing) {
   VxLineStyle style;
   style.printing = printing;

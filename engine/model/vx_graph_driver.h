@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/model/vx_geometry.h"
+#include "engine/model/vx_graphics.h"
 #include "platform/draw/draw.h"
 
 namespace vx {
@@ -74,24 +75,6 @@ bool ClipSegmentToRect(kv::draw::PointF from, kv::draw::PointF to, const kv::dra
 // On success to becomes that point as well.
 bool NearestOutlinePoint(const kv::draw::Region& region, kv::draw::PointF from,
                          kv::draw::PointF& to, kv::draw::PointF& out);
-
-// The device a unit paints on: the drawing device over the bitmap of a window's client
-// area (or of a printed page), with what painting needs to know about the target. Client
-// pixels map to bitmap pixels through the viewport origin.
-class VxGraphics : public kv::draw::Device {
- public:
-  explicit VxGraphics(kv::draw::Bitmap& target) : kv::draw::Device(target) {}
-
-  // Set while a document prints: units that are not printable paint nothing and strokes
-  // are not anti-aliased.
-  bool IsPrinting() const { return printing_; }
-  void SetPrinting(bool on) { printing_ = on; }
-  // The target's area in client pixels (the window's client rectangle).
-  kv::draw::Rect ClientArea();
-
- private:
-  bool printing_ = false;
-};
 
 // The stroke style of a filled unit (line type, width, colour, end cap of a line unit);
 // the width is in device pixels: the stored width times the zoom when the document scales

@@ -9,9 +9,6 @@
 #include "common/format.h"
 #include "engine/api/document.h"
 #include "engine/api/model.h"
-// VxDocument::PaintTo paints into a VxGraphics, which the engine's public face does not
-// list yet; this is the one place outside the engine that makes one.
-#include "engine/model/vx_graph_driver.h"
 #include "pictures/screen_picture_file.h"
 #include "platform/draw/draw.h"
 #include "platform/imaging/image_codec.h"
