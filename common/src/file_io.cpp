@@ -1,9 +1,16 @@
 // The bounded whole-file reader and the transactional file writer (file_io.h).
+//
+// Everything below a folder is reached with openat and O_NOFOLLOW from a descriptor of
+// that folder, one name at a time, so a link put in place between a check and the use is
+// refused as well.
 #include "common/file_io.h"
 
 #include <cerrno>
+#include <random>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +24,7 @@ const char* FileStatusText(FileStatus status) {
     case FileStatus::kTooLarge: return "the file is larger than allowed";
     case FileStatus::kReadFailed: return "the file cannot be read";
     case FileStatus::kWriteFailed: return "the file cannot be written";
+    case FileStatus::kLink: return "a symbolic link stands where a file or folder was expected";
   }
   return "unknown file error";
 }
@@ -25,34 +33,136 @@ namespace {
 
 bool IsMissing(int error) { return error == ENOENT || error == ENOTDIR; }
 
-template <typename Container>
-FileStatus ReadInto(const std::string& path, Container& out, size_t limit) {
-  out.clear();
-  // Refuse what is no regular file before opening it: opening a device can act on it.
+// A descriptor closed when it goes out of scope.
+struct Fd {
+  int fd = -1;
+  Fd() = default;
+  explicit Fd(int f) : fd(f) {}
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() { Reset(-1); }
+  void Reset(int f) {
+    if (fd >= 0) ::close(fd);
+    fd = f;
+  }
+  int Release() {
+    int f = fd;
+    fd = -1;
+    return f;
+  }
+};
+
+// Splits a relative name into its parts; false for an empty name or an empty, "." or ".."
+// part (nothing that could climb out of the folder or name it twice).
+bool SplitRelative(std::string_view relative, std::vector<std::string>& parts) {
+  parts.clear();
+  if (relative.empty()) return false;
+  size_t start = 0;
+  while (start <= relative.size()) {
+    size_t end = relative.find('/', start);
+    if (end == std::string_view::npos) end = relative.size();
+    std::string_view part = relative.substr(start, end - start);
+    if (part.empty() || part == "." || part == "..") return false;
+    parts.emplace_back(part);
+    start = end + 1;
+  }
+  return true;
+}
+
+// What stands at `name` in the folder `dir`, for a status: a link, something that is not
+// `want` (S_IFDIR or S_IFREG), or nothing.
+FileStatus Classify(int dir, const std::string& name, mode_t want, FileStatus otherwise) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return IsMissing(errno) ? FileStatus::kMissing : FileStatus::kReadFailed;
+  if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return IsMissing(errno) ? FileStatus::kMissing : otherwise;
+  if (S_ISLNK(st.st_mode)) return FileStatus::kLink;
+  if ((st.st_mode & S_IFMT) != want) return FileStatus::kNotRegular;
+  return otherwise;
+}
+
+// Opens the sub-folder `name` of `dir` without following a link; creates it first when
+// `create` is set and it is missing.
+FileStatus OpenSubFolder(int dir, const std::string& name, bool create, Fd& out) {
+  const int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+  int fd = ::openat(dir, name.c_str(), flags);
+  if (fd < 0 && errno == ENOENT && create) {
+    if (::mkdirat(dir, name.c_str(), 0777) != 0 && errno != EEXIST) return FileStatus::kWriteFailed;
+    fd = ::openat(dir, name.c_str(), flags);
+  }
+  if (fd >= 0) {
+    out.Reset(fd);
+    return FileStatus::kOk;
+  }
+  const int error = errno;
+  FileStatus status = Classify(dir, name, S_IFDIR, create ? FileStatus::kWriteFailed : FileStatus::kReadFailed);
+  if (status == FileStatus::kMissing && !IsMissing(error)) status = FileStatus::kReadFailed;
+  return status;
+}
+
+// Opens the folder that holds the last part of `parts` below `root`; `parts` keeps that
+// last part alone.
+FileStatus OpenFolderOf(const std::string& root, std::vector<std::string>& parts, bool create, Fd& dir) {
+  // The caller's folder: links in its own path are the caller's choice.
+  dir.Reset(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.fd < 0) return IsMissing(errno) ? FileStatus::kMissing : FileStatus::kReadFailed;
+  for (size_t i = 0; i + 1 < parts.size(); ++i) {
+    Fd next;
+    if (FileStatus status = OpenSubFolder(dir.fd, parts[i], create, next); status != FileStatus::kOk) return status;
+    dir.Reset(next.Release());
+  }
+  parts.erase(parts.begin(), parts.end() - 1);
+  return FileStatus::kOk;
+}
+
+// Opens `name` in `dir` (AT_FDCWD and a path for a path-based read) for reading. What is no
+// regular file is refused before it is opened, since opening a device can act on it; the
+// open never blocks (should a FIFO take the file's place after the check, the check on the
+// open file refuses it).
+FileStatus OpenForReading(int dir, const char* name, FileLinks links, size_t limit, Fd& fd, uint64_t& size) {
+  struct stat st {};
+  const int statFlags = links == FileLinks::kRefuse ? AT_SYMLINK_NOFOLLOW : 0;
+  if (::fstatat(dir, name, &st, statFlags) != 0) return IsMissing(errno) ? FileStatus::kMissing : FileStatus::kReadFailed;
+  if (S_ISLNK(st.st_mode)) return FileStatus::kLink;
   if (!S_ISREG(st.st_mode)) return FileStatus::kNotRegular;
-  // O_NONBLOCK: should a FIFO take the file's place after the check, opening it does not
-  // wait for a writer; the check on the open file below refuses it.
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return IsMissing(errno) ? FileStatus::kMissing : FileStatus::kReadFailed;
-  FileStatus status = FileStatus::kOk;
-  if (::fstat(fd, &st) != 0) status = FileStatus::kReadFailed;
-  else if (!S_ISREG(st.st_mode)) status = FileStatus::kNotRegular;
-  else if (static_cast<uintmax_t>(st.st_size) > limit) status = FileStatus::kTooLarge;
-  else out.reserve(static_cast<size_t>(st.st_size));
+  if (static_cast<uintmax_t>(st.st_size) > limit) return FileStatus::kTooLarge;
+  const int openFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (links == FileLinks::kRefuse ? O_NOFOLLOW : 0);
+  fd.Reset(::openat(dir, name, openFlags));
+  if (fd.fd < 0) {
+    if (errno == ELOOP) return FileStatus::kLink;
+    return IsMissing(errno) ? FileStatus::kMissing : FileStatus::kReadFailed;
+  }
+  if (::fstat(fd.fd, &st) != 0) return FileStatus::kReadFailed;
+  if (!S_ISREG(st.st_mode)) return FileStatus::kNotRegular;
+  if (static_cast<uintmax_t>(st.st_size) > limit) return FileStatus::kTooLarge;
+  size = static_cast<uint64_t>(st.st_size);
+  return FileStatus::kOk;
+}
+
+template <typename Container>
+FileStatus ReadAll(int fd, uint64_t size, size_t limit, Container& out) {
+  out.reserve(static_cast<size_t>(size));
   char chunk[65536];
-  while (status == FileStatus::kOk) {
+  for (;;) {
     ssize_t n = ::read(fd, chunk, sizeof chunk);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) status = FileStatus::kReadFailed;
-    if (n <= 0) break;
+    if (n < 0) return FileStatus::kReadFailed;
+    if (n == 0) return FileStatus::kOk;
     // The file may grow while it is read: the limit holds for what is read, too.
-    if (static_cast<size_t>(n) > limit - out.size()) status = FileStatus::kTooLarge;
-    else out.insert(out.end(), chunk, chunk + n);
+    if (static_cast<size_t>(n) > limit - out.size()) return FileStatus::kTooLarge;
+    out.insert(out.end(), chunk, chunk + n);
   }
-  ::close(fd);
-  if (status != FileStatus::kOk) out.clear();
+}
+
+template <typename Container>
+FileStatus ReadInto(int dir, const char* name, FileLinks links, size_t limit, Container& out) {
+  out.clear();
+  Fd fd;
+  uint64_t size = 0;
+  FileStatus status = OpenForReading(dir, name, links, limit, fd, size);
+  if (status == FileStatus::kOk) status = ReadAll(fd.fd, size, limit, out);
+  if (status != FileStatus::kOk) {
+    out.clear();
+    out.shrink_to_fit();
+  }
   return status;
 }
 
@@ -67,70 +177,213 @@ bool WriteAll(int fd, const char* data, size_t size) {
   return true;
 }
 
-void SyncFolderOf(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-  int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir < 0) return;
-  ::fsync(dir);
-  ::close(dir);
+// Temporaries of a save are named after the target: "<name>.saving-" and six characters.
+// A long name is cut so that the temporary's name still fits a folder entry.
+constexpr size_t kTempTail = 6;
+std::string TempPrefix(const std::string& name) { return name.substr(0, 200) + ".saving-"; }
+
+// Removes the temporaries a killed save of `name` left in `dir`. A save in progress holds
+// a lock on its temporary, so only the abandoned ones can be locked and removed.
+void RemoveStaleTemporaries(int dir, const std::string& name) {
+  const std::string prefix = TempPrefix(name);
+  int listing = ::dup(dir);
+  if (listing < 0) return;
+  DIR* folder = ::fdopendir(listing);
+  if (folder == nullptr) {
+    ::close(listing);
+    return;
+  }
+  std::vector<std::string> stale;
+  while (dirent* entry = ::readdir(folder)) {
+    std::string_view entryName(entry->d_name);
+    if (entryName.size() == prefix.size() + kTempTail && entryName.substr(0, prefix.size()) == prefix)
+      stale.emplace_back(entryName);
+  }
+  ::closedir(folder);
+  for (const std::string& temp : stale) {
+    Fd fd(::openat(dir, temp.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    struct stat st {};
+    if (fd.fd < 0 || ::fstat(fd.fd, &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (::flock(fd.fd, LOCK_EX | LOCK_NB) == 0) ::unlinkat(dir, temp.c_str(), 0);
+  }
 }
 
-mode_t ProcessUmask() {
-  // The kernel tells the mask in /proc/self/status. Reading it through umask() means
-  // setting it for a moment, and a file another thread creates in that moment would be
-  // made with no mask at all; only a kernel without that line gets that way.
-  std::string status;
-  if (ReadInto("/proc/self/status", status, 1 << 16) == FileStatus::kOk) {
-    const size_t at = status.find("\nUmask:");
-    if (at != std::string::npos) {
-      mode_t mask = 0;
-      size_t i = at + 7;
-      while (i < status.size() && (status[i] == ' ' || status[i] == '\t')) ++i;
-      bool any = false;
-      for (; i < status.size() && status[i] >= '0' && status[i] <= '7'; ++i, any = true)
-        mask = mode_t(mask * 8 + (status[i] - '0'));
-      if (any) return mask & 0777;
+// Creates a fresh temporary for `name` in `dir`, exclusively and without following a link,
+// and locks it. `mode` is given to the new file (the process's umask applies).
+FileStatus CreateTemporary(int dir, const std::string& name, mode_t mode, Fd& fd, std::string& temp) {
+  static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::random_device random;
+  for (int attempt = 0; attempt < 64; ++attempt) {
+    temp = TempPrefix(name);
+    for (size_t i = 0; i < kTempTail; ++i) temp += kLetters[random() % (sizeof kLetters - 1)];
+    fd.Reset(::openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+    if (fd.fd < 0) {
+      if (errno == EEXIST) continue;
+      return FileStatus::kWriteFailed;
+    }
+    // Locked, and still the file of that name: a cleaner of another save may have taken it
+    // away between its creation and the lock.
+    struct stat mine {}, named {};
+    if (::flock(fd.fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd.fd, &mine) == 0 &&
+        ::fstatat(dir, temp.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && mine.st_ino == named.st_ino &&
+        mine.st_dev == named.st_dev)
+      return FileStatus::kOk;
+    fd.Reset(-1);
+  }
+  return FileStatus::kWriteFailed;
+}
+
+// A new file's permissions: those an ordinary new file gets (0666 less the process's mask,
+// which the kernel applies when the temporary is made), or the caller's.
+constexpr int kOrdinaryMode = -1;
+
+// Replaces `name` in `dir` by the bytes through a temporary beside it. `existing` is the
+// replaced file's status, or null for a new file, which gets `newMode`.
+FileStatus ReplaceIn(int dir, const std::string& name, std::string_view bytes, const struct stat* existing,
+                     int newMode) {
+  RemoveStaleTemporaries(dir, name);
+  Fd fd;
+  std::string temp;
+  // A replaced file keeps its own permissions. The temporary is private until it has them.
+  const bool ordinary = !existing && newMode == kOrdinaryMode;
+  if (CreateTemporary(dir, name, ordinary ? 0666 : 0600, fd, temp) != FileStatus::kOk) return FileStatus::kWriteFailed;
+  const mode_t mode = existing ? existing->st_mode & 07777 : mode_t(newMode) & 07777;
+  bool ok = ordinary || ::fchmod(fd.fd, mode) == 0;
+  ok = ok && WriteAll(fd.fd, bytes.data(), bytes.size()) && ::fsync(fd.fd) == 0;
+  ok = ok && ::renameat(dir, temp.c_str(), dir, name.c_str()) == 0;
+  if (!ok) ::unlinkat(dir, temp.c_str(), 0);
+  ok = ::close(fd.Release()) == 0 && ok;
+  if (!ok) return FileStatus::kWriteFailed;
+  ::fsync(dir);
+  return FileStatus::kOk;
+}
+
+// Replaces `name` in `dir` after checking what stands there now.
+FileStatus ReplaceChecked(int dir, const std::string& name, std::string_view bytes, int newMode = kOrdinaryMode) {
+  struct stat st {};
+  if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (S_ISLNK(st.st_mode)) return FileStatus::kLink;
+    if (!S_ISREG(st.st_mode)) return FileStatus::kNotRegular;
+    return ReplaceIn(dir, name, bytes, &st, newMode);
+  }
+  if (!IsMissing(errno)) return FileStatus::kWriteFailed;
+  return ReplaceIn(dir, name, bytes, nullptr, newMode);
+}
+
+// The file a chain of links at `path` ends in (`path` itself when it is no link); empty for
+// a chain that does not end.
+std::string LinkTarget(std::string path) {
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    std::string target(size_t(st.st_size > 0 ? st.st_size : 4095) + 1, '\0');
+    ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+    if (n <= 0 || size_t(n) >= target.size()) return {};
+    target.resize(size_t(n));
+    if (target[0] != '/') {
+      const size_t slash = path.find_last_of('/');
+      if (slash != std::string::npos) target = path.substr(0, slash + 1) + target;
+    }
+    path = std::move(target);
+  }
+  return {};
+}
+
+// Replaces the file at `path`, or with kFollow the file a link there names.
+FileStatus ReplacePath(const std::string& path, std::string_view bytes, FileLinks links, int newMode) {
+  if (path.empty() || path.back() == '/') return FileStatus::kWriteFailed;
+  const std::string target = links == FileLinks::kFollow ? LinkTarget(path) : path;
+  if (target.empty()) return FileStatus::kLink;
+  const size_t slash = target.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+  if (name.empty() || name == "." || name == "..") return FileStatus::kWriteFailed;
+  Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.fd < 0) return FileStatus::kWriteFailed;
+  return ReplaceChecked(dir.fd, name, bytes, newMode);
+}
+
+// Empties the folder `dir`: files and links are removed, sub-folders emptied and kept.
+bool ClearFolder(int dir, int depth) {
+  int listing = ::dup(dir);
+  if (listing < 0) return false;
+  DIR* folder = ::fdopendir(listing);
+  if (folder == nullptr) {
+    ::close(listing);
+    return false;
+  }
+  std::vector<std::string> names;
+  while (dirent* entry = ::readdir(folder)) {
+    std::string_view name(entry->d_name);
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  ::closedir(folder);
+  bool ok = true;
+  for (const std::string& name : names) {
+    struct stat st {};
+    if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (S_ISDIR(st.st_mode)) {
+      Fd sub;
+      ok = depth < 32 && OpenSubFolder(dir, name, false, sub) == FileStatus::kOk && ClearFolder(sub.fd, depth + 1) && ok;
+    } else if (::unlinkat(dir, name.c_str(), 0) != 0 && errno != ENOENT) {
+      ok = false;
     }
   }
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return mask;
+  return ok;
 }
 
 }  // namespace
 
-FileStatus ReadFileBounded(const std::string& path, std::string& out, size_t limit) { return ReadInto(path, out, limit); }
-FileStatus ReadFileBounded(const std::string& path, std::vector<uint8_t>& out, size_t limit) {
-  return ReadInto(path, out, limit);
+FileStatus ReadFileBounded(const std::string& path, std::string& out, size_t limit, FileLinks links) {
+  return ReadInto(AT_FDCWD, path.c_str(), links, limit, out);
+}
+FileStatus ReadFileBounded(const std::string& path, std::vector<uint8_t>& out, size_t limit, FileLinks links) {
+  return ReadInto(AT_FDCWD, path.c_str(), links, limit, out);
 }
 
-FileStatus WriteFileReplacing(const std::string& path, std::string_view bytes) {
-  return WriteFileReplacing(path, bytes, 0666 & ~ProcessUmask());
+FileStatus OpenFileBounded(const std::string& path, size_t limit, int& fd, uint64_t& size, FileLinks links) {
+  Fd opened;
+  size = 0;
+  FileStatus status = OpenForReading(AT_FDCWD, path.c_str(), links, limit, opened, size);
+  fd = status == FileStatus::kOk ? opened.Release() : -1;
+  return status;
 }
 
-FileStatus WriteFileReplacing(const std::string& path, std::string_view bytes, unsigned newFileMode) {
-  if (path.empty() || path.back() == '/') return FileStatus::kWriteFailed;
-  // A link in the target's place keeps the permissions of what it names, and the rename
-  // below replaces the link itself, so nothing is written through it.
-  struct stat st {};
-  bool exists = ::stat(path.c_str(), &st) == 0;
-  if (exists && !S_ISREG(st.st_mode)) return FileStatus::kNotRegular;
-  std::string temp = path + ".saving-XXXXXX";
-  int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return FileStatus::kWriteFailed;
-  // mkostemp makes the file private: give it the old file's permissions, or those the
-  // caller asked for.
-  bool ok = ::fchmod(fd, exists ? (st.st_mode & 07777) : (newFileMode & 07777)) == 0;
-  ok = ok && WriteAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
-  ok = ::close(fd) == 0 && ok;
-  ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) {
-    ::unlink(temp.c_str());
-    return FileStatus::kWriteFailed;
-  }
-  SyncFolderOf(path);
-  return FileStatus::kOk;
+FileStatus WriteFileReplacing(const std::string& path, std::string_view bytes, FileLinks links) {
+  return ReplacePath(path, bytes, links, kOrdinaryMode);
+}
+
+FileStatus WriteFileReplacing(const std::string& path, std::string_view bytes, unsigned newFileMode, FileLinks links) {
+  return ReplacePath(path, bytes, links, int(newFileMode & 07777));
+}
+
+FileStatus ReadFileBelow(const std::string& folder, std::string_view relative, std::vector<uint8_t>& out,
+                         size_t limit) {
+  out.clear();
+  std::vector<std::string> parts;
+  if (!SplitRelative(relative, parts)) return FileStatus::kReadFailed;
+  Fd dir;
+  if (FileStatus status = OpenFolderOf(folder, parts, false, dir); status != FileStatus::kOk) return status;
+  return ReadInto(dir.fd, parts[0].c_str(), FileLinks::kRefuse, limit, out);
+}
+
+FileStatus WriteFileBelow(const std::string& folder, std::string_view relative, std::string_view bytes) {
+  std::vector<std::string> parts;
+  if (!SplitRelative(relative, parts)) return FileStatus::kWriteFailed;
+  Fd dir;
+  if (FileStatus status = OpenFolderOf(folder, parts, true, dir); status != FileStatus::kOk)
+    return status == FileStatus::kMissing || status == FileStatus::kReadFailed ? FileStatus::kWriteFailed : status;
+  return ReplaceChecked(dir.fd, parts[0], bytes);
+}
+
+FileStatus RemoveFilesBelow(const std::string& folder, std::string_view relative) {
+  std::vector<std::string> parts;
+  if (!SplitRelative(relative, parts)) return FileStatus::kWriteFailed;
+  Fd dir;
+  if (FileStatus status = OpenFolderOf(folder, parts, false, dir); status != FileStatus::kOk) return status;
+  Fd target;
+  if (FileStatus status = OpenSubFolder(dir.fd, parts[0], false, target); status != FileStatus::kOk) return status;
+  return ClearFolder(target.fd, 0) ? FileStatus::kOk : FileStatus::kWriteFailed;
 }
 
 }  // namespace kv

@@ -4,11 +4,19 @@
 // file's place is refused before anything is read from it, and opening never blocks), and
 // a file larger than the caller's limit is refused instead of filling memory.
 //
-// Writes are transactions: the bytes go to a file of a fresh unique name beside the target
-// (never an existing file or a link someone left there), which gets the old file's
-// permissions, is synced and then renamed over the target; the folder is synced too, so the
-// rename itself survives a crash. A failure leaves the old file as it was and no temporary
-// file behind. A link in the target's place is replaced, never written through.
+// Writes are transactions: the bytes go to a file of a fresh unique name beside the target,
+// created exclusively (never an existing file or a link someone left there), which gets the
+// old file's permissions, is synced and then renamed over the target; the folder is synced
+// too, so the rename itself survives a crash. A failure leaves the old file as it was and no
+// temporary file behind; the temporaries a killed save left beside the same target are
+// removed by its next save.
+//
+// Links: a path-based read follows a link in the file's place unless the caller refuses
+// links; a path-based write refuses one unless the caller asks for the file it names
+// (FileLinks). Links in the folders of a path the caller gave are the caller's choice and
+// are followed. The "Below" forms take a folder the caller trusts and a name below it that
+// may come from outside (an archive entry, an image's file name): there no part of the name
+// may be a link, so nothing is ever read, written or removed outside that folder.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -26,18 +34,33 @@ enum class FileStatus {
   kTooLarge,    // the file is larger than the caller's limit
   kReadFailed,  // opening or reading failed otherwise
   kWriteFailed, // creating, writing, syncing or renaming the new file failed
+  kLink,        // a symbolic link stands where the caller allows none
 };
 
 // One line of English naming what went wrong ("" for kOk).
 const char* FileStatusText(FileStatus status);
 
+// What a path-based read or write does with a symbolic link in the file's place.
+enum class FileLinks {
+  kFollow,  // the file the link names is read, or replaced (the link itself stays)
+  kRefuse,  // kLink; nothing is read or written
+};
+
 // The limit of a read that names none: larger than any file the suite writes itself.
 inline constexpr size_t kDefaultReadLimit = size_t(1) << 30;
 
 // Reads the whole of the regular file `path`, at most `limit` bytes. On failure `out` is
-// empty. Returns kOk, kMissing, kNotRegular, kTooLarge or kReadFailed.
-FileStatus ReadFileBounded(const std::string& path, std::string& out, size_t limit);
-FileStatus ReadFileBounded(const std::string& path, std::vector<uint8_t>& out, size_t limit);
+// empty. Returns kOk, kMissing, kNotRegular, kTooLarge, kReadFailed or (links refused) kLink.
+FileStatus ReadFileBounded(const std::string& path, std::string& out, size_t limit,
+                           FileLinks links = FileLinks::kFollow);
+FileStatus ReadFileBounded(const std::string& path, std::vector<uint8_t>& out, size_t limit,
+                           FileLinks links = FileLinks::kFollow);
+
+// Opens the regular file `path` for reading under the same checks, for a reader that reads
+// it piece by piece: on kOk `fd` is an open descriptor the caller closes and `size` the
+// file's length; otherwise `fd` is -1.
+FileStatus OpenFileBounded(const std::string& path, size_t limit, int& fd, uint64_t& size,
+                           FileLinks links = FileLinks::kFollow);
 
 // The same read for callers that need only success or failure.
 inline bool ReadWholeFile(const std::string& path, std::string& out, size_t limit = kDefaultReadLimit) {
@@ -47,19 +70,40 @@ inline bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out, si
   return ReadFileBounded(path, out, limit) == FileStatus::kOk;
 }
 
-// Replaces `path` with the bytes as described above. Returns kOk, kNotRegular (a folder,
-// FIFO or device has the target's name) or kWriteFailed.
-FileStatus WriteFileReplacing(const std::string& path, std::string_view bytes);
+// Replaces `path` with the bytes as described above. A link in the target's place is
+// refused by default; with FileLinks::kFollow the file it names (through any chain of
+// links) is replaced the same way and the link stays, as a user who saves a project reached
+// through a link expects. Returns kOk, kLink, kNotRegular (a folder, FIFO or device has the
+// target's name) or kWriteFailed.
+FileStatus WriteFileReplacing(const std::string& path, std::string_view bytes,
+                              FileLinks links = FileLinks::kRefuse);
 // The same, with the permissions a file that did not exist gets (0644: every user may read
 // it, whatever the process's umask is); an existing file keeps its own.
-FileStatus WriteFileReplacing(const std::string& path, std::string_view bytes, unsigned newFileMode);
+FileStatus WriteFileReplacing(const std::string& path, std::string_view bytes, unsigned newFileMode,
+                              FileLinks links = FileLinks::kRefuse);
 
-// The same write for callers that need only success or failure.
+// The same write for callers that need only success or failure (links refused).
 inline bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
   return WriteFileReplacing(path, bytes) == FileStatus::kOk;
 }
 inline bool WriteFileAtomically(const std::string& path, const void* data, size_t size) {
   return WriteFileAtomically(path, std::string_view(static_cast<const char*>(data), size));
 }
+
+// Reads `relative` ('/'-separated, no empty, "." or ".." part) below the folder `folder`;
+// a link anywhere in `relative` is kLink. Otherwise as ReadFileBounded.
+FileStatus ReadFileBelow(const std::string& folder, std::string_view relative, std::vector<uint8_t>& out,
+                         size_t limit);
+
+// Writes `relative` below `folder` as WriteFileReplacing does, creating the folders of
+// `relative` that are missing. A link anywhere in `relative` (the file, its folder, a folder
+// above it) is kLink and nothing is written; a file where a folder belongs is kNotRegular.
+FileStatus WriteFileBelow(const std::string& folder, std::string_view relative, std::string_view bytes);
+
+// Removes every file in the folder `relative` below `folder` and in its sub-folders; the
+// folders stay. Links found inside are removed themselves, never followed. kMissing when
+// the folder does not exist, kLink (nothing removed) when `relative` or a folder above it
+// is a link, kWriteFailed when an entry could not be removed (the others still are).
+FileStatus RemoveFilesBelow(const std::string& folder, std::string_view relative);
 
 }  // namespace kv
