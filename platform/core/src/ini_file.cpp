@@ -199,7 +199,9 @@ bool IniWrite(const std::string& file, std::string_view section, std::string_vie
   std::string text;
   if (!ReadWholeFile(file, text) && ::access(file.c_str(), F_OK) == 0) return false;
   const std::string updated = IniSet(text, section, key, value);
-  return WriteFileAtomically(file, updated.data(), updated.size());
+  // The settings file is the user's own: one reached through a link is written where the
+  // link points, and the link stays.
+  return WriteFileReplacing(file, updated, FileLinks::kFollow) == FileStatus::kOk;
 }
 
 bool IniDelete(const std::string& file, std::string_view section, std::string_view key) {

@@ -22,4 +22,20 @@ std::array<int32_t, 8> LevelPasswordDefaults() {
   return passwords;
 }
 
+std::vector<std::string> ScriptExternLibraries() {
+  std::vector<std::string> libraries;
+  const std::string setting = IniRead(SettingsPath(), kScriptLibrariesSection, kScriptLibrariesKey);
+  size_t start = 0;
+  while (start < setting.size()) {
+    size_t end = setting.find(';', start);
+    if (end == std::string::npos) end = setting.size();
+    std::string path = setting.substr(start, end - start);
+    while (!path.empty() && (path.back() == ' ' || path.back() == '\t')) path.pop_back();
+    while (!path.empty() && (path.front() == ' ' || path.front() == '\t')) path.erase(0, 1);
+    if (!path.empty()) libraries.push_back(std::move(path));
+    start = end + 1;
+  }
+  return libraries;
+}
+
 }  // namespace kv

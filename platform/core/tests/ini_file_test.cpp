@@ -112,6 +112,21 @@ TEST(Ini, FilesLongLinesAndIntegers) {
   EXPECT_FALSE(kv::IniWrite(dir / "no/such/folder/config.dll", "a", "b", "c"));
 }
 
+// A settings file keeps what the user gave it: its mode, and the link it is reached by.
+TEST(Ini, WriteKeepsModeAndLink) {
+  kv::test::TempDir dir("kv_ini");
+  const std::string file = dir / "config.dll";
+  ASSERT_TRUE(kv::IniWrite(file, "a", "k", "1"));
+  std::filesystem::permissions(file, std::filesystem::perms(0600));
+  ASSERT_TRUE(kv::IniWrite(file, "a", "k", "2"));
+  EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all, std::filesystem::perms(0600));
+  std::filesystem::create_symlink(file, dir / "linked.dll");
+  ASSERT_TRUE(kv::IniWrite(dir / "linked.dll", "a", "k", "3"));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "linked.dll"));
+  EXPECT_EQ(kv::IniRead(file, "a", "k"), "3");
+  EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all, std::filesystem::perms(0600));
+}
+
 TEST(Settings, ArchivePasswordDefaultAndOverride) {
   kv::test::TempDir dir("kv_settings");
   kv::SetProgramDirForTesting(dir.path().string());
@@ -121,6 +136,15 @@ TEST(Settings, ArchivePasswordDefaultAndOverride) {
   EXPECT_EQ(kv::ArchivePassword(), kv::kDefaultArchivePassword) << "empty keeps the default";
   ASSERT_TRUE(kv::IniWrite(kv::SettingsPath(), "Archive", "Password", "site;pw"));
   EXPECT_EQ(kv::ArchivePassword(), "site;pw");
+  kv::SetProgramDirForTesting("");
+}
+
+TEST(Settings, ScriptExternLibrariesNoneByDefault) {
+  kv::test::TempDir dir("kv_settings");
+  kv::SetProgramDirForTesting(dir.path().string());
+  EXPECT_TRUE(kv::ScriptExternLibraries().empty());
+  ASSERT_TRUE(kv::IniWrite(kv::SettingsPath(), "Script", "ExternLibraries", " /opt/a.so;;/opt/b c.so ; "));
+  EXPECT_EQ(kv::ScriptExternLibraries(), (std::vector<std::string>{"/opt/a.so", "/opt/b c.so"}));
   kv::SetProgramDirForTesting("");
 }
 

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace kv {
 
@@ -17,5 +19,17 @@ std::string ArchivePassword();
 // The eight user-level passwords of a new project: the settings file's, else the defaults
 // (see common/level_passwords.h for the section and keys).
 std::array<int32_t, 8> LevelPasswordDefaults();
+
+// The only libraries whose functions a document's scripts may declare with EXTERN: full
+// paths separated by ';' in
+//
+//   [script]
+//   externLibraries=/opt/site/libplc.so;/opt/site/libreport.so
+//
+// None by default. The host's own statements and the engine's start-up script may also
+// use the libraries of the program folder.
+inline constexpr std::string_view kScriptLibrariesSection = "script";
+inline constexpr std::string_view kScriptLibrariesKey = "externLibraries";
+std::vector<std::string> ScriptExternLibraries();
 
 }  // namespace kv
