@@ -485,7 +485,10 @@ int VxRunScriptFile(VxUnit* context, std::u16string_view fileName, VxScriptTable
     const std::u16string text = TextOfBytes(bytes, false);
     if (text.empty()) return 0;
     VxScriptTable temporary(10);
-    VxScriptEngine engine(doc, path.c_str(), context, nullptr);
+    // Without a unit the engine itself or its host runs the file (the start-up script);
+    // a unit's file is its document's script, and a fetched one is nobody's.
+    const bool host = context == nullptr && !StartsNoCase(path, u"http://");
+    VxScriptEngine engine(doc, path.c_str(), context, nullptr, host ? VxScriptOrigin::kHost : VxScriptOrigin::kDocument);
     if (context) context->SetBusy(true);
     const int rc = engine.Run(text, context, table ? table : &temporary, argument);
     if (context) context->SetBusy(false);

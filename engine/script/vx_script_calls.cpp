@@ -11,11 +11,13 @@
 #include <cmath>
 #include <cstring>
 
+#include "common/gbk.h"
 #include "engine/control/vx_errors.h"
 #include "engine/model/vx_script_hooks.h"
 #include "engine/script/vx_script_class.h"
 #include "engine/script/vx_script_internal.h"
 #include "platform/program_dir.h"
+#include "platform/settings.h"
 
 namespace vx {
 
@@ -40,7 +42,7 @@ int TypeWord(std::u16string_view word) {
 }  // namespace
 
 VxExternSettings& VxExternSettingsInUse() {
-    static VxExternSettings settings{kv::ProgramDir(), {}};
+    static VxExternSettings settings{kv::ProgramDir(), kv::ScriptExternLibraries()};
     return settings;
 }
 
@@ -431,8 +433,10 @@ void VxScriptEngine::Extern() {
             return;
         }
     }
-    // Only libraries of the program folder, or named in the settings, are loaded.
+    // Only libraries named in the setting are loaded, and for the host's own statements
+    // those of the program folder.
     const VxExternSettings& settings = VxExternSettingsInUse();
+    const bool host = origin_ == VxScriptOrigin::kHost;
     std::string file = Narrow(library);
     for (char& ch : file)
         if (ch == '\\') ch = '/';
@@ -445,7 +449,7 @@ void VxScriptEngine::Extern() {
         if (!realpath(path.c_str(), resolved)) return false;
         std::string real(resolved);
         char folder[PATH_MAX];
-        if (realpath(settings.programFolder.c_str(), folder) && real.rfind(std::string(folder) + "/", 0) == 0 &&
+        if (host && realpath(settings.programFolder.c_str(), folder) && real.rfind(std::string(folder) + "/", 0) == 0 &&
             real.find('/', std::strlen(folder) + 1) == std::string::npos)
             return true;
         for (const std::string& a : settings.allowedLibraries) {
@@ -470,6 +474,10 @@ void VxScriptEngine::Extern() {
     }
     if (!handle) {
         error_ = kErrLoadDll;
+        if (!host)
+            errorDetail_ = std::u16string(library) + u": a document's scripts load only the libraries named in [" +
+                           kv::Utf8ToUtf16(kv::kScriptLibrariesSection) + u"] " +
+                           kv::Utf8ToUtf16(kv::kScriptLibrariesKey) + u" of " + kv::Utf8ToUtf16(kv::SettingsPath());
         return;
     }
     void* symbol = dlsym(handle, Narrow(exportName).c_str());

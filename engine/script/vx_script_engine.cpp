@@ -83,11 +83,12 @@ const std::u16string& VxRunningScriptFile() {
 
 // --- engine --------------------------------------------------------------------------
 VxScriptEngine::VxScriptEngine(VxDocument* document, const char16_t* programName,
-                               VxUnit* contextUnit, const char16_t* functionName)
+                               VxUnit* contextUnit, const char16_t* functionName, VxScriptOrigin origin)
     : programName_(programName ? programName : u""),
       contextUnit_(contextUnit),
       functionName_(functionName ? functionName : u""),
-      document_(document) {
+      document_(document),
+      origin_(origin) {
     auto& hooks = VxScriptHooksInUse();
     if (contextUnit && hooks.name) {
         for (VxUnit* u = contextUnit; u; u = hooks.parent ? hooks.parent(u) : nullptr) {
@@ -137,6 +138,7 @@ int VxScriptEngine::Start(std::u16string_view text, VxUnit* thisUnit, VxScriptTa
     statementStart_ = 0;
     errorStatement_.clear();
     errorReported_ = false;
+    errorDetail_.clear();
     if (g_nesting >= kVxMaxEngineNesting) {
         error_ = kErrTooManyEmbed;
     } else {
@@ -187,6 +189,7 @@ void VxScriptEngine::Report() {
                                         end - std::min(statementStart_, source_.size())));
     text += u"\r\n";
     text += VxScriptErrorMessage(error_);
+    if (!errorDetail_.empty()) text += u" " + errorDetail_;
     text += u"\r\n";
     std::u16string where = programName_;
     if (!unitPath_.empty()) where += (where.empty() ? u"" : u"->") + unitPath_;

@@ -72,13 +72,22 @@ struct VxScriptUnitHooks {
 };
 VxScriptUnitHooks& VxScriptHooksInUse();
 
-// Where EXTERN declarations may load libraries from: the program folder (default: the
-// folder of the running executable) and libraries named in a setting (full paths).
+// Where EXTERN declarations may load libraries from. The host's own statements and the
+// engine's start-up script may load those of the program folder (default: the folder of
+// the running executable); a document's scripts, wherever the document came from, only the
+// libraries named in the settings file (full paths; kv::ScriptExternLibraries, none by
+// default), since a document is outside input and a library is native code.
 struct VxExternSettings {
     std::string programFolder;
     std::vector<std::string> allowedLibraries;
 };
 VxExternSettings& VxExternSettingsInUse();
+
+// Who wrote the text a run reads, which decides the libraries its EXTERN may load.
+enum class VxScriptOrigin {
+    kDocument,  // a document's scripts and values, and functions they publish
+    kHost,      // the host's own statements and the engine's start-up script
+};
 
 // The file of the script that runs now (its document's file, else the name the engine was
 // given; empty when none runs): what the files a script names are resolved against.
@@ -111,7 +120,7 @@ constexpr int64_t kVxLoadScriptBudget = 10'000'000;
 class VxScriptEngine {
 public:
     VxScriptEngine(VxDocument* document, const char16_t* programName, VxUnit* contextUnit,
-                   const char16_t* functionName);
+                   const char16_t* functionName, VxScriptOrigin origin = VxScriptOrigin::kDocument);
     VxScriptEngine(const VxScriptEngine&) = delete;
     VxScriptEngine& operator=(const VxScriptEngine&) = delete;
     ~VxScriptEngine();
@@ -211,6 +220,7 @@ private:
     VxScriptTable* locals_ = nullptr;
     bool expressionMode_ = false;
     VxDocument* document_ = nullptr;
+    VxScriptOrigin origin_ = VxScriptOrigin::kDocument;
 
     int tokenIndex_ = 0;           // tokens read in the current statement
     int lastKeyword_ = 0;          // control keyword read just before the current token
@@ -226,6 +236,7 @@ private:
     std::vector<void*> addresses_; // real addresses behind the handles of "@name"
     std::u16string report_;
     std::u16string errorStatement_; // the failing statement when it ran inside an "&" text
+    std::u16string errorDetail_;    // what the report adds to the error's text
 };
 
 }  // namespace vx

@@ -88,11 +88,11 @@ bool HasHandler(const VxUnit* unit, std::u16string_view name) {
     return !VxUnitScriptsBlocked(unit) && Handler(unit, name) != nullptr;
 }
 
-// A statement for the document, run against its active sheet.
+// A statement of the host for the document, run against its active sheet.
 int Execute(VxDocument* document, std::u16string_view source, VxScriptValue* result) {
     if (document == nullptr || document->ScriptsBlocked()) return kNoHandler;
     VxScriptTable locals;
-    VxScriptEngine engine(document, u"", nullptr, nullptr);
+    VxScriptEngine engine(document, u"", nullptr, nullptr, VxScriptOrigin::kHost);
     return engine.Run(source, document->ActiveSheet(), &locals, result);
 }
 

@@ -1,6 +1,7 @@
-// What a document's scripts may reach: EXTERN binds libraries of the program folder (or
-// named in the setting) only, never one beside the document, above it or on the network;
-// files a script writes stay in the document's folder (or the engine's and trusted ones).
+// What a document's scripts may reach: EXTERN binds only libraries named in the setting,
+// never one of the program folder that the setting does not name, one beside the
+// document, above it or on the network; files a script writes stay in the document's
+// folder (or the engine's and trusted ones).
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -11,6 +12,9 @@
 
 #include "engine/control/vx_errors.h"
 #include "engine/document/vx_document.h"
+#include "engine/document/vx_document_io.h"
+#include "engine/model/vx_unit.h"
+#include "tests/support/test_files.h"
 #include "engine/model/vx_path.h"
 #include "engine/script/vx_script_builtins.h"
 #include "engine/script/vx_script_engine.h"
@@ -38,18 +42,26 @@ TEST(DocumentConfinementTest, ExternNeverLoadsFromTheDocumentsFolder) {
     struct Case {
         const char* name;
         std::u16string library;
+        bool named;  // the setting names the program folder's library
         int rc;
     };
+    const std::string named = std::string(KV_PROGRAM_DIR) + "/vx_script_test_module.so";
     const Case cases[] = {
-        {"beside the document", u"docmod.dll", kErrLoadDll},
-        {"beside the document, full path", Wide((folder / "docmod.so").string()), kErrLoadDll},
-        {"above the document", u"..\\docmod.dll", kErrLoadDll},
-        {"a full path elsewhere binds the program folder's library of that name", Wide((folder / "vx_script_test_module.so").string()), 0},
-        {"on the network", u"http://127.0.0.1/docmod.dll", kErrLoadDll},
-        {"the program folder", u"vx_script_test_module.dll", 0},
+        {"beside the document", u"docmod.dll", false, kErrLoadDll},
+        {"beside the document, full path", Wide((folder / "docmod.so").string()), false, kErrLoadDll},
+        {"above the document", u"..\\docmod.dll", false, kErrLoadDll},
+        {"a full path elsewhere", Wide((folder / "vx_script_test_module.so").string()), false, kErrLoadDll},
+        {"on the network", u"http://127.0.0.1/docmod.dll", false, kErrLoadDll},
+        {"the program folder", u"vx_script_test_module.dll", false, kErrLoadDll},
+        {"the program folder's library the setting names", u"vx_script_test_module.dll", true, 0},
+        {"a full path elsewhere binds the named library of that name", Wide((folder / "vx_script_test_module.so").string()),
+         true, 0},
+        {"beside the document, though one of that name is named", u"docmod.dll", true, kErrLoadDll},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        VxExternSettingsInUse().allowedLibraries.clear();
+        if (c.named) VxExternSettingsInUse().allowedLibraries = {named};
         VxScriptTable locals;
         VxScriptValue result;
         VxScriptEngine engine(&doc, fileName.c_str(), nullptr, nullptr);
@@ -61,6 +73,53 @@ TEST(DocumentConfinementTest, ExternNeverLoadsFromTheDocumentsFolder) {
     }
     VxExternSettingsInUse() = saved;
     fs::remove_all(folder);
+}
+
+std::u16string g_reports;
+void CollectReport(VxDocument*, std::u16string_view text) { g_reports += text; }
+
+// A project file whose stored value runs a setter that binds a library of the program
+// folder: the library is not loaded and the load says why, unless the setting names it.
+TEST(DocumentConfinementTest, AStoredValueOfAFileBindsOnlyNamedLibraries) {
+    RegisterScriptBuiltins();
+    VxExternSettings saved = VxExternSettingsInUse();
+    VxExternSettingsInUse().programFolder = KV_PROGRAM_DIR;
+    auto savedReport = VxScriptHooksInUse().reportError;
+    VxScriptHooksInUse().reportError = &CollectReport;
+    kv::test::TempDir dir("vx_confine");
+    kv::test::WriteFile(dir / "project.tbl",
+                        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<vx><sheet name=\"main\">"
+                        "<rect name=\"box\" Value=\"1\"><programe><!--\r\nproperty Value read GetValue write SetValue\r\n"
+                        "public function GetValue()\r\nRETURN Tag\r\nend function\r\n"
+                        "public function SetValue(v)\r\n"
+                        "EXTERN VOID = vx_store(INT, INT) IN vx_script_test_module.dll\r\n"
+                        "x = 0\r\nvx_store(@x, 42)\r\nTag = x\r\nend function\r\n-->\r\n</programe></rect>"
+                        "</sheet></vx>");
+    struct Case {
+        const char* name;
+        std::vector<std::string> setting;
+        int32_t tag;
+    } cases[] = {
+        {"not named", {}, 0},
+        {"named", {std::string(KV_PROGRAM_DIR) + "/vx_script_test_module.so"}, 42},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VxExternSettingsInUse().allowedLibraries = c.setting;
+        g_reports.clear();
+        VxDocument doc(true);
+        ASSERT_EQ(VxLoadDocumentFile(doc, Wide(dir / "project.tbl"), true), 0);
+        VxUnit* box = doc.GetSheet(0)->UnitByName(u"box");
+        ASSERT_NE(box, nullptr);
+        int32_t tag = -1;
+        box->get_Tag(tag);
+        EXPECT_EQ(tag, c.tag);
+        const bool refused = g_reports.find(u"vx_script_test_module.dll: a document's scripts load only the libraries "
+                                            u"named in [script] externLibraries") != std::u16string::npos;
+        EXPECT_EQ(refused, c.setting.empty()) << kv::test::Narrow(g_reports);
+    }
+    VxScriptHooksInUse().reportError = savedReport;
+    VxExternSettingsInUse() = saved;
 }
 
 TEST(DocumentConfinementTest, ScriptFilesStayInTheDocumentsFolder) {

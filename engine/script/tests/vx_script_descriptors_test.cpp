@@ -106,6 +106,7 @@ bool ModuleLoaded() {
 TEST(ScriptDescriptorsTest, ExternFunctionsHoldTheirLibrary) {
     VxExternSettings saved = VxExternSettingsInUse();
     VxExternSettingsInUse().programFolder = KV_PROGRAM_DIR;
+    VxExternSettingsInUse().allowedLibraries = {std::string(KV_PROGRAM_DIR) + "/vx_script_test_module.so"};
     ASSERT_FALSE(ModuleLoaded());
     {
         VxScriptTable locals;

@@ -1,13 +1,12 @@
 // EXTERN declarations against a real shared library built beside the tests.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <string>
 
 #include "engine/control/vx_errors.h"
 #include "engine/script/vx_script_engine.h"
+#include "tests/support/test_files.h"
 
 namespace vx {
 namespace {
@@ -20,12 +19,15 @@ protected:
         VxExternSettingsInUse().allowedLibraries.clear();
     }
     void TearDown() override { VxExternSettingsInUse() = saved_; }
-    int Run(const std::u16string& text, std::u16string* value) {
+    // A statement of the host by default, as the calls below are.
+    int Run(const std::u16string& text, std::u16string* value, VxScriptOrigin origin = VxScriptOrigin::kHost,
+            std::u16string* report = nullptr) {
         VxScriptTable locals;
         VxScriptValue result;
-        VxScriptEngine engine(nullptr, u"test", nullptr, nullptr);
+        VxScriptEngine engine(nullptr, u"test", nullptr, nullptr, origin);
         int code = engine.Run(text, nullptr, &locals, &result);
         *value = result.Text();
+        if (report) *report = engine.LastReport();
         return code;
     }
     VxExternSettings saved_;
@@ -67,19 +69,54 @@ TEST_F(ScriptExternTest, CallsReachTheLibrary) {
     }
 }
 
-TEST_F(ScriptExternTest, OnlyProgramFolderOrSettingLibrariesLoad) {
+// The host's statements may load the program folder's libraries and those the setting
+// names; a document's scripts only those the setting names, and a refusal says which
+// library and which setting.
+TEST_F(ScriptExternTest, ALibraryLoadsOnlyForWhomTheSettingOrTheFolderAllows) {
     namespace fs = std::filesystem;
-    fs::path dir = fs::temp_directory_path() / ("vx_extern_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    fs::path copy = dir / "other_module.so";
-    fs::copy_file(fs::path(KV_PROGRAM_DIR) / "vx_script_test_module.so", copy, fs::copy_options::overwrite_existing);
-    const std::u16string text = u"EXTERN INT = vx_add3(INT,INT,INT) IN other_module.dll\nRETURN vx_add3(1,1,1)";
-    std::u16string value;
-    EXPECT_EQ(Run(text, &value), kErrLoadDll);
-    VxExternSettingsInUse().allowedLibraries.push_back(copy.string());
-    EXPECT_EQ(Run(text, &value), 0);
-    EXPECT_EQ(value, u"3");
-    fs::remove_all(dir);
+    kv::test::TempDir dir("vx_extern");
+    const fs::path copy = dir.path() / "other_module.so";
+    fs::copy_file(fs::path(KV_PROGRAM_DIR) / "vx_script_test_module.so", copy);
+    const std::string inFolder = std::string(KV_PROGRAM_DIR) + "/vx_script_test_module.so";
+    auto text = [](std::u16string_view library) {
+        return u"EXTERN INT = vx_add3(INT,INT,INT) IN " + std::u16string(library) + u"\nRETURN vx_add3(1,1,1)";
+    };
+    struct Case {
+        const char* label;
+        VxScriptOrigin origin;
+        std::u16string library;
+        std::vector<std::string> setting;
+        int error;
+    };
+    const std::string copyName = copy.string();
+    const std::u16string copyPath(copyName.begin(), copyName.end());
+    const Case cases[] = {
+        {"host, program folder", VxScriptOrigin::kHost, u"vx_script_test_module.dll", {}, 0},
+        {"host, elsewhere, not named", VxScriptOrigin::kHost, u"other_module.dll", {}, kErrLoadDll},
+        {"host, elsewhere, named", VxScriptOrigin::kHost, u"other_module.dll", {copy.string()}, 0},
+        {"document, program folder, not named", VxScriptOrigin::kDocument, u"vx_script_test_module.dll", {}, kErrLoadDll},
+        {"document, program folder by full path, not named", VxScriptOrigin::kDocument,
+         u"" KV_PROGRAM_DIR "/vx_script_test_module.so", {}, kErrLoadDll},
+        {"document, program folder, named", VxScriptOrigin::kDocument, u"vx_script_test_module.dll", {inFolder}, 0},
+        {"document, named, by its file name", VxScriptOrigin::kDocument, u"other_module.dll", {copy.string()}, 0},
+        {"document, named, by its full path", VxScriptOrigin::kDocument, copyPath, {copy.string()}, 0},
+        {"document, another library named", VxScriptOrigin::kDocument, u"vx_script_test_module.dll", {copy.string()},
+         kErrLoadDll},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        VxExternSettingsInUse().allowedLibraries = c.setting;
+        std::u16string value, report;
+        EXPECT_EQ(Run(text(c.library), &value, c.origin, &report), c.error);
+        if (c.error == 0) {
+            EXPECT_EQ(value, u"3");
+        } else if (c.origin == VxScriptOrigin::kDocument) {
+            EXPECT_NE(report.find(c.library + u": a document's scripts load only the libraries named in [script] "
+                                                u"externLibraries of "),
+                      std::u16string::npos)
+                << kv::test::Narrow(report);
+        }
+    }
 }
 
 }  // namespace
