@@ -843,6 +843,10 @@ void VxScriptEngine::Arithmetic(int op, VxScriptValue& a, VxScriptValue& b, VxSc
         return;
     }
     if (op == kPlus && a.type == kVxString && b.type == kVxString) {
+        if (VxStringView(a.payload.s).size() + VxStringView(b.payload.s).size() > kVxMaxStringLength) {
+            error_ = kErrMathOverflow;
+            return;
+        }
         std::u16string joined(VxStringView(a.payload.s));
         joined += VxStringView(b.payload.s);
         SetValue(out, kVxString, PtrPayload(VxAllocString(std::u16string_view(joined))), true);

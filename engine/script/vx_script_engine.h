@@ -99,6 +99,10 @@ std::u16string VxScriptErrorMessage(int code);
 // Limits that keep bad scripts from exhausting memory or the machine stack.
 constexpr int kVxMaxEngineNesting = 100;   // nested script calls and "&" runs
 constexpr int kVxMaxListSize = 1 << 20;    // elements an assignment may grow a list to
+// UTF-16 units of one string value (Space's 9999999 fits); a concatenation or a list's text
+// beyond it fails with -1102 "math overflow.".
+constexpr std::size_t kVxMaxStringLength = std::size_t(1) << 24;
+constexpr std::size_t kVxMaxListFile = std::size_t(64) << 20;  // bytes of a list's LoadFromFile and SaveToFile
 
 // Bounds the work of every script that runs while the guard lives: once that many tokens
 // are read (loops read theirs again on each pass) the running script fails with -1152.

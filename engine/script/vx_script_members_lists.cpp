@@ -32,15 +32,17 @@ void DeleteAll(VxScriptList* list) {
     list->items.clear();
 }
 
-std::u16string JoinedText(VxScriptList* list) {
-    std::u16string out;
-    if (!list) return out;
-    for (std::size_t i = 0; i < list->items.size(); ++i) {
+// The values' texts joined by CR LF; false when that is longer than a string may be.
+bool JoinedText(VxScriptList* list, std::u16string& out) {
+    out.clear();
+    for (std::size_t i = 0; list && i < list->items.size(); ++i) {
         if (i) out += u"\r\n";
         char16_t buffer[kVxValueTextBuffer];
-        out += std::u16string_view(list->items[i]->ToString(buffer));
+        const std::u16string_view text(list->items[i]->ToString(buffer));
+        if (text.size() > kVxMaxStringLength - std::min(out.size(), kVxMaxStringLength)) return false;
+        out += text;
     }
-    return out;
+    return true;
 }
 
 void AppendString(VxScriptList* list, std::u16string_view line) {
@@ -68,8 +70,13 @@ void LoadLines(VxScriptList* list, const char16_t* text, bool trailingEmpty) {
 
 int32_t ListCount(VxScriptClass*, VxScriptList* list) { return list ? static_cast<int32_t>(list->items.size()) : 0; }
 char16_t* ListText(VxScriptClass*, VxScriptList* list) {
+    std::u16string text;
+    if (!JoinedText(list, text)) {
+        g_vxCallError = kErrMathOverflow;
+        return nullptr;
+    }
     g_vxResultOwned = true;
-    return VxAllocString(JoinedText(list));
+    return VxAllocString(text);
 }
 void SetListText(VxScriptClass*, VxScriptList* list, const char16_t* text) {
     if (list) LoadLines(list, text, false);
@@ -118,7 +125,7 @@ void ListLoadFromFile(VxScriptClass*, VxScriptList* list, const char16_t* name) 
     std::string path = FileSystemName(name);
     if (!list || path.empty()) return;
     std::string bytes;
-    if (!kv::ReadWholeFile(path, bytes)) return;
+    if (!kv::ReadWholeFile(path, bytes, kVxMaxListFile)) return;
     std::size_t nul = bytes.find('\0');
     if (nul != std::string::npos) bytes.resize(nul);
     DeleteAll(list);
@@ -145,6 +152,7 @@ bool ListSaveToFile(VxScriptClass*, VxScriptList* list, const char16_t* name) {
         char16_t buffer[kVxValueTextBuffer];
         if (i) bytes += "\r\n";
         bytes += kv::gbk::FromUtf16(std::u16string_view(list->items[i]->ToString(buffer)));
+        if (bytes.size() > kVxMaxListFile) return 0;
     }
     return kv::WriteFileAtomically(path, bytes);
 }

@@ -104,6 +104,15 @@ TEST_F(ScriptEngineTest, CasesOfTheLanguage) {
         for (int i = 0; i < 30; ++i) s += u"(";
         return s + u"1";
     }();
+    // Doubling a string 34 times would need 2^34 characters: the run stops at the
+    // engine's string limit instead of exhausting memory.
+    const std::u16string doubled = [] {
+        std::u16string s = u"s = 'x'\n";
+        for (int i = 0; i < 34; ++i) s += u"s = s + s\n";
+        return s + u"RETURN Len(s)";
+    }();
+    const std::u16string justFits = u"s = Space(8388608)\ns = s + s\nRETURN Len(s)";
+    const std::u16string oneOver = u"s = Space(8388608)\ns = s + s + 'x'";
     const Case cases[] = {
         // arithmetic and precedence
         {"mul before add", u"1 + 2 * 3", true, 0, u"7", kVxInt},
@@ -203,6 +212,9 @@ TEST_F(ScriptEngineTest, CasesOfTheLanguage) {
         {"string char set", u"s = 'abc'\ns[0] = 65\nRETURN s", false, 0, u"Abc", kVxString},
         {"string char out of range", u"s = 'abc'\ns[3] = 65", false, kErrIndexOutOfRange, nullptr, -1},
         {"string char read", u"s = 'abc'\nRETURN s[1]", false, 0, u"98", kVxInt},
+        {"string doubled 34 times", doubled.c_str(), false, kErrMathOverflow, nullptr, -1},
+        {"string of the longest length", justFits.c_str(), false, 0, u"16777216", kVxInt},
+        {"string one longer than allowed", oneOver.c_str(), false, kErrMathOverflow, nullptr, -1},
         {"list grows", u"a = Array(2)\na[5] = 7\nRETURN a[5] + a[4]", false, 0, u"7", kVxInt},
         {"list read past end", u"a = Array(2)\nRETURN a[6]", false, kErrIndexOutOfRange, nullptr, -1},
         {"list negative", u"a = Array(2)\nRETURN a[-1]", false, kErrIndexOutOfRange, nullptr, -1},

@@ -58,6 +58,7 @@ private:
 TEST_F(ListsAndParamsTest, ListMembers) {
     RunCases({
         {"Text read joins with CR LF", u"a = Array(3)\na.Add(1)\na.Add(2.5)\na.Add(true)\nRETURN a.Text = '1' + Chr(13) + Chr(10) + '2.5' + Chr(13) + Chr(10) + 'true'", 0, u"true"},
+        {"Text longer than a string may be", u"a = Array(3)\ns = Space(9999999)\na.Add(s)\na.Add(s)\nRETURN a.Text", kErrMathOverflow, nullptr},
         {"Text write cuts lines", u"a = Array(1)\na.Text = 'x' + Chr(13) + Chr(10) + 'y' + Chr(13) + Chr(10)\nRETURN a.Count", 0, u"2"},
         {"LoadFromBuffer keeps a last empty line", u"a = Array(1)\na.LoadFromBuffer('x' + Chr(13) + Chr(10) + 'y' + Chr(13) + Chr(10))\nRETURN a.Count", 0, u"3"},
         {"LF CR is two breaks", u"a = Array(1)\na.Text = 'x' + Chr(10) + Chr(13) + 'y'\nRETURN a.Count * 10 + Len(a[1])", 0, u"30"},
