@@ -43,12 +43,15 @@ std::string BytesOfUnits(std::u16string_view units) {
 // load that left what it had read would be saved over the whole file by a user).
 // fetched: the bytes came from the network; the document keeps its scripts but runs none.
 int LoadIntoFreshDocument(VxDocument& document, std::string_view bytes, bool fetched) {
+    if (bytes.size() > kVxMaxDocumentBytes) return kErrReadFileFail;
     {
         VxDocument scratch(document.IsDesign());
         scratch.SetFileName(document.FileName());
         // The trial read only checks the bytes: its scripts (setters, load events) do not
-        // run, so what they do happens once, in the real read.
+        // run, so what they do happens once, in the real read, and what it would report is
+        // reported by the real read alone.
         scratch.SetScriptsBlocked(true);
+        scratch.SetErrorHandler([](VxDocument*, std::u16string_view) {});
         if (int rc = VxReadDocumentBytes(scratch, bytes); rc != 0) return rc;
     }
     std::u16string fileName = document.FileName();
@@ -57,6 +60,14 @@ int LoadIntoFreshDocument(VxDocument& document, std::string_view bytes, bool fet
     document.SetFileName(fileName);
     document.SetScriptsBlocked(fetched);
     return VxReadDocumentBytes(document, bytes);
+}
+
+// What may stand before a document's first "<": a byte-order mark and white space (in
+// UTF-16 text every such character's second byte is 0).
+bool OnlyMarkAndBlanks(std::string_view head) {
+    if (head.starts_with("\xEF\xBB\xBF")) head.remove_prefix(3);
+    else if (head.starts_with("\xFF\xFE")) head.remove_prefix(2);
+    return head.find_first_not_of(std::string_view(" \t\r\n\0", 5)) == std::string_view::npos;
 }
 
 bool AnySheetBusy(const VxDocument& document) {
@@ -72,7 +83,7 @@ int VxReadDocumentBytes(VxDocument& document, std::string_view bytes) {
     VxScriptBudget budget(kVxLoadScriptBudget);
     if (VxIsBinaryDocument(bytes)) return VxReadDocumentBinary(document, UnitsOfBytes(bytes.substr(4)));
     size_t start = bytes.find('<');
-    if (start == std::string_view::npos) return kErrReadFileFail;
+    if (start == std::string_view::npos || !OnlyMarkAndBlanks(bytes.substr(0, start))) return kErrReadFileFail;
     return VxReadDocumentXml(document, DecodeXmlBytes(bytes.substr(start)));
 }
 
@@ -101,7 +112,7 @@ int VxLoadDocumentFile(VxDocument& document, std::u16string_view name, bool repo
             // names the rooted "/home/a.tbl", so the slash stays unless a drive follows.
             if (path.size() >= 3 && path[0] == u'/' && path[2] == u':') path.erase(0, 1);
         }
-        if (!kv::ReadWholeFile(NativePath(path), bytes)) rc = kErrCannotOpenFile;
+        if (!kv::ReadWholeFile(NativePath(path), bytes, kVxMaxDocumentBytes)) rc = kErrCannotOpenFile;
     }
     if (rc == 0) {
         std::u16string previous = document.FileName();
@@ -147,7 +158,9 @@ bool VxSaveDocumentFile(VxDocument& document, std::u16string_view name) {
     } else {
         bytes = kv::Utf16ToUtf8(VxDocumentXmlText(document, u"utf-8"));
     }
-    if (!kv::WriteFileAtomically(NativePath(path), bytes)) return false;
+    // A document reached through a link is the user's file: its target is replaced and
+    // the link stays.
+    if (kv::WriteFileReplacing(NativePath(path), bytes, kv::FileLinks::kFollow) != kv::FileStatus::kOk) return false;
     document.ClearModified();
     return true;
 }

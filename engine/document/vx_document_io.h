@@ -7,6 +7,7 @@
 // target, so a failed save leaves the old file intact.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -14,9 +15,15 @@ namespace vx {
 
 class VxDocument;
 
+// Largest document the engine reads, as a file, a fetched text or a host's buffer; a larger
+// file cannot be opened (-1145), larger bytes do not read (-1185). Far above any project's.
+inline constexpr std::size_t kVxMaxDocumentBytes = std::size_t(64) << 20;
+
 // Recognises the form of the bytes and reads them into the document (which should be
-// empty): the binary form when they begin with the binary prefix, else XML text (bytes
-// before the first "<" skipped; UTF-16 little-endian, UTF-8 or GBK by its declaration).
+// empty): the binary form when they begin with the binary prefix, else XML text (a
+// byte-order mark and white space before the first "<" skipped; UTF-16 little-endian, UTF-8
+// or GBK by its declaration). Anything else before the first "<" is no document (-1185):
+// random bytes or plain text are refused rather than read as an empty document.
 int VxReadDocumentBytes(VxDocument& document, std::string_view bytes);
 
 // Loads a file or an "http://" name. An empty name makes a new, empty document. On failure

@@ -37,9 +37,9 @@ namespace vx {
 
 namespace {
 
-// Longest file a library or script may be; larger ones are not read (a library is
-// reported and replaced, a script file counts as not found).
-constexpr std::size_t kMaxResourceFile = 64 * 1024 * 1024;
+// Longest file a library or script may be: a document's limit; larger ones are not read
+// (a library is reported and replaced, a script file counts as not found).
+constexpr std::size_t kMaxResourceFile = kVxMaxDocumentBytes;
 
 struct Library {
     std::unique_ptr<VxDocument> document;

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "engine/control/vx_errors.h"
@@ -119,6 +120,22 @@ TEST_F(DocumentIo, FailedLoadLeavesTheDocumentAsItWas) {
     WriteFile(dir / "half.tbl", "<?xml version=\"1.0\"?><vx><sheet name=\"x\"/><bogus/></vx>");
     WriteFile(dir / "cut.tbl", "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<vx><sheet name=\"x\"/>\r\n<sheet name=\"y\">");
     fs::create_directories(dir / "dir.tbl");
+    // Bytes that are no document: they are refused, not read as an empty one.
+    std::mt19937 random(23);
+    std::string noise(4096, '\0');
+    for (char& c : noise) c = static_cast<char>(random());
+    ASSERT_NE(noise.find('<'), std::string::npos);
+    WriteFile(dir / "noise.tbl", noise);
+    WriteFile(dir / "text.tbl", "Notes for the line: <b>check</b> the pump.\n");
+    WriteFile(dir / "notes.tbl", "notes <vx version=\"723\"><sheet name=\"main\"/></vx>");
+    WriteFile(dir / "empty.tbl", "");
+    ::mkfifo((dir / "pipe.tbl").c_str(), 0600);
+    {
+        // A file of 1.5 GB that takes no room on disk.
+        std::ofstream huge(dir / "huge.tbl");
+        huge.close();
+        fs::resize_file(dir / "huge.tbl", uintmax_t(1536) << 20);
+    }
     struct Case {
         const char* name;
         std::u16string path;
@@ -130,6 +147,13 @@ TEST_F(DocumentIo, FailedLoadLeavesTheDocumentAsItWas) {
         {"text cut off before the root closes", Path("cut.tbl"), kErrReadFileFail},
         {"folder", Path("dir.tbl"), kErrCannotOpenFile},
         {"missing file", Path("none.tbl"), kErrCannotOpenFile},
+        {"random bytes", Path("noise.tbl"), kErrReadFileFail},
+        {"plain text", Path("text.tbl"), kErrReadFileFail},
+        {"text before the root", Path("notes.tbl"), kErrReadFileFail},
+        {"0-byte file", Path("empty.tbl"), kErrReadFileFail},
+        {"FIFO", Path("pipe.tbl"), kErrCannotOpenFile},
+        {"device", u"/dev/zero", kErrCannotOpenFile},
+        {"1.5 GB sparse file", Path("huge.tbl"), kErrCannotOpenFile},
     };
     VxDocument doc(true);
     BuildSampleDocument(doc);
@@ -150,6 +174,63 @@ TEST_F(DocumentIo, FailedLoadLeavesTheDocumentAsItWas) {
     EXPECT_EQ(VxLoadDocumentBuffer(doc, "<?xml version=\"1.0\"?><vx version=\"1\"/>"), kErrWrongFileVersion);
     EXPECT_EQ(Reports().size(), 1u) << "buffer loads always report";
     EXPECT_EQ(XmlOf(doc), before);
+}
+
+// What may stand before the root and still be a document; files reached through a link
+// or named with a newline load too.
+TEST_F(DocumentIo, LoadsWhatIsADocument) {
+    VxDocument sample(true);
+    BuildSampleDocument(sample);
+    const std::u16string xml = XmlOf(sample);
+    ASSERT_TRUE(VxSaveDocumentFile(sample, Path("plain.tbl")));
+    const std::string utf8 = ReadFile(dir / "plain.tbl");
+    std::string utf16 = BytesOfUnits(u"\uFEFF \r\n" + VxSaveDocumentBuffer(sample));
+    WriteFile(dir / "utf16.tbl", utf16);
+    WriteFile(dir / "mark.tbl", "\xEF\xBB\xBF\r\n" + utf8);
+    WriteFile(dir / "two\nlines.tbl", utf8);
+    fs::create_symlink(dir / "mark.tbl", dir / "link.tbl");
+    for (const char* file : {"utf16.tbl", "mark.tbl", "two\nlines.tbl", "link.tbl"}) {
+        VxDocument doc(true);
+        doc.SetErrorHandler(&RecordReport);
+        EXPECT_EQ(VxLoadDocumentFile(doc, Path(file), true), 0) << file;
+        EXPECT_EQ(XmlOf(doc), xml) << file;
+    }
+    EXPECT_TRUE(Reports().empty());
+    VxDocument doc(true);
+    EXPECT_EQ(VxLoadDocumentBuffer(doc, std::string(kVxMaxDocumentBytes + 1, ' ')), kErrReadFileFail);
+}
+
+// Saving a document reached through a link saves the file the link names; the link stays.
+TEST_F(DocumentIo, SaveThroughALinkKeepsTheLink) {
+    VxDocument doc(true);
+    BuildSampleDocument(doc);
+    fs::create_directories(dir / "projects");
+    WriteFile(dir / "projects/real.tbl", "old project");
+    fs::create_symlink(dir / "projects/real.tbl", dir / "shortcut.tbl");
+    ASSERT_TRUE(VxSaveDocumentFile(doc, Path("shortcut.tbl")));
+    EXPECT_TRUE(fs::is_symlink(dir / "shortcut.tbl"));
+    VxDocument loaded(true);
+    ASSERT_EQ(VxLoadDocumentFile(loaded, Wide((dir / "projects/real.tbl").string()), true), 0);
+    EXPECT_EQ(XmlOf(loaded), XmlOf(doc));
+}
+
+// The trial read that checks the bytes before the document is emptied reports nothing: a
+// script that does not parse is reported once, by the real read.
+TEST_F(DocumentIo, TrialReadReportsNothing) {
+    const std::string xml =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<vx><sheet name=\"main\">"
+        "<rect name=\"box\"><programe><!--\r\nfunction broken(\r\n-->\r\n</programe></rect></sheet></vx>";
+    WriteFile(dir / "script.tbl", xml);
+    // What a document without a control of its own reports goes to the trace output.
+    SetTraceHandler([](std::u16string_view text) { Reports().emplace_back(text); });
+    VxDocument doc(true);
+    doc.SetErrorHandler(&RecordReport);
+    EXPECT_EQ(VxLoadDocumentFile(doc, Path("script.tbl"), true), 0);
+    EXPECT_EQ(Reports().size(), 1u);
+    Reports().clear();
+    EXPECT_EQ(VxLoadDocumentBuffer(doc, xml), 0);
+    EXPECT_EQ(Reports().size(), 1u);
+    SetTraceHandler(nullptr);
 }
 
 TEST_F(DocumentIo, NamesAndBuffers) {
