@@ -68,9 +68,12 @@ struct EngineState {
     std::vector<VxStartupProblem> problems;
 };
 
+// Never destroyed: a host may end without tearing the engine down, and the state's
+// documents then outlive the engine's other tables (destroyed at exit before it, being
+// made after it), which destroying a document still reaches. VxTearDown frees it all.
 EngineState& State() {
-    static EngineState state;
-    return state;
+    static EngineState* state = new EngineState;
+    return *state;
 }
 
 Library& LibraryOf(VxLibrary library) { return State().libraries[static_cast<std::size_t>(library)]; }

@@ -472,6 +472,22 @@ TEST_F(StartupTest, TearDownFreesTheLibrariesAndTheirScriptLists) {
     VxTearDown();  // a second tear-down does nothing
 }
 
+// A host that ends without tearing the engine down (exit from anywhere) ends cleanly: the
+// engine's state is taken apart in an order in which nothing refers to what went before.
+TEST_F(StartupTest, ExitWithoutTearDownEndsCleanly) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto startAndExit = [this] {
+        Start();
+        VxDocument* library = VxLoadLibraryDocument(kv::Utf8ToUtf16((dir_ / "arrows.tbl").string()));
+        VxScriptTable locals;
+        VxScriptValue result;
+        VxScriptEngine engine(nullptr, u"host", nullptr, nullptr, VxScriptOrigin::kHost);
+        engine.Run(u"keep = patterns\nRETURN fontnames.Count", nullptr, &locals, &result);
+        std::exit(library != nullptr && VxIsStartedUp() ? 0 : 3);
+    };
+    EXPECT_EXIT(startAndExit(), ::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(StartupTest, ModifiedPatternLibraryRebuildsItsTable) {
     Start();
     VxDocument* library = VxLibraryDocument(VxLibrary::Patterns);
