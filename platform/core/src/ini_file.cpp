@@ -163,6 +163,16 @@ std::string IniErase(std::string_view text, std::string_view section, std::strin
   return std::string(text);
 }
 
+namespace {
+
+// An INI file is the user's own: one reached through a link is written where the link
+// points, and the link stays.
+bool WriteSettingsText(const std::string& file, const std::string& text) {
+  return WriteFileReplacing(file, text, FileLinks::kFollow) == FileStatus::kOk;
+}
+
+}  // namespace
+
 std::string IniRead(const std::string& file, std::string_view section, std::string_view key,
                     std::string_view fallback) {
   std::string text;
@@ -198,10 +208,7 @@ bool IniWrite(const std::string& file, std::string_view section, std::string_vie
     return false;
   std::string text;
   if (!ReadWholeFile(file, text) && ::access(file.c_str(), F_OK) == 0) return false;
-  const std::string updated = IniSet(text, section, key, value);
-  // The settings file is the user's own: one reached through a link is written where the
-  // link points, and the link stays.
-  return WriteFileReplacing(file, updated, FileLinks::kFollow) == FileStatus::kOk;
+  return WriteSettingsText(file, IniSet(text, section, key, value));
 }
 
 bool IniDelete(const std::string& file, std::string_view section, std::string_view key) {
@@ -209,7 +216,7 @@ bool IniDelete(const std::string& file, std::string_view section, std::string_vi
   if (!ReadWholeFile(file, text)) return ::access(file.c_str(), F_OK) != 0;
   const std::string updated = IniErase(text, section, key);
   if (updated.size() == text.size()) return true;
-  return WriteFileAtomically(file, updated.data(), updated.size());
+  return WriteSettingsText(file, updated);
 }
 
 }  // namespace kv

@@ -124,6 +124,10 @@ TEST(Ini, WriteKeepsModeAndLink) {
   ASSERT_TRUE(kv::IniWrite(dir / "linked.dll", "a", "k", "3"));
   EXPECT_TRUE(std::filesystem::is_symlink(dir / "linked.dll"));
   EXPECT_EQ(kv::IniRead(file, "a", "k"), "3");
+  ASSERT_TRUE(kv::IniWrite(file, "a", "gone", "4"));
+  ASSERT_TRUE(kv::IniDelete(dir / "linked.dll", "a", "gone"));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "linked.dll"));
+  EXPECT_EQ(kv::IniRead(file, "a", "gone", "-"), "-");
   EXPECT_EQ(std::filesystem::status(file).permissions() & std::filesystem::perms::all, std::filesystem::perms(0600));
 }
 
