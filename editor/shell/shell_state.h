@@ -1,5 +1,7 @@
 // Program-wide values of the shell that every part of the editor reads by name.
 #pragma once
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,9 +12,25 @@ extern std::string g_programFolder;
 // The project the view opens next: set from the command line, the recent-file list and
 // the view (at most 259 bytes).
 extern std::string g_openPath;
+// The folder of the project last loaded (set when its tables are read).
+extern std::string g_projectFolder;
+// The macro name the macro usage search looks for, and whether letter case must match.
+extern std::string g_macroSearchText;
+extern int g_macroSearchExactCase;
+// The part name the find-part command looks for.
+extern std::string g_partSearchText;
+// The library document being loaded into a preview control.
+extern std::string g_libraryDocumentPath;
+// The picture file last chosen on a picture page.
+extern std::string g_pictureFilePath;
 // The installed font families, for the font lists of the part pages; at most
 // kMaxFontNames, filled by the main frame at start-up.
 inline constexpr size_t kMaxFontNames = 1024;
 extern std::vector<std::string> FontNameList;
+
+// Work buffers of the screen compile; an entry may be empty. Freed by ClearBufferList at
+// the end of a compile and at close.
+extern std::vector<std::unique_ptr<std::uint8_t[]>> BufferList;
+void ClearBufferList();
 
 }  // namespace kv
