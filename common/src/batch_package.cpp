@@ -5,22 +5,15 @@
 
 #include <cstring>
 #include <ctime>
-#include <random>
 
 #include "common/byte_order.h"
 #include "common/crc16.h"
 #include "common/file_io.h"
+#include "common/random_bytes.h"
 #include "common/sha256.h"
 
 namespace kv {
 namespace {
-
-// Random bytes of 0..max from the operating system's generator.
-void FillRandom(uint8_t* out, size_t count, unsigned max) {
-  std::random_device device;
-  std::uniform_int_distribution<unsigned> dist(0, max);
-  for (size_t i = 0; i < count; ++i) out[i] = static_cast<uint8_t>(dist(device));
-}
 
 void DefaultHeader(uint8_t* out) {
   std::memset(out, 0, 32);
@@ -108,7 +101,7 @@ void PackageBlock::SetModelAndScreens(uint8_t model, uint16_t screens) {
   screens_ = screens;
 }
 
-void PackageBlock::FillRandomBlock() { FillRandom(random_, sizeof random_, 127); }
+void PackageBlock::FillRandomBlock() { FillRandomBytes(random_, sizeof random_, 127); }
 
 void PackageBlock::SetArchive(const uint8_t* data, uint32_t length) {
   if (data && length > 0) archive_.assign(data, data + length);
@@ -127,13 +120,13 @@ void PackageBlock::SetTitle(const uint8_t* data, uint32_t length) {
 bool PackageBlock::SetLoginPassword(uint8_t flag, const char* text) {
   if (!text) {
     passwordFlag_ = flag;
-    FillRandom(password_, sizeof password_, 254);
+    FillRandomBytes(password_, sizeof password_, 254);
     return true;
   }
   std::string_view typed(text);
   if (typed.size() > kLoginPasswordMax) return false;
   passwordFlag_ = flag;
-  FillRandom(password_, 8, 255);
+  FillRandomBytes(password_, 8, 255);
   DerivePasswordKey(typed, password_, password_ + 8);
   return true;
 }
