@@ -1,8 +1,10 @@
 // VxDocument: sheets, modified state, update lock, settings, view geometry and hit tests.
 #include "engine/document/vx_document.h"
 
+#include "engine/control/vx_doc_window.h"
 #include "engine/control/vx_errors.h"
 #include "engine/control/vx_notifications.h"
+#include "engine/document/vx_document_commands.h"
 #include "engine/model/vx_filled_unit.h"
 #include "engine/model/vx_page.h"
 #include "engine/model/vx_script_hooks.h"
@@ -20,6 +22,7 @@ constexpr double kDefaultRangeHeight = 768;
 
 VxDocument::VxDocument(bool design, bool) : sheets_(this), undo_(std::make_unique<VxUndoBuffer>(this)), design_(design) {
     range_ = {0, 0, kDefaultRangeWidth, kDefaultRangeHeight};
+    window_ = std::make_unique<VxDocWindow>(*this);
     sheets_.SetOnInsert(&VxDocument::OnSheetInserted);
     sheets_.SetOnRemove(&VxDocument::OnSheetRemoved);
     if (ScriptHooks().documentCreated) ScriptHooks().documentCreated(this);
@@ -27,9 +30,12 @@ VxDocument::VxDocument(bool design, bool) : sheets_(this), undo_(std::make_uniqu
 
 VxDocument::~VxDocument() {
     if (ScriptHooks().documentDestroyed) ScriptHooks().documentDestroyed(this);
-    // Nothing reaches the host while the document goes away.
+    // Nothing reaches the host while the document goes away, and no message reaches the
+    // document: its window goes first.
     hostCallback_ = nullptr;
     errorHandler_ = nullptr;
+    window_->Destroy();
+    if (RubberUnit() != nullptr && RubberUnit()->Document() == this) RubberUnit() = nullptr;
     activeSheet_ = nullptr;
     if (undo_) undo_->Reset();
     sheets_.SetOnRemove(nullptr);
@@ -59,7 +65,10 @@ void VxDocument::ResetDefaults() {
     coordinate_ = 0;
     updateLock_ = 0;
     pendingSheetIndex_ = 0;
+    modalResult_ = 0;
+    focusOnClick_ = true;
     version_ = kVxEngineVersion;
+    if (window_) window_->SetText(caption_);
 }
 
 void VxDocument::Reset() {
@@ -141,8 +150,15 @@ void VxDocument::SetActiveSheetIndex(int index) {
         SetModified();
     }
     handleDirty_ = true;
+    UpdateRotateHandle();
+    SetTool(tool_);  // the cursor follows the new sheet
     Notify(kNotifySheetChange, 0, activeSheet_);
     if (activeSheet_ != nullptr && IsShown()) activeSheet_->FireOnShow();
+    // The new sheet reaches the screen at once.
+    if (HasWindow()) {
+        RepaintBuffer();
+        window_->PresentBackBuffer();
+    }
 }
 
 bool VxDocument::SetActiveSheet(VxSheet* sheet) {
@@ -222,6 +238,7 @@ void VxDocument::SetFileName(std::u16string name) {
 
 void VxDocument::SetCaption(std::u16string caption) {
     caption_ = std::move(caption);
+    window_->SetText(caption_);
     SetModified();
 }
 
@@ -229,6 +246,10 @@ bool VxDocument::SetScrollBars(int32_t mode) {
     if (mode < 0 || mode > 4 || mode == scrollBars_) return false;
     scrollBars_ = mode;
     SetModified();
+    if (HasWindow() && !design_) {
+        scroll_.SetBars(mode);
+        window_->SetScrollBars(mode);
+    }
     return true;
 }
 
@@ -237,6 +258,7 @@ void VxDocument::SetCoordinate(int32_t mode) {
     coordinate_ = mode;
     RecalcUnits();
     UpdateTextFonts();
+    window_->Invalidate();
     Notify(kNotifyCoordinateChanged);
 }
 
@@ -269,57 +291,27 @@ void VxDocument::UpdateTextFonts() {
 bool VxDocument::SetGridSize(int32_t n) {
     if (n < 4 || n > 32 || n == gridSize_) return false;
     gridSize_ = n;
+    window_->Invalidate();
     return true;
 }
 
 void VxDocument::SetZoomLineWidth(bool on) {
     zoomLineWidth_ = on;
+    window_->Invalidate();
     SetModified();
 }
 
 void VxDocument::SetShowSelection(bool on) {
     showSelection_ = on;
+    window_->Invalidate();
     SetModified();
 }
 
 void VxDocument::SetTool(int32_t id) {
+    // Leaving the rotate tool takes its handles off the screen.
+    if (tool_ == kVxToolRotate && id != kVxToolRotate) window_->Invalidate();
     tool_ = id;
     Notify(kNotifyToolChanged, id);
-}
-
-// --- view geometry -------------------------------------------------------------------------
-
-bool VxDocument::SetZoom(double zoom) {
-    if (!IsFiniteValue(zoom) || zoom < 0.00001 || zoom > 100000) return false;
-    return StoreZoom(zoom);
-}
-
-bool VxDocument::StoreZoom(double zoom) {
-    if (!IsFiniteValue(zoom) || zoom <= 0) return false;
-    if (zoom == zoom_) return true;
-    zoom_ = zoom;
-    for (int i = 0; i < sheets_.Count(); ++i) sheets_.At(i)->InvalidateBoundsCache();
-    UpdateTextFonts();
-    Notify(kNotifyZoomChange);
-    return true;
-}
-
-bool VxDocument::SetRange(const VxRect& range) {
-    if (!range.IsFinite()) return false;
-    range_ = range;
-    for (int i = 0; i < sheets_.Count(); ++i) sheets_.At(i)->InvalidateBoundsCache();
-    Notify(kNotifyOrgChanged);
-    return true;
-}
-
-void VxDocument::SheetToClient(VxPoint& p) const {
-    p.x = (p.x - range_.left) * zoom_ - scroll_.x;
-    p.y = coordinate_ != 0 ? zoom_ * (range_.bottom - p.y) - scroll_.y : zoom_ * (p.y - range_.top) - scroll_.y;
-}
-
-void VxDocument::ClientToSheet(VxPoint& p) const {
-    p.x = (p.x + scroll_.x) / zoom_ + range_.left;
-    p.y = coordinate_ != 0 ? range_.bottom - (p.y + scroll_.y) / zoom_ : (p.y + scroll_.y) / zoom_ + range_.top;
 }
 
 // --- hit tests -----------------------------------------------------------------------------

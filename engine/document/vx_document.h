@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/control/vx_doc_scroll.h"
 #include "engine/document/vx_document_file_fields.h"
 #include "engine/document/vx_undo.h"
 #include "engine/model/vx_change.h"
@@ -16,13 +17,28 @@
 #include "engine/model/vx_geometry.h"
 #include "engine/model/vx_list.h"
 
+class QWidget;
+namespace kv::draw {
+class Bitmap;
+class Device;
+}  // namespace kv::draw
+
 namespace vx {
 
 class VxDocument;
 
 class VxControlEvents;
+class VxDocWindow;
+struct VxBackgroundUnit;
 class VxPage;
 class VxGraphics;
+
+// The zoom series of the grid: ..., 0.1, 0.2, 0.5, 1, 2, 5, 10, ... (a value between two
+// members gives the next one up).
+double NextZoomStep(double v);
+// Whether a document's view is being updated (UpdateView runs): resizing and scrolling then
+// repaint nothing.
+bool VxDocumentViewUpdating();
 
 // The host sink: (document, notification code 1025..1048, int argument, pointer argument).
 using VxHostCallback = int32_t (*)(VxDocument* document, int32_t code, int32_t intArg, void* ptrArg);
@@ -50,6 +66,9 @@ inline constexpr int32_t kVxVersionExpressionValues = 721;
 inline constexpr int32_t kVxVersionSheetPages = 723;
 inline constexpr int32_t kVxEngineVersion = kVxVersionSheetPages;
 inline constexpr int32_t kVxDefaultTool = 118;
+// The zoom values a host may set (-1166 outside) and a file's zoom is taken from.
+inline constexpr double kVxLowestZoom = 0.00001;
+inline constexpr double kVxHighestZoom = 100000;
 
 class VxDocument {
 public:
@@ -177,25 +196,133 @@ public:
     bool ScriptsBlocked() const { return scriptsBlocked_; }
     void SetScriptsBlocked(bool blocked) { scriptsBlocked_ = blocked; }
 
-    // View geometry.
+    // View geometry (vx_document_view.cpp). Sheet coordinates map to the window's client
+    // pixels through the range's origin, the zoom, the scroll position and the coordinate
+    // mode (y down, or y up from the range's bottom).
     double Zoom() const { return zoom_; }
-    // Sets the zoom (0.00001..100000); other values are refused (false).
+    // The view's zoom: clamped to ZoomMin..ZoomMax, leaves the fit mode and keeps the sheet
+    // point at the centre of the client area where it is; marks the document modified.
+    // False, with nothing changed, for a value that is not a finite positive number.
     bool SetZoom(double zoom);
-    // The binary form's reader: the zoom as the file holds it, outside the setter's range
-    // too. Only a zoom no view can work with (zero, negative, not finite) is refused.
+    // The zoom as a file holds it (readers): no clamping, no centring, no modified mark.
+    // Only a zoom no view can work with (zero, negative, not finite) is refused.
     bool StoreZoom(double zoom);
     const VxRect& Range() const { return range_; }
+    // Takes the four values, centres the view on the range and tells the host the origin
+    // changed. False for values that are not finite.
     bool SetRange(const VxRect& range);
-    VxPoint ScrollPosition() const { return scroll_; }
-    void SetScrollPosition(VxPoint p) { scroll_ = p; }
+    // Takes the four values only (no repaint, no notification, no modified mark).
+    bool StoreRange(const VxRect& range);
+    // The scroll position in pixels.
+    VxPoint ScrollPosition() const { return {scroll_.scrollX, scroll_.scrollY}; }
+    void SetScrollPosition(VxPoint p) {
+        scroll_.scrollX = p.x;
+        scroll_.scrollY = p.y;
+    }
+    VxDocScroll& Scroll() { return scroll_; }
     void SheetToClient(VxPoint& p) const;
     void ClientToSheet(VxPoint& p) const;
+    // Both corners converted; in y-up mode top and bottom swapped, so that an ordered
+    // rectangle stays ordered.
+    void SheetRectToClient(VxRect& r) const;
     double ZoomPoint(double v) const { return v * zoom_; }
     double UnzoomPoint(double v) const { return v / zoom_; }
-    // The document window arrives with the control; until then nothing is on screen.
-    bool HasWindow() const { return false; }
-    bool IsShown() const { return false; }
+    // 0 none, 1 the zoom follows the window so that the whole content fits, 2 its width.
+    int32_t FitMode() const { return fileFields_.fitMode; }
+    // The grid step in sheet units: gridSize times the value of the zoom series nearest to
+    // 1 / zoom (the upper one on a tie).
+    double GridStep() const;
+    // In design mode with ShowGrid on: the nearest multiple of the grid step; else v.
+    double SnapToGrid(double v) const;
+    void SnapPointToGrid(VxPoint& p) const;
+    // Scrolling: the sheet point to the top-left of the view (always followed by
+    // OnOrgChanged when there is an active sheet), by a sheet distance, to the centre.
+    void ScrollTo(double x, double y);
+    void ScrollBy(double dx, double dy);
+    void ScrollToCenter(VxPoint point);
+    // While an edit tool drags: scrolls by the cursor's distance beyond the client area's
+    // edges (within 2 pixels of an edge counts).
+    void AutoScrollAtEdge(VxIntPoint cursor);
+    // Scrolls the unit's left-top corner (the caret for the focused text) into view.
+    void ScrollUnitIntoView(VxUnit* unit);
+    // Design mode: scrolls the client rectangle into view.
+    void ScrollRectIntoView(const VxIntRect& rect);
+    // The window's own scroll bars: scroll code 0..8 and the thumb position.
+    void OnHScroll(int32_t code, int32_t thumb);
+    void OnVScroll(int32_t code, int32_t thumb);
+    // A new client size: back buffer, scroll steps and range, the fit mode; in run mode
+    // every sheet's "onresize".
+    void OnSize(int32_t width, int32_t height);
+    // A wheel turn (delta positive forward; Shift scrolls horizontally when that bar is
+    // allowed), then the run-mode "onmousewheel" and OnMouseWheel (1047).
+    void OnMouseWheel(int32_t delta, bool shift);
+    // The page (when visible), the units of the active and the shown sheets (fixed-size
+    // units by their origin), each by its rotated corners; the range when that is all zero.
+    void GetContentBounds(VxRect& out) const;
+    // The rotation grip: 40 pixels from the rotation centre at every zoom.
+    void UpdateRotateHandle();
+    void InvalidateRotateHandle(bool erase);
+    VxPoint RotateCenter() const { return rotateCenter_; }
+    VxPoint RotateHandle() const { return rotateHandle_; }
+    // Applies the zoom or the fit mode and centres the view on the sheet point.
+    void UpdateView(VxPoint centre);
+    // Fit modes 1 and 2 (a zoom tool returns to the default tool).
+    void ZoomFit();
+    void ZoomFitWidth();
+
+    // The document window (always there; its window system part from AttachWindow on).
+    VxDocWindow& Window() const { return *window_; }
+    // Creates the window as a child of parent (a top-level form when popup), with the
+    // caption as its text. False when it exists already or cannot be made.
+    bool AttachWindow(QWidget* parent, bool popup);
+    bool HasWindow() const;
+    bool IsShown() const;
+    // Shows the window and runs the active sheet's "onshow" (nothing without an active
+    // sheet); Hide the reverse with "onhide".
+    void Show();
+    void Hide();
+    // The form loops of the window: the modal result (-1 while a loop runs).
+    int32_t ShowModal();
+    int32_t Popup(int32_t x, int32_t y);
+    int32_t ModalResult() const { return modalResult_; }
+    void SetModalResult(int32_t result) { modalResult_ = result; }
+    bool InFormLoop() const { return formLoop_; }
+    void SetFormLoop(bool on) { formLoop_ = on; }
+    // Gives the window the keyboard focus.
+    void Focus();
+    // A left click gives the window the keyboard focus (the control's ClickActive).
+    bool FocusOnClick() const { return focusOnClick_; }
+    void SetFocusOnClick(bool on) { focusOnClick_ = on; }
     bool NoPaint() const { return noPaint_; }
+    void SetNoPaint(bool on) { noPaint_ = on; }
+    // Invalidates a client rectangle of the window (clipped to the client area).
+    void InvalidateClientRect(const VxIntRect& rect, bool erase);
+
+    // View painting (vx_document_view_paint.cpp): background, grid, page, sheets, selection
+    // marks, link marks, rotation handles and markers for the client rectangles.
+    void PaintView(VxGraphics& dc, const VxIntRect* rects, int count);
+    // Paints the rectangle into the back buffer and copies it to the window's device, the
+    // rubber unit drawn over a copy so that it never enters the buffer.
+    void OnPaint(kv::draw::Device& windowDc, const VxIntRect& rect);
+    // The whole client area into the back buffer, not copied to the window.
+    void RepaintBuffer();
+    // A back buffer of the client size, keeping the old content: only the new strips are
+    // painted.
+    void ResizeBackBuffer();
+    // Moves the back buffer's content by (dx, dy) pixels, paints the strips it uncovers and
+    // shows the result. Nothing while the view is being updated.
+    void ScrollView(int32_t dx, int32_t dy);
+    // The grid of the rectangle (dots or solid and dashed lines) written straight into the
+    // pixels of the bitmap dc paints on.
+    void PaintGrid(VxGraphics& dc, const VxIntRect& rect);
+    // Copies the rectangle of the back buffer to a window device, the rubber unit drawn over
+    // a copy.
+    void CopyToWindow(kv::draw::Device& windowDc, const VxIntRect& rect);
+    // The back buffer (null before the first resize or without the drawing layer).
+    const kv::draw::Bitmap* BackBuffer() const { return backBuffer_.get(); }
+    // The temporary unit an edit tool's drag shows over the view (engine-wide; it never
+    // enters the back buffer). Null when no drag runs.
+    static VxUnit*& RubberUnit();
 
     // Hit tests.
     VxUnit* UnitAtPointExcept(VxIntPoint point, const VxUnit* except) const;
@@ -253,6 +380,8 @@ private:
     void RemoveUnit(VxElement* element, VxUnit* unit);
     void ApplyTableBorders(VxUnit* selection, double outer, double inner);
     void ResetDefaults();
+    void BeforeBarScroll();
+    void DropClientBounds();
 
     int32_t version_ = kVxEngineVersion;
     struct SheetList : VxUnitList {
@@ -277,7 +406,12 @@ private:
     bool zoomLineWidth_ = true;
     bool showSelection_ = false;
     bool handleDirty_ = true;
-    VxPoint scroll_;
+    VxDocScroll scroll_{*this};
+    VxPoint rotateCenter_;
+    VxPoint rotateHandle_;
+    int32_t modalResult_ = 0;
+    bool formLoop_ = false;
+    bool focusOnClick_ = true;
     std::u16string fileName_;
     std::u16string unitName_;
     VxDocumentFileFields fileFields_;
@@ -294,6 +428,17 @@ private:
 
     // Painting and printing.
     bool printing_ = false;
+    struct BitmapDeleter {
+        void operator()(kv::draw::Bitmap* bitmap) const;
+    };
+    std::unique_ptr<kv::draw::Bitmap, BitmapDeleter> backBuffer_;
+    // The background fill as the view paints it (made on first use).
+    void PaintBackground(VxGraphics& dc, const VxIntRect* rects, int count);
+    struct BackgroundDeleter {
+        void operator()(VxBackgroundUnit* unit) const;
+    };
+    std::unique_ptr<VxBackgroundUnit, BackgroundDeleter> background_;
+    std::unique_ptr<VxDocWindow> window_;
     // Last member: the page goes first when the document is destroyed, while the lists it
     // is forgotten in still exist.
     struct PageDeleter {

@@ -78,7 +78,7 @@ int ReadField(VxDocument& doc, VxBinaryCursor& c, bool read[4]) {
     case kTagZoom: ok = c.ReadDouble(d); if (ok) doc.StoreZoom(d); break;
     case kTagUnitText: ok = c.ReadText(text); if (ok) doc.SetUnitProperty(text); break;
     case kTagActiveSheet: ok = c.ReadInt(i32); if (ok) doc.SetActiveSheetIndex(static_cast<int16_t>(i32 & 0xFFFF)); break;
-    case kTagRange: ok = ReadRect(c, r); if (ok) doc.SetRange(r); break;
+    case kTagRange: ok = ReadRect(c, r); if (ok) doc.StoreRange(r); break;
     case kTagCaption: ok = c.ReadText(text); if (ok) doc.SetCaption(text); break;
     case kTagBorderIcons: ok = c.ReadWord(word); if (ok) { f.borderIcons = word; read[0] = true; } break;
     case kTagBorderStyle: ok = c.ReadWord(word); if (ok) { f.borderStyle = word; read[1] = true; } break;

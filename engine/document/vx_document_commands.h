@@ -1,7 +1,7 @@
 // Editing commands of a document on the selection of its active sheet: splitting, breaking
-// and merging lines, converting shapes to lines, aligning the selection; and the view
-// commands that fit the zoom to the content and centre the view on a point. Each editing
-// command is one compound change through the change hub, so one undo takes it back.
+// and merging lines, converting shapes to lines, aligning the selection, tables of text
+// cells. Each editing command is one compound change through the change hub, so one undo
+// takes it back.
 #pragma once
 
 #include <vector>
@@ -19,6 +19,7 @@ class VxUnit;
 inline constexpr int32_t kVxToolBreakLine = 124;
 inline constexpr int32_t kVxToolZoomIn = 170;
 inline constexpr int32_t kVxToolZoomOut = 168;
+inline constexpr int32_t kVxToolRotate = 171;
 
 // Every selected line with more than one sub-path is replaced by one line per sub-path
 // (the first keeps the start arrow, the last the end arrow), then the break-line tool is
@@ -50,14 +51,6 @@ std::vector<VxUnit*> VxTextToLines(VxDocument& document, const VxText& text);
 // 4 centred horizontally, 5 vertically. Unrotated texts (table cells) of one row stay
 // packed against each other. Other modes do nothing.
 void VxAlignSelection(VxDocument& document, int32_t mode);
-
-// Fit mode 1 fits the whole content, 2 its width, into a client area of that size with a
-// margin of 20 pixels, and centres the view on it. A zoom tool returns to the default
-// tool; without a client area (no window) nothing else changes.
-void VxZoomFit(VxDocument& document, int32_t mode, int32_t clientWidth, int32_t clientHeight);
-
-// Scrolls so that the sheet point lies at the centre of a client area of that size.
-void VxScrollToCenter(VxDocument& document, VxPoint point, int32_t clientWidth, int32_t clientHeight);
 
 // Tables of text cells: unrotated texts of the active sheet laid edge to edge, whose edges
 // meet where they fall on the same client pixel. Each operation works from the focused

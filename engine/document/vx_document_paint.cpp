@@ -287,12 +287,12 @@ int VxDocument::Print() {
 
     // The view is set to the page for the job and restored after it.
     const double savedZoom = zoom_;
-    const VxPoint savedScroll = scroll_;
+    const VxPoint savedScroll = ScrollPosition();
     GreyPrint().on = !SystemParams().printColor;
     GreyPrint().paper = ResolveColor(fileFields_.backColor, false);
     printing_ = true;
     zoom_ = pw / pageWidth;
-    scroll_ = VxPoint{};
+    SetScrollPosition({});
     RecalcUnits();
     VxPoint offset{page->Left(), page->Top()};
     SheetToClient(offset);
@@ -322,7 +322,7 @@ int VxDocument::Print() {
     writer.Close();
 
     zoom_ = savedZoom;
-    scroll_ = savedScroll;
+    SetScrollPosition(savedScroll);
     RecalcUnits();
     printing_ = false;
     GreyPrint().on = false;

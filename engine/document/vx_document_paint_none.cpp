@@ -12,6 +12,16 @@ bool BlendBitmap(kv::draw::Device&, int, int, const kv::draw::Bitmap&, int, int6
 void VxDocument::PaintTo(VxGraphics&, VxUnit*) {}
 void VxDocument::PaintIn(VxGraphics&, int32_t, int32_t) {}
 int VxDocument::Print() { return 0; }
+void VxDocument::BitmapDeleter::operator()(kv::draw::Bitmap*) const {}
+void VxDocument::BackgroundDeleter::operator()(VxBackgroundUnit*) const {}
+void VxDocument::PaintBackground(VxGraphics&, const VxIntRect*, int) {}
+void VxDocument::PaintGrid(VxGraphics&, const VxIntRect&) {}
+void VxDocument::PaintView(VxGraphics&, const VxIntRect*, int) {}
+void VxDocument::CopyToWindow(kv::draw::Device&, const VxIntRect&) {}
+void VxDocument::OnPaint(kv::draw::Device&, const VxIntRect&) {}
+void VxDocument::RepaintBuffer() {}
+void VxDocument::ResizeBackBuffer() {}
+void VxDocument::ScrollView(int32_t, int32_t) {}
 
 }  // namespace vx
 

@@ -1,5 +1,7 @@
 #include "engine/document/vx_document_xml.h"
 
+#include "engine/control/vx_doc_window.h"
+
 #include "engine/control/vx_errors.h"
 #include "engine/document/vx_document.h"
 #include "engine/model/vx_filled_unit.h"
@@ -81,7 +83,8 @@ int ReadRootAttribute(VxDocument& doc, VxDocumentFileFields& f, std::u16string_v
             }
         }
         if (!(zoom >= SystemParams().zoomMin && zoom <= kFileZoomMax)) zoom = 1;
-        doc.SetZoom(zoom);
+        // A zoom outside what a host may set is not taken either.
+        if (zoom >= kVxLowestZoom && zoom <= kVxHighestZoom) doc.StoreZoom(zoom);
     } else if (is(u"unit")) {
         doc.SetUnitProperty(VxXmlUnescape(v));
     } else if (is(u"activesheetindex")) {
@@ -90,7 +93,7 @@ int ReadRootAttribute(VxDocument& doc, VxDocumentFileFields& f, std::u16string_v
     } else if (is(u"range")) {
         VxRect r = doc.Range();
         ReadRect(v, r);
-        doc.SetRange(r);
+        doc.StoreRange(r);
     } else if (is(u"caption")) {
         doc.SetCaption(VxXmlUnescape(v));
     } else if (is(u"bordericons")) {
@@ -223,6 +226,7 @@ int VxReadDocumentXml(VxDocument& document, std::u16string_view text) {
 
 void VxFinishDocumentLoad(VxDocument& doc) {
     for (int i = 0; i < doc.GetSheetCount(); ++i) doc.GetSheet(i)->RunOnLoad();
+    doc.Window().ApplyFormSettings();
     int index = doc.PendingSheetIndex();
     if (index < 0 || index >= doc.GetSheetCount()) index = 0;
     doc.SetActiveSheetIndex(index);

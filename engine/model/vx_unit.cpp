@@ -364,11 +364,11 @@ bool VxUnit::IsShown() const {
 }
 
 void VxUnit::Invalidate(bool erase) {
-    (void)erase;
-    if (parent_ == nullptr || document_ == nullptr || document_->NoPaint() || !document_->HasWindow() ||
+    if (parent_ == nullptr || document_ == nullptr || document_->NoPaint() || !document_->IsShown() ||
         document_->ActiveSheet() == nullptr || !IsShown())
         return;
-    // The document window repaints the covered client rectangle once it exists.
+    const VxIntRect r = GetClientBounds().ToIntRect();
+    if (r.right > r.left && r.bottom > r.top) document_->InvalidateClientRect(r, erase);
 }
 
 void VxUnit::SetOrigin(double x, double y) {

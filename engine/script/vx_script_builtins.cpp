@@ -12,6 +12,7 @@
 #include <string>
 
 #include "engine/control/vx_errors.h"
+#include "engine/control/vx_forms.h"
 #include "engine/control/vx_notifications.h"
 #include "engine/document/vx_document.h"
 #include "engine/model/vx_download.h"
@@ -102,13 +103,15 @@ char16_t* BCStr(VxScriptValue* value) {
     return Owned(std::u16string_view(text));
 }
 
-void* BCreate(int32_t classNumber, const char16_t* name, bool select, bool undo) {
-    g_vxResultType = kVxInt;  // no unit: the script receives the integer 0
-    VxScriptBuiltinHost& host = VxScriptBuiltinHostInUse();
-    if (!host.create) return nullptr;
-    VxUnit* unit = host.create(classNumber, name, select, undo);
-    if (!unit) return nullptr;
-    return VxScriptUnitObject(unit, &g_vxResultType);
+// A new form on a window: the parent is a window handle (or 0), then the file, the child
+// flag and the design flag. A number that is no window handle is refused.
+void* BCreate(int32_t parent, const char16_t* file, bool child, bool design) {
+    g_vxResultType = kVxObjectBase + kVxClassForm;
+    int32_t error = 0;
+    VxDocument* form = VxCreateScriptForm(parent, VxStringView(file), child, design, &error);
+    if (error != 0) g_vxCallError = error;
+    if (form == nullptr) g_vxResultType = kVxInt;  // no form: the script receives the integer 0
+    return form;
 }
 
 char16_t* BDate() {

@@ -11,12 +11,11 @@ class VxDocument;
 class VxUnit;
 
 // What the built-ins need from the machine and the host; unset entries give the neutral
-// answer (no cursor movement, no message box, no focused text, no unit created).
+// answer (no cursor movement, no message box, no focused text).
 struct VxScriptBuiltinHost {
     bool (*cursorPos)(double* x, double* y) = nullptr;    // screen pixels
     void (*showMessage)(const std::u16string& text) = nullptr;
     VxUnit* (*focusedText)() = nullptr;
-    VxUnit* (*create)(int32_t classNumber, const char16_t* name, bool select, bool undo) = nullptr;
     uint32_t (*tickCount)() = nullptr;
 };
 VxScriptBuiltinHost& VxScriptBuiltinHostInUse();

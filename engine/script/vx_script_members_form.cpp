@@ -1,7 +1,6 @@
 // Members of the form, the script view of a document: background and window values, view,
-// files, undo, sheets by index and by name, editing of the active sheet and the paper.
-// This engine runs without a document window, so the members that only a window has
-// (handle, client size) read 0.
+// files, undo, sheets by index and by name, editing of the active sheet, the form's window
+// and the paper.
 #include <algorithm>
 #include <map>
 #include <optional>
@@ -9,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/control/vx_doc_window.h"
 #include "engine/control/vx_errors.h"
+#include "engine/control/vx_forms.h"
+#include "engine/control/vx_handles.h"
 #include "engine/document/vx_commit.h"
 #include "engine/document/vx_document.h"
 #include "engine/document/vx_document_commands.h"
@@ -82,13 +84,11 @@ void SetFieldText(VxScriptClass*, VxDocument* doc, const char16_t* text) {
     field.assign(VxStringView(text));
     doc->SetModified();
 }
-// Window values: only their ranges are taken; a change marks the document modified.
-template <int32_t VxDocumentFileFields::*Field, int32_t High>
+// Window values: only their ranges are taken; a change marks the document modified and
+// the window's frame follows.
+template <void (VxDocWindow::*Setter)(int32_t)>
 void SetWindowValue(VxScriptClass*, VxDocument* doc, int32_t value) {
-    int32_t& field = doc->FileFields().*Field;
-    if (value < 0 || value > High || value == field) return;
-    field = value;
-    doc->SetModified();
+    (doc->Window().*Setter)(value);
 }
 bool GetShowSelection(VxScriptClass*, VxDocument* doc) { return doc->ShowSelection(); }
 void SetShowSelection(VxScriptClass*, VxDocument* doc, bool on) { doc->SetShowSelection(on); }
@@ -124,35 +124,54 @@ template <double VxRect::*Edge>
 double GetRange(VxScriptClass*, VxDocument* doc) {
     return doc->Range().*Edge;
 }
+// Stored directly: no repaint, no notification, no modified mark.
 template <double VxRect::*Edge>
 void SetRange(VxScriptClass*, VxDocument* doc, double value) {
     VxRect range = doc->Range();
     range.*Edge = value;
-    doc->SetRange(range);
+    doc->StoreRange(range);
 }
 
-// Per document: the click-activation flag, and which document is the library document.
-std::map<const VxDocument*, bool>& ClickActive() {
-    static std::map<const VxDocument*, bool> flags;
-    return flags;
-}
+// Which document is the library document.
 const VxDocument*& LibraryDocument() {
     static const VxDocument* library = nullptr;
     return library;
 }
-bool GetClickActive(VxScriptClass*, VxDocument* doc) { return ClickActive()[doc]; }
-void SetClickActive(VxScriptClass*, VxDocument* doc, bool on) { ClickActive()[doc] = on; }
+bool GetClickActive(VxScriptClass*, VxDocument* doc) { return doc->FocusOnClick(); }
+void SetClickActive(VxScriptClass*, VxDocument* doc, bool on) { doc->SetFocusOnClick(on); }
 bool GetLibrary(VxScriptClass*, VxDocument* doc) { return LibraryDocument() == doc; }
 void SetLibrary(VxScriptClass*, VxDocument* doc, bool on) { LibraryDocument() = on ? doc : nullptr; }
 bool CallIsDesign(VxScriptClass*, VxDocument* doc) { return doc->IsDesign(); }
 bool CallIsShown(VxScriptClass*, VxDocument* doc) { return doc->IsShown(); }
-// Without a window there is no handle and no client area, and no window has the focus;
-// giving the focus up still takes it from the text that holds it.
-int32_t GetNoWindow(VxScriptClass*, VxDocument*) { return 0; }
-bool GetNoFocus(VxScriptClass*, VxDocument*) { return false; }
-void SetFocused(VxScriptClass*, VxDocument*, bool on) {
-    if (!on) VxScriptClearTextFocus();
+// The window: its small handle (0 without a window), its client size, the focus.
+int32_t GetHandle(VxScriptClass*, VxDocument* doc) { return doc->Window().Handle(); }
+int32_t GetClientWidth(VxScriptClass*, VxDocument* doc) { return doc->Window().ClientWidth(); }
+int32_t GetClientHeight(VxScriptClass*, VxDocument* doc) { return doc->Window().ClientHeight(); }
+bool GetFocused(VxScriptClass*, VxDocument* doc) { return doc->Window().HasFocus(); }
+// Giving the focus up takes it from every window (and from the text that holds it).
+void SetFocused(VxScriptClass*, VxDocument* doc, bool on) {
+    if (on) {
+        doc->Focus();
+        return;
+    }
+    VxScriptClearTextFocus();
+    doc->Window().ClearFocus();
 }
+void CallShow(VxScriptClass*, VxDocument* doc) { doc->Show(); }
+void CallHide(VxScriptClass*, VxDocument* doc) { doc->Hide(); }
+int32_t CallShowModal(VxScriptClass*, VxDocument* doc) { return doc->ShowModal(); }
+int32_t CallPopup(VxScriptClass*, VxDocument* doc, int32_t x, int32_t y) { return doc->Popup(x, y); }
+// The close is posted: the running script returns first, then the window ends its loop
+// with the code as the modal result (or hides).
+void CallClose(VxScriptClass*, VxDocument* doc, int32_t code) { doc->Window().PostClose(code); }
+void CallUpdateWindow(VxScriptClass*, VxDocument* doc) { doc->Window().UpdateWindow(); }
+// The select tool, then the keyboard focus to the window.
+void CallEdit(VxScriptClass*, VxDocument* doc) {
+    doc->Window().ReleaseCapture();
+    doc->SetTool(kVxDefaultTool);
+    doc->Focus();
+}
+bool CallSetPage(VxScriptClass*, VxDocument* doc) { return VxShowPageSetup(*doc); }
 
 // --- state, files and undo ---------------------------------------------------------------
 bool GetModified(VxScriptClass*, VxDocument* doc) { return doc->IsModified(); }
@@ -257,9 +276,12 @@ void SetActiveSheet(VxScriptClass*, VxDocument* doc, void* object) {
 void* CallSheetByName(VxScriptClass*, VxDocument* doc, const char16_t* name) {
     return SheetResult(name ? doc->SheetByName(std::u16string_view(name)) : nullptr);
 }
-// The running document is never destroyed from its own scripts: the interpreter and the
-// caller still use it when the call returns.
-void CallFree(VxScriptClass*, VxDocument*) { g_vxCallError = kErrParamMismatch; }
+// Only a form a script made (the built-in Create) is destroyed, and only while none of its
+// scripts runs and no form loop runs for it; the document running the script, a control's
+// document and a busy form are refused.
+void CallFree(VxScriptClass*, VxDocument* doc) {
+    if (!VxFreeScriptForm(doc)) g_vxCallError = kErrParamMismatch;
+}
 
 // --- editing on the active sheet -------------------------------------------------------------
 void CallSelectAll(VxScriptClass*, VxDocument* doc) {
@@ -298,14 +320,9 @@ void* CallUnitAtCursor(VxScriptClass*, VxDocument* doc, VxScriptValue* exceptArg
     VxIntPoint pixel;
     return VxScriptUnitResult(VxScriptCursorPixel(&pixel) ? doc->UnitAtPointExcept(pixel, except) : nullptr);
 }
-// Scrolling moves the view's scroll position (in sheet units).
-void CallScrollTo(VxScriptClass*, VxDocument* doc, double x, double y) {
-    if (IsFiniteValue(x) && IsFiniteValue(y)) doc->SetScrollPosition(VxPoint{x, y});
-}
-void CallScrollBy(VxScriptClass*, VxDocument* doc, double dx, double dy) {
-    VxPoint p = doc->ScrollPosition();
-    if (IsFiniteValue(p.x + dx) && IsFiniteValue(p.y + dy)) doc->SetScrollPosition(VxPoint{p.x + dx, p.y + dy});
-}
+// Scrolling: sheet points and distances.
+void CallScrollTo(VxScriptClass*, VxDocument* doc, double x, double y) { doc->ScrollTo(x, y); }
+void CallScrollBy(VxScriptClass*, VxDocument* doc, double dx, double dy) { doc->ScrollBy(dx, dy); }
 bool CallCanPaste(VxScriptClass*, VxDocument*) { return ReadClipboardUnits().has_value(); }
 // The selected units of the active sheet go to the clipboard in the unit format.
 void CallCopyToClipboard(VxScriptClass*, VxDocument* doc) {
@@ -354,10 +371,19 @@ void* CallNewLine(VxScriptClass*, VxDocument*, VxScriptValue* callback) {
         g_vxCallError = kErrFunctionSyntax;
     return nullptr;
 }
-// Without a window its client area starts at the screen origin: the point stays; anything
-// other than a point is refused.
-void CallClientToScreen(VxScriptClass*, VxDocument*, VxScriptValue* point) {
-    if (point->type != kVxObjectBase + kVxClassPoint || !point->payload.obj) g_vxCallError = kErrParameterType;
+// A point object moved in place by the screen position of the window's client origin
+// (without a window it stays); anything other than a point is refused.
+template <bool ToScreen>
+void CallClientToScreen(VxScriptClass*, VxDocument* doc, VxScriptValue* value) {
+    if (value->type != kVxObjectBase + kVxClassPoint || !value->payload.obj) {
+        g_vxCallError = kErrParameterType;
+        return;
+    }
+    auto* point = static_cast<VxScriptPoint*>(value->payload.obj);
+    const VxIntPoint origin = doc->Window().ClientToScreen({0, 0});
+    const double sign = ToScreen ? 1 : -1;
+    point->x += sign * origin.x;
+    point->y += sign * origin.y;
 }
 
 // Reverses the point order of every selected line of the active sheet, in one compound
@@ -448,12 +474,10 @@ void CallSplitText(VxScriptClass*, VxDocument* doc) {
     if (doc->ActiveSheet() && !doc->ActiveSheet()->IsLocked()) doc->SetTool(kToolSplitText);
 }
 // Fitting needs the window's client area; without a window only the zoom tool is left.
-template <int32_t Mode>
-void CallZoomFit(VxScriptClass*, VxDocument* doc) {
-    VxZoomFit(*doc, Mode, 0, 0);
-}
+void CallZoomFit(VxScriptClass*, VxDocument* doc) { doc->ZoomFit(); }
+void CallZoomFitWidth(VxScriptClass*, VxDocument* doc) { doc->ZoomFitWidth(); }
 void CallScrollToCenter(VxScriptClass*, VxDocument* doc, double x, double y) {
-    VxScrollToCenter(*doc, VxPoint{x, y}, 0, 0);
+    doc->ScrollToCenter(VxPoint{x, y});
 }
 void CallSplitLine(VxScriptClass*, VxDocument* doc) { VxSplitLines(*doc); }
 void CallMergeLine(VxScriptClass*, VxDocument* doc) { VxMergeLines(*doc); }
@@ -523,13 +547,19 @@ std::map<const VxDocument*, std::u16string>& PendingLoads() {
 // trusted folders asks for nothing.
 void CallLoadFromFile(VxScriptClass*, VxDocument* doc, const char16_t* name) {
     std::u16string path = ResolvePath(doc->FileName(), VxStringView(name));
-    if (!path.empty()) PendingLoads()[doc] = std::move(path);
+    if (path.empty()) return;
+    PendingLoads()[doc] = std::move(path);
+    doc->Window().PostReload();
 }
 
-// Scripts hold no device handles: a device argument names no device here, so nothing is
-// painted. The host paints documents through VxDocument::PaintTo and PaintIn itself.
-void CallPaintTo(VxScriptClass*, VxDocument*, int32_t) {}
-void CallPaintIn(VxScriptClass*, VxDocument*, int32_t, int32_t, int32_t) {}
+// A device is a handle the host registered for one of its drawing devices; any other
+// number names no device and nothing is painted.
+void CallPaintTo(VxScriptClass*, VxDocument* doc, int32_t device) {
+    if (auto* dc = static_cast<VxGraphics*>(VxHandleObject(device, VxHandleKind::Device))) doc->PaintTo(*dc, doc->ActiveSheet());
+}
+void CallPaintIn(VxScriptClass*, VxDocument* doc, int32_t device, int32_t width, int32_t height) {
+    if (auto* dc = static_cast<VxGraphics*>(VxHandleObject(device, VxHandleKind::Device))) doc->PaintIn(*dc, width, height);
+}
 // Neither are bitmap handles: the background picture reads as no handle, and a handle
 // written changes nothing.
 int32_t GetPictureBitmap(VxScriptClass*, VxDocument*) { return 0; }
@@ -594,9 +624,9 @@ public:
         VxAddScriptProperty<&GetField<&F::pattern>, &SetFill<&F::pattern>>(t, u"Pattern");
         VxAddScriptProperty<&GetFieldText<&F::pictureFile>, &SetFieldText<&F::pictureFile>>(t, u"Picture");
         VxAddScriptProperty<&GetFieldText<&F::pictureData>, &SetFieldText<&F::pictureData>>(t, u"PictureData");
-        VxAddScriptProperty<&GetField<&F::borderIcons>, &SetWindowValue<&F::borderIcons, 7>>(t, u"BorderIcons");
-        VxAddScriptProperty<&GetField<&F::borderStyle>, &SetWindowValue<&F::borderStyle, 3>>(t, u"BorderStyle");
-        VxAddScriptProperty<&GetField<&F::windowState>, &SetWindowValue<&F::windowState, 2>>(t, u"WindowState");
+        VxAddScriptProperty<&GetField<&F::borderIcons>, &SetWindowValue<&VxDocWindow::SetBorderIcons>>(t, u"BorderIcons");
+        VxAddScriptProperty<&GetField<&F::borderStyle>, &SetWindowValue<&VxDocWindow::SetBorderStyle>>(t, u"BorderStyle");
+        VxAddScriptProperty<&GetField<&F::windowState>, &SetWindowValue<&VxDocWindow::SetWindowState>>(t, u"WindowState");
         VxAddScriptProperty<&GetScrollBars, &SetScrollBars>(t, u"ScrollBars");
         VxAddScriptProperty<&GetShowSelection, &SetShowSelection>(t, u"ShowSelection");
         VxAddScriptProperty<&GetZoomLineWidth, &SetZoomLineWidth>(t, u"ZoomLineWidth");
@@ -612,10 +642,10 @@ public:
         VxAddScriptProperty<&GetRange<&VxRect::bottom>, &SetRange<&VxRect::bottom>>(t, u"RangeBottom");
         VxAddScriptProperty<&GetClickActive, &SetClickActive>(t, u"ClickActive");
         VxAddScriptProperty<&GetLibrary, &SetLibrary>(t, u"Library");
-        VxAddScriptProperty<&GetNoWindow>(t, u"Handle");
-        VxAddScriptProperty<&GetNoWindow>(t, u"ClientWidth");
-        VxAddScriptProperty<&GetNoWindow>(t, u"ClientHeight");
-        VxAddScriptProperty<&GetNoFocus, &SetFocused>(t, u"Focused");
+        VxAddScriptProperty<&GetHandle>(t, u"Handle");
+        VxAddScriptProperty<&GetClientWidth>(t, u"ClientWidth");
+        VxAddScriptProperty<&GetClientHeight>(t, u"ClientHeight");
+        VxAddScriptProperty<&GetFocused, &SetFocused>(t, u"Focused");
         VxAddScriptProperty<&GetModified, &SetModified>(t, u"Modified");
         VxAddScriptProperty<&GetSheetCount>(t, u"SheetCount");
         VxAddScriptProperty<&GetSheetAt>(t, u"Sheets");
@@ -669,13 +699,21 @@ public:
         VxAddScriptMethod<&CallPrint>(t, u"Print");
         VxAddScriptMethod<&CallNewTable>(t, u"NewTable");
         VxAddScriptMethod<&CallNewLine>(t, u"NewLine");
-        VxAddScriptMethod<&CallClientToScreen>(t, u"ClientToScreen");
-        VxAddScriptMethod<&CallClientToScreen>(t, u"ScreenToClient");
+        VxAddScriptMethod<&CallClientToScreen<true>>(t, u"ClientToScreen");
+        VxAddScriptMethod<&CallClientToScreen<false>>(t, u"ScreenToClient");
+        VxAddScriptMethod<&CallShow>(t, u"Show");
+        VxAddScriptMethod<&CallHide>(t, u"Hide");
+        VxAddScriptMethod<&CallShowModal>(t, u"ShowModal");
+        VxAddScriptMethod<&CallPopup>(t, u"Popup");
+        VxAddScriptMethod<&CallClose>(t, u"Close");
+        VxAddScriptMethod<&CallUpdateWindow>(t, u"UpdateWindow");
+        VxAddScriptMethod<&CallEdit>(t, u"Edit");
+        VxAddScriptMethod<&CallSetPage>(t, u"SetPage");
         VxAddScriptProperty<&GetPictureBitmap, &SetPictureBitmap>(t, u"PictureBitmap");
         VxAddScriptMethod<&CallSetTool<kVxToolZoomIn>>(t, u"ZoomIn");
         VxAddScriptMethod<&CallSetTool<kVxToolZoomOut>>(t, u"ZoomOut");
-        VxAddScriptMethod<&CallZoomFit<1>>(t, u"ZoomFit");
-        VxAddScriptMethod<&CallZoomFit<2>>(t, u"ZoomFitWidth");
+        VxAddScriptMethod<&CallZoomFit>(t, u"ZoomFit");
+        VxAddScriptMethod<&CallZoomFitWidth>(t, u"ZoomFitWidth");
         VxAddScriptMethod<&CallScrollToCenter>(t, u"ScrollToCenter");
         VxAddScriptMethod<&CallSetTool<kToolMoveSheet>>(t, u"MoveSheet");
         VxAddScriptMethod<&CallMoveSelection>(t, u"MoveSelection");
@@ -736,7 +774,6 @@ void VxRegisterFormClass() {
     model.documentCreated = [](VxDocument* document) { DestroyedDocuments().erase(document); };
     model.documentDestroyed = [](VxDocument* document) {
         DestroyedDocuments().insert(document);
-        ClickActive().erase(document);
         PendingLoads().erase(document);
         if (LibraryDocument() == document) LibraryDocument() = nullptr;
     };

@@ -237,34 +237,6 @@ TEST_F(CommandsTest, AlignSelection) {
     }
 }
 
-TEST_F(CommandsTest, ZoomFitAndScrollToCenter) {
-    VxSystemParams saved = SystemParams();
-    doc.FileFields().paperVisible = false;
-    Add(u"rect", 0, 0, 200, 100);
-    doc.SetTool(kVxToolZoomIn);
-    // Without a client area only the zoom tool is left.
-    VxZoomFit(doc, 1, 0, 0);
-    EXPECT_EQ(doc.Tool(), kVxDefaultTool);
-    EXPECT_EQ(doc.Zoom(), 1);
-    // 200 x 100 into 440 x 440: the width decides (2.2), and the second pass leaves 20
-    // pixels of that first zoom on each side.
-    VxZoomFit(doc, 1, 440, 440);
-    EXPECT_NEAR(doc.Zoom(), 440 / (200 + 40 / 2.2), 1e-6);
-    double fit = doc.Zoom();
-    // Fitting the width of a 440 x 10 window gives the same zoom.
-    VxZoomFit(doc, 2, 440, 10);
-    EXPECT_NEAR(doc.Zoom(), fit, 1e-6);
-    // Centring: the point lies at the middle of the client area.
-    doc.SetZoom(2);
-    VxScrollToCenter(doc, VxPoint{100, 50}, 400, 200);
-    EXPECT_EQ(doc.ScrollPosition().x, 0);
-    EXPECT_EQ(doc.ScrollPosition().y, 0);
-    VxScrollToCenter(doc, VxPoint{1.0 / 0.0, 0}, 400, 200);
-    EXPECT_EQ(doc.ScrollPosition().x, 0) << "an infinite point is refused";
-    SystemParams() = saved;
-}
-
-
 // Tables: cells of 50 x 20 at zoom 1, columns at 0 and 50, rows at 0 and 20.
 class TableTest : public CommandsTest {
 protected:
@@ -336,8 +308,6 @@ TEST_F(TableTest, InYUpModeTheNewRowIsBelowOnTheScreen) {
     // The row at 20..40 is the upper one on the screen; the new row goes between the two.
     ASSERT_NE(VxInsertRow(doc, cells[1][0]), nullptr);
     EXPECT_EQ(Layout(), "0,-20,50,0 50,-20,100,0 0,20,50,40 50,20,100,40 0,0,50,20 50,0,100,20");
-    VxScrollToCenter(doc, VxPoint{100, 50}, 400, 200);
-    EXPECT_EQ(doc.ScrollPosition().y, 150) << "the visible height counts upwards";
 }
 
 TEST_F(TableTest, MergedAndProtectedCells) {

@@ -97,7 +97,7 @@ TEST_F(BuiltinsTest, ResultsAndErrorsAtTheBounds) {
         {"too many", u"RETURN Len('a', 'b')", kErrTooManyParams, nullptr},
         {"GetVersion", u"RETURN GetVersion() > 0", 0, u"true"},
         {"IsValidName", u"RETURN IsValidName('rc1') AND NOT IsValidName('1rc')", 0, u"true"},
-        {"Create without a host", u"RETURN Create(4, 'a', false, false)", 0, u"0"},
+        {"Create with a number that is no window", u"RETURN Create(4, 'a', false, false)", kErrParamMismatch, nullptr},
         {"DoCommand on null", u"DoCommand(0, 'x')\nRETURN 1", 0, u"1"},
         {"Date form", u"RETURN Len(Date()) * 100 + Len(Time())", 0, u"1008"},
     });

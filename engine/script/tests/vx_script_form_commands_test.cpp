@@ -125,8 +125,9 @@ TEST_F(FormCommandsTest, ViewAndDeviceMembersWithoutAWindow) {
         {"align without mode", u"AlignSelection()", kErrTooFewParams, nullptr},
         {"paint in without a size", u"PaintIn(0)", kErrTooFewParams, nullptr},
     });
-    EXPECT_EQ(doc_->ScrollPosition().x, 30);
-    EXPECT_EQ(doc_->ScrollPosition().y, 40);
+    // The point went to the top-left corner: the scroll position is in pixels at zoom 2.
+    EXPECT_EQ(doc_->ScrollPosition().x, 60);
+    EXPECT_EQ(doc_->ScrollPosition().y, 80);
     EXPECT_FALSE(doc_->CanUndo());
 }
 

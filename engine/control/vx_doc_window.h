@@ -1,0 +1,168 @@
+// VxDocWindow: the window of one document, through which its active sheet reaches the
+// screen and mouse, key, scroll and paint messages reach the document. A document owns its
+// window object from its constructor on; the window itself exists from
+// VxDocument::AttachWindow on, as a child of a host window (the control, a host given to
+// the script built-in "Create") or as a top-level form that is shown plainly, modally or
+// as a drop-down popup.
+//
+// The window's border style, border icons and window state are the document's file fields
+// (VxDocumentFileFields); the setters here take only valid changes, mark the document
+// modified and make the window's frame follow.
+//
+// This header has no Qt in it: the engine's model and the fuzz build use it as it stands.
+// The window system part lives in vx_doc_window_qt.cpp; a build without the Qt layers has
+// no window (Create fails, the wrappers do nothing, sizes are 0).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "engine/model/vx_geometry.h"
+
+class QWidget;
+namespace kv::ui {
+class Window;
+}
+
+namespace vx {
+
+class VxDocument;
+
+// The private message that replaces a form's content from a file once the script that
+// asked for it has returned (the form member LoadFromFile).
+inline constexpr int kVxReloadMessage = 2025;
+
+class VxDocWindow {
+public:
+    explicit VxDocWindow(VxDocument& document);
+    ~VxDocWindow();
+    VxDocWindow(const VxDocWindow&) = delete;
+    VxDocWindow& operator=(const VxDocWindow&) = delete;
+
+    VxDocument& Document() const { return document_; }
+
+    // Makes the window: a child of parent (a top-level window when parent is null), or a
+    // popup form owned by it. Frame and scroll bars follow the border style, border icons,
+    // scroll-bar mode and design flag. False when the window exists already or the build has
+    // no window system.
+    bool Create(QWidget* parent, bool popup);
+    // Destroys the window (its handle leaves the handle table); the object stays.
+    void Destroy();
+    bool Exists() const;
+    // The window system's window, null before Create.
+    kv::ui::Window* Widget() const;
+    // The window's small handle (the engine's handle table); 0 without a window.
+    int32_t Handle() const { return handle_; }
+    // The window whose small handle this is, or null.
+    static VxDocWindow* FromHandle(int32_t handle);
+    bool IsPopup() const { return popup_; }
+    // The window as the parent of another one (null without a window).
+    QWidget* AsParent() const;
+    // The program's active top-level window, or null.
+    static QWidget* ActiveWindow();
+
+    // Form values (0..3, 0..7, 0..2): values out of range or equal to the current one are
+    // ignored; a change marks the document modified and re-frames the window.
+    int32_t BorderStyle() const;
+    int32_t BorderIcons() const;
+    int32_t WindowState() const;
+    void SetBorderStyle(int32_t style);
+    void SetBorderIcons(int32_t icons);
+    void SetWindowState(int32_t state);
+    // Shows the scroll bars of the scroll-bar mode (bit 0 horizontal, bit 1 vertical); a
+    // design document always has both.
+    void SetScrollBars(int32_t mode);
+    bool HasScrollBar(bool horizontal) const;
+
+    // Thin wrappers on the window; without a window they do nothing and answer 0.
+    void Show();
+    void Hide();
+    bool IsVisible() const;
+    void SetText(std::u16string_view text);
+    void Move(int32_t x, int32_t y, int32_t width, int32_t height);
+    VxIntPoint ClientToScreen(VxIntPoint p) const;
+    VxIntPoint ScreenToClient(VxIntPoint p) const;
+    void SetCapture();
+    void ReleaseCapture();
+    void SetFocus();
+    // Takes the keyboard focus from the window when it has it.
+    void ClearFocus();
+    bool HasFocus() const;
+    void UpdateWindow();
+    void BringToTop();
+    VxIntRect GetClientRect() const;
+    int32_t ClientWidth() const { return GetClientRect().right; }
+    int32_t ClientHeight() const { return GetClientRect().bottom; }
+    void Invalidate();
+    void Invalidate(const VxIntRect& rect);
+    // The cursor position in client pixels.
+    VxIntPoint CursorPosition() const;
+
+    // Scroll bars: the range 0..max (a position runs to max) and the position.
+    void SetScrollRange(bool horizontal, int32_t max);
+    int32_t ScrollRangeMax(bool horizontal) const;
+    void SetScrollPos(bool horizontal, int32_t pos);
+    int32_t ScrollPos(bool horizontal) const;
+
+    // Shows the document's back buffer in the client area at once, the rubber unit drawn
+    // over it.
+    void PresentBackBuffer();
+    // Moves the client area's pixels by (dx, dy); the strips uncovered are painted next.
+    void ScrollPixels(int32_t dx, int32_t dy);
+    // After a load: the frame follows the form values, and a top-level form fits its range.
+    void ApplyFormSettings();
+
+    // Forms. ShowModal runs a modal loop until the window is closed (the close's value is
+    // the result) or destroyed; Popup shows the form at a screen point as a drop-down and
+    // runs until it is closed or hidden, an outside click or an activation change closing it
+    // with 0. While a loop runs for this document, Popup only shows the window (result 0).
+    int32_t ShowModal();
+    int32_t Popup(int32_t x, int32_t y);
+    // Sizes a top-level form to the document's range at the current zoom, clipped to and
+    // centred in the work area (maximised when it fills it).
+    void FitToRange();
+    // Posts a close with the code: the window's loop ends with it as the modal result, or
+    // the form hides. False without a window.
+    bool PostClose(int32_t code);
+    // Posts the request to replace the form's content from the file once the running
+    // script has returned. False without a window.
+    bool PostReload();
+
+    // The window system part (vx_doc_window_qt.cpp).
+    struct Impl;
+
+private:
+    // The frame, the icons and the window state follow the form values.
+    void Reframe();
+
+    VxDocument& document_;
+    std::unique_ptr<Impl> impl_;
+    int32_t handle_ = 0;
+    bool popup_ = false;
+};
+
+// The caret of the focused text: one per process, a line from its position to position +
+// size in the window it belongs to, blinking at the system's caret rate. Drawn with an
+// inverting pen, so drawing it twice removes it; painting and scrolling take it off the
+// screen first and put it back afterwards, so it never leaves a trace.
+class VxCaret {
+public:
+    // Removes the line when shown, then stores the window and the size.
+    static void SetWindowAndSize(VxDocWindow* window, int32_t width, int32_t height);
+    // When shown, removes the line, stores the point and draws it again.
+    static void SetPosition(VxIntPoint point);
+    static VxIntPoint GetPosition();
+    static VxDocWindow* Window();
+    static bool IsShown();
+    // Starts the blink timer again and draws the line when it is not shown.
+    static void Show();
+    // Removes the line when shown and stops the blink timer.
+    static void Hide();
+    // Draws or removes the line (one blink).
+    static void Toggle();
+    // Forgets a window that goes away.
+    static void Forget(const VxDocWindow* window);
+};
+
+}  // namespace vx

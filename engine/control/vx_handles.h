@@ -1,0 +1,30 @@
+// The engine's handle table: small numbers that stand for objects of the engine where a
+// host or a script passes a number (a window handle, a drawing device, a bitmap, a line's
+// point array). A number names one kind of object; asking for another kind, or for a
+// number the table did not give (or took back), answers null, so a number is never taken
+// for an address. Numbers are not given twice in a process.
+#pragma once
+
+#include <cstdint>
+
+namespace vx {
+
+enum class VxHandleKind : int32_t {
+    Window = 1,   // VxDocWindow
+    Device = 2,   // VxGraphics a host paints on
+    Bitmap = 3,   // kv::draw::Bitmap
+    Points = 4,   // VxLine whose point array the handle reads
+};
+
+// A new number for the object (0 for null).
+int32_t VxRegisterHandle(VxHandleKind kind, void* object);
+// The object of the number when it is of that kind, else null.
+void* VxHandleObject(int32_t handle, VxHandleKind kind);
+// The number the object already has for that kind, or 0.
+int32_t VxFindHandle(VxHandleKind kind, const void* object);
+// Takes the number back; later lookups of it answer null.
+void VxReleaseHandle(int32_t handle);
+// Takes back every number of the object (it is going away).
+void VxReleaseHandlesOf(const void* object);
+
+}  // namespace vx
