@@ -202,7 +202,7 @@ public:
     double Zoom() const { return zoom_; }
     // The view's zoom: clamped to ZoomMin..ZoomMax, leaves the fit mode and keeps the sheet
     // point at the centre of the client area where it is; marks the document modified.
-    // False, with nothing changed, for a value that is not a finite positive number.
+    // False, with nothing changed, for a value outside kVxLowestZoom..kVxHighestZoom.
     bool SetZoom(double zoom);
     // The zoom as a file holds it (readers): no clamping, no centring, no modified mark.
     // Only a zoom no view can work with (zero, negative, not finite) is refused.

@@ -335,7 +335,7 @@ bool VxDocument::StoreZoom(double zoom) {
 }
 
 bool VxDocument::SetZoom(double zoom) {
-    if (!IsFiniteValue(zoom) || zoom <= 0) return false;
+    if (!IsFiniteValue(zoom) || zoom < kVxLowestZoom || zoom > kVxHighestZoom) return false;
     const double low = SystemParams().zoomMin, high = std::max(low, SystemParams().zoomMax);
     VxPoint centre{window_->ClientWidth() / 2.0, window_->ClientHeight() / 2.0};
     ClientToSheet(centre);

@@ -136,7 +136,7 @@ TEST_F(ViewGeometry, ZoomIsClampedAndRefusesWhatNoViewCanUse) {
     EXPECT_TRUE(doc.SetZoom(80));
     EXPECT_EQ(doc.Zoom(), 50);
     EXPECT_TRUE(doc.IsModified());
-    for (double bad : {0.0, -1.0, std::nan(""), 1.0 / 0.0}) EXPECT_FALSE(doc.SetZoom(bad)) << bad;
+    for (double bad : {0.0, -1.0, std::nan(""), 1.0 / 0.0, 1e-9, 1e6}) EXPECT_FALSE(doc.SetZoom(bad)) << bad;
     EXPECT_EQ(doc.Zoom(), 50);
     doc.FileFields().fitMode = 2;
     doc.SetZoom(3);
