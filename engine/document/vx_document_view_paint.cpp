@@ -158,7 +158,7 @@ void VxDocument::PaintBackground(VxGraphics& dc, const VxIntRect* rects, int cou
     VxShape* shape = BackgroundShape(*this, *background_);
     const double savedZoom = zoom_;
     zoom_ = 1;
-    const VxIntRect c = window_->GetClientRect();
+    const kv::draw::Rect c = dc.ClientArea();
     VxPoint a{double(c.left), double(c.top)}, b{double(c.right), double(c.bottom)};
     ClientToSheet(a);
     ClientToSheet(b);
