@@ -10,10 +10,12 @@
 namespace vx {
 
 enum class VxHandleKind : int32_t {
-    Window = 1,   // VxDocWindow
-    Device = 2,   // VxGraphics a host paints on
-    Bitmap = 3,   // kv::draw::Bitmap
-    Points = 4,   // VxLine whose point array the handle reads
+    Window = 1,       // VxDocWindow
+    Device = 2,       // VxGraphics a host paints on
+    Bitmap = 3,       // kv::draw::Bitmap a host owns
+    Point = 4,        // VxPoint a host owns (two doubles)
+    LinePoints = 5,   // VxLine: its point array as it is when read
+    UnitPicture = 6,  // VxFilledUnit: its picture's bitmap as it is when read
 };
 
 // A new number for the object (0 for null).

@@ -25,7 +25,15 @@ VxUnit::VxUnit(VxDocument* document) : document_(document) {
     if (ScriptHooks().unitCreated) ScriptHooks().unitCreated(this);
 }
 
+namespace {
+void (*g_automationRelease)(VxUnit*, void*) = nullptr;
+}  // namespace
+
+void VxSetAutomationRelease(void (*release)(VxUnit* unit, void* object)) { g_automationRelease = release; }
+
 VxUnit::~VxUnit() {
+    if (automation_ != nullptr && g_automationRelease != nullptr) g_automationRelease(this, automation_);
+    automation_ = nullptr;
     if (ScriptHooks().unitDestroyed) ScriptHooks().unitDestroyed(this);
     // Partners must not keep a pointer to a unit that is gone.
     ClearLinks();

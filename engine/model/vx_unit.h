@@ -208,6 +208,10 @@ public:
     virtual int Contains(double x, double y, bool& result);
 
     // --- non-virtual operations -------------------------------------------------------
+    // The unit's automation object (its wrapper for hosts), made on first use by the
+    // control layer and handed to VxSetAutomationRelease's routine when the unit goes.
+    void* AutomationObject() const { return automation_; }
+    void SetAutomationObject(void* object) { automation_ = object; }
     VxDocument* Document() const { return document_; }
     VxElement* Parent() const { return parent_; }
     // Set by the element that takes the unit in or lets it go.
@@ -378,6 +382,7 @@ protected:
     int32_t id_ = 0;
     int32_t tag_ = 0;
     VxOwnedList* memberTable_ = nullptr;
+    void* automation_ = nullptr;
     VxOwnedList* propertyStore_ = nullptr;
 
 private:
@@ -401,5 +406,9 @@ VxPoint ShadowOffsetIn(const VxUnit& owner, const VxUnit& unit);
 int CursorForAngle(double degrees);
 // Brings an angle into [0, 360) by whole turns; a non-finite angle gives 0.
 double NormalizeAngle(double angle);
+
+// The routine that lets go of a destroyed unit's automation object (set by the control
+// layer before it makes the first one).
+void VxSetAutomationRelease(void (*release)(VxUnit* unit, void* object));
 
 }  // namespace vx

@@ -342,6 +342,31 @@ int VxScriptEngine::CallSetter(VxScriptValue* setter, VxUnit* unit, VxScriptValu
     return error_;
 }
 
+int VxScriptEngine::CallNativeMember(VxScriptFunction* fn, void* object, int32_t objectType, VxScriptValue** args,
+                                     int count, VxScriptValue& result) {
+    error_ = 0;
+    if (fn == nullptr || fn->callback == nullptr || object == nullptr) return kErrNotDefined;
+    CallNative(fn, args, count, object, objectType, false, result);
+    return error_;
+}
+
+VxScriptFunction* VxScriptClassMember(int32_t objectType, std::u16string_view name, VxMemberAccess access) {
+    VxScriptClass* cls = VxScriptClassOfType(objectType);
+    const VxScriptTable* table = cls ? cls->MemberTable() : nullptr;
+    VxScriptValue* member = table ? table->Find(name) : nullptr;
+    if (member == nullptr) return nullptr;
+    VxScriptValue* fn = member;
+    if (member->type == kVxProperty) {
+        if (access == VxMemberAccess::Call || member->payload.prop == nullptr) return nullptr;
+        fn = access == VxMemberAccess::Get ? member->payload.prop->getter : member->payload.prop->setter;
+    } else if (access != VxMemberAccess::Call) {
+        return nullptr;
+    }
+    if (fn == nullptr || fn->type != kVxFunction || fn->payload.fn == nullptr || fn->payload.fn->callback == nullptr)
+        return nullptr;
+    return fn->payload.fn;
+}
+
 // --- EXTERN --------------------------------------------------------------------------
 // stat -> EXTERN type "=" name "(" [type {"," type}] ")" IN library [NAME export]
 void VxScriptEngine::Extern() {

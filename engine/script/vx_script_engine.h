@@ -120,6 +120,13 @@ private:
 };
 constexpr int64_t kVxLoadScriptBudget = 10'000'000;
 
+// --- class members from outside scripts ----------------------------------------------
+enum class VxMemberAccess { Call, Get, Put };
+// The native function of a member of the script class of objectType (kVxObjectBase + n): a
+// method, or a property's getter or setter. Only the class's own table is searched (not a
+// unit's script members); null when it has no such native member.
+VxScriptFunction* VxScriptClassMember(int32_t objectType, std::u16string_view name, VxMemberAccess access);
+
 // --- the engine ----------------------------------------------------------------------
 class VxScriptEngine {
 public:
@@ -137,6 +144,11 @@ public:
                  VxScriptValue* resultRecord);
     // Calls a setter function on a unit with one value.
     int CallSetter(VxScriptValue* setter, VxUnit* unit, VxScriptValue* value);
+    // Calls a native member function of a script class on an object of it, as a dotted
+    // call of a script does (the automation wrappers reach the members this way); 0 or the
+    // member's error, which is not reported.
+    int CallNativeMember(VxScriptFunction* fn, void* object, int32_t objectType, VxScriptValue** args, int count,
+                         VxScriptValue& result);
 
     // The report text of the last error, as it went to the document's error report.
     const std::u16string& LastReport() const { return report_; }

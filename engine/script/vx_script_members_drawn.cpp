@@ -333,8 +333,8 @@ void VxRetireLinePoints(const VxUnit* unit) {
     }
 }
 
-void VxStoreLinePoint(VxLine* line, int32_t index, const double* x, const double* y) {
-    StorePoint(line, index, x, y, nullptr);
+void VxStoreLinePoint(VxLine* line, int32_t index, const double* x, const double* y, const int32_t* kind) {
+    StorePoint(line, index, x, y, kind);
 }
 
 void VxAddFilledMembers(VxScriptTable& t, int classId) {

@@ -181,12 +181,7 @@ std::map<const void*, VxScriptTimerState>& Timers() {
     static std::map<const void*, VxScriptTimerState> timers;
     return timers;
 }
-void SetSheetTimer(VxElement* sheet, int32_t interval) {
-    VxScriptTimerState& timer = Timers()[sheet];
-    timer.active = interval != 0;
-    timer.interval = interval;
-    if (VxScriptTimerHook hook = VxScriptTimerHookInUse()) hook(sheet, interval);
-}
+void SetSheetTimer(VxElement* sheet, int32_t interval) { VxScriptSetSheetTimer(sheet, interval); }
 void CallSetTimer(VxScriptClass*, VxElement* sheet, int32_t interval) { SetSheetTimer(sheet, interval); }
 int32_t CallCreateTimer(VxScriptClass*, VxElement* sheet, const char16_t*, const char16_t*, int32_t interval) {
     SetSheetTimer(sheet, interval);
@@ -361,6 +356,13 @@ private:
 };
 
 }  // namespace
+
+void VxScriptSetSheetTimer(VxElement* sheet, int32_t interval) {
+    VxScriptTimerState& timer = Timers()[sheet];
+    timer.active = interval != 0;
+    timer.interval = interval;
+    if (VxScriptTimerHook hook = VxScriptTimerHookInUse()) hook(sheet, interval);
+}
 
 VxScriptTimerHook& VxScriptTimerHookInUse() {
     static VxScriptTimerHook hook = nullptr;

@@ -47,6 +47,9 @@ struct VxScriptTimerState {
     int32_t interval = 0;
 };
 VxScriptTimerState VxScriptSheetTimer(const VxElement* sheet);
+// Sets the sheet's script timer (interval in milliseconds, 0 stops it), as its SetTimer
+// member does.
+void VxScriptSetSheetTimer(VxElement* sheet, int32_t interval);
 using VxScriptTimerHook = void (*)(VxElement* sheet, int32_t interval);
 VxScriptTimerHook& VxScriptTimerHookInUse();
 // Whether a property or variable of that name is seen on the unit from outside (functions,
@@ -74,8 +77,10 @@ void VxScriptClearTextFocus();
 VxText* VxScriptFocusedText();
 // Gives the focus to the text when it may take it now (see VxText::IsEditable).
 void VxScriptFocusText(VxText* text);
-// Stores a coordinate of a line point directly (no change record).
-void VxStoreLinePoint(VxLine* line, int32_t index, const double* x, const double* y);
+// Stores a coordinate or the kind of a line point directly (no change record); a kind keeps
+// its low byte.
+void VxStoreLinePoint(VxLine* line, int32_t index, const double* x, const double* y,
+                      const int32_t* kind = nullptr);
 
 // The one nameless read-only value that stands for a unit found by name (a child unit or
 // a sheet); null for a unit without a script class.
