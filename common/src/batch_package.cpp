@@ -1,14 +1,13 @@
 // Writer and reader of the batch download package (layout in batch_package.h).
 #include "common/batch_package.h"
 
-#include <unistd.h>
-
 #include <cstring>
 #include <ctime>
 
 #include "common/byte_order.h"
 #include "common/crc16.h"
 #include "common/file_io.h"
+#include "common/paths.h"
 #include "common/random_bytes.h"
 #include "common/sha256.h"
 
@@ -259,13 +258,8 @@ int PackageBlock::ParsePackageBlock(const uint8_t* file, size_t size, uint8_t ke
 }
 
 int PackageBlock::MapPackageFile(const std::string& path) {
-  std::string name = path;
-  if (name.empty()) {
-    char self[4096];
-    ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n <= 0) return 0;
-    name.assign(self, static_cast<size_t>(n));
-  }
+  const std::string name = path.empty() ? ExecutablePath() : path;
+  if (name.empty()) return 0;
   std::vector<uint8_t> bytes;
   if (!ReadWholeFile(name, bytes) || bytes.empty()) return 0;
   return ParsePackageBlock(bytes.data(), bytes.size());

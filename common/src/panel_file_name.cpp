@@ -1,10 +1,10 @@
 // The panel file-name rule of compiled-archive entries.
 #include "common/panel_file_name.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "common/gbk.h"
+#include "common/paths.h"
 
 namespace kv {
 
@@ -23,8 +23,7 @@ PanelFile Refused(PanelFileProblem problem, std::string why, int screen = -1) {
 }  // namespace
 
 PanelFile PanelFileName(std::string_view entryName, size_t maxBytes, LongPanelName longName) {
-  std::string name(entryName);
-  std::replace(name.begin(), name.end(), '\\', '/');
+  std::string name = ToNativePath(entryName);
   if (gbk::LowerAscii(name.substr(0, kCompileFolder.size())) == kCompileFolder) name.erase(0, kCompileFolder.size());
   name = gbk::LowerAscii(name);
   if (name.empty() || name == "." || name == ".." || name.find_first_of("/:") != std::string::npos)

@@ -4,6 +4,7 @@
 #include "common/zip_archive.h"
 
 #include "common/file_io.h"
+#include "common/paths.h"
 
 #include <sys/stat.h>
 #include <zip.h>
@@ -39,12 +40,6 @@ const char* ZipErrorText(ZipError error) {
 }
 
 namespace {
-
-std::string Slashed(std::string_view name) {
-  std::string s(name);
-  std::replace(s.begin(), s.end(), '\\', '/');
-  return s;
-}
 
 ZipError FromLibzipOpen(int code) {
   switch (code) {
@@ -89,7 +84,7 @@ std::vector<uint8_t> EmptyArchive() {
 
 bool ZipIsSafeEntryName(std::string_view name) {
   if (name.empty() || name.find('\0') != std::string_view::npos) return false;
-  const std::string s = Slashed(name);
+  const std::string s = ToNativePath(name);
   if (s[0] == '/') return false;
   if (s.size() >= 2 && s[1] == ':') return false;  // "C:" and "C:\..." leave any folder
   size_t start = 0;
@@ -250,7 +245,7 @@ ZipError ZipReader::ExtractAll(const std::string& folder) const {
   if (!fs::is_directory(folder, ec)) return ZipError::WriteFailed;
   for (size_t i = 0; i < impl_->entries.size(); ++i) {
     const ZipEntryInfo& entry = impl_->entries[i];
-    const fs::path target = fs::path(folder) / Slashed(entry.name);
+    const fs::path target = fs::path(folder) / ToNativePath(entry.name);
     if (entry.isDirectory) {
       fs::create_directories(target, ec);
       if (!fs::is_directory(target, ec)) return ZipError::WriteFailed;
@@ -411,7 +406,7 @@ zip_source_t* MakeSource(zip_t* archive, void* copy, size_t size, bool fixedDate
 
 ZipError ZipWriter::AddBuffer(std::string_view name, const void* data, size_t size) {
   if (!impl_->archive) return ZipError::NotOpen;
-  const std::string entry = Slashed(name);
+  const std::string entry = ToNativePath(name);
   if (!ZipIsSafeEntryName(entry) || entry.back() == '/') return ZipError::UnsafeName;
   // libzip reads the data at Close; it owns a copy and frees it with free().
   void* copy = nullptr;
@@ -456,7 +451,7 @@ ZipError ZipWriter::AddFile(std::string_view name, const std::string& path) {
 
 ZipError ZipWriter::AddDirectory(std::string_view name) {
   if (!impl_->archive) return ZipError::NotOpen;
-  std::string entry = Slashed(name);
+  std::string entry = ToNativePath(name);
   if (!entry.empty() && entry.back() != '/') entry += '/';
   if (!ZipIsSafeEntryName(entry)) return ZipError::UnsafeName;
   if (zip_dir_add(impl_->archive, entry.c_str(), ZIP_FL_ENC_GUESS) < 0) return AddError(impl_->archive);
@@ -468,7 +463,7 @@ ZipError ZipWriter::AddFolder(std::string_view name, const std::string& path) {
   if (!impl_->archive) return ZipError::NotOpen;
   std::error_code ec;
   if (!fs::is_directory(path, ec)) return ZipError::OpenFailed;
-  std::string prefix = Slashed(name);
+  std::string prefix = ToNativePath(name);
   while (!prefix.empty() && prefix.back() == '/') prefix.pop_back();
   if (!prefix.empty()) {
     ZipError result = AddDirectory(prefix);

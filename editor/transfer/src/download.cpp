@@ -12,6 +12,7 @@
 #include "common/gbk.h"
 #include "common/md5.h"
 #include "common/panel_file_name.h"
+#include "common/paths.h"
 #include "common/zip_archive.h"
 #include "transfer/frame.h"
 #include "transfer/panel_models.h"
@@ -23,12 +24,6 @@ namespace {
 // Entry names are GBK: only ASCII letters fold, the bytes of two-byte characters stay.
 std::string Lower(std::string_view text) { return gbk::LowerAscii(text); }
 
-std::string Slashed(std::string_view name) {
-  std::string out(name);
-  std::replace(out.begin(), out.end(), '\\', '/');
-  return out;
-}
-
 bool Contains(std::string_view text, std::string_view part) {
   return text.find(part) != std::string_view::npos;
 }
@@ -37,7 +32,7 @@ constexpr std::string_view kCompilePrefix = "compile/";
 
 // The entry name without its "compile/" folder, '/' separated.
 std::string Remainder(std::string_view entryName) {
-  std::string name = Slashed(entryName);
+  std::string name = ToNativePath(entryName);
   if (Lower(name).starts_with(kCompilePrefix)) name.erase(0, kCompilePrefix.size());
   return name;
 }
@@ -122,7 +117,7 @@ std::string EntryProgressText(std::string_view entryName) {
 }
 
 int IsRamImageSkipped(int modelIndex, std::string_view entryName, int hardwareCode) {
-  std::string name = Lower(Slashed(entryName));
+  std::string name = Lower(ToNativePath(entryName));
   if (!Contains(name, "qvram") && !Contains(name, "hmiram")) return 0;
   if (const size_t at = name.find(kCompilePrefix); at != std::string::npos)
     name.erase(at, kCompilePrefix.size());
@@ -330,7 +325,7 @@ void Download::EntryLoop() {
     const ZipEntryInfo& info = entries[i];
     TotalProgress(link_, int64_t(i * 100 / count), Format("%zu%%  %zu/%zu", i * 100 / count, i, count));
     if (info.isDirectory) continue;
-    std::string name = Slashed(info.name);
+    std::string name = ToNativePath(info.name);
     std::string lower = Lower(name);
     if (Contains(lower, "start.xbin")) continue;
     if (const size_t at = lower.find("qvram"); at != std::string::npos && link_.firmwareMark == '1') {

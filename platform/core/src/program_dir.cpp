@@ -1,11 +1,7 @@
-// The program folder, from the link /proc/self/exe of the running process.
+// The program folder, the folder of the running program's file.
 #include "platform/program_dir.h"
 
-#include <algorithm>
 #include <mutex>
-#include <vector>
-
-#include <unistd.h>
 
 namespace kv {
 
@@ -15,17 +11,10 @@ std::mutex gMutex;
 std::string gOverride;
 
 std::string ExecutableFolder() {
-  std::vector<char> buf(4096);
-  for (;;) {
-    ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size());
-    if (n < 0) return ".";
-    if (size_t(n) < buf.size()) {
-      std::string path(buf.data(), size_t(n));
-      size_t slash = path.rfind('/');
-      return slash == std::string::npos || slash == 0 ? std::string(slash == 0 ? "" : ".") : path.substr(0, slash);
-    }
-    buf.resize(buf.size() * 2);
-  }
+  const std::string path = ExecutablePath();
+  if (path.empty()) return ".";
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos || slash == 0 ? std::string(slash == 0 ? "" : ".") : path.substr(0, slash);
 }
 
 }  // namespace
@@ -40,12 +29,6 @@ void SetProgramDirForTesting(const std::string& dir) {
   std::lock_guard<std::mutex> lock(gMutex);
   gOverride = dir;
   while (gOverride.size() > 1 && gOverride.back() == '/') gOverride.pop_back();
-}
-
-std::string ToNativePath(std::string_view windowsPath) {
-  std::string s(windowsPath);
-  std::replace(s.begin(), s.end(), '\\', '/');
-  return s;
 }
 
 std::string ProgramPath(std::string_view relative) {

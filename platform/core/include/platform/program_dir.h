@@ -4,6 +4,9 @@
 #include <string>
 #include <string_view>
 
+// ToNativePath, the one mapping of Windows-style paths, comes with this header.
+#include "common/paths.h"
+
 namespace kv {
 
 // Folder of the running executable, without a trailing '/'.
@@ -12,8 +15,5 @@ const std::string& ProgramDir();
 void SetProgramDirForTesting(const std::string& dir);
 // ProgramDir() + "/" + a relative path written with '\' or '/' ("Default\\1.dll").
 std::string ProgramPath(std::string_view relative);
-
-// A Windows-style path as the system writes it, with '\' mapped to '/'.
-std::string ToNativePath(std::string_view windowsPath);
 
 }  // namespace kv
