@@ -46,6 +46,13 @@ bool CommandTable::Add(Command command) {
   return true;
 }
 
+bool CommandTable::SetHandler(int id, std::function<void()> handler) {
+  auto it = entries_.find(id);
+  if (it == entries_.end()) return false;
+  it->second.command.handler = std::move(handler);
+  return true;
+}
+
 const Command* CommandTable::Find(int id) const {
   auto it = entries_.find(id);
   return it == entries_.end() ? nullptr : &it->second.command;

@@ -48,6 +48,9 @@ class CommandTable {
   explicit CommandTable(QObject* owner) : owner_(owner) {}
   // False (and nothing added) when the id is already declared.
   bool Add(Command command);
+  // Binds a declared command to its handler (a row declared before its owner exists);
+  // false for an unknown id.
+  bool SetHandler(int id, std::function<void()> handler);
   const Command* Find(int id) const;
   // The command's state now, from its rule; an unknown id is disabled.
   CommandState State(int id) const;
