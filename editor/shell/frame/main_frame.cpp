@@ -77,6 +77,9 @@ int CMainFrame::OnCreate() {
   startupError_ = 0;
   if (g_pActiveFrame == nullptr) g_pActiveFrame = this;
   if (LoadDeviceTable() == -1) return Fail(kStartupDeviceTable);
+  CreatePanes();
+  AddProjectTreeCommands();
+  AddProjectCommands();
   AddShellCommands();
   EnumerateFonts();
   if (const int error = CreateWorkFolder(); error != 0) return Fail(error);
@@ -101,7 +104,20 @@ void CMainFrame::AddShellCommands() {
                     const std::string document = ProgramPath("朔岚产品选型表.pdf");
                     if (std::filesystem::exists(document)) OpenDocument(document);
                   }});
-  SetMenu({{"帮助(&H)", 0, {{"", kCmdAbout, {}}, {}, {"", kCmdMakerNews, {}}, {"", kCmdProductList, {}}}}});
+  SetMenu({{"查看(&L)", 0, {{"", kCmdToggleOutput, {}}, {"", kCmdToggleProjectTree, {}}}},
+           {"设置(&S)",
+            0,
+            {{"", kCmdLink1, {}},
+             {"", kCmdLink2, {}},
+             {"", kCmdSystemParameters, {}},
+             {"", kCmdCompileOptions, {}},
+             {"", kCmdPanelStatus, {}},
+             {"", kCmdPlcControl, {}},
+             {"", kCmdClock, {}}}},
+           {"帮助(&H)",
+            0,
+            {{"", kCmdAbout, {}}, {}, {"", kCmdMakerNews, {}}, {"", kCmdProductList, {}}, {}, {"", kCmdUpdateSettings, {}},
+             {"", kCmdCopyDriverFiles, {}}}}});
 }
 
 void CMainFrame::EnumerateFonts() {

@@ -8,9 +8,21 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
+
+#include <QIcon>
 
 #include "editor/shell/app_settings.h"
 #include "platform/ui/main_frame.h"
+
+class QListWidget;
+class QPoint;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace vx {
+class VxDocument;
+}
 
 namespace kv {
 
@@ -31,6 +43,51 @@ inline constexpr int kCmdAbout = 57664;       // 关于软件
 inline constexpr int kCmdMakerNews = 33167;   // 公司动态
 inline constexpr int kCmdProductList = 33168; // 最新产品
 
+// Panes and the project tree control.
+inline constexpr int kPaneProjectTree = 40000;  // 工程管理器
+inline constexpr int kPaneOutput = 40002;       // 信息输出窗口
+inline constexpr int kProjectTreeControl = 61452;
+// Frame messages.
+inline constexpr int kMsgOutputQueued = 3023;  // lines wait in the output queue
+inline constexpr int kMsgShowOutput = 3025;    // wParam 1 shows the output pane, else closes it
+inline constexpr int kMsgReloadDesign = 4025;  // reload the project for editing
+inline constexpr int kMsgIgnored = 3044;
+inline constexpr int kMsgDriverCopyDone = 3100;  // the driver copy ended; wParam 1 succeeded
+// Commands of the view menu and the project tree.
+inline constexpr int kCmdToggleOutput = 53040;
+inline constexpr int kCmdToggleProjectTree = 53041;
+inline constexpr int kCmdLink1 = 33174;
+inline constexpr int kCmdLink2 = 33175;
+inline constexpr int kCmdSystemParameters = 33173;
+inline constexpr int kCmdCompileOptions = 38000;
+inline constexpr int kCmdPanelStatus = 33172;
+inline constexpr int kCmdPlcControl = 33171;
+inline constexpr int kCmdClock = 33170;
+inline constexpr int kCmdUpdateSettings = 33176;
+inline constexpr int kCmdCopyDriverFiles = 33181;
+inline constexpr int kCmdAddScreen = 61452;
+inline constexpr int kCmdScreenProperties = 61453;
+inline constexpr int kCmdOpenScreen = 61454;
+inline constexpr int kCmdDeleteScreen = 61455;
+inline constexpr int kCmdAddWindow = 61456;
+inline constexpr int kCmdWindowProperties = 61457;
+inline constexpr int kCmdOpenWindow = 61458;
+inline constexpr int kCmdDeleteWindow = 61459;
+inline constexpr int kCmdRecipeProperties = 61460;
+inline constexpr int kCmdDeleteRecipe = 61461;
+inline constexpr int kCmdAddRecipe = 61462;
+inline constexpr int kCmdAddCollector = 61463;
+inline constexpr int kCmdCollectorProperties = 61464;
+inline constexpr int kCmdDeleteCollector = 61465;
+inline constexpr int kCmdCopyScreen = 61481;
+inline constexpr int kCmdCopyWindow = 61482;
+
+// Part kinds the frame's page operations know.
+inline constexpr int32_t kKindRecipe = 74;
+inline constexpr int32_t kKindCollector = 76;
+inline constexpr int32_t kKindHistoryData = 77;
+inline constexpr int32_t kKindHistoryTrend = 80;
+
 // What the frame asks of the screen editor view.
 class FrameView {
  public:
@@ -42,6 +99,39 @@ class FrameView {
   virtual bool IsProjectModified() = 0;
   // Deletes the files the view keeps in the work folder (all: every one).
   virtual void DeleteWorkFolderFiles(bool all) { (void)all; }
+
+  // The canvas's document, whose sheets are the project's pages; null without one.
+  virtual vx::VxDocument* CanvasDocument() { return nullptr; }
+  // The canvas's page look (colours are 24-bit, red in the low byte; picture " " is none)
+  // and an immediate repaint.
+  virtual void SetCanvasBackColor(int32_t color) { (void)color; }
+  virtual void SetCanvasFrontColor(int32_t color) { (void)color; }
+  virtual void SetCanvasPattern(int32_t pattern) { (void)pattern; }
+  virtual void SetCanvasPicture(const std::string& picture) { (void)picture; }
+  virtual void RepaintCanvas() {}
+  virtual void SetModified(bool modified) { (void)modified; }
+  // Activates the sheet of a usage row and selects its part (rows not of a part: nothing).
+  virtual void ShowUsageEntry(int row) { (void)row; }
+  // Loads the project file at `path` into the canvas for editing.
+  virtual void DesignProject(const std::string& path) { (void)path; }
+  // Called after pages are filled, added, opened or deleted.
+  virtual void EmptyHook() {}
+  // Draws again after a compile or a check held the drawing back.
+  virtual void ResumeRedraw() {}
+};
+
+// The dialogs and sheets the frame's project commands open; the parts of the editor that
+// own them bind them. An empty runner opens nothing.
+struct FrameDialogs {
+  std::function<void()> screenDialog;        // 351, in g_screenDialogRequest's mode
+  std::function<void()> windowDialog;        // 447, in the frame's window dialog mode
+  std::function<void()> copyDialog;          // 302, copying g_copyPageKind
+  std::function<void(int32_t kind)> partSheet;  // the part property sheet of a kind
+  std::function<void(int link)> linkSheet;   // 0 COM1, 1 COM2 (the frame's link cursor is set)
+  std::function<void()> protectFileDialog;   // 309
+  std::function<void()> digitalAlarmDialog;  // 245
+  std::function<void()> analogAlarmDialog;   // 246
+  std::function<void()> dataTransferList;    // 277
 };
 
 class CMainFrame : public kv::ui::MainFrame {
@@ -74,6 +164,17 @@ class CMainFrame : public kv::ui::MainFrame {
   int progressTotal = 0;
   std::intptr_t compileThread = -1;
   int settingsModified = 0;
+  // Cursors and requests of the project tree's commands.
+  int windowCursor = 0;      // the window the window dialog edits
+  int windowDialogMode = 0;  // 0 add, 1 properties
+  int requestedPage = 0;     // opened by the view's timer while pageRequest is 1
+  int pageRequest = 0;
+  int currentPage = -1;      // the page shown again after a compile or a check
+  FrameDialogs dialogs;
+  // Where the mouse is (screen coordinates) and the time of day of an output line
+  // (hour, minute, second); tests replace them.
+  std::function<QPoint()> cursorPos;
+  std::function<std::array<int, 3>()> outputClock;
 
   // Gives the members their first values again, except the project format version, the
   // project path, the version stamp, the lock text, the property image, the page and link
@@ -92,6 +193,84 @@ class CMainFrame : public kv::ui::MainFrame {
   void EnumerateFonts();
   void ShowAboutBox();
 
+  // ---- panes -------------------------------------------------------------------------
+  QTreeWidget* ProjectTree() const { return tree_; }
+  QListWidget* OutputList() const { return output_; }
+  // Appends "[QVHMI] hh:mm:ss text" (UTF-8; null gives the time alone) to the output pane
+  // and selects it; the index of the line, or 0 and nothing done without the pane.
+  int AppendOutputLine(const char* text);
+  void SetOutputFont();
+  // Double-click on an output line: a line with "error" shows the usage row of its
+  // number, a line with "位置:" the row UsageLineMap gives for it.
+  void LocateOutputLine();
+  // Output lines queued by workers, in order.
+  void DrainOutputQueue();
+
+  // ---- project tree ------------------------------------------------------------------
+  // The fixed outline; the first call also makes the images. Callers that rebuild delete
+  // the items first (ClearProjectTree).
+  void BuildProjectTree();
+  void ClearProjectTree();
+  void ExpandProjectTree();
+  void FillScreenNodes();
+  void FillWindowNodes();
+  void FillRecipeNode();
+  void FillCollectorNode();
+  void FillLinkNodes();
+  // The tree's notifications; positions in the tree's viewport.
+  void OnProjectTreeClick(QTreeWidgetItem* selectedBefore, const QPoint& at);
+  void OnProjectTreeSelChanged();
+  void OnProjectTreeDblClk();
+  void OnProjectTreeRClick(const QPoint& at);
+  QTreeWidgetItem* SelectedTreeItem() const;
+  QTreeWidgetItem* LinkNode() const { return linkNode_; }
+  QTreeWidgetItem* ScreenNode() const { return screenNode_; }
+  QTreeWidgetItem* WindowNode() const { return windowNode_; }
+  QTreeWidgetItem* HistoryNode() const { return historyNode_; }
+  QTreeWidgetItem* RecipeNode() const { return recipeNode_; }
+  QTreeWidgetItem* DataTransferNode() const { return transferNode_; }
+
+  // ---- services ----------------------------------------------------------------------
+  // Called by the part property pages before their base handler; does nothing.
+  void OnPageClosing() {}
+  // Sheets of the canvas that are screens (not windows).
+  int CountScreens();
+  // The page operations (page_operations.h) on the canvas's document.
+  void LayoutPageBorders();
+  void DeleteHelperUnits();
+  void RestorePagesForEditing();
+  void PreparePagesForImage();
+  void DeleteHistoryParts();
+  // The sheet the selected tree item names; -1 when none.
+  int FindSelectedPageIndex() const;
+  // Shows the current page again with its background, optionally asks for the reload
+  // for editing (message 4025), frees the compile buffers and lets the view draw.
+  void ActivateCurrentPage(bool notify);
+  void ClearBufferList();
+  // Record d of the screen table is gone: the later records of the canvas's sheets move
+  // up by one.
+  void RemoveScreenTableEntry(int deleted);
+
+  // ---- project tree commands ---------------------------------------------------------
+  void OnAddScreen();
+  void OnScreenProperties();
+  void OpenScreenPage();
+  void OnDeleteScreen();
+  void OnAddWindow();
+  void OnWindowProperties();
+  void OpenWindowPage();
+  void OnDeleteWindow();
+  void OnCopyScreen();
+  void OnCopyWindow();
+  void OnAddRecipe();
+  void OnDeleteRecipe();
+  void OnRecipeProperties();
+  void OnAddCollector();
+  void OnDeleteCollector();
+  void OnCollectorProperties();
+  // Asks for a folder and copies the program's USB driver folder into it on a worker.
+  void OnCopyDriverFiles();
+
  protected:
   int OnCreate() override;
   bool OnClose() override;
@@ -100,9 +279,29 @@ class CMainFrame : public kv::ui::MainFrame {
  private:
   int Fail(int startupError);
   void AddShellCommands();
+  void CreatePanes();
+  void AddProjectTreeCommands();
+  void AddProjectCommands();
+  void DeletePage(bool window);
+  void ShowPageBackground(int page, bool plainColour);
+  vx::VxDocument* Canvas() const;
+  void ShowContextMenu(const std::vector<std::pair<int, const char*>>& items);
+  QTreeWidgetItem* AddTreeItem(QTreeWidgetItem* parent, const std::string& utf8, int image);
+  void FillPageNodes(QTreeWidgetItem* node, int32_t pageKind, int image, int cursor);
 
   FrameView* view_ = nullptr;
   int startupError_ = 0;
+  QTreeWidget* tree_ = nullptr;
+  QListWidget* output_ = nullptr;
+  std::vector<QIcon> treeImages_;
+  bool treeBuilt_ = false;
+  bool reselecting_ = false;
+  QTreeWidgetItem* linkNode_ = nullptr;
+  QTreeWidgetItem* screenNode_ = nullptr;
+  QTreeWidgetItem* windowNode_ = nullptr;
+  QTreeWidgetItem* historyNode_ = nullptr;
+  QTreeWidgetItem* recipeNode_ = nullptr;
+  QTreeWidgetItem* transferNode_ = nullptr;
 };
 
 // The frame, once its creation finished; the frame whose creation runs.
