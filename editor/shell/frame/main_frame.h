@@ -167,8 +167,8 @@ class CMainFrame : public kv::ui::MainFrame {
   // Cursors and requests of the project tree's commands.
   int windowCursor = 0;      // the window the window dialog edits
   int windowDialogMode = 0;  // 0 add, 1 properties
-  int requestedPage = 0;     // opened by the view's timer while pageRequest is 1
-  int pageRequest = 0;
+  int pageRequest = 0;       // 1: the view's timer shows page pageRequestIndex
+  int pageRequestIndex = 0;
   int currentPage = -1;      // the page shown again after a compile or a check
   FrameDialogs dialogs;
   // Where the mouse is (screen coordinates) and the time of day of an output line

@@ -185,7 +185,7 @@ void CMainFrame::OpenScreenPage() {
   if (const vx::VxDocument* document = Canvas()) {
     // With several sheets of one name the last is opened; the view's timer switches.
     if (const int page = FindPageNamed(*document, SelectedPageName(*this), true); page >= 0) {
-      requestedPage = page;
+      pageRequestIndex = page;
       pageRequest = 1;
     }
     LayoutPageBorders();

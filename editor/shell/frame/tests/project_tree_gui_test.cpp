@@ -119,7 +119,7 @@ TEST_F(ProjectFrame, AClickOpensAScreenOnlyWhenAScreenWasSelectedBefore) {
   EXPECT_EQ(frame_.pageRequest, 0);
   frame_.OnProjectTreeClick(a, At(b));
   EXPECT_EQ(frame_.pageRequest, 1);
-  EXPECT_EQ(frame_.requestedPage, 1);
+  EXPECT_EQ(frame_.pageRequestIndex, 1);
   EXPECT_EQ(frame_.SelectedTreeItem(), b);
 
   view_.calls.clear();
@@ -232,7 +232,7 @@ TEST_F(ProjectFrame, DoubleClickRunsTheItemsCommand) {
   Select(frame_.ScreenNode()->child(1));
   frame_.OnProjectTreeDblClk();
   EXPECT_EQ(frame_.pageRequest, 1);
-  EXPECT_EQ(frame_.requestedPage, 1);
+  EXPECT_EQ(frame_.pageRequestIndex, 1);
   ran.clear();
   Select(root);  // no parent: nothing
   frame_.OnProjectTreeDblClk();

@@ -5,6 +5,7 @@
 
 #include "common/gbk.h"
 #include "editor/shell/editing_tables.h"
+#include "editor/shell/shell_state.h"
 #include "platform/ui/shell_open.h"
 
 namespace kv {
@@ -108,7 +109,7 @@ TEST_F(TreeCommands, AScreenOpensThroughTheRequestAWindowAtOnce) {
   OpenProject({{u"S0", 0}, {u"S1", 0}, {u"W2", 1}});
   RunOn(frame_.ScreenNode(), "001:S1", kCmdOpenScreen);
   EXPECT_EQ(frame_.pageRequest, 1);
-  EXPECT_EQ(frame_.requestedPage, 1);
+  EXPECT_EQ(frame_.pageRequestIndex, 1);
   EXPECT_EQ(view_.document->ActiveSheet(), view_.document->GetSheet(0));  // the view's timer switches
   EXPECT_TRUE(view_.calls.empty());
   RunOn(frame_.WindowNode(), "002:W2", kCmdOpenWindow);
@@ -198,6 +199,24 @@ TEST_F(TreeCommands, CollectorAddedAndDeletedWithItsParts) {
   EXPECT_EQ(project::Tables().system.collectorCount, 0);
   EXPECT_TRUE(Children(frame_.HistoryNode()).empty());
   EXPECT_TRUE(view_.modified);
+}
+
+TEST_F(TreeCommands, TheCurrentPageAfterACompile) {
+  OpenProject({{u"S0", 0}, {u"S1", 0}});
+  BufferList.push_back(std::make_unique<std::uint8_t[]>(8));
+  frame_.currentPage = 1;
+  frame_.projectPath = "/p/x.qvhmi";
+  frame_.ActivateCurrentPage(true);
+  EXPECT_EQ(view_.document->ActiveSheet(), view_.document->GetSheet(1));
+  EXPECT_TRUE(BufferList.empty());
+  QApplication::processEvents();  // the reload for editing was posted
+  EXPECT_EQ(view_.calls, (Strings{"back 257", "design /p/x.qvhmi"}));
+
+  view_.calls.clear();
+  frame_.currentPage = -1;  // no page: nothing shown, nothing posted
+  frame_.ActivateCurrentPage(true);
+  QApplication::processEvents();
+  EXPECT_TRUE(view_.calls.empty());
 }
 
 class DriverCopy : public TreeCommands {
