@@ -5,6 +5,7 @@
 
 #include <QDockWidget>
 #include <QListWidget>
+#include <QMouseEvent>
 
 #include <thread>
 
@@ -131,6 +132,28 @@ TEST_F(ProjectFrame, AClickOpensAScreenOnlyWhenAScreenWasSelectedBefore) {
   frame_.pageRequest = 0;
   frame_.OnProjectTreeClick(a, At(a));
   EXPECT_EQ(frame_.pageRequest, 0);
+}
+
+TEST_F(ProjectFrame, MouseClicksOnTheTreeReachTheFrame) {
+  OpenProject({{u"A", 0}, {u"B", 0}});
+  Show();
+  QWidget* viewport = Tree().viewport();
+  auto click = [&](QTreeWidgetItem* item) {
+    const QPoint at = At(item);
+    frame_.cursorPos = [viewport, at] { return viewport->mapToGlobal(at); };
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+      QMouseEvent event(type, at, viewport->mapToGlobal(at), Qt::LeftButton,
+                        type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+      QApplication::sendEvent(viewport, &event);
+    }
+  };
+  click(frame_.ScreenNode());
+  click(frame_.ScreenNode()->child(1));  // "画面" was selected: this click only selects
+  EXPECT_EQ(frame_.SelectedTreeItem(), frame_.ScreenNode()->child(1));
+  EXPECT_EQ(frame_.pageRequest, 0);
+  click(frame_.ScreenNode()->child(0));
+  EXPECT_EQ(frame_.pageRequest, 1);
+  EXPECT_EQ(frame_.pageRequestIndex, 0);
 }
 
 TEST_F(ProjectFrame, SelectionFollowsTheMouseWhileItRestsOnAnItem) {
