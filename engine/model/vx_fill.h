@@ -13,30 +13,30 @@ namespace vx {
 class VxPicture;
 struct VxPictureOwner;
 struct VxPatternInfo;
-}
+}  // namespace vx
 
 namespace vx {
 
 // What the fill reads of a unit; the unit's painting fills it in.
 struct VxFillSpec {
-  int pattern = 0;
-  std::int32_t frontColor = 0;      // stored colours, resolved here with grey allowed
-  std::int32_t backColor = 0xFFFFFF;
-  double left = 0, top = 0, right = 0, bottom = 0;  // bounds, sheet units
-  double zoom = 1;
-  bool circle = false;              // a shape of kind "circle" (code 241 draws ellipses)
-  // Sheet (unit-local) coordinates to device pixels; identity when empty.
-  std::function<kv::draw::PointF(kv::draw::PointF)> toDevice;
+    int pattern = 0;
+    std::int32_t frontColor = 0;  // stored colours, resolved here with grey allowed
+    std::int32_t backColor = 0xFFFFFF;
+    double left = 0, top = 0, right = 0, bottom = 0;  // bounds, sheet units
+    double zoom = 1;
+    bool circle = false;  // a shape of kind "circle" (code 241 draws ellipses)
+    // Sheet (unit-local) coordinates to device pixels; identity when empty.
+    std::function<kv::draw::PointF(kv::draw::PointF)> toDevice;
 };
 
 // One entry of the pattern table: nothing (entry 0), an 8 x 8 two-colour brush, or a tile
 // painted by `paintTile` into the device, whose units cover `tileBounds`.
 struct VxPatternEntry {
-  enum class Kind { Null, Brush, Tile };
-  Kind kind = Kind::Null;
-  std::array<std::uint8_t, 8> rows{};
-  kv::draw::Rect tileBounds;
-  std::function<void(kv::draw::Device&)> paintTile;
+    enum class Kind { Null, Brush, Tile };
+    Kind kind = Kind::Null;
+    std::array<std::uint8_t, 8> rows{};
+    kv::draw::Rect tileBounds;
+    std::function<void(kv::draw::Device&)> paintTile;
 };
 
 inline constexpr int kFirstGradient = 241;
@@ -52,14 +52,14 @@ kv::draw::Color GradientBandColor(const VxFillSpec& spec, int k, int n);
 
 // Paints the fill of the pattern code alone (no clip, no picture) with the null pen.
 // sheetOrigin is the device position of the sheet's origin, the anchor of brushes and tiles.
-void FillPattern(kv::draw::Device& dc, const VxFillSpec& spec,
-                 const std::vector<VxPatternEntry>& table, kv::draw::Point sheetOrigin);
+void FillPattern(kv::draw::Device& dc, const VxFillSpec& spec, const std::vector<VxPatternEntry>& table,
+                 kv::draw::Point sheetOrigin);
 
 // The run-mode hatch over a selected unit: the selection pattern in the selection colour.
 struct VxSelectionHatch {
-  bool on = false;  // run mode, selection shown, unit selected and not a text unit
-  int pattern = 0;
-  std::int32_t color = 0;
+    bool on = false;  // run mode, selection shown, unit selected and not a text unit
+    int pattern = 0;
+    std::int32_t color = 0;
 };
 
 // The colour with its HSV value lowered by the step when above 0.5, else raised by it;
@@ -69,10 +69,9 @@ kv::draw::Color ContrastColor(kv::draw::Color c, bool smallStep = true);
 // Paints the unit's fill, its picture and the selection hatch, clipped to the unit's region
 // (given in device pixels, before the viewport offset; null when the unit has none). A unit
 // with a parent but without a region paints nothing. The device's clip is restored.
-void FillUnit(kv::draw::Device& dc, const VxFillSpec& spec, const kv::draw::Region* unitRegion,
-              bool hasParent, VxPicture* picture, const VxPictureOwner* pictureOwner,
-              const std::vector<VxPatternEntry>& table, kv::draw::Point sheetOrigin,
-              const VxSelectionHatch& hatch = {});
+void FillUnit(kv::draw::Device& dc, const VxFillSpec& spec, const kv::draw::Region* unitRegion, bool hasParent,
+              VxPicture* picture, const VxPictureOwner* pictureOwner, const std::vector<VxPatternEntry>& table,
+              kv::draw::Point sheetOrigin, const VxSelectionHatch& hatch = {});
 
 // The fill entries of the pattern library's table: brushes as they are, sheets as tiles
 // that paint the sheet's units (in the library's own scale) over the union of their bounds.

@@ -33,12 +33,12 @@ std::vector<std::string>& LineTypes();
 int GetDashPattern(int lineType, int* out);
 
 struct VxLineStyle {
-  int lineType = 1;
-  double width = 0;
-  std::int32_t color = 0;  // stored colour; negative values are system colours
-  bool lineUnit = false;   // class 6
-  int endCap = 0;          // 1: round caps and joins (line units only)
-  bool printing = false;
+    int lineType = 1;
+    double width = 0;
+    std::int32_t color = 0;  // stored colour; negative values are system colours
+    bool lineUnit = false;   // class 6
+    int endCap = 0;          // 1: round caps and joins (line units only)
+    bool printing = false;
 };
 
 // The pen a stroke of the style uses; a null pen for line type 0.
@@ -47,13 +47,12 @@ kv::draw::Pen MakeStrokePen(const VxLineStyle& style);
 // not printing) the device draws anti-aliased with unrounded points.
 bool StrokePath(kv::draw::Device& dc, const VxLineStyle& style, const kv::draw::PointF* points,
                 const std::uint8_t* kinds, int count, bool smooth);
-bool PolyDrawRounded(kv::draw::Device& dc, const kv::draw::PointF* points,
-                     const std::uint8_t* kinds, int count);
+bool PolyDrawRounded(kv::draw::Device& dc, const kv::draw::PointF* points, const std::uint8_t* kinds, int count);
 
 // Grey printing: set while printing without colour, with the paper colour.
 struct VxGreyPrint {
-  bool on = false;
-  kv::draw::Color paper = 0xFFFFFF;
+    bool on = false;
+    kv::draw::Color paper = 0xFFFFFF;
 };
 VxGreyPrint& GreyPrint();
 // A system colour by its index (the classic defaults); black for unknown indices.
@@ -61,20 +60,18 @@ kv::draw::Color SystemColor(int index);
 kv::draw::Color ResolveColor(std::int32_t color, bool allowGrey);
 
 // One-pixel dotted frame through four points in the selection line colour.
-bool DrawSelectionFrame(kv::draw::Device& dc, const kv::draw::PointF* corners,
-                        std::int32_t selectionColor);
+bool DrawSelectionFrame(kv::draw::Device& dc, const kv::draw::PointF* corners, std::int32_t selectionColor);
 
 // Region of a closed polygon or of a path with the given fill mode, points rounded.
 kv::draw::Region PolygonRegion(const kv::draw::PointF* points, int count);
 kv::draw::Region PathRegion(const kv::draw::PointF* points, const std::uint8_t* kinds, int count,
                             kv::draw::FillMode mode);
 // Where the segment from an outside point enters the rectangle.
-bool ClipSegmentToRect(kv::draw::PointF from, kv::draw::PointF to, const kv::draw::Rect& r,
-                       kv::draw::PointF& out);
+bool ClipSegmentToRect(kv::draw::PointF from, kv::draw::PointF to, const kv::draw::Rect& r, kv::draw::PointF& out);
 // Where the segment first meets the region; false when from lies inside it or it is missed.
 // On success to becomes that point as well.
-bool NearestOutlinePoint(const kv::draw::Region& region, kv::draw::PointF from,
-                         kv::draw::PointF& to, kv::draw::PointF& out);
+bool NearestOutlinePoint(const kv::draw::Region& region, kv::draw::PointF from, kv::draw::PointF& to,
+                         kv::draw::PointF& out);
 
 // The stroke style of a filled unit (line type, width, colour, end cap of a line unit);
 // the width is in device pixels: the stored width times the zoom when the document scales
@@ -83,8 +80,8 @@ VxLineStyle UnitLineStyle(const VxUnit& unit, bool printing);
 // Strokes the path in the unit's line style; anti-aliased when the system parameter
 // GraphDriver is 1 (the smooth driver bound) and the device is not printing. Nothing for
 // line type 0.
-bool StrokeUnitPath(VxGraphics& dc, const VxUnit& unit, const kv::draw::PointF* points,
-                    const std::uint8_t* kinds, int count);
+bool StrokeUnitPath(VxGraphics& dc, const VxUnit& unit, const kv::draw::PointF* points, const std::uint8_t* kinds,
+                    int count);
 
 // Fills the inside of a filled unit (its pattern, gradient or picture) clipped to the
 // unit's region, with the selection hatch over a selected unit in run mode when the
@@ -109,8 +106,8 @@ kv::draw::Region PolygonRegionWithin(const kv::draw::PointF* points, int count, 
 // Narrows the device's clip to a region in client pixels (intersected with the clip it
 // has); the previous clip goes to `saved`, and RestoreClip puts it back.
 struct VxSavedClip {
-  bool had = false;
-  kv::draw::Region region;
+    bool had = false;
+    kv::draw::Region region;
 };
 VxSavedClip ClipTo(kv::draw::Device& dc, const kv::draw::Region& client);
 void RestoreClip(kv::draw::Device& dc, const VxSavedClip& saved);
@@ -119,8 +116,7 @@ void RestoreClip(kv::draw::Device& dc, const VxSavedClip& saved);
 std::vector<VxIntRect> GetUnitRegionRects(VxUnit& unit, const kv::draw::Rect& within);
 // Where the segment from `from` to `to` first meets the unit's region; on success `to`
 // moves there as well. False without a region and when `from` lies inside it.
-bool NearestOutlinePoint(VxUnit& unit, kv::draw::PointF from, kv::draw::PointF& to,
-                         kv::draw::PointF& out);
+bool NearestOutlinePoint(VxUnit& unit, kv::draw::PointF from, kv::draw::PointF& to, kv::draw::PointF& out);
 
 // Draws handle image `image` centred on the client point: selection handles (4 unit,
 // 5 library element, 8 highlighted unit), node handles (7), point handles (9 to 12) and
@@ -134,21 +130,21 @@ std::vector<VxPatternEntry>& UnitPatterns();
 
 // The small markers the link tools show on a document window, in client pixels.
 class VxMarkers {
- public:
-  struct Marker {
-    int kind = 0;
-    int x = 0;
-    int y = 0;
-  };
-  // Appends a marker at the rounded point; nothing until Clear named an owner.
-  static void Add(VxPoint point, int kind);
-  // Frees all markers and makes the document the owner (null: none).
-  static void Clear(VxDocument* owner);
-  // Draws the markers when the document owns them: kind 1 image 3, kind 3 image 2, kind 4
-  // image 1, other kinds image 0.
-  static void Draw(const VxDocument* document, kv::draw::Device& dc);
-  static const std::vector<Marker>& List();
-  static VxDocument* Owner();
+public:
+    struct Marker {
+        int kind = 0;
+        int x = 0;
+        int y = 0;
+    };
+    // Appends a marker at the rounded point; nothing until Clear named an owner.
+    static void Add(VxPoint point, int kind);
+    // Frees all markers and makes the document the owner (null: none).
+    static void Clear(VxDocument* owner);
+    // Draws the markers when the document owns them: kind 1 image 3, kind 3 image 2, kind 4
+    // image 1, other kinds image 0.
+    static void Draw(const VxDocument* document, kv::draw::Device& dc);
+    static const std::vector<Marker>& List();
+    static VxDocument* Owner();
 };
 
 }  // namespace vx
