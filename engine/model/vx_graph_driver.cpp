@@ -372,7 +372,8 @@ kv::draw::Region BuildUnitRegion(VxUnit& unit, const kv::draw::Rect& within) {
         if (line == nullptr || !HasFill(*line)) return {};
         std::int32_t mode = 0;
         line->GetFillMode(mode);
-        std::vector<PointF> pts = ToClient(*line, line->Points());
+        std::vector<PointF> pts;
+        for (const VxPoint& p : line->DrawnClientPoints()) pts.push_back({p.x, p.y});
         return FiguresRegion(Figures(pts.data(), line->Kinds().data(), static_cast<int>(pts.size())),
                              mode == 1 ? kv::draw::FillMode::Winding : kv::draw::FillMode::Alternate, within);
     }

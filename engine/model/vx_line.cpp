@@ -310,10 +310,8 @@ bool VxLine::GetLinkFootPoint(int foot, VxPoint& point) {
 
 void VxLine::MoveLinkFootTo(int foot, VxPoint point) {
     if (foot == 0 || foot == 1) {
-        // An end moves alone; a line whose link mode keeps its ends free stays put.
-        if (!EndsLink()) return;
-        ClientToLocal(&point, 1);
-        MovePoint(foot == 0 ? 0 : PointCount() - 1, point.x, point.y);
+        // A line whose link mode keeps its ends free stays put.
+        if (EndsLink()) MoveFoot(foot, point);
     } else if (CentreLinks()) {
         VxFilledUnit::MoveLinkFootTo(foot, point);
     }

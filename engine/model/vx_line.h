@@ -157,6 +157,34 @@ public:
     // in client coordinates.
     VxPoint NearestPathPoint(VxPoint clientPoint) const;
 
+    // Link lines. MoveFoot places end foot 0 or 1 at a client point when a linked unit
+    // moves (foot 2 moves the line): a curved end moves its control point along, keeping
+    // the tangent; a "linkline" keeps its end segment axis-parallel (a straight one gains
+    // a corner point), then drops points that fell together. Non-finite points are
+    // refused. Every edit goes through the change hub.
+    void MoveFoot(int foot, VxPoint clientPoint);
+    // Whether segment index (from point index to index + 1) of an orthogonal path is
+    // horizontal: the first axis-parallel segment decides, the others alternate; without
+    // one the last segment counts as horizontal.
+    bool IsFirstSegmentHorizontal(int index) const;
+    // Drops points that fall on one client pixel with their predecessor, keeping the
+    // route's segments axis-parallel (lines of three or more points).
+    void RemoveCoincidentPoints();
+    // Lays an orthogonal route between the unchanged first and last point around the unit
+    // linked at each end (either may be null), 20 window pixels clear of them.
+    void Route(VxUnit* startUnit, VxUnit* endUnit);
+    // Turns a routed path of two to seven points into bezier segments through its corners.
+    void CurveRoute();
+    // Cuts an end (foot 0 or 1) linked at a unit's centre back to where the segment from
+    // its neighbour enters that unit: end and neighbour are client points of the drawing
+    // copy; false when the end is not linked at a centre or the segment misses the unit.
+    bool ClipLinkedEnd(int foot, VxPoint& end, VxPoint neighbour);
+    // The points in client coordinates as they are drawn, hit and filled: both ends cut
+    // back at units linked at their centre.
+    std::vector<VxPoint> DrawnClientPoints();
+    // Replaces all points and kinds through the change hub (only what differs is sent).
+    void ReplacePoints(const std::vector<VxPoint>& points, const std::vector<uint8_t>& kinds);
+
 private:
     bool EndsLink() const { return linkMode_ == 1 || linkMode_ == 3; }
     bool CentreLinks() const { return linkMode_ == 2 || linkMode_ == 3; }

@@ -187,6 +187,41 @@ bool WithinBox(const VxPoint& p, VxIntPoint q) {
 
 }  // namespace
 
+namespace {
+// Set while an end is clipped: the peer's region is then built from its stored points, so
+// that two lines linked at each other's centres do not clip each other without end.
+bool clippingEnd = false;
+}  // namespace
+
+bool VxLine::ClipLinkedEnd(int foot, VxPoint& end, VxPoint neighbour) {
+    if (PointCount() < 2 || (foot != 0 && foot != 1) || clippingEnd) return false;
+    for (int i = 0; i < LinkCount(); ++i) {
+        if (LinkFoot(i) != foot) continue;
+        VxUnit* peer = LinkedUnit(i);
+        const int back = peer->IndexOfLink(this);
+        if (back < 0 || peer->LinkFoot(back) != peer->LinkFootCount() - 1) continue;
+        clippingEnd = true;
+        kv::draw::PointF to{end.x, end.y}, cut;
+        const bool found = NearestOutlinePoint(*peer, {neighbour.x, neighbour.y}, to, cut);
+        clippingEnd = false;
+        if (!found) return false;
+        end = {cut.x, cut.y};
+        return true;
+    }
+    return false;
+}
+
+std::vector<VxPoint> VxLine::DrawnClientPoints() {
+    std::vector<VxPoint> client = points_;
+    const int n = PointCount();
+    LocalToClient(client.data(), n);
+    if (n >= 2 && LinkCount() > 0) {
+        ClipLinkedEnd(0, client[0], client[1]);
+        ClipLinkedEnd(1, client[static_cast<size_t>(n - 1)], client[static_cast<size_t>(n - 2)]);
+    }
+    return client;
+}
+
 void VxLine::PaintContent(VxGraphics& dc) {
     if (points_.empty()) return;
     const int n = PointCount();
@@ -207,8 +242,7 @@ void VxLine::PaintContent(VxGraphics& dc) {
         if (!shadowPass) VxFilledUnit::PaintContent(dc);
         return;
     }
-    std::vector<VxPoint> client = points_;
-    LocalToClient(client.data(), n);
+    std::vector<VxPoint> client = DrawnClientPoints();
     if (n >= 3 && IsFilled()) FillUnitInside(dc, *this, false);
     // Arrows sit on the ends of open stroked lines, turned along the end segments; the
     // stroke stops where it enters them.
@@ -458,7 +492,8 @@ int VxLine::HitTest(VxIntPoint point) {
     }
     if (n >= 3 && (pattern_ != 0 || picture_ != nullptr) && UnitContainsPoint(*this, point)) return 1;
     auto near = [point](double x1, double y1, double x2, double y2) { return SegmentMeetsBox(x1, y1, x2, y2, point); };
-    if (n >= 2 && ForEachOutlineSegment(client.data(), kinds_.data(), n, near) >= 0) return 1;
+    const std::vector<VxPoint> drawn = DrawnClientPoints();
+    if (n >= 2 && ForEachOutlineSegment(drawn.data(), kinds_.data(), n, near) >= 0) return 1;
     for (int i = 0; i < LabelCount(); ++i) {
         VxText* label = LabelAt(i);
         if (label != nullptr && label->IsShown() && label->HitTest(point) != 0) return 1;

@@ -41,6 +41,12 @@ void VxLine::PaintShadow(VxUnit*, VxGraphics&) {}
 void VxLine::PaintHandles(VxGraphics&) {}
 int VxLine::HitTest(VxIntPoint point) { return document_ == nullptr ? 0 : VxUnit::HitTest(point); }
 VxRect VxLine::GetClientBounds() { return VxFilledUnit::GetClientBounds(); }
+bool VxLine::ClipLinkedEnd(int, VxPoint&, VxPoint) { return false; }
+std::vector<VxPoint> VxLine::DrawnClientPoints() {
+    std::vector<VxPoint> client = Points();
+    LocalToClient(client.data(), PointCount());
+    return client;
+}
 bool VxLine::IntersectsRects(const VxIntRect* rects, int count) { return VxUnit::IntersectsRects(rects, count); }
 void VxText::PaintContent(VxGraphics&) {}
 void VxText::PaintShadow(VxUnit*, VxGraphics&) {}
