@@ -128,6 +128,18 @@ void VxUpdateTextFonts(VxUnit* unit) {
         while (VxUnit* child = unit->NextChild(position)) VxUpdateTextFonts(child);
 }
 
+double VxText::DrawnCharWidth(char16_t c) const {
+#ifndef KV_ENGINE_NO_DRAW
+    const kv::draw::Font* font = drawingFont_ != nullptr ? CachedFont(drawingFont_) : nullptr;
+    const double zoom = ZoomLength(1);
+    if (font != nullptr && !font->IsNull() && zoom > 0 && IsFiniteValue(zoom)) {
+        const std::vector<int> w = font->CharWidths(c, c);
+        if (!w.empty()) return w[0] / zoom;
+    }
+#endif
+    return CharWidth(c);
+}
+
 VxTextFontKey VxText::MeasuringKey() const {
     return VxTextFontKey{FindFontName(fontName_), fontSize_, fontStyle_};
 }
@@ -206,46 +218,6 @@ void VxText::UpdateFonts() {
 
 // --- lines -------------------------------------------------------------------------------------
 
-void VxText::Relayout() {
-    const int32_t n = static_cast<int32_t>(text_.size());
-    lines_.clear();
-    lines_.push_back(0);
-    if (textState_ & kTextSingleLine) {
-        lines_.push_back(n);
-        return;
-    }
-    const bool wrap = !(textState_ & kTextNoWordWrap) && !autoSize_;
-    const double available = (right_ - left_) - 2.0 * borderInterval_;
-    int32_t start = 0;
-    double x = 0;
-    for (int32_t p = 0; p < n; ++p) {
-        const char16_t ch = text_[p];
-        x += CharWidth(ch) + wordInterval_;
-        if (ch == u'\r' || ch == u'\n') {
-            const int32_t next = ch == u'\r' && p + 1 < n && text_[p + 1] == u'\n' ? p + 2 : p + 1;
-            lines_.push_back(next);
-            start = next;
-            p = next - 1;
-            x = 0;
-            continue;
-        }
-        if (!wrap || x - wordInterval_ <= available || p == start) continue;
-        // Break after the last delimiter (or wide character) of the line, else here.
-        int32_t breakAt = p;
-        for (int32_t q = p - 1; q >= start; --q)
-            if (text_[q] > 254 || IsWordSeparator(text_[q])) {
-                breakAt = q + 1;
-                break;
-            }
-        lines_.push_back(breakAt);
-        start = breakAt;
-        p = breakAt - 1;
-        x = 0;
-    }
-    // The end of the text closes the list (after a final break the last line is empty).
-    lines_.push_back(n);
-}
-
 int VxText::GetLine(int index, std::u16string& line) const {
     line.clear();
     if (index < 0 || index >= GetLineCount()) return kErrIndexOutOfRange;
@@ -319,6 +291,19 @@ void VxText::Refit() {
 }
 
 int32_t VxText::ScriptClassId() const { return kVxClassText; }
+
+VxRect VxText::GetClientBounds() {
+    if (cacheValid_) return clientBounds_;
+    VxRect r = VxUnit::GetClientBounds();
+    if (border_ != 0) {
+        if (document_ != nullptr && document_->ZoomLineWidth()) r.Inflate(document_->Zoom() / 2, document_->Zoom() / 2);
+        r.right += 1;
+        r.bottom += 1;
+    }
+    clientBounds_ = r;
+    cacheValid_ = true;
+    return r;
+}
 
 bool VxText::IsEditable() const {
     if (document_ == nullptr || !IsShown()) return false;
@@ -486,6 +471,8 @@ bool VxText::ApplyTextChange(VxChange& c) {
         std::swap(maxLength_, c.intArg);
         Invalidate(false);
         return true;
+    case kChangeTextInsert:
+    case kChangeTextDelete: return ApplyTextEdit(c);
     case kChangeTextReplace:
         if (!c.text || *c.text == text_) return false;
         if (maxLength_ > 0 && static_cast<int32_t>(c.text->size()) > maxLength_) return false;
@@ -495,6 +482,39 @@ bool VxText::ApplyTextChange(VxChange& c) {
         return true;
     default: return false;
     }
+}
+
+bool VxText::ApplyTextEdit(VxChange& c) {
+    const int64_t length = static_cast<int64_t>(text_.size());
+    const int32_t v = c.intArg;
+    int32_t delta;
+    if (c.code == kChangeTextInsert) {
+        if (!c.text || c.text->empty() || v < 0 || v > length) return false;
+        if (maxLength_ > 0 && maxLength_ < length + static_cast<int64_t>(c.text->size())) return false;
+        delta = static_cast<int32_t>(c.text->size());
+        text_.insert(static_cast<size_t>(v), *c.text);
+        c.code = kChangeTextDelete;
+        c.ptrArg = delta;
+        c.text.reset();
+    } else {
+        if (c.ptrArg < 1 || v < 0 || v + c.ptrArg > length) return false;
+        delta = -static_cast<int32_t>(c.ptrArg);
+        c.text = text_.substr(static_cast<size_t>(v), static_cast<size_t>(-delta));
+        text_.erase(static_cast<size_t>(v), static_cast<size_t>(-delta));
+        c.code = kChangeTextInsert;
+        c.ptrArg = 0;
+    }
+    VxTextFocus& focus = TextFocus();
+    if (IsFocused()) {
+        if (delta > 0 && focus.caretIndex >= v) focus.caretIndex += delta;
+        else if (delta < 0 && v < focus.caretIndex) focus.caretIndex = std::max(v, focus.caretIndex + delta);
+    }
+    RewrapFrom(v, delta);
+    const VxRect before{left_, top_, right_, bottom_};
+    ApplyAutoSize();
+    if (before == VxRect{left_, top_, right_, bottom_}) InvalidateText();
+    else Invalidate(false);
+    return true;
 }
 
 void VxText::Loaded() {

@@ -82,6 +82,22 @@ void VxUseFontCacheForTexts();
 // The document runs it on its sheets after a change of zoom or coordinate mode.
 void VxUpdateTextFonts(VxUnit* unit);
 
+class VxText;
+
+// The keyboard focus of texts, one for the whole engine: the text that holds it, the
+// caret's character index in it and the caret's line (which also serve as a one-entry
+// cache of VxText::LineOfIndex; code that changes the focused text sets caretIndex to -1
+// while it works the line out again), and how far the text's content is scrolled inside
+// its box, in sheet units.
+struct VxTextFocus {
+    VxText* text = nullptr;
+    int32_t caretIndex = 0;
+    int32_t caretLine = 0;
+    double scrollX = 0;
+    double scrollY = 0;
+};
+VxTextFocus& TextFocus();
+
 class VxText : public VxFilledUnit {
 public:
     explicit VxText(VxDocument* document);
@@ -149,6 +165,28 @@ public:
     // delimiter, else before the character that does not fit.
     void Relayout();
     int GetLineCount() const { return static_cast<int>(lines_.size()) - 1; }
+    // Rebuilds the line list after an insertion (delta > 0) or deletion (delta < 0) at a
+    // position: the lines before the changed one keep their starts, the text is broken
+    // again from its start until a new line start meets an old one moved by delta.
+    void RewrapFrom(int32_t position, int32_t delta);
+    // The start of line i (i = GetLineCount() gives the text's end); i is clamped.
+    int32_t LineStart(int i) const;
+    // The characters of line i without a final LF or CR LF; 0 outside the lines.
+    int32_t LineLength(int i) const;
+    // The last line starting at or before the position (0 when none); for the focused text
+    // at the caret's index, the caret's line.
+    int LineOfIndex(int32_t position) const;
+    // The y of the top of line i in sheet coordinates, by the alignment's row, the
+    // document's y direction and, for the focused text, its vertical scroll.
+    double LineTop(int i) const;
+    // Where the caret before the character at the position stands (local coordinates);
+    // the position is clamped to the text.
+    VxPoint CaretPosition(int32_t position) const;
+    // The character index nearest to a local point: after a character when the point is
+    // at least as near its right edge as its left one.
+    int32_t CaretFromPoint(VxPoint local) const;
+    // Repaints the box inside the border interval.
+    void InvalidateText();
     // Line index without its line break; -1111 and an empty text outside the lines.
     int GetLine(int index, std::u16string& line) const;
     // Width and height in sheet units of a text in the measuring font, without wrapping.
@@ -171,8 +209,26 @@ public:
     // The text's shadow: the box alone in the shadow colour when the text is filled,
     // else the text and border in it.
     void PaintShadow(VxUnit* owner, VxGraphics& dc) override;
+    // The unit's client rectangle, grown for a border: by half the zoom on every side when
+    // line widths follow the zoom, and by one pixel on the right and bottom.
+    VxRect GetClientBounds() override;
 
 private:
+    // Breaks the text from the line start `from` on, appending each following line start
+    // to lines; meets(u) is asked after each new start u and true ends the walk there.
+    // False when the walk reached the text's end (the end is not appended).
+    template <class Meets>
+    bool BreakFrom(int32_t from, std::vector<int32_t>& lines, Meets meets) const;
+    // The line of a position, without the caret's cache.
+    int FindLine(int32_t position) const;
+    // A character's width in the drawing font brought back to sheet units (the measuring
+    // width while no font cache is installed).
+    double DrawnCharWidth(char16_t c) const;
+    // The x of line i's first character by the alignment's column and the scroll, and the
+    // line's width w.
+    double LineLeft(int i, double& w) const;
+    bool IsFocused() const { return TextFocus().text == this; }
+
     int Send(int32_t code, int32_t value);
     bool ApplyFlag(VxChange& c, uint8_t bit);
     int32_t FileVersion() const;
@@ -183,6 +239,9 @@ private:
     void Refit();
     // The text's own change codes (those the filled unit does not handle).
     bool ApplyTextChange(VxChange& c);
+    // Change codes 20 and 21: characters inserted or deleted at a position, the lines
+    // rebuilt from there and the focused text's caret kept on its character.
+    bool ApplyTextEdit(VxChange& c);
 
     std::u16string text_;
     uint8_t border_ = 15;

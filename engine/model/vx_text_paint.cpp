@@ -1,8 +1,8 @@
-// Painting of text units: the fill, the text lines broken to the inner box (word wrap at
-// delimiters, the measuring font at zoom 1) and placed in the 3 x 3 alignment grid with
-// the line and word intervals, drawn character by character in the zoomed and rotated
-// drawing font and clipped to the rotated inner box; then the border sides, or in run
-// mode the selection frame; and the shadow.
+// Painting of text units: the fill, the lines of the text's layout placed in the 3 x 3
+// alignment grid with the line and word intervals (where the caret finds them), drawn
+// character by character in the zoomed and rotated drawing font and clipped to the
+// rotated inner box; then the border sides, or in run mode the selection frame; and the
+// shadow.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -33,53 +33,6 @@ kv::draw::FontDesc FontOf(const std::u16string& name, double pixels, uint8_t sty
     return desc;
 }
 
-double GlyphWidth(const kv::draw::Font& font, char16_t c) {
-    const std::vector<int> w = font.CharWidths(c, c);
-    return w.empty() ? 0 : w[0];
-}
-
-// Where a line may be broken after the character.
-bool IsDelimiter(char16_t c) {
-    return c > 254 || c == u' ' || c == u'\t' || c == u',' || c == u'.' || c == u';' || c == u':' ||
-           c == u'!' || c == u'?' || c == u'-' || c == u')' || c == u']' || c == u'}';
-}
-
-// The lines of the text without their breaks; with wrap, a line wider than the width is
-// broken after its last delimiter before the overflowing character, else at it.
-std::vector<std::u16string> BreakLines(const std::u16string& text, const kv::draw::Font& measure, double width,
-                                       double wordInterval, bool wrap, bool singleLine) {
-    std::vector<std::u16string> lines(1);
-    if (singleLine) {
-        lines[0] = text;
-        return lines;
-    }
-    double x = 0;
-    for (size_t p = 0; p < text.size(); ++p) {
-        const char16_t c = text[p];
-        if (c == u'\r' || c == u'\n') {
-            if (c == u'\r' && p + 1 < text.size() && text[p + 1] == u'\n') ++p;
-            lines.emplace_back();
-            x = 0;
-            continue;
-        }
-        const double cw = GlyphWidth(measure, c);
-        std::u16string& line = lines.back();
-        if (wrap && !line.empty() && x + cw > width) {
-            size_t cut = line.size();
-            while (cut > 0 && !IsDelimiter(line[cut - 1])) --cut;
-            if (cut == 0) cut = line.size();
-            std::u16string rest = line.substr(cut);
-            line.resize(cut);
-            lines.push_back(std::move(rest));
-            x = 0;
-            for (char16_t r : lines.back()) x += GlyphWidth(measure, r) + wordInterval;
-        }
-        lines.back().push_back(c);
-        x += cw + wordInterval;
-    }
-    return lines;
-}
-
 }  // namespace
 
 void VxText::PaintContent(VxGraphics& dc) {
@@ -101,33 +54,27 @@ void VxText::PaintContent(VxGraphics& dc) {
         // The baseline's direction on the screen; escapement turns counter-clockwise and
         // the screen's y axis points down.
         const double degrees = std::atan2(box[1].y - box[0].y, box[1].x - box[0].x) * 180 / kVxPi;
-        const kv::draw::Font measure(FontOf(fontName_, fontSize_, fontStyle_, 0));
         const kv::draw::Font font(FontOf(fontName_, fontSize_ * zoom, fontStyle_,
                                          RoundToInt(NormalizeAngle(-degrees) * 10) % 3600));
         const kv::draw::Font oldFont = dc.SelectFont(font);
         dc.SetTextColor(ResolveColor(fontColor_, false));
-        const bool wrap = (textState_ & kTextNoWordWrap) == 0 && !autoSize_;
-        const std::vector<std::u16string> lines =
-            BreakLines(text_, measure, (right_ - left_) - 2 * bi, wi, wrap, (textState_ & kTextSingleLine) != 0);
-        const double lh = measure.CellHeight(), d = lh + li;
-        const double n = static_cast<double>(lines.size()), g = n * d;
-        const int row = (textAlign_ - 1) / 3, column = textAlign_ % 3;  // column 1 left, 2 centre, 0 right
-        double y0 = row == 0 ? top_ + bi : row == 1 ? (li + top_ + bottom_ - g) / 2 : li + bottom_ - bi - g;
-        if (yUp) y0 = top_ + bottom_ - y0;
-        for (size_t i = 0; i < lines.size(); ++i) {
-            const double y = yUp ? y0 - static_cast<double>(i) * d : y0 + static_cast<double>(i) * d;
-            if (y > bottom_ + d || y < top_ - d) continue;  // outside the box
-            const std::u16string& line = lines[i];
-            std::vector<double> widths(line.size());
+        // Only the lines that reach into the inner box.
+        const int n = GetLineCount();
+        const double d = lineHeight_ + li, y0 = LineTop(0);
+        const double inner0 = yUp ? y0 - (bottom_ - bi) : top_ + bi - y0, inner1 = yUp ? y0 - (top_ + bi) : bottom_ - bi - y0;
+        const int first = d > 0 ? std::max(0.0, std::min<double>(n, std::round(inner0 / d))) : 0;
+        const int last = d > 0 ? std::max(0.0, std::min<double>(n, std::round(inner1 / d) + 1)) : n;
+        for (int i = first; i < last; ++i) {
             double w = 0;
-            for (size_t k = 0; k < line.size(); ++k) w += (widths[k] = GlyphWidth(font, line[k]) / zoom);
-            w += line.empty() ? 0 : static_cast<double>(line.size() - 1) * wi;
-            double x = column == 1 ? left_ + bi : column == 2 ? (left_ + right_ - w) / 2 : right_ - bi - w;
-            for (size_t k = 0; k < line.size(); ++k) {
+            double x = LineLeft(i, w);
+            const double y = LineTop(i);
+            const int32_t start = LineStart(i), m = LineLength(i);
+            for (int32_t k = 0; k < m; ++k) {
+                const char16_t c = text_[static_cast<size_t>(start + k)];
                 VxPoint at{x, y};
                 LocalToClient(&at, 1);
-                dc.TextOut({DeviceCoordinate(at.x), DeviceCoordinate(at.y)}, std::u16string(1, line[k]));
-                x += widths[k] + wi;
+                dc.TextOut({DeviceCoordinate(at.x), DeviceCoordinate(at.y)}, std::u16string(1, c));
+                x += DrawnCharWidth(c) + wi;
             }
         }
         dc.SelectFont(oldFont);

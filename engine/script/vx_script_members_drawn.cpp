@@ -194,7 +194,7 @@ char16_t* CallGetLine(VxScriptClass*, VxText* text, int32_t index) {
 
 // The editing state of text units for scripts: the selection of each text (kept in the
 // text's bounds as the text changes) and the one text of the process that holds the
-// keyboard focus. Dropped with the unit.
+// keyboard focus (the engine's text focus). Dropped with the unit.
 struct TextSelection {
     int32_t start = 0;
     int32_t end = 0;
@@ -203,10 +203,7 @@ std::map<const VxUnit*, TextSelection>& Selections() {
     static std::map<const VxUnit*, TextSelection> selections;
     return selections;
 }
-const VxUnit*& FocusedText() {
-    static const VxUnit* focused = nullptr;
-    return focused;
-}
+VxText*& FocusedText() { return TextFocus().text; }
 // The selection clamped to the current text, start before end.
 TextSelection SelectionOf(VxText* text) {
     TextSelection sel = Selections()[text];

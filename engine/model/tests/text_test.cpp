@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "engine/model/tests/text_fixture.h"
 #include "engine/model/tests/unit_fixture.h"
 #include "engine/control/vx_errors.h"
 #include "engine/model/vx_binary_cursor.h"
@@ -52,34 +53,7 @@ TEST(TextModel, NewTextDefaults) {
 
 using TextTest = testing::SheetFixture;
 
-// Every character 10 units wide and a line 20 high, whatever the font; fonts come from a
-// cache of plain records. Restores the measuring of the model afterwards.
-class MeasuredTextTest : public testing::SheetFixture {
-protected:
-    void SetUp() override {
-        SheetFixture::SetUp();
-        saved = TextMeasurer();
-        TextMeasurer() = VxTextMeasurer{[](const VxTextFontKey&) { return int32_t{20}; },
-                                        [](const VxTextFontKey&, char16_t) { return 10.0; },
-                                        [] { return Cache(); }};
-    }
-    void TearDown() override { TextMeasurer() = saved; }
-    static VxFontCache* Cache() {
-        static VxFontCache cache(VxFontFactory{[](int32_t, int32_t, uint8_t, double) -> void* { return nullptr; },
-                                               [](void*) {}});
-        return &cache;
-    }
-    std::vector<std::u16string> Lines(const VxText& t) const {
-        std::vector<std::u16string> lines;
-        for (int i = 0; i < t.GetLineCount(); ++i) {
-            std::u16string line;
-            EXPECT_EQ(t.GetLine(i, line), 0);
-            lines.push_back(line);
-        }
-        return lines;
-    }
-    VxTextMeasurer saved;
-};
+using testing::MeasuredTextTest;
 
 TEST_F(MeasuredTextTest, LinesBreakAtBreaksAndWrapAtDelimiters) {
     auto* t = Insert(new VxText(&doc));

@@ -1,0 +1,317 @@
+// Text layout: line starts and lengths, the line of an index with the caret's cache, the
+// incremental rebuild after edits against a re-break from the changed line, line tops by
+// alignment and y direction, the caret's place and the character under a point, and the
+// text's client rectangle.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/model/tests/text_fixture.h"
+
+namespace vx {
+namespace {
+
+using testing::MeasuredTextTest;
+using Starts = std::vector<int32_t>;
+
+// Leaves the engine's text focus as it found it.
+struct FocusGuard {
+    ~FocusGuard() { TextFocus() = VxTextFocus{}; }
+};
+
+TEST_F(MeasuredTextTest, LineStartsLengthsAndTheLineOfAnIndex) {
+    auto* t = Insert(new VxText(&doc));
+    t->SetRect(0, 0, 54, 200);  // 50 units inside the border intervals: five characters
+    struct Case {
+        const char* name;
+        const char16_t* text;
+        Starts starts;
+        std::vector<int32_t> lengths;
+    };
+    const Case cases[] = {
+        {"empty text: one empty line", u"", {0, 0}, {0}},
+        {"a final CR LF leaves an empty last line", u"ab\r\n", {0, 4, 4}, {2, 0}},
+        {"a lone CR at a line's end counts", u"a\rb", {0, 2, 3}, {2, 1}},
+        {"a lone LF does not", u"a\nb", {0, 2, 3}, {1, 1}},
+        {"wide characters wrap between any two", u"ab 中文字体", {0, 5, 7}, {5, 2}},
+        {"Latin words wrap after the delimiter", u"abc/defgh", {0, 4, 9}, {4, 5}},
+    };
+    for (const Case& c : cases) {
+        t->SetText(c.text);
+        EXPECT_EQ(t->LineStarts(), c.starts) << c.name;
+        for (size_t i = 0; i < c.lengths.size(); ++i) EXPECT_EQ(t->LineLength(static_cast<int>(i)), c.lengths[i]) << c.name;
+    }
+    t->SetText(u"ab\r\ncd");
+    const int lineOf[] = {0, 0, 0, 0, 1, 1, 1};
+    for (int32_t i = 0; i <= 6; ++i) EXPECT_EQ(t->LineOfIndex(i), lineOf[i]) << i;
+    EXPECT_EQ(t->LineOfIndex(-3), 0);
+    EXPECT_EQ(t->LineOfIndex(1000), 1);
+    EXPECT_EQ(t->LineStart(-1), 0);
+    EXPECT_EQ(t->LineStart(2), 6) << "the entry after the last line is the end";
+    EXPECT_EQ(t->LineStart(9), 6);
+    EXPECT_EQ(t->LineLength(2), 0);
+}
+
+TEST_F(MeasuredTextTest, TheFocusedTextAnswersTheCaretLineFromItsCache) {
+    FocusGuard guard;
+    auto* t = Insert(new VxText(&doc));
+    t->SetRect(0, 0, 54, 200);
+    t->SetText(u"ab\r\ncd\r\nef");
+    TextFocus() = VxTextFocus{t, 5, 1};
+    EXPECT_EQ(t->LineOfIndex(5), 1);
+    TextFocus().caretLine = 2;
+    EXPECT_EQ(t->LineOfIndex(5), 2) << "the cached line is trusted for the caret's index";
+    EXPECT_EQ(t->LineOfIndex(4), 1) << "other indexes are looked up";
+    t->Relayout();
+    EXPECT_EQ(TextFocus().caretLine, 1) << "a relayout works the caret's line out again";
+    TextFocus().caretIndex = -1;
+    EXPECT_EQ(t->LineOfIndex(-1), 0);
+
+    TextFocus().caretIndex = 8;
+    VxChange insert(t, kChangeTextInsert, 0);
+    insert.text = u"x\r\n";
+    ASSERT_TRUE(doc.NotifyChange(insert));
+    EXPECT_EQ(TextFocus().caretIndex, 11) << "the caret stays before its character";
+    EXPECT_EQ(TextFocus().caretLine, 3);
+    VxChange erase(t, kChangeTextDelete, 1);
+    erase.ptrArg = 10;
+    ASSERT_TRUE(doc.NotifyChange(erase));
+    EXPECT_EQ(TextFocus().caretIndex, 1) << "a deletion across the caret puts it at the deletion";
+    EXPECT_EQ(t->Text(), u"xef");
+}
+
+TEST_F(MeasuredTextTest, EditsAreUndoneWithTheirLines) {
+    auto* t = Insert(new VxText(&doc));
+    t->SetRect(0, 0, 54, 200);
+    t->SetText(u"abc def ghi");
+    doc.UndoBuffer()->Reset();
+    const Starts before = t->LineStarts();
+    VxChange insert(t, kChangeTextInsert, 4);
+    insert.text = u"xy ";
+    ASSERT_TRUE(doc.NotifyChange(insert));
+    EXPECT_EQ(t->Text(), u"abc xy def ghi");
+    doc.Undo();
+    EXPECT_EQ(t->Text(), u"abc def ghi");
+    EXPECT_EQ(t->LineStarts(), before);
+
+    struct Refused {
+        const char* name;
+        int32_t code;
+        int32_t at;
+        int64_t count;
+        std::optional<std::u16string> text;
+    };
+    const Refused refused[] = {
+        {"nothing to insert", kChangeTextInsert, 0, 0, u""},
+        {"insert beyond the end", kChangeTextInsert, 12, 0, u"x"},
+        {"insert before the start", kChangeTextInsert, -1, 0, u"x"},
+        {"delete nothing", kChangeTextDelete, 0, 0, {}},
+        {"delete beyond the end", kChangeTextDelete, 10, 2, {}},
+    };
+    for (const Refused& r : refused) {
+        VxChange c(t, r.code, r.at);
+        c.ptrArg = r.count;
+        c.text = r.text;
+        EXPECT_FALSE(doc.NotifyChange(c)) << r.name;
+        EXPECT_EQ(t->Text(), u"abc def ghi") << r.name;
+    }
+    t->SetMaxLen(12);
+    VxChange tooLong(t, kChangeTextInsert, 0);
+    tooLong.text = u"xy";
+    EXPECT_FALSE(doc.NotifyChange(tooLong)) << "the maximum length holds";
+}
+
+// The reference of an incremental rebuild: the old starts up to the changed line, then the
+// new text broken from that line's start (breaking looks only at the text after a start).
+Starts Rewrapped(const Starts& old, const VxText& edited, int32_t position) {
+    size_t first = 0;
+    for (size_t i = 0; i + 1 < old.size(); ++i)
+        if (old[i] <= position) first = i;
+    VxText rest(nullptr);
+    rest.SetRect(edited.Left(), edited.Top(), edited.Right(), edited.Bottom());
+    rest.SetText(std::u16string_view(edited.Text()).substr(static_cast<size_t>(old[first])));
+    Starts expected(old.begin(), old.begin() + static_cast<long>(first) + 1);
+    for (size_t i = 1; i < rest.LineStarts().size(); ++i) expected.push_back(rest.LineStarts()[i] + old[first]);
+    return expected;
+}
+
+TEST_F(MeasuredTextTest, IncrementalRewrapEqualsABreakFromTheChangedLine) {
+    VxText t(nullptr);
+    t.SetRect(0, 0, 54, 200);
+    const std::u16string alphabet = u"ab  c-/中\r\n";
+    std::mt19937 random(26);
+    std::u16string start;
+    for (int i = 0; i < 60; ++i) start += alphabet[random() % alphabet.size()];
+    t.SetText(start);
+    for (int step = 0; step < 2000; ++step) {
+        // From a full layout: after a rebuild the lines before the changed one keep their
+        // old starts, so a chain of rebuilds drifts from a full layout by design.
+        t.Relayout();
+        const Starts old = t.LineStarts();
+        const int32_t length = static_cast<int32_t>(t.Text().size());
+        const int32_t at = static_cast<int32_t>(random() % (length + 1));
+        VxChange c(&t, kChangeTextInsert, at);
+        if (length > 0 && random() % 2 == 0) {
+            c.code = kChangeTextDelete;
+            c.intArg = std::min(at, length - 1);
+            c.ptrArg = 1 + random() % std::min<int32_t>(4, length - c.intArg);
+        } else {
+            std::u16string s;
+            for (int k = 1 + random() % 4; k > 0; --k) s += alphabet[random() % alphabet.size()];
+            c.text = s;
+        }
+        const int32_t position = c.intArg;
+        ASSERT_TRUE(t.ApplyChange(c));
+        ASSERT_EQ(t.LineStarts(), Rewrapped(old, t, position)) << "step " << step;
+    }
+    t.SetMultiline(0);
+    VxChange c(&t, kChangeTextInsert, 0);
+    c.text = u"a\r\nb";
+    ASSERT_TRUE(t.ApplyChange(c));
+    EXPECT_EQ(t.LineStarts(), (Starts{0, static_cast<int32_t>(t.Text().size())})) << "a single-line text";
+}
+
+TEST_F(MeasuredTextTest, LineTopsByAlignmentAndDirection) {
+    FocusGuard guard;
+    auto* t = Insert(new VxText(&doc));
+    t->SetRect(0, 0, 104, 104);
+    t->SetText(u"ab\r\ncd");
+    struct Case {
+        const char* name;
+        int align;
+        bool up;
+        double top0, top1;
+    };
+    const Case cases[] = {
+        {"top row: the first line at the inner top", 2, false, 2, 22},
+        {"middle row: the block centred", 5, false, 32, 52},
+        {"bottom row: the last line ends at the inner bottom", 8, false, 62, 82},
+        {"y up: the first line still at the top, lines go down", 2, true, 102, 82},
+        {"y up, bottom row", 8, true, 42, 22},
+    };
+    for (const Case& c : cases) {
+        doc.SetCoordinate(c.up ? 1 : 0);
+        t->SetTextAlign(c.align);
+        EXPECT_EQ(t->LineTop(0), c.top0) << c.name;
+        EXPECT_EQ(t->LineTop(1), c.top1) << c.name;
+    }
+    doc.SetCoordinate(0);
+    t->SetTextAlign(2);
+    TextFocus() = VxTextFocus{t, 0, 0, 0, 7};
+    EXPECT_EQ(t->LineTop(0), -5) << "the focused text scrolls";
+}
+
+TEST_F(MeasuredTextTest, CaretPositionsAndTheCharacterUnderAPoint) {
+    FocusGuard guard;
+    auto* t = Insert(new VxText(&doc));
+    t->SetRect(0, 0, 104, 104);
+    t->SetText(u"ab\r\ncd");
+    t->SetTextAlign(1);  // top left: line 0 at y 2, characters from x 2
+    struct Place {
+        const char* name;
+        int32_t index;
+        VxPoint at;
+    };
+    const Place places[] = {
+        {"before the first character", 0, {2, 2}},
+        {"between characters", 1, {12, 2}},
+        {"at the end of a line", 2, {22, 2}},
+        {"within the line break", 3, {22, 2}},
+        {"on the next line", 4, {2, 22}},
+        {"beyond the text: clamped to its end", 99, {22, 22}},
+        {"before the text: clamped to its start", -5, {2, 2}},
+    };
+    for (const Place& p : places) {
+        const VxPoint at = t->CaretPosition(p.index);
+        EXPECT_EQ(at.x, p.at.x) << p.name;
+        EXPECT_EQ(at.y, p.at.y) << p.name;
+    }
+    struct Hit {
+        const char* name;
+        VxPoint point;
+        int32_t index;
+    };
+    const Hit hits[] = {
+        {"halfway across a character: after it", {7, 10}, 1},
+        {"short of halfway: before it", {6.5, 10}, 0},
+        {"left of the line: its start", {0, 30}, 4},
+        {"right of the line: its end before the break", {90, 10}, 2},
+        {"nearer the second character's left edge", {13, 30}, 4 + 1},
+        {"above the first line", {10, -3}, 0},
+        {"below the last line", {10, 60}, 6},
+        {"not a number", {std::nan(""), 10}, 0},
+    };
+    for (const Hit& h : hits) EXPECT_EQ(t->CaretFromPoint(h.point), h.index) << h.name;
+
+    t->SetTextAlign(3);
+    EXPECT_EQ(t->CaretPosition(0).x, 82) << "right aligned: the line ends at the inner right";
+    t->SetTextAlign(2);
+    EXPECT_EQ(t->CaretPosition(1).x, 52) << "centred";
+    t->SetWordInterval(5);
+    t->SetTextAlign(1);
+    EXPECT_EQ(t->CaretPosition(1).x, 12) << "at the first character's right edge";
+    EXPECT_EQ(t->CaretPosition(2).x, 27) << "one word interval between two characters";
+    EXPECT_EQ(t->CaretFromPoint({14, 10}), 1) << "a character's interval counts to it";
+    t->SetWordInterval(0);
+    TextFocus() = VxTextFocus{t, 0, 0, 6, 0};
+    EXPECT_EQ(t->CaretPosition(1).x, 6) << "the focused text scrolls";
+    EXPECT_EQ(t->CaretFromPoint({1, 10}), 1);
+
+    t->SetText(u"");
+    TextFocus() = VxTextFocus{};
+    t->SetTextAlign(5);
+    EXPECT_EQ(t->CaretPosition(0).x, 52) << "an empty text's caret stands in the middle";
+    EXPECT_EQ(t->CaretPosition(0).y, 42);
+    EXPECT_EQ(t->CaretFromPoint({70, 50}), 0);
+}
+
+TEST_F(MeasuredTextTest, HugeTextsAndNarrowBoxes) {
+    VxText t(nullptr);
+    t.SetRect(0, 0, 8, 100);  // narrower than one character
+    t.SetText(u"abc");
+    EXPECT_EQ(t.LineStarts(), (Starts{0, 1, 2, 3})) << "a character a line";
+    EXPECT_EQ(t.CaretFromPoint({100, 100}), 3);
+
+    t.SetRect(0, 0, 1004, 100);
+    std::u16string huge;
+    huge.assign(100000, u'x');
+    t.SetText(huge);
+    EXPECT_EQ(t.GetLineCount(), 1000);
+    VxChange c(&t, kChangeTextInsert, 50000);
+    c.text = u"yyyy";
+    ASSERT_TRUE(t.ApplyChange(c));
+    EXPECT_EQ(t.LineStarts().back(), 100004);
+    EXPECT_EQ(t.CaretFromPoint({1e9, 1e12}), 100004);
+    EXPECT_EQ(t.CaretPosition(2000000000).y, t.LineTop(t.GetLineCount() - 1));
+}
+
+TEST_F(MeasuredTextTest, ClientBoundsGrowForTheBorder) {
+    auto* t = Insert(new VxText(&doc));
+    t->SetRect(10, 10, 50, 30);
+    doc.SetZoomLineWidth(false);
+    t->SetBorder(0);
+    t->InvalidateBoundsCache();
+    const VxRect plain = t->GetClientBounds();
+    EXPECT_EQ(plain.right - plain.left, 41) << "a text's frame reaches one pixel further";
+    t->SetBorder(15);
+    t->InvalidateBoundsCache();
+    VxRect framed = t->GetClientBounds();
+    EXPECT_EQ(framed, (VxRect{plain.left, plain.top, plain.right + 1, plain.bottom + 1}));
+    doc.SetZoomLineWidth(true);
+    ASSERT_TRUE(doc.SetZoom(4));
+    t->SetBorder(0);
+    t->InvalidateBoundsCache();
+    const VxRect zoomed = t->GetClientBounds();
+    t->SetBorder(1);
+    t->InvalidateBoundsCache();
+    framed = t->GetClientBounds();
+    EXPECT_EQ(framed, (VxRect{zoomed.left - 2, zoomed.top - 2, zoomed.right + 3, zoomed.bottom + 3}))
+        << "half the zoom on every side for the widened border";
+}
+
+}  // namespace
+}  // namespace vx

@@ -1,0 +1,202 @@
+// Text layout: the line list (line breaks, word wrap in the box less the border
+// intervals, the incremental rebuild after an edit), line positions by the alignment, the
+// caret's place before a character and the character nearest to a point, the repaint of
+// the text area, and the engine-wide focus state the caret lives in.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/document/vx_document.h"
+#include "engine/model/vx_text.h"
+#include "engine/model/vx_text_utils.h"
+
+namespace vx {
+
+VxTextFocus& TextFocus() {
+    static VxTextFocus focus;
+    return focus;
+}
+
+template <class Meets>
+bool VxText::BreakFrom(int32_t from, std::vector<int32_t>& lines, Meets meets) const {
+    const int32_t n = static_cast<int32_t>(text_.size());
+    const bool wrap = !(textState_ & kTextNoWordWrap) && !autoSize_;
+    const double available = (right_ - left_) - 2.0 * borderInterval_;
+    int32_t start = from;
+    double x = 0;
+    auto next = [&](int32_t at) {
+        lines.push_back(at);
+        start = at;
+        x = 0;
+        return meets(at);
+    };
+    for (int32_t p = from; p < n; ++p) {
+        const char16_t ch = text_[static_cast<size_t>(p)];
+        x += CharWidth(ch) + wordInterval_;
+        if (ch == u'\r' || ch == u'\n') {
+            const int32_t after = ch == u'\r' && p + 1 < n && text_[static_cast<size_t>(p + 1)] == u'\n' ? p + 2 : p + 1;
+            if (next(after)) return true;
+            p = after - 1;
+            continue;
+        }
+        // The first character of a line never breaks, so every line holds at least one.
+        if (!wrap || x - wordInterval_ <= available || p == start) continue;
+        // Break after the last delimiter (or wide character) of the line, else here.
+        int32_t breakAt = p;
+        for (int32_t q = p - 1; q >= start; --q) {
+            const char16_t c = text_[static_cast<size_t>(q)];
+            if (c > 254 || IsWordSeparator(c)) {
+                breakAt = q + 1;
+                break;
+            }
+        }
+        if (next(breakAt)) return true;
+        p = breakAt - 1;
+    }
+    return false;
+}
+
+void VxText::Relayout() {
+    const int32_t n = static_cast<int32_t>(text_.size());
+    lines_.assign(1, 0);
+    if (!(textState_ & kTextSingleLine)) BreakFrom(0, lines_, [](int32_t) { return false; });
+    // The end of the text closes the list (after a final break the last line is empty).
+    lines_.push_back(n);
+    if (IsFocused()) TextFocus().caretLine = FindLine(TextFocus().caretIndex);
+}
+
+void VxText::RewrapFrom(int32_t position, int32_t delta) {
+    const int32_t n = static_cast<int32_t>(text_.size());
+    if (textState_ & kTextSingleLine) {
+        lines_.assign({0, n});
+        return;
+    }
+    const std::vector<int32_t> old = std::move(lines_);
+    // Old line starts at or beyond this position lie in the unchanged tail of the text:
+    // each moved by delta starts the same text as before.
+    const int64_t tail = static_cast<int64_t>(position) + std::max<int32_t>(0, -delta);
+    int first = 0;
+    if (old.size() >= 2) {
+        first = static_cast<int>(std::upper_bound(old.begin(), old.end() - 1, position) - old.begin()) - 1;
+        first = std::max(first, 0);
+    }
+    lines_.assign(old.begin(), old.begin() + first + 1);
+    size_t j = static_cast<size_t>(first) + 1;
+    bool met = false;
+    const bool stopped = BreakFrom(lines_.back(), lines_, [&](int32_t u) {
+        // The old starts in order: the first one whose moved place is not before u.
+        while (j + 1 < old.size() && (old[j] < tail || old[j] + static_cast<int64_t>(delta) < u)) ++j;
+        met = j + 1 < old.size() && old[j] >= tail && old[j] + static_cast<int64_t>(delta) == u;
+        return met;
+    });
+    if (stopped && met) {
+        for (size_t k = j + 1; k < old.size(); ++k) lines_.push_back(old[k] + delta);
+    } else {
+        lines_.push_back(n);
+    }
+    if (IsFocused()) TextFocus().caretLine = FindLine(TextFocus().caretIndex);
+}
+
+int32_t VxText::LineStart(int i) const {
+    const int last = static_cast<int>(lines_.size()) - 1;
+    return lines_[static_cast<size_t>(std::clamp(i, 0, last))];
+}
+
+int32_t VxText::LineLength(int i) const {
+    if (i < 0 || i >= GetLineCount()) return 0;
+    const int32_t from = lines_[static_cast<size_t>(i)];
+    int32_t to = std::min(lines_[static_cast<size_t>(i) + 1], static_cast<int32_t>(text_.size()));
+    if (to > from && text_[static_cast<size_t>(to - 1)] == u'\n') {
+        --to;
+        if (to > from && text_[static_cast<size_t>(to - 1)] == u'\r') --to;
+    }
+    return std::max(0, to - from);
+}
+
+int VxText::FindLine(int32_t position) const {
+    if (lines_.size() < 2) return 0;
+    // Among the line starts (the last entry is the end of the text).
+    const auto it = std::upper_bound(lines_.begin(), lines_.end() - 1, position);
+    return std::max(0, static_cast<int>(it - lines_.begin()) - 1);
+}
+
+int VxText::LineOfIndex(int32_t position) const {
+    const VxTextFocus& focus = TextFocus();
+    if (IsFocused() && position == focus.caretIndex && focus.caretIndex >= 0 && focus.caretLine >= 0 &&
+        focus.caretLine < GetLineCount())
+        return focus.caretLine;
+    return FindLine(position);
+}
+
+double VxText::LineTop(int i) const {
+    const double bi = borderInterval_, li = lineInterval_, d = lineHeight_ + li;
+    const double g = GetLineCount() * d;
+    const int row = (textAlign_ - 1) / 3;
+    double y0 = row == 0 ? top_ + bi : row == 1 ? (li + top_ + bottom_ - g) / 2 : li + bottom_ - bi - g;
+    const bool up = document_ != nullptr && document_->Coordinate() != 0;
+    if (up) y0 = top_ + bottom_ - y0;
+    if (IsFocused()) y0 -= TextFocus().scrollY;
+    return up ? y0 - i * d : y0 + i * d;
+}
+
+double VxText::LineLeft(int i, double& w) const {
+    const int32_t start = LineStart(i), m = LineLength(i);
+    w = 0;
+    for (int32_t k = 0; k < m; ++k) w += DrawnCharWidth(text_[static_cast<size_t>(start + k)]);
+    if (m > 0) w += (m - 1) * static_cast<double>(wordInterval_);
+    const double bi = borderInterval_;
+    const int column = textAlign_ % 3;  // 1 left, 2 centre, 0 right
+    double x0 = column == 1 ? left_ + bi : column == 2 ? (left_ + right_ - w) / 2 : right_ - bi - w;
+    if (IsFocused()) x0 -= TextFocus().scrollX;
+    return x0;
+}
+
+VxPoint VxText::CaretPosition(int32_t position) const {
+    position = std::clamp(position, 0, static_cast<int32_t>(text_.size()));
+    const int i = LineOfIndex(position);
+    double w = 0;
+    const double x0 = LineLeft(i, w);
+    const int32_t start = LineStart(i);
+    const int32_t k = std::min(position - start, LineLength(i));
+    // The caret stands at the right edge of the character before it.
+    double wk = 0;
+    for (int32_t c = 0; c < k; ++c) wk += DrawnCharWidth(text_[static_cast<size_t>(start + c)]);
+    if (k > 1) wk += (k - 1) * static_cast<double>(wordInterval_);
+    return {x0 + std::min(wk, w), LineTop(i)};
+}
+
+int32_t VxText::CaretFromPoint(VxPoint local) const {
+    const int32_t length = static_cast<int32_t>(text_.size());
+    if (!IsFiniteValue(local.x) || !IsFiniteValue(local.y)) return 0;
+    const bool up = document_ != nullptr && document_->Coordinate() != 0;
+    const double d = lineHeight_ + lineInterval_, y0 = LineTop(0);
+    const double offset = up ? y0 - local.y : local.y - y0;
+    const int n = GetLineCount();
+    const double row = d > 0 ? offset / d : 0;
+    if (row >= n) return length;
+    if (offset < 0) return 0;
+    const int e = static_cast<int>(row);
+    double w = 0;
+    const double x0 = LineLeft(e, w);
+    const int32_t start = LineStart(e), m = LineLength(e);
+    if (local.x <= x0) return start;
+    // Each character occupies its width and the word interval after it (the last one its
+    // width only).
+    double x = x0;
+    for (int32_t k = 0; k < m; ++k) {
+        const double right = x + DrawnCharWidth(text_[static_cast<size_t>(start + k)]) + (k + 1 < m ? wordInterval_ : 0);
+        if (right >= local.x) return right - local.x <= local.x - x ? start + k + 1 : start + k;
+        x = right;
+    }
+    return start + m;
+}
+
+void VxText::InvalidateText() {
+    if (document_ == nullptr || document_->NoPaint() || !document_->HasWindow()) return;
+    const double bi = borderInterval_;
+    VxPoint box[4] = {{left_ + bi, top_ + bi}, {right_ - bi, top_ + bi}, {right_ - bi, bottom_ - bi}, {left_ + bi, bottom_ - bi}};
+    LocalToClient(box, 4);
+    const VxIntRect r = VxRect::FromPoints(box, 4).ToIntRect();
+    (void)r;  // the document window repaints the rectangle once documents have one
+}
+
+}  // namespace vx
