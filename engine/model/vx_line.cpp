@@ -343,6 +343,147 @@ VxPoint VxLine::NearestPathPoint(VxPoint target) const {
     return best;
 }
 
+std::vector<bool> VxLine::ControlPoints() const {
+    std::vector<bool> control(kinds_.size(), false);
+    int run = 0;
+    for (size_t i = 0; i < kinds_.size(); ++i) {
+        if ((kinds_[i] & ~kPointClose) == kPointBezier) {
+            control[i] = run % 3 != 2;
+            ++run;
+        } else {
+            run = 0;
+        }
+    }
+    return control;
+}
+
+// --- geometry ------------------------------------------------------------------------------
+
+void VxLine::Mirror(int mode, double x, double y) {
+    for (VxPoint& p : points_) {
+        if (mode & 1) p.x = left_ + right_ - p.x;
+        if (mode & 2) p.y = top_ + bottom_ - p.y;
+    }
+    InvalidateBoundsCache();
+    VxFilledUnit::Mirror(mode, x, y);
+}
+
+void VxLine::GetNaturalSize(int32_t& width, int32_t& height) const {
+    width = RoundToInt(right_ - left_);
+    height = RoundToInt(bottom_ - top_);
+}
+
+void VxLine::RefreshBounds() {
+    Invalidate(true);
+    RecomputeBounds();
+    Invalidate(false);
+    RefreshLinks();
+}
+
+int VxLine::PointAt(VxIntPoint point) const {
+    const int n = PointCount();
+    auto hits = [&](int i) {
+        VxPoint p = points_[static_cast<size_t>(i)];
+        LocalToClient(&p, 1);
+        return std::fabs(p.x - point.x) <= kVxHitTolerance && std::fabs(p.y - point.y) <= kVxHitTolerance;
+    };
+    if (n == 0) return -1;
+    if (hits(0)) return 0;
+    if (n > 1 && hits(n - 1)) return n - 1;
+    for (int i = 1; i < n - 1; ++i)
+        if (hits(i)) return i;
+    return -1;
+}
+
+int VxLine::SegmentAt(VxIntPoint point) const {
+    const int n = PointCount();
+    if (n < 2) return -1;
+    std::vector<VxPoint> client = points_;
+    LocalToClient(client.data(), n);
+    const int at = ForEachOutlineSegment(client.data(), kinds_.data(), n, [point](double x1, double y1, double x2, double y2) {
+        return SegmentMeetsBox(x1, y1, x2, y2, point);
+    });
+    return at == n - 1 ? -1 : at;
+}
+
+double VxLine::DistanceToPoint(VxPoint point, VxPoint& nearest) const {
+    const int n = PointCount();
+    std::vector<VxPoint> client = points_;
+    LocalToClient(client.data(), n);
+    nearest = client.empty() ? point : client.front();
+    if (n <= 1) return n == 1 ? std::hypot(nearest.x - point.x, nearest.y - point.y) : 4294967295.0;
+    double best = 4294967295.0;
+    for (int i = 1; i < n; ++i) {
+        const VxPoint a = client[static_cast<size_t>(i - 1)], b = client[static_cast<size_t>(i)];
+        VxPoint foot;
+        if (a.x == b.x) {
+            foot = {a.x, std::clamp(point.y, std::min(a.y, b.y), std::max(a.y, b.y))};
+        } else if (a.y == b.y) {
+            foot = {std::clamp(point.x, std::min(a.x, b.x), std::max(a.x, b.x)), a.y};
+        } else {
+            const double dx = b.x - a.x, dy = b.y - a.y;
+            const double t = std::clamp(((point.x - a.x) * dx + (point.y - a.y) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+            foot = {a.x + t * dx, a.y + t * dy};
+        }
+        const double d = std::hypot(foot.x - point.x, foot.y - point.y);
+        if (d < best) best = d, nearest = foot;
+    }
+    return best;
+}
+
+namespace {
+
+// The cursor of a link line's segment by its direction: the arrows across the segment.
+int SegmentMoveCursor(double d) {
+    if ((d >= 0 && d <= 22) || (d >= 158 && d <= 202) || d >= 338) return 118;
+    if ((d >= 68 && d <= 112) || (d >= 248 && d <= 292)) return 119;
+    return (d > 90 && d < 180) || d > 270 ? 107 : 112;
+}
+
+}  // namespace
+
+int VxLine::GetHandleCursor(int flags, VxIntPoint point, int& tool, int& hit) {
+    const int n = PointCount();
+    if (!IsLinkLine() && pointEdit_ && IsSelected()) {
+        const int overPoint = PointAt(point), overSegment = SegmentAt(point);
+        switch (tool) {
+        case 125:
+            if (overPoint >= 0 || overSegment >= 0) return 115;
+            break;
+        case 126:
+            if (overPoint >= 0) return 102;
+            break;
+        case 124:
+            if (overSegment >= 0) return 102;
+            break;
+        case 122:
+            if (overSegment >= 0 && overSegment + 1 < n)
+                return (kinds_[static_cast<size_t>(overSegment) + 1] & ~kPointClose) == kPointBezier ? 121 : 122;
+            break;
+        default: break;
+        }
+    }
+    if (IsLinkLine() && PointAt(point) < 0) {
+        const int segment = SegmentAt(point);
+        if (segment >= 0 && segment + 1 < n) {
+            VxPoint ends[2] = {points_[static_cast<size_t>(segment)], points_[static_cast<size_t>(segment) + 1]};
+            LocalToClient(ends, 2);
+            const VxPoint middle{(ends[0].x + ends[1].x) / 2, (ends[0].y + ends[1].y) / 2};
+            // The direction from the middle to the end, y pointing down on the screen.
+            const double dx = ends[1].x - middle.x, dy = ends[1].y - middle.y;
+            const double d = dx == 0 && dy == 0 ? 0 : NormalizeAngle(std::atan2(dy, dx) * 180 / kVxPi);
+            tool = 145;
+            return SegmentMoveCursor(d);
+        }
+    }
+    const int cursor = VxFilledUnit::GetHandleCursor(flags, point, tool, hit);
+    if (pointEdit_ && hit > 20 && parent_ != nullptr) {
+        tool = 144;
+        return 115;
+    }
+    return cursor;
+}
+
 // --- change handling ---------------------------------------------------------------------
 
 void VxLine::ReversePointsRaw() {

@@ -127,9 +127,38 @@ public:
     void PaintShadow(VxUnit* owner, VxGraphics& dc) override;
     // Frame handles, then a handle on every on-curve point (none inside a link line).
     void PaintHandles(VxGraphics& dc) override;
-    // 0 off the line; 21 / 22 / 23 the first, last or an inner point of a selected line in
-    // design mode; 1 the body: inside a filled figure or within 5 pixels of a segment.
+    // 0 off the line; a frame handle of the selected or edited line when point editing is
+    // off; with point editing on in design mode 21 / 22 / 23 the first, last or an inner
+    // point (1 on a link line, 0 for a protected end the links hold); 1 the body: inside a
+    // filled figure, within 5 pixels of a segment, or a label; 21 / 22 a centre-linked
+    // end's peer centre.
     int HitTest(VxIntPoint point) override;
+    // The cursor and edit tool under a client point: the point tools' cursors over points
+    // and segments, tool 145 over a link line's segment with the cursor across it, tool 144
+    // over a point handle; else the filled unit's answer.
+    int GetHandleCursor(int flags, VxIntPoint point, int& tool, int& hit) override;
+    // Flag 1 mirrors every x within the bounds, flag 2 every y; then the filled unit's mirror.
+    void Mirror(int mode, double x, double y) override;
+    // The bounds' width and height rounded half away from zero.
+    void GetNaturalSize(int32_t& width, int32_t& height) const override;
+    // Repaints, fits the bounds to the points, drops the cached extent, repaints again and
+    // moves the units linked to the line onto its feet.
+    void RefreshBounds();
+    // The first point whose client position lies within 5 pixels in x and y of the client
+    // point, trying the first, the last, then the inner points; -1 for none.
+    int PointAt(VxIntPoint point) const;
+    // The first point of the segment within 5 pixels of the client point (beziers
+    // flattened); -1 for none and for the last figure's closing segment.
+    int SegmentAt(VxIntPoint point) const;
+    // The distance from a client point to the line's straight segments between consecutive
+    // client points (bezier control points taken as corners), and the nearest point there.
+    double DistanceToPoint(VxPoint point, VxPoint& nearest) const;
+    // Whether point handles show and take the mouse (1 for new lines).
+    bool PointEdit() const { return pointEdit_; }
+    void SetPointEdit(bool on) { pointEdit_ = on; }
+    // For each point whether it is a bezier control point (the first two of each run of
+    // three bezier kinds; the third ends the curve and lies on it).
+    std::vector<bool> ControlPoints() const;
     // An open line shows each label with text at the middle of its path, turned along it
     // and beside it by the label's alignment row (the label's bounds follow).
     void PaintLabelsAlongPath(VxGraphics& dc, const std::vector<VxPoint>& client);
@@ -195,6 +224,9 @@ private:
 
     // Attaches the decoration for a changed index (code 32, 33, 35 or 37).
     void AttachDecoration(int32_t code);
+    // Places the join icon on each point it is drawn at and calls visit(icon) there.
+    template <class Visit>
+    void ForEachJoinPlace(const Visit& visit);
     void ScaleDecorations(double oldWidth);
     void ColorDecorations();
 
@@ -211,6 +243,7 @@ private:
     uint8_t lineIcon_ = 0;
     uint8_t lineIconLocation_ = 0;
     double lineOffset_ = 0;
+    bool pointEdit_ = true;
 };
 
 }  // namespace vx

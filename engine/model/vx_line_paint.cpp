@@ -22,22 +22,6 @@ std::vector<kv::draw::PointF> ToPointsF(const std::vector<VxPoint>& points) {
     return out;
 }
 
-// Bezier control points are the first two of each run of three bezier kinds; the third
-// is the segment's end point, on the curve.
-std::vector<bool> ControlPoints(const std::vector<uint8_t>& kinds) {
-    std::vector<bool> control(kinds.size(), false);
-    int run = 0;
-    for (size_t i = 0; i < kinds.size(); ++i) {
-        if ((kinds[i] & ~kPointClose) == kPointBezier) {
-            control[i] = run % 3 != 2;
-            ++run;
-        } else {
-            run = 0;
-        }
-    }
-    return control;
-}
-
 // The direction from a to b in degrees, [0, 360); near-vertical vectors give 90 or 270,
 // equal points 0.
 double Direction(VxPoint a, VxPoint b) {
@@ -334,21 +318,26 @@ void VxLine::PaintSegmentIcons(VxGraphics& dc) {
     }
 }
 
-void VxLine::PaintJoinIcons(VxGraphics& dc) {
+template <class Visit>
+void VxLine::ForEachJoinPlace(const Visit& visit) {
     VxUnit* icon = GetDecoration(u"joinicon");
     if (icon == nullptr) return;
     const int n = PointCount();
     auto show = [&](int i) {
         PlaceDecoration(icon, points_[static_cast<size_t>(i)], std::nan(""));
-        icon->Paint(dc);
+        visit(icon);
     };
     if (IsFilled() || n == 1) {
         if (n > 1) show(n - 1);
         show(0);
     }
-    const std::vector<bool> control = ControlPoints(kinds_);
+    const std::vector<bool> control = ControlPoints();
     for (int i = 1; i < n - 1; ++i)
         if (!control[static_cast<size_t>(i)]) show(i);
+}
+
+void VxLine::PaintJoinIcons(VxGraphics& dc) {
+    ForEachJoinPlace([&dc](VxUnit* icon) { icon->Paint(dc); });
 }
 
 void VxLine::PaintLabelsAlongPath(VxGraphics& dc, const std::vector<VxPoint>& client) {
@@ -438,7 +427,23 @@ VxRect VxLine::GetClientBounds() {
             if (endArrow_ != 0)
                 if (VxUnit* arrow = PlaceArrow(*this, u"arrow2", n - 2, n - 1)) r.Union(arrow->GetClientBounds());
         }
+        if (lineIcon_ != 0)
+            if (VxUnit* icon = GetDecoration(u"lineicon")) {
+                const VxRect e = icon->GetClientBounds();
+                r.Inflate(e.Width(), e.Height());
+            }
     }
+    if (joinIcon_ != 0) ForEachJoinPlace([&r](VxUnit* icon) { r.Union(icon->GetClientBounds()); });
+    // Labels laid along the path may stand beside it by about two wide letters.
+    double grow = 0, rise = 0;
+    for (int i = 0; i < LabelCount(); ++i) {
+        VxText* label = LabelAt(i);
+        if (label == nullptr) continue;
+        double w = 0, h = 0;
+        label->MeasureText(u"WW", w, h);
+        grow = std::max(grow, w), rise = std::max(rise, h);
+    }
+    r.Inflate(RoundToInt(grow), RoundToInt(rise));
     clientBounds_ = r;
     cacheValid_ = true;
     return r;
@@ -453,40 +458,70 @@ void VxLine::PaintShadow(VxUnit* owner, VxGraphics& dc) {
 void VxLine::PaintHandles(VxGraphics& dc) {
     VxUnit::PaintHandles(dc);
     const int n = PointCount();
-    if (n == 0) return;
+    if (n == 0 || !pointEdit_) return;
     std::vector<VxPoint> client = points_;
     LocalToClient(client.data(), n);
-    const std::vector<bool> control = ControlPoints(kinds_);
-    const bool selected = IsSelected(), link = IsLinkLine();
+    const std::vector<bool> control = ControlPoints();
+    const bool selected = IsSelected(), link = IsLinkLine(), edited = this == CurrentUnit();
+    const int editedPoint = CurrentPointIndex();
+    auto at = [&](int i) {
+        return kv::draw::Point{DeviceCoordinate(client[static_cast<size_t>(i)].x),
+                               DeviceCoordinate(client[static_cast<size_t>(i)].y)};
+    };
     for (int i = 0; i < n; ++i) {
         int image;
-        if (i == 0) image = selected ? 9 : 11;
-        else if (i == n - 1) image = selected ? 10 : 12;
-        else if (link || control[static_cast<size_t>(i)]) continue;
-        else image = selected ? 4 : 8;
-        DrawHandle(dc, DeviceCoordinate(client[static_cast<size_t>(i)].x), DeviceCoordinate(client[static_cast<size_t>(i)].y),
-                   image);
+        if (i == 0) {
+            image = selected ? 9 : 11;
+        } else if (i == n - 1) {
+            image = selected ? 10 : 12;
+        } else if (control[static_cast<size_t>(i)]) {
+            // The control points beside the edited point, tied to it by a dotted line.
+            if (!edited || std::abs(i - editedPoint) != 1 || editedPoint < 0 || editedPoint >= n) continue;
+            const kv::draw::Pen old = dc.SelectPen(kv::draw::Pen::Cosmetic(kv::draw::PenStyle::Dot, 1, 0));
+            dc.MoveTo(at(i));
+            dc.LineTo(at(editedPoint));
+            dc.SelectPen(old);
+            image = 8;
+        } else if (link) {
+            continue;
+        } else {
+            image = selected ? 4 : 8;
+        }
+        DrawHandle(dc, at(i).x, at(i).y, image);
     }
 }
 
 int VxLine::HitTest(VxIntPoint point) {
     if (document_ == nullptr) return 0;
-    if (VxUnit::HitTest(point) == 0) return 0;
+    const int base = VxUnit::HitTest(point);
+    if (base == 0) return 0;
+    const bool edited = this == CurrentUnit();
+    if (base != 1 && (IsSelected() || edited) && !pointEdit_) return base;
     const int n = PointCount();
     if (n == 0) return 0;
-    std::vector<VxPoint> client = points_;
-    LocalToClient(client.data(), n);
-    if (document_->IsDesign() && (IsSelected() || n == 1 || IsLinkLine())) {
-        const std::vector<bool> control = ControlPoints(kinds_);
+    const bool design = document_->IsDesign();
+    if (design && pointEdit_ && (IsSelected() || edited || n == 1 || IsLinkLine())) {
+        std::vector<VxPoint> client = points_;
+        LocalToClient(client.data(), n);
+        const std::vector<bool> control = ControlPoints();
+        const int editedPoint = CurrentPointIndex();
         std::vector<int> order{0};
         if (n > 1) order.push_back(n - 1);
         for (int i = 1; i < n - 1; ++i) order.push_back(i);
         for (int i : order) {
             if (!WithinBox(client[static_cast<size_t>(i)], point)) continue;
-            if (control[static_cast<size_t>(i)]) break;  // a control point in the way ends the search
+            if (control[static_cast<size_t>(i)]) {
+                // A control point is a handle only beside the edited point of the edited
+                // line; on another line it ends the search.
+                if (!edited) break;
+                if (std::abs(i - editedPoint) != 1) continue;
+            }
             if (n == 1) return 1;
-            if (i == 0) return 21;
-            if (i == n - 1) return 22;
+            if (i == 0 || i == n - 1) {
+                // A protected end may not leave the units the links hold it to.
+                if ((GetProtect() & kProtectLinkedMove) != 0 && !CanMoveWithLinks()) return 0;
+                return i == 0 ? 21 : 22;
+            }
             return IsLinkLine() ? 1 : 23;
         }
     }
@@ -497,6 +532,18 @@ int VxLine::HitTest(VxIntPoint point) {
     for (int i = 0; i < LabelCount(); ++i) {
         VxText* label = LabelAt(i);
         if (label != nullptr && label->IsShown() && label->HitTest(point) != 0) return 1;
+    }
+    // The peer centre of an end linked there stands for the end, which is drawn cut back.
+    if (design && (IsSelected() || edited)) {
+        for (int i = 0; i < LinkCount(); ++i) {
+            const int foot = LinkFoot(i);
+            if (foot != 0 && foot != 1) continue;
+            VxUnit* peer = LinkedUnit(i);
+            const int back = peer->IndexOfLink(this);
+            if (back < 0 || peer->LinkFoot(back) != peer->LinkFootCount() - 1) continue;
+            VxPoint centre;
+            if (peer->GetLinkFootPoint(peer->LinkFoot(back), centre) && WithinBox(centre, point)) return 21 + foot;
+        }
     }
     return 0;
 }

@@ -50,6 +50,7 @@ std::vector<VxPoint> VxLine::DrawnClientPoints() {
 bool VxLine::IntersectsRects(const VxIntRect* rects, int count) { return VxUnit::IntersectsRects(rects, count); }
 void VxText::PaintContent(VxGraphics&) {}
 void VxText::PaintShadow(VxUnit*, VxGraphics&) {}
+void VxText::PaintHandles(VxGraphics&) {}
 void VxElement::PaintContent(VxGraphics&) {}
 void VxElement::PaintShadow(VxUnit*, VxGraphics&) {}
 void VxElement::PaintHandles(VxGraphics&) {}

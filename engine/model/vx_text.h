@@ -209,6 +209,14 @@ public:
     // The text's shadow: the box alone in the shadow colour when the text is filled,
     // else the text and border in it.
     void PaintShadow(VxUnit* owner, VxGraphics& dc) override;
+    // A table cell (select mode 1) answers by the 3-pixel band along its sides: 11 right,
+    // 10 left, 15 bottom, 12 top, 1 inside; other texts as every unit.
+    int HitTest(VxIntPoint point) override;
+    // A table cell: the text caret (tool 120) inside, the border tool 142 on its sides when
+    // not turned; the focused text the caret over its body; else the unit's answer.
+    int GetHandleCursor(int flags, VxIntPoint point, int& tool, int& hit) override;
+    // A table cell shows the dotted selection frame through its corners.
+    void PaintHandles(VxGraphics& dc) override;
     // The unit's client rectangle, grown for a border: by half the zoom on every side when
     // line widths follow the zoom, and by one pixel on the right and bottom.
     VxRect GetClientBounds() override;

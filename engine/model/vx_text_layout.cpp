@@ -199,4 +199,42 @@ void VxText::InvalidateText() {
     (void)r;  // the document window repaints the rectangle once documents have one
 }
 
+int VxText::HitTest(VxIntPoint point) {
+    if (document_ == nullptr) return 0;
+    if (selectMode_ != 1) return VxUnit::HitTest(point);
+    const double t = UnzoomLength(3);
+    VxPoint p{static_cast<double>(point.x), static_cast<double>(point.y)};
+    ClientToLocal(&p, 1);
+    const bool acrossY = p.y > top_ && p.y < bottom_, acrossX = p.x > left_ && p.x < right_;
+    if (std::fabs(p.x - right_) <= t && acrossY) return 11;
+    if (std::fabs(p.x - left_) <= t && acrossY) return 10;
+    if (std::fabs(p.y - bottom_) <= t && acrossX) return 15;
+    if (std::fabs(p.y - top_) <= t && acrossX) return 12;
+    if (p.x > left_ + t && p.x < right_ - t && p.y > top_ + t && p.y < bottom_ - t) return 1;
+    return 0;
+}
+
+int VxText::GetHandleCursor(int flags, VxIntPoint point, int& tool, int& hit) {
+    if (selectMode_ == 1) {
+        if (hit == -1) hit = HitTest(point);
+        if (hit == 1) {
+            tool = 120;
+            return 116;
+        }
+        if (angle_ == 0 && (hit == 10 || hit == 11 || hit == 12 || hit == 15)) {
+            tool = 142;
+            return hit == 10 || hit == 11 ? 109 : 110;
+        }
+        return 0;
+    }
+    if (IsFocused()) {
+        if (hit == -1) hit = HitTest(point);
+        if (hit == 1) {
+            tool = 120;
+            return 116;
+        }
+    }
+    return VxFilledUnit::GetHandleCursor(flags, point, tool, hit);
+}
+
 }  // namespace vx

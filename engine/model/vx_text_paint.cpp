@@ -152,4 +152,16 @@ void VxText::PaintShadow(VxUnit* owner, VxGraphics& dc) {
     pattern_ = keptPattern;
 }
 
+void VxText::PaintHandles(VxGraphics& dc) {
+    if (selectMode_ != 1) {
+        VxUnit::PaintHandles(dc);
+        return;
+    }
+    VxPoint c[4];
+    GetCorners(c);
+    LocalToClient(c, 4);
+    const kv::draw::PointF corners[4] = {{c[0].x, c[0].y}, {c[1].x, c[1].y}, {c[2].x, c[2].y}, {c[3].x, c[3].y}};
+    DrawSelectionFrame(dc, corners, SystemParams().selectionLineColor);
+}
+
 }  // namespace vx

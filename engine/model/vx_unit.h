@@ -396,6 +396,10 @@ inline constexpr int kVxHitTolerance = 5;
 // when none. Only compared with units, never followed, so a stale value is harmless.
 VxUnit* CurrentUnit();
 void SetCurrentUnit(VxUnit* unit);
+// The highlighted point of CurrentUnit when that is a line (the edited point of the point
+// tools), -1 for none.
+int CurrentPointIndex();
+void SetCurrentPointIndex(int index);
 // The highest unit with a visible shadow on the path from the unit up to, not including,
 // its top ancestor: the unit whose shadow settings apply; null when none.
 VxUnit* ShadowOwnerOf(VxUnit* unit);

@@ -45,6 +45,12 @@ VxPoint ShadowOffsetIn(const VxUnit& owner, const VxUnit& unit) {
 VxUnit* CurrentUnit() { return currentUnit; }
 void SetCurrentUnit(VxUnit* unit) { currentUnit = unit; }
 
+namespace {
+int currentPointIndex = -1;
+}  // namespace
+int CurrentPointIndex() { return currentPointIndex; }
+void SetCurrentPointIndex(int index) { currentPointIndex = index; }
+
 int CursorForAngle(double a) {
     if ((a >= 0 && a <= 22) || (a >= 158 && a <= 202) || a >= 338) return 119;
     if ((a >= 68 && a <= 112) || (a >= 248 && a <= 292)) return 118;
