@@ -125,6 +125,16 @@ public:
     // inverse for undo. False only when the unit refused the change (or the hub refused a
     // re-entrant or too deeply nested call; LastHubError tells which).
     bool NotifyChange(VxChange change);
+    // Link snapping while a line end, a line point or a node is dragged: the client point
+    // (replaced by the snapped one) is offered to the target under it, snapping onto a
+    // link foot of it (the end that really holds a linked foot), onto a junction line, or,
+    // with Snap on and Shift not held, onto a corner, segment middle or the body of a line;
+    // the snap marks show where it may land. With link set the mover is linked to what it
+    // snapped to (foot -1 on a junction line) and unlinked from what it left, through the
+    // hub, so that the caller's compound change takes the links back with the move. False
+    // when the point snapped, true when it stays free.
+    bool SnapToLinkFoot(VxUnit* mover, VxUnit* target, int moverFoot, VxPoint& point, bool link,
+                        bool shiftHeld = false);
     int LastHubError() const { return lastHubError_; }
     // Inserts a unit without parent into an element (the body of code 30).
     void InsertUnit(VxElement* element, VxUnit* unit);

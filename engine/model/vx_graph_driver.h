@@ -9,6 +9,7 @@
 
 #include "engine/model/vx_geometry.h"
 #include "engine/model/vx_graphics.h"
+#include "engine/model/vx_markers.h"
 #include "platform/draw/draw.h"
 
 namespace vx {
@@ -127,24 +128,5 @@ void DrawHandle(kv::draw::Device& dc, int x, int y, int image);
 // horizontal, vertical, rising and falling diagonals, square and diagonal grid) until the
 // start-up loads the pattern library into it.
 std::vector<VxPatternEntry>& UnitPatterns();
-
-// The small markers the link tools show on a document window, in client pixels.
-class VxMarkers {
-public:
-    struct Marker {
-        int kind = 0;
-        int x = 0;
-        int y = 0;
-    };
-    // Appends a marker at the rounded point; nothing until Clear named an owner.
-    static void Add(VxPoint point, int kind);
-    // Frees all markers and makes the document the owner (null: none).
-    static void Clear(VxDocument* owner);
-    // Draws the markers when the document owns them: kind 1 image 3, kind 3 image 2, kind 4
-    // image 1, other kinds image 0.
-    static void Draw(const VxDocument* document, kv::draw::Device& dc);
-    static const std::vector<Marker>& List();
-    static VxDocument* Owner();
-};
 
 }  // namespace vx

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/model/vx_element.h"
+#include "engine/model/vx_markers.h"
 #include "engine/model/vx_line.h"
 #include "engine/model/vx_shape.h"
 #include "engine/model/vx_text.h"
@@ -54,5 +55,12 @@ void VxText::PaintHandles(VxGraphics&) {}
 void VxElement::PaintContent(VxGraphics&) {}
 void VxElement::PaintShadow(VxUnit*, VxGraphics&) {}
 void VxElement::PaintHandles(VxGraphics&) {}
+void VxMarkers::Add(VxPoint, int) {}
+void VxMarkers::Clear(VxDocument*) {}
+const std::vector<VxMarkers::Marker>& VxMarkers::List() {
+    static const std::vector<Marker> none;
+    return none;
+}
+VxDocument* VxMarkers::Owner() { return nullptr; }
 
 }  // namespace vx
