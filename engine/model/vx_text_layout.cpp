@@ -195,8 +195,7 @@ void VxText::InvalidateText() {
     const double bi = borderInterval_;
     VxPoint box[4] = {{left_ + bi, top_ + bi}, {right_ - bi, top_ + bi}, {right_ - bi, bottom_ - bi}, {left_ + bi, bottom_ - bi}};
     LocalToClient(box, 4);
-    const VxIntRect r = VxRect::FromPoints(box, 4).ToIntRect();
-    (void)r;  // the document window repaints the rectangle once documents have one
+    document_->InvalidateClientRect(VxRect::FromPoints(box, 4).ToIntRect(), pattern_ == 0);
 }
 
 int VxText::HitTest(VxIntPoint point) {
