@@ -514,6 +514,7 @@ bool VxText::ApplyTextEdit(VxChange& c) {
     ApplyAutoSize();
     if (before == VxRect{left_, top_, right_, bottom_}) InvalidateText();
     else Invalidate(false);
+    UpdateCaret();
     return true;
 }
 

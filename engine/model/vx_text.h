@@ -187,6 +187,11 @@ public:
     int32_t CaretFromPoint(VxPoint local) const;
     // Repaints the box inside the border interval.
     void InvalidateText();
+    // Places the focused text's caret in the document window: the content scrolls so that
+    // the caret's line and place stay inside the box, and the caret runs down the line's
+    // height at the caret's place, cut to the box; hidden while the window lacks the
+    // keyboard focus or the line lies outside. Nothing for another text.
+    void UpdateCaret();
     // Line index without its line break; -1111 and an empty text outside the lines.
     int GetLine(int index, std::u16string& line) const;
     // Width and height in sheet units of a text in the measuring font, without wrapping.

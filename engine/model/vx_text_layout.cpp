@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/control/vx_doc_window.h"
 #include "engine/document/vx_document.h"
 #include "engine/model/vx_text.h"
 #include "engine/model/vx_text_utils.h"
@@ -234,6 +235,53 @@ int VxText::GetHandleCursor(int flags, VxIntPoint point, int& tool, int& hit) {
         }
     }
     return VxFilledUnit::GetHandleCursor(flags, point, tool, hit);
+}
+
+void VxText::UpdateCaret() {
+    if (!IsFocused() || document_ == nullptr) return;
+    VxTextFocus& focus = TextFocus();
+    const double bi = borderInterval_, wi = wordInterval_, lh = lineHeight_, li = lineInterval_;
+    const int32_t index = std::clamp(focus.caretIndex, 0, static_cast<int32_t>(text_.size()));
+    const int line = LineOfIndex(index);
+    double wm = 0;
+    const double x0 = LineLeft(line, wm) + focus.scrollX;
+    const int32_t start = LineStart(line), m = LineLength(line), k = std::min(index - start, m);
+    double x = x0;
+    for (int32_t c = 0; c < k; ++c) x += DrawnCharWidth(text_[static_cast<size_t>(start + c)]);
+    x += (k - 1) * wi;
+    // Before a character the caret stands at the left of its cell.
+    if (k < m) x += wi;
+
+    // Scrolling keeps the caret's place and line inside the box. On the screen the line
+    // runs downwards from its top whichever way the document counts y; v is that
+    // direction.
+    const bool up = document_->Coordinate() != 0;
+    const double s = up ? -1 : 1;
+    const double oldX = focus.scrollX, oldY = focus.scrollY;
+    const double xs = x - focus.scrollX;
+    if (xs < left_ + bi) focus.scrollX -= left_ + bi - xs;
+    else if (xs > right_ - bi) focus.scrollX += xs - (right_ - bi);
+    const double innerTop = up ? -(bottom_ - bi) : top_ + bi, innerBottom = up ? -(top_ + bi) : bottom_ - bi;
+    const double e1 = s * LineTop(line), e2 = e1 + lh;
+    if (lh <= innerBottom - innerTop) {
+        if (e1 < innerTop && e2 < innerTop) focus.scrollY -= s * (innerTop - e1);
+        else if (e1 > innerBottom && e2 > innerBottom) focus.scrollY += s * (e2 - innerBottom);
+    }
+    if (focus.scrollX != oldX || focus.scrollY != oldY) InvalidateText();
+    if (!document_->HasWindow() || !document_->Window().HasFocus()) {
+        VxCaret::Hide();
+        return;
+    }
+    const double v1 = std::max(s * LineTop(line), innerTop), v2 = std::min(s * LineTop(line) + li + lh, innerBottom);
+    if (v2 <= v1) {
+        VxCaret::Hide();
+        return;
+    }
+    VxPoint ends[2] = {{x - focus.scrollX, s * v1}, {x - focus.scrollX, s * v2}};
+    LocalToClient(ends, 2);
+    VxCaret::SetWindowAndSize(&document_->Window(), RoundToInt(ends[1].x - ends[0].x), RoundToInt(ends[1].y - ends[0].y));
+    VxCaret::SetPosition({RoundToInt(ends[0].x), RoundToInt(ends[0].y)});
+    VxCaret::Show();
 }
 
 }  // namespace vx
