@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "engine/document/vx_document.h"
-#include "engine/model/vx_markers.h"
 #include "engine/model/vx_line.h"
+#include "engine/model/vx_markers.h"
 #include "engine/model/vx_system_params.h"
 
 namespace vx {

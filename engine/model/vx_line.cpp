@@ -8,8 +8,8 @@
 #include "engine/control/vx_errors.h"
 #include "engine/document/vx_document.h"
 #include "engine/model/vx_binary_cursor.h"
-#include "engine/model/vx_number_format.h"
 #include "engine/model/vx_element.h"
+#include "engine/model/vx_number_format.h"
 #include "engine/model/vx_string_buffer.h"
 #include "engine/model/vx_unit_factory.h"
 #include "engine/model/vx_xml.h"
@@ -181,11 +181,11 @@ void VxLine::AttachDecoration(int32_t code) {
     if (slot == nullptr || g_copyingDecoration > 0) return;
     const int32_t index = code == kChangeStartArrow ? startArrow_
                           : code == kChangeEndArrow ? endArrow_
-                          : code == kChangeLineIcon ? lineIcon_ : joinIcon_;
+                          : code == kChangeLineIcon ? lineIcon_
+                                                    : joinIcon_;
     const std::vector<VxUnit*>& library = VxDecorationLibrary(slot->library);
     // Index 0 is no decoration; an index beyond the library changes the field only.
-    if (index == 0)
-        SetDecoration(slot->name, nullptr);
+    if (index == 0) SetDecoration(slot->name, nullptr);
     else if (static_cast<size_t>(index) < library.size())
         SetDecoration(slot->name, library[static_cast<size_t>(index)]);
 }
@@ -203,9 +203,8 @@ void VxLine::ScaleDecorations(double oldWidth) {
 
 void VxLine::ColorDecorations() {
     for (auto& [name, unit] : decorations_)
-        ForEachDecorationLine(unit.get(), [this](VxLine* line) {
-            line->lineColor_ = line->frontColor_ = line->backColor_ = lineColor_;
-        });
+        ForEachDecorationLine(
+            unit.get(), [this](VxLine* line) { line->lineColor_ = line->frontColor_ = line->backColor_ = lineColor_; });
 }
 
 void VxLine::Scale(double factor) {
@@ -400,9 +399,9 @@ int VxLine::SegmentAt(VxIntPoint point) const {
     if (n < 2) return -1;
     std::vector<VxPoint> client = points_;
     LocalToClient(client.data(), n);
-    const int at = ForEachOutlineSegment(client.data(), kinds_.data(), n, [point](double x1, double y1, double x2, double y2) {
-        return SegmentMeetsBox(x1, y1, x2, y2, point);
-    });
+    const int at = ForEachOutlineSegment(
+        client.data(), kinds_.data(), n,
+        [point](double x1, double y1, double x2, double y2) { return SegmentMeetsBox(x1, y1, x2, y2, point); });
     return at == n - 1 ? -1 : at;
 }
 
@@ -714,7 +713,8 @@ int VxLine::ReadXmlAttribute(std::u16string_view name, std::u16string_view value
     else if (VxAttributeNameIs(name, u"endcap")) endCap_ = static_cast<uint8_t>(ByteInRange(value, 1));
     else if (VxAttributeNameIs(name, u"fillmode")) fillMode_ = static_cast<uint8_t>(ByteInRange(value, 1));
     else if (VxAttributeNameIs(name, u"linkmode")) linkMode_ = static_cast<uint8_t>(ByteInRange(value, 3));
-    else if (VxAttributeNameIs(name, u"lineiconlocation")) lineIconLocation_ = static_cast<uint8_t>(ByteInRange(value, 2));
+    else if (VxAttributeNameIs(name, u"lineiconlocation"))
+        lineIconLocation_ = static_cast<uint8_t>(ByteInRange(value, 2));
     else if (VxAttributeNameIs(name, u"lineoffset")) ParseNumberPrefix(value, lineOffset_);
     else if (VxAttributeNameIs(name, u"points")) return ReadPointsText(value);
     else if (VxAttributeNameIs(name, u"origin")) {
@@ -739,8 +739,12 @@ void VxLine::WriteXmlAttributes(VxXmlNode& node) const {
     const struct {
         const char16_t* name;
         uint8_t value;
-    } bytes[] = {{u"startarrow", startArrow_}, {u"endarrow", endArrow_}, {u"endcap", endCap_},
-                 {u"lineicon", lineIcon_}, {u"lineiconlocation", lineIconLocation_}, {u"joinicon", joinIcon_}};
+    } bytes[] = {{u"startarrow", startArrow_},
+                 {u"endarrow", endArrow_},
+                 {u"endcap", endCap_},
+                 {u"lineicon", lineIcon_},
+                 {u"lineiconlocation", lineIconLocation_},
+                 {u"joinicon", joinIcon_}};
     for (const auto& b : bytes)
         if (b.value != 0) node.AddIntAttr(b.name, b.value);
     if (lineOffset_ != 0) node.AddDoubleAttr(u"lineoffset", lineOffset_);
@@ -754,8 +758,12 @@ void VxLine::WriteBinaryAttributes(VxStringBuffer& buffer) const {
     const struct {
         uint16_t tag;
         uint8_t value;
-    } bytes[] = {{kTagStartArrow, startArrow_}, {kTagEndArrow, endArrow_}, {kTagEndCap, endCap_},
-                 {kTagLineIcon, lineIcon_}, {kTagLineIconLocation, lineIconLocation_}, {kTagJoinIcon, joinIcon_}};
+    } bytes[] = {{kTagStartArrow, startArrow_},
+                 {kTagEndArrow, endArrow_},
+                 {kTagEndCap, endCap_},
+                 {kTagLineIcon, lineIcon_},
+                 {kTagLineIconLocation, lineIconLocation_},
+                 {kTagJoinIcon, joinIcon_}};
     for (const auto& b : bytes)
         if (b.value != 0) buffer.AppendWord(b.tag), buffer.AppendWord(b.value);
     if (lineOffset_ != 0) buffer.AppendWord(kTagLineOffset), buffer.AppendDouble(lineOffset_);
@@ -798,8 +806,8 @@ int VxLine::ReadBinaryAttribute(VxBinaryCursor& cursor) {
         bool ok = true;
         for (int i = 0; ok && i < count; ++i) {
             VxPoint p{};
-            ok = cursor.ReadDouble(p.x) && cursor.ReadDouble(p.y) && cursor.ReadWord(word) &&
-                 IsFiniteValue(p.x) && IsFiniteValue(p.y);
+            ok = cursor.ReadDouble(p.x) && cursor.ReadDouble(p.y) && cursor.ReadWord(word) && IsFiniteValue(p.x) &&
+                 IsFiniteValue(p.y);
             points.push_back(p);
             kinds.push_back(static_cast<uint8_t>(word));
         }
@@ -809,9 +817,7 @@ int VxLine::ReadBinaryAttribute(VxBinaryCursor& cursor) {
         RecomputeBounds();
         return 0;
     }
-    default:
-        cursor = start;
-        return VxFilledUnit::ReadBinaryAttribute(cursor);
+    default: cursor = start; return VxFilledUnit::ReadBinaryAttribute(cursor);
     }
     if (field != nullptr && cursor.ReadWord(word)) {
         *field = static_cast<uint8_t>(word);

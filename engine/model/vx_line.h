@@ -51,26 +51,56 @@ public:
     bool IsLinkLine() const;
 
     // Properties: getters write the field; setters send their change code.
-    int GetStartArrow(int32_t& v) const { v = startArrow_; return 0; }
+    int GetStartArrow(int32_t& v) const {
+        v = startArrow_;
+        return 0;
+    }
     int SetStartArrow(int32_t v) { return Send(kChangeStartArrow, v); }
-    int GetEndArrow(int32_t& v) const { v = endArrow_; return 0; }
+    int GetEndArrow(int32_t& v) const {
+        v = endArrow_;
+        return 0;
+    }
     int SetEndArrow(int32_t v) { return Send(kChangeEndArrow, v); }
-    int GetEndCap(int32_t& v) const { v = endCap_; return 0; }
+    int GetEndCap(int32_t& v) const {
+        v = endCap_;
+        return 0;
+    }
     int SetEndCap(int32_t v) { return Send(kChangeEndCap, v); }
-    int GetLineIcon(int32_t& v) const { v = lineIcon_; return 0; }
+    int GetLineIcon(int32_t& v) const {
+        v = lineIcon_;
+        return 0;
+    }
     int SetLineIcon(int32_t v) { return Send(kChangeLineIcon, v); }
-    int GetLineIconLocation(int32_t& v) const { v = lineIconLocation_; return 0; }
+    int GetLineIconLocation(int32_t& v) const {
+        v = lineIconLocation_;
+        return 0;
+    }
     int SetLineIconLocation(int32_t v) { return Send(kChangeLineIconLocation, v); }
-    int GetJoinIcon(int32_t& v) const { v = joinIcon_; return 0; }
+    int GetJoinIcon(int32_t& v) const {
+        v = joinIcon_;
+        return 0;
+    }
     int SetJoinIcon(int32_t v) { return Send(kChangeJoinIcon, v); }
-    int GetFillMode(int32_t& v) const { v = fillMode_; return 0; }
+    int GetFillMode(int32_t& v) const {
+        v = fillMode_;
+        return 0;
+    }
     int SetFillMode(int32_t v) { return Send(kChangeFillMode, v); }
-    int GetPointCount(int32_t& v) const { v = PointCount(); return 0; }
+    int GetPointCount(int32_t& v) const {
+        v = PointCount();
+        return 0;
+    }
     // 1 to 4999; other counts are ignored.
     int SetPointCount(int32_t v);
-    int GetLineOffset(double& v) const { v = lineOffset_; return 0; }
+    int GetLineOffset(double& v) const {
+        v = lineOffset_;
+        return 0;
+    }
     int SetLineOffset(double v);
-    int GetLinkMode(int32_t& v) const { v = linkMode_; return 0; }
+    int GetLinkMode(int32_t& v) const {
+        v = linkMode_;
+        return 0;
+    }
     // Direct, not undoable: 1, 2, 3, anything else stores 0.
     int SetLinkMode(int32_t v);
 

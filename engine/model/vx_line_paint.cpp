@@ -62,8 +62,8 @@ bool Opposed(double a, double b) {
 
 // One side of a double line: every point of the flattened path offset by e, two output
 // points per input point, corners met by the offset segments (long spikes cut off).
-void OffsetPath(const std::vector<PointF>& pts, const std::vector<uint8_t>& kinds, double e,
-                std::vector<PointF>& out, std::vector<uint8_t>& outKinds) {
+void OffsetPath(const std::vector<PointF>& pts, const std::vector<uint8_t>& kinds, double e, std::vector<PointF>& out,
+                std::vector<uint8_t>& outKinds) {
     const double ae = std::fabs(e);
     size_t s = 0;
     while (s < pts.size()) {
@@ -251,8 +251,8 @@ void VxLine::PaintContent(VxGraphics& dc) {
         kv::draw::Path path;
         if (path.Append(pts.data(), kinds_.data(), n)) {
             path.Flatten();
-            const double d = document_ != nullptr && document_->ZoomLineWidth() ? lineOffset_ * document_->Zoom()
-                                                                                 : lineOffset_;
+            const double d =
+                document_ != nullptr && document_->ZoomLineWidth() ? lineOffset_ * document_->Zoom() : lineOffset_;
             for (double e : {d, -d}) {
                 std::vector<PointF> side;
                 std::vector<uint8_t> sideKinds;
@@ -365,7 +365,8 @@ void VxLine::PaintLabelsAlongPath(VxGraphics& dc, const std::vector<VxPoint>& cl
         const double direction = DirectionF(start, middle);
         double angle = direction;
         if (angle > 90 && angle < 270) angle += 180;
-        VxChange turn(label, kChangeAngle, 0, (label->GetProtect() & kProtectNoRotate) != 0 ? 0 : NormalizeAngle(angle));
+        VxChange turn(label, kChangeAngle, 0,
+                      (label->GetProtect() & kProtectNoRotate) != 0 ? 0 : NormalizeAngle(angle));
         label->ApplyChange(turn);
         PointF at = middle;
         if (align <= 3) at = OffsetAt(middle, direction, distance);

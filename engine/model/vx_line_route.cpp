@@ -253,7 +253,8 @@ void VxLine::MoveFoot(int foot, VxPoint point) {
     if (!IsLinkLine()) {
         // A curved end keeps its tangent: the control point beside it moves along.
         if (n >= 2) {
-            const bool bezier = foot == 0 ? PlainKind(kinds_[1]) == kPointBezier : PlainKind(kinds_[static_cast<size_t>(pos)]) == kPointBezier;
+            const bool bezier = foot == 0 ? PlainKind(kinds_[1]) == kPointBezier
+                                          : PlainKind(kinds_[static_cast<size_t>(pos)]) == kPointBezier;
             const int control = foot == 0 ? 1 : n - 2;
             if (bezier) {
                 const VxPoint end = points_[static_cast<size_t>(pos)], c = points_[static_cast<size_t>(control)];
@@ -333,7 +334,8 @@ void VxLine::ReplacePoints(const std::vector<VxPoint>& points, const std::vector
     if (n != PointCount()) SetPointCount(n);
     for (int i = 0; i < n && i < PointCount(); ++i) {
         const VxPoint p = points[static_cast<size_t>(i)];
-        if (p.x != points_[static_cast<size_t>(i)].x || p.y != points_[static_cast<size_t>(i)].y) MovePoint(i, p.x, p.y);
+        if (p.x != points_[static_cast<size_t>(i)].x || p.y != points_[static_cast<size_t>(i)].y)
+            MovePoint(i, p.x, p.y);
         const uint8_t kind = i == 0 ? static_cast<uint8_t>(kPointMoveTo) : kinds[static_cast<size_t>(i)];
         if (kinds_[static_cast<size_t>(i)] != kind) SetPointKind(i, kind);
     }
@@ -372,7 +374,8 @@ void VxLine::Route(VxUnit* startUnit, VxUnit* endUnit) {
         ClientToLocal(dir, 2);
         const double dx = dir[1].x - dir[0].x, dy = dir[1].y - dir[0].y;
         if (!IsFiniteValue(dx) || !IsFiniteValue(dy)) return out;
-        out.side = std::fabs(dx) >= std::fabs(dy) ? (dx < 0 ? kSideLeft : kSideRight) : (dy < 0 ? kSideTop : kSideBottom);
+        out.side =
+            std::fabs(dx) >= std::fabs(dy) ? (dx < 0 ? kSideLeft : kSideRight) : (dy < 0 ? kSideTop : kSideBottom);
         return out;
     };
     RouteEnd s = end(startUnit, p, q), e = end(endUnit, q, p);

@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "engine/model/vx_element.h"
-#include "engine/model/vx_markers.h"
 #include "engine/model/vx_line.h"
+#include "engine/model/vx_markers.h"
 #include "engine/model/vx_shape.h"
 #include "engine/model/vx_text.h"
 #include "engine/model/vx_unit.h"

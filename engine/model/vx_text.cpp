@@ -46,8 +46,10 @@ enum TextTag : uint16_t {
 };
 
 uint8_t OldTextAlign(int32_t code) {
-    static const struct { int32_t old; uint8_t align; } table[] = {
-        {0, 1}, {6, 2}, {2, 3}, {24, 4}, {30, 5}, {26, 6}, {8, 7}, {14, 8}, {10, 9}};
+    static const struct {
+        int32_t old;
+        uint8_t align;
+    } table[] = {{0, 1}, {6, 2}, {2, 3}, {24, 4}, {30, 5}, {26, 6}, {8, 7}, {14, 8}, {10, 9}};
     for (const auto& entry : table)
         if (entry.old == code) return entry.align;
     return 5;
@@ -108,9 +110,7 @@ VxFontCache* EngineCache() { return &EngineFontCache(); }
 
 }  // namespace
 
-void VxUseFontCacheForTexts() {
-    TextMeasurer() = VxTextMeasurer{&CacheCellHeight, &CacheCharWidth, &EngineCache};
-}
+void VxUseFontCacheForTexts() { TextMeasurer() = VxTextMeasurer{&CacheCellHeight, &CacheCharWidth, &EngineCache}; }
 
 #else
 
@@ -140,9 +140,7 @@ double VxText::DrawnCharWidth(char16_t c) const {
     return CharWidth(c);
 }
 
-VxTextFontKey VxText::MeasuringKey() const {
-    return VxTextFontKey{FindFontName(fontName_), fontSize_, fontStyle_};
-}
+VxTextFontKey VxText::MeasuringKey() const { return VxTextFontKey{FindFontName(fontName_), fontSize_, fontStyle_}; }
 
 double VxText::CharWidth(char16_t c) const {
     const VxTextMeasurer& m = TextMeasurer();
@@ -268,12 +266,9 @@ bool VxText::ApplyAutoSize() {
     case 2: nl = (l + r) / 2 - w / 2 - bi, nr = (l + r) / 2 + w / 2 + bi; break;
     default: nl = r - w - 2 * bi; break;
     }
-    if (textAlign_ <= 3)
-        nb = t + h + 2 * bi;
-    else if (textAlign_ <= 6)
-        nt = (t + b) / 2 - h / 2 - bi, nb = (t + b) / 2 + h / 2 + bi;
-    else
-        nt = b - h - 2 * bi;
+    if (textAlign_ <= 3) nb = t + h + 2 * bi;
+    else if (textAlign_ <= 6) nt = (t + b) / 2 - h / 2 - bi, nb = (t + b) / 2 + h / 2 + bi;
+    else nt = b - h - 2 * bi;
     if (!SetRect(nl, nt, nr, nb)) return false;
     InvalidateBoundsCache();
     if (IsNormalized() && (document_ == nullptr || document_->CellFits(this))) {
@@ -550,8 +545,9 @@ int VxText::ReadXmlAttribute(std::u16string_view name, std::u16string_view value
         fontColor_ = ParseIntValue(value, v) ? v : 0;
     } else if (VxAttributeNameIs(name, u"wordwrap") || VxAttributeNameIs(name, u"readonly") ||
                VxAttributeNameIs(name, u"multiline")) {
-        const uint8_t bit = VxAttributeNameIs(name, u"wordwrap") ? kTextNoWordWrap
-                            : VxAttributeNameIs(name, u"readonly") ? kTextEditable : kTextSingleLine;
+        const uint8_t bit = VxAttributeNameIs(name, u"wordwrap")   ? kTextNoWordWrap
+                            : VxAttributeNameIs(name, u"readonly") ? kTextEditable
+                                                                   : kTextSingleLine;
         textState_ = StartsWith(value, u'F') ? (textState_ | bit) : (textState_ & ~bit);
     } else if (VxAttributeNameIs(name, u"textalign")) {
         textAlign_ = version >= kVxVersionAlignGridAngles ? InByteRange(number, 1, 9, 5) : OldTextAlign(number);
@@ -561,9 +557,9 @@ int VxText::ReadXmlAttribute(std::u16string_view name, std::u16string_view value
         wordInterval_ = InByteRange(number, 0, 255, 0);
     } else if (VxAttributeNameIs(name, u"borderinterval")) {
         borderInterval_ = InByteRange(number, 0, 15, 0);
-    } else if (version < kVxVersionFontStyle && (VxAttributeNameIs(name, u"fontbold") ||
-                                               VxAttributeNameIs(name, u"fontitalic") ||
-                                               VxAttributeNameIs(name, u"fontunderline"))) {
+    } else if (version < kVxVersionFontStyle &&
+               (VxAttributeNameIs(name, u"fontbold") || VxAttributeNameIs(name, u"fontitalic") ||
+                VxAttributeNameIs(name, u"fontunderline"))) {
         bool on;
         uint8_t bit;
         if (VxAttributeNameIs(name, u"fontunderline")) {
@@ -630,30 +626,67 @@ int VxText::ReadBinaryAttribute(VxBinaryCursor& cursor) {
         textState_ = value == 0 ? (textState_ | bit) : (textState_ & ~bit);
     };
     switch (tag) {
-    case kTagText: ok = cursor.ReadText(text); if (ok) text_ = std::move(text); break;
+    case kTagText:
+        ok = cursor.ReadText(text);
+        if (ok) text_ = std::move(text);
+        break;
     case kTagFontName:
         ok = cursor.ReadText(text);
         if (ok) fontName_ = text.empty() ? std::u16string(kVxDefaultFontName) : std::move(text);
         break;
-    case kTagFontColor: ok = cursor.ReadInt(i32); if (ok) fontColor_ = i32; break;
-    case kTagMaxLength: ok = cursor.ReadInt(i32); if (ok) maxLength_ = i32 < 0 ? 0 : i32; break;
-    case kTagAutoSize: ok = cursor.ReadWord(w); if (ok) autoSize_ = w != 0; break;
-    case kTagBorderInterval: ok = cursor.ReadWord(w); if (ok) borderInterval_ = static_cast<uint8_t>(w); break;
-    case kTagBorder: ok = cursor.ReadWord(w); if (ok) border_ = static_cast<uint8_t>(w & 0xF); break;
+    case kTagFontColor:
+        ok = cursor.ReadInt(i32);
+        if (ok) fontColor_ = i32;
+        break;
+    case kTagMaxLength:
+        ok = cursor.ReadInt(i32);
+        if (ok) maxLength_ = i32 < 0 ? 0 : i32;
+        break;
+    case kTagAutoSize:
+        ok = cursor.ReadWord(w);
+        if (ok) autoSize_ = w != 0;
+        break;
+    case kTagBorderInterval:
+        ok = cursor.ReadWord(w);
+        if (ok) borderInterval_ = static_cast<uint8_t>(w);
+        break;
+    case kTagBorder:
+        ok = cursor.ReadWord(w);
+        if (ok) border_ = static_cast<uint8_t>(w & 0xF);
+        break;
     case kTagFontSize:
         ok = cursor.ReadWord(w);
         if (ok) fontSize_ = (w & 0xFF) != 0 ? static_cast<uint8_t>(w) : kVxDefaultFontSize;
         break;
-    case kTagFontStyle: ok = cursor.ReadWord(w); if (ok) fontStyle_ = static_cast<uint8_t>(w & 0xF); break;
-    case kTagLineInterval: ok = cursor.ReadWord(w); if (ok) lineInterval_ = static_cast<uint8_t>(w); break;
-    case kTagWordInterval: ok = cursor.ReadWord(w); if (ok) wordInterval_ = static_cast<uint8_t>(w); break;
-    case kTagTextAlign: ok = cursor.ReadWord(w); if (ok) textAlign_ = InByteRange(w & 0xFF, 1, 9, 5); break;
-    case kTagMultiline: ok = cursor.ReadWord(w); if (ok) flag(kTextSingleLine, w); break;
-    case kTagReadOnly: ok = cursor.ReadWord(w); if (ok) flag(kTextEditable, w); break;
-    case kTagWordWrap: ok = cursor.ReadWord(w); if (ok) flag(kTextNoWordWrap, w); break;
-    default:
-        cursor = start;
-        return VxFilledUnit::ReadBinaryAttribute(cursor);
+    case kTagFontStyle:
+        ok = cursor.ReadWord(w);
+        if (ok) fontStyle_ = static_cast<uint8_t>(w & 0xF);
+        break;
+    case kTagLineInterval:
+        ok = cursor.ReadWord(w);
+        if (ok) lineInterval_ = static_cast<uint8_t>(w);
+        break;
+    case kTagWordInterval:
+        ok = cursor.ReadWord(w);
+        if (ok) wordInterval_ = static_cast<uint8_t>(w);
+        break;
+    case kTagTextAlign:
+        ok = cursor.ReadWord(w);
+        if (ok) textAlign_ = InByteRange(w & 0xFF, 1, 9, 5);
+        break;
+    case kTagMultiline:
+        ok = cursor.ReadWord(w);
+        if (ok) flag(kTextSingleLine, w);
+        break;
+    case kTagReadOnly:
+        ok = cursor.ReadWord(w);
+        if (ok) flag(kTextEditable, w);
+        break;
+    case kTagWordWrap:
+        ok = cursor.ReadWord(w);
+        if (ok) flag(kTextNoWordWrap, w);
+        break;
+    default: cursor = start; return VxFilledUnit::ReadBinaryAttribute(cursor);
     }
     if (!ok) {
         cursor = start;

@@ -105,38 +105,83 @@ public:
     ~VxText() override;
 
     // Properties: getters write the value and return 0; setters send their change code.
-    int GetAutoSize(bool& v) const { v = autoSize_; return 0; }
+    int GetAutoSize(bool& v) const {
+        v = autoSize_;
+        return 0;
+    }
     int SetAutoSize(int v);
-    int GetBorder(int32_t& v) const { v = border_; return 0; }
+    int GetBorder(int32_t& v) const {
+        v = border_;
+        return 0;
+    }
     int SetBorder(int32_t v);
-    int GetBorderInterval(int32_t& v) const { v = borderInterval_; return 0; }
+    int GetBorderInterval(int32_t& v) const {
+        v = borderInterval_;
+        return 0;
+    }
     int SetBorderInterval(int32_t v);
-    int GetFontColor(int32_t& v) const { v = fontColor_; return 0; }
+    int GetFontColor(int32_t& v) const {
+        v = fontColor_;
+        return 0;
+    }
     int SetFontColor(int32_t v);
-    int GetFontName(std::u16string& v) const { v = fontName_; return 0; }
+    int GetFontName(std::u16string& v) const {
+        v = fontName_;
+        return 0;
+    }
     // An empty name is ignored.
     int SetFontName(std::u16string_view name);
-    int GetFontSize(int32_t& v) const { v = fontSize_; return 0; }
+    int GetFontSize(int32_t& v) const {
+        v = fontSize_;
+        return 0;
+    }
     // 1 to 255; other sizes are ignored.
     int SetFontSize(int32_t v);
-    int GetFontStyle(int32_t& v) const { v = fontStyle_; return 0; }
+    int GetFontStyle(int32_t& v) const {
+        v = fontStyle_;
+        return 0;
+    }
     int SetFontStyle(int32_t v);
-    int GetLineInterval(int32_t& v) const { v = lineInterval_; return 0; }
+    int GetLineInterval(int32_t& v) const {
+        v = lineInterval_;
+        return 0;
+    }
     int SetLineInterval(int32_t v);
-    int GetMaxLen(int32_t& v) const { v = maxLength_; return 0; }
+    int GetMaxLen(int32_t& v) const {
+        v = maxLength_;
+        return 0;
+    }
     int SetMaxLen(int32_t v);
-    int GetMultiline(bool& v) const { v = !(textState_ & kTextSingleLine); return 0; }
+    int GetMultiline(bool& v) const {
+        v = !(textState_ & kTextSingleLine);
+        return 0;
+    }
     int SetMultiline(int v);
-    int GetReadOnly(bool& v) const { v = !(textState_ & kTextEditable); return 0; }
+    int GetReadOnly(bool& v) const {
+        v = !(textState_ & kTextEditable);
+        return 0;
+    }
     int SetReadOnly(int v);
-    int GetWordWrap(bool& v) const { v = !(textState_ & kTextNoWordWrap); return 0; }
+    int GetWordWrap(bool& v) const {
+        v = !(textState_ & kTextNoWordWrap);
+        return 0;
+    }
     int SetWordWrap(int v);
-    int GetText(std::u16string& v) const { v = text_; return 0; }
+    int GetText(std::u16string& v) const {
+        v = text_;
+        return 0;
+    }
     int SetText(std::u16string_view text);
-    int GetTextAlign(int32_t& v) const { v = textAlign_; return 0; }
+    int GetTextAlign(int32_t& v) const {
+        v = textAlign_;
+        return 0;
+    }
     // 1 to 9, else -1183 and no change.
     int SetTextAlign(int32_t v);
-    int GetWordInterval(int32_t& v) const { v = wordInterval_; return 0; }
+    int GetWordInterval(int32_t& v) const {
+        v = wordInterval_;
+        return 0;
+    }
     int SetWordInterval(int32_t v);
 
     // Whether the text may take the keyboard focus: shown, and in run mode editable and

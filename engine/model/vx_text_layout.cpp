@@ -34,7 +34,8 @@ bool VxText::BreakFrom(int32_t from, std::vector<int32_t>& lines, Meets meets) c
         const char16_t ch = text_[static_cast<size_t>(p)];
         x += CharWidth(ch) + wordInterval_;
         if (ch == u'\r' || ch == u'\n') {
-            const int32_t after = ch == u'\r' && p + 1 < n && text_[static_cast<size_t>(p + 1)] == u'\n' ? p + 2 : p + 1;
+            const int32_t after =
+                ch == u'\r' && p + 1 < n && text_[static_cast<size_t>(p + 1)] == u'\n' ? p + 2 : p + 1;
             if (next(after)) return true;
             p = after - 1;
             continue;
@@ -184,7 +185,8 @@ int32_t VxText::CaretFromPoint(VxPoint local) const {
     // width only).
     double x = x0;
     for (int32_t k = 0; k < m; ++k) {
-        const double right = x + DrawnCharWidth(text_[static_cast<size_t>(start + k)]) + (k + 1 < m ? wordInterval_ : 0);
+        const double right =
+            x + DrawnCharWidth(text_[static_cast<size_t>(start + k)]) + (k + 1 < m ? wordInterval_ : 0);
         if (right >= local.x) return right - local.x <= local.x - x ? start + k + 1 : start + k;
         x = right;
     }
@@ -194,7 +196,8 @@ int32_t VxText::CaretFromPoint(VxPoint local) const {
 void VxText::InvalidateText() {
     if (document_ == nullptr || document_->NoPaint() || !document_->HasWindow()) return;
     const double bi = borderInterval_;
-    VxPoint box[4] = {{left_ + bi, top_ + bi}, {right_ - bi, top_ + bi}, {right_ - bi, bottom_ - bi}, {left_ + bi, bottom_ - bi}};
+    VxPoint box[4] = {
+        {left_ + bi, top_ + bi}, {right_ - bi, top_ + bi}, {right_ - bi, bottom_ - bi}, {left_ + bi, bottom_ - bi}};
     LocalToClient(box, 4);
     document_->InvalidateClientRect(VxRect::FromPoints(box, 4).ToIntRect(), pattern_ == 0);
 }
@@ -205,7 +208,7 @@ int VxText::HitTest(VxIntPoint point) {
     const double t = UnzoomLength(3);
     VxPoint p{static_cast<double>(point.x), static_cast<double>(point.y)};
     ClientToLocal(&p, 1);
-    const bool acrossY = p.y > top_ && p.y < bottom_, acrossX = p.x > left_ && p.x < right_;
+    const bool acrossY = p.y > top_ && p.y<bottom_, acrossX = p.x> left_ && p.x < right_;
     if (std::fabs(p.x - right_) <= t && acrossY) return 11;
     if (std::fabs(p.x - left_) <= t && acrossY) return 10;
     if (std::fabs(p.y - bottom_) <= t && acrossX) return 15;
@@ -279,7 +282,8 @@ void VxText::UpdateCaret() {
     }
     VxPoint ends[2] = {{x - focus.scrollX, s * v1}, {x - focus.scrollX, s * v2}};
     LocalToClient(ends, 2);
-    VxCaret::SetWindowAndSize(&document_->Window(), RoundToInt(ends[1].x - ends[0].x), RoundToInt(ends[1].y - ends[0].y));
+    VxCaret::SetWindowAndSize(&document_->Window(), RoundToInt(ends[1].x - ends[0].x),
+                              RoundToInt(ends[1].y - ends[0].y));
     VxCaret::SetPosition({RoundToInt(ends[0].x), RoundToInt(ends[0].y)});
     VxCaret::Show();
 }

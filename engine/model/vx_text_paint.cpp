@@ -43,25 +43,25 @@ void VxText::PaintContent(VxGraphics& dc) {
     const double zoom = ZoomLength(1);
     const bool yUp = document_ != nullptr && document_->Coordinate() != 0;
     if (!text_.empty() && left_ + bi < right_ - bi && top_ + bi < bottom_ - bi && IsFiniteValue(zoom) && zoom > 0) {
-        VxPoint box[4] = {{left_ + bi, top_ + bi}, {right_ - bi, top_ + bi}, {right_ - bi, bottom_ - bi},
-                          {left_ + bi, bottom_ - bi}};
+        VxPoint box[4] = {
+            {left_ + bi, top_ + bi}, {right_ - bi, top_ + bi}, {right_ - bi, bottom_ - bi}, {left_ + bi, bottom_ - bi}};
         LocalToClient(box, 4);
         kv::draw::PointF clientBox[4];
         for (int i = 0; i < 4; ++i) clientBox[i] = {box[i].x, box[i].y};
-        const VxSavedClip saved =
-            ClipTo(dc, PolygonRegionWithin(clientBox, 4, dc.ClientArea()));
+        const VxSavedClip saved = ClipTo(dc, PolygonRegionWithin(clientBox, 4, dc.ClientArea()));
         const kv::draw::BackgroundMode oldMode = dc.SetBkMode(kv::draw::BackgroundMode::Transparent);
         // The baseline's direction on the screen; escapement turns counter-clockwise and
         // the screen's y axis points down.
         const double degrees = std::atan2(box[1].y - box[0].y, box[1].x - box[0].x) * 180 / kVxPi;
-        const kv::draw::Font font(FontOf(fontName_, fontSize_ * zoom, fontStyle_,
-                                         RoundToInt(NormalizeAngle(-degrees) * 10) % 3600));
+        const kv::draw::Font font(
+            FontOf(fontName_, fontSize_ * zoom, fontStyle_, RoundToInt(NormalizeAngle(-degrees) * 10) % 3600));
         const kv::draw::Font oldFont = dc.SelectFont(font);
         dc.SetTextColor(ResolveColor(fontColor_, false));
         // Only the lines that reach into the inner box.
         const int n = GetLineCount();
         const double d = lineHeight_ + li, y0 = LineTop(0);
-        const double inner0 = yUp ? y0 - (bottom_ - bi) : top_ + bi - y0, inner1 = yUp ? y0 - (top_ + bi) : bottom_ - bi - y0;
+        const double inner0 = yUp ? y0 - (bottom_ - bi) : top_ + bi - y0,
+                     inner1 = yUp ? y0 - (top_ + bi) : bottom_ - bi - y0;
         const int first = d > 0 ? std::max(0.0, std::min<double>(n, std::round(inner0 / d))) : 0;
         const int last = d > 0 ? std::max(0.0, std::min<double>(n, std::round(inner1 / d) + 1)) : n;
         for (int i = first; i < last; ++i) {
@@ -89,8 +89,8 @@ void VxText::PaintContent(VxGraphics& dc) {
         VxLineStyle style = UnitLineStyle(*this, dc.IsPrinting());
         style.lineType = SystemParams().selectionLineType;
         style.color = SystemParams().selectionLineColor;
-        const kv::draw::PointF frame[5] = {{c[0].x, c[0].y}, {c[1].x, c[1].y}, {c[2].x, c[2].y}, {c[3].x, c[3].y},
-                                           {c[0].x, c[0].y}};
+        const kv::draw::PointF frame[5] = {
+            {c[0].x, c[0].y}, {c[1].x, c[1].y}, {c[2].x, c[2].y}, {c[3].x, c[3].y}, {c[0].x, c[0].y}};
         const uint8_t kinds[5] = {kPointMoveTo, kPointLineTo, kPointLineTo, kPointLineTo, kPointLineTo};
         StrokePath(dc, style, frame, kinds, 5, false);
     } else if ((border_ & 15) != 0) {

@@ -78,11 +78,11 @@ int VxUnit::GetHandleCursor(int flags, VxIntPoint point, int& tool, int& hit) {
         return CursorForAngle(NormalizeAngle(degrees));
     }
     switch (hit) {
-        case 10:
-        case 11: return 119;
-        case 12:
-        case 15: return 118;
-        default: break;
+    case 10:
+    case 11: return 119;
+    case 12:
+    case 15: return 118;
+    default: break;
     }
     const bool yUp = document_ != nullptr && document_->Coordinate() != 0;
     const bool falling = hit == 13 || hit == 17;
@@ -161,15 +161,14 @@ int VxUnit::Touches(double left, double top, double right, double bottom, bool& 
         document_->SheetToClient(a);
         document_->SheetToClient(b);
     }
-    VxIntRect r = VxRect{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)}
-                      .ToIntRect();
+    VxIntRect r = VxRect{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)}.ToIntRect();
     result = IntersectsRects(&r, 1);
     return 0;
 }
 
 void VxUnit::RotateRect(VxRect& rect) const {
-    VxPoint corners[4] = {{rect.left, rect.top}, {rect.right, rect.top}, {rect.right, rect.bottom},
-                          {rect.left, rect.bottom}};
+    VxPoint corners[4] = {
+        {rect.left, rect.top}, {rect.right, rect.top}, {rect.right, rect.bottom}, {rect.left, rect.bottom}};
     LocalToSheetN(corners, 4);
     rect = VxRect::FromPoints(corners, 4);
 }

@@ -3,8 +3,8 @@
 // its change through the document's change hub.
 #include <algorithm>
 #include <map>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -251,8 +251,9 @@ void CallDeleteSelection(VxScriptClass*, VxText* text) {
 void CallCopyToClipboard(VxScriptClass*, VxText* text) {
     TextSelection sel = SelectionOf(text);
     if (sel.end > sel.start)
-        CopyTextToClipboard(std::u16string_view(text->Text()).substr(static_cast<std::size_t>(sel.start),
-                                                                      static_cast<std::size_t>(sel.end - sel.start)));
+        CopyTextToClipboard(
+            std::u16string_view(text->Text())
+                .substr(static_cast<std::size_t>(sel.start), static_cast<std::size_t>(sel.end - sel.start)));
 }
 void CallPasteFromClipboard(VxScriptClass*, VxText* text) {
     if (std::optional<std::u16string> pasted = ReadClipboardText()) ReplaceSelection(text, *pasted);

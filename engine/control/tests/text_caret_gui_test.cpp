@@ -7,8 +7,8 @@
 
 #include "engine/control/vx_doc_window.h"
 #include "engine/document/vx_document.h"
-#include "engine/model/vx_text.h"
 #include "engine/model/vx_element.h"
+#include "engine/model/vx_text.h"
 
 namespace vx {
 namespace {

@@ -198,10 +198,8 @@ TEST(LineGeometry, MirrorSizesAndPointLookups) {
         int pointAt, segmentAt;
     };
     const Case cases[] = {
-        {"the first point", {1, 1}, 0, 0},
-        {"an inner point", {50, 48}, 2, 1},
-        {"on a segment", {25, 2}, -1, 0},
-        {"on the closing segment of the last figure", {2, 25}, -1, -1},
+        {"the first point", {1, 1}, 0, 0}, {"an inner point", {50, 48}, 2, 1},
+        {"on a segment", {25, 2}, -1, 0},  {"on the closing segment of the last figure", {2, 25}, -1, -1},
         {"nowhere", {100, 100}, -1, -1},
     };
     for (const Case& c : cases) {

@@ -18,13 +18,12 @@ protected:
         SheetFixture::SetUp();
         saved = TextMeasurer();
         TextMeasurer() = VxTextMeasurer{[](const VxTextFontKey&) { return int32_t{20}; },
-                                        [](const VxTextFontKey&, char16_t) { return 10.0; },
-                                        [] { return Cache(); }};
+                                        [](const VxTextFontKey&, char16_t) { return 10.0; }, [] { return Cache(); }};
     }
     void TearDown() override { TextMeasurer() = saved; }
     static VxFontCache* Cache() {
-        static VxFontCache cache(VxFontFactory{[](int32_t, int32_t, uint8_t, double) -> void* { return nullptr; },
-                                               [](void*) {}});
+        static VxFontCache cache(
+            VxFontFactory{[](int32_t, int32_t, uint8_t, double) -> void* { return nullptr; }, [](void*) {}});
         return &cache;
     }
     std::vector<std::u16string> Lines(const VxText& t) const {

@@ -43,7 +43,8 @@ TEST_F(MeasuredTextTest, LineStartsLengthsAndTheLineOfAnIndex) {
     for (const Case& c : cases) {
         t->SetText(c.text);
         EXPECT_EQ(t->LineStarts(), c.starts) << c.name;
-        for (size_t i = 0; i < c.lengths.size(); ++i) EXPECT_EQ(t->LineLength(static_cast<int>(i)), c.lengths[i]) << c.name;
+        for (size_t i = 0; i < c.lengths.size(); ++i)
+            EXPECT_EQ(t->LineLength(static_cast<int>(i)), c.lengths[i]) << c.name;
     }
     t->SetText(u"ab\r\ncd");
     const int lineOf[] = {0, 0, 0, 0, 1, 1, 1};

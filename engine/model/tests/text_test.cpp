@@ -5,16 +5,16 @@
 
 #include <functional>
 
+#include "engine/control/vx_errors.h"
 #include "engine/model/tests/text_fixture.h"
 #include "engine/model/tests/unit_fixture.h"
-#include "engine/control/vx_errors.h"
 #include "engine/model/vx_binary_cursor.h"
 #include "engine/model/vx_shape.h"
-#include "engine/model/vx_system_params.h"
-#include "engine/script/vx_font_cache.h"
 #include "engine/model/vx_string_buffer.h"
+#include "engine/model/vx_system_params.h"
 #include "engine/model/vx_text.h"
 #include "engine/model/vx_xml.h"
+#include "engine/script/vx_font_cache.h"
 
 namespace vx {
 namespace {
@@ -262,13 +262,18 @@ TEST(TextFiles, XmlReadingRules) {
         {"border hex", u"border", u"$A", border, 10},
         {"border 16", u"border", u"16", border, 0},
         {"border text", u"border", u"all", border, 0},
-        {"border interval 16", u"borderinterval", u"16", [](const VxText& t) { return Get(t, &VxText::GetBorderInterval); }, 0},
-        {"line interval 256", u"lineinterval", u"256", [](const VxText& t) { return Get(t, &VxText::GetLineInterval); }, 0},
+        {"border interval 16", u"borderinterval", u"16",
+         [](const VxText& t) { return Get(t, &VxText::GetBorderInterval); }, 0},
+        {"line interval 256", u"lineinterval", u"256", [](const VxText& t) { return Get(t, &VxText::GetLineInterval); },
+         0},
         {"max length negative", u"maxlen", u"-3", [](const VxText& t) { return Get(t, &VxText::GetMaxLen); }, 0},
         {"font style bits", u"fontstyle", u"31", [](const VxText& t) { return Get(t, &VxText::GetFontStyle); }, 15},
-        {"word wrap false", u"wordwrap", u"false", [](const VxText& t) { return int32_t(Get(t, &VxText::GetWordWrap)); }, 0},
-        {"read only false", u"readonly", u"F", [](const VxText& t) { return int32_t(Get(t, &VxText::GetReadOnly)); }, 0},
-        {"multiline other", u"multiline", u"yes", [](const VxText& t) { return int32_t(Get(t, &VxText::GetMultiline)); }, 1},
+        {"word wrap false", u"wordwrap", u"false",
+         [](const VxText& t) { return int32_t(Get(t, &VxText::GetWordWrap)); }, 0},
+        {"read only false", u"readonly", u"F", [](const VxText& t) { return int32_t(Get(t, &VxText::GetReadOnly)); },
+         0},
+        {"multiline other", u"multiline", u"yes",
+         [](const VxText& t) { return int32_t(Get(t, &VxText::GetMultiline)); }, 1},
         {"auto size", u"autosize", u"True", [](const VxText& t) { return int32_t(Get(t, &VxText::GetAutoSize)); }, 1},
         {"font colour", u"fontcolor", u"$FF00", [](const VxText& t) { return Get(t, &VxText::GetFontColor); }, 0xFF00},
         {"text align 0 now", u"textalign", u"0", [](const VxText& t) { return Get(t, &VxText::GetTextAlign); }, 5},
