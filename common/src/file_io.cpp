@@ -303,6 +303,12 @@ FileStatus ReplacePath(const std::string& path, std::string_view bytes, FileLink
   return ReplaceChecked(dir.fd, name, bytes, newMode);
 }
 
+// A write's status for what opening the folders on its way found: a folder that is missing
+// or cannot be opened is a failed write.
+FileStatus AsWriteStatus(FileStatus status) {
+  return status == FileStatus::kMissing || status == FileStatus::kReadFailed ? FileStatus::kWriteFailed : status;
+}
+
 // Empties the folder `dir`: files and links are removed, sub-folders emptied and kept.
 bool ClearFolder(int dir, int depth) {
   int listing = ::dup(dir);
@@ -372,8 +378,18 @@ FileStatus WriteFileBelow(const std::string& folder, std::string_view relative, 
   if (!SplitRelative(relative, parts)) return FileStatus::kWriteFailed;
   Fd dir;
   if (FileStatus status = OpenFolderOf(folder, parts, true, dir); status != FileStatus::kOk)
-    return status == FileStatus::kMissing || status == FileStatus::kReadFailed ? FileStatus::kWriteFailed : status;
+    return AsWriteStatus(status);
   return ReplaceChecked(dir.fd, parts[0], bytes);
+}
+
+FileStatus MakeFolderBelow(const std::string& folder, std::string_view relative) {
+  std::vector<std::string> parts;
+  if (!SplitRelative(relative, parts)) return FileStatus::kWriteFailed;
+  Fd dir;
+  if (FileStatus status = OpenFolderOf(folder, parts, true, dir); status != FileStatus::kOk)
+    return AsWriteStatus(status);
+  Fd made;
+  return AsWriteStatus(OpenSubFolder(dir.fd, parts[0], true, made));
 }
 
 FileStatus RemoveFilesBelow(const std::string& folder, std::string_view relative) {

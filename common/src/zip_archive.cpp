@@ -1,5 +1,5 @@
-// ZIP reader and writer over libzip. Archives are read from a private copy in memory and
-// written to memory; a file target is written at Close through a temporary file in the
+// ZIP reader and writer over libzip. Archives are read from their file, or from a private
+// copy of bytes in memory, and written to memory; a file target is written at Close through a temporary file in the
 // same folder, renamed over the target once every byte is on disk.
 #include "common/zip_archive.h"
 
@@ -7,7 +7,10 @@
 #include "common/paths.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
+
+#include <cstdio>
 
 #include <algorithm>
 #include <cstdlib>
@@ -125,9 +128,29 @@ bool ZipReader::IsOpen() const { return impl_->archive != nullptr; }
 
 ZipError ZipReader::OpenFile(const std::string& path, const std::string& password) {
   Close();
-  std::vector<uint8_t> bytes;
-  if (!ReadWholeFile(path, bytes)) return ZipError::OpenFailed;
-  return OpenMemory(bytes.data(), bytes.size(), password);
+  // libzip reads the entries from the file itself, so an archive is never held in memory
+  // whole; the bounded open refuses what is no regular file before anything is read.
+  int fd = -1;
+  uint64_t size = 0;
+  if (OpenFileBounded(path, kDefaultReadLimit, fd, size) != FileStatus::kOk) return ZipError::OpenFailed;
+  if (size < 22) {
+    ::close(fd);
+    return ZipError::NotAnArchive;
+  }
+  std::FILE* file = ::fdopen(fd, "rb");
+  if (!file) {
+    ::close(fd);
+    return ZipError::OpenFailed;
+  }
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* source = zip_source_filep_create(file, 0, zip_int64_t(size), &error);
+  if (!source) {
+    std::fclose(file);
+    zip_error_fini(&error);
+    return ZipError::OpenFailed;
+  }
+  return OpenSource(source, password);
 }
 
 ZipError ZipReader::OpenMemory(const void* data, size_t size, const std::string& password) {
@@ -137,11 +160,18 @@ ZipError ZipReader::OpenMemory(const void* data, size_t size, const std::string&
   zip_error_t error;
   zip_error_init(&error);
   zip_source_t* source = zip_source_buffer_create(impl_->bytes.data(), size, 0, &error);
+  zip_error_fini(&error);
   if (!source) {
-    zip_error_fini(&error);
     Close();
     return ZipError::TooLarge;
   }
+  return OpenSource(source, password);
+}
+
+ZipError ZipReader::OpenSource(void* from, const std::string& password) {
+  auto* source = static_cast<zip_source_t*>(from);
+  zip_error_t error;
+  zip_error_init(&error);
   zip_t* archive = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
   if (!archive) {
     ZipError result = FromLibzipOpen(zip_error_code_zip(&error));
@@ -243,17 +273,30 @@ ZipError ZipReader::ExtractAll(const std::string& folder) const {
   std::error_code ec;
   fs::create_directories(folder, ec);
   if (!fs::is_directory(folder, ec)) return ZipError::WriteFailed;
+  // Below the folder nothing is created through a link: a link that stands in a file's or
+  // a folder's place (left there by an earlier archive, say) is refused as a name that
+  // leaves the folder.
+  auto status = [](FileStatus s) {
+    return s == FileStatus::kOk ? ZipError::Ok : s == FileStatus::kLink ? ZipError::UnsafeName : ZipError::WriteFailed;
+  };
   for (size_t i = 0; i < impl_->entries.size(); ++i) {
     const ZipEntryInfo& entry = impl_->entries[i];
-    const fs::path target = fs::path(folder) / ToNativePath(entry.name);
+    // "a//b" and "./a" name what "a/b" and "a" name.
+    std::string relative;
+    for (const auto& part : fs::path(ToNativePath(entry.name))) {
+      const std::string p = part.string();
+      if (p.empty() || p == "." || p == "/") continue;
+      relative += (relative.empty() ? "" : "/") + p;
+    }
+    if (relative.empty()) continue;
     if (entry.isDirectory) {
-      fs::create_directories(target, ec);
-      if (!fs::is_directory(target, ec)) return ZipError::WriteFailed;
+      if (ZipError result = status(MakeFolderBelow(folder, relative)); result != ZipError::Ok) return result;
       continue;
     }
-    fs::create_directories(target.parent_path(), ec);
-    ZipError result = ExtractToFile(i, target.string());
-    if (result != ZipError::Ok) return result;
+    std::vector<uint8_t> data;
+    if (ZipError result = Extract(i, data); result != ZipError::Ok) return result;
+    const std::string_view bytes(reinterpret_cast<const char*>(data.data()), data.size());
+    if (ZipError result = status(WriteFileBelow(folder, relative, bytes)); result != ZipError::Ok) return result;
   }
   return ZipError::Ok;
 }

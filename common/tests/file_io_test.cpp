@@ -32,12 +32,7 @@ std::string RegularFile(const TempDir& dir) {
 }
 
 // A file of 1.5 GB that takes no room on disk: only its length says how large it is.
-void MakeSparseFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(::ftruncate(fd, off_t(1536) * 1024 * 1024), 0);
-  ::close(fd);
-}
+void MakeSparseFile(const std::string& path) { ASSERT_TRUE(kv::test::MakeSparseFile(path)); }
 
 struct ReadCase {
   const char* name;
@@ -348,6 +343,7 @@ struct BelowCase {
   const char* relative;
   FileStatus read;   // what ReadFileBelow gives
   FileStatus write;  // what WriteFileBelow gives
+  FileStatus folder; // what MakeFolderBelow gives
 };
 
 // The layout every row starts from: inside/ is the trusted folder; outside/victim must
@@ -369,22 +365,22 @@ void MakeLayout(const TempDir& dir) {
 }
 
 const BelowCase kBelowCases[] = {
-    {"PlainFile", "sub/a.bin", FileStatus::kOk, FileStatus::kOk},
-    {"ZeroBytes", "sub/empty", FileStatus::kOk, FileStatus::kOk},
-    {"NameWithANewline", "sub/two\nlines", FileStatus::kOk, FileStatus::kOk},
-    {"MissingFoldersAreMade", "new/deeper/file", FileStatus::kMissing, FileStatus::kOk},
-    {"LinkInPlaceOfTheFile", "sub/link", FileStatus::kLink, FileStatus::kLink},
-    {"LinkInPlaceOfTheFolder", "linkdir/victim", FileStatus::kLink, FileStatus::kLink},
-    {"LinkInPlaceOfAParent", "linkdir/deeper/a.bin", FileStatus::kLink, FileStatus::kLink},
-    {"LinkToADevice", "sub/null", FileStatus::kLink, FileStatus::kLink},
-    {"Fifo", "sub/pipe", FileStatus::kNotRegular, FileStatus::kNotRegular},
-    {"FolderInPlaceOfTheFile", "sub", FileStatus::kNotRegular, FileStatus::kNotRegular},
-    {"FileInPlaceOfAFolder", "plain/x", FileStatus::kNotRegular, FileStatus::kNotRegular},
-    {"SparseFileOfOneAndAHalfGigabytes", "sub/huge", FileStatus::kTooLarge, FileStatus::kOk},
-    {"ClimbsOut", "../outside/victim", FileStatus::kReadFailed, FileStatus::kWriteFailed},
-    {"Rooted", "/outside/victim", FileStatus::kReadFailed, FileStatus::kWriteFailed},
-    {"EmptyPart", "sub//a.bin", FileStatus::kReadFailed, FileStatus::kWriteFailed},
-    {"EmptyName", "", FileStatus::kReadFailed, FileStatus::kWriteFailed},
+    {"PlainFile", "sub/a.bin", FileStatus::kOk, FileStatus::kOk, FileStatus::kNotRegular},
+    {"ZeroBytes", "sub/empty", FileStatus::kOk, FileStatus::kOk, FileStatus::kNotRegular},
+    {"NameWithANewline", "sub/two\nlines", FileStatus::kOk, FileStatus::kOk, FileStatus::kNotRegular},
+    {"MissingFoldersAreMade", "new/deeper/file", FileStatus::kMissing, FileStatus::kOk, FileStatus::kOk},
+    {"LinkInPlaceOfTheFile", "sub/link", FileStatus::kLink, FileStatus::kLink, FileStatus::kLink},
+    {"LinkInPlaceOfTheFolder", "linkdir/victim", FileStatus::kLink, FileStatus::kLink, FileStatus::kLink},
+    {"LinkInPlaceOfAParent", "linkdir/deeper/a.bin", FileStatus::kLink, FileStatus::kLink, FileStatus::kLink},
+    {"LinkToADevice", "sub/null", FileStatus::kLink, FileStatus::kLink, FileStatus::kLink},
+    {"Fifo", "sub/pipe", FileStatus::kNotRegular, FileStatus::kNotRegular, FileStatus::kNotRegular},
+    {"FolderInPlaceOfTheFile", "sub", FileStatus::kNotRegular, FileStatus::kNotRegular, FileStatus::kOk},
+    {"FileInPlaceOfAFolder", "plain/x", FileStatus::kNotRegular, FileStatus::kNotRegular, FileStatus::kNotRegular},
+    {"SparseFileOfOneAndAHalfGigabytes", "sub/huge", FileStatus::kTooLarge, FileStatus::kOk, FileStatus::kNotRegular},
+    {"ClimbsOut", "../outside/victim", FileStatus::kReadFailed, FileStatus::kWriteFailed, FileStatus::kWriteFailed},
+    {"Rooted", "/outside/victim", FileStatus::kReadFailed, FileStatus::kWriteFailed, FileStatus::kWriteFailed},
+    {"EmptyPart", "sub//a.bin", FileStatus::kReadFailed, FileStatus::kWriteFailed, FileStatus::kWriteFailed},
+    {"EmptyName", "", FileStatus::kReadFailed, FileStatus::kWriteFailed, FileStatus::kWriteFailed},
 };
 
 class BelowTest : public ::testing::TestWithParam<BelowCase> {};
@@ -411,6 +407,18 @@ TEST_P(BelowTest, StaysInsideTheFolder) {
   EXPECT_EQ(EntriesIn(dir / "outside"), 2u);
   EXPECT_TRUE(fs::is_symlink(dir / "inside/sub/link"));
   EXPECT_TRUE(fs::is_symlink(dir / "inside/linkdir"));
+}
+
+TEST_P(BelowTest, FolderIsMadeOnlyInsideTheFolder) {
+  const BelowCase& c = GetParam();
+  TempDir dir("kv_file_io");
+  MakeLayout(dir);
+  EXPECT_EQ(kv::MakeFolderBelow(dir / "inside", c.relative), c.folder);
+  if (c.folder == FileStatus::kOk) {
+    EXPECT_TRUE(fs::is_directory(fs::path(dir / "inside") / c.relative));
+  }
+  EXPECT_EQ(EntriesIn(dir / "outside"), 2u);
+  EXPECT_EQ(EntriesIn(dir / "outside/deeper"), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BelowTest, ::testing::ValuesIn(kBelowCases),

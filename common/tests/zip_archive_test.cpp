@@ -1,6 +1,7 @@
 #include "common/zip_archive.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <zip.h>
 
 #include <filesystem>
@@ -259,6 +260,77 @@ TEST(ZipNames, ExtractAllRefusesUnsafeNamesBeforeWritingAnything) {
     EXPECT_FALSE(fs::exists(target + "/first.txt")) << name;
   }
   EXPECT_FALSE(fs::exists(dir / "escape.txt"));
+}
+
+// What ExtractAll finds below its folder, left there by an earlier run or by someone else:
+// nothing outside the folder may change.
+TEST(ZipNames, ExtractAllWritesNothingThroughALink) {
+  struct Case {
+    const char* name;
+    const char* entry;  // the archive's entry, "first.txt" before it
+    ZipError result;
+  };
+  const Case cases[] = {
+      {"link in place of the file", "victim.txt", ZipError::UnsafeName},
+      {"link in place of its folder", "linkdir/victim.txt", ZipError::UnsafeName},
+      {"link in place of a parent", "linkdir/deeper/a.txt", ZipError::UnsafeName},
+      {"link in place of a folder entry", "linkdir/", ZipError::UnsafeName},
+      {"FIFO in place of the file", "pipe", ZipError::WriteFailed},
+      {"folder in place of the file", "sub", ZipError::WriteFailed},
+      {"name with a newline", "two\nlines.txt", ZipError::Ok},
+      {"doubled slash and dot", "./sub//c.txt", ZipError::Ok},
+  };
+  for (const auto& c : cases) {
+    kv::test::TempDir dir("kv_zip_links");
+    fs::create_directories(dir.path() / "outside/deeper");
+    kv::test::WriteFile(dir.path() / "outside/victim.txt", "old");
+    fs::create_directories(dir.path() / "out/sub");
+    fs::create_symlink(dir.path() / "outside/victim.txt", dir.path() / "out/victim.txt");
+    fs::create_directory_symlink(dir.path() / "outside", dir.path() / "out/linkdir");
+    ASSERT_EQ(::mkfifo((dir.path() / "out/pipe").c_str(), 0600), 0);
+    std::string entry = c.entry;
+    const auto bytes = RawArchive({"first.txt", entry});
+    ZipReader reader;
+    ASSERT_EQ(reader.OpenMemory(bytes.data(), bytes.size()), ZipError::Ok) << c.name;
+    EXPECT_EQ(reader.ExtractAll(dir / "out"), c.result) << c.name;
+    EXPECT_EQ(kv::test::ReadFile(dir.path() / "outside/victim.txt"), "old") << c.name;
+    EXPECT_TRUE(fs::is_empty(dir.path() / "outside/deeper")) << c.name;
+    EXPECT_TRUE(fs::is_symlink(dir.path() / "out/victim.txt")) << c.name;
+    if (c.result == ZipError::Ok) {
+      EXPECT_TRUE(fs::is_regular_file(fs::path(dir / "out") / fs::path(entry).lexically_normal())) << c.name;
+    }
+  }
+}
+
+// What the path of an archive may name instead of an archive file.
+TEST(ZipReader, OpenFileRefusesWhatIsNoArchiveFile) {
+  kv::test::TempDir dir("kv_zip_open");
+  const auto archive = MakeArchive({{"a.txt", Bytes("x")}});
+  kv::test::WriteFile(dir / "two\nlines.hmi", archive.data(), archive.size());
+  kv::test::WriteFile(dir / "empty.hmi", "");
+  ASSERT_EQ(::mkfifo((dir / "pipe.hmi").c_str(), 0600), 0);
+  ASSERT_TRUE(kv::test::MakeSparseFile(dir / "huge.hmi"));
+  fs::create_directories(dir / "folder.hmi");
+  struct Case { const char* name; std::string path; ZipError result; } cases[] = {
+      {"name with a newline", dir / "two\nlines.hmi", ZipError::Ok},
+      {"0-byte file", dir / "empty.hmi", ZipError::NotAnArchive},
+      {"FIFO", dir / "pipe.hmi", ZipError::OpenFailed},
+      {"folder", dir / "folder.hmi", ZipError::OpenFailed},
+      {"device", "/dev/zero", ZipError::OpenFailed},
+      {"1.5 GB sparse file", dir / "huge.hmi", ZipError::OpenFailed},
+      {"missing", dir / "none.hmi", ZipError::OpenFailed},
+  };
+  for (const auto& c : cases) {
+    ZipReader reader;
+    EXPECT_EQ(reader.OpenFile(c.path), c.result) << c.name;
+    EXPECT_EQ(reader.IsOpen(), c.result == ZipError::Ok) << c.name;
+  }
+  // The entries come from the file as they are extracted.
+  ZipReader reader;
+  ASSERT_EQ(reader.OpenFile(dir / "two\nlines.hmi"), ZipError::Ok);
+  std::vector<uint8_t> out;
+  EXPECT_EQ(reader.Extract("a.txt", out), ZipError::Ok);
+  EXPECT_EQ(out, Bytes("x"));
 }
 
 TEST(ZipWriter, RefusesBadAdds) {

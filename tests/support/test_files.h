@@ -48,6 +48,15 @@ inline std::string ReadFile(const std::filesystem::path& file) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// A file of `size` bytes (1.5 GB unless given) that takes no room on disk, for the limits
+// of readers.
+inline bool MakeSparseFile(const std::filesystem::path& file, uintmax_t size = uintmax_t(1536) << 20) {
+  std::ofstream(file, std::ios::binary | std::ios::trunc);
+  std::error_code ec;
+  std::filesystem::resize_file(file, size, ec);
+  return !ec;
+}
+
 inline std::vector<uint8_t> ReadBytes(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

@@ -100,6 +100,11 @@ FileStatus ReadFileBelow(const std::string& folder, std::string_view relative, s
 // above it) is kLink and nothing is written; a file where a folder belongs is kNotRegular.
 FileStatus WriteFileBelow(const std::string& folder, std::string_view relative, std::string_view bytes);
 
+// Makes the folder `relative` below `folder` and those of its folders that are missing. A
+// link anywhere in `relative` is kLink and nothing is made; a file where a folder belongs
+// is kNotRegular; kOk when the folder is there at the end.
+FileStatus MakeFolderBelow(const std::string& folder, std::string_view relative);
+
 // Removes every file in the folder `relative` below `folder` and in its sub-folders; the
 // folders stay. Links found inside are removed themselves, never followed. kMissing when
 // the folder does not exist, kLink (nothing removed) when `relative` or a folder above it

@@ -48,7 +48,9 @@ class ZipReader {
   ZipReader(const ZipReader&) = delete;
   ZipReader& operator=(const ZipReader&) = delete;
 
-  // Opens an archive; the password (may be empty) is used for every encrypted entry.
+  // Opens an archive; the password (may be empty) is used for every encrypted entry. The
+  // entries are read from the file as they are extracted. OpenFailed when the path names
+  // no regular file (a folder, FIFO or device) or one over the bounded reader's limit.
   ZipError OpenFile(const std::string& path, const std::string& password = {});
   // Opens an archive held in memory; the reader keeps its own copy of the bytes.
   ZipError OpenMemory(const void* data, size_t size, const std::string& password = {});
@@ -65,10 +67,13 @@ class ZipReader {
   // Writes one entry to a file path chosen by the caller.
   ZipError ExtractToFile(size_t index, const std::string& path) const;
   // Extracts every entry below `folder`, creating folders; refuses unsafe names before
-  // writing anything.
+  // writing anything. Each file is written through the atomic writer, and nothing is
+  // written through a link below `folder` (UnsafeName when one stands in the way).
   ZipError ExtractAll(const std::string& folder) const;
 
  private:
+  ZipError OpenSource(void* source, const std::string& password);  // takes the zip_source_t
+
   struct Impl;
   Impl* impl_;
 };
