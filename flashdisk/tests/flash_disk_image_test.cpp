@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <sys/stat.h>
 
 #include "platform/settings.h"
 #include "common/byte_order.h"
@@ -13,6 +15,7 @@
 #include "common/md5.h"
 #include "flashdisk_support.h"
 #include "tests/support/test_files.h"
+#include "tests/support/zero_archive.h"
 
 namespace fs = std::filesystem;
 using namespace kv::flashdisk;
@@ -208,6 +211,124 @@ TEST(FlashDiskImage, LoadResourceUnpacksAndRefusesBrokenImages) {
   EXPECT_FALSE(LoadResource((dir.path() / "missing.disk").string(), other.string()));
 }
 
+// What may stand in the image's place when it is written: nothing but a regular file the
+// user may write is replaced, and a failed conversion leaves the older image whole.
+TEST(FlashDiskImage, ImageIsReplacedOnlyWhenCompleteAndNeverThroughALink) {
+  TempDir dir;
+  const fs::path archive = dir.path() / "Kestrun.hmi";
+  WriteArchive(archive, kEntries, kPassword);
+  WriteArchive(dir.path() / "bad.hmi", {{"compile/systempara.dat", "p"}, {"compile/page.ypg", "p"}}, kPassword);
+  const std::string old = "an older image";
+  kv::test::WriteFile(dir.path() / "victim", old);
+  struct Case {
+    const char* name;
+    std::function<fs::path(const fs::path&)> make;  // makes the layout, gives the image path
+    const char* archive;
+    int result;
+  };
+  const Case cases[] = {
+      {"link in place of the image",
+       [&](const fs::path& d) { fs::create_symlink(dir.path() / "victim", d / "Kestrun.disk"); return d / "Kestrun.disk"; },
+       "Kestrun.hmi", 0},
+      {"FIFO in place of the image",
+       [](const fs::path& d) { ::mkfifo((d / "Kestrun.disk").c_str(), 0600); return d / "Kestrun.disk"; },
+       "Kestrun.hmi", 0},
+      {"conversion that fails keeps the older image",
+       [&](const fs::path& d) { kv::test::WriteFile(d / "Kestrun.disk", old); return d / "Kestrun.disk"; },
+       "bad.hmi", 0},
+      {"older image of mode 0600 is replaced and keeps its mode",
+       [&](const fs::path& d) {
+         kv::test::WriteFile(d / "Kestrun.disk", old);
+         fs::permissions(d / "Kestrun.disk", fs::perms::owner_read | fs::perms::owner_write);
+         return d / "Kestrun.disk";
+       },
+       "Kestrun.hmi", 1},
+      {"name with a newline", [](const fs::path& d) { return d / "two\nlines.disk"; }, "Kestrun.hmi", 1},
+  };
+  for (const auto& c : cases) {
+    const fs::path folder = dir.path() / "case";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const fs::path image = c.make(folder);
+    const bool wasFile = fs::is_regular_file(fs::symlink_status(image));
+    EXPECT_EQ(ConvertToFlashDisk((dir.path() / c.archive).string(), image.string(), {}, kPassword), c.result)
+        << c.name;
+    EXPECT_EQ(kv::test::ReadFile(dir.path() / "victim"), old) << c.name;
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1) << c.name << ": a temporary is left";
+    if (c.result == 1) {
+      EXPECT_EQ(kv::ReadBe32(ReadBytes(image).data() + 16), fs::file_size(image)) << c.name;
+      if (wasFile) {
+        EXPECT_EQ(fs::status(image).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+      }
+    } else if (wasFile) {
+      EXPECT_EQ(kv::test::ReadFile(image), old) << c.name;
+    } else {
+      EXPECT_FALSE(fs::is_regular_file(fs::symlink_status(image))) << c.name;
+    }
+  }
+}
+
+// An archive that states more content than an image may hold is refused before any
+// entry is unpacked into memory: 400 entries of 16 MiB zeros would take 6.4 GB.
+TEST(FlashDiskImage, ArchiveOverTheImageLimitIsRefused) {
+  TempDir dir;
+  const fs::path archive = dir.path() / "Kestrun.hmi";
+  ASSERT_TRUE(kv::test::WriteZeroArchive(archive, 400, size_t(16) << 20,
+                                         [](int i) { return "compile/" + std::to_string(i) + ".dat"; }));
+  EXPECT_EQ(ConvertToFlashDisk(archive.string(), (dir.path() / "Kestrun.disk").string(), {}, kPassword), 0);
+  EXPECT_FALSE(fs::exists(dir.path() / "Kestrun.disk"));
+}
+
+// What may stand in an image's place, or in the place of the folder it unpacks into and of
+// the files there, when the image is unpacked.
+TEST(FlashDiskImage, LoadResourceReadsOnlyAnImageFileAndWritesNoLinks) {
+  TempDir dir;
+  WriteArchive(dir.path() / "Kestrun.hmi", kEntries, kPassword);
+  const fs::path image = dir.path() / "two\nlines.disk";
+  ASSERT_EQ(ConvertToFlashDisk((dir.path() / "Kestrun.hmi").string(), image.string(), {}, kPassword), 1);
+  fs::create_directories(dir.path() / "outside");
+  kv::test::WriteFile(dir.path() / "outside/systempara.dat", "old");
+  kv::test::WriteFile(dir.path() / "empty.disk", "");
+  ::mkfifo((dir.path() / "pipe.disk").c_str(), 0600);
+  ASSERT_TRUE(kv::test::MakeSparseFile(dir.path() / "huge.disk"));
+  fs::create_directories(dir.path() / "folder.disk");
+  struct Case {
+    const char* name;
+    fs::path image;
+    std::function<void(const fs::path& desktop)> make;
+    bool ok;
+  };
+  auto none = [](const fs::path&) {};
+  const Case cases[] = {
+      {"image name with a newline", image, none, true},
+      {"folder in place of the image", dir.path() / "folder.disk", none, false},
+      {"FIFO in place of the image", dir.path() / "pipe.disk", none, false},
+      {"device in place of the image", "/dev/zero", none, false},
+      {"1.5 GB sparse image", dir.path() / "huge.disk", none, false},
+      {"0-byte image", dir.path() / "empty.disk", none, false},
+      {"link in place of the unpack folder", image,
+       [&](const fs::path& d) { fs::create_directory_symlink(dir.path() / "outside", d / "QVDisk"); }, false},
+      {"link in place of an unpacked file", image,
+       [&](const fs::path& d) {
+         fs::create_directories(d / "QVDisk");
+         fs::create_symlink(dir.path() / "outside/systempara.dat", d / "QVDisk/systempara.dat");
+       },
+       false},
+  };
+  for (const auto& c : cases) {
+    const fs::path desktop = dir.path() / "Desktop";
+    fs::remove_all(desktop);
+    fs::create_directories(desktop);
+    c.make(desktop);
+    EXPECT_EQ(LoadResource(c.image.string(), (desktop / "QVDisk").string()), c.ok) << c.name;
+    EXPECT_EQ(kv::test::ReadFile(dir.path() / "outside/systempara.dat"), "old") << c.name;
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path() / "outside"), fs::directory_iterator()), 1) << c.name;
+    if (c.ok) {
+      EXPECT_EQ(ReadBytes(desktop / "QVDisk/systempara.dat").size(), 700u) << c.name;
+    }
+  }
+}
+
 TEST(FlashDiskImage, PentrowModuleExportsByName) {
   TempDir dir;
   WriteArchive(dir.path() / "Kestrun.hmi", kEntries, kPassword);
@@ -226,6 +347,7 @@ TEST(FlashDiskImage, PentrowModuleExportsByName) {
   EXPECT_NE(load(image.c_str()), nullptr);
   EXPECT_TRUE(fs::exists(dir.path() / "QVDisk" / "systempara.dat"));
   EXPECT_EQ(load((dir.path() / "nothing.disk").string().c_str()), nullptr);
+  EXPECT_EQ(load(dir.path().c_str()), nullptr);  // a folder
   EXPECT_EQ(select((dir.path() / "nothing.disk").string().c_str()), 0);
   ::unsetenv("XDG_DESKTOP_DIR");
   ::dlclose(module);

@@ -21,6 +21,10 @@ namespace kv::flashdisk {
 inline constexpr size_t kHeaderSize = 64;
 inline constexpr size_t kRecordSize = 64;
 inline constexpr size_t kNameField = 36;
+// The largest image the converter writes and the unpacker reads: far more than a panel's
+// flash holds, and little enough to be built in memory. An archive whose entries add up
+// to more (as the sizes it states say) is refused before any entry is extracted.
+inline constexpr uint64_t kMaxImageSize = uint64_t(512) << 20;
 
 // The key byte the names are scrambled with, derived from the four header key bytes.
 uint8_t KeyByte(const uint8_t k[4]);
@@ -38,14 +42,19 @@ struct ConvertOptions {
 
 // Builds the image from the compiled archive. 1 when the image was written with its
 // entries, 0 otherwise (missing or unreadable archive, a name that cannot be formed, an
-// image file that cannot be replaced). An archive of no entries writes the header alone
+// image over kMaxImageSize, an image file that cannot be replaced). The image replaces an
+// older one only once it is complete; an image the user may not write, or a link, folder
+// or FIFO in its place, stays as it is. An archive of no entries writes the header alone
 // and gives 0.
 int ConvertToFlashDisk(const std::string& archivePath, const std::string& imagePath,
                        const ConvertOptions& options, const std::string& archivePassword);
 
 // Checks an image and writes the files it holds into `folder` (created when missing),
 // each under the part of its panel name after the last '\' or '/'. False when the image
-// is missing, empty or fails its magic, header checksum or total size.
+// is missing, no regular file (a folder, FIFO or device), larger than kMaxImageSize,
+// empty or fails its magic, header checksum or total size, and when a file could not be
+// written. Nothing is written through a link: `folder` itself, or a file's name in it,
+// being a link is refused (the folder above `folder` is the caller's).
 bool LoadResource(const std::string& imagePath, const std::string& folder, std::vector<uint8_t>* bytes = nullptr);
 
 // The folder the unpacked files go to: "QVDisk" in the user's desktop folder
