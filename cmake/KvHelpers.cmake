@@ -44,14 +44,18 @@ function(kv_add_fuzz name)
 endfunction()
 
 # kv_add_module(<name> SOURCES ... [TEST_ONLY]): a shared object with C exports that the suite
-# loads by file name at run time ("<name>.so" in the program folder, no "lib" prefix).
+# loads by file name at run time ("<name>.so" in the program folder, no "lib" prefix),
+# exporting nothing but its named entry points.
 # TEST_ONLY modules are built for tests and not installed.
 function(kv_add_module name)
   cmake_parse_arguments(M "TEST_ONLY" "" "SOURCES;LIBS" ${ARGN})
   add_library(${name} MODULE ${M_SOURCES})
   target_link_libraries(${name} PRIVATE ${M_LIBS})
   set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".so"
-    C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden)
+    C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  # Only the entry points the module's own sources mark as exported leave it: what the
+  # static libraries it links define stays inside.
+  target_link_options(${name} PRIVATE "LINKER:--exclude-libs,ALL")
   if(NOT M_TEST_ONLY)
     install(TARGETS ${name} LIBRARY DESTINATION .)
   endif()

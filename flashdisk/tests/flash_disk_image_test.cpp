@@ -341,6 +341,11 @@ TEST(FlashDiskImage, PentrowModuleExportsByName) {
   auto load = reinterpret_cast<Load>(::dlsym(module, "RQLoadResource"));
   auto select = reinterpret_cast<Select>(::dlsym(module, "RQSelectDirFile"));
   ASSERT_TRUE(convert && load && select);
+  // Nothing else leaves the module: not the converter's own functions, not the archive
+  // password of the libraries it links.
+  for (const char* internal : {"_ZN2kv9flashdisk7KeyByteEPKh", "_ZN2kv23kDefaultArchivePasswordE",
+                               "_ZN2kv11Crc16ModbusEPKvmt"})
+    EXPECT_EQ(::dlsym(module, internal), nullptr) << internal;
   const std::string image = (dir.path() / "Kestrun.disk").string();
   EXPECT_EQ(convert((dir.path() / "Kestrun.hmi").string().c_str(), image.c_str(), 0, 7, 3), 1);
   ::setenv("XDG_DESKTOP_DIR", dir.path().c_str(), 1);
