@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/file_io.h"
+#include "common/format.h"
 #include "common/zip_archive.h"
 #include "simulator/firmware/host_services.h"
 
@@ -98,57 +99,36 @@ static std::string folder_name_of(const std::string& bare) {
   return found;
 }
 
-// Opens the Flash folder's file of that name; -1 when absent or unreadable.
-static int folder_open(const std::string& bare, std::string* found_name) {
+// Reads the Flash folder's file of that name through the bounded reader: a regular file of
+// at most flash_max_file_size bytes, with no link in its place or in the Flash folder's.
+// Returns 1 and fills `out`; 0 when there is no such file; -1 when it is empty or cannot
+// be used (the reason is logged with `instead`, what the caller uses in its place).
+static int folder_read(const std::string& bare, std::vector<uint8_t>& out, std::string* found_name,
+                       const char* instead = "") {
   *found_name = folder_name_of(bare);
-  return open(folder_file_path(*found_name).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  const kv::FileStatus status =
+      kv::ReadFileBelow(host_program_folder(), "Flash/" + *found_name, out, flash_max_file_size);
+  if (status == kv::FileStatus::kMissing) return 0;
+  if (status == kv::FileStatus::kOk && !out.empty()) return 1;
+  flash_fail("\"" + *found_name + "\" in the Flash folder cannot be used (" +
+             (status == kv::FileStatus::kOk ? std::string("it is empty") : kv::FileStatusText(status)) + ")" + instead);
+  return -1;
 }
 
-// Reads a regular file of at most flash_max_file_size bytes. Returns 1 and fills `out`,
-// 0 when it is empty, -1 on failure (error text set).
-static int folder_read(const std::string& bare, std::vector<uint8_t>& out, std::string* found_name) {
-  int fd = folder_open(bare, found_name);
-  if (fd < 0) return 0;
-  struct stat st{};
-  int result = -1;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    flash_fail("\"" + bare + "\" in the Flash folder is not a readable file");
-  } else if (st.st_size == 0) {
-    result = 0;
-  } else if (st.st_size > flash_max_file_size) {
-    flash_fail("\"" + bare + "\" in the Flash folder is too large (" + std::to_string(st.st_size) + " bytes)");
-  } else {
-    out.assign(size_t(st.st_size), 0);
-    size_t done = 0;
-    while (done < out.size()) {
-      ssize_t n = read(fd, out.data() + done, out.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      done += size_t(n);
-    }
-    if (done == out.size()) {
-      result = 1;
-    } else {
-      flash_fail("\"" + bare + "\" in the Flash folder could not be read");
-    }
-  }
-  close(fd);
-  return result;
-}
-
+// Makes the Flash folder when it is missing; false (logged) when it is a link or no folder.
 static bool folder_ensure() {
-  std::string folder = flash_folder();
-  if (mkdir(folder.c_str(), 0777) == 0 || errno == EEXIST) return true;
-  flash_fail("cannot create the Flash folder " + folder + ": " + std::strerror(errno));
+  const kv::FileStatus status = kv::MakeFolderBelow(host_program_folder(), "Flash");
+  if (status == kv::FileStatus::kOk) return true;
+  flash_fail("the Flash folder " + flash_folder() + " cannot be used: " + kv::FileStatusText(status));
   return false;
 }
 
 // Writes the file through the suite's transactional writer, so the old content survives
-// any failure on the way.
+// any failure on the way; nothing is written through a link, and a missing Flash folder
+// is made.
 static bool folder_write(const std::string& bare, const uint8_t* data, size_t length) {
-  if (!folder_ensure()) return false;
-  std::string target = folder_file_path(folder_name_of(bare));
-  kv::FileStatus status = kv::WriteFileReplacing(target, std::string_view(reinterpret_cast<const char*>(data), length));
+  kv::FileStatus status = kv::WriteFileBelow(host_program_folder(), "Flash/" + folder_name_of(bare),
+                                             std::string_view(reinterpret_cast<const char*>(data), length));
   if (status == kv::FileStatus::kOk) return true;
   flash_fail("cannot write \"" + bare + "\" to the Flash folder: " + kv::FileStatusText(status));
   return false;
@@ -161,16 +141,21 @@ void flash_set_archive(const std::string& path, const std::string& password) {
 }
 
 // Replaces archive copies by the files the panel wrote back in earlier runs. A folder
-// file that cannot be read ends the overlay; later entries keep their archive data.
+// file that cannot be used keeps its entry's archive data (folder_read logs why).
 static void flash_overlay_from_folder() {
   if (flash_list.empty() || !folder_ensure()) return;
   for (FlashFile& f : flash_list) {
     std::vector<uint8_t> data;
     std::string found;
-    int r = folder_read(f.name, data, &found);
-    if (r < 0) return;
-    if (r > 0) f.data = std::move(data);
+    if (folder_read(f.name, data, &found, "; the archive's copy is used") > 0) f.data = std::move(data);
   }
+}
+
+// Bytes the store holds.
+static uint64_t flash_store_bytes() {
+  uint64_t total = 0;
+  for (const FlashFile& f : flash_list) total += f.data.size();
+  return total;
 }
 
 int flash_load_archive() {
@@ -178,27 +163,39 @@ int flash_load_archive() {
   flash_error.clear();
   struct stat st{};
   if (flash_archive_path.empty() || stat(flash_archive_path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-    flash_fail("no archive at \"" + flash_archive_path + "\"");
+    flash_fail("no archive at \"" + kv::EscapeControlBytes(flash_archive_path) + "\"");
     return 0;
   }
   kv::ZipReader zip;
   kv::ZipError e = zip.OpenFile(flash_archive_path, flash_archive_password);
   if (e != kv::ZipError::Ok) {
-    flash_fail("cannot open the archive \"" + flash_archive_path + "\": " + kv::ZipErrorText(e));
+    flash_fail("cannot open the archive \"" + kv::EscapeControlBytes(flash_archive_path) + "\": " + kv::ZipErrorText(e));
+    return 0;
+  }
+  const auto& entries = zip.Entries();
+  // The sizes the archive states, summed before anything is read; each entry is held to
+  // its stated size when it is extracted.
+  uint64_t stated = 0;
+  for (const kv::ZipEntryInfo& info : entries)
+    if (!info.isDirectory && info.size <= flash_max_file_size) stated += info.size;
+  if (stated > flash_max_store_size) {
+    flash_fail("the archive's files take " + std::to_string(stated) + " bytes, more than the store's " +
+               std::to_string(uint64_t(flash_max_store_size)) + "; nothing is loaded");
+    flash_list.clear();
     return 0;
   }
   std::vector<FlashFile> loaded;
-  const auto& entries = zip.Entries();
   for (size_t i = 0; i < entries.size(); ++i) {
     const kv::ZipEntryInfo& info = entries[i];
     if (info.isDirectory) continue;
     std::string bare = flash_safe_name(info.name.c_str());
     if (bare.empty()) {
-      flash_fail("archive entry \"" + info.name + "\" has no usable file name; skipped");
+      flash_fail("archive entry \"" + kv::EscapeControlBytes(info.name) + "\" has no usable file name; skipped");
       continue;
     }
     if (info.size > flash_max_file_size) {
-      flash_fail("archive entry \"" + info.name + "\" is too large (" + std::to_string(info.size) + " bytes); skipped");
+      flash_fail("archive entry \"" + kv::EscapeControlBytes(info.name) + "\" is too large (" +
+                 std::to_string(info.size) + " bytes); skipped");
       continue;
     }
     FlashFile f;
@@ -207,8 +204,17 @@ int flash_load_archive() {
     if (e != kv::ZipError::Ok) {
       // A wrong password or damaged data makes the whole archive unusable: the firmware
       // then shows its no-project screen instead of running half a project.
-      flash_fail("cannot read archive entry \"" + info.name + "\": " + kv::ZipErrorText(e));
+      flash_fail("cannot read archive entry \"" + kv::EscapeControlBytes(info.name) + "\": " + kv::ZipErrorText(e));
       return 0;
+    }
+    // The drive knows a file by its bare name: of two entries with one name, the firmware
+    // only ever reads the first.
+    for (const FlashFile& earlier : loaded) {
+      if (names_equal(earlier.name, bare)) {
+        flash_fail("archive entry \"" + kv::EscapeControlBytes(info.name) + "\" has the name \"" + bare +
+                   "\" of an earlier entry on the panel's drive; the earlier one is read");
+        break;
+      }
     }
     loaded.push_back(std::move(f));
   }
@@ -235,6 +241,11 @@ size_t flash_read(const char* name, uint8_t* destination, size_t capacity) {
     std::vector<uint8_t> from_folder;
     std::string found;
     if (folder_read(bare, from_folder, &found) <= 0) return 0;
+    if (flash_store_bytes() + from_folder.size() > flash_max_store_size) {
+      flash_fail("\"" + bare + "\" in the Flash folder does not fit the store of " +
+                 std::to_string(uint64_t(flash_max_store_size)) + " bytes");
+      return 0;
+    }
     if (f != nullptr) {
       // An empty entry takes the folder's content, so a second read finds it in memory
       // instead of adding the file once more.
@@ -258,7 +269,8 @@ int flash_write(const char* name, const uint8_t* data, size_t length) {
   std::lock_guard lk(flash_mutex);
   std::string bare = flash_safe_name(name);
   if (bare.empty()) {
-    flash_fail("refused to write \"" + std::string(name == nullptr ? "" : name) + "\": the name leaves the Flash folder");
+    flash_fail("refused to write \"" + kv::EscapeControlBytes(name == nullptr ? "" : name) +
+               "\": the name leaves the Flash folder");
     return 0;
   }
   if (length > flash_max_file_size) {

@@ -6,7 +6,10 @@
 // archive is read into memory, and files the panel wrote in an earlier run (kept in the
 // Flash folder beside the simulator program) take the place of the archive's copies.
 // Every write goes to memory and to the Flash folder, through a temporary file renamed over
-// the old one, so a failed write never loses the file written before.
+// the old one, so a failed write never loses the file written before. Nothing in the Flash
+// folder is read or written through a link (the folder's own place included), and a
+// folder file that cannot be used (a link, no regular file, empty, too large) is logged
+// before the archive's copy is used.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +20,10 @@
 // Largest file the store accepts, from the archive or the Flash folder: the largest file
 // of a panel project. Larger entries are skipped with a logged reason.
 enum : uint32_t { flash_max_file_size = project_file_max_size };
+// Most bytes the store holds: every screen's picture file at its largest, and as much
+// again for the project's other files and those the panel writes. An archive that states
+// more is not loaded.
+inline constexpr uint64_t flash_max_store_size = uint64_t(2) * project_max_screens * project_file_max_size;
 // Longest bare file name.
 enum { flash_max_name = 260 };
 

@@ -3,18 +3,17 @@
 // its own threads without a lock, so a frame may show a picture that is partly updated.
 #include "simulator/host/host_window.h"
 
+#include <QBuffer>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QWindow>
 
-#include <filesystem>
-
+#include "common/file_io.h"
 #include "platform/settings.h"
 #include "simulator/firmware/flash_drive.h"
 #include "simulator/firmware/host_display.h"
@@ -51,15 +50,10 @@ bool host_window_to_lcd(int x, int y, int* lcd_x, int* lcd_y) {
   return true;
 }
 
-void host_delete_folder_files(const std::string& folder) {
-  std::error_code ec;
-  for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
-       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-    if (it->is_regular_file(ec) || it->is_symlink(ec)) {
-      std::error_code ignored;
-      std::filesystem::remove(it->path(), ignored);
-    }
-  }
+void host_delete_flash_files() {
+  const kv::FileStatus status = kv::RemoveFilesBelow(host_program_folder(), "Flash");
+  if (status != kv::FileStatus::kOk && status != kv::FileStatus::kMissing)
+    host_log("the Flash folder was not cleared: %s", kv::FileStatusText(status));
 }
 
 static bool env_set(const char* name) {
@@ -84,14 +78,10 @@ bool host_display_missing() {
 }
 
 bool host_write_png(const QImage& image, const std::string& path) {
-  const QString target = QString::fromStdString(path);
-  const QString temp = target + ".tmp";
-  if (!image.save(temp, "PNG")) {
-    QFile::remove(temp);
-    return false;
-  }
-  QFile::remove(target);
-  return QFile::rename(temp, target);
+  QByteArray png;
+  QBuffer buffer(&png);
+  if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) return false;
+  return kv::WriteFileReplacing(path, std::string_view(png.constData(), size_t(png.size()))) == kv::FileStatus::kOk;
 }
 
 QvhmiWindow::QvhmiWindow(const host_start_args& args, QWidget* parent) : QWidget(parent), args_(args) {
@@ -202,7 +192,7 @@ void QvhmiWindow::command(int id) {
       // restarted firmware and written back at exit, undoing the clear. The firmware is
       // stopped first so nothing touches the store while it is reloaded from the archive.
       host_firmware_stop();
-      host_delete_folder_files(flash_folder());
+      host_delete_flash_files();
       flash_free_all();
       flash_load_archive();
       touch_reset();

@@ -22,8 +22,9 @@ QImage host_panel_picture();
 // Maps a client point to an LCD point; false outside the LCD area
 // (59 <= x <= 539, 72 < y <= 392).
 bool host_window_to_lcd(int x, int y, int* lcd_x, int* lcd_y);
-// Deletes every file below `folder`, keeping the folders.
-void host_delete_folder_files(const std::string& folder);
+// Deletes every file in the Flash folder and its sub-folders, keeping the folders; a Flash
+// folder that is a link is left alone (logged), and no link inside is followed.
+void host_delete_flash_files();
 
 class QvhmiWindow : public QWidget {
  public:
@@ -67,5 +68,5 @@ bool host_headless();
 // True when the window would need a display and none is there (no DISPLAY or
 // WAYLAND_DISPLAY for the window systems Qt would pick).
 bool host_display_missing();
-// Writes `image` as PNG through a temporary file renamed over `path`.
+// Writes `image` as PNG through the atomic file writer (a link in `path`'s place is refused).
 bool host_write_png(const QImage& image, const std::string& path);

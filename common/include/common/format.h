@@ -2,9 +2,14 @@
 // names ("%d_Page.ypg", "正在编译画面 (%03d:%s)"). The C locale's conversions apply.
 #pragma once
 #include <string>
+#include <string_view>
 
 namespace kv {
 
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// `text` for one line of a log: control bytes (below 0x20, and 0x7F) become "\xNN", so a
+// name from outside can neither end the line nor forge another one.
+std::string EscapeControlBytes(std::string_view text);
 
 }  // namespace kv

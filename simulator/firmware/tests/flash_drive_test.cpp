@@ -16,6 +16,7 @@
 #include "common/zip_archive.h"
 #include "simulator/firmware/host_services.h"
 #include "tests/support/test_files.h"
+#include "tests/support/zero_archive.h"
 
 namespace {
 
@@ -213,6 +214,104 @@ TEST_F(FlashDrive, UnwritableFolderKeepsMemoryAndTheOldFile) {
   EXPECT_EQ(flash_write("D:\\com1parafile.dat", reinterpret_cast<const uint8_t*>("x"), 1), 0);
   EXPECT_EQ(read("D:\\com1parafile.dat"), "x");
   EXPECT_EQ(kv::test::ReadFile(dir.path() / "Flash"), "in the way");
+}
+
+}  // namespace
+
+namespace {
+
+// Runs `step` and returns what it wrote to the host log.
+template <typename F>
+std::string stderr_of(F step) {
+  ::testing::internal::CaptureStderr();
+  step();
+  return ::testing::internal::GetCapturedStderr();
+}
+
+// What may stand in the Flash folder's place, or in the place of a file the panel wrote
+// there: the archive's copy is used and the reason logged, nothing outside the folder is
+// read or changed, and a write never goes through a link.
+TEST_F(FlashDrive, HostileFlashFolderFallsBackToTheArchiveWithAReason) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path& flash, const fs::path& outside)> make;
+    const char* logged;  // what the log line says of the folder or of the file
+    bool writable;       // whether the panel's write of the file reaches the folder
+  };
+  const Case cases[] = {
+      {"Flash folder is a link",
+       [](const fs::path& flash, const fs::path& outside) {
+         fs::remove_all(flash);
+         fs::create_directory_symlink(outside, flash);
+       },
+       "Flash folder", false},
+      {"link in place of the file",
+       [](const fs::path& flash, const fs::path& outside) { fs::create_symlink(outside / "sheetPara.dat", flash / "sheetPara.dat"); },
+       "link", false},
+      {"link to a device in place of the file",
+       [](const fs::path& flash, const fs::path&) { fs::create_symlink("/dev/zero", flash / "sheetPara.dat"); }, "link",
+       false},
+      {"FIFO in place of the file",
+       [](const fs::path& flash, const fs::path&) { ::mkfifo((flash / "sheetPara.dat").c_str(), 0600); }, "pipe or device",
+       false},
+      {"folder in place of the file",
+       [](const fs::path& flash, const fs::path&) { fs::create_directory(flash / "sheetPara.dat"); }, "pipe or device", false},
+      {"empty file", [](const fs::path& flash, const fs::path&) { kv::test::WriteFile(flash / "sheetPara.dat", ""); },
+       "empty", true},
+      {"1.5 GB sparse file",
+       [](const fs::path& flash, const fs::path&) { ASSERT_TRUE(kv::test::MakeSparseFile(flash / "sheetPara.dat")); },
+       "larger than allowed", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path flash = dir.path() / "Flash", outside = dir.path() / "outside";
+    fs::remove_all(flash);
+    fs::remove_all(outside);
+    fs::create_directories(flash);
+    fs::create_directories(outside);
+    kv::test::WriteFile(outside / "sheetPara.dat", "outside");
+    write_archive({{"Compile/sheetPara.dat", "archive copy"}});
+    c.make(flash, outside);
+    int loaded = 0;
+    const std::string log = stderr_of([&] { loaded = load(); });
+    EXPECT_EQ(loaded, 1);
+    EXPECT_EQ(read("D:\\sheetpara.dat"), "archive copy");
+    EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+    EXPECT_NE(log.find(std::string(c.logged) == "Flash folder" ? "symbolic link" : "\"sheetPara.dat\" in the Flash folder"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(flash_write("D:\\sheetpara.dat", reinterpret_cast<const uint8_t*>("new"), 3), c.writable ? 1 : 0);
+    EXPECT_EQ(read("D:\\sheetpara.dat"), "new") << "the memory copy has the new content";
+    EXPECT_EQ(kv::test::ReadFile(outside / "sheetPara.dat"), "outside");
+    if (c.writable) {
+      EXPECT_EQ(kv::test::ReadFile(flash / "sheetPara.dat"), "new");
+    }
+    flash_free_all();
+  }
+}
+
+// Names and sizes of archive entries that the store cannot take as they are.
+TEST_F(FlashDrive, ArchiveEntriesTheStoreCannotTakeAreReported) {
+  // Two entries that the drive knows by one bare name: the first is read, the clash logged.
+  write_archive({{"Compile/sheetPara.dat", "first"}, {"Compile/1/SHEETPARA.DAT", "second"}});
+  std::string log = stderr_of([&] { EXPECT_EQ(load(), 2); });
+  EXPECT_EQ(read("D:\\sheetpara.dat"), "first");
+  EXPECT_NE(log.find("Compile/1/SHEETPARA.DAT"), std::string::npos) << log;
+
+  // A control byte in a name is written escaped: the log keeps one line per report.
+  write_archive({{"Compile/bad\nQVHMI: forged.dat", "x"}, {"Compile/sheetPara.dat", "p"}});
+  log = stderr_of([&] { EXPECT_EQ(load(), 1); });
+  EXPECT_NE(log.find("bad\\x0AQVHMI: forged.dat"), std::string::npos) << log;
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+
+  // An archive whose files would take more than the store holds is not loaded at all.
+  const int count = int(flash_max_store_size / flash_max_file_size) + 1;
+  ASSERT_TRUE(kv::test::WriteZeroArchive(archive, count, flash_max_file_size,
+                                         [](int i) { return "Compile/" + std::to_string(i) + "_page.ypg"; }));
+  log = stderr_of([&] { EXPECT_EQ(load(), 0); });
+  EXPECT_EQ(flash_file_count(), 0);
+  EXPECT_NE(log.find("more than the store"), std::string::npos) << log;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 
 #include "common/zip_archive.h"
 #include "platform/rt_kernel.h"
@@ -140,6 +141,48 @@ TEST_F(WindowRun, MenuCommandsRestartClearAndExit) {
   EXPECT_EQ(saves.load(), 2);
   EXPECT_EQ(saves_while_running.load(), 2);
   EXPECT_FALSE(rt_kernel_running());
+}
+
+// Clearing removes only what is inside the Flash folder: a link there (to a file, to a
+// folder) is removed itself, and a Flash folder that is a link is left alone.
+TEST_F(WindowRun, ClearRetainedNeverFollowsALink) {
+  namespace fs = std::filesystem;
+  struct Case { const char* name; std::function<void(const fs::path& flash, const fs::path& outside)> make; };
+  const Case cases[] = {
+      {"Flash folder is a link", [](const fs::path& flash, const fs::path& outside) {
+         fs::remove_all(flash);
+         fs::create_directory_symlink(outside, flash);
+       }},
+      {"link to a file", [](const fs::path& flash, const fs::path& outside) {
+         fs::create_symlink(outside / "victim.dat", flash / "victim.dat");
+       }},
+      {"link to a folder", [](const fs::path& flash, const fs::path& outside) {
+         fs::create_directory_symlink(outside, flash / "sub" / "deeper");
+       }},
+  };
+  QvhmiWindow window(args);
+  ASSERT_TRUE(window.start_runtime());
+  rt_kernel_run_until_idle();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path flash = dir.path() / "Flash", outside = dir.path() / "outside";
+    fs::remove_all(flash);
+    fs::remove_all(outside);
+    fs::create_directories(flash / "sub");
+    fs::create_directories(outside / "inner");
+    kv::test::WriteFile(outside / "victim.dat", "keep");
+    kv::test::WriteFile(outside / "inner" / "victim.dat", "keep");
+    c.make(flash, outside);
+    window.command(host_cmd_clear_retained);
+    rt_kernel_run_until_idle();
+    EXPECT_EQ(kv::test::ReadFile(outside / "victim.dat"), "keep");
+    EXPECT_EQ(kv::test::ReadFile(outside / "inner" / "victim.dat"), "keep");
+    if (!fs::is_symlink(flash)) {
+      EXPECT_TRUE(fs::is_empty(flash / "sub"));
+      EXPECT_FALSE(fs::exists(fs::symlink_status(flash / "victim.dat")));
+    }
+  }
+  window.command(host_cmd_exit);
 }
 
 // The program itself, run from a copy in a temporary folder so its Flash folder is there.
