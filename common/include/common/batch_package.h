@@ -33,7 +33,10 @@ inline constexpr char kPackageCheckText[] = "KESTRUN BATCH PACKAGE 0001.";  // 2
 static_assert(sizeof kPackageCheckText == 28);
 inline constexpr uint32_t kPackageOverhead = 209;   // package fixed fields plus trailer
 inline constexpr uint32_t kPackageTrailerSize = 38;
-inline constexpr uint32_t kPasswordIterations = 20000;
+// The work of one login check: 210,000 rounds make each guess of a copied package costly.
+// A package is only ever read by the copy of the batch program it is appended to, so the
+// count may change between versions without breaking a package made before.
+inline constexpr uint32_t kPasswordIterations = 210000;
 inline constexpr size_t kLoginPasswordMax = 16;     // bytes of the login password text
 
 class PackageBlock {
