@@ -41,7 +41,7 @@ void ResetProjectTables(ProjectTables& t, const std::array<int32_t, 8>& levelPas
   t.initMacros.count = t.initMacros.hasInitMacros = 0;
   t.macros.compiledCount = t.macros.uncompiledCount = 0;
   // 3: every macro slot emptied.
-  t.macros.slots.fill(MacroRecord{});
+  t.macros.entries.fill(MacroRecord{});
   // 4: the panel settings a new project starts with.
   SystemSettings& s = t.system;
   s.startScreen = 0;

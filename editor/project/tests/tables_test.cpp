@@ -22,7 +22,7 @@ TEST(ProjectTables, ResetGivesNewProjectDefaults) {
   t->globalMacros.count = 1;
   t->globalMacros.hasGlobalMacros = 1;
   t->initMacros.entries[15] = {1, 2};
-  t->macros.slots[199] = {3, "m", "x = 1;", {1, 2, 3, 4, 5}, "a", "b"};
+  t->macros.entries[199] = {3, "m", "x = 1;", {1, 2, 3, 4, 5}, "a", "b"};
   t->macros.compiledCount = 4;
   t->macros.uncompiledCount = 1;
   t->bitAlarms.entries[0] = {1, "zero", 3, 4};
@@ -33,7 +33,7 @@ TEST(ProjectTables, ResetGivesNewProjectDefaults) {
   for (const MacroSlotRef& e : t->initMacros.entries) EXPECT_EQ(e, (MacroSlotRef{-1, -1}));
   EXPECT_EQ(t->globalMacros.count + t->globalMacros.hasGlobalMacros + t->initMacros.count, 0);
   EXPECT_EQ(t->macros.compiledCount + t->macros.uncompiledCount, 0);
-  for (const MacroRecord& m : t->macros.slots) EXPECT_EQ(m, MacroRecord{});
+  for (const MacroRecord& m : t->macros.entries) EXPECT_EQ(m, MacroRecord{});
 
   const SystemSettings& s = t->system;
   EXPECT_EQ(s.startScreen, 0);

@@ -320,7 +320,7 @@ inline constexpr int kMacroSlots = 200;
 
 // Compiled macros in slots 0, 1, ...; macros not yet compiled from slot 199 down.
 struct MacroTable {
-  std::array<MacroRecord, kMacroSlots> slots{};
+  std::array<MacroRecord, kMacroSlots> entries{};  // not "slots": Qt code includes this header
   int32_t compiledCount = 0;
   int32_t uncompiledCount = 0;
 
