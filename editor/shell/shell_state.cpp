@@ -5,7 +5,10 @@ namespace kv {
 
 std::string g_programFolder;
 std::string g_openPath;
+std::string g_projectPath;
 std::string g_projectFolder;
+std::string g_lastOpenedPath;
+int g_autoBackupSetting = 0;
 std::string g_macroSearchText;
 int g_macroSearchExactCase = 0;
 std::string g_partSearchText;

@@ -12,8 +12,15 @@ extern std::string g_programFolder;
 // The project the view opens next: set from the command line, the recent-file list and
 // the view (at most 259 bytes).
 extern std::string g_openPath;
-// The folder of the project last loaded (set when its tables are read).
+// The open project: the file the save writes (the project tables keep a copy of it in the
+// system settings record), its folder (set when its tables are read), and the file the
+// last open chose.
+extern std::string g_projectPath;
 extern std::string g_projectFolder;
+extern std::string g_lastOpenedPath;
+// Key autosave of section backup of the settings file, read when the view is first shown:
+// 0 backs the project up on every save, anything else does not.
+extern int g_autoBackupSetting;
 // The macro name the macro usage search looks for, and whether letter case must match.
 extern std::string g_macroSearchText;
 extern int g_macroSearchExactCase;

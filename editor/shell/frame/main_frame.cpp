@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "common/format.h"
 #include "editor/shell/app_paths.h"
 #include "editor/shell/device_table.h"
 #include "editor/shell/frame/about_box.h"
@@ -17,6 +18,7 @@
 #include "platform/program_dir.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/qt_text.h"
+#include "project/tables.h"
 
 namespace kv {
 
@@ -82,7 +84,9 @@ int CMainFrame::OnCreate() {
   AddProjectCommands();
   AddShellCommands();
   EnumerateFonts();
+  kv::project::SetStartupSystemOptions(kv::project::Tables().system);
   if (const int error = CreateWorkFolder(); error != 0) return Fail(error);
+  kv::project::ResetProjectTables();
   g_pMainFrame = this;
   return 0;
 }
@@ -104,7 +108,7 @@ void CMainFrame::AddShellCommands() {
                     const std::string document = ProgramPath("朔岚产品选型表.pdf");
                     if (std::filesystem::exists(document)) OpenDocument(document);
                   }});
-  SetMenu({{"查看(&L)", 0, {{"", kCmdToggleOutput, {}}, {"", kCmdToggleProjectTree, {}}}},
+  frameMenus_ = {{"查看(&L)", 0, {{"", kCmdToggleOutput, {}}, {"", kCmdToggleProjectTree, {}}}},
            {"设置(&S)",
             0,
             {{"", kCmdLink1, {}},
@@ -117,8 +121,24 @@ void CMainFrame::AddShellCommands() {
            {"帮助(&H)",
             0,
             {{"", kCmdAbout, {}}, {}, {"", kCmdMakerNews, {}}, {"", kCmdProductList, {}}, {}, {"", kCmdUpdateSettings, {}},
-             {"", kCmdCopyDriverFiles, {}}}}});
+             {"", kCmdCopyDriverFiles, {}}}}};
+  SetMenu(frameMenus_);
 }
+
+void CMainFrame::SetViewMenus(const std::vector<kv::ui::MenuItem>& menus) {
+  std::vector<kv::ui::MenuItem> all = menus;
+  all.insert(all.end(), frameMenus_.begin(), frameMenus_.end());
+  SetMenu(all);
+}
+
+void CMainFrame::UpdateTitle() {
+  FrameView::ActivePage page;
+  if (view_ == nullptr || frameState != kFrameProjectOpen || !view_->GetActivePage(&page)) return;
+  SetTitleText(Format("%s  --  [%03d:%s] [%s]%s", std::string(kAppTitle).c_str(), page.index, page.name.c_str(), g_projectPath.c_str(),
+                      page.modified ? "  *" : ""));
+}
+
+void CMainFrame::SetTitleText(std::string_view text) { setWindowTitle(kv::ui::ToQString(text)); }
 
 void CMainFrame::EnumerateFonts() {
   FontNameList.clear();

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <QIcon>
@@ -99,6 +100,16 @@ class FrameView {
   virtual bool IsProjectModified() = 0;
   // Deletes the files the view keeps in the work folder (all: every one).
   virtual void DeleteWorkFolderFiles(bool all) { (void)all; }
+  // The page the canvas shows, for the title: false when the canvas shows none.
+  struct ActivePage {
+    int index = 0;
+    std::string name;  // UTF-8
+    bool modified = false;
+  };
+  virtual bool GetActivePage(ActivePage* page) {
+    (void)page;
+    return false;
+  }
 
   // The canvas's document, whose sheets are the project's pages; null without one.
   virtual vx::VxDocument* CanvasDocument() { return nullptr; }
@@ -144,7 +155,6 @@ class CMainFrame : public kv::ui::MainFrame {
   int projectFormatVersion = 0;  // 1, 2 or 3 once a project was opened
   CAppSettings settings;
   std::string versionStamp = "Kestrun QVDraw3.0 2015.04";
-  std::string lockText;  // "0", or "1" and the project password
   int frameState = kFrameNoProject;
   int layoutChanged = 0;  // set by every resize and the view's first update
   int clientWidth = 0;
@@ -167,6 +177,7 @@ class CMainFrame : public kv::ui::MainFrame {
   // Cursors and requests of the project tree's commands.
   int windowCursor = 0;      // the window the window dialog edits
   int windowDialogMode = 0;  // 0 add, 1 properties
+  int viewReady = 0;         // the view's first update has run
   int pageRequest = 0;       // 1: the view's timer shows page pageRequestIndex
   int pageRequestIndex = 0;
   int currentPage = -1;      // the page shown again after a compile or a check
@@ -177,7 +188,7 @@ class CMainFrame : public kv::ui::MainFrame {
   std::function<std::array<int, 3>()> outputClock;
 
   // Gives the members their first values again, except the project format version, the
-  // project path, the version stamp, the lock text, the property image, the page and link
+  // project path, the version stamp, the property image, the page and link
   // cursors, the compile-finished flag and the compile thread.
   void ResetProjectState();
 
@@ -188,6 +199,13 @@ class CMainFrame : public kv::ui::MainFrame {
   bool IsProjectOpen() const { return frameState == kFrameProjectOpen; }
   // The update rule of commands that need an open project.
   std::function<void(kv::ui::CommandState&)> ProjectOpenRule();
+
+  // Puts the view's menus in front of the frame's own.
+  void SetViewMenus(const std::vector<kv::ui::MenuItem>& menus);
+  // While a project is open: "Kestrun  --  [index:page] [project path]", and "  *" when it
+  // has unsaved changes. Nothing without a view or a page on its canvas.
+  void UpdateTitle();
+  void SetTitleText(std::string_view text);
 
   // Fills FontNameList with the installed font families (at most kMaxFontNames).
   void EnumerateFonts();
@@ -302,6 +320,7 @@ class CMainFrame : public kv::ui::MainFrame {
   QTreeWidgetItem* historyNode_ = nullptr;
   QTreeWidgetItem* recipeNode_ = nullptr;
   QTreeWidgetItem* transferNode_ = nullptr;
+  std::vector<kv::ui::MenuItem> frameMenus_;
 };
 
 // The frame, once its creation finished; the frame whose creation runs.

@@ -16,7 +16,9 @@
 #include "editor/shell/work_folder.h"
 #include "platform/program_dir.h"
 #include "platform/recording_dialog_service.h"
+#include "platform/settings.h"
 #include "platform/ui/modal_loop.h"
+#include "project/tables.h"
 #include "tests/support/test_files.h"
 
 namespace kv {
@@ -81,6 +83,19 @@ TEST_F(Frame, StartUpMakesTheWorkFolderAndCloseRemovesIt) {
   EXPECT_EQ(view.cleanups, 1);
   EXPECT_TRUE(FontNameList.empty());
   EXPECT_TRUE(answers_.messageBoxes().empty());
+}
+
+TEST_F(Frame, StartUpGivesTheProjectTablesTheirFirstValues) {
+  project::ProjectTables& t = project::Tables();
+  t.system.showMousePointer = 0;
+  t.system.blinkTenths = 33;
+  t.system.retainInternalRegisters = 1;
+  CMainFrame frame;
+  ASSERT_TRUE(frame.Create());
+  EXPECT_EQ(t.system.showMousePointer, 1);        // the start-up options
+  EXPECT_EQ(t.system.retainInternalRegisters, 0);
+  EXPECT_EQ(t.system.blinkTenths, 10);            // the new-project defaults
+  EXPECT_EQ(t.system.levelPasswords, LevelPasswordDefaults());
 }
 
 TEST_F(Frame, ClosingWithAnOpenProjectAsksAndLeavesTheAnswerForTheView) {
@@ -166,7 +181,6 @@ TEST_F(Frame, ResetProjectStateKeepsWhatTheProjectNeedsNext) {
   frame.transferBusy = 1;
   frame.projectFormatVersion = 3;
   frame.projectPath = "/srv/p.qvhmi";
-  frame.lockText = "1secret";
   frame.PartPropertyImage[699] = "line 699";
   frame.pageCursor = 4;
   frame.compileFinished = 1;
@@ -178,7 +192,6 @@ TEST_F(Frame, ResetProjectStateKeepsWhatTheProjectNeedsNext) {
   EXPECT_EQ(frame.transferBusy, 0);
   EXPECT_EQ(frame.projectFormatVersion, 3);
   EXPECT_EQ(frame.projectPath, "/srv/p.qvhmi");
-  EXPECT_EQ(frame.lockText, "1secret");
   EXPECT_EQ(frame.versionStamp, "Kestrun QVDraw3.0 2015.04");
   EXPECT_EQ(frame.PartPropertyImage.size(), 700u);
   EXPECT_EQ(frame.PartPropertyImage[699], "line 699");
