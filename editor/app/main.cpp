@@ -1,4 +1,5 @@
 // The editor Kestrun.
 #include "editor/shell/frame/editor_app.h"
+#include "view/sm_view.h"
 
-int main(int argc, char** argv) { return kv::RunEditor(argc, argv); }
+int main(int argc, char** argv) { return kv::RunEditor(argc, argv, kv::CreateEditorView); }

@@ -8,9 +8,11 @@
 #include <filesystem>
 
 #include "editor/shell/app_paths.h"
+#include "editor/shell/debug_log.h"
 #include "editor/shell/frame/main_frame.h"
 #include "editor/shell/shell_message.h"
 #include "editor/shell/shell_state.h"
+#include "filetype/project_file_type.h"
 #include "platform/program_dir.h"
 #include "platform/ui/qt_dialog_service.h"
 
@@ -67,7 +69,7 @@ void CleanProgramFolder() {
   if (std::filesystem::exists(ProgramPath("Monitor\\Driver"), ignored)) DeleteDirectory(ProgramPath("Monitor\\Driver"), 1);
 }
 
-int RunEditor(int argc, char** argv) {
+int RunEditor(int argc, char** argv, const ViewFactory& makeView) {
   const StartOptions options = ParseCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
   if (!HasDisplay()) {
     const std::string_view text = NoDisplayText();
@@ -87,9 +89,12 @@ int RunEditor(int argc, char** argv) {
   g_programFolder = GetAppDirectory();
   if (!options.openPath.empty() && !CheckProjectPath(options.openPath)) return 1;
   CleanProgramFolder();
+  if (const auto type = filetype::RegisterProjectFileType(ProgramDir(), filetype::UserDataDir()); !type.ok)
+    WriteDebugLog("project file type not registered: " + type.error);
 
   CMainFrame frame;
   if (!frame.Create()) return 1;  // its message was shown
+  if (makeView && makeView(frame) == nullptr) return 1;
   frame.showMaximized();
   if (!options.openPath.empty()) {
     g_openPath = options.openPath.substr(0, 259);

@@ -1,6 +1,7 @@
 // The editor program's start: the command line, the display check, the housekeeping of the
 // program folder, the main frame shown maximised, and the project named on the command line.
 #pragma once
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,7 +31,14 @@ bool CheckProjectPath(const std::string& path);
 // folder "Monitor\Driver").
 void CleanProgramFolder();
 
+class CMainFrame;
+class FrameView;
+// Makes the screen editor view in the frame (the frame's view from then on) and runs its
+// first update; null when that failed (its message was shown).
+using ViewFactory = std::function<FrameView*(CMainFrame& frame)>;
+
 // The program: 0 after a normal end, non-zero when the start failed (after its message).
-int RunEditor(int argc, char** argv);
+// Each start registers the project file type with the desktop first, whatever comes of it.
+int RunEditor(int argc, char** argv, const ViewFactory& makeView);
 
 }  // namespace kv

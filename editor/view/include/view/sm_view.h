@@ -1,0 +1,154 @@
+// CSmView: the one view of the editor's main frame. It hosts the editor canvas, on which
+// every screen and window of the project is edited, and owns the project's lifecycle:
+// open, read the tables back, save, save under a new name, close, reset to no project,
+// new project and exit. Its timers carry out what commands and dialogs leave for later
+// (timer 2, every 100 ms: page request, canvas size, close decision) and refresh the
+// window title (timer 3, every 1500 ms).
+//
+// The project file travels as one engine document: its sheets are the screens and
+// windows, and sheet 0's border units carry the project records (project/record_places.h).
+//
+// For the project tree and the page commands built on the view:
+//   - OpenDocument (every open) ends, for an accepted file, in LoadProjectTables, which
+//     reads the tables and then the lock text; the tree is filled from the tables there,
+//     after the link address types and before the lock text, as the open does it.
+//   - ResetProject brings the editor back to no project: the tables reset, the lock text
+//     "0", an empty canvas, state 0; the tree is emptied and rebuilt there, after the
+//     project state is 0.
+//   - AddScreenBorder / ResizeScreen work on the canvas's pages with view/screen_border.h.
+#pragma once
+#include <functional>
+#include <string>
+
+#include <QWidget>
+
+#include "editor/shell/frame/main_frame.h"
+#include "view/project_canvas.h"
+
+namespace kv {
+
+// Commands of the view.
+inline constexpr int kCmdNewProject = 32790;   // 新建工程(&N)...
+inline constexpr int kCmdOpenProject = 57601;  // 打开工程(&O)...
+inline constexpr int kCmdSave = 32791;         // 保存(&S)
+inline constexpr int kCmdSaveAs = 32813;       // 另存为
+inline constexpr int kCmdClose = 57602;        // 关闭(&C)
+inline constexpr int kCmdExit = 32812;         // 退出(&Q)
+inline constexpr int kCmdProtectFile = 33037;  // 文件保护(&M)
+
+inline constexpr int kTimerRequests = 2;  // 100 ms
+inline constexpr int kTimerTitle = 3;     // 1500 ms
+
+// The project files of the open and save-as dialogs; ".glo" are projects of the earlier
+// editor generation.
+inline constexpr const char* kProjectFileFilter = "QV HMI(*.qvhmi;*.glo)|*.qvhmi;*.glo||";
+
+// The two work buffers of the compiler's picture conversion, 20 MB each, from the view's
+// first update to its end.
+inline constexpr size_t kWorkBufferSize = 20971520;
+extern uint8_t* g_szOutPut;
+extern uint8_t* g_szOutSave;
+
+class CSmView;
+extern CSmView* g_pSmView;
+extern ProjectCanvas* g_pCompileCanvas;
+
+// What the save-as dialog makes of a typed name: ".qvhmi" appended unless the name ends
+// with it (in any case).
+std::string WithProjectExtension(std::string path);
+// The ".glo" project's new-format copy: its ".glo" ending (any case) replaced by
+// "_v3.qvhmi"; empty for a path that does not end with ".glo".
+std::string ConvertedProjectPath(const std::string& path);
+
+class CSmView : public QWidget, public FrameView {
+ public:
+  explicit CSmView(CMainFrame& frame);
+  ~CSmView() override;
+
+  // The first update: the backup setting, the work buffers, the canvas's defaults, the
+  // view's commands and timers. False when a work buffer could not be had (its message
+  // was shown).
+  bool OnInitialUpdate();
+
+  ProjectCanvas& Canvas() { return canvas_; }
+  CMainFrame& Frame() { return frame_; }
+
+  // --- the project lifecycle ---------------------------------------------------------
+  // Command 57601: asks about the open project, then for the file, and opens it.
+  void OnFileOpen();
+  // Opens g_openPath (the command line, recent files, a project uploaded from a panel).
+  void OpenProjectFile() override;
+  // The steps every open shares once the file is chosen: load, refuse an empty or damaged
+  // document, check the format stamp and the lock (asking for the password), read the
+  // tables.
+  void OpenDocument(const std::string& path);
+  // Reads the project tables back from the loaded document, in their order.
+  void LoadProjectTables(const std::string& path);
+  // Command 32791 (also Ctrl+S, the compile, the close decision): tables into their
+  // records, stamps, the file, then the backup. A failure says what and where; the old
+  // file stays and the project stays modified.
+  void SaveProject() override { WriteProject(); }
+  bool WriteProject();
+  // Command 32813: the save dialog, which saves under the chosen name itself.
+  void OnFileSaveAs();
+  // The save dialog's check of a chosen name: true when the project was saved there.
+  bool SaveAsFileNameOK(const std::string& chosen);
+  // Command 57602; false when the user kept the project open (or its save failed).
+  bool CloseProject();
+  // Back to the state without a project.
+  void ResetProject();
+  // Command 32790 (also Ctrl+N).
+  void NewProject() override;
+  // The new-project wizard's modal result (2: cancelled). Until the wizard exists, none
+  // runs and the result is 2.
+  int RunNewProjectWizard();
+  void SetNewProjectWizard(std::function<int()> wizard) { wizard_ = std::move(wizard); }
+  // Command 32812: leaves the close decision to timer 2 (or closes at once without a
+  // project).
+  void OnExit();
+  // Command 33037: the password dialog 309.
+  void OnProtectFile();
+  // Tool tips off on every sheet and on the record units of sheet 0.
+  void HideRecordHints();
+  void SetModified(bool modified);
+  int CompileState() const { return compileState_; }
+
+  // --- pages -------------------------------------------------------------------------
+  // The border units the active page lacks, for a page of w x h (pixels plus one).
+  void AddScreenBorder(int w, int h);
+  // Fits page `sheetIndex` to a new size.
+  void ResizeScreen(int newW, int newH, int oldW, int oldH, int sheetIndex);
+  int GetScreenCount() const { return canvas_.SheetCount(); }
+  std::string GetScreenName(int index) const;
+
+  // --- timers ------------------------------------------------------------------------
+  // Timer 2: the page request, the canvas size, the close decision.
+  void ProcessDeferredRequests();
+
+  // --- FrameView ---------------------------------------------------------------------
+  void OnAddressLabels() override {}
+  bool IsProjectModified() override { return canvas_.Modified(); }
+  void DeleteWorkFolderFiles(bool all) override;
+  bool GetActivePage(ActivePage* page) override;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  // Step 1 of open and new project: the open project saved, discarded or kept (false).
+  bool LeaveOpenProject();
+  void ApplyCanvasDefaults();
+  void AddCommands();
+  void ShowDamaged();
+
+  CMainFrame& frame_;
+  ProjectCanvas canvas_;
+  int compileState_ = 1;  // 0 after open or new project, 1 after a reset, 2 after a compile
+  std::string openPassword_;  // the lock's rest while the open prompt runs
+  std::function<int()> wizard_;
+};
+
+// Makes the view in the frame and runs its first update (for RunEditor).
+FrameView* CreateEditorView(CMainFrame& frame);
+
+}  // namespace kv

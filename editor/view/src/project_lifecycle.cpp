@@ -1,0 +1,323 @@
+// CSmView: opening, reading, saving, closing and resetting projects, and leaving the
+// editor.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "common/gbk.h"
+#include "compiler/compiled_archive.h"
+#include "editor/shell/app_paths.h"
+#include "editor/shell/debug_log.h"
+#include "editor/shell/device_table.h"
+#include "editor/shell/shell_message.h"
+#include "editor/shell/shell_state.h"
+#include "engine/api/document.h"
+#include "engine/api/model.h"
+#include "platform/dialog_service.h"
+#include "project/password_dialogs.h"
+#include "project/project_lock.h"
+#include "project/record_places.h"
+#include "project/screen_records.h"
+#include "project/tables.h"
+#include "view/sm_view.h"
+
+namespace kv {
+namespace {
+
+namespace fs = std::filesystem;
+using project::Tables;
+
+constexpr const char* kAskSave = "是否保存当前工程？";
+
+bool EndsWithNoCase(std::string_view text, std::string_view end) {
+  return text.size() >= end.size() && gbk::LowerAscii(text.substr(text.size() - end.size())) == end;
+}
+
+bool Exists(const std::string& path) {
+  std::error_code ec;
+  return fs::exists(path, ec);
+}
+
+// Why a save to the path cannot be made, before anything is written; empty when it can. A
+// file that no one may write is kept as it is, even where the folder would let a new file
+// take its place.
+std::string SaveRefusal(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return "同名的文件夹已存在";
+    if ((st.st_mode & 0222) == 0) return "文件是只读的";
+  }
+  const std::string folder = GetDirectoryFromPath(path);
+  if (::access(folder.empty() ? "." : folder.c_str(), W_OK | X_OK) != 0) return std::strerror(errno);
+  return {};
+}
+
+}  // namespace
+
+std::string WithProjectExtension(std::string path) {
+  if (!EndsWithNoCase(path, ".qvhmi")) path += ".qvhmi";
+  return path;
+}
+
+std::string ConvertedProjectPath(const std::string& path) {
+  if (!EndsWithNoCase(path, ".glo")) return {};
+  return path.substr(0, path.size() - 4) + "_v3.qvhmi";
+}
+
+bool CSmView::LeaveOpenProject() {
+  if (frame_.frameState != kFrameProjectOpen) return true;
+  if (canvas_.Modified()) {
+    switch (Dialogs().MessageBox(kAskSave, "提示", mb::kYesNoCancel | mb::kIconQuestion)) {
+      case DialogButton::Yes:
+        if (!WriteProject()) return false;
+        break;
+      case DialogButton::No:
+        SetModified(false);
+        break;
+      default:
+        return false;
+    }
+  } else {
+    SetModified(false);
+  }
+  frame_.frameState = kFrameNoProject;
+  CloseProject();
+  return true;
+}
+
+void CSmView::OnFileOpen() {
+  const bool wasOpen = frame_.frameState != kFrameNoProject;
+  if (!LeaveOpenProject()) return;
+  FileDialogRequest request;
+  request.kind = FileDialogRequest::Kind::Open;
+  request.defaultExtension = ".qvhmi";
+  request.filter = kProjectFileFilter;
+  const FileDialogResult chosen = Dialogs().FileDialog(request);
+  if (!chosen.accepted || chosen.path().empty()) return;
+  std::string path = chosen.path();
+  if (!Exists(path)) {
+    ShowShellMessage("文件不存在，请重新选择打开文件!!", mb::kOk | mb::kIconExclamation);
+    return;
+  }
+  if (!wasOpen) {
+    // A project of the earlier editor generation is copied once to a new-format file
+    // beside it, which is then opened.
+    if (const std::string target = ConvertedProjectPath(path); !target.empty()) {
+      std::error_code ec;
+      if (!Exists(target) && fs::copy_file(path, target, fs::copy_options::none, ec)) {
+        ShowShellMessage("检测到当前为旧版V2.0工程文件，已经自动转换为新版工程！\r\n\r\n新版V3.0工程路径：" + target,
+                         mb::kOk | mb::kIconExclamation);
+        path = target;
+      } else {
+        ShowShellMessage("检测到当前为旧版V2.0工程文件，请点击 菜单/文件/另存为 以生成新版工程文件！",
+                         mb::kOk | mb::kIconExclamation);
+      }
+    }
+  }
+  OpenDocument(path);
+}
+
+void CSmView::OpenProjectFile() { OpenDocument(g_openPath); }
+
+void CSmView::ShowDamaged() {
+  canvas_.Design(u"");
+  Dialogs().MessageBox("文件已损坏，不能打开!", "警告", mb::kOk | mb::kIconError);
+}
+
+void CSmView::OpenDocument(const std::string& path) {
+  const std::u16string file = Utf8ToUtf16(path);
+  canvas_.Design(file);
+  const vx::VxSheet* first = canvas_.Sheet(0);
+  if (first == nullptr || first->UnitCount() == 0) return ShowDamaged();
+  vx::VxDocument& doc = *canvas_.Document();
+
+  const std::optional<int> version = project::FormatVersionOfStamp(project::HintText(project::FindBorderUnit(doc, u"Lock3")));
+  if (!version) {
+    // A newer editor's project: refused, and the editor goes on without a project.
+    ResetProject();
+    Dialogs().MessageBox(
+        "当前工程版本较高，你无法打开！\r\n\r\n解决方法：\r\n\r\n1.联网自动升级软件;\r\n\r\n2.打开官网下载最新版软件", "提示",
+        mb::kOk | mb::kIconQuestion);
+    return;
+  }
+  frame_.projectFormatVersion = *version;
+
+  vx::VxUnit* lockUnit = project::FindBorderUnit(doc, u"Lock2");
+  const std::string lock = project::HintText(lockUnit);
+  switch (project::LockStateOf(lock)) {
+    case project::LockState::Open:
+      if (lock.empty() && lockUnit != nullptr) project::SetHintText(*lockUnit, "0");
+      break;
+    case project::LockState::Protected: {
+      // The document is not shown while the password is asked for.
+      canvas_.Design(u"");
+      frame_.ResetProjectState();
+      openPassword_ = lock.substr(1);
+      project::OpenPasswordDialog prompt(openPassword_, this);
+      const bool accepted = prompt.DoModal() == kv::ui::kIdOk;
+      openPassword_.clear();
+      if (!accepted) return;
+      canvas_.Design(file);
+      const vx::VxSheet* again = canvas_.Sheet(0);
+      if (again == nullptr || again->UnitCount() == 0) return ShowDamaged();
+      break;
+    }
+    case project::LockState::Damaged:
+      return ShowDamaged();
+  }
+  LoadProjectTables(path);
+  g_lastOpenedPath = path;
+  compileState_ = 0;
+  // The engine counts a zoom as a change; a project just opened has none.
+  const bool modified = canvas_.Modified();
+  canvas_.SetZoom(1.0);
+  SetModified(modified);
+}
+
+void CSmView::LoadProjectTables(const std::string& path) {
+  frame_.projectPath = path;
+  frame_.frameState = kFrameProjectOpen;
+  g_projectPath = path;
+  project::ProjectTables& t = Tables();
+  const vx::VxDocument& doc = *canvas_.Document();
+  // The system settings first: their switches say which of the other records exist.
+  project::LoadSystemSettings(t, doc);
+  t.system.projectPath = path;  // no record holds it
+  project::LoadScreenTable(t, doc);
+  // The recipe, alarm, collector, transfer and macro records are read here once their
+  // readers exist; until then they stay in the document as they are and are saved again
+  // unchanged.
+  LoadLink1AddressTypes(t.links[0].deviceMaker, t.links[0].deviceModel);
+  LoadLink2AddressTypes(t.links[1].deviceMaker, t.links[1].deviceModel);
+  t.projectLock = project::LoadProjectLock(doc);
+  HideRecordHints();
+  g_projectFolder = GetDirectoryFromPath(path);
+}
+
+void CSmView::HideRecordHints() {
+  // Tool tips are not the user's change: a project just opened or saved stays unmodified.
+  const bool modified = canvas_.Modified();
+  for (int i = 0; i < canvas_.SheetCount(); ++i) canvas_.Sheet(i)->put_ShowHint(0);
+  if (vx::VxSheet* first = canvas_.Sheet(0))
+    for (int i = 0; i < first->UnitCount(); ++i)
+      if (vx::VxUnit* unit = first->UnitAt(i); unit && unit->Name().starts_with(u"Lock")) unit->put_ShowHint(0);
+  SetModified(modified);
+}
+
+bool CSmView::WriteProject() {
+  const std::string path = g_projectPath;
+  if (frame_.frameState != kFrameProjectOpen || path.empty() || canvas_.Document() == nullptr) return false;
+  const auto fail = [&](const std::string& reason) {
+    ShowShellMessage("工程保存失败！\r\n" + path + "\r\n" + reason, mb::kOk | mb::kIconExclamation);
+    return false;
+  };
+  project::ProjectTables& t = Tables();
+  vx::VxDocument& doc = *canvas_.Document();
+  if (const auto error = project::SaveScreenTable(t, doc)) return fail(error->Text());
+  if (const auto error = project::SaveSystemSettings(t, doc)) return fail(error->Text());
+  // The recipe, alarm, collector, transfer and macro writers come here, in this order,
+  // once they exist.
+  project::SaveProjectStamps(doc, t.projectLock);
+  if (const std::string refusal = SaveRefusal(path); !refusal.empty()) return fail(refusal);
+  errno = 0;
+  if (!canvas_.SaveToFile(Utf8ToUtf16(path))) return fail(errno != 0 ? std::strerror(errno) : "文件写入失败");
+  if (g_autoBackupSetting == 0) {
+    std::string failure;
+    if (compiler::BackupProjectToZip(path, &failure) == 0) WriteDebugLog(failure);
+  }
+  SetModified(false);
+  return true;
+}
+
+void CSmView::OnFileSaveAs() {
+  FileDialogRequest request;
+  request.kind = FileDialogRequest::Kind::Save;
+  request.filter = kProjectFileFilter;
+  request.acceptName = [this](const std::string& chosen) { return SaveAsFileNameOK(chosen); };
+  Dialogs().FileDialog(request);  // the dialog has saved when it closed with a name
+}
+
+bool CSmView::SaveAsFileNameOK(const std::string& chosen) {
+  const std::string path = WithProjectExtension(chosen);
+  if (Exists(path) &&
+      Dialogs().MessageBox(path + "已存在。\r\n要替换它吗?", "另存为", mb::kYesNo | mb::kIconExclamation) != DialogButton::Yes)
+    return false;
+  // Only the new file is written: the project file it was opened from stays as it was.
+  project::SystemSettings& system = Tables().system;
+  const std::string oldPath = g_projectPath, oldRecordPath = system.projectPath;
+  g_projectPath = system.projectPath = path;
+  if (!WriteProject()) {
+    g_projectPath = oldPath;
+    system.projectPath = oldRecordPath;
+    return false;
+  }
+  frame_.projectPath = path;
+  g_projectFolder = GetDirectoryFromPath(path);
+  HideRecordHints();
+  return true;
+}
+
+bool CSmView::CloseProject() {
+  if (frame_.frameState == kFrameProjectOpen && canvas_.Modified()) {
+    switch (Dialogs().MessageBox(kAskSave, "文件保存", mb::kYesNoCancel | mb::kIconQuestion)) {
+      case DialogButton::Yes:
+        if (!WriteProject()) return false;
+        break;
+      case DialogButton::No:
+        break;
+      default:
+        return false;
+    }
+  }
+  ResetProject();
+  return true;
+}
+
+void CSmView::ResetProject() {
+  project::ResetProjectTables();
+  // One project's password never passes to the next.
+  Tables().projectLock = "0";
+  ApplyCanvasDefaults();
+  frame_.SetTitleText("Kestrun HMI 1.0");
+  frame_.frameState = kFrameNoProject;
+  SetModified(false);
+  compileState_ = 1;
+  // The run's compile output goes with the project.
+  DeleteWorkFolderFiles(true);
+  if (!g_workFolder.empty() && Exists(g_workFolder)) DeleteDirectory(g_workFolder, 1);
+}
+
+int CSmView::RunNewProjectWizard() { return wizard_ ? wizard_() : kv::ui::kIdCancel; }
+
+void CSmView::NewProject() {
+  if (!LeaveOpenProject()) return;
+  Tables().projectLock = "0";
+  if (RunNewProjectWizard() == kv::ui::kIdCancel) {
+    SetModified(false);
+    frame_.frameState = kFrameNoProject;
+    return;
+  }
+  Tables().transfers = {};
+  compileState_ = 0;
+}
+
+void CSmView::OnExit() {
+  if (frame_.frameState != kFrameProjectOpen) {
+    frame_.PostClose();
+    return;
+  }
+  if (!canvas_.Modified()) {
+    frame_.closeRequest = kCloseDiscard;
+    return;
+  }
+  switch (Dialogs().MessageBox(kAskSave, "文件保存", mb::kYesNoCancel | mb::kIconQuestion)) {
+    case DialogButton::Yes: frame_.closeRequest = kCloseSave; break;
+    case DialogButton::No: frame_.closeRequest = kCloseDiscard; break;
+    default: frame_.closeRequest = kCloseCancel; break;
+  }
+}
+
+}  // namespace kv

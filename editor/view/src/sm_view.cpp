@@ -1,0 +1,204 @@
+// CSmView: creation, first update, commands, size, timers and pages.
+#include "view/sm_view.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <new>
+
+#include "common/format.h"
+#include "common/gbk.h"
+#include "editor/shell/app_paths.h"
+#include "editor/shell/app_settings.h"
+#include "editor/shell/debug_log.h"
+#include "editor/shell/shell_message.h"
+#include "editor/shell/shell_state.h"
+#include "engine/api/document.h"
+#include "engine/api/model.h"
+#include "platform/settings.h"
+#include "platform/ui/timers.h"
+#include "project/password_dialogs.h"
+#include "project/tables.h"
+#include "view/screen_border.h"
+
+namespace kv {
+
+uint8_t* g_szOutPut = nullptr;
+uint8_t* g_szOutSave = nullptr;
+CSmView* g_pSmView = nullptr;
+ProjectCanvas* g_pCompileCanvas = nullptr;
+
+namespace {
+
+// One of the two work buffers; false after the failure's log line and message.
+bool AllocateWorkBuffer(uint8_t*& buffer, const char* name, int number) {
+  buffer = new (std::nothrow) uint8_t[kWorkBufferSize];
+  if (buffer != nullptr) return true;
+  const int code = errno;
+  WriteDebugLog(Format("%s == NULL code = %d", name, code));
+  ShowShellMessage(Format("[%d] 申请内存失败！请关闭应用程序或重启后再试！\r\ncode = %d", number, code),
+                   mb::kOk | mb::kIconExclamation);
+  return false;
+}
+
+void FreeWorkBuffer(uint8_t*& buffer) {
+  delete[] buffer;
+  buffer = nullptr;
+}
+
+}  // namespace
+
+CSmView::CSmView(CMainFrame& frame) : QWidget(&frame), frame_(frame), canvas_(this) {}
+
+CSmView::~CSmView() {
+  kv::ui::Timers().KillAll(this);
+  FreeWorkBuffer(g_szOutPut);
+  FreeWorkBuffer(g_szOutSave);
+  if (g_pSmView == this) g_pSmView = nullptr;
+  if (g_pCompileCanvas == &canvas_) g_pCompileCanvas = nullptr;
+}
+
+void CSmView::ApplyCanvasDefaults() {
+  canvas_.Design(u"");
+  canvas_.Execute(u"SystemParams.DefaultFontName = 'Tahoma'");
+  canvas_.Execute(u"SystemParams.ShowInVisible =false");
+}
+
+bool CSmView::OnInitialUpdate() {
+  g_autoBackupSetting = std::atoi(ReadIniString("backup", "autosave", SettingsPath()).c_str());
+  if (!AllocateWorkBuffer(g_szOutPut, "g_szOutPut", 1) || !AllocateWorkBuffer(g_szOutSave, "g_szOutSave", 3))
+    return false;
+  ApplyCanvasDefaults();
+  canvas_.Execute(u"SystemParams.ScrollBarMode = 0");
+  canvas_.SetPaperWidth(800.0);
+  canvas_.SetPaperHeight(480.0);
+  canvas_.Execute(u"SystemParams.ShowGrid = false");  // the editor starts with the grid hidden
+  frame_.viewReady = 1;
+  AddCommands();
+  g_pSmView = this;
+  g_pCompileCanvas = &canvas_;
+  kv::ui::Timers().Set(this, kTimerRequests, 100, [this] { ProcessDeferredRequests(); });
+  kv::ui::Timers().Set(this, kTimerTitle, 1500, [this] { frame_.UpdateTitle(); });
+  return true;
+}
+
+void CSmView::AddCommands() {
+  auto& commands = frame_.Commands();
+  const auto projectOpen = frame_.ProjectOpenRule();
+  commands.Add({.id = kCmdNewProject, .caption = "新建工程(&N)...", .tooltip = "新建工程", .handler = [this] { NewProject(); }});
+  commands.Add({.id = kCmdOpenProject,
+                .caption = "打开工程(&O)...",
+                .tooltip = "打开工程",
+                .handler = [this] { OnFileOpen(); },
+                .shortcut = "Ctrl+O"});
+  // Without a project the frame's text is the product's name.
+  commands.Add({.id = kCmdSave,
+                .caption = "保存(&S)",
+                .tooltip = "保存工程",
+                .handler = [this] { SaveProject(); },
+                .update = [this](kv::ui::CommandState& s) {
+                  s.enabled = frame_.IsProjectOpen();
+                  if (!s.enabled) frame_.SetTitleText(kAppTitle);
+                }});
+  commands.Add({.id = kCmdSaveAs, .caption = "另存为", .tooltip = "另存为", .handler = [this] { OnFileSaveAs(); }, .update = projectOpen});
+  commands.Add({.id = kCmdClose, .caption = "关闭(&C)", .tooltip = "关闭工程", .handler = [this] { CloseProject(); }, .update = projectOpen});
+  commands.Add({.id = kCmdExit, .caption = "退出(&Q)", .tooltip = "退出", .handler = [this] { OnExit(); }});
+  commands.Add({.id = kCmdProtectFile, .caption = "文件保护(&M)", .tooltip = "文件保护", .handler = [this] { OnProtectFile(); }, .update = projectOpen});
+  frame_.SetViewMenus({{"文件(&F)",
+                        0,
+                        {{"", kCmdNewProject, {}},
+                         {"", kCmdOpenProject, {}},
+                         {"", kCmdClose, {}},
+                         {},
+                         {"", kCmdSave, {}},
+                         {"", kCmdSaveAs, {}},
+                         {},
+                         {"", kCmdExit, {}}}},
+                       {"设置(&S)", 0, {{"", kCmdProtectFile, {}}}}});
+}
+
+void CSmView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  canvas_.Widget()->setGeometry(rect());
+}
+
+void CSmView::ProcessDeferredRequests() {
+  if (frame_.pageRequest == 1) {
+    // Without a project the canvas shows no page of the screen table: the request is dropped.
+    const int index = frame_.pageRequestIndex;
+    if (frame_.IsProjectOpen() && index >= 0 && index < project::kScreenTableEntries &&
+        canvas_.SetActiveSheetIndex(index) == 0) {
+      canvas_.SetBackColor(project::Tables().screens[size_t(index)].backColor);
+      canvas_.SetPattern(1);
+      canvas_.SetPicture(u" ");
+    }
+    frame_.pageRequest = 0;
+  }
+  if (canvas_.Widget()->geometry() != rect()) canvas_.Widget()->setGeometry(rect());
+  switch (frame_.closeRequest) {
+    case kCloseSave:
+      frame_.closeRequest = kCloseNone;
+      // A project that could not be saved stays open: closing would lose it.
+      if (!WriteProject()) break;
+      frame_.frameState = kFrameClosing;
+      frame_.PostClose();
+      break;
+    case kCloseDiscard:
+      frame_.closeRequest = kCloseNone;
+      frame_.frameState = kFrameClosing;
+      frame_.PostClose();
+      break;
+    case kCloseCancel:
+      frame_.closeRequest = kCloseNone;
+      break;
+    default:
+      break;
+  }
+}
+
+void CSmView::AddScreenBorder(int w, int h) {
+  if (vx::VxSheet* sheet = canvas_.ActiveSheet()) view::AddScreenBorder(*canvas_.Document(), *sheet, w, h);
+}
+
+void CSmView::ResizeScreen(int newW, int newH, int oldW, int oldH, int sheetIndex) {
+  if (vx::VxSheet* sheet = canvas_.Sheet(sheetIndex))
+    view::ResizeScreen(*canvas_.Document(), *sheet, newW, newH, oldW, oldH);
+}
+
+std::string CSmView::GetScreenName(int index) const {
+  const vx::VxSheet* sheet = canvas_.Sheet(index);
+  return sheet ? gbk::FromUtf16(sheet->Name()) : std::string();
+}
+
+void CSmView::OnProtectFile() {
+  project::ProtectFileDialog dialog({canvas_.Document(), &project::Tables().projectLock, [this] { SetModified(true); }});
+  dialog.DoModal();
+}
+
+void CSmView::SetModified(bool modified) { canvas_.SetModified(modified); }
+
+void CSmView::DeleteWorkFolderFiles(bool all) {
+  (void)all;
+  std::error_code ec;
+  if (!g_workFolder.empty() && std::filesystem::exists(g_workFolder, ec)) DeleteDirectory(g_workFolder, 0);
+}
+
+bool CSmView::GetActivePage(ActivePage* page) {
+  vx::VxSheet* sheet = canvas_.ActiveSheet();
+  if (sheet == nullptr) return false;
+  page->index = canvas_.Document()->IndexOfSheet(sheet);
+  page->name = Utf16ToUtf8(sheet->Name());
+  page->modified = canvas_.Modified();
+  return true;
+}
+
+FrameView* CreateEditorView(CMainFrame& frame) {
+  auto* view = new CSmView(frame);
+  frame.setCentralWidget(view);
+  frame.SetView(view);
+  if (view->OnInitialUpdate()) return view;
+  frame.SetView(nullptr);
+  return nullptr;
+}
+
+}  // namespace kv

@@ -1,0 +1,611 @@
+// The project lifecycle on the real frame and view, offscreen: open, read the tables,
+// save, save under a new name, close, reset, new project and exit; the files the user
+// chose are never harmed by what the editor refuses.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <QApplication>
+#include <QLineEdit>
+
+#include <array>
+#include <filesystem>
+
+#include "common/gbk.h"
+#include "compiler/compiled_archive.h"
+#include "editor/shell/app_paths.h"
+#include "editor/shell/shell_state.h"
+#include "engine/api/document.h"
+#include "engine/api/model.h"
+#include "platform/settings.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/modal_loop.h"
+#include "project/password_dialogs.h"
+#include "project/project_lock.h"
+#include "project/record_places.h"
+#include "view_support.h"
+
+namespace kv {
+namespace {
+
+namespace fs = std::filesystem;
+namespace ui = kv::ui;
+using project::Tables;
+using test::Editor;
+using test::ReadFile;
+
+constexpr const char* kDamaged = "文件已损坏，不能打开!";
+constexpr const char* kNewer =
+    "当前工程版本较高，你无法打开！\r\n\r\n解决方法：\r\n\r\n1.联网自动升级软件;\r\n\r\n2.打开官网下载最新版软件";
+
+// No project on the canvas: an empty document holds one empty sheet.
+bool CanvasEmpty(CSmView& view) {
+  const vx::VxSheet* first = view.Canvas().Sheet(0);
+  return view.GetScreenCount() <= 1 && (first == nullptr || first->UnitCount() == 0);
+}
+
+std::u16string DocumentText(const CSmView& view) {
+  return vx::VxSaveDocumentBuffer(*const_cast<CSmView&>(view).Canvas().Document());
+}
+
+// Types each entry into the open prompt and presses OK, then Cancel if it is still open.
+void AnswerPrompt(std::vector<std::string> entries, bool* emptyMeanwhile = nullptr, CSmView* view = nullptr) {
+  ui::QueueModalActionForTesting([=](QWidget* window) {
+    auto* prompt = dynamic_cast<ui::Dialog*>(window);
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_EQ(prompt->ResourceId(), project::kDlgOpenPassword);
+    if (emptyMeanwhile) *emptyMeanwhile = CanvasEmpty(*view) && view->Frame().frameState == 0;
+    for (const std::string& typed : entries) {
+      prompt->SetItemText(project::kIdPasswordEdit, typed);
+      prompt->Click(ui::kIdOk);
+      if (!prompt->InModalLoop()) return;
+    }
+    prompt->Click(ui::kIdCancel);
+  });
+}
+
+TEST(ProjectLifecycle, OpenEditSaveAndReopenLoseNothing) {
+  Editor e;
+  ASSERT_NE(e.view, nullptr);
+  auto written = test::ExampleTables(3);
+  const std::string path = e.files / "生产线 一.qvhmi";  // blanks and Chinese in the path
+  test::WriteProjectFile(path, *written, 3);
+
+  e.OpenWithCommand(path);
+  EXPECT_TRUE(e.Messages().empty());
+  EXPECT_EQ(e.frame->frameState, kFrameProjectOpen);
+  EXPECT_EQ(g_projectPath, path);
+  EXPECT_EQ(e.frame->projectPath, path);
+  EXPECT_EQ(g_projectFolder, e.files.path().string());
+  EXPECT_EQ(g_lastOpenedPath, path);
+  EXPECT_EQ(e.frame->projectFormatVersion, 3);
+  EXPECT_EQ(e.view->CompileState(), 0);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(Tables().screens[size_t(i)] == written->screens[size_t(i)]) << i << " " << Tables().screens[size_t(i)].title;
+  }
+  written->system.projectPath = path;
+  EXPECT_TRUE(Tables().system == written->system);
+  EXPECT_TRUE(Tables().links == written->links);
+  EXPECT_TRUE(Tables().access == written->access);
+  EXPECT_EQ(Tables().system.projectPath, path);  // no record holds it: the open does
+  EXPECT_EQ(Tables().projectLock, "0");
+  EXPECT_EQ(e.view->GetScreenCount(), 3);
+  EXPECT_EQ(e.view->GetScreenName(1), "\xBB\xAD\xC3\xE6" "1");  // 画面1
+  // The record units show no tool tips.
+  bool tip = true;
+  project::FindBorderUnit(*e.view->Canvas().Document(), u"Lock2")->get_ShowHint(tip);
+  EXPECT_FALSE(tip);
+
+  // Edit: a part on page 1, two table values; then save.
+  vx::VxDocument& doc = *e.view->Canvas().Document();
+  ASSERT_EQ(e.view->Canvas().SetActiveSheetIndex(1), 0);
+  vx::VxUnit* part = vx::VxCreateUnit(doc, e.view->Canvas().Sheet(1), u"rect", 40, 50, 120, 30);
+  ASSERT_NE(part, nullptr);
+  part->SetName(u"BB0001");
+  Tables().system.screenSaverMinutes = 7;
+  Tables().screens[2].title = "\xB4\xB0\xBF\xDA";  // 窗口
+  e.view->SetModified(true);
+  ASSERT_TRUE(e.frame->RunCommand(kCmdSave));
+  EXPECT_TRUE(e.Messages().empty());
+  EXPECT_FALSE(e.view->IsProjectModified());
+  const auto saved = std::make_unique<project::ProjectTables>(Tables());
+  const std::u16string savedDocument = DocumentText(*e.view);
+  // The backup beside it, as another program lists it.
+  const std::string listing = test::RunCommand("LC_ALL=C.UTF-8 zipinfo -1 " + test::Quote(e.files / "生产线 一.zip"));
+  EXPECT_EQ(listing, std::string(compiler::kBackupEntryName) + "\n");
+
+  ASSERT_TRUE(e.view->CloseProject());
+  EXPECT_EQ(e.frame->frameState, kFrameNoProject);
+  EXPECT_TRUE(CanvasEmpty(*e.view));
+  EXPECT_NE(Tables().system.screenSaverMinutes, 7);
+
+  e.OpenWithCommand(path);
+  EXPECT_TRUE(e.Messages().empty());
+  EXPECT_TRUE(Tables() == *saved);
+  EXPECT_EQ(DocumentText(*e.view), savedDocument);
+  ASSERT_NE(e.view->Canvas().Sheet(1)->UnitByName(u"BB0001"), nullptr);
+  // Every save stamps the current format.
+  EXPECT_EQ(project::HintText(project::FindBorderUnit(*e.view->Canvas().Document(), u"Lock3")),
+            project::kFormatStamps[2]);
+}
+
+TEST(ProjectLifecycle, BackupOnEverySaveUnlessSwitchedOff) {
+  const struct {
+    const char* name;
+    std::string settings;
+    bool backup;
+  } cases[] = {
+      {"no setting", "", true},
+      {"switched on", "[backup]\r\nautosave=0\r\n", true},
+      {"switched off", "[backup]\r\nautosave=1\r\n", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Editor e(c.settings);
+    EXPECT_EQ(g_autoBackupSetting, c.backup ? 0 : 1);
+    const std::string path = e.files / "Line1.qvhmi";
+    test::WriteProjectFile(path, *test::ExampleTables(1), 1);
+    e.OpenWithCommand(path);
+    e.view->SaveProject();
+    EXPECT_EQ(fs::exists(e.files / "Line1.zip"), c.backup);
+  }
+}
+
+TEST(ProjectLifecycle, DamagedOrForeignFilesAreRefusedAndLeftAsTheyAre) {
+  using Change = std::function<void(vx::VxDocument&)>;
+  const auto unit = [](vx::VxDocument& d, const char16_t* name) { return d.GetSheet(0)->UnitByName(name); };
+  const struct {
+    const char* name;
+    std::string lock;
+    Change change;
+    std::string replace;  // non-empty: the file's bytes instead ("-" for an empty file)
+    std::vector<std::string> messages;
+    bool opens;
+    std::string lockAfter;
+  } cases[] = {
+      {"sheet 0 without units", "0",
+       [](vx::VxDocument& d) {
+         vx::VxSheet* s = d.GetSheet(0);
+         while (s->UnitCount() > 0) s->DeleteUnit(s->UnitAt(0));
+       },
+       "", {kDamaged}, false, ""},
+      {"an empty file", "0", {}, "-", {kDamaged}, false, ""},
+      {"a file cut in half", "0", {}, "half", {kDamaged}, false, ""},
+      {"a stamp of no known version", "0",
+       [&](vx::VxDocument& d) { project::SetHintText(*unit(d, u"Lock3"), "Kestrun QVDraw9.0 2031.01"); }, "",
+       {kNewer}, false, ""},
+      {"a lock of another kind", "2abc", {}, "", {kDamaged}, false, ""},
+      {"a verifier marker and garbage", "1$kv$garbage", {}, "", {kDamaged}, false, ""},
+      {"border units renamed", "0",
+       [&](vx::VxDocument& d) {
+         unit(d, u"Lock2")->StoreName(u"lock2");
+         unit(d, u"Lock3")->StoreName(u"LOCK3");
+       },
+       "", {}, true, ""},
+      {"border units missing", "0",
+       [&](vx::VxDocument& d) {
+         d.GetSheet(0)->DeleteUnit(unit(d, u"Lock2"));
+         d.GetSheet(0)->DeleteUnit(unit(d, u"Lock3"));
+       },
+       "", {}, true, ""},
+      {"a second Lock2 does not count", "0",
+       [](vx::VxDocument& d) {
+         auto* second = new vx::VxUnit(&d);
+         second->StoreName(u"Lock2");
+         d.GetSheet(0)->AppendUnit(second);
+         project::SetHintText(*second, "1secret");
+       },
+       "", {}, true, "0"},
+      {"an empty lock reads as not protected", "", {}, "", {}, true, "0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Editor e;
+    const std::string path = e.files / "p.qvhmi";
+    test::WriteProjectFile(path, *test::ExampleTables(2), 2, c.lock, c.change);
+    if (c.replace == "-") test::WriteFile(path, "");
+    if (c.replace == "half") {
+      const std::string whole = ReadFile(path);
+      test::WriteFile(path, whole.substr(0, whole.size() / 2));
+    }
+    const std::string before = ReadFile(path);
+    e.OpenWithCommand(path);
+    EXPECT_EQ(e.Messages(), c.messages);
+    if (!c.messages.empty()) {
+      EXPECT_EQ(e.answers.messageBoxes()[0].caption, c.messages[0] == kDamaged ? "警告" : "提示");
+      EXPECT_EQ(e.answers.messageBoxes()[0].flags,
+                mb::kOk | (c.messages[0] == kDamaged ? mb::kIconError : mb::kIconQuestion));
+    }
+    EXPECT_EQ(e.frame->frameState, c.opens ? kFrameProjectOpen : kFrameNoProject);
+    if (c.opens) {
+      EXPECT_EQ(Tables().projectLock, c.lockAfter);
+      EXPECT_EQ(e.frame->projectFormatVersion, 3);
+    } else {
+      EXPECT_TRUE(CanvasEmpty(*e.view));
+    }
+    EXPECT_EQ(ReadFile(path), before);
+    EXPECT_TRUE(e.frame->isEnabled());  // the editor goes on
+  }
+}
+
+TEST(ProjectLifecycle, AMissingFileIsNamedAndNothingChanges) {
+  Editor e;
+  e.OpenWithCommand(e.files / "gone.qvhmi");
+  EXPECT_EQ(e.Messages(), std::vector<std::string>{"文件不存在，请重新选择打开文件!!"});
+  EXPECT_EQ(e.frame->frameState, kFrameNoProject);
+  const auto& request = e.answers.fileDialogs().at(0).request;
+  EXPECT_EQ(request.filter, kProjectFileFilter);
+  EXPECT_EQ(request.defaultExtension, ".qvhmi");
+  EXPECT_EQ(request.kind, FileDialogRequest::Kind::Open);
+}
+
+TEST(ProjectLifecycle, AProtectedProjectOpensOnlyWithItsPassword) {
+  const std::array<uint8_t, 4> salt = {1, 2, 3, 4};
+  const std::string verifier = project::MakeLockText(u"Open Sesame", salt, 10);
+  const struct {
+    const char* name;
+    std::string lock;
+    std::vector<std::string> typed;
+    bool opens;
+    std::vector<std::string> messages;
+  } cases[] = {
+      {"verifier, wrong then right", verifier, {"open sesame", "Open Sesame"}, true, {"密码不正确!"}},
+      {"verifier, cancelled", verifier, {}, false, {}},
+      {"old plain password", "1secret", {"secret"}, true, {}},
+      {"lock '1' alone can only be cancelled", "1", {"", "1"}, false, {"请输入密码!", "密码不正确!"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Editor e;
+    const std::string path = e.files / "locked.qvhmi";
+    test::WriteProjectFile(path, *test::ExampleTables(2), 2, c.lock);
+    bool emptyMeanwhile = false;
+    AnswerPrompt(c.typed, &emptyMeanwhile, e.view);
+    e.OpenWithCommand(path);
+    EXPECT_TRUE(emptyMeanwhile);  // nothing of the project shows while it asks
+    EXPECT_EQ(e.Messages(), c.messages);
+    EXPECT_EQ(e.frame->frameState, c.opens ? kFrameProjectOpen : kFrameNoProject);
+    EXPECT_EQ(e.view->GetScreenCount() == 2, c.opens);
+    EXPECT_EQ(CanvasEmpty(*e.view), !c.opens);
+    if (c.opens) {
+      EXPECT_EQ(Tables().projectLock, c.lock);
+    }
+    EXPECT_EQ(ui::PendingModalActionsForTesting(), 0);
+  }
+}
+
+TEST(ProjectLifecycle, APasswordSetInTheEditorHoldsAfterSaving) {
+  Editor e;
+  const std::string path = e.files / "p.qvhmi";
+  test::WriteProjectFile(path, *test::ExampleTables(1), 1);
+  e.OpenWithCommand(path);
+  ui::QueueModalActionForTesting([](QWidget* window) {
+    auto* d = dynamic_cast<ui::Dialog*>(window);
+    ASSERT_NE(d, nullptr);
+    d->Click(project::kIdUsePassword);
+    d->SetItemText(project::kIdPasswordEdit, "K3y");
+    ui::QueueModalActionForTesting([](QWidget* inner) {
+      auto* c = dynamic_cast<ui::Dialog*>(inner);
+      c->SetItemText(project::kIdPasswordEdit, "K3y");
+      c->Click(ui::kIdOk);
+    });
+    d->Click(ui::kIdOk);
+  });
+  ASSERT_TRUE(e.frame->RunCommand(kCmdProtectFile));
+  EXPECT_TRUE(e.view->IsProjectModified());
+  e.view->SaveProject();
+  EXPECT_EQ(ReadFile(path).find("K3y"), std::string::npos);  // the password is in no file
+  ASSERT_TRUE(e.view->CloseProject());
+  EXPECT_EQ(Tables().projectLock, "0");  // not passed on to the next project
+
+  AnswerPrompt({"K3y"});
+  e.OpenWithCommand(path);
+  EXPECT_EQ(e.frame->frameState, kFrameProjectOpen);
+  EXPECT_EQ(project::LockStateOf(Tables().projectLock), project::LockState::Protected);
+}
+
+TEST(ProjectLifecycle, AFailedSaveSaysWhereAndWhyAndKeepsTheOldFile) {
+  const struct {
+    const char* name;
+    std::function<void(Editor&, const std::string& folder)> spoil;
+    std::string reason;
+  } cases[] = {
+      {"a read-only file", [](Editor&, const std::string& folder) { ::chmod((folder + "/p.qvhmi").c_str(), 0444); },
+       "文件是只读的"},
+      {"a folder that has gone", [](Editor&, const std::string& folder) { fs::remove_all(folder); },
+       "No such file or directory"},
+      {"a title longer than its field",
+       [](Editor&, const std::string&) { Tables().screens[0].title = std::string(60, 'x'); }, "ScreenTable entry 0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Editor e;
+    const std::string folder = e.files / "work";
+    fs::create_directory(folder);
+    const std::string path = folder + "/p.qvhmi";
+    test::WriteProjectFile(path, *test::ExampleTables(1), 1);
+    const std::string before = ReadFile(path);
+    e.OpenWithCommand(path);
+    e.view->SetModified(true);
+    c.spoil(e, folder);
+    EXPECT_FALSE(e.view->WriteProject());
+    ASSERT_EQ(e.answers.messageBoxes().size(), 1u);
+    const std::string& text = e.answers.messageBoxes()[0].text;
+    EXPECT_EQ(text.rfind("工程保存失败！\r\n" + path + "\r\n", 0), 0u) << text;
+    EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+    EXPECT_TRUE(e.view->IsProjectModified());
+    EXPECT_FALSE(fs::exists(folder + "/p.zip"));
+    if (fs::exists(path)) {
+      EXPECT_EQ(ReadFile(path), before);
+    }
+  }
+}
+
+TEST(ProjectLifecycle, SaveAsWritesOnlyTheNewFile) {
+  Editor e;
+  const std::string a = e.files / "a.qvhmi";
+  test::WriteProjectFile(a, *test::ExampleTables(2), 2);
+  const std::string aBytes = ReadFile(a);
+  const std::string c = e.files / "c.qvhmi";
+  test::WriteFile(c, "someone else's file");
+  e.OpenWithCommand(a);
+  Tables().system.startScreen = 0;
+  e.view->SetModified(true);
+
+  // An existing name is asked about: No keeps the dialog open, the next name is taken.
+  e.answers.QueueFiles({c});
+  e.answers.QueueButton(DialogButton::No);
+  e.answers.QueueFiles({e.files / "b"});
+  ASSERT_TRUE(e.frame->RunCommand(kCmdSaveAs));
+  const auto& call = e.answers.fileDialogs().back();
+  EXPECT_EQ(call.request.kind, FileDialogRequest::Kind::Save);
+  EXPECT_EQ(call.request.filter, kProjectFileFilter);
+  EXPECT_FALSE(call.request.overwritePrompt);
+  EXPECT_EQ(call.refusedNames, std::vector<std::string>{c});
+  ASSERT_EQ(e.answers.messageBoxes().size(), 1u);
+  EXPECT_EQ(e.answers.messageBoxes()[0].text, c + "已存在。\r\n要替换它吗?");
+  EXPECT_EQ(e.answers.messageBoxes()[0].caption, "另存为");
+  EXPECT_EQ(e.answers.messageBoxes()[0].flags, mb::kYesNo | mb::kIconExclamation);
+
+  const std::string b = e.files / "b.qvhmi";
+  EXPECT_EQ(ReadFile(c), "someone else's file");
+  EXPECT_EQ(ReadFile(a), aBytes);  // the file it came from is left as it was
+  ASSERT_TRUE(fs::exists(b));
+  EXPECT_TRUE(fs::exists(e.files / "b.zip"));
+  EXPECT_EQ(g_projectPath, b);
+  EXPECT_EQ(e.frame->projectPath, b);
+  EXPECT_EQ(Tables().system.projectPath, b);
+  EXPECT_FALSE(e.view->IsProjectModified());
+
+  // A Yes replaces it; a ".glo" name is given the project extension behind it.
+  e.answers.QueueFiles({c});
+  e.answers.QueueButton(DialogButton::Yes);
+  e.view->OnFileSaveAs();
+  EXPECT_NE(ReadFile(c), "someone else's file");
+  e.answers.QueueFiles({e.files / "old.glo"});
+  e.view->OnFileSaveAs();
+  EXPECT_TRUE(fs::exists(e.files / "old.glo.qvhmi"));
+
+  ASSERT_TRUE(e.view->CloseProject());
+  e.OpenWithCommand(b);
+  EXPECT_EQ(Tables().system.startScreen, 0);
+  EXPECT_EQ(Tables().system.projectPath, b);
+}
+
+TEST(ProjectLifecycle, OldProjectsAreCopiedOnceToTheNewFormat) {
+  Editor e;
+  const std::string old = e.files / "line.glo";
+  test::WriteProjectFile(old, *test::ExampleTables(1), 1);
+  const std::string copy = e.files / "line_v3.qvhmi";
+
+  e.OpenWithCommand(old);
+  EXPECT_EQ(e.Messages(),
+            std::vector<std::string>{"检测到当前为旧版V2.0工程文件，已经自动转换为新版工程！\r\n\r\n新版V3.0工程路径：" + copy});
+  EXPECT_EQ(g_projectPath, copy);
+  EXPECT_EQ(ReadFile(copy), ReadFile(old));
+
+  // With the copy there: the hint, and the old file itself is opened.
+  e.view->CloseProject();
+  e.OpenWithCommand(old);
+  EXPECT_EQ(e.Messages().back(), "检测到当前为旧版V2.0工程文件，请点击 菜单/文件/另存为 以生成新版工程文件！");
+  EXPECT_EQ(g_projectPath, old);
+
+  // Opened while a project is open, an old file is loaded as it is, without a word.
+  const size_t said = e.Messages().size();
+  fs::remove(copy);
+  e.OpenWithCommand(old);
+  EXPECT_EQ(e.Messages().size(), said);
+  EXPECT_EQ(g_projectPath, old);
+  EXPECT_FALSE(fs::exists(copy));
+}
+
+TEST(ProjectLifecycle, OpeningAnotherProjectAsksAboutTheOpenOne) {
+  const struct {
+    const char* name;
+    DialogButton answer;
+    bool saved;
+    bool opened;
+  } cases[] = {
+      {"Yes saves first", DialogButton::Yes, true, true},
+      {"No discards", DialogButton::No, false, true},
+      {"Cancel keeps it open", DialogButton::Cancel, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Editor e;
+    const std::string a = e.files / "a.qvhmi", b = e.files / "b.qvhmi";
+    test::WriteProjectFile(a, *test::ExampleTables(1), 1);
+    test::WriteProjectFile(b, *test::ExampleTables(2), 2);
+    const std::string aBytes = ReadFile(a);
+    e.OpenWithCommand(a);
+    e.view->SetModified(true);
+    e.answers.QueueButton(c.answer);
+    if (c.opened) e.answers.QueueFiles({b});
+    e.view->OnFileOpen();
+    ASSERT_EQ(e.Messages(), std::vector<std::string>{"是否保存当前工程？"});
+    EXPECT_EQ(e.answers.messageBoxes()[0].caption, "提示");
+    EXPECT_EQ(ReadFile(a) != aBytes, c.saved);
+    EXPECT_EQ(g_projectPath, c.opened ? b : a);
+    EXPECT_EQ(e.view->GetScreenCount(), c.opened ? 2 : 1);
+    EXPECT_EQ(e.answers.unusedAnswers(), 0u);
+  }
+}
+
+TEST(ProjectLifecycle, ExitGoesThroughTheTimer) {
+  const struct {
+    const char* name;
+    bool open, modified, readOnly;
+    DialogButton answer;
+    bool asked, saved, closes;
+  } cases[] = {
+      {"no project closes at once", false, false, false, DialogButton::Ok, false, false, true},
+      {"unchanged project", true, false, false, DialogButton::Ok, false, false, true},
+      {"Yes saves, then closes", true, true, false, DialogButton::Yes, true, true, true},
+      {"No closes without saving", true, true, false, DialogButton::No, true, false, true},
+      {"Cancel stays", true, true, false, DialogButton::Cancel, true, false, false},
+      {"a save that fails keeps the editor open", true, true, true, DialogButton::Yes, true, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Editor e;
+    e.frame->show();
+    const std::string path = e.files / "p.qvhmi";
+    test::WriteProjectFile(path, *test::ExampleTables(1), 1);
+    if (c.open) e.OpenWithCommand(path);
+    if (c.modified) e.view->SetModified(true);
+    if (c.readOnly) ::chmod(path.c_str(), 0444);
+    const std::string before = ReadFile(path);
+    if (c.asked) e.answers.QueueButton(c.answer);
+    ASSERT_TRUE(e.frame->RunCommand(kCmdExit));
+    e.timers.Advance(100);
+    QApplication::processEvents();
+    ASSERT_GE(e.Messages().size(), c.asked ? 1u : 0u);
+    if (c.asked) {
+      EXPECT_EQ(e.Messages()[0], "是否保存当前工程？");
+      EXPECT_EQ(e.answers.messageBoxes()[0].caption, "文件保存");
+    }
+    EXPECT_EQ(ReadFile(path) != before, c.saved);
+    EXPECT_EQ(e.frame->isVisible(), !c.closes);
+    EXPECT_EQ(e.frame->closeRequest, kCloseNone);
+    if (c.closes && c.open) {
+      EXPECT_EQ(e.frame->frameState, kFrameClosing);
+    }
+    if (!c.closes) {
+      EXPECT_EQ(e.frame->frameState, kFrameProjectOpen);
+    }
+  }
+}
+
+TEST(ProjectLifecycle, TheFramesCloseBoxSavesThroughTheTimerToo) {
+  Editor e;
+  e.frame->show();
+  const std::string path = e.files / "p.qvhmi";
+  test::WriteProjectFile(path, *test::ExampleTables(1), 1);
+  e.OpenWithCommand(path);
+  e.view->SetModified(true);
+  Tables().system.screenSaverMinutes = 9;
+  e.answers.QueueButton(DialogButton::Yes);
+  e.frame->close();
+  EXPECT_TRUE(e.frame->isVisible());
+  e.timers.Advance(100);
+  QApplication::processEvents();
+  EXPECT_FALSE(e.frame->isVisible());
+  // What was saved reads back.
+  Editor again;
+  again.OpenWithCommand(path);
+  EXPECT_EQ(Tables().system.screenSaverMinutes, 9);
+}
+
+TEST(ProjectLifecycle, ResetAndNewProjectLeaveNothingOfTheLastProject) {
+  Editor e;
+  const std::string path = e.files / "p.qvhmi";
+  test::WriteProjectFile(path, *test::ExampleTables(2), 2, "1secret");
+  AnswerPrompt({"secret"});
+  e.OpenWithCommand(path);
+  ASSERT_EQ(e.frame->frameState, kFrameProjectOpen);
+  ASSERT_FALSE(g_workFolder.empty());
+  e.view->ResetProject();
+  EXPECT_EQ(e.frame->frameState, kFrameNoProject);
+  EXPECT_EQ(Tables().projectLock, "0");
+  EXPECT_EQ(Tables().system.levelPasswords, LevelPasswordDefaults());
+  EXPECT_TRUE(CanvasEmpty(*e.view));
+  EXPECT_EQ(e.view->CompileState(), 1);
+  EXPECT_EQ(e.frame->windowTitle(), QStringLiteral("Kestrun HMI 1.0"));
+  EXPECT_FALSE(fs::exists(g_workFolder));
+  EXPECT_FALSE(e.view->IsProjectModified());
+
+  // Without the wizard nothing is made; with it, the new project starts without transfers.
+  e.view->NewProject();
+  EXPECT_EQ(e.frame->frameState, kFrameNoProject);
+  Tables().transfers.count = 3;
+  Tables().transfers.entries[0].mode = 1;
+  Tables().projectLock = "1old";
+  e.view->SetNewProjectWizard([] { return ui::kIdOk; });
+  e.view->NewProject();
+  EXPECT_TRUE(Tables().transfers == project::DataTransferList{});
+  EXPECT_EQ(Tables().projectLock, "0");
+  EXPECT_EQ(e.view->CompileState(), 0);
+}
+
+TEST(ProjectLifecycle, FirstUpdateGivesTheCanvasItsDefaultsAndStartsTheTimers) {
+  Editor e;
+  ASSERT_NE(e.view, nullptr);
+  EXPECT_EQ(g_pSmView, e.view);
+  EXPECT_EQ(g_pCompileCanvas, &e.view->Canvas());
+  EXPECT_NE(g_szOutPut, nullptr);
+  EXPECT_NE(g_szOutSave, nullptr);
+  EXPECT_EQ(e.frame->viewReady, 1);
+  EXPECT_EQ(e.frame->View(), e.view);
+  EXPECT_EQ(e.timers.Interval(e.view, kTimerRequests), 100);
+  EXPECT_EQ(e.timers.Interval(e.view, kTimerTitle), 1500);
+  EXPECT_FALSE(vx::SystemParams().showGrid);
+  EXPECT_FALSE(vx::SystemParams().showInVisible);
+  EXPECT_EQ(vx::SystemParams().scrollBarMode, 0);
+  const auto& fields = e.view->Canvas().Document()->FileFields();
+  EXPECT_EQ(fields.paperWidth, 800.0);
+  EXPECT_EQ(fields.paperHeight, 480.0);
+  EXPECT_TRUE(e.view->Canvas().Document()->IsDesign());
+  for (int id : {kCmdNewProject, kCmdOpenProject, kCmdSave, kCmdSaveAs, kCmdClose, kCmdExit, kCmdProtectFile})
+    EXPECT_NE(e.frame->Commands().Find(id), nullptr) << id;
+  EXPECT_FALSE(e.frame->Commands().State(kCmdSave).enabled);  // no project
+
+  // The canvas fills the view.
+  e.frame->resize(640, 400);
+  e.frame->show();
+  e.view->resize(500, 300);
+  EXPECT_EQ(e.view->Canvas().Widget()->geometry(), e.view->rect());
+}
+
+TEST(ProjectLifecycle, TimersShowTheRequestedPageAndKeepTheTitle) {
+  Editor e;
+  auto t = test::ExampleTables(3);
+  const std::string path = e.files / "p.qvhmi";
+  test::WriteProjectFile(path, *t, 3);
+  e.OpenWithCommand(path);
+
+  e.frame->pageRequest = 1;
+  e.frame->pageRequestIndex = 2;
+  e.timers.Advance(100);
+  EXPECT_EQ(e.frame->pageRequest, 0);
+  vx::VxDocument& doc = *e.view->Canvas().Document();
+  EXPECT_EQ(doc.IndexOfSheet(doc.ActiveSheet()), 2);
+  EXPECT_EQ(doc.FileFields().backColor, t->screens[2].backColor);
+  EXPECT_EQ(doc.FileFields().pattern, 1);
+  EXPECT_EQ(doc.FileFields().pictureFile, u" ");
+
+  e.frame->pageRequest = 1;  // a page that does not exist: the request is dropped
+  e.frame->pageRequestIndex = 7;
+  e.timers.Advance(100);
+  EXPECT_EQ(e.frame->pageRequest, 0);
+  EXPECT_EQ(doc.IndexOfSheet(doc.ActiveSheet()), 2);
+
+  e.view->SetModified(false);  // the engine counts a change of the shown sheet as a change
+  e.timers.Advance(1500);
+  EXPECT_EQ(e.frame->windowTitle().toStdString(), "Kestrun  --  [002:画面2] [" + path + "]");
+  e.view->SetModified(true);
+  e.timers.Advance(1500);
+  EXPECT_EQ(e.frame->windowTitle().toStdString(), "Kestrun  --  [002:画面2] [" + path + "]  *");
+}
+
+}  // namespace
+}  // namespace kv

@@ -1,0 +1,82 @@
+#include "view_support.h"
+
+#include <filesystem>
+
+#include "common/gbk.h"
+#include "editor/shell/app_paths.h"
+#include "engine/api/document.h"
+#include "engine/api/model.h"
+#include "platform/program_dir.h"
+#include "project/record_places.h"
+#include "project/screen_records.h"
+#include "view/screen_border.h"
+
+namespace kv::test {
+
+namespace fs = std::filesystem;
+
+Editor::Editor(const std::string& settings) {
+  fs::copy_file(fs::path(KV_PROGRAM_DIR) / "RQDevice.dll", program.path() / "RQDevice.dll");
+  if (!settings.empty()) WriteFile(program.path() / "config.dll", settings);
+  SetProgramDirForTesting(program.path().string());
+  g_workFolder.clear();
+  frame = std::make_unique<CMainFrame>();
+  if (frame->Create()) view = dynamic_cast<CSmView*>(CreateEditorView(*frame));
+}
+
+Editor::~Editor() {
+  frame.reset();
+  SetProgramDirForTesting("");
+  g_workFolder.clear();
+}
+
+void Editor::OpenWithCommand(const std::string& path) {
+  answers.QueueFiles({path});
+  view->OnFileOpen();
+}
+
+std::vector<std::string> Editor::Messages() const {
+  std::vector<std::string> texts;
+  for (const auto& box : answers.messageBoxes()) texts.push_back(box.text);
+  return texts;
+}
+
+std::unique_ptr<project::ProjectTables> ExampleTables(int sheets) {
+  auto t = std::make_unique<project::ProjectTables>();
+  project::ResetProjectTables(*t, {1, 2, 3, 4, 5, 6, 7, 8});
+  t->system.panelModel = 6;
+  t->system.screenWidth = 801;
+  t->system.screenHeight = 481;
+  t->system.startScreen = sheets - 1;
+  t->access.uploadPassword = "up1";
+  t->links[0].linkName = "COM1";
+  t->links[0].deviceMaker = 2;
+  t->links[1].linkName = "COM2\xC1\xAC\xBD\xD3";  // COM2连接
+  for (int i = 0; i < sheets; ++i) {
+    project::ScreenTableEntry& e = t->screens[size_t(i)];
+    e = project::NewScreenEntry(t->system);
+    e.backColor = 0x102030 + i;
+    e.title = "\xD6\xF7\xBB\xAD\xC3\xE6" + std::to_string(i);  // 主画面
+    e.pageKind = i == sheets - 1 && sheets > 1 ? 1 : 0;
+  }
+  t->projectLock = "0";
+  return t;
+}
+
+void WriteProjectFile(const std::string& path, const project::ProjectTables& tables, int sheets,
+                      const std::string& lock, const std::function<void(vx::VxDocument&)>& change) {
+  vx::VxDocument doc(true);
+  for (int i = 0; i < sheets; ++i) {
+    vx::VxSheet* sheet = doc.AddSheet((u"画面" + std::u16string(1, char16_t(u'0' + i))).c_str());
+    doc.SetActiveSheetIndex(i);
+    view::AddScreenBorder(doc, *sheet, tables.screens[size_t(i)].width, tables.screens[size_t(i)].height);
+  }
+  doc.SetActiveSheetIndex(0);
+  project::SaveScreenTable(tables, doc);
+  project::SaveSystemSettings(tables, doc);
+  project::SaveProjectStamps(doc, lock);
+  if (change) change(doc);
+  vx::VxSaveDocumentFile(doc, Utf8ToUtf16(path));
+}
+
+}  // namespace kv::test

@@ -1,0 +1,50 @@
+// The editor as the program makes it, for the view's tests: a program folder of the
+// test's own, the main frame and the view in it, the test's time and answers; and project
+// files written the way the editor writes them, to open.
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "editor/shell/frame/main_frame.h"
+#include "platform/recording_dialog_service.h"
+#include "platform/ui/timers.h"
+#include "project/tables.h"
+#include "tests/support/test_files.h"
+#include "view/sm_view.h"
+
+namespace vx {
+class VxDocument;
+}
+
+namespace kv::test {
+
+class Editor {
+ public:
+  // `settings`: the text of the program folder's config.dll ("" for none).
+  explicit Editor(const std::string& settings = "");
+  ~Editor();
+
+  // The open command with the file chosen in its dialog.
+  void OpenWithCommand(const std::string& path);
+  // The texts of the message boxes shown so far.
+  std::vector<std::string> Messages() const;
+
+  kv::test::TempDir program{"kv_view_program"};
+  kv::test::TempDir files{"kv_view_files"};
+  kv::ui::ManualTimerService timers;
+  RecordingDialogService answers;
+  std::unique_ptr<CMainFrame> frame;
+  CSmView* view = nullptr;
+};
+
+// Tables of a project of `sheets` pages with a value of its own in many fields.
+std::unique_ptr<project::ProjectTables> ExampleTables(int sheets);
+
+// Writes a project as the editor writes it: `sheets` pages, each with its border, the
+// tables' records, the stamps and the lock text; `change` may spoil the document before it
+// is written.
+void WriteProjectFile(const std::string& path, const project::ProjectTables& tables, int sheets,
+                      const std::string& lock = "0", const std::function<void(vx::VxDocument&)>& change = {});
+
+}  // namespace kv::test
