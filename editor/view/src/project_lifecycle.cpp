@@ -7,6 +7,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include <QListWidget>
+
 #include "common/gbk.h"
 #include "compiler/compiled_archive.h"
 #include "editor/shell/app_paths.h"
@@ -192,7 +194,13 @@ void CSmView::LoadProjectTables(const std::string& path) {
   // unchanged.
   LoadLink1AddressTypes(t.links[0].deviceMaker, t.links[0].deviceModel);
   LoadLink2AddressTypes(t.links[1].deviceMaker, t.links[1].deviceModel);
+  frame_.FillScreenNodes();
+  frame_.FillWindowNodes();
+  frame_.FillRecipeNode();
+  frame_.FillCollectorNode();
+  frame_.ExpandProjectTree();
   t.projectLock = project::LoadProjectLock(doc);
+  frame_.FillLinkNodes();
   HideRecordHints();
   g_projectFolder = GetDirectoryFromPath(path);
 }
@@ -284,6 +292,9 @@ void CSmView::ResetProject() {
   frame_.SetTitleText("Kestrun HMI 1.0");
   frame_.frameState = kFrameNoProject;
   SetModified(false);
+  if (QListWidget* output = frame_.OutputList()) output->clear();
+  frame_.ClearProjectTree();
+  frame_.BuildProjectTree();
   compileState_ = 1;
   // The run's compile output goes with the project.
   DeleteWorkFolderFiles(true);

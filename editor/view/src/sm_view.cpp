@@ -104,6 +104,7 @@ void CSmView::AddCommands() {
   commands.Add({.id = kCmdClose, .caption = "关闭(&C)", .tooltip = "关闭工程", .handler = [this] { CloseProject(); }, .update = projectOpen});
   commands.Add({.id = kCmdExit, .caption = "退出(&Q)", .tooltip = "退出", .handler = [this] { OnExit(); }});
   commands.Add({.id = kCmdProtectFile, .caption = "文件保护(&M)", .tooltip = "文件保护", .handler = [this] { OnProtectFile(); }, .update = projectOpen});
+  frame_.dialogs.protectFileDialog = [this] { OnProtectFile(); };
   frame_.SetViewMenus({{"文件(&F)",
                         0,
                         {{"", kCmdNewProject, {}},
@@ -113,8 +114,7 @@ void CSmView::AddCommands() {
                          {"", kCmdSave, {}},
                          {"", kCmdSaveAs, {}},
                          {},
-                         {"", kCmdExit, {}}}},
-                       {"设置(&S)", 0, {{"", kCmdProtectFile, {}}}}});
+                         {"", kCmdExit, {}}}}});
 }
 
 void CSmView::resizeEvent(QResizeEvent* event) {
@@ -176,6 +176,10 @@ void CSmView::OnProtectFile() {
 }
 
 void CSmView::SetModified(bool modified) { canvas_.SetModified(modified); }
+
+void CSmView::SetCanvasPicture(const std::string& picture) { canvas_.SetPicture(Utf8ToUtf16(picture)); }
+
+void CSmView::DesignProject(const std::string& path) { canvas_.Design(Utf8ToUtf16(path)); }
 
 void CSmView::DeleteWorkFolderFiles(bool all) {
   (void)all;

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QTreeWidgetItem>
 
 #include <array>
 #include <filesystem>
@@ -90,6 +91,9 @@ TEST(ProjectLifecycle, OpenEditSaveAndReopenLoseNothing) {
   EXPECT_EQ(Tables().system.projectPath, path);  // no record holds it: the open does
   EXPECT_EQ(Tables().projectLock, "0");
   EXPECT_EQ(e.view->GetScreenCount(), 3);
+  // The project tree lists the screens (the last page is a window).
+  ASSERT_NE(e.frame->ScreenNode(), nullptr);
+  EXPECT_EQ(e.frame->ScreenNode()->childCount(), 2);
   EXPECT_EQ(e.view->GetScreenName(1), "\xBB\xAD\xC3\xE6" "1");  // 画面1
   // The record units show no tool tips.
   bool tip = true;
@@ -117,6 +121,8 @@ TEST(ProjectLifecycle, OpenEditSaveAndReopenLoseNothing) {
   ASSERT_TRUE(e.view->CloseProject());
   EXPECT_EQ(e.frame->frameState, kFrameNoProject);
   EXPECT_TRUE(CanvasEmpty(*e.view));
+  ASSERT_NE(e.frame->ScreenNode(), nullptr);  // the outline again, without pages
+  EXPECT_EQ(e.frame->ScreenNode()->childCount(), 0);
   EXPECT_NE(Tables().system.screenSaverMinutes, 7);
 
   e.OpenWithCommand(path);

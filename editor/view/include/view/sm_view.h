@@ -10,11 +10,10 @@
 //
 // For the project tree and the page commands built on the view:
 //   - OpenDocument (every open) ends, for an accepted file, in LoadProjectTables, which
-//     reads the tables and then the lock text; the tree is filled from the tables there,
-//     after the link address types and before the lock text, as the open does it.
+//     reads the tables, fills the project tree from them (after the link address types),
+//     reads the lock text and fills the link nodes.
 //   - ResetProject brings the editor back to no project: the tables reset, the lock text
-//     "0", an empty canvas, state 0; the tree is emptied and rebuilt there, after the
-//     project state is 0.
+//     "0", an empty canvas, state 0, then the tree emptied and rebuilt.
 //   - AddScreenBorder / ResizeScreen work on the canvas's pages with view/screen_border.h.
 #pragma once
 #include <functional>
@@ -110,7 +109,7 @@ class CSmView : public QWidget, public FrameView {
   void OnProtectFile();
   // Tool tips off on every sheet and on the record units of sheet 0.
   void HideRecordHints();
-  void SetModified(bool modified);
+  void SetModified(bool modified) override;
   int CompileState() const { return compileState_; }
 
   // --- pages -------------------------------------------------------------------------
@@ -130,6 +129,12 @@ class CSmView : public QWidget, public FrameView {
   bool IsProjectModified() override { return canvas_.Modified(); }
   void DeleteWorkFolderFiles(bool all) override;
   bool GetActivePage(ActivePage* page) override;
+  vx::VxDocument* CanvasDocument() override { return canvas_.Document(); }
+  void SetCanvasBackColor(int32_t color) override { canvas_.SetBackColor(color); }
+  void SetCanvasPattern(int32_t pattern) override { canvas_.SetPattern(pattern); }
+  void SetCanvasPicture(const std::string& picture) override;
+  void RepaintCanvas() override { canvas_.Widget()->update(); }
+  void DesignProject(const std::string& path) override;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
