@@ -32,6 +32,7 @@ namespace {
 
 // One of the two work buffers; false after the failure's log line and message.
 bool AllocateWorkBuffer(uint8_t*& buffer, const char* name, int number) {
+  if (buffer != nullptr) return true;  // the program's buffers exist already
   buffer = new (std::nothrow) uint8_t[kWorkBufferSize];
   if (buffer != nullptr) return true;
   const int code = errno;
@@ -52,9 +53,12 @@ CSmView::CSmView(CMainFrame& frame) : QWidget(&frame), frame_(frame), canvas_(th
 
 CSmView::~CSmView() {
   kv::ui::Timers().KillAll(this);
-  FreeWorkBuffer(g_szOutPut);
-  FreeWorkBuffer(g_szOutSave);
-  if (g_pSmView == this) g_pSmView = nullptr;
+  // The buffers are the program's: the view the editor uses now frees them.
+  if (g_pSmView == this) {
+    FreeWorkBuffer(g_szOutPut);
+    FreeWorkBuffer(g_szOutSave);
+    g_pSmView = nullptr;
+  }
   if (g_pCompileCanvas == &canvas_) g_pCompileCanvas = nullptr;
 }
 
