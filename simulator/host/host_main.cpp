@@ -6,10 +6,11 @@
 
 #include <cstdio>
 #include <deque>
-#include <fstream>
 #include <memory>
 #include <sstream>
 
+#include "common/file_io.h"
+#include "common/format.h"
 #include "platform/dialog_service.h"
 #include "platform/rt_kernel.h"
 #include "simulator/firmware/boot.h"
@@ -22,6 +23,9 @@
 #endif
 
 namespace {
+
+// A touch script is a few hundred lines; anything near this is not one.
+constexpr size_t kTouchScriptLimit = size_t(16) << 20;
 
 // Message boxes of the simulator: Qt boxes on a display, the error stream headless.
 class HostDialogs : public kv::DialogService {
@@ -129,15 +133,18 @@ int host_run(int argc, char** argv) {
 
   std::unique_ptr<ScriptRunner> script;
   if (const char* path = std::getenv("QVHMI_SCRIPT"); path != nullptr && *path != '\0') {
-    std::ifstream in(path);
-    if (!in) {
-      std::fprintf(stderr, "QVHMI: cannot read the script %s\n", path);
+    // A FIFO, folder or device named here is refused before it is opened, never waited on.
+    std::string text;
+    if (const kv::FileStatus status = kv::ReadFileBounded(path, text, kTouchScriptLimit); status != kv::FileStatus::kOk) {
+      std::fprintf(stderr, "QVHMI: cannot read the script %s: %s\n", kv::EscapeControlBytes(path).c_str(),
+                   kv::FileStatusText(status));
       window.shut_down();
       return 1;
     }
     script = std::make_unique<ScriptRunner>();
     script->window = &window;
     if (const char* frames = std::getenv("QVHMI_FRAMES")) script->frames = frames;
+    std::istringstream in(text);
     for (std::string line; std::getline(in, line);) script->lines.push_back(line);
     QTimer::singleShot(0, [&] { script->next(); });
   }

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <functional>
 
+#include <sys/stat.h>
+
 #include "common/zip_archive.h"
 #include "platform/rt_kernel.h"
 #include "platform/settings.h"
@@ -199,6 +201,8 @@ TEST(QvhmiProgram, RefusesBadStartsAndRunsAScriptHeadless) {
   }
   kv::test::WriteFile(dir.path() / "script.txt", "wait 50\npress 100 100\nwait 30\nrelease\nwait 400\npng shot.png\nquit\n");
   kv::test::WriteFile(dir.path() / "exit.txt", "wait 20\nmenu 32772\nwait 100000\n");
+  ASSERT_EQ(mkfifo((dir / "fifo.txt").c_str(), 0600), 0);
+  std::filesystem::create_directory(dir.path() / "folder.txt");
   const std::string env = "QVHMI_HEADLESS=1 QVHMI_FRAMES='" + dir.path().string() + "' ";
   const std::string no_display = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ";
   const std::string display_needed = "no display to show the panel window on";
@@ -210,6 +214,11 @@ TEST(QvhmiProgram, RefusesBadStartsAndRunsAScriptHeadless) {
       {"scripted run", "'" + archive + "' -off 3 0 480 320", "QVHMI_SCRIPT='" + (dir / "script.txt") + "' ", 0, ""},
       {"exit command ends a headless run", "'" + archive + "' -off 3 0 480 320",
        "QVHMI_SCRIPT='" + (dir / "exit.txt") + "' ", 0, ""},
+      // Nothing writes the FIFO: a reader that opened it would wait for ever.
+      {"script is a FIFO", "'" + archive + "' -off 3 0 480 320", "QVHMI_SCRIPT='" + (dir / "fifo.txt") + "' ", 1,
+       "cannot read the script"},
+      {"script is a folder", "'" + archive + "' -off 3 0 480 320", "QVHMI_SCRIPT='" + (dir / "folder.txt") + "' ", 1,
+       "cannot read the script"},
       {"window without a display", "'" + archive + "' -off 3 0 480 320", no_display + "QVHMI_HEADLESS=0 ", 1,
        display_needed},
       {"no headless setting and no display", "'" + archive + "' -off 3 0 480 320", no_display + "-u QVHMI_HEADLESS ",
