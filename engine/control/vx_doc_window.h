@@ -56,6 +56,8 @@ public:
     int32_t Handle() const { return handle_; }
     // The window whose small handle this is, or null.
     static VxDocWindow* FromHandle(int32_t handle);
+    // The document window that is this widget, or null for any other widget.
+    static VxDocWindow* FromWidget(const QWidget* widget);
     bool IsPopup() const { return popup_; }
     // The window as the parent of another one (null without a window).
     QWidget* AsParent() const;

@@ -18,6 +18,7 @@ bool VxDocWindow::Exists() const { return false; }
 kv::ui::Window* VxDocWindow::Widget() const { return nullptr; }
 QWidget* VxDocWindow::AsParent() const { return nullptr; }
 QWidget* VxDocWindow::ActiveWindow() { return nullptr; }
+VxDocWindow* VxDocWindow::FromWidget(const QWidget*) { return nullptr; }
 void VxDocWindow::ClearFocus() {}
 bool VxDocWindow::PostClose(int32_t) { return false; }
 void VxDocWindow::Reframe() {}

@@ -76,6 +76,13 @@ kv::ui::Window* VxDocWindow::Widget() const { return impl_->widget.data(); }
 
 QWidget* VxDocWindow::AsParent() const { return impl_->widget.data(); }
 
+VxDocWindow* VxDocWindow::FromWidget(const QWidget* widget) {
+    if (widget == nullptr) return nullptr;
+    const QVariant handle = widget->property("VxWindowHandle");
+    VxDocWindow* window = handle.isValid() ? FromHandle(handle.toInt()) : nullptr;
+    return window != nullptr && window->Widget() == widget ? window : nullptr;
+}
+
 QWidget* VxDocWindow::ActiveWindow() { return QApplication::activeWindow(); }
 
 bool VxDocWindow::Create(QWidget* parent, bool popup) {
@@ -90,6 +97,7 @@ bool VxDocWindow::Create(QWidget* parent, bool popup) {
     if (!popup_) w->SetBorder(BorderStyle() == 2);
     SetScrollBars(document_.ScrollBars());
     handle_ = VxRegisterHandle(VxHandleKind::Window, this);
+    w->setProperty("VxWindowHandle", handle_);
     VxDocument& doc = document_;
 
     // The window procedure: each message the document handles, the rest to the defaults.

@@ -112,11 +112,13 @@ bool VxShowPageSetup(VxDocument& document) {
     VxLoadDocumentFile(form, path, true);
     VxSheet* sheet = form.ActiveSheet();
     if (sheet == nullptr) return false;
-    VxScriptValue current(nullptr, document.ActiveSheet(), kVxObjectBase + kVxClassSheet);
-    sheet->SetPropertyValue(u"CurSheet", current);
+    // CurSheet is the sheet object itself (a stored property value would keep only its text).
+    VxOwnedList* members = sheet->EnsureMemberTable();
+    if (VxSheet* current = document.ActiveSheet())
+        members->Add(new VxScriptValue(u"CurSheet", current, kVxObjectBase + kVxClassSheet, false, true));
     auto* papers = new VxScriptFunction(u"66", u'0', reinterpret_cast<void*>(&GetAvailablePapers));
     papers->scope = 1;  // public: the form's scripts call it
-    sheet->EnsureMemberTable()->Add(new VxScriptValue(u"GetAvailablePapers", papers, kVxFunction, true, true));
+    members->Add(new VxScriptValue(u"GetAvailablePapers", papers, kVxFunction, true, true));
     return form.ShowModal() == 1;
 }
 

@@ -16,6 +16,7 @@ enum class VxHandleKind : int32_t {
     Point = 4,        // VxPoint a host owns (two doubles)
     LinePoints = 5,   // VxLine: its point array as it is when read
     UnitPicture = 6,  // VxFilledUnit: its picture's bitmap as it is when read
+    Function = 7,     // a native function of a host (AddFunction), called by the script engine
 };
 
 // A new number for the object (0 for null).

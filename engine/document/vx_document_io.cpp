@@ -137,6 +137,10 @@ int VxLoadDocumentBuffer(VxDocument& document, std::string_view bytes) {
     return 0;
 }
 
+int VxLoadDocumentText(VxDocument& document, std::u16string_view text) {
+    return VxLoadDocumentBuffer(document, "\xFF\xFE" + BytesOfUnits(text));
+}
+
 bool VxSaveDocumentFile(VxDocument& document, std::u16string_view name) {
     std::u16string path = name.empty() ? document.FileName() : std::u16string(name);
     // A document fetched from the network has its URL as file name; it cannot be saved there.

@@ -33,6 +33,9 @@ int VxLoadDocumentFile(VxDocument& document, std::u16string_view name, bool repo
 // Loads bytes handed over by the host (either form). -1133 while a sheet is busy. Errors
 // are always reported; on failure the document is unchanged.
 int VxLoadDocumentBuffer(VxDocument& document, std::string_view bytes);
+// The same for text (what VxSaveDocumentBuffer gives, or either form as UTF-16), read as
+// UTF-16 little-endian bytes.
+int VxLoadDocumentText(VxDocument& document, std::u16string_view text);
 
 // Saves to the named file (an empty name uses the document's file name): the binary form
 // for a name ending ".bin" (any case), else XML as UTF-8. True on success, which also

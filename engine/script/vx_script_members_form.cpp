@@ -132,15 +132,10 @@ void SetRange(VxScriptClass*, VxDocument* doc, double value) {
     doc->StoreRange(range);
 }
 
-// Which document is the library document.
-const VxDocument*& LibraryDocument() {
-    static const VxDocument* library = nullptr;
-    return library;
-}
 bool GetClickActive(VxScriptClass*, VxDocument* doc) { return doc->FocusOnClick(); }
 void SetClickActive(VxScriptClass*, VxDocument* doc, bool on) { doc->SetFocusOnClick(on); }
-bool GetLibrary(VxScriptClass*, VxDocument* doc) { return LibraryDocument() == doc; }
-void SetLibrary(VxScriptClass*, VxDocument* doc, bool on) { LibraryDocument() = on ? doc : nullptr; }
+bool GetLibrary(VxScriptClass*, VxDocument* doc) { return VxScriptLibraryDocument() == doc; }
+void SetLibrary(VxScriptClass*, VxDocument* doc, bool on) { VxScriptLibraryDocument() = on ? doc : nullptr; }
 bool CallIsDesign(VxScriptClass*, VxDocument* doc) { return doc->IsDesign(); }
 bool CallIsShown(VxScriptClass*, VxDocument* doc) { return doc->IsShown(); }
 // The window: its small handle (0 without a window), its client size, the focus.
@@ -188,18 +183,8 @@ bool CallSaveToFile(VxScriptClass*, VxDocument* doc, const char16_t* name) {
     return VxSaveDocumentFile(*doc, path);
 }
 char16_t* CallSaveToBuffer(VxScriptClass*, VxDocument* doc) { return OwnedText(VxSaveDocumentBuffer(*doc)); }
-// The text goes to the reader as UTF-16 little-endian bytes, the form SaveToBuffer names.
 void CallLoadFromBuffer(VxScriptClass*, VxDocument* doc, const char16_t* text) {
-    std::u16string_view t = VxStringView(text);
-    std::string bytes;
-    bytes.reserve(t.size() * 2 + 2);
-    bytes += "\xFF\xFE";
-    for (char16_t c : t) {
-        bytes.push_back(static_cast<char>(c & 0xFF));
-        bytes.push_back(static_cast<char>(c >> 8));
-    }
-    int rc = VxLoadDocumentBuffer(*doc, bytes);
-    if (rc) g_vxCallError = rc;
+    if (int rc = VxLoadDocumentText(*doc, VxStringView(text)); rc != 0) g_vxCallError = rc;
 }
 void CallBeginUpdate(VxScriptClass*, VxDocument* doc) {
     doc->BeginUpdate();
@@ -511,7 +496,7 @@ bool DrawnInteractively(std::u16string_view name, int32_t param) {
 VxUnit* NewUnitAtCursor(VxDocument* doc, VxSheet* sheet, std::u16string_view name, int32_t param) {
     if (param == 0 || DrawnInteractively(name, param)) return nullptr;
     const VxSheet* shape = VxFindLibraryShape(name);
-    const VxDocument* library = LibraryDocument();
+    const VxDocument* library = VxScriptLibraryDocument();
     const VxSheet* item = !shape && param == 1 && library ? library->SheetByName(name) : nullptr;
     if (!shape && !item) return nullptr;
     double x = 0, y = 0;
@@ -758,6 +743,11 @@ private:
 
 }  // namespace
 
+const VxDocument*& VxScriptLibraryDocument() {
+    static const VxDocument* library = nullptr;
+    return library;
+}
+
 int VxRunPendingLoad(VxDocument& document) {
     auto it = PendingLoads().find(&document);
     if (it == PendingLoads().end()) return 1;
@@ -775,7 +765,7 @@ void VxRegisterFormClass() {
     model.documentDestroyed = [](VxDocument* document) {
         DestroyedDocuments().insert(document);
         PendingLoads().erase(document);
-        if (LibraryDocument() == document) LibraryDocument() = nullptr;
+        if (VxScriptLibraryDocument() == document) VxScriptLibraryDocument() = nullptr;
     };
     // Bare names of a script reach its document's members and sheets through the form.
     VxScriptUnitHooks& hooks = VxScriptHooksInUse();

@@ -9,6 +9,7 @@
 
 namespace vx {
 
+class VxDocument;
 class VxText;
 class VxUnit;
 class VxScriptValue;
@@ -73,6 +74,9 @@ VxLinePointAccess VxScriptLinePointOf(void* object);
 void VxRetireLinePoints(const VxUnit* unit);
 // No text unit holds the keyboard focus afterwards.
 void VxScriptClearTextFocus();
+// The library document (the form's Library), or null: a unit class named like one of its
+// sheets makes a copy of that sheet. Forgotten when that document goes.
+const VxDocument*& VxScriptLibraryDocument();
 // The text that holds the keyboard focus, or null.
 VxText* VxScriptFocusedText();
 // Gives the focus to the text when it may take it now (see VxText::IsEditable).

@@ -1,0 +1,377 @@
+// The control: the engine started once with its host, Design and Run with their reuse and
+// refusals, the members' checks and result conventions in C++ and by DISPID, Execute and
+// AddFunction, the built-in forms it shows, and its events to a C++ listener and to
+// advised sinks.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "engine/api/window.h"
+#include "engine/control/vx_errors.h"
+#include "engine/control/vx_handles.h"
+#include "engine/control/vx_notifications.h"
+#include "engine/document/vx_document.h"
+#include "engine/document/vx_document_io.h"
+#include "engine/model/vx_element.h"
+#include "engine/model/vx_startup.h"
+#include "engine/script/vx_script_builtins.h"
+#include "engine/script/vx_script_engine.h"
+#include "platform/recording_dialog_service.h"
+#include "platform/ui/modal_loop.h"
+#include "platform/ui/window.h"
+
+namespace vx {
+namespace {
+
+using kv::com::CallMethod;
+using kv::com::ComPtr;
+using kv::com::GetProperty;
+using kv::com::PutProperty;
+using kv::com::S_FALSE;
+using kv::com::S_OK;
+using kv::ui::QueueModalActionForTesting;
+
+std::string Narrow(std::u16string_view s) { return std::string(s.begin(), s.end()); }
+std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+
+// Records the events as "name" or "name:argument".
+struct Listener : VxControlEvents {
+    std::vector<std::string> heard;
+    void OnModifyChange(bool m) override { heard.push_back(std::string("modify:") + (m ? "1" : "0")); }
+    void OnError(std::u16string_view text) override { heard.push_back("error:" + Narrow(text)); }
+    void OnAddSheet(VxSheet*) override { heard.push_back("addsheet"); }
+    void OnSheetChange(VxSheet*) override { heard.push_back("sheetchange"); }
+    int Count(const std::string& prefix) const {
+        int n = 0;
+        for (const std::string& h : heard) n += h.rfind(prefix, 0) == 0;
+        return n;
+    }
+};
+
+// An advised sink: records each event's DISPID and first argument.
+class Sink : public kv::com::ComObject<IDispatch> {
+public:
+    HRESULT GetIDOfName(std::u16string_view, kv::com::DISPID*) override { return kv::com::DISP_E_UNKNOWNNAME; }
+    HRESULT Invoke(kv::com::DISPID id, uint16_t, std::span<Variant> args, Variant*, unsigned*) override {
+        events.push_back(id);
+        if (!args.empty()) first.push_back(args[0]);
+        return S_OK;
+    }
+    std::vector<kv::com::DISPID> events;
+    std::vector<Variant> first;
+};
+
+class Control : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/kv_control_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder = pattern;
+        // Two sheets, version 723.
+        std::ofstream(folder / "two.tbl", std::ios::binary)
+            << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<vx version=\"723\" range=\"0,0,200,100\">"
+               "<sheet name=\"first\"><rect name=\"box\" bounds=\"10,10,50,40\"/></sheet><sheet name=\"second\"/></vx>";
+        control = std::make_unique<VxControl>();
+        control->resize(240, 160);
+        control->show();
+        control->SetListener(&listener);
+    }
+    void TearDown() override {
+        control.reset();
+        std::filesystem::remove_all(folder);
+    }
+    std::u16string File(const char* name) const { return Wide((folder / name).string()); }
+    IDispatch* D() const { return control->Dispatch(); }
+    Variant Get(kv::com::DISPID id, std::vector<Variant> index = {}, HRESULT* hr = nullptr) {
+        Variant v;
+        const HRESULT rc = GetProperty(D(), id, &v, std::move(index));
+        if (hr) *hr = rc;
+        return v;
+    }
+
+    std::filesystem::path folder;
+    std::unique_ptr<VxControl> control;
+    Listener listener;
+};
+
+TEST_F(Control, TheFirstControlStartsTheEngineWithItsHost) {
+    EXPECT_TRUE(VxEngineHostRunning());
+    EXPECT_TRUE(VxIsStartedUp());
+    EXPECT_EQ(VxLibraryFolder(), VxEngineLibraryFolder());
+    // ShowMessage goes to the dialog service.
+    kv::RecordingDialogService dialogs;
+    Variant v;
+    ASSERT_EQ(control->Execute(u"ShowMessage('你好')", &v), 0);
+    ASSERT_EQ(dialogs.messageBoxes().size(), 1u);
+    EXPECT_EQ(dialogs.messageBoxes()[0].text, "你好");
+    EXPECT_EQ(dialogs.messageBoxes()[0].caption, "Vectrel");
+    // A second control shares the engine.
+    { VxControl second; }
+    EXPECT_TRUE(VxEngineHostRunning());
+}
+
+TEST_F(Control, DesignAndRunReuseOrReplaceTheDocument) {
+    EXPECT_EQ(control->Document(), nullptr);
+    EXPECT_FALSE(control->IsDesign());
+    ASSERT_EQ(control->Design(File("two.tbl")), 0);
+    VxDocument* doc = control->Document();
+    ASSERT_NE(doc, nullptr);
+    Variant design;
+    ASSERT_EQ(CallMethod(D(), 2, {}, &design), S_OK);
+    EXPECT_EQ(design.AsBool(), kv::com::VARIANT_TRUE);
+    EXPECT_TRUE(doc->IsShown());
+    EXPECT_EQ(doc->Window().Widget()->geometry(), QRect(0, 0, 240, 160)) << "the window fills the control";
+    EXPECT_EQ(doc->Window().Widget()->frameWidth(), 0) << "no border";
+    EXPECT_EQ(doc->GetSheetCount(), 2);
+    EXPECT_FALSE(doc->IsModified());
+    // The same mode again: the same document, reset and loaded again.
+    ASSERT_EQ(CallMethod(D(), 36, {Variant::String(control->FileName()->c_str())}), S_OK);
+    EXPECT_EQ(control->Document(), doc);
+    // Run after Design drops the design document without telling the host it is no longer
+    // modified; Design after Run does tell.
+    doc->SetModified();
+    listener.heard.clear();
+    ASSERT_EQ(control->Run(File("two.tbl")), 0);
+    EXPECT_TRUE(listener.heard.empty() || listener.heard[0] != "modify:0");
+    EXPECT_FALSE(control->IsDesign());
+    control->Document()->SetModified();
+    listener.heard.clear();
+    ASSERT_EQ(control->Design(File("two.tbl")), 0);
+    ASSERT_FALSE(listener.heard.empty());
+    EXPECT_EQ(listener.heard[0], "modify:0");
+    // A file that cannot be read: reported, an empty document, S_OK.
+    listener.heard.clear();
+    ASSERT_EQ(CallMethod(D(), 36, {Variant::String(File("missing.tbl").c_str())}), S_OK);
+    EXPECT_EQ(listener.Count("error:cannot open file.\r\n"), 1);
+    EXPECT_EQ(control->Document()->GetSheetCount(), 0);
+}
+
+// A host whose event handler opens another file in the control.
+struct Reopener : VxControlEvents {
+    VxControl* control = nullptr;
+    std::u16string file;
+    int result = 1;
+    void OnSheetChange(VxSheet*) override { result = control->Design(file); }
+};
+
+TEST_F(Control, TheDocumentIsNotReplacedWhileItsFormLoopOrAnEventHandlerRuns) {
+    ASSERT_EQ(control->Run(File("two.tbl")), 0);
+    VxDocument* doc = control->Document();
+    Reopener host;
+    host.control = control.get();
+    host.file = File("two.tbl");
+    control->SetListener(&host);
+    ASSERT_EQ(control->SetActiveSheetIndex(1), 0);
+    EXPECT_EQ(host.result, kErrUnitBusy);
+    EXPECT_EQ(control->Document(), doc);
+    control->SetListener(&listener);
+    int during = 1;
+    QueueModalActionForTesting([&](QWidget*) {
+        during = control->Design(File("two.tbl"));
+        control->LoadFromFile(File("missing.tbl"));
+        doc->Window().PostClose(2);
+    });
+    EXPECT_EQ(doc->ShowModal(), 2);
+    EXPECT_EQ(during, kErrUnitBusy);
+    EXPECT_EQ(control->Document(), doc);
+    EXPECT_EQ(doc->GetSheetCount(), 2) << "not reset either";
+}
+
+TEST_F(Control, MembersCheckTheirArguments) {
+    HRESULT hr = S_OK;
+    // Without a document: S_OK and the documented out values.
+    EXPECT_EQ(Get(28).AsI4(), -1);
+    Get(32, {Variant::I4(0)}, &hr);
+    EXPECT_EQ(hr, kErrIndexOutOfRange);
+    EXPECT_EQ(PutProperty(D(), 66, Variant::I4(8)), S_OK);
+    ASSERT_EQ(control->Design(File("two.tbl")), 0);
+    VxDocument* doc = control->Document();
+    // Sheets by index.
+    EXPECT_EQ(PutProperty(D(), 28, Variant::I4(2)), kErrIndexOutOfRange);
+    EXPECT_EQ(doc->ActiveSheet(), doc->GetSheet(0));
+    EXPECT_EQ(PutProperty(D(), 28, Variant::I4(1)), S_OK);
+    EXPECT_EQ(doc->ActiveSheet(), doc->GetSheet(1));
+    Variant sheet = Get(32, {Variant::I4(5)}, &hr);
+    EXPECT_EQ(hr, kErrIndexOutOfRange);
+    EXPECT_EQ(sheet.AsDispatch(), nullptr);
+    // A sheet of another document, or none.
+    VxDocument other(true);
+    VxSheet* stranger = other.AddSheet(u"x");
+    EXPECT_EQ(PutProperty(D(), 31, Variant::Dispatch(VxAutomationObject(stranger))), kErrParamMismatch);
+    EXPECT_EQ(PutProperty(D(), 31, Variant::Dispatch(nullptr)), kErrParamMismatch);
+    EXPECT_EQ(CallMethod(D(), 33, {Variant::Dispatch(VxAutomationObject(stranger))}), kErrNoSuchSheet);
+    Variant index;
+    ASSERT_EQ(CallMethod(D(), 29, {Variant::Dispatch(VxAutomationObject(stranger))}, &index), S_OK);
+    EXPECT_EQ(index.AsI4(), -1);
+    // Zoom: a host gets -1166 outside the range.
+    for (double bad : {0.0, std::nan(""), 1e6, -2.0})
+        EXPECT_EQ(PutProperty(D(), 19, Variant::R8(bad)), kErrZoomValue) << bad;
+    EXPECT_EQ(PutProperty(D(), 19, Variant::R8(2)), S_OK);
+    EXPECT_EQ(Get(19).AsR8(), 2);
+    // Values out of range are ignored or answered with False.
+    EXPECT_EQ(PutProperty(D(), 66, Variant::I4(3)), S_OK);
+    EXPECT_EQ(doc->GridSize(), 8);
+    EXPECT_EQ(PutProperty(D(), 66, Variant::I4(4)), S_OK);
+    EXPECT_EQ(doc->GridSize(), 4);
+    Variant table;
+    ASSERT_EQ(CallMethod(D(), 59, {Variant::I4(33), Variant::I4(2)}, &table), S_OK);
+    EXPECT_EQ(table.AsBool(), kv::com::VARIANT_FALSE);
+    EXPECT_EQ(PutProperty(D(), 62, Variant::I4(3)), S_OK);
+    EXPECT_EQ(doc->FileFields().paperOrientation, 1);
+    // Library: False from any control clears it, whichever document it was.
+    ASSERT_EQ(PutProperty(D(), 8, Variant::Bool(true)), S_OK);
+    EXPECT_EQ(Get(8).AsBool(), kv::com::VARIANT_TRUE);
+    {
+        VxControl second;
+        EXPECT_EQ(PutProperty(second.Dispatch(), 8, Variant::Bool(false)), S_OK);
+    }
+    EXPECT_EQ(Get(8).AsBool(), kv::com::VARIANT_FALSE);
+    // UnitToElement of a sheet is the sheet's own object, which answers IElement.
+    Variant element;
+    ASSERT_EQ(CallMethod(D(), 70, {Variant::Dispatch(VxAutomationObject(doc->GetSheet(0)))}, &element), S_OK);
+    EXPECT_EQ(element.AsDispatch(), VxAutomationObject(doc->GetSheet(0)));
+    EXPECT_TRUE(ComPtr<IDispatch>(element.AsDispatch()).As<IElement>());
+    Variant none;
+    ASSERT_EQ(CallMethod(D(), 67, {Variant::Dispatch(VxAutomationObject(doc->GetSheet(0)))}, &none), S_OK);
+    EXPECT_EQ(none.AsDispatch(), nullptr) << "a sheet is no shape";
+    // By name, as scripting hosts call.
+    Variant zoom;
+    ASSERT_EQ(kv::com::InvokeByName(D(), u"ZOOM", kv::com::dispatch::kPropertyGet, {}, &zoom), S_OK);
+    EXPECT_EQ(zoom.AsR8(), 2);
+}
+
+TEST_F(Control, CopySheetNamesAndSaveResults) {
+    ASSERT_EQ(control->Design(File("two.tbl")), 0);
+    VxDocument* doc = control->Document();
+    // A sheet of the same document: a generated name.
+    Variant copy;
+    ASSERT_EQ(CallMethod(D(), 21, {Variant::Dispatch(VxAutomationObject(doc->GetSheet(0)))}, &copy), S_OK);
+    VxUnit* made = UnitOfObject(copy.AsDispatch());
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->Name().rfind(u"sheet", 0), 0u);
+    EXPECT_NE(static_cast<VxSheet*>(made)->UnitByName(u"box"), nullptr) << "with the content";
+    // An element whose name no sheet has: that name.
+    VxDocument other(true);
+    VxSheet* page = other.AddSheet(u"page9");
+    VxSheet* named = control->CopySheet(page);
+    ASSERT_NE(named, nullptr);
+    EXPECT_EQ(named->Name(), u"page9");
+    // SaveToFile: S_FALSE when written, S_OK when not.
+    EXPECT_EQ(CallMethod(D(), 4, {Variant::String(File("saved.tbl").c_str())}), S_FALSE);
+    EXPECT_EQ(CallMethod(D(), 4, {Variant::String(File("no/such/folder/x.tbl").c_str())}), S_OK);
+    // The buffer round trip.
+    Variant text;
+    ASSERT_EQ(CallMethod(D(), 11, {}, &text), S_OK);
+    ASSERT_EQ(CallMethod(D(), 6, {text}), S_OK);
+    EXPECT_EQ(doc->GetSheetCount(), 4);
+    EXPECT_EQ(CallMethod(D(), 6, {Variant::String(u"not a document")}), kErrReadFileFail);
+}
+
+int32_t Twice(int32_t n) { return 2 * n; }
+
+TEST_F(Control, ExecuteAndAddFunction) {
+    // Without a document the script's error is the result.
+    Variant v;
+    EXPECT_EQ(control->Execute(u"RETURN 1 +", &v), kErrTooFewOperand);
+    ASSERT_EQ(control->Execute(u"RETURN 6 * 7", &v), 0);
+    EXPECT_EQ(v.AsI4(), 42);
+    control->AddFunction(u"Twice", u"1", '1', reinterpret_cast<void*>(&Twice));
+    ASSERT_EQ(CallMethod(D(), 34, {Variant::String(u"RETURN Twice(21)")}, &v), S_OK);
+    EXPECT_EQ(v.AsI4(), 42);
+    // Through dispatch the function is a handle the host registered; a raw number is refused.
+    EXPECT_EQ(CallMethod(D(), 38, {Variant::String(u"Thrice"), Variant::String(u"1"), Variant::I4('1'), Variant::I4(123456)}),
+              kErrParamMismatch);
+    const int32_t handle = VxRegisterHandle(VxHandleKind::Function, reinterpret_cast<void*>(&Twice));
+    ASSERT_EQ(CallMethod(D(), 38, {Variant::String(u"Double"), Variant::String(u"1"), Variant::I4('1'), Variant::I4(handle)}),
+              S_OK);
+    ASSERT_EQ(control->Execute(u"RETURN Double(4)", &v), 0);
+    EXPECT_EQ(v.AsI4(), 8);
+    // With a document: the active sheet is the context, errors go to OnError once, S_OK.
+    ASSERT_EQ(control->Design(File("two.tbl")), 0);
+    ASSERT_EQ(control->Execute(u"RETURN box.Right", &v), 0);
+    EXPECT_EQ(v.AsR8(), 50);
+    listener.heard.clear();
+    Variant untouched = Variant::I4(-9);
+    ASSERT_EQ(CallMethod(D(), 34, {Variant::String(u"RETURN nothere + 1")}, &untouched), S_OK);
+    EXPECT_EQ(listener.Count("error:"), 1);
+}
+
+TEST_F(Control, TheBuiltInFormsAreShownModally) {
+    QWidget* seen = nullptr;
+    QueueModalActionForTesting([&](QWidget* w) {
+        seen = w;
+        VxDocWindow* window = VxDocWindow::FromWidget(w);
+        ASSERT_NE(window, nullptr);
+        EXPECT_GT(window->Document().GetSheetCount(), 0) << "the about form is loaded";
+        window->PostClose(0);
+    });
+    ASSERT_EQ(CallMethod(D(), -552), S_OK);
+    EXPECT_NE(seen, nullptr);
+    // The page-setup form: its sheet gets CurSheet and GetAvailablePapers; closed with 1.
+    ASSERT_EQ(control->Design(File("two.tbl")), 0);
+    std::vector<std::u16string> answers;
+    QueueModalActionForTesting([&](QWidget* w) {
+        VxDocWindow* window = VxDocWindow::FromWidget(w);
+        ASSERT_NE(window, nullptr);
+        window->PostClose(1);  // ends the loop once this action has returned
+        VxDocument& form = window->Document();
+        for (const char16_t* script : {u"RETURN CurSheet.Name",
+                                       u"N = Array(1)\nS = Array(1)\nGetAvailablePapers(N, S)\n"
+                                       u"RETURN N.Count = S.Count"}) {
+            VxScriptTable locals;
+            VxScriptValue result;
+            VxScriptEngine engine(&form, nullptr, nullptr, nullptr);
+            EXPECT_EQ(engine.Run(script, form.ActiveSheet(), &locals, &result), 0) << Narrow(script);
+            answers.push_back(result.type == kVxBool ? (result.payload.b ? u"true" : u"false") : result.Text());
+        }
+    });
+    Variant done;
+    ASSERT_EQ(CallMethod(D(), 5, {}, &done), S_OK);
+    EXPECT_EQ(done.AsBool(), kv::com::VARIANT_TRUE);
+    EXPECT_EQ(answers, (std::vector<std::u16string>{u"first", u"true"})) << "CurSheet is the active sheet";
+    // Closed with anything else: False.
+    QueueModalActionForTesting([&](QWidget* w) { VxDocWindow::FromWidget(w)->PostClose(2); });
+    ASSERT_EQ(CallMethod(D(), 5, {}, &done), S_OK);
+    EXPECT_EQ(done.AsBool(), kv::com::VARIANT_FALSE);
+}
+
+TEST_F(Control, EventsReachTheListenerAndTheAdvisedSinksInOrder) {
+    ComPtr<Sink> a = ComPtr<Sink>::Adopt(new Sink), b = ComPtr<Sink>::Adopt(new Sink);
+    uint32_t ca = 0, cb = 0;
+    ASSERT_EQ(control->Advise(a.get(), &ca), S_OK);
+    ASSERT_EQ(control->Advise(b.get(), &cb), S_OK);
+    ASSERT_EQ(control->Design(File("two.tbl")), 0);
+    for (Sink* sink : {a.get(), b.get()}) {
+        sink->events.clear();
+        sink->first.clear();
+    }
+    listener.heard.clear();
+    control->AddSheet();
+    EXPECT_EQ(listener.Count("addsheet"), 1);
+    ASSERT_FALSE(a->events.empty());
+    EXPECT_EQ(a->events, b->events);
+    EXPECT_EQ(a->events[0], kEventAddSheet);
+    EXPECT_TRUE(IsEngineWrapper(a->first[0].AsDispatch())) << "the sheet as its wrapper";
+    ASSERT_EQ(control->Unadvise(cb), S_OK);
+    const size_t heardByB = b->events.size();
+    control->SetActiveSheetIndex(2);
+    EXPECT_EQ(b->events.size(), heardByB) << "no events after Unadvise";
+    bool sawSheetChange = false;
+    for (kv::com::DISPID id : a->events) sawSheetChange = sawSheetChange || id == kEventSheetChange;
+    EXPECT_TRUE(sawSheetChange);
+    // The automation object outlives the control safely.
+    ComPtr<IDispatch> kept(control->Dispatch());
+    control.reset();
+    Variant v;
+    EXPECT_EQ(GetProperty(kept.get(), 19, &v), kv::com::E_FAIL);
+}
+
+}  // namespace
+}  // namespace vx
