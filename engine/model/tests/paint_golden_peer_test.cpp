@@ -52,6 +52,8 @@ public:
             font.setHintingPreference(QFont::PreferNoHinting);
             QGuiApplication::setFont(font);
         }
+        // Texts measure with the fonts they are drawn in, as under the engine's control.
+        vx::VxUseFontCacheForTexts();
     }
     void TearDown() override {
         delete app_;

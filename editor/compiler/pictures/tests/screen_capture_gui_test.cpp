@@ -60,6 +60,8 @@ Decoded Decode(const std::vector<uint8_t>& file) {
 class Capture : public ::testing::Test {
  protected:
   void SetUp() override {
+    // As in the editor, whose engine control measures texts with the real fonts.
+    vx::VxUseFontCacheForTexts();
     for (const uint32_t back : {kBlue, kWhite}) {
       ScreenEntry e;
       e.backColor = back;
