@@ -16,7 +16,6 @@
 #include "engine/document/vx_document.h"
 #include "engine/model/vx_element.h"
 #include "engine/model/vx_filled_unit.h"
-#include "engine/model/vx_graph_driver.h"
 #include "engine/model/vx_text_utils.h"
 #include "engine/model/vx_unit.h"
 #include "engine/script/vx_script_class.h"
@@ -24,6 +23,10 @@
 #include "engine/script/vx_script_engine.h"
 #include "engine/script/vx_script_object_model.h"
 #include "engine/script/vx_script_value.h"
+
+#ifndef KV_ENGINE_NO_DRAW
+#include "platform/draw/draw.h"
+#endif
 
 namespace vx {
 
@@ -239,8 +242,12 @@ HRESULT PutPictureBitmap(W& w, const DispatchArgs& a, Variant*) {
     const kv::draw::Bitmap* bitmap = static_cast<const kv::draw::Bitmap*>(VxHandleObject(handle, VxHandleKind::Bitmap));
     if (auto* other = static_cast<VxFilledUnit*>(VxHandleObject(handle, VxHandleKind::UnitPicture))) other->GetPictureBitmap(bitmap);
     if (bitmap == nullptr) return handle == 0 ? unit->SetPictureBitmap(nullptr) : kErrParamMismatch;
+#ifndef KV_ENGINE_NO_DRAW
     const kv::draw::Bitmap copy = *bitmap;  // the source may be the unit's own picture
     return unit->SetPictureBitmap(&copy);
+#else
+    return unit->SetPictureBitmap(bitmap);  // without the drawing layer no unit holds a picture
+#endif
 }
 
 template <class W>
