@@ -1,20 +1,13 @@
 // Golden image of unit painting: a fixed document with one unit of every kind is painted
-// on the offscreen platform and compared with the stored image by ImageMagick's compare,
-// within a small tolerance; painting it twice must give the same bytes.
-//
-// To regenerate the stored image after an intended change of the painting, run the test
-// with KV_UPDATE_GOLDEN=1 in the environment, for example
-//   KV_UPDATE_GOLDEN=1 ctest --test-dir build/<name> -R engine_model_peer
-// and look at engine/testdata/golden/units.png before committing it.
+// on the offscreen platform and compared with the stored image engine/testdata/golden/units.png
+// within a small tolerance (tests/support/golden_image.h says how to write it again);
+// painting it twice must give the same bytes.
 #include <QFont>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QImage>
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -27,9 +20,8 @@
 #include "engine/model/tests/paint_support.h"
 #include "engine/model/vx_graph_driver.h"
 #include "platform/draw/qt_access.h"
+#include "tests/support/golden_image.h"
 #include "tests/support/test_files.h"
-
-extern char** environ;
 
 namespace vx {
 namespace {
@@ -85,23 +77,6 @@ kv::draw::Bitmap PaintGoldenDocument() {
 
 using kv::test::ReadFile;
 
-// Runs a program with its standard error in a file; the exit code, or -1.
-int RunWithStderr(const std::vector<std::string>& argv, const fs::path& errors) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    pid_t pid = -1;
-    const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
-}
-
 class PaintGolden : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -125,25 +100,7 @@ TEST_F(PaintGolden, PaintingIsDeterministic) {
 }
 
 TEST_F(PaintGolden, MatchesTheStoredImage) {
-    const kv::draw::Bitmap painted = PaintGoldenDocument();
-    const fs::path actual = dir_ / "units.png";
-    ASSERT_TRUE(kv::draw::QtImage(painted).save(QString::fromStdString(actual.string()), "PNG"));
-    if (const char* update = std::getenv("KV_UPDATE_GOLDEN"); update != nullptr && *update != '\0' && *update != '0') {
-        fs::create_directories(kGolden.parent_path());
-        fs::copy_file(actual, kGolden, fs::copy_options::overwrite_existing);
-        GTEST_SKIP() << "wrote " << kGolden;
-    }
-    ASSERT_TRUE(fs::exists(kGolden)) << kGolden << " is missing; run with KV_UPDATE_GOLDEN=1 to write it";
-    // AE: the number of pixels that differ by more than the fuzz in any channel.
-    const fs::path metric = dir_ / "metric.txt", diff = dir_ / "diff.png";
-    const int rc = RunWithStderr({"compare", "-metric", "AE", "-fuzz", "4%", kGolden.string(), actual.string(),
-                                  diff.string()},
-                                 metric);
-    ASSERT_GE(rc, 0) << "compare could not run";
-    ASSERT_LE(rc, 1) << "compare failed: " << ReadFile(metric);
-    const double differing = std::strtod(ReadFile(metric).c_str(), nullptr);
-    const double allowed = 320 * 240 / 1000.0;  // one pixel in a thousand
-    EXPECT_LE(differing, allowed) << "pixels differing from " << kGolden;
+    kv::test::ExpectMatchesGolden(kv::draw::QtImage(PaintGoldenDocument()), kGolden);
 }
 
 }  // namespace
