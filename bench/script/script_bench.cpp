@@ -1,26 +1,51 @@
-// Script language loops beside the same loops in Lua 5.4. The Lua side runs the loop in a
-// lua5.4 process that measures itself with os.clock, so its start-up is not counted; each
-// pair reports its time per run, and our time over Lua's is the ratio of the two.
+// Script language workloads beside the same programs in Lua 5.4, embedded in this process.
+// Each row runs its two sides alternately, one run of each per round, so both see the same
+// machine load; a round's script run reads its text as the engine does for a handler that
+// runs again (fresh engine, the text's tokens cached from the run before), a round's Lua run
+// compiles its chunk and runs it. The reported time is the script side's median; the
+// counters give both medians and their ratio (script over Lua).
 #include <benchmark/benchmark.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
+#include <algorithm>
+#include <chrono>
 #include <string>
+#include <vector>
 
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+#include <lualib.h>
+}
+
+#include "engine/script/vx_script_builtins.h"
 #include "engine/script/vx_script_class.h"
 #include "engine/script/vx_script_engine.h"
-
-extern char** environ;
 
 namespace {
 
 using namespace vx;
+using Clock = std::chrono::steady_clock;
 
-const char16_t* kWhile = u"i = 0\nWHILE i < 1000000\ni = i + 1\nWEND";
-const char16_t* kConcat = u"s = ''\ni = 0\nWHILE i < 10000\ns = s + 'x'\ni = i + 1\nWEND";
-const char16_t* kFibCall = u"RETURN Fib(20)";
+struct Row {
+    const char16_t* script;
+    const char* lua;
+};
+
+// ORDER: the rows of the benchmarks registered at the end.
+const Row kArithmetic = {
+    u"i = 0\nx = 0\nWHILE i < 1000000\nx = i * 2 + 1\ni = i + 1\nWEND\nRETURN x",
+    "local i, x = 0, 0 while i < 1000000 do x = i * 2 + 1 i = i + 1 end return x"};
+const Row kFib = {
+    u"RETURN Fib(27)",
+    "local function fib(n) if n < 2 then return n end return fib(n - 1) + fib(n - 2) end return fib(27)"};
+const Row kArray = {
+    u"a = Array(1000000)\ni = 0\nWHILE i < 1000000\na[i] = i\ni = i + 1\nWEND\n"
+    u"s = 0\ni = 0\nWHILE i < 1000000\ns = s + a[i]\ni = i + 1\nWEND\nRETURN s",
+    "local a = {} local i = 0 while i < 1000000 do a[i + 1] = i i = i + 1 end "
+    "local s = 0 i = 0 while i < 1000000 do s = s + a[i + 1] i = i + 1 end return s"};
+const Row kConcat = {
+    u"s = ''\ni = 0\nWHILE i < 100000\ns = s + 'x'\ni = i + 1\nWEND\nRETURN Len(s)",
+    "local s = '' local i = 0 while i < 100000 do s = s .. 'x' i = i + 1 end return #s"};
 const char16_t* kFibBody = u"IF n < 2\nRETURN n\nEND IF\nRETURN Fib(n - 1) + Fib(n - 2)";
 
 // A class with one plain member, so "pt.x" walks a member lookup as a property path does.
@@ -44,6 +69,7 @@ private:
 void Setup() {
     static bool done = [] {
         VxScriptHooksInUse().reportError = [](VxDocument*, std::u16string_view) {};
+        RegisterScriptBuiltins();
         auto* fn = new VxScriptFunction;
         fn->params = VxAllocString(std::u16string_view(u"n\0", 2));
         fn->body = VxAllocString(kFibBody);
@@ -57,67 +83,79 @@ void Setup() {
     (void)done;
 }
 
-void RunScript(benchmark::State& state, const char16_t* text) {
+double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// One run of the script side; false when the script failed.
+bool RunScript(const char16_t* text, double* seconds) {
+    Clock::time_point t0 = Clock::now();
+    VxScriptTable locals;
+    VxScriptValue result;
+    VxScriptEngine engine(nullptr, u"bench", nullptr, nullptr);
+    int rc = engine.Run(text, nullptr, &locals, &result);
+    benchmark::DoNotOptimize(result.payload.bits);
+    *seconds = Seconds(t0);
+    return rc == 0;
+}
+
+// One run of the Lua side: compile the chunk, run it.
+bool RunLua(lua_State* L, const char* chunk, double* seconds) {
+    Clock::time_point t0 = Clock::now();
+    bool ok = luaL_loadstring(L, chunk) == LUA_OK && lua_pcall(L, 0, 1, 0) == LUA_OK;
+    *seconds = Seconds(t0);
+    lua_settop(L, 0);
+    return ok;
+}
+
+void Report(benchmark::State& state, const std::vector<double>& ours, const std::vector<double>& lua) {
+    double a = Median(ours), b = Median(lua);
+    state.counters["script_ms"] = a * 1e3;
+    state.counters["lua_ms"] = b * 1e3;
+    state.counters["ratio"] = b > 0 ? a / b : 0;
+}
+
+void RunRow(benchmark::State& state, const Row& row) {
     Setup();
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
+    std::vector<double> ours, lua;
     for (auto _ : state) {
-        VxScriptTable locals;
-        VxScriptValue result;
-        VxScriptEngine engine(nullptr, u"bench", nullptr, nullptr);
-        if (engine.Run(text, nullptr, &locals, &result) != 0) state.SkipWithError("script failed");
-        benchmark::DoNotOptimize(result.payload.bits);
-    }
-}
-
-// Runs a Lua chunk that prints the seconds its loop took.
-double LuaSeconds(const std::string& loop) {
-    std::string code = "local t0 = os.clock()\n" + loop + "\nio.write(os.clock() - t0)";
-    int fds[2];
-    if (pipe(fds) != 0) return -1;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    char* argv[] = {const_cast<char*>("lua5.4"), const_cast<char*>("-e"), code.data(), nullptr};
-    pid_t pid;
-    int rc = posix_spawnp(&pid, "lua5.4", &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    std::string out;
-    char buffer[64];
-    ssize_t n;
-    while ((n = read(fds[0], buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<size_t>(n));
-    close(fds[0]);
-    if (rc != 0) return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return out.empty() ? -1 : std::strtod(out.c_str(), nullptr);
-}
-
-void RunLua(benchmark::State& state, const std::string& loop) {
-    for (auto _ : state) {
-        double s = LuaSeconds(loop);
-        if (s < 0) {
-            state.SkipWithError("lua5.4 not available");
+        double s = 0, l = 0;
+        if (!RunScript(row.script, &s)) {
+            state.SkipWithError("script failed");
+            break;
+        }
+        if (!RunLua(L, row.lua, &l)) {
+            state.SkipWithError("lua chunk failed");
             break;
         }
         state.SetIterationTime(s);
+        ours.push_back(s);
+        lua.push_back(l);
     }
+    lua_close(L);
+    Report(state, ours, lua);
 }
 
-void BM_Script_While(benchmark::State& s) { RunScript(s, kWhile); }
-void BM_Lua_While(benchmark::State& s) { RunLua(s, "local i = 0 while i < 1000000 do i = i + 1 end"); }
-void BM_Script_Concat(benchmark::State& s) { RunScript(s, kConcat); }
-void BM_Lua_Concat(benchmark::State& s) { RunLua(s, "local s = '' local i = 0 while i < 10000 do s = s .. 'x' i = i + 1 end"); }
-void BM_Script_Fib20(benchmark::State& s) { RunScript(s, kFibCall); }
-void BM_Lua_Fib20(benchmark::State& s) {
-    RunLua(s, "local function fib(n) if n < 2 then return n end return fib(n - 1) + fib(n - 2) end local r = fib(20)");
-}
+void BM_Arithmetic1M(benchmark::State& s) { RunRow(s, kArithmetic); }
+void BM_Fib27(benchmark::State& s) { RunRow(s, kFib); }
+void BM_ArrayFillSum1M(benchmark::State& s) { RunRow(s, kArray); }
+void BM_StringBuild100k(benchmark::State& s) { RunRow(s, kConcat); }
 
 // 10^5 evaluations of a member path, each a fresh engine reading the text, as the editor's
 // property reads do; Lua compiles and runs the same path text each time.
-void BM_Script_Path(benchmark::State& state) {
+void BM_MemberPath100k(benchmark::State& state) {
     Setup();
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
+    luaL_dostring(L, "pt = {x = 1}");
+    std::vector<double> ours, lua;
     for (auto _ : state) {
+        Clock::time_point t0 = Clock::now();
         for (int i = 0; i < 100000; ++i) {
             VxScriptTable locals;
             VxScriptValue result;
@@ -125,19 +163,26 @@ void BM_Script_Path(benchmark::State& state) {
             engine.Evaluate(u"pt.x", nullptr, &locals, &result);
             benchmark::DoNotOptimize(result.payload.bits);
         }
+        double s = Seconds(t0);
+        t0 = Clock::now();
+        for (int i = 0; i < 100000; ++i) {
+            luaL_loadstring(L, "return pt.x");
+            lua_pcall(L, 0, 1, 0);
+            lua_settop(L, 0);
+        }
+        double l = Seconds(t0);
+        state.SetIterationTime(s);
+        ours.push_back(s);
+        lua.push_back(l);
     }
-}
-void BM_Lua_Path(benchmark::State& s) {
-    RunLua(s, "pt = {x = 1} for i = 1, 100000 do local v = load('return pt.x')() end");
+    lua_close(L);
+    Report(state, ours, lua);
 }
 
-BENCHMARK(BM_Script_While)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Lua_While)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Script_Concat)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Lua_Concat)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Script_Fib20)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Lua_Fib20)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Script_Path)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Lua_Path)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Arithmetic1M)->UseManualTime()->Iterations(7)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Fib27)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArrayFillSum1M)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StringBuild100k)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemberPath100k)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
