@@ -127,18 +127,20 @@ void ApplyTo(VxUnit* unit, VxChange c) {
     unit->ApplyChange(c);
 }
 
-// Calls visit for the unit when it is a line, else for every line inside it.
-template <class Visit>
-void ForEachDecorationLine(VxUnit* unit, const Visit& visit) {
-    if (unit->ClassId() == kClassLine) {
-        visit(static_cast<VxLine*>(unit));
-    } else if (unit->ClassId() == kClassElement) {
-        auto* element = static_cast<VxElement*>(unit);
-        for (int i = 0; i < element->UnitCount(); ++i) ForEachDecorationLine(element->UnitAt(i), visit);
-    }
-}
-
 }  // namespace
+
+std::vector<VxLine*> DecorationLines(VxUnit* decoration) {
+    std::vector<VxLine*> lines;
+    if (decoration == nullptr) return lines;
+    if (decoration->ClassId() == kClassLine) {
+        lines.push_back(static_cast<VxLine*>(decoration));
+    } else if (decoration->ClassId() == kClassElement) {
+        auto* element = static_cast<VxElement*>(decoration);
+        for (int i = 0; i < element->UnitCount(); ++i)
+            for (VxLine* line : DecorationLines(element->UnitAt(i))) lines.push_back(line);
+    }
+    return lines;
+}
 
 VxUnit* VxLine::GetDecoration(std::u16string_view name) {
     auto it = std::lower_bound(decorations_.begin(), decorations_.end(), name,
@@ -163,10 +165,10 @@ void VxLine::SetDecoration(std::u16string_view name, const VxUnit* entry) {
         copy->SetLabelOwner(this);
         copy->StoreName(name);
         copy->Scale(DecorationScale(lineWidth_));
-        ForEachDecorationLine(copy.get(), [this](VxLine* line) {
+        for (VxLine* line : DecorationLines(copy.get())) {
             line->lineWidth_ = lineWidth_;
             line->InvalidateBoundsCache();
-        });
+        }
         const bool zoomed = document_ != nullptr && document_->ZoomLineWidth();
         ApplyTo(copy.get(), VxChange(nullptr, kChangeProtect, zoomed ? 0 : kProtectFixedSize));
         decorations_.emplace(it, std::u16string(name), std::move(copy));
@@ -194,17 +196,16 @@ void VxLine::ScaleDecorations(double oldWidth) {
     const double factor = DecorationScale(lineWidth_) / DecorationScale(oldWidth);
     for (auto& [name, unit] : decorations_) {
         unit->Scale(factor);
-        ForEachDecorationLine(unit.get(), [this](VxLine* line) {
+        for (VxLine* line : DecorationLines(unit.get())) {
             line->lineWidth_ = lineWidth_;
             line->InvalidateBoundsCache();
-        });
+        }
     }
 }
 
 void VxLine::ColorDecorations() {
     for (auto& [name, unit] : decorations_)
-        ForEachDecorationLine(
-            unit.get(), [this](VxLine* line) { line->lineColor_ = line->frontColor_ = line->backColor_ = lineColor_; });
+        for (VxLine* line : DecorationLines(unit.get())) line->lineColor_ = line->frontColor_ = line->backColor_ = lineColor_;
 }
 
 void VxLine::Scale(double factor) {

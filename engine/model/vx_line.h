@@ -13,6 +13,10 @@
 #include "engine/control/vx_errors.h"
 #include "engine/model/vx_filled_unit.h"
 
+namespace kv::draw {
+class Path;
+}  // namespace kv::draw
+
 namespace vx {
 
 // Change codes of lines. Records: intArg index (or count, or value), ptrArg kind, x, y.
@@ -40,6 +44,10 @@ inline constexpr int kVxMaxLinePoints = 4999;
 // (the sheets of "arrows.tbl", "lineicons.tbl" and "joinicons.tbl", in order).
 enum VxDecorationLibraryId { kLibraryArrows, kLibraryLineIcons, kLibraryJoinIcons };
 std::vector<VxUnit*>& VxDecorationLibrary(VxDecorationLibraryId library);
+// The lines a decoration draws with: the decoration itself when it is a line, else every
+// line inside it.
+class VxLine;
+std::vector<VxLine*> DecorationLines(VxUnit* decoration);
 
 class VxLine : public VxFilledUnit {
 public:
@@ -190,8 +198,16 @@ public:
     // three bezier kinds; the third ends the curve and lies on it).
     std::vector<bool> ControlPoints() const;
     // An open line shows each label with text at the middle of its path, turned along it
-    // and beside it by the label's alignment row (the label's bounds follow).
-    void PaintLabelsAlongPath(VxGraphics& dc, const std::vector<VxPoint>& client);
+    // and beside it by the label's alignment row (the label's bounds follow). The path is
+    // the drawn one in client pixels with its curves flattened, as for BendIcon.
+    void PaintLabelsAlongPath(VxGraphics& dc, const kv::draw::Path& flat);
+    // The line icon bent along the path (line icon location 0: one copy with its origin
+    // at the middle of the path; 2: copies end to end from the start): each point of the
+    // icon's lines goes to the path point as far along as its x lies right of the icon's
+    // origin and stands off the path by its y. A copy that would pass the end of the path
+    // is not drawn. Filled icon lines fill in the line colour; an icon line of one point
+    // draws nothing.
+    void BendIcon(VxGraphics& dc, const kv::draw::Path& flat);
     // The filled unit's client rectangle, grown for the x marker of a single point, for
     // both sides of a double line and by the arrows.
     VxRect GetClientBounds() override;

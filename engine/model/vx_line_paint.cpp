@@ -139,6 +139,62 @@ bool MiddleOfPath(const std::vector<PointF>& pts, const std::vector<uint8_t>& ki
     return false;
 }
 
+// A flattened path walked by distance: its segments in order, with the closing segment of
+// every figure when the path's last point closes its figure. Segments without length are
+// left out, as they have no direction.
+class PathWalk {
+public:
+    PathWalk(const std::vector<PointF>& pts, const std::vector<uint8_t>& kinds) {
+        const size_t n = std::min(pts.size(), kinds.size());
+        const bool closes = n > 0 && (kinds[n - 1] & kPointClose) != 0;
+        size_t figure = 0;
+        for (size_t i = 1; i <= n; ++i) {
+            if (i == n || (kinds[i] & ~kPointClose) == kPointMoveTo) {
+                if (closes) Add(pts[i - 1], pts[figure]);
+                figure = i;
+            } else {
+                Add(pts[i - 1], pts[i]);
+            }
+        }
+    }
+    double Length() const { return length_; }
+    bool IsEmpty() const { return segments_.empty(); }
+    // The point at distance d along the path and the direction of its segment (a unit
+    // vector); a distance before the start lies on the first segment's extension. False
+    // beyond the end.
+    bool PointAt(double d, PointF& point, PointF& direction) const {
+        if (segments_.empty() || !(d <= length_ + kEndSlack)) return false;
+        auto it = std::lower_bound(segments_.begin(), segments_.end(), d,
+                                   [](const Segment& s, double v) { return s.start + s.length < v; });
+        if (it == segments_.end()) --it;
+        direction = {(it->b.x - it->a.x) / it->length, (it->b.y - it->a.y) / it->length};
+        const double t = d - it->start;
+        point = {it->a.x + t * direction.x, it->a.y + t * direction.y};
+        return true;
+    }
+
+private:
+    // Rounding of the distances summed along a copy must not lose the copy that ends on
+    // the path's end.
+    static constexpr double kEndSlack = 1e-6;
+    struct Segment {
+        PointF a, b;
+        double start, length;
+    };
+    void Add(PointF a, PointF b) {
+        const double len = std::hypot(b.x - a.x, b.y - a.y);
+        if (!(len > 0) || !std::isfinite(len)) return;
+        segments_.push_back({a, b, length_, len});
+        length_ += len;
+    }
+    std::vector<Segment> segments_;
+    double length_ = 0;
+};
+
+// Copies of a line icon along one path, at most: a bound on the time one paint may take
+// for an icon far narrower than its path.
+constexpr int kMaxBentCopies = 10000;
+
 // Puts a decoration's origin on a local point of its line, turned to the direction unless
 // it is NaN; applied directly, as decorations are on no sheet.
 void PlaceDecoration(VxUnit* unit, VxPoint at, double direction) {
@@ -244,27 +300,32 @@ void VxLine::PaintContent(VxGraphics& dc) {
         if (endArrow_ != 0) arrows[1] = place(u"arrow2", n - 2, n - 1);
     }
     const std::vector<kv::draw::PointF> pts = ToPointsF(client);
-    if (lineOffset_ == 0) {
-        StrokeUnitPath(dc, *this, pts.data(), kinds_.data(), n);
-    } else if (lineType_ != 0) {
-        // A double line: the flattened path offset to both sides, the centre not drawn.
-        kv::draw::Path path;
-        if (path.Append(pts.data(), kinds_.data(), n)) {
-            path.Flatten();
+    if (lineOffset_ == 0) StrokeUnitPath(dc, *this, pts.data(), kinds_.data(), n);
+    if (!shadowPass && lineIconLocation_ == 1 && lineIcon_ != 0) PaintSegmentIcons(dc);
+    // The icon bent along the path, the double line and the labels along the path work on
+    // the drawn path with its curves flattened.
+    const bool open = pattern_ == 0 && picture_ == nullptr;
+    const bool bent = !shadowPass && lineIcon_ != 0 && (lineIconLocation_ == 0 || lineIconLocation_ == 2);
+    const bool doubled = lineOffset_ != 0 && lineType_ != 0;
+    const bool labelled = !shadowPass && open && LabelCount() > 0;
+    kv::draw::Path flat;
+    if ((bent || doubled || labelled) && flat.Append(pts.data(), kinds_.data(), n)) {
+        flat.Flatten();
+        if (bent) BendIcon(dc, flat);
+        if (doubled) {
+            // Both sides of a double line; the centre is not drawn.
             const double d =
                 document_ != nullptr && document_->ZoomLineWidth() ? lineOffset_ * document_->Zoom() : lineOffset_;
             for (double e : {d, -d}) {
                 std::vector<PointF> side;
                 std::vector<uint8_t> sideKinds;
-                OffsetPath(path.Points(), path.Kinds(), e, side, sideKinds);
+                OffsetPath(flat.Points(), flat.Kinds(), e, side, sideKinds);
                 StrokeUnitPath(dc, *this, side.data(), sideKinds.data(), static_cast<int>(side.size()));
             }
         }
+        if (labelled) PaintLabelsAlongPath(dc, flat);
     }
     if (shadowPass) return;
-    if (lineIconLocation_ == 1 && lineIcon_ != 0) PaintSegmentIcons(dc);
-    const bool open = pattern_ == 0 && picture_ == nullptr;
-    if (open) PaintLabelsAlongPath(dc, client);
     for (VxUnit* arrow : arrows)
         if (arrow != nullptr) arrow->Paint(dc);
     if (document_ != nullptr && !document_->IsDesign() && document_->ShowSelection() && IsSelected()) {
@@ -340,13 +401,79 @@ void VxLine::PaintJoinIcons(VxGraphics& dc) {
     ForEachJoinPlace([&dc](VxUnit* icon) { icon->Paint(dc); });
 }
 
-void VxLine::PaintLabelsAlongPath(VxGraphics& dc, const std::vector<VxPoint>& client) {
-    const std::vector<PointF> pts = ToPointsF(client);
-    kv::draw::Path path;
+void VxLine::BendIcon(VxGraphics& dc, const kv::draw::Path& flat) {
+    VxUnit* icon = GetDecoration(u"lineicon");
+    if (icon == nullptr) return;
+    const PathWalk walk(flat.Points(), flat.Kinds());
+    if (walk.IsEmpty()) return;
+    // The icon's lines in the icon's frame: its own local coordinates, or for an element
+    // the element's, each child's own turn applied.
+    struct Piece {
+        VxLine* line;
+        std::vector<VxPoint> points;
+    };
+    std::vector<Piece> pieces;
+    double xmin = HUGE_VAL, xmax = -HUGE_VAL;
+    for (VxLine* line : DecorationLines(icon)) {
+        if (line->PointCount() < 2) continue;
+        Piece piece{line, line->Points()};
+        if (line != icon)
+            for (VxPoint& p : piece.points) {
+                line->LocalToSheet(p);
+                icon->SheetToLocal(p);
+            }
+        for (const VxPoint& p : piece.points) xmin = std::min(xmin, p.x), xmax = std::max(xmax, p.x);
+        pieces.push_back(std::move(piece));
+    }
+    if (pieces.empty() || !std::isfinite(xmin) || !std::isfinite(xmax)) return;
+    // How one unit of the frame's x and y shows in client pixels (the zoom, or 1 for a
+    // decoration of fixed size), and whether y turns clockwise from x there (not with the
+    // y axis up).
+    const VxPoint origin{icon->XOrigin(), icon->YOrigin()};
+    VxPoint axes[3] = {origin, {origin.x + 1, origin.y}, {origin.x, origin.y + 1}};
+    icon->LocalToClient(axes, 3);
+    const double ux = axes[1].x - axes[0].x, uy = axes[1].y - axes[0].y;
+    const double vx = axes[2].x - axes[0].x, vy = axes[2].y - axes[0].y;
+    const double zoomX = std::hypot(ux, uy), zoomY = std::hypot(vx, vy);
+    const double side = ux * vy - uy * vx >= 0 ? 1 : -1;
+    if (!(zoomX > 0) || !std::isfinite(zoomX) || !std::isfinite(zoomY)) return;
+    // A point's distance along the path grows with its x; its y stands off the path.
+    const double width = (xmax - xmin) * zoomX;
+    double start = (xmin - origin.x) * zoomX + (lineIconLocation_ == 0 ? walk.Length() / 2 : 0);
+    std::vector<std::vector<PointF>> bent(pieces.size());
+    for (int copy = 0; copy < kMaxBentCopies; ++copy) {
+        // The walk stops at the first copy that would pass the end of the path.
+        for (size_t k = 0; k < pieces.size(); ++k) {
+            bent[k].clear();
+            for (const VxPoint& p : pieces[k].points) {
+                PointF at, along;
+                if (!walk.PointAt(start + (p.x - xmin) * zoomX, at, along)) return;
+                const double off = (p.y - origin.y) * zoomY * side;
+                bent[k].push_back({at.x - along.y * off, at.y + along.x * off});
+            }
+        }
+        for (size_t k = 0; k < pieces.size(); ++k) {
+            const VxLine& line = *pieces[k].line;
+            const int count = static_cast<int>(bent[k].size());
+            if (line.IsFilled()) {
+                int32_t mode = 0;
+                line.GetFillMode(mode);
+                const kv::draw::Region inside =
+                    PathRegion(bent[k].data(), line.Kinds().data(), count,
+                               mode == 1 ? kv::draw::FillMode::Winding : kv::draw::FillMode::Alternate);
+                if (!inside.IsEmpty())
+                    dc.FillRegion(inside, kv::draw::Brush::Solid(ResolveColor(line.LineColor(), false)));
+            }
+            StrokeUnitPath(dc, line, bent[k].data(), line.Kinds().data(), count);
+        }
+        if (lineIconLocation_ == 0 || !(width > 0)) return;
+        start += width;
+    }
+}
+
+void VxLine::PaintLabelsAlongPath(VxGraphics& dc, const kv::draw::Path& flat) {
     PointF middle, start;
-    if (!path.Append(pts.data(), kinds_.data(), static_cast<int>(pts.size()))) return;
-    path.Flatten();
-    if (!MiddleOfPath(path.Points(), path.Kinds(), middle, start)) return;
+    if (!MiddleOfPath(flat.Points(), flat.Kinds(), middle, start)) return;
     for (int i = 0; i < LabelCount(); ++i) {
         VxText* label = LabelAt(i);
         std::u16string text;

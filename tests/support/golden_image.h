@@ -46,9 +46,10 @@ inline double PixelsDifferingFrom(const QImage& image, const std::filesystem::pa
   return std::strtod(ReadFile(metric).c_str(), nullptr);
 }
 
-// Expects the image to match the golden file; with KV_UPDATE_GOLDEN=1 writes the image as
-// the golden file instead and skips the test.
-inline void ExpectMatchesGolden(const QImage& image, const std::filesystem::path& golden) {
+// Expects the image to match the golden file, at most `allowed` pixels differing (a
+// negative value: one in a thousand); with KV_UPDATE_GOLDEN=1 writes the image as the
+// golden file instead and skips the test.
+inline void ExpectMatchesGolden(const QImage& image, const std::filesystem::path& golden, double allowed = -1) {
   if (const char* update = std::getenv("KV_UPDATE_GOLDEN"); update != nullptr && *update != '\0' && *update != '0') {
     std::filesystem::create_directories(golden.parent_path());
     ASSERT_TRUE(image.save(QString::fromStdString(golden.string()), "PNG")) << golden;
@@ -57,7 +58,7 @@ inline void ExpectMatchesGolden(const QImage& image, const std::filesystem::path
   std::string error;
   const double differing = PixelsDifferingFrom(image, golden, &error);
   ASSERT_GE(differing, 0) << error;
-  const double allowed = image.width() * image.height() / 1000.0;
+  if (allowed < 0) allowed = image.width() * image.height() / 1000.0;
   EXPECT_LE(differing, allowed) << "pixels differing from " << golden;
 }
 

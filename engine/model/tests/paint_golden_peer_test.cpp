@@ -1,7 +1,8 @@
-// Golden image of unit painting: a fixed document with one unit of every kind is painted
-// on the offscreen platform and compared with the stored image engine/testdata/golden/units.png
-// within a small tolerance (tests/support/golden_image.h says how to write it again);
-// painting it twice must give the same bytes.
+// Golden images of unit painting: fixed documents, one with a unit of every kind and one
+// of line icons bent along their paths, are painted on the offscreen platform and
+// compared with the stored images engine/testdata/golden/units.png and line_icons.png
+// within a small tolerance (tests/support/golden_image.h says how to write them again);
+// painting one twice must give the same bytes.
 #include <QFont>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -61,15 +62,28 @@ private:
 
 const ::testing::Environment* const kQt = ::testing::AddGlobalTestEnvironment(new OffscreenQt);
 
-const fs::path kGolden = fs::path(KV_SOURCE_DIR) / "engine/testdata/golden/units.png";
+// A stored image, the document it shows and how many pixels may differ from it: the unit
+// image holds text, whose rendering varies a little between font versions, and takes the
+// usual one pixel in a thousand; the line icons are strokes alone, where one icon copy
+// missing or misplaced is already dozens of pixels.
+struct Golden {
+    const char* file;
+    int width, height;
+    void (*build)(testing::PaintDocument&);
+    double allowed;  // -1: the usual share
+};
+const Golden kUnits{"units.png", 320, 240, testing::BuildGoldenDocument, -1};
+const Golden kLineIcons{"line_icons.png", 320, 180, testing::BuildBentIconDocument, 8};
 
-kv::draw::Bitmap PaintGoldenDocument() {
+fs::path GoldenPath(const Golden& g) { return fs::path(KV_SOURCE_DIR) / "engine/testdata/golden" / g.file; }
+
+kv::draw::Bitmap PaintGoldenDocument(const Golden& g) {
     testing::TriangleLibrary shapes;
     testing::ArrowLibrary arrows;
-    testing::PaintDocument d(false, 320, 240);
-    testing::BuildGoldenDocument(d);
+    testing::PaintDocument d(false, g.width, g.height);
+    g.build(d);
     kv::draw::Bitmap bitmap;
-    EXPECT_TRUE(bitmap.Create(320, 240, 0xFFFFFF));
+    EXPECT_TRUE(bitmap.Create(g.width, g.height, 0xFFFFFF));
     VxGraphics dc(bitmap);
     d.sheet->Paint(dc);
     return bitmap;
@@ -88,19 +102,27 @@ protected:
 };
 
 TEST_F(PaintGolden, PaintingIsDeterministic) {
-    const kv::draw::Bitmap first = PaintGoldenDocument();
-    const kv::draw::Bitmap second = PaintGoldenDocument();
-    ASSERT_EQ(first.Stride() * first.Height(), second.Stride() * second.Height());
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(first.Bits()), first.Stride() * first.Height()),
-              std::string(reinterpret_cast<const char*>(second.Bits()), second.Stride() * second.Height()));
-    const fs::path a = dir_ / "a.png", b = dir_ / "b.png";
-    ASSERT_TRUE(kv::draw::QtImage(first).save(QString::fromStdString(a.string()), "PNG"));
-    ASSERT_TRUE(kv::draw::QtImage(second).save(QString::fromStdString(b.string()), "PNG"));
-    EXPECT_EQ(ReadFile(a), ReadFile(b)) << "the PNG files are the same bytes";
+    for (const Golden* g : {&kUnits, &kLineIcons}) {
+        SCOPED_TRACE(g->file);
+        const kv::draw::Bitmap first = PaintGoldenDocument(*g);
+        const kv::draw::Bitmap second = PaintGoldenDocument(*g);
+        ASSERT_EQ(first.Stride() * first.Height(), second.Stride() * second.Height());
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(first.Bits()), first.Stride() * first.Height()),
+                  std::string(reinterpret_cast<const char*>(second.Bits()), second.Stride() * second.Height()));
+        const fs::path a = dir_ / "a.png", b = dir_ / "b.png";
+        ASSERT_TRUE(kv::draw::QtImage(first).save(QString::fromStdString(a.string()), "PNG"));
+        ASSERT_TRUE(kv::draw::QtImage(second).save(QString::fromStdString(b.string()), "PNG"));
+        EXPECT_EQ(ReadFile(a), ReadFile(b)) << "the PNG files are the same bytes";
+    }
 }
 
 TEST_F(PaintGolden, MatchesTheStoredImage) {
-    kv::test::ExpectMatchesGolden(kv::draw::QtImage(PaintGoldenDocument()), kGolden);
+    kv::test::ExpectMatchesGolden(kv::draw::QtImage(PaintGoldenDocument(kUnits)), GoldenPath(kUnits));
+}
+
+TEST_F(PaintGolden, BentLineIconsMatchTheStoredImage) {
+    kv::test::ExpectMatchesGolden(kv::draw::QtImage(PaintGoldenDocument(kLineIcons)), GoldenPath(kLineIcons),
+                                  kLineIcons.allowed);
 }
 
 }  // namespace

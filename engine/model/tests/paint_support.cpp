@@ -95,16 +95,31 @@ TriangleLibrary::~TriangleLibrary() {
 }
 
 DecorationLibrary::DecorationLibrary(VxDecorationLibraryId id, std::vector<VxPoint> figure, VxPoint origin)
+    : DecorationLibrary(id, std::vector<DecorationLine>{{std::move(figure), true, 1}}, origin) {}
+
+DecorationLibrary::DecorationLibrary(VxDecorationLibraryId id, std::vector<DecorationLine> lines, VxPoint origin)
     : id_(id), saved_(VxDecorationLibrary(id)) {
     VxSheet* none = library_.AddSheet(u"none");
     VxSheet* sheet = library_.AddSheet(u"entry");
-    auto* unit = new VxLine(&library_);
-    std::vector<uint8_t> kinds(figure.size(), kPointLineTo);
-    kinds.back() = kPointLineTo | kPointClose;
-    unit->AssignPoints(std::move(figure), std::move(kinds));
-    sheet->AppendUnit(unit);
-    unit->SetPattern(1);
-    unit->SetOrigin(origin.x, origin.y);
+    VxElement* holder = sheet;
+    if (lines.size() > 1) {
+        holder = new VxElement(&library_);
+        sheet->AppendUnit(holder);
+    }
+    for (DecorationLine& spec : lines) {
+        auto* unit = new VxLine(&library_);
+        std::vector<uint8_t> kinds(spec.points.size(), kPointLineTo);
+        if (spec.closed) kinds.back() = kPointLineTo | kPointClose;
+        unit->AssignPoints(std::move(spec.points), std::move(kinds));
+        holder->AppendUnit(unit);
+        unit->SetPattern(spec.pattern);
+        if (holder == sheet) unit->SetOrigin(origin.x, origin.y);
+        else unit->SetOrigin((unit->Left() + unit->Right()) / 2, (unit->Top() + unit->Bottom()) / 2);
+    }
+    if (holder != sheet) {
+        holder->Refresh();
+        holder->SetOrigin(origin.x, origin.y);
+    }
     VxDecorationLibrary(id) = {none, sheet};
 }
 
@@ -151,6 +166,36 @@ void BuildGoldenDocument(PaintDocument& d) {
     element->put_ShadowOffsetY(5);
     element->put_ShadowColor(0x808080);
     element->put_ShadowAlpha(60);
+}
+
+namespace {
+
+// Attaches entry 1 of a line icon library of the lines at the location.
+void AttachLineIcon(VxLine* line, std::vector<DecorationLine> icon, VxPoint origin, int location) {
+    DecorationLibrary library(kLibraryLineIcons, std::move(icon), origin);
+    line->SetLineIconLocation(location);
+    line->SetLineIcon(1);
+}
+
+}  // namespace
+
+void BuildBentIconDocument(PaintDocument& d) {
+    VxSheet* s = d.sheet;
+    const DecorationLine bracket{{{0, 0}, {0, -6}, {12, -6}, {12, 0}}};
+    // Brackets end to end along a curve and on into a corner.
+    VxLine* wave = AddLine(s, {{10, 40}, {60, 0}, {100, 70}, {150, 25}, {220, 25}, {310, 60}}, {6, 4, 4, 4, 2, 2},
+                           {1, 1, 0x800000});
+    AttachLineIcon(wave, {bracket}, {0, 0}, 2);
+    // Filled chevrons, centred on the path, round two corners.
+    VxLine* chevrons = AddLine(s, {{10, 80}, {140, 80}, {140, 170}, {60, 170}}, {6, 2, 2, 2}, {1, 1, 0x0000C0});
+    AttachLineIcon(chevrons, {{{{0, -5}, {10, 0}, {0, 5}, {4, 0}}, true, 1}}, {0, 0}, 2);
+    // An element icon of two lines, one each side of the path, round a closed figure.
+    VxLine* frame = AddLine(s, {{170, 75}, {300, 75}, {300, 105}, {170, 105}}, {6, 2, 2, 3}, {1, 1, 0x008000});
+    AttachLineIcon(frame, {bracket, {{{3, 6}, {9, 6}}}}, {0, 0}, 2);
+    // One zigzag, bent, at the middle of a wide arc.
+    VxLine* resistor = AddLine(s, {{170, 175}, {190, 125}, {290, 125}, {310, 175}}, {6, 4, 4, 4}, {1, 2, 0});
+    AttachLineIcon(resistor, {{{{0, 0}, {4, -6}, {12, 6}, {20, -6}, {28, 6}, {36, -6}, {44, 6}, {48, 0}}}}, {24, 0},
+                   0);
 }
 
 }  // namespace vx::testing

@@ -49,12 +49,21 @@ private:
     VxScriptHooks saved_;
 };
 
+// One line of a decoration library entry.
+struct DecorationLine {
+    std::vector<VxPoint> points;
+    bool closed = false;
+    int pattern = 0;
+};
+
 // A decoration library (arrows, line icons or join icons) whose entry 1 is a filled
-// closed figure with its origin at the given point (entry 0 is the "none" slot).
-// Registered for the life of the object.
+// closed figure with its origin at the given point (entry 0 is the "none" slot), or is
+// made of the lines: one line alone, more as an element with the origin (each line's own
+// origin at the centre of its bounds). Registered for the life of the object.
 class DecorationLibrary {
 public:
     DecorationLibrary(VxDecorationLibraryId id, std::vector<VxPoint> figure, VxPoint origin);
+    DecorationLibrary(VxDecorationLibraryId id, std::vector<DecorationLine> lines, VxPoint origin);
     ~DecorationLibrary();
     DecorationLibrary(const DecorationLibrary&) = delete;
     DecorationLibrary& operator=(const DecorationLibrary&) = delete;
@@ -74,6 +83,12 @@ struct ArrowLibrary : DecorationLibrary {
 // (its library shape and arrows need a TriangleLibrary and an ArrowLibrary alive while
 // it is built and painted).
 void BuildGoldenDocument(PaintDocument& d);
+
+// The fixed document of the golden image of line icons bent along their paths: copies end
+// to end along curves and corners, filled icons, an element icon along a closed figure
+// and one icon at the middle of a line, on a 320 x 180 sheet. Self-contained: the icons
+// are copied from libraries that live only while it is built.
+void BuildBentIconDocument(PaintDocument& d);
 
 // The font every painted text of the tests uses, so that output is the same everywhere.
 inline constexpr char16_t kTestFontName[] = u"WenQuanYi Micro Hei";

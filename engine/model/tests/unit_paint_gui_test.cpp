@@ -248,6 +248,105 @@ TEST(UnitPaint, LineIconsOnEverySegmentAndJoinIconsOnThePoints) {
     }
 }
 
+// A bracket 12 wide standing 6 above its origin at its left foot.
+const testing::DecorationLine kBracket{{{0, 0}, {0, -6}, {12, -6}, {12, 0}}};
+
+TEST(UnitPaint, LineIconsBendAlongThePath) {
+    struct Case {
+        const char* name;
+        std::vector<testing::DecorationLine> icon;
+        int location;
+        std::vector<VxPoint> path;
+        std::vector<kv::draw::Point> ink, blank;
+    };
+    const std::vector<VxPoint> straight{{20, 50}, {120, 50}};
+    // 60 to the right, then 60 (or 80) down: the icon's upper side turns to the right.
+    const std::vector<VxPoint> corner{{20, 20}, {80, 20}, {80, 80}}, longCorner{{20, 20}, {80, 20}, {80, 100}};
+    const Case cases[] = {
+        {"one copy with its origin at the middle", {kBracket}, 0, straight, {{70, 47}, {82, 47}, {76, 44}},
+         {{58, 47}, {94, 47}, {20, 47}, {64, 44}}},
+        {"copies end to end, none past the end", {kBracket}, 2, straight,
+         {{20, 47}, {32, 47}, {104, 47}, {116, 47}, {110, 44}}, {{26, 47}, {110, 47}, {118, 44}}},
+        {"copies follow a corner", {kBracket}, 2, corner, {{50, 14}, {83, 32}, {86, 50}, {86, 74}},
+         {{74, 50}, {100, 14}, {86, 86}}},
+        {"a filled icon fills in the line colour where it bends to",
+         {{{{0, 0}, {10, 0}, {10, -6}, {0, -6}}, true, 6}}, 0, longCorner, {{81, 31}, {83, 35}, {85, 39}},
+         {{78, 35}, {83, 27}, {83, 43}, {145, 17}}},
+        {"an element bends line by line about its own origin",
+         {kBracket, {{{3, 6}, {9, 6}}}}, 2, straight, {{20, 47}, {76, 44}, {26, 56}, {110, 56}},
+         {{31, 56}, {20, 56}}},
+        {"an icon line of one point draws nothing", {{{{5, 5}}}}, 2, straight, {}, {{20, 47}, {50, 45}, {50, 55}}},
+        {"an icon without width draws once", {{{{0, 0}, {0, -6}}}}, 2, straight, {{20, 47}}, {{32, 47}, {21, 47}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::DecorationLibrary icons(kLibraryLineIcons, c.icon, {0, 0});
+        PaintDocument d(false);
+        VxLine* line = AddLine(d.sheet, c.path, std::vector<uint8_t>(c.path.size(), kPointLineTo), {1, 1, 0x0000FF});
+        line->SetLineIconLocation(c.location);
+        line->SetLineIcon(1);
+        ASSERT_NE(line->GetDecoration(u"lineicon"), nullptr);
+        Bitmap b = PaintOn(line, 0x808080);
+        for (kv::draw::Point p : c.ink) EXPECT_EQ(b.GetPixel(p.x, p.y), 0x0000FFu) << p.x << "," << p.y;
+        for (kv::draw::Point p : c.blank) EXPECT_EQ(b.GetPixel(p.x, p.y), 0x808080u) << p.x << "," << p.y;
+    }
+}
+
+TEST(UnitPaint, BentIconOnOneSegmentIsTheIconLaidAtItsMiddle) {
+    // On a single straight segment the icon bent from the middle (location 0) is the icon
+    // turned along the segment at its middle (location 1), whatever the view does.
+    const testing::DecorationLine lopsided{{{0, 0}, {0, -8}, {12, -3}, {12, 2}}};
+    struct Case {
+        const char* name;
+        double zoom;
+        bool zoomLineWidth;
+        bool yUp;
+        double angle;
+    };
+    const Case cases[] = {
+        {"plain", 1, false, false, 0},
+        {"zoomed, icon of fixed size", 2, false, false, 0},
+        {"zoomed line widths", 2, true, false, 0},
+        {"y axis up", 1, false, true, 0},
+        {"turned line", 1, false, false, 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::DecorationLibrary icons(kLibraryLineIcons, {lopsided}, {6, 0});
+        Bitmap painted[2];
+        for (int location : {0, 1}) {
+            PaintDocument d(false);
+            d.doc.SetZoomLineWidth(c.zoomLineWidth);
+            ASSERT_TRUE(d.doc.SetZoom(c.zoom));
+            d.doc.SetCoordinate(c.yUp ? 1 : 0);
+            VxLine* line = AddLine(d.sheet, {{30, 60}, {80, 40}}, {6, 2}, {1, 1, 0});
+            if (c.angle != 0) line->put_Angle(c.angle);
+            line->SetLineIconLocation(location);
+            line->SetLineIcon(1);
+            painted[location] = PaintOn(line, 0xFFFFFF);
+        }
+        int ink = 0, differing = 0;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 200; ++x) {
+                ink += painted[1].GetPixel(x, y) != 0xFFFFFFu;
+                differing += painted[0].GetPixel(x, y) != painted[1].GetPixel(x, y);
+            }
+        EXPECT_GT(ink, 60);
+        EXPECT_LE(differing, 4);
+    }
+}
+
+TEST(UnitPaint, BentIconsOnLongPathsEndInTime) {
+    // A path some ten million icons long: the copies stop at a bound, the paint ends.
+    testing::DecorationLibrary icons(kLibraryLineIcons, {kBracket}, {0, 0});
+    PaintDocument d(false);
+    VxLine* line = AddLine(d.sheet, {{0, 50}, {1e8, 50}, {1e8, 60}, {0, 60}}, {6, 2, 2, 3}, {1, 1, 0});
+    line->SetLineIconLocation(2);
+    line->SetLineIcon(1);
+    Bitmap b = PaintOn(line, 0xFFFFFF);
+    EXPECT_EQ(b.GetPixel(12, 44), 0u) << "the first copies are drawn";
+}
+
 TEST(UnitPaint, DoubleLinesStrokeBothSidesAndNotTheCentre) {
     struct Case {
         const char* name;
