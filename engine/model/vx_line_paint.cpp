@@ -231,6 +231,10 @@ namespace {
 // Set while an end is clipped: the peer's region is then built from its stored points, so
 // that two lines linked at each other's centres do not clip each other without end.
 bool clippingEnd = false;
+// While a line paints its shadow, the units linked to it go along with the shadow: this
+// is the shadow's offset in client pixels, by which their outlines count as moved when the
+// ends are cut at them. The units themselves are left as they are.
+PointF shadowShift{0, 0};
 }  // namespace
 
 bool VxLine::ClipLinkedEnd(int foot, VxPoint& end, VxPoint neighbour) {
@@ -241,11 +245,12 @@ bool VxLine::ClipLinkedEnd(int foot, VxPoint& end, VxPoint neighbour) {
         const int back = peer->IndexOfLink(this);
         if (back < 0 || peer->LinkFoot(back) != peer->LinkFootCount() - 1) continue;
         clippingEnd = true;
-        kv::draw::PointF to{end.x, end.y}, cut;
-        const bool found = NearestOutlinePoint(*peer, {neighbour.x, neighbour.y}, to, cut);
+        kv::draw::PointF to{end.x - shadowShift.x, end.y - shadowShift.y}, cut;
+        const bool found =
+            NearestOutlinePoint(*peer, {neighbour.x - shadowShift.x, neighbour.y - shadowShift.y}, to, cut);
         clippingEnd = false;
         if (!found) return false;
-        end = {cut.x, cut.y};
+        end = {cut.x + shadowShift.x, cut.y + shadowShift.y};
         return true;
     }
     return false;
@@ -577,10 +582,21 @@ VxRect VxLine::GetClientBounds() {
     return r;
 }
 
+// The figure alone in the shadow colour at the owner's shadow offset. The units linked to
+// the line count as moved with it, so that its ends are cut at their moved outlines;
+// nothing of it is recorded, and everything is as it was afterwards.
 void VxLine::PaintShadow(VxUnit* owner, VxGraphics& dc) {
+    if (owner == nullptr) return;
+    const VxPoint d = ShadowOffsetIn(*owner, *this);
+    VxPoint from{xOrigin_, yOrigin_}, to{xOrigin_ + d.x, yOrigin_ + d.y};
+    LocalToClient(&from, 1);
+    LocalToClient(&to, 1);
+    shadowShift = {to.x - from.x, to.y - from.y};
+    if (!std::isfinite(shadowShift.x) || !std::isfinite(shadowShift.y)) shadowShift = {0, 0};
     shadowPass = true;
     PaintShadowFigure(owner, dc, points_);
     shadowPass = false;
+    shadowShift = {0, 0};
 }
 
 void VxLine::PaintHandles(VxGraphics& dc) {

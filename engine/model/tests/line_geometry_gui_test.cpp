@@ -48,6 +48,35 @@ TEST(LineLinkedEnds, CutAtACentreLinkedUnitWhileStoredPointsStay) {
     EXPECT_EQ(inside.x, 5);
 }
 
+TEST(LineLinkedEnds, TheShadowIsCutAtTheLinkedUnitMovedWithIt) {
+    // The shadow 30 pixels down misses the box where it stands: only the box moved along
+    // with the shadow stops it.
+    PaintDocument d(true);
+    VxShape* box = AddShape(d.sheet, u"rect", {100, 30, 140, 70}, 1, 0x00FF00);
+    VxLine* line = AddLine(d.sheet, {{20, 50}, {120, 50}}, {6, 2}, {1, 1, 0x0000FF});
+    line->SetLinkMode(1);
+    ASSERT_EQ(d.sheet->SetLink(line, box, u"p1", u"center"), 0);
+    line->put_ShadowVisible(1);
+    line->put_ShadowOffsetY(30);
+    line->put_ShadowColor(0x404040);
+    d.doc.ClearModified();
+
+    kv::draw::Bitmap b;
+    ASSERT_TRUE(b.Create(200, 200, 0xFFFFFF));
+    VxGraphics dc(b);
+    line->PaintShadow(line, dc);
+    EXPECT_EQ(b.GetPixel(60, 80), 0x404040u) << "the shadow";
+    EXPECT_EQ(b.GetPixel(97, 80), 0x404040u);
+    EXPECT_EQ(b.GetPixel(110, 80), 0xFFFFFFu) << "cut at the moved box's outline";
+    EXPECT_EQ(b.GetPixel(60, 50), 0xFFFFFFu) << "the line itself is not drawn";
+
+    EXPECT_EQ(Narrow(line->FormatPoints()), "20,50,6 120,50,2");
+    EXPECT_EQ(box->Top(), 30) << "the box stays where it is";
+    EXPECT_EQ(box->Left(), 100);
+    EXPECT_FALSE(d.doc.IsModified()) << "nothing went through the hub";
+    EXPECT_NEAR(line->DrawnClientPoints()[1].x, 100, 1) << "the line is cut at the box again";
+}
+
 TEST(LineLinkedEnds, LinesLinkedAtEachOthersCentresStayFinite) {
     PaintDocument d(true);
     VxLine* a = AddLine(d.sheet, {{0, 0}, {40, 40}, {0, 80}}, {6, 2, 3}, {}, 1);
