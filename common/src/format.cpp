@@ -39,4 +39,18 @@ std::string EscapeControlBytes(std::string_view text) {
   return out;
 }
 
+int32_t ParseLeadingInt(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+  int64_t n = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    n = n * 10 + (text[i] - '0');
+    if (n > INT32_MAX) n = int64_t(INT32_MAX) + 1;  // one past the top, so -n still fits
+  }
+  if (negative) n = -n;
+  return n > INT32_MAX ? INT32_MAX : int32_t(n);
+}
+
 }  // namespace kv

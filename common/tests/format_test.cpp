@@ -16,4 +16,16 @@ TEST(EscapeControlBytes, OnlyControlBytesAreEscaped) {
   for (const auto& c : cases) EXPECT_EQ(kv::EscapeControlBytes(c.text), c.logged) << c.name;
 }
 
+TEST(ParseLeadingInt, ReadsAsAtoiWithoutOverflow) {
+  struct Case { const char* text; int32_t value; };
+  const Case cases[] = {
+      {"800", 800},           {"800px", 800},         {"  \t-12", -12},       {"+7", 7},
+      {"", 0},                {"-x", 0},              {"- 5", 0},              {"x5", 0},
+      {"2147483647", INT32_MAX},                      {"2147483648", INT32_MAX},
+      {"-2147483648", INT32_MIN},                     {"-2147483649", INT32_MIN},
+      {"99999999999999999999999", INT32_MAX},         {"-99999999999999999999999", INT32_MIN},
+  };
+  for (const auto& c : cases) EXPECT_EQ(kv::ParseLeadingInt(c.text), c.value) << '"' << c.text << '"';
+}
+
 }  // namespace

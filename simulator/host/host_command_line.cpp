@@ -1,9 +1,9 @@
-// The simulator's command line rules (see host_app.h).
+// The simulator's command line rules (see host_command_line.h).
+#include "simulator/host/host_command_line.h"
+
 #include <sys/stat.h>
 
-#include <cstdlib>
-
-#include "simulator/host/host_app.h"
+#include "common/format.h"
 
 const char* host_refusal_text(int number) {
   switch (number) {
@@ -31,8 +31,8 @@ int host_parse_command_line(const std::vector<std::string>& args, const std::str
                             host_start_args* out) {
   if (args.size() < 5) return host_refuse_not_from_editor;
   host_start_args parsed;
-  parsed.model_type = std::atoi(args[3].c_str());
-  parsed.orientation = std::atoi(args[4].c_str());
+  parsed.model_type = kv::ParseLeadingInt(args[3]);
+  parsed.orientation = kv::ParseLeadingInt(args[4]);
   parsed.archive_path = args[1];
   if (!is_file(parsed.archive_path)) {
     if (!is_file(fallback_archive)) return host_refuse_no_archive;

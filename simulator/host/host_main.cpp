@@ -5,9 +5,8 @@
 #include <QTimer>
 
 #include <cstdio>
-#include <deque>
 #include <memory>
-#include <sstream>
+#include <vector>
 
 #include "common/file_io.h"
 #include "common/format.h"
@@ -44,46 +43,41 @@ void show_refusal(int number) {
   kv::Dialogs().MessageBox(host_refusal_text(number), "提示", kv::mb::kOk | kv::mb::kIconInformation);
 }
 
-// Runs the touch script one command after another on the user-interface thread.
+// Plays the touch script one step after another on the user-interface thread.
 struct ScriptRunner {
   QvhmiWindow* window;
-  std::deque<std::string> lines;
+  std::vector<host_touch_step> steps;
+  size_t next_step = 0;
   std::string frames;
 
   void next() {
-    while (!lines.empty()) {
-      std::istringstream in(lines.front());
-      lines.pop_front();
-      std::string cmd;
-      in >> cmd;
-      if (cmd.empty() || cmd[0] == '#') continue;
-      if (cmd == "wait") {
-        int ms = 0;
-        in >> ms;
-        QTimer::singleShot(ms < 0 ? 0 : ms, [this] { next(); });
-        return;
-      }
-      if (cmd == "press") {
-        int x = 0;
-        int y = 0;
-        in >> x >> y;
-        window->press(x, y);
-      } else if (cmd == "release") {
-        window->release();
-      } else if (cmd == "png") {
-        std::string name;
-        in >> name;
-        std::string path = name.empty() || name[0] == '/' || frames.empty() ? name : frames + "/" + name;
-        if (!host_write_png(window->compose(), path)) std::fprintf(stderr, "QVHMI: cannot write %s\n", path.c_str());
-      } else if (cmd == "menu") {
-        int id = 0;
-        in >> id;
-        window->command(id);
-        if (id == host_cmd_exit) return;
-      } else if (cmd == "quit") {
-        break;
-      } else {
-        std::fprintf(stderr, "QVHMI script: unknown command \"%s\"\n", cmd.c_str());
+    while (next_step < steps.size()) {
+      const host_touch_step& step = steps[next_step++];
+      switch (step.op) {
+        case host_touch_wait:
+          QTimer::singleShot(step.a, [this] { next(); });
+          return;
+        case host_touch_press:
+          window->press(step.a, step.b);
+          break;
+        case host_touch_release:
+          window->release();
+          break;
+        case host_touch_png: {
+          const std::string path = host_touch_png_path(step.word, frames);
+          if (!host_write_png(window->compose(), path)) std::fprintf(stderr, "QVHMI: cannot write %s\n", path.c_str());
+          break;
+        }
+        case host_touch_menu:
+          window->command(step.a);
+          if (step.a == host_cmd_exit) return;
+          break;
+        case host_touch_quit:
+          next_step = steps.size();
+          break;
+        case host_touch_unknown:
+          std::fprintf(stderr, "QVHMI script: unknown command \"%s\"\n", kv::EscapeControlBytes(step.word).c_str());
+          break;
       }
     }
     window->shut_down();
@@ -144,8 +138,7 @@ int host_run(int argc, char** argv) {
     script = std::make_unique<ScriptRunner>();
     script->window = &window;
     if (const char* frames = std::getenv("QVHMI_FRAMES")) script->frames = frames;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) script->lines.push_back(line);
+    script->steps = host_parse_touch_script(text);
     QTimer::singleShot(0, [&] { script->next(); });
   }
   const int code = app.exec();

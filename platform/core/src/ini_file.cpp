@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "common/file_io.h"
+#include "common/format.h"
 
 namespace kv {
 
@@ -186,19 +187,7 @@ long IniReadInt(const std::string& file, std::string_view section, std::string_v
   if (!ReadWholeFile(file, text)) return fallback;
   auto value = IniFind(text, section, key);
   if (!value) return fallback;
-  // Leading digits only, as a C library atol reads them, without overflow.
-  const std::string& v = *value;
-  size_t i = 0;
-  bool negative = false;
-  if (i < v.size() && (v[i] == '-' || v[i] == '+')) negative = v[i++] == '-';
-  long long n = 0;
-  for (; i < v.size() && v[i] >= '0' && v[i] <= '9'; ++i) {
-    n = n * 10 + (v[i] - '0');
-    if (n > 0x7FFFFFFFLL) n = 0x80000000LL;  // saturate at the 32-bit range
-  }
-  if (negative) n = -n;
-  if (n > 0x7FFFFFFFLL) n = 0x7FFFFFFFLL;
-  return long(n);
+  return kv::ParseLeadingInt(*value);
 }
 
 bool IniWrite(const std::string& file, std::string_view section, std::string_view key, std::string_view value) {

@@ -1,7 +1,7 @@
 // The simulator's command line rules and refusal texts.
 #include <gtest/gtest.h>
 
-#include "simulator/host/host_app.h"
+#include "simulator/host/host_command_line.h"
 #include "tests/support/test_files.h"
 
 namespace {
@@ -31,6 +31,9 @@ TEST(HostCommandLine, ArgumentsStartOrRefuse) {
       {"mode in capitals", {"m", archive, "-ON", "3", "0"}, "", 0, archive, 0, 3, 0},
       {"other mode text keeps -off", {"m", archive, "on", "3", "0"}, "", 0, archive, 1, 3, 0},
       {"portrait flag is read", {"m", archive, "-off", "3", "1"}, "", 0, archive, 1, 3, 1},
+      {"numbers read as atoi reads them", {"m", archive, "-off", " 7x", "no"}, "", 0, archive, 1, 7, 0},
+      {"numbers beyond the range saturate", {"m", archive, "-off", "99999999999", "-99999999999"}, "", 0, archive,
+       1, 2147483647, -2147483647 - 1},
       {"missing archive", {"m", missing, "-off", "3", "0"}, "", host_refuse_no_archive, "", 0, 0, 0},
       {"missing archive, fallback there", {"m", missing, "-off", "3", "0"}, fallback, 0, fallback, 1, 3, 0},
       {"archive is a folder", {"m", dir.path().string(), "-off", "3", "0"}, missing, host_refuse_no_archive, "", 0, 0, 0},
