@@ -227,19 +227,43 @@ void PublishDecorations() {
     }
 }
 
-/* shapes.ini -> "[shapes]" "Count=" n { "H" i "=" file } */
 void LoadShapeLibraries() {
     EngineState& s = State();
     std::string bytes;
     if (!ReadPlainFile(NativePath(s.folder + u"shapes.ini"), bytes)) return;
-    const std::u16string text = TextOfBytes(bytes, false);
+    for (const std::u16string& name : VxShapeLibraryNames(TextOfBytes(bytes, false))) {
+        const std::u16string path = ResolvePath(s.folder, name);
+        if (path.empty()) {
+            NoteProblem(name, kErrCannotOpenFile);
+            continue;
+        }
+        auto doc = std::make_unique<VxDocument>(false);
+        if (!IsPlainFile(NativePath(path)) || VxLoadDocumentFile(*doc, path, true) != 0) {
+            NoteProblem(path, kErrCannotOpenFile);
+            continue;
+        }
+        // An empty or unloadable file leaves one sheet without units.
+        if (doc->GetSheetCount() == 1 && doc->GetSheet(0)->UnitCount() == 0) continue;
+        VxShapeLibraries().push_back(doc.get());
+        s.shapeLibraries.push_back(std::move(doc));
+    }
+}
+
+}  // namespace
+
+std::u16string VxTextOfFileBytes(const std::string& bytes, bool declarationDecides) {
+    return TextOfBytes(bytes, declarationDecides);
+}
+
+/* shapes.ini -> "[shapes]" "Count=" n { "H" i "=" file } */
+std::vector<std::u16string> VxShapeLibraryNames(std::u16string_view text) {
     std::vector<std::pair<std::u16string, std::u16string>> keys;
     bool inSection = false;
     std::size_t pos = 0;
     while (pos <= text.size()) {
         std::size_t end = text.find(u'\n', pos);
         if (end == std::u16string::npos) end = text.size();
-        std::u16string line = text.substr(pos, end - pos);
+        std::u16string line(text.substr(pos, end - pos));
         pos = end + 1;
         while (!line.empty() && (line.back() == u'\r' || line.back() == u' ' || line.back() == u'\t')) line.pop_back();
         std::size_t lead = line.find_first_not_of(u" \t");
@@ -272,27 +296,13 @@ void LoadShapeLibraries() {
     // A count beyond the keys present names nothing more; keep the walk bounded.
     if (count < 0) count = 0;
     if (count > static_cast<long>(keys.size())) count = static_cast<long>(keys.size());
+    std::vector<std::u16string> names;
     for (long i = 0; i < count; ++i) {
         const std::u16string* name = valueOf(u"H" + kv::Utf8ToUtf16(std::to_string(i)));
-        if (name == nullptr || name->empty() || name->size() > 256) continue;
-        const std::u16string path = ResolvePath(s.folder, *name);
-        if (path.empty()) {
-            NoteProblem(*name, kErrCannotOpenFile);
-            continue;
-        }
-        auto doc = std::make_unique<VxDocument>(false);
-        if (!IsPlainFile(NativePath(path)) || VxLoadDocumentFile(*doc, path, true) != 0) {
-            NoteProblem(path, kErrCannotOpenFile);
-            continue;
-        }
-        // An empty or unloadable file leaves one sheet without units.
-        if (doc->GetSheetCount() == 1 && doc->GetSheet(0)->UnitCount() == 0) continue;
-        VxShapeLibraries().push_back(doc.get());
-        s.shapeLibraries.push_back(std::move(doc));
+        if (name != nullptr && !name->empty() && name->size() <= 256) names.push_back(*name);
     }
+    return names;
 }
-
-}  // namespace
 
 std::u16string_view VxLibraryFileName(VxLibrary library) {
     switch (library) {

@@ -54,6 +54,18 @@ const std::u16string& VxLibraryFolder();
 // Files start-up could not load, in order (no message is shown at start-up).
 const std::vector<VxStartupProblem>& VxStartupProblems();
 
+// --- files of the library folder, as start-up reads them ------------------------------------
+// The text of a file's bytes: UTF-16 little-endian when the second byte is 0, UTF-8 after
+// the UTF-8 mark (or, with declarationDecides, when the XML declaration names UTF-8), else
+// the GBK code page. Libraries are read with declarationDecides, "shapes.ini" and
+// "consts.bas" without.
+std::u16string VxTextOfFileBytes(const std::string& bytes, bool declarationDecides);
+// The shape library files "shapes.ini" names, in order: in section "[shapes]" (any case),
+// "Count=" n and then "H0=" .. "H<n-1>=" (the first of a repeated key counts; ';' starts a
+// comment line). A count beyond the keys present, missing or empty names and names longer
+// than 256 characters name nothing.
+std::vector<std::u16string> VxShapeLibraryNames(std::u16string_view iniText);
+
 // --- resource libraries --------------------------------------------------------------------
 // The library document; null before start-up.
 VxDocument* VxLibraryDocument(VxLibrary library);

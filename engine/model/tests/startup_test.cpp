@@ -399,6 +399,30 @@ TEST_F(StartupTest, ShapesIniLoadsTheNamedDocumentsSkippingEmptyAndUnusableEntri
     EXPECT_TRUE(VxShapeLibraries().empty());
 }
 
+// What shapes.ini names, read alone: the rules of its keys and counts.
+TEST(ShapesIni, NamesFollowCountAndTheFirstOfEachKey) {
+    struct Case {
+        const char* name;
+        std::u16string text;
+        std::vector<std::u16string> names;
+    };
+    const Case cases[] = {
+        {"count limits the names", u"[shapes]\nCount=2\nH0=a.tbl\nH1=b.tbl\nH2=c.tbl\n", {u"a.tbl", u"b.tbl"}},
+        {"keys and section in any case, blanks and CR LF", u"[SHAPES]\r\n count = 2 \r\n h0 = a.tbl \r\nH1=b.tbl\r\n",
+         {u"a.tbl", u"b.tbl"}},
+        {"first of a repeated key counts", u"[shapes]\nCount=1\nH0=a.tbl\nH0=b.tbl\nCount=0\n", {u"a.tbl"}},
+        {"other sections and comments are passed", u"[other]\nCount=1\nH0=x.tbl\n[shapes]\n;H0=y.tbl\nCount=1\nH0=a.tbl\n",
+         {u"a.tbl"}},
+        {"count beyond the keys present", u"[shapes]\nCount=2147483647\nH0=a.tbl\n", {u"a.tbl"}},
+        {"negative or unreadable count", u"[shapes]\nCount=-3\nH0=a.tbl\n[shapes]\nCount=x\n", {}},
+        {"empty and too long names name nothing",
+         u"[shapes]\nCount=3\nH0=\nH1=" + std::u16string(257, u'n') + u"\nH2=" + std::u16string(256, u'k') + u"\n",
+         {std::u16string(256, u'k')}},
+        {"no section", u"Count=1\nH0=a.tbl\n", {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(VxShapeLibraryNames(c.text), c.names) << c.name;
+}
+
 TEST_F(StartupTest, CursorIdsSelectLibraryOrModuleCursorsOrNone) {
     Start();
     const struct {
