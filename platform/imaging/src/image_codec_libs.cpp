@@ -1,6 +1,7 @@
 // Decoders and encoders on the system libraries: libjpeg, libpng, giflib, libtiff and
 // OpenJPEG. Every decoder reads the declared size first and refuses pictures above the
 // limits before allocating pixel memory; library errors come back as Corrupt.
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -299,9 +300,47 @@ DecodeResult DecodeTiff(const std::uint8_t* data, std::size_t size, RgbImage& ou
   return a;
 }
 
+namespace {
+
+// Most tiles a picture may be cut into: 64 x 64 tiles of 256 x 256 pixels cover the largest
+// picture. The decoder sets up every tile while it reads the header, so a small file
+// declaring tens of thousands of tiny tiles would keep it busy for seconds.
+constexpr std::int64_t kMaxJpeg2000Tiles = 4096;
+
+std::int64_t Be32(const std::uint8_t* p) {
+  return (std::int64_t(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3];
+}
+
+// Checks the size and the tiles the codestream's SIZ segment declares (in a JP2 file, the
+// first codestream's) before the decoder reads the header. SIZ: marker FF51, length,
+// capabilities, then image width and height, image offsets, tile width and height, tile
+// offsets, 4 bytes each.
+DecodeResult CheckJpeg2000Header(const std::uint8_t* data, std::size_t size) {
+  static const std::uint8_t kStart[] = {0xFF, 0x4F, 0xFF, 0x51};
+  const std::uint8_t* end = data + size;
+  const std::uint8_t* at = std::search(data, end, kStart, kStart + 4);
+  if (end - at < 4 + 2 + 2 + 32) return {};  // the decoder reports what is missing
+  const std::uint8_t* siz = at + 8;
+  const std::int64_t width = Be32(siz) - Be32(siz + 8);
+  const std::int64_t height = Be32(siz + 4) - Be32(siz + 12);
+  const std::int64_t tileWidth = Be32(siz + 16);
+  const std::int64_t tileHeight = Be32(siz + 20);
+  if (width <= 0 || height <= 0 || tileWidth <= 0 || tileHeight <= 0) return {};
+  if (width > kMaxImageSide || height > kMaxImageSide || width * height > kMaxImagePixels)
+    return Fail(DecodeStatus::TooLarge, ImageFormat::Jpeg2000, "picture too large");
+  const std::int64_t across = (Be32(siz) - Be32(siz + 24) + tileWidth - 1) / tileWidth;
+  const std::int64_t down = (Be32(siz + 4) - Be32(siz + 28) + tileHeight - 1) / tileHeight;
+  if (across > kMaxJpeg2000Tiles || down > kMaxJpeg2000Tiles || across * down > kMaxJpeg2000Tiles)
+    return Fail(DecodeStatus::TooLarge, ImageFormat::Jpeg2000, "picture of too many tiles");
+  return {};
+}
+
+}  // namespace
+
 DecodeResult DecodeJpeg2000(const std::uint8_t* data, std::size_t size, RgbImage& out) {
   const DecodeResult corrupt{DecodeStatus::Corrupt, ImageFormat::Jpeg2000,
                              "JPEG 2000 data corrupt or truncated"};
+  if (DecodeResult header = CheckJpeg2000Header(data, size); !header.ok()) return header;
   MemReader reader{data, size, 0};
   bool codestream = size >= 4 && data[0] == 0xFF && data[1] == 0x4F;
   opj_codec_t* codec = opj_create_decompress(codestream ? OPJ_CODEC_J2K : OPJ_CODEC_JP2);

@@ -184,7 +184,8 @@ void PutLe32(Bytes& b, std::size_t at, std::uint32_t v) {
 }
 
 // Headers declaring 30000 x 30000 pixels: refused from the header, before the 2.7 GB
-// the pixels would need are allocated (the sanitizer build would abort otherwise).
+// the pixels would need are allocated (the sanitizer build would abort otherwise); and a
+// JPEG 2000 header declaring more tiles than a picture needs.
 TEST(ImageCodec, HugeDeclaredSizeIsRefusedBeforeAllocating) {
   constexpr std::uint32_t kHuge = 30000;
   Bytes bmp = ReadData("picture.bmp");
@@ -207,6 +208,11 @@ TEST(ImageCodec, HugeDeclaredSizeIsRefusedBeforeAllocating) {
   }
   Bytes j2k = ReadData("picture.j2k");
   for (std::size_t at : {8u, 12u, 24u, 28u}) PutBe32(j2k, at, kHuge);  // image and tile size
+  // A picture within the limits cut into 250 x 250 tiles, which the decoder would set up one
+  // by one before reading any of them.
+  Bytes tiles = ReadData("picture.j2k");
+  for (std::size_t at : {8u, 12u}) PutBe32(tiles, at, 4000);
+  for (std::size_t at : {24u, 28u}) PutBe32(tiles, at, 16);
   // A minimal uncompressed grey TIFF declaring the size.
   Bytes tif = {'I', 'I', 42, 0, 8, 0, 0, 0, 6, 0};
   auto entry = [&](std::uint16_t tag, std::uint16_t type, std::uint32_t value) {
@@ -228,7 +234,7 @@ TEST(ImageCodec, HugeDeclaredSizeIsRefusedBeforeAllocating) {
     const Bytes& data;
   };
   const Case cases[] = {{"bmp", bmp}, {"png", png}, {"gif", gif}, {"jpeg", jpg},
-                        {"jpeg2000", j2k}, {"tiff", tif}};
+                        {"jpeg2000", j2k}, {"jpeg2000 of too many tiles", tiles}, {"tiff", tif}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RgbImage img;
