@@ -8,6 +8,7 @@
 #include "engine/document/vx_document_xml.h"
 #include "engine/model/vx_download.h"
 #include "engine/model/vx_list.h"
+#include "engine/model/vx_path.h"
 #include "engine/model/vx_system_params.h"
 #include "engine/model/vx_xml_text.h"
 #include "engine/script/vx_script_engine.h"
@@ -15,6 +16,10 @@
 namespace vx {
 
 namespace {
+
+// The type list of the save dialog.
+constexpr std::string_view kDocumentFileTypes =
+    "vectrel files (*.tbl)|*.tbl|vectrel binary files (*.bin)|*.bin|all files (*.*)|*.*|";
 
 bool StartsNoCase(std::u16string_view text, std::u16string_view prefix) {
     return text.size() >= prefix.size() && EqualNoCase(text.substr(0, prefix.size()), prefix);
@@ -142,12 +147,12 @@ int VxLoadDocumentText(VxDocument& document, std::u16string_view text) {
 }
 
 bool VxSaveDocumentFile(VxDocument& document, std::u16string_view name) {
-    std::u16string path = name.empty() ? document.FileName() : std::u16string(name);
-    // A document fetched from the network has its URL as file name; it cannot be saved there.
+    // Without a name the user chooses one; a cancelled dialog saves nothing.
+    std::u16string path = name.empty() ? AskSaveFileName(kDocumentFileTypes) : std::u16string(name);
     if (path.empty() || StartsNoCase(path, u"http://")) return false;
     // The document takes its new name before its text is made: the picture and other file
     // names in it are written relative to the file being written.
-    if (!name.empty()) document.SetFileName(path);
+    document.SetFileName(path);
     std::u16string ext = path.size() >= 4 ? path.substr(path.size() - 4) : std::u16string();
     std::string bytes;
     if (EqualNoCase(ext, u".bin")) {

@@ -37,7 +37,8 @@ int VxLoadDocumentBuffer(VxDocument& document, std::string_view bytes);
 // UTF-16 little-endian bytes.
 int VxLoadDocumentText(VxDocument& document, std::u16string_view text);
 
-// Saves to the named file (an empty name uses the document's file name): the binary form
+// Saves to the named file (an empty name asks the user for one with the save dialog, and a
+// cancelled dialog saves nothing): the binary form
 // for a name ending ".bin" (any case), else XML as UTF-8. True on success, which also
 // clears the modified flag; false leaves the old file and the flag as they were.
 bool VxSaveDocumentFile(VxDocument& document, std::u16string_view name);

@@ -11,6 +11,7 @@
 
 #include "common/gbk.h"
 #include "engine/model/vx_list.h"
+#include "platform/dialog_service.h"
 #include "platform/program_dir.h"
 
 namespace vx {
@@ -273,6 +274,16 @@ std::u16string PathWithoutRoot(std::u16string_view path) {
     std::u16string folder = ExtractFilePath(path);
     std::u16string root = PathRoot(path);
     return folder.substr(std::min(root.size(), folder.size()));
+}
+
+std::u16string AskSaveFileName(std::string_view filter) {
+    kv::FileDialogRequest request;
+    request.kind = kv::FileDialogRequest::Kind::Save;
+    request.filter = std::string(filter);
+    request.defaultExtension = ".tbl";
+    request.overwritePrompt = true;
+    const kv::FileDialogResult answer = kv::Dialogs().FileDialog(request);
+    return answer.accepted ? kv::Utf8ToUtf16(answer.path()) : std::u16string();
 }
 
 int32_t FileDateTime(std::u16string_view path) {

@@ -56,6 +56,12 @@ std::u16string ExtractFileExt(std::u16string_view path);
 // ExtractFilePath without the root.
 std::u16string PathWithoutRoot(std::u16string_view path);
 
+// The save dialog, through the dialog service: the type list (the system's form,
+// "label|patterns|...|"), an empty name field, the extension ".tbl" added to a name typed
+// without one, the question before an existing file is replaced. The chosen name; empty
+// when the user cancelled.
+std::u16string AskSaveFileName(std::string_view filter);
+
 // -1 when nothing of that name exists or it is a folder; otherwise the file's time in
 // local time as a DOS date (high 16 bits) and DOS time (low 16 bits); -1 for times DOS
 // cannot hold. Linux file systems do not all keep a creation time, so this is the time

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
 
 #include <filesystem>
 #include <fstream>
@@ -25,6 +27,7 @@
 #include "engine/script/vx_script_engine.h"
 #include "platform/recording_dialog_service.h"
 #include "platform/ui/modal_loop.h"
+#include "platform/ui/qt_dialog_service.h"
 #include "platform/ui/window.h"
 
 namespace vx {
@@ -272,6 +275,55 @@ TEST_F(Control, CopySheetNamesAndSaveResults) {
     ASSERT_EQ(CallMethod(D(), 6, {text}), S_OK);
     EXPECT_EQ(doc->GetSheetCount(), 4);
     EXPECT_EQ(CallMethod(D(), 6, {Variant::String(u"not a document")}), kErrReadFileFail);
+}
+
+// The real dialog service for a test's scope.
+struct QtDialogs {
+    QtDialogs() { kv::SetDialogService(&service); }
+    ~QtDialogs() { kv::SetDialogService(nullptr); }
+    kv::ui::QtDialogService service;
+};
+
+// Without a name the user picks one in the save dialog (the real one, answered from
+// inside its loop); a cancelled dialog writes nothing and says so.
+TEST_F(Control, SaveToFileWithoutANameAsksTheUser) {
+    ASSERT_EQ(control->Design(File("two.tbl")), 0);
+    control->AddSheet();
+    ASSERT_TRUE(control->Modified());
+    {
+        QtDialogs dialogs;
+        // Cancelled: S_OK, no file, the name and the modified flag as they were.
+        QStringList types;
+        QueueModalActionForTesting([&](QWidget* w) {
+            auto* dialog = qobject_cast<QFileDialog*>(w);
+            ASSERT_NE(dialog, nullptr);
+            types = dialog->nameFilters();
+            dialog->reject();
+        });
+        EXPECT_EQ(CallMethod(D(), 4, {Variant::String(u"")}), S_OK);
+        EXPECT_EQ(types, (QStringList{"vectrel files (*.tbl)", "vectrel binary files (*.bin)", "all files (*.*)"}));
+        EXPECT_EQ(control->FileName(), File("two.tbl"));
+        EXPECT_TRUE(control->Modified());
+        // A name typed without an extension gets ".tbl"; the document is written there,
+        // takes the name and is no longer modified.
+        QueueModalActionForTesting([&](QWidget* w) {
+            auto* dialog = qobject_cast<QFileDialog*>(w);
+            ASSERT_NE(dialog, nullptr);
+            dialog->setDirectory(QString::fromStdString(folder.string()));
+            dialog->selectFile("chosen");
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        EXPECT_TRUE(control->SaveToFile(u""));
+    }
+    EXPECT_EQ(control->FileName(), File("chosen.tbl"));
+    EXPECT_FALSE(control->Modified());
+    VxDocument reread(true);
+    ASSERT_EQ(VxLoadDocumentFile(reread, File("chosen.tbl"), false), 0);
+    EXPECT_EQ(reread.GetSheetCount(), 3);
+    // Without a user interface nobody answers and the dialog counts as cancelled.
+    control->SetModified(true);
+    EXPECT_EQ(CallMethod(D(), 4, {Variant::String(u"")}), S_OK);
+    EXPECT_TRUE(control->Modified());
 }
 
 int32_t Twice(int32_t n) { return 2 * n; }

@@ -266,7 +266,7 @@ TEST_F(DocumentIo, OlderVersionLoadsModified) {
     VxDocument doc(true);
     ASSERT_EQ(VxLoadDocumentFile(doc, Path("old.tbl"), false), 0);
     EXPECT_TRUE(doc.IsModified());
-    ASSERT_TRUE(VxSaveDocumentFile(doc, u""));
+    ASSERT_TRUE(VxSaveDocumentFile(doc, Path("old.tbl")));
     EXPECT_NE(ReadFile(dir / "old.tbl").find("version=\"723\""), std::string::npos) << "saving writes the current version";
 }
 
