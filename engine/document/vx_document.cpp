@@ -39,7 +39,7 @@ VxDocument::~VxDocument() {
     activeSheet_ = nullptr;
     if (undo_) undo_->Reset();
     sheets_.SetOnRemove(nullptr);
-    sheets_.Clear(true);
+    DeleteAllSheets();
     undo_.reset();
 }
 
@@ -79,10 +79,23 @@ void VxDocument::Reset() {
     // Reset fires no notification.
     sheets_.SetOnInsert(nullptr);
     sheets_.SetOnRemove(nullptr);
-    sheets_.Clear(true);
+    DeleteAllSheets();
     sheets_.SetOnInsert(onInsert);
     sheets_.SetOnRemove(onRemove);
     ResetDefaults();
+}
+
+void VxDocument::DeleteAllSheets() {
+    // Last first, each taken out of the list before it goes, as the list's own clearing
+    // does; the sheet that goes is known, so its farewell needs no search of the list.
+    while (sheets_.Count() > 0) {
+        VxUnit* sheet = sheets_.At(sheets_.Count() - 1);
+        sheets_.Extract(sheets_.Count() - 1);
+        leavingSheet_ = sheet;
+        delete sheet;
+    }
+    leavingSheet_ = nullptr;
+    sheets_.Clear(false);
 }
 
 // --- sheets --------------------------------------------------------------------------------
@@ -191,7 +204,11 @@ int VxDocument::DeleteSheet(VxSheet* sheet) {
 
 void VxDocument::ForgetUnit(const VxUnit* unit) {
     if (undo_) undo_->Forget(unit);
+    // Only a sheet can stand in the sheet list: the units below a sheet, which are nearly
+    // all that go, cost no search of it.
+    if ((unit->StateBits() & kStateSheet) == 0) return;
     if (activeSheet_ == unit) activeSheet_ = nullptr;
+    if (unit == leavingSheet_) return;
     int i = sheets_.IndexOf(unit);
     if (i >= 0) {
         sheets_.SetOnRemove(nullptr);

@@ -390,6 +390,8 @@ private:
     void RemoveUnit(VxElement* element, VxUnit* unit);
     void ApplyTableBorders(VxUnit* selection, double outer, double inner);
     void ResetDefaults();
+    // Empties the sheet list and deletes its sheets (no notification).
+    void DeleteAllSheets();
     void BeforeBarScroll();
     void DropClientBounds();
 
@@ -398,6 +400,8 @@ private:
         SheetList(VxDocument* d) : VxUnitList(d, 5) {}
     } sheets_;
     VxSheet* activeSheet_ = nullptr;
+    // The sheet DeleteAllSheets is deleting (already out of the list).
+    const VxUnit* leavingSheet_ = nullptr;
     std::unique_ptr<VxUndoBuffer> undo_;
     int32_t tool_ = kVxDefaultTool;
     bool modified_ = false;

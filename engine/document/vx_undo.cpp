@@ -24,6 +24,12 @@ void VxUndoStack::Account(const VxChange* r, int sign) {
     if (r == nullptr) return;
     totalSize_ += sign * static_cast<int64_t>(r->Size());
     openGroups_ += sign * OpenDelta(r);
+    for (const VxUnit* named : {r->unit, r->unitArg}) {
+        if (named == nullptr) continue;
+        auto it = mentions_.try_emplace(named, 0).first;
+        it->second += sign;
+        if (it->second <= 0) mentions_.erase(it);
+    }
 }
 
 void VxUndoStack::Free(VxChange* r) {
@@ -61,14 +67,17 @@ void VxUndoStack::Clear(bool deleteItems) {
         while (!items_.empty()) {
             VxChange* r = items_.back();
             items_.pop_back();
+            Account(r, -1);
             Free(r);
         }
     items_.clear();
+    mentions_.clear();
     totalSize_ = 0;
     openGroups_ = 0;
 }
 
 void VxUndoStack::Forget(const VxUnit* unit) {
+    if (mentions_.find(unit) == mentions_.end()) return;
     std::vector<VxChange*> dropped;
     for (size_t i = 0; i < items_.size();) {
         VxChange* r = items_[i];

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <unordered_map>
 
 #include "engine/model/vx_change.h"
 
@@ -50,6 +51,9 @@ private:
     static void Free(VxChange* record);
 
     std::deque<VxChange*> items_;
+    // How many records of the stack name each unit (as unit or argument), so that a unit
+    // no record names is forgotten without a look at the stack.
+    std::unordered_map<const VxUnit*, int32_t> mentions_;
     int64_t totalSize_ = 0;
     int32_t openGroups_ = 0;
 };

@@ -348,3 +348,44 @@ TEST_F(UndoTest, UnitsDestroyedOutsideTheHubLeaveNoRecordsBehind) {
     EXPECT_EQ(doc.GetSheetCount(), 0);
     sheet = nullptr;
 }
+
+// Units named by records on both stacks, destroyed directly in numbers (and sheets with
+// them): every record that names one goes with it, so replaying the rest touches no unit
+// that is gone (the sanitizer build catches a stale one), and nothing else is lost.
+TEST_F(UndoTest, ManyDestroyedUnitsLeaveNoStaleRecords) {
+    std::vector<VxUnit*> units;
+    for (int i = 0; i < 300; ++i) units.push_back(AddBox(i, 0, i + 1, 1));
+    for (VxUnit* u : units) u->MoveBy(1, 0);
+    for (size_t i = 0; i < units.size(); i += 3) ASSERT_EQ(sheet->DeleteUnit(units[i]), 0);
+    // Half of the deletions undone: those units are back, their deletion on the redo stack.
+    for (int i = 0; i < 50; ++i) doc.Undo();
+    std::vector<VxUnit*> onSheet;
+    for (int i = 0; i < sheet->UnitCount(); ++i) onSheet.push_back(sheet->UnitAt(i));
+    for (size_t i = 0; i < onSheet.size(); i += 2) delete onSheet[i];
+    const int left = sheet->UnitCount();
+    while (doc.CanRedo()) doc.Redo();
+    while (doc.CanUndo()) doc.Undo();
+    while (doc.CanRedo()) doc.Redo();
+    for (int i = 0; i < sheet->UnitCount(); ++i) EXPECT_EQ(sheet->UnitAt(i)->Parent(), sheet);
+    EXPECT_LE(sheet->UnitCount(), left);
+
+    // A second sheet with records of its own, deleted directly, then the whole document
+    // reset while records still own deleted units.
+    VxSheet* other = doc.AddSheet(u"other");
+    doc.SetActiveSheet(other);
+    sheet = other;
+    for (int i = 0; i < 100; ++i) AddBox(i, 0, i + 1, 1)->MoveBy(0, 1);
+    for (int i = 0; i < 20; ++i) ASSERT_EQ(other->DeleteUnit(other->UnitAt(0)), 0);
+    VxSheet* first = doc.GetSheet(0);
+    delete first;
+    EXPECT_EQ(doc.GetSheetCount(), 1);
+    EXPECT_EQ(doc.GetSheet(0), other);
+    while (doc.CanUndo()) doc.Undo();
+    EXPECT_EQ(other->UnitCount(), 0);
+    doc.Reset();
+    EXPECT_EQ(doc.GetSheetCount(), 0);
+    EXPECT_EQ(doc.ActiveSheet(), nullptr);
+    EXPECT_FALSE(doc.CanUndo());
+    EXPECT_FALSE(doc.CanRedo());
+    sheet = nullptr;
+}
