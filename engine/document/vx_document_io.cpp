@@ -10,6 +10,7 @@
 #include "engine/model/vx_list.h"
 #include "engine/model/vx_path.h"
 #include "engine/model/vx_system_params.h"
+#include "engine/model/vx_xml.h"
 #include "engine/model/vx_xml_text.h"
 #include "engine/script/vx_script_engine.h"
 
@@ -43,12 +44,33 @@ std::string BytesOfUnits(std::u16string_view units) {
     return bytes;
 }
 
-// Reads the bytes into a scratch document first; only a read that succeeds there is
-// repeated on the emptied target, so the target never holds half a document (a failed
-// load that left what it had read would be saved over the whole file by a user).
+// The bytes of a document made ready to be read, once however often they are read: the
+// binary form's code units, or the XML text and its tree.
+struct ParsedBytes {
+    bool binary = false;
+    std::u16string text;
+    VxXmlNode top;
+    const VxXmlNode* root = nullptr;
+};
+
+int ParseBytes(std::string_view bytes, ParsedBytes& parsed);
+
+// Reads parsed bytes into the document. The scripts a read runs (setters of stored values,
+// load events) share one bound.
+int ReadParsed(VxDocument& document, const ParsedBytes& parsed) {
+    VxScriptBudget budget(kVxLoadScriptBudget);
+    return parsed.binary ? VxReadDocumentBinary(document, parsed.text) : VxReadDocumentNode(document, *parsed.root);
+}
+
+// The bytes are parsed once and read into a scratch document first; only a read that
+// succeeds there is repeated on the emptied target, so the target never holds half a
+// document (a failed load that left what it had read would be saved over the whole file
+// by a user).
 // fetched: the bytes came from the network; the document keeps its scripts but runs none.
 int LoadIntoFreshDocument(VxDocument& document, std::string_view bytes, bool fetched) {
     if (bytes.size() > kVxMaxDocumentBytes) return kErrReadFileFail;
+    ParsedBytes parsed;
+    if (int rc = ParseBytes(bytes, parsed); rc != 0) return rc;
     {
         VxDocument scratch(document.IsDesign());
         scratch.SetFileName(document.FileName());
@@ -57,14 +79,14 @@ int LoadIntoFreshDocument(VxDocument& document, std::string_view bytes, bool fet
         // reported by the real read alone.
         scratch.SetScriptsBlocked(true);
         scratch.SetErrorHandler([](VxDocument*, std::u16string_view) {});
-        if (int rc = VxReadDocumentBytes(scratch, bytes); rc != 0) return rc;
+        if (int rc = ReadParsed(scratch, parsed); rc != 0) return rc;
     }
     std::u16string fileName = document.FileName();
     document.Reset();
     document.FileFields() = VxDocumentFileFields{};
     document.SetFileName(fileName);
     document.SetScriptsBlocked(fetched);
-    return VxReadDocumentBytes(document, bytes);
+    return ReadParsed(document, parsed);
 }
 
 // What may stand before a document's first "<": a byte-order mark and white space (in
@@ -83,13 +105,26 @@ bool AnySheetBusy(const VxDocument& document) {
 
 }  // namespace
 
-int VxReadDocumentBytes(VxDocument& document, std::string_view bytes) {
-    // The scripts a load runs (setters of stored values, load events) share one bound.
-    VxScriptBudget budget(kVxLoadScriptBudget);
-    if (VxIsBinaryDocument(bytes)) return VxReadDocumentBinary(document, UnitsOfBytes(bytes.substr(4)));
+namespace {
+
+int ParseBytes(std::string_view bytes, ParsedBytes& parsed) {
+    if (VxIsBinaryDocument(bytes)) {
+        parsed.binary = true;
+        parsed.text = UnitsOfBytes(bytes.substr(4));
+        return 0;
+    }
     size_t start = bytes.find('<');
     if (start == std::string_view::npos || !OnlyMarkAndBlanks(bytes.substr(0, start))) return kErrReadFileFail;
-    return VxReadDocumentXml(document, DecodeXmlBytes(bytes.substr(start)));
+    parsed.text = DecodeXmlBytes(bytes.substr(start));
+    return VxParseDocumentXml(parsed.text, parsed.top, parsed.root);
+}
+
+}  // namespace
+
+int VxReadDocumentBytes(VxDocument& document, std::string_view bytes) {
+    ParsedBytes parsed;
+    if (int rc = ParseBytes(bytes, parsed); rc != 0) return rc;
+    return ReadParsed(document, parsed);
 }
 
 int VxLoadDocumentFile(VxDocument& document, std::u16string_view name, bool report) {

@@ -207,8 +207,8 @@ int VxReadDocumentNode(VxDocument& doc, const VxXmlNode& root) {
     return rc;
 }
 
-int VxReadDocumentXml(VxDocument& document, std::u16string_view text) {
-    VxXmlNode top;
+int VxParseDocumentXml(std::u16string_view text, VxXmlNode& top, const VxXmlNode*& root) {
+    root = nullptr;
     bool complete = false;
     if (int rc = top.Parse(text, &complete); rc != 0) return rc;
     // A text that ends before its root element closes was cut off: what it holds is not
@@ -219,9 +219,15 @@ int VxReadDocumentXml(VxDocument& document, std::u16string_view text) {
     // reading its first sheet as the document.
     const VxXmlNode* first = top.Child(0);
     if (first == nullptr) return kErrReadFileFail;
-    if (first->Name() != u"?xml") return VxReadDocumentNode(document, *first);
-    if (first->ChildCount() == 0) return kErrReadFileFail;
-    return VxReadDocumentNode(document, *first->Child(0));
+    root = first->Name() != u"?xml" ? first : first->Child(0);
+    return root != nullptr ? 0 : kErrReadFileFail;
+}
+
+int VxReadDocumentXml(VxDocument& document, std::u16string_view text) {
+    VxXmlNode top;
+    const VxXmlNode* root = nullptr;
+    if (int rc = VxParseDocumentXml(text, top, root); rc != 0) return rc;
+    return VxReadDocumentNode(document, *root);
 }
 
 void VxFinishDocumentLoad(VxDocument& doc) {

@@ -5,12 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
 
 #include "engine/control/vx_errors.h"
+#include "engine/control/vx_notifications.h"
 #include "engine/document/tests/document_io_support.h"
 #include "engine/document/vx_document_io.h"
 #include "engine/document/vx_document_xml.h"
@@ -259,6 +261,72 @@ TEST_F(DocumentIo, NamesAndBuffers) {
     EXPECT_FALSE(empty.IsModified());
     EXPECT_FALSE(empty.FileFields().paperVisible);
     EXPECT_EQ(empty.FileFields().backColor, 0xFFFFFF);
+}
+
+// What a load tells the host, in order: a notification's pointer stands for the index of
+// the sheet it names (-1 when it names none), so the records of two documents compare.
+struct HostNote {
+    int32_t code, intArg;
+    intptr_t pointer;
+    bool operator==(const HostNote&) const = default;
+};
+std::vector<std::pair<VxDocument*, std::vector<HostNote>>>& HostNotes() {
+    static std::vector<std::pair<VxDocument*, std::vector<HostNote>>> notes;
+    return notes;
+}
+int32_t RecordHostNote(VxDocument* doc, int32_t code, int32_t intArg, void* ptrArg) {
+    intptr_t pointer = reinterpret_cast<intptr_t>(ptrArg);
+    for (int i = 0; i < doc->GetSheetCount(); ++i)
+        if (doc->GetSheet(i) == ptrArg) pointer = -100 - i;
+    for (auto& [d, notes] : HostNotes())
+        if (d == doc) notes.push_back({code, intArg, pointer});
+    return 0;
+}
+
+// A load replaces the document's content and tells its host what reading the bytes into
+// the emptied document tells it, in the same order: the new sheets as they come, the
+// modified state, the active sheet; the undo history is empty, and edits of the loaded
+// units undo as in any document.
+TEST_F(DocumentIo, LoadTellsTheHostWhatAPlainReadTells) {
+    VxDocument sample(true);
+    BuildSampleDocument(sample);
+    ASSERT_TRUE(VxSaveDocumentFile(sample, Path("s.tbl")));
+    const std::string bytes = ReadFile(dir / "s.tbl");
+    const std::u16string xml = XmlOf(sample);
+
+    VxDocument plain(true);
+    VxDocument doc(true);
+    for (VxDocument* d : {&plain, &doc}) {
+        BuildSampleDocument(*d);
+        d->ActiveSheet()->UnitAt(0)->MoveBy(5, 5);
+        ASSERT_TRUE(d->CanUndo());
+        d->SetHostCallback(&RecordHostNote);
+        HostNotes().push_back({d, {}});
+    }
+    plain.Reset();
+    plain.SetFileName(Path("s.tbl"));
+    ASSERT_EQ(VxReadDocumentBytes(plain, bytes), 0);
+    ASSERT_EQ(VxLoadDocumentFile(doc, Path("s.tbl"), false), 0);
+    const std::vector<HostNote>& expected = HostNotes()[0].second;
+    const std::vector<HostNote>& got = HostNotes()[1].second;
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(std::count_if(got.begin(), got.end(), [](const HostNote& n) { return n.code == kNotifyAddSheet; }),
+              doc.GetSheetCount());
+    EXPECT_EQ(XmlOf(doc), xml);
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_FALSE(doc.CanUndo());
+    EXPECT_FALSE(doc.CanRedo());
+    EXPECT_EQ(doc.ActiveSheet(), doc.GetSheet(sample.IndexOfSheet(sample.ActiveSheet())));
+
+    VxUnit* unit = doc.ActiveSheet()->UnitAt(0);
+    ASSERT_NE(unit, nullptr);
+    ASSERT_EQ(unit->Document(), &doc);
+    unit->MoveBy(3, 4);
+    ASSERT_TRUE(doc.CanUndo());
+    EXPECT_EQ(doc.Undo(), 0);
+    EXPECT_EQ(XmlOf(doc), xml);
+    EXPECT_TRUE(doc.CanRedo());
+    HostNotes().clear();
 }
 
 TEST_F(DocumentIo, OlderVersionLoadsModified) {
