@@ -132,7 +132,7 @@ void CSmView::ShowDamaged() {
 void CSmView::OpenDocument(const std::string& path) {
   const std::u16string file = Utf8ToUtf16(path);
   canvas_.Design(file);
-  const vx::VxSheet* first = canvas_.Sheet(0);
+  const vx::VxSheet* first = SheetAt(0);
   if (first == nullptr || first->UnitCount() == 0) return ShowDamaged();
   vx::VxDocument& doc = *canvas_.Document();
 
@@ -163,7 +163,7 @@ void CSmView::OpenDocument(const std::string& path) {
       openPassword_.clear();
       if (!accepted) return;
       canvas_.Design(file);
-      const vx::VxSheet* again = canvas_.Sheet(0);
+      const vx::VxSheet* again = SheetAt(0);
       if (again == nullptr || again->UnitCount() == 0) return ShowDamaged();
       break;
     }
@@ -208,8 +208,8 @@ void CSmView::LoadProjectTables(const std::string& path) {
 void CSmView::HideRecordHints() {
   // Tool tips are not the user's change: a project just opened or saved stays unmodified.
   const bool modified = canvas_.Modified();
-  for (int i = 0; i < canvas_.SheetCount(); ++i) canvas_.Sheet(i)->put_ShowHint(0);
-  if (vx::VxSheet* first = canvas_.Sheet(0))
+  for (int i = 0; i < canvas_.SheetCount(); ++i) SheetAt(i)->put_ShowHint(0);
+  if (vx::VxSheet* first = SheetAt(0))
     for (int i = 0; i < first->UnitCount(); ++i)
       if (vx::VxUnit* unit = first->UnitAt(i); unit && unit->Name().starts_with(u"Lock")) unit->put_ShowHint(0);
   SetModified(modified);

@@ -26,9 +26,13 @@ namespace kv {
 uint8_t* g_szOutPut = nullptr;
 uint8_t* g_szOutSave = nullptr;
 CSmView* g_pSmView = nullptr;
-ProjectCanvas* g_pCompileCanvas = nullptr;
+vx::VxControl* g_pCompileCanvas = nullptr;
 
 namespace {
+
+// Fields of the control's paper.
+constexpr int kPaperWidth = 4;
+constexpr int kPaperHeight = 5;
 
 // One of the two work buffers; false after the failure's log line and message.
 bool AllocateWorkBuffer(uint8_t*& buffer, const char* name, int number) {
@@ -49,7 +53,9 @@ void FreeWorkBuffer(uint8_t*& buffer) {
 
 }  // namespace
 
-CSmView::CSmView(CMainFrame& frame) : QWidget(&frame), frame_(frame), canvas_(this) {}
+CSmView::CSmView(CMainFrame& frame) : QWidget(&frame), frame_(frame), canvas_(this) {
+  canvas_.setObjectName(QString::number(kIdCanvas));
+}
 
 CSmView::~CSmView() {
   kv::ui::Timers().KillAll(this);
@@ -64,8 +70,8 @@ CSmView::~CSmView() {
 
 void CSmView::ApplyCanvasDefaults() {
   canvas_.Design(u"");
-  canvas_.Execute(u"SystemParams.DefaultFontName = 'Tahoma'");
-  canvas_.Execute(u"SystemParams.ShowInVisible =false");
+  canvas_.Execute(u"SystemParams.DefaultFontName = 'Tahoma'", nullptr);
+  canvas_.Execute(u"SystemParams.ShowInVisible =false", nullptr);
 }
 
 bool CSmView::OnInitialUpdate() {
@@ -73,10 +79,10 @@ bool CSmView::OnInitialUpdate() {
   if (!AllocateWorkBuffer(g_szOutPut, "g_szOutPut", 1) || !AllocateWorkBuffer(g_szOutSave, "g_szOutSave", 3))
     return false;
   ApplyCanvasDefaults();
-  canvas_.Execute(u"SystemParams.ScrollBarMode = 0");
-  canvas_.SetPaperWidth(800.0);
-  canvas_.SetPaperHeight(480.0);
-  canvas_.Execute(u"SystemParams.ShowGrid = false");  // the editor starts with the grid hidden
+  canvas_.Execute(u"SystemParams.ScrollBarMode = 0", nullptr);
+  canvas_.SetPaper(kPaperWidth, 800.0);
+  canvas_.SetPaper(kPaperHeight, 480.0);
+  canvas_.Execute(u"SystemParams.ShowGrid = false", nullptr);  // the editor starts with the grid hidden
   frame_.viewReady = 1;
   AddCommands();
   g_pSmView = this;
@@ -123,7 +129,7 @@ void CSmView::AddCommands() {
 
 void CSmView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  canvas_.Widget()->setGeometry(rect());
+  canvas_.setGeometry(rect());
 }
 
 void CSmView::ProcessDeferredRequests() {
@@ -138,7 +144,7 @@ void CSmView::ProcessDeferredRequests() {
     }
     frame_.pageRequest = 0;
   }
-  if (canvas_.Widget()->geometry() != rect()) canvas_.Widget()->setGeometry(rect());
+  if (canvas_.geometry() != rect()) canvas_.setGeometry(rect());
   switch (frame_.closeRequest) {
     case kCloseSave:
       frame_.closeRequest = kCloseNone;
@@ -165,12 +171,12 @@ void CSmView::AddScreenBorder(int w, int h) {
 }
 
 void CSmView::ResizeScreen(int newW, int newH, int oldW, int oldH, int sheetIndex) {
-  if (vx::VxSheet* sheet = canvas_.Sheet(sheetIndex))
+  if (vx::VxSheet* sheet = SheetAt(sheetIndex))
     view::ResizeScreen(*canvas_.Document(), *sheet, newW, newH, oldW, oldH);
 }
 
 std::string CSmView::GetScreenName(int index) const {
-  const vx::VxSheet* sheet = canvas_.Sheet(index);
+  const vx::VxSheet* sheet = SheetAt(index);
   return sheet ? gbk::FromUtf16(sheet->Name()) : std::string();
 }
 
@@ -181,7 +187,27 @@ void CSmView::OnProtectFile() {
 
 void CSmView::SetModified(bool modified) { canvas_.SetModified(modified); }
 
+vx::VxSheet* CSmView::SheetAt(int index) const {
+  vx::VxSheet* sheet = nullptr;
+  canvas_.Sheets(index, &sheet);
+  return sheet;
+}
+
 void CSmView::SetCanvasPicture(const std::string& picture) { canvas_.SetPicture(Utf8ToUtf16(picture)); }
+
+void CSmView::RepaintCanvas() {
+  if (vx::VxDocument* doc = canvas_.Document()) {
+    doc->Window().Invalidate();
+    doc->Window().UpdateWindow();
+  }
+}
+
+// Drawing is switched back on (a long compile may have switched the view's drawing off)
+// and the canvas painted at once.
+void CSmView::ResumeRedraw() {
+  setUpdatesEnabled(true);
+  RepaintCanvas();
+}
 
 void CSmView::DesignProject(const std::string& path) { canvas_.Design(Utf8ToUtf16(path)); }
 

@@ -41,7 +41,8 @@ constexpr const char* kNewer =
 
 // No project on the canvas: an empty document holds one empty sheet.
 bool CanvasEmpty(CSmView& view) {
-  const vx::VxSheet* first = view.Canvas().Sheet(0);
+  const vx::VxDocument* doc = view.Canvas().Document();
+  const vx::VxSheet* first = doc != nullptr ? doc->GetSheet(0) : nullptr;
   return view.GetScreenCount() <= 1 && (first == nullptr || first->UnitCount() == 0);
 }
 
@@ -103,7 +104,7 @@ TEST(ProjectLifecycle, OpenEditSaveAndReopenLoseNothing) {
   // Edit: a part on page 1, two table values; then save.
   vx::VxDocument& doc = *e.view->Canvas().Document();
   ASSERT_EQ(e.view->Canvas().SetActiveSheetIndex(1), 0);
-  vx::VxUnit* part = vx::VxCreateUnit(doc, e.view->Canvas().Sheet(1), u"rect", 40, 50, 120, 30);
+  vx::VxUnit* part = vx::VxCreateUnit(doc, doc.GetSheet(1), u"rect", 40, 50, 120, 30);
   ASSERT_NE(part, nullptr);
   part->SetName(u"BB0001");
   Tables().system.screenSaverMinutes = 7;
@@ -129,7 +130,7 @@ TEST(ProjectLifecycle, OpenEditSaveAndReopenLoseNothing) {
   EXPECT_TRUE(e.Messages().empty());
   EXPECT_TRUE(Tables() == *saved);
   EXPECT_EQ(DocumentText(*e.view), savedDocument);
-  ASSERT_NE(e.view->Canvas().Sheet(1)->UnitByName(u"BB0001"), nullptr);
+  ASSERT_NE(e.view->Canvas().Document()->GetSheet(1)->UnitByName(u"BB0001"), nullptr);
   // Every save stamps the current format.
   EXPECT_EQ(project::HintText(project::FindBorderUnit(*e.view->Canvas().Document(), u"Lock3")),
             project::kFormatStamps[2]);
@@ -579,7 +580,8 @@ TEST(ProjectLifecycle, FirstUpdateGivesTheCanvasItsDefaultsAndStartsTheTimers) {
   e.frame->resize(640, 400);
   e.frame->show();
   e.view->resize(500, 300);
-  EXPECT_EQ(e.view->Canvas().Widget()->geometry(), e.view->rect());
+  EXPECT_EQ(e.view->Canvas().geometry(), e.view->rect());
+  EXPECT_EQ(e.view->findChild<vx::VxControl*>(QString::number(kIdCanvas)), &e.view->Canvas());
 }
 
 TEST(ProjectLifecycle, TimersShowTheRequestedPageAndKeepTheTitle) {

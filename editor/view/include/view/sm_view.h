@@ -5,6 +5,8 @@
 // (timer 2, every 100 ms: page request, canvas size, close decision) and refresh the
 // window title (timer 3, every 1500 ms).
 //
+// The editor canvas is the engine's control (control 1002) and fills the view.
+//
 // The project file travels as one engine document: its sheets are the screens and
 // windows, and sheet 0's border units carry the project records (project/record_places.h).
 //
@@ -22,7 +24,7 @@
 #include <QWidget>
 
 #include "editor/shell/frame/main_frame.h"
-#include "view/project_canvas.h"
+#include "engine/api/window.h"
 
 namespace kv {
 
@@ -34,6 +36,9 @@ inline constexpr int kCmdSaveAs = 32813;       // 另存为
 inline constexpr int kCmdClose = 57602;        // 关闭(&C)
 inline constexpr int kCmdExit = 32812;         // 退出(&Q)
 inline constexpr int kCmdProtectFile = 33037;  // 文件保护(&M)
+
+// Control id of the editor canvas.
+inline constexpr int kIdCanvas = 1002;
 
 inline constexpr int kTimerRequests = 2;  // 100 ms
 inline constexpr int kTimerTitle = 3;     // 1500 ms
@@ -50,7 +55,8 @@ extern uint8_t* g_szOutSave;
 
 class CSmView;
 extern CSmView* g_pSmView;
-extern ProjectCanvas* g_pCompileCanvas;
+// The editor canvas, for the compiler and the display-state preview.
+extern vx::VxControl* g_pCompileCanvas;
 
 // What the save-as dialog makes of a typed name: ".qvhmi" appended unless the name ends
 // with it (in any case).
@@ -69,7 +75,7 @@ class CSmView : public QWidget, public FrameView {
   // was shown).
   bool OnInitialUpdate();
 
-  ProjectCanvas& Canvas() { return canvas_; }
+  vx::VxControl& Canvas() { return canvas_; }
   CMainFrame& Frame() { return frame_; }
 
   // --- the project lifecycle ---------------------------------------------------------
@@ -131,10 +137,12 @@ class CSmView : public QWidget, public FrameView {
   bool GetActivePage(ActivePage* page) override;
   vx::VxDocument* CanvasDocument() override { return canvas_.Document(); }
   void SetCanvasBackColor(int32_t color) override { canvas_.SetBackColor(color); }
+  void SetCanvasFrontColor(int32_t color) override { canvas_.SetFrontColor(color); }
   void SetCanvasPattern(int32_t pattern) override { canvas_.SetPattern(pattern); }
   void SetCanvasPicture(const std::string& picture) override;
-  void RepaintCanvas() override { canvas_.Widget()->update(); }
+  void RepaintCanvas() override;
   void DesignProject(const std::string& path) override;
+  void ResumeRedraw() override;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -145,9 +153,11 @@ class CSmView : public QWidget, public FrameView {
   void ApplyCanvasDefaults();
   void AddCommands();
   void ShowDamaged();
+  // Sheet `index` of the canvas, or null.
+  vx::VxSheet* SheetAt(int index) const;
 
   CMainFrame& frame_;
-  ProjectCanvas canvas_;
+  vx::VxControl canvas_;  // control 1002
   int compileState_ = 1;  // 0 after open or new project, 1 after a reset, 2 after a compile
   std::string openPassword_;  // the lock's rest while the open prompt runs
   std::function<int()> wizard_;
