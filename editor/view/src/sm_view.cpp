@@ -53,8 +53,10 @@ void FreeWorkBuffer(uint8_t*& buffer) {
 
 }  // namespace
 
-CSmView::CSmView(CMainFrame& frame) : QWidget(&frame), frame_(frame), canvas_(this) {
+CSmView::CSmView(CMainFrame& frame) : QWidget(&frame), frame_(frame), canvas_(this), templateCanvas_(this) {
   canvas_.setObjectName(QString::number(kIdCanvas));
+  templateCanvas_.setObjectName(QString::number(kIdTemplateCanvas));
+  templateCanvas_.hide();
 }
 
 CSmView::~CSmView() {

@@ -581,7 +581,41 @@ TEST(ProjectLifecycle, FirstUpdateGivesTheCanvasItsDefaultsAndStartsTheTimers) {
   e.frame->show();
   e.view->resize(500, 300);
   EXPECT_EQ(e.view->Canvas().geometry(), e.view->rect());
+  EXPECT_TRUE(e.view->Canvas().isVisible());
+  // Beside it the template canvas, hidden and empty until parts are inserted.
   EXPECT_EQ(e.view->findChild<vx::VxControl*>(QString::number(kIdCanvas)), &e.view->Canvas());
+  auto* templates = e.view->findChild<vx::VxControl*>(QString::number(kIdTemplateCanvas));
+  ASSERT_EQ(templates, &e.view->TemplateCanvas());
+  EXPECT_FALSE(templates->isVisible());
+  EXPECT_EQ(templates->Document(), nullptr);
+}
+
+// The frame's page commands reach the canvas through the view.
+TEST(ProjectLifecycle, TheFramesCanvasCallsReachTheCanvas) {
+  Editor e;
+  const std::string path = e.files / "p.qvhmi";
+  test::WriteProjectFile(path, *test::ExampleTables(2), 2);
+  e.OpenWithCommand(path);
+  FrameView& glue = *e.frame->View();
+  ASSERT_EQ(glue.CanvasDocument(), e.view->Canvas().Document());
+  glue.SetCanvasBackColor(0x112233);
+  glue.SetCanvasFrontColor(0x445566);
+  glue.SetCanvasPattern(7);
+  glue.SetCanvasPicture("背景.bmp");
+  const vx::VxDocumentFileFields& fields = e.view->Canvas().Document()->FileFields();
+  EXPECT_EQ(fields.backColor, 0x112233);
+  EXPECT_EQ(fields.frontColor, 0x445566);
+  EXPECT_EQ(fields.pattern, 7);
+  EXPECT_EQ(fields.pictureFile, u"背景.bmp");
+  glue.RepaintCanvas();
+  glue.ResumeRedraw();
+  EXPECT_TRUE(e.view->updatesEnabled());
+
+  // The reload for editing after a compile: the file as it was saved.
+  e.view->Canvas().Document()->DeleteSheet(e.view->Canvas().Document()->GetSheet(1));
+  glue.DesignProject(path);
+  EXPECT_EQ(e.view->GetScreenCount(), 2);
+  EXPECT_TRUE(e.view->Canvas().IsDesign());
 }
 
 TEST(ProjectLifecycle, TimersShowTheRequestedPageAndKeepTheTitle) {

@@ -5,7 +5,9 @@
 // (timer 2, every 100 ms: page request, canvas size, close decision) and refresh the
 // window title (timer 3, every 1500 ms).
 //
-// The editor canvas is the engine's control (control 1002) and fills the view.
+// The view carries two of the engine's controls: the editor canvas (control 1002), which
+// fills the view, and the hidden template canvas (control 1003), into which part templates
+// and gallery documents are loaded before their units are copied onto a page.
 //
 // The project file travels as one engine document: its sheets are the screens and
 // windows, and sheet 0's border units carry the project records (project/record_places.h).
@@ -37,8 +39,9 @@ inline constexpr int kCmdClose = 57602;        // 关闭(&C)
 inline constexpr int kCmdExit = 32812;         // 退出(&Q)
 inline constexpr int kCmdProtectFile = 33037;  // 文件保护(&M)
 
-// Control id of the editor canvas.
+// Control ids of the view's two canvases.
 inline constexpr int kIdCanvas = 1002;
+inline constexpr int kIdTemplateCanvas = 1003;
 
 inline constexpr int kTimerRequests = 2;  // 100 ms
 inline constexpr int kTimerTitle = 3;     // 1500 ms
@@ -76,6 +79,7 @@ class CSmView : public QWidget, public FrameView {
   bool OnInitialUpdate();
 
   vx::VxControl& Canvas() { return canvas_; }
+  vx::VxControl& TemplateCanvas() { return templateCanvas_; }
   CMainFrame& Frame() { return frame_; }
 
   // --- the project lifecycle ---------------------------------------------------------
@@ -157,7 +161,8 @@ class CSmView : public QWidget, public FrameView {
   vx::VxSheet* SheetAt(int index) const;
 
   CMainFrame& frame_;
-  vx::VxControl canvas_;  // control 1002
+  vx::VxControl canvas_;          // control 1002
+  vx::VxControl templateCanvas_;  // control 1003, hidden
   int compileState_ = 1;  // 0 after open or new project, 1 after a reset, 2 after a compile
   std::string openPassword_;  // the lock's rest while the open prompt runs
   std::function<int()> wizard_;
