@@ -173,10 +173,7 @@ void CSmView::OpenDocument(const std::string& path) {
   LoadProjectTables(path);
   g_lastOpenedPath = path;
   compileState_ = 0;
-  // The engine counts a zoom as a change; a project just opened has none.
-  const bool modified = canvas_.Modified();
-  canvas_.SetZoom(1.0);
-  SetModified(modified);
+  KeepModified([this] { canvas_.SetZoom(1.0); });
 }
 
 void CSmView::LoadProjectTables(const std::string& path) {
@@ -206,13 +203,13 @@ void CSmView::LoadProjectTables(const std::string& path) {
 }
 
 void CSmView::HideRecordHints() {
-  // Tool tips are not the user's change: a project just opened or saved stays unmodified.
-  const bool modified = canvas_.Modified();
-  for (int i = 0; i < canvas_.SheetCount(); ++i) SheetAt(i)->put_ShowHint(0);
-  if (vx::VxSheet* first = SheetAt(0))
-    for (int i = 0; i < first->UnitCount(); ++i)
-      if (vx::VxUnit* unit = first->UnitAt(i); unit && unit->Name().starts_with(u"Lock")) unit->put_ShowHint(0);
-  SetModified(modified);
+  // A project just opened or saved stays unmodified.
+  KeepModified([this] {
+    for (int i = 0; i < canvas_.SheetCount(); ++i) SheetAt(i)->put_ShowHint(0);
+    if (vx::VxSheet* first = SheetAt(0))
+      for (int i = 0; i < first->UnitCount(); ++i)
+        if (vx::VxUnit* unit = first->UnitAt(i); unit && unit->Name().starts_with(u"Lock")) unit->put_ShowHint(0);
+  });
 }
 
 bool CSmView::WriteProject() {

@@ -138,11 +138,13 @@ void CSmView::ProcessDeferredRequests() {
   if (frame_.pageRequest == 1) {
     // Without a project the canvas shows no page of the screen table: the request is dropped.
     const int index = frame_.pageRequestIndex;
-    if (frame_.IsProjectOpen() && index >= 0 && index < project::kScreenTableEntries &&
-        canvas_.SetActiveSheetIndex(index) == 0) {
-      canvas_.SetBackColor(project::Tables().screens[size_t(index)].backColor);
-      canvas_.SetPattern(1);
-      canvas_.SetPicture(u" ");
+    if (frame_.IsProjectOpen() && index >= 0 && index < project::kScreenTableEntries) {
+      KeepModified([&] {
+        if (canvas_.SetActiveSheetIndex(index) != 0) return;
+        canvas_.SetBackColor(project::Tables().screens[size_t(index)].backColor);
+        canvas_.SetPattern(1);
+        canvas_.SetPicture(u" ");
+      });
     }
     frame_.pageRequest = 0;
   }
@@ -188,6 +190,12 @@ void CSmView::OnProtectFile() {
 }
 
 void CSmView::SetModified(bool modified) { canvas_.SetModified(modified); }
+
+void CSmView::KeepModified(const std::function<void()>& change) {
+  const bool modified = canvas_.Modified();
+  change();
+  SetModified(modified);
+}
 
 vx::VxSheet* CSmView::SheetAt(int index) const {
   vx::VxSheet* sheet = nullptr;

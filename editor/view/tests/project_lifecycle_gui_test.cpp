@@ -634,6 +634,18 @@ TEST(ProjectLifecycle, TimersShowTheRequestedPageAndKeepTheTitle) {
   EXPECT_EQ(doc.FileFields().backColor, t->screens[2].backColor);
   EXPECT_EQ(doc.FileFields().pattern, 1);
   EXPECT_EQ(doc.FileFields().pictureFile, u" ");
+  // Showing a page is not a change of the project; a changed project stays changed.
+  EXPECT_FALSE(e.view->IsProjectModified());
+  e.view->SetModified(true);
+  e.frame->pageRequest = 1;
+  e.frame->pageRequestIndex = 0;
+  e.timers.Advance(100);
+  EXPECT_EQ(doc.IndexOfSheet(doc.ActiveSheet()), 0);
+  EXPECT_TRUE(e.view->IsProjectModified());
+  e.view->SetModified(false);
+  e.frame->pageRequest = 1;
+  e.frame->pageRequestIndex = 2;
+  e.timers.Advance(100);
 
   e.frame->pageRequest = 1;  // a page that does not exist: the request is dropped
   e.frame->pageRequestIndex = 7;
@@ -641,7 +653,6 @@ TEST(ProjectLifecycle, TimersShowTheRequestedPageAndKeepTheTitle) {
   EXPECT_EQ(e.frame->pageRequest, 0);
   EXPECT_EQ(doc.IndexOfSheet(doc.ActiveSheet()), 2);
 
-  e.view->SetModified(false);  // the engine counts a change of the shown sheet as a change
   e.timers.Advance(1500);
   EXPECT_EQ(e.frame->windowTitle().toStdString(), "Kestrun  --  [002:画面2] [" + path + "]");
   e.view->SetModified(true);

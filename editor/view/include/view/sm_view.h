@@ -159,8 +159,12 @@ class CSmView : public QWidget, public FrameView {
   void ShowDamaged();
   // Sheet `index` of the canvas, or null.
   vx::VxSheet* SheetAt(int index) const;
-
+  // Runs `change` on the canvas and keeps its modified flag as it was: what the editor
+  // does to show a project (zoom, page, tool tips) is not the user's change, though the
+  // engine counts it as one.
+  void KeepModified(const std::function<void()>& change);
   CMainFrame& frame_;
+
   vx::VxControl canvas_;          // control 1002
   vx::VxControl templateCanvas_;  // control 1003, hidden
   int compileState_ = 1;  // 0 after open or new project, 1 after a reset, 2 after a compile
