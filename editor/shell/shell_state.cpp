@@ -9,6 +9,7 @@ std::string g_projectPath;
 std::string g_projectFolder;
 std::string g_lastOpenedPath;
 int g_autoBackupSetting = 0;
+int g_crashSaveMode = 0;
 std::string g_macroSearchText;
 int g_macroSearchExactCase = 0;
 std::string g_partSearchText;

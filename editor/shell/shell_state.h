@@ -21,6 +21,9 @@ extern std::string g_lastOpenedPath;
 // Key autosave of section backup of the settings file, read when the view is first shown:
 // 0 backs the project up on every save, anything else does not.
 extern int g_autoBackupSetting;
+// Set by the crash handler before it saves the open project: that save first restores the
+// pages for editing, and it writes no backup.
+extern int g_crashSaveMode;
 // The macro name the macro usage search looks for, and whether letter case must match.
 extern std::string g_macroSearchText;
 extern int g_macroSearchExactCase;

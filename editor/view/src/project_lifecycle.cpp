@@ -219,6 +219,8 @@ bool CSmView::WriteProject() {
     ShowShellMessage("工程保存失败！\r\n" + path + "\r\n" + reason, mb::kOk | mb::kIconExclamation);
     return false;
   };
+  // A save after a crash may find the pages as a compile left them.
+  if (g_crashSaveMode != 0) frame_.RestorePagesForEditing();
   project::ProjectTables& t = Tables();
   vx::VxDocument& doc = *canvas_.Document();
   if (const auto error = project::SaveScreenTable(t, doc)) return fail(error->Text());
@@ -229,6 +231,7 @@ bool CSmView::WriteProject() {
   if (const std::string refusal = SaveRefusal(path); !refusal.empty()) return fail(refusal);
   errno = 0;
   if (!canvas_.SaveToFile(Utf8ToUtf16(path))) return fail(errno != 0 ? std::strerror(errno) : "文件写入失败");
+  if (g_crashSaveMode != 0) return true;  // the editor ends after this save
   if (g_autoBackupSetting == 0) {
     std::string failure;
     if (compiler::BackupProjectToZip(path, &failure) == 0) WriteDebugLog(failure);

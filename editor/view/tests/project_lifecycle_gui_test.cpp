@@ -158,6 +158,31 @@ TEST(ProjectLifecycle, BackupOnEverySaveUnlessSwitchedOff) {
   }
 }
 
+// The crash handler's save: the pages as the editor shows them (a compile's road unit
+// gone), and no backup.
+TEST(ProjectLifecycle, ACrashSaveRestoresThePagesAndLeavesTheRest) {
+  for (const int crash : {0, 1}) {
+    SCOPED_TRACE(crash ? "crash save" : "ordinary save");
+    Editor e;
+    const std::string path = e.files / "p.qvhmi";
+    test::WriteProjectFile(path, *test::ExampleTables(2), 2);
+    e.OpenWithCommand(path);
+    vx::VxDocument& doc = *e.view->Canvas().Document();
+    vx::VxUnit* road = vx::VxCreateUnit(doc, doc.GetSheet(1), u"rect", 10, 10, 20, 20);
+    ASSERT_NE(road, nullptr);
+    road->SetName(u"road");
+    e.view->SetModified(true);
+    g_crashSaveMode = crash;
+    const bool saved = e.view->WriteProject();
+    g_crashSaveMode = 0;
+    ASSERT_TRUE(saved);
+    vx::VxDocument written(true);
+    ASSERT_EQ(vx::VxLoadDocumentFile(written, Utf8ToUtf16(path), false), 0);
+    EXPECT_EQ(written.GetSheet(1)->UnitByName(u"road") == nullptr, crash == 1);
+    EXPECT_EQ(fs::exists(e.files / "p.zip"), crash == 0);
+  }
+}
+
 TEST(ProjectLifecycle, DamagedOrForeignFilesAreRefusedAndLeftAsTheyAre) {
   using Change = std::function<void(vx::VxDocument&)>;
   const auto unit = [](vx::VxDocument& d, const char16_t* name) { return d.GetSheet(0)->UnitByName(name); };

@@ -93,9 +93,10 @@ class CSmView : public QWidget, public FrameView {
   void OpenDocument(const std::string& path);
   // Reads the project tables back from the loaded document, in their order.
   void LoadProjectTables(const std::string& path);
-  // Command 32791 (also Ctrl+S, the compile, the close decision): tables into their
-  // records, stamps, the file, then the backup. A failure says what and where; the old
-  // file stays and the project stays modified.
+  // Command 32791 (also Ctrl+S, the compile, the close decision, the crash handler):
+  // tables into their records, stamps, the file, then the backup. A failure says what and
+  // where; the old file stays and the project stays modified. In crash-save mode the pages
+  // are restored for editing first, and no backup is written.
   void SaveProject() override { WriteProject(); }
   bool WriteProject();
   // Command 32813: the save dialog, which saves under the chosen name itself.
@@ -163,8 +164,8 @@ class CSmView : public QWidget, public FrameView {
   // does to show a project (zoom, page, tool tips) is not the user's change, though the
   // engine counts it as one.
   void KeepModified(const std::function<void()>& change);
-  CMainFrame& frame_;
 
+  CMainFrame& frame_;
   vx::VxControl canvas_;          // control 1002
   vx::VxControl templateCanvas_;  // control 1003, hidden
   int compileState_ = 1;  // 0 after open or new project, 1 after a reset, 2 after a compile
