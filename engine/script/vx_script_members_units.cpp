@@ -364,7 +364,8 @@ public:
         if (Id() == kVxClassElement && !element->IsCombined()) return nullptr;
         VxScriptValue* wrapper = nullptr;
         if (VxUnit* child = element->UnitByName(std::u16string_view(name))) wrapper = VxScriptWrapperOf(child);
-        if (!wrapper && Id() == kVxClassSheet) wrapper = VxScriptWrapperOf(VxScriptSheetGroupByName(element, name));
+        // The name is the lookup's own text, not a script string: no length stands before it.
+        if (!wrapper && Id() == kVxClassSheet) wrapper = VxScriptWrapperOf(element->GroupByName(std::u16string_view(name)));
         if (wrapper && standsAlone) *standsAlone = true;
         return wrapper;
     }

@@ -131,6 +131,9 @@ TEST_F(ObjectModelTest, NamesAreFoundByTheLookupRules) {
         {"parent of a child is typed sheet", u"RETURN VarType(main.EL1.rc1.Parent)", 0, u"2009"},
         {"owner of any unit is the form", u"RETURN VarType(main.EL1.rc1.Owner)", 0, u"2010"},
     });
+    // A name too long to be kept inside the lookup's own string.
+    main_->GroupAt(0)->SetName(u"productionGroup");
+    EXPECT_EQ(Eval(u"RETURN main.PRODUCTIONGROUP.UnitCount"), u"1");
     // A unit and a group of the same name: the unit wins.
     main_->GroupAt(0)->SetName(u"TX1");
     EXPECT_EQ(Eval(u"RETURN VarType(main.TX1)"), u"2004");
