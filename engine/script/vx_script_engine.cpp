@@ -14,6 +14,7 @@
 #include "engine/document/vx_document.h"
 #include "engine/script/vx_script_class.h"
 #include "engine/script/vx_script_internal.h"
+#include "engine/script/vx_script_tokens.h"
 
 namespace vx {
 
@@ -123,7 +124,8 @@ int VxScriptEngine::Start(std::u16string_view text, VxUnit* thisUnit, VxScriptTa
         resultRecord->Clear();
         resultRecord->type = kVxVoid;
     }
-    source_ = text;
+    tokens_ = VxScriptTokens::For(text);
+    source_ = tokens_->Text();
     thisUnit_ = thisUnit;
     locals_ = locals;
     expressionMode_ = expressionMode;
@@ -178,6 +180,8 @@ int VxScriptEngine::Start(std::u16string_view text, VxUnit* thisUnit, VxScriptTa
     // An error of a called function was reported where it happened: the host hears of it once.
     if (error_ && !errorReported_) Report();
     addresses_.clear();
+    source_ = {};
+    tokens_.reset();
     return error_;
 }
 
@@ -1188,10 +1192,12 @@ void VxScriptEngine::RunNested(const char16_t* text) {
         error_ = kErrTooManyEmbed;
         return;
     }
-    std::u16string copy(text);
+    std::shared_ptr<VxScriptTokens> savedTokens = std::move(tokens_);
     std::u16string_view savedSource = source_;
     std::size_t savedPos = pos_, savedStart = statementStart_;
-    source_ = copy;
+    tokens_ = VxScriptTokens::For(text);
+    source_ = tokens_->Text();
+    const std::u16string_view copy = source_;
     pos_ = 0;
     tokenIndex_ = 0;
     ++g_nesting;
@@ -1204,10 +1210,12 @@ void VxScriptEngine::RunNested(const char16_t* text) {
         if (errorStatement_.empty())
             errorStatement_ = copy.substr(std::min(statementStart_, copy.size()),
                                           end - std::min(statementStart_, copy.size()));
+        tokens_ = std::move(savedTokens);
         source_ = savedSource;
         statementStart_ = savedStart;
         return;
     }
+    tokens_ = std::move(savedTokens);
     source_ = savedSource;
     pos_ = savedPos;
     statementStart_ = savedStart;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,10 @@ namespace vx {
 
 class VxDocument;
 class VxUnit;
+namespace script_internal {
+class VxScriptTokens;
+struct VxToken;
+}  // namespace script_internal
 
 // --- symbol tables -------------------------------------------------------------------
 // A sorted table of named values, compared without regard to case; owns its values.
@@ -166,12 +171,8 @@ private:
     void SkipStatement();
     void SkipText();
     int ReadToken();          // pushes a value (returns 0) or returns an operator code
-    int ReadNumber();
-    int ReadHex();
-    int ReadString(char16_t quote);
-    int ReadName();
-    bool ScanName(std::u16string_view* name);
-    int ReadAddress();
+    int ReadName(const script_internal::VxToken& token, bool afterDot, int before);
+    int ReadAddress(const script_internal::VxToken& token);
     int ResolveName(std::u16string_view name, bool afterDot);
     void Extern();
     bool NextIsAssign() const;
@@ -225,7 +226,8 @@ private:
     int32_t control_[kControlSize] = {};
     int controlDepth_ = 0;
     std::u16string programName_;
-    std::u16string_view source_;
+    std::u16string_view source_;   // the text of tokens_
+    std::shared_ptr<script_internal::VxScriptTokens> tokens_;
     std::size_t statementStart_ = 0;
     VxUnit* contextUnit_ = nullptr;
     VxUnit* thisUnit_ = nullptr;

@@ -332,3 +332,68 @@ TEST_F(ScriptEngineTest, CallerLocalsKeepTheirRules) {
 
 }  // namespace
 }  // namespace vx
+
+namespace vx {
+namespace {
+
+// A text runs again from the tokens its first run read; each run must still behave as a
+// fresh reading of the text it is given now.
+TEST_F(ScriptEngineTest, TextsReadAgainBehaveAsReadFresh) {
+    struct Step {
+        const char* label;
+        const char16_t* text;  // replaces the buffer's contents in place
+        int32_t flag;          // the local "flag" the run sees
+        int error;
+        const char16_t* value;   // the result when no error
+        const char16_t* report;  // the report's first line (the statement) on an error
+    };
+    const Step steps[] = {
+        {"first reading", u"RETURN 1 + 1", 0, 0, u"2", nullptr},
+        {"one character changed at the same place", u"RETURN 5 + 1", 0, 0, u"6", nullptr},
+        {"fault in a branch that does not run",
+         u"IF flag = 1\nx = )( $FFFFFFFFF 'open\nEND IF\nRETURN 3", 0, 0, u"3", nullptr},
+        {"the same branch run", u"IF flag = 1\nx = )( $FFFFFFFFF 'open\nEND IF\nRETURN 3", 1,
+         kErrTooFewOperand, nullptr, u"x = )( $FFFFFFFFF 'open"},
+        {"and skipped again", u"IF flag = 1\nx = )( $FFFFFFFFF 'open\nEND IF\nRETURN 3", 0, 0, u"3", nullptr},
+        {"fault on a loop's third pass names its statement",
+         u"i = 0\nWHILE i < 5\ni = i + 1\nIF i = 3\n  x = 1 / 0\nEND IF\nWEND", 0, kErrDivideByZero, nullptr,
+         u"x = 1 / 0"},
+        {"texts run by & differ on each pass",
+         u"s = 0\ni = 0\nt = '1'\nWHILE i < 3\n& 's = s + ' + t\nt = t + '0'\ni = i + 1\nWEND\nRETURN s", 0, 0,
+         u"111", nullptr},
+        {"fault inside a text run by &", u"t = 'y = 2 ; z = 1 / 0'\n& t", 0, kErrDivideByZero, nullptr,
+         u"z = 1 / 0"},
+        {"a comment only at a statement's start", u"s = '*' + 'x'\n* s = 0\n 'x\nRETURN s", 0, 0, u"*x", nullptr},
+        {"a quote after a statement's start opens a text", u"s = 2 * 3 ' 4\n* x\n'x = 0\nRETURN s", 0,
+         kErrNotDefined, nullptr, u"s = 2 * 3 ' 4"},
+    };
+    static std::u16string reported;
+    VxScriptUnitHooks saved = VxScriptHooksInUse();
+    VxScriptHooksInUse().reportError = [](VxDocument*, std::u16string_view t) { reported = t; };
+    std::u16string buffer;
+    buffer.reserve(256);
+    for (const Step& step : steps) {
+        // Twice each: the second run reads the tokens the first one kept.
+        for (int pass = 0; pass < 2; ++pass) {
+            SCOPED_TRACE(std::string(step.label) + (pass ? " (again)" : ""));
+            buffer.assign(step.text);
+            const char16_t* data = buffer.data();
+            VxScriptTable locals;
+            locals.Add(new VxScriptValue(u"flag", &step.flag, kVxInt));
+            VxScriptValue result;
+            VxScriptEngine engine(nullptr, u"p", nullptr, nullptr);
+            reported.clear();
+            EXPECT_EQ(engine.Run(buffer, nullptr, &locals, &result), step.error);
+            EXPECT_EQ(buffer.data(), data) << "the text stays in one buffer";
+            if (step.error == 0) {
+                EXPECT_EQ(result.Text(), step.value);
+            } else {
+                EXPECT_EQ(reported.substr(0, reported.find(u'\r')), step.report);
+            }
+        }
+    }
+    VxScriptHooksInUse() = saved;
+}
+
+}  // namespace
+}  // namespace vx

@@ -281,6 +281,42 @@ TEST_F(FormCommandsTest, LoadFromFileLoadsAfterTheScript) {
     std::filesystem::remove_all(folder);
 }
 
+// What a handler that rewrites its own unit's script got back.
+VxUnit* g_rewritten = nullptr;
+int g_rewriteResult = 0;
+void Rewrite() {
+    g_rewriteResult = g_rewritten->SetProgram(u"published function onclick(Sender)\r\nSender.Tag = 1\r\nend function\r\n");
+}
+
+TEST_F(FormCommandsTest, HandlerRunsTheScriptItsUnitHoldsNow) {
+    ASSERT_EQ(VxLoadDocumentBuffer(*doc_, kDocument), 0);
+    VxUnit* box = doc_->GetSheet(0)->UnitByName(u"box");
+    ASSERT_NE(box, nullptr);
+    auto clickTag = [&] {
+        box->put_Tag(0);
+        EXPECT_EQ(RunUnitEvent(box, u"onclick"), 0);
+        int32_t tag = -1;
+        box->get_Tag(tag);
+        return tag;
+    };
+    EXPECT_EQ(clickTag(), 17);
+    // A text of the same length at the same place, one character changed.
+    ASSERT_EQ(box->SetProgram(u"published function onclick(Sender)\r\nSender.Tag = Sender.Right + 8\r\nend function\r\n"), 0);
+    EXPECT_EQ(clickTag(), 18);
+    // A handler that rewrites its unit's script is refused and runs on to its end; its text
+    // stays in force until a rewrite that is not refused.
+    g_rewritten = box;
+    VxAddScriptFunction(u"Rewrite", u"", '0', reinterpret_cast<void*>(&Rewrite));
+    ASSERT_EQ(box->SetProgram(u"published function onclick(Sender)\r\nRewrite()\r\nSender.Tag = Sender.Right + 9\r\nend function\r\n"), 0);
+    EXPECT_EQ(clickTag(), 19);
+    EXPECT_EQ(g_rewriteResult, kErrUnitBusy);
+    EXPECT_EQ(clickTag(), 19);
+    Rewrite();
+    EXPECT_EQ(g_rewriteResult, 0);
+    EXPECT_EQ(clickTag(), 1);
+    VxScriptGlobals().Remove(u"Rewrite");
+}
+
 TEST_F(FormCommandsTest, LoadedUnitScriptEventsRun) {
     ASSERT_EQ(VxLoadDocumentBuffer(*doc_, kDocument), 0);
     VxSheet* sheet = doc_->GetSheet(0);
