@@ -156,6 +156,10 @@ public:
     void SetPicture(std::optional<std::u16string> file);
     std::optional<std::u16string> PictureData() const;
     void SetPictureData(std::optional<std::u16string> data);
+    // A copy of the background picture at its natural size; false without one.
+    bool PictureBitmap(kv::draw::Bitmap* out) const;
+    // Replaces the background picture by one of the bitmap; null removes it.
+    void SetPictureBitmap(const kv::draw::Bitmap* bitmap);
     std::optional<std::u16string> Unit() const;
     void SetUnit(std::u16string_view text);
     bool PaperVisible() const;

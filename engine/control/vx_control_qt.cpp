@@ -16,6 +16,7 @@
 #include "engine/control/vx_notifications.h"
 #include "engine/document/vx_commit.h"
 #include "engine/document/vx_document.h"
+#include "engine/document/vx_document_background.h"
 #include "engine/document/vx_document_io.h"
 #include "engine/model/vx_element.h"
 #include "engine/model/vx_page.h"
@@ -245,19 +246,26 @@ const DispatchTable<VxControlAutomation>& VxControlAutomation::Table() {
             return S_OK;
         }));
         t.Property(17, u"FileName", textGet(&C::FileName));
-        // Bitmap handles are the engine's handle table's; the background keeps no bitmap of
-        // its own, so it reads as none, and only a bitmap a host registered is taken.
+        // Bitmap handles are the engine's handle table's: the background picture reads as a
+        // handle that a unit's PictureBitmap takes, and a bitmap, unit picture or background
+        // handle replaces the picture (0 removes it); other numbers give -1113.
         t.Property(18, u"PictureBitmap",
-                   On([](C&, Args, Variant* r) -> HRESULT {
-                       *r = Variant::I4(0);
+                   On([](C& c, Args, Variant* r) -> HRESULT {
+                       *r = Variant::I4(c.Document() != nullptr ? VxBackgroundBitmapHandle(*c.Document()) : 0);
                        return S_OK;
                    }),
                    On([](C& c, Args a, Variant*) -> HRESULT {
                        int32_t handle = 0;
                        if (HRESULT hr = Int(a, 0, &handle); hr < 0) return hr;
-                       return handle == 0 || VxHandleObject(handle, VxHandleKind::Bitmap) != nullptr || c.Document() == nullptr
-                                  ? S_OK
-                                  : kErrParamMismatch;
+                       if (c.Document() == nullptr) return S_OK;
+                       if (handle == 0) {
+                           c.SetPictureBitmap(nullptr);
+                           return S_OK;
+                       }
+                       kv::draw::Bitmap bitmap;
+                       if (!VxBitmapOfHandle(handle, &bitmap)) return kErrParamMismatch;
+                       c.SetPictureBitmap(&bitmap);
+                       return S_OK;
                    }));
         t.Property(19, u"Zoom",
                    On([](C& c, Args, Variant* r) -> HRESULT {
@@ -772,41 +780,35 @@ void VxControl::PaintIn(VxGraphics& dc, int32_t width, int32_t height) {
 int32_t VxControl::BackColor() const { return document_ != nullptr ? document_->FileFields().backColor : 0; }
 int32_t VxControl::FrontColor() const { return document_ != nullptr ? document_->FileFields().frontColor : 0; }
 int32_t VxControl::Pattern() const { return document_ != nullptr ? document_->FileFields().pattern : 0; }
-namespace {
-// A background value: stored, the document modified, the window painted again.
-void SetBackground(VxDocument* document, int32_t VxDocumentFileFields::*field, int32_t value) {
-    if (document == nullptr) return;
-    int32_t& f = document->FileFields().*field;
-    if (f == value) return;
-    f = value;
-    document->SetModified();
-    document->Window().Invalidate();
+void VxControl::SetBackColor(int32_t color) {
+    if (document_ != nullptr) VxSetBackgroundFill(*document_, &VxDocumentFileFields::backColor, color);
 }
-}  // namespace
-void VxControl::SetBackColor(int32_t color) { SetBackground(document_, &VxDocumentFileFields::backColor, color); }
-void VxControl::SetFrontColor(int32_t color) { SetBackground(document_, &VxDocumentFileFields::frontColor, color); }
-void VxControl::SetPattern(int32_t pattern) { SetBackground(document_, &VxDocumentFileFields::pattern, pattern); }
+void VxControl::SetFrontColor(int32_t color) {
+    if (document_ != nullptr) VxSetBackgroundFill(*document_, &VxDocumentFileFields::frontColor, color);
+}
+void VxControl::SetPattern(int32_t pattern) {
+    if (document_ != nullptr) VxSetBackgroundFill(*document_, &VxDocumentFileFields::pattern, pattern);
+}
 
 std::optional<std::u16string> VxControl::Picture() const {
     if (document_ == nullptr || document_->FileFields().pictureFile.empty()) return std::nullopt;
     return document_->FileFields().pictureFile;
 }
 void VxControl::SetPicture(std::optional<std::u16string> file) {
-    if (document_ == nullptr) return;
-    document_->FileFields().pictureFile = file.value_or(u"");
-    document_->FileFields().pictureData.clear();
-    document_->SetModified();
-    document_->Window().Invalidate();
+    if (document_ != nullptr) VxSetBackgroundPicture(*document_, file.value_or(u""));
 }
 std::optional<std::u16string> VxControl::PictureData() const {
     if (document_ == nullptr || document_->FileFields().pictureData.empty()) return std::nullopt;
     return document_->FileFields().pictureData;
 }
 void VxControl::SetPictureData(std::optional<std::u16string> data) {
-    if (document_ == nullptr) return;
-    document_->FileFields().pictureData = data.value_or(u"");
-    document_->FileFields().pictureFile.clear();
-    document_->Window().Invalidate();
+    if (document_ != nullptr) VxSetBackgroundPictureData(*document_, data.value_or(u""));
+}
+bool VxControl::PictureBitmap(kv::draw::Bitmap* out) const {
+    return document_ != nullptr && VxBackgroundBitmap(*document_, out);
+}
+void VxControl::SetPictureBitmap(const kv::draw::Bitmap* bitmap) {
+    if (document_ != nullptr) VxSetBackgroundBitmap(*document_, bitmap);
 }
 std::optional<std::u16string> VxControl::Unit() const {
     if (document_ == nullptr) return std::nullopt;

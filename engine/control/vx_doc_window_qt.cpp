@@ -156,7 +156,7 @@ bool VxDocWindow::Create(QWidget* parent, bool popup) {
 
 void VxDocWindow::Destroy() {
     VxCaret::Forget(this);
-    if (handle_ != 0) VxReleaseHandle(handle_);
+    VxReleaseHandlesOf(this);  // its own and those that read its document
     handle_ = 0;
     if (impl_->modal != nullptr) impl_->modal->End(0);
     if (impl_->popupLoop != nullptr) impl_->popupLoop->End(0);

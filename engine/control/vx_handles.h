@@ -7,6 +7,10 @@
 
 #include <cstdint>
 
+namespace kv::draw {
+class Bitmap;
+}
+
 namespace vx {
 
 enum class VxHandleKind : int32_t {
@@ -17,6 +21,7 @@ enum class VxHandleKind : int32_t {
     LinePoints = 5,   // VxLine: its point array as it is when read
     UnitPicture = 6,  // VxFilledUnit: its picture's bitmap as it is when read
     Function = 7,     // a native function of a host (AddFunction), called by the script engine
+    BackgroundPicture = 8,  // VxDocWindow: its document's background picture as it is when read
 };
 
 // A new number for the object (0 for null).
@@ -29,5 +34,10 @@ int32_t VxFindHandle(VxHandleKind kind, const void* object);
 void VxReleaseHandle(int32_t handle);
 // Takes back every number of the object (it is going away).
 void VxReleaseHandlesOf(const void* object);
+
+// A copy of the bitmap the number stands for, as it is now: a host's bitmap, a unit's
+// picture or a document's background picture. False for any other number, a picture that
+// is not there (any more), and in a build without the drawing layer.
+bool VxBitmapOfHandle(int32_t handle, kv::draw::Bitmap* out);
 
 }  // namespace vx

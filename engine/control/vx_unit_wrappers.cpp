@@ -239,14 +239,13 @@ HRESULT PutPictureBitmap(W& w, const DispatchArgs& a, Variant*) {
     if (unit == nullptr) return E_FAIL;
     int32_t handle = 0;
     if (HRESULT hr = a.Int32(0, &handle); hr < 0) return hr;
-    const kv::draw::Bitmap* bitmap = static_cast<const kv::draw::Bitmap*>(VxHandleObject(handle, VxHandleKind::Bitmap));
-    if (auto* other = static_cast<VxFilledUnit*>(VxHandleObject(handle, VxHandleKind::UnitPicture))) other->GetPictureBitmap(bitmap);
-    if (bitmap == nullptr) return handle == 0 ? unit->SetPictureBitmap(nullptr) : kErrParamMismatch;
+    if (handle == 0) return unit->SetPictureBitmap(nullptr);
 #ifndef KV_ENGINE_NO_DRAW
-    const kv::draw::Bitmap copy = *bitmap;  // the source may be the unit's own picture
+    kv::draw::Bitmap copy;  // the source may be the unit's own picture
+    if (!VxBitmapOfHandle(handle, &copy)) return kErrParamMismatch;
     return unit->SetPictureBitmap(&copy);
 #else
-    return unit->SetPictureBitmap(bitmap);  // without the drawing layer no unit holds a picture
+    return kErrParamMismatch;  // without the drawing layer no handle names a bitmap
 #endif
 }
 

@@ -3,6 +3,7 @@
 #ifdef KV_ENGINE_NO_DRAW
 
 #include "engine/document/vx_document.h"
+#include "engine/document/vx_document_background.h"
 #include "engine/document/vx_document_paint.h"
 
 namespace vx {
@@ -22,6 +23,7 @@ void VxDocument::OnPaint(kv::draw::Device&, const VxIntRect&) {}
 void VxDocument::RepaintBuffer() {}
 void VxDocument::ResizeBackBuffer() {}
 void VxDocument::ScrollView(int32_t, int32_t) {}
+bool VxBackgroundBitmap(VxDocument&, kv::draw::Bitmap*) { return false; }
 
 }  // namespace vx
 

@@ -9,6 +9,7 @@
 
 #include "engine/control/vx_doc_window.h"
 #include "engine/document/vx_document.h"
+#include "engine/document/vx_document_background.h"
 #include "engine/document/vx_document_commands.h"
 #include "engine/model/vx_element.h"
 #include "engine/model/vx_filled_unit.h"
@@ -145,6 +146,15 @@ VxShape* BackgroundShape(VxDocument& document, VxBackgroundUnit& cache) {
 }  // namespace
 
 void VxDocument::BackgroundDeleter::operator()(VxBackgroundUnit* unit) const { delete unit; }
+
+// The picture is read as painting reads it, into a unit of its own.
+bool VxBackgroundBitmap(VxDocument& document, kv::draw::Bitmap* out) {
+    VxBackgroundUnit unit;
+    VxPicture* picture = BackgroundShape(document, unit)->Picture();
+    if (picture == nullptr || picture->IsEmpty()) return false;
+    *out = picture->GetBitmap();
+    return true;
+}
 
 void VxDocument::PaintBackground(VxGraphics& dc, const VxIntRect* rects, int count) {
     const VxDocumentFileFields& f = fileFields_;

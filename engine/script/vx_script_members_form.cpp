@@ -14,6 +14,7 @@
 #include "engine/control/vx_handles.h"
 #include "engine/document/vx_commit.h"
 #include "engine/document/vx_document.h"
+#include "engine/document/vx_document_background.h"
 #include "engine/document/vx_document_commands.h"
 #include "engine/document/vx_document_io.h"
 #include "engine/model/vx_clipboard.h"
@@ -33,6 +34,9 @@
 #include "engine/script/vx_script_engine.h"
 #include "engine/script/vx_script_members.h"
 #include "engine/script/vx_script_object_model.h"
+#ifndef KV_ENGINE_NO_DRAW
+#include "platform/draw/draw.h"
+#endif
 
 namespace vx {
 namespace {
@@ -68,21 +72,17 @@ int32_t GetField(VxScriptClass*, VxDocument* doc) {
 }
 template <int32_t VxDocumentFileFields::*Field>
 void SetFill(VxScriptClass*, VxDocument* doc, int32_t value) {
-    int32_t& field = doc->FileFields().*Field;
-    if (field == value) return;
-    field = value;
-    doc->SetModified();
+    VxSetBackgroundFill(*doc, Field, value);
 }
 template <std::u16string VxDocumentFileFields::*Field>
 char16_t* GetFieldText(VxScriptClass*, VxDocument* doc) {
     return OwnedText(doc->FileFields().*Field);
 }
-template <std::u16string VxDocumentFileFields::*Field>
-void SetFieldText(VxScriptClass*, VxDocument* doc, const char16_t* text) {
-    std::u16string& field = doc->FileFields().*Field;
-    if (field == VxStringView(text)) return;
-    field.assign(VxStringView(text));
-    doc->SetModified();
+void SetPictureFile(VxScriptClass*, VxDocument* doc, const char16_t* file) {
+    VxSetBackgroundPicture(*doc, VxStringView(file));
+}
+void SetPictureData(VxScriptClass*, VxDocument* doc, const char16_t* data) {
+    VxSetBackgroundPictureData(*doc, VxStringView(data));
 }
 // Window values: only their ranges are taken; a change marks the document modified and
 // the window's frame follows.
@@ -545,10 +545,17 @@ void CallPaintTo(VxScriptClass*, VxDocument* doc, int32_t device) {
 void CallPaintIn(VxScriptClass*, VxDocument* doc, int32_t device, int32_t width, int32_t height) {
     if (auto* dc = static_cast<VxGraphics*>(VxHandleObject(device, VxHandleKind::Device))) doc->PaintIn(*dc, width, height);
 }
-// Neither are bitmap handles: the background picture reads as no handle, and a handle
-// written changes nothing.
-int32_t GetPictureBitmap(VxScriptClass*, VxDocument*) { return 0; }
-void SetPictureBitmap(VxScriptClass*, VxDocument*, int32_t) {}
+// Bitmap handles are the engine's handle table's: the background picture reads as a
+// handle, and a bitmap, unit picture or background handle replaces it (0 removes it; any
+// other number changes nothing).
+int32_t GetPictureBitmap(VxScriptClass*, VxDocument* doc) { return VxBackgroundBitmapHandle(*doc); }
+void SetPictureBitmap(VxScriptClass*, VxDocument* doc, int32_t handle) {
+    if (handle == 0) return VxSetBackgroundBitmap(*doc, nullptr);
+#ifndef KV_ENGINE_NO_DRAW
+    kv::draw::Bitmap bitmap;
+    if (VxBitmapOfHandle(handle, &bitmap)) VxSetBackgroundBitmap(*doc, &bitmap);
+#endif
+}
 
 // --- paper -----------------------------------------------------------------------------------
 bool GetPaperVisible(VxScriptClass*, VxDocument* doc) { return doc->FileFields().paperVisible; }
@@ -607,8 +614,8 @@ public:
         VxAddScriptProperty<&GetField<&F::backColor>, &SetFill<&F::backColor>>(t, u"BackColor");
         VxAddScriptProperty<&GetField<&F::frontColor>, &SetFill<&F::frontColor>>(t, u"FrontColor");
         VxAddScriptProperty<&GetField<&F::pattern>, &SetFill<&F::pattern>>(t, u"Pattern");
-        VxAddScriptProperty<&GetFieldText<&F::pictureFile>, &SetFieldText<&F::pictureFile>>(t, u"Picture");
-        VxAddScriptProperty<&GetFieldText<&F::pictureData>, &SetFieldText<&F::pictureData>>(t, u"PictureData");
+        VxAddScriptProperty<&GetFieldText<&F::pictureFile>, &SetPictureFile>(t, u"Picture");
+        VxAddScriptProperty<&GetFieldText<&F::pictureData>, &SetPictureData>(t, u"PictureData");
         VxAddScriptProperty<&GetField<&F::borderIcons>, &SetWindowValue<&VxDocWindow::SetBorderIcons>>(t, u"BorderIcons");
         VxAddScriptProperty<&GetField<&F::borderStyle>, &SetWindowValue<&VxDocWindow::SetBorderStyle>>(t, u"BorderStyle");
         VxAddScriptProperty<&GetField<&F::windowState>, &SetWindowValue<&VxDocWindow::SetWindowState>>(t, u"WindowState");

@@ -22,9 +22,11 @@
 #include "engine/document/vx_document.h"
 #include "engine/document/vx_document_io.h"
 #include "engine/model/vx_element.h"
+#include "engine/model/vx_filled_unit.h"
 #include "engine/model/vx_startup.h"
 #include "engine/script/vx_script_builtins.h"
 #include "engine/script/vx_script_engine.h"
+#include "platform/draw/draw.h"
 #include "platform/recording_dialog_service.h"
 #include "platform/ui/modal_loop.h"
 #include "platform/ui/qt_dialog_service.h"
@@ -324,6 +326,55 @@ TEST_F(Control, SaveToFileWithoutANameAsksTheUser) {
     control->SetModified(true);
     EXPECT_EQ(CallMethod(D(), 4, {Variant::String(u"")}), S_OK);
     EXPECT_TRUE(control->Modified());
+}
+
+// The background picture through bitmap handles: a host's bitmap replaces it, it reads as
+// a handle that a unit's PictureBitmap takes, 0 removes it, and the handle goes with the
+// document's window.
+TEST_F(Control, TheBackgroundPictureTakesAndGivesBitmaps) {
+    ASSERT_EQ(control->Design(File("two.tbl")), 0);
+    EXPECT_EQ(Get(18).AsI4(), 0) << "no picture";
+    kv::draw::Bitmap image;
+    ASSERT_TRUE(image.Create(8, 6, 0x0000FF));
+    image.SetPixel(7, 5, 0x00FF00);
+    const int32_t host = VxRegisterHandle(VxHandleKind::Bitmap, &image);
+    ASSERT_EQ(PutProperty(D(), 18, Variant::I4(host)), S_OK);
+    EXPECT_TRUE(control->PictureData().has_value()) << "kept as picture data";
+    EXPECT_FALSE(control->Picture().has_value());
+    EXPECT_TRUE(control->Modified());
+    kv::draw::Bitmap copy;
+    ASSERT_TRUE(control->PictureBitmap(&copy));
+    ASSERT_EQ(copy.Width(), 8);
+    ASSERT_EQ(copy.Height(), 6);
+    EXPECT_EQ(copy.GetPixel(0, 0), image.GetPixel(0, 0));
+    EXPECT_EQ(copy.GetPixel(7, 5), image.GetPixel(7, 5));
+    // Its handle gives a unit the same picture.
+    const int32_t background = Get(18).AsI4();
+    ASSERT_NE(background, 0);
+    auto* box = static_cast<VxFilledUnit*>(control->Document()->ActiveSheet()->UnitByName(u"box"));
+    ASSERT_NE(box, nullptr);
+    IDispatch* boxObject = VxAutomationObject(box);
+    ASSERT_EQ(kv::com::InvokeByName(boxObject, u"PictureBitmap", kv::com::dispatch::kPropertyPut, {Variant::I4(background)}, nullptr),
+              S_OK);
+    const kv::draw::Bitmap* onBox = nullptr;
+    box->GetPictureBitmap(onBox);
+    ASSERT_NE(onBox, nullptr);
+    EXPECT_EQ(onBox->GetPixel(7, 5), image.GetPixel(7, 5));
+    // Numbers that name no bitmap are refused and change nothing; 0 removes the picture.
+    EXPECT_EQ(PutProperty(D(), 18, Variant::I4(123456)), kErrParamMismatch);
+    EXPECT_TRUE(control->PictureData().has_value());
+    ASSERT_EQ(PutProperty(D(), 18, Variant::I4(0)), S_OK);
+    EXPECT_FALSE(control->PictureData().has_value());
+    EXPECT_EQ(Get(18).AsI4(), 0);
+    // The handle is taken back with the window of the document it read.
+    ASSERT_EQ(PutProperty(D(), 18, Variant::I4(host)), S_OK);
+    const int32_t old = Get(18).AsI4();
+    ASSERT_EQ(control->Run(File("two.tbl")), 0);
+    box = static_cast<VxFilledUnit*>(control->Document()->ActiveSheet()->UnitByName(u"box"));
+    EXPECT_EQ(kv::com::InvokeByName(VxAutomationObject(box), u"PictureBitmap", kv::com::dispatch::kPropertyPut,
+                                    {Variant::I4(old)}, nullptr),
+              kErrParamMismatch);
+    VxReleaseHandle(host);
 }
 
 int32_t Twice(int32_t n) { return 2 * n; }
