@@ -5,6 +5,7 @@
 #include "engine/script/vx_script_engine.h"
 
 #include <algorithm>
+#include <array>
 #include <cfenv>
 #include <cmath>
 #include <cstdio>
@@ -22,8 +23,8 @@ using namespace script_internal;
 
 namespace {
 
-// Precedence table: whether the operator s on the stack is applied before the incoming t.
-bool Reduces(int s, int t) {
+// Precedence rules: whether the operator s on the stack is applied before the incoming t.
+bool ReducesByRule(int s, int t) {
     auto in = [t](std::initializer_list<int> set) { return std::find(set.begin(), set.end(), t) != set.end(); };
     auto comparisonSet = [&] {
         return in({kRBracket, kAnd, kOr, kComma, kRParen, kEos}) || t == kEq || IsComparison(t);
@@ -41,6 +42,19 @@ bool Reduces(int s, int t) {
     case kRParen: return t != kCtrl;
     default: return IsComparison(s) && comparisonSet();
     }
+}
+
+// The rules as a table of every pair of operator codes, worked out once.
+bool Reduces(int s, int t) {
+    constexpr int kCodes = -kCtrl + 1;
+    static const auto table = [] {
+        std::array<std::array<bool, kCodes>, kCodes> rules{};
+        for (int a = 1; a < kCodes; ++a)
+            for (int b = 1; b < kCodes; ++b) rules[a][b] = ReducesByRule(-a, -b);
+        return rules;
+    }();
+    if (s >= 0 || t >= 0 || -s >= kCodes || -t >= kCodes) return ReducesByRule(s, t);
+    return table[-s][-t];
 }
 
 // Exchanges two stack entries (values are not copyable; their fields move as they are).
@@ -83,6 +97,20 @@ const std::u16string& VxRunningScriptFile() {
 }
 
 // --- engine --------------------------------------------------------------------------
+struct VxScriptEngine::Stack {
+    VxScriptValue values[kStackSize];
+    VxScriptValue* symbols[kStackSize] = {};
+};
+
+namespace {
+// Stacks of engines that are gone, clean (every entry void, nothing owned), for the next
+// engines; kept for the life of the process.
+std::vector<void*>& FreeStacks() {
+    static auto* stacks = new std::vector<void*>;
+    return *stacks;
+}
+}  // namespace
+
 VxScriptEngine::VxScriptEngine(VxDocument* document, const char16_t* programName,
                                VxUnit* contextUnit, const char16_t* functionName, VxScriptOrigin origin)
     : programName_(programName ? programName : u""),
@@ -90,6 +118,15 @@ VxScriptEngine::VxScriptEngine(VxDocument* document, const char16_t* programName
       functionName_(functionName ? functionName : u""),
       document_(document),
       origin_(origin) {
+    std::vector<void*>& free = FreeStacks();
+    if (free.empty()) {
+        stackSpace_ = new Stack;
+    } else {
+        stackSpace_ = static_cast<Stack*>(free.back());
+        free.pop_back();
+    }
+    stack_ = stackSpace_->values;
+    symbols_ = stackSpace_->symbols;
     auto& hooks = VxScriptHooksInUse();
     if (contextUnit && hooks.name) {
         for (VxUnit* u = contextUnit; u; u = hooks.parent ? hooks.parent(u) : nullptr) {
@@ -103,6 +140,8 @@ VxScriptEngine::VxScriptEngine(VxDocument* document, const char16_t* programName
 VxScriptEngine::~VxScriptEngine() {
     PopTo(-1);
     DropTemporaries();
+    stack_[0].type = kVxVoid;
+    FreeStacks().push_back(stackSpace_);
 }
 
 int VxScriptEngine::Run(std::u16string_view text, VxUnit* thisUnit, VxScriptTable* locals,
@@ -372,8 +411,11 @@ void VxScriptEngine::SkipStatement() {
 // primary -> name | object "." name
 // A name is looked up in the locals, the this-unit's members, the document's form and the
 // globals, in that order; an unknown name before "=" at a statement's start is declared.
-int VxScriptEngine::ResolveName(std::u16string_view name, bool afterDot) {
-    std::u16string key(name);
+int VxScriptEngine::ResolveName(std::u16string_view name, uint32_t hash, bool afterDot) {
+    // The name ended by a zero, for the lookups of classes (names are at most 32 long).
+    char16_t key[kVxMaxScriptName + 1];
+    name.copy(key, kVxMaxScriptName);
+    key[std::min<std::size_t>(name.size(), kVxMaxScriptName)] = u'\0';
     auto& hooks = VxScriptHooksInUse();
     VxScriptValue* found = nullptr;
     void* object = nullptr;
@@ -395,7 +437,7 @@ int VxScriptEngine::ResolveName(std::u16string_view name, bool afterDot) {
         object = target.payload.obj;
         objectType = target.type;
         VxSetScriptLookupThisUnit(thisUnit_);
-        found = cls->Lookup(object, key.c_str(), object == thisUnit_, &standsAlone);
+        found = cls->Lookup(object, key, object == thisUnit_, &standsAlone);
         VxSetScriptLookupThisUnit(nullptr);
         if (!found) {
             error_ = kErrNoMeaningDot;
@@ -410,12 +452,12 @@ int VxScriptEngine::ResolveName(std::u16string_view name, bool afterDot) {
             object = nullptr;
         }
     } else {
-        if (locals_) found = locals_->Find(name);
+        if (locals_) found = locals_->Find(name, hash);
         if (!found && thisUnit_ && hooks.scriptClassId) {
             int id = hooks.scriptClassId(thisUnit_);
             if (id == kVxClassElement) id = kVxClassSheet;
             if (VxScriptClass* cls = VxScriptClassOfType(kVxObjectBase + id)) {
-                found = cls->Lookup(thisUnit_, key.c_str(), true, &standsAlone);
+                found = cls->Lookup(thisUnit_, key, true, &standsAlone);
                 if (found && !standsAlone) {
                     object = thisUnit_;
                     objectType = kVxObjectBase + hooks.scriptClassId(thisUnit_);
@@ -425,7 +467,7 @@ int VxScriptEngine::ResolveName(std::u16string_view name, bool afterDot) {
         if (!found && document_ && hooks.documentForm) {
             if (void* form = hooks.documentForm(document_)) {
                 if (VxScriptClass* cls = VxScriptClassOfType(kVxObjectBase + kVxClassForm)) {
-                    found = cls->Lookup(form, key.c_str(), true, &standsAlone);
+                    found = cls->Lookup(form, key, true, &standsAlone);
                     if (found && !standsAlone) {
                         object = form;
                         objectType = kVxObjectBase + kVxClassForm;
@@ -433,10 +475,10 @@ int VxScriptEngine::ResolveName(std::u16string_view name, bool afterDot) {
                 }
             }
         }
-        if (!found && locals_ != &VxScriptGlobals()) found = VxScriptGlobals().Find(name);
+        if (!found && locals_ != &VxScriptGlobals()) found = VxScriptGlobals().Find(name, hash);
         if (!found) {
             if (assignFollows && locals_) {
-                auto* v = new VxScriptValue(key.c_str(), nullptr, kVxString, true);
+                auto* v = new VxScriptValue(key, nullptr, kVxString, true);
                 locals_->Add(v);
                 Push(kVxReference, PtrPayload(v), false);
                 return 0;
@@ -851,9 +893,7 @@ void VxScriptEngine::Arithmetic(int op, VxScriptValue& a, VxScriptValue& b, VxSc
             error_ = kErrMathOverflow;
             return;
         }
-        std::u16string joined(VxStringView(a.payload.s));
-        joined += VxStringView(b.payload.s);
-        SetValue(out, kVxString, PtrPayload(VxAllocString(std::u16string_view(joined))), true);
+        SetValue(out, kVxString, PtrPayload(VxAllocString(VxStringView(a.payload.s), VxStringView(b.payload.s))), true);
         return;
     }
     error_ = kErrMathType;
@@ -930,7 +970,16 @@ void VxScriptEngine::ApplyAssign(int p) {
                 error_ = kErrParameterType;
                 return;
             }
-            target->Assign(value);
+            if (&value == &stack_[3] && value.owned && value.type == kVxString && value.payload.s) {
+                // A text the statement made moves into the variable instead of being copied.
+                target->Clear();
+                target->type = kVxString;
+                target->payload = value.payload;
+                target->owned = 1;
+                value.Forget();
+            } else {
+                target->Assign(value);
+            }
             PopTo(0);
             return;
         }

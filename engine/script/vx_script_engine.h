@@ -23,7 +23,8 @@ struct VxToken;
 
 // --- symbol tables -------------------------------------------------------------------
 // A sorted table of named values, compared without regard to case; owns its values.
-// A second value of the same name is not refused; Find then returns one of them.
+// A second value of the same name is not refused; Find then returns the one added last.
+// Beyond a few values, names are found through a hashed index.
 class VxScriptTable {
 public:
     explicit VxScriptTable(int capacity = 2) { values_.reserve(capacity); }
@@ -32,16 +33,28 @@ public:
     ~VxScriptTable();
     // Null for a null or empty name or when nothing matches.
     VxScriptValue* Find(const char16_t* name) const;
-    VxScriptValue* Find(std::u16string_view name) const;
+    VxScriptValue* Find(std::u16string_view name) const { return Find(name, Hash(name)); }
+    // The same with the name's Hash worked out before (the lexer keeps it with the name).
+    VxScriptValue* Find(std::u16string_view name, uint32_t hash) const;
     void Add(VxScriptValue* value);
     // Deletes the values of that name; true when there was one.
     bool Remove(std::u16string_view name);
     int Count() const { return static_cast<int>(values_.size()); }
     VxScriptValue* At(int i) const { return values_[i]; }
 
+    // The hash of a name, ASCII letters folded.
+    static uint32_t Hash(std::u16string_view name);
+
 private:
+    struct Slot {
+        uint32_t hash;
+        VxScriptValue* value;
+    };
     std::size_t LowerBound(std::u16string_view name) const;
+    void Index(VxScriptValue* value, uint32_t hash);
+    void Reindex();
     std::vector<VxScriptValue*> values_;
+    std::vector<Slot> index_;  // open addressing, a power of two long; empty for small tables
 };
 
 // The process-wide table; created on first use holding the read-only bools true and false.
@@ -173,7 +186,7 @@ private:
     int ReadToken();          // pushes a value (returns 0) or returns an operator code
     int ReadName(const script_internal::VxToken& token, bool afterDot, int before);
     int ReadAddress(const script_internal::VxToken& token);
-    int ResolveName(std::u16string_view name, bool afterDot);
+    int ResolveName(std::u16string_view name, uint32_t hash, bool afterDot);
     void Extern();
     bool NextIsAssign() const;
     bool AtStatementStart() const;
@@ -216,8 +229,12 @@ private:
     bool PushControl(int32_t flags, int limit);
     bool Skipping() const { return (control_[controlDepth_] & 1) != 0; }
 
-    VxScriptValue stack_[kStackSize];
-    VxScriptValue* symbols_[kStackSize] = {};  // the symbol record behind a function entry
+    // The evaluation stack, taken from a pool of stacks when the engine is made and handed
+    // back clean when it goes, so a call does not build and destroy one.
+    struct Stack;
+    Stack* stackSpace_;
+    VxScriptValue* stack_;
+    VxScriptValue** symbols_;  // the symbol record behind a function entry
     int top_ = 0;
     VxScriptValue* resultRecord_ = nullptr;
     int error_ = 0;

@@ -108,6 +108,7 @@ void LexName(std::u16string_view s, VxToken& t) {
     if (!ScanName(s, t.start, &end, t)) return;
     t.kind = VxTokenKind::kName;
     t.word = WordOf(s.substr(t.start, t.length));
+    t.hash = VxScriptTable::Hash(s.substr(t.start, t.length));
     while (end < s.size() && s[end] == u' ') ++end;
     t.end = end;
     t.callFollows = end < s.size() && s[end] == u'(';
@@ -117,6 +118,7 @@ void LexAddress(std::u16string_view s, VxToken& t) {
     std::size_t end;
     if (!ScanName(s, t.start + 1, &end, t)) return;
     t.kind = VxTokenKind::kAddress;
+    t.hash = VxScriptTable::Hash(s.substr(t.start + 1, t.length));
     t.end = end;
     while (end < s.size() && s[end] == u' ') ++end;
     t.callFollows = end < s.size() && s[end] == u'(';
@@ -249,8 +251,8 @@ int VxScriptEngine::ReadAddress(const VxToken& t) {
     std::u16string_view name = source_.substr(t.start + 1, t.length);
     VxScriptValue* v = nullptr;
     if (!name.empty() && IsNameStart(name[0]) && !t.callFollows) {
-        v = locals_ ? locals_->Find(name) : nullptr;
-        if (!v && locals_ != &VxScriptGlobals()) v = VxScriptGlobals().Find(name);
+        v = locals_ ? locals_->Find(name, t.hash) : nullptr;
+        if (!v && locals_ != &VxScriptGlobals()) v = VxScriptGlobals().Find(name, t.hash);
     }
     if (!v || v->type == kVxFunction || v->type == kVxProperty) {
         error_ = kErrNotDefined;
@@ -301,7 +303,7 @@ int VxScriptEngine::ReadName(const VxToken& t, bool afterDot, int before) {
             return 0;
         }
     }
-    return ResolveName(source_.substr(t.start, t.length), afterDot);
+    return ResolveName(source_.substr(t.start, t.length), t.hash, afterDot);
 }
 
 }  // namespace vx

@@ -34,10 +34,35 @@ int CompareName(const char16_t* stored, std::u16string_view key) {
     return n == key.size() ? 0 : n < key.size() ? -1 : 1;
 }
 
+// Whether a stored name is the key, ASCII letters compared without regard to case.
+bool SameName(const char16_t* stored, std::u16string_view key) {
+    if (!stored || VxStringLength(stored) != key.size()) return false;
+    for (std::size_t i = 0; i < key.size(); ++i) {
+        char16_t a = stored[i], b = key[i];
+        if (a == b) continue;
+        if (a >= u'a' && a <= u'z') a = char16_t(a - 32);
+        if (b >= u'a' && b <= u'z') b = char16_t(b - 32);
+        if (a != b) return false;
+    }
+    return true;
+}
+
+// Tables up to this size are searched value by value.
+constexpr std::size_t kUnindexed = 8;
+
 }  // namespace
 
 VxScriptTable::~VxScriptTable() {
     for (VxScriptValue* v : values_) VxScriptValue::Delete(v);
+}
+
+uint32_t VxScriptTable::Hash(std::u16string_view name) {
+    uint32_t h = 2166136261u;
+    for (char16_t c : name) {
+        if (c >= u'a' && c <= u'z') c = char16_t(c - 32);
+        h = (h ^ c) * 16777619u;
+    }
+    return h;
 }
 
 std::size_t VxScriptTable::LowerBound(std::u16string_view name) const {
@@ -47,27 +72,63 @@ std::size_t VxScriptTable::LowerBound(std::u16string_view name) const {
                             }) - values_.begin();
 }
 
-VxScriptValue* VxScriptTable::Find(std::u16string_view name) const {
+VxScriptValue* VxScriptTable::Find(std::u16string_view name, uint32_t hash) const {
     if (name.empty()) return nullptr;
-    std::size_t i = LowerBound(name);
-    if (i < values_.size() && CompareName(values_[i]->name, name) == 0) return values_[i];
-    return nullptr;
+    if (index_.empty()) {
+        // Of several values of one name the one added last stands first.
+        for (VxScriptValue* v : values_)
+            if (SameName(v->name, name)) return v;
+        return nullptr;
+    }
+    std::size_t mask = index_.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        const Slot& slot = index_[i];
+        if (!slot.value) return nullptr;
+        if (slot.hash == hash && SameName(slot.value->name, name)) return slot.value;
+    }
 }
 
 VxScriptValue* VxScriptTable::Find(const char16_t* name) const {
     return name ? Find(std::u16string_view(name)) : nullptr;
 }
 
+// Enters a value into the index, in place of one of the same name.
+void VxScriptTable::Index(VxScriptValue* value, uint32_t hash) {
+    std::size_t mask = index_.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        Slot& slot = index_[i];
+        if (!slot.value || (slot.hash == hash && SameName(slot.value->name, VxStringView(value->name)))) {
+            slot = {hash, value};
+            return;
+        }
+    }
+}
+
+void VxScriptTable::Reindex() {
+    index_.clear();
+    if (values_.size() <= kUnindexed) return;
+    std::size_t size = 16;
+    while (size < values_.size() * 2) size *= 2;
+    index_.assign(size, Slot{0, nullptr});
+    // From the back, so that of several values of one name the first (the last added) stays.
+    for (auto it = values_.rbegin(); it != values_.rend(); ++it)
+        if ((*it)->name) Index(*it, Hash(VxStringView((*it)->name)));
+}
+
 void VxScriptTable::Add(VxScriptValue* value) {
     if (!value) return;
     std::size_t i = value->name ? LowerBound(std::u16string_view(value->name)) : 0;
     values_.insert(values_.begin() + i, value);
+    if (values_.size() <= kUnindexed) return;
+    if (index_.size() < values_.size() * 2) Reindex();
+    else if (value->name) Index(value, Hash(VxStringView(value->name)));
 }
 
 bool VxScriptTable::Remove(std::u16string_view name) {
     bool any = false;
     while (VxScriptValue* v = Find(name)) {
         values_.erase(std::find(values_.begin(), values_.end(), v));
+        Reindex();
         VxScriptValue::Delete(v);
         any = true;
     }

@@ -46,6 +46,7 @@ struct VxToken {
         double d;
     } value{};
     uint32_t length = 0;         // names
+    uint32_t hash = 0;           // names: VxScriptTable::Hash of the name
     VxTokenKind kind = VxTokenKind::kEnd;
     VxWord word = VxWord::kNone;
     bool comment = false;        // starts with a quote or "*"

@@ -10,7 +10,8 @@
 namespace vx {
 
 // --- strings -------------------------------------------------------------------------
-// Layout of a string block: a 64-bit length (keeps the text 8-byte aligned), the text, NUL.
+// Layout of a string block: a 64-bit length (keeps the text 8-byte aligned), the text, NUL;
+// VxStringLength in the header reads the length in front of the text.
 namespace {
 struct StringHeader {
     uint64_t length;
@@ -20,14 +21,18 @@ StringHeader* HeaderOf(const char16_t* text) {
 }
 }  // namespace
 
-char16_t* VxAllocString(std::u16string_view text) {
-    void* block = std::malloc(sizeof(StringHeader) + (text.size() + 1) * sizeof(char16_t));
+char16_t* VxAllocString(std::u16string_view text) { return VxAllocString(text, {}); }
+
+char16_t* VxAllocString(std::u16string_view first, std::u16string_view second) {
+    std::size_t length = first.size() + second.size();
+    void* block = std::malloc(sizeof(StringHeader) + (length + 1) * sizeof(char16_t));
     if (!block) return nullptr;
     auto* header = static_cast<StringHeader*>(block);
-    header->length = text.size();
+    header->length = length;
     auto* chars = reinterpret_cast<char16_t*>(header + 1);
-    if (!text.empty()) std::memcpy(chars, text.data(), text.size() * sizeof(char16_t));
-    chars[text.size()] = u'\0';
+    if (!first.empty()) std::memcpy(chars, first.data(), first.size() * sizeof(char16_t));
+    if (!second.empty()) std::memcpy(chars + first.size(), second.data(), second.size() * sizeof(char16_t));
+    chars[length] = u'\0';
     return chars;
 }
 
@@ -38,10 +43,6 @@ char16_t* VxAllocString(const char16_t* text) {
 
 void VxFreeString(char16_t* text) {
     if (text) std::free(HeaderOf(text));
-}
-
-std::size_t VxStringLength(const char16_t* text) {
-    return text ? static_cast<std::size_t>(HeaderOf(text)->length) : 0;
 }
 
 namespace {
@@ -73,18 +74,12 @@ VxScriptValue::VxScriptValue(const char16_t* name_, const void* source, int32_t 
     }
 }
 
-VxScriptValue::~VxScriptValue() {
-    VxFreeString(name);
-    Clear();
-}
-
 void VxScriptValue::SetName(const char16_t* newName) {
     VxFreeString(name);
     name = (newName && *newName) ? VxAllocString(newName) : nullptr;
 }
 
-void VxScriptValue::Clear() {
-    if (!owned) return;
+void VxScriptValue::FreeOwned() {
     if (payload.obj) {
         switch (type) {
         case kVxString: VxFreeString(payload.s); break;

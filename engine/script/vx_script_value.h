@@ -20,11 +20,15 @@ class VxScriptValue;
 // first character, so a callback receives a plain const char16_t* and the engine still
 // knows the length. Null stands for the empty string.
 char16_t* VxAllocString(std::u16string_view text);
+// One string of two texts joined.
+char16_t* VxAllocString(std::u16string_view first, std::u16string_view second);
 // A copy of any zero-terminated text (its length is counted); null for null.
 char16_t* VxAllocString(const char16_t* text);
 void VxFreeString(char16_t* text);
-// Length in UTF-16 units; 0 for null.
-std::size_t VxStringLength(const char16_t* text);
+// Length in UTF-16 units; 0 for null. The length is kept in the 64 bits before the text.
+inline std::size_t VxStringLength(const char16_t* text) {
+    return text ? static_cast<std::size_t>(reinterpret_cast<const uint64_t*>(text)[-1]) : 0;
+}
 inline std::u16string_view VxStringView(const char16_t* text) {
     return text ? std::u16string_view(text, VxStringLength(text)) : std::u16string_view();
 }
@@ -79,12 +83,17 @@ public:
                   bool readOnly = false, bool stringOnly = false);
     VxScriptValue(const VxScriptValue&) = delete;
     VxScriptValue& operator=(const VxScriptValue&) = delete;
-    ~VxScriptValue();
+    ~VxScriptValue() {
+        if (name) VxFreeString(name);
+        Clear();
+    }
 
     // Frees the payload when Owned and not null (string, descriptor, referenced value,
     // object through its class); the payload is zero afterwards in that case. A value that
     // is not Owned is left untouched.
-    void Clear();
+    void Clear() {
+        if (owned) FreeOwned();
+    }
     // Clear, free the name, free the record; the delete routine of every symbol table.
     static void Delete(VxScriptValue* value);
     // Copies source into this value (see the comment in the .cpp); false when nothing was
@@ -100,6 +109,8 @@ public:
     void SetName(const char16_t* newName);
     // Drops the payload without freeing anything (after a move).
     void Forget() { payload.bits = 0; owned = 0; }
+    // Clear for an Owned value.
+    void FreeOwned();
 
     char16_t* name = nullptr;
     VxScriptPayload payload;
