@@ -207,7 +207,7 @@ VxToken VxLexToken(std::u16string_view s, std::size_t pos) {
 
 // Reads one token: pushes a value and returns 0, or returns an operator code.
 int VxScriptEngine::ReadToken() {
-    const VxToken& t = tokens_->At(pos_);
+    const VxToken t = tokens_->At(pos_);
     if (tokenIndex_ == 0) statementStart_ = t.start;
     eosAtEnd_ = false;
     if (t.kind == VxTokenKind::kEnd) {

@@ -11,7 +11,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -65,8 +64,8 @@ public:
     VxScriptTokens& operator=(const VxScriptTokens&) = delete;
 
     const std::u16string& Text() const { return text_; }
-    // The token read at pos (0 .. text size); a reference that stays valid while these
-    // tokens live, whatever is read meanwhile.
+    // The token read at pos (0 .. text size); the reference lasts until the next token is
+    // read (a call may read more of the same text), so callers keep a copy.
     const VxToken& At(std::size_t pos) {
         uint32_t slot = slots_[pos];
         return slot ? tokens_[slot - 1] : Read(pos);
@@ -83,7 +82,7 @@ private:
 
     std::u16string text_;
     std::vector<uint32_t> slots_;  // per position: index + 1 of its token, 0 when not read
-    std::deque<VxToken> tokens_;   // a deque keeps references to earlier tokens valid
+    std::vector<VxToken> tokens_;
 };
 
 }  // namespace vx::script_internal
