@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/control/vx_doc_window.h"
 #include "engine/control/vx_errors.h"
 #include "engine/document/vx_document.h"
 #include "engine/model/vx_binary_cursor.h"
@@ -180,7 +181,14 @@ bool UnpackBounds(std::u16string_view text, VxRect& r) {
 
 VxText::VxText(VxDocument* document) : VxFilledUnit(document) { UpdateFonts(); }
 
-VxText::~VxText() { ReleaseFonts(); }
+VxText::~VxText() {
+    // The focus state must not go on naming a text that is gone.
+    if (TextFocus().text == this) {
+        TextFocus() = VxTextFocus{};
+        VxCaret::Hide();
+    }
+    ReleaseFonts();
+}
 
 void VxText::ReleaseFonts() {
     if (fontCache_ != nullptr) {

@@ -237,6 +237,12 @@ public:
     // height at the caret's place, cut to the box; hidden while the window lacks the
     // keyboard focus or the line lies outside. Nothing for another text.
     void UpdateCaret();
+    // Focusing: the text takes the keyboard focus from the text that holds it, the document
+    // window takes it too, and the caret stands before the first character with the content
+    // unscrolled (a text that holds the focus already only places its caret again). Giving
+    // it up, for the text that holds it: the caret goes and the focus is nobody's. Both
+    // repaint the text and fit an auto-sized one again.
+    void SetFocused(bool focus);
     // Line index without its line break; -1111 and an empty text outside the lines.
     int GetLine(int index, std::u16string& line) const;
     // Width and height in sheet units of a text in the measuring font, without wrapping.

@@ -240,6 +240,25 @@ int VxText::GetHandleCursor(int flags, VxIntPoint point, int& tool, int& hit) {
     return VxFilledUnit::GetHandleCursor(flags, point, tool, hit);
 }
 
+void VxText::SetFocused(bool focus) {
+    if (document_ == nullptr) return;
+    VxTextFocus& state = TextFocus();
+    if (focus && state.text == this) {
+        document_->Focus();
+        UpdateCaret();
+        return;
+    }
+    if (!focus && state.text != this) return;
+    if (focus && state.text != nullptr) state.text->SetFocused(false);
+    if (focus) document_->Focus();
+    state = VxTextFocus{};
+    Invalidate(false);
+    if (!focus) VxCaret::Hide();
+    else state.text = this;
+    if (ApplyAutoSize()) RefreshLinks();
+    UpdateCaret();
+}
+
 void VxText::UpdateCaret() {
     if (!IsFocused() || document_ == nullptr) return;
     VxTextFocus& focus = TextFocus();

@@ -262,9 +262,7 @@ bool CallCanPaste(VxScriptClass*, VxText*) { return ReadClipboardText().has_valu
 bool GetFocused(VxScriptClass*, VxText* text) { return FocusedText() == text; }
 // Only a text that may take the focus now takes it; false gives it up.
 void SetFocused(VxScriptClass*, VxText* text, bool on) {
-    if (!text->IsEditable()) return;
-    if (on) FocusedText() = text;
-    else if (FocusedText() == text) FocusedText() = nullptr;
+    if (text->IsEditable()) text->SetFocused(on);
 }
 
 // Point objects handed out by Points: each stands for point i of its line and reads and
@@ -300,7 +298,9 @@ void* GetLinePoint(VxScriptClass*, VxLine* line, int32_t index) {
 
 }  // namespace
 
-void VxScriptClearTextFocus() { FocusedText() = nullptr; }
+void VxScriptClearTextFocus() {
+    if (VxText* text = FocusedText()) text->SetFocused(false);
+}
 
 VxText* VxScriptFocusedText() {
     const VxUnit* unit = FocusedText();

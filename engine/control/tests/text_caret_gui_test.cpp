@@ -1,9 +1,12 @@
 // The focused text's caret in a real document window: where it stands for an index, the
-// content scrolled to keep it inside the box, and hidden while the window lacks the focus.
+// content scrolled to keep it inside the box, hidden while the window lacks the focus;
+// focusing a text places it, giving the focus up or deleting the text takes it away.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QWidget>
+
+#include <memory>
 
 #include "engine/control/vx_doc_window.h"
 #include "engine/document/vx_document.h"
@@ -74,6 +77,38 @@ TEST_F(TextCaret, StandsAtItsIndexAndScrollsTheContentToStayInTheBox) {
     QApplication::processEvents();
     text->UpdateCaret();
     EXPECT_FALSE(VxCaret::IsShown()) << "no caret while the window lacks the focus";
+}
+
+TEST_F(TextCaret, FocusingPlacesItAndGivingUpOrDeletingTheTextHidesIt) {
+    if (!doc.Window().HasFocus()) GTEST_SKIP() << "the platform gives no window the keyboard focus";
+    TextFocus() = VxTextFocus{nullptr, 7, 1, 30, 10};  // left over from an earlier focus
+    text->SetFocused(true);
+    EXPECT_EQ(TextFocus().text, text);
+    EXPECT_EQ(TextFocus().caretIndex, 0);
+    EXPECT_EQ(TextFocus().scrollX, 0) << "the content starts unscrolled";
+    EXPECT_EQ(TextFocus().scrollY, 0);
+    ASSERT_TRUE(VxCaret::IsShown()) << "the caret stands in the window";
+    EXPECT_EQ(VxCaret::GetPosition().x, RoundToInt(Client({22, 22}).x)) << "before the first character";
+    EXPECT_EQ(VxCaret::GetPosition().y, RoundToInt(Client({22, 22}).y));
+
+    auto other = std::make_unique<VxText>(&doc);
+    other->SetRect(200, 20, 304, 64);
+    other->SetTextAlign(1);
+    other->SetText(u"xy");
+    other->SetFocused(true);
+    EXPECT_EQ(TextFocus().text, other.get()) << "a second text takes the focus from the first";
+    EXPECT_EQ(VxCaret::GetPosition().x, RoundToInt(Client({202, 22}).x));
+    text->SetFocused(false);
+    EXPECT_EQ(TextFocus().text, other.get()) << "only the text that holds the focus gives it up";
+    other->SetFocused(false);
+    EXPECT_EQ(TextFocus().text, nullptr);
+    EXPECT_FALSE(VxCaret::IsShown());
+
+    other->SetFocused(true);
+    ASSERT_TRUE(VxCaret::IsShown());
+    other.reset();
+    EXPECT_EQ(TextFocus().text, nullptr) << "a deleted text holds no focus";
+    EXPECT_FALSE(VxCaret::IsShown());
 }
 
 }  // namespace
