@@ -13,10 +13,11 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/api/export.h"
 #include "engine/model/vx_geometry.h"
 #include "platform/com/dispatch.h"
 
-namespace vx {
+namespace vx VX_PUBLIC {
 
 class VxScriptValue;
 class VxUnit;

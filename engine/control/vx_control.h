@@ -25,6 +25,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/api/export.h"
 #include "engine/control/vx_automation.h"
 #include "engine/control/vx_control_events.h"
 #include "platform/com/event_sinks.h"
@@ -33,7 +34,7 @@ namespace kv::draw {
 class Bitmap;
 }
 
-namespace vx {
+namespace vx VX_PUBLIC {
 
 class VxDocument;
 class VxElement;

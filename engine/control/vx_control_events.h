@@ -6,15 +6,16 @@
 #include <cstdint>
 #include <string_view>
 
+#include "engine/api/export.h"
 #include "engine/model/vx_geometry.h"
 
-namespace vx {
+namespace vx VX_PUBLIC {
 
 class VxDocument;
 class VxSheet;
 class VxUnit;
 
-class VxControlEvents {
+class VX_PUBLIC VxControlEvents {
 public:
     virtual ~VxControlEvents() = default;
 

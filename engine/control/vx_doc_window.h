@@ -18,6 +18,7 @@
 #include <memory>
 #include <string_view>
 
+#include "engine/api/export.h"
 #include "engine/model/vx_geometry.h"
 
 class QWidget;
@@ -25,7 +26,7 @@ namespace kv::ui {
 class Window;
 }
 
-namespace vx {
+namespace vx VX_PUBLIC {
 
 class VxDocument;
 
@@ -33,7 +34,7 @@ class VxDocument;
 // asked for it has returned (the form member LoadFromFile).
 inline constexpr int kVxReloadMessage = 2025;
 
-class VxDocWindow {
+class VX_PUBLIC VxDocWindow {
 public:
     explicit VxDocWindow(VxDocument& document);
     ~VxDocWindow();

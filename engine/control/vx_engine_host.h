@@ -5,7 +5,9 @@
 // engine stops when the program's application object goes and no control is left.
 #pragma once
 
-namespace vx {
+#include "engine/api/export.h"
+
+namespace vx VX_PUBLIC {
 
 // A control starts (the first one starts the engine) and ends.
 void VxEngineHostAcquire();

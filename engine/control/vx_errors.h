@@ -9,7 +9,9 @@
 #include <string>
 #include <string_view>
 
-namespace vx {
+#include "engine/api/export.h"
+
+namespace vx VX_PUBLIC {
 
 class VxDocument;
 

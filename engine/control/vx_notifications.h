@@ -4,7 +4,9 @@
 
 #include <cstdint>
 
-namespace vx {
+#include "engine/api/export.h"
+
+namespace vx VX_PUBLIC {
 
 enum VxNotification : int32_t {
     kNotifyModifyChange = 1025,   // ptrArg non-null: became modified

@@ -15,9 +15,10 @@
 // Revert() leaves the changes made. A null document makes a commit that does nothing.
 #pragma once
 
+#include "engine/api/export.h"
 #include "engine/document/vx_document.h"
 
-namespace vx {
+namespace vx VX_PUBLIC {
 
 class VxCommit {
 public:

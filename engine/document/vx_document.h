@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/api/export.h"
 #include "engine/control/vx_doc_scroll.h"
 #include "engine/document/vx_document_file_fields.h"
 #include "engine/document/vx_undo.h"
@@ -23,7 +24,7 @@ class Bitmap;
 class Device;
 }  // namespace kv::draw
 
-namespace vx {
+namespace vx VX_PUBLIC {
 
 class VxDocument;
 
@@ -70,7 +71,7 @@ inline constexpr int32_t kVxDefaultTool = 118;
 inline constexpr double kVxLowestZoom = 0.00001;
 inline constexpr double kVxHighestZoom = 100000;
 
-class VxDocument {
+class VX_PUBLIC VxDocument {
 public:
     explicit VxDocument(bool design, bool second = false);
     VxDocument(const VxDocument&) = delete;

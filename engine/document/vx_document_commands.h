@@ -6,9 +6,10 @@
 
 #include <vector>
 
+#include "engine/api/export.h"
 #include "engine/model/vx_geometry.h"
 
-namespace vx {
+namespace vx VX_PUBLIC {
 
 class VxDocument;
 class VxLine;

@@ -6,9 +6,10 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/api/export.h"
 #include "engine/model/vx_geometry.h"
 
-namespace vx {
+namespace vx VX_PUBLIC {
 
 struct VxDocumentFileFields {
     // Window (values as the document window takes them).

@@ -11,7 +11,9 @@
 #include <string>
 #include <string_view>
 
-namespace vx {
+#include "engine/api/export.h"
+
+namespace vx VX_PUBLIC {
 
 class VxDocument;
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/api/export.h"
 #include "engine/model/vx_printer_settings.h"
 
 namespace kv::draw {
@@ -19,7 +20,7 @@ class Bitmap;
 class Device;
 }
 
-namespace vx {
+namespace vx VX_PUBLIC {
 
 struct VxPrintRequest {
     std::optional<std::u16string> device, driver, port;

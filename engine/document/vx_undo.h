@@ -6,9 +6,10 @@
 #include <deque>
 #include <unordered_map>
 
+#include "engine/api/export.h"
 #include "engine/model/vx_change.h"
 
-namespace vx {
+namespace vx VX_PUBLIC {
 
 class VxDocument;
 

@@ -6,7 +6,9 @@
 #include <optional>
 #include <string>
 
-namespace vx {
+#include "engine/api/export.h"
+
+namespace vx VX_PUBLIC {
 
 class VxUnit;
 

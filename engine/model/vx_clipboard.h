@@ -8,7 +8,9 @@
 #include <string>
 #include <string_view>
 
-namespace vx {
+#include "engine/api/export.h"
+
+namespace vx VX_PUBLIC {
 
 // Format codes of ClipboardHasFormat.
 enum VxClipboardFormat : int {

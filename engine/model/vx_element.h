@@ -7,13 +7,14 @@
 #include <memory>
 #include <vector>
 
+#include "engine/api/export.h"
 #include "engine/model/vx_group.h"
 #include "engine/model/vx_list.h"
 #include "engine/model/vx_unit.h"
 
-namespace vx {
+namespace vx VX_PUBLIC {
 
-class VxElement : public VxUnit {
+class VX_PUBLIC VxElement : public VxUnit {
 public:
     VxElement(VxDocument* document, bool isSheet = false);
     ~VxElement() override;
@@ -155,7 +156,7 @@ protected:
     std::unique_ptr<VxGroupList> groups_;
 };
 
-class VxSheet : public VxElement {
+class VX_PUBLIC VxSheet : public VxElement {
 public:
     explicit VxSheet(VxDocument* document) : VxElement(document, true) {}
 

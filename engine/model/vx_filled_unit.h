@@ -10,9 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/api/export.h"
 #include "engine/model/vx_unit.h"
 
-namespace vx {
+namespace vx VX_PUBLIC {
 
 // Change codes of the fill and the stroke.
 enum VxFilledChangeCode : int32_t {
@@ -40,9 +41,9 @@ namespace kv::draw {
 class Bitmap;
 }  // namespace kv::draw
 
-namespace vx {
+namespace vx VX_PUBLIC {
 
-class VxFilledUnit : public VxUnit {
+class VX_PUBLIC VxFilledUnit : public VxUnit {
 public:
     explicit VxFilledUnit(VxDocument* document);
     // Deletes the label children.

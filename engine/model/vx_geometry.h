@@ -3,7 +3,9 @@
 
 #include <cstdint>
 
-namespace vx {
+#include "engine/api/export.h"
+
+namespace vx VX_PUBLIC {
 
 struct VxPoint {
     double x = 0;

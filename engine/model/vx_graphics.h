@@ -4,11 +4,12 @@
 // viewport origin.
 #pragma once
 
+#include "engine/api/export.h"
 #include "platform/draw/draw.h"
 
-namespace vx {
+namespace vx VX_PUBLIC {
 
-class VxGraphics : public kv::draw::Device {
+class VX_PUBLIC VxGraphics : public kv::draw::Device {
 public:
     explicit VxGraphics(kv::draw::Bitmap& target) : kv::draw::Device(target) {}
 

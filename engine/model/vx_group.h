@@ -9,14 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/api/export.h"
 #include "engine/control/vx_errors.h"
 #include "engine/model/vx_unit.h"
 
-namespace vx {
+namespace vx VX_PUBLIC {
 
 class VxGroupList;
 
-class VxGroup : public VxUnit {
+class VX_PUBLIC VxGroup : public VxUnit {
 public:
     // owner: the list that keeps group names unique (null for the selection group).
     VxGroup(VxDocument* document, VxElement* sheet, VxGroupList* owner = nullptr);
@@ -72,7 +73,7 @@ public:
     int HitTest(VxIntPoint point) override;
 };
 
-class VxGroupList {
+class VX_PUBLIC VxGroupList {
 public:
     VxGroupList(VxDocument* document, VxElement* sheet) : document_(document), sheet_(sheet) {}
 

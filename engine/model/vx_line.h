@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/api/export.h"
 #include "engine/control/vx_errors.h"
 #include "engine/model/vx_filled_unit.h"
 
@@ -17,7 +18,7 @@ namespace kv::draw {
 class Path;
 }  // namespace kv::draw
 
-namespace vx {
+namespace vx VX_PUBLIC {
 
 // Change codes of lines. Records: intArg index (or count, or value), ptrArg kind, x, y.
 enum VxLineChangeCode : int32_t {
@@ -49,7 +50,7 @@ std::vector<VxUnit*>& VxDecorationLibrary(VxDecorationLibraryId library);
 class VxLine;
 std::vector<VxLine*> DecorationLines(VxUnit* decoration);
 
-class VxLine : public VxFilledUnit {
+class VX_PUBLIC VxLine : public VxFilledUnit {
 public:
     explicit VxLine(VxDocument* document);
 

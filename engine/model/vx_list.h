@@ -7,9 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/api/export.h"
 #include "engine/model/vx_geometry.h"
 
-namespace vx {
+namespace vx VX_PUBLIC {
 
 class VxUnit;
 class VxDocument;
@@ -76,7 +77,7 @@ private:
 };
 
 // Named script values, compared by name without case; owns its values.
-class VxOwnedList : public VxList {
+class VX_PUBLIC VxOwnedList : public VxList {
 public:
     explicit VxOwnedList(int capacity = 10, bool sorted = true);
     ~VxOwnedList() override;

@@ -10,10 +10,11 @@
 
 #include <cstdint>
 
+#include "engine/api/export.h"
 #include "engine/document/vx_document_file_fields.h"
 #include "engine/model/vx_unit.h"
 
-namespace vx {
+namespace vx VX_PUBLIC {
 
 inline constexpr double kVxDefaultPaperWidth = 210.0;
 inline constexpr double kVxDefaultPaperHeight = 296.9;
@@ -22,7 +23,7 @@ inline constexpr double kVxDefaultPaperMargin = 10.0;
 inline constexpr int32_t kVxToolSelect = 118;
 inline constexpr int32_t kVxToolPageDrag = 151;
 
-class VxPage : public VxUnit {
+class VX_PUBLIC VxPage : public VxUnit {
 public:
     explicit VxPage(VxDocument* document);
     ~VxPage() override;

@@ -14,7 +14,9 @@
 #include <string>
 #include <string_view>
 
-namespace vx {
+#include "engine/api/export.h"
+
+namespace vx VX_PUBLIC {
 
 // "X:" for a second-character colon; "http:" or "file:" (any case) for a name longer than
 // 7 characters with a colon fifth; "\\server\share" for a UNC name; else empty.

@@ -10,17 +10,18 @@
 #include <string>
 #include <vector>
 
+#include "engine/api/export.h"
 #include "platform/draw/draw.h"
 
-namespace vx {
+namespace vx VX_PUBLIC {
 class VxStringBuffer;
 class VxXmlNode;
 }  // namespace vx
 
-namespace vx {
+namespace vx VX_PUBLIC {
 
 // What a picture reads of its owner when it is drawn. The owner's painting fills it in.
-struct VxPictureOwner {
+struct VX_PUBLIC VxPictureOwner {
     int pattern = 0;                                  // 0 or 254 stretched, 255 tiled, others centred
     kv::draw::Color backColor = 0xFFFFFF;             // resolved; the key colour of pattern 0
     double left = 0, top = 0, right = 0, bottom = 0;  // bounds in sheet units
@@ -31,7 +32,7 @@ struct VxPictureOwner {
     std::function<kv::draw::PointF(kv::draw::PointF)> toDevice;
 };
 
-class VxPicture {
+class VX_PUBLIC VxPicture {
 public:
     static constexpr int kMaxTagLength = 19;
 

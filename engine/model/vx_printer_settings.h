@@ -14,7 +14,9 @@
 #include <string>
 #include <vector>
 
-namespace vx {
+#include "engine/api/export.h"
+
+namespace vx VX_PUBLIC {
 
 // The device mode: the printer driver's paper, orientation and colour settings.
 struct VxDevMode {

@@ -11,10 +11,11 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/api/export.h"
 #include "engine/control/vx_errors.h"
 #include "engine/model/vx_geometry.h"
 
-namespace vx {
+namespace vx VX_PUBLIC {
 
 class VxDocument;
 class VxSheet;
@@ -82,7 +83,7 @@ std::vector<VxPixels> VxSheetPictures(std::u16string_view xmlText);
 // One entry of the pattern table. Entry 0 is always Null; entry i stands for sheet i - 1 of
 // the pattern library: an 8 x 8 two-colour brush (bit 0 takes the front colour, bit 1 the
 // back colour, the leftmost pixel in the highest bit) or the sheet itself drawn as a tile.
-struct VxPatternInfo {
+struct VX_PUBLIC VxPatternInfo {
     enum class Kind { Null, Brush, Tile };
     Kind kind = Kind::Null;
     std::array<uint8_t, 8> rows{};

@@ -6,9 +6,10 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/api/export.h"
 #include "engine/model/vx_filled_unit.h"
 
-namespace vx {
+namespace vx VX_PUBLIC {
 
 class VxSheet;
 

@@ -16,10 +16,11 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/api/export.h"
 #include "engine/control/vx_errors.h"
 #include "engine/model/vx_resources.h"
 
-namespace vx {
+namespace vx VX_PUBLIC {
 
 class VxDocument;
 class VxSheet;

@@ -9,7 +9,9 @@
 #include <string_view>
 #include <vector>
 
-namespace vx {
+#include "engine/api/export.h"
+
+namespace vx VX_PUBLIC {
 
 struct VxSystemParams {
     static constexpr int32_t kMaxUndoBufferSize = 10485760;  // 0xA00000

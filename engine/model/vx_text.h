@@ -11,10 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/api/export.h"
 #include "engine/control/vx_errors.h"
 #include "engine/model/vx_filled_unit.h"
 
-namespace vx {
+namespace vx VX_PUBLIC {
 
 // Change codes of texts (the editing codes 20 to 22 are the unit base's).
 enum VxTextChangeCode : int32_t {
@@ -98,7 +99,7 @@ struct VxTextFocus {
 };
 VxTextFocus& TextFocus();
 
-class VxText : public VxFilledUnit {
+class VX_PUBLIC VxText : public VxFilledUnit {
 public:
     explicit VxText(VxDocument* document);
     // Releases the fonts.

@@ -16,10 +16,11 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/api/export.h"
 #include "engine/model/vx_change.h"
 #include "engine/model/vx_geometry.h"
 
-namespace vx {
+namespace vx VX_PUBLIC {
 
 class VxDocument;
 class VxElement;
@@ -65,7 +66,7 @@ enum VxProtectBits : uint16_t {
     kProtectFixedSize = 0x200,
 };
 
-class VxUnit {
+class VX_PUBLIC VxUnit {
 public:
     explicit VxUnit(VxDocument* document);
     VxUnit(const VxUnit&) = delete;

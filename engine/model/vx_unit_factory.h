@@ -7,9 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/api/export.h"
 #include "engine/model/vx_unit.h"
 
-namespace vx {
+namespace vx VX_PUBLIC {
 
 class VxElement;
 class VxGroup;

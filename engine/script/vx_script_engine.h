@@ -10,9 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/api/export.h"
 #include "engine/script/vx_script_value.h"
 
-namespace vx {
+namespace vx VX_PUBLIC {
 
 class VxDocument;
 class VxUnit;
@@ -25,7 +26,7 @@ struct VxToken;
 // A sorted table of named values, compared without regard to case; owns its values.
 // A second value of the same name is not refused; Find then returns the one added last.
 // Beyond a few values, names are found through a hashed index.
-class VxScriptTable {
+class VX_PUBLIC VxScriptTable {
 public:
     explicit VxScriptTable(int capacity = 2) { values_.reserve(capacity); }
     VxScriptTable(const VxScriptTable&) = delete;

@@ -7,7 +7,9 @@
 #include <string_view>
 #include <vector>
 
-namespace vx {
+#include "engine/api/export.h"
+
+namespace vx VX_PUBLIC {
 
 class VxDocument;
 class VxText;

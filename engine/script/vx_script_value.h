@@ -8,9 +8,10 @@
 #include <string>
 #include <string_view>
 
+#include "engine/api/export.h"
 #include "engine/script/vx_script_descriptors.h"
 
-namespace vx {
+namespace vx VX_PUBLIC {
 
 class VxUnit;
 class VxScriptValue;
@@ -72,7 +73,7 @@ union VxScriptPayload {
     uint64_t bits;
 };
 
-class VxScriptValue {
+class VX_PUBLIC VxScriptValue {
 public:
     // Nameless void.
     VxScriptValue() { payload.bits = 0; }
