@@ -21,17 +21,25 @@ inline std::u16string LoopbackUrl(int port, const char* path) {
 class LocalHttpServer {
  public:
   explicit LocalHttpServer(const std::filesystem::path& folder) : port_(FreePort()) {
+    // Everything the child needs is made before the fork: a test process has threads, and
+    // the child may only call what is safe after fork until it runs the server.
+    const std::string port = std::to_string(port_);
+    const std::string dir = folder.string();
+    sigset_t none;
+    sigemptyset(&none);
     pid_ = fork();
     if (pid_ == 0) {
-      std::string port = std::to_string(port_);
+      // The server must not inherit a mask that holds back the signal that stops it.
+      sigprocmask(SIG_SETMASK, &none, nullptr);
       execlp("python3", "python3", "-m", "http.server", port.c_str(), "--bind", "127.0.0.1", "--directory",
-             folder.c_str(), static_cast<char*>(nullptr));
+             dir.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
   }
   ~LocalHttpServer() {
     if (pid_ > 0) {
-      kill(pid_, SIGTERM);
+      // SIGKILL: neither a blocked nor an ignored signal can keep the server (and the test) alive.
+      kill(pid_, SIGKILL);
       waitpid(pid_, nullptr, 0);
     }
   }
