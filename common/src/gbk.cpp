@@ -155,13 +155,20 @@ void AppendUtf8(std::string& out, char32_t c) {
   }
 }
 
-void AppendUtf16(std::u16string& out, char32_t c) {
+// Writes the one or two UTF-16 units of c at p; returns the end of what it wrote.
+char16_t* PutUtf16(char16_t* p, char32_t c) {
   if (c < 0x10000) {
-    out += char16_t(c);
+    *p++ = char16_t(c);
   } else {
-    out += char16_t(0xD800 + ((c - 0x10000) >> 10));
-    out += char16_t(0xDC00 + ((c - 0x10000) & 0x3FF));
+    *p++ = char16_t(0xD800 + ((c - 0x10000) >> 10));
+    *p++ = char16_t(0xDC00 + ((c - 0x10000) & 0x3FF));
   }
+  return p;
+}
+
+void AppendUtf16(std::u16string& out, char32_t c) {
+  char16_t units[2];
+  out.append(units, size_t(PutUtf16(units, c) - units));
 }
 
 // False, after appending '?', for a character GBK cannot hold.
@@ -260,9 +267,12 @@ std::string_view CutToBytes(std::string_view gbk, size_t maxBytes) {
 namespace kv {
 
 std::u16string Utf8ToUtf16(std::string_view utf8) {
-  std::u16string out;
-  out.reserve(utf8.size());
-  DecodeUtf8(utf8, [&](char32_t c) { AppendUtf16(out, c); });
+  // A character never takes more UTF-16 units than it took bytes: the text is written
+  // into room for the byte count and cut to its length.
+  std::u16string out(utf8.size(), u'\0');
+  char16_t* p = out.data();
+  DecodeUtf8(utf8, [&](char32_t c) { p = PutUtf16(p, c); });
+  out.resize(size_t(p - out.data()));
   return out;
 }
 

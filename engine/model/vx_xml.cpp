@@ -1,6 +1,8 @@
 // The engine's XML node tree: building, writing and the forgiving one-pass parser.
 #include "engine/model/vx_xml.h"
 
+#include <deque>
+
 #include "engine/control/vx_errors.h"
 #include "engine/model/vx_number_format.h"
 #include "engine/model/vx_string_buffer.h"
@@ -12,16 +14,23 @@ namespace {
 constexpr std::u16string_view kCrLf = u"\r\n";
 
 // Leading spaces, CR and LF go; only trailing spaces go (a trailing CR LF stays).
-std::u16string Trimmed(std::u16string_view s) {
+std::u16string_view Trimmed(std::u16string_view s) {
     size_t b = 0;
     while (b < s.size() && (s[b] == u' ' || s[b] == u'\r' || s[b] == u'\n')) ++b;
     size_t e = s.size();
     while (e > b && s[e - 1] == u' ') --e;
-    return std::u16string(s.substr(b, e - b));
+    return s.substr(b, e - b);
 }
 
 }  // namespace
 
+// Nodes in blocks that never move, so a tree of any size costs a few allocations for its
+// nodes and is freed in one sweep.
+struct VxXmlNode::Arena {
+    std::deque<VxXmlNode> nodes;
+};
+
+VxXmlNode::VxXmlNode() = default;
 VxXmlNode::VxXmlNode(std::u16string_view name) : name_(name) {}
 
 VxXmlNode::~VxXmlNode() { Clear(); }
@@ -29,36 +38,34 @@ VxXmlNode::~VxXmlNode() { Clear(); }
 void VxXmlNode::Clear() {
     name_.clear();
     text_.reset();
-    // Every node below goes through one work list, its own lists emptied before it is
-    // freed, so freeing never recurses however deep the tree is.
-    std::vector<std::unique_ptr<VxXmlNode>> work;
-    work.swap(children_);
-    for (auto& a : attributes_) work.push_back(std::move(a));
+    children_.clear();
     attributes_.clear();
-    while (!work.empty()) {
-        std::unique_ptr<VxXmlNode> node = std::move(work.back());
-        work.pop_back();
-        for (auto& c : node->children_) work.push_back(std::move(c));
-        for (auto& a : node->attributes_) work.push_back(std::move(a));
-        node->children_.clear();
-        node->attributes_.clear();
+    // The nodes of the arena own no nodes themselves: freeing them never recurses.
+    if (ownArena_) {
+        ownArena_.reset();
+        arena_ = nullptr;
     }
 }
 
 VxXmlNode* VxXmlNode::Attribute(int index) const {
-    return index >= 0 && index < AttributeCount() ? attributes_[static_cast<size_t>(index)].get() : nullptr;
+    return index >= 0 && index < AttributeCount() ? attributes_[static_cast<size_t>(index)] : nullptr;
 }
 
 VxXmlNode* VxXmlNode::Child(int index) const {
-    return index >= 0 && index < ChildCount() ? children_[static_cast<size_t>(index)].get() : nullptr;
+    return index >= 0 && index < ChildCount() ? children_[static_cast<size_t>(index)] : nullptr;
 }
 
-VxXmlNode* VxXmlNode::Adopt(std::vector<std::unique_ptr<VxXmlNode>>& list, size_t firstCapacity,
-                            std::u16string_view name) {
+VxXmlNode* VxXmlNode::Adopt(std::vector<VxXmlNode*>& list, size_t firstCapacity, std::u16string_view name) {
+    if (arena_ == nullptr) {
+        ownArena_ = std::make_unique<Arena>();
+        arena_ = ownArena_.get();
+    }
+    VxXmlNode& node = arena_->nodes.emplace_back(name);
+    node.parent_ = this;
+    node.arena_ = arena_;
     if (list.capacity() == 0) list.reserve(firstCapacity);
-    list.push_back(std::make_unique<VxXmlNode>(name));
-    list.back()->parent_ = this;
-    return list.back().get();
+    list.push_back(&node);
+    return &node;
 }
 
 VxXmlNode* VxXmlNode::AddChild(std::u16string_view name) { return Adopt(children_, 1, name); }
@@ -101,7 +108,7 @@ void VxXmlNode::Write(VxStringBuffer& buffer) const {
     auto open = [&buffer](const VxXmlNode& n) {
         buffer.Append(u"<");
         buffer.Append(n.name_);
-        for (const auto& a : n.attributes_) {
+        for (const VxXmlNode* a : n.attributes_) {
             buffer.Append(u" ");
             buffer.Append(a->name_);
             buffer.Append(u"=\"");
@@ -117,7 +124,7 @@ void VxXmlNode::Write(VxStringBuffer& buffer) const {
     while (!stack.empty()) {
         Frame& top = stack.back();
         if (top.next < top.node->children_.size()) {
-            const VxXmlNode* child = top.node->children_[top.next++].get();
+            const VxXmlNode* child = top.node->children_[top.next++];
             if (open(*child)) stack.push_back({child, 0});
             continue;
         }
@@ -166,11 +173,19 @@ int VxXmlNode::Parse(std::u16string_view text, bool* complete) {
     };
     auto tokenText = [&](size_t i) { return text.substr(token, i - token); };
     for (size_t i = 0; i < n; ++i) {
+        // Inside a value only "<", a quote and "/" (of "/>") mean anything, and in text
+        // only "<" and "/": the runs between them, most of a document, are skipped whole.
+        if (state == kInValue) {
+            while (i < n && text[i] != u'<' && text[i] != u'"' && text[i] != u'\'' && text[i] != u'/') ++i;
+        } else if (state == kText) {
+            while (i < n && text[i] != u'<' && text[i] != u'/') ++i;
+        }
+        if (i >= n) break;
         const char16_t c = text[i];
         const char16_t next = i + 1 < n ? text[i + 1] : u'\0';
         if (c == u'<') {
             if (next == u'/') {
-                if (state == kText) current->text_ = Trimmed(tokenText(i));
+                if (state == kText) current->text_.emplace(Trimmed(tokenText(i)));
                 state = kEndTag;
             } else if (next == u'!') {
                 // A comment or CDATA section, delimiters included, becomes the text.
@@ -182,7 +197,7 @@ int VxXmlNode::Parse(std::u16string_view text, bool* complete) {
                         break;
                     }
                 }
-                current->text_ = std::u16string(text.substr(i, stop - i));
+                current->text_.emplace(text.substr(i, stop - i));
                 i = stop - 1;
             } else {
                 state = kElementName;
@@ -198,7 +213,7 @@ int VxXmlNode::Parse(std::u16string_view text, bool* complete) {
                 token = i + 1;
                 state = kInValue;
             } else if (state == kInValue) {
-                current->text_ = std::u16string(tokenText(i));
+                current->text_.emplace(tokenText(i));
                 state = kAfterValue;
             }
         } else if (state == kElementName && (c == u' ' || c == u'>' || (c == u'/' && next == u'>'))) {

@@ -26,11 +26,11 @@ inline constexpr int kVxXmlMaxDepth = 1000;
 class VxXmlNode {
 public:
     // An unnamed node: the top of a parsed tree.
-    VxXmlNode() = default;
+    VxXmlNode();
     explicit VxXmlNode(std::u16string_view name);
     VxXmlNode(const VxXmlNode&) = delete;
     VxXmlNode& operator=(const VxXmlNode&) = delete;
-    // Frees the whole subtree without recursion, however deep it is.
+    // A top frees its whole tree at once, without recursion however deep it is.
     ~VxXmlNode();
 
     VxXmlNode* Parent() const { return parent_; }
@@ -83,14 +83,18 @@ public:
     void Clear();
 
 private:
-    VxXmlNode* Adopt(std::vector<std::unique_ptr<VxXmlNode>>& list, size_t firstCapacity,
-                     std::u16string_view name);
+    // Every node below the top of a tree lives in the top's arena and goes with it.
+    struct Arena;
+    VxXmlNode* Adopt(std::vector<VxXmlNode*>& list, size_t firstCapacity, std::u16string_view name);
 
     VxXmlNode* parent_ = nullptr;
     std::u16string name_;
     std::optional<std::u16string> text_;
-    std::vector<std::unique_ptr<VxXmlNode>> attributes_;
-    std::vector<std::unique_ptr<VxXmlNode>> children_;
+    std::vector<VxXmlNode*> attributes_;
+    std::vector<VxXmlNode*> children_;
+    // The arena new nodes go to: the top's own, made on the first node added below it.
+    Arena* arena_ = nullptr;
+    std::unique_ptr<Arena> ownArena_;
 };
 
 }  // namespace vx
