@@ -72,16 +72,54 @@ std::u16string VxFormatNumber(double value) {
 
 namespace {
 
+// Whether std::from_chars may take the character as part of a number: digits, signs, the
+// point, the exponent and the letters and brackets of "inf" and "nan(...)".
+bool MayBeInNumber(char16_t c) {
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'.' ||
+           c == u'-' || c == u'+' || c == u'_' || c == u'(' || c == u')';
+}
+
 // ASCII copy of a prefix of text that can hold a number; other characters end it.
 size_t NarrowNumberChars(std::u16string_view text, char* out, size_t max) {
     size_t n = 0;
-    while (n < text.size() && n < max) {
-        char16_t c = text[n];
-        if (c >= 0x80 || c == 0) break;
-        out[n] = static_cast<char>(c);
+    while (n < text.size() && n < max && MayBeInNumber(text[n])) {
+        out[n] = static_cast<char>(text[n]);
         ++n;
     }
     return n;
+}
+
+// Plain decimals ("15.75", "-3", "80"), nearly every number of a document: digits, and
+// when a point follows it, digits after it, without exponent. When the digits make an
+// integer of at most 2^53 and at most 22 of them follow the point, that integer and the
+// power of ten are exact doubles and their quotient is the correctly rounded value, the
+// one from_chars gives. Returns the characters used, 0 for any other text.
+size_t ParsePlainDecimal(std::u16string_view text, double& value) {
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    size_t p = 0;
+    const bool negative = p < text.size() && text[p] == u'-';
+    if (negative) ++p;
+    uint64_t mantissa = 0;
+    int digits = 0;
+    auto readDigits = [&] {
+        int n = 0;
+        for (; p < text.size() && text[p] >= u'0' && text[p] <= u'9'; ++p, ++n)
+            if (++digits <= 19) mantissa = mantissa * 10 + static_cast<uint64_t>(text[p] - u'0');
+        return n;
+    };
+    if (readDigits() == 0) return 0;
+    int decimals = 0;
+    if (p < text.size() && text[p] == u'.') {
+        ++p;
+        decimals = readDigits();
+        if (decimals == 0) return 0;
+    }
+    if (p < text.size() && (text[p] == u'e' || text[p] == u'E')) return 0;
+    if (digits > 19 || mantissa > (uint64_t{1} << 53) || decimals > 22) return 0;
+    double v = static_cast<double>(mantissa) / kPowers[decimals];
+    value = negative ? -v : v;
+    return p;
 }
 
 bool IsSpace16(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
@@ -136,6 +174,8 @@ size_t ParseNumberPrefix(std::u16string_view text, double& value) {
     size_t start = 0;
     while (start < text.size() && IsSpace16(text[start])) ++start;
     size_t sign = start < text.size() && text[start] == u'+' ? 1 : 0;
+    if (sign && start + 1 < text.size() && text[start + 1] == u'-') return 0;  // "+-1"
+    if (size_t used = ParsePlainDecimal(text.substr(start + sign), value); used > 0) return start + sign + used;
     char narrow[128];
     size_t n = NarrowNumberChars(text.substr(start + sign), narrow, sizeof narrow);
     double v = 0;

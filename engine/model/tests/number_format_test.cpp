@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <string>
+#include <vector>
 
 #include <sys/wait.h>
 
@@ -99,6 +102,38 @@ TEST(NumberFormatTest, ReadsNumbersAndRejectsWhatIsNotOne) {
     double partial[4] = {9, 9, 9, 9};
     EXPECT_EQ(ParseNumberList(u"1,2,x,4", partial, 4), 2);
     EXPECT_EQ(partial[2], 9);
+}
+
+// Plain decimals are read without from_chars; whatever the text, the value and the count
+// of characters used are what from_chars gives on the text's number characters.
+TEST(NumberFormatTest, PlainDecimalsReadAsFromCharsReadsThem) {
+    auto reference = [](const std::string& text, double& value) -> size_t {
+        value = 0;
+        double v = 0;
+        auto r = std::from_chars(text.data(), text.data() + text.size(), v, std::chars_format::general);
+        if (r.ec != std::errc() || r.ptr == text.data() || !std::isfinite(v)) return 0;
+        value = v;
+        return static_cast<size_t>(r.ptr - text.data());
+    };
+    std::vector<std::string> texts = {"0",     "-0",  "007",   "15.75", "-3",   "80,5", "0.1",  "5.",   ".5",
+                                      "-.5",   "1e5", "1.5E2", "1.5e",  "2x",   "9007199254740993", "0x10",
+                                      "-",     "1.",  "123456789012345678901234", "0.30000000000000004",
+                                      "4503599627370497.5", "1.0000000000000000000000001", "99999999999999999999"};
+    std::mt19937 random(7);
+    const char alphabet[] = "0123456789999.-e,";
+    for (int i = 0; i < 20000; ++i) {
+        std::string t;
+        int length = 1 + static_cast<int>(random() % 24);
+        for (int k = 0; k < length; ++k) t += alphabet[random() % (sizeof alphabet - 1)];
+        texts.push_back(t);
+    }
+    for (const std::string& t : texts) {
+        double expected = 0, got = -1;
+        size_t used = reference(t, expected);
+        EXPECT_EQ(ParseNumberPrefix(std::u16string(t.begin(), t.end()), got), used) << t;
+        EXPECT_EQ(std::signbit(got), std::signbit(expected)) << t;
+        EXPECT_EQ(got, expected) << t;
+    }
 }
 
 TEST(NumberFormatTest, ReadsIntegersDecimalOrDollarHex) {
