@@ -45,10 +45,10 @@ std::string BytesOfUnits(std::u16string_view units) {
 }
 
 // The bytes of a document made ready to be read, once however often they are read: the
-// binary form's code units, or the XML text and its tree.
+// binary form's code units, or the tree of the XML text.
 struct ParsedBytes {
     bool binary = false;
-    std::u16string text;
+    std::u16string units;
     VxXmlNode top;
     const VxXmlNode* root = nullptr;
 };
@@ -59,7 +59,7 @@ int ParseBytes(std::string_view bytes, ParsedBytes& parsed);
 // load events) share one bound.
 int ReadParsed(VxDocument& document, const ParsedBytes& parsed) {
     VxScriptBudget budget(kVxLoadScriptBudget);
-    return parsed.binary ? VxReadDocumentBinary(document, parsed.text) : VxReadDocumentNode(document, *parsed.root);
+    return parsed.binary ? VxReadDocumentBinary(document, parsed.units) : VxReadDocumentNode(document, *parsed.root);
 }
 
 // The bytes are parsed once and read into a scratch document first; only a read that
@@ -110,13 +110,13 @@ namespace {
 int ParseBytes(std::string_view bytes, ParsedBytes& parsed) {
     if (VxIsBinaryDocument(bytes)) {
         parsed.binary = true;
-        parsed.text = UnitsOfBytes(bytes.substr(4));
+        parsed.units = UnitsOfBytes(bytes.substr(4));
         return 0;
     }
     size_t start = bytes.find('<');
     if (start == std::string_view::npos || !OnlyMarkAndBlanks(bytes.substr(0, start))) return kErrReadFileFail;
-    parsed.text = DecodeXmlBytes(bytes.substr(start));
-    return VxParseDocumentXml(parsed.text, parsed.top, parsed.root);
+    // The tree holds copies of what it needs: the decoded text goes as soon as it is parsed.
+    return VxParseDocumentXml(DecodeXmlBytes(bytes.substr(start)), parsed.top, parsed.root);
 }
 
 }  // namespace
