@@ -137,18 +137,33 @@ FileStatus OpenForReading(int dir, const char* name, FileLinks links, size_t lim
   return FileStatus::kOk;
 }
 
+// Reads the file straight into `out`, sized to what fstat said, in as few reads as the
+// kernel allows (one for a regular file); a file that grew meanwhile is read on in chunks.
 template <typename Container>
 FileStatus ReadAll(int fd, uint64_t size, size_t limit, Container& out) {
-  out.reserve(static_cast<size_t>(size));
-  char chunk[65536];
+  out.resize(static_cast<size_t>(size));
+  size_t filled = 0;
   for (;;) {
-    ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (filled == out.size()) {
+      // The file may grow while it is read: the limit holds for what is read, too.
+      char chunk[65536];
+      ssize_t n = ::read(fd, chunk, sizeof chunk);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return FileStatus::kReadFailed;
+      if (n == 0) return FileStatus::kOk;
+      if (static_cast<size_t>(n) > limit - out.size()) return FileStatus::kTooLarge;
+      out.insert(out.end(), chunk, chunk + n);
+      filled = out.size();
+      continue;
+    }
+    ssize_t n = ::read(fd, out.data() + filled, out.size() - filled);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return FileStatus::kReadFailed;
-    if (n == 0) return FileStatus::kOk;
-    // The file may grow while it is read: the limit holds for what is read, too.
-    if (static_cast<size_t>(n) > limit - out.size()) return FileStatus::kTooLarge;
-    out.insert(out.end(), chunk, chunk + n);
+    if (n == 0) {  // shorter than it was: keep what is there
+      out.resize(filled);
+      return FileStatus::kOk;
+    }
+    filled += static_cast<size_t>(n);
   }
 }
 

@@ -142,6 +142,18 @@ TEST_P(ReadFileTest, ReadsOnlyBoundedRegularFiles) {
 INSTANTIATE_TEST_SUITE_P(Cases, ReadFileTest, ::testing::ValuesIn(kReadCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The kernel's own files state a size of 0 and hold more: the read goes on past the stated
+// size, under the limit still.
+TEST(ReadFileTest, ReadsPastTheStatedSizeUnderTheLimit) {
+  std::string text;
+  ASSERT_EQ(kv::ReadFileBounded("/proc/self/status", text, kv::kDefaultReadLimit), FileStatus::kOk);
+  EXPECT_EQ(text.rfind("Name:", 0), 0u) << text;
+  EXPECT_EQ(text.back(), '\n');
+  text = "stale";
+  EXPECT_EQ(kv::ReadFileBounded("/proc/self/status", text, 16), FileStatus::kTooLarge);
+  EXPECT_EQ(text, "");
+}
+
 TEST(FileStatusTest, EveryFailureHasItsOwnText) {
   const FileStatus failures[] = {FileStatus::kMissing,     FileStatus::kNotRegular, FileStatus::kTooLarge,
                                  FileStatus::kReadFailed,  FileStatus::kWriteFailed, FileStatus::kLink};
