@@ -371,12 +371,16 @@ ZipError AddError(zip_t* archive) {
 
 namespace {
 
-// A source over bytes it owns whose modification time is 1980-01-01 00:00 local time.
-// libzip takes the check byte of traditional encryption from the source's time, so the
-// entry's date and that byte agree only when the source itself carries the fixed date.
-struct FixedDateSource {
-  uint8_t* data = nullptr;
-  zip_uint64_t size = 0;
+// Every entry is deflated at zip's own default level. libzip's default method takes the
+// highest level whatever level is asked, at about twice the time for 1-3% less.
+constexpr zip_uint32_t kDeflateLevel = 6;
+
+// A source over bytes it owns, handed to libzip without a copy, with the modification time
+// the entry gets. libzip takes the check byte of traditional encryption from the source's
+// time, so for a fixed date (1980-01-01 00:00 local time) the entry's date and that byte
+// agree only when the source itself carries it.
+struct OwnedSource {
+  std::vector<uint8_t> data;
   zip_uint64_t position = 0;
   time_t mtime = 0;
   zip_error_t error;
@@ -390,15 +394,15 @@ time_t LocalDosEpoch() {
   return std::mktime(&t);
 }
 
-zip_int64_t FixedDateCallback(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
-  auto* s = static_cast<FixedDateSource*>(state);
+zip_int64_t OwnedSourceCallback(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+  auto* s = static_cast<OwnedSource*>(state);
   switch (command) {
     case ZIP_SOURCE_OPEN:
       s->position = 0;
       return 0;
     case ZIP_SOURCE_READ: {
-      const zip_uint64_t n = std::min(length, s->size - s->position);
-      if (n > 0) std::memcpy(data, s->data + s->position, size_t(n));
+      const zip_uint64_t n = std::min(length, s->data.size() - s->position);
+      if (n > 0) std::memcpy(data, s->data.data() + s->position, size_t(n));
       s->position += n;
       return zip_int64_t(n);
     }
@@ -406,14 +410,13 @@ zip_int64_t FixedDateCallback(void* state, void* data, zip_uint64_t length, zip_
     case ZIP_SOURCE_STAT: {
       auto* st = static_cast<zip_stat_t*>(data);
       zip_stat_init(st);
-      st->size = s->size;
+      st->size = s->data.size();
       st->mtime = s->mtime;
       st->valid = ZIP_STAT_SIZE | ZIP_STAT_MTIME;
       return sizeof(zip_stat_t);
     }
     case ZIP_SOURCE_ERROR: return zip_error_to_data(&s->error, data, length);
     case ZIP_SOURCE_FREE:
-      std::free(s->data);
       zip_error_fini(&s->error);
       delete s;
       return 0;
@@ -424,21 +427,13 @@ zip_int64_t FixedDateCallback(void* state, void* data, zip_uint64_t length, zip_
   }
 }
 
-// Takes `copy` (malloc'ed); on failure it is freed.
-zip_source_t* MakeSource(zip_t* archive, void* copy, size_t size, bool fixedDate) {
-  if (!fixedDate) {
-    zip_source_t* source = zip_source_buffer(archive, copy, size, 1);
-    if (!source) std::free(copy);
-    return source;
-  }
-  auto* state = new FixedDateSource;
-  state->data = static_cast<uint8_t*>(copy);
-  state->size = size;
-  state->mtime = LocalDosEpoch();
+zip_source_t* MakeSource(zip_t* archive, std::vector<uint8_t> bytes, bool fixedDate) {
+  auto* state = new OwnedSource;
+  state->data = std::move(bytes);
+  state->mtime = fixedDate ? LocalDosEpoch() : std::time(nullptr);
   zip_error_init(&state->error);
-  zip_source_t* source = zip_source_function(archive, FixedDateCallback, state);
+  zip_source_t* source = zip_source_function(archive, OwnedSourceCallback, state);
   if (!source) {
-    std::free(copy);
     zip_error_fini(&state->error);
     delete state;
   }
@@ -449,22 +444,23 @@ zip_source_t* MakeSource(zip_t* archive, void* copy, size_t size, bool fixedDate
 
 ZipError ZipWriter::AddBuffer(std::string_view name, const void* data, size_t size) {
   if (!impl_->archive) return ZipError::NotOpen;
+  // libzip reads the data at Close: the entry keeps a copy.
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  return AddBytes(name, size > 0 ? std::vector<uint8_t>(bytes, bytes + size) : std::vector<uint8_t>());
+}
+
+ZipError ZipWriter::AddBytes(std::string_view name, std::vector<uint8_t> bytes) {
   const std::string entry = ToNativePath(name);
   if (!ZipIsSafeEntryName(entry) || entry.back() == '/') return ZipError::UnsafeName;
-  // libzip reads the data at Close; it owns a copy and frees it with free().
-  void* copy = nullptr;
-  if (size > 0) {
-    copy = std::malloc(size);
-    if (!copy) return ZipError::TooLarge;
-    std::memcpy(copy, data, size);
-  }
-  zip_source_t* source = MakeSource(impl_->archive, copy, size, impl_->fixedDate);
+  zip_source_t* source = MakeSource(impl_->archive, std::move(bytes), impl_->fixedDate);
   if (!source) return ZipError::WriteFailed;
   zip_int64_t index = zip_file_add(impl_->archive, entry.c_str(), source, ZIP_FL_ENC_GUESS);
   if (index < 0) {
     zip_source_free(source);
     return AddError(impl_->archive);
   }
+  if (zip_set_file_compression(impl_->archive, zip_uint64_t(index), ZIP_CM_DEFLATE, kDeflateLevel) != 0)
+    return ZipError::WriteFailed;
   // DOS date 1980-01-01 (day 1, month 1, year 0), time 00:00:00: no time zone applies.
   if (impl_->fixedDate && zip_file_set_dostime(impl_->archive, zip_uint64_t(index), 0, 0x21, 0) != 0)
     return ZipError::WriteFailed;
@@ -478,9 +474,10 @@ ZipError ZipWriter::AddBuffer(std::string_view name, const void* data, size_t si
 
 ZipError ZipWriter::AddFile(std::string_view name, const std::string& path) {
   if (!impl_->archive) return ZipError::NotOpen;
+  // One read into the buffer the entry then owns: the file's bytes are not copied again.
   std::vector<uint8_t> data;
   if (!ReadWholeFile(path, data)) return ZipError::OpenFailed;
-  const ZipError added = AddBuffer(name, data.data(), data.size());
+  const ZipError added = AddBytes(name, std::move(data));
   struct stat st;
   if (added != ZipError::Ok || !impl_->keepModes || ::stat(path.c_str(), &st) != 0) return added;
   // A Unix entry: the mode sits in the high half of the external attributes.

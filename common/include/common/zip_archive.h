@@ -111,6 +111,8 @@ class ZipWriter {
   std::vector<uint8_t> TakeMemory();
 
  private:
+  ZipError AddBytes(std::string_view name, std::vector<uint8_t> bytes);  // the entry owns `bytes`
+
   struct Impl;
   Impl* impl_;
 };
