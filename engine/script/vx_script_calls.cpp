@@ -15,7 +15,9 @@
 #include "engine/control/vx_errors.h"
 #include "engine/model/vx_script_hooks.h"
 #include "engine/script/vx_script_class.h"
+#include "engine/script/vx_script_frames.h"
 #include "engine/script/vx_script_internal.h"
+#include "engine/script/vx_script_tokens.h"
 #include "platform/program_dir.h"
 #include "platform/settings.h"
 
@@ -264,7 +266,8 @@ void VxScriptEngine::CallScript(VxScriptValue* fnValue, VxScriptValue** args, in
         error_ = kErrSubNotFound;
         return;
     }
-    VxScriptTable locals(2);
+    VxCallFrame frame;
+    VxScriptTable& locals = frame.Locals();
     int used = 0;
     for (const char16_t* p = fn->params; p && *p; p += std::char_traits<char16_t>::length(p) + 1) {
         if (used >= count) {
@@ -276,13 +279,12 @@ void VxScriptEngine::CallScript(VxScriptValue* fnValue, VxScriptValue** args, in
             error_ = kErrTooManyOperand;
             return;
         }
-        auto* local = new VxScriptValue(p, nullptr, kVxVoid);
-        local->type = a.type;
-        local->payload = a.payload;
-        local->owned = a.owned;
-        local->readOnly = a.readOnly;
+        VxScriptValue& local = frame.AddParameter(p);
+        local.type = a.type;
+        local.payload = a.payload;
+        local.owned = a.owned;
+        local.readOnly = a.readOnly;
         a.owned = 0;
-        locals.Add(local);
     }
     if (used < count) {
         error_ = kErrTooManyOperand;
@@ -306,10 +308,11 @@ void VxScriptEngine::CallScript(VxScriptValue* fnValue, VxScriptValue** args, in
     if (owner && hooks.setRunning) hooks.setRunning(owner, true);
     int code;
     {
-        VxScriptEngine engine(document, fileName.c_str(), owner, fnValue->name);
-        code = engine.Run(VxStringView(fn->body).empty() ? std::u16string_view(fn->body)
-                                                         : VxStringView(fn->body),
-                          thisUnit, &locals, &out);
+        VxScriptEngine engine(document, nullptr, owner, fnValue->name);
+        engine.programName_ = std::move(fileName);
+        std::shared_ptr<VxScriptTokens> tokens = VxBodyTokens(*fn);
+        std::u16string_view body = tokens->Text();
+        code = engine.Start(body, std::move(tokens), thisUnit, &locals, &out, false);
         if (code) report_ = engine.LastReport();
     }
     if (owner && hooks.setRunning) hooks.setRunning(owner, false);

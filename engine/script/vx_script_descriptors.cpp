@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/script/vx_script_frames.h"
 #include "engine/script/vx_script_value.h"
 
 namespace vx {
@@ -18,6 +19,7 @@ VxScriptFunction::VxScriptFunction(const char16_t* signature, int32_t returnType
 void VxScriptFunction::Clear() {
     VxFreeString(params);
     VxFreeString(body);
+    VxFreeBodyCache(cache);
     // Each EXTERN declaration loaded its library once; this gives that reference back.
     if (library) dlclose(library);
 }

@@ -15,6 +15,7 @@ namespace vx {
 
 class VxUnit;
 class VxScriptValue;
+struct VxScriptBodyCache;
 
 // ORDER: the type-code alphabet of native signatures and results, with the EXTERN words
 // that name them ("VOID", "INT", "DOUBLE", "BOOL", "STRING", "VAR"). What a callback gets
@@ -48,8 +49,8 @@ struct VxScriptFunction {
     // signature gives an empty text); owner, body, scope and library are zero; returnType
     // and callback are kept as given.
     VxScriptFunction(const char16_t* signature, int32_t returnType, void* callback);
-    // Frees params and body and releases the descriptor's reference to its library (the
-    // library is unloaded when no reference is left). The fields are not reset: the value
+    // Frees params, body and what the interpreter kept, and releases the descriptor's
+    // reference to its library (the library is unloaded when no reference is left). The fields are not reset: the value
     // that holds the descriptor frees it right afterwards.
     void Clear();
     // "private", "public" or "published" with its terminator into a buffer of at least
@@ -65,6 +66,9 @@ struct VxScriptFunction {
     int32_t returnType = 0;     // the result's code character; only the low 8 bits are read
     void* callback = nullptr;   // null marks a scripted function; not owned
     void* library = nullptr;    // one reference to the library an EXTERN function came from
+    // What the interpreter keeps of a scripted function between its calls (the tokens of
+    // its body); made on its first call, freed by Clear.
+    VxScriptBodyCache* cache = nullptr;
 };
 
 constexpr int kVxScopeTextSize = 10;  // "published" and its terminator

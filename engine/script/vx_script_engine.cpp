@@ -146,16 +146,16 @@ VxScriptEngine::~VxScriptEngine() {
 
 int VxScriptEngine::Run(std::u16string_view text, VxUnit* thisUnit, VxScriptTable* locals,
                         VxScriptValue* resultRecord) {
-    return Start(text, thisUnit, locals, resultRecord, false);
+    return Start(text, nullptr, thisUnit, locals, resultRecord, false);
 }
 
 int VxScriptEngine::Evaluate(std::u16string_view text, VxUnit* thisUnit, VxScriptTable* locals,
                              VxScriptValue* resultRecord) {
-    return Start(text, thisUnit, locals, resultRecord, true);
+    return Start(text, nullptr, thisUnit, locals, resultRecord, true);
 }
 
-int VxScriptEngine::Start(std::u16string_view text, VxUnit* thisUnit, VxScriptTable* locals,
-                          VxScriptValue* resultRecord, bool expressionMode) {
+int VxScriptEngine::Start(std::u16string_view text, std::shared_ptr<VxScriptTokens> tokens, VxUnit* thisUnit,
+                          VxScriptTable* locals, VxScriptValue* resultRecord, bool expressionMode) {
     VxScriptGlobals();
     error_ = 0;
     resultRecord_ = resultRecord;
@@ -163,7 +163,7 @@ int VxScriptEngine::Start(std::u16string_view text, VxUnit* thisUnit, VxScriptTa
         resultRecord->Clear();
         resultRecord->type = kVxVoid;
     }
-    tokens_ = VxScriptTokens::For(text);
+    tokens_ = tokens ? std::move(tokens) : VxScriptTokens::For(text);
     source_ = tokens_->Text();
     thisUnit_ = thisUnit;
     locals_ = locals;
@@ -184,9 +184,13 @@ int VxScriptEngine::Start(std::u16string_view text, VxUnit* thisUnit, VxScriptTa
         error_ = kErrTooManyEmbed;
     } else {
         ++g_nesting;
-        std::u16string file = document_ && !document_->FileName().empty() ? document_->FileName() : programName_;
+        // The document's file name as the run starts, else the engine's name.
+        std::u16string copy;
+        const std::u16string* file = &programName_;
+        if (document_ && !document_->FileName().empty() && document_->FileName() != programName_)
+            file = &(copy = document_->FileName());
         const std::u16string* outer = g_runningFile;
-        g_runningFile = &file;
+        g_runningFile = file;
         StatementLoop();
         g_runningFile = outer;
         --g_nesting;

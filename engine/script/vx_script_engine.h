@@ -42,6 +42,9 @@ public:
     bool Remove(std::u16string_view name);
     int Count() const { return static_cast<int>(values_.size()); }
     VxScriptValue* At(int i) const { return values_[i]; }
+    // Moves every value, in the table's order, to the end of into; the table is empty
+    // afterwards and owns none of them.
+    void TakeAll(std::vector<VxScriptValue*>& into);
 
     // The hash of a name, ASCII letters folded.
     static uint32_t Hash(std::u16string_view name);
@@ -179,8 +182,9 @@ private:
     static constexpr int kStackSize = kStackLimit + 1 + 16;
     static constexpr int kControlSize = 30;
 
-    int Start(std::u16string_view text, VxUnit* thisUnit, VxScriptTable* locals,
-              VxScriptValue* resultRecord, bool expressionMode);
+    // tokens: those of text, or null to find them in the token cache.
+    int Start(std::u16string_view text, std::shared_ptr<script_internal::VxScriptTokens> tokens,
+              VxUnit* thisUnit, VxScriptTable* locals, VxScriptValue* resultRecord, bool expressionMode);
     void StatementLoop();
     void SkipStatement();
     void SkipText();

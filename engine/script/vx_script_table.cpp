@@ -124,6 +124,12 @@ void VxScriptTable::Add(VxScriptValue* value) {
     else if (value->name) Index(value, Hash(VxStringView(value->name)));
 }
 
+void VxScriptTable::TakeAll(std::vector<VxScriptValue*>& into) {
+    into.insert(into.end(), values_.begin(), values_.end());
+    values_.clear();
+    index_.clear();
+}
+
 bool VxScriptTable::Remove(std::u16string_view name) {
     bool any = false;
     while (VxScriptValue* v = Find(name)) {

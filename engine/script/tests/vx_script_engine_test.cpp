@@ -82,6 +82,24 @@ std::u16string RunCase(const Case& c, int* code, int* type, std::u16string* repo
     return result.Text();
 }
 
+// The case's error, else its value and (when given) its type; a failing case is reported.
+void ExpectCase(const Case& c) {
+    int code = 0, type = 0;
+    std::u16string report;
+    SCOPED_TRACE(c.label);
+    std::u16string text = RunCase(c, &code, &type, &report);
+    EXPECT_EQ(code, c.error);
+    if (c.error == 0 && code == 0) {
+        EXPECT_EQ(text, c.value);
+        if (c.type >= 0) {
+            EXPECT_EQ(type, c.type);
+        }
+    }
+    if (c.error != 0) {
+        EXPECT_FALSE(report.empty());
+    }
+}
+
 TEST_F(ScriptEngineTest, CasesOfTheLanguage) {
     const std::u16string deep30 = [] {
         std::u16string s;
@@ -250,22 +268,7 @@ TEST_F(ScriptEngineTest, CasesOfTheLanguage) {
         {"extern missing library", u"EXTERN INT = F(INT) IN nothing_here.dll", false, kErrLoadDll, nullptr, -1},
         {"extern outside program folder", u"EXTERN INT = getpid() IN /lib/x86_64-linux-gnu/libc.so.6", false, kErrLoadDll, nullptr, -1},
     };
-    for (const Case& c : cases) {
-        int code = 0, type = 0;
-        std::u16string report;
-        SCOPED_TRACE(c.label);
-        std::u16string text = RunCase(c, &code, &type, &report);
-        EXPECT_EQ(code, c.error);
-        if (c.error == 0 && code == 0) {
-            EXPECT_EQ(text, c.value);
-            if (c.type >= 0) {
-                EXPECT_EQ(type, c.type);
-            }
-        }
-        if (c.error != 0) {
-            EXPECT_FALSE(report.empty());
-        }
-    }
+    for (const Case& c : cases) ExpectCase(c);
 }
 
 TEST_F(ScriptEngineTest, ReportNamesStatementMessageAndPlace) {
@@ -393,6 +396,64 @@ TEST_F(ScriptEngineTest, TextsReadAgainBehaveAsReadFresh) {
         }
     }
     VxScriptHooksInUse() = saved;
+}
+
+}  // namespace
+}  // namespace vx
+
+namespace vx {
+namespace {
+
+// Scripted calls reuse the locals tables of calls that ended: each call must still start
+// from its own parameters alone, whatever the calls before it declared, passed or removed.
+TEST_F(ScriptEngineTest, EachCallStartsWithOnlyItsParameters) {
+    AddScriptFunction(u"One", std::u16string(u"b\0", 2), u"RETURN b");
+    AddScriptFunction(u"Declares", std::u16string(u"a\0", 2), u"x = a\nRETURN x");
+    AddScriptFunction(u"ReadsX", u"", u"RETURN x");
+    AddScriptFunction(u"Appends", std::u16string(u"s\0", 2), u"s = s + '!'\nRETURN s");
+    // A failing EXTERN takes its name out of the locals first: here the parameter's record.
+    AddScriptFunction(u"DropsParameter", std::u16string(u"n\0", 2), u"EXTERN INT = n() IN missing.so");
+    const Case cases[] = {
+        {"two parameters", u"RETURN Join(1, 2)", false, 0, u"3", kVxInt},
+        {"then one of another name", u"RETURN One('b')", false, 0, u"b", kVxString},
+        {"calls as arguments of a call", u"RETURN Join(One('p'), Join('q', One('7')))", false, 0, u"pq7", kVxString},
+        {"a local each call declares", u"RETURN Declares(4) + Declares(5)", false, 0, u"9", kVxInt},
+        {"is gone for the next call", u"RETURN ReadsX()", false, kErrNotDefined, nullptr, -1},
+        {"a text parameter changed and returned", u"s = 'a'\nRETURN Appends(s) + Appends(s) + s", false, 0,
+         u"a!a!a", kVxString},
+        {"a parameter removed by its call", u"RETURN DropsParameter(1)", false, kErrLoadDll, nullptr, -1},
+        {"and the same call again", u"RETURN DropsParameter(2)", false, kErrLoadDll, nullptr, -1},
+        {"calls after it", u"RETURN One(1) + Join(2, 3) + One(4)", false, 0, u"10", kVxInt},
+        {"recursion", u"RETURN Fib(15)", false, 0, u"610", kVxInt},
+        {"too few arguments", u"RETURN Join(1)", false, kErrTooFewOperand, nullptr, -1},
+        {"too many arguments", u"RETURN One(1, 2)", false, kErrTooManyOperand, nullptr, -1},
+        {"and a good call after them", u"RETURN Join('j', One('k'))", false, 0, u"jk", kVxString},
+    };
+    for (const Case& c : cases) ExpectCase(c);
+}
+
+// A function keeps the tokens of its body between calls; a body that is no longer the text
+// they were read from is read afresh, even when it changed in its own buffer.
+TEST_F(ScriptEngineTest, ChangedFunctionBodyIsReadAfresh) {
+    AddScriptFunction(u"Body", u"", u"RETURN 1");
+    VxScriptFunction* fn = VxScriptGlobals().Find(u"Body")->payload.fn;
+    auto run = [] {
+        int code = 0, type = 0;
+        std::u16string report;
+        std::u16string value = RunCase({"", u"RETURN Body()", false, 0, nullptr, -1}, &code, &type, &report);
+        return code ? u"error" : value;
+    };
+    EXPECT_EQ(run(), u"1");
+    EXPECT_EQ(run(), u"1");
+    fn->body[7] = u'2';
+    EXPECT_EQ(run(), u"2") << "changed in place";
+    VxFreeString(fn->body);
+    fn->body = VxAllocString(u"RETURN 1 +");
+    EXPECT_EQ(run(), u"error") << "a new text";
+    VxFreeString(fn->body);
+    fn->body = VxAllocString(u"RETURN 30 + 3");
+    EXPECT_EQ(run(), u"33");
+    VxScriptGlobals().Remove(u"Body");
 }
 
 }  // namespace
