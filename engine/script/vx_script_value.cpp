@@ -4,6 +4,9 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <new>
+#include <vector>
 
 #include "engine/script/vx_script_class.h"
 
@@ -103,6 +106,116 @@ void VxScriptValue::FreeOwned() {
 }
 
 void VxScriptValue::Delete(VxScriptValue* value) { delete value; }
+
+// --- value records ---------------------------------------------------------------------
+// Records come from blocks of many, kept per thread: lists of a million elements, locals
+// and symbol tables make and free records by the million, and a record taken from a block
+// costs no call of the allocator. A freed record goes to the free list of the thread that
+// frees it; a thread that ends hands its free records to the threads that go on (a compile
+// runs on a thread of its own), and blocks are never given back, so a record may be freed
+// on any thread. Under AddressSanitizer every record is its own allocation, so that a use
+// after free is still caught.
+#if defined(__SANITIZE_ADDRESS__)
+#define VX_VALUE_BLOCKS 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VX_VALUE_BLOCKS 0
+#endif
+#endif
+#ifndef VX_VALUE_BLOCKS
+#define VX_VALUE_BLOCKS 1
+#endif
+
+#if VX_VALUE_BLOCKS
+namespace {
+constexpr std::size_t kBlockRecords = 1024;
+struct FreeRecord {
+    FreeRecord* next;
+};
+struct RecordPool {
+    FreeRecord* free = nullptr;
+    char* next = nullptr;  // the unused rest of the newest block
+    char* end = nullptr;
+};
+thread_local RecordPool t_records;
+
+// Free lists of threads that ended, each a chain.
+struct Orphans {
+    std::mutex lock;
+    std::vector<FreeRecord*> chains;
+};
+Orphans& TheOrphans() {
+    static auto* orphans = new Orphans;
+    return *orphans;
+}
+
+// Made on a thread's first block; when the thread ends, its free records go to the orphans.
+struct PoolReturn {
+    ~PoolReturn() {
+        RecordPool& pool = t_records;
+        for (; pool.next != pool.end; pool.next += sizeof(VxScriptValue)) {
+            auto* record = reinterpret_cast<FreeRecord*>(pool.next);
+            record->next = pool.free;
+            pool.free = record;
+        }
+        if (!pool.free) return;
+        Orphans& orphans = TheOrphans();
+        std::lock_guard<std::mutex> hold(orphans.lock);
+        orphans.chains.push_back(pool.free);
+        pool.free = nullptr;
+    }
+};
+thread_local PoolReturn t_return;
+
+// Refills the pool when its free list and block are used up: a chain of a thread that ended,
+// else a new block.
+void Refill(RecordPool& pool) {
+    (void)&t_return;
+    {
+        Orphans& orphans = TheOrphans();
+        std::lock_guard<std::mutex> hold(orphans.lock);
+        if (!orphans.chains.empty()) {
+            pool.free = orphans.chains.back();
+            orphans.chains.pop_back();
+            return;
+        }
+    }
+    pool.next = static_cast<char*>(::operator new(kBlockRecords * sizeof(VxScriptValue)));
+    pool.end = pool.next + kBlockRecords * sizeof(VxScriptValue);
+}
+}  // namespace
+#endif
+
+void* VxScriptValue::operator new(std::size_t size) {
+#if VX_VALUE_BLOCKS
+    if (size == sizeof(VxScriptValue)) {
+        RecordPool& pool = t_records;
+        if (!pool.free && pool.next == pool.end) Refill(pool);
+        if (FreeRecord* record = pool.free) {
+            pool.free = record->next;
+            return record;
+        }
+        void* record = pool.next;
+        pool.next += sizeof(VxScriptValue);
+        return record;
+    }
+#endif
+    return ::operator new(size);
+}
+
+void VxScriptValue::operator delete(void* record, std::size_t size) noexcept {
+    if (!record) return;
+#if VX_VALUE_BLOCKS
+    if (size == sizeof(VxScriptValue)) {
+        RecordPool& pool = t_records;
+        auto* freed = static_cast<FreeRecord*>(record);
+        freed->next = pool.free;
+        pool.free = freed;
+        return;
+    }
+#endif
+    ::operator delete(record);
+}
 
 // Assignment copies Owned and Type from the source: int, double and bool by value, a
 // string as a new copy, anything else by pointer with the ownership moving over. The

@@ -84,6 +84,10 @@ public:
                   bool readOnly = false, bool stringOnly = false);
     VxScriptValue(const VxScriptValue&) = delete;
     VxScriptValue& operator=(const VxScriptValue&) = delete;
+    // Records made with new come from blocks of many instead of one allocation each (the
+    // elements of a list, locals, symbol-table entries); see the .cpp.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* record, std::size_t size) noexcept;
     ~VxScriptValue() {
         if (name) VxFreeString(name);
         Clear();

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <memory>
+#include <set>
+#include <vector>
 
 #include "engine/script/vx_script_class.h"
 
@@ -107,6 +110,36 @@ TEST(ScriptValueTest, NamesCompareWithoutCase) {
     EXPECT_LT(VxCompareNames(nullptr, u""), 0);
     EXPECT_LT(VxCompareNames(u"a", u"B"), 0);
     EXPECT_GT(VxCompareNames(u"ab", u"A"), 0);
+}
+
+// Records come from blocks and go back to a free list: records alive together are never
+// the same one, however records were freed before, and each starts as a fresh one would.
+TEST(ScriptValueTest, RecordsMadeAfterFreesAreDistinctAndFresh) {
+    std::vector<VxScriptValue*> live;
+    for (int32_t i = 0; i < 3000; ++i) live.push_back(new VxScriptValue(nullptr, &i, kVxInt));
+    // Free every third one, in an order unlike the order they were made in.
+    for (std::size_t i = live.size(); i-- > 0;)
+        if (i % 3 == 1) {
+            VxScriptValue::Delete(live[i]);
+            live[i] = nullptr;
+        }
+    for (int32_t i = 0; i < 2500; ++i) {
+        auto* v = new VxScriptValue(u"n", nullptr, kVxString, true);
+        EXPECT_EQ(v->payload.bits, 0u);
+        EXPECT_EQ(v->Text(), u"");
+        v->payload.s = VxAllocString(u"text");
+        live.push_back(v);
+    }
+    std::set<VxScriptValue*> distinct;
+    for (VxScriptValue* v : live) {
+        if (v) EXPECT_TRUE(distinct.insert(v).second) << "one record handed out twice";
+    }
+    for (std::size_t i = 0; i < 3000; ++i) {
+        if (live[i]) EXPECT_EQ(live[i]->payload.i, static_cast<int32_t>(i)) << "a record freed while alive";
+    }
+    for (VxScriptValue* v : live) VxScriptValue::Delete(v);
+    auto kept = std::make_unique<VxScriptValue>(u"kept", nullptr, kVxVoid);
+    EXPECT_EQ(kept->Text(), u"");
 }
 
 }  // namespace
