@@ -132,10 +132,14 @@ TEST(ScriptValueTest, RecordsMadeAfterFreesAreDistinctAndFresh) {
     }
     std::set<VxScriptValue*> distinct;
     for (VxScriptValue* v : live) {
-        if (v) EXPECT_TRUE(distinct.insert(v).second) << "one record handed out twice";
+        if (v) {
+            EXPECT_TRUE(distinct.insert(v).second) << "one record handed out twice";
+        }
     }
     for (std::size_t i = 0; i < 3000; ++i) {
-        if (live[i]) EXPECT_EQ(live[i]->payload.i, static_cast<int32_t>(i)) << "a record freed while alive";
+        if (live[i]) {
+            EXPECT_EQ(live[i]->payload.i, static_cast<int32_t>(i)) << "a record freed while alive";
+        }
     }
     for (VxScriptValue* v : live) VxScriptValue::Delete(v);
     auto kept = std::make_unique<VxScriptValue>(u"kept", nullptr, kVxVoid);
