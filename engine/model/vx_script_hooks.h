@@ -3,6 +3,7 @@
 // answer 0, so the model links and runs without an interpreter.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 namespace vx {
@@ -22,9 +23,8 @@ struct VxScriptHooks {
     int (*execute)(VxDocument* document, std::u16string_view source, VxScriptValue* result) = nullptr;
     // Evaluates one expression with the unit as context.
     int (*evaluate)(std::u16string_view path, VxUnit* context, VxScriptValue* result) = nullptr;
-    // Told when a unit is made and when it is destroyed, so that script values that still
-    // name a destroyed unit are refused instead of followed.
-    void (*unitCreated)(VxUnit* unit) = nullptr;
+    // Told when a unit is destroyed, so that the script layer lets go of what it keeps for
+    // the unit (script values that still name it are refused through VxUnitExists).
     void (*unitDestroyed)(VxUnit* unit) = nullptr;
     // The same for documents, which scripts hold as form values.
     void (*documentCreated)(VxDocument* document) = nullptr;
@@ -43,6 +43,11 @@ bool UnitHasHandler(const VxUnit* unit, std::u16string_view name);
 // fault stay; the load goes on, so one bad script does not cost the whole document. Only a
 // busy unit (-1133) fails the read.
 int VxReadUnitScript(VxUnit& unit, std::u16string_view text, bool decode);
+// Whether a unit lives at that address now: false for null and for a unit destroyed since
+// (until a new unit is made at its address). Script values may keep a unit after it is gone.
+bool VxUnitExists(const VxUnit* unit);
+// How many units exist now.
+std::size_t VxUnitCount();
 // True when the unit belongs to a document fetched from the network, whose scripts never run.
 bool VxUnitScriptsBlocked(const VxUnit* unit);
 

@@ -2,6 +2,7 @@
 #include "engine/model/vx_unit.h"
 
 #include <cmath>
+#include <unordered_set>
 
 #include "engine/control/vx_errors.h"
 #include "engine/control/vx_notifications.h"
@@ -21,9 +22,19 @@ double NormalizeAngle(double angle) {
     return a;
 }
 
-VxUnit::VxUnit(VxDocument* document) : document_(document) {
-    if (ScriptHooks().unitCreated) ScriptHooks().unitCreated(this);
+namespace {
+// The units that exist now, by address; as many entries as there are units, however many
+// were destroyed before. Never freed: units may still go while the process exits.
+std::unordered_set<const VxUnit*>& LiveUnits() {
+    static auto* units = new std::unordered_set<const VxUnit*>;
+    return *units;
 }
+}  // namespace
+
+bool VxUnitExists(const VxUnit* unit) { return unit && LiveUnits().count(unit) != 0; }
+std::size_t VxUnitCount() { return LiveUnits().size(); }
+
+VxUnit::VxUnit(VxDocument* document) : document_(document) { LiveUnits().insert(this); }
 
 namespace {
 void (*g_automationRelease)(VxUnit*, void*) = nullptr;
@@ -34,6 +45,7 @@ void VxSetAutomationRelease(void (*release)(VxUnit* unit, void* object)) { g_aut
 VxUnit::~VxUnit() {
     if (automation_ != nullptr && g_automationRelease != nullptr) g_automationRelease(this, automation_);
     automation_ = nullptr;
+    LiveUnits().erase(this);
     if (ScriptHooks().unitDestroyed) ScriptHooks().unitDestroyed(this);
     // Partners must not keep a pointer to a unit that is gone.
     ClearLinks();

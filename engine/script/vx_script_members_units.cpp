@@ -6,7 +6,6 @@
 #include <string>
 #include <map>
 #include <memory>
-#include <unordered_set>
 
 #include "engine/control/vx_errors.h"
 #include "engine/document/vx_document.h"
@@ -27,14 +26,6 @@
 
 namespace vx {
 namespace {
-
-// Addresses of destroyed units. A script may keep a unit value after the unit is gone; its
-// members are then not found instead of being called on freed memory. An address leaves
-// the set when a new unit is made there.
-std::unordered_set<const VxUnit*>& DestroyedUnits() {
-    static std::unordered_set<const VxUnit*> units;
-    return units;
-}
 
 // Nameless, read-only values that stand for child units found by name. One per unit and
 // type, so that reading the same child twice gives the same value; dropped with the unit.
@@ -457,14 +448,14 @@ int VxScriptSetMember(VxUnit* unit, std::u16string_view name, VxScriptValue* val
     return 0;
 }
 
-bool VxScriptUnitAlive(const VxUnit* unit) { return unit && !DestroyedUnits().count(unit); }
+// A script may keep a unit value after the unit is gone; its members are then not found
+// instead of being called on freed memory.
+bool VxScriptUnitAlive(const VxUnit* unit) { return VxUnitExists(unit); }
 
 void VxRegisterUnitClasses() {
     VxScriptHooks& model = ScriptHooks();
-    model.unitCreated = [](VxUnit* unit) { DestroyedUnits().erase(unit); };
     model.hasMember = &VxScriptHasMember;
     model.unitDestroyed = [](VxUnit* unit) {
-        DestroyedUnits().insert(unit);
         ForgetWrappers(unit);
         VxRetireLinePoints(unit);
         VxScriptForgetSheetTimer(unit);

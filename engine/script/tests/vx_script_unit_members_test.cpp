@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "engine/control/vx_errors.h"
 #include "engine/document/vx_document.h"
 #include "engine/model/vx_element.h"
 #include "engine/model/vx_line.h"
+#include "engine/model/vx_script_hooks.h"
 #include "engine/model/vx_shape.h"
 #include "engine/model/vx_text.h"
 #include "engine/model/vx_system_params.h"
@@ -172,6 +174,22 @@ TEST_F(UnitMembersTest, AValueKeptAfterItsUnitIsDestroyedIsRefused) {
     Reset();
     EXPECT_EQ(Run(u"RETURN SHAPE0.Left", &text), 0);
     EXPECT_EQ(text, u"10");
+}
+
+// What tells a destroyed unit from a live one keeps one entry per unit that exists, not one
+// per unit ever destroyed, and a value kept after its unit went is still refused.
+TEST_F(UnitMembersTest, DestroyedUnitsLeaveNoEntryBehind) {
+    const std::size_t before = VxUnitCount();
+    std::vector<std::unique_ptr<VxShape>> shapes;
+    for (int i = 0; i < 2000; ++i) shapes.push_back(std::make_unique<VxShape>(docHolder_.get()));
+    EXPECT_EQ(VxUnitCount(), before + 2000);
+    VxShape* kept = shapes.back().get();
+    VxScriptGlobals().Add(new VxScriptValue(u"KEPT", kept, kVxObjectBase + kept->ScriptClassId(), false, true));
+    EXPECT_EQ(Run(u"RETURN KEPT.Left"), 0);
+    shapes.clear();
+    EXPECT_EQ(VxUnitCount(), before);
+    EXPECT_EQ(Run(u"RETURN KEPT.Left"), kErrNoMeaningDot);
+    VxScriptGlobals().Remove(u"KEPT");
 }
 
 TEST_F(UnitMembersTest, PathsThroughCombinedElementsInAnyCase) {
