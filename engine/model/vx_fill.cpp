@@ -49,22 +49,15 @@ std::vector<PointF> Ellipse(double l, double t, double r, double b) {
             {cx + k * rx, t}, {r, cy - k * ry}, {r, cy}};
 }
 
-void FillPolygon(kv::draw::Device& dc, const VxFillSpec& spec, const Quad& q) {
-    Point pts[4];
-    for (int i = 0; i < 4; ++i) {
-        PointF d = ToDevice(spec, q[i]);
-        pts[i] = {RoundToInt(d.x), RoundToInt(d.y)};
-    }
-    dc.Polygon(pts, 4);
-}
-
+// The bands of a gradient, first to last, as figures in their colours, filled in one pass:
+// band quads with their corners rounded to device pixels, ellipse rings flattened.
 void FillGradient(kv::draw::Device& dc, const VxFillSpec& spec) {
     const int n = GradientBandCount(spec);
     double W, H, Wp, Hp;
     GradientSizes(spec, W, H, Wp, Hp);
-    kv::draw::Brush old = dc.CurrentBrush();
+    kv::draw::ColoredFigures figures;
     for (int k = 0; k < n; ++k) {
-        dc.SelectBrush(kv::draw::Brush::Solid(GradientBandColor(spec, k, n)));
+        const Color color = GradientBandColor(spec, k, n);
         if (spec.pattern == 241 && spec.circle) {
             const double w = W / n, h = H / n;
             std::vector<PointF> outline =
@@ -74,13 +67,20 @@ void FillGradient(kv::draw::Device& dc, const VxFillSpec& spec) {
             for (std::size_t i = 1; i + 2 < outline.size(); i += 3)
                 path.BezierTo(ToDevice(spec, outline[i]), ToDevice(spec, outline[i + 1]),
                               ToDevice(spec, outline[i + 2]));
-            path.CloseFigure();
-            dc.FillPath(path);
+            path.Flatten();
+            figures.Add(path.Points().data(), static_cast<int>(path.Points().size()), color);
             continue;
         }
-        for (const Quad& q : GradientBand(spec, k, n)) FillPolygon(dc, spec, q);
+        for (const Quad& q : GradientBand(spec, k, n)) {
+            PointF corners[4];
+            for (int i = 0; i < 4; ++i) {
+                const PointF d = ToDevice(spec, q[i]);
+                corners[i] = {double(RoundToInt(d.x)), double(RoundToInt(d.y))};
+            }
+            figures.Add(corners, 4, color);
+        }
     }
-    dc.SelectBrush(old);
+    dc.FillFigures(figures);
 }
 
 void FillTiles(kv::draw::Device& dc, const VxPatternEntry& entry, const kv::draw::Rect& target, Point origin) {

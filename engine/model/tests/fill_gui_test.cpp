@@ -8,7 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <string>
 
 namespace vx {
 namespace {
@@ -81,6 +85,87 @@ TEST(Fill, GradientsPaintTheirBandShapes) {
     EXPECT_EQ(circle.GetPixel(0, 10), Rgb(0, 0, 0));
     EXPECT_EQ(rings.GetPixel(10, 10), circle.GetPixel(10, 10));
     EXPECT_NE(rings.GetPixel(10, 10), Rgb(0, 0, 0));
+}
+
+// The bands of a gradient painted one polygon (or ellipse path) at a time, each in its own
+// solid brush: the look the gradients have always had.
+void PaintBandByBand(Device& dc, const VxFillSpec& spec) {
+    const int n = GradientBandCount(spec);
+    dc.SelectPen(kv::draw::Pen::Null());
+    auto device = [&spec](kv::draw::PointF p) { return spec.toDevice ? spec.toDevice(p) : p; };
+    for (int k = 0; k < n; ++k) {
+        dc.SelectBrush(kv::draw::Brush::Solid(GradientBandColor(spec, k, n)));
+        if (spec.pattern == 241 && spec.circle) {
+            // Rings of half the size each way, as GradientSizes halves code 241.
+            const double w = (spec.right - spec.left) / 2 / n, h = (spec.bottom - spec.top) / 2 / n;
+            const double l = spec.left + k * w, t = spec.top + k * h, r = spec.right - k * w, b = spec.bottom - k * h;
+            const double q = 0.5522847498, cx = (l + r) / 2, cy = (t + b) / 2, rx = (r - l) / 2, ry = (b - t) / 2;
+            kv::draw::Path path;
+            path.MoveTo(device({r, cy}));
+            path.BezierTo(device({r, cy + q * ry}), device({cx + q * rx, b}), device({cx, b}));
+            path.BezierTo(device({cx - q * rx, b}), device({l, cy + q * ry}), device({l, cy}));
+            path.BezierTo(device({l, cy - q * ry}), device({cx - q * rx, t}), device({cx, t}));
+            path.BezierTo(device({cx + q * rx, t}), device({r, cy - q * ry}), device({r, cy}));
+            path.CloseFigure();
+            dc.FillPath(path);
+            continue;
+        }
+        for (const auto& quad : GradientBand(spec, k, n)) {
+            kv::draw::Point pts[4];
+            for (int i = 0; i < 4; ++i) {
+                const kv::draw::PointF d = device(quad[i]);
+                pts[i] = {RoundToInt(d.x), RoundToInt(d.y)};
+            }
+            dc.Polygon(pts, 4);
+        }
+    }
+}
+
+TEST(Fill, GradientsInOnePassLookAsTheirBandsOneByOne) {
+    // Every code, upright and turned by 30 degrees, small (a few pixels per band step of
+    // colour) and large (capped band counts), and the ellipse of code 241: the one-pass fill
+    // gives the band-by-band pixels within the tolerance of the golden images (no channel
+    // more than 4% off, at most one pixel in a thousand beyond that).
+    struct Size {
+        const char* name;
+        double right, bottom, angle;
+    };
+    const Size sizes[] = {{"70 x 40", 70, 40, 0}, {"300 x 120", 300, 120, 0}, {"70 x 40 turned", 70, 40, 30},
+                          {"300 x 120 turned", 300, 120, 30}};
+    for (const Size& size : sizes) {
+        for (int code = kFirstGradient; code <= kLastGradient + 1; ++code) {
+            const bool circle = code > kLastGradient;
+            VxFillSpec spec = Spec(circle ? 241 : code, size.right, size.bottom);
+            spec.circle = circle;
+            spec.frontColor = 0x2040FF;  // (255, 64, 32) to (0, 100, 200)
+            const double a = size.angle * kVxPi / 180, ca = std::cos(a), sa = std::sin(a);
+            if (size.angle != 0)
+                spec.toDevice = [ca, sa](kv::draw::PointF p) {
+                    return kv::draw::PointF{60 + p.x * ca - p.y * sa, 20 + p.x * sa + p.y * ca};
+                };
+            SCOPED_TRACE(std::string(size.name) + " code " + std::to_string(spec.pattern) + (circle ? " ellipse" : ""));
+            Bitmap bands, onePass;
+            ASSERT_TRUE(bands.Create(400, 240, kPaper));
+            ASSERT_TRUE(onePass.Create(400, 240, kPaper));
+            {
+                Device b(bands), o(onePass);
+                PaintBandByBand(b, spec);
+                FillPattern(o, spec, {}, {0, 0});
+            }
+            int differing = 0, painted = 0;
+            for (int y = 0; y < 240; ++y)
+                for (int x = 0; x < 400; ++x) {
+                    const Color p = bands.GetPixel(x, y), q = onePass.GetPixel(x, y);
+                    if (p != kPaper) ++painted;
+                    const int d = std::max({std::abs(kv::draw::RedOf(p) - kv::draw::RedOf(q)),
+                                            std::abs(kv::draw::GreenOf(p) - kv::draw::GreenOf(q)),
+                                            std::abs(kv::draw::BlueOf(p) - kv::draw::BlueOf(q))});
+                    if (d > 255 * 4 / 100) ++differing;
+                }
+            EXPECT_GT(painted, size.right * size.bottom / 2);
+            EXPECT_LE(differing, 400 * 240 / 1000);
+        }
+    }
 }
 
 TEST(Fill, BrushesAnchorAtTheSheetOriginAndTilesRepeat) {

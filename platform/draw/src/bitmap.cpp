@@ -11,14 +11,20 @@ Bitmap& Bitmap::operator=(const Bitmap& o) {
   *d_ = *o.d_;
   return *this;
 }
-Bitmap::Bitmap(Bitmap&& o) noexcept : d_(std::make_unique<Impl>()) { d_->img.swap(o.d_->img); }
+Bitmap::Bitmap(Bitmap&& o) noexcept : d_(std::make_unique<Impl>()) {
+  o.d_->EndPainting();
+  d_->img.swap(o.d_->img);
+}
 Bitmap& Bitmap::operator=(Bitmap&& o) noexcept {
+  d_->EndPainting();
+  o.d_->EndPainting();
   d_->img.swap(o.d_->img);
   o.d_->img = QImage();
   return *this;
 }
 
 bool Bitmap::Create(int width, int height, Color fill) {
+  d_->EndPainting();
   d_->img = QImage();
   if (width <= 0 || height <= 0 || width > kMaxBitmapSide || height > kMaxBitmapSide ||
       static_cast<std::int64_t>(width) * height > kMaxBitmapPixels)
@@ -51,7 +57,10 @@ void Bitmap::SetPixel(int x, int y, Color c) {
   p[2] = static_cast<std::uint8_t>(RedOf(c));
 }
 
-const QImage& QtImage(const Bitmap& bitmap) { return bitmap.impl()->img; }
+const QImage& QtImage(const Bitmap& bitmap) {
+  bitmap.impl()->EndPainting();
+  return bitmap.impl()->img;
+}
 
 bool BlendBitmaps(Bitmap& target, const Bitmap& other, int percent) {
   if (target.IsNull() || other.IsNull() || other.Width() > target.Width() ||

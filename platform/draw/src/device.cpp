@@ -55,16 +55,52 @@ struct Device::Impl {
   QImage& img() { return target->impl()->img; }
   bool valid() const { return target != nullptr && !target->IsNull(); }
 
-  // Opens a painter with the clip, anti-aliasing and background set. Geometry is moved by
-  // the viewport origin by the callers so that pattern brushes stay anchored to pixels.
-  bool Begin(QPainter& p) {
-    if (!valid() || !p.begin(&img())) return false;
-    p.setRenderHint(QPainter::Antialiasing, aa);
-    if (clip) p.setClipRegion(*clip);
-    p.setBackgroundMode(bkMode == BackgroundMode::Opaque ? Qt::OpaqueMode : Qt::TransparentMode);
-    p.setBackground(QBrush(ToQColor(bk)));
-    p.setBrushOrigin(brushOrg.x, brushOrg.y);
-    return true;
+  // What the bitmap's open painter holds of this device's state, so that a call sets only
+  // what changed since the last one.
+  struct Applied {
+    bool aa = false;
+    std::uint64_t clipSerial = 0;
+    BackgroundMode bkMode = BackgroundMode::Opaque;
+    Color bk = 0;
+    Point brushOrg;
+  } applied;
+  std::uint64_t clipSerial = 1;  // moves on with every SelectClipRegion
+
+  // The bitmap's painter with this device's clip, anti-aliasing, background and brush
+  // origin, opened on first use; null for a null bitmap. Geometry is moved by the viewport
+  // origin by the callers so that pattern brushes stay anchored to pixels. A call that
+  // changes more of the painter's state (transform, composition, hints) puts it back.
+  QPainter* Painter() {
+    if (!valid()) return nullptr;
+    Bitmap::Impl& b = *target->impl();
+    if (!b.painter) {
+      auto opened = std::make_unique<QPainter>();
+      if (!opened->begin(&b.img)) return nullptr;
+      b.painter = std::move(opened);
+      b.painterOwner = nullptr;
+    }
+    QPainter& p = *b.painter;
+    const bool fresh = b.painterOwner != this;
+    b.painterOwner = this;
+    if (fresh || applied.aa != aa) p.setRenderHint(QPainter::Antialiasing, aa);
+    if (fresh || applied.clipSerial != clipSerial) {
+      if (clip)
+        p.setClipRegion(*clip);
+      else
+        p.setClipping(false);
+    }
+    if (fresh || applied.bkMode != bkMode)
+      p.setBackgroundMode(bkMode == BackgroundMode::Opaque ? Qt::OpaqueMode : Qt::TransparentMode);
+    if (fresh || applied.bk != bk) p.setBackground(QBrush(ToQColor(bk)));
+    if (fresh || applied.brushOrg.x != brushOrg.x || applied.brushOrg.y != brushOrg.y)
+      p.setBrushOrigin(brushOrg.x, brushOrg.y);
+    applied = {aa, clipSerial, bkMode, bk, brushOrg};
+    return &p;
+  }
+
+  // Closes the bitmap's painter (before pixels are read or written directly).
+  void EndPainting() {
+    if (target != nullptr) target->impl()->EndPainting();
   }
 
   QPen MakePen() const {
@@ -215,20 +251,20 @@ struct Device::Impl {
   }
 
   bool DrawQPath(const QPainterPath& qp, bool stroke, bool fillIt) {
-    QPainter p;
-    if (!Begin(p)) return false;
-    if (fillIt) p.fillPath(qp, MakeBrush(brush));
+    QPainter* p = Painter();
+    if (p == nullptr) return false;
+    if (fillIt) p->fillPath(qp, MakeBrush(brush));
     if (stroke && OnePixelPen()) {
-      p.end();
       StrokeOnePixel(qp);
     } else if (stroke) {
       if (rop == LineRop::Not) {
         QPen q = MakePen();
         q.setColor(Qt::white);
-        p.setCompositionMode(QPainter::RasterOp_NotDestination);
-        p.strokePath(qp, q);
+        p->setCompositionMode(QPainter::RasterOp_NotDestination);
+        p->strokePath(qp, q);
+        p->setCompositionMode(QPainter::CompositionMode_SourceOver);
       } else {
-        p.strokePath(qp, MakePen());
+        p->strokePath(qp, MakePen());
       }
     }
     return true;
@@ -243,7 +279,7 @@ struct Device::Impl {
 };
 
 Device::Device(Bitmap& target) : d_(std::make_unique<Impl>()) { d_->target = &target; }
-Device::~Device() = default;
+Device::~Device() { d_->EndPainting(); }
 bool Device::IsValid() const { return d_->valid(); }
 Bitmap& Device::Target() { return *d_->target; }
 
@@ -266,6 +302,7 @@ Color Device::TextColor() const { return d_->text; }
 Color Device::BkColor() const { return d_->bk; }
 
 void Device::SelectClipRegion(const Region* region) {
+  ++d_->clipSerial;
   if (region == nullptr)
     d_->clip.reset();
   else
@@ -314,22 +351,28 @@ bool Device::PolyDraw(const Point* points, const std::uint8_t* kinds, int count)
 
 bool Device::FillRect(const Rect& r, const Brush& brush) {
   if (r.IsEmpty()) return IsValid();
-  QPainter p;
-  if (!d_->Begin(p)) return false;
-  p.fillRect(ToQRect(r).translated(d_->viewport.x, d_->viewport.y), d_->MakeBrush(brush));
+  QPainter* p = d_->Painter();
+  if (p == nullptr) return false;
+  p->fillRect(ToQRect(r).translated(d_->viewport.x, d_->viewport.y), d_->MakeBrush(brush));
   return true;
 }
 
 bool Device::PatBlt(const Rect& r) { return FillRect(r, d_->brush); }
 
 bool Device::FillRegion(const Region& region, const Brush& brush) {
-  QPainter p;
-  if (!d_->Begin(p)) return false;
+  QPainter* p = d_->Painter();
+  if (p == nullptr) return false;
   QPainterPath qp;
   qp.addRegion(region.impl()->rgn.translated(d_->viewport.x, d_->viewport.y));
-  p.setRenderHint(QPainter::Antialiasing, false);
-  p.fillPath(qp, d_->MakeBrush(brush));
+  p->setRenderHint(QPainter::Antialiasing, false);
+  p->fillPath(qp, d_->MakeBrush(brush));
+  p->setRenderHint(QPainter::Antialiasing, d_->aa);
   return true;
+}
+
+bool Device::FillFigures(const ColoredFigures& figures) {
+  if (!IsValid()) return false;
+  return FillFiguresInto(d_->img(), d_->clip, d_->viewport, d_->fill, figures);
 }
 
 bool Device::StrokePath(const Path& path) {
@@ -368,26 +411,36 @@ QTransform TextTransform(Point at, const FontDesc& desc) {
 
 bool Device::TextOut(Point p, const std::u16string& text) {
   if (qGuiApp == nullptr) return false;
-  Font font = d_->font.IsNull() ? Font(FontDesc{}) : d_->font;
+  std::optional<Font> standIn;
+  if (d_->font.IsNull()) standIn.emplace(FontDesc{});
+  const Font& font = standIn ? *standIn : d_->font;
   if (font.IsNull()) return false;
-  QPainter painter;
-  if (!d_->Begin(painter)) return false;
+  QPainter* painter = d_->Painter();
+  if (painter == nullptr) return false;
   const QString s = QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
-  const Size ext = font.TextExtent(text);
-  painter.setTransform(
-      TextTransform({p.x + d_->viewport.x, p.y + d_->viewport.y}, font.Desc()));
-  if (d_->bkMode == BackgroundMode::Opaque)
-    painter.fillRect(QRect(0, 0, ext.cx, ext.cy), ToQColor(d_->bk));
-  painter.setFont(font.impl()->font);
-  painter.setPen(ToQColor(d_->text));
-  painter.setBackgroundMode(Qt::TransparentMode);
+  painter->setTransform(TextTransform({p.x + d_->viewport.x, p.y + d_->viewport.y}, font.Desc()));
+  if (d_->bkMode == BackgroundMode::Opaque) {
+    const Size ext = font.TextExtent(text);
+    painter->fillRect(QRect(0, 0, ext.cx, ext.cy), ToQColor(d_->bk));
+  }
+  const QFont& qf = font.impl()->font;
+  if (painter->font() != qf) painter->setFont(qf);
+  painter->setPen(ToQColor(d_->text));
+  painter->setBackgroundMode(Qt::TransparentMode);
+  d_->applied.bkMode = BackgroundMode::Transparent;
   // Characters are placed at whole-pixel advances, the widths CharWidths reports.
-  QFontMetrics m(font.impl()->font);
-  int x = 0;
-  ForEachCharacter(s, [&](const QString& c) {
-    painter.drawText(QPointF(x, font.Ascent()), c);
-    x += m.horizontalAdvance(c);
-  });
+  const int ascent = font.Ascent();
+  if (s.size() == 1) {
+    painter->drawText(QPointF(0, ascent), s);
+  } else {
+    QFontMetrics m(qf);
+    int x = 0;
+    ForEachCharacter(s, [&](const QString& c) {
+      painter->drawText(QPointF(x, ascent), c);
+      x += m.horizontalAdvance(c);
+    });
+  }
+  painter->resetTransform();
   return true;
 }
 

@@ -3,15 +3,42 @@
 
 #include <QFont>
 #include <QImage>
+#include <QPainter>
 #include <QPainterPath>
 #include <QRegion>
+
+#include <optional>
 
 #include "platform/draw/draw.h"
 
 namespace kv::draw {
 
+// The bitmap's image and the painter devices draw through. The painter is opened by the
+// first device call that needs it and stays open across calls (one per repaint, not one per
+// call); it is closed when the device goes, and before the image is replaced, handed to Qt
+// code outside the drawing layer or copied. The raster painter writes straight into the
+// image's rows, so pixels read or written directly in between see every painted pixel.
 struct Bitmap::Impl {
   QImage img;
+  std::unique_ptr<QPainter> painter;
+  // The device whose state the open painter holds; another device sets all of its own.
+  const void* painterOwner = nullptr;
+
+  Impl() = default;
+  Impl(const Impl& o) : img(o.img) {}
+  Impl& operator=(const Impl& o) {
+    if (this != &o) {
+      EndPainting();
+      img = o.img;
+    }
+    return *this;
+  }
+  void EndPainting() {
+    if (!painter) return;
+    painter->end();
+    painter.reset();
+    painterOwner = nullptr;
+  }
 };
 struct Path::Impl {
   std::vector<PointF> points;
@@ -24,6 +51,7 @@ struct Font::Impl {
   FontDesc desc;
   QFont font;
   bool valid = false;
+  int ascent = 0, height = 0;  // of the font's metrics, worked out once
 };
 
 inline QColor ToQColor(Color c) { return QColor(RedOf(c), GreenOf(c), BlueOf(c)); }
@@ -43,6 +71,10 @@ void ForEachCharacter(const QString& s, Fn fn) {
 QPainterPath ToPainterPath(const Path& path, FillMode mode, double dx = 0, double dy = 0);
 // The pixels a non-anti-aliased fill of the path paints.
 QRegion RasterRegion(const QPainterPath& path);
+// Fills the figures into the image as Device::FillFigures describes; the clip is in image
+// pixels, the figures are moved by the viewport.
+bool FillFiguresInto(QImage& img, const std::optional<QRegion>& clip, Point viewport, FillMode mode,
+                     const ColoredFigures& figures);
 // Checks a kinds list: starts with a move-to, known kinds, Bezier runs of three.
 bool ValidKinds(const std::uint8_t* kinds, int count);
 

@@ -39,12 +39,15 @@ Font::Font(const FontDesc& desc) : d_(std::make_unique<Impl>()) {
   f.setStrikeOut(desc.strikeOut);
   d_->font = f;
   d_->valid = true;
+  const QFontMetrics m(f);
+  d_->ascent = m.ascent();
+  d_->height = m.height();
 }
 
 bool Font::IsNull() const { return !d_->valid; }
 const FontDesc& Font::Desc() const { return d_->desc; }
-int Font::Ascent() const { return d_->valid ? QFontMetrics(d_->font).ascent() : 0; }
-int Font::CellHeight() const { return d_->valid ? QFontMetrics(d_->font).height() : 0; }
+int Font::Ascent() const { return d_->valid ? d_->ascent : 0; }
+int Font::CellHeight() const { return d_->valid ? d_->height : 0; }
 
 std::vector<int> Font::CharWidths(char16_t first, char16_t last) const {
   std::vector<int> out;

@@ -2,6 +2,7 @@
 #include <QPainter>
 
 #include <cmath>
+#include <optional>
 
 #include "draw_impl.h"
 
@@ -158,7 +159,38 @@ QPainterPath ToPainterPath(const Path& path, FillMode mode, double dx, double dy
   return qp;
 }
 
+namespace {
+
+// The rectangle of a path that is one closed figure of four corners on whole pixels with
+// edges along the axes (the frame of an unrotated unit); its fill is exactly that rectangle.
+std::optional<QRect> WholePixelRectangle(const QPainterPath& path) {
+  int n = path.elementCount();
+  if (n < 4 || n > 5) return std::nullopt;
+  QPointF p[5];
+  for (int i = 0; i < n; ++i) {
+    const QPainterPath::Element e = path.elementAt(i);
+    if (i == 0 ? !e.isMoveTo() : !e.isLineTo()) return std::nullopt;
+    if (e.x != std::floor(e.x) || e.y != std::floor(e.y) || std::fabs(e.x) > kMaxBitmapSide * 4.0 ||
+        std::fabs(e.y) > kMaxBitmapSide * 4.0)
+      return std::nullopt;
+    p[i] = QPointF(e.x, e.y);
+  }
+  if (n == 5) {
+    if (p[4] != p[0]) return std::nullopt;
+    n = 4;
+  }
+  const bool across = p[0].y() == p[1].y() && p[1].x() == p[2].x() && p[2].y() == p[3].y() && p[3].x() == p[0].x();
+  const bool down = p[0].x() == p[1].x() && p[1].y() == p[2].y() && p[2].x() == p[3].x() && p[3].y() == p[0].y();
+  if (!across && !down) return std::nullopt;
+  const int l = static_cast<int>(std::min(p[0].x(), p[2].x())), r = static_cast<int>(std::max(p[0].x(), p[2].x()));
+  const int t = static_cast<int>(std::min(p[0].y(), p[2].y())), b = static_cast<int>(std::max(p[0].y(), p[2].y()));
+  return QRect(l, t, r - l, b - t);
+}
+
+}  // namespace
+
 QRegion RasterRegion(const QPainterPath& path) {
+  if (const std::optional<QRect> rect = WholePixelRectangle(path)) return rect->isEmpty() ? QRegion() : QRegion(*rect);
   const QRect box = path.boundingRect().toAlignedRect().adjusted(-1, -1, 1, 1);
   if (box.isEmpty()) return QRegion();
   if (static_cast<std::int64_t>(box.width()) * box.height() > kMaxBitmapPixels ||
@@ -174,7 +206,11 @@ QRegion RasterRegion(const QPainterPath& path) {
     p.setRenderHint(QPainter::Antialiasing, false);
     p.fillPath(path.translated(-box.left(), -box.top()), QColor(255, 255, 255));
   }
-  // Rows with the same runs are merged into one band of rectangles.
+  // Each row is read once as bytes (the fill paints 255 or leaves 0); rows with the same
+  // runs are merged into one band of rectangles.
+  const int width = mask.width(), height = mask.height();
+  const qsizetype stride = mask.bytesPerLine();
+  const uchar* bits = mask.constBits();
   std::vector<QRect> rects;
   std::vector<std::pair<int, int>> prev, cur;
   int bandTop = 0;
@@ -182,24 +218,23 @@ QRegion RasterRegion(const QPainterPath& path) {
     for (auto [x0, x1] : prev)
       rects.emplace_back(box.left() + x0, box.top() + bandTop, x1 - x0, bottom - bandTop);
   };
-  for (int y = 0; y <= mask.height(); ++y) {
+  for (int y = 0; y <= height; ++y) {
     cur.clear();
-    if (y < mask.height()) {
-      const uchar* row = mask.constScanLine(y);
-      for (int x = 0; x < mask.width();) {
-        if (row[x] < 128) {
-          ++x;
-          continue;
-        }
-        int e = x;
-        while (e < mask.width() && row[e] >= 128) ++e;
-        cur.emplace_back(x, e);
+    if (y < height) {
+      const uchar* row = bits + y * stride;
+      const uchar* end = row + width;
+      for (const uchar* x = row; x < end;) {
+        while (x < end && *x < 128) ++x;
+        if (x == end) break;
+        const uchar* e = x;
+        while (e < end && *e >= 128) ++e;
+        cur.emplace_back(static_cast<int>(x - row), static_cast<int>(e - row));
         x = e;
       }
     }
     if (cur != prev) {
       flushBand(y);
-      prev = cur;
+      prev.swap(cur);
       bandTop = y;
     }
   }

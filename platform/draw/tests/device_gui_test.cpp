@@ -1,6 +1,9 @@
 // Pens, brushes, bitmaps and blits of the drawing device, checked pixel by pixel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "draw_support.h"
 #include "platform/draw/draw.h"
 
@@ -237,6 +240,98 @@ TEST(Brush, PatternStaysOnPixelsWhenTheViewportMoves) {
   dev.SetViewportOrigin({3, 0});
   dev.FillRect({0, 0, 13, 2}, Brush::Pattern(rows));
   EXPECT_EQ(RowPattern(b, 0, 0, 16, kBlack), "........#.......");
+}
+
+// Whether the centre of pixel (x, y) lies exactly on the segment a-b (integer corners).
+bool CentreOnEdge(int x, int y, Point a, Point b) {
+  const long long cx = 2LL * x + 1, cy = 2LL * y + 1;
+  const long long ax = 2LL * a.x, ay = 2LL * a.y, bx = 2LL * b.x, by = 2LL * b.y;
+  if ((bx - ax) * (cy - ay) != (by - ay) * (cx - ax)) return false;
+  return std::min(ax, bx) <= cx && cx <= std::max(ax, bx) && std::min(ay, by) <= cy && cy <= std::max(ay, by);
+}
+
+TEST(Figures, FillThePixelsOfTheSamePolygon) {
+  // Pseudo-random polygons of three to six corners, some crossing themselves, in both fill
+  // modes: FillFigures paints what Polygon paints with the null pen, apart from pixels whose
+  // centre lies exactly on an edge (there each fill takes its own side).
+  unsigned seed = 12345;
+  auto next = [&seed](int n) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 16) % static_cast<unsigned>(n));
+  };
+  int compared = 0;
+  for (int round = 0; round < 300; ++round) {
+    const FillMode mode = round % 2 ? FillMode::Winding : FillMode::Alternate;
+    std::vector<Point> corners(static_cast<std::size_t>(3 + next(4)));
+    for (Point& p : corners) p = {next(36) - 2, next(36) - 2};  // a little beyond the bitmap too
+    Bitmap viaPolygon, viaFigures;
+    ASSERT_TRUE(viaPolygon.Create(32, 32));
+    ASSERT_TRUE(viaFigures.Create(32, 32));
+    Device a(viaPolygon), b(viaFigures);
+    a.SetPolyFillMode(mode);
+    b.SetPolyFillMode(mode);
+    a.SelectPen(Pen::Null());
+    a.SelectBrush(Brush::Solid(kRed));
+    a.Polygon(corners.data(), static_cast<int>(corners.size()));
+    std::vector<PointF> f;
+    for (Point p : corners) f.push_back({double(p.x), double(p.y)});
+    ColoredFigures figures;
+    figures.Add(f.data(), static_cast<int>(f.size()), kRed);
+    ASSERT_TRUE(b.FillFigures(figures));
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 32; ++x) {
+        if (viaPolygon.GetPixel(x, y) == viaFigures.GetPixel(x, y)) continue;
+        bool onEdge = false;
+        for (std::size_t i = 0; i < corners.size(); ++i)
+          onEdge = onEdge || CentreOnEdge(x, y, corners[i], corners[(i + 1) % corners.size()]);
+        EXPECT_TRUE(onEdge) << "round " << round << " pixel " << x << "," << y;
+      }
+    ++compared;
+  }
+  EXPECT_EQ(compared, 300);
+}
+
+TEST(Figures, NeighboursShareNoPixelAndLaterOnesPaintOver) {
+  // A 20 x 20 square cut into four triangles meeting at its centre: each pixel of the square
+  // goes to exactly one of them.
+  const PointF c{10, 10};
+  const PointF corners[5] = {{0, 0}, {20, 0}, {20, 20}, {0, 20}, {0, 0}};
+  const Color colours[4] = {Rgb(10, 0, 0), Rgb(20, 0, 0), Rgb(30, 0, 0), Rgb(40, 0, 0)};
+  int total = 0;
+  Bitmap all;
+  ASSERT_TRUE(all.Create(24, 24));
+  Device together(all);
+  ColoredFigures four;
+  for (int i = 0; i < 4; ++i) {
+    const PointF tri[3] = {corners[i], corners[i + 1], c};
+    four.Add(tri, 3, colours[i]);
+    Bitmap alone;
+    ASSERT_TRUE(alone.Create(24, 24));
+    Device one(alone);
+    ColoredFigures single;
+    single.Add(tri, 3, colours[i]);
+    one.FillFigures(single);
+    total += CountPixels(alone, colours[i]);
+  }
+  together.FillFigures(four);
+  EXPECT_EQ(total, 400);
+  EXPECT_EQ(CountPixels(all, kWhite), 24 * 24 - 400);
+
+  // A second figure over the first, both clipped and moved by the viewport.
+  Bitmap b;
+  ASSERT_TRUE(b.Create(10, 4));
+  Device dev(b);
+  dev.SetViewportOrigin({2, 0});
+  const Region clip = Region::FromRect({0, 0, 6, 4});
+  dev.SelectClipRegion(&clip);
+  ColoredFigures two;
+  const PointF wide[4] = {{0, 0}, {8, 0}, {8, 4}, {0, 4}}, narrow[4] = {{1, 1}, {3, 1}, {3, 3}, {1, 3}};
+  two.Add(wide, 4, kRed);
+  two.Add(narrow, 4, kBlack);
+  ASSERT_TRUE(dev.FillFigures(two));
+  EXPECT_EQ(RowPattern(b, 0, 0, 10, kRed), "..####....");
+  EXPECT_EQ(RowPattern(b, 1, 0, 10, kBlack), "...##.....");
+  EXPECT_EQ(RowPattern(b, 1, 0, 10, kRed), "..#..#....");
 }
 
 TEST(Blit, StretchTwoByTwoToFourByFour) {

@@ -157,6 +157,18 @@ class Font {
   std::unique_ptr<Impl> d_;
 };
 
+// Figures of straight edges, each with a solid colour, for Device::FillFigures: the corners
+// of every figure one after another, the number of corners of each, and its colour.
+struct ColoredFigures {
+  std::vector<PointF> points;
+  std::vector<int> sizes;
+  std::vector<Color> colors;
+
+  void Add(const PointF* corners, int count, Color color);
+  void Clear();
+  bool IsEmpty() const { return sizes.empty(); }
+};
+
 // A device painting into a bitmap that outlives it. Coordinates are pixels of the bitmap
 // offset by the viewport origin. Every operation on a device over a null bitmap does
 // nothing and returns false.
@@ -205,6 +217,11 @@ class Device {
   // Fills the rectangle with the selected brush.
   bool PatBlt(const Rect& r);
   bool FillRegion(const Region& region, const Brush& brush);
+  // Fills the figures in order, each in its colour and the device's fill mode, in one pass
+  // over the scanlines, clipped and moved by the viewport as Polygon is: a pixel belongs to
+  // a figure when its centre lies inside it, and a later figure paints over an earlier one.
+  // Neighbouring figures that share an edge share no pixel and leave none between them.
+  bool FillFigures(const ColoredFigures& figures);
   bool StrokePath(const Path& path);
   bool FillPath(const Path& path);
   bool StrokeAndFillPath(const Path& path);
