@@ -8,7 +8,8 @@
 // same fills through one QPainter into a QImage of the same size and format: gradients as
 // one QLinearGradient or QRadialGradient brush, hatches as the same 8 x 8 texture, texts as
 // one drawText, pictures as one scaled drawImage. The two sides alternate; printed per
-// screen are the median milliseconds of each side and their ratio.
+// screen are the median milliseconds of each side and their ratio. With KV_REPAINT_SAVE set
+// to a folder, both pictures of each screen are written there as PNG files to compare.
 #include <QFont>
 #include <QFontDatabase>
 #include <QGuiApplication>

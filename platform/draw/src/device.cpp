@@ -199,18 +199,28 @@ struct Device::Impl {
       }
       return on;
     };
+    QImage& image = img();
+    const int width = image.width(), height = image.height();
+    const qsizetype stride = image.bytesPerLine();
+    std::uint8_t* const bits = image.bits();
+    const std::uint8_t on[3] = {static_cast<std::uint8_t>(BlueOf(pen.color)), static_cast<std::uint8_t>(GreenOf(pen.color)),
+                                static_cast<std::uint8_t>(RedOf(pen.color))};
+    const std::uint8_t off[3] = {static_cast<std::uint8_t>(BlueOf(bk)), static_cast<std::uint8_t>(GreenOf(bk)),
+                                 static_cast<std::uint8_t>(RedOf(bk))};
     auto plot = [&](int x, int y) {
-      const bool on = step();
-      if (!on && bkMode != BackgroundMode::Opaque) return;
+      const bool dashOn = step();
+      if (!dashOn && bkMode != BackgroundMode::Opaque) return;
+      if (x < 0 || y < 0 || x >= width || y >= height) return;
       if (clip && !clip->contains(QPoint(x, y))) return;
+      std::uint8_t* px = bits + y * stride + 3 * x;
       if (rop == LineRop::Not) {
-        if (x >= 0 && y >= 0 && x < img().width() && y < img().height()) {
-          std::uint8_t* px = img().scanLine(y) + 3 * x;
-          for (int i = 0; i < 3; ++i) px[i] = static_cast<std::uint8_t>(~px[i]);
-        }
+        for (int i = 0; i < 3; ++i) px[i] = static_cast<std::uint8_t>(~px[i]);
         return;
       }
-      target->SetPixel(x, y, on ? pen.color : bk);
+      const std::uint8_t* c = dashOn ? on : off;
+      px[0] = c[0];
+      px[1] = c[1];
+      px[2] = c[2];
     };
     for (const QPolygonF& poly : qp.toSubpathPolygons()) {
       for (qsizetype i = 1; i < poly.size(); ++i) {

@@ -3,6 +3,7 @@
 // each through the painter costs far more than its pixels.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "draw_impl.h"
 
@@ -23,17 +24,12 @@ void ColoredFigures::Clear() {
 
 namespace {
 
-// A non-horizontal edge: the rows whose centres it crosses are [top, bottom); x at the
-// centre of row y is x0 + (y + 0.5 - y0) * slope.
-struct Edge {
-  int top, bottom;
-  double x0, y0, slope;
-  int dir;  // +1 downwards, -1 upwards
-};
-
-struct FigureEdges {
-  int first, count;  // into the edge list
-  int top, bottom;
+// Where an edge crosses the centre line of a row. A row's figures are taken last first, so
+// that each pixel is written once, by the last figure that holds it.
+struct Crossing {
+  int row, figure;
+  double x;
+  int dir;  // +1 for an edge running down, -1 up
 };
 
 // Coordinates beyond this lie far outside any bitmap; clamping keeps the row arithmetic in
@@ -46,20 +42,49 @@ double Clamped(double v) { return std::isfinite(v) ? std::clamp(v, -kFar, kFar) 
 // (left, right].
 int FirstPixelAfter(double x) { return static_cast<int>(std::floor(x + 0.5)); }
 
+using Runs = std::vector<std::pair<int, int>>;  // sorted, disjoint, not touching
+
+// Adds [x0, x1) to the runs, joining those it meets.
+void AddRun(Runs& runs, int x0, int x1, Runs& scratch) {
+  scratch.clear();
+  bool placed = false;
+  for (const auto& [a, b] : runs) {
+    if (b < x0) {
+      scratch.emplace_back(a, b);
+    } else if (a > x1) {
+      if (!placed) scratch.emplace_back(x0, x1), placed = true;
+      scratch.emplace_back(a, b);
+    } else {
+      x0 = std::min(x0, a);
+      x1 = std::max(x1, b);
+    }
+  }
+  if (!placed) scratch.emplace_back(x0, x1);
+  runs.swap(scratch);
+}
+
 }  // namespace
 
 bool FillFiguresInto(QImage& img, const std::optional<QRegion>& clip, Point viewport, FillMode mode,
                      const ColoredFigures& figures) {
   if (img.isNull()) return false;
   const int width = img.width(), height = img.height();
-  std::vector<Edge> edges;
-  std::vector<FigureEdges> list;
-  edges.reserve(figures.points.size());
-  list.reserve(figures.sizes.size());
-  int top = height, bottom = 0;
+  // Only rows the clip lets through are worked on.
+  int rowLo = 0, rowHi = height;
+  if (clip) {
+    const QRect bounds = clip->boundingRect();
+    rowLo = std::max(0, bounds.top());
+    rowHi = std::min(height, bounds.top() + bounds.height());
+  }
+  if (rowLo >= rowHi) return true;
+  // Working lists kept from call to call: a repaint fills hundreds of figure sets.
+  thread_local std::vector<Crossing> found, cross;
+  thread_local std::vector<int> perRow, next;
+  found.clear();
+  perRow.assign(static_cast<std::size_t>(rowHi - rowLo) + 1, 0);
   std::size_t at = 0;
-  for (int n : figures.sizes) {
-    FigureEdges f{static_cast<int>(edges.size()), 0, height, 0};
+  for (std::size_t f = 0; f < figures.sizes.size(); ++f) {
+    const int n = figures.sizes[f];
     for (int i = 0; i < n; ++i) {
       const PointF& a = figures.points[at + static_cast<std::size_t>(i)];
       const PointF& b = figures.points[at + static_cast<std::size_t>((i + 1) % n)];
@@ -68,76 +93,95 @@ bool FillFiguresInto(QImage& img, const std::optional<QRegion>& clip, Point view
       if (ay == by) continue;
       const bool down = ay < by;
       const double lx = down ? ax : bx, ly = down ? ay : by, hx = down ? bx : ax, hy = down ? by : ay;
-      // Rows y with ly <= y + 0.5 < hy, within the bitmap.
-      const int r0 = std::max(0, static_cast<int>(std::ceil(ly - 0.5)));
-      const int r1 = std::min(height, static_cast<int>(std::ceil(hy - 0.5)));
-      if (r0 >= r1) continue;
-      edges.push_back({r0, r1, lx, ly, (hx - lx) / (hy - ly), down ? 1 : -1});
-      f.top = std::min(f.top, r0);
-      f.bottom = std::max(f.bottom, r1);
+      // Rows y with ly <= y + 0.5 < hy, within the rows worked on.
+      const int r0 = std::max(rowLo, static_cast<int>(std::ceil(ly - 0.5)));
+      const int r1 = std::min(rowHi, static_cast<int>(std::ceil(hy - 0.5)));
+      const double slope = (hx - lx) / (hy - ly);
+      for (int r = r0; r < r1; ++r) {
+        found.push_back({r, static_cast<int>(f), lx + (r + 0.5 - ly) * slope, down ? 1 : -1});
+        ++perRow[static_cast<std::size_t>(r - rowLo) + 1];
+      }
     }
     at += static_cast<std::size_t>(n);
-    f.count = static_cast<int>(edges.size()) - f.first;
-    if (f.count >= 2 && f.top < f.bottom) {
-      top = std::min(top, f.top);
-      bottom = std::max(bottom, f.bottom);
-    }
-    list.push_back(f);
   }
-  if (top >= bottom) return true;
+  if (found.empty()) return true;
+  // Bucketed by row, keeping the figures' order; within a figure of a row, by x (a figure
+  // crosses a row only a few times).
+  for (std::size_t r = 1; r < perRow.size(); ++r) perRow[r] += perRow[r - 1];
+  cross.resize(found.size());
+  next.assign(perRow.begin(), perRow.end() - 1);
+  for (const Crossing& c : found) cross[static_cast<std::size_t>(next[static_cast<std::size_t>(c.row - rowLo)]++)] = c;
+  for (std::size_t j = 0; j < cross.size();) {
+    std::size_t e = j + 1;
+    while (e < cross.size() && cross[e].row == cross[j].row && cross[e].figure == cross[j].figure) ++e;
+    std::sort(cross.begin() + static_cast<std::ptrdiff_t>(j), cross.begin() + static_cast<std::ptrdiff_t>(e),
+              [](const Crossing& p, const Crossing& q) { return p.x < q.x; });
+    j = e;
+  }
 
   // The clip's rectangles come in bands of rows, top to bottom and left to right.
-  std::vector<QRect> clipRects;
+  thread_local std::vector<QRect> clipRects;
+  clipRects.clear();
   if (clip) clipRects.assign(clip->begin(), clip->end());
-  std::vector<std::pair<int, int>> allowed;  // pixel intervals of the row the clip lets through
-  std::vector<std::pair<double, int>> cross;
   std::size_t band = 0;
-  for (int y = top; y < bottom; ++y) {
-    allowed.clear();
+  thread_local Runs covered, scratch, allowed;
+  for (std::size_t i = 0; i < cross.size();) {
+    const int y = cross[i].row;
+    std::size_t rowEnd = i;
+    while (rowEnd < cross.size() && cross[rowEnd].row == y) ++rowEnd;
+    // What may not be painted starts as what the clip keeps out.
+    covered.clear();
     if (clip) {
+      allowed.clear();
       while (band < clipRects.size() && clipRects[band].bottom() < y) ++band;
-      for (std::size_t i = band; i < clipRects.size() && clipRects[i].top() <= y; ++i) {
-        const QRect& r = clipRects[i];
-        if (r.bottom() < y) continue;
-        const int l = std::max(0, r.left()), e = std::min(width, r.right() + 1);
-        if (l < e) allowed.emplace_back(l, e);
+      for (std::size_t k = band; k < clipRects.size() && clipRects[k].top() <= y; ++k) {
+        const QRect& r = clipRects[k];
+        if (r.bottom() >= y) allowed.emplace_back(r.left(), r.right() + 1);
       }
-      if (allowed.empty()) continue;
-    } else {
-      allowed.emplace_back(0, width);
+      int x = std::numeric_limits<int>::min();
+      for (const auto& [l, e] : allowed) {
+        if (l > x) covered.emplace_back(x, l);
+        x = std::max(x, e);
+      }
+      covered.emplace_back(x, std::numeric_limits<int>::max());
     }
     std::uint8_t* row = img.scanLine(y);
-    const double cy = y + 0.5;
-    for (std::size_t k = 0; k < list.size(); ++k) {
-      const FigureEdges& f = list[k];
-      if (y < f.top || y >= f.bottom || f.count < 2) continue;
-      cross.clear();
-      for (int i = f.first; i < f.first + f.count; ++i) {
-        const Edge& e = edges[static_cast<std::size_t>(i)];
-        if (y < e.top || y >= e.bottom) continue;
-        cross.emplace_back(e.x0 + (cy - e.y0) * e.slope, e.dir);
-      }
-      if (cross.size() < 2) continue;
-      std::sort(cross.begin(), cross.end());
-      const Color c = figures.colors[k];
+    for (std::size_t groupEnd = rowEnd; groupEnd > i;) {
+      if (covered.size() == 1 && covered[0].first <= 0 && covered[0].second >= width) break;  // row done
+      const int figure = cross[groupEnd - 1].figure;
+      std::size_t j = groupEnd - 1;
+      while (j > i && cross[j - 1].figure == figure) --j;
+      const std::size_t figureEnd = groupEnd;
+      groupEnd = j;
+      const Color c = figures.colors[static_cast<std::size_t>(figure)];
       const std::uint8_t b = BlueOf(c), g = GreenOf(c), r = RedOf(c);
+      auto paint = [&](int from, int to) {
+        for (std::uint8_t* px = row + 3 * from; px < row + 3 * to; px += 3) {
+          px[0] = b;
+          px[1] = g;
+          px[2] = r;
+        }
+      };
       int winding = 0;
-      for (std::size_t i = 0; i + 1 < cross.size(); ++i) {
-        winding += mode == FillMode::Winding ? cross[i].second : 1;
+      for (std::size_t k = j; k + 1 < figureEnd; ++k) {
+        winding += mode == FillMode::Winding ? cross[k].dir : 1;
         const bool inside = mode == FillMode::Winding ? winding != 0 : (winding & 1) != 0;
         if (!inside) continue;
-        const int x0 = FirstPixelAfter(cross[i].first), x1 = FirstPixelAfter(cross[i + 1].first);
-        for (const auto& [l, e] : allowed) {
-          const int from = std::max(x0, l), to = std::min(x1, e);
-          for (int x = from; x < to; ++x) {
-            std::uint8_t* px = row + 3 * x;
-            px[0] = b;
-            px[1] = g;
-            px[2] = r;
-          }
+        const int x0 = std::max(0, FirstPixelAfter(cross[k].x)), x1 = std::min(width, FirstPixelAfter(cross[k + 1].x));
+        if (x0 >= x1) continue;
+        int x = x0;
+        for (const auto& [a, e] : covered) {
+          if (e <= x) continue;
+          if (a >= x1) break;
+          if (a > x) paint(x, a);
+          x = std::max(x, e);
+          if (x >= x1) break;
         }
+        if (x < x1) paint(x, x1);
+        AddRun(covered, x0, x1, scratch);
       }
     }
+    i = rowEnd;
   }
   return true;
 }
