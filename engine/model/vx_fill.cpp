@@ -56,6 +56,7 @@ void FillGradient(kv::draw::Device& dc, const VxFillSpec& spec) {
     double W, H, Wp, Hp;
     GradientSizes(spec, W, H, Wp, Hp);
     kv::draw::ColoredFigures figures;
+    figures.overlapping = spec.pattern == 241 && spec.circle;  // rings inside rings; bands tile
     for (int k = 0; k < n; ++k) {
         const Color color = GradientBandColor(spec, k, n);
         if (spec.pattern == 241 && spec.circle) {

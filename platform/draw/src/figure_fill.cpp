@@ -69,25 +69,38 @@ bool FillFiguresInto(QImage& img, const std::optional<QRegion>& clip, Point view
                      const ColoredFigures& figures) {
   if (img.isNull()) return false;
   const int width = img.width(), height = img.height();
-  // Only rows the clip lets through are worked on.
-  int rowLo = 0, rowHi = height;
+  // Only rows the clip lets through are worked on, and only figures that reach its columns.
+  int rowLo = 0, rowHi = height, colLo = 0, colHi = width;
   if (clip) {
     const QRect bounds = clip->boundingRect();
     rowLo = std::max(0, bounds.top());
     rowHi = std::min(height, bounds.top() + bounds.height());
+    colLo = std::max(0, bounds.left());
+    colHi = std::min(width, bounds.left() + bounds.width());
   }
-  if (rowLo >= rowHi) return true;
+  if (rowLo >= rowHi || colLo >= colHi) return true;
   // Working lists kept from call to call: a repaint fills hundreds of figure sets.
-  thread_local std::vector<Crossing> found, cross;
-  thread_local std::vector<int> perRow, next;
+  struct Lists {
+    std::vector<Crossing> found, cross;
+    std::vector<int> perRow, next;
+    std::vector<QRect> clipRects;
+    Runs covered, scratch, allowed, prevAllowed, painted, prevPainted;
+  };
+  thread_local Lists lists;
+  auto& [found, cross, perRow, next, clipRects, covered, scratch, allowed, prevAllowed, painted, prevPainted] = lists;
   found.clear();
   perRow.assign(static_cast<std::size_t>(rowHi - rowLo) + 1, 0);
   std::size_t at = 0;
   for (std::size_t f = 0; f < figures.sizes.size(); ++f) {
     const int n = figures.sizes[f];
+    const PointF* corners = figures.points.data() + at;
+    at += static_cast<std::size_t>(n);
+    double minX = corners[0].x, maxX = corners[0].x;
+    for (int i = 1; i < n; ++i) minX = std::min(minX, corners[i].x), maxX = std::max(maxX, corners[i].x);
+    if (!(maxX + viewport.x >= colLo - 1) || !(minX + viewport.x <= colHi + 1)) continue;
     for (int i = 0; i < n; ++i) {
-      const PointF& a = figures.points[at + static_cast<std::size_t>(i)];
-      const PointF& b = figures.points[at + static_cast<std::size_t>((i + 1) % n)];
+      const PointF& a = corners[i];
+      const PointF& b = corners[(i + 1) % n];
       const double ax = Clamped(a.x + viewport.x), ay = Clamped(a.y + viewport.y);
       const double bx = Clamped(b.x + viewport.x), by = Clamped(b.y + viewport.y);
       if (ay == by) continue;
@@ -102,7 +115,6 @@ bool FillFiguresInto(QImage& img, const std::optional<QRegion>& clip, Point view
         ++perRow[static_cast<std::size_t>(r - rowLo) + 1];
       }
     }
-    at += static_cast<std::size_t>(n);
   }
   if (found.empty()) return true;
   // Bucketed by row, keeping the figures' order; within a figure of a row, by x (a figure
@@ -114,73 +126,125 @@ bool FillFiguresInto(QImage& img, const std::optional<QRegion>& clip, Point view
   for (std::size_t j = 0; j < cross.size();) {
     std::size_t e = j + 1;
     while (e < cross.size() && cross[e].row == cross[j].row && cross[e].figure == cross[j].figure) ++e;
-    std::sort(cross.begin() + static_cast<std::ptrdiff_t>(j), cross.begin() + static_cast<std::ptrdiff_t>(e),
-              [](const Crossing& p, const Crossing& q) { return p.x < q.x; });
+    if (e - j == 2) {
+      if (cross[j + 1].x < cross[j].x) std::swap(cross[j], cross[j + 1]);
+    } else {
+      std::sort(cross.begin() + static_cast<std::ptrdiff_t>(j), cross.begin() + static_cast<std::ptrdiff_t>(e),
+                [](const Crossing& p, const Crossing& q) { return p.x < q.x; });
+    }
     j = e;
   }
 
   // The clip's rectangles come in bands of rows, top to bottom and left to right.
-  thread_local std::vector<QRect> clipRects;
   clipRects.clear();
   if (clip) clipRects.assign(clip->begin(), clip->end());
   std::size_t band = 0;
-  thread_local Runs covered, scratch, allowed;
+  // A row whose crossings and clip are those of the row above gets that row's painted
+  // pixels copied (the bands of an upright gradient repeat row after row).
+  std::size_t prevFrom = 0, prevTo = 0;
+  int prevY = -2;
   for (std::size_t i = 0; i < cross.size();) {
     const int y = cross[i].row;
     std::size_t rowEnd = i;
     while (rowEnd < cross.size() && cross[rowEnd].row == y) ++rowEnd;
-    // What may not be painted starts as what the clip keeps out.
-    covered.clear();
+    allowed.clear();
     if (clip) {
-      allowed.clear();
       while (band < clipRects.size() && clipRects[band].bottom() < y) ++band;
       for (std::size_t k = band; k < clipRects.size() && clipRects[k].top() <= y; ++k) {
         const QRect& r = clipRects[k];
-        if (r.bottom() >= y) allowed.emplace_back(r.left(), r.right() + 1);
+        if (r.bottom() >= y) allowed.emplace_back(std::max(0, r.left()), std::min(width, r.right() + 1));
       }
-      int x = std::numeric_limits<int>::min();
-      for (const auto& [l, e] : allowed) {
-        if (l > x) covered.emplace_back(x, l);
-        x = std::max(x, e);
-      }
-      covered.emplace_back(x, std::numeric_limits<int>::max());
+    } else {
+      allowed.emplace_back(0, width);
     }
     std::uint8_t* row = img.scanLine(y);
-    for (std::size_t groupEnd = rowEnd; groupEnd > i;) {
-      if (covered.size() == 1 && covered[0].first <= 0 && covered[0].second >= width) break;  // row done
-      const int figure = cross[groupEnd - 1].figure;
-      std::size_t j = groupEnd - 1;
-      while (j > i && cross[j - 1].figure == figure) --j;
-      const std::size_t figureEnd = groupEnd;
-      groupEnd = j;
+    const auto sameCrossing = [&](std::size_t k) {
+      const Crossing &p = cross[k], &q = cross[prevFrom + (k - i)];
+      return p.figure == q.figure && p.x == q.x && p.dir == q.dir;
+    };
+    bool repeat = prevY == y - 1 && rowEnd - i == prevTo - prevFrom && allowed == prevAllowed;
+    for (std::size_t k = i; repeat && k < rowEnd; ++k) repeat = sameCrossing(k);
+    if (repeat) {
+      const std::uint8_t* above = row - img.bytesPerLine();
+      for (const auto& [from, to] : prevPainted) std::copy(above + 3 * from, above + 3 * to, row + 3 * from);
+      prevY = y;
+      i = rowEnd;
+      continue;
+    }
+    painted.clear();
+    // Calls fn(figure, x0, x1) for the pixel spans of each figure on the row, in the order
+    // the groups of crossings [from, to) are given.
+    auto spans = [&](std::size_t from, std::size_t to, auto fn) {
+      int winding = 0;
+      for (std::size_t k = from; k + 1 < to; ++k) {
+        winding += mode == FillMode::Winding ? cross[k].dir : 1;
+        const bool inside = mode == FillMode::Winding ? winding != 0 : (winding & 1) != 0;
+        if (!inside) continue;
+        const int x0 = std::max(0, FirstPixelAfter(cross[k].x)), x1 = std::min(width, FirstPixelAfter(cross[k + 1].x));
+        if (x0 < x1) fn(x0, x1);
+      }
+    };
+    auto painter = [&](int figure) {
       const Color c = figures.colors[static_cast<std::size_t>(figure)];
-      const std::uint8_t b = BlueOf(c), g = GreenOf(c), r = RedOf(c);
-      auto paint = [&](int from, int to) {
+      return [row, &painted, b = std::uint8_t(BlueOf(c)), g = std::uint8_t(GreenOf(c)), r = std::uint8_t(RedOf(c))](
+                 int from, int to) {
+        painted.emplace_back(from, to);
         for (std::uint8_t* px = row + 3 * from; px < row + 3 * to; px += 3) {
           px[0] = b;
           px[1] = g;
           px[2] = r;
         }
       };
-      int winding = 0;
-      for (std::size_t k = j; k + 1 < figureEnd; ++k) {
-        winding += mode == FillMode::Winding ? cross[k].dir : 1;
-        const bool inside = mode == FillMode::Winding ? winding != 0 : (winding & 1) != 0;
-        if (!inside) continue;
-        const int x0 = std::max(0, FirstPixelAfter(cross[k].x)), x1 = std::min(width, FirstPixelAfter(cross[k + 1].x));
-        if (x0 >= x1) continue;
-        int x = x0;
-        for (const auto& [a, e] : covered) {
-          if (e <= x) continue;
-          if (a >= x1) break;
-          if (a > x) paint(x, a);
-          x = std::max(x, e);
-          if (x >= x1) break;
-        }
-        if (x < x1) paint(x, x1);
-        AddRun(covered, x0, x1, scratch);
+    };
+    if (!figures.overlapping) {
+      // First to last, each span cut to the clip; a later figure paints over an earlier one.
+      for (std::size_t j = i; j < rowEnd;) {
+        std::size_t figureEnd = j + 1;
+        while (figureEnd < rowEnd && cross[figureEnd].figure == cross[j].figure) ++figureEnd;
+        const auto paint = painter(cross[j].figure);
+        spans(j, figureEnd, [&](int x0, int x1) {
+          for (const auto& [l, e] : allowed) {
+            const int from = std::max(x0, l), to = std::min(x1, e);
+            if (from < to) paint(from, to);
+          }
+        });
+        j = figureEnd;
+      }
+    } else {
+      // Last to first, each pixel written once: what may not be painted starts as what the
+      // clip keeps out and grows by every span painted.
+      covered.clear();
+      int x = std::numeric_limits<int>::min();
+      for (const auto& [l, e] : allowed) {
+        if (l > x) covered.emplace_back(x, l);
+        x = std::max(x, e);
+      }
+      covered.emplace_back(x, std::numeric_limits<int>::max());
+      for (std::size_t groupEnd = rowEnd; groupEnd > i;) {
+        if (covered.size() == 1) break;  // the row is done
+        std::size_t j = groupEnd - 1;
+        while (j > i && cross[j - 1].figure == cross[j].figure) --j;
+        const auto paint = painter(cross[j].figure);
+        spans(j, groupEnd, [&](int x0, int x1) {
+          int at = x0;
+          for (const auto& [a, e] : covered) {
+            if (e <= at) continue;
+            if (a >= x1) break;
+            if (a > at) paint(at, a);
+            at = std::max(at, e);
+            if (at >= x1) break;
+          }
+          if (at < x1) paint(at, x1);
+          AddRun(covered, x0, x1, scratch);
+        });
+        groupEnd = j;
       }
     }
+    prevY = y;
+    prevFrom = i;
+    prevTo = rowEnd;
+    prevAllowed.swap(allowed);
+    prevPainted.swap(painted);
     i = rowEnd;
   }
   return true;

@@ -276,6 +276,7 @@ TEST(Figures, FillThePixelsOfTheSamePolygon) {
     std::vector<PointF> f;
     for (Point p : corners) f.push_back({double(p.x), double(p.y)});
     ColoredFigures figures;
+    figures.overlapping = round % 3 == 0;  // both ways of filling give the same pixels
     figures.Add(f.data(), static_cast<int>(f.size()), kRed);
     ASSERT_TRUE(b.FillFigures(figures));
     for (int y = 0; y < 32; ++y)
@@ -317,21 +318,42 @@ TEST(Figures, NeighboursShareNoPixelAndLaterOnesPaintOver) {
   EXPECT_EQ(total, 400);
   EXPECT_EQ(CountPixels(all, kWhite), 24 * 24 - 400);
 
-  // A second figure over the first, both clipped and moved by the viewport.
-  Bitmap b;
-  ASSERT_TRUE(b.Create(10, 4));
-  Device dev(b);
-  dev.SetViewportOrigin({2, 0});
-  const Region clip = Region::FromRect({0, 0, 6, 4});
-  dev.SelectClipRegion(&clip);
-  ColoredFigures two;
-  const PointF wide[4] = {{0, 0}, {8, 0}, {8, 4}, {0, 4}}, narrow[4] = {{1, 1}, {3, 1}, {3, 3}, {1, 3}};
-  two.Add(wide, 4, kRed);
-  two.Add(narrow, 4, kBlack);
-  ASSERT_TRUE(dev.FillFigures(two));
-  EXPECT_EQ(RowPattern(b, 0, 0, 10, kRed), "..####....");
-  EXPECT_EQ(RowPattern(b, 1, 0, 10, kBlack), "...##.....");
-  EXPECT_EQ(RowPattern(b, 1, 0, 10, kRed), "..#..#....");
+  // A second figure over the first, both clipped and moved by the viewport, whether the
+  // fill is told the figures overlap or not.
+  for (bool overlapping : {true, false}) {
+    SCOPED_TRACE(overlapping ? "overlapping" : "tiling");
+    Bitmap b;
+    ASSERT_TRUE(b.Create(10, 4));
+    Device dev(b);
+    dev.SetViewportOrigin({2, 0});
+    const Region clip = Region::FromRect({0, 0, 6, 4});
+    dev.SelectClipRegion(&clip);
+    ColoredFigures two;
+    two.overlapping = overlapping;
+    const PointF wide[4] = {{0, 0}, {8, 0}, {8, 4}, {0, 4}}, narrow[4] = {{1, 1}, {3, 1}, {3, 3}, {1, 3}};
+    two.Add(wide, 4, kRed);
+    two.Add(narrow, 4, kBlack);
+    ASSERT_TRUE(dev.FillFigures(two));
+    EXPECT_EQ(RowPattern(b, 0, 0, 10, kRed), "..####....");
+    EXPECT_EQ(RowPattern(b, 1, 0, 10, kBlack), "...##.....");
+    EXPECT_EQ(RowPattern(b, 1, 0, 10, kRed), "..#..#....");
+    EXPECT_EQ(RowPattern(b, 3, 0, 10, kRed), "..####....");
+  }
+
+  // Rows that repeat the one above keep their own pixels between the spans.
+  Bitmap gaps;
+  ASSERT_TRUE(gaps.Create(10, 4));
+  gaps.SetPixel(5, 2, kBlack);
+  Device gd(gaps);
+  ColoredFigures sides;
+  sides.overlapping = false;
+  const PointF left[4] = {{1, 0}, {3, 0}, {3, 4}, {1, 4}}, right[4] = {{7, 0}, {9, 0}, {9, 4}, {7, 4}};
+  sides.Add(left, 4, kRed);
+  sides.Add(right, 4, kRed);
+  ASSERT_TRUE(gd.FillFigures(sides));
+  EXPECT_EQ(RowPattern(gaps, 2, 0, 10, kRed), ".##....##.");
+  EXPECT_EQ(gaps.GetPixel(5, 2), kBlack);
+  EXPECT_EQ(gaps.GetPixel(5, 1), kWhite);
 }
 
 TEST(Blit, StretchTwoByTwoToFourByFour) {

@@ -163,6 +163,9 @@ struct ColoredFigures {
   std::vector<PointF> points;
   std::vector<int> sizes;
   std::vector<Color> colors;
+  // Whether later figures cover much of earlier ones (nested rings): the fill then writes
+  // each pixel once, last figure first. Only the speed differs.
+  bool overlapping = true;
 
   void Add(const PointF* corners, int count, Color color);
   void Clear();
