@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QTransform>
 
+#include <array>
 #include <cmath>
 #include <optional>
 
@@ -98,7 +99,7 @@ struct Device::Impl {
     return &p;
   }
 
-  // Closes the bitmap's painter (before pixels are read or written directly).
+  // Closes the bitmap's painter, as the device goes.
   void EndPainting() {
     if (target != nullptr) target->impl()->EndPainting();
   }
@@ -203,10 +204,11 @@ struct Device::Impl {
     const int width = image.width(), height = image.height();
     const qsizetype stride = image.bytesPerLine();
     std::uint8_t* const bits = image.bits();
-    const std::uint8_t on[3] = {static_cast<std::uint8_t>(BlueOf(pen.color)), static_cast<std::uint8_t>(GreenOf(pen.color)),
-                                static_cast<std::uint8_t>(RedOf(pen.color))};
-    const std::uint8_t off[3] = {static_cast<std::uint8_t>(BlueOf(bk)), static_cast<std::uint8_t>(GreenOf(bk)),
-                                 static_cast<std::uint8_t>(RedOf(bk))};
+    auto bytes = [](Color c) {
+      return std::array<std::uint8_t, 3>{static_cast<std::uint8_t>(BlueOf(c)), static_cast<std::uint8_t>(GreenOf(c)),
+                                         static_cast<std::uint8_t>(RedOf(c))};
+    };
+    const std::array<std::uint8_t, 3> on = bytes(pen.color), off = bytes(bk);
     auto plot = [&](int x, int y) {
       const bool dashOn = step();
       if (!dashOn && bkMode != BackgroundMode::Opaque) return;
@@ -217,7 +219,7 @@ struct Device::Impl {
         for (int i = 0; i < 3; ++i) px[i] = static_cast<std::uint8_t>(~px[i]);
         return;
       }
-      const std::uint8_t* c = dashOn ? on : off;
+      const std::uint8_t* c = (dashOn ? on : off).data();
       px[0] = c[0];
       px[1] = c[1];
       px[2] = c[2];

@@ -15,9 +15,10 @@ namespace kv::draw {
 
 // The bitmap's image and the painter devices draw through. The painter is opened by the
 // first device call that needs it and stays open across calls (one per repaint, not one per
-// call); it is closed when the device goes, and before the image is replaced, handed to Qt
-// code outside the drawing layer or copied. The raster painter writes straight into the
-// image's rows, so pixels read or written directly in between see every painted pixel.
+// call); it is closed when the device goes and before the image is replaced, moved or handed
+// to Qt code outside the drawing layer, and a copy made while it is open is a deep one. The
+// raster painter writes straight into the image's rows, so pixels read or written directly
+// in between see every painted pixel.
 struct Bitmap::Impl {
   QImage img;
   std::unique_ptr<QPainter> painter;
