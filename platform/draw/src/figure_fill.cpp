@@ -38,9 +38,62 @@ constexpr double kFar = 1 << 28;
 
 double Clamped(double v) { return std::isfinite(v) ? std::clamp(v, -kFar, kFar) : 0.0; }
 
+// floor and ceil of a value within kFar, without the library call.
+int Floor(double v) {
+  const int i = static_cast<int>(v);
+  return v < i ? i - 1 : i;
+}
+int Ceil(double v) {
+  const int i = static_cast<int>(v);
+  return v > i ? i + 1 : i;
+}
+
 // The first pixel whose centre lies right of x: pixels x0 .. x1 - 1 have their centres in
 // (left, right].
-int FirstPixelAfter(double x) { return static_cast<int>(std::floor(x + 0.5)); }
+int FirstPixelAfter(double x) { return Floor(x + 0.5); }
+
+// An edge of a figure that crosses the centre lines of rows r0 .. r1 - 1, at
+// lx + (r + 0.5 - ly) * slope.
+struct Edge {
+  double lx, ly, slope;
+  int r0, r1, dir;
+};
+
+// The edges of a figure moved by the viewport, less the level ones and those that cross no
+// row in [rowLo, rowHi).
+void FigureEdges(const PointF* corners, int n, Point viewport, int rowLo, int rowHi, std::vector<Edge>& edges) {
+  edges.clear();
+  for (int i = 0; i < n; ++i) {
+    const PointF& a = corners[i];
+    const PointF& b = corners[(i + 1) % n];
+    const double ax = Clamped(a.x + viewport.x), ay = Clamped(a.y + viewport.y);
+    const double bx = Clamped(b.x + viewport.x), by = Clamped(b.y + viewport.y);
+    if (ay == by) continue;
+    const bool down = ay < by;
+    const double lx = down ? ax : bx, ly = down ? ay : by, hx = down ? bx : ax, hy = down ? by : ay;
+    // Rows y with ly <= y + 0.5 < hy, within the rows worked on.
+    const int r0 = std::max(rowLo, Ceil(ly - 0.5));
+    const int r1 = std::min(rowHi, Ceil(hy - 0.5));
+    if (r0 < r1) edges.push_back({lx, ly, (hx - lx) / (hy - ly), r0, r1, down ? 1 : -1});
+  }
+}
+
+// Whether the figure's columns come near [colLo, colHi) once moved by the viewport.
+bool ReachesColumns(const PointF* corners, int n, Point viewport, int colLo, int colHi) {
+  double minX = corners[0].x, maxX = corners[0].x;
+  for (int i = 1; i < n; ++i) minX = std::min(minX, corners[i].x), maxX = std::max(maxX, corners[i].x);
+  return maxX + viewport.x >= colLo - 1 && minX + viewport.x <= colHi + 1;
+}
+
+// Writes one colour into pixels [from, to) of a row of three bytes a pixel.
+void PaintSpan(std::uint8_t* row, int from, int to, Color c) {
+  const auto b = std::uint8_t(BlueOf(c)), g = std::uint8_t(GreenOf(c)), r = std::uint8_t(RedOf(c));
+  for (std::uint8_t* px = row + 3 * from; px < row + 3 * to; px += 3) {
+    px[0] = b;
+    px[1] = g;
+    px[2] = r;
+  }
+}
 
 using Runs = std::vector<std::pair<int, int>>;  // sorted, disjoint, not touching
 
@@ -63,6 +116,111 @@ void AddRun(Runs& runs, int x0, int x1, Runs& scratch) {
   runs.swap(scratch);
 }
 
+// The pixel spans [x0, x1) of a figure on a row, from its crossings there sorted by x.
+template <typename Fn>
+void RowSpans(const Crossing* cross, std::size_t count, FillMode mode, int width, Fn fn) {
+  int winding = 0;
+  for (std::size_t k = 0; k + 1 < count; ++k) {
+    winding += mode == FillMode::Winding ? cross[k].dir : 1;
+    const bool inside = mode == FillMode::Winding ? winding != 0 : (winding & 1) != 0;
+    if (!inside) continue;
+    const int x0 = std::max(0, FirstPixelAfter(cross[k].x)), x1 = std::min(width, FirstPixelAfter(cross[k + 1].x));
+    if (x0 < x1) fn(x0, x1);
+  }
+}
+
+// Orders a figure's crossings of one row by x (a figure crosses a row only a few times).
+void SortByX(Crossing* cross, std::size_t count) {
+  if (count == 2) {
+    if (cross[1].x < cross[0].x) std::swap(cross[0], cross[1]);
+  } else if (count > 2) {
+    std::sort(cross, cross + count, [](const Crossing& p, const Crossing& q) { return p.x < q.x; });
+  }
+}
+
+// Figures that tile (the bands of a gradient) are painted one after another, each over its
+// own rows, cut to what the clip lets through on each row: a later figure paints over an
+// earlier one, as taking every row's figures first to last would.
+void FillTiling(QImage& img, const std::vector<QRect>* clipRects, int rowLo, int rowHi, int colLo, int colHi,
+                Point viewport, FillMode mode, const ColoredFigures& figures) {
+  const int width = img.width();
+  struct Lists {
+    std::vector<int> allowedAt, at, pos;
+    Runs allowed;
+    std::vector<Edge> edges;
+    std::vector<Crossing> cross;
+  };
+  thread_local Lists lists;
+  auto& [allowedAt, at, pos, allowed, edges, cross] = lists;
+  // What the clip lets through on each row worked on: allowed[allowedAt[y - rowLo] ..
+  // allowedAt[y - rowLo + 1]). The clip's rectangles come in bands of rows, top to bottom
+  // and left to right.
+  allowedAt.clear();
+  allowed.clear();
+  std::size_t band = 0;
+  for (int y = rowLo; y < rowHi; ++y) {
+    allowedAt.push_back(static_cast<int>(allowed.size()));
+    if (clipRects == nullptr) {
+      allowed.emplace_back(0, width);
+      continue;
+    }
+    while (band < clipRects->size() && (*clipRects)[band].bottom() < y) ++band;
+    for (std::size_t k = band; k < clipRects->size() && (*clipRects)[k].top() <= y; ++k) {
+      const QRect& r = (*clipRects)[k];
+      if (r.bottom() >= y) allowed.emplace_back(std::max(0, r.left()), std::min(width, r.right() + 1));
+    }
+  }
+  allowedAt.push_back(static_cast<int>(allowed.size()));
+
+  std::uint8_t* bits = img.bits();
+  const qsizetype bytesPerLine = img.bytesPerLine();
+  std::size_t first = 0;
+  for (std::size_t f = 0; f < figures.sizes.size(); ++f) {
+    const int n = figures.sizes[f];
+    const PointF* corners = figures.points.data() + first;
+    first += static_cast<std::size_t>(n);
+    if (!ReachesColumns(corners, n, viewport, colLo, colHi)) continue;
+    FigureEdges(corners, n, viewport, rowLo, rowHi, edges);
+    if (edges.empty()) continue;
+    int top = rowHi, bottom = rowLo;
+    for (const Edge& e : edges) top = std::min(top, e.r0), bottom = std::max(bottom, e.r1);
+    // The figure's crossings bucketed by row, each row's in the order of the edges.
+    const auto rows = static_cast<std::size_t>(bottom - top);
+    at.assign(rows + 1, 0);
+    for (const Edge& e : edges) ++at[static_cast<std::size_t>(e.r0 - top)], --at[static_cast<std::size_t>(e.r1 - top)];
+    int running = 0, total = 0;
+    for (std::size_t r = 0; r < rows; ++r) {
+      running += at[r];
+      at[r] = total;
+      total += running;
+    }
+    at[rows] = total;
+    cross.resize(static_cast<std::size_t>(total));
+    pos.assign(at.begin(), at.end());
+    for (const Edge& e : edges)
+      for (int r = e.r0; r < e.r1; ++r)
+        cross[static_cast<std::size_t>(pos[static_cast<std::size_t>(r - top)]++)] = {
+            r, static_cast<int>(f), e.lx + (r + 0.5 - e.ly) * e.slope, e.dir};
+    const Color color = figures.colors[f];
+    for (std::size_t r = 0; r < rows; ++r) {
+      Crossing* c = cross.data() + at[r];
+      const auto count = static_cast<std::size_t>(at[r + 1] - at[r]);
+      if (count < 2) continue;
+      SortByX(c, count);
+      const int y = top + static_cast<int>(r);
+      std::uint8_t* row = bits + static_cast<std::ptrdiff_t>(y) * bytesPerLine;
+      const auto* from = allowed.data() + allowedAt[static_cast<std::size_t>(y - rowLo)];
+      const auto* to = allowed.data() + allowedAt[static_cast<std::size_t>(y - rowLo) + 1];
+      RowSpans(c, count, mode, width, [&](int x0, int x1) {
+        for (const auto* run = from; run != to; ++run) {
+          const int l = std::max(x0, run->first), e = std::min(x1, run->second);
+          if (l < e) PaintSpan(row, l, e, color);
+        }
+      });
+    }
+  }
+}
+
 }  // namespace
 
 bool FillFiguresInto(QImage& img, const std::optional<QRegion>& clip, Point viewport, FillMode mode,
@@ -79,15 +237,23 @@ bool FillFiguresInto(QImage& img, const std::optional<QRegion>& clip, Point view
     colHi = std::min(width, bounds.left() + bounds.width());
   }
   if (rowLo >= rowHi || colLo >= colHi) return true;
+  // The clip's rectangles come in bands of rows, top to bottom and left to right.
+  thread_local std::vector<QRect> clipRects;
+  clipRects.clear();
+  if (clip) clipRects.assign(clip->begin(), clip->end());
+  if (!figures.overlapping) {
+    FillTiling(img, clip ? &clipRects : nullptr, rowLo, rowHi, colLo, colHi, viewport, mode, figures);
+    return true;
+  }
   // Working lists kept from call to call: a repaint fills hundreds of figure sets.
   struct Lists {
     std::vector<Crossing> found, cross;
     std::vector<int> perRow, next;
-    std::vector<QRect> clipRects;
+    std::vector<Edge> edges;
     Runs covered, scratch, allowed, prevAllowed, painted, prevPainted;
   };
   thread_local Lists lists;
-  auto& [found, cross, perRow, next, clipRects, covered, scratch, allowed, prevAllowed, painted, prevPainted] = lists;
+  auto& [found, cross, perRow, next, edges, covered, scratch, allowed, prevAllowed, painted, prevPainted] = lists;
   found.clear();
   perRow.assign(static_cast<std::size_t>(rowHi - rowLo) + 1, 0);
   std::size_t at = 0;
@@ -95,30 +261,16 @@ bool FillFiguresInto(QImage& img, const std::optional<QRegion>& clip, Point view
     const int n = figures.sizes[f];
     const PointF* corners = figures.points.data() + at;
     at += static_cast<std::size_t>(n);
-    double minX = corners[0].x, maxX = corners[0].x;
-    for (int i = 1; i < n; ++i) minX = std::min(minX, corners[i].x), maxX = std::max(maxX, corners[i].x);
-    if (!(maxX + viewport.x >= colLo - 1) || !(minX + viewport.x <= colHi + 1)) continue;
-    for (int i = 0; i < n; ++i) {
-      const PointF& a = corners[i];
-      const PointF& b = corners[(i + 1) % n];
-      const double ax = Clamped(a.x + viewport.x), ay = Clamped(a.y + viewport.y);
-      const double bx = Clamped(b.x + viewport.x), by = Clamped(b.y + viewport.y);
-      if (ay == by) continue;
-      const bool down = ay < by;
-      const double lx = down ? ax : bx, ly = down ? ay : by, hx = down ? bx : ax, hy = down ? by : ay;
-      // Rows y with ly <= y + 0.5 < hy, within the rows worked on.
-      const int r0 = std::max(rowLo, static_cast<int>(std::ceil(ly - 0.5)));
-      const int r1 = std::min(rowHi, static_cast<int>(std::ceil(hy - 0.5)));
-      const double slope = (hx - lx) / (hy - ly);
-      for (int r = r0; r < r1; ++r) {
-        found.push_back({r, static_cast<int>(f), lx + (r + 0.5 - ly) * slope, down ? 1 : -1});
+    if (!ReachesColumns(corners, n, viewport, colLo, colHi)) continue;
+    FigureEdges(corners, n, viewport, rowLo, rowHi, edges);
+    for (const Edge& e : edges)
+      for (int r = e.r0; r < e.r1; ++r) {
+        found.push_back({r, static_cast<int>(f), e.lx + (r + 0.5 - e.ly) * e.slope, e.dir});
         ++perRow[static_cast<std::size_t>(r - rowLo) + 1];
       }
-    }
   }
   if (found.empty()) return true;
-  // Bucketed by row, keeping the figures' order; within a figure of a row, by x (a figure
-  // crosses a row only a few times).
+  // Bucketed by row, keeping the figures' order; within a figure of a row, by x.
   for (std::size_t r = 1; r < perRow.size(); ++r) perRow[r] += perRow[r - 1];
   cross.resize(found.size());
   next.assign(perRow.begin(), perRow.end() - 1);
@@ -126,21 +278,13 @@ bool FillFiguresInto(QImage& img, const std::optional<QRegion>& clip, Point view
   for (std::size_t j = 0; j < cross.size();) {
     std::size_t e = j + 1;
     while (e < cross.size() && cross[e].row == cross[j].row && cross[e].figure == cross[j].figure) ++e;
-    if (e - j == 2) {
-      if (cross[j + 1].x < cross[j].x) std::swap(cross[j], cross[j + 1]);
-    } else {
-      std::sort(cross.begin() + static_cast<std::ptrdiff_t>(j), cross.begin() + static_cast<std::ptrdiff_t>(e),
-                [](const Crossing& p, const Crossing& q) { return p.x < q.x; });
-    }
+    SortByX(cross.data() + j, e - j);
     j = e;
   }
 
-  // The clip's rectangles come in bands of rows, top to bottom and left to right.
-  clipRects.clear();
-  if (clip) clipRects.assign(clip->begin(), clip->end());
   std::size_t band = 0;
   // A row whose crossings and clip are those of the row above gets that row's painted
-  // pixels copied (the bands of an upright gradient repeat row after row).
+  // pixels copied.
   std::size_t prevFrom = 0, prevTo = 0;
   int prevY = -2;
   for (std::size_t i = 0; i < cross.size();) {
@@ -172,45 +316,14 @@ bool FillFiguresInto(QImage& img, const std::optional<QRegion>& clip, Point view
       continue;
     }
     painted.clear();
-    // Calls fn(figure, x0, x1) for the pixel spans of each figure on the row, in the order
-    // the groups of crossings [from, to) are given.
-    auto spans = [&](std::size_t from, std::size_t to, auto fn) {
-      int winding = 0;
-      for (std::size_t k = from; k + 1 < to; ++k) {
-        winding += mode == FillMode::Winding ? cross[k].dir : 1;
-        const bool inside = mode == FillMode::Winding ? winding != 0 : (winding & 1) != 0;
-        if (!inside) continue;
-        const int x0 = std::max(0, FirstPixelAfter(cross[k].x)), x1 = std::min(width, FirstPixelAfter(cross[k + 1].x));
-        if (x0 < x1) fn(x0, x1);
-      }
-    };
     auto painter = [&](int figure) {
       const Color c = figures.colors[static_cast<std::size_t>(figure)];
-      return [row, &painted, b = std::uint8_t(BlueOf(c)), g = std::uint8_t(GreenOf(c)), r = std::uint8_t(RedOf(c))](
-                 int from, int to) {
+      return [row, &painted, c](int from, int to) {
         painted.emplace_back(from, to);
-        for (std::uint8_t* px = row + 3 * from; px < row + 3 * to; px += 3) {
-          px[0] = b;
-          px[1] = g;
-          px[2] = r;
-        }
+        PaintSpan(row, from, to, c);
       };
     };
-    if (!figures.overlapping) {
-      // First to last, each span cut to the clip; a later figure paints over an earlier one.
-      for (std::size_t j = i; j < rowEnd;) {
-        std::size_t figureEnd = j + 1;
-        while (figureEnd < rowEnd && cross[figureEnd].figure == cross[j].figure) ++figureEnd;
-        const auto paint = painter(cross[j].figure);
-        spans(j, figureEnd, [&](int x0, int x1) {
-          for (const auto& [l, e] : allowed) {
-            const int from = std::max(x0, l), to = std::min(x1, e);
-            if (from < to) paint(from, to);
-          }
-        });
-        j = figureEnd;
-      }
-    } else {
+    {
       // Last to first, each pixel written once: what may not be painted starts as what the
       // clip keeps out and grows by every span painted.
       covered.clear();
@@ -225,7 +338,7 @@ bool FillFiguresInto(QImage& img, const std::optional<QRegion>& clip, Point view
         std::size_t j = groupEnd - 1;
         while (j > i && cross[j - 1].figure == cross[j].figure) --j;
         const auto paint = painter(cross[j].figure);
-        spans(j, groupEnd, [&](int x0, int x1) {
+        RowSpans(cross.data() + j, groupEnd - j, mode, width, [&](int x0, int x1) {
           int at = x0;
           for (const auto& [a, e] : covered) {
             if (e <= at) continue;
