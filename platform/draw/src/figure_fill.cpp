@@ -206,17 +206,25 @@ void FillTiling(QImage& img, const std::vector<QRect>* clipRects, int rowLo, int
       Crossing* c = cross.data() + at[r];
       const auto count = static_cast<std::size_t>(at[r + 1] - at[r]);
       if (count < 2) continue;
-      SortByX(c, count);
       const int y = top + static_cast<int>(r);
       std::uint8_t* row = bits + static_cast<std::ptrdiff_t>(y) * bytesPerLine;
       const auto* from = allowed.data() + allowedAt[static_cast<std::size_t>(y - rowLo)];
       const auto* to = allowed.data() + allowedAt[static_cast<std::size_t>(y - rowLo) + 1];
-      RowSpans(c, count, mode, width, [&](int x0, int x1) {
+      const auto paint = [&](int x0, int x1) {
         for (const auto* run = from; run != to; ++run) {
           const int l = std::max(x0, run->first), e = std::min(x1, run->second);
           if (l < e) PaintSpan(row, l, e, color);
         }
-      });
+      };
+      if (count == 2) {
+        // Two crossings hold the figure between them in either fill mode.
+        const double a = std::min(c[0].x, c[1].x), b = c[1].x < c[0].x ? c[0].x : c[1].x;
+        const int x0 = std::max(0, FirstPixelAfter(a)), x1 = std::min(width, FirstPixelAfter(b));
+        if (x0 < x1) paint(x0, x1);
+        continue;
+      }
+      SortByX(c, count);
+      RowSpans(c, count, mode, width, paint);
     }
   }
 }
