@@ -108,14 +108,12 @@ void Path::Flatten() {
   Impl flat;
   const auto& pts = d_->points;
   const auto& ks = d_->kinds;
+  flat.points.reserve(pts.size());
+  flat.kinds.reserve(ks.size());
   for (size_t i = 0; i < ks.size();) {
     if ((ks[i] & ~kPtCloseFigure) == kPtBezierTo && i >= 1 && i + 2 < ks.size()) {
-      std::vector<PointF> seg;
-      FlattenCubic(pts[i - 1], pts[i], pts[i + 1], pts[i + 2], 0, seg);
-      for (size_t j = 0; j < seg.size(); ++j) {
-        flat.points.push_back(seg[j]);
-        flat.kinds.push_back(kPtLineTo);
-      }
+      FlattenCubic(pts[i - 1], pts[i], pts[i + 1], pts[i + 2], 0, flat.points);
+      flat.kinds.resize(flat.points.size(), kPtLineTo);
       if (ks[i + 2] & kPtCloseFigure) flat.kinds.back() |= kPtCloseFigure;
       i += 3;
     } else {
