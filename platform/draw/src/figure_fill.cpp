@@ -85,10 +85,18 @@ bool ReachesColumns(const PointF* corners, int n, Point viewport, int colLo, int
   return maxX + viewport.x >= colLo - 1 && minX + viewport.x <= colHi + 1;
 }
 
-// Writes one colour into pixels [from, to) of a row of three bytes a pixel.
+// Writes one colour into pixels [from, to), from < to, of a row of three bytes a pixel.
 void PaintSpan(std::uint8_t* row, int from, int to, Color c) {
   const auto b = std::uint8_t(BlueOf(c)), g = std::uint8_t(GreenOf(c)), r = std::uint8_t(RedOf(c));
-  for (std::uint8_t* px = row + 3 * from; px < row + 3 * to; px += 3) {
+  std::uint8_t* px = row + 3 * from;
+  // The bands of a gradient give spans of a pixel or two: those go without the set-up of the
+  // loop for long spans.
+  if (to - from <= 2) {
+    px[0] = b, px[1] = g, px[2] = r;
+    if (to - from == 2) px[3] = b, px[4] = g, px[5] = r;
+    return;
+  }
+  for (std::uint8_t* end = row + 3 * to; px < end; px += 3) {
     px[0] = b;
     px[1] = g;
     px[2] = r;
