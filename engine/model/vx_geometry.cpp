@@ -9,7 +9,9 @@ namespace vx {
 
 int32_t RoundToInt(double x) {
     if (std::isnan(x)) return 0;
-    double r = x < 0 ? std::trunc(x - 0.5) : std::trunc(x + 0.5);
+    // Truncating r toward zero gives at least the largest int exactly when r does, and at most
+    // the smallest exactly when r does; between them the conversion truncates as trunc would.
+    const double r = x < 0 ? x - 0.5 : x + 0.5;
     if (r >= static_cast<double>(std::numeric_limits<int32_t>::max()))
         return std::numeric_limits<int32_t>::max();
     if (r <= static_cast<double>(std::numeric_limits<int32_t>::min()))
