@@ -197,19 +197,48 @@ void FillTiling(QImage& img, const std::vector<QRect>* clipRects, int rowLo, int
     at.assign(rows + 1, 0);
     for (const Edge& e : edges) ++at[static_cast<std::size_t>(e.r0 - top)], --at[static_cast<std::size_t>(e.r1 - top)];
     int running = 0, total = 0;
+    bool twoPerRow = true;
     for (std::size_t r = 0; r < rows; ++r) {
       running += at[r];
+      twoPerRow = twoPerRow && running == 2;
       at[r] = total;
       total += running;
     }
     at[rows] = total;
+    const Color color = figures.colors[f];
+    const auto paintRow = [&](int y, double xa, double xb) {
+      // Two crossings hold the figure between them in either fill mode.
+      const int x0 = std::max(0, FirstPixelAfter(std::min(xa, xb)));
+      const int x1 = std::min(width, FirstPixelAfter(xb < xa ? xa : xb));
+      if (x0 >= x1) return;
+      std::uint8_t* row = bits + static_cast<std::ptrdiff_t>(y) * bytesPerLine;
+      const auto* run = allowed.data() + allowedAt[static_cast<std::size_t>(y - rowLo)];
+      const auto* end = allowed.data() + allowedAt[static_cast<std::size_t>(y - rowLo) + 1];
+      for (; run != end; ++run) {
+        const int l = std::max(x0, run->first), e = std::min(x1, run->second);
+        if (l < e) PaintSpan(row, l, e, color);
+      }
+    };
+    if (twoPerRow) {
+      // Every row crosses two edges (a convex band): walk the pair down the rows, an edge
+      // that ends handing over to the one that starts there.
+      std::sort(edges.begin(), edges.end(), [](const Edge& p, const Edge& q) { return p.r0 < q.r0; });
+      const Edge* a = &edges[0];
+      const Edge* b = &edges[1];
+      std::size_t next = 2;
+      for (int y = top; y < bottom; ++y) {
+        if (a->r1 <= y && next < edges.size()) a = &edges[next++];
+        if (b->r1 <= y && next < edges.size()) b = &edges[next++];
+        paintRow(y, a->lx + (y + 0.5 - a->ly) * a->slope, b->lx + (y + 0.5 - b->ly) * b->slope);
+      }
+      continue;
+    }
     cross.resize(static_cast<std::size_t>(total));
     pos.assign(at.begin(), at.end());
     for (const Edge& e : edges)
       for (int r = e.r0; r < e.r1; ++r)
         cross[static_cast<std::size_t>(pos[static_cast<std::size_t>(r - top)]++)] = {
             r, static_cast<int>(f), e.lx + (r + 0.5 - e.ly) * e.slope, e.dir};
-    const Color color = figures.colors[f];
     for (std::size_t r = 0; r < rows; ++r) {
       Crossing* c = cross.data() + at[r];
       const auto count = static_cast<std::size_t>(at[r + 1] - at[r]);
@@ -225,10 +254,7 @@ void FillTiling(QImage& img, const std::vector<QRect>* clipRects, int rowLo, int
         }
       };
       if (count == 2) {
-        // Two crossings hold the figure between them in either fill mode.
-        const double a = std::min(c[0].x, c[1].x), b = c[1].x < c[0].x ? c[0].x : c[1].x;
-        const int x0 = std::max(0, FirstPixelAfter(a)), x1 = std::min(width, FirstPixelAfter(b));
-        if (x0 < x1) paint(x0, x1);
+        paintRow(y, c[0].x, c[1].x);
         continue;
       }
       SortByX(c, count);

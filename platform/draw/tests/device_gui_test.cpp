@@ -292,6 +292,44 @@ TEST(Figures, FillThePixelsOfTheSamePolygon) {
   EXPECT_EQ(compared, 300);
 }
 
+TEST(Figures, BothWaysOfFillingGiveTheSamePixels) {
+  // Pseudo-random sets of one to three figures with fractional corners (convex and not,
+  // some crossing themselves), in both fill modes, with and without a clip and a viewport:
+  // the fill told the figures tile and the fill told they overlap paint the same pixels.
+  unsigned seed = 777;
+  auto next = [&seed](int n) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 16) % static_cast<unsigned>(n));
+  };
+  const Color colours[3] = {kRed, kBlack, Rgb(0, 0, 200)};
+  // A U-shaped clip: two runs on its lower rows.
+  const Point u[8] = {{3, 2}, {30, 2}, {30, 28}, {20, 28}, {20, 10}, {12, 10}, {12, 28}, {3, 28}};
+  const Region clip = Region::FromPolygon(u, 8, FillMode::Alternate);
+  for (int round = 0; round < 300; ++round) {
+    ColoredFigures figures;
+    const int count = 1 + next(3);
+    for (int k = 0; k < count; ++k) {
+      std::vector<PointF> corners(static_cast<std::size_t>(3 + next(4)));
+      for (PointF& p : corners) p = {next(150) / 4.0 - 3, next(150) / 4.0 - 3};
+      figures.Add(corners.data(), static_cast<int>(corners.size()), colours[k]);
+    }
+    Bitmap results[2];
+    for (int way = 0; way < 2; ++way) {
+      ASSERT_TRUE(results[way].Create(32, 32));
+      Device dev(results[way]);
+      dev.SetPolyFillMode(round % 2 ? FillMode::Winding : FillMode::Alternate);
+      if (round % 3 == 1) dev.SelectClipRegion(&clip);
+      if (round % 5 == 2) dev.SetViewportOrigin({-2, 3});
+      figures.overlapping = way == 1;
+      ASSERT_TRUE(dev.FillFigures(figures));
+    }
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 32; ++x)
+        ASSERT_EQ(results[0].GetPixel(x, y), results[1].GetPixel(x, y)) << "round " << round << " pixel " << x << ","
+                                                                          << y;
+  }
+}
+
 TEST(Figures, NeighboursShareNoPixelAndLaterOnesPaintOver) {
   // A 20 x 20 square cut into four triangles meeting at its centre: each pixel of the square
   // goes to exactly one of them.
