@@ -11,6 +11,7 @@
 #include "engine/document/vx_document.h"
 #include "engine/model/vx_binary_cursor.h"
 #include "engine/model/vx_list.h"
+#include "engine/model/vx_name_index.h"
 #include "engine/model/vx_number_format.h"
 #include "engine/model/vx_path.h"
 #include "engine/model/vx_string_buffer.h"
@@ -447,30 +448,48 @@ VxRect VxFilledUnit::GetClientBounds() {
 }
 
 int VxFilledUnit::ReadXmlAttribute(std::u16string_view name, std::u16string_view value) {
-    if (VxAttributeNameIs(name, u"linetype")) {
+    enum {
+        kAttrLineType,
+        kAttrLineWidth,
+        kAttrLineColor,
+        kAttrBackColor,
+        kAttrFrontColor,
+        kAttrPattern,
+        kAttrPicture,
+        kAttrPictureData
+    };
+    static const VxNameIndex kNames{{u"linetype", kAttrLineType},     {u"linewidth", kAttrLineWidth},
+                                    {u"linecolor", kAttrLineColor},   {u"backcolor", kAttrBackColor},
+                                    {u"frontcolor", kAttrFrontColor}, {u"pattern", kAttrPattern},
+                                    {u"picture", kAttrPicture},       {u"picturedata", kAttrPictureData}};
+    switch (kNames.Find(name)) {
+    case kAttrLineType: {
         int32_t v = VxLeadingInt(value);
         lineType_ = v < 0 ? 1 : static_cast<uint8_t>(v);
-    } else if (VxAttributeNameIs(name, u"linewidth")) {
+        break;
+    }
+    case kAttrLineWidth: {
         double v = 0;
         ParseNumberPrefix(value, v);
         lineWidth_ = v < 0 ? 1.0 : v;
-    } else if (VxAttributeNameIs(name, u"linecolor")) {
-        lineColor_ = ReadColor(value, 0);
-    } else if (VxAttributeNameIs(name, u"backcolor")) {
-        backColor_ = ReadColor(value, 0xFFFFFF);
-    } else if (VxAttributeNameIs(name, u"frontcolor")) {
-        frontColor_ = ReadColor(value, 0);
-    } else if (VxAttributeNameIs(name, u"pattern")) {
+        break;
+    }
+    case kAttrLineColor: lineColor_ = ReadColor(value, 0); break;
+    case kAttrBackColor: backColor_ = ReadColor(value, 0xFFFFFF); break;
+    case kAttrFrontColor: frontColor_ = ReadColor(value, 0); break;
+    case kAttrPattern: {
         int32_t v = VxLeadingInt(value);
         pattern_ = v < 0 || v > 255 ? 1 : static_cast<uint8_t>(v);
-    } else if (VxAttributeNameIs(name, u"picture") || VxAttributeNameIs(name, u"picturedata")) {
+        break;
+    }
+    case kAttrPicture:
+    case kAttrPictureData:
         if (document_ != nullptr && document_->Version() == kVxVersionPicturesNotRead) return 0;
-        if (VxAttributeNameIs(name, u"picture"))
-            ReadPictureFile(value);
+        if (kNames.Find(name) == kAttrPicture) ReadPictureFile(value);
         else
             ReadPictureData(value);
-    } else {
-        return VxUnit::ReadXmlAttribute(name, value);
+        break;
+    default: return VxUnit::ReadXmlAttribute(name, value);
     }
     return 0;
 }

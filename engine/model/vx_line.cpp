@@ -9,6 +9,7 @@
 #include "engine/document/vx_document.h"
 #include "engine/model/vx_binary_cursor.h"
 #include "engine/model/vx_element.h"
+#include "engine/model/vx_name_index.h"
 #include "engine/model/vx_number_format.h"
 #include "engine/model/vx_string_buffer.h"
 #include "engine/model/vx_unit_factory.h"
@@ -707,24 +708,43 @@ void VxLine::Loaded() {
 }
 
 int VxLine::ReadXmlAttribute(std::u16string_view name, std::u16string_view value) {
-    if (VxAttributeNameIs(name, u"startarrow")) startArrow_ = static_cast<uint8_t>(ByteInRange(value, 255));
-    else if (VxAttributeNameIs(name, u"endarrow")) endArrow_ = static_cast<uint8_t>(ByteInRange(value, 255));
-    else if (VxAttributeNameIs(name, u"lineicon")) lineIcon_ = static_cast<uint8_t>(ByteInRange(value, 255));
-    else if (VxAttributeNameIs(name, u"joinicon")) joinIcon_ = static_cast<uint8_t>(ByteInRange(value, 255));
-    else if (VxAttributeNameIs(name, u"endcap")) endCap_ = static_cast<uint8_t>(ByteInRange(value, 1));
-    else if (VxAttributeNameIs(name, u"fillmode")) fillMode_ = static_cast<uint8_t>(ByteInRange(value, 1));
-    else if (VxAttributeNameIs(name, u"linkmode")) linkMode_ = static_cast<uint8_t>(ByteInRange(value, 3));
-    else if (VxAttributeNameIs(name, u"lineiconlocation"))
-        lineIconLocation_ = static_cast<uint8_t>(ByteInRange(value, 2));
-    else if (VxAttributeNameIs(name, u"lineoffset")) ParseNumberPrefix(value, lineOffset_);
-    else if (VxAttributeNameIs(name, u"points")) return ReadPointsText(value);
-    else if (VxAttributeNameIs(name, u"origin")) {
+    enum {
+        kAttrStartArrow,
+        kAttrEndArrow,
+        kAttrLineIcon,
+        kAttrJoinIcon,
+        kAttrEndCap,
+        kAttrFillMode,
+        kAttrLinkMode,
+        kAttrLineIconLocation,
+        kAttrLineOffset,
+        kAttrPoints,
+        kAttrOrigin
+    };
+    static const VxNameIndex kNames{{u"startarrow", kAttrStartArrow}, {u"endarrow", kAttrEndArrow},
+                                    {u"lineicon", kAttrLineIcon},     {u"joinicon", kAttrJoinIcon},
+                                    {u"endcap", kAttrEndCap},         {u"fillmode", kAttrFillMode},
+                                    {u"linkmode", kAttrLinkMode},     {u"lineiconlocation", kAttrLineIconLocation},
+                                    {u"lineoffset", kAttrLineOffset}, {u"points", kAttrPoints},
+                                    {u"origin", kAttrOrigin}};
+    switch (kNames.Find(name)) {
+    case kAttrStartArrow: startArrow_ = static_cast<uint8_t>(ByteInRange(value, 255)); break;
+    case kAttrEndArrow: endArrow_ = static_cast<uint8_t>(ByteInRange(value, 255)); break;
+    case kAttrLineIcon: lineIcon_ = static_cast<uint8_t>(ByteInRange(value, 255)); break;
+    case kAttrJoinIcon: joinIcon_ = static_cast<uint8_t>(ByteInRange(value, 255)); break;
+    case kAttrEndCap: endCap_ = static_cast<uint8_t>(ByteInRange(value, 1)); break;
+    case kAttrFillMode: fillMode_ = static_cast<uint8_t>(ByteInRange(value, 1)); break;
+    case kAttrLinkMode: linkMode_ = static_cast<uint8_t>(ByteInRange(value, 3)); break;
+    case kAttrLineIconLocation: lineIconLocation_ = static_cast<uint8_t>(ByteInRange(value, 2)); break;
+    case kAttrLineOffset: ParseNumberPrefix(value, lineOffset_); break;
+    case kAttrPoints: return ReadPointsText(value);
+    case kAttrOrigin: {
         int rc = VxFilledUnit::ReadXmlAttribute(name, value);
         points_[0] = {xOrigin_, yOrigin_};
         RecomputeBounds();
         return rc;
-    } else {
-        return VxFilledUnit::ReadXmlAttribute(name, value);
+    }
+    default: return VxFilledUnit::ReadXmlAttribute(name, value);
     }
     return 0;
 }

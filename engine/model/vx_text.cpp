@@ -11,6 +11,7 @@
 #include "engine/control/vx_errors.h"
 #include "engine/document/vx_document.h"
 #include "engine/model/vx_binary_cursor.h"
+#include "engine/model/vx_name_index.h"
 #include "engine/model/vx_number_format.h"
 #include "engine/model/vx_string_buffer.h"
 #include "engine/model/vx_system_params.h"
@@ -530,56 +531,104 @@ void VxText::Loaded() {
 }
 
 int VxText::ReadXmlAttribute(std::u16string_view name, std::u16string_view value) {
-    const int32_t number = VxLeadingInt(value);
+    enum {
+        kAttrText,
+        kAttrBorder,
+        kAttrMaxLen,
+        kAttrAutoSize,
+        kAttrFontName,
+        kAttrFontSize,
+        kAttrFontStyle,
+        kAttrFontColor,
+        kAttrWordWrap,
+        kAttrReadOnly,
+        kAttrMultiLine,
+        kAttrTextAlign,
+        kAttrLineInterval,
+        kAttrWordInterval,
+        kAttrBorderInterval,
+        kAttrFontBold,
+        kAttrFontItalic,
+        kAttrFontUnderline
+    };
+    static const VxNameIndex kNames{{u"text", kAttrText},
+                                    {u"border", kAttrBorder},
+                                    {u"maxlen", kAttrMaxLen},
+                                    {u"autosize", kAttrAutoSize},
+                                    {u"fontname", kAttrFontName},
+                                    {u"fontsize", kAttrFontSize},
+                                    {u"fontstyle", kAttrFontStyle},
+                                    {u"fontcolor", kAttrFontColor},
+                                    {u"wordwrap", kAttrWordWrap},
+                                    {u"readonly", kAttrReadOnly},
+                                    {u"multiline", kAttrMultiLine},
+                                    {u"textalign", kAttrTextAlign},
+                                    {u"lineinterval", kAttrLineInterval},
+                                    {u"wordinterval", kAttrWordInterval},
+                                    {u"borderinterval", kAttrBorderInterval},
+                                    {u"fontbold", kAttrFontBold},
+                                    {u"fontitalic", kAttrFontItalic},
+                                    {u"fontunderline", kAttrFontUnderline}};
+    const int id = kNames.Find(name);
     const int32_t version = FileVersion();
-    if (VxAttributeNameIs(name, u"text")) {
-        text_ = VxXmlUnescape(value);
-    } else if (VxAttributeNameIs(name, u"border")) {
+    // The leading number of the value, for the attributes that take one.
+    auto number = [value] { return VxLeadingInt(value); };
+    switch (id) {
+    case kAttrText: text_ = VxXmlUnescape(value); break;
+    case kAttrBorder: {
         int32_t v = 0;
         border_ = ParseIntValue(value, v) ? InByteRange(v, 0, 15, 0) : 0;
-    } else if (VxAttributeNameIs(name, u"maxlen")) {
-        maxLength_ = number < 0 ? 0 : number;
-    } else if (VxAttributeNameIs(name, u"autosize")) {
-        autoSize_ = StartsWith(value, u'T');
-    } else if (VxAttributeNameIs(name, u"fontname")) {
+        break;
+    }
+    case kAttrMaxLen: {
+        const int32_t n = number();
+        maxLength_ = n < 0 ? 0 : n;
+        break;
+    }
+    case kAttrAutoSize: autoSize_ = StartsWith(value, u'T'); break;
+    case kAttrFontName:
         // Kept as written, also when this machine has no such face.
         fontName_ = value.empty() ? std::u16string(kVxDefaultFontName) : VxXmlUnescape(value);
-    } else if (VxAttributeNameIs(name, u"fontsize")) {
-        fontSize_ = InByteRange(number, 1, 255, kVxDefaultFontSize);
-    } else if (VxAttributeNameIs(name, u"fontstyle")) {
-        fontStyle_ = static_cast<uint8_t>(number & 0xF);
-    } else if (VxAttributeNameIs(name, u"fontcolor")) {
+        break;
+    case kAttrFontSize: fontSize_ = InByteRange(number(), 1, 255, kVxDefaultFontSize); break;
+    case kAttrFontStyle: fontStyle_ = static_cast<uint8_t>(number() & 0xF); break;
+    case kAttrFontColor: {
         int32_t v = 0;
         fontColor_ = ParseIntValue(value, v) ? v : 0;
-    } else if (VxAttributeNameIs(name, u"wordwrap") || VxAttributeNameIs(name, u"readonly") ||
-               VxAttributeNameIs(name, u"multiline")) {
-        const uint8_t bit = VxAttributeNameIs(name, u"wordwrap")   ? kTextNoWordWrap
-                            : VxAttributeNameIs(name, u"readonly") ? kTextEditable
-                                                                   : kTextSingleLine;
+        break;
+    }
+    case kAttrWordWrap:
+    case kAttrReadOnly:
+    case kAttrMultiLine: {
+        const uint8_t bit = id == kAttrWordWrap   ? kTextNoWordWrap
+                            : id == kAttrReadOnly ? kTextEditable
+                                                  : kTextSingleLine;
         textState_ = StartsWith(value, u'F') ? (textState_ | bit) : (textState_ & ~bit);
-    } else if (VxAttributeNameIs(name, u"textalign")) {
-        textAlign_ = version >= kVxVersionAlignGridAngles ? InByteRange(number, 1, 9, 5) : OldTextAlign(number);
-    } else if (VxAttributeNameIs(name, u"lineinterval")) {
-        lineInterval_ = InByteRange(number, 0, 255, 0);
-    } else if (VxAttributeNameIs(name, u"wordinterval")) {
-        wordInterval_ = InByteRange(number, 0, 255, 0);
-    } else if (VxAttributeNameIs(name, u"borderinterval")) {
-        borderInterval_ = InByteRange(number, 0, 15, 0);
-    } else if (version < kVxVersionFontStyle &&
-               (VxAttributeNameIs(name, u"fontbold") || VxAttributeNameIs(name, u"fontitalic") ||
-                VxAttributeNameIs(name, u"fontunderline"))) {
+        break;
+    }
+    case kAttrTextAlign:
+        textAlign_ = version >= kVxVersionAlignGridAngles ? InByteRange(number(), 1, 9, 5) : OldTextAlign(number());
+        break;
+    case kAttrLineInterval: lineInterval_ = InByteRange(number(), 0, 255, 0); break;
+    case kAttrWordInterval: wordInterval_ = InByteRange(number(), 0, 255, 0); break;
+    case kAttrBorderInterval: borderInterval_ = InByteRange(number(), 0, 15, 0); break;
+    case kAttrFontBold:
+    case kAttrFontItalic:
+    case kAttrFontUnderline: {
+        if (version >= kVxVersionFontStyle) return VxFilledUnit::ReadXmlAttribute(name, value);
         bool on;
         uint8_t bit;
-        if (VxAttributeNameIs(name, u"fontunderline")) {
+        if (id == kAttrFontUnderline) {
             bit = kFontUnderline;
-            on = number != 0;
+            on = number() != 0;
         } else {
-            bit = VxAttributeNameIs(name, u"fontbold") ? kFontBold : kFontItalic;
+            bit = id == kAttrFontBold ? kFontBold : kFontItalic;
             on = StartsWith(value, u'T');
         }
         fontStyle_ = on ? (fontStyle_ | bit) : (fontStyle_ & ~bit);
-    } else {
-        return VxFilledUnit::ReadXmlAttribute(name, value);
+        break;
+    }
+    default: return VxFilledUnit::ReadXmlAttribute(name, value);
     }
     return 0;
 }

@@ -11,6 +11,7 @@
 #include "engine/model/vx_binary_cursor.h"
 #include "engine/model/vx_element.h"
 #include "engine/model/vx_list.h"
+#include "engine/model/vx_name_index.h"
 #include "engine/model/vx_number_format.h"
 #include "engine/model/vx_script_hooks.h"
 #include "engine/model/vx_string_buffer.h"
@@ -71,23 +72,33 @@ enum CommonAttribute {
 };
 
 CommonAttribute AttributeByName(std::u16string_view name) {
-    static constexpr struct {
-        std::u16string_view name;
-        CommonAttribute id;
-    } kNames[] = {
-        {u"name", kAttrName}, {u"type", kAttrType}, {u"cursor", kAttrCursor},
-        {u"description", kAttrDescription}, {u"origin", kAttrOrigin}, {u"bounds", kAttrBounds},
-        {u"angle", kAttrAngle}, {u"alpha", kAttrAlpha}, {u"selectmode", kAttrSelectMode},
-        {u"visible", kAttrVisible}, {u"locked", kAttrLocked}, {u"enabled", kAttrEnabled},
-        {u"protect", kAttrProtect}, {u"zoommin", kAttrZoomMin}, {u"zoommax", kAttrZoomMax},
-        {u"tag", kAttrTag}, {u"id", kAttrId}, {u"hint", kAttrHint}, {u"showhint", kAttrShowHint},
-        {u"printable", kAttrPrintable}, {u"shadowvisible", kAttrShadowVisible},
-        {u"shadowoffsetx", kAttrShadowOffsetX}, {u"shadowoffsety", kAttrShadowOffsetY},
-        {u"shadowalpha", kAttrShadowAlpha}, {u"shadowcolor", kAttrShadowColor}, {u"link", kAttrLink},
-    };
-    for (const auto& n : kNames)
-        if (EqualNoCase(name, n.name)) return n.id;
-    return kAttrNone;
+    static const VxNameIndex kNames{{u"name", kAttrName},
+                                    {u"type", kAttrType},
+                                    {u"cursor", kAttrCursor},
+                                    {u"description", kAttrDescription},
+                                    {u"origin", kAttrOrigin},
+                                    {u"bounds", kAttrBounds},
+                                    {u"angle", kAttrAngle},
+                                    {u"alpha", kAttrAlpha},
+                                    {u"selectmode", kAttrSelectMode},
+                                    {u"visible", kAttrVisible},
+                                    {u"locked", kAttrLocked},
+                                    {u"enabled", kAttrEnabled},
+                                    {u"protect", kAttrProtect},
+                                    {u"zoommin", kAttrZoomMin},
+                                    {u"zoommax", kAttrZoomMax},
+                                    {u"tag", kAttrTag},
+                                    {u"id", kAttrId},
+                                    {u"hint", kAttrHint},
+                                    {u"showhint", kAttrShowHint},
+                                    {u"printable", kAttrPrintable},
+                                    {u"shadowvisible", kAttrShadowVisible},
+                                    {u"shadowoffsetx", kAttrShadowOffsetX},
+                                    {u"shadowoffsety", kAttrShadowOffsetY},
+                                    {u"shadowalpha", kAttrShadowAlpha},
+                                    {u"shadowcolor", kAttrShadowColor},
+                                    {u"link", kAttrLink}};
+    return static_cast<CommonAttribute>(kNames.Find(name, kAttrNone));
 }
 
 // C-library rules: the leading number counts, a text without one gives 0; values beyond
