@@ -6,6 +6,7 @@
 #include <iconv.h>
 
 #include <array>
+#include <cstring>
 #include <memory>
 #include <mutex>
 
@@ -91,34 +92,38 @@ bool DecodeGbk(std::string_view gbk, Emit emit) {
   return valid;
 }
 
-// Calls emit(code point) for each character of UTF-8 text; a sequence that is malformed,
-// overlong, a surrogate or beyond U+10FFFF gives one U+FFFD for its first byte.
+// The character of UTF-8 text that starts at i, a multi-byte sequence's lead byte; the
+// bytes it takes. A sequence that is malformed, overlong, a surrogate or beyond U+10FFFF
+// gives U+FFFD for its first byte.
+size_t DecodeUtf8Sequence(std::string_view s, size_t i, char32_t& out) {
+  const uint8_t b = uint8_t(s[i]);
+  int extra = (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
+  char32_t c = extra == 1 ? b & 0x1F : extra == 2 ? b & 0x0F : b & 0x07;
+  bool ok = extra > 0;
+  for (int k = 1; ok && k <= extra; ++k) {
+    if (i + size_t(k) >= s.size() || (uint8_t(s[i + k]) & 0xC0) != 0x80) ok = false;
+    else c = c << 6 | (uint8_t(s[i + k]) & 0x3F);
+  }
+  static constexpr char32_t kMin[] = {0, 0x80, 0x800, 0x10000};
+  if (ok && (c < kMin[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))) ok = false;
+  out = ok ? c : kReplacement;
+  return ok ? size_t(extra) + 1 : 1;
+}
+
+// Calls emit(code point) for each character of UTF-8 text (see DecodeUtf8Sequence).
 template <typename Emit>
 void DecodeUtf8(std::string_view s, Emit emit) {
   size_t i = 0;
   while (i < s.size()) {
     const uint8_t b = uint8_t(s[i]);
-    int extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
-    if (extra == 0) {
+    if (b < 0x80) {
       emit(b);
       ++i;
       continue;
     }
-    char32_t c = extra == 1 ? b & 0x1F : extra == 2 ? b & 0x0F : b & 0x07;
-    bool ok = extra > 0;
-    for (int k = 1; ok && k <= extra; ++k) {
-      if (i + size_t(k) >= s.size() || (uint8_t(s[i + k]) & 0xC0) != 0x80) ok = false;
-      else c = c << 6 | (uint8_t(s[i + k]) & 0x3F);
-    }
-    static constexpr char32_t kMin[] = {0, 0x80, 0x800, 0x10000};
-    if (ok && (c < kMin[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))) ok = false;
-    if (ok) {
-      emit(c);
-      i += size_t(extra) + 1;
-    } else {
-      emit(kReplacement);
-      ++i;
-    }
+    char32_t c;
+    i += DecodeUtf8Sequence(s, i, c);
+    emit(c);
   }
 }
 
@@ -271,7 +276,21 @@ std::u16string Utf8ToUtf16(std::string_view utf8) {
   // into room for the byte count and cut to its length.
   std::u16string out(utf8.size(), u'\0');
   char16_t* p = out.data();
-  DecodeUtf8(utf8, [&](char32_t c) { p = PutUtf16(p, c); });
+  size_t i = 0;
+  while (i < utf8.size()) {
+    // Runs of ASCII, most of most texts, are found eight bytes at a time and widened.
+    size_t run = i;
+    for (uint64_t word; run + 8 <= utf8.size(); run += 8) {
+      std::memcpy(&word, utf8.data() + run, sizeof word);
+      if ((word & 0x8080808080808080ull) != 0) break;
+    }
+    while (run < utf8.size() && uint8_t(utf8[run]) < 0x80) ++run;
+    for (; i < run; ++i) *p++ = char16_t(uint8_t(utf8[i]));
+    if (i == utf8.size()) break;
+    char32_t c;
+    i += DecodeUtf8Sequence(utf8, i, c);
+    p = PutUtf16(p, c);
+  }
   out.resize(size_t(p - out.data()));
   return out;
 }

@@ -1,6 +1,7 @@
 // The engine's XML node tree: building, writing and the forgiving one-pass parser.
 #include "engine/model/vx_xml.h"
 
+#include <cstring>
 #include <deque>
 
 #include "engine/control/vx_errors.h"
@@ -20,6 +21,20 @@ std::u16string_view Trimmed(std::u16string_view s) {
     size_t e = s.size();
     while (e > b && s[e - 1] == u' ') --e;
     return s.substr(b, e - b);
+}
+
+// The position of the first NUL of the text, or its size: four units at a time, as the
+// text of a document is long and seldom holds one.
+size_t FirstNul(std::u16string_view s) {
+    constexpr uint64_t kLow = 0x0001000100010001ull, kHigh = 0x8000800080008000ull;
+    size_t i = 0;
+    for (; i + 4 <= s.size(); i += 4) {
+        uint64_t word;
+        std::memcpy(&word, s.data() + i, sizeof word);
+        if (((word - kLow) & ~word & kHigh) != 0) break;
+    }
+    while (i < s.size() && s[i] != u'\0') ++i;
+    return i;
 }
 
 }  // namespace
@@ -158,8 +173,7 @@ int VxXmlNode::Parse(std::u16string_view text, bool* complete) {
         kEndTag = 7,
     };
     Clear();
-    size_t end = text.find(u'\0');
-    if (end != std::u16string_view::npos) text = text.substr(0, end);
+    text = text.substr(0, FirstNul(text));
     const size_t n = text.size();
     int state = kInTag;
     size_t token = 0;
@@ -172,14 +186,29 @@ int VxXmlNode::Parse(std::u16string_view text, bool* complete) {
         }
     };
     auto tokenText = [&](size_t i) { return text.substr(token, i - token); };
+    // Which characters mean anything in each state (the branches below); the runs of
+    // other characters between them, most of a document, are skipped whole.
+    static constexpr auto kActs = [] {
+        struct Table {
+            bool acts[8][128] = {};
+        } t;
+        auto mark = [&t](int s, std::u16string_view chars) {
+            for (char16_t c : chars) t.acts[s][c] = true;
+        };
+        // "<" and "/" (of "/>") act in every state.
+        for (int s = 0; s < 8; ++s) mark(s, u"</");
+        mark(kAfterEmptyTag, u">");
+        mark(kElementName, u" >");
+        mark(kInTag, u"=>");
+        mark(kAfterEquals, u"\"'>");
+        mark(kInValue, u"\"'");
+        mark(kAfterValue, u" \r\n>");
+        mark(kEndTag, u">");
+        return t;
+    }();
     for (size_t i = 0; i < n; ++i) {
-        // Inside a value only "<", a quote and "/" (of "/>") mean anything, and in text
-        // only "<" and "/": the runs between them, most of a document, are skipped whole.
-        if (state == kInValue) {
-            while (i < n && text[i] != u'<' && text[i] != u'"' && text[i] != u'\'' && text[i] != u'/') ++i;
-        } else if (state == kText) {
-            while (i < n && text[i] != u'<' && text[i] != u'/') ++i;
-        }
+        const bool* acts = kActs.acts[state];
+        while (i < n && (text[i] >= 128 || !acts[text[i]])) ++i;
         if (i >= n) break;
         const char16_t c = text[i];
         const char16_t next = i + 1 < n ? text[i + 1] : u'\0';
