@@ -1,6 +1,7 @@
 // The engine's XML node tree: building, writing and the forgiving one-pass parser.
 #include "engine/model/vx_xml.h"
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 
@@ -39,23 +40,104 @@ size_t FirstNul(std::u16string_view s) {
 
 }  // namespace
 
+namespace {
+
+// The name of a node without one.
+const std::u16string& NoName() {
+    static const std::u16string empty;
+    return empty;
+}
+
+}  // namespace
+
 // Nodes in blocks that never move, so a tree of any size costs a few allocations for its
-// nodes and is freed in one sweep.
+// nodes and is freed in one sweep; the lists of nodes are runs of pointers taken from
+// larger blocks, and each name is stored once however many nodes bear it.
 struct VxXmlNode::Arena {
-    std::deque<VxXmlNode> nodes;
+    static constexpr size_t kNodesPerBlock = 1024;
+    static constexpr size_t kSlotsPerBlock = 4096;
+
+    std::vector<VxXmlNode*> nodeBlocks;
+    size_t nodesUsed = kNodesPerBlock;  // of the last block
+    std::vector<std::unique_ptr<VxXmlNode*[]>> slotBlocks;
+    VxXmlNode** slotNext = nullptr;
+    size_t slotsLeft = 0;
+    std::deque<std::u16string> nameStore;
+    // The stored names by their hash: open addressing, at most half full.
+    std::vector<const std::u16string*> names = std::vector<const std::u16string*>(64);
+    size_t nameCount = 0;
+
+    Arena() = default;
+    Arena(const Arena&) = delete;
+    Arena& operator=(const Arena&) = delete;
+
+    // The nodes own no nodes themselves: freeing them never recurses.
+    ~Arena() {
+        for (size_t b = 0; b < nodeBlocks.size(); ++b) {
+            const size_t used = b + 1 == nodeBlocks.size() ? nodesUsed : kNodesPerBlock;
+            for (size_t k = 0; k < used; ++k) nodeBlocks[b][k].~VxXmlNode();
+            std::allocator<VxXmlNode>().deallocate(nodeBlocks[b], kNodesPerBlock);
+        }
+    }
+
+    VxXmlNode* NewNode() {
+        if (nodesUsed == kNodesPerBlock) {
+            nodeBlocks.push_back(std::allocator<VxXmlNode>().allocate(kNodesPerBlock));
+            nodesUsed = 0;
+        }
+        return new (nodeBlocks.back() + nodesUsed++) VxXmlNode();
+    }
+
+    VxXmlNode** Slots(size_t count) {
+        if (count > slotsLeft) {
+            const size_t size = std::max(count, kSlotsPerBlock);
+            slotNext = slotBlocks.emplace_back(new VxXmlNode*[size]).get();
+            slotsLeft = size;
+        }
+        VxXmlNode** run = slotNext;
+        slotNext += count;
+        slotsLeft -= count;
+        return run;
+    }
+
+    static size_t Hash(std::u16string_view name) {
+        uint32_t h = 2166136261u;  // FNV-1a
+        for (char16_t c : name) h = (h ^ c) * 16777619u;
+        return h;
+    }
+
+    const std::u16string* Intern(std::u16string_view name) {
+        if (name.empty()) return &NoName();
+        const size_t mask = names.size() - 1;
+        size_t slot = Hash(name) & mask;
+        for (; names[slot] != nullptr; slot = (slot + 1) & mask)
+            if (*names[slot] == name) return names[slot];
+        const std::u16string* stored = &nameStore.emplace_back(name);
+        names[slot] = stored;
+        if (2 * ++nameCount > names.size()) {
+            std::vector<const std::u16string*> larger(2 * names.size());
+            for (const std::u16string* n : names) {
+                if (n == nullptr) continue;
+                size_t s = Hash(*n) & (larger.size() - 1);
+                while (larger[s] != nullptr) s = (s + 1) & (larger.size() - 1);
+                larger[s] = n;
+            }
+            names.swap(larger);
+        }
+        return stored;
+    }
 };
 
-VxXmlNode::VxXmlNode() = default;
-VxXmlNode::VxXmlNode(std::u16string_view name) : name_(name) {}
+VxXmlNode::VxXmlNode() : name_(&NoName()) {}
+VxXmlNode::VxXmlNode(std::u16string_view name) : name_(&NoName()) { name_ = OwnArena().Intern(name); }
 
 VxXmlNode::~VxXmlNode() { Clear(); }
 
 void VxXmlNode::Clear() {
-    name_.clear();
+    name_ = &NoName();
     text_.reset();
-    children_.clear();
-    attributes_.clear();
-    // The nodes of the arena own no nodes themselves: freeing them never recurses.
+    children_ = {};
+    attributes_ = {};
     if (ownArena_) {
         ownArena_.reset();
         arena_ = nullptr;
@@ -63,24 +145,36 @@ void VxXmlNode::Clear() {
 }
 
 VxXmlNode* VxXmlNode::Attribute(int index) const {
-    return index >= 0 && index < AttributeCount() ? attributes_[static_cast<size_t>(index)] : nullptr;
+    return index >= 0 && index < AttributeCount() ? attributes_.items[index] : nullptr;
 }
 
 VxXmlNode* VxXmlNode::Child(int index) const {
-    return index >= 0 && index < ChildCount() ? children_[static_cast<size_t>(index)] : nullptr;
+    return index >= 0 && index < ChildCount() ? children_.items[index] : nullptr;
 }
 
-VxXmlNode* VxXmlNode::Adopt(std::vector<VxXmlNode*>& list, size_t firstCapacity, std::u16string_view name) {
+VxXmlNode::Arena& VxXmlNode::OwnArena() {
     if (arena_ == nullptr) {
         ownArena_ = std::make_unique<Arena>();
         arena_ = ownArena_.get();
     }
-    VxXmlNode& node = arena_->nodes.emplace_back(name);
-    node.parent_ = this;
-    node.arena_ = arena_;
-    if (list.capacity() == 0) list.reserve(firstCapacity);
-    list.push_back(&node);
-    return &node;
+    return *arena_;
+}
+
+VxXmlNode* VxXmlNode::Adopt(List& list, uint32_t firstCapacity, std::u16string_view name) {
+    Arena& arena = OwnArena();
+    VxXmlNode* node = arena.NewNode();
+    node->parent_ = this;
+    node->arena_ = &arena;
+    node->name_ = arena.Intern(name);
+    if (list.size == list.capacity) {
+        const uint32_t capacity = list.capacity == 0 ? firstCapacity : 2 * list.capacity;
+        VxXmlNode** items = arena.Slots(capacity);
+        std::copy(list.items, list.items + list.size, items);
+        list.items = items;
+        list.capacity = capacity;
+    }
+    list.items[list.size++] = node;
+    return node;
 }
 
 VxXmlNode* VxXmlNode::AddChild(std::u16string_view name) { return Adopt(children_, 1, name); }
@@ -122,10 +216,10 @@ void VxXmlNode::Write(VxStringBuffer& buffer) const {
     std::vector<Frame> stack{{this, 0}};
     auto open = [&buffer](const VxXmlNode& n) {
         buffer.Append(u"<");
-        buffer.Append(n.name_);
+        buffer.Append(*n.name_);
         for (const VxXmlNode* a : n.attributes_) {
             buffer.Append(u" ");
-            buffer.Append(a->name_);
+            buffer.Append(*a->name_);
             buffer.Append(u"=\"");
             if (a->text_) buffer.Append(*a->text_);
             buffer.Append(u"\"");
@@ -138,14 +232,14 @@ void VxXmlNode::Write(VxStringBuffer& buffer) const {
     if (!open(*this)) return;
     while (!stack.empty()) {
         Frame& top = stack.back();
-        if (top.next < top.node->children_.size()) {
-            const VxXmlNode* child = top.node->children_[top.next++];
+        if (top.next < top.node->children_.size) {
+            const VxXmlNode* child = top.node->children_.items[top.next++];
             if (open(*child)) stack.push_back({child, 0});
             continue;
         }
         if (top.node->text_) buffer.Append(*top.node->text_);
         buffer.Append(u"</");
-        buffer.Append(top.node->name_);
+        buffer.Append(*top.node->name_);
         buffer.Append(u">");
         buffer.Append(kCrLf);
         stack.pop_back();
@@ -282,7 +376,7 @@ int VxXmlNode::Parse(std::u16string_view text, bool* complete) {
         }
     }
     if (complete != nullptr) {
-        const bool inDeclaration = current->parent_ == this && current->name_ == u"?xml" && children_.size() == 1;
+        const bool inDeclaration = current->parent_ == this && *current->name_ == u"?xml" && children_.size == 1;
         *complete = (current == this || inDeclaration) && state != kInValue && state != kElementName;
     }
     return 0;

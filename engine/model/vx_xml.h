@@ -7,6 +7,7 @@
 // pass text values through VxXmlEscape / VxXmlUnescape (vx_xml_text.h).
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,8 +35,8 @@ public:
     ~VxXmlNode();
 
     VxXmlNode* Parent() const { return parent_; }
-    const std::u16string& Name() const { return name_; }
-    int NameLength() const { return static_cast<int>(name_.size()); }
+    const std::u16string& Name() const { return *name_; }
+    int NameLength() const { return static_cast<int>(name_->size()); }
     // An element's text content or an attribute's value; null when there is none (an
     // attribute written without a value, an element without text).
     const std::u16string* Text() const { return text_ ? &*text_ : nullptr; }
@@ -43,10 +44,10 @@ public:
     int TextLength() const { return text_ ? static_cast<int>(text_->size()) : 0; }
     void SetText(std::u16string text) { text_ = std::move(text); }
 
-    int AttributeCount() const { return static_cast<int>(attributes_.size()); }
+    int AttributeCount() const { return static_cast<int>(attributes_.size); }
     // The attribute at index, or null out of range.
     VxXmlNode* Attribute(int index) const;
-    int ChildCount() const { return static_cast<int>(children_.size()); }
+    int ChildCount() const { return static_cast<int>(children_.size); }
     // The child element at index, or null out of range.
     VxXmlNode* Child(int index) const;
 
@@ -83,15 +84,26 @@ public:
     void Clear();
 
 private:
-    // Every node below the top of a tree lives in the top's arena and goes with it.
+    // Every node below the top of a tree lives in the top's arena and goes with it, and so
+    // do the lists of the nodes and the names, each name kept once per tree.
     struct Arena;
-    VxXmlNode* Adopt(std::vector<VxXmlNode*>& list, size_t firstCapacity, std::u16string_view name);
+    // The attributes or children of a node: room taken from the arena, grown by doubling.
+    struct List {
+        VxXmlNode** items = nullptr;
+        uint32_t size = 0;
+        uint32_t capacity = 0;
+        VxXmlNode* const* begin() const { return items; }
+        VxXmlNode* const* end() const { return items + size; }
+        bool empty() const { return size == 0; }
+    };
+    Arena& OwnArena();
+    VxXmlNode* Adopt(List& list, uint32_t firstCapacity, std::u16string_view name);
 
     VxXmlNode* parent_ = nullptr;
-    std::u16string name_;
+    const std::u16string* name_;
     std::optional<std::u16string> text_;
-    std::vector<VxXmlNode*> attributes_;
-    std::vector<VxXmlNode*> children_;
+    List attributes_;
+    List children_;
     // The arena new nodes go to: the top's own, made on the first node added below it.
     Arena* arena_ = nullptr;
     std::unique_ptr<Arena> ownArena_;
