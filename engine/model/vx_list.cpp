@@ -16,6 +16,8 @@ static char16_t FoldCase(char16_t c) {
 int CompareNoCase(std::u16string_view a, std::u16string_view b) {
     size_t n = std::min(a.size(), b.size());
     for (size_t i = 0; i < n; ++i) {
+        // Units that are equal as they stand need no folding.
+        if (a[i] == b[i]) continue;
         char16_t ca = FoldCase(a[i]);
         char16_t cb = FoldCase(b[i]);
         if (ca != cb) return ca < cb ? -1 : 1;

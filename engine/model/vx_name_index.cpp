@@ -1,6 +1,8 @@
 // Hashed lookup of a fixed set of names without regard to case.
 #include "engine/model/vx_name_index.h"
 
+#include <cstring>
+
 namespace vx {
 
 namespace {
@@ -41,8 +43,10 @@ int VxNameIndex::Find(std::u16string_view name, int none) const {
         const Entry& e = slots_[slot];
         if (e.name.empty()) return none;
         if (e.name.size() != name.size()) continue;
+        // Names are mostly written as the index spells them.
+        if (std::memcmp(e.name.data(), name.data(), name.size() * sizeof(char16_t)) == 0) return e.id;
         size_t i = 0;
-        while (i < name.size() && (name[i] == e.name[i] || Folded(name[i]) == e.name[i])) ++i;
+        while (i < name.size() && Folded(name[i]) == e.name[i]) ++i;
         if (i == name.size()) return e.id;
     }
 }
