@@ -672,6 +672,15 @@ void VxScriptEngine::ApplyBracket(int p) {
     result.Forget();
 }
 
+namespace {
+// Makes the list long enough to hold index, with zeros.
+void GrowList(VxScriptList& list, int32_t index) {
+    int32_t zero = 0;
+    while (static_cast<int64_t>(list.items.size()) <= index)
+        list.items.push_back(new VxScriptValue(nullptr, &zero, kVxInt, true));
+}
+}  // namespace
+
 // primary -> value "[" expr "]" | object "." property "[" expr "]"
 // Before "=" at a statement's start: the element to assign (a list grows to take it).
 void VxScriptEngine::ApplyIndex(int p) {
@@ -706,11 +715,12 @@ void VxScriptEngine::ApplyIndex(int p) {
                 error_ = kErrIndexOutOfRange;
                 return;
             }
-            int32_t zero = 0;
-            while (static_cast<int64_t>(list->items.size()) <= index)
-                list->items.push_back(new VxScriptValue(nullptr, &zero, kVxInt, true));
+            // The list grows now, so the right side already sees the element; which record
+            // the value goes to is decided when it is stored.
+            GrowList(*list, static_cast<int32_t>(index));
             PopTo(p - 2);
-            Push(kVxReference, PtrPayload(list->items[index]), false);
+            Push(kElementTarget, PtrPayload(list), false);
+            elementIndex_ = static_cast<int32_t>(index);
             return;
         }
         if (index < 0 || index >= static_cast<int64_t>(list->items.size())) {
@@ -953,37 +963,48 @@ void VxScriptEngine::Compare(int op, VxScriptValue& a, VxScriptValue& b, VxScrip
     SetValue(out, kVxBool, BoolPayload(r), false);
 }
 
+namespace {
+// Stores the value of a stack entry into a variable or a list element; 0 or the error.
+int Store(VxScriptValue& target, VxScriptValue& entry) {
+    VxScriptValue& value = Deref(entry);
+    if (target.readOnly) return kErrReadOnly;
+    if (target.stringOnly && value.type != kVxString) return kErrParameterType;
+    if (&value == &entry && value.owned && value.type == kVxString && value.payload.s) {
+        // A text the statement made moves into the variable instead of being copied.
+        target.Clear();
+        target.type = kVxString;
+        target.payload = value.payload;
+        target.owned = 1;
+        value.Forget();
+    } else {
+        target.Assign(value);
+    }
+    return 0;
+}
+}  // namespace
+
 // stat -> name "=" expr | [object "."] property "=" expr | name "[" expr "]" "=" expr
 //       | object "." property "[" expr "]" "=" expr
 // Anywhere else (and in expression mode) "=" compares.
 void VxScriptEngine::ApplyAssign(int p) {
     if (!expressionMode_) {
-        // variable: reference "=" value
-        if (p == 2 && top_ == 3 && stack_[1].type == kVxReference) {
-            VxScriptValue* target = stack_[1].payload.ref;
+        // variable: reference "=" value; list element: list target "=" value
+        if (p == 2 && top_ == 3 && (stack_[1].type == kVxReference || stack_[1].type == kElementTarget)) {
             if (stack_[3].type < 0) {
                 error_ = kErrTooManyOperand;
                 return;
             }
-            VxScriptValue& value = Deref(stack_[3]);
-            if (target->readOnly) {
-                error_ = kErrReadOnly;
-                return;
+            VxScriptValue* target = stack_[1].payload.ref;
+            if (stack_[1].type == kElementTarget) {
+                // The element is found by its index now that the value is known: a function
+                // the right side called may have deleted it or cleared the list, and then the
+                // list grows to take it again, as for any element past its end.
+                auto* list = static_cast<VxScriptList*>(stack_[1].payload.obj);
+                GrowList(*list, elementIndex_);
+                target = list->items[elementIndex_];
             }
-            if (target->stringOnly && value.type != kVxString) {
-                error_ = kErrParameterType;
-                return;
-            }
-            if (&value == &stack_[3] && value.owned && value.type == kVxString && value.payload.s) {
-                // A text the statement made moves into the variable instead of being copied.
-                target->Clear();
-                target->type = kVxString;
-                target->payload = value.payload;
-                target->owned = 1;
-                value.Forget();
-            } else {
-                target->Assign(value);
-            }
+            error_ = Store(*target, stack_[3]);
+            if (error_) return;
             PopTo(0);
             return;
         }

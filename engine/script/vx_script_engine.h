@@ -267,6 +267,7 @@ private:
     bool lastWasDot_ = false;      // the previous token was the member operator
     bool eosAtEnd_ = false;        // the last end of statement was the end of the text
     std::size_t whilePos_ = 0;     // where the WHILE word of this statement starts
+    int32_t elementIndex_ = 0;     // the index of a kElementTarget entry
     int nesting_ = 0;              // nesting of this engine among running engines
     // Objects that a statement made and then walked into (a call result followed by a
     // member): kept until the statement ends, since the values taken from them borrow.

@@ -17,6 +17,10 @@ enum Op : int {
     kPlus = -15, kMinus = -16, kMul = -17, kDiv = -18, kPow = -19, kLParen = -20,
     kRParen = -21, kCtrl = -22,
 };
+// The assignment target "list[index]" at a statement's start: a stack entry of this type
+// holds the list, the engine keeps the index, and the element is found when the value is
+// stored (the right side may have deleted it or cleared the list).
+constexpr int32_t kElementTarget = kVxReference + 1;
 // Control keywords: the payload of a kCtrl entry.
 enum Ctrl : int { kBreak = 1, kIf = 2, kElse = 3, kExec = 5, kReturn = 7, kWhile = 8, kEnd = 9,
                   kThen = 10, kWend = 11 };

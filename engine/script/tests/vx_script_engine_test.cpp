@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "engine/script/tests/script_case_table.h"
 #include "engine/script/vx_script_class.h"
 
 namespace vx {
@@ -36,16 +37,6 @@ char16_t* UCase(const char16_t* s) {
     return VxAllocString(std::u16string_view(t));
 }
 double Half(double d) { return d / 2; }
-
-// A script function value in the global table: parameter names "a\0b\0\0".
-void AddScriptFunction(const char16_t* name, std::u16string params, const char16_t* body) {
-    auto* fn = new VxScriptFunction;
-    params.push_back(u'\0');
-    fn->params = VxAllocString(std::u16string_view(params.data(), params.size()));
-    fn->body = VxAllocString(body);
-    VxScriptGlobals().Remove(std::u16string_view(name));
-    VxScriptGlobals().Add(new VxScriptValue(name, fn, kVxFunction, true, true));
-}
 
 class ScriptEngineTest : public ::testing::Test {
 protected:

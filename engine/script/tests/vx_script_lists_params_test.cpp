@@ -5,6 +5,7 @@
 
 #include "engine/control/vx_errors.h"
 #include "engine/model/vx_system_params.h"
+#include "engine/script/tests/script_case_table.h"
 #include "engine/script/vx_script_builtins.h"
 #include "engine/script/vx_script_engine.h"
 #include "engine/script/vx_script_object_model.h"
@@ -76,6 +77,18 @@ TEST_F(ListsAndParamsTest, ListMembers) {
         {"a million items", u"a = Array(1000000)\na[999999] = 1\na.Add(2)\nRETURN a.Count * 10 + Len(a.Text) - 1000000 * 10", 0, u"3000011"},
         {"Add beyond the list limit", u"a = Array(1)\na[1048575] = 1\na.Add(2)", kErrIndexOutOfRange, nullptr},
         {"a copy is independent", u"s = 'k'\na = Array(1)\na.Add(s)\ns = 'z'\nRETURN a[0]", 0, u"k"},
+    });
+}
+
+// The right side of an element assignment may delete that element or clear the list: the
+// value goes to the list as it is then, which grows to take it as for any index past its end.
+TEST_F(ListsAndParamsTest, ElementAssignedAfterTheRightSideChangedTheList) {
+    AddScriptFunction(u"DropFirst", std::u16string(u"l\0", 2), u"l.Delete(0)\nRETURN 7");
+    AddScriptFunction(u"Wipe", std::u16string(u"l\0", 2), u"l.Clear()\nRETURN 'w'");
+    RunCases({
+        {"its element deleted", u"a = Array(1)\na.Add('p')\na[0] = DropFirst(a)\nRETURN a.Count * 10 + a[0]", 0, u"17"},
+        {"the index found again", u"a = Array(1)\na.Add('p')\na.Add('q')\na.Add('r')\na[1] = DropFirst(a)\nRETURN a[0] + Chr(48 + a.Count) + Chr(48 + a[1])", 0, u"q27"},
+        {"the list cleared", u"a = Array(1)\na.Add('p')\na.Add('q')\na[1] = Wipe(a)\nRETURN Chr(48 + a.Count) + Chr(48 + a[0]) + a[1]", 0, u"20w"},
     });
 }
 
