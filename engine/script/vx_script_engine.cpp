@@ -675,9 +675,12 @@ void VxScriptEngine::ApplyBracket(int p) {
 namespace {
 // Makes the list long enough to hold index, with zeros.
 void GrowList(VxScriptList& list, int32_t index) {
-    int32_t zero = 0;
-    while (static_cast<int64_t>(list.items.size()) <= index)
-        list.items.push_back(new VxScriptValue(nullptr, &zero, kVxInt, true));
+    while (static_cast<int64_t>(list.items.size()) <= index) {
+        auto* zero = new VxScriptValue();
+        zero->type = kVxInt;
+        zero->owned = 1;
+        list.items.push_back(zero);
+    }
 }
 }  // namespace
 
@@ -718,8 +721,9 @@ void VxScriptEngine::ApplyIndex(int p) {
             // The list grows now, so the right side already sees the element; which record
             // the value goes to is decided when it is stored.
             GrowList(*list, static_cast<int32_t>(index));
-            PopTo(p - 2);
-            Push(kElementTarget, PtrPayload(list), false);
+            SetValue(stack_[p - 1], kElementTarget, PtrPayload(list), false);
+            symbols_[p - 1] = nullptr;
+            PopTo(p - 1);
             elementIndex_ = static_cast<int32_t>(index);
             return;
         }
@@ -733,8 +737,11 @@ void VxScriptEngine::ApplyIndex(int p) {
         // From a temporary list the element's payload moves out before the list is freed.
         bool owned = temporary && e->owned;
         if (owned) e->owned = 0;
-        PopTo(p - 2);
-        Push(type, payload, owned);
+        // The element takes the list's entry (which frees a temporary list), and the bracket
+        // and the index go.
+        SetValue(stack_[p - 1], type, payload, owned);
+        symbols_[p - 1] = nullptr;
+        PopTo(p - 1);
         return;
     }
     if (target.type == kVxString) {
