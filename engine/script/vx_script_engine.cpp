@@ -44,19 +44,6 @@ bool ReducesByRule(int s, int t) {
     }
 }
 
-// The rules as a table of every pair of operator codes, worked out once.
-bool Reduces(int s, int t) {
-    constexpr int kCodes = -kCtrl + 1;
-    static const auto table = [] {
-        std::array<std::array<bool, kCodes>, kCodes> rules{};
-        for (int a = 1; a < kCodes; ++a)
-            for (int b = 1; b < kCodes; ++b) rules[a][b] = ReducesByRule(-a, -b);
-        return rules;
-    }();
-    if (s >= 0 || t >= 0 || -s >= kCodes || -t >= kCodes) return ReducesByRule(s, t);
-    return table[-s][-t];
-}
-
 // Exchanges two stack entries (values are not copyable; their fields move as they are).
 void SwapEntries(VxScriptValue& a, VxScriptValue& b) {
     std::swap(a.name, b.name);
@@ -72,12 +59,29 @@ void SwapEntries(VxScriptValue& a, VxScriptValue& b) {
 int g_nesting = 0;
 // The file of the innermost running engine.
 const std::u16string* g_runningFile = nullptr;
-// Tokens scripts may still read; negative: no limit (VxScriptBudget).
-int64_t g_tokenBudget = -1;
 
 std::u16string Widen(std::string_view s) { return std::u16string(s.begin(), s.end()); }
 
 }  // namespace
+
+namespace script_internal {
+
+int64_t g_tokenBudget = -1;
+
+// The rules as a table of every pair of operator codes, worked out once.
+bool Reduces(int s, int t) {
+    constexpr int kCodes = -kCtrl + 1;
+    static const auto table = [] {
+        std::array<std::array<bool, kCodes>, kCodes> rules{};
+        for (int a = 1; a < kCodes; ++a)
+            for (int b = 1; b < kCodes; ++b) rules[a][b] = ReducesByRule(-a, -b);
+        return rules;
+    }();
+    if (s >= 0 || t >= 0 || -s >= kCodes || -t >= kCodes) return ReducesByRule(s, t);
+    return table[-s][-t];
+}
+
+}  // namespace script_internal
 
 std::u16string VxScriptErrorMessage(int code) {
     if (std::u16string_view text = ErrorText(code); !text.empty()) return std::u16string(text);
@@ -347,9 +351,15 @@ void VxScriptEngine::StatementLoop() {
             error_ = kErrTooManyEmbed;
             break;
         }
-        if (tokenIndex_ == 0 && !expressionMode_ && Skipping()) {
-            SkipText();
-            continue;
+        if (tokenIndex_ == 0 && !expressionMode_) {
+            if (Skipping()) {
+                SkipText();
+                continue;
+            }
+            // The statement's plan runs what it covers; the token where it stops is read here.
+            int planned = RunPlanned();
+            if (planned == kPlanStop) break;
+            if (planned == kPlanGoOn) continue;
         }
         int op = ReadToken();
         if (error_ || stopped_) break;

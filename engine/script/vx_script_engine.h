@@ -28,7 +28,7 @@ struct VxToken;
 // Beyond a few values, names are found through a hashed index.
 class VX_PUBLIC VxScriptTable {
 public:
-    explicit VxScriptTable(int capacity = 2) { values_.reserve(capacity); }
+    explicit VxScriptTable(int capacity = 2) : generation_(NextGeneration()) { values_.reserve(capacity); }
     VxScriptTable(const VxScriptTable&) = delete;
     VxScriptTable& operator=(const VxScriptTable&) = delete;
     ~VxScriptTable();
@@ -48,6 +48,10 @@ public:
 
     // The hash of a name, ASCII letters folded.
     static uint32_t Hash(std::u16string_view name);
+    // Changes whenever a value enters or leaves the table, and differs from that of every
+    // other table made in this process: a name found while it stays the same is still
+    // what Find gives.
+    uint64_t Generation() const { return generation_; }
 
 private:
     struct Slot {
@@ -59,6 +63,8 @@ private:
     void Reindex();
     std::vector<VxScriptValue*> values_;
     std::vector<Slot> index_;  // open addressing, a power of two long; empty for small tables
+    uint64_t generation_;
+    static uint64_t NextGeneration();
 };
 
 // The process-wide table; created on first use holding the read-only bools true and false.
@@ -189,6 +195,8 @@ private:
     void SkipStatement();
     void SkipText();
     int ReadToken();          // pushes a value (returns 0) or returns an operator code
+    int RunPlanned();         // runs a statement's planned form (vx_script_plan.cpp)
+    bool FastBinary(int p);
     int ReadName(const script_internal::VxToken& token, bool afterDot, int before);
     int ReadAddress(const script_internal::VxToken& token);
     int ResolveName(std::u16string_view name, uint32_t hash, bool afterDot);

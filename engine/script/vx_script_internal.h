@@ -29,6 +29,17 @@ enum : int32_t { kSkip = 1, kIfBlock = 2, kElseDue = 4, kWhileBlock = 8 };
 
 inline bool IsComparison(int t) { return t <= kNe && t >= kGe; }
 
+// Tokens scripts may still read; negative: no limit (VxScriptBudget).
+extern int64_t g_tokenBudget;
+
+// Whether the operator s on the evaluation stack is applied before the incoming t.
+bool Reduces(int s, int t);
+
+// What a statement's plan leaves to the statement loop (VxScriptEngine::RunPlanned): read
+// the token at the reading position (its budget already counted), go on with the next
+// round, or stop at the end of the text.
+enum : int { kPlanRead = 0, kPlanGoOn = 1, kPlanStop = 2 };
+
 inline bool IsNameStart(char16_t c) {
     return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_' || c == u'#' || c >= 127;
 }

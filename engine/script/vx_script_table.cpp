@@ -3,6 +3,7 @@
 #include "engine/script/vx_script_engine.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "engine/script/vx_script_class.h"
 
@@ -51,6 +52,11 @@ bool SameName(const char16_t* stored, std::u16string_view key) {
 constexpr std::size_t kUnindexed = 8;
 
 }  // namespace
+
+uint64_t VxScriptTable::NextGeneration() {
+    static std::atomic<uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 VxScriptTable::~VxScriptTable() {
     for (VxScriptValue* v : values_) VxScriptValue::Delete(v);
@@ -117,6 +123,7 @@ void VxScriptTable::Reindex() {
 
 void VxScriptTable::Add(VxScriptValue* value) {
     if (!value) return;
+    generation_ = NextGeneration();
     std::size_t i = value->name ? LowerBound(std::u16string_view(value->name)) : 0;
     values_.insert(values_.begin() + i, value);
     if (values_.size() <= kUnindexed) return;
@@ -125,6 +132,7 @@ void VxScriptTable::Add(VxScriptValue* value) {
 }
 
 void VxScriptTable::TakeAll(std::vector<VxScriptValue*>& into) {
+    generation_ = NextGeneration();
     into.insert(into.end(), values_.begin(), values_.end());
     values_.clear();
     index_.clear();
@@ -134,6 +142,7 @@ bool VxScriptTable::Remove(std::u16string_view name) {
     bool any = false;
     while (VxScriptValue* v = Find(name)) {
         values_.erase(std::find(values_.begin(), values_.end(), v));
+        generation_ = NextGeneration();
         Reindex();
         VxScriptValue::Delete(v);
         any = true;

@@ -16,6 +16,11 @@
 #include <string_view>
 #include <vector>
 
+namespace vx {
+class VxScriptTable;
+class VxScriptValue;
+}  // namespace vx
+
 namespace vx::script_internal {
 
 enum class VxTokenKind : uint8_t {
@@ -56,6 +61,59 @@ struct VxToken {
 // position give the same token.
 VxToken VxLexToken(std::u16string_view text, std::size_t pos);
 
+// The planned form of a statement: its tokens as the engine reads them from the statement's
+// start, each with what the evaluation stack does on it, worked out from the tokens alone
+// the first time the statement runs. It covers the statement up to its end or up to the
+// first token whose effect the tokens alone do not tell (a member, an element, an "&"
+// text, a misplaced keyword, a token that holds an error); from there the engine reads
+// on as without a plan. See vx_script_plan.cpp.
+struct VxPlanReduction {
+    int16_t at;        // the operator's stack entry
+    int16_t op;        // its code
+    int16_t topAfter;  // the stack's top once it is applied
+    bool consumes;     // it takes the incoming token with it
+    bool unary;        // an operator with an operator below it
+};
+struct VxPlanStep {
+    enum Kind : uint8_t { kValue, kString, kName, kWord, kOperator, kEnd };
+    Kind kind = kValue;
+    bool assign = false;   // kName: a statement's first name before "=": its reference
+    bool call = false;     // kName: "(" follows: a function to call
+    bool atEnd = false;    // kEnd: the end of the text, not a break
+    int32_t code = 0;      // kOperator: the code; kWord: the control keyword
+    int32_t type = 0;      // kValue: kVxInt or kVxDouble
+    uint64_t bits = 0;     // kValue: the payload
+    std::size_t start = 0, end = 0;
+    uint32_t length = 0, hash = 0;
+    uint16_t firstReduction = 0, reductions = 0;
+    int16_t topAfter = 0;  // kOperator, kEnd: the stack's top after the step
+    // kName: where the name was found the last time, valid while the tables are unchanged.
+    const VxScriptTable* table = nullptr;
+    uint64_t localsGeneration = 0, globalsGeneration = 0;
+    VxScriptValue* found = nullptr;
+    bool foundInLocals = false;
+};
+// A statement whose value is worked out from numbers and names alone (no call, member,
+// element or text): "name = expr", "WHILE expr", "IF expr", "RETURN expr". Its value is
+// worked out without the stack, from the operators in the order the stack applies them;
+// the statement then ends as the stack would end it. Anything else on the way (a name
+// that is not a number, an overflow, too little budget) runs the steps instead.
+struct VxPlanOp {
+    enum Kind : uint8_t { kNumber, kName, kUnary, kBinary };
+    Kind kind = kNumber;
+    int16_t code = 0;     // kUnary, kBinary: the operator
+    uint16_t step = 0;    // kName: its step
+    int32_t type = 0;     // kNumber
+    uint64_t bits = 0;
+};
+struct VxPlan {
+    std::vector<VxPlanStep> steps;
+    std::vector<VxPlanReduction> reductions;
+    enum Shape : uint8_t { kSteps, kAssign, kControl };
+    Shape shape = kSteps;
+    std::vector<VxPlanOp> ops;  // the value of kAssign and kControl
+};
+
 // The tokens of one text, read position by position as the engine reaches them.
 class VxScriptTokens {
 public:
@@ -77,12 +135,21 @@ public:
     // Drops the kept tokens of texts that no engine is running now.
     static void DropUnused();
 
+    // The plan of the statement read from pos, null when none is made yet. A plan stays
+    // where it is for the life of these tokens.
+    VxPlan* PlanAt(std::size_t pos) const {
+        return pos < planSlots_.size() && planSlots_[pos] ? plans_[planSlots_[pos] - 1].get() : nullptr;
+    }
+    VxPlan* KeepPlan(std::size_t pos, std::unique_ptr<VxPlan> plan);
+
 private:
     const VxToken& Read(std::size_t pos);
 
     std::u16string text_;
     std::vector<uint32_t> slots_;  // per position: index + 1 of its token, 0 when not read
     std::vector<VxToken> tokens_;
+    std::vector<uint32_t> planSlots_;  // per position: index + 1 of its plan
+    std::vector<std::unique_ptr<VxPlan>> plans_;
 };
 
 }  // namespace vx::script_internal

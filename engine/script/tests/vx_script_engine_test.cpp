@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "engine/script/tests/script_case_table.h"
@@ -445,6 +446,106 @@ TEST_F(ScriptEngineTest, ChangedFunctionBodyIsReadAfresh) {
     fn->body = VxAllocString(u"RETURN 30 + 3");
     EXPECT_EQ(run(), u"33");
     VxScriptGlobals().Remove(u"Body");
+}
+
+}  // namespace
+}  // namespace vx
+
+namespace vx {
+namespace {
+
+// A statement run again finds its names where it found them before only while the tables
+// it looked in are unchanged: each run must see the tables of now.
+TEST_F(ScriptEngineTest, NamesAreFoundInTheTablesOfEachRun) {
+    const char16_t* text = u"i = 0\nWHILE i < 2\ny = x + i\ni = i + 1\nWEND\nRETURN y";
+    VxScriptTable first, second, empty;
+    int32_t one = 1, ten = 10, hundred = 100, seven = 7, two = 2;
+    auto* global = new VxScriptValue(u"x", &hundred, kVxInt);
+    struct Step {
+        const char* label;
+        std::function<void()> change;  // what happens before the run
+        VxScriptTable* locals;
+        int error;
+        const char16_t* value;
+    };
+    const Step steps[] = {
+        {"a local", [&] { first.Add(new VxScriptValue(u"x", &one, kVxInt)); }, &first, 0, u"2"},
+        {"the same table again", [] {}, &first, 0, u"2"},
+        {"the local removed and declared anew", [&] {
+             first.Remove(u"x");
+             first.Add(new VxScriptValue(u"x", &two, kVxInt));
+         }, &first, 0, u"3"},
+        {"another table", [&] { second.Add(new VxScriptValue(u"X", &ten, kVxInt)); }, &second, 0, u"11"},
+        {"a global where no local has the name", [&] { VxScriptGlobals().Add(global); }, &empty, 0, u"101"},
+        {"a local added in front of the global", [&] { empty.Add(new VxScriptValue(u"x", &seven, kVxInt)); },
+         &empty, 0, u"8"},
+        {"the global's value changed", [&] {
+             empty.Remove(u"x");
+             global->payload.i = 200;
+         }, &empty, 0, u"201"},
+        {"the global gone", [&] { VxScriptGlobals().Remove(u"x"); }, &empty, kErrNotDefined, nullptr},
+        {"a text instead of a number", [&] { empty.Add(new VxScriptValue(u"x", VxAllocString(u"a"), kVxString, true)); },
+         &empty, kErrMathType, nullptr},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.label);
+        step.change();
+        VxScriptValue result;
+        VxScriptEngine engine(nullptr, u"p", nullptr, nullptr);
+        ASSERT_EQ(engine.Run(text, nullptr, step.locals, &result), step.error);
+        if (step.error == 0) {
+            EXPECT_EQ(result.Text(), step.value);
+        }
+    }
+}
+
+// Statements worked out from numbers alone give what the evaluation stack gives: integer
+// overflow into doubles, unary signs, comparisons of mixed numbers, and the errors with
+// the statement they name; the token budget counts each of their tokens.
+TEST_F(ScriptEngineTest, NumberStatementsKeepTheirResultsErrorsAndBudget) {
+    struct Row {
+        const char* label;
+        const char16_t* text;
+        int error;
+        const char16_t* value;      // the result, or the failing statement
+        int64_t budget;             // the fewest tokens it runs in
+    };
+    const Row rows[] = {
+        {"a loop", u"i = 0\nWHILE i < 5\ni = i + 1\nWEND\nRETURN i", 0, u"5", 79},
+        {"a loop left by BREAK",
+         u"i = 0\nx = 0\nWHILE i < 10\nx = i * 2 + 1\ni = i + 1\nIF x > 7\nBREAK\nEND IF\nWEND\nRETURN x", 0, u"9",
+         151},
+        {"overflow and signs", u"x = 2147483647\ny = x + 1\nz = -x * 3 - (2 - 5.5) \nRETURN y + z", 0,
+         u"-4294967289.5", 28},
+        {"a comparison kept", u"x = 1\ny = x < 2.5\nIF y\nx = 3\nELSE\nx = 4\nEND IF\nRETURN x", 0, u"3", 24},
+        {"recursion", u"RETURN Fib(6)", 0, u"8", 374},
+        {"a name not declared", u"a = 1\nb = a + q\nRETURN b", kErrNotDefined, u"b = a + q", 9},
+        {"a bool in a sum", u"a = true\nb = a + 1\nRETURN b", kErrMathType, u"b = a + 1", 10},
+        {"a number as a condition", u"a = 3\nWHILE a\nWEND", kErrLogicType, u"WHILE a", 7},
+        {"an operator too many", u"x = 3 +\nRETURN x", kErrTooFewOperand, u"x = 3 +", 5},
+        {"two values", u"RETURN 1 2", kErrSyntax, u"RETURN 1 2", 4},
+    };
+    static std::u16string reported;
+    VxScriptUnitHooks saved = VxScriptHooksInUse();
+    VxScriptHooksInUse().reportError = [](VxDocument*, std::u16string_view t) { reported = t.substr(0, t.find(u'\r')); };
+    auto run = [](const Row& row, int64_t budget, VxScriptValue& result) {
+        VxScriptTable locals;
+        VxScriptEngine engine(nullptr, u"p", nullptr, nullptr);
+        VxScriptBudget guard(budget);
+        return engine.Run(row.text, nullptr, &locals, &result);
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        for (int pass = 0; pass < 2; ++pass) {
+            VxScriptValue result;
+            reported.clear();
+            ASSERT_EQ(run(row, row.budget, result), row.error);
+            EXPECT_EQ(row.error ? reported : result.Text(), row.value);
+        }
+        VxScriptValue result;
+        EXPECT_EQ(run(row, row.budget - 1, result), kErrTooManyEmbed) << "one token fewer";
+    }
+    VxScriptHooksInUse() = saved;
 }
 
 }  // namespace

@@ -317,6 +317,45 @@ TEST_F(FormCommandsTest, HandlerRunsTheScriptItsUnitHoldsNow) {
     VxScriptGlobals().Remove(u"Rewrite");
 }
 
+// A handler's loop runs its statements from the text the handler started with, pass after
+// pass, when the handler rewrites its unit's script (refused) on the way; a rewrite that is
+// not refused gives the next click the new loop.
+int32_t RewriteToLoop() {
+    Rewrite();
+    return g_rewriteResult;
+}
+
+TEST_F(FormCommandsTest, HandlerLoopsRunTheTextTheyStartedWith) {
+    ASSERT_EQ(VxLoadDocumentBuffer(*doc_, kDocument), 0);
+    VxUnit* box = doc_->GetSheet(0)->UnitByName(u"box");
+    ASSERT_NE(box, nullptr);
+    g_rewritten = box;
+    VxAddScriptFunction(u"RewriteToLoop", u"", '1', reinterpret_cast<void*>(&RewriteToLoop));
+    auto program = [](const char16_t* step) {
+        return std::u16string(u"published function onclick(Sender)\r\ni = 0\r\nt = 0\r\nWHILE i < 4\r\nt = t + ") +
+               step + u"\r\nIF i = 2\r\nr = RewriteToLoop()\r\nEND IF\r\ni = i + 1\r\nWEND\r\n"
+               u"Sender.Tag = t * 10000 - r\r\nend function\r\n";
+    };
+    auto click = [&] {
+        box->put_Tag(0);
+        int rc = RunUnitEvent(box, u"onclick");
+        int32_t tag = -1;
+        box->get_Tag(tag);
+        return rc ? rc : tag;
+    };
+    ASSERT_EQ(box->SetProgram(program(u"i")), 0);
+    EXPECT_EQ(click(), 6 * 10000 - kErrUnitBusy) << "0 + 1 + 2 + 3, and the rewrite refused";
+    EXPECT_EQ(click(), 6 * 10000 - kErrUnitBusy) << "the same text again";
+    ASSERT_EQ(box->SetProgram(program(u"i * 3")), 0);
+    EXPECT_EQ(click(), 18 * 10000 - kErrUnitBusy) << "the new loop body";
+    ASSERT_EQ(box->SetProgram(program(u"(i")), 0);
+    EXPECT_EQ(click(), kErrBracket) << "the new text's fault";
+    Rewrite();
+    EXPECT_EQ(g_rewriteResult, 0);
+    EXPECT_EQ(click(), 1);
+    VxScriptGlobals().Remove(u"RewriteToLoop");
+}
+
 TEST_F(FormCommandsTest, LoadedUnitScriptEventsRun) {
     ASSERT_EQ(VxLoadDocumentBuffer(*doc_, kDocument), 0);
     VxSheet* sheet = doc_->GetSheet(0);
