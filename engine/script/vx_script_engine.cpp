@@ -373,26 +373,45 @@ void VxScriptEngine::StatementLoop() {
 // Only the first word counts: it opens or closes blocks so that the branch's end is found;
 // an ELSE that is due is read again as executed text.
 void VxScriptEngine::SkipText() {
-    while (pos_ < source_.size() && (source_[pos_] == u' ' || source_[pos_] == u'\t' || source_[pos_] == u'\r')) ++pos_;
-    if (pos_ >= source_.size()) {
+    // Where the statement's word lies and where the next statement starts depend on the
+    // text alone: worked out once for each place a skipped statement is read from.
+    VxPlan& plan = tokens_->PlanAt(pos_);
+    if (!plan.skipRead) {
+        std::size_t p = pos_;
+        while (p < source_.size() && (source_[p] == u' ' || source_[p] == u'\t' || source_[p] == u'\r')) ++p;
+        plan.skipStart = p;
+        while (p < source_.size() && IsNameStart(source_[p])) ++p;
+        plan.skipWordEnd = p;
+        std::u16string_view word = source_.substr(plan.skipStart, p - plan.skipStart);
+        plan.skipWord = WordIs(word, "IF") ? kIf : WordIs(word, "WHILE") ? kWhile : WordIs(word, "ELSE") ? kElse
+                      : WordIs(word, "WEND") ? kWend : WordIs(word, "END") ? kEnd : 0;
+        while (p < source_.size()) {
+            char16_t c = source_[p++];
+            if (c == u'\n' || c == u';') break;
+        }
+        plan.skipEnd = p;
+        plan.skipRead = true;
+    }
+    if (plan.skipStart >= source_.size()) {
+        pos_ = plan.skipStart;
         stopped_ = true;
         return;
     }
-    statementStart_ = pos_;
-    std::size_t start = pos_;
-    while (pos_ < source_.size() && IsNameStart(source_[pos_])) ++pos_;
-    std::u16string_view word = source_.substr(start, pos_ - start);
+    statementStart_ = plan.skipStart;
+    std::size_t start = plan.skipStart;
+    pos_ = plan.skipWordEnd;
     int32_t top = control_[controlDepth_];
-    if (WordIs(word, "IF")) {
-        PushControl(kSkip | kIfBlock, 29);
-    } else if (WordIs(word, "WHILE")) {
+    switch (plan.skipWord) {
+    case kIf: PushControl(kSkip | kIfBlock, 29); break;
+    case kWhile:
         if (controlDepth_ >= 28) {
             error_ = kErrTooManyEmbed;
         } else {
             control_[++controlDepth_] = static_cast<int32_t>(start);
             control_[++controlDepth_] = kSkip | kWhileBlock;
         }
-    } else if (WordIs(word, "ELSE")) {
+        break;
+    case kElse:
         if (!(top & kIfBlock)) {
             error_ = kErrTooManyEmbed;
         } else if (top & kElseDue) {
@@ -401,14 +420,21 @@ void VxScriptEngine::SkipText() {
             pos_ = start;
             return;
         }
-    } else if (WordIs(word, "WEND")) {
+        break;
+    case kWend:
         if (controlDepth_ <= 1 || !(top & kWhileBlock)) error_ = kErrTooManyEmbed;
         else controlDepth_ -= 2;
-    } else if (WordIs(word, "END")) {
+        break;
+    case kEnd:
         if (!(top & kIfBlock) || controlDepth_ == 0) error_ = kErrTooManyEmbed;
         else --controlDepth_;
+        break;
     }
-    if (!error_) SkipStatement();
+    if (!error_) {
+        pos_ = plan.skipEnd;
+        tokenIndex_ = 0;
+        lastKeyword_ = 0;
+    }
 }
 
 // Passes the rest of the statement up to and including its LF or ";".

@@ -75,10 +75,28 @@ VxScriptValue& VxCallFrame::AddParameter(const char16_t* name) {
 }
 
 VxCallFrame::~VxCallFrame() {
+    std::vector<VxScriptValue*>& used = space_->used;
+    std::vector<VxScriptValue*>& kept = space_->kept;
+    VxScriptTable& locals = space_->locals;
+    if (locals.Count() == 1 && used.size() == 1 && locals.At(0) == used[0]) {
+        // The table holds its one parameter alone: cleared and kept, as below.
+        VxScriptValue* v = used[0];
+        std::vector<VxScriptValue*>& values = space_->values;
+        locals.TakeAll(values);
+        values.clear();
+        v->Clear();
+        v->payload.bits = 0;
+        v->type = kVxVoid;
+        v->owned = v->readOnly = v->stringOnly = v->address = 0;
+        if (kept.empty()) kept.push_back(v);
+        else kept[0] = v;
+        used.clear();
+        Release();
+        return;
+    }
     // The values in the table's order, as a table being deleted frees them.
     std::vector<VxScriptValue*>& values = space_->values;
     space_->locals.TakeAll(values);
-    std::vector<VxScriptValue*>& used = space_->used;
     std::vector<uint8_t>& inTable = space_->inTable;
     inTable.assign(used.size(), 0);
     for (VxScriptValue* v : values) {
@@ -96,11 +114,16 @@ VxCallFrame::~VxCallFrame() {
     values.clear();
     // The records for the next call in parameter order; one the call removed from its table
     // was deleted there.
-    std::vector<VxScriptValue*>& kept = space_->kept;
     if (kept.size() < used.size()) kept.resize(used.size());
     for (std::size_t i = 0; i < used.size(); ++i) kept[i] = inTable[i] ? used[i] : nullptr;
     kept.erase(std::remove(kept.begin(), kept.end(), nullptr), kept.end());
     used.clear();
+    Release();
+}
+
+// Hands the space to the calls that follow, or frees it when enough are kept.
+void VxCallFrame::Release() {
+    std::vector<VxScriptValue*>& kept = space_->kept;
     std::vector<void*>& free = Frames().spaces;
     if (free.size() < kKeptFrames) {
         free.push_back(space_);

@@ -46,6 +46,7 @@ private:
         std::vector<VxScriptValue*> values;  // scratch of the frame's end
         std::vector<uint8_t> inTable;
     };
+    void Release();
     Space* space_;
 };
 

@@ -39,8 +39,9 @@ public:
     Planner(VxScriptTokens& tokens, int stackLimit) : tokens_(tokens), limit_(stackLimit) {}
 
     // stat -> {token} eos, as far as the tokens alone tell what the stack does.
-    std::unique_ptr<VxPlan> Plan(std::size_t pos) {
-        plan_ = std::make_unique<VxPlan>();
+    void Plan(std::size_t pos, VxPlan& plan) {
+        plan_ = &plan;
+        plan.planned = true;
         stack_.assign(1, Entry{kEos});
         int tokenIndex = 0, lastKeyword = 0;
         std::u16string_view text = tokens_.Text();
@@ -105,7 +106,6 @@ public:
             pos = t.end;
         }
         Shape(*plan_);
-        return std::move(plan_);
     }
 
 private:
@@ -307,7 +307,7 @@ private:
 
     VxScriptTokens& tokens_;
     int limit_;
-    std::unique_ptr<VxPlan> plan_;
+    VxPlan* plan_ = nullptr;
     std::vector<Entry> stack_;
 };
 
@@ -421,8 +421,8 @@ bool NumberOp(int op, const Number& a, const Number& b, Number& out) {
 // the first token's budget is counted by the statement loop.
 int VxScriptEngine::RunPlanned() {
     if (top_ != 0 || lastWasDot_ || lastKeyword_ != 0) return kPlanRead;
-    VxPlan* plan = tokens_->PlanAt(pos_);
-    if (!plan) plan = tokens_->KeepPlan(pos_, Planner(*tokens_, kStackLimit).Plan(pos_));
+    VxPlan* plan = &tokens_->PlanAt(pos_);
+    if (!plan->planned) Planner(*tokens_, kStackLimit).Plan(pos_, *plan);
     if (plan->steps.empty()) return kPlanRead;
     VxScriptTable& globals = VxScriptGlobals();
     const auto& hooks = VxScriptHooksInUse();

@@ -39,11 +39,11 @@ const VxToken& VxScriptTokens::Read(std::size_t pos) {
     return tokens_[at - 1];
 }
 
-VxPlan* VxScriptTokens::KeepPlan(std::size_t pos, std::unique_ptr<VxPlan> plan) {
+VxPlan& VxScriptTokens::NewPlan(std::size_t pos) {
     if (planSlots_.empty()) planSlots_.assign(text_.size() + 1, 0);
-    plans_.push_back(std::move(plan));
+    plans_.push_back(std::make_unique<VxPlan>());
     planSlots_[pos] = static_cast<uint32_t>(plans_.size());
-    return plans_.back().get();
+    return *plans_.back();
 }
 
 std::shared_ptr<VxScriptTokens> VxScriptTokens::For(std::u16string_view text) {

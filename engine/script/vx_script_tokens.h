@@ -107,11 +107,18 @@ struct VxPlanOp {
     uint64_t bits = 0;
 };
 struct VxPlan {
+    bool planned = false;       // steps, reductions, shape and ops are worked out
     std::vector<VxPlanStep> steps;
     std::vector<VxPlanReduction> reductions;
     enum Shape : uint8_t { kSteps, kAssign, kControl };
     Shape shape = kSteps;
     std::vector<VxPlanOp> ops;  // the value of kAssign and kControl
+
+    // The statement skipped in a branch that does not run (SkipText): where its first word
+    // starts and ends, which word it is, and where the statement after it starts.
+    bool skipRead = false;
+    uint8_t skipWord = 0;       // 0, or one of kIf, kWhile, kElse, kWend, kEnd
+    std::size_t skipStart = 0, skipWordEnd = 0, skipEnd = 0;
 };
 
 // The tokens of one text, read position by position as the engine reaches them.
@@ -135,15 +142,16 @@ public:
     // Drops the kept tokens of texts that no engine is running now.
     static void DropUnused();
 
-    // The plan of the statement read from pos, null when none is made yet. A plan stays
+    // The plan of the statement read from pos, made empty the first time. A plan stays
     // where it is for the life of these tokens.
-    VxPlan* PlanAt(std::size_t pos) const {
-        return pos < planSlots_.size() && planSlots_[pos] ? plans_[planSlots_[pos] - 1].get() : nullptr;
+    VxPlan& PlanAt(std::size_t pos) {
+        if (pos < planSlots_.size() && planSlots_[pos]) return *plans_[planSlots_[pos] - 1];
+        return NewPlan(pos);
     }
-    VxPlan* KeepPlan(std::size_t pos, std::unique_ptr<VxPlan> plan);
 
 private:
     const VxToken& Read(std::size_t pos);
+    VxPlan& NewPlan(std::size_t pos);
 
     std::u16string text_;
     std::vector<uint32_t> slots_;  // per position: index + 1 of its token, 0 when not read
