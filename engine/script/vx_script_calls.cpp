@@ -74,9 +74,11 @@ void VxScriptEngine::Call(int fnIndex, int argFirst, int argEnd, void* object, V
         for (int i = 0; i < count; ++i)
             if (args[i]->type == kVxReference) args[i] = &Deref(*args[i]);
         CallNative(fn, args, count, object, objectType, fn->library != nullptr, out);
+    } else if (symbol) {
+        CallScript(symbol, args, count, static_cast<VxUnit*>(object), out);
     } else {
         VxScriptValue fallback(nullptr, fn, kVxFunction);
-        CallScript(symbol ? symbol : &fallback, args, count, static_cast<VxUnit*>(object), out);
+        CallScript(&fallback, args, count, static_cast<VxUnit*>(object), out);
         fallback.Forget();
     }
     if (error_ || out.owned) return;

@@ -113,7 +113,16 @@ private:
     // in the order the stack applies them (VxPlanOp).
     static void Shape(VxPlan& plan) {
         const std::vector<VxPlanStep>& st = plan.steps;
-        if (st.size() < 3 || st.back().kind != VxPlanStep::kEnd) return;
+        if (st.size() < 2 || st.back().kind != VxPlanStep::kEnd) return;
+        bool words = true;
+        for (std::size_t i = 0; i + 1 < st.size(); ++i) words = words && st[i].kind == VxPlanStep::kWord;
+        const VxPlanStep& end = st.back();
+        if (words && end.reductions == 1 && plan.reductions[end.firstReduction].op == kCtrl &&
+            plan.reductions[end.firstReduction].at == static_cast<int>(st.size()) - 1) {
+            plan.shape = VxPlan::kKeywords;  // WEND, BREAK, ELSE, END IF
+            return;
+        }
+        if (st.size() < 3) return;
         VxPlan::Shape shape;
         std::size_t first;
         if (st[0].kind == VxPlanStep::kName && st[0].assign && !st[0].call && st[1].kind == VxPlanStep::kOperator &&
@@ -449,6 +458,17 @@ int VxScriptEngine::RunPlanned() {
         return found;
     };
 
+    // What reading every token of the statement up to its end leaves: the budget of the
+    // tokens after the first counted, the statement's start, the reading position.
+    auto readWhole = [&]() {
+        const VxPlanStep& tail = plan->steps.back();
+        if (g_tokenBudget >= 0) g_tokenBudget -= static_cast<int64_t>(plan->steps.size() - 1);
+        statementStart_ = plan->steps[0].start;
+        lastWasDot_ = false;
+        eosAtEnd_ = tail.atEnd;
+        pos_ = tail.atEnd ? tail.start : tail.end;
+    };
+
     // A value of numbers and names: worked out, then the statement ends as the stack ends
     // it, with the budget of its tokens counted; false when the steps must run instead.
     auto runShape = [&]() {
@@ -487,7 +507,6 @@ int VxScriptEngine::RunPlanned() {
         }
         const Number& value = values[0];
         const VxPlanStep& head = plan->steps[0];
-        const VxPlanStep& tail = plan->steps[n - 1];
         VxScriptValue* target = nullptr;
         if (plan->shape == VxPlan::kAssign) {
             target = resolve(plan->steps[0]);
@@ -495,16 +514,7 @@ int VxScriptEngine::RunPlanned() {
                 target->stringOnly)
                 return false;
         }
-        if (g_tokenBudget >= 0) g_tokenBudget -= static_cast<int64_t>(n - 1);
-        statementStart_ = head.start;
-        lastWasDot_ = false;
-        if (tail.atEnd) {
-            pos_ = tail.start;
-            eosAtEnd_ = true;
-        } else {
-            pos_ = tail.end;
-            eosAtEnd_ = false;
-        }
+        readWhole();
         if (target) {
             // name = value, as Assign copies a number from a stack entry
             target->Clear();
@@ -527,7 +537,26 @@ int VxScriptEngine::RunPlanned() {
         Apply(1, kEos);
         return true;
     };
-    if (plan->shape != VxPlan::kSteps && runShape()) {
+    // Keywords alone: their entries as the statement's end finds them, then applied.
+    auto runKeywords = [&]() {
+        const std::size_t n = plan->steps.size();
+        if (g_tokenBudget >= 0 && g_tokenBudget < static_cast<int64_t>(n - 1)) return false;
+        readWhole();
+        for (std::size_t i = 0; i + 1 < n; ++i) {
+            SetValue(stack_[i + 1], kCtrl, IntPayload(plan->steps[i].code), false);
+            symbols_[i + 1] = nullptr;
+        }
+        top_ = static_cast<int>(n - 1);
+        tokenIndex_ = top_;
+        lastKeyword_ = plan->steps[n - 2].code;
+        Apply(top_, kEos);
+        return true;
+    };
+    if (plan->shape == VxPlan::kKeywords && runKeywords()) {
+        if (error_ || stopped_) return kPlanGoOn;
+        return eosAtEnd_ ? kPlanStop : kPlanGoOn;
+    }
+    if ((plan->shape == VxPlan::kAssign || plan->shape == VxPlan::kControl) && runShape()) {
         if (error_ || stopped_) return kPlanGoOn;
         return eosAtEnd_ ? kPlanStop : kPlanGoOn;
     }

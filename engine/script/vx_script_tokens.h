@@ -110,7 +110,7 @@ struct VxPlan {
     bool planned = false;       // steps, reductions, shape and ops are worked out
     std::vector<VxPlanStep> steps;
     std::vector<VxPlanReduction> reductions;
-    enum Shape : uint8_t { kSteps, kAssign, kControl };
+    enum Shape : uint8_t { kSteps, kAssign, kControl, kKeywords };  // kKeywords: WEND, END IF, ...
     Shape shape = kSteps;
     std::vector<VxPlanOp> ops;  // the value of kAssign and kControl
 
