@@ -447,7 +447,11 @@ int VxScriptEngine::RunPlanned() {
         std::u16string_view name = source_.substr(step.start, step.length);
         VxScriptValue* found = locals_ ? locals_->Find(name, step.hash) : nullptr;
         bool inLocals = found != nullptr;
-        if (!found && !members && locals_ != &globals) found = globals.Find(name, step.hash);
+        if (!found && !members && locals_ != &globals) {
+            // Not among these locals: the global found last time while the globals are unchanged.
+            found = step.found && !step.foundInLocals && step.globalsGeneration == globals.Generation()
+                        ? step.found : globals.Find(name, step.hash);
+        }
         if (found && locals_) {
             step.table = locals_;
             step.localsGeneration = locals_->Generation();

@@ -464,7 +464,7 @@ namespace {
 // it looked in are unchanged: each run must see the tables of now.
 TEST_F(ScriptEngineTest, NamesAreFoundInTheTablesOfEachRun) {
     const char16_t* text = u"i = 0\nWHILE i < 2\ny = x + i\ni = i + 1\nWEND\nRETURN y";
-    VxScriptTable first, second, empty;
+    VxScriptTable first, second, empty, other;
     int32_t one = 1, ten = 10, hundred = 100, seven = 7, two = 2;
     auto* global = new VxScriptValue(u"x", &hundred, kVxInt);
     struct Step {
@@ -483,6 +483,7 @@ TEST_F(ScriptEngineTest, NamesAreFoundInTheTablesOfEachRun) {
          }, &first, 0, u"3"},
         {"another table", [&] { second.Add(new VxScriptValue(u"X", &ten, kVxInt)); }, &second, 0, u"11"},
         {"a global where no local has the name", [&] { VxScriptGlobals().Add(global); }, &empty, 0, u"101"},
+        {"the same global from another table", [] {}, &other, 0, u"101"},
         {"a local added in front of the global", [&] { empty.Add(new VxScriptValue(u"x", &seven, kVxInt)); },
          &empty, 0, u"8"},
         {"the global's value changed", [&] {
@@ -490,6 +491,7 @@ TEST_F(ScriptEngineTest, NamesAreFoundInTheTablesOfEachRun) {
              global->payload.i = 200;
          }, &empty, 0, u"201"},
         {"the global gone", [&] { VxScriptGlobals().Remove(u"x"); }, &empty, kErrNotDefined, nullptr},
+        {"and from the other table", [] {}, &other, kErrNotDefined, nullptr},
         {"a text instead of a number", [&] { empty.Add(new VxScriptValue(u"x", VxAllocString(u"a"), kVxString, true)); },
          &empty, kErrMathType, nullptr},
     };
