@@ -74,8 +74,10 @@ void VxElement::MoveUnit(int from, int to) { units_.Move(from, to); }
 
 VxUnit* VxElement::UnitByName(std::u16string_view name) const {
     if (name.empty() || name.size() > kVxMaxNameLength) return nullptr;
-    std::u16string key(name);
-    return unitsByName_.At(unitsByName_.Find(key.c_str()));
+    char16_t key[kVxMaxNameLength + 1];
+    name.copy(key, name.size());
+    key[name.size()] = 0;
+    return unitsByName_.At(unitsByName_.Find(key));
 }
 
 int VxElement::RenameChild(VxUnit* unit) {

@@ -112,7 +112,7 @@ int VxElement::ReadBinaryChild(VxBinaryCursor& cursor) {
     if (cursor.Peek() != kTagChildUnit) return VxUnit::ReadBinaryChild(cursor);
     VxBinaryCursor probe = cursor;
     probe.Skip();
-    std::u16string type;
+    std::u16string_view type;
     if (!probe.ReadText(type) || type.empty()) return kErrReadFileFail;
     VxUnit* child = CreateChildFor(type, document_, false);
     child->SetParent(this);

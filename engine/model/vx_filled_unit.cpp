@@ -527,7 +527,7 @@ int VxFilledUnit::ReadBinaryAttribute(VxBinaryCursor& cursor) {
     case kTagFrontColor: ok = cursor.ReadInt(i32); if (ok) frontColor_ = i32; break;
     case kTagPictureFile:
     case kTagPictureData: {
-        std::u16string text;
+        std::u16string_view text;
         ok = cursor.ReadText(text);
         if (ok && tag == kTagPictureFile) ReadPictureFile(text);
         if (ok && tag == kTagPictureData) ReadPictureData(text);

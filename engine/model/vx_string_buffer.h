@@ -1,8 +1,11 @@
 // Growable wide-text buffer that both document writers fill: XML text, and the binary
-// form in which numbers go in as raw little-endian 16-bit units.
+// form in which numbers go in as raw little-endian 16-bit units. Appends that fit the room
+// already reserved are inline copies; the buffer grows by at least half of what it holds,
+// so a large document is copied a bounded number of times while it is written.
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -12,14 +15,27 @@ class VxStringBuffer {
 public:
     explicit VxStringBuffer(int capacity = 100);
 
-    void Append(std::u16string_view text);
+    void Append(std::u16string_view text) { AppendUnits(text.data(), text.size()); }
     void Append(const char16_t* text);
     // The four bytes of a 32-bit integer as two units, low unit first.
-    void AppendInt(int32_t value);
+    void AppendInt(int32_t value) {
+        uint32_t v = static_cast<uint32_t>(value);
+        const char16_t units[2] = {static_cast<char16_t>(v & 0xFFFF), static_cast<char16_t>(v >> 16)};
+        AppendUnits(units, 2);
+    }
     // The eight bytes of a double as four units, low unit first.
-    void AppendDouble(double value);
+    void AppendDouble(double value) {
+        uint64_t bits;
+        std::memcpy(&bits, &value, sizeof bits);
+        const char16_t units[4] = {static_cast<char16_t>(bits & 0xFFFF), static_cast<char16_t>((bits >> 16) & 0xFFFF),
+                                   static_cast<char16_t>((bits >> 32) & 0xFFFF), static_cast<char16_t>(bits >> 48)};
+        AppendUnits(units, 4);
+    }
     // The low 16 bits of the value as one unit.
-    void AppendWord(int32_t value);
+    void AppendWord(int32_t value) {
+        const char16_t unit = static_cast<char16_t>(static_cast<uint32_t>(value) & 0xFFFF);
+        AppendUnits(&unit, 1);
+    }
 
     // 0 while every append succeeded; -1 after a failed append (later appends are skipped).
     int Error() const { return error_; }
@@ -30,7 +46,17 @@ public:
     std::u16string Detach();
 
 private:
-    void AppendUnits(const char16_t* units, size_t n);
+    void AppendUnits(const char16_t* units, size_t n) {
+        // The room is there: a plain copy (append cannot throw within the capacity).
+        if (error_ == 0 && n != 0 && text_.capacity() - text_.size() > n) {
+            text_.append(units, n);
+            lastAppended_ = static_cast<int>(n);
+            return;
+        }
+        AppendGrowing(units, n);
+    }
+    // Appends that need more room, and those after a failure.
+    void AppendGrowing(const char16_t* units, size_t n);
 
     int error_ = 0;
     int lastAppended_ = 0;

@@ -317,7 +317,7 @@ int VxUnit::ReadBinaryAttribute(VxBinaryCursor& cursor) {
     uint16_t word = 0;
     int32_t i32 = 0;
     double d[4] = {0, 0, 0, 0};
-    std::u16string text, value;
+    std::u16string_view text, value;
     bool ok = cursor.ReadWord(tag);
     if (!ok) return kErrReadFileFail;
     switch (tag) {
@@ -334,14 +334,14 @@ int VxUnit::ReadBinaryAttribute(VxBinaryCursor& cursor) {
         if (ok) cursor_ = static_cast<int16_t>(i32) < 0 ? 0 : static_cast<int16_t>(i32);
         break;
     case kTagOrigin:
-        ok = cursor.ReadDouble(d[0]) && cursor.ReadDouble(d[1]);
+        ok = cursor.ReadDoubles(d, 2);
         if (ok && std::fabs(d[0]) <= kMaxCoordinate && std::fabs(d[1]) <= kMaxCoordinate) {
             xOrigin_ = d[0];
             yOrigin_ = d[1];
         }
         break;
     case kTagBounds:
-        ok = cursor.ReadDouble(d[0]) && cursor.ReadDouble(d[1]) && cursor.ReadDouble(d[2]) && cursor.ReadDouble(d[3]);
+        ok = cursor.ReadDoubles(d, 4);
         if (ok && std::fabs(d[0]) <= kMaxCoordinate && std::fabs(d[1]) <= kMaxCoordinate &&
             std::fabs(d[2]) <= kMaxCoordinate && std::fabs(d[3]) <= kMaxCoordinate)
             SetRect(d[0], d[1], d[2], d[3]);
@@ -440,7 +440,7 @@ int VxUnit::ReadBinaryChild(VxBinaryCursor& cursor) {
     // The script text: int32 count, the text, a zero unit. The script layer parses it.
     VxBinaryCursor probe = cursor;
     uint16_t tag = 0, zero = 1;
-    std::u16string text;
+    std::u16string_view text;
     if (!probe.ReadWord(tag) || !probe.ReadText(text) || !probe.ReadWord(zero) || zero != 0)
         return kErrReadFileFail;
     cursor = probe;
