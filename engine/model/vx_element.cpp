@@ -74,10 +74,8 @@ void VxElement::MoveUnit(int from, int to) { units_.Move(from, to); }
 
 VxUnit* VxElement::UnitByName(std::u16string_view name) const {
     if (name.empty() || name.size() > kVxMaxNameLength) return nullptr;
-    char16_t key[kVxMaxNameLength + 1];
-    name.copy(key, name.size());
-    key[name.size()] = 0;
-    return unitsByName_.At(unitsByName_.Find(key));
+    // A name is matched up to a zero character, as a key string would be.
+    return unitsByName_.At(unitsByName_.FindName(name.substr(0, name.find(u'\0'))));
 }
 
 int VxElement::RenameChild(VxUnit* unit) {

@@ -61,27 +61,8 @@ void VxList::AdjustCapacity() {
 }
 
 int VxList::Add(void* item) {
-    int position = count_;
-    if (sorted_ && count_ > 0) {
-        int lo = 0;
-        int hi = count_ - 1;
-        while (lo < hi) {
-            int mid = (lo + hi) / 2;
-            if (CompareItems(items_[mid], item) < 0)
-                lo = mid + 1;
-            else
-                hi = mid - 1;
-        }
-        if (lo == hi)
-            position = CompareItems(items_[lo], item) > 0 ? lo : lo + 1;
-        else
-            position = hi + 1;
-    }
-    ++count_;
-    AdjustCapacity();
-    for (int i = count_ - 1; i > position; --i) items_[i] = items_[i - 1];
-    items_[position] = item;
-    if (onInsert_) onInsert_(this, item);
+    int position = sorted_ ? PositionWith([&](const void* existing) { return CompareItems(existing, item); }) : count_;
+    VxList::Insert(item, position);
     return position;
 }
 
@@ -89,7 +70,7 @@ void VxList::Insert(void* item, int index) {
     if (index < 0 || index > count_) return;
     ++count_;
     AdjustCapacity();
-    for (int i = count_ - 1; i > index; --i) items_[i] = items_[i - 1];
+    std::move_backward(items_.begin() + index, items_.begin() + (count_ - 1), items_.begin() + count_);
     items_[index] = item;
     if (onInsert_) onInsert_(this, item);
 }
@@ -97,7 +78,7 @@ void VxList::Insert(void* item, int index) {
 void VxList::Extract(int index) {
     if (index < 0 || index >= count_) return;
     void* item = items_[index];
-    for (int i = index; i < count_ - 1; ++i) items_[i] = items_[i + 1];
+    std::move(items_.begin() + index + 1, items_.begin() + count_, items_.begin() + index);
     --count_;
     items_[count_] = nullptr;
     AdjustCapacity();
@@ -155,19 +136,7 @@ void VxList::Replace(int index, void* item) {
 
 int VxList::Find(const char16_t* key) const {
     if (count_ == 0 || key == nullptr || key[0] == 0) return -1;
-    int lo = 0;
-    int hi = count_ - 1;
-    while (lo < hi) {
-        int mid = (lo + hi) / 2;
-        int c = CompareKey(items_[mid], key);
-        if (c == 0) return mid;
-        if (c < 0)
-            lo = mid + 1;
-        else
-            hi = mid - 1;
-    }
-    if (lo == hi && lo >= 0 && lo < count_ && CompareKey(items_[lo], key) == 0) return lo;
-    return -1;
+    return FindWith([&](const void* item) { return CompareKey(item, key); });
 }
 
 // --- units by name --------------------------------------------------------------
@@ -186,6 +155,20 @@ int VxUnitNameList::CompareItems(const void* existing, const void* item) const {
 int VxUnitNameList::CompareKey(const void* item, const char16_t* key) const {
     if (key == nullptr) return 1;
     return CompareNoCase(static_cast<const VxUnit*>(item)->Name(), key);
+}
+
+int VxUnitNameList::Add(void* item) {
+    if (!Sorted()) return VxList::Add(item);
+    const std::u16string& name = static_cast<const VxUnit*>(item)->Name();
+    int position = PositionWith(
+        [&](const void* existing) { return CompareNoCase(static_cast<const VxUnit*>(existing)->Name(), name); });
+    VxList::Insert(item, position);
+    return position;
+}
+
+int VxUnitNameList::FindName(std::u16string_view name) const {
+    if (Count() == 0 || name.empty()) return -1;
+    return FindWith([&](const void* item) { return CompareNoCase(static_cast<const VxUnit*>(item)->Name(), name); });
 }
 
 VxUnitList::VxUnitList(VxDocument* document, int capacity)

@@ -66,6 +66,40 @@ public:
 protected:
     // Applies the growth and shrink rule after count changed.
     void AdjustCapacity();
+    // The binary searches of Find and of a sorted Add, over compare(item): negative when the
+    // item sorts before what is sought, 0 when it matches. Lists that can compare without a
+    // virtual call per step (and without measuring a key each time) search through these.
+    template <typename Compare>
+    int FindWith(Compare compare) const {
+        int lo = 0;
+        int hi = count_ - 1;
+        while (lo < hi) {
+            int mid = (lo + hi) / 2;
+            int c = compare(items_[mid]);
+            if (c == 0) return mid;
+            if (c < 0)
+                lo = mid + 1;
+            else
+                hi = mid - 1;
+        }
+        if (lo == hi && lo >= 0 && lo < count_ && compare(items_[lo]) == 0) return lo;
+        return -1;
+    }
+    template <typename Compare>
+    int PositionWith(Compare compare) const {
+        if (count_ == 0) return 0;
+        int lo = 0;
+        int hi = count_ - 1;
+        while (lo < hi) {
+            int mid = (lo + hi) / 2;
+            if (compare(items_[mid]) < 0)
+                lo = mid + 1;
+            else
+                hi = mid - 1;
+        }
+        if (lo == hi) return compare(items_[lo]) > 0 ? lo : lo + 1;
+        return hi + 1;
+    }
 
 private:
     int capacity_;
@@ -96,6 +130,10 @@ public:
     void DeleteItem(void* item) override;
     int CompareItems(const void* existing, const void* item) const override;
     int CompareKey(const void* item, const char16_t* key) const override;
+    // Sorted: inserts by name as VxList::Add does, comparing the names directly.
+    int Add(void* item) override;
+    // Find by a name given as a view; -1 for an empty name or no match.
+    int FindName(std::u16string_view name) const;
     VxUnit* At(int index) const { return static_cast<VxUnit*>(Item(index)); }
 };
 
