@@ -98,6 +98,51 @@ void VxDocument::DeleteAllSheets() {
     sheets_.Clear(false);
 }
 
+void VxDocument::TakeLoadedContent(VxDocument& from, const VxLoadRecord& record) {
+    // What the readers set on the document.
+    loaded_ = false;
+    version_ = from.version_;
+    coordinate_ = from.coordinate_;
+    gridSize_ = from.gridSize_;
+    zoomLineWidth_ = from.zoomLineWidth_;
+    zoom_ = from.zoom_;
+    range_ = from.range_;
+    unitName_ = from.unitName_;
+    pendingSheetIndex_ = from.pendingSheetIndex_;
+    fileFields_ = from.fileFields_;
+    caption_ = from.caption_;
+    window_->SetText(caption_);
+    // Both documents were marked modified when they took the file's name, before the read.
+    if (from.scrollBars_ != scrollBars_) {
+        scrollBars_ = from.scrollBars_;
+        if (HasWindow() && !design_) {
+            scroll_.SetBars(scrollBars_);
+            window_->SetScrollBars(scrollBars_);
+        }
+    }
+    if (from.undo_) from.undo_->Reset();
+    from.activeSheet_ = nullptr;
+    from.sheets_.SetOnRemove(nullptr);
+    // The sheets join in the order they were read, each when its arrival was recorded.
+    int next = 0;
+    auto takeSheet = [&] {
+        auto* sheet = static_cast<VxSheet*>(from.sheets_.At(next++));
+        sheet->MoveToDocument(this);
+        sheets_.Add(sheet);
+    };
+    for (const VxLoadRecord::Entry& e : record.entries) {
+        if (e.code == 0) ReportError(this, e.text);
+        else if (e.code == kNotifyAddSheet && next < from.sheets_.Count() && from.sheets_.At(next) == e.ptrArg) takeSheet();
+        else Notify(e.code, e.intArg, e.ptrArg);
+    }
+    while (next < from.sheets_.Count()) takeSheet();
+    from.sheets_.Clear(false);
+    from.sheets_.SetOnRemove(&VxDocument::OnSheetRemoved);
+    // Cached client bounds were worked out with the stand-in's view.
+    for (int i = 0; i < sheets_.Count(); ++i) sheets_.At(i)->InvalidateBoundsCache();
+    loaded_ = true;
+}
+
 // --- sheets --------------------------------------------------------------------------------
 
 VxSheet* VxDocument::AddSheet(const char16_t* name) {
@@ -126,7 +171,11 @@ int VxDocument::ReadXmlChild(const VxXmlNode& node) {
         return 0;
     }
     // The page settings of old files are read by the page model.
-    if (EqualNoCase(node.Name(), u"page") && version_ < kVxEngineVersion) return Page()->LoadFromXml(node);
+    if (EqualNoCase(node.Name(), u"page") && version_ < kVxEngineVersion) {
+        // The page is a unit of the document itself, which a trial read cannot hand over.
+        if (loadRecord_ != nullptr) loadRecord_->reread = true;
+        return Page()->LoadFromXml(node);
+    }
     return kErrUnknownNode;
 }
 
@@ -240,6 +289,10 @@ void VxDocument::EndUpdate() {
 }
 
 void VxDocument::Notify(int32_t code, int32_t intArg, void* ptrArg) {
+    if (loadRecord_ != nullptr) {
+        loadRecord_->entries.push_back({code, intArg, ptrArg, {}});
+        return;
+    }
     if (hostCallback_ == nullptr) return;
     ++callbackDepth_;
     hostCallback_(this, code, intArg, ptrArg);

@@ -46,6 +46,22 @@ using VxHostCallback = int32_t (*)(VxDocument* document, int32_t code, int32_t i
 // Where reported error texts go for a document that a control owns.
 using VxErrorHandler = void (*)(VxDocument* document, std::u16string_view text);
 
+// What a trial read into a stand-in document would have told the host, kept in order
+// instead of sent: notifications (code, arguments) and error texts (code 0). reread: the
+// read held back a script that the real read would run (an event with a handler, a
+// property's getter or setter, an expression of an old file) or filled what the stand-in
+// cannot hand over (the page of an old file), so the real document reads the bytes itself.
+struct VxLoadRecord {
+    struct Entry {
+        int32_t code = 0;
+        int32_t intArg = 0;
+        void* ptrArg = nullptr;
+        std::u16string text;
+    };
+    std::vector<Entry> entries;
+    bool reread = false;
+};
+
 // The file format versions. A document carries the version that wrote it; the readers
 // keep what older versions meant. History:
 //   343  the oldest version read (kVxOldestFileVersion; later than 2000 is refused)
@@ -167,6 +183,15 @@ public:
     VxControlEvents* Host() const { return host_; }
     void SetErrorHandler(VxErrorHandler handler) { errorHandler_ = handler; }
     VxErrorHandler ErrorHandler() const { return errorHandler_; }
+    // A stand-in document of a trial read keeps its notifications in the record (error
+    // texts go there through its error handler); null for any other document.
+    void SetLoadRecord(VxLoadRecord* record) { loadRecord_ = record; }
+    VxLoadRecord* LoadRecord() const { return loadRecord_; }
+    // Takes over what a trial read put into the stand-in document (its settings, file
+    // fields and sheets), as if this emptied document had read the bytes itself: the
+    // host hears the record's notifications and errors in their order, each sheet's
+    // arrival when it joins. The after-load step is the caller's.
+    void TakeLoadedContent(VxDocument& from, const VxLoadRecord& record);
 
     // Settings.
     void SetFileName(std::u16string name);
@@ -205,6 +230,10 @@ public:
     // A document fetched from the network: its units and scripts are shown and kept, but
     // no script of it runs (events, setters, expressions of stored values).
     bool ScriptsBlocked() const { return scriptsBlocked_; }
+    // Called where blocked scripts kept a script of the document from running.
+    void NoteScriptHeldBack() const {
+        if (loadRecord_ != nullptr) loadRecord_->reread = true;
+    }
     void SetScriptsBlocked(bool blocked) { scriptsBlocked_ = blocked; }
 
     // View geometry (vx_document_view.cpp). Sheet coordinates map to the window's client
@@ -433,6 +462,7 @@ private:
     VxHostCallback hostCallback_ = nullptr;
     VxErrorHandler errorHandler_ = nullptr;
     VxControlEvents* host_ = nullptr;
+    VxLoadRecord* loadRecord_ = nullptr;
 
     // Guards of the hub.
     int32_t callbackDepth_ = 0;

@@ -62,31 +62,46 @@ int ReadParsed(VxDocument& document, const ParsedBytes& parsed) {
     return parsed.binary ? VxReadDocumentBinary(document, parsed.units) : VxReadDocumentNode(document, *parsed.root);
 }
 
-// The bytes are parsed once and read into a scratch document first; only a read that
-// succeeds there is repeated on the emptied target, so the target never holds half a
-// document (a failed load that left what it had read would be saved over the whole file
-// by a user).
+void RecordError(VxDocument* document, std::u16string_view text) {
+    if (VxLoadRecord* record = document->LoadRecord()) record->entries.push_back({0, 0, nullptr, std::u16string(text)});
+}
+
+// The bytes are parsed once and read into a stand-in document first, so that the target
+// never holds half a document (a failed load that left what it had read would be saved
+// over the whole file by a user). The trial read runs no script and tells the host
+// nothing; what it would tell is recorded. When it succeeds the target is emptied and
+// takes the stand-in's content, hearing the record as its own read would have told it,
+// then runs the after-load step (load events and the rest). Only a read that asked
+// whether scripts may run (setters of stored values, expressions of old files) is done
+// again on the emptied target itself, as the stand-in could not run what it asked for.
 // fetched: the bytes came from the network; the document keeps its scripts but runs none.
 int LoadIntoFreshDocument(VxDocument& document, std::string_view bytes, bool fetched) {
     if (bytes.size() > kVxMaxDocumentBytes) return kErrReadFileFail;
-    ParsedBytes parsed;
-    if (int rc = ParseBytes(bytes, parsed); rc != 0) return rc;
-    {
-        VxDocument scratch(document.IsDesign());
-        scratch.SetFileName(document.FileName());
-        // The trial read only checks the bytes: its scripts (setters, load events) do not
-        // run, so what they do happens once, in the real read, and what it would report is
-        // reported by the real read alone.
-        scratch.SetScriptsBlocked(true);
-        scratch.SetErrorHandler([](VxDocument*, std::u16string_view) {});
-        if (int rc = ReadParsed(scratch, parsed); rc != 0) return rc;
-    }
+    auto parsed = std::make_unique<ParsedBytes>();
+    if (int rc = ParseBytes(bytes, *parsed); rc != 0) return rc;
+    VxLoadRecord record;
+    auto scratch = std::make_unique<VxDocument>(document.IsDesign());
+    scratch->SetFileName(document.FileName());
+    scratch->SetScriptsBlocked(true);
+    scratch->SetErrorHandler(&RecordError);
+    scratch->SetLoadRecord(&record);
+    if (int rc = ReadParsed(*scratch, *parsed); rc != 0) return rc;
+    const bool reread = record.reread && !fetched;
+    if (reread) scratch.reset();
+    else parsed.reset();
     std::u16string fileName = document.FileName();
     document.Reset();
     document.FileFields() = VxDocumentFileFields{};
     document.SetFileName(fileName);
     document.SetScriptsBlocked(fetched);
-    return ReadParsed(document, parsed);
+    if (reread) return ReadParsed(document, *parsed);
+    scratch->SetLoadRecord(nullptr);
+    // The after-load step's scripts share the bound of the read's.
+    VxScriptBudget budget(kVxLoadScriptBudget);
+    document.TakeLoadedContent(*scratch, record);
+    scratch.reset();
+    VxFinishDocumentLoad(document);
+    return 0;
 }
 
 // What may stand before a document's first "<": a byte-order mark and white space (in

@@ -231,6 +231,8 @@ int VxReadDocumentXml(VxDocument& document, std::u16string_view text) {
 }
 
 void VxFinishDocumentLoad(VxDocument& doc) {
+    // A trial read's stand-in: the step runs on the document that takes the content.
+    if (doc.LoadRecord() != nullptr) return;
     for (int i = 0; i < doc.GetSheetCount(); ++i) doc.GetSheet(i)->RunOnLoad();
     doc.Window().ApplyFormSettings();
     int index = doc.PendingSheetIndex();

@@ -389,6 +389,14 @@ VxUnit* VxElement::NextChild(int& position) const {
     return units_.At(position++);
 }
 
+void VxElement::MoveToDocument(VxDocument* document) {
+    VxUnit::MoveToDocument(document);
+    units_.SetDocument(document);
+    selection_.MoveToDocument(document);
+    if (groups_) groups_->MoveToDocument(document);
+    if (snapshot_) snapshot_->MoveToDocument(document);
+}
+
 void VxElement::InvalidateBoundsCache() {
     for (int i = 0; i < units_.Count(); ++i) units_.At(i)->InvalidateBoundsCache();
     VxUnit::InvalidateBoundsCache();

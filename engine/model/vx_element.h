@@ -101,6 +101,7 @@ public:
     VxRect GetClientBounds() override;
     bool IntersectsRects(const VxIntRect* rects, int count) override;
     VxUnit* NextChild(int& position) const override;
+    void MoveToDocument(VxDocument* document) override;
     void InvalidateBoundsCache() override;
     void RunOnLoad() override;
     bool IsBusy() const override;

@@ -136,6 +136,8 @@ void VxGroup::GetBounds(VxRect& bounds) const {
     }
 }
 
+void VxGroup::MoveToDocument(VxDocument* document) { document_ = document; }
+
 VxUnit* VxGroup::NextChild(int& position) const {
     if (position < 0 || position >= GetUnitCount()) return nullptr;
     return members_[position++];
@@ -283,6 +285,11 @@ int VxGroupList::DeleteGroup(VxGroup* group) {
     groups_.erase(std::find_if(groups_.begin(), groups_.end(), [group](const auto& g) { return g.get() == group; }));
     if (document_ != nullptr) document_->SetModified();
     return 0;
+}
+
+void VxGroupList::MoveToDocument(VxDocument* document) {
+    document_ = document;
+    for (const auto& g : groups_) g->MoveToDocument(document);
 }
 
 void VxGroupList::ForgetUnit(const VxUnit* unit) {

@@ -48,6 +48,8 @@ public:
     // The union of the members' bounds; all zero without members.
     void GetBounds(VxRect& bounds) const override;
     VxUnit* NextChild(int& position) const override;
+    // The group alone: its members move as children of their sheet.
+    void MoveToDocument(VxDocument* document) override;
     int get_Left(double& value) const override;
     int get_Top(double& value) const override;
     int get_Width(double& value) const override;
@@ -100,6 +102,8 @@ public:
     // Rebuilds the groups from those texts. A listed group without a value is skipped; a
     // group naming a unit the sheet does not hold is dropped.
     void Load(std::u16string_view names, const std::function<const std::u16string*(std::u16string_view)>& valueOf);
+    // The list and its groups belong to another document (VxUnit::MoveToDocument).
+    void MoveToDocument(VxDocument* document);
 
 private:
     VxDocument* document_;

@@ -143,6 +143,11 @@ std::vector<VxLine*> DecorationLines(VxUnit* decoration) {
     return lines;
 }
 
+void VxLine::MoveToDocument(VxDocument* document) {
+    VxFilledUnit::MoveToDocument(document);
+    for (auto& [name, unit] : decorations_) unit->MoveToDocument(document);
+}
+
 VxUnit* VxLine::GetDecoration(std::u16string_view name) {
     auto it = std::lower_bound(decorations_.begin(), decorations_.end(), name,
                                [](const auto& entry, std::u16string_view key) { return entry.first < key; });

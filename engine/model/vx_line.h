@@ -159,6 +159,8 @@ public:
     bool ApplyChange(VxChange& change) override;
     // Labels fill the bounds (for a circle, the largest centred rectangle inside it).
     void LayoutLabels() override { FitLabels({0, 0}); }
+    // The line, its labels and its icons.
+    void MoveToDocument(VxDocument* document) override;
     void OffsetBy(double dx, double dy) override;
     // Fill of a figure of three or more points, the stroke, the labels; a single point on
     // a sheet in design mode shows as a small x.

@@ -142,6 +142,7 @@ class VxUnitList : public VxUnitNameList {
 public:
     explicit VxUnitList(VxDocument* document, int capacity = 10);
     VxDocument* Document() const { return document_; }
+    void SetDocument(VxDocument* document) { document_ = document; }
     // The prefix followed by the lowest positive number that no unit named prefix+number
     // (case-insensitive) has claimed. The prefix is cut to leave room within 32 characters.
     std::u16string MakeUniqueName(std::u16string_view prefix) const;

@@ -48,7 +48,8 @@ int VxReadUnitScript(VxUnit& unit, std::u16string_view text, bool decode);
 bool VxUnitExists(const VxUnit* unit);
 // How many units exist now.
 std::size_t VxUnitCount();
-// True when the unit belongs to a document fetched from the network, whose scripts never run.
+// True when the unit belongs to a document fetched from the network, whose scripts never run
+// (or to the stand-in of a trial read). Asked where a script of the unit would run.
 bool VxUnitScriptsBlocked(const VxUnit* unit);
 
 }  // namespace vx

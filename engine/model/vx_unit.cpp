@@ -189,6 +189,12 @@ VxElement* VxUnit::GetSheet() const {
 
 VxUnit* VxUnit::NextChild(int&) const { return nullptr; }
 
+void VxUnit::MoveToDocument(VxDocument* document) {
+    document_ = document;
+    int position = 0;
+    while (VxUnit* child = NextChild(position)) child->MoveToDocument(document);
+}
+
 void VxUnit::InvalidateBoundsCache() { cacheValid_ = false; }
 
 bool VxUnit::CanResize(int direction) const {

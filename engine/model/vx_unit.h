@@ -123,6 +123,10 @@ public:
     // The top ancestor: an element starts from itself, other units from their parent.
     virtual VxElement* GetSheet() const;
     virtual VxUnit* NextChild(int& position) const;
+    // The unit and everything it owns (children, labels, groups, line icons) belong to
+    // another document from now on: a load that read them into a trial document hands
+    // them to the document it loads.
+    virtual void MoveToDocument(VxDocument* document);
     virtual void InvalidateBoundsCache();
     virtual int LinkFootCount() const;
     virtual bool IsLinkFootFree(int foot) const;

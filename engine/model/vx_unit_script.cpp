@@ -124,6 +124,22 @@ bool IsAttributeName(std::u16string_view name) {
 
 bool ScriptsBlocked(const VxDocument* document) { return document != nullptr && document->ScriptsBlocked(); }
 
+// Whether the document's scripts are blocked where one of them would run now; the
+// document hears that it was held back.
+bool HeldBack(const VxDocument* document) {
+    if (!ScriptsBlocked(document)) return false;
+    document->NoteScriptHeldBack();
+    return true;
+}
+
+// Blocked scripts where the unit's handler of that name (a function member) would run.
+bool HandlerHeldBack(const VxUnit* unit, std::u16string_view name) {
+    if (!ScriptsBlocked(unit->Document())) return false;
+    const VxScriptValue* member = unit->FindMember(name);
+    if (member != nullptr && member->type == kVxFunction) unit->Document()->NoteScriptHeldBack();
+    return true;
+}
+
 // The member a script would reach for the unit under that name: its own table first, then
 // its class; child units found by name are not members.
 VxScriptValue* LookupMember(VxUnit* unit, std::u16string_view name) {
@@ -181,13 +197,13 @@ VxScriptHooks& ScriptHooks() {
 int RunUnitEvent(VxUnit* unit, std::u16string_view event) {
     auto fn = ScriptHooks().runEvent;
     // A document fetched from the network shows its units but never runs their scripts.
-    if (fn == nullptr || unit == nullptr || ScriptsBlocked(unit->Document())) return 0;
+    if (fn == nullptr || unit == nullptr || HandlerHeldBack(unit, event)) return 0;
     return fn(unit, event);
 }
 
 bool UnitHasHandler(const VxUnit* unit, std::u16string_view name) {
     auto fn = ScriptHooks().hasHandler;
-    if (unit != nullptr && ScriptsBlocked(unit->Document())) return false;
+    if (unit != nullptr && HandlerHeldBack(unit, name)) return false;
     return fn ? fn(unit, name) : false;
 }
 
@@ -203,7 +219,7 @@ int VxReadUnitScript(VxUnit& unit, std::u16string_view text, bool decode) {
     return 0;
 }
 
-bool VxUnitScriptsBlocked(const VxUnit* unit) { return unit != nullptr && ScriptsBlocked(unit->Document()); }
+bool VxUnitScriptsBlocked(const VxUnit* unit) { return unit != nullptr && HeldBack(unit->Document()); }
 
 int32_t VxUnit::ScriptClassId() const { return 0; }
 
@@ -412,7 +428,7 @@ void VxUnit::Loaded() {
     // they were written; a unit read on its own keeps them in the store.
     if (propertyStore_ != nullptr && document_ != nullptr) {
         const bool design = document_->IsDesign();
-        const bool expressions = document_->Version() <= kVxVersionExpressionValues && !ScriptsBlocked(document_);
+        const bool expressions = document_->Version() <= kVxVersionExpressionValues && !HeldBack(document_);
         for (int i = 0; i < propertyStore_->Count();) {
             VxScriptValue* stored = propertyStore_->At(i);
             std::u16string name(VxStringView(stored->Name()));

@@ -15,7 +15,12 @@
 #include "engine/control/vx_notifications.h"
 #include "engine/document/tests/document_io_support.h"
 #include "engine/document/vx_document_io.h"
+#include "engine/document/vx_document_binary.h"
 #include "engine/document/vx_document_xml.h"
+#include "engine/model/vx_element.h"
+#include "engine/model/vx_group.h"
+#include "engine/script/vx_script_builtins.h"
+#include "engine/script/vx_script_engine.h"
 
 namespace vx {
 namespace {
@@ -23,6 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::BuildSampleDocument;
 using testing::BytesOfUnits;
+using testing::Narrow;
 using testing::XmlOf;
 
 std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
@@ -327,6 +333,120 @@ TEST_F(DocumentIo, LoadTellsTheHostWhatAPlainReadTells) {
     EXPECT_EQ(XmlOf(doc), xml);
     EXPECT_TRUE(doc.CanRedo());
     HostNotes().clear();
+}
+
+// What a load does that a host or a script sees, in one log: notifications (a sheet by
+// its index in the document), reported errors and calls the document's scripts make.
+std::vector<std::string>& LoadLog() {
+    static std::vector<std::string> log;
+    return log;
+}
+int32_t LogHostNote(VxDocument* doc, int32_t code, int32_t intArg, void* ptrArg) {
+    std::string where = ptrArg == nullptr ? "none" : "other";
+    for (int i = 0; i < doc->GetSheetCount(); ++i)
+        if (doc->GetSheet(i) == ptrArg) where = "sheet " + std::to_string(i);
+    LoadLog().push_back("note " + std::to_string(code) + " " + std::to_string(intArg) + " " + where + " of " +
+                        std::to_string(doc->GetSheetCount()));
+    return 0;
+}
+void LogError(VxDocument*, std::u16string_view text) { LoadLog().push_back("error " + Narrow(text)); }
+int32_t LogCall(int32_t n) {
+    LoadLog().push_back("call " + std::to_string(n));
+    return 0;
+}
+
+// Every unit below the element (labels and line icons too) names the document.
+bool AllUnitsIn(const VxUnit& unit, const VxDocument* doc) {
+    if (unit.Document() != doc) return false;
+    int position = 0;
+    while (const VxUnit* child = unit.NextChild(position))
+        if (!AllUnitsIn(*child, doc)) return false;
+    if (unit.ClassId() == kClassElement) {
+        const auto& element = static_cast<const VxElement&>(unit);
+        for (int i = 0; i < element.GetGroupCount(); ++i)
+            if (element.GroupAt(i)->Document() != doc) return false;
+    }
+    return true;
+}
+
+// A loaded document takes what a stand-in read and hears what its own read would have
+// told it: the same notifications, error reports and script calls in the same order as
+// reading the bytes into the emptied document, the same content, owned by it; its undo
+// history starts empty and works on the new units, and a load that fails keeps the
+// history it had. Cases cover the stand-in's content as it is handed over and reads that
+// run scripts, which the document does itself.
+TEST_F(DocumentIo, LoadedContentActsAsTheDocumentsOwnRead) {
+    RegisterScriptBuiltins();
+    VxAddScriptFunction(u"LogCall", u"1", u'1', reinterpret_cast<void*>(&LogCall));
+    VxDocument sample(true);
+    BuildSampleDocument(sample);
+    const std::string scripts =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<vx caption=\"c\" scrollbars=\"1\" activesheetindex=\"1\">"
+        "<sheet name=\"a\"><element name=\"d\"><programe><!--\r\npublic function onload()\r\nLogCall(1)\r\n"
+        "end function\r\n-->\r\n</programe></element><rect name=\"broken\"><programe><!--\r\nfunction\r\n-->\r\n</programe></rect></sheet>"
+        "<sheet name=\"b\"><element name=\"e\"><programe><!--\r\npublic function onload()\r\nLogCall(2)\r\n"
+        "end function\r\n-->\r\n</programe><rect name=\"r\"/></element></sheet></vx>";
+    const std::string setter =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<vx><sheet name=\"main\">"
+        "<rect name=\"box\" Value=\"7\"><programe><!--\r\nproperty Value read GetValue write SetValue\r\n"
+        "public function GetValue()\r\nRETURN 0\r\nend function\r\n"
+        "public function SetValue(v)\r\nLogCall(v)\r\nend function\r\n-->\r\n</programe></rect></sheet>"
+        "<sheet name=\"second\"/></vx>";
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"sample document", "\xFF\xFE" + BytesOfUnits(VxSaveDocumentBuffer(sample))},
+        {"sample in the binary form", BytesOfUnits(VxDocumentBinaryText(sample))},
+        {"load events and a broken script", scripts},
+        {"a stored value with a setter", setter},
+    };
+    for (const Case& c : cases) {
+        VxDocument plain(true);
+        VxDocument doc(true);
+        for (VxDocument* d : {&plain, &doc}) {
+            BuildSampleDocument(*d);
+            d->ActiveSheet()->UnitAt(0)->MoveBy(5, 5);
+            d->SetHostCallback(&LogHostNote);
+            d->SetErrorHandler(&LogError);
+        }
+        LoadLog().clear();
+        plain.Reset();
+        plain.FileFields() = VxDocumentFileFields{};
+        plain.SetFileName(u"");
+        ASSERT_EQ(VxReadDocumentBytes(plain, c.bytes), 0) << c.name;
+        const std::vector<std::string> expected = LoadLog();
+        LoadLog().clear();
+        ASSERT_EQ(VxLoadDocumentBuffer(doc, c.bytes), 0) << c.name;
+        EXPECT_EQ(LoadLog(), expected) << c.name;
+        EXPECT_EQ(XmlOf(doc), XmlOf(plain)) << c.name;
+        EXPECT_EQ(doc.Caption(), plain.Caption()) << c.name;
+        EXPECT_EQ(doc.ScrollBars(), plain.ScrollBars()) << c.name;
+        EXPECT_EQ(doc.IndexOfSheet(doc.ActiveSheet()), plain.IndexOfSheet(plain.ActiveSheet())) << c.name;
+        for (int i = 0; i < doc.GetSheetCount(); ++i) EXPECT_TRUE(AllUnitsIn(*doc.GetSheet(i), &doc)) << c.name;
+        EXPECT_FALSE(doc.CanUndo()) << c.name;
+
+        VxUnit* unit = doc.ActiveSheet()->UnitAt(0);
+        ASSERT_NE(unit, nullptr) << c.name;
+        const std::u16string loaded = XmlOf(doc);
+        unit->MoveBy(3, 4);
+        ASSERT_TRUE(doc.CanUndo()) << c.name;
+        EXPECT_EQ(doc.Undo(), 0) << c.name;
+        EXPECT_EQ(XmlOf(doc), loaded) << c.name;
+
+        // A load that fails leaves the history as it was.
+        unit->MoveBy(3, 4);
+        const std::u16string moved = XmlOf(doc);
+        LoadLog().clear();
+        EXPECT_EQ(VxLoadDocumentBuffer(doc, c.bytes.substr(0, c.bytes.size() / 2)), kErrReadFileFail) << c.name;
+        EXPECT_EQ(LoadLog(), std::vector<std::string>{"error " + Narrow(ErrorText(kErrReadFileFail))}) << c.name;
+        EXPECT_EQ(XmlOf(doc), moved) << c.name;
+        ASSERT_TRUE(doc.CanUndo()) << c.name;
+        EXPECT_EQ(doc.Undo(), 0) << c.name;
+        EXPECT_EQ(XmlOf(doc), loaded) << c.name;
+    }
+    VxScriptGlobals().Remove(u"LogCall");
 }
 
 TEST_F(DocumentIo, OlderVersionLoadsModified) {
