@@ -8,7 +8,9 @@
 //
 // Peak heap is counted by the allocator of this program (every operator new of the engine,
 // every allocation pugixml makes through its memory hooks): the largest number of live
-// bytes during the operation minus those live before it, file buffer included.
+// bytes during the operation minus those live before it, file buffer included. Beside the
+// engine's peak stands the heap its loaded document keeps (live bytes after the load minus
+// those before), which tells the document from what the load only held on the way.
 //
 // Files live in /dev/shm when it exists, so that the engine's synced, renamed save is
 // measured by its own work rather than by the disk.
@@ -77,13 +79,14 @@ using Clock = std::chrono::steady_clock;
 // Runs the work and returns its seconds; peak receives the most heap it held beyond what
 // was live when it began.
 template <typename Work>
-double Measure(Work&& work, long long* peak = nullptr) {
+double Measure(Work&& work, long long* peak = nullptr, long long* kept = nullptr) {
     long long before = g_live.load();
     g_peak = before;
     auto t0 = Clock::now();
     work();
     double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
     if (peak != nullptr) *peak = g_peak.load() - before;
+    if (kept != nullptr) *kept = g_live.load() - before;
     return seconds;
 }
 
@@ -129,7 +132,7 @@ struct Sample {
 
 struct Row {
     double engineLoad = 1e9, pugiLoad = 1e9, engineSave = 1e9, pugiSave = 1e9, binLoad = 1e9, binSave = 1e9;
-    long long enginePeak = 0, pugiPeak = 0;
+    long long enginePeak = 0, engineKept = 0, pugiPeak = 0;
 };
 
 void* PugiAlloc(size_t size) { return CountedAlloc(size); }
@@ -139,10 +142,16 @@ double MBps(double bytes, double seconds) { return bytes / 1e6 / seconds; }
 }  // namespace
 
 int main(int argc, char** argv) {
-    // "--quick" runs the two smaller sizes once (a check that the bench still works).
+    // "--quick" runs the two smaller sizes once (a check that the bench still works);
+    // "--parts N" runs one document of N parts once, for counting instructions of one size
+    // (valgrind --tool=callgrind --toggle-collect='vx::VxLoadDocumentFile*').
     bool quick = argc > 1 && std::string(argv[1]) == "--quick";
+    int only = argc > 2 && std::string(argv[1]) == "--parts" ? std::atoi(argv[2]) : 0;
+    quick = quick || only > 0;
     pugi::set_memory_management_functions(&PugiAlloc, &CountedFree);
-    std::vector<int> sizes = quick ? std::vector<int>{2000, 20000} : std::vector<int>{2000, 20000, 200000};
+    std::vector<int> sizes = only > 0  ? std::vector<int>{only}
+                             : quick ? std::vector<int>{2000, 20000}
+                                     : std::vector<int>{2000, 20000, 200000};
     std::vector<Sample> samples;
     for (int parts : sizes) {
         Sample s;
@@ -171,13 +180,14 @@ int main(int argc, char** argv) {
         // Rounds alternate the sides; each side keeps its fastest round.
         int rounds = quick ? 1 : s.parts >= 200000 ? 3 : 7;
         for (int round = 0; round < rounds; ++round) {
-            long long peak = 0;
+            long long peak = 0, kept = 0;
             auto* doc = new vx::VxDocument(true);
             double t = Measure([&] {
                 if (vx::VxLoadDocumentFile(*doc, Wide(s.xml.string()), false) != 0) std::abort();
-            }, &peak);
+            }, &peak, &kept);
             r.engineLoad = std::min(r.engineLoad, t);
             r.enginePeak = std::max(r.enginePeak, peak);
+            r.engineKept = std::max(r.engineKept, kept);
             r.engineSave = std::min(r.engineSave, Measure([&] {
                 if (!vx::VxSaveDocumentFile(*doc, Wide(s.engineOut.string()))) std::abort();
             }));
@@ -205,18 +215,20 @@ int main(int argc, char** argv) {
         }
     }
 
-    std::printf("%8s %8s | %-30s | %-30s | %-17s | %s\n", "", "", "load MB/s", "save MB/s", "peak heap / file",
-                "binary form");
-    std::printf("%8s %8s | %9s %9s %10s | %9s %9s %10s | %8s %8s | %8s %9s %9s\n", "parts", "MB", "engine", "pugixml",
-                "engine/pg", "engine", "pugixml", "engine/pg", "engine", "pugixml", "MB", "load MB/s", "save MB/s");
+    std::printf("%8s %8s | %-30s | %-30s | %-26s | %s\n", "", "", "load MB/s", "save MB/s",
+                "peak heap / file (kept)", "binary form");
+    std::printf("%8s %8s | %9s %9s %10s | %9s %9s %10s | %8s %8s %8s | %8s %9s %9s\n", "parts", "MB", "engine",
+                "pugixml", "engine/pg", "engine", "pugixml", "engine/pg", "engine", "(kept)", "pugixml", "MB",
+                "load MB/s", "save MB/s");
     for (size_t k = 0; k < samples.size(); ++k) {
         const Sample& s = samples[k];
         const Row& r = rows[k];
-        std::printf("%8d %8.2f | %9.1f %9.1f %9.1f%% | %9.1f %9.1f %9.1f%% | %7.1fx %7.1fx | %8.2f %9.1f %9.1f\n",
+        std::printf("%8d %8.2f | %9.1f %9.1f %9.1f%% | %9.1f %9.1f %9.1f%% | %7.1fx (%5.1fx) %7.1fx | %8.2f %9.1f "
+                    "%9.1f\n",
                     s.parts, s.xmlBytes / 1e6, MBps(s.xmlBytes, r.engineLoad), MBps(s.xmlBytes, r.pugiLoad),
                     100 * r.pugiLoad / r.engineLoad, MBps(s.xmlBytes, r.engineSave), MBps(s.xmlBytes, r.pugiSave),
-                    100 * r.pugiSave / r.engineSave, r.enginePeak / s.xmlBytes, r.pugiPeak / s.xmlBytes,
-                    s.binBytes / 1e6, MBps(s.binBytes, r.binLoad), MBps(s.binBytes, r.binSave));
+                    100 * r.pugiSave / r.engineSave, r.enginePeak / s.xmlBytes, r.engineKept / s.xmlBytes,
+                    r.pugiPeak / s.xmlBytes, s.binBytes / 1e6, MBps(s.binBytes, r.binLoad), MBps(s.binBytes, r.binSave));
     }
     std::printf("\ntime growth per tenfold size (10x the parts):\n");
     for (size_t k = 1; k < samples.size(); ++k) {

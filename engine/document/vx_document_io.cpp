@@ -71,14 +71,17 @@ void RecordError(VxDocument* document, std::u16string_view text) {
 // over the whole file by a user). The trial read runs no script and tells the host
 // nothing; what it would tell is recorded. When it succeeds the target is emptied and
 // takes the stand-in's content, hearing the record as its own read would have told it,
-// then runs the after-load step (load events and the rest). Only a read that asked
-// whether scripts may run (setters of stored values, expressions of old files) is done
-// again on the emptied target itself, as the stand-in could not run what it asked for.
+// then runs the after-load step (load events and the rest). Only a read that held back a
+// script (an event with a handler, a property's getter or setter, an expression of an old
+// file) is done again on the emptied target itself, which runs what the stand-in could not.
 // fetched: the bytes came from the network; the document keeps its scripts but runs none.
-int LoadIntoFreshDocument(VxDocument& document, std::string_view bytes, bool fetched) {
+// owned: the string that holds the bytes, freed once they are parsed (null to keep it).
+int LoadIntoFreshDocument(VxDocument& document, std::string_view bytes, bool fetched, std::string* owned = nullptr) {
     if (bytes.size() > kVxMaxDocumentBytes) return kErrReadFileFail;
     auto parsed = std::make_unique<ParsedBytes>();
     if (int rc = ParseBytes(bytes, *parsed); rc != 0) return rc;
+    // What is read from here on is the parsed form, which holds copies of what it needs.
+    if (owned != nullptr) std::string().swap(*owned);
     VxLoadRecord record;
     auto scratch = std::make_unique<VxDocument>(document.IsDesign());
     scratch->SetFileName(document.FileName());
@@ -172,7 +175,7 @@ int VxLoadDocumentFile(VxDocument& document, std::u16string_view name, bool repo
     if (rc == 0) {
         std::u16string previous = document.FileName();
         document.SetFileName(path);
-        rc = LoadIntoFreshDocument(document, bytes, StartsNoCase(name, u"http://"));
+        rc = LoadIntoFreshDocument(document, bytes, StartsNoCase(name, u"http://"), &bytes);
         if (rc != 0) document.SetFileName(previous);
     }
     if (rc != 0 && report) {

@@ -1,5 +1,6 @@
 // Reads arbitrary bytes as a document (the form recognised as a load does it), then writes
-// the document back, which must not fail whatever was read.
+// the document back, which must not fail whatever was read; then loads them into a
+// document that holds a sheet, as a host does, and writes what it holds.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -11,5 +12,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vx::VxDocument doc(true);
     vx::VxReadDocumentBytes(doc, std::string_view(reinterpret_cast<const char*>(data), size));
     (void)vx::VxSaveDocumentBuffer(doc);
+    vx::VxDocument loaded(true);
+    loaded.AddSheet(nullptr);
+    loaded.SetErrorHandler([](vx::VxDocument*, std::u16string_view) {});
+    vx::VxLoadDocumentBuffer(loaded, std::string_view(reinterpret_cast<const char*>(data), size));
+    (void)vx::VxSaveDocumentBuffer(loaded);
     return 0;
 }
