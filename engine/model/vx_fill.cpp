@@ -21,7 +21,25 @@ using Quad = std::array<PointF, 4>;
 // a x b / c rounded half away from zero.
 int MulDiv(int a, int b, int c) { return RoundToInt(static_cast<double>(a) * b / c); }
 
-PointF ToDevice(const VxFillSpec& spec, PointF p) { return spec.toDevice ? spec.toDevice(p) : p; }
+// Moves the points from sheet coordinates to device pixels, in place.
+void ToDevice(const VxFillSpec& spec, PointF* points, int n) {
+    if (spec.toClient != nullptr) {
+        VxPoint moved[16];
+        for (int from = 0; from < n; from += 16) {
+            const int count = std::min(16, n - from);
+            for (int i = 0; i < count; ++i) moved[i] = {points[from + i].x, points[from + i].y};
+            spec.toClient->Apply(moved, count);
+            for (int i = 0; i < count; ++i) points[from + i] = {moved[i].x, moved[i].y};
+        }
+    } else if (spec.toDevice) {
+        for (int i = 0; i < n; ++i) points[i] = spec.toDevice(points[i]);
+    }
+}
+
+PointF ToDevice(const VxFillSpec& spec, PointF p) {
+    ToDevice(spec, &p, 1);
+    return p;
+}
 
 // Sizes in sheet units and pixels after the code's halving or doubling.
 void GradientSizes(const VxFillSpec& spec, double& W, double& H, double& Wp, double& Hp) {
@@ -64,20 +82,18 @@ void FillGradient(kv::draw::Device& dc, const VxFillSpec& spec) {
             std::vector<PointF> outline =
                 Ellipse(spec.left + k * w, spec.top + k * h, spec.right - k * w, spec.bottom - k * h);
             kv::draw::Path path;
-            path.MoveTo(ToDevice(spec, outline[0]));
+            ToDevice(spec, outline.data(), static_cast<int>(outline.size()));
+            path.MoveTo(outline[0]);
             for (std::size_t i = 1; i + 2 < outline.size(); i += 3)
-                path.BezierTo(ToDevice(spec, outline[i]), ToDevice(spec, outline[i + 1]),
-                              ToDevice(spec, outline[i + 2]));
+                path.BezierTo(outline[i], outline[i + 1], outline[i + 2]);
             path.Flatten();
             figures.Add(path.Points().data(), static_cast<int>(path.Points().size()), color);
             continue;
         }
         for (const Quad& q : GradientBand(spec, k, n)) {
-            PointF corners[4];
-            for (int i = 0; i < 4; ++i) {
-                const PointF d = ToDevice(spec, q[i]);
-                corners[i] = {double(RoundToInt(d.x)), double(RoundToInt(d.y))};
-            }
+            PointF corners[4] = {q[0], q[1], q[2], q[3]};
+            ToDevice(spec, corners, 4);
+            for (PointF& c : corners) c = {double(RoundToInt(c.x)), double(RoundToInt(c.y))};
             figures.Add(corners, 4, color);
         }
     }

@@ -10,6 +10,7 @@
 #include "platform/draw/draw.h"
 
 namespace vx {
+class VxClientTransform;
 class VxPicture;
 struct VxPictureOwner;
 struct VxPatternInfo;
@@ -25,7 +26,9 @@ struct VxFillSpec {
     double left = 0, top = 0, right = 0, bottom = 0;  // bounds, sheet units
     double zoom = 1;
     bool circle = false;  // a shape of kind "circle" (code 241 draws ellipses)
-    // Sheet (unit-local) coordinates to device pixels; identity when empty.
+    // Sheet (unit-local) coordinates to device pixels: through toClient when set, else
+    // toDevice; identity when neither is.
+    const VxClientTransform* toClient = nullptr;
     std::function<kv::draw::PointF(kv::draw::PointF)> toDevice;
 };
 

@@ -404,11 +404,8 @@ void FillUnitInside(VxGraphics& dc, VxFilledUnit& unit, bool circle) {
     const VxDocument* doc = unit.Document();
     spec.zoom = doc != nullptr ? doc->Zoom() : 1.0;
     spec.circle = circle;
-    spec.toDevice = [&unit](PointF p) {
-        VxPoint q{p.x, p.y};
-        unit.LocalToClient(&q, 1);
-        return PointF{q.x, q.y};
-    };
+    const VxClientTransform toClient(unit);
+    spec.toClient = &toClient;
     VxPoint origin{0, 0};
     if (doc != nullptr) doc->SheetToClient(origin);
     // Only the part inside the window can be painted: the region stays small at any zoom.
@@ -430,7 +427,10 @@ void FillUnitInside(VxGraphics& dc, VxFilledUnit& unit, bool circle) {
         owner.angle = NormalizeAngle(owner.angle);
         owner.yDown = doc == nullptr || doc->Coordinate() == 0;
         owner.printing = dc.IsPrinting();
-        owner.toDevice = spec.toDevice;
+        owner.toDevice = [&toClient](PointF p) {
+            const VxPoint q = toClient.Apply(VxPoint{p.x, p.y});
+            return PointF{q.x, q.y};
+        };
     }
     FillUnit(dc, spec, region.IsEmpty() ? nullptr : &region, unit.Parent() != nullptr, hasPicture ? picture : nullptr,
              hasPicture ? &owner : nullptr, LibraryPatterns(UnitPatterns()),

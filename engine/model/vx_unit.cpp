@@ -301,36 +301,79 @@ static const VxUnit* FixedSizeUnit(const VxUnit* from) {
     return nullptr;
 }
 
-void VxUnit::LocalToClient(VxPoint* points, int n) const {
-    const VxUnit* current = this;
+using ClientStep = VxClientTransform::Step;
+
+// Hands the steps from the unit's local coordinates to client pixels to `step`, in order:
+// up to the sheet through the unit's and its containers' rotations, then to the client
+// through the document's view. A fixed-size container (one not sized by the zoom) stops
+// the walk below it: points go back into its local coordinates and on from there, and the
+// container itself keeps its offset from its origin unzoomed. Rotations by 0 are left out.
+template <class Visit>
+void ForEachClientStep(const VxUnit& unit, Visit&& step) {
+    const VxDocument* doc = unit.Document();
+    auto up = [&step](const VxUnit* from) {
+        for (const VxUnit* u = from; u != nullptr; u = u->Container())
+            if (u->Angle() != 0) step(ClientStep{ClientStep::Kind::Rotate, false, u, nullptr, {}, {}});
+    };
+    const VxUnit* current = &unit;
     for (;;) {
         const VxUnit* fixed = FixedSizeUnit(current);
         if (fixed == nullptr) {
-            for (int i = 0; i < n; ++i) {
-                current->LocalToSheet(points[i]);
-                if (document_) document_->SheetToClient(points[i]);
-            }
+            up(current);
+            if (doc) step(ClientStep{ClientStep::Kind::ToClient, false, nullptr, doc, {}, {}});
             return;
         }
         if (fixed == current) {
-            VxPoint s{current->xOrigin_, current->yOrigin_};
+            VxPoint s{current->XOrigin(), current->YOrigin()};
             current->LocalToSheet(s);
             VxPoint c = s;
-            if (document_) document_->SheetToClient(c);
-            bool up = document_ && document_->Coordinate() != 0;
-            for (int i = 0; i < n; ++i) {
-                current->LocalToSheet(points[i]);
-                points[i].x += c.x - s.x;
-                points[i].y = up ? c.y - (points[i].y - s.y) : points[i].y + c.y - s.y;
-            }
+            if (doc) doc->SheetToClient(c);
+            up(current);
+            step(ClientStep{ClientStep::Kind::FixedShift, doc && doc->Coordinate() != 0, nullptr, nullptr, s, c});
             return;
         }
-        for (int i = 0; i < n; ++i) {
-            current->LocalToSheet(points[i]);
-            fixed->SheetToLocal(points[i]);
-        }
+        up(current);
+        const VxUnit* chain[64];
+        int depth = 0;
+        for (const VxUnit* u = fixed; u != nullptr && depth < 64; u = u->Container()) chain[depth++] = u;
+        for (int i = depth - 1; i >= 0; --i)
+            if (chain[i]->Angle() != 0) step(ClientStep{ClientStep::Kind::RotateBack, false, chain[i], nullptr, {}, {}});
         current = fixed;
     }
+}
+
+void ApplyClientStep(const ClientStep& step, VxPoint* points, int n) {
+    switch (step.kind) {
+    case ClientStep::Kind::Rotate:
+        for (int i = 0; i < n; ++i) step.unit->RotatePoint(points[i], false);
+        break;
+    case ClientStep::Kind::RotateBack:
+        for (int i = 0; i < n; ++i) step.unit->RotatePoint(points[i], true);
+        break;
+    case ClientStep::Kind::ToClient:
+        for (int i = 0; i < n; ++i) step.doc->SheetToClient(points[i]);
+        break;
+    case ClientStep::Kind::FixedShift: {
+        const VxPoint s = step.sheet, c = step.client;
+        for (int i = 0; i < n; ++i) {
+            points[i].x += c.x - s.x;
+            points[i].y = step.up ? c.y - (points[i].y - s.y) : points[i].y + c.y - s.y;
+        }
+        break;
+    }
+    }
+}
+
+void VxUnit::LocalToClient(VxPoint* points, int n) const {
+    ForEachClientStep(*this, [points, n](const ClientStep& step) { ApplyClientStep(step, points, n); });
+}
+
+VxClientTransform::VxClientTransform(const VxUnit& unit) {
+    ForEachClientStep(unit, [this](const ClientStep& step) { steps_.push_back(step); });
+}
+
+void VxClientTransform::Apply(VxPoint* points, int n) const {
+    for (const Step& step : steps_) ApplyClientStep(step, points, n);
 }
 
 void VxUnit::ClientToLocal(VxPoint* points, int n) const {

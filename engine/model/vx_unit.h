@@ -66,6 +66,37 @@ enum VxProtectBits : uint16_t {
     kProtectFixedSize = 0x200,
 };
 
+class VxUnit;
+
+// The steps that take a unit's local points to client pixels (its rotations and its
+// containers', a fixed-size container's shift, the document's view), gathered once so that
+// many points can be moved without walking the containers again for each. A point moved
+// here gets exactly the value LocalToClient gives it. Valid while the units' geometry and
+// the view stay as they were.
+class VX_PUBLIC VxClientTransform {
+public:
+    explicit VxClientTransform(const VxUnit& unit);
+
+    void Apply(VxPoint* points, int n) const;
+    VxPoint Apply(VxPoint p) const {
+        Apply(&p, 1);
+        return p;
+    }
+
+    // One operation on a point, in the order LocalToClient applies them.
+    struct Step {
+        enum class Kind : uint8_t { Rotate, RotateBack, ToClient, FixedShift };
+        Kind kind = Kind::Rotate;
+        bool up = false;                  // FixedShift: the document's y axis points up
+        const VxUnit* unit = nullptr;     // Rotate, RotateBack
+        const VxDocument* doc = nullptr;  // ToClient
+        VxPoint sheet, client;            // FixedShift: the fixed unit's origin on the sheet and in pixels
+    };
+
+private:
+    std::vector<Step> steps_;
+};
+
 class VX_PUBLIC VxUnit {
 public:
     explicit VxUnit(VxDocument* document);
@@ -393,6 +424,7 @@ protected:
 private:
     bool refreshingLinks_ = false;
     void RotatePoint(VxPoint& p, bool inverse) const;
+    friend void ApplyClientStep(const VxClientTransform::Step& step, VxPoint* points, int n);
 };
 
 // Client pixels around a point within which clicks, handles and link feet are hit.

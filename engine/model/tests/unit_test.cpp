@@ -1,7 +1,9 @@
 // Unit base: rotation and coordinate conversion, visibility at a zoom, names and state.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "engine/control/vx_errors.h"
 #include "engine/document/vx_document.h"
@@ -105,6 +107,75 @@ TEST(VxUnitCoordinatesTest, ClientConversionFollowsZoomAndFixedSize) {
     ExpectNear(up, {20, 180}, "y-up mode");
     plain->ClientToLocal(&up, 1);
     ExpectNear(up, {10, 10}, "y-up inverse");
+}
+
+namespace {
+
+// An element whose placement and protect bits tests may set directly.
+struct TestElement : VxElement {
+    using VxElement::VxElement;
+    void Turn(double ox, double oy, double angle) {
+        xOrigin_ = ox;
+        yOrigin_ = oy;
+        angle_ = angle;
+        UpdateAngleCache();
+    }
+    void SetProtectBits(uint16_t p) { protect_ = p; }
+};
+
+}  // namespace
+
+TEST(VxUnitCoordinatesTest, ClientTransformMovesPointsExactlyAsLocalToClient) {
+    // A turned child in a turned element, either of them fixed-size or neither, in both
+    // coordinate modes, zoomed and scrolled: the gathered steps give the very doubles the
+    // walk up the containers gives, for the child and for the element.
+    struct Case { const char* name; bool elementFixed, childFixed; int coordinate; };
+    const Case cases[] = {
+        {"plain, y down", false, false, 0},  {"plain, y up", false, false, 1},
+        {"fixed child", false, true, 0},     {"fixed child, y up", false, true, 1},
+        {"fixed element", true, false, 0},   {"fixed element, y up", true, false, 1},
+        {"both fixed", true, true, 0},
+    };
+    const VxPoint points[] = {{12, 7}, {-3.25, 40.5}, {1e4, -0.1}, {31.7, 18.3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VxDocument doc(true);
+        doc.SetRange({-20, -10, 180, 90});
+        doc.SetZoom(1.7);
+        doc.SetCoordinate(c.coordinate);
+        VxSheet* sheet = doc.AddSheet(u"s");
+        auto* element = new TestElement(&doc);
+        auto* child = new TestUnit(&doc);
+        child->Place(10, 5, 40, 25, 15, 9, 33);
+        ASSERT_TRUE(element->AppendUnit(child));
+        sheet->AppendUnit(element);
+        element->Turn(20, 12, 250);
+        if (c.elementFixed) element->SetProtectBits(kProtectFixedSize);
+        if (c.childFixed) child->SetProtectBits(kProtectFixedSize);
+        for (const VxUnit* unit : {static_cast<const VxUnit*>(child), static_cast<const VxUnit*>(element)}) {
+            const VxClientTransform transform(*unit);
+            VxPoint walked[4], gathered[4];
+            std::copy(std::begin(points), std::end(points), walked);
+            std::copy(std::begin(points), std::end(points), gathered);
+            unit->LocalToClient(walked, 4);
+            transform.Apply(gathered, 4);
+            for (int i = 0; i < 4; ++i) {
+                EXPECT_EQ(gathered[i].x, walked[i].x) << i;
+                EXPECT_EQ(gathered[i].y, walked[i].y) << i;
+                const VxPoint one = transform.Apply(points[i]);
+                EXPECT_EQ(one.x, walked[i].x) << i;
+                EXPECT_EQ(one.y, walked[i].y) << i;
+            }
+            if (!c.elementFixed && !c.childFixed) {
+                // Without a fixed-size unit the steps are the rotations, then the view.
+                VxPoint p = points[1];
+                unit->LocalToSheet(p);
+                doc.SheetToClient(p);
+                EXPECT_EQ(p.x, walked[1].x);
+                EXPECT_EQ(p.y, walked[1].y);
+            }
+        }
+    }
 }
 
 TEST(VxUnitCoordinatesTest, SetOriginKeepsARotatedUnitInPlace) {
