@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <unordered_map>
 
 #include "common/gbk.h"
 #include "engine/document/vx_document.h"
@@ -310,19 +312,66 @@ Figure ClipFigure(const Figure& figure, const kv::draw::Rect& r) {
     return current;
 }
 
+// The regions made from outlines, by the outline: the fill mode, then each figure's point
+// count and its device points. A unit painted again with the geometry, zoom, scroll and
+// window it had hands over the same outline and gets the region made then. Nothing needs
+// forgetting when a unit changes or goes: its new outline is another key. Held for the
+// painting thread; cleared when it grows past what a few screens use.
+class RegionMemo {
+public:
+    const kv::draw::Region* Find(const std::vector<int>& key, std::size_t hash) const {
+        const auto it = entries_.find(hash);
+        return it != entries_.end() && it->second.key == key ? &it->second.region : nullptr;
+    }
+    void Keep(std::vector<int> key, std::size_t hash, const kv::draw::Region& region) {
+        if (entries_.size() >= kMaxEntries) entries_.clear();
+        Entry& entry = entries_[hash];
+        entry.key = std::move(key);
+        entry.region = region;
+    }
+
+private:
+    static constexpr std::size_t kMaxEntries = 4096;
+    struct Entry {
+        std::vector<int> key;
+        kv::draw::Region region;
+    };
+    std::unordered_map<std::size_t, Entry> entries_;
+};
+
+std::size_t HashOf(const std::vector<int>& key) {
+    std::uint64_t h = 1469598103934665603ull;  // FNV-1a over the values
+    for (const int v : key) h = (h ^ static_cast<std::uint32_t>(v)) * 1099511628211ull;
+    return static_cast<std::size_t>(h);
+}
+
 kv::draw::Region FiguresRegion(const std::vector<Figure>& figures, kv::draw::FillMode mode,
                                const kv::draw::Rect& within) {
-    kv::draw::Path path;
+    std::vector<int> key{static_cast<int>(mode)};
     for (const Figure& figure : figures) {
         const Figure clipped = ClipFigure(figure, within);
         if (clipped.size() < 3) continue;
-        auto device = [](PointF p) { return PointF{double(DeviceCoordinate(p.x)), double(DeviceCoordinate(p.y))}; };
-        path.MoveTo(device(clipped[0]));
-        for (std::size_t i = 1; i < clipped.size(); ++i) path.LineTo(device(clipped[i]));
-        path.CloseFigure();
+        key.push_back(static_cast<int>(clipped.size()));
+        for (const PointF& p : clipped) {
+            key.push_back(DeviceCoordinate(p.x));
+            key.push_back(DeviceCoordinate(p.y));
+        }
     }
-    if (path.IsEmpty()) return {};
-    return kv::draw::Region::FromPath(path, mode);
+    if (key.size() == 1) return {};
+    thread_local RegionMemo memo;
+    const std::size_t hash = HashOf(key);
+    if (const kv::draw::Region* known = memo.Find(key, hash)) return *known;
+    kv::draw::Path path;
+    for (std::size_t at = 1; at < key.size();) {
+        const int count = key[at++];
+        path.MoveTo({double(key[at]), double(key[at + 1])});
+        for (int i = 1; i < count; ++i) path.LineTo({double(key[at + 2 * i]), double(key[at + 2 * i + 1])});
+        path.CloseFigure();
+        at += 2 * static_cast<std::size_t>(count);
+    }
+    const kv::draw::Region region = kv::draw::Region::FromPath(path, mode);
+    memo.Keep(std::move(key), hash, region);
+    return region;
 }
 
 kv::draw::Rect Grown(const kv::draw::Rect& r, int by) {

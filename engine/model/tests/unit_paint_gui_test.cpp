@@ -494,6 +494,48 @@ TEST(UnitPaint, BadGeometryPaintsSafely) {
     EXPECT_EQ(flat->PaintIn(*std::make_unique<VxGraphics>(b), 0, 0), 0);
 }
 
+TEST(UnitPaint, AUnitPaintedAgainAfterAChangeShowsItsNewGeometry) {
+    // A gradient ellipse (clipped to its outline) painted, changed, painted again: a pixel
+    // only the new outline covers is painted, one only the old covered is paper again, and
+    // the picture is the changed ellipse's in a document of its own.
+    struct Case {
+        const char* name;
+        std::function<void(VxUnit*)> change;
+        kv::draw::Point gained, vacated;  // client pixels; x < 0 when the change has none
+    };
+    const Case cases[] = {
+        {"moved", [](VxUnit* u) { u->put_Left(60); }, {170, 65}, {30, 65}},
+        {"widened", [](VxUnit* u) { u->put_Width(170); }, {175, 65}, {-1, 0}},
+        {"flattened", [](VxUnit* u) { u->put_Height(20); }, {-1, 0}, {80, 80}},
+    };
+    const VxRect bounds{20, 40, 140, 90};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PaintDocument d(true);
+        VxShape* shape = AddShape(d.sheet, u"circle", bounds, 241, 0xFF, kNoStroke);
+        const Bitmap before = PaintOn(shape, 0xFFFFFF);
+        c.change(shape);
+        const Bitmap after = PaintOn(shape, 0xFFFFFF);
+        if (c.gained.x >= 0) {
+            EXPECT_EQ(before.GetPixel(c.gained.x, c.gained.y), 0xFFFFFFu);
+            EXPECT_NE(after.GetPixel(c.gained.x, c.gained.y), 0xFFFFFFu);
+        }
+        if (c.vacated.x >= 0) {
+            EXPECT_NE(before.GetPixel(c.vacated.x, c.vacated.y), 0xFFFFFFu);
+            EXPECT_EQ(after.GetPixel(c.vacated.x, c.vacated.y), 0xFFFFFFu);
+        }
+        PaintDocument fresh(true);
+        VxShape* placed = AddShape(fresh.sheet, u"circle", bounds, 241, 0xFF, kNoStroke);
+        c.change(placed);
+        const Bitmap expected = PaintOn(placed, 0xFFFFFF);
+        int differing = 0;
+        for (int y = 0; y < after.Height(); ++y)
+            for (int x = 0; x < after.Width(); ++x)
+                if (after.GetPixel(x, y) != expected.GetPixel(x, y)) ++differing;
+        EXPECT_EQ(differing, 0);
+    }
+}
+
 TEST(UnitPaint, RunModeMarksTheSelectionWhenTheDocumentShowsIt) {
     struct Case {
         const char* name;
