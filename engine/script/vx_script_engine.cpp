@@ -708,8 +708,7 @@ void VxScriptEngine::ApplyBracket(int p) {
     result.Forget();
 }
 
-namespace {
-// Makes the list long enough to hold index, with zeros.
+namespace script_internal {
 void GrowList(VxScriptList& list, int32_t index) {
     while (static_cast<int64_t>(list.items.size()) <= index) {
         auto* zero = new VxScriptValue();
@@ -718,7 +717,7 @@ void GrowList(VxScriptList& list, int32_t index) {
         list.items.push_back(zero);
     }
 }
-}  // namespace
+}  // namespace script_internal
 
 // primary -> value "[" expr "]" | object "." property "[" expr "]"
 // Before "=" at a statement's start: the element to assign (a list grows to take it).
@@ -729,12 +728,7 @@ void VxScriptEngine::ApplyIndex(int p) {
     }
     VxScriptValue& ix = Deref(stack_[p + 1]);
     int64_t index;
-    if (ix.type == kVxInt) {
-        index = ix.payload.i;
-    } else if (ix.type == kVxDouble && ix.payload.d >= 0 && ix.payload.d <= 2147483647.0 &&
-               ix.payload.d == std::floor(ix.payload.d)) {
-        index = static_cast<int64_t>(ix.payload.d);
-    } else {
+    if (!ElementIndex(ix.type, ix.payload, &index)) {
         error_ = kErrArrayUse;
         return;
     }

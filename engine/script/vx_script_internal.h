@@ -2,10 +2,15 @@
 // the character classes of names, and the helpers that set and read evaluation-stack entries.
 #pragma once
 
+#include <cmath>
 #include <string>
 #include <string_view>
 
 #include "engine/script/vx_script_value.h"
+
+namespace vx {
+struct VxScriptList;
+}  // namespace vx
 
 namespace vx::script_internal {
 
@@ -26,6 +31,22 @@ enum Ctrl : int { kBreak = 1, kIf = 2, kElse = 3, kExec = 5, kReturn = 7, kWhile
                   kThen = 10, kWend = 11 };
 // Control stack flag bits.
 enum : int32_t { kSkip = 1, kIfBlock = 2, kElseDue = 4, kWhileBlock = 8 };
+
+// Makes the list long enough to hold index, with zeros (an element assigned past its end).
+void GrowList(VxScriptList& list, int32_t index);
+// The index a number gives a list or a text: an integer, or a double that is a whole number
+// from 0 to INT32_MAX; false for anything else.
+inline bool ElementIndex(int32_t type, VxScriptPayload payload, int64_t* index) {
+    if (type == kVxInt) {
+        *index = payload.i;
+        return true;
+    }
+    if (type == kVxDouble && payload.d >= 0 && payload.d <= 2147483647.0 && payload.d == std::floor(payload.d)) {
+        *index = static_cast<int64_t>(payload.d);
+        return true;
+    }
+    return false;
+}
 
 inline bool IsComparison(int t) { return t <= kNe && t >= kGe; }
 

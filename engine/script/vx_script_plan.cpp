@@ -109,8 +109,8 @@ public:
     }
 
 private:
-    // Whether the statement's value comes from numbers and names alone, and its operators
-    // in the order the stack applies them (VxPlanOp).
+    // Whether the statement's value comes from numbers, names and list elements alone, and
+    // its operators in the order the stack applies them (VxPlanOp).
     static void Shape(VxPlan& plan) {
         const std::vector<VxPlanStep>& st = plan.steps;
         if (st.size() < 2 || st.back().kind != VxPlanStep::kEnd) return;
@@ -123,12 +123,22 @@ private:
             return;
         }
         if (st.size() < 3) return;
+        // A name whose "[" follows: the list of an element, read when its "]" applies.
+        auto listAt = [&](std::size_t i) {
+            return st[i].kind == VxPlanStep::kName && !st[i].call && !st[i].assign && i + 1 < st.size() &&
+                   st[i + 1].kind == VxPlanStep::kOperator && st[i + 1].code == kLBracket && st[i + 1].reductions == 0;
+        };
         VxPlan::Shape shape;
         std::size_t first;
+        bool element = false;  // name "[" expr "]" "=" expr
         if (st[0].kind == VxPlanStep::kName && st[0].assign && !st[0].call && st[1].kind == VxPlanStep::kOperator &&
             st[1].code == kEq && st[1].reductions == 0) {
             shape = VxPlan::kAssign;
             first = 2;
+        } else if (listAt(0)) {
+            shape = VxPlan::kAssign;
+            first = 0;
+            element = true;
         } else if (st[0].kind == VxPlanStep::kWord && st[0].reductions == 0 &&
                    (st[0].code == kWhile || st[0].code == kIf || st[0].code == kReturn)) {
             shape = VxPlan::kControl;
@@ -137,6 +147,8 @@ private:
             return;
         }
         std::vector<VxPlanOp> ops;
+        std::vector<uint16_t> lists;  // the list steps of the brackets open
+        bool targetRead = false;
         int depth = 0;
         for (std::size_t i = first; i < st.size(); ++i) {
             const VxPlanStep& step = st[i];
@@ -152,12 +164,19 @@ private:
                 continue;
             case VxPlanStep::kName:
                 if (step.call || step.assign) return;
+                if (listAt(i)) {
+                    lists.push_back(static_cast<uint16_t>(i));
+                    ++i;  // its "[" pushes only the bracket
+                    continue;
+                }
                 op.kind = VxPlanOp::kName;
                 op.step = static_cast<uint16_t>(i);
                 ops.push_back(op);
                 if (++depth > kMaxDepth) return;
                 continue;
             case VxPlanStep::kOperator:
+                if (step.code == kLBracket) return;  // a bracket after anything but a name
+                break;
             case VxPlanStep::kEnd: break;
             default: return;
             }
@@ -172,8 +191,25 @@ private:
                     if (!r.unary) --depth;
                     break;
                 case kLParen: break;  // ( value )
+                case kLBracket: {
+                    // list [ index ]  ->  element, or the target when "=" follows the first
+                    if (lists.empty()) return;
+                    op.step = lists.back();
+                    lists.pop_back();
+                    bool target = element && op.step == 0;
+                    if (target && (r.at != 2 || last || st[i + 1].kind != VxPlanStep::kOperator ||
+                                   st[i + 1].code != kEq || st[i + 1].reductions != 0))
+                        return;
+                    op.kind = target ? VxPlanOp::kTarget : VxPlanOp::kElement;
+                    ops.push_back(op);
+                    if (target) {
+                        targetRead = true;
+                        --depth;
+                    }
+                    break;
+                }
                 case kEq:
-                    if (shape != VxPlan::kAssign || !last || r.at != 2) return;
+                    if (shape != VxPlan::kAssign || !last || r.at != 2 || element != targetRead) return;
                     break;
                 case kCtrl:
                     if (shape != VxPlan::kControl || !last || r.at != 1) return;
@@ -185,7 +221,7 @@ private:
                 }
             }
         }
-        if (depth != 1) return;
+        if (depth != 1 || !lists.empty()) return;
         plan.shape = shape;
         plan.ops = std::move(ops);
     }
@@ -254,7 +290,7 @@ private:
         return true;
     }
 
-    bool Reduce(int t, VxPlanStep&) {
+    bool Reduce(int t, const VxPlanStep& step) {
         for (;;) {
             int p = Top();
             while (stack_[p].type >= 0) --p;
@@ -289,6 +325,17 @@ private:
                 stack_.resize(1);
                 r.consumes = true;
                 break;
+            case kLBracket: {
+                // value "[" index "]"  ->  element; before "=" at the statement's start, the
+                // element to assign (ApplyIndex)
+                if (t != kRBracket || p < 2 || top != p + 1 || stack_[p + 1].type < 0 || stack_[p - 1].type < 0)
+                    return false;
+                bool target = p == 2 && AssignFollows(tokens_.Text(), step.end);
+                stack_.resize(p - 1);
+                stack_.push_back(Entry{0, false, target});
+                r.consumes = true;
+                break;
+            }
             case kEq:
                 if (p == 2 && top == 3 && stack_[1].reference && stack_[3].type >= 0) {
                     stack_.resize(1);  // name = value
@@ -306,7 +353,7 @@ private:
                 stack_.push_back(Entry{0});
                 break;
             }
-            default: return false;  // brackets, members, misplaced closing tokens
+            default: return false;  // members, misplaced closing tokens
             }
             r.topAfter = static_cast<int16_t>(Top());
             plan_->reductions.push_back(r);
@@ -480,6 +527,7 @@ int VxScriptEngine::RunPlanned() {
         if (g_tokenBudget >= 0 && g_tokenBudget < static_cast<int64_t>(n - 1)) return false;
         Number values[34];
         int depth = 0;
+        VxScriptValue* element = nullptr;  // the element a kTarget found
         for (const VxPlanOp& op : plan->ops) {
             switch (op.kind) {
             case VxPlanOp::kNumber:
@@ -507,12 +555,41 @@ int VxScriptEngine::RunPlanned() {
                 --depth;
                 if (!NumberOp(op.code, values[depth - 1], values[depth], values[depth - 1])) return false;
                 break;
+            case VxPlanOp::kElement:
+            case VxPlanOp::kTarget: {
+                // list [ index ], as ApplyIndex takes a list's element; anything it would
+                // refuse or do otherwise (not a list, a text, a fraction) runs the steps.
+                VxScriptValue* v = resolve(plan->steps[op.step]);
+                if (!v || v->type != kVxObjectBase + kVxClassList || !v->payload.obj) return false;
+                auto& list = *static_cast<VxScriptList*>(v->payload.obj);
+                const Number& ix = values[--depth];
+                int64_t index;
+                if (!ElementIndex(ix.type, ix.payload, &index)) return false;
+                if (op.kind == VxPlanOp::kTarget) {
+                    // The target's list grows when its "]" is read, before the right side;
+                    // nothing read before it changes anything, and the steps run after a
+                    // refusal grow it no further.
+                    if (index < 0 || index >= kVxMaxListSize) return false;
+                    GrowList(list, static_cast<int32_t>(index));
+                    element = list.items[index];
+                    break;
+                }
+                if (index < 0 || index >= static_cast<int64_t>(list.items.size())) return false;
+                const VxScriptValue* e = list.items[index];
+                if (e->type != kVxInt && e->type != kVxDouble && e->type != kVxBool) return false;
+                values[depth++] = {e->type, e->payload};
+                break;
+            }
             }
         }
         const Number& value = values[0];
         const VxPlanStep& head = plan->steps[0];
         VxScriptValue* target = nullptr;
-        if (plan->shape == VxPlan::kAssign) {
+        if (element) {
+            // Store: a read-only element or one that takes texts alone refuses a number.
+            if (element->readOnly || element->stringOnly) return false;
+            target = element;
+        } else if (plan->shape == VxPlan::kAssign) {
             target = resolve(plan->steps[0]);
             if (!target || target->type == kVxFunction || target->type == kVxProperty || target->readOnly ||
                 target->stringOnly)
@@ -520,7 +597,8 @@ int VxScriptEngine::RunPlanned() {
         }
         readWhole();
         if (target) {
-            // name = value, as Assign copies a number from a stack entry
+            // name = value or list [ index ] = value, as Assign copies a number from a stack
+            // entry
             target->Clear();
             target->type = value.type;
             target->payload = value.payload;

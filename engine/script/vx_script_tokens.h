@@ -64,9 +64,9 @@ VxToken VxLexToken(std::u16string_view text, std::size_t pos);
 // The planned form of a statement: its tokens as the engine reads them from the statement's
 // start, each with what the evaluation stack does on it, worked out from the tokens alone
 // the first time the statement runs. It covers the statement up to its end or up to the
-// first token whose effect the tokens alone do not tell (a member, an element, an "&"
-// text, a misplaced keyword, a token that holds an error); from there the engine reads
-// on as without a plan. See vx_script_plan.cpp.
+// first token whose effect the tokens alone do not tell (a member, an "&" text, a
+// misplaced keyword, a token that holds an error); from there the engine reads on as
+// without a plan. See vx_script_plan.cpp.
 struct VxPlanReduction {
     int16_t at;        // the operator's stack entry
     int16_t op;        // its code
@@ -93,16 +93,20 @@ struct VxPlanStep {
     VxScriptValue* found = nullptr;
     bool foundInLocals = false;
 };
-// A statement whose value is worked out from numbers and names alone (no call, member,
-// element or text): "name = expr", "WHILE expr", "IF expr", "RETURN expr". Its value is
-// worked out without the stack, from the operators in the order the stack applies them;
-// the statement then ends as the stack would end it. Anything else on the way (a name
-// that is not a number, an overflow, too little budget) runs the steps instead.
+// A statement whose value is worked out from numbers, names and elements of named lists
+// alone (no call, member or text): "name = expr", "name[expr] = expr", "WHILE expr",
+// "IF expr", "RETURN expr". Its value is worked out without the stack, from the operators
+// in the order the stack applies them; the statement then ends as the stack would end it.
+// Anything else on the way (a name that is not a number, a list that is not one, an
+// element that is not there or not a number, an overflow, too little budget) runs the
+// steps instead.
 struct VxPlanOp {
-    enum Kind : uint8_t { kNumber, kName, kUnary, kBinary };
+    // kElement: the index on top becomes the element of the list of step; kTarget: the
+    // index on top is taken off, the element of the list of step is the one to assign.
+    enum Kind : uint8_t { kNumber, kName, kUnary, kBinary, kElement, kTarget };
     Kind kind = kNumber;
     int16_t code = 0;     // kUnary, kBinary: the operator
-    uint16_t step = 0;    // kName: its step
+    uint16_t step = 0;    // kName: its step; kElement, kTarget: the step of the list's name
     int32_t type = 0;     // kNumber
     uint64_t bits = 0;
 };

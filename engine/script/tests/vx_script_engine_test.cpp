@@ -509,7 +509,9 @@ TEST_F(ScriptEngineTest, NamesAreFoundInTheTablesOfEachRun) {
 
 // Statements worked out from numbers alone give what the evaluation stack gives: integer
 // overflow into doubles, unary signs, comparisons of mixed numbers, and the errors with
-// the statement they name; the token budget counts each of their tokens.
+// the statement they name; the token budget counts each of their tokens. Elements of lists
+// read and assigned the same: a target past the end grows its list when its "]" is read,
+// and an element, index or list that is not a number or a list goes as read token by token.
 TEST_F(ScriptEngineTest, NumberStatementsKeepTheirResultsErrorsAndBudget) {
     struct Row {
         const char* label;
@@ -532,6 +534,27 @@ TEST_F(ScriptEngineTest, NumberStatementsKeepTheirResultsErrorsAndBudget) {
         {"a number as a condition", u"a = 3\nWHILE a\nWEND", kErrLogicType, u"WHILE a", 7},
         {"an operator too many", u"x = 3 +\nRETURN x", kErrTooFewOperand, u"x = 3 +", 5},
         {"two values", u"RETURN 1 2", kErrSyntax, u"RETURN 1 2", 4},
+        {"a list filled past its end and summed",
+         u"a = Array(0)\ni = 0\nWHILE i < 4\na[i] = i * i + 1\ni = i + 1\nWEND\ns = 0\ni = 0\n"
+         u"WHILE i < 4\ns = s + a[i]\ni = i + 1\nWEND\nRETURN s", 0, u"18", 222},
+        {"a target grows its list before the right side is read", u"a = Array(2)\na[4] = a[3] + 1\nRETURN a[4] * 10 + a[3]",
+         0, u"10", 32},
+        {"elements as indexes, doubles as indexes",
+         u"a = Array(3)\na[2.0] = 1.5\na[1] = 2\nx = a[a[1]] * 2 + a[2.0] - a[a[0] + 1]\nRETURN x", 0, u"2.5", 51},
+        {"elements in conditions and signs", u"a = Array(3)\na[1] = 7\nIF a[1] > 5\nRETURN -a[1]\nEND IF\nRETURN 0", 0,
+         u"-7", 29},
+        {"an element that is a text", u"a = Array(3)\na[2] = 'z'\ni = 0\nWHILE i < 3\nx = a[i]\ni = i + 1\nWEND\nRETURN x",
+         0, u"z", 89},
+        {"a text assigned to a grown element", u"a = Array(1)\nt = 'y'\na[2] = t\nRETURN a[2]", 0, u"y", 24},
+        {"a character of a text", u"s = 'AB'\nx = s[1] + 1\nRETURN x", 0, u"67", 16},
+        {"an element past the end read", u"a = Array(2)\nx = a[2] + 1", kErrIndexOutOfRange, u"x = a[2] + 1", 13},
+        {"a fraction as an index", u"a = Array(2)\nx = 1 + a[0.5]", kErrArrayUse, u"x = 1 + a[0.5]", 15},
+        {"a bool as an index", u"a = Array(2)\nx = a[1 < 2]", kErrArrayUse, u"x = a[1 < 2]", 15},
+        {"a negative target", u"a = Array(2)\na[-1] = 3", kErrIndexOutOfRange, u"a[-1] = 3", 12},
+        {"a target too far", u"a = Array(2)\na[2000000] = 3", kErrIndexOutOfRange, u"a[2000000] = 3", 11},
+        {"an element of a number", u"n = 3\nx = n[0]", kErrArrayUse, u"x = n[0]", 10},
+        {"a text element in a sum", u"a = Array(2)\na[0] = 'x'\ny = a[0] + 1", kErrMathType, u"y = a[0] + 1", 23},
+        {"a bracket left open", u"a = Array(2)\nx = a[0 + 1", kErrBracket, u"x = a[0 + 1", 15},
     };
     static std::u16string reported;
     VxScriptUnitHooks saved = VxScriptHooksInUse();
