@@ -1,11 +1,13 @@
 // Runs arbitrary text through the script engine. The first byte picks statement or
 // expression mode; the rest is the text, one byte per character (bytes from 128 up become
 // name characters, as the lexer treats every code from 127 up). Texts that could loop for
-// ever (WEND jumps back) or load outside libraries (EXTERN) are left out.
+// ever (WEND jumps back) or load outside libraries (EXTERN) are left out. Each run's locals
+// hold a list L of the numbers 0, 1, 2 and the text "t", for element reads and targets.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "engine/script/vx_script_class.h"
 #include "engine/script/vx_script_engine.h"
 
 namespace {
@@ -35,6 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }();
     (void)quiet;
     vx::VxScriptTable locals;
+    auto* list = new vx::VxScriptList;
+    for (int32_t i = 0; i < 3; ++i) list->items.push_back(new vx::VxScriptValue(nullptr, &i, vx::kVxInt, true));
+    list->items.push_back(new vx::VxScriptValue(nullptr, vx::VxAllocString(u"t"), vx::kVxString, true));
+    locals.Add(new vx::VxScriptValue(u"L", list, vx::kVxObjectBase + vx::kVxClassList, true));
     vx::VxScriptValue result;
     vx::VxScriptEngine engine(nullptr, u"fuzz", nullptr, nullptr);
     if (data[0] & 1) engine.Evaluate(text, nullptr, &locals, &result);
