@@ -229,7 +229,10 @@ ZipError ZipReader::Extract(size_t index, std::vector<uint8_t>& out, uint64_t ma
   if (!file) return FromLibzipRead(zip_error_code_zip(zip_get_error(impl_->archive)), info.encrypted);
 
   // The stated size is only trusted up to what the data really holds: grow as bytes come.
+  // Data of the wrong length is Corrupt, or for an encrypted entry a wrong password, as in
+  // FromLibzipRead: a wrong password that passes the check byte inflates to garbage.
   out.reserve(size_t(std::min<uint64_t>(info.size, 1 << 20)));
+  const ZipError wrongLength = info.encrypted ? ZipError::WrongPassword : ZipError::Corrupt;
   uint8_t chunk[16384];
   ZipError result = ZipError::Ok;
   for (;;) {
@@ -240,13 +243,13 @@ ZipError ZipReader::Extract(size_t index, std::vector<uint8_t>& out, uint64_t ma
     }
     if (n == 0) break;
     if (out.size() + uint64_t(n) > info.size) {
-      result = ZipError::Corrupt;
+      result = wrongLength;
       break;
     }
     out.insert(out.end(), chunk, chunk + n);
   }
   zip_fclose(file);
-  if (result == ZipError::Ok && out.size() != info.size) result = ZipError::Corrupt;
+  if (result == ZipError::Ok && out.size() != info.size) result = wrongLength;
   if (result != ZipError::Ok) out.clear();
   return result;
 }

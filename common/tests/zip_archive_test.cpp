@@ -143,6 +143,20 @@ TEST(Zip, PasswordErrors) {
   }
 }
 
+// A wrong password passes the check byte about once in a hundred tries; the garbage it
+// decrypts then sometimes inflates past the entry's size. Enough guesses meet that case
+// every run: it is a wrong password, never a corrupt entry.
+TEST(Zip, WrongPasswordWhoseGarbageInflatesPastTheSize) {
+  const auto archive = MakeArchive({{"a.txt", Bytes("secret text")}}, "right");
+  ZipReader reader;
+  for (int i = 0; i < 30000; ++i) {
+    ASSERT_EQ(reader.OpenMemory(archive.data(), archive.size(), "try" + std::to_string(i)), ZipError::Ok);
+    std::vector<uint8_t> out;
+    ASSERT_EQ(reader.Extract(size_t(0), out), ZipError::WrongPassword) << i;
+    ASSERT_TRUE(out.empty()) << i;
+  }
+}
+
 TEST(Zip, DamagedArchivesAreErrors) {
   const auto good = MakeArchive({{"a.bin", RandomBytes(5000, 1)}, {"b.txt", Bytes("bee")}});
   auto flipped = good;
