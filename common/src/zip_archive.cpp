@@ -5,10 +5,12 @@
 
 #include "common/file_io.h"
 #include "common/paths.h"
+#include "common/random_bytes.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
+#include <zlib.h>
 
 #include <cstdio>
 
@@ -378,14 +380,91 @@ namespace {
 // highest level whatever level is asked, at about twice the time for 1-3% less.
 constexpr zip_uint32_t kDeflateLevel = 6;
 
+// Traditional PKWARE encryption, done here rather than by libzip: libzip 1.7 updates the
+// keys through zlib's crc32() twice for every byte, which costs more than deflating. Here
+// the keys step through the CRC-32 table directly.
+class PkwareCipher {
+ public:
+  static constexpr size_t kHeaderSize = 12;  // random bytes, the last one the check byte
+
+  explicit PkwareCipher(std::string_view password) : table_(get_crc_table()) {
+    for (char c : password) Step(uint8_t(c), keys_[0], keys_[1], keys_[2]);
+  }
+  ~PkwareCipher() {
+    // The keys stand for the password: leave no copy of them behind.
+    volatile uint32_t* keys = keys_;
+    for (int i = 0; i < 3; ++i) keys[i] = 0;
+  }
+  PkwareCipher(const PkwareCipher&) = delete;
+  PkwareCipher& operator=(const PkwareCipher&) = delete;
+
+  // Encrypts `size` bytes in place.
+  void Encrypt(uint8_t* bytes, size_t size) {
+    uint32_t k0 = keys_[0], k1 = keys_[1], k2 = keys_[2];
+    for (size_t i = 0; i < size; ++i) {
+      const uint8_t plain = bytes[i];
+      const uint32_t t = (k2 | 2) & 0xFFFF;
+      bytes[i] = uint8_t(plain ^ uint8_t((t * (t ^ 1)) >> 8));
+      Step(plain, k0, k1, k2);
+    }
+    keys_[0] = k0;
+    keys_[1] = k1;
+    keys_[2] = k2;
+  }
+
+ private:
+  // The keys take in one byte of the password or of the plain data.
+  void Step(uint8_t c, uint32_t& k0, uint32_t& k1, uint32_t& k2) const {
+    k0 = table_[(k0 ^ c) & 0xFF] ^ (k0 >> 8);
+    k1 = (k1 + (k0 & 0xFF)) * 134775813u + 1;
+    k2 = table_[(k2 ^ (k1 >> 24)) & 0xFF] ^ (k2 >> 8);
+  }
+
+  const z_crc_t* table_;
+  uint32_t keys_[3] = {0x12345678u, 0x23456789u, 0x34567890u};
+};
+
+// Appends the raw deflate stream of `data` to `out`, with the settings libzip's own deflate
+// takes (the level above, a 32 KB window, the largest memory level), so an entry deflated
+// here holds what libzip would have written.
+bool AppendDeflated(const uint8_t* data, size_t size, std::vector<uint8_t>& out) {
+  z_stream z{};
+  if (deflateInit2(&z, int(kDeflateLevel), Z_DEFLATED, -MAX_WBITS, MAX_MEM_LEVEL, Z_DEFAULT_STRATEGY) != Z_OK)
+    return false;
+  size_t written = out.size();
+  out.resize(written + size_t(deflateBound(&z, uLong(size))));
+  constexpr size_t kStep = size_t(1) << 30;  // zlib counts input and output in 32 bits
+  size_t done = 0;
+  int status = Z_OK;
+  while (status == Z_OK) {
+    if (written == out.size()) out.resize(out.size() + out.size() / 2);  // past the bound: not expected
+    const size_t in = std::min(size - done, kStep);
+    z.next_in = const_cast<Bytef*>(data + done);
+    z.avail_in = uInt(in);
+    z.next_out = out.data() + written;
+    z.avail_out = uInt(std::min(out.size() - written, kStep));
+    status = deflate(&z, done + in == size ? Z_FINISH : Z_NO_FLUSH);
+    done += in - z.avail_in;
+    written = size_t(z.next_out - out.data());
+  }
+  deflateEnd(&z);
+  out.resize(written);
+  return status == Z_STREAM_END;
+}
+
 // A source over bytes it owns, handed to libzip without a copy, with the modification time
-// the entry gets. libzip takes the check byte of traditional encryption from the source's
-// time, so for a fixed date (1980-01-01 00:00 local time) the entry's date and that byte
-// agree only when the source itself carries it.
+// the entry gets. A plain entry holds the file's bytes, which libzip deflates. An entry with
+// a password is sealed when it is added: deflated and encrypted here, behind its encryption
+// header, and stated as such (method, encryption, CRC and both sizes), so libzip copies it
+// as it stands. Its header ends in the CRC's high byte, the check byte readers take when
+// the entry has no data descriptor.
 struct OwnedSource {
   std::vector<uint8_t> data;
   zip_uint64_t position = 0;
   time_t mtime = 0;
+  bool sealed = false;
+  zip_uint64_t size = 0;  // of a sealed entry: the size and CRC of the file's bytes
+  zip_uint32_t crc = 0;
   zip_error_t error;
 };
 
@@ -395,6 +474,24 @@ time_t LocalDosEpoch() {
   t.tm_mday = 1;
   t.tm_isdst = -1;
   return std::mktime(&t);
+}
+
+// Deflates and encrypts `bytes` into the source's data.
+bool Seal(OwnedSource& s, const std::vector<uint8_t>& bytes, const std::string& password) {
+  s.sealed = true;
+  s.size = bytes.size();
+  for (size_t done = 0; done < bytes.size();) {  // crc32 counts in 32 bits as well
+    const size_t n = std::min<size_t>(bytes.size() - done, size_t(1) << 30);
+    s.crc = zip_uint32_t(crc32(s.crc, bytes.data() + done, uInt(n)));
+    done += n;
+  }
+  s.data.assign(PkwareCipher::kHeaderSize, 0);
+  FillRandomBytes(s.data.data(), PkwareCipher::kHeaderSize - 1);
+  s.data[PkwareCipher::kHeaderSize - 1] = uint8_t(s.crc >> 24);
+  if (!AppendDeflated(bytes.data(), bytes.size(), s.data)) return false;
+  s.data.shrink_to_fit();
+  PkwareCipher(password).Encrypt(s.data.data(), s.data.size());
+  return true;
 }
 
 zip_int64_t OwnedSourceCallback(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
@@ -416,6 +513,14 @@ zip_int64_t OwnedSourceCallback(void* state, void* data, zip_uint64_t length, zi
       st->size = s->data.size();
       st->mtime = s->mtime;
       st->valid = ZIP_STAT_SIZE | ZIP_STAT_MTIME;
+      if (s->sealed) {
+        st->size = s->size;
+        st->comp_size = s->data.size();
+        st->crc = s->crc;
+        st->comp_method = ZIP_CM_DEFLATE;
+        st->encryption_method = ZIP_EM_TRAD_PKWARE;
+        st->valid |= ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC | ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD;
+      }
       return sizeof(zip_stat_t);
     }
     case ZIP_SOURCE_ERROR: return zip_error_to_data(&s->error, data, length);
@@ -430,9 +535,15 @@ zip_int64_t OwnedSourceCallback(void* state, void* data, zip_uint64_t length, zi
   }
 }
 
-zip_source_t* MakeSource(zip_t* archive, std::vector<uint8_t> bytes, bool fixedDate) {
+// A source for an entry: sealed when there is a password.
+zip_source_t* MakeSource(zip_t* archive, std::vector<uint8_t> bytes, bool fixedDate, const std::string& password) {
   auto* state = new OwnedSource;
-  state->data = std::move(bytes);
+  if (password.empty()) {
+    state->data = std::move(bytes);
+  } else if (!Seal(*state, bytes, password)) {
+    delete state;
+    return nullptr;
+  }
   state->mtime = fixedDate ? LocalDosEpoch() : std::time(nullptr);
   zip_error_init(&state->error);
   zip_source_t* source = zip_source_function(archive, OwnedSourceCallback, state);
@@ -455,7 +566,7 @@ ZipError ZipWriter::AddBuffer(std::string_view name, const void* data, size_t si
 ZipError ZipWriter::AddBytes(std::string_view name, std::vector<uint8_t> bytes) {
   const std::string entry = ToNativePath(name);
   if (!ZipIsSafeEntryName(entry) || entry.back() == '/') return ZipError::UnsafeName;
-  zip_source_t* source = MakeSource(impl_->archive, std::move(bytes), impl_->fixedDate);
+  zip_source_t* source = MakeSource(impl_->archive, std::move(bytes), impl_->fixedDate, impl_->password);
   if (!source) return ZipError::WriteFailed;
   zip_int64_t index = zip_file_add(impl_->archive, entry.c_str(), source, ZIP_FL_ENC_GUESS);
   if (index < 0) {
@@ -467,9 +578,10 @@ ZipError ZipWriter::AddBytes(std::string_view name, std::vector<uint8_t> bytes) 
   // DOS date 1980-01-01 (day 1, month 1, year 0), time 00:00:00: no time zone applies.
   if (impl_->fixedDate && zip_file_set_dostime(impl_->archive, zip_uint64_t(index), 0, 0x21, 0) != 0)
     return ZipError::WriteFailed;
+  // The entry's data is encrypted already: libzip gets no password, marks the entry
+  // encrypted and copies the data as it stands.
   if (!impl_->password.empty() &&
-      zip_file_set_encryption(impl_->archive, zip_uint64_t(index), ZIP_EM_TRAD_PKWARE,
-                              impl_->password.c_str()) != 0)
+      zip_file_set_encryption(impl_->archive, zip_uint64_t(index), ZIP_EM_TRAD_PKWARE, nullptr) != 0)
     return ZipError::Unsupported;
   impl_->entries++;
   return ZipError::Ok;

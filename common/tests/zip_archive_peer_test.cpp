@@ -82,6 +82,62 @@ TEST(ZipPeer, PythonZipfileReadsOurArchive) {
   EXPECT_EQ(out, expected);
 }
 
+// Entries packed with a password, from nothing to many of libzip's 8 KB copies and zlib's
+// blocks, and noise that deflate cannot shrink: unzip and our own reader take the password
+// and give back every byte; a wrong password, or none, is refused.
+TEST(ZipPeer, EncryptedEntriesOfEverySize) {
+  std::mt19937 rng(7);
+  std::string text;
+  while (text.size() < 1500000) text += "Lamp" + std::to_string(rng() % 100000) + "=on\r\n";
+  std::string noise(200000, '\0');
+  for (auto& c : noise) c = char(rng());
+  const std::vector<Entry> entries = {
+      {"empty.dat", ""},
+      {"one.dat", "\xff"},
+      {"small.txt", "hello"},
+      {"screens/records.txt", text},
+      {"pics/noise.bin", noise},
+  };
+  const std::string password = "pa ss'word";
+  kv::test::TempDir dir("kv_zip_crypt");
+  const std::string archive = dir / "sealed.zip";
+  kv::ZipWriter writer;
+  ASSERT_EQ(writer.Create(archive, password), ZipError::Ok);
+  for (const auto& e : entries) ASSERT_EQ(writer.AddBuffer(e.name, e.data.data(), e.data.size()), ZipError::Ok);
+  ASSERT_EQ(writer.Close(), ZipError::Ok);
+
+  int status = 0;
+  RunCommand("unzip -t -qq -P " + Quote(password) + " " + Quote(archive), &status);
+  EXPECT_EQ(status, 0) << "unzip -t found a fault";
+  RunCommand("unzip -q -P " + Quote(password) + " " + Quote(archive) + " -d " + Quote(dir / "out"), &status);
+  EXPECT_EQ(status, 0);
+  for (const auto& e : entries) EXPECT_EQ(ReadFile(dir / ("out/" + e.name)), e.data) << "unzip: " << e.name;
+  RunCommand("unzip -t -qq -P wrong " + Quote(archive) + " >/dev/null 2>&1", &status);
+  EXPECT_NE(status, 0) << "unzip accepted a wrong password";
+
+  kv::ZipReader reader;
+  ASSERT_EQ(reader.OpenFile(archive, password), ZipError::Ok);
+  ASSERT_EQ(reader.Entries().size(), entries.size());
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const auto& info = reader.Entries()[i];
+    SCOPED_TRACE(info.name);
+    EXPECT_EQ(info.name, entries[i].name);
+    EXPECT_TRUE(info.encrypted);
+    EXPECT_EQ(info.size, entries[i].data.size());
+    std::vector<uint8_t> out;
+    ASSERT_EQ(reader.Extract(i, out), ZipError::Ok);
+    EXPECT_EQ(std::string(out.begin(), out.end()), entries[i].data);
+  }
+  for (const std::string other : {"wrong", ""}) {
+    kv::ZipReader refused;
+    ASSERT_EQ(refused.OpenFile(archive, other), ZipError::Ok);
+    for (size_t i = 0; i < entries.size(); ++i) {
+      std::vector<uint8_t> out;
+      EXPECT_EQ(refused.Extract(i, out), ZipError::WrongPassword) << "password \"" << other << "\" " << entries[i].name;
+    }
+  }
+}
+
 // With KeepFileModes a program stays executable through unzip and a plain file keeps its
 // mode; without it nothing unpacked is executable.
 TEST(ZipPeer, KeptFileModesReachUnzip) {
