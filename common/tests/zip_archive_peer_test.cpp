@@ -166,9 +166,8 @@ TEST(ZipPeer, KeptFileModesReachUnzip) {
   }
 }
 
-// Dated 1980-01-01 00:00 whatever zone the writer runs in; the encryption's check byte
-// agrees with the date, so unzip and python3 take the password; non-ASCII names carry the
-// UTF-8 flag.
+// Dated 1980-01-01 00:00 whatever zone the writer runs in, and unzip and python3 take the
+// password of entries so dated; non-ASCII names carry the UTF-8 flag.
 TEST(ZipPeer, FixedEntryDatesInEveryTimeZone) {
   const std::string saved = std::getenv("TZ") ? std::getenv("TZ") : "";
   for (const char* zone : {"UTC", "Pacific/Kiritimati", "America/Anchorage"}) {
