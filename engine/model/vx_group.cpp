@@ -48,15 +48,19 @@ VxGroup::~VxGroup() {
     parent_ = nullptr;
 }
 
-void VxGroup::ForgetMember(const VxUnit* unit) {
+size_t VxGroup::ForgetMember(const VxUnit* unit) {
+    const size_t before = members_.size();
     members_.erase(std::remove(members_.begin(), members_.end(), unit), members_.end());
     if (members_.empty()) state_ &= static_cast<uint8_t>(~kStateSelected);
+    return before - members_.size();
 }
 
 int32_t VxGroup::ScriptClassId() const { return kVxClassGroup; }
 
 void VxGroup::Add(VxUnit* unit) {
-    if (unit != nullptr) members_.push_back(unit);
+    if (unit == nullptr) return;
+    if (owner_ != nullptr && unit->groupEntries_ != UINT32_MAX) ++unit->groupEntries_;
+    members_.push_back(unit);
 }
 
 void VxGroup::RemoveAt(int index) {
@@ -292,8 +296,12 @@ void VxGroupList::MoveToDocument(VxDocument* document) {
     for (const auto& g : groups_) g->MoveToDocument(document);
 }
 
-void VxGroupList::ForgetUnit(const VxUnit* unit) {
-    for (const auto& g : groups_) g->ForgetMember(unit);
+void VxGroupList::ForgetUnit(VxUnit* unit) {
+    if (unit == nullptr || unit->groupEntries_ == 0) return;
+    for (const auto& g : groups_) {
+        const size_t removed = g->ForgetMember(unit);
+        unit->groupEntries_ -= static_cast<uint32_t>(std::min<size_t>(removed, unit->groupEntries_));
+    }
 }
 
 VxGroup* VxGroupList::AddNamedGroup(std::u16string_view name, const std::vector<VxUnit*>& units) {

@@ -32,8 +32,9 @@ public:
     int GetUnitAt(int index, VxUnit*& unit) const;
     int IndexOfUnit(const VxUnit* unit) const;
     // Drops a unit that leaves the sheet (or is destroyed) without touching its flags; a
-    // group left empty clears its own selected flag.
-    void ForgetMember(const VxUnit* unit);
+    // group left empty clears its own selected flag. Every entry of the unit goes; the
+    // number of entries taken out is returned.
+    size_t ForgetMember(const VxUnit* unit);
     // Mode 0: by left edge, then upper edge; mode 1: upper edge, then left edge. The upper
     // edge is the bottom, descending, when the document's y axis points up. Other modes do
     // nothing.
@@ -89,7 +90,7 @@ public:
     // or protected against deletion (the group then stays, without the removed members).
     int DeleteGroup(VxGroup* group);
     // A unit leaving the sheet leaves every group.
-    void ForgetUnit(const VxUnit* unit);
+    void ForgetUnit(VxUnit* unit);
     // A group of that name holding the units, appended; null when the name is empty or
     // taken (nothing is added then).
     VxGroup* AddNamedGroup(std::u16string_view name, const std::vector<VxUnit*>& units);

@@ -423,8 +423,14 @@ protected:
 
 private:
     bool refreshingLinks_ = false;
+    // Entries that named groups made for the unit since it last left them all: never fewer
+    // than the groups hold, so at zero no named group lists it and forgetting the unit
+    // need not search the groups.
+    uint32_t groupEntries_ = 0;
     void RotatePoint(VxPoint& p, bool inverse) const;
     friend void ApplyClientStep(const VxClientTransform::Step& step, VxPoint* points, int n);
+    friend class VxGroup;
+    friend class VxGroupList;
 };
 
 // Client pixels around a point within which clicks, handles and link feet are hit.

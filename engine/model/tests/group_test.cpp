@@ -159,6 +159,46 @@ TEST_F(GroupTest, SheetGroupsAndSelectionForgetRemovedUnits) {
     EXPECT_FALSE(sheet->SelectionGroup()->IsSelected()) << "an empty selection is not selected";
 }
 
+// However a unit entered the groups (twice in one group, in several groups, taken out of
+// one by index and put in again, in the groups of another sheet later), leaving the sheet
+// or being destroyed takes it out of every group; a unit in no group leaves them as they are.
+TEST_F(GroupTest, UnitsLeaveEveryGroupHoweverTheyEnteredThem) {
+    VxUnit* a = Box(u"a", 0, 0, 1, 1);
+    VxUnit* b = Box(u"b", 0, 0, 1, 1);
+    VxUnit* c = Box(u"c", 0, 0, 1, 1);
+    ASSERT_EQ(sheet->AddGroup({a, b, a}), 0);
+    ASSERT_EQ(sheet->AddGroup({a}), 1);
+    VxGroup* g1 = sheet->GroupAt(0);
+    VxGroup* g2 = sheet->GroupAt(1);
+    g1->RemoveAt(0);
+    g2->RemoveAt(0);
+    g2->Add(a);
+    EXPECT_TRUE(sheet->RemoveUnit(c));
+    EXPECT_EQ(g1->Members(), (std::vector<VxUnit*>{b, a}));
+    EXPECT_EQ(g2->Members(), std::vector<VxUnit*>{a});
+    EXPECT_TRUE(sheet->RemoveUnit(a));
+    EXPECT_EQ(g1->Members(), std::vector<VxUnit*>{b});
+    EXPECT_EQ(g2->GetUnitCount(), 0);
+
+    // Back on the sheet and into a new group; then gone for good.
+    ASSERT_TRUE(sheet->AppendUnit(a));
+    ASSERT_EQ(sheet->AddGroup({a, c}), 2) << "c is no child and stays out";
+    VxGroup* g3 = sheet->GroupAt(2);
+    EXPECT_EQ(g3->Members(), std::vector<VxUnit*>{a});
+    delete a;
+    EXPECT_EQ(g3->GetUnitCount(), 0);
+
+    // Into a group of another sheet after leaving this one.
+    EXPECT_TRUE(sheet->RemoveUnit(b));
+    EXPECT_EQ(g1->GetUnitCount(), 0);
+    VxSheet other(&doc);
+    ASSERT_TRUE(other.AppendUnit(b));
+    ASSERT_TRUE(other.AppendUnit(c));
+    ASSERT_EQ(other.AddGroup({b, c}), 0);
+    delete b;
+    EXPECT_EQ(other.GroupAt(0)->Members(), std::vector<VxUnit*>{c});
+}
+
 TEST_F(GroupTest, ReplacingASheetsContentReplacesItsGroups) {
     VxUnit* a = Box(u"a", 0, 0, 1, 1);
     sheet->AddGroup({a});
