@@ -4,6 +4,7 @@
 #include "engine/document/vx_document.h"
 #include "engine/model/vx_element.h"
 #include "engine/model/vx_line.h"
+#include "engine/model/vx_name_index.h"
 #include "engine/model/vx_script_hooks.h"
 #include "engine/model/vx_shape.h"
 #include "engine/model/vx_text.h"
@@ -27,16 +28,20 @@ constexpr uint16_t kTagChildUnit = 255;
 // The unit a child node or child record creates, by its name. Only XML nodes of old
 // documents know "shape" as a shape.
 VxUnit* CreateChildFor(std::u16string_view name, VxDocument* document, bool fromXml) {
+    enum { kChildText, kChildRect, kChildCircle, kChildShape, kChildLine, kChildLinkLine };
+    static const VxNameIndex kKinds{{u"text", kChildText},   {u"rect", kChildRect}, {u"circle", kChildCircle},
+                                    {u"shape", kChildShape}, {u"line", kChildLine}, {u"linkline", kChildLinkLine}};
+    const int kind = kKinds.Find(name);
     int32_t version = document ? document->Version() : kVxEngineVersion;
-    if (EqualNoCase(name, u"text")) return new VxText(document);
-    if (EqualNoCase(name, u"rect") || EqualNoCase(name, u"circle") ||
-        (fromXml && EqualNoCase(name, u"shape") && version < kVxVersionPicturesNotRead)) {
+    if (kind == kChildText) return new VxText(document);
+    if (kind == kChildRect || kind == kChildCircle ||
+        (fromXml && kind == kChildShape && version < kVxVersionPicturesNotRead)) {
         auto* shape = new VxShape(document);
         shape->SetType(name);
         return shape;
     }
-    if (EqualNoCase(name, u"line")) return new VxLine(document);
-    if (EqualNoCase(name, u"linkline")) {
+    if (kind == kChildLine) return new VxLine(document);
+    if (kind == kChildLinkLine) {
         auto* line = new VxLine(document);
         line->SetType(u"linkline");
         return line;
