@@ -2,7 +2,8 @@
 #include "engine/model/vx_unit.h"
 
 #include <cmath>
-#include <unordered_set>
+#include <cstdint>
+#include <vector>
 
 #include "engine/control/vx_errors.h"
 #include "engine/control/vx_notifications.h"
@@ -23,18 +24,81 @@ double NormalizeAngle(double angle) {
 }
 
 namespace {
-// The units that exist now, by address; as many entries as there are units, however many
-// were destroyed before. Never freed: units may still go while the process exits.
-std::unordered_set<const VxUnit*>& LiveUnits() {
-    static auto* units = new std::unordered_set<const VxUnit*>;
+// A set of unit addresses in one array, probed linearly from a slot taken from the
+// address's hash, so that making or destroying a unit allocates nothing (a node-based set
+// allocates a node per unit). An erase moves the entries after the slot back where their
+// probe allows, so the set never holds markers of units that are gone.
+class UnitSet {
+public:
+    void Insert(const VxUnit* unit) {
+        if ((count_ + 1) * 2 > slots_.size()) Grow();
+        size_t i = Home(unit);
+        for (; slots_[i] != nullptr; i = (i + 1) & mask_)
+            if (slots_[i] == unit) return;
+        slots_[i] = unit;
+        ++count_;
+    }
+    bool Contains(const VxUnit* unit) const { return Find(unit) != kAbsent; }
+    void Erase(const VxUnit* unit) {
+        size_t hole = Find(unit);
+        if (hole == kAbsent) return;
+        slots_[hole] = nullptr;
+        --count_;
+        for (size_t j = (hole + 1) & mask_; slots_[j] != nullptr; j = (j + 1) & mask_) {
+            // The entry at j may fill the hole when its home does not lie after the hole
+            // (cyclically) up to j.
+            size_t home = Home(slots_[j]);
+            bool stays = hole < j ? (home > hole && home <= j) : (home > hole || home <= j);
+            if (stays) continue;
+            slots_[hole] = slots_[j];
+            slots_[j] = nullptr;
+            hole = j;
+        }
+    }
+    size_t Size() const { return count_; }
+
+private:
+    static constexpr size_t kAbsent = ~size_t{0};
+
+    size_t Home(const VxUnit* unit) const {
+        return static_cast<size_t>((reinterpret_cast<uintptr_t>(unit) * 0x9E3779B97F4A7C15ull) >> shift_) & mask_;
+    }
+    size_t Find(const VxUnit* unit) const {
+        if (slots_.empty()) return kAbsent;
+        for (size_t i = Home(unit); slots_[i] != nullptr; i = (i + 1) & mask_)
+            if (slots_[i] == unit) return i;
+        return kAbsent;
+    }
+    void Grow() {
+        std::vector<const VxUnit*> old = std::move(slots_);
+        size_t size = old.empty() ? 64 : old.size() * 2;
+        slots_.assign(size, nullptr);
+        mask_ = size - 1;
+        shift_ = 64;
+        for (size_t n = size; n > 1; n /= 2) --shift_;
+        count_ = 0;
+        for (const VxUnit* unit : old)
+            if (unit != nullptr) Insert(unit);
+    }
+
+    std::vector<const VxUnit*> slots_;
+    size_t count_ = 0;
+    size_t mask_ = 0;
+    int shift_ = 64;
+};
+
+// The units that exist now, by address. Never freed: units may still go while the
+// process exits.
+UnitSet& LiveUnits() {
+    static auto* units = new UnitSet;
     return *units;
 }
 }  // namespace
 
-bool VxUnitExists(const VxUnit* unit) { return unit && LiveUnits().count(unit) != 0; }
-std::size_t VxUnitCount() { return LiveUnits().size(); }
+bool VxUnitExists(const VxUnit* unit) { return unit && LiveUnits().Contains(unit); }
+std::size_t VxUnitCount() { return LiveUnits().Size(); }
 
-VxUnit::VxUnit(VxDocument* document) : document_(document) { LiveUnits().insert(this); }
+VxUnit::VxUnit(VxDocument* document) : document_(document) { LiveUnits().Insert(this); }
 
 namespace {
 void (*g_automationRelease)(VxUnit*, void*) = nullptr;
@@ -45,7 +109,7 @@ void VxSetAutomationRelease(void (*release)(VxUnit* unit, void* object)) { g_aut
 VxUnit::~VxUnit() {
     if (automation_ != nullptr && g_automationRelease != nullptr) g_automationRelease(this, automation_);
     automation_ = nullptr;
-    LiveUnits().erase(this);
+    LiveUnits().Erase(this);
     if (ScriptHooks().unitDestroyed) ScriptHooks().unitDestroyed(this);
     // Partners must not keep a pointer to a unit that is gone.
     ClearLinks();

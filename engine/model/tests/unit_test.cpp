@@ -4,10 +4,13 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <memory>
+#include <vector>
 
 #include "engine/control/vx_errors.h"
 #include "engine/document/vx_document.h"
 #include "engine/model/vx_element.h"
+#include "engine/model/vx_script_hooks.h"
 
 using namespace vx;
 
@@ -388,4 +391,36 @@ TEST(VxUnitAssignTest, CopiesThroughTheWrittenFormAndKeepsNamesUnique) {
     EXPECT_EQ(target->Name(), u"dst");
     EXPECT_EQ(sheet.Assign(*source), kErrUnitBusy) << "the source lies inside the sheet";
     EXPECT_EQ(sheet.UnitCount(), 4);
+}
+
+// The register of live units answers for every unit while units are made and destroyed in
+// a mixed order, and forgets each destroyed one.
+TEST(VxUnitTest, LiveUnitsAreKnownThroughMixedCreationAndDestruction) {
+    const std::size_t before = VxUnitCount();
+    std::vector<std::unique_ptr<VxUnit>> units;
+    for (int i = 0; i < 3000; ++i) units.push_back(std::make_unique<VxUnit>(nullptr));
+    EXPECT_EQ(VxUnitCount(), before + 3000);
+    std::vector<const VxUnit*> gone;
+    // Every third in a stride that visits the units out of their order of making.
+    for (int k = 0; k < 3000; ++k) {
+        int i = (k * 7919) % 3000;
+        if (i % 3 != 0) continue;
+        gone.push_back(units[i].get());
+        units[i].reset();
+        // New units between the destructions reuse freed addresses and slots.
+        if (k % 5 == 0) units.push_back(std::make_unique<VxUnit>(nullptr));
+    }
+    std::size_t alive = 0;
+    for (const auto& unit : units) {
+        if (!unit) continue;
+        ++alive;
+        EXPECT_TRUE(VxUnitExists(unit.get()));
+    }
+    EXPECT_EQ(VxUnitCount(), before + alive);
+    for (const VxUnit* unit : gone) {
+        bool reused = std::any_of(units.begin(), units.end(), [&](const auto& u) { return u.get() == unit; });
+        EXPECT_EQ(VxUnitExists(unit), reused);
+    }
+    units.clear();
+    EXPECT_EQ(VxUnitCount(), before);
 }
