@@ -39,9 +39,13 @@ int VxElement::GetUnit(int index, VxUnit*& result) const {
     return result ? 0 : 1;
 }
 
-bool VxElement::AppendUnit(VxUnit* unit) {
+bool VxElement::CanAppend(const VxUnit* unit) const {
     if (unit == nullptr || unit->Parent() != nullptr || IsInside(unit)) return false;
-    if (unit->ClassId() == kClassElement && static_cast<VxElement*>(unit)->IsSheet()) return false;
+    return !(unit->ClassId() == kClassElement && static_cast<const VxElement*>(unit)->IsSheet());
+}
+
+bool VxElement::AppendUnit(VxUnit* unit) {
+    if (!CanAppend(unit)) return false;
     unit->SetParent(this);
     unitsByName_.Add(unit);
     units_.Add(unit);
@@ -49,7 +53,7 @@ bool VxElement::AppendUnit(VxUnit* unit) {
 }
 
 void VxElement::ForgetChild(VxUnit* unit) {
-    int i = unitsByName_.IndexOf(unit);
+    int i = unitsByName_.IndexOfUnit(unit);
     if (i >= 0) unitsByName_.Extract(i);
     selection_.ForgetMember(unit);
     if (groups_) groups_->ForgetUnit(unit);
@@ -79,6 +83,7 @@ VxUnit* VxElement::UnitByName(std::u16string_view name) const {
 }
 
 int VxElement::RenameChild(VxUnit* unit) {
+    // The unit is still sorted under the name it had, so it is looked for by identity.
     int i = unitsByName_.IndexOf(unit);
     if (i < 0) return -1;
     unitsByName_.Extract(i);
@@ -97,7 +102,7 @@ void VxElement::EnsureUniqueName(VxUnit* unit) {
         while (!stem.empty() && stem.back() >= u'0' && stem.back() <= u'9') stem.pop_back();
     }
     bool inList = unit->Parent() == this;
-    if (inList) unitsByName_.Extract(unitsByName_.IndexOf(unit));
+    if (inList) unitsByName_.Extract(unitsByName_.IndexOfUnit(unit));
     // Without a name of its own for the moment, the unit claims no number.
     unit->StoreName(u"");
     unit->StoreName(units_.MakeUniqueName(stem));

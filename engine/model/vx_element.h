@@ -118,6 +118,9 @@ public:
 
 protected:
     void SelectionChanged();
+    // What AppendUnit refuses: no unit, a unit with a parent, the element or one of its
+    // ancestors, a sheet.
+    bool CanAppend(const VxUnit* unit) const;
     // Takes a child that was read (rc 0) into the name index and onto the top, or deletes
     // it and passes the error on.
     int AdoptLoadedChild(VxUnit* child, int rc);

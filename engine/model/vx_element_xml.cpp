@@ -91,6 +91,20 @@ int VxElement::AdoptLoadedChild(VxUnit* child, int rc) {
         delete child;
         return rc;
     }
+    // A name that no sibling bears is kept: one search finds both that and where the
+    // child goes in the name index. A name matched only up to a zero character takes the
+    // general road, as does a name already taken.
+    const std::u16string& name = child->Name();
+    if (!name.empty() && name.find(u'\0') == std::u16string::npos && CanAppend(child)) {
+        bool taken = false;
+        int position = unitsByName_.PositionOfName(name, taken);
+        if (!taken) {
+            child->SetParent(this);
+            unitsByName_.Insert(child, position);
+            units_.Add(child);
+            return 0;
+        }
+    }
     // A file with two children of one name keeps the names unique.
     EnsureUniqueName(child);
     AppendUnit(child);

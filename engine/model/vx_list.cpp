@@ -2,6 +2,7 @@
 #include "engine/model/vx_list.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/model/vx_bit_array.h"
 #include "engine/model/vx_element.h"
@@ -15,7 +16,16 @@ static char16_t FoldCase(char16_t c) {
 
 int CompareNoCase(std::u16string_view a, std::u16string_view b) {
     size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
+    size_t i = 0;
+    // Names of one sheet share their stems: four units that are equal as they stand are
+    // passed in one step.
+    for (; i + 4 <= n; i += 4) {
+        uint64_t x, y;
+        std::memcpy(&x, a.data() + i, sizeof x);
+        std::memcpy(&y, b.data() + i, sizeof y);
+        if (x != y) break;
+    }
+    for (; i < n; ++i) {
         // Units that are equal as they stand need no folding.
         if (a[i] == b[i]) continue;
         char16_t ca = FoldCase(a[i]);
@@ -164,6 +174,34 @@ int VxUnitNameList::Add(void* item) {
         [&](const void* existing) { return CompareNoCase(static_cast<const VxUnit*>(existing)->Name(), name); });
     VxList::Insert(item, position);
     return position;
+}
+
+int VxUnitNameList::PositionOfName(std::u16string_view name, bool& taken) const {
+    auto compare = [&](const void* existing) {
+        return CompareNoCase(static_cast<const VxUnit*>(existing)->Name(), name);
+    };
+    int position = PositionWith(compare);
+    taken = (position > 0 && compare(Item(position - 1)) == 0) ||
+            (position < Count() && compare(Item(position)) == 0);
+    return position;
+}
+
+int VxUnitNameList::IndexOfUnit(const VxUnit* unit) const {
+    if (unit == nullptr) return -1;
+    if (Sorted()) {
+        const std::u16string& name = unit->Name();
+        auto compare = [&](const void* existing) {
+            return CompareNoCase(static_cast<const VxUnit*>(existing)->Name(), name);
+        };
+        // The items of the name lie on both sides of the position a sorted add would take.
+        int position = PositionWith(compare);
+        for (int i = position - 1; i >= 0 && compare(Item(i)) == 0; --i)
+            if (Item(i) == unit) return i;
+        for (int i = position; i < Count() && compare(Item(i)) == 0; ++i)
+            if (Item(i) == unit) return i;
+    }
+    // Not found by name: its name changed since it was sorted in, or the list is unsorted.
+    return IndexOf(unit);
 }
 
 int VxUnitNameList::FindName(std::u16string_view name) const {

@@ -134,6 +134,13 @@ public:
     int Add(void* item) override;
     // Find by a name given as a view; -1 for an empty name or no match.
     int FindName(std::u16string_view name) const;
+    // Sorted: where Add would insert a unit of this name; taken tells whether an item there
+    // already bears the name. In a sorted list the items of one name stand together and
+    // the position lies next to them, so the two neighbours answer for the whole list.
+    int PositionOfName(std::u16string_view name, bool& taken) const;
+    // Sorted: the index of the unit, searched among the items of its name first (a
+    // halving search), then through the whole list; -1 when absent.
+    int IndexOfUnit(const VxUnit* unit) const;
     VxUnit* At(int index) const { return static_cast<VxUnit*>(Item(index)); }
 };
 
