@@ -165,3 +165,111 @@ TEST(VxElementXmlTest, BinaryChildRecordsRoundTripAndBadRecordsFail) {
         EXPECT_EQ(bad.UnitCount(), 0) << c.name;
     }
 }
+
+// Children read with names that clash: a taken name (compared without regard to ASCII case)
+// takes the stem without its trailing digits and the lowest free number; a missing or empty
+// name takes the type. The names, and which child each name finds afterwards, are pinned
+// for the XML read and for a binary read of what the XML read built.
+TEST(VxElementXmlTest, ClashingChildNamesAreMadeUnique) {
+    struct Child { const char16_t* node; std::u16string name; bool named = true; };
+    // found: the index of the child that each child's name finds (-1: none).
+    struct Case {
+        const char* name;
+        std::vector<Child> children;
+        std::vector<std::u16string> expected;
+        std::vector<int> found;
+    };
+    const std::u16string zeroB(u"a\0b", 3);
+    const std::u16string x32(32, u'x'), x31(31, u'x');
+    const Case cases[] = {
+        {"one name in any case",
+         {{u"text", u"a"}, {u"rect", u"a"}, {u"circle", u"A"}, {u"line", u"a1"}, {u"text", u"A1"}},
+         {u"a", u"a1", u"A2", u"a3", u"A4"},
+         {0, 1, 2, 3, 4}},
+        {"missing and empty names",
+         {{u"text", u"", false}, {u"text", u""}, {u"rect", u"", false}, {u"pump", u""}, {u"pump", u"", false},
+          {u"linkline", u""}},
+         {u"text1", u"text2", u"rect1", u"pump1", u"pump2", u"linkline1"},
+         {0, 1, 2, 3, 4, 5}},
+        {"trailing digits dropped from the stem",
+         {{u"text", u"t7"}, {u"rect", u"t7"}, {u"rect", u"t07"}, {u"circle", u"T2"}, {u"text", u"7"},
+          {u"text", u"7"}, {u"rect", u"t"}},
+         {u"t7", u"t1", u"t07", u"T2", u"7", u"1", u"t"},
+         {0, 1, 2, 3, 4, 5, 6}},
+        {"names that differ in case only beyond ASCII",
+         {{u"text", u"\u00c4"}, {u"rect", u"\u00e4"}, {u"circle", u"\u00c4"}, {u"line", u"\u00e41"}},
+         {u"\u00c4", u"\u00e4", u"\u00c41", u"\u00e41"},
+         {0, 1, 2, 3}},
+        {"a name matched up to a zero inside it",
+         {{u"text", zeroB}, {u"rect", u"a"}, {u"circle", zeroB}, {u"line", u"a"}},
+         {zeroB, u"a", zeroB + u"1", u"a1"},
+         {1, 1, 1, 3}},
+        {"names of the longest length",
+         {{u"text", x32}, {u"rect", std::u16string(32, u'X')}, {u"circle", x31 + u"5"}, {u"line", x31 + u"5"}},
+         {x32, std::u16string(31, u'X') + u"1", x31 + u"5", x31 + u"2"},
+         {0, 1, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        VxDocument doc(true);
+        VxXmlNode node(u"sheet");
+        for (const Child& child : c.children) {
+            VxXmlNode* n = node.AddChild(child.node);
+            if (child.named) n->AddStringAttr(u"name", child.name);
+        }
+        VxSheet sheet(&doc);
+        ASSERT_EQ(sheet.LoadFromXml(node), 0) << c.name;
+        VxStringBuffer buffer;
+        sheet.WriteBinary(buffer);
+        VxSheet again(&doc);
+        VxBinaryCursor cursor(buffer.Text());
+        ASSERT_EQ(again.ReadBinary(cursor), 0) << c.name;
+        for (const VxSheet* read : {&sheet, &again}) {
+            std::vector<std::u16string> names;
+            for (int i = 0; i < read->UnitCount(); ++i) names.push_back(read->UnitAt(i)->Name());
+            EXPECT_EQ(names, c.expected) << c.name;
+            std::vector<int> found;
+            for (int i = 0; i < read->UnitCount(); ++i)
+                found.push_back(read->IndexOfUnit(read->UnitByName(read->UnitAt(i)->Name())));
+            EXPECT_EQ(found, c.found) << c.name;
+        }
+    }
+}
+
+// Children of an element are unique among themselves only; a child removed from a full
+// element leaves the others found by name.
+TEST(VxElementXmlTest, NamesAreUniqueAmongSiblingsAndSurviveRemovals) {
+    VxDocument doc(true);
+    VxXmlNode node(u"sheet");
+    VxXmlNode* pump = node.AddChild(u"pump");
+    pump->AddStringAttr(u"name", u"x");
+    for (const char16_t* name : {u"x", u"X", u"x"}) pump->AddChild(u"rect")->AddStringAttr(u"name", name);
+    for (int i = 0; i < 40; ++i) node.AddChild(u"text")->AddStringAttr(u"name", i % 3 == 0 ? u"x" : u"y");
+    VxSheet sheet(&doc);
+    ASSERT_EQ(sheet.LoadFromXml(node), 0);
+    auto* inner = static_cast<VxElement*>(sheet.UnitAt(0));
+    ASSERT_EQ(inner->UnitCount(), 3);
+    EXPECT_EQ(inner->UnitAt(0)->Name(), u"x");
+    EXPECT_EQ(inner->UnitAt(1)->Name(), u"X1");
+    EXPECT_EQ(inner->UnitAt(2)->Name(), u"x2");
+    ASSERT_EQ(sheet.UnitCount(), 41);
+    EXPECT_EQ(sheet.UnitAt(1)->Name(), u"x1");
+    EXPECT_EQ(sheet.UnitAt(2)->Name(), u"y");
+    EXPECT_EQ(sheet.UnitAt(3)->Name(), u"y1");
+
+    // Take children out from the middle, the bottom and the top; the rest stay findable.
+    std::vector<VxUnit*> removed = {sheet.UnitAt(20), sheet.UnitAt(0), sheet.UnitAt(40), sheet.UnitAt(7)};
+    for (VxUnit* unit : removed) {
+        const std::u16string name = unit->Name();
+        EXPECT_TRUE(sheet.RemoveUnit(unit));
+        EXPECT_EQ(sheet.UnitByName(name), nullptr) << "name " << std::string(name.begin(), name.end());
+        delete unit;
+    }
+    ASSERT_EQ(sheet.UnitCount(), 37);
+    for (int i = 0; i < sheet.UnitCount(); ++i) EXPECT_EQ(sheet.UnitByName(sheet.UnitAt(i)->Name()), sheet.UnitAt(i));
+    // A child deleted while in the element drops out of the index.
+    VxUnit* doomed = sheet.UnitAt(5);
+    const std::u16string doomedName = doomed->Name();
+    delete doomed;
+    EXPECT_EQ(sheet.UnitCount(), 36);
+    EXPECT_EQ(sheet.UnitByName(doomedName), nullptr);
+}
