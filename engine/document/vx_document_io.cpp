@@ -1,5 +1,9 @@
 #include "engine/document/vx_document_io.h"
 
+#include <bit>
+#include <cstring>
+#include <memory>
+
 #include "common/file_io.h"
 #include "common/gbk.h"
 #include "engine/control/vx_errors.h"
@@ -28,18 +32,31 @@ bool StartsNoCase(std::u16string_view text, std::u16string_view prefix) {
 
 std::string NativePath(std::u16string_view name) { return kv::Utf16ToUtf8(name); }
 
-std::u16string UnitsOfBytes(std::string_view bytes) {
-    std::u16string units(bytes.size() / 2, u'\0');
-    for (size_t i = 0; i < units.size(); ++i)
-        units[i] = static_cast<char16_t>(static_cast<uint8_t>(bytes[2 * i]) | (static_cast<uint8_t>(bytes[2 * i + 1]) << 8));
+// The code units of little-endian bytes (an odd last byte is dropped), into storage that is
+// not cleared first: every unit is written from the bytes.
+std::unique_ptr<char16_t[]> UnitsOfBytes(std::string_view bytes, size_t& count) {
+    count = bytes.size() / 2;
+    std::unique_ptr<char16_t[]> units(new char16_t[count]);
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(units.get(), bytes.data(), count * 2);
+    } else {
+        for (size_t i = 0; i < count; ++i)
+            units[i] = static_cast<char16_t>(static_cast<uint8_t>(bytes[2 * i]) |
+                                             (static_cast<uint8_t>(bytes[2 * i + 1]) << 8));
+    }
     return units;
 }
 
+// The code units as little-endian bytes.
 std::string BytesOfUnits(std::u16string_view units) {
     std::string bytes(units.size() * 2, '\0');
-    for (size_t i = 0; i < units.size(); ++i) {
-        bytes[2 * i] = static_cast<char>(units[i] & 0xFF);
-        bytes[2 * i + 1] = static_cast<char>(units[i] >> 8);
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(bytes.data(), units.data(), bytes.size());
+    } else {
+        for (size_t i = 0; i < units.size(); ++i) {
+            bytes[2 * i] = static_cast<char>(units[i] & 0xFF);
+            bytes[2 * i + 1] = static_cast<char>(units[i] >> 8);
+        }
     }
     return bytes;
 }
@@ -48,7 +65,8 @@ std::string BytesOfUnits(std::u16string_view units) {
 // binary form's code units, or the tree of the XML text.
 struct ParsedBytes {
     bool binary = false;
-    std::u16string units;
+    std::unique_ptr<char16_t[]> units;
+    size_t unitCount = 0;
     VxXmlNode top;
     const VxXmlNode* root = nullptr;
 };
@@ -59,7 +77,8 @@ int ParseBytes(std::string_view bytes, ParsedBytes& parsed);
 // load events) share one bound.
 int ReadParsed(VxDocument& document, const ParsedBytes& parsed) {
     VxScriptBudget budget(kVxLoadScriptBudget);
-    return parsed.binary ? VxReadDocumentBinary(document, parsed.units) : VxReadDocumentNode(document, *parsed.root);
+    if (parsed.binary) return VxReadDocumentBinary(document, {parsed.units.get(), parsed.unitCount});
+    return VxReadDocumentNode(document, *parsed.root);
 }
 
 void RecordError(VxDocument* document, std::u16string_view text) {
@@ -128,7 +147,7 @@ namespace {
 int ParseBytes(std::string_view bytes, ParsedBytes& parsed) {
     if (VxIsBinaryDocument(bytes)) {
         parsed.binary = true;
-        parsed.units = UnitsOfBytes(bytes.substr(4));
+        parsed.units = UnitsOfBytes(bytes.substr(4), parsed.unitCount);
         return 0;
     }
     size_t start = bytes.find('<');
