@@ -54,8 +54,7 @@ void AppendText(VxStringBuffer& b, const std::u16string& text) {
 
 bool ReadRect(VxBinaryCursor& c, VxRect& r) {
     double d[4];
-    for (double& v : d)
-        if (!c.ReadDouble(v)) return false;
+    if (!c.ReadDoubles(d, 4)) return false;
     r = {d[0], d[1], d[2], d[3]};
     return true;
 }

@@ -7,6 +7,7 @@
 // other in the readers' switches, and a call per field cost more than the read itself.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -24,8 +25,17 @@ public:
     bool AtEnd() const { return position_ >= data_.size(); }
     // The unit at the cursor without moving; 0 at the end (which ends every run).
     char16_t Peek() const { return AtEnd() ? char16_t(0) : data_[position_]; }
+    // Units left after the cursor.
+    size_t Remaining() const { return data_.size() - position_; }
     // Moves past n units (at most to the end).
     void Skip(size_t n = 1) { position_ = n < data_.size() - position_ ? position_ + n : data_.size(); }
+    // The tag of the next field of a run, moving past it; false (cursor unchanged) at the
+    // zero unit that ends the run, or at the end of the data.
+    bool NextTag(uint16_t& tag) {
+        if (data_.size() == position_ || data_[position_] == 0) return false;
+        tag = data_[position_++];
+        return true;
+    }
 
     // Each read moves past what it read; false (cursor unchanged) when the data ends first.
     bool ReadWord(uint16_t& value) {
@@ -70,11 +80,17 @@ public:
 
 private:
     uint32_t IntAt(size_t at) const { return uint32_t(data_[at]) | (uint32_t(data_[at + 1]) << 16); }
+    // The four units hold the double's bytes little-endian, low unit first: on a
+    // little-endian host that is the double's own memory.
     double DoubleAt(size_t at) const {
-        uint64_t bits = 0;
-        for (size_t i = 0; i < 4; ++i) bits |= uint64_t(data_[at + i]) << (16 * i);
         double value;
-        std::memcpy(&value, &bits, sizeof value);
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(&value, data_.data() + at, sizeof value);
+        } else {
+            uint64_t bits = 0;
+            for (size_t i = 0; i < 4; ++i) bits |= uint64_t(data_[at + i]) << (16 * i);
+            std::memcpy(&value, &bits, sizeof value);
+        }
         return value;
     }
 

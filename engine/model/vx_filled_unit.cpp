@@ -508,12 +508,10 @@ void VxFilledUnit::WriteXmlAttributes(VxXmlNode& node) const {
     if (picture_ == nullptr && unloadedPicture_) node.AddStringAttr(u"picture", *unloadedPicture_);
 }
 
-int VxFilledUnit::ReadBinaryAttribute(VxBinaryCursor& cursor) {
-    const VxBinaryCursor start = cursor;
-    uint16_t tag = 0, word = 0;
+int VxFilledUnit::ReadBinaryField(uint16_t tag, VxBinaryCursor& cursor) {
+    uint16_t word = 0;
     int32_t i32 = 0;
     double d = 0;
-    if (!cursor.ReadWord(tag)) return kErrReadFileFail;
     bool ok = true;
     switch (tag) {
     case kTagLineType: ok = cursor.ReadWord(word); if (ok) lineType_ = static_cast<uint8_t>(word); break;
@@ -533,15 +531,9 @@ int VxFilledUnit::ReadBinaryAttribute(VxBinaryCursor& cursor) {
         if (ok && tag == kTagPictureData) ReadPictureData(text);
         break;
     }
-    default:
-        cursor = start;
-        return VxUnit::ReadBinaryAttribute(cursor);
+    default: return VxUnit::ReadBinaryField(tag, cursor);
     }
-    if (!ok) {
-        cursor = start;
-        return kErrReadFileFail;
-    }
-    return 0;
+    return ok ? 0 : kErrReadFileFail;
 }
 
 void VxFilledUnit::WriteBinaryAttributes(VxStringBuffer& buffer) const {

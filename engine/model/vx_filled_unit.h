@@ -104,7 +104,7 @@ public:
     // Places the label children; shapes and lines override it.
     virtual void LayoutLabels() {}
 
-    int ReadBinaryAttribute(VxBinaryCursor& cursor) override;
+    int ReadBinaryField(uint16_t tag, VxBinaryCursor& cursor) override;
     int ReadXmlAttribute(std::u16string_view name, std::u16string_view value) override;
     void WriteBinaryAttributes(VxStringBuffer& buffer) const override;
     void WriteXmlAttributes(VxXmlNode& node) const override;

@@ -804,10 +804,8 @@ void VxLine::WriteBinaryAttributes(VxStringBuffer& buffer) const {
     }
 }
 
-int VxLine::ReadBinaryAttribute(VxBinaryCursor& cursor) {
-    const VxBinaryCursor start = cursor;
-    uint16_t tag = 0, word = 0;
-    if (!cursor.ReadWord(tag)) return kErrReadFileFail;
+int VxLine::ReadBinaryField(uint16_t tag, VxBinaryCursor& cursor) {
+    uint16_t word = 0;
     uint8_t* field = nullptr;
     switch (tag) {
     case kTagStartArrow: field = &startArrow_; break;
@@ -818,39 +816,34 @@ int VxLine::ReadBinaryAttribute(VxBinaryCursor& cursor) {
     case kTagLineIcon: field = &lineIcon_; break;
     case kTagLineIconLocation: field = &lineIconLocation_; break;
     case kTagLinkMode: field = &linkMode_; break;
-    case kTagLineOffset:
-        if (!cursor.ReadDouble(lineOffset_)) break;
-        return 0;
+    case kTagLineOffset: return cursor.ReadDouble(lineOffset_) ? 0 : kErrReadFileFail;
     case kTagPoints: {
+        // Each point is two doubles and a kind word: nine units. A count that is not
+        // positive or larger than the data that follows is damage; one that fits sizes the
+        // arrays once.
+        constexpr size_t kPointUnits = 9;
         int32_t count = 0;
-        // A count that is not positive or larger than the data that follows is damage.
-        // The arrays grow as points are read, so a huge count fails at the data's end
-        // instead of allocating for it.
-        if (!cursor.ReadInt(count) || count <= 0) break;
-        std::vector<VxPoint> points;
-        std::vector<uint8_t> kinds;
-        bool ok = true;
-        for (int i = 0; ok && i < count; ++i) {
-            VxPoint p{};
-            ok = cursor.ReadDouble(p.x) && cursor.ReadDouble(p.y) && cursor.ReadWord(word) && IsFiniteValue(p.x) &&
-                 IsFiniteValue(p.y);
-            points.push_back(p);
-            kinds.push_back(static_cast<uint8_t>(word));
+        if (!cursor.ReadInt(count) || count <= 0 || static_cast<size_t>(count) > cursor.Remaining() / kPointUnits)
+            return kErrReadFileFail;
+        std::vector<VxPoint> points(static_cast<size_t>(count));
+        std::vector<uint8_t> kinds(static_cast<size_t>(count));
+        for (size_t i = 0; i < points.size(); ++i) {
+            double xy[2];
+            if (!cursor.ReadDoubles(xy, 2) || !cursor.ReadWord(word) || !IsFiniteValue(xy[0]) || !IsFiniteValue(xy[1]))
+                return kErrReadFileFail;
+            points[i] = {xy[0], xy[1]};
+            kinds[i] = static_cast<uint8_t>(word);
         }
-        if (!ok) break;
         points_ = std::move(points);
         kinds_ = std::move(kinds);
         RecomputeBounds();
         return 0;
     }
-    default: cursor = start; return VxFilledUnit::ReadBinaryAttribute(cursor);
+    default: return VxFilledUnit::ReadBinaryField(tag, cursor);
     }
-    if (field != nullptr && cursor.ReadWord(word)) {
-        *field = static_cast<uint8_t>(word);
-        return 0;
-    }
-    cursor = start;
-    return kErrReadFileFail;
+    if (!cursor.ReadWord(word)) return kErrReadFileFail;
+    *field = static_cast<uint8_t>(word);
+    return 0;
 }
 
 }  // namespace vx

@@ -104,10 +104,7 @@ int VxPage::ReadXmlAttribute(std::u16string_view name, std::u16string_view value
     return 0;
 }
 
-int VxPage::ReadBinaryAttribute(VxBinaryCursor& cursor) {
-    const VxBinaryCursor start = cursor;
-    uint16_t tag = 0;
-    if (!cursor.ReadWord(tag)) return kErrReadFileFail;
+int VxPage::ReadBinaryField(uint16_t tag, VxBinaryCursor& cursor) {
     VxDocumentFileFields& f = Fields();
     switch (tag) {
     case kTagMargins: {
@@ -133,8 +130,7 @@ int VxPage::ReadBinaryAttribute(VxBinaryCursor& cursor) {
         return 0;
     }
     default: {
-        cursor = start;
-        int rc = VxUnit::ReadBinaryAttribute(cursor);
+        int rc = VxUnit::ReadBinaryField(tag, cursor);
         f.paperBounds = VxRect{left_, top_, right_, bottom_};
         f.paperVisible = IsVisible();
         return rc;

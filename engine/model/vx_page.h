@@ -34,7 +34,7 @@ public:
     int ReadXmlAttribute(std::u16string_view name, std::u16string_view value) override;
     // Tag 25 the four margins (doubles, millimetres), 26 the orientation (word), 27 paper
     // width and height (unsigned 32-bit, millimetres); other tags the unit's.
-    int ReadBinaryAttribute(VxBinaryCursor& cursor) override;
+    int ReadBinaryField(uint16_t tag, VxBinaryCursor& cursor) override;
 
     int32_t ClassId() const override { return kClassPage; }
     const char16_t* ClassName() const override { return u"page"; }

@@ -672,12 +672,10 @@ void VxText::WriteBinaryAttributes(VxStringBuffer& buffer) const {
     if (maxLength_ != 0) buffer.AppendWord(kTagMaxLength), buffer.AppendInt(maxLength_);
 }
 
-int VxText::ReadBinaryAttribute(VxBinaryCursor& cursor) {
-    const VxBinaryCursor start = cursor;
-    uint16_t tag = 0, w = 0;
+int VxText::ReadBinaryField(uint16_t tag, VxBinaryCursor& cursor) {
+    uint16_t w = 0;
     int32_t i32 = 0;
-    std::u16string text;
-    if (!cursor.ReadWord(tag)) return kErrReadFileFail;
+    std::u16string_view text;
     bool ok = true;
     auto flag = [this](uint8_t bit, uint16_t value) {
         textState_ = value == 0 ? (textState_ | bit) : (textState_ & ~bit);
@@ -685,11 +683,11 @@ int VxText::ReadBinaryAttribute(VxBinaryCursor& cursor) {
     switch (tag) {
     case kTagText:
         ok = cursor.ReadText(text);
-        if (ok) text_ = std::move(text);
+        if (ok) text_.assign(text);
         break;
     case kTagFontName:
         ok = cursor.ReadText(text);
-        if (ok) fontName_ = text.empty() ? std::u16string(kVxDefaultFontName) : std::move(text);
+        if (ok) fontName_.assign(text.empty() ? std::u16string_view(kVxDefaultFontName) : text);
         break;
     case kTagFontColor:
         ok = cursor.ReadInt(i32);
@@ -743,13 +741,9 @@ int VxText::ReadBinaryAttribute(VxBinaryCursor& cursor) {
         ok = cursor.ReadWord(w);
         if (ok) flag(kTextNoWordWrap, w);
         break;
-    default: cursor = start; return VxFilledUnit::ReadBinaryAttribute(cursor);
+    default: return VxFilledUnit::ReadBinaryField(tag, cursor);
     }
-    if (!ok) {
-        cursor = start;
-        return kErrReadFileFail;
-    }
-    return 0;
+    return ok ? 0 : kErrReadFileFail;
 }
 
 }  // namespace vx

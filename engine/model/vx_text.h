@@ -256,7 +256,7 @@ public:
     const char16_t* ClassName() const override { return u"text"; }
     int32_t ScriptClassId() const override;
     void Loaded() override;
-    int ReadBinaryAttribute(VxBinaryCursor& cursor) override;
+    int ReadBinaryField(uint16_t tag, VxBinaryCursor& cursor) override;
     int ReadXmlAttribute(std::u16string_view name, std::u16string_view value) override;
     void WriteBinaryAttributes(VxStringBuffer& buffer) const override;
     void WriteXmlAttributes(VxXmlNode& node) const override;

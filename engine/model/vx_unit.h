@@ -104,7 +104,14 @@ public:
     VxUnit& operator=(const VxUnit&) = delete;
 
     // --- reading and writing (files) ---------------------------------------------------
-    virtual int ReadBinaryAttribute(VxBinaryCursor& cursor);
+    // One field of the binary attribute run, its tag already read and the cursor at its
+    // payload: 0, kErrUnknownNode for a tag that no class of the unit reads, or
+    // kErrReadFileFail for a payload cut short (the cursor then stands inside the field).
+    // A class reads its own tags and hands the others to its base: one virtual call per
+    // field, the tag read once.
+    virtual int ReadBinaryField(uint16_t tag, VxBinaryCursor& cursor);
+    // One whole field, tag included; the cursor is unchanged when it fails.
+    int ReadBinaryAttribute(VxBinaryCursor& cursor);
     virtual int ReadXmlAttribute(std::u16string_view name, std::u16string_view value);
     virtual void WriteBinaryAttributes(VxStringBuffer& buffer) const;
     virtual void WriteXmlAttributes(VxXmlNode& node) const;

@@ -311,15 +311,12 @@ int VxUnit::LoadFromXml(const VxXmlNode& node) {
     return 0;
 }
 
-int VxUnit::ReadBinaryAttribute(VxBinaryCursor& cursor) {
-    const VxBinaryCursor start = cursor;
-    uint16_t tag = 0;
+int VxUnit::ReadBinaryField(uint16_t tag, VxBinaryCursor& cursor) {
     uint16_t word = 0;
     int32_t i32 = 0;
     double d[4] = {0, 0, 0, 0};
     std::u16string_view text, value;
-    bool ok = cursor.ReadWord(tag);
-    if (!ok) return kErrReadFileFail;
+    bool ok = true;
     switch (tag) {
     case kTagName: ok = cursor.ReadText(text); if (ok) StoreName(text); break;
     case kTagDescription: ok = cursor.ReadText(text); if (ok) description_ = text; break;
@@ -391,15 +388,18 @@ int VxUnit::ReadBinaryAttribute(VxBinaryCursor& cursor) {
     case kTagShowHint: ok = cursor.ReadWord(word); if (ok) showHint_ = word != 0; break;
     case kTagPrintable: ok = cursor.ReadWord(word); if (ok) printable_ = word != 0; break;
     case kTagShadowVisible: ok = cursor.ReadWord(word); if (ok) shadowVisible_ = word != 0; break;
-    default:
-        cursor = start;  // the class reading in front of the base may know it
-        return kErrUnknownNode;
+    default: return kErrUnknownNode;
     }
-    if (!ok) {
-        cursor = start;  // a field cut short by the end of the data
-        return kErrReadFileFail;
-    }
-    return 0;
+    return ok ? 0 : kErrReadFileFail;
+}
+
+int VxUnit::ReadBinaryAttribute(VxBinaryCursor& cursor) {
+    const VxBinaryCursor start = cursor;
+    uint16_t tag = 0;
+    if (!cursor.ReadWord(tag)) return kErrReadFileFail;
+    int rc = ReadBinaryField(tag, cursor);
+    if (rc != 0) cursor = start;
+    return rc;
 }
 
 void VxUnit::WriteBinaryAttributes(VxStringBuffer& buffer) const {
@@ -465,14 +465,13 @@ void VxUnit::WriteBinary(VxStringBuffer& buffer) const {
 }
 
 int VxUnit::ReadBinary(VxBinaryCursor& cursor) {
-    int rc = 0;
-    while (rc == 0 && cursor.Peek() != 0) rc = ReadBinaryAttribute(cursor);
-    if (rc != 0) return rc;
+    for (uint16_t tag = 0; cursor.NextTag(tag);)
+        if (int rc = ReadBinaryField(tag, cursor); rc != 0) return rc;
     if (cursor.AtEnd()) return kErrReadFileFail;  // the run ended without its zero
     cursor.Skip();
     while (cursor.Peek() != 0) {
         size_t before = cursor.Position();
-        rc = ReadBinaryChild(cursor);
+        int rc = ReadBinaryChild(cursor);
         if (rc != 0) return rc;
         // A child record that neither the class nor the base reads ends the load.
         if (cursor.Position() == before) return kErrUnknownNode;
