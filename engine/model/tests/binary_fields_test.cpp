@@ -1,0 +1,165 @@
+// Fields of binary unit records read through the class chain: a class reads its own tags
+// and hands the others down to its base, a tag no class knows and a field cut short each
+// give their error.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/control/vx_errors.h"
+#include "engine/model/vx_binary_cursor.h"
+#include "engine/model/vx_line.h"
+#include "engine/model/vx_shape.h"
+#include "engine/model/vx_string_buffer.h"
+#include "engine/model/vx_text.h"
+
+namespace vx {
+namespace {
+
+enum Kind { kText, kShape, kLine };
+
+std::unique_ptr<VxUnit> Make(Kind kind) {
+    switch (kind) {
+    case kText: return std::make_unique<VxText>(nullptr);
+    case kShape: return std::make_unique<VxShape>(nullptr);
+    case kLine: break;
+    }
+    return std::make_unique<VxLine>(nullptr);
+}
+
+// Units built from words, ints, doubles and texts in the record's own layout.
+struct Record {
+    VxStringBuffer b;
+    Record& Word(int v) { return b.AppendWord(v), *this; }
+    Record& Int(int32_t v) { return b.AppendInt(v), *this; }
+    Record& Double(double v) { return b.AppendDouble(v), *this; }
+    Record& Text(std::u16string_view t) { return b.AppendInt(static_cast<int32_t>(t.size())), b.Append(t), *this; }
+    // The units without the last n.
+    std::u16string Cut(size_t n) const {
+        std::u16string t = b.Text();
+        return t.substr(0, t.size() - n);
+    }
+};
+
+TEST(BinaryFields, EachClassReadsItsTagsAndHandsTheRestToItsBase) {
+    using Check = std::function<bool(VxUnit&)>;
+    struct Case {
+        const char* name;
+        Kind kind;
+        std::u16string data;
+        int rc;
+        Check check;
+    };
+    auto text = [](VxUnit& u) -> VxText& { return static_cast<VxText&>(u); };
+    auto filled = [](VxUnit& u) -> VxFilledUnit& { return static_cast<VxFilledUnit&>(u); };
+    const double nan = std::nan("");
+    const Case cases[] = {
+        {"text: its own font name", kText, Record().Word(59).Text(u"Arial").Cut(0), 0,
+         [&](VxUnit& u) { return text(u).FontName() == u"Arial"; }},
+        {"text: a filled unit's line colour", kText, Record().Word(48).Int(0x123456).Cut(0), 0,
+         [&](VxUnit& u) { return filled(u).LineColor() == 0x123456; }},
+        {"text: a unit's name, two classes down", kText, Record().Word(36).Text(u"caption").Cut(0), 0,
+         [](VxUnit& u) { return u.Name() == u"caption"; }},
+        {"shape: a filled unit's line width", kShape, Record().Word(47).Double(2.5).Cut(0), 0,
+         [&](VxUnit& u) { return filled(u).LineWidth() == 2.5; }},
+        {"shape: a unit's name", kShape, Record().Word(36).Text(u"box").Cut(0), 0,
+         [](VxUnit& u) { return u.Name() == u"box"; }},
+        {"line: its own offset", kLine, Record().Word(78).Double(1.5).Cut(0), 0,
+         [](VxUnit& u) {
+             double v = 0;
+             static_cast<VxLine&>(u).GetLineOffset(v);
+             return v == 1.5;
+         }},
+        {"line: three points", kLine,
+         Record()
+             .Word(77)
+             .Int(3)
+             .Double(0)
+             .Double(0)
+             .Word(0)
+             .Double(5)
+             .Double(6)
+             .Word(1)
+             .Double(7)
+             .Double(8)
+             .Word(1)
+             .Cut(0),
+         0, [](VxUnit& u) { return static_cast<VxLine&>(u).PointCount() == 3; }},
+        {"line: a unit's name", kLine, Record().Word(36).Text(u"pipe").Cut(0), 0,
+         [](VxUnit& u) { return u.Name() == u"pipe"; }},
+
+        {"text: a tag no class reads", kText, Record().Word(7).Word(0).Cut(0), kErrUnknownNode, nullptr},
+        {"shape: a text's tag", kShape, Record().Word(59).Text(u"Arial").Cut(0), kErrUnknownNode, nullptr},
+        {"shape: a line's tag", kShape, Record().Word(78).Double(1).Cut(0), kErrUnknownNode, nullptr},
+        {"line: a text's tag", kLine, Record().Word(60).Word(12).Cut(0), kErrUnknownNode, nullptr},
+
+        {"text: its own field cut short", kText, Record().Word(59).Text(u"Arial").Cut(1), kErrReadFileFail, nullptr},
+        {"text: a filled unit's field cut short", kText, Record().Word(47).Double(2).Cut(1), kErrReadFileFail, nullptr},
+        {"text: a unit's field cut short", kText, Record().Word(9).Double(1).Double(2).Double(3).Double(4).Cut(1),
+         kErrReadFileFail, nullptr},
+        {"shape: a unit's field cut short", kShape, Record().Word(42).Int(5).Cut(1), kErrReadFileFail, nullptr},
+        {"line: a word field without its word", kLine, Record().Word(69).Cut(0), kErrReadFileFail, nullptr},
+        {"line: offset cut short", kLine, Record().Word(78).Double(1).Cut(2), kErrReadFileFail, nullptr},
+        {"line: the last point cut short", kLine,
+         Record().Word(77).Int(2).Double(1).Double(2).Word(0).Double(3).Double(4).Cut(0), kErrReadFileFail, nullptr},
+        {"line: a point that is not a number", kLine, Record().Word(77).Int(1).Double(nan).Double(2).Word(0).Cut(0),
+         kErrReadFileFail, nullptr},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<VxUnit> unit = Make(c.kind);
+        VxBinaryCursor cursor(c.data);
+        EXPECT_EQ(unit->ReadBinaryAttribute(cursor), c.rc) << c.name;
+        if (c.rc != 0) {
+            EXPECT_EQ(cursor.Position(), 0u) << c.name << ": a failed field leaves the cursor where it was";
+            continue;
+        }
+        EXPECT_TRUE(cursor.AtEnd()) << c.name << ": the whole field is read";
+        EXPECT_TRUE(c.check(*unit)) << c.name;
+    }
+}
+
+// A whole record: the attribute run of every class's fields in any order, its zero, an
+// empty child run; a damaged field anywhere in the run fails the record with its error.
+TEST(BinaryFields, RecordOfMixedFieldsReadsInOnePass) {
+    Record run;
+    run.Word(36).Text(u"label1").Word(59).Text(u"Courier").Word(48).Int(0xFF).Word(42).Int(9).Word(60).Word(20);
+    const std::u16string fields = run.Cut(0);
+    const std::u16string ends = std::u16string(2, u'\0');
+    VxText text(nullptr);
+    const std::u16string record = fields + ends;
+    VxBinaryCursor cursor(record);
+    ASSERT_EQ(text.ReadBinary(cursor), 0);
+    EXPECT_TRUE(cursor.AtEnd());
+    EXPECT_EQ(text.Name(), u"label1");
+    EXPECT_EQ(text.FontName(), u"Courier");
+    EXPECT_EQ(text.LineColor(), 0xFF);
+    int32_t size = 0;
+    text.GetFontSize(size);
+    EXPECT_EQ(size, 20);
+    // An empty font name in a later field brings back the default.
+    const std::u16string noFont = Record().Word(59).Text(u"").Cut(0);
+    VxBinaryCursor again(noFont);
+    ASSERT_EQ(text.ReadBinaryAttribute(again), 0);
+    EXPECT_EQ(text.FontName(), kVxDefaultFontName);
+
+    struct Case {
+        const char* name;
+        std::u16string data;
+        int rc;
+    } cases[] = {
+        {"an unknown tag after good fields", fields + Record().Word(77).Int(1).Cut(0) + ends, kErrUnknownNode},
+        {"the run cut inside its last field", fields.substr(0, fields.size() - 1), kErrReadFileFail},
+        {"the run without its zero", fields, kErrReadFileFail},
+        {"the child run without its zero", fields + u'\0', kErrReadFileFail},
+    };
+    for (const Case& c : cases) {
+        VxText t(nullptr);
+        VxBinaryCursor in(c.data);
+        EXPECT_EQ(t.ReadBinary(in), c.rc) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace vx
