@@ -230,12 +230,16 @@ bool VxSaveDocumentFile(VxDocument& document, std::u16string_view name) {
     if (EqualNoCase(ext, u".bin")) {
         bytes = BytesOfUnits(VxDocumentBinaryText(document));
         // The binary form must carry everything the XML form does; a unit class that
-        // cannot write itself there would otherwise vanish from the project silently.
+        // cannot write itself there would otherwise vanish from the project silently. The
+        // bytes are read back into a second document, and its XML tree must write the
+        // text the document's own tree writes (compared node by node, neither written).
         VxDocument check(document.IsDesign());
         check.SetFileName(document.FileName());
-        if (VxReadDocumentBytes(check, bytes) != 0 ||
-            VxDocumentXmlText(check, u"unicode") != VxDocumentXmlText(document, u"unicode"))
-            return false;
+        if (VxReadDocumentBytes(check, bytes) != 0) return false;
+        VxXmlNode readBack(u"vx"), own(u"vx");
+        VxBuildDocumentNode(check, readBack);
+        VxBuildDocumentNode(document, own);
+        if (!readBack.WritesSameAs(own)) return false;
     } else {
         bytes = kv::Utf16ToUtf8(VxDocumentXmlText(document, u"utf-8"));
     }

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <utility>
+#include <vector>
 
 #include "engine/control/vx_errors.h"
 #include "engine/model/vx_number_format.h"
@@ -252,6 +254,30 @@ void VxXmlNode::WriteDocument(VxStringBuffer& buffer, std::u16string_view encodi
     buffer.Append(u"\"?>");
     buffer.Append(kCrLf);
     Write(buffer);
+}
+
+bool VxXmlNode::WritesSameAs(const VxXmlNode& other) const {
+    auto value = [](const VxXmlNode& n) { return n.text_ ? std::u16string_view(*n.text_) : std::u16string_view(); };
+    // Pairs still to compare, walked with an explicit stack as Write walks one tree.
+    std::vector<std::pair<const VxXmlNode*, const VxXmlNode*>> stack{{this, &other}};
+    while (!stack.empty()) {
+        const auto [a, b] = stack.back();
+        stack.pop_back();
+        if (*a->name_ != *b->name_ || a->attributes_.size != b->attributes_.size ||
+            a->children_.size != b->children_.size || value(*a) != value(*b))
+            return false;
+        // Without children, a node with a text (even an empty one) is closed by an end
+        // tag and one without by "/>".
+        if (a->children_.empty() && a->text_.has_value() != b->text_.has_value()) return false;
+        for (uint32_t i = 0; i < a->attributes_.size; ++i) {
+            const VxXmlNode& x = *a->attributes_.items[i];
+            const VxXmlNode& y = *b->attributes_.items[i];
+            if (*x.name_ != *y.name_ || value(x) != value(y)) return false;
+        }
+        for (uint32_t i = a->children_.size; i > 0; --i)
+            stack.push_back({a->children_.items[i - 1], b->children_.items[i - 1]});
+    }
+    return true;
 }
 
 int VxXmlNode::Parse(std::u16string_view text, bool* complete) {

@@ -70,6 +70,14 @@ public:
     void Write(VxStringBuffer& buffer) const;
     // The declaration <?xml version="1.0" encoding="..."?> and CR LF, then Write.
     void WriteDocument(VxStringBuffer& buffer, std::u16string_view encoding) const;
+    // Whether Write gives the other node's text, told without writing either: the same
+    // names, the same attributes in order (a valueless one writes as an empty value), the
+    // same children in order and the same texts (a missing text writes as an empty one,
+    // except that an element with neither children nor text closes with "/>"). Markup
+    // inside stored values is taken as it stands: two trees that write one text only
+    // because a value holds quotes or tags that look like the other tree's nodes count as
+    // different.
+    bool WritesSameAs(const VxXmlNode& other) const;
 
     // Replaces the node's content by the tree of the text (up to its end or a NUL); the
     // node itself stays the unnamed top. Never fails on malformed text: unterminated tags,

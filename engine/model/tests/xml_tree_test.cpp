@@ -2,6 +2,7 @@
 // round trips and nesting far beyond what any reader should recurse into.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "engine/control/vx_errors.h"
@@ -70,6 +71,76 @@ TEST(XmlTreeTest, WriterOutputIsExact) {
     VxStringBuffer doc;
     VxXmlNode(u"vx").WriteDocument(doc, u"utf-8");
     EXPECT_EQ(doc.Text(), u"<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<vx/>\r\n");
+}
+
+// A small document tree; each argument is one detail a case changes.
+struct TreeParts {
+    std::u16string version = u"723";
+    std::u16string kind = u"text";
+    std::u16string caption = u"x";
+    std::u16string script = u"<!--\r\n-->";
+    bool scriptFirst = false;
+};
+
+void BuildTree(VxXmlNode& vx, const TreeParts& p) {
+    vx.AddStringAttr(u"version", p.version);
+    VxXmlNode* sheet = vx.AddChild(u"sheet");
+    sheet->AddStringAttr(u"name", u"a");
+    if (p.scriptFirst) sheet->AddChild(u"programe", p.script);
+    sheet->AddChild(p.kind)->AddStringAttr(u"caption", p.caption);
+    if (!p.scriptFirst) sheet->AddChild(u"programe", p.script);
+}
+
+// Two trees write the same text exactly when WritesSameAs says so; only markup held in a
+// stored value can make two different trees write one text, and that counts as different.
+TEST(XmlTreeTest, TreesThatWriteTheSameTextAreTheSame) {
+    using Extra = std::function<void(VxXmlNode&)>;
+    auto nothing = [](VxXmlNode&) {};
+    struct Case {
+        const char* name;
+        TreeParts other;
+        Extra extraOne, extraOther;
+        bool sameText;
+        bool same;
+    } cases[] = {
+        {"the same tree", {}, nothing, nothing, true, true},
+        {"an attribute value differs", {.version = u"724"}, nothing, nothing, false, false},
+        {"a deep attribute value differs", {.caption = u"y"}, nothing, nothing, false, false},
+        {"a text differs", {.script = u"<!--\r\n -->"}, nothing, nothing, false, false},
+        {"children in another order", {.scriptFirst = true}, nothing, nothing, false, false},
+        {"an element named otherwise", {.kind = u"rect"}, nothing, nothing, false, false},
+        {"one attribute more", {}, nothing, [](VxXmlNode& vx) { vx.AddStringAttr(u"caption", u""); }, false, false},
+        {"a child more", {}, nothing, [](VxXmlNode& vx) { vx.AddChild(u"sheet"); }, false, false},
+        {"an empty text beside children", {}, nothing, [](VxXmlNode& vx) { vx.SetText(u""); }, true, true},
+        {"an empty text on a leaf",
+         {},
+         [](VxXmlNode& vx) { vx.AddChild(u"page"); },
+         [](VxXmlNode& vx) { vx.AddChild(u"page", u""); },
+         false,
+         false},
+        {"a value holding what looks like another attribute",
+         {.version = u"723\" b=\"1"},
+         [](VxXmlNode& vx) { vx.AddStringAttr(u"b", u"1"); },
+         nothing,
+         true,
+         false},
+    };
+    for (const Case& c : cases) {
+        VxXmlNode a(u"vx"), b(u"vx");
+        BuildTree(a, {});
+        c.extraOne(a);
+        BuildTree(b, c.other);
+        c.extraOther(b);
+        EXPECT_EQ(WriteText(a) == WriteText(b), c.sameText) << c.name;
+        EXPECT_EQ(a.WritesSameAs(b), c.same) << c.name;
+        EXPECT_EQ(b.WritesSameAs(a), c.same) << c.name;
+    }
+    // A valueless attribute writes as an empty value.
+    VxXmlNode valueless(u"x"), empty(u"x");
+    valueless.AddValuelessAttr(u"hidden");
+    empty.AddStringAttr(u"hidden", u"");
+    EXPECT_EQ(WriteText(valueless), WriteText(empty));
+    EXPECT_TRUE(valueless.WritesSameAs(empty));
 }
 
 TEST(XmlTreeTest, ParserReadsTheForgivingGrammar) {
