@@ -67,13 +67,13 @@ std::vector<PointF> Ellipse(double l, double t, double r, double b) {
             {cx + k * rx, t}, {r, cy - k * ry}, {r, cy}};
 }
 
-// The bands of a gradient, first to last, as figures in their colours, filled in one pass:
-// band quads with their corners rounded to device pixels, ellipse rings flattened.
-void FillGradient(kv::draw::Device& dc, const VxFillSpec& spec) {
+// The bands of a gradient, first to last, as figures in their colours: band quads with
+// their corners rounded to device pixels, ellipse rings flattened.
+void GradientFigures(const VxFillSpec& spec, kv::draw::ColoredFigures& figures) {
     const int n = GradientBandCount(spec);
     double W, H, Wp, Hp;
     GradientSizes(spec, W, H, Wp, Hp);
-    kv::draw::ColoredFigures figures;
+    figures.Clear();
     figures.overlapping = spec.pattern == 241 && spec.circle;  // rings inside rings; bands tile
     for (int k = 0; k < n; ++k) {
         const Color color = GradientBandColor(spec, k, n);
@@ -97,8 +97,17 @@ void FillGradient(kv::draw::Device& dc, const VxFillSpec& spec) {
             figures.Add(corners, 4, color);
         }
     }
+}
+
+// The bands filled in one pass.
+void FillGradient(kv::draw::Device& dc, const VxFillSpec& spec) {
+    kv::draw::ColoredFigures figures;
+    GradientFigures(spec, figures);
     dc.FillFigures(figures);
 }
+
+// Kept fills are for units of up to a screen or two; larger ones are painted afresh.
+constexpr std::int64_t kMaxKeptPixels = 1 << 20;
 
 void FillTiles(kv::draw::Device& dc, const VxPatternEntry& entry, const kv::draw::Rect& target, Point origin) {
     const kv::draw::Rect& tile = entry.tileBounds;
@@ -231,12 +240,28 @@ Color ContrastColor(Color c, bool smallStep) {
     return kv::draw::Rgb(RoundToInt(r * f), RoundToInt(g * f), RoundToInt(b * f));
 }
 
-void FillUnit(kv::draw::Device& dc, const VxFillSpec& spec, const kv::draw::Region* unitRegion, bool hasParent,
+bool FillUnit(kv::draw::Device& dc, const VxFillSpec& spec, const kv::draw::Region* unitRegion, bool hasParent,
               VxPicture* picture, const VxPictureOwner* pictureOwner, const std::vector<VxPatternEntry>& table,
-              Point sheetOrigin, const VxSelectionHatch& hatch) {
+              Point sheetOrigin, const VxSelectionHatch& hatch, kv::draw::KeptFigures* keep) {
     const bool hasPicture = picture && !picture->IsEmpty();
-    if (!hasPicture && (spec.pattern == 0 || spec.pattern > kLastGradient)) return;
-    if (!unitRegion && hasParent) return;
+    if (!hasPicture && (spec.pattern == 0 || spec.pattern > kLastGradient)) return false;
+    if (!unitRegion && hasParent) return false;
+    if (keep != nullptr && !hasPicture && !hatch.on && spec.pattern >= kFirstGradient) {
+        // The unit's region is the clip the bands are kept within; the device's own clip
+        // applies as they are painted.
+        kv::draw::Region within;
+        if (unitRegion) {
+            within = *unitRegion;
+            const Point vp = dc.ViewportOrigin();
+            within.Offset(vp.x, vp.y);
+        }
+        thread_local kv::draw::ColoredFigures figures;
+        GradientFigures(spec, figures);
+        if (dc.KeepFigures(figures, unitRegion ? &within : nullptr, *keep, kMaxKeptPixels)) {
+            dc.PaintKept(*keep);
+            return true;
+        }
+    }
     kv::draw::Pen oldPen = dc.SelectPen(kv::draw::Pen::Null());
     kv::draw::Region saved;
     const bool hadClip = dc.ClipRegion(saved);
@@ -259,6 +284,7 @@ void FillUnit(kv::draw::Device& dc, const VxFillSpec& spec, const kv::draw::Regi
     }
     dc.SelectClipRegion(hadClip ? &saved : nullptr);
     dc.SelectPen(oldPen);
+    return false;
 }
 
 namespace {

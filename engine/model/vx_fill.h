@@ -32,6 +32,21 @@ struct VxFillSpec {
     std::function<kv::draw::PointF(kv::draw::PointF)> toDevice;
 };
 
+// A unit's gradient fill as its last paints made it: the values it was made from (the fill,
+// the bounds, the zoom, the client transform, the outline it is clipped to) and the pixels
+// it painted. Painted again while a paint hands over the same values to a device of the
+// size, viewport and fill mode the pixels were kept for. Two entries, so that a unit that
+// paints its own shadow, or shows in a preview and in the view, keeps both.
+struct VxFillMemo {
+    struct Entry {
+        std::vector<double> key;
+        kv::draw::KeptFigures kept;
+        bool valid = false;
+    };
+    Entry entries[2];
+    int next = 0;  // the entry a new fill replaces
+};
+
 // One entry of the pattern table: nothing (entry 0), an 8 x 8 two-colour brush, or a tile
 // painted by `paintTile` into the device, whose units cover `tileBounds`.
 struct VxPatternEntry {
@@ -72,9 +87,12 @@ kv::draw::Color ContrastColor(kv::draw::Color c, bool smallStep = true);
 // Paints the unit's fill, its picture and the selection hatch, clipped to the unit's region
 // (given in device pixels, before the viewport offset; null when the unit has none). A unit
 // with a parent but without a region paints nothing. The device's clip is restored.
-void FillUnit(kv::draw::Device& dc, const VxFillSpec& spec, const kv::draw::Region* unitRegion, bool hasParent,
+// With `keep` set, a gradient without picture and hatch is filled into it and painted from
+// there, and FillUnit returns true; it returns false when nothing was kept (another fill,
+// or a fill too large to keep).
+bool FillUnit(kv::draw::Device& dc, const VxFillSpec& spec, const kv::draw::Region* unitRegion, bool hasParent,
               VxPicture* picture, const VxPictureOwner* pictureOwner, const std::vector<VxPatternEntry>& table,
-              kv::draw::Point sheetOrigin, const VxSelectionHatch& hatch = {});
+              kv::draw::Point sheetOrigin, const VxSelectionHatch& hatch = {}, kv::draw::KeptFigures* keep = nullptr);
 
 // The fill entries of the pattern library's table: brushes as they are, sheets as tiles
 // that paint the sheet's units (in the library's own scale) over the union of their bounds.

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,6 +36,7 @@ enum VxPointKindBits : uint8_t {
 
 class VxText;
 class VxPicture;
+struct VxFillMemo;
 }  // namespace vx
 
 namespace kv::draw {
@@ -129,6 +131,8 @@ public:
     // Moves as one compound change with the feet of linked partners that follow.
     int MoveTo(double x, double y) override;
     int MoveBy(double dx, double dy) override;
+    // The unit's fill as its last paints made it (vx_fill.h), made on first use.
+    VxFillMemo& FillMemo();
 
 protected:
     // Makes every label fill the bounds less the inset on each side, unrotated, by direct
@@ -158,6 +162,8 @@ private:
 
     bool SendChange(VxChange change);
     int MoveWithLinks(const std::function<int()>& move);
+
+    std::unique_ptr<VxFillMemo> fillMemo_;
 };
 
 // A colour as files write it: "$" and upper-case hexadecimal digits.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <unordered_map>
 
 #include "common/gbk.h"
@@ -385,14 +386,47 @@ kv::draw::Rect Grown(const kv::draw::Rect& r, int by) {
 
 }  // namespace
 
-kv::draw::Region BuildUnitRegion(VxUnit& unit, const kv::draw::Rect& within) {
+namespace {
+
+// The outline the region of a plain unit, a text or a shape is made from, in client pixels:
+// the frame as one polygon (kinds left empty) or a shape's outline path with its kinds.
+// False for other units and for a shape without a fill.
+bool FrameOrOutline(VxUnit& unit, std::vector<PointF>& points, std::vector<std::uint8_t>& kinds) {
+    kinds.clear();
     switch (unit.ClassId()) {
     case kClassUnit:  // a plain unit has no outline of its own: its frame is what it covers
     case kClassText: {
         VxPoint corners[4];
         unit.GetCorners(corners);
-        std::vector<PointF> pts = ToClient(unit, std::vector<VxPoint>(corners, corners + 4));
-        return FiguresRegion({pts}, kv::draw::FillMode::Alternate, within);
+        points = ToClient(unit, std::vector<VxPoint>(corners, corners + 4));
+        return true;
+    }
+    case kClassShape: {
+        auto* shape = dynamic_cast<VxShape*>(&unit);
+        if (shape == nullptr || !HasFill(*shape)) return false;
+        points = ToClient(*shape, shape->OutlinePoints());
+        const std::vector<std::uint8_t>& outlineKinds = shape->OutlineKinds();
+        points.resize(std::min(points.size(), outlineKinds.size()));
+        kinds.assign(outlineKinds.begin(), outlineKinds.begin() + static_cast<std::ptrdiff_t>(points.size()));
+        return true;
+    }
+    default: return false;
+    }
+}
+
+}  // namespace
+
+kv::draw::Region BuildUnitRegion(VxUnit& unit, const kv::draw::Rect& within) {
+    switch (unit.ClassId()) {
+    case kClassUnit:
+    case kClassText:
+    case kClassShape: {
+        std::vector<PointF> pts;
+        std::vector<std::uint8_t> kinds;
+        if (!FrameOrOutline(unit, pts, kinds)) return {};
+        if (kinds.empty()) return FiguresRegion({pts}, kv::draw::FillMode::Alternate, within);
+        return FiguresRegion(Figures(pts.data(), kinds.data(), static_cast<int>(pts.size())),
+                             kv::draw::FillMode::Alternate, within);
     }
     case kClassElement: {
         kv::draw::Region all;
@@ -407,14 +441,6 @@ kv::draw::Region BuildUnitRegion(VxUnit& unit, const kv::draw::Rect& within) {
             else all.Combine(all, r, kv::draw::CombineMode::Or);
         }
         return all;
-    }
-    case kClassShape: {
-        auto* shape = dynamic_cast<VxShape*>(&unit);
-        if (shape == nullptr || !HasFill(*shape)) return {};
-        std::vector<PointF> pts = ToClient(*shape, shape->OutlinePoints());
-        const std::vector<std::uint8_t>& kinds = shape->OutlineKinds();
-        return FiguresRegion(Figures(pts.data(), kinds.data(), static_cast<int>(std::min(pts.size(), kinds.size()))),
-                             kv::draw::FillMode::Alternate, within);
     }
     case kClassLine: {
         auto* line = dynamic_cast<VxLine*>(&unit);
@@ -455,15 +481,42 @@ void FillUnitInside(VxGraphics& dc, VxFilledUnit& unit, bool circle) {
     spec.circle = circle;
     const VxClientTransform toClient(unit);
     spec.toClient = &toClient;
-    VxPoint origin{0, 0};
-    if (doc != nullptr) doc->SheetToClient(origin);
-    // Only the part inside the window can be painted: the region stays small at any zoom.
-    const kv::draw::Region region = BuildUnitRegion(unit, Grown(dc.ClientArea(), 2));
     VxSelectionHatch hatch;
     hatch.on =
         doc != nullptr && !doc->IsDesign() && doc->ShowSelection() && unit.IsSelected() && unit.ClassId() != kClassText;
     hatch.pattern = SystemParams().selectionPattern;
     hatch.color = SystemParams().selectionLineColor;
+    // A gradient of a text or a shape is kept as it was painted, by everything its pixels
+    // follow from; a paint that hands over the same values paints the kept pixels.
+    VxFillMemo::Entry* entry = nullptr;
+    thread_local std::vector<double> key;
+    thread_local std::vector<PointF> outline;
+    thread_local std::vector<std::uint8_t> outlineKinds;
+    if (!hasPicture && !hatch.on && pattern >= kFirstGradient && pattern <= kLastGradient &&
+        (unit.ClassId() == kClassText || unit.ClassId() == kClassShape) &&
+        FrameOrOutline(unit, outline, outlineKinds)) {
+        key.clear();
+        key.insert(key.end(), {double(pattern), circle ? 1.0 : 0.0, double(ResolveColor(spec.frontColor, true)),
+                               double(ResolveColor(spec.backColor, true)), spec.left, spec.top, spec.right,
+                               spec.bottom, spec.zoom, unit.Parent() != nullptr ? 1.0 : 0.0,
+                               double(unit.ClassId()), double(outline.size()), double(outlineKinds.size())});
+        for (const PointF& p : outline) key.insert(key.end(), {p.x, p.y});
+        for (const std::uint8_t k : outlineKinds) key.push_back(k);
+        toClient.AppendKey(key);
+        VxFillMemo& memo = unit.FillMemo();
+        for (VxFillMemo::Entry& e : memo.entries) {
+            if (e.valid && e.key.size() == key.size() &&
+                std::memcmp(e.key.data(), key.data(), key.size() * sizeof(double)) == 0 && dc.PaintKept(e.kept))
+                return;
+        }
+        entry = &memo.entries[memo.next];
+        memo.next = 1 - memo.next;
+        entry->valid = false;
+    }
+    VxPoint origin{0, 0};
+    if (doc != nullptr) doc->SheetToClient(origin);
+    // Only the part inside the window can be painted: the region stays small at any zoom.
+    const kv::draw::Region region = BuildUnitRegion(unit, Grown(dc.ClientArea(), 2));
     VxPictureOwner owner;
     if (hasPicture) {
         owner.pattern = pattern;
@@ -481,9 +534,14 @@ void FillUnitInside(VxGraphics& dc, VxFilledUnit& unit, bool circle) {
             return PointF{q.x, q.y};
         };
     }
-    FillUnit(dc, spec, region.IsEmpty() ? nullptr : &region, unit.Parent() != nullptr, hasPicture ? picture : nullptr,
-             hasPicture ? &owner : nullptr, LibraryPatterns(UnitPatterns()),
-             {DeviceCoordinate(origin.x), DeviceCoordinate(origin.y)}, hatch);
+    const bool kept =
+        FillUnit(dc, spec, region.IsEmpty() ? nullptr : &region, unit.Parent() != nullptr,
+                 hasPicture ? picture : nullptr, hasPicture ? &owner : nullptr, LibraryPatterns(UnitPatterns()),
+                 {DeviceCoordinate(origin.x), DeviceCoordinate(origin.y)}, hatch, entry ? &entry->kept : nullptr);
+    if (entry != nullptr && kept) {
+        entry->key = key;
+        entry->valid = true;
+    }
 }
 
 kv::draw::Region PolygonRegionWithin(const PointF* points, int count, const kv::draw::Rect& within) {

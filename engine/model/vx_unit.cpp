@@ -428,6 +428,29 @@ void ApplyClientStep(const ClientStep& step, VxPoint* points, int n) {
     }
 }
 
+void AppendClientStepKey(const ClientStep& step, std::vector<double>& key) {
+    key.push_back(static_cast<double>(step.kind));
+    switch (step.kind) {
+    case ClientStep::Kind::Rotate:
+    case ClientStep::Kind::RotateBack: {
+        const VxUnit& u = *step.unit;
+        key.insert(key.end(), {u.angle_, u.xOrigin_, u.yOrigin_, u.cos_, u.sin_});
+        break;
+    }
+    case ClientStep::Kind::ToClient: {
+        const VxDocument& doc = *step.doc;
+        const VxRect& range = doc.Range();
+        const VxPoint scroll = doc.ScrollPosition();
+        key.insert(key.end(), {doc.Zoom(), range.left, range.top, range.bottom, scroll.x, scroll.y,
+                               static_cast<double>(doc.Coordinate())});
+        break;
+    }
+    case ClientStep::Kind::FixedShift:
+        key.insert(key.end(), {step.up ? 1.0 : 0.0, step.sheet.x, step.sheet.y, step.client.x, step.client.y});
+        break;
+    }
+}
+
 void VxUnit::LocalToClient(VxPoint* points, int n) const {
     ForEachClientStep(*this, [points, n](const ClientStep& step) { ApplyClientStep(step, points, n); });
 }
@@ -438,6 +461,11 @@ VxClientTransform::VxClientTransform(const VxUnit& unit) {
 
 void VxClientTransform::Apply(VxPoint* points, int n) const {
     for (const Step& step : steps_) ApplyClientStep(step, points, n);
+}
+
+void VxClientTransform::AppendKey(std::vector<double>& key) const {
+    key.push_back(static_cast<double>(steps_.size()));
+    for (const Step& step : steps_) AppendClientStepKey(step, key);
 }
 
 void VxUnit::ClientToLocal(VxPoint* points, int n) const {

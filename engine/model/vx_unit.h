@@ -82,6 +82,10 @@ public:
         Apply(&p, 1);
         return p;
     }
+    // Appends what the steps compute with (their kinds, the rotations' angles, origins and
+    // sines, the view's zoom, range, scroll and y direction, a fixed unit's shift): two
+    // transforms that append the same values move every point alike.
+    void AppendKey(std::vector<double>& key) const;
 
     // One operation on a point, in the order LocalToClient applies them.
     struct Step {
@@ -438,6 +442,7 @@ private:
     friend void ApplyClientStep(const VxClientTransform::Step& step, VxPoint* points, int n);
     friend class VxGroup;
     friend class VxGroupList;
+    friend void AppendClientStepKey(const VxClientTransform::Step& step, std::vector<double>& key);
 };
 
 // Client pixels around a point within which clicks, handles and link feet are hit.

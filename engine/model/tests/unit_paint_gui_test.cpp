@@ -497,16 +497,29 @@ TEST(UnitPaint, BadGeometryPaintsSafely) {
 TEST(UnitPaint, AUnitPaintedAgainAfterAChangeShowsItsNewGeometry) {
     // A gradient ellipse (clipped to its outline) painted, changed, painted again: a pixel
     // only the new outline covers is painted, one only the old covered is paper again, and
-    // the picture is the changed ellipse's in a document of its own.
+    // the picture is the changed ellipse's in a document of its own. The unit keeps its
+    // painted gradient; every change of what the pixels follow from must show.
     struct Case {
         const char* name;
         std::function<void(VxUnit*)> change;
         kv::draw::Point gained, vacated;  // client pixels; x < 0 when the change has none
     };
+    auto asShape = [](VxUnit* u) { return static_cast<VxShape*>(u); };
     const Case cases[] = {
         {"moved", [](VxUnit* u) { u->put_Left(60); }, {170, 65}, {30, 65}},
         {"widened", [](VxUnit* u) { u->put_Width(170); }, {175, 65}, {-1, 0}},
         {"flattened", [](VxUnit* u) { u->put_Height(20); }, {-1, 0}, {80, 80}},
+        {"front colour", [&](VxUnit* u) { asShape(u)->SetFrontColor(0x00FF00); }, {-1, 0}, {-1, 0}},
+        {"back colour", [&](VxUnit* u) { asShape(u)->SetBackColor(0xFF0000); }, {-1, 0}, {-1, 0}},
+        {"another gradient", [&](VxUnit* u) { asShape(u)->SetPattern(244); }, {-1, 0}, {-1, 0}},
+        {"zoomed", [](VxUnit* u) { u->Document()->SetZoom(1.5); }, {190, 100}, {-1, 0}},
+        {"scrolled", [](VxUnit* u) { u->Document()->SetScrollPosition({15, 4}); }, {-1, 0}, {136, 65}},
+        {"turned",
+         [](VxUnit* u) {
+             u->SetOrigin(80, 65);
+             u->put_Angle(30);
+         },
+         {-1, 0}, {-1, 0}},
     };
     const VxRect bounds{20, 40, 140, 90};
     for (const Case& c : cases) {
@@ -516,6 +529,8 @@ TEST(UnitPaint, AUnitPaintedAgainAfterAChangeShowsItsNewGeometry) {
         const Bitmap before = PaintOn(shape, 0xFFFFFF);
         c.change(shape);
         const Bitmap after = PaintOn(shape, 0xFFFFFF);
+        EXPECT_NE(std::string(reinterpret_cast<const char*>(before.Bits()), before.Stride() * before.Height()),
+                  std::string(reinterpret_cast<const char*>(after.Bits()), after.Stride() * after.Height()));
         if (c.gained.x >= 0) {
             EXPECT_EQ(before.GetPixel(c.gained.x, c.gained.y), 0xFFFFFFu);
             EXPECT_NE(after.GetPixel(c.gained.x, c.gained.y), 0xFFFFFFu);

@@ -387,6 +387,20 @@ bool Device::FillFigures(const ColoredFigures& figures) {
   return FillFiguresInto(d_->img(), d_->clip, d_->viewport, d_->fill, figures);
 }
 
+bool Device::KeepFigures(const ColoredFigures& figures, const Region* within, KeptFigures& kept,
+                         std::int64_t maxPixels) const {
+  if (!d_->valid()) return false;
+  const QImage& img = d_->target->impl()->img;
+  std::optional<QRegion> clip;
+  if (within != nullptr) clip = within->impl()->rgn;
+  return KeepFiguresFor(img.width(), img.height(), clip, d_->viewport, d_->fill, figures, kept, maxPixels);
+}
+
+bool Device::PaintKept(const KeptFigures& kept) {
+  if (!IsValid()) return false;
+  return PaintKeptInto(d_->img(), d_->clip, d_->viewport, d_->fill, kept);
+}
+
 bool Device::StrokePath(const Path& path) {
   return d_->DrawQPath(ToPainterPath(path, d_->fill, d_->viewport.x, d_->viewport.y), true, false);
 }

@@ -76,6 +76,13 @@ QRegion RasterRegion(const QPainterPath& path);
 // pixels, the figures are moved by the viewport.
 bool FillFiguresInto(QImage& img, const std::optional<QRegion>& clip, Point viewport, FillMode mode,
                      const ColoredFigures& figures);
+// Keeps what FillFiguresInto would paint into an image of the size (Device::KeepFigures).
+bool KeepFiguresFor(int width, int height, const std::optional<QRegion>& clip, Point viewport, FillMode mode,
+                    const ColoredFigures& figures, KeptFigures& kept, std::int64_t maxPixels);
+// Paints kept pixels into the image within the clip; false when they were kept for another
+// image size, viewport or fill mode.
+bool PaintKeptInto(QImage& img, const std::optional<QRegion>& clip, Point viewport, FillMode mode,
+                   const KeptFigures& kept);
 // Checks a kinds list: starts with a move-to, known kinds, Bezier runs of three.
 bool ValidKinds(const std::uint8_t* kinds, int count);
 

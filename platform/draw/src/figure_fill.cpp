@@ -103,6 +103,27 @@ void PaintSpan(std::uint8_t* row, int from, int to, Color c) {
   }
 }
 
+// Where a fill writes: pixel (x, y) at bits + (y - top) x stride + 3 x (x - left), columns
+// below width; with a mask, every pixel written is marked there (one byte a pixel, at the
+// same place of the mask's rows). The bitmap's rows, or the box of kept pixels.
+struct Canvas {
+  std::uint8_t* bits = nullptr;
+  std::ptrdiff_t stride = 0;
+  int left = 0, top = 0, width = 0;
+  std::uint8_t* mask = nullptr;
+  std::ptrdiff_t maskStride = 0;
+
+  std::uint8_t* Row(int y) const { return bits + static_cast<std::ptrdiff_t>(y - top) * stride - 3 * std::ptrdiff_t{left}; }
+  void Span(std::uint8_t* row, int y, int from, int to, Color c) const {
+    PaintSpan(row, from, to, c);
+    if (mask != nullptr) Mark(y, from, to);
+  }
+  void Mark(int y, int from, int to) const {
+    std::fill(mask + static_cast<std::ptrdiff_t>(y - top) * maskStride + (from - left),
+              mask + static_cast<std::ptrdiff_t>(y - top) * maskStride + (to - left), std::uint8_t{1});
+  }
+};
+
 using Runs = std::vector<std::pair<int, int>>;  // sorted, disjoint, not touching
 
 // Adds [x0, x1) to the runs, joining those it meets.
@@ -146,12 +167,52 @@ void SortByX(Crossing* cross, std::size_t count) {
   }
 }
 
+// What the clip lets through on each row of [rowLo, rowHi), cut to the columns [colLo,
+// colHi): allowed[allowedAt[y - rowLo] .. allowedAt[y - rowLo + 1]). The clip's rectangles
+// come in bands of rows, top to bottom and left to right; without them every row lets the
+// columns through.
+void ClipRuns(const std::vector<QRect>* clipRects, int rowLo, int rowHi, int colLo, int colHi,
+              std::vector<int>& allowedAt, Runs& allowed) {
+  allowedAt.clear();
+  allowed.clear();
+  std::size_t band = 0;
+  for (int y = rowLo; y < rowHi; ++y) {
+    allowedAt.push_back(static_cast<int>(allowed.size()));
+    if (clipRects == nullptr) {
+      allowed.emplace_back(colLo, colHi);
+      continue;
+    }
+    while (band < clipRects->size() && (*clipRects)[band].bottom() < y) ++band;
+    for (std::size_t k = band; k < clipRects->size() && (*clipRects)[k].top() <= y; ++k) {
+      const QRect& r = (*clipRects)[k];
+      if (r.bottom() < y) continue;
+      const int l = std::max(colLo, r.left()), e = std::min(colHi, r.right() + 1);
+      if (l < e) allowed.emplace_back(l, e);
+    }
+  }
+  allowedAt.push_back(static_cast<int>(allowed.size()));
+}
+
+// ClipRuns of a clip region, in lists kept for the thread (valid until the next call).
+struct RowRuns {
+  std::vector<int> at;
+  Runs runs;
+};
+const RowRuns& ClipRunsOf(const std::optional<QRegion>& clip, int rowLo, int rowHi, int colLo, int colHi) {
+  thread_local std::vector<QRect> clipRects;
+  thread_local RowRuns rows;
+  clipRects.clear();
+  if (clip) clipRects.assign(clip->begin(), clip->end());
+  ClipRuns(clip ? &clipRects : nullptr, rowLo, rowHi, colLo, colHi, rows.at, rows.runs);
+  return rows;
+}
+
 // Figures that tile (the bands of a gradient) are painted one after another, each over its
 // own rows, cut to what the clip lets through on each row: a later figure paints over an
 // earlier one, as taking every row's figures first to last would.
-void FillTiling(QImage& img, const std::vector<QRect>* clipRects, int rowLo, int rowHi, int colLo, int colHi,
-                Point viewport, FillMode mode, const ColoredFigures& figures) {
-  const int width = img.width();
+void FillTiling(const Canvas& canvas, const std::vector<QRect>* clipRects, int rowLo, int rowHi, int colLo,
+                int colHi, Point viewport, FillMode mode, const ColoredFigures& figures) {
+  const int width = canvas.width;
   struct Lists {
     std::vector<int> allowedAt, at, pos;
     Runs allowed;
@@ -160,28 +221,8 @@ void FillTiling(QImage& img, const std::vector<QRect>* clipRects, int rowLo, int
   };
   thread_local Lists lists;
   auto& [allowedAt, at, pos, allowed, edges, cross] = lists;
-  // What the clip lets through on each row worked on: allowed[allowedAt[y - rowLo] ..
-  // allowedAt[y - rowLo + 1]). The clip's rectangles come in bands of rows, top to bottom
-  // and left to right.
-  allowedAt.clear();
-  allowed.clear();
-  std::size_t band = 0;
-  for (int y = rowLo; y < rowHi; ++y) {
-    allowedAt.push_back(static_cast<int>(allowed.size()));
-    if (clipRects == nullptr) {
-      allowed.emplace_back(0, width);
-      continue;
-    }
-    while (band < clipRects->size() && (*clipRects)[band].bottom() < y) ++band;
-    for (std::size_t k = band; k < clipRects->size() && (*clipRects)[k].top() <= y; ++k) {
-      const QRect& r = (*clipRects)[k];
-      if (r.bottom() >= y) allowed.emplace_back(std::max(0, r.left()), std::min(width, r.right() + 1));
-    }
-  }
-  allowedAt.push_back(static_cast<int>(allowed.size()));
+  ClipRuns(clipRects, rowLo, rowHi, colLo, colHi, allowedAt, allowed);
 
-  std::uint8_t* bits = img.bits();
-  const qsizetype bytesPerLine = img.bytesPerLine();
   std::size_t first = 0;
   for (std::size_t f = 0; f < figures.sizes.size(); ++f) {
     const int n = figures.sizes[f];
@@ -211,12 +252,12 @@ void FillTiling(QImage& img, const std::vector<QRect>* clipRects, int rowLo, int
       const int x0 = std::max(0, FirstPixelAfter(std::min(xa, xb)));
       const int x1 = std::min(width, FirstPixelAfter(xb < xa ? xa : xb));
       if (x0 >= x1) return;
-      std::uint8_t* row = bits + static_cast<std::ptrdiff_t>(y) * bytesPerLine;
+      std::uint8_t* row = canvas.Row(y);
       const auto* run = allowed.data() + allowedAt[static_cast<std::size_t>(y - rowLo)];
       const auto* end = allowed.data() + allowedAt[static_cast<std::size_t>(y - rowLo) + 1];
       for (; run != end; ++run) {
         const int l = std::max(x0, run->first), e = std::min(x1, run->second);
-        if (l < e) PaintSpan(row, l, e, color);
+        if (l < e) canvas.Span(row, y, l, e, color);
       }
     };
     if (twoPerRow) {
@@ -244,13 +285,13 @@ void FillTiling(QImage& img, const std::vector<QRect>* clipRects, int rowLo, int
       const auto count = static_cast<std::size_t>(at[r + 1] - at[r]);
       if (count < 2) continue;
       const int y = top + static_cast<int>(r);
-      std::uint8_t* row = bits + static_cast<std::ptrdiff_t>(y) * bytesPerLine;
+      std::uint8_t* row = canvas.Row(y);
       const auto* from = allowed.data() + allowedAt[static_cast<std::size_t>(y - rowLo)];
       const auto* to = allowed.data() + allowedAt[static_cast<std::size_t>(y - rowLo) + 1];
       const auto paint = [&](int x0, int x1) {
         for (const auto* run = from; run != to; ++run) {
           const int l = std::max(x0, run->first), e = std::min(x1, run->second);
-          if (l < e) PaintSpan(row, l, e, color);
+          if (l < e) canvas.Span(row, y, l, e, color);
         }
       };
       if (count == 2) {
@@ -263,39 +304,20 @@ void FillTiling(QImage& img, const std::vector<QRect>* clipRects, int rowLo, int
   }
 }
 
-}  // namespace
-
-bool FillFiguresInto(QImage& img, const std::optional<QRegion>& clip, Point viewport, FillMode mode,
-                     const ColoredFigures& figures) {
-  if (img.isNull()) return false;
-  const int width = img.width(), height = img.height();
-  // Only rows the clip lets through are worked on, and only figures that reach its columns.
-  int rowLo = 0, rowHi = height, colLo = 0, colHi = width;
-  if (clip) {
-    const QRect bounds = clip->boundingRect();
-    rowLo = std::max(0, bounds.top());
-    rowHi = std::min(height, bounds.top() + bounds.height());
-    colLo = std::max(0, bounds.left());
-    colHi = std::min(width, bounds.left() + bounds.width());
-  }
-  if (rowLo >= rowHi || colLo >= colHi) return true;
-  // The clip's rectangles come in bands of rows, top to bottom and left to right.
-  thread_local std::vector<QRect> clipRects;
-  clipRects.clear();
-  if (clip) clipRects.assign(clip->begin(), clip->end());
-  if (!figures.overlapping) {
-    FillTiling(img, clip ? &clipRects : nullptr, rowLo, rowHi, colLo, colHi, viewport, mode, figures);
-    return true;
-  }
+// Figures that overlap (nested rings) are painted row by row, each row's figures last
+// first, so that each pixel is written once, by the last figure that holds it.
+void FillOverlapping(const Canvas& canvas, const std::vector<QRect>* clipRects, int rowLo, int rowHi, int colLo,
+                     int colHi, Point viewport, FillMode mode, const ColoredFigures& figures) {
+  const int width = canvas.width;
   // Working lists kept from call to call: a repaint fills hundreds of figure sets.
   struct Lists {
     std::vector<Crossing> found, cross;
-    std::vector<int> perRow, next;
+    std::vector<int> perRow, next, allowedAt;
     std::vector<Edge> edges;
-    Runs covered, scratch, allowed, prevAllowed, painted, prevPainted;
+    Runs covered, scratch, allowed, painted, prevPainted;
   };
   thread_local Lists lists;
-  auto& [found, cross, perRow, next, edges, covered, scratch, allowed, prevAllowed, painted, prevPainted] = lists;
+  auto& [found, cross, perRow, next, allowedAt, edges, covered, scratch, allowed, painted, prevPainted] = lists;
   found.clear();
   perRow.assign(static_cast<std::size_t>(rowHi - rowLo) + 1, 0);
   std::size_t at = 0;
@@ -311,7 +333,7 @@ bool FillFiguresInto(QImage& img, const std::optional<QRegion>& clip, Point view
         ++perRow[static_cast<std::size_t>(r - rowLo) + 1];
       }
   }
-  if (found.empty()) return true;
+  if (found.empty()) return;
   // Bucketed by row, keeping the figures' order; within a figure of a row, by x.
   for (std::size_t r = 1; r < perRow.size(); ++r) perRow[r] += perRow[r - 1];
   cross.resize(found.size());
@@ -323,8 +345,13 @@ bool FillFiguresInto(QImage& img, const std::optional<QRegion>& clip, Point view
     SortByX(cross.data() + j, e - j);
     j = e;
   }
+  ClipRuns(clipRects, rowLo, rowHi, colLo, colHi, allowedAt, allowed);
+  const auto allowedOf = [&](int y) {
+    const auto from = static_cast<std::size_t>(allowedAt[static_cast<std::size_t>(y - rowLo)]);
+    const auto to = static_cast<std::size_t>(allowedAt[static_cast<std::size_t>(y - rowLo) + 1]);
+    return std::pair{allowed.data() + from, allowed.data() + to};
+  };
 
-  std::size_t band = 0;
   // A row whose crossings and clip are those of the row above gets that row's painted
   // pixels copied.
   std::size_t prevFrom = 0, prevTo = 0;
@@ -333,26 +360,24 @@ bool FillFiguresInto(QImage& img, const std::optional<QRegion>& clip, Point view
     const int y = cross[i].row;
     std::size_t rowEnd = i;
     while (rowEnd < cross.size() && cross[rowEnd].row == y) ++rowEnd;
-    allowed.clear();
-    if (clip) {
-      while (band < clipRects.size() && clipRects[band].bottom() < y) ++band;
-      for (std::size_t k = band; k < clipRects.size() && clipRects[k].top() <= y; ++k) {
-        const QRect& r = clipRects[k];
-        if (r.bottom() >= y) allowed.emplace_back(std::max(0, r.left()), std::min(width, r.right() + 1));
-      }
-    } else {
-      allowed.emplace_back(0, width);
-    }
-    std::uint8_t* row = img.scanLine(y);
+    const auto [runsFrom, runsTo] = allowedOf(y);
+    std::uint8_t* row = canvas.Row(y);
     const auto sameCrossing = [&](std::size_t k) {
       const Crossing &p = cross[k], &q = cross[prevFrom + (k - i)];
       return p.figure == q.figure && p.x == q.x && p.dir == q.dir;
     };
-    bool repeat = prevY == y - 1 && rowEnd - i == prevTo - prevFrom && allowed == prevAllowed;
+    bool repeat = prevY == y - 1 && rowEnd - i == prevTo - prevFrom;
+    if (repeat) {
+      const auto [aboveFrom, aboveTo] = allowedOf(y - 1);
+      repeat = std::equal(runsFrom, runsTo, aboveFrom, aboveTo);
+    }
     for (std::size_t k = i; repeat && k < rowEnd; ++k) repeat = sameCrossing(k);
     if (repeat) {
-      const std::uint8_t* above = row - img.bytesPerLine();
-      for (const auto& [from, to] : prevPainted) std::copy(above + 3 * from, above + 3 * to, row + 3 * from);
+      const std::uint8_t* above = row - canvas.stride;
+      for (const auto& [from, to] : prevPainted) {
+        std::copy(above + 3 * from, above + 3 * to, row + 3 * from);
+        if (canvas.mask != nullptr) canvas.Mark(y, from, to);
+      }
       prevY = y;
       i = rowEnd;
       continue;
@@ -360,9 +385,9 @@ bool FillFiguresInto(QImage& img, const std::optional<QRegion>& clip, Point view
     painted.clear();
     auto painter = [&](int figure) {
       const Color c = figures.colors[static_cast<std::size_t>(figure)];
-      return [row, &painted, c](int from, int to) {
+      return [row, y, &canvas, &painted, c](int from, int to) {
         painted.emplace_back(from, to);
-        PaintSpan(row, from, to, c);
+        canvas.Span(row, y, from, to, c);
       };
     };
     {
@@ -370,9 +395,9 @@ bool FillFiguresInto(QImage& img, const std::optional<QRegion>& clip, Point view
       // clip keeps out and grows by every span painted.
       covered.clear();
       int x = std::numeric_limits<int>::min();
-      for (const auto& [l, e] : allowed) {
-        if (l > x) covered.emplace_back(x, l);
-        x = std::max(x, e);
+      for (const auto* run = runsFrom; run != runsTo; ++run) {
+        if (run->first > x) covered.emplace_back(x, run->first);
+        x = std::max(x, run->second);
       }
       covered.emplace_back(x, std::numeric_limits<int>::max());
       for (std::size_t groupEnd = rowEnd; groupEnd > i;) {
@@ -398,9 +423,149 @@ bool FillFiguresInto(QImage& img, const std::optional<QRegion>& clip, Point view
     prevY = y;
     prevFrom = i;
     prevTo = rowEnd;
-    prevAllowed.swap(allowed);
     prevPainted.swap(painted);
     i = rowEnd;
+  }
+}
+
+// The rows and columns of an image of the size that a fill clipped to `clip` works on;
+// false when there are none.
+bool FillArea(int width, int height, const std::optional<QRegion>& clip, int& rowLo, int& rowHi, int& colLo,
+              int& colHi) {
+  rowLo = 0, rowHi = height, colLo = 0, colHi = width;
+  if (clip) {
+    const QRect bounds = clip->boundingRect();
+    rowLo = std::max(0, bounds.top());
+    rowHi = std::min(height, bounds.top() + bounds.height());
+    colLo = std::max(0, bounds.left());
+    colHi = std::min(width, bounds.left() + bounds.width());
+  }
+  return rowLo < rowHi && colLo < colHi;
+}
+
+void FillOnCanvas(const Canvas& canvas, const std::optional<QRegion>& clip, int rowLo, int rowHi, int colLo,
+                  int colHi, Point viewport, FillMode mode, const ColoredFigures& figures) {
+  // The clip's rectangles come in bands of rows, top to bottom and left to right.
+  thread_local std::vector<QRect> clipRects;
+  clipRects.clear();
+  if (clip) clipRects.assign(clip->begin(), clip->end());
+  if (figures.overlapping)
+    FillOverlapping(canvas, clip ? &clipRects : nullptr, rowLo, rowHi, colLo, colHi, viewport, mode, figures);
+  else
+    FillTiling(canvas, clip ? &clipRects : nullptr, rowLo, rowHi, colLo, colHi, viewport, mode, figures);
+}
+
+}  // namespace
+
+bool FillFiguresInto(QImage& img, const std::optional<QRegion>& clip, Point viewport, FillMode mode,
+                     const ColoredFigures& figures) {
+  if (img.isNull()) return false;
+  // Only rows the clip lets through are worked on, and only figures that reach its columns.
+  int rowLo, rowHi, colLo, colHi;
+  if (!FillArea(img.width(), img.height(), clip, rowLo, rowHi, colLo, colHi)) return true;
+  Canvas canvas;
+  canvas.bits = img.bits();
+  canvas.stride = img.bytesPerLine();
+  canvas.width = img.width();
+  FillOnCanvas(canvas, clip, rowLo, rowHi, colLo, colHi, viewport, mode, figures);
+  return true;
+}
+
+bool KeepFiguresFor(int width, int height, const std::optional<QRegion>& clip, Point viewport, FillMode mode,
+                    const ColoredFigures& figures, KeptFigures& kept, std::int64_t maxPixels) {
+  kept = KeptFigures{};
+  kept.width = width;
+  kept.height = height;
+  kept.viewport = viewport;
+  kept.mode = mode;
+  int rowLo, rowHi, colLo, colHi;
+  if (width <= 0 || height <= 0 || !FillArea(width, height, clip, rowLo, rowHi, colLo, colHi) ||
+      figures.points.empty())
+    return true;
+  // Only the box around the figures can be painted.
+  double minX = figures.points[0].x, maxX = minX, minY = figures.points[0].y, maxY = minY;
+  for (const PointF& p : figures.points) {
+    minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
+    minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
+  }
+  if (!std::isfinite(minX) || !std::isfinite(maxX) || !std::isfinite(minY) || !std::isfinite(maxY)) {
+    minX = minY = -kFar;
+    maxX = maxY = kFar;
+  }
+  rowLo = std::max(rowLo, Floor(Clamped(minY + viewport.y)) - 1);
+  rowHi = std::min(rowHi, Ceil(Clamped(maxY + viewport.y)) + 1);
+  colLo = std::max(colLo, Floor(Clamped(minX + viewport.x)) - 1);
+  colHi = std::min(colHi, Ceil(Clamped(maxX + viewport.x)) + 1);
+  if (rowLo >= rowHi || colLo >= colHi) return true;
+  const std::int64_t boxWidth = colHi - colLo, boxHeight = rowHi - rowLo;
+  if (boxWidth * boxHeight > maxPixels) return false;
+  std::vector<std::uint8_t> mask(static_cast<std::size_t>(boxWidth * boxHeight), 0);
+  kept.box = {colLo, rowLo, colHi, rowHi};
+  kept.pixels.assign(static_cast<std::size_t>(3 * boxWidth * boxHeight), 0);
+  Canvas canvas;
+  canvas.bits = kept.pixels.data();
+  canvas.stride = static_cast<std::ptrdiff_t>(3 * boxWidth);
+  canvas.left = colLo;
+  canvas.top = rowLo;
+  canvas.width = width;
+  canvas.mask = mask.data();
+  canvas.maskStride = static_cast<std::ptrdiff_t>(boxWidth);
+  FillOnCanvas(canvas, clip, rowLo, rowHi, colLo, colHi, viewport, mode, figures);
+  // The painted pixels of each row as runs.
+  kept.rowAt.reserve(static_cast<std::size_t>(boxHeight) + 1);
+  for (std::int64_t r = 0; r < boxHeight; ++r) {
+    kept.rowAt.push_back(static_cast<int>(kept.runs.size()));
+    const std::uint8_t* m = mask.data() + r * boxWidth;
+    for (std::int64_t x = 0; x < boxWidth;) {
+      if (m[x] == 0) {
+        ++x;
+        continue;
+      }
+      std::int64_t e = x + 1;
+      while (e < boxWidth && m[e] != 0) ++e;
+      kept.runs.emplace_back(static_cast<int>(colLo + x), static_cast<int>(colLo + e));
+      x = e;
+    }
+  }
+  kept.rowAt.push_back(static_cast<int>(kept.runs.size()));
+  return true;
+}
+
+bool PaintKeptInto(QImage& img, const std::optional<QRegion>& clip, Point viewport, FillMode mode,
+                   const KeptFigures& kept) {
+  if (img.isNull() || img.width() != kept.width || img.height() != kept.height || viewport.x != kept.viewport.x ||
+      viewport.y != kept.viewport.y || mode != kept.mode)
+    return false;
+  if (kept.runs.empty()) return true;
+  int rowLo = kept.box.top, rowHi = kept.box.bottom, colLo = kept.box.left, colHi = kept.box.right;
+  if (clip) {
+    const QRect bounds = clip->boundingRect();
+    rowLo = std::max(rowLo, bounds.top());
+    rowHi = std::min(rowHi, bounds.top() + bounds.height());
+    colLo = std::max(colLo, bounds.left());
+    colHi = std::min(colHi, bounds.left() + bounds.width());
+  }
+  if (rowLo >= rowHi || colLo >= colHi) return true;
+  const RowRuns& clipRows = ClipRunsOf(clip, rowLo, rowHi, colLo, colHi);
+  const std::vector<int>& allowedAt = clipRows.at;
+  const Runs& allowed = clipRows.runs;
+  const std::ptrdiff_t keptStride = 3 * std::ptrdiff_t{kept.box.Width()};
+  for (int y = rowLo; y < rowHi; ++y) {
+    const auto r = static_cast<std::size_t>(y - kept.box.top);
+    const auto* run = kept.runs.data() + kept.rowAt[r];
+    const auto* runEnd = kept.runs.data() + kept.rowAt[r + 1];
+    const auto* open = allowed.data() + allowedAt[static_cast<std::size_t>(y - rowLo)];
+    const auto* openEnd = allowed.data() + allowedAt[static_cast<std::size_t>(y - rowLo) + 1];
+    std::uint8_t* row = img.scanLine(y);
+    const std::uint8_t* from = kept.pixels.data() + static_cast<std::ptrdiff_t>(r) * keptStride;
+    // Both lists are sorted and disjoint: walk them together.
+    while (run != runEnd && open != openEnd) {
+      const int l = std::max(run->first, open->first), e = std::min(run->second, open->second);
+      if (l < e)
+        std::copy(from + 3 * (l - kept.box.left), from + 3 * (e - kept.box.left), row + 3 * std::ptrdiff_t{l});
+      if (run->second < open->second) ++run;
+      else ++open;
+    }
   }
   return true;
 }

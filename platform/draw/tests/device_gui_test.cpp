@@ -330,6 +330,99 @@ TEST(Figures, BothWaysOfFillingGiveTheSamePixels) {
   }
 }
 
+TEST(Figures, KeptFiguresPaintWhatTheFillPaints) {
+  // Pseudo-random figure sets kept within a region and painted from there onto a device with
+  // its own clip give the pixels of FillFigures clipped to both; the pixels under the figures
+  // that neither clip lets through stay as they were.
+  unsigned seed = 4242;
+  auto next = [&seed](int n) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 16) % static_cast<unsigned>(n));
+  };
+  const Color colours[3] = {kRed, kBlack, Rgb(0, 0, 200)};
+  const Point u[8] = {{3, 2}, {30, 2}, {30, 28}, {20, 28}, {20, 10}, {12, 10}, {12, 28}, {3, 28}};
+  const Region uShape = Region::FromPolygon(u, 8, FillMode::Alternate);
+  const Region band = Region::FromRect({0, 6, 32, 20});
+  for (int round = 0; round < 300; ++round) {
+    ColoredFigures figures;
+    figures.overlapping = round % 2 == 0;
+    const int count = 1 + next(3);
+    for (int k = 0; k < count; ++k) {
+      std::vector<PointF> corners(static_cast<std::size_t>(3 + next(4)));
+      for (PointF& p : corners) p = {next(150) / 4.0 - 3, next(150) / 4.0 - 3};
+      if (next(3) == 0) {
+        // An upright rectangle: rows that repeat the one above.
+        const PointF a = corners[0], b = corners[1];
+        corners = {a, {b.x, a.y}, b, {a.x, b.y}};
+      }
+      figures.Add(corners.data(), static_cast<int>(corners.size()), colours[k]);
+    }
+    const Region* within = round % 3 == 0 ? nullptr : &uShape;
+    const Region* deviceClip = round % 4 < 2 ? nullptr : &band;
+    const Point viewport = round % 5 == 2 ? Point{-2, 3} : Point{};
+    const FillMode mode = round % 7 < 3 ? FillMode::Winding : FillMode::Alternate;
+    Bitmap direct, fromKept;
+    ASSERT_TRUE(direct.Create(32, 32, Rgb(9, 9, 9)));
+    ASSERT_TRUE(fromKept.Create(32, 32, Rgb(9, 9, 9)));
+    Device a(direct), b(fromKept);
+    for (Device* d : {&a, &b}) {
+      d->SetPolyFillMode(mode);
+      d->SetViewportOrigin(viewport);
+    }
+    Region both;
+    if (within && deviceClip) both.Combine(*within, *deviceClip, CombineMode::And);
+    const Region* clip = within && deviceClip ? &both : within ? within : deviceClip;
+    a.SelectClipRegion(clip);
+    ASSERT_TRUE(a.FillFigures(figures));
+    KeptFigures kept;
+    ASSERT_TRUE(b.KeepFigures(figures, within, kept, 1 << 20));
+    b.SelectClipRegion(deviceClip);
+    ASSERT_TRUE(b.PaintKept(kept));
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 32; ++x)
+        ASSERT_EQ(direct.GetPixel(x, y), fromKept.GetPixel(x, y)) << "round " << round << " pixel " << x << "," << y;
+  }
+}
+
+TEST(Figures, KeptFiguresHoldOnlyForTheDeviceTheyWereKeptFor) {
+  const PointF square[4] = {{2, 2}, {12, 2}, {12, 12}, {2, 12}};
+  ColoredFigures figures;
+  figures.Add(square, 4, kRed);
+  Bitmap b;
+  ASSERT_TRUE(b.Create(16, 16));
+  KeptFigures kept;
+  {
+    Device dev(b);
+    ASSERT_TRUE(dev.KeepFigures(figures, nullptr, kept, 1 << 20));
+    EXPECT_EQ(CountPixels(b, kWhite), 16 * 16) << "keeping paints nothing";
+    EXPECT_FALSE(dev.KeepFigures(figures, nullptr, kept, 99)) << "the box holds more pixels than allowed";
+    ASSERT_TRUE(dev.KeepFigures(figures, nullptr, kept, 1 << 20));
+  }
+  struct Case {
+    const char* name;
+    int width;
+    Point viewport;
+    FillMode mode;
+    bool paints;
+  };
+  const Case cases[] = {
+      {"the same device", 16, {0, 0}, FillMode::Alternate, true},
+      {"another width", 17, {0, 0}, FillMode::Alternate, false},
+      {"another viewport", 16, {1, 0}, FillMode::Alternate, false},
+      {"another fill mode", 16, {0, 0}, FillMode::Winding, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bitmap target;
+    ASSERT_TRUE(target.Create(c.width, 16));
+    Device dev(target);
+    dev.SetViewportOrigin(c.viewport);
+    dev.SetPolyFillMode(c.mode);
+    EXPECT_EQ(dev.PaintKept(kept), c.paints);
+    EXPECT_EQ(CountPixels(target, kRed), c.paints ? 100 : 0);
+  }
+}
+
 TEST(Figures, NeighboursShareNoPixelAndLaterOnesPaintOver) {
   // A 20 x 20 square cut into four triangles meeting at its centre: each pixel of the square
   // goes to exactly one of them.

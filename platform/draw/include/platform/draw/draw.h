@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/draw/draw_types.h"
@@ -172,6 +173,20 @@ struct ColoredFigures {
   bool IsEmpty() const { return sizes.empty(); }
 };
 
+// The pixels a fill of figures paints, kept to be painted again (Device::KeepFigures): the
+// box of bitmap pixels they lie in, each row's painted runs [first, second) in bitmap
+// columns, and the box's pixels, three bytes each (blue, green, red), row after row. They
+// hold for a bitmap of the size, viewport origin and fill mode they were made under.
+struct KeptFigures {
+  int width = 0, height = 0;
+  Point viewport;
+  FillMode mode = FillMode::Alternate;
+  Rect box;
+  std::vector<int> rowAt;  // runs of row box.top + r: runs[rowAt[r] .. rowAt[r + 1])
+  std::vector<std::pair<int, int>> runs;
+  std::vector<std::uint8_t> pixels;
+};
+
 // A device painting into a bitmap that outlives it. Coordinates are pixels of the bitmap
 // offset by the viewport origin. Every operation on a device over a null bitmap does
 // nothing and returns false.
@@ -225,6 +240,15 @@ class Device {
   // a figure when its centre lies inside it, and a later figure paints over an earlier one.
   // Neighbouring figures that share an edge share no pixel and leave none between them.
   bool FillFigures(const ColoredFigures& figures);
+  // What FillFigures would paint with `within` as the clip in place of the device's (bitmap
+  // pixels; null for none), into `kept` instead of the bitmap. False, and nothing kept, when
+  // the box around the figures inside the bitmap holds more than maxPixels pixels.
+  bool KeepFigures(const ColoredFigures& figures, const Region* within, KeptFigures& kept,
+                   std::int64_t maxPixels) const;
+  // Paints kept pixels, clipped to the device's clip: the pixels FillFigures paints with the
+  // kept figures and a clip of `within` and the device's clip together. False, and nothing
+  // painted, when they were kept for another bitmap size, viewport origin or fill mode.
+  bool PaintKept(const KeptFigures& kept);
   bool StrokePath(const Path& path);
   bool FillPath(const Path& path);
   bool StrokeAndFillPath(const Path& path);
