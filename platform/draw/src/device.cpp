@@ -363,6 +363,13 @@ bool Device::PolyDraw(const Point* points, const std::uint8_t* kinds, int count)
 
 bool Device::FillRect(const Rect& r, const Brush& brush) {
   if (r.IsEmpty()) return IsValid();
+  if (!d_->aa && (brush.kind == Brush::Kind::Solid || brush.kind == Brush::Kind::Pattern)) {
+    // Whole pixels of one or two colours: written straight into the rows.
+    if (!IsValid()) return false;
+    const std::int64_t dx = d_->viewport.x, dy = d_->viewport.y;
+    return FillRectInto(d_->img(), d_->clip, r.left + dx, r.top + dy, r.right + dx, r.bottom + dy, brush, d_->text,
+                        d_->bk, d_->brushOrg);
+  }
   QPainter* p = d_->Painter();
   if (p == nullptr) return false;
   p->fillRect(ToQRect(r).translated(d_->viewport.x, d_->viewport.y), d_->MakeBrush(brush));

@@ -83,6 +83,11 @@ bool KeepFiguresFor(int width, int height, const std::optional<QRegion>& clip, P
 // image size, viewport or fill mode.
 bool PaintKeptInto(QImage& img, const std::optional<QRegion>& clip, Point viewport, FillMode mode,
                    const KeptFigures& kept);
+// Fills the rectangle of image pixels within the clip with a solid brush, or a pattern brush
+// of `zero` (clear bits) and `one` (set bits) anchored at the origin: the pixels the
+// painter's fill of the brush writes.
+bool FillRectInto(QImage& img, const std::optional<QRegion>& clip, std::int64_t left, std::int64_t top,
+                  std::int64_t right, std::int64_t bottom, const Brush& brush, Color zero, Color one, Point origin);
 // Checks a kinds list: starts with a move-to, known kinds, Bezier runs of three.
 bool ValidKinds(const std::uint8_t* kinds, int count);
 

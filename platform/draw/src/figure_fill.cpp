@@ -471,6 +471,44 @@ bool FillFiguresInto(QImage& img, const std::optional<QRegion>& clip, Point view
   return true;
 }
 
+bool FillRectInto(QImage& img, const std::optional<QRegion>& clip, std::int64_t left, std::int64_t top,
+                  std::int64_t right, std::int64_t bottom, const Brush& brush, Color zero, Color one, Point origin) {
+  if (img.isNull()) return false;
+  const int rowLo = static_cast<int>(std::max<std::int64_t>(top, 0));
+  const int rowHi = static_cast<int>(std::min<std::int64_t>(bottom, img.height()));
+  const int colLo = static_cast<int>(std::max<std::int64_t>(left, 0));
+  const int colHi = static_cast<int>(std::min<std::int64_t>(right, img.width()));
+  if (rowLo >= rowHi || colLo >= colHi) return true;
+  const RowRuns& clipRows = ClipRunsOf(clip, rowLo, rowHi, colLo, colHi);
+  const std::vector<int>& allowedAt = clipRows.at;
+  const Runs& allowed = clipRows.runs;
+  const bool pattern = brush.kind == Brush::Kind::Pattern;
+  for (int y = rowLo; y < rowHi; ++y) {
+    std::uint8_t* row = img.scanLine(y);
+    const auto* run = allowed.data() + allowedAt[static_cast<std::size_t>(y - rowLo)];
+    const auto* end = allowed.data() + allowedAt[static_cast<std::size_t>(y - rowLo) + 1];
+    if (!pattern) {
+      for (; run != end; ++run) PaintSpan(row, run->first, run->second, brush.color);
+      continue;
+    }
+    // The pattern's row for y, its columns counted from the origin (set bits take `one`).
+    const std::uint8_t bits = brush.rows[static_cast<std::size_t>((y - origin.y) & 7)];
+    std::uint8_t colours[8][3];
+    for (int k = 0; k < 8; ++k) {
+      const Color c = (bits >> (7 - k)) & 1 ? one : zero;
+      colours[k][0] = std::uint8_t(BlueOf(c)), colours[k][1] = std::uint8_t(GreenOf(c));
+      colours[k][2] = std::uint8_t(RedOf(c));
+    }
+    for (; run != end; ++run)
+      for (int x = run->first; x < run->second; ++x) {
+        const std::uint8_t* c = colours[(x - origin.x) & 7];
+        std::uint8_t* px = row + 3 * std::ptrdiff_t{x};
+        px[0] = c[0], px[1] = c[1], px[2] = c[2];
+      }
+  }
+  return true;
+}
+
 bool KeepFiguresFor(int width, int height, const std::optional<QRegion>& clip, Point viewport, FillMode mode,
                     const ColoredFigures& figures, KeptFigures& kept, std::int64_t maxPixels) {
   kept = KeptFigures{};

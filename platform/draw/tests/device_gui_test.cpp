@@ -1,11 +1,14 @@
 // Pens, brushes, bitmaps and blits of the drawing device, checked pixel by pixel.
 #include <gtest/gtest.h>
 
+#include <QPainter>
+
 #include <algorithm>
 #include <vector>
 
 #include "draw_support.h"
 #include "platform/draw/draw.h"
+#include "platform/draw/qt_access.h"
 
 namespace kv::draw {
 namespace {
@@ -248,6 +251,67 @@ bool CentreOnEdge(int x, int y, Point a, Point b) {
   const long long ax = 2LL * a.x, ay = 2LL * a.y, bx = 2LL * b.x, by = 2LL * b.y;
   if ((bx - ax) * (cy - ay) != (by - ay) * (cx - ax)) return false;
   return std::min(ax, bx) <= cx && cx <= std::max(ax, bx) && std::min(ay, by) <= cy && cy <= std::max(ay, by);
+}
+
+TEST(Fill, RectanglesWriteThePaintersPixels) {
+  // Solid and pattern fills of pseudo-random rectangles (some reaching out of the bitmap),
+  // brush origins, viewports and clips: the pixels the painter's fillRect of the same brush
+  // writes into the same image.
+  unsigned seed = 99;
+  auto next = [&seed](int n) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 16) % static_cast<unsigned>(n));
+  };
+  // A U-shaped clip of three rectangles, for the device and for the painter.
+  const Rect parts[3] = {{3, 2, 30, 10}, {3, 10, 12, 28}, {20, 10, 30, 28}};
+  Region uShape = Region::FromRect(parts[0]);
+  QRegion qtShape;
+  for (const Rect& part : parts) {
+    uShape.Combine(uShape, Region::FromRect(part), CombineMode::Or);
+    qtShape += QRect(part.left, part.top, part.Width(), part.Height());
+  }
+  for (int round = 0; round < 200; ++round) {
+    std::array<std::uint8_t, 8> rows{};
+    for (std::uint8_t& r : rows) r = static_cast<std::uint8_t>(next(256));
+    const Brush brush = round % 4 == 0 ? Brush::Solid(Rgb(next(256), 7, 200)) : Brush::Pattern(rows);
+    const Color text = Rgb(10, next(256), 30), bk = Rgb(next(256), 200, 90);
+    const Point origin{next(20) - 10, next(20) - 10}, viewport{next(7) - 3, next(7) - 3};
+    const int l = next(40) - 4, t = next(40) - 4;
+    const Rect r{l, t, l + next(30), t + next(30)};
+    const bool clipped = round % 3 == 1;
+    Bitmap viaDevice;
+    ASSERT_TRUE(viaDevice.Create(32, 32, Rgb(1, 2, 3)));
+    QImage expected = QtImage(viaDevice).copy();
+    {
+      Device dev(viaDevice);
+      dev.SetTextColor(text);
+      dev.SetBkColor(bk);
+      dev.SetBrushOrigin(origin);
+      dev.SetViewportOrigin(viewport);
+      if (clipped) dev.SelectClipRegion(&uShape);
+      ASSERT_TRUE(dev.FillRect(r, brush));
+    }
+    {
+      QPainter p(&expected);
+      QBrush qb(QColor(RedOf(brush.color), GreenOf(brush.color), BlueOf(brush.color)));
+      if (brush.kind == Brush::Kind::Pattern) {
+        QImage tex(8, 8, QImage::Format_RGB32);
+        for (int y = 0; y < 8; ++y)
+          for (int x = 0; x < 8; ++x) {
+            const Color c = (rows[y] >> (7 - x)) & 1 ? bk : text;
+            tex.setPixel(x, y, qRgb(RedOf(c), GreenOf(c), BlueOf(c)));
+          }
+        qb = QBrush(tex);
+      }
+      if (clipped) p.setClipRegion(qtShape);
+      p.setBrushOrigin(origin.x, origin.y);
+      p.fillRect(QRect(r.left + viewport.x, r.top + viewport.y, r.Width(), r.Height()), qb);
+    }
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 32; ++x)
+        ASSERT_EQ(QtImage(viaDevice).pixel(x, y), expected.pixel(x, y)) << "round " << round << " pixel " << x << ","
+                                                                         << y;
+  }
 }
 
 TEST(Figures, FillThePixelsOfTheSamePolygon) {
