@@ -278,6 +278,11 @@ std::vector<Figure> Figures(const PointF* points, const std::uint8_t* kinds, int
 // figure against a convex area keeps the winding of every point inside that area, so the
 // region within the rectangle is the same under both fill modes.
 Figure ClipFigure(const Figure& figure, const kv::draw::Rect& r) {
+    // A figure inside the rectangle (a unit inside the window) comes out as it went in.
+    const bool inside = std::all_of(figure.begin(), figure.end(), [&r](PointF p) {
+        return p.x >= r.left && p.x <= r.right && p.y >= r.top && p.y <= r.bottom;
+    });
+    if (inside) return figure;
     Figure current = figure;
     for (int edge = 0; edge < 4 && !current.empty(); ++edge) {
         auto inside = [&](PointF p) {
