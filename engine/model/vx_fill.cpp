@@ -1,6 +1,7 @@
 #include "engine/model/vx_fill.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "engine/model/vx_element.h"
@@ -108,6 +109,9 @@ void FillGradient(kv::draw::Device& dc, const VxFillSpec& spec) {
 
 // Kept fills are for units of up to a screen or two; larger ones are painted afresh.
 constexpr std::int64_t kMaxKeptPixels = 1 << 20;
+
+std::atomic<std::size_t> g_keptBytes{0};
+std::atomic<std::size_t> g_keptBudget{std::size_t{64} << 20};
 
 void FillTiles(kv::draw::Device& dc, const VxPatternEntry& entry, const kv::draw::Rect& target, Point origin) {
     const kv::draw::Rect& tile = entry.tileBounds;
@@ -346,5 +350,26 @@ const std::vector<VxPatternEntry>& LibraryPatterns(const std::vector<VxPatternEn
     }
     return entries;
 }
+
+void VxFillMemo::Entry::Release() {
+    key = {};
+    kept = kv::draw::KeptFigures{};
+    valid = false;
+    g_keptBytes -= charged;
+    charged = 0;
+}
+
+void VxFillMemo::Entry::Charge() {
+    const std::size_t bytes = key.capacity() * sizeof(double) + kept.rowAt.capacity() * sizeof(int) +
+                              kept.runs.capacity() * sizeof(kept.runs[0]) + kept.pixels.capacity();
+    g_keptBytes += bytes - charged;
+    charged = bytes;
+}
+
+std::size_t VxFillMemoBytes() { return g_keptBytes; }
+
+bool VxFillMemoHasRoom() { return g_keptBytes < g_keptBudget; }
+
+std::size_t VxSetFillMemoBudget(std::size_t bytes) { return g_keptBudget.exchange(bytes); }
 
 }  // namespace vx

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -37,15 +38,33 @@ struct VxFillSpec {
 // it painted. Painted again while a paint hands over the same values to a device of the
 // size, viewport and fill mode the pixels were kept for. Two entries, so that a unit that
 // paints its own shadow, or shows in a preview and in the view, keeps both.
+// What every unit keeps together is held within a budget: past it a fill is painted afresh
+// and kept nowhere, so a document of many large gradients holds no more than the budget.
 struct VxFillMemo {
     struct Entry {
         std::vector<double> key;
         kv::draw::KeptFigures kept;
         bool valid = false;
+        std::size_t charged = 0;  // the bytes this entry counts against the budget
+
+        Entry() = default;
+        Entry(const Entry&) = delete;
+        Entry& operator=(const Entry&) = delete;
+        ~Entry() { Release(); }
+        // Frees what the entry keeps and gives its bytes back to the budget.
+        void Release();
+        // Counts the bytes the entry now holds against the budget.
+        void Charge();
     };
     Entry entries[2];
     int next = 0;  // the entry a new fill replaces
 };
+
+// The bytes all kept fills hold, whether another may be kept, and the budget (64 MiB unless
+// set; the previous budget is returned).
+std::size_t VxFillMemoBytes();
+bool VxFillMemoHasRoom();
+std::size_t VxSetFillMemoBudget(std::size_t bytes);
 
 // One entry of the pattern table: nothing (entry 0), an 8 x 8 two-colour brush, or a tile
 // painted by `paintTile` into the device, whose units cover `tileBounds`.

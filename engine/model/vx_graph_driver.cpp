@@ -516,7 +516,8 @@ void FillUnitInside(VxGraphics& dc, VxFilledUnit& unit, bool circle) {
         }
         entry = &memo.entries[memo.next];
         memo.next = 1 - memo.next;
-        entry->valid = false;
+        entry->Release();
+        if (!VxFillMemoHasRoom()) entry = nullptr;
     }
     VxPoint origin{0, 0};
     if (doc != nullptr) doc->SheetToClient(origin);
@@ -546,6 +547,9 @@ void FillUnitInside(VxGraphics& dc, VxFilledUnit& unit, bool circle) {
     if (entry != nullptr && kept) {
         entry->key = key;
         entry->valid = true;
+        entry->Charge();
+    } else if (entry != nullptr) {
+        entry->Release();
     }
 }
 

@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "engine/model/tests/paint_support.h"
+#include "engine/model/vx_fill.h"
 #include "engine/model/vx_graph_driver.h"
 #include "engine/model/vx_script_hooks.h"
 #include "engine/model/vx_system_params.h"
@@ -548,6 +549,38 @@ TEST(UnitPaint, AUnitPaintedAgainAfterAChangeShowsItsNewGeometry) {
             for (int x = 0; x < after.Width(); ++x)
                 if (after.GetPixel(x, y) != expected.GetPixel(x, y)) ++differing;
         EXPECT_EQ(differing, 0);
+    }
+}
+
+TEST(UnitPaint, KeptGradientsStayWithinTheirBudget) {
+    // Gradient shapes painted with room to keep them and with none give the same pixels; a
+    // spent budget keeps nothing more, and what was kept is given back when the units go.
+    const std::size_t before = VxFillMemoBytes();
+    const std::size_t oldBudget = VxSetFillMemoBudget(std::size_t{64} << 20);
+    auto paintTwice = [](std::size_t& held) {
+        PaintDocument d(true);
+        VxShape* a = AddShape(d.sheet, u"circle", {20, 40, 140, 90}, 241, 0xFF, kNoStroke);
+        VxShape* b = AddShape(d.sheet, u"rect", {30, 100, 180, 190}, 246, 0xFF00, kNoStroke);
+        PaintOn(a, 0xFFFFFF);
+        PaintOn(b, 0xFFFFFF);
+        const Bitmap again = PaintOn(a, 0xFFFFFF);
+        const Bitmap other = PaintOn(b, 0xFFFFFF);
+        held = VxFillMemoBytes();
+        return std::make_pair(again, other);
+    };
+    std::size_t keptAll = 0, keptNone = 0;
+    const auto withRoom = paintTwice(keptAll);
+    EXPECT_GT(keptAll, before);
+    EXPECT_EQ(VxFillMemoBytes(), before);
+    VxSetFillMemoBudget(0);
+    const auto spent = paintTwice(keptNone);
+    EXPECT_EQ(keptNone, before);
+    VxSetFillMemoBudget(oldBudget);
+    for (const auto& [x, y] : {std::make_pair(&withRoom.first, &spent.first),
+                               std::make_pair(&withRoom.second, &spent.second)}) {
+        ASSERT_EQ(x->Height(), y->Height());
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(x->Bits()), x->Stride() * x->Height()),
+                  std::string(reinterpret_cast<const char*>(y->Bits()), y->Stride() * y->Height()));
     }
 }
 
