@@ -71,4 +71,47 @@ struct VxScriptList {
     std::vector<VxScriptValue*> items;
 };
 
+// --- what running statements still read --------------------------------------------------
+// A statement's evaluation stack holds the values it read as they are: an element's or a
+// variable's text and a list borrowed, not copied (a character assignment writes into the
+// element's own text). A call later in the same statement may take that element out of its
+// list, clear the list, free the list or store another value where it was read. Element
+// records taken out of a list and list objects freed while a script runs on the thread, and
+// values replaced under a statement that encloses the store, are therefore kept as they are
+// and freed when the outermost running statement ends (or its run stops): a statement works
+// on what it read, a character written into an element gone from its list goes with it.
+struct VxScriptKept {
+    std::vector<VxScriptValue*> records;
+    int runs = 0;          // engines running statements on this thread
+    bool freeing = false;  // Free is at work: what it frees goes at once
+
+    // Deletes the record, or keeps it while a run is under way.
+    void Discard(VxScriptValue* record) {
+        if (runs > 0 && !freeing) records.push_back(record);
+        else VxScriptValue::Delete(record);
+    }
+    // Before a value of that type and payload is stored into target, which a statement
+    // enclosing the storing one may have read: what target owns is kept (a record of its
+    // own) and target is left void and not owned, unless the value is that very payload.
+    void Replacing(VxScriptValue& target, int32_t type, uint64_t bits) {
+        if (runs > 1 && target.owned && target.type > kVxBool && target.payload.obj &&
+            (type != target.type || bits != target.payload.bits))
+            Retire(target);
+    }
+    // The end of a statement: the outermost one frees what was kept.
+    void StatementEnded() {
+        if (!records.empty() && runs == 1) Free();
+    }
+    // Frees what was kept (at the outermost statement's end and when the outermost run stops).
+    void Free();
+
+private:
+    void Retire(VxScriptValue& value);
+};
+// This thread's.
+VxScriptKept& VxScriptKeptRecords();
+// Frees a list object and its elements, or keeps it while a run is under way; what the
+// list classes free their objects with.
+void VxFreeScriptList(VxScriptList* list);
+
 }  // namespace vx

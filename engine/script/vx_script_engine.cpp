@@ -121,7 +121,8 @@ VxScriptEngine::VxScriptEngine(VxDocument* document, const char16_t* programName
       contextUnit_(contextUnit),
       functionName_(functionName ? functionName : u""),
       document_(document),
-      origin_(origin) {
+      origin_(origin),
+      kept_(&VxScriptKeptRecords()) {
     std::vector<void*>& free = FreeStacks();
     if (free.empty()) {
         stackSpace_ = new Stack;
@@ -188,6 +189,7 @@ int VxScriptEngine::Start(std::u16string_view text, std::shared_ptr<VxScriptToke
         error_ = kErrTooManyEmbed;
     } else {
         ++g_nesting;
+        ++kept_->runs;
         // The document's file name as the run starts, else the engine's name.
         std::u16string copy;
         const std::u16string* file = &programName_;
@@ -197,6 +199,7 @@ int VxScriptEngine::Start(std::u16string_view text, std::shared_ptr<VxScriptToke
         g_runningFile = file;
         StatementLoop();
         g_runningFile = outer;
+        --kept_->runs;
         --g_nesting;
     }
     if (!error_ && !stopped_ && controlDepth_ > 0) error_ = kErrControl;
@@ -224,6 +227,7 @@ int VxScriptEngine::Start(std::u16string_view text, std::shared_ptr<VxScriptToke
     }
     PopTo(0);
     DropTemporaries();
+    if (kept_->runs == 0 && !kept_->records.empty()) kept_->Free();
     // An error of a called function was reported where it happened: the host hears of it once.
     if (error_ && !errorReported_) Report();
     addresses_.clear();
@@ -653,7 +657,8 @@ bool VxScriptEngine::Apply(int p, int incoming) {
     case kEos:
         if (!expressionMode_) {
             PopTo(0);
-            DropTemporaries();
+            if (!temporaries_.empty()) DropTemporaries();
+            kept_->StatementEnded();
         }
         tokenIndex_ = 0;
         lastKeyword_ = 0;
@@ -662,7 +667,8 @@ bool VxScriptEngine::Apply(int p, int incoming) {
         ApplyControl(p);
         if (!expressionMode_) {
             PopTo(0);
-            DropTemporaries();
+            if (!temporaries_.empty()) DropTemporaries();
+            kept_->StatementEnded();
         }
         tokenIndex_ = 0;
         lastKeyword_ = 0;
@@ -1002,10 +1008,12 @@ void VxScriptEngine::Compare(int op, VxScriptValue& a, VxScriptValue& b, VxScrip
 
 namespace {
 // Stores the value of a stack entry into a variable or a list element; 0 or the error.
-int Store(VxScriptValue& target, VxScriptValue& entry) {
+int Store(VxScriptValue& target, VxScriptValue& entry, VxScriptKept& kept) {
     VxScriptValue& value = Deref(entry);
     if (target.readOnly) return kErrReadOnly;
     if (target.stringOnly && value.type != kVxString) return kErrParameterType;
+    // A statement that encloses this one may have read what the target holds.
+    kept.Replacing(target, value.type, value.payload.bits);
     if (&value == &entry && value.owned && value.type == kVxString && value.payload.s) {
         // A text the statement made moves into the variable instead of being copied.
         target.Clear();
@@ -1040,7 +1048,7 @@ void VxScriptEngine::ApplyAssign(int p) {
                 GrowList(*list, elementIndex_);
                 target = list->items[elementIndex_];
             }
-            error_ = Store(*target, stack_[3]);
+            error_ = Store(*target, stack_[3], *kept_);
             if (error_) return;
             PopTo(0);
             return;

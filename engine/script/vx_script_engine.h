@@ -17,6 +17,7 @@ namespace vx VX_PUBLIC {
 
 class VxDocument;
 class VxUnit;
+struct VxScriptKept;
 namespace script_internal {
 class VxScriptTokens;
 struct VxToken;
@@ -280,6 +281,8 @@ private:
     // Objects that a statement made and then walked into (a call result followed by a
     // member): kept until the statement ends, since the values taken from them borrow.
     std::vector<VxScriptValue*> temporaries_;
+    // What the running statements of this thread may still read (VxScriptKept).
+    VxScriptKept* kept_;
     void KeepTemporary(int index);
     void DropTemporaries();
     std::vector<void*> addresses_; // real addresses behind the handles of "@name"

@@ -27,8 +27,11 @@ VxScriptValue* CopyOf(VxScriptValue* value) {
     return copy;
 }
 
+// Elements taken out of a list go through VxScriptKept: the running statement may still
+// read them.
 void DeleteAll(VxScriptList* list) {
-    for (VxScriptValue* v : list->items) VxScriptValue::Delete(v);
+    VxScriptKept& kept = VxScriptKeptRecords();
+    for (VxScriptValue* v : list->items) kept.Discard(v);
     list->items.clear();
 }
 
@@ -105,7 +108,7 @@ void ListDelete(VxScriptClass*, VxScriptList* list, int32_t index) {
         g_vxCallError = kErrIndexOutOfRange;
         return;
     }
-    VxScriptValue::Delete(list->items[index]);
+    VxScriptKeptRecords().Discard(list->items[index]);
     list->items.erase(list->items.begin() + index);
 }
 void ListClear(VxScriptClass*, VxScriptList* list) {
@@ -174,7 +177,7 @@ public:
     VxScriptValue* Lookup(void*, const char16_t* name, bool ownAccess, bool* standsAlone) override {
         return VxPlainLookup(members_, name, ownAccess, standsAlone);
     }
-    void FreeObject(void* object) override { delete static_cast<VxScriptList*>(object); }
+    void FreeObject(void* object) override { VxFreeScriptList(static_cast<VxScriptList*>(object)); }
     const char16_t* ToText(void*, char16_t*) override { return nullptr; }
     const VxScriptTable* MemberTable() const override { return &members_; }
 

@@ -599,6 +599,7 @@ int VxScriptEngine::RunPlanned() {
         if (target) {
             // name = value or list [ index ] = value, as Assign copies a number from a stack
             // entry
+            kept_->Replacing(*target, value.type, value.payload.bits);
             target->Clear();
             target->type = value.type;
             target->payload = value.payload;
@@ -660,6 +661,7 @@ int VxScriptEngine::RunPlanned() {
             --top_;
         }
         if (!temporaries_.empty()) DropTemporaries();
+        kept_->StatementEnded();
         tokenIndex_ = 0;
         lastKeyword_ = 0;
     };
@@ -671,6 +673,7 @@ int VxScriptEngine::RunPlanned() {
         if (value.type != kVxInt && value.type != kVxDouble && value.type != kVxBool) return false;
         if (target->readOnly || target->stringOnly) return false;
         if (&value != target) {
+            kept_->Replacing(*target, value.type, value.payload.bits);
             target->Clear();
             target->type = value.type;
             target->payload = value.payload;

@@ -343,4 +343,37 @@ VxScriptList::~VxScriptList() {
     for (VxScriptValue* v : items) VxScriptValue::Delete(v);
 }
 
+// --- what running statements still read --------------------------------------------------
+namespace {
+thread_local VxScriptKept t_kept;
+}  // namespace
+
+VxScriptKept& VxScriptKeptRecords() { return t_kept; }
+
+void VxScriptKept::Free() {
+    // A kept list frees its elements at once, and so does anything else freed meanwhile.
+    freeing = true;
+    for (VxScriptValue* v : records) VxScriptValue::Delete(v);
+    records.clear();
+    // A statement that took a long list apart does not hold its room for good.
+    if (records.capacity() > 4096) std::vector<VxScriptValue*>().swap(records);
+    freeing = false;
+}
+
+void VxScriptKept::Retire(VxScriptValue& value) {
+    auto* kept = new VxScriptValue();
+    kept->type = value.type;
+    kept->payload = value.payload;
+    kept->owned = 1;
+    value.Forget();
+    value.type = kVxVoid;
+    records.push_back(kept);
+}
+
+void VxFreeScriptList(VxScriptList* list) {
+    VxScriptKept& kept = t_kept;
+    if (kept.runs > 0 && !kept.freeing) kept.records.push_back(new VxScriptValue(nullptr, list, kVxObjectBase + kVxClassList, true));
+    else delete list;
+}
+
 }  // namespace vx

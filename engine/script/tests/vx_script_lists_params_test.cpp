@@ -7,6 +7,7 @@
 #include "engine/model/vx_system_params.h"
 #include "engine/script/tests/script_case_table.h"
 #include "engine/script/vx_script_builtins.h"
+#include "engine/script/vx_script_class.h"
 #include "engine/script/vx_script_engine.h"
 #include "engine/script/vx_script_object_model.h"
 
@@ -90,6 +91,99 @@ TEST_F(ListsAndParamsTest, ElementAssignedAfterTheRightSideChangedTheList) {
         {"the index found again", u"a = Array(1)\na.Add('p')\na.Add('q')\na.Add('r')\na[1] = DropFirst(a)\nRETURN a[0] + Chr(48 + a.Count) + Chr(48 + a[1])", 0, u"q27"},
         {"the list cleared", u"a = Array(1)\na.Add('p')\na.Add('q')\na[1] = Wipe(a)\nRETURN Chr(48 + a.Count) + Chr(48 + a[0]) + a[1]", 0, u"20w"},
     });
+}
+
+// A statement reads an element once, when its bracket closes, and goes on with what it
+// read: a call later in the statement that takes the element out of its list, clears the
+// list, replaces the element or frees the list leaves the value read as it was. A character
+// written into an element that the right side took out of its list is lost with it.
+TEST_F(ListsAndParamsTest, ElementReadBeforeACallChangedTheList) {
+    AddScriptFunction(u"DropFirst", std::u16string(u"l\0", 2), u"l.Delete(0)\nRETURN 7");
+    AddScriptFunction(u"Wipe", std::u16string(u"l\0", 2), u"l.Clear()\nRETURN 'w'");
+    AddScriptFunction(u"Second", std::u16string(u"v\0w\0", 4), u"RETURN w");
+    AddScriptFunction(u"Rewrite", std::u16string(u"l\0", 2), u"l[0] = 'zz'\nRETURN 'w'");
+    AddScriptFunction(u"Renumber", std::u16string(u"l\0", 2), u"l[0] = 5\nRETURN 'w'");
+    AddScriptFunction(u"Reload", std::u16string(u"l\0", 2), u"l.Text = 'y'\nRETURN 'w'");
+    // a[0] below holds a list of its own, 'p' and 'q'.
+    const std::u16string nested = u"a = Array(1)\na[0] = Array(1)\na[0].Add('p')\na[0].Add('q')\n";
+    const std::u16string cases[] = {
+        nested + u"x = a[0][0] + Wipe(a)\nRETURN x + Chr(48 + a.Count)",
+        nested + u"x = a[0][0] + Renumber(a)\nRETURN x + Chr(48 + a[0])",
+        nested + u"x = a[0][Len(Renumber(a))]\nRETURN x + Chr(48 + a[0])",
+        nested + u"x = a[0][Len(Wipe(a))]\nRETURN x + Chr(48 + a.Count)",
+        nested + u"a[0].Add(Renumber(a))\nRETURN a[0]",
+    };
+    RunCases({
+        {"the list cleared by a script function", u"a = Array(1)\na.Add('p')\nx = a[0] + Wipe(a)\nRETURN x + Chr(48 + a.Count)", 0, u"pw0"},
+        {"the element deleted by a member in an argument", u"a = Array(1)\na.Add('p')\na.Add('q')\nx = a[0] + Second(a.Delete(0), 'w')\nRETURN x + a[0]", 0, u"pwq"},
+        {"the list's text replaced", u"a = Array(1)\na.Add('p')\nx = a[0] + Reload(a)\nRETURN x + a[0]", 0, u"pwy"},
+        {"the element's text replaced", u"a = Array(1)\na.Add('p')\nx = a[0] + Rewrite(a)\nRETURN x + a[0]", 0, u"pwzz"},
+        {"compared in a condition", u"a = Array(1)\na.Add('p')\nIF a[0] + Wipe(a) = 'pw'\nRETURN 'same'\nEND IF", 0, u"same"},
+        {"returned", u"a = Array(1)\na.Add('p')\nRETURN a[0] + Wipe(a)", 0, u"pw"},
+        {"a nested list's element, the outer list cleared", cases[0].c_str(), 0, u"pw0"},
+        {"a nested list's element, the nested list replaced", cases[1].c_str(), 0, u"pw5"},
+        {"a nested list indexed after it was replaced", cases[2].c_str(), 0, u"q5"},
+        {"a nested list indexed after the outer list was cleared", cases[3].c_str(), 0, u"q0"},
+        {"a member called on a nested list that was replaced", cases[4].c_str(), 0, u"5"},
+        {"a character written into the element taken out", u"a = Array(1)\na.Add('pq')\na.Add('rs')\na[0][1] = DropFirst(a)\nRETURN a[0] + Chr(48 + a.Count)", 0, u"rs1"},
+        {"a character written into the element of a cleared list", u"a = Array(1)\na.Add('pq')\na[0][1] = Len(Wipe(a))\nRETURN a.Count", 0, u"0"},
+        {"a character written into the element whose text was replaced", u"a = Array(1)\na.Add('pq')\na[0][1] = Len(Rewrite(a))\nRETURN a[0]", 0, u"zz"},
+    });
+}
+
+// The same for the globals a called function stores into: the statement that read one
+// goes on with the text or list it read.
+TEST_F(ListsAndParamsTest, GlobalReadBeforeACallReplacedIt) {
+    AddScriptFunction(u"SetText", u"", u"g = 'z'\nRETURN 'w'");
+    AddScriptFunction(u"SetNumber", u"", u"g = 1\nRETURN 'w'");
+    AddScriptFunction(u"DropList", u"", u"gl = 0\nRETURN 'w'");
+    {
+        VxScriptValue result;
+        VxScriptEngine engine(nullptr, u"test", nullptr, nullptr);
+        ASSERT_EQ(engine.Run(u"g = 0\ngl = 0", nullptr, &VxScriptGlobals(), &result), 0);
+    }
+    // Each case gives the globals their values first: g a text, gl a list of 'p' and 'q'.
+    const std::u16string reset = u"g = 'p'\ngl = Array(1)\ngl.Add('p')\ngl.Add('q')\n";
+    const std::u16string cases[] = {
+        reset + u"x = g + SetText()\nRETURN x + g",
+        reset + u"x = g + SetNumber()\nRETURN x + Chr(48 + g)",
+        reset + u"x = gl[0] + DropList()\nRETURN x + Chr(48 + gl)",
+        reset + u"x = gl[Len(DropList())]\nRETURN x + Chr(48 + gl)",
+    };
+    RunCases({
+        {"a text replaced by a text", cases[0].c_str(), 0, u"pwz"},
+        {"a text replaced by a number", cases[1].c_str(), 0, u"pw1"},
+        {"a list's element, the list freed", cases[2].c_str(), 0, u"pw0"},
+        {"a list indexed after it was freed", cases[3].c_str(), 0, u"q0"},
+    });
+    VxScriptGlobals().Remove(u"g");
+    VxScriptGlobals().Remove(u"gl");
+}
+
+int32_t KeptCount() { return static_cast<int32_t>(VxScriptKeptRecords().records.size()); }
+
+// What a call takes out of a list stays until the statement that made the call ends, and no
+// longer: a loop that adds and deletes keeps nothing from one statement to the next, and a
+// run leaves nothing kept, whether it ends in a statement or in an expression.
+TEST_F(ListsAndParamsTest, ElementsTakenOutAreFreedWhenTheStatementEnds) {
+    VxAddScriptFunction(u"Kept", u"", '1', reinterpret_cast<void*>(&KeptCount));
+    AddScriptFunction(u"DeleteAndCount", std::u16string(u"l\0", 2), u"l.Delete(0)\nl.Delete(0)\nRETURN Kept()");
+    std::u16string text;
+    ASSERT_EQ(Run(u"a = Array(1)\nn = 0\nmost = 0\ninside = 0\n"
+                  u"WHILE n < 1000\na.Add('x')\na.Add('y')\na.Delete(0)\nk = Kept()\nIF k > most\nmost = k\nEND IF\n"
+                  u"a.Add('z')\na.Add('z')\nk = DeleteAndCount(a)\nIF k > inside\ninside = k\nEND IF\nn = n + 1\nWEND\n"
+                  u"RETURN Str(most, 0) + Str(inside, 0) + Str(a.Count, 0)", &text), 0);
+    EXPECT_EQ(text, u"021000");
+    EXPECT_EQ(KeptCount(), 0);
+
+    VxScriptTable locals;
+    VxScriptValue result;
+    VxScriptEngine engine(nullptr, u"test", nullptr, nullptr);
+    ASSERT_EQ(engine.Run(u"a = Array(1)\na.Add('p')\na.Add('q')", nullptr, &locals, &result), 0);
+    ASSERT_EQ(engine.Evaluate(u"a[0] + Chr(48 + DeleteAndCount(a))", nullptr, &locals, &result), 0);
+    EXPECT_EQ(result.Text(), u"p2");
+    EXPECT_EQ(KeptCount(), 0);
+    VxScriptGlobals().Remove(u"Kept");
 }
 
 TEST_F(ListsAndParamsTest, SystemParamsDefaultsAndRules) {
