@@ -150,10 +150,13 @@ private:
         std::vector<uint16_t> lists;  // the list steps of the brackets open
         bool targetRead = false;
         int depth = 0;
+        int callDepth = -1;  // the values below the open call's arguments; -1 when none is open
+        bool calls = false, elements = false;
         for (std::size_t i = first; i < st.size(); ++i) {
             const VxPlanStep& step = st[i];
             bool last = i + 1 == st.size();
             VxPlanOp op;
+            op.step = static_cast<uint16_t>(i);
             switch (step.kind) {
             case VxPlanStep::kValue:
                 op.kind = VxPlanOp::kNumber;
@@ -163,14 +166,28 @@ private:
                 if (++depth > kMaxDepth) return;
                 continue;
             case VxPlanStep::kName:
-                if (step.call || step.assign) return;
+                if (step.assign) return;
+                if (step.call) {
+                    // A function called by a control statement, its arguments free of calls,
+                    // its entry above an operator (no object for it to be a member of).
+                    const VxPlanStep& before = st[i - 1];
+                    if (shape != VxPlan::kControl || callDepth >= 0 ||
+                        !(before.kind == VxPlanStep::kWord ||
+                          (before.kind == VxPlanStep::kOperator && before.code != kRParen &&
+                           before.code != kRBracket)))
+                        return;
+                    op.kind = VxPlanOp::kFunction;
+                    ops.push_back(op);
+                    callDepth = depth;
+                    calls = true;
+                    continue;
+                }
                 if (listAt(i)) {
                     lists.push_back(static_cast<uint16_t>(i));
                     ++i;  // its "[" pushes only the bracket
                     continue;
                 }
                 op.kind = VxPlanOp::kName;
-                op.step = static_cast<uint16_t>(i);
                 ops.push_back(op);
                 if (++depth > kMaxDepth) return;
                 continue;
@@ -190,10 +207,21 @@ private:
                     ops.push_back(op);
                     if (!r.unary) --depth;
                     break;
-                case kLParen: break;  // ( value )
+                case kLParen:
+                case kComma:
+                    if (r.op == kLParen && r.topAfter == r.at) break;  // ( value )
+                    // function ( args )  ->  result
+                    if (callDepth < 0) return;
+                    op.kind = VxPlanOp::kCall;
+                    op.code = static_cast<int16_t>(depth - callDepth);
+                    ops.push_back(op);
+                    depth = callDepth + 1;
+                    callDepth = -1;
+                    break;
                 case kLBracket: {
                     // list [ index ]  ->  element, or the target when "=" follows the first
                     if (lists.empty()) return;
+                    elements = true;
                     op.step = lists.back();
                     lists.pop_back();
                     bool target = element && op.step == 0;
@@ -221,9 +249,12 @@ private:
                 }
             }
         }
-        if (depth != 1 || !lists.empty()) return;
+        // Elements and calls are not worked out in one statement.
+        if (depth != 1 || !lists.empty() || callDepth >= 0 || (calls && elements)) return;
+        for (std::size_t k = 0; k < ops.size(); ++k) ops[k].firstOfStep = k == 0 || ops[k].step != ops[k - 1].step;
         plan.shape = shape;
         plan.ops = std::move(ops);
+        plan.calls = calls;
     }
     static constexpr int kMaxDepth = 32;
 
@@ -511,13 +542,44 @@ int VxScriptEngine::RunPlanned() {
 
     // What reading every token of the statement up to its end leaves: the budget of the
     // tokens after the first counted, the statement's start, the reading position.
-    auto readWhole = [&]() {
+    auto readWhole = [&](std::size_t counted = 0) {
         const VxPlanStep& tail = plan->steps.back();
-        if (g_tokenBudget >= 0) g_tokenBudget -= static_cast<int64_t>(plan->steps.size() - 1);
+        if (g_tokenBudget >= 0) g_tokenBudget -= static_cast<int64_t>(plan->steps.size() - 1 - counted);
         statementStart_ = plan->steps[0].start;
         lastWasDot_ = false;
         eosAtEnd_ = tail.atEnd;
         pos_ = tail.atEnd ? tail.start : tail.end;
+    };
+
+    // keyword value at the statement's end: applied as Apply(1, kEos) applies the keyword's
+    // entry with the value above it. RETURN of a number and IF of a bool without building
+    // the two entries; anything else through the stack.
+    auto endControl = [&](const VxPlanStep& head, std::size_t n, const Number& value) {
+        if (head.code == kReturn) {
+            if (resultRecord_) {
+                resultRecord_->Clear();
+                resultRecord_->type = value.type;
+                resultRecord_->payload = value.payload;
+                resultRecord_->owned = 0;
+            }
+            stopped_ = true;
+        } else if (head.code == kIf && value.type == kVxBool) {
+            PushControl(kIfBlock | (value.payload.b ? 0 : (kSkip | kElseDue)), 29);
+        } else {
+            if (head.code == kWhile) whilePos_ = head.start;
+            tokenIndex_ = static_cast<int>(n - 1);
+            lastKeyword_ = 0;
+            SetValue(stack_[1], kCtrl, IntPayload(head.code), false);
+            symbols_[1] = nullptr;
+            SetValue(stack_[2], value.type, value.payload, false);
+            symbols_[2] = nullptr;
+            top_ = 2;
+            Apply(1, kEos);
+            return;
+        }
+        if (!temporaries_.empty()) DropTemporaries();
+        tokenIndex_ = 0;
+        lastKeyword_ = 0;
     };
 
     // A value of numbers and names: worked out, then the statement ends as the stack ends
@@ -580,6 +642,8 @@ int VxScriptEngine::RunPlanned() {
                 values[depth++] = {e->type, e->payload};
                 break;
             }
+            case VxPlanOp::kFunction:
+            case VxPlanOp::kCall: return false;  // runCalls
             }
         }
         const Number& value = values[0];
@@ -608,16 +672,7 @@ int VxScriptEngine::RunPlanned() {
             lastKeyword_ = 0;
             return true;
         }
-        // keyword value: the stack as the statement's end finds it, then applied.
-        if (head.code == kWhile) whilePos_ = head.start;
-        tokenIndex_ = static_cast<int>(n - 1);
-        lastKeyword_ = 0;
-        SetValue(stack_[1], kCtrl, IntPayload(head.code), false);
-        symbols_[1] = nullptr;
-        SetValue(stack_[2], value.type, value.payload, false);
-        symbols_[2] = nullptr;
-        top_ = 2;
-        Apply(1, kEos);
+        endControl(head, n, value);
         return true;
     };
     // Keywords alone: their entries as the statement's end finds them, then applied.
@@ -639,9 +694,203 @@ int VxScriptEngine::RunPlanned() {
         if (error_ || stopped_) return kPlanGoOn;
         return eosAtEnd_ ? kPlanStop : kPlanGoOn;
     }
-    if ((plan->shape == VxPlan::kAssign || plan->shape == VxPlan::kControl) && runShape()) {
+    if ((plan->shape == VxPlan::kAssign || plan->shape == VxPlan::kControl) && !plan->calls && runShape()) {
         if (error_ || stopped_) return kPlanGoOn;
         return eosAtEnd_ ? kPlanStop : kPlanGoOn;
+    }
+
+    // The engine's state once steps 0 .. at - 1 are read: the stack's entries as those steps
+    // leave them (replayed from their reductions), its values and the open call's function
+    // taken from what the value's ops left; the steps go on from at.
+    std::size_t resume = 0;
+    auto buildStack = [&](std::size_t at, const Number* values, int depth, VxScriptValue* function, bool topOwned) {
+        struct Slot {
+            int32_t type;   // an operator's code, 0 for a value, 1 for a function
+            int32_t extra;  // an operator's payload
+        };
+        Slot slots[kStackSize];
+        int top = 0;
+        for (std::size_t s = 0; s < at; ++s) {
+            const VxPlanStep& st = plan->steps[s];
+            if (st.kind == VxPlanStep::kValue || st.kind == VxPlanStep::kString || st.kind == VxPlanStep::kName) {
+                slots[++top] = {st.kind == VxPlanStep::kName && st.call ? 1 : 0, 0};
+                continue;
+            }
+            bool consumed = false;
+            const VxPlanReduction* r = plan->reductions.data() + st.firstReduction;
+            for (int k = 0; k < st.reductions && !consumed; ++k, ++r) {
+                top = r->topAfter;
+                slots[top] = {0, 0};
+                consumed = r->consumes;
+            }
+            if (!consumed) {
+                bool word = st.kind == VxPlanStep::kWord;
+                slots[++top] = {word ? kCtrl : st.code, word ? st.code : 0};
+            }
+        }
+        int v = 0;
+        for (int k = 1; k <= top; ++k) {
+            VxScriptValue& e = stack_[k];
+            if (slots[k].type < 0) {
+                SetValue(e, slots[k].type, IntPayload(slots[k].extra), false);
+                symbols_[k] = nullptr;
+            } else if (slots[k].type == 1) {
+                SetValue(e, kVxFunction, function->payload, false);
+                symbols_[k] = function;
+            } else {
+                SetValue(e, values[v].type, values[v].payload, topOwned && v == depth - 1);
+                symbols_[k] = nullptr;
+                ++v;
+            }
+        }
+        top_ = top;
+        const VxPlanStep& head = plan->steps[0];
+        const VxPlanStep& last = plan->steps[at - 1];
+        statementStart_ = head.start;
+        if (head.code == kWhile) whilePos_ = head.start;
+        tokenIndex_ = static_cast<int>(at);
+        lastKeyword_ = last.kind == VxPlanStep::kWord ? last.code : 0;
+        lastWasDot_ = false;
+        eosAtEnd_ = false;
+        pos_ = last.end;
+        resume = at;
+    };
+
+    // A control statement's value with calls of scripted functions: worked out as runShape
+    // does, each call made when its ")" is read, the budget of the tokens before it counted
+    // first. Before the first call anything unplanned runs the steps from the start; after
+    // one, the steps go on from where it happened.
+    enum { kNotRun, kRan, kResume };
+    auto runCalls = [&]() -> int {
+        const std::size_t n = plan->steps.size();
+        if (g_tokenBudget >= 0 && g_tokenBudget < static_cast<int64_t>(n - 1)) return kNotRun;
+        const VxPlanStep& head = plan->steps[0];
+        Number values[34];
+        Number undo[34];  // what the ops of the current step replaced, to take them back
+        int depth = 0, undone = 0;
+        std::size_t opsOfStep = 0;  // the first op of the current step
+        VxScriptValue* function = nullptr;
+        bool called = false;
+        std::size_t counted = 0;  // tokens after the first whose budget is counted
+        // Counts the tokens up to index upTo; false when the budget runs out on the way.
+        auto spend = [&](std::size_t upTo) {
+            std::size_t m = upTo - counted;
+            counted = upTo;
+            if (g_tokenBudget < 0) return true;
+            if (g_tokenBudget < static_cast<int64_t>(m)) {
+                g_tokenBudget = 0;
+                statementStart_ = head.start;
+                error_ = kErrTooManyEmbed;
+                return false;
+            }
+            g_tokenBudget -= static_cast<int64_t>(m);
+            return true;
+        };
+        auto stepsFrom = [&](std::size_t at, bool topOwned) {
+            buildStack(at, values, depth, function, topOwned);
+            return spend(at - 1) ? kResume : kRan;
+        };
+        // An op of step 'at' that cannot be worked out here: the step's ops before it taken
+        // back, the steps go on from that step (or run from the start before any call).
+        auto leave = [&](std::size_t k, std::size_t at) {
+            if (!called) return static_cast<int>(kNotRun);
+            for (std::size_t j = k; j-- > opsOfStep;) {
+                values[depth - 1] = undo[--undone];  // a binary op's left side, a unary op's value
+                if (plan->ops[j].kind == VxPlanOp::kBinary) ++depth;
+            }
+            return static_cast<int>(stepsFrom(at, false));
+        };
+        // The ops stay where they are while calls run: a plan is made once.
+        const VxPlanOp* const ops = plan->ops.data();
+        const std::size_t count = plan->ops.size();
+        for (std::size_t k = 0; k < count; ++k) {
+            const VxPlanOp& op = ops[k];
+            if (op.firstOfStep) {
+                opsOfStep = k;
+                undone = 0;
+            }
+            switch (op.kind) {
+            case VxPlanOp::kNumber:
+                values[depth].type = op.type;
+                values[depth++].payload.bits = op.bits;
+                break;
+            case VxPlanOp::kName: {
+                VxScriptValue* v = resolve(plan->steps[op.step]);
+                if (!v || (v->type != kVxInt && v->type != kVxDouble && v->type != kVxBool)) return leave(k, op.step);
+                values[depth++] = {v->type, v->payload};
+                break;
+            }
+            case VxPlanOp::kElement:
+            case VxPlanOp::kTarget: return kNotRun;  // never in a plan with calls (Shape)
+            case VxPlanOp::kFunction: {
+                VxScriptValue* f = resolve(plan->steps[op.step]);
+                if (!f || f->type != kVxFunction || !f->payload.fn || f->payload.fn->callback) return leave(k, op.step);
+                function = f;
+                break;
+            }
+            case VxPlanOp::kUnary: {
+                Number& v = values[depth - 1];
+                if (v.type != kVxInt && v.type != kVxDouble) return leave(k, op.step);
+                undo[undone++] = v;
+                if (op.code == kMinus)
+                    v.payload = v.type == kVxInt ? IntPayload(static_cast<int32_t>(0u - static_cast<uint32_t>(v.payload.i)))
+                                                 : DoublePayload(-v.payload.d);
+                break;
+            }
+            case VxPlanOp::kBinary:
+                undo[undone] = values[depth - 2];
+                --depth;
+                if (!NumberOp(op.code, values[depth - 1], values[depth], values[depth - 1])) {
+                    ++depth;
+                    return leave(k, op.step);
+                }
+                ++undone;
+                break;
+            case VxPlanOp::kCall: {
+                // function ( args ), as ApplyBracket calls it: the arguments in entries of
+                // their own (the stack's, unused meanwhile), the result in the function's place.
+                if (!spend(op.step)) return kRan;
+                int argc = op.code;
+                depth -= argc;
+                VxScriptValue* args[kStackSize];
+                for (int a = 0; a < argc; ++a) {
+                    // Entries above the top are void and own nothing.
+                    VxScriptValue& e = stack_[a + 1];
+                    e.type = values[depth + a].type;
+                    e.payload = values[depth + a].payload;
+                    e.owned = e.readOnly = e.stringOnly = e.address = 0;
+                    args[a] = &e;
+                }
+                statementStart_ = head.start;
+                called = true;
+                VxScriptValue result;
+                CallScript(function, args, argc, nullptr, result);
+                for (int a = 1; a <= argc; ++a) {  // numbers: nothing to free
+                    stack_[a].type = kVxVoid;
+                    stack_[a].payload.bits = 0;
+                }
+                if (error_) return kRan;
+                values[depth++] = {result.type, result.payload};
+                if (result.type != kVxInt && result.type != kVxDouble && result.type != kVxBool) {
+                    bool owned = result.owned;
+                    result.Forget();
+                    return stepsFrom(op.step + 1u, owned);
+                }
+                break;
+            }
+            }
+        }
+        if (!spend(n - 1)) return kRan;
+        readWhole(n - 1);
+        endControl(head, n, values[0]);
+        return kRan;
+    };
+    if (plan->calls && plan->shape == VxPlan::kControl) {
+        int ran = runCalls();
+        if (ran == kRan) {
+            if (error_ || stopped_) return kPlanGoOn;
+            return eosAtEnd_ ? kPlanStop : kPlanGoOn;
+        }
     }
 
     // Push for an entry the plan keeps below the stack's limit.
@@ -710,7 +959,7 @@ int VxScriptEngine::RunPlanned() {
         return true;
     };
 
-    for (std::size_t i = 0; i < plan->steps.size(); ++i) {
+    for (std::size_t i = resume; i < plan->steps.size(); ++i) {
         VxPlanStep& step = plan->steps[i];
         if (i > 0 && g_tokenBudget >= 0 && g_tokenBudget-- == 0) {
             g_tokenBudget = 0;

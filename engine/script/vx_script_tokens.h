@@ -94,19 +94,24 @@ struct VxPlanStep {
     bool foundInLocals = false;
 };
 // A statement whose value is worked out from numbers, names and elements of named lists
-// alone (no call, member or text): "name = expr", "name[expr] = expr", "WHILE expr",
-// "IF expr", "RETURN expr". Its value is worked out without the stack, from the operators
-// in the order the stack applies them; the statement then ends as the stack would end it.
-// Anything else on the way (a name that is not a number, a list that is not one, an
-// element that is not there or not a number, an overflow, too little budget) runs the
-// steps instead.
+// alone (no member or text): "name = expr", "name[expr] = expr", "WHILE expr", "IF expr",
+// "RETURN expr"; the last three may instead call scripted functions, one call at a time
+// (RETURN F(n - 1) + F(n - 2)). Its value is worked out without the stack, from the
+// operators in the order the stack applies them; the statement then ends as the stack
+// would end it. Anything else on the way (a name that is not a number, a list that is not
+// one, an element that is not there or not a number, an overflow, too little budget) runs
+// the steps instead: from the statement's start before the first call, else from the step
+// where it happened, with the stack built as the steps before would have left it.
 struct VxPlanOp {
     // kElement: the index on top becomes the element of the list of step; kTarget: the
     // index on top is taken off, the element of the list of step is the one to assign.
-    enum Kind : uint8_t { kNumber, kName, kUnary, kBinary, kElement, kTarget };
+    // kFunction: the function of a call; kCall: the call, its arguments on top.
+    enum Kind : uint8_t { kNumber, kName, kUnary, kBinary, kElement, kTarget, kFunction, kCall };
     Kind kind = kNumber;
-    int16_t code = 0;     // kUnary, kBinary: the operator
-    uint16_t step = 0;    // kName: its step; kElement, kTarget: the step of the list's name
+    int16_t code = 0;     // kUnary, kBinary: the operator; kCall: the number of arguments
+    uint16_t step = 0;    // kElement, kTarget: the step of the list's name; else the step
+                          // that pushes or applies it
+    bool firstOfStep = false;  // the first op of its step (plans with calls)
     int32_t type = 0;     // kNumber
     uint64_t bits = 0;
 };
@@ -117,6 +122,7 @@ struct VxPlan {
     enum Shape : uint8_t { kSteps, kAssign, kControl, kKeywords };  // kKeywords: WEND, END IF, ...
     Shape shape = kSteps;
     std::vector<VxPlanOp> ops;  // the value of kAssign and kControl
+    bool calls = false;         // ops call scripted functions
 
     // The statement skipped in a branch that does not run (SkipText): where its first word
     // starts and ends, which word it is, and where the statement after it starts.

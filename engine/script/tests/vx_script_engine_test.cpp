@@ -51,6 +51,9 @@ protected:
         AddScriptFunction(u"Forever", std::u16string(u"n\0", 2), u"RETURN Forever(n + 1)");
         AddScriptFunction(u"Five", u"", u"RETURN 5\nx = 1 / 0");
         AddScriptFunction(u"Join", std::u16string(u"a\0b\0", 4), u"RETURN a + b");
+        AddScriptFunction(u"Fails", std::u16string(u"n\0", 2), u"x = n / 0\nRETURN x");
+        AddScriptFunction(u"Nothing", u"", u"x = 1");
+        AddScriptFunction(u"One", std::u16string(u"b\0", 2), u"RETURN b");
     }
 };
 
@@ -302,6 +305,40 @@ TEST_F(ScriptEngineTest, ReportNamesStatementMessageAndPlace) {
     EXPECT_EQ(VxScriptErrorMessage(-1999), u"error: -1999");
 }
 
+// The engine of a scripted call is kept for the caller's next call: each report names the
+// function that failed then and its statement, and a call after a failure starts clean.
+TEST_F(ScriptEngineTest, EachCallReportsItsOwnFailure) {
+    AddScriptFunction(u"FailsLater", std::u16string(u"n\0", 2), u"IF n > 1\nRETURN FailsLater(n - 1)\nEND IF\nRETURN q");
+    static std::u16string reported;
+    VxScriptUnitHooks saved = VxScriptHooksInUse();
+    VxScriptHooksInUse().reportError = [](VxDocument*, std::u16string_view t) { reported = t; };
+    struct Run {
+        const char16_t* text;
+        int error;
+        const char16_t* expected;  // the report, or the result
+    };
+    const Run runs[] = {
+        {u"RETURN Join(1, 2) + Fails(1)", kErrDivideByZero, u"x = n / 0\r\ndivid by zero.\r\np.Fails"},
+        {u"RETURN Join(1, 2) + One(4)", 0, u"7"},
+        {u"RETURN FailsLater(3)", kErrNotDefined, u"RETURN q\r\nnot defined varible.\r\np.FailsLater"},
+        {u"x = 1\nRETURN One(x) + Join(1)", kErrTooFewOperand, u"RETURN One(x) + Join(1)\r\ntoo less operand.\r\np"},
+        {u"WHILE One(1) > 2\nWEND\nRETURN Fib(10)", 0, u"55"},
+    };
+    VxScriptEngine engine(nullptr, u"p", nullptr, nullptr);
+    for (const Run& r : runs) {
+        SCOPED_TRACE(std::string(r.text, r.text + std::char_traits<char16_t>::length(r.text)));
+        VxScriptTable locals;
+        VxScriptValue result;
+        reported.clear();
+        ASSERT_EQ(engine.Run(r.text, nullptr, &locals, &result), r.error);
+        EXPECT_EQ(r.error ? reported : result.Text(), r.expected);
+        if (r.error) {
+            EXPECT_EQ(engine.LastReport(), reported);
+        }
+    }
+    VxScriptHooksInUse() = saved;
+}
+
 }  // namespace
 }  // namespace vx
 
@@ -405,7 +442,6 @@ namespace {
 // Scripted calls reuse the locals tables of calls that ended: each call must still start
 // from its own parameters alone, whatever the calls before it declared, passed or removed.
 TEST_F(ScriptEngineTest, EachCallStartsWithOnlyItsParameters) {
-    AddScriptFunction(u"One", std::u16string(u"b\0", 2), u"RETURN b");
     AddScriptFunction(u"Declares", std::u16string(u"a\0", 2), u"x = a\nRETURN x");
     AddScriptFunction(u"ReadsX", u"", u"RETURN x");
     AddScriptFunction(u"Appends", std::u16string(u"s\0", 2), u"s = s + '!'\nRETURN s");
@@ -512,13 +548,16 @@ TEST_F(ScriptEngineTest, NamesAreFoundInTheTablesOfEachRun) {
 // the statement they name; the token budget counts each of their tokens. Elements of lists
 // read and assigned the same: a target past the end grows its list when its "]" is read,
 // and an element, index or list that is not a number or a list goes as read token by token.
+// So do control statements that call scripted functions, each call made when its ")" is
+// read (the budget of the tokens before it spent first), and those where a call's result
+// or a name after it is not a number, which go on as the stack would from that token.
 TEST_F(ScriptEngineTest, NumberStatementsKeepTheirResultsErrorsAndBudget) {
     struct Row {
         const char* label;
         const char16_t* text;
         int error;
         const char16_t* value;      // the result, or the failing statement
-        int64_t budget;             // the fewest tokens it runs in
+        int64_t budget;             // the fewest tokens it runs in; -1: no budget
     };
     const Row rows[] = {
         {"a loop", u"i = 0\nWHILE i < 5\ni = i + 1\nWEND\nRETURN i", 0, u"5", 79},
@@ -555,6 +594,37 @@ TEST_F(ScriptEngineTest, NumberStatementsKeepTheirResultsErrorsAndBudget) {
         {"an element of a number", u"n = 3\nx = n[0]", kErrArrayUse, u"x = n[0]", 10},
         {"a text element in a sum", u"a = Array(2)\na[0] = 'x'\ny = a[0] + 1", kErrMathType, u"y = a[0] + 1", 23},
         {"a bracket left open", u"a = Array(2)\nx = a[0 + 1", kErrBracket, u"x = a[0 + 1", 15},
+        {"calls in a sum", u"RETURN Join(1, 2) * Join(3, 4) - 1", 0, u"20", 27},
+        {"a call in a condition", u"IF Join(1, 2) > 2\nRETURN 1\nEND IF\nRETURN 0", 0, u"1", 18},
+        {"a loop whose condition calls", u"i = 0\nWHILE Join(i, 1) < 4\ni = i + 1\nWEND\nRETURN i", 0, u"3", 93},
+        {"a call in brackets", u"RETURN ((One(2)) + 1) * 2", 0, u"6", 17},
+        {"a sign before a bracket", u"RETURN -(One(2) - 7)", 0, u"5", 14},
+        {"a sign before a call", u"RETURN (One(2) - 7) * -One(3.5)", kErrTooFewOperand,
+         u"RETURN (One(2) - 7) * -One(3.5)", 14},
+        {"a call without arguments", u"RETURN 2 * Five() + Five()", 0, u"15", 17},
+        {"a native call after a scripted one", u"RETURN One(2) + Mod(7, 4)", 0, u"5", 16},
+        {"a double from a call", u"x = 2\nRETURN One(x * 1.5) + 2147483647", 0, u"2147483650", 17},
+        {"a bool from a call", u"IF One(true)\nRETURN 1\nEND IF", 0, u"1", 12},
+        {"texts from calls", u"RETURN One('a') + One('b')", 0, u"ab", 17},
+        {"a text from a call, then a number", u"RETURN One('a') + One('b') + 1", kErrMathType,
+         u"RETURN One('a') + One('b') + 1", 19},
+        {"a text from the last call", u"RETURN 1 + One('a')", kErrMathType, u"RETURN 1 + One('a')", 11},
+        {"nothing returned", u"RETURN One(1) + Nothing()", kErrMathType, u"RETURN One(1) + Nothing()", 17},
+        {"a call that fails inside", u"RETURN 1 + Fails(2) + One(3)", kErrDivideByZero, u"x = n / 0", 13},
+        {"too few arguments after a call", u"RETURN One(1) + Join(1)", kErrTooFewOperand,
+         u"RETURN One(1) + Join(1)", 13},
+        {"too many arguments after a call", u"RETURN One(1) + One(1, 2)", kErrTooManyOperand,
+         u"RETURN One(1) + One(1, 2)", 15},
+        {"a bool name after a call", u"b = true\nRETURN One(1) + b", kErrMathType, u"RETURN One(1) + b", 15},
+        {"a bool after a product that worked out", u"b = true\nRETURN b + One(1) * 2", kErrMathType,
+         u"RETURN b + One(1) * 2", 17},
+        {"a bool in a later call's arguments", u"b = true\nRETURN One(1) + One(2 * 3 - b)", kErrMathType,
+         u"RETURN One(1) + One(2 * 3 - b)", 21},
+        {"a text name after a call", u"s = 'x'\nRETURN One(1) + s", kErrMathType, u"RETURN One(1) + s", 15},
+        {"a name not declared after a call", u"RETURN One(1) + q", kErrNotDefined, u"RETURN One(1) + q", 10},
+        {"a name that is no function after a call", u"q = 1\nRETURN One(1) + q(2)", kErrTooManyOperand,
+         u"RETURN One(1) + q(2)", 18},
+        {"recursion too deep", u"RETURN Forever(1)", kErrTooManyEmbed, u"RETURN Forever(n + 1)", -1},
     };
     static std::u16string reported;
     VxScriptUnitHooks saved = VxScriptHooksInUse();
@@ -573,8 +643,12 @@ TEST_F(ScriptEngineTest, NumberStatementsKeepTheirResultsErrorsAndBudget) {
             ASSERT_EQ(run(row, row.budget, result), row.error);
             EXPECT_EQ(row.error ? reported : result.Text(), row.value);
         }
-        VxScriptValue result;
-        EXPECT_EQ(run(row, row.budget - 1, result), kErrTooManyEmbed) << "one token fewer";
+        if (row.budget < 0) continue;
+        // Every smaller budget runs out somewhere on the way.
+        for (int64_t budget = 0; budget < row.budget; ++budget) {
+            VxScriptValue result;
+            ASSERT_EQ(run(row, budget, result), kErrTooManyEmbed) << budget << " tokens";
+        }
     }
     VxScriptHooksInUse() = saved;
 }
