@@ -306,16 +306,24 @@ void VxScriptEngine::CallScript(VxScriptValue* fnValue, VxScriptValue** args, in
     SetValue(out, kVxVoid, IntPayload(0), false);
     if (!fn->body || !*fn->body) return;
     VxDocument* document = owner && hooks.document ? hooks.document(owner) : document_;
-    std::u16string fileName = document && hooks.documentFileName ? hooks.documentFileName(document) : programName_;
+    std::u16string documentFile;
+    const bool named = document && hooks.documentFileName;
+    if (named) documentFile = hooks.documentFileName(document);
     if (owner && hooks.setRunning) hooks.setRunning(owner, true);
     int code;
     {
-        VxScriptEngine engine(document, nullptr, owner, fnValue->name);
-        engine.programName_ = std::move(fileName);
+        // The engine of the last call made from here, else a new one; given back for the
+        // next call once this one is over.
+        std::unique_ptr<VxScriptEngine> engine = std::move(callee_);
+        if (engine) engine->Reuse(document, owner, VxStringView(fnValue->name));
+        else engine = std::make_unique<VxScriptEngine>(document, nullptr, owner, fnValue->name);
+        if (named) engine->programName_ = std::move(documentFile);
+        else if (!SameText(engine->programName_, programName_)) engine->programName_ = programName_;
         std::shared_ptr<VxScriptTokens> tokens = VxBodyTokens(*fn);
         std::u16string_view body = tokens->Text();
-        code = engine.Start(body, std::move(tokens), thisUnit, &locals, &out, false);
-        if (code) report_ = engine.LastReport();
+        code = engine->Start(body, std::move(tokens), thisUnit, &locals, &out, false);
+        if (code) report_ = engine->LastReport();
+        callee_ = std::move(engine);
     }
     if (owner && hooks.setRunning) hooks.setRunning(owner, false);
     if (code) {

@@ -132,14 +132,46 @@ VxScriptEngine::VxScriptEngine(VxDocument* document, const char16_t* programName
     }
     stack_ = stackSpace_->values;
     symbols_ = stackSpace_->symbols;
+    SetUnitPath();
+    stack_[0].type = kEos;
+}
+
+void VxScriptEngine::SetUnitPath() {
+    unitPath_.clear();
     auto& hooks = VxScriptHooksInUse();
-    if (contextUnit && hooks.name) {
-        for (VxUnit* u = contextUnit; u; u = hooks.parent ? hooks.parent(u) : nullptr) {
+    if (contextUnit_ && hooks.name) {
+        for (VxUnit* u = contextUnit_; u; u = hooks.parent ? hooks.parent(u) : nullptr) {
             std::u16string n = hooks.name(u);
             unitPath_ = unitPath_.empty() ? n : n + u"." + unitPath_;
         }
     }
-    stack_[0].type = kEos;
+}
+
+void VxScriptEngine::Reuse(VxDocument* document, VxUnit* contextUnit, std::u16string_view functionName) {
+    // A run leaves its stack at the sentinel, its temporaries dropped and its tokens let go;
+    // the rest is set as the constructor sets it.
+    document_ = document;
+    contextUnit_ = contextUnit;
+    if (!SameText(functionName_, functionName)) functionName_.assign(functionName);
+    origin_ = VxScriptOrigin::kDocument;
+    SetUnitPath();
+    report_.clear();
+    resultRecord_ = nullptr;
+    error_ = 0;
+    errorReported_ = false;
+    controlDepth_ = 0;
+    statementStart_ = 0;
+    thisUnit_ = nullptr;
+    pos_ = 0;
+    stopped_ = false;
+    locals_ = nullptr;
+    expressionMode_ = false;
+    tokenIndex_ = 0;
+    lastKeyword_ = 0;
+    lastWasDot_ = false;
+    eosAtEnd_ = false;
+    whilePos_ = 0;
+    elementIndex_ = 0;
 }
 
 VxScriptEngine::~VxScriptEngine() {

@@ -238,6 +238,11 @@ private:
                     VxScriptValue* index, VxScriptValue& out);
     void RunNested(const char16_t* text);
     void Report();
+    // The path of the context unit's names that a report names (unitPath_).
+    void SetUnitPath();
+    // Makes an engine that ran a call ready for the next one, as a new engine of that
+    // document, context unit and function name would be.
+    void Reuse(VxDocument* document, VxUnit* contextUnit, std::u16string_view functionName);
 
     // control stack
     bool PushControl(int32_t flags, int limit);
@@ -289,6 +294,9 @@ private:
     std::u16string report_;
     std::u16string errorStatement_; // the failing statement when it ran inside an "&" text
     std::u16string errorDetail_;    // what the report adds to the error's text
+    // The engine of this engine's last scripted call, kept for its next one (CallScript);
+    // null while a call runs in it.
+    std::unique_ptr<VxScriptEngine> callee_;
 };
 
 }  // namespace vx

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/script/vx_script_internal.h"
 #include "engine/script/vx_script_tokens.h"
 
 namespace vx {
@@ -21,8 +22,7 @@ std::shared_ptr<VxScriptTokens> VxBodyTokens(VxScriptFunction& fn) {
     if (!fn.cache) fn.cache = new VxScriptBodyCache;
     std::shared_ptr<VxScriptTokens>& tokens = fn.cache->tokens;
     // A set an engine still reads goes on living there; the descriptor takes a new one.
-    if (!tokens || tokens->Text().size() != body.size() ||
-        std::memcmp(tokens->Text().data(), body.data(), body.size() * sizeof(char16_t)) != 0)
+    if (!tokens || !script_internal::SameText(tokens->Text(), body))
         tokens = std::make_shared<VxScriptTokens>(body);
     return tokens;
 }

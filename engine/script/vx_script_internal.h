@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -76,6 +77,11 @@ inline bool WordIs(std::u16string_view word, std::string_view keyword) {
         if (c != static_cast<char16_t>(keyword[i])) return false;
     }
     return true;
+}
+
+// Whether two texts hold the same characters, compared as they stand.
+inline bool SameText(std::u16string_view a, std::u16string_view b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
 }
 
 inline VxScriptValue& Deref(VxScriptValue& v) {
