@@ -463,7 +463,8 @@ struct Number {
 
 // a op b for two numbers, as Arithmetic and Compare give it; false for what they would
 // refuse or give otherwise (bools, division).
-bool NumberOp(int op, const Number& a, const Number& b, Number& out) {
+// Inlined: the planned loops of numbers run it for every operator.
+[[gnu::always_inline]] inline bool NumberOp(int op, const Number& a, const Number& b, Number& out) {
     bool ints = a.type == kVxInt && b.type == kVxInt;
     if (!ints && ((a.type != kVxInt && a.type != kVxDouble) || (b.type != kVxInt && b.type != kVxDouble))) return false;
     double x = a.type == kVxInt ? a.payload.i : a.payload.d;
@@ -703,7 +704,8 @@ int VxScriptEngine::RunPlanned() {
     // leave them (replayed from their reductions), its values and the open call's function
     // taken from what the value's ops left; the steps go on from at.
     std::size_t resume = 0;
-    auto buildStack = [&](std::size_t at, const Number* values, int depth, VxScriptValue* function, bool topOwned) {
+    auto buildStack = [&](std::size_t at, const Number* values, int depth, VxScriptValue* function,
+                          bool topOwned) __attribute__((noinline)) {
         struct Slot {
             int32_t type;   // an operator's code, 0 for a value, 1 for a function
             int32_t extra;  // an operator's payload
@@ -761,7 +763,7 @@ int VxScriptEngine::RunPlanned() {
     // first. Before the first call anything unplanned runs the steps from the start; after
     // one, the steps go on from where it happened.
     enum { kNotRun, kRan, kResume };
-    auto runCalls = [&]() -> int {
+    auto runCalls = [&]() __attribute__((noinline)) -> int {
         const std::size_t n = plan->steps.size();
         if (g_tokenBudget >= 0 && g_tokenBudget < static_cast<int64_t>(n - 1)) return kNotRun;
         const VxPlanStep& head = plan->steps[0];
