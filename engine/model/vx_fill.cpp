@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/model/vx_element.h"
+#include "engine/model/vx_filled_unit.h"
 #include "engine/model/vx_geometry.h"
 #include "engine/model/vx_graph_driver.h"
 #include "engine/model/vx_picture.h"
@@ -350,6 +351,13 @@ const std::vector<VxPatternEntry>& LibraryPatterns(const std::vector<VxPatternEn
     }
     return entries;
 }
+
+VxFillMemo& VxFilledUnit::FillMemo() {
+    if (!fillMemo_) fillMemo_.reset(new VxFillMemo);
+    return *fillMemo_;
+}
+
+void VxFillMemoDelete::operator()(VxFillMemo* memo) const { delete memo; }
 
 void VxFillMemo::Entry::Release() {
     key = {};

@@ -10,7 +10,6 @@
 #include "engine/document/vx_commit.h"
 #include "engine/document/vx_document.h"
 #include "engine/model/vx_binary_cursor.h"
-#include "engine/model/vx_fill.h"
 #include "engine/model/vx_list.h"
 #include "engine/model/vx_name_index.h"
 #include "engine/model/vx_number_format.h"

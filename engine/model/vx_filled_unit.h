@@ -37,6 +37,11 @@ enum VxPointKindBits : uint8_t {
 class VxText;
 class VxPicture;
 struct VxFillMemo;
+// Frees a unit's kept fill: with the fill's code (vx_fill.cpp); a build without the drawing
+// layer keeps none.
+struct VxFillMemoDelete {
+    void operator()(VxFillMemo* memo) const;
+};
 }  // namespace vx
 
 namespace kv::draw {
@@ -131,7 +136,8 @@ public:
     // Moves as one compound change with the feet of linked partners that follow.
     int MoveTo(double x, double y) override;
     int MoveBy(double dx, double dy) override;
-    // The unit's fill as its last paints made it (vx_fill.h), made on first use.
+    // The unit's fill as its last paints made it (vx_fill.h), made on first use; painting
+    // code only.
     VxFillMemo& FillMemo();
 
 protected:
@@ -163,7 +169,7 @@ private:
     bool SendChange(VxChange change);
     int MoveWithLinks(const std::function<int()>& move);
 
-    std::unique_ptr<VxFillMemo> fillMemo_;
+    std::unique_ptr<VxFillMemo, VxFillMemoDelete> fillMemo_;
 };
 
 // A colour as files write it: "$" and upper-case hexadecimal digits.

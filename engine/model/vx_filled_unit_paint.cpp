@@ -2,15 +2,9 @@
 #include <vector>
 
 #include "engine/model/vx_filled_unit.h"
-#include "engine/model/vx_fill.h"
 #include "engine/model/vx_text.h"
 
 namespace vx {
-
-VxFillMemo& VxFilledUnit::FillMemo() {
-    if (!fillMemo_) fillMemo_ = std::make_unique<VxFillMemo>();
-    return *fillMemo_;
-}
 
 void VxFilledUnit::PaintContent(VxGraphics& dc) {
     for (int i = 0; i < LabelCount(); ++i) {

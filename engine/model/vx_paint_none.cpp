@@ -14,6 +14,8 @@
 namespace vx {
 
 void VxUnit::PaintContent(VxGraphics&) {}
+// No fill is kept where nothing is painted.
+void VxFillMemoDelete::operator()(VxFillMemo*) const {}
 void VxUnit::PaintShadow(VxUnit*, VxGraphics&) {}
 void VxUnit::Paint(VxGraphics&) {}
 int VxUnit::PaintTo(VxGraphics&) { return 0; }
