@@ -1,6 +1,6 @@
 // Painting of text units: the fill, the lines of the text's layout placed in the 3 x 3
-// alignment grid with the line and word intervals (where the caret finds them), drawn
-// character by character in the zoomed and rotated drawing font and clipped to the
+// alignment grid with the line and word intervals (where the caret finds them), each
+// character at its own cell in the zoomed and rotated drawing font and clipped to the
 // rotated inner box; then the border sides, or in run mode the selection frame; and the
 // shadow.
 #include <algorithm>
@@ -64,6 +64,9 @@ void VxText::PaintContent(VxGraphics& dc) {
                      inner1 = yUp ? y0 - (top_ + bi) : bottom_ - bi - y0;
         const int first = d > 0 ? std::max(0.0, std::min<double>(n, std::round(inner0 / d))) : 0;
         const int last = d > 0 ? std::max(0.0, std::min<double>(n, std::round(inner1 / d) + 1)) : n;
+        // Every character of those lines at its cell's corner, drawn in one call.
+        std::u16string chars;
+        std::vector<kv::draw::Point> at;
         for (int i = first; i < last; ++i) {
             double w = 0;
             double x = LineLeft(i, w);
@@ -71,12 +74,14 @@ void VxText::PaintContent(VxGraphics& dc) {
             const int32_t start = LineStart(i), m = LineLength(i);
             for (int32_t k = 0; k < m; ++k) {
                 const char16_t c = text_[static_cast<size_t>(start + k)];
-                VxPoint at{x, y};
-                LocalToClient(&at, 1);
-                dc.TextOut({DeviceCoordinate(at.x), DeviceCoordinate(at.y)}, std::u16string(1, c));
+                VxPoint cell{x, y};
+                LocalToClient(&cell, 1);
+                chars.push_back(c);
+                at.push_back({DeviceCoordinate(cell.x), DeviceCoordinate(cell.y)});
                 x += DrawnCharWidth(c) + wi;
             }
         }
+        dc.CharactersOut(at.data(), chars);
         dc.SelectFont(oldFont);
         dc.SetBkMode(oldMode);
         RestoreClip(dc, saved);

@@ -1,5 +1,6 @@
 // The drawing device: state, strokes, fills, text and blits into a bitmap.
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QTransform>
@@ -282,6 +283,12 @@ struct Device::Impl {
     return true;
   }
 
+  // The painter for text and the font it draws with: the selected one, or the default font
+  // for none (made in standIn); null without the application or a painter.
+  QPainter* TextPainter(std::optional<Font>& standIn, const Font*& with);
+  // Draws the text with its cell's top-left corner at p as TextOut describes.
+  void DrawTextAt(QPainter& painter, const Font& f, Point p, const QString& s);
+
   // Destination pixels of a blit: the rectangle within the bitmap and the clip.
   QRegion BlitArea(const QRect& dst) const {
     QRegion area(dst.intersected(target->impl()->img.rect()));
@@ -442,36 +449,116 @@ QTransform TextTransform(Point at, const FontDesc& desc) {
 
 }  // namespace
 
-bool Device::TextOut(Point p, const std::u16string& text) {
-  if (qGuiApp == nullptr) return false;
-  std::optional<Font> standIn;
-  if (d_->font.IsNull()) standIn.emplace(FontDesc{});
-  const Font& font = standIn ? *standIn : d_->font;
-  if (font.IsNull()) return false;
-  QPainter* painter = d_->Painter();
-  if (painter == nullptr) return false;
-  const QString s = QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
-  painter->setTransform(TextTransform({p.x + d_->viewport.x, p.y + d_->viewport.y}, font.Desc()));
-  if (d_->bkMode == BackgroundMode::Opaque) {
-    const Size ext = font.TextExtent(text);
-    painter->fillRect(QRect(0, 0, ext.cx, ext.cy), ToQColor(d_->bk));
+QPainter* Device::Impl::TextPainter(std::optional<Font>& standIn, const Font*& with) {
+  if (qGuiApp == nullptr) return nullptr;
+  with = &font;
+  if (font.IsNull()) with = &standIn.emplace(FontDesc{});
+  if (with->IsNull()) return nullptr;
+  return Painter();
+}
+
+void Device::Impl::DrawTextAt(QPainter& painter, const Font& f, Point p, const QString& s) {
+  painter.setTransform(TextTransform({p.x + viewport.x, p.y + viewport.y}, f.Desc()));
+  if (bkMode == BackgroundMode::Opaque) {
+    const Size ext = f.TextExtent(s.toStdU16String());
+    painter.fillRect(QRect(0, 0, ext.cx, ext.cy), ToQColor(bk));
   }
-  const QFont& qf = font.impl()->font;
-  if (painter->font() != qf) painter->setFont(qf);
-  painter->setPen(ToQColor(d_->text));
-  painter->setBackgroundMode(Qt::TransparentMode);
-  d_->applied.bkMode = BackgroundMode::Transparent;
+  const QFont& qf = f.impl()->font;
+  if (painter.font() != qf) painter.setFont(qf);
+  painter.setPen(ToQColor(text));
+  painter.setBackgroundMode(Qt::TransparentMode);
+  applied.bkMode = BackgroundMode::Transparent;
   // Characters are placed at whole-pixel advances, the widths CharWidths reports.
-  const int ascent = font.Ascent();
+  const int ascent = f.Ascent();
   if (s.size() == 1) {
-    painter->drawText(QPointF(0, ascent), s);
+    painter.drawText(QPointF(0, ascent), s);
   } else {
     QFontMetrics m(qf);
     int x = 0;
     ForEachCharacter(s, [&](const QString& c) {
-      painter->drawText(QPointF(x, ascent), c);
+      painter.drawText(QPointF(x, ascent), c);
       x += m.horizontalAdvance(c);
     });
+  }
+  painter.resetTransform();
+}
+
+bool Device::TextOut(Point p, const std::u16string& text) {
+  std::optional<Font> standIn;
+  const Font* font = nullptr;
+  QPainter* painter = d_->TextPainter(standIn, font);
+  if (painter == nullptr) return false;
+  d_->DrawTextAt(*painter, *font, p, QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())));
+  return true;
+}
+
+bool Device::CharactersOut(const Point* at, std::u16string_view chars) {
+  std::optional<Font> standIn;
+  const Font* with = nullptr;
+  QPainter* painter = d_->TextPainter(standIn, with);
+  if (painter == nullptr) return false;
+  const Font& font = *with;
+  if (chars.empty()) return true;
+  if (at == nullptr) return false;
+  const FontDesc& desc = font.Desc();
+  // Underlined and struck-out texts, and cells filled first, take TextOut's way.
+  GlyphTable* table = d_->bkMode == BackgroundMode::Transparent && !desc.underline && !desc.strikeOut
+                          ? GlyphTableFor(font.impl()->font)
+                          : nullptr;
+  if (table == nullptr) {
+    for (size_t i = 0; i < chars.size(); ++i) d_->DrawTextAt(*painter, font, at[i], QString(QChar(chars[i])));
+    return true;
+  }
+  painter->setPen(ToQColor(d_->text));
+  const double ascent = font.Ascent();
+  const double dx = d_->viewport.x, dy = d_->viewport.y;
+  QGlyphRun run;
+  QList<quint32> glyphs;
+  QList<QPointF> positions;
+  if (desc.escapement == 0) {
+    // Level text: the glyphs of one face in a row go in one run, each at the whole pixel
+    // drawText puts it at.
+    const QRawFont* face = nullptr;
+    auto flush = [&] {
+      if (glyphs.isEmpty()) return;
+      run.setRawFont(*face);
+      run.setGlyphIndexes(glyphs);
+      run.setPositions(positions);
+      painter->drawGlyphRun(QPointF(0, 0), run);
+      glyphs.clear();
+      positions.clear();
+    };
+    for (size_t i = 0; i < chars.size(); ++i) {
+      std::uint32_t index = 0;
+      const QRawFont* f = table->Find(chars[i], index);
+      if (f != face) flush();
+      face = f;
+      if (f == nullptr) {
+        d_->DrawTextAt(*painter, font, at[i], QString(QChar(chars[i])));
+        continue;
+      }
+      glyphs.append(index);
+      positions.append(QPointF(at[i].x + dx, at[i].y + dy + ascent));
+    }
+    flush();
+    return true;
+  }
+  // Turned text: each character under its own turned transform, as TextOut sets it.
+  glyphs.resize(1);
+  positions = {QPointF(0, 0)};
+  for (size_t i = 0; i < chars.size(); ++i) {
+    std::uint32_t index = 0;
+    const QRawFont* f = table->Find(chars[i], index);
+    if (f == nullptr) {
+      d_->DrawTextAt(*painter, font, at[i], QString(QChar(chars[i])));
+      continue;
+    }
+    painter->setTransform(TextTransform({at[i].x + d_->viewport.x, at[i].y + d_->viewport.y}, desc));
+    glyphs[0] = index;
+    run.setRawFont(*f);
+    run.setGlyphIndexes(glyphs);
+    run.setPositions(positions);
+    painter->drawGlyphRun(QPointF(0, ascent), run);
   }
   painter->resetTransform();
   return true;

@@ -5,9 +5,15 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRawFont>
 #include <QRegion>
 
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "platform/draw/draw.h"
 
@@ -54,6 +60,47 @@ struct Font::Impl {
   bool valid = false;
   int ascent = 0, height = 0;  // of the font's metrics, worked out once
 };
+
+// How the painter's drawText draws each character of one font alone, found on first use: the
+// glyph and the face it comes from when that is one glyph at the pen position on the
+// baseline without decoration (the face may be a fallback face of the font), else none, and
+// the character takes drawText. Drawing the glyph at that position paints what drawText does.
+class GlyphTable {
+ public:
+  explicit GlyphTable(const QFont& font);
+  ~GlyphTable();
+  GlyphTable(const GlyphTable&) = delete;
+  GlyphTable& operator=(const GlyphTable&) = delete;
+
+  // The face of the character's glyph (null: drawText draws it) and the glyph's index.
+  const QRawFont* Find(char16_t c, std::uint32_t& index) {
+    std::unique_ptr<Page>& page = pages_[c >> 8];
+    if (!page) {
+      page = std::make_unique<Page>();
+      page->fill({kUnknown, 0});
+    }
+    Entry& e = (*page)[c & 0xFF];
+    if (e.face == kUnknown) e = Shape(c);
+    index = e.index;
+    return e.face >= 0 ? &faces_[static_cast<size_t>(e.face)] : nullptr;
+  }
+
+ private:
+  static constexpr std::int16_t kUnknown = -2, kDrawText = -1;
+  struct Entry {
+    std::int16_t face;
+    std::uint32_t index;
+  };
+  using Page = std::array<Entry, 256>;
+  Entry Shape(char16_t c);
+
+  QFont font_;
+  std::deque<QRawFont> faces_;  // a deque: a face found stays where it is
+  std::array<std::unique_ptr<Page>, 256> pages_;
+};
+// The table of the font, kept while the font database stays as it is; null on a thread other
+// than the application's, whose font engines are its own.
+GlyphTable* GlyphTableFor(const QFont& font);
 
 inline QColor ToQColor(Color c) { return QColor(RedOf(c), GreenOf(c), BlueOf(c)); }
 inline QRect ToQRect(const Rect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }

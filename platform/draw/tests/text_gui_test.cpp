@@ -1,6 +1,9 @@
 // Fonts and text out: size, weight, escapement, character widths and background mode.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+
 #include "draw_support.h"
 #include "platform/draw/draw.h"
 
@@ -132,6 +135,139 @@ TEST(Text, BackgroundModeAndColours) {
     }
     EXPECT_GT(CountPixels(b, kBlack), 0);
   }
+}
+
+// Characters drawn in one call paint exactly what TextOut of each character alone at its point
+// paints, one after another: faces that have the characters and faces that fall back to
+// another for them, characters no face has, turned texts, clips at every edge, styles, sizes
+// up to those drawn as outlines, the default font and an opaque background.
+TEST(Text, CharactersPaintWhatTextOutOfEachCharacterPaints) {
+  constexpr int kWidth = 360, kHeight = 220;
+  struct Case {
+    const char* name;
+    FontDesc font;
+    std::u16string text;
+    Point start;
+    int gap = 1;            // pixels between cells, as a word interval adds
+    bool noFont = false;    // none selected: the default font
+    bool opaque = false;
+    int clip = 0;           // 1: a box inside the bitmap, 2: a box with a hole
+    Point viewport{0, 0};
+  };
+  auto face = [](const char* family, int height, int weight = 0, bool italic = false, int escapement = 0) {
+    FontDesc d;
+    d.face = family;
+    d.height = height;
+    d.weight = weight;
+    d.italic = italic;
+    d.escapement = escapement;
+    return d;
+  };
+  auto decorated = [&](bool underline, bool strikeOut) {
+    FontDesc d = face("DejaVu Sans", -16);
+    d.underline = underline;
+    d.strikeOut = strikeOut;
+    return d;
+  };
+  const char* const kSans = "DejaVu Sans";
+  const char* const kHei = "WenQuanYi Micro Hei";
+  const std::u16string kAscii = u"Value 1234 Hg|jW";
+  const std::u16string kCjk = u"\u4E2D\u6587\u5B57\u4F53\u6E29\u5EA6\uFF1A\u3002";
+  const std::u16string kMixed = u"A\u4E2Db\u00E9\U0001F600z\u3002";
+  const std::u16string kOdd = 
+      u"\u0378\uFFFF\uE000\u0301\t\n\r\u200B\u00AD\u00A0\u3000\u2028\uFFFC\uFEFF\u0628\u05D0\u0E01\u0E31" + std::u16string(1, char16_t(0xD800)) + u"x";
+  const Case cases[] = {
+      {"ascii", face(kSans, -16), kAscii, {10, 40}},
+      {"ascii tiny", face(kSans, -7), kAscii, {10, 40}},
+      {"cjk in a face that has it", face(kHei, -16), kCjk, {10, 40}},
+      {"cjk falling back to another face", face(kSans, -16), kCjk, {10, 40}},
+      {"mixed faces and a surrogate pair", face(kSans, -16), kMixed, {10, 40}},
+      {"characters no face has, marks, controls, right-to-left", face(kSans, -16), kOdd, {10, 40}},
+      {"mixed in the cjk face", face(kHei, -16), kMixed + kOdd, {10, 40}},
+      {"bold", face(kSans, -16, 700), kAscii + kCjk, {10, 40}},
+      {"italic", face(kSans, -16, 0, true), kAscii + kCjk, {10, 40}, 0},
+      {"bold italic synthesised", face(kHei, -16, 900, true), kAscii + kCjk, {10, 40}, 0},
+      {"thin", face(kSans, -16, 100), kAscii, {10, 40}},
+      {"underlined", decorated(true, false), kAscii + kCjk, {10, 40}},
+      {"struck out", decorated(false, true), kAscii, {10, 40}},
+      {"zoomed out", face(kHei, -9), kMixed + kAscii, {10, 40}},
+      {"zoomed in", face(kHei, -23), kMixed + kAscii, {10, 40}},
+      {"large", face(kHei, -48), kMixed, {5, 40}},
+      {"beyond the glyph cache", face(kHei, -100), u"W\u4E2Dg", {5, 20}},
+      {"cell height", face(kSans, 30), kAscii, {10, 40}},
+      {"turned a little", face(kHei, -16, 0, false, 300), kAscii + kCjk, {20, 200}},
+      {"quarter turn", face(kSans, -16, 0, false, 900), kMixed + kAscii, {40, 210}},
+      {"half turn", face(kHei, -16, 0, false, 1800), kMixed + kAscii, {340, 100}},
+      {"three quarters", face(kSans, -16, 700, true, 2700), kMixed + kAscii, {100, 10}},
+      {"turned at an odd angle", face(kHei, -23, 0, false, 1234), kCjk + kAscii, {300, 210}},
+      {"turned large", face(kHei, -80, 0, false, 450), u"W\u4E2D", {60, 200}},
+      {"cut by the left edge", face(kHei, -16), kMixed, {-9, 40}},
+      {"cut by the top edge", face(kHei, -16), kMixed, {10, -7}},
+      {"cut by the right edge", face(kHei, -16), kMixed + kAscii, {kWidth - 120, 40}},
+      {"cut by the bottom edge", face(kHei, -16), kMixed, {10, kHeight - 9}},
+      {"clipped to a box", face(kHei, -23), kMixed + kAscii, {10, 40}, 1, false, false, 1},
+      {"clipped around a hole", face(kSans, -23), kMixed + kAscii, {10, 40}, 1, false, false, 2},
+      {"turned and clipped", face(kHei, -23, 0, false, 600), kMixed + kAscii, {30, 200}, 1, false, false, 2},
+      {"moved by the viewport", face(kHei, -16), kMixed, {10, 40}, 1, false, false, 1, {-7, 13}},
+      {"the default font", FontDesc{}, kMixed + kAscii, {10, 40}, 1, true},
+      {"opaque cells", face(kSans, -16, 0, true), kMixed + kAscii, {10, 40}, -1, false, true},
+  };
+  for (const Case& c : cases) {
+    const Font font(c.font);
+    // The cells' points as a text lays them out: whole-pixel advances along the baseline.
+    std::vector<Point> at;
+    const double turn = c.font.escapement / 10.0 * 3.14159265358979 / 180;
+    double along = 0;
+    for (char16_t ch : c.text) {
+      at.push_back({c.start.x + static_cast<int>(std::lround(along * std::cos(turn))),
+                    c.start.y - static_cast<int>(std::lround(along * std::sin(turn)))});
+      along += (c.noFont ? Font(FontDesc{}) : font).CharWidths(ch, ch).at(0) + c.gap;
+    }
+    Region clip;
+    if (c.clip == 1) clip = Region::FromRect({30, 25, 250, 190});
+    if (c.clip == 2) clip.Combine(Region::FromRect({0, 0, kWidth, kHeight}), Region::FromRect({40, 30, 140, 55}),
+                                  CombineMode::Diff);
+    enum class Way { Nothing, EachAlone, OneCall };
+    auto paint = [&](Way way) {
+      Bitmap b;
+      b.Create(kWidth, kHeight);
+      Device dev(b);
+      // A background of two colours, so that the glyphs' edges blend over both.
+      dev.FillRect({0, 0, kWidth, kHeight / 2}, Brush::Solid(Rgb(250, 240, 200)));
+      dev.FillRect({kWidth / 2, 0, kWidth, kHeight}, Brush::Solid(Rgb(20, 60, 90)));
+      if (!c.noFont) dev.SelectFont(font);
+      dev.SetTextColor(Rgb(200, 30, 120));
+      dev.SetBkColor(Rgb(90, 200, 90));
+      dev.SetBkMode(c.opaque ? BackgroundMode::Opaque : BackgroundMode::Transparent);
+      if (c.clip != 0) dev.SelectClipRegion(&clip);
+      dev.SetViewportOrigin(c.viewport);
+      if (way == Way::OneCall) {
+        EXPECT_TRUE(dev.CharactersOut(at.data(), c.text)) << c.name;
+      } else if (way == Way::EachAlone) {
+        for (size_t i = 0; i < c.text.size(); ++i) EXPECT_TRUE(dev.TextOut(at[i], c.text.substr(i, 1))) << c.name;
+      }
+      return b;
+    };
+    const Bitmap plain = paint(Way::Nothing), each = paint(Way::EachAlone), once = paint(Way::OneCall);
+    int differing = 0, ink = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        differing += each.GetPixel(x, y) != once.GetPixel(x, y);
+        ink += each.GetPixel(x, y) != plain.GetPixel(x, y);
+      }
+    EXPECT_EQ(differing, 0) << c.name;
+    EXPECT_GT(ink, 0) << c.name << ": the text shows";
+  }
+  // Nothing to draw, and a device over no bitmap.
+  Bitmap b;
+  ASSERT_TRUE(b.Create(20, 20));
+  Device dev(b);
+  EXPECT_TRUE(dev.CharactersOut(nullptr, u""));
+  EXPECT_EQ(CountPixels(b, kWhite), 400);
+  Bitmap null;
+  Device none(null);
+  const Point p{0, 0};
+  EXPECT_FALSE(none.CharactersOut(&p, u"A"));
 }
 
 TEST(Text, EmptyTextAndNullDevice) {

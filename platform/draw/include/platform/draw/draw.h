@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -258,6 +259,9 @@ class Device {
   // Text with its cell's top-left corner at p, rotated about p by the font's escapement;
   // in opaque mode the cell is first filled with the background colour.
   bool TextOut(Point p, const std::u16string& text);
+  // Draws chars[i] with its cell's top-left corner at at[i], one character after another, as
+  // TextOut of each character alone there would (at holds chars.size() points).
+  bool CharactersOut(const Point* at, std::u16string_view chars);
   // The rotated text cell's bounding box as TextOut at p would place it.
   Rect TextBounds(Point p, const std::u16string& text) const;
 
