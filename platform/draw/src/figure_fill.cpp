@@ -3,6 +3,7 @@
 // each through the painter costs far more than its pixels.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "draw_impl.h"
@@ -493,18 +494,24 @@ bool FillRectInto(QImage& img, const std::optional<QRegion>& clip, std::int64_t 
     }
     // The pattern's row for y, its columns counted from the origin (set bits take `one`).
     const std::uint8_t bits = brush.rows[static_cast<std::size_t>((y - origin.y) & 7)];
-    std::uint8_t colours[8][3];
-    for (int k = 0; k < 8; ++k) {
-      const Color c = (bits >> (7 - k)) & 1 ? one : zero;
-      colours[k][0] = std::uint8_t(BlueOf(c)), colours[k][1] = std::uint8_t(GreenOf(c));
-      colours[k][2] = std::uint8_t(RedOf(c));
+    if (bits == 0 || bits == 0xFF) {
+      for (; run != end; ++run) PaintSpan(row, run->first, run->second, bits == 0 ? zero : one);
+      continue;
     }
-    for (; run != end; ++run)
-      for (int x = run->first; x < run->second; ++x) {
-        const std::uint8_t* c = colours[(x - origin.x) & 7];
-        std::uint8_t* px = row + 3 * std::ptrdiff_t{x};
-        px[0] = c[0], px[1] = c[1], px[2] = c[2];
-      }
+    // The row's pixels over kTile columns from a column of pattern column 0, and 7 more, so
+    // that a span starting at any pattern column copies whole tiles from there.
+    constexpr int kTile = 64;
+    std::uint8_t tile[3 * (kTile + 8)];
+    for (int k = 0; k < kTile + 8; ++k) {
+      const Color c = (bits >> (7 - (k & 7))) & 1 ? one : zero;
+      tile[3 * k] = std::uint8_t(BlueOf(c)), tile[3 * k + 1] = std::uint8_t(GreenOf(c));
+      tile[3 * k + 2] = std::uint8_t(RedOf(c));
+    }
+    for (; run != end; ++run) {
+      const std::uint8_t* from = tile + 3 * ((run->first - origin.x) & 7);
+      for (int x = run->first; x < run->second; x += kTile)
+        std::memcpy(row + 3 * std::ptrdiff_t{x}, from, 3 * static_cast<std::size_t>(std::min(kTile, run->second - x)));
+    }
   }
   return true;
 }
