@@ -5,8 +5,10 @@
 #include <QPainter>
 #include <QTransform>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 #include "draw_impl.h"
@@ -34,6 +36,39 @@ bool ClipToBox(QPointF a, QPointF b, const QRectF& box, double& t0, double& t1) 
   }
   return t0 <= t1;
 }
+
+// Whether pixels lie in a region, for tests of pixel after pixel that mostly stay on a row:
+// the region's spans on the row last asked about are kept. The region's rectangles are
+// banded (rows of rectangles sorted by top, then left), so a row's spans are found by one
+// halving search.
+class ClipRows {
+ public:
+  explicit ClipRows(const QRegion* region) {
+    if (region != nullptr) first_ = region->begin(), last_ = region->end();
+  }
+  bool Contains(int x, int y) {
+    if (y != row_) Load(y);
+    for (const auto& [from, to] : spans_) {
+      if (x < from) return false;
+      if (x <= to) return true;
+    }
+    return false;
+  }
+
+ private:
+  void Load(int y) {
+    row_ = y;
+    spans_.clear();
+    const QRect* r = std::partition_point(first_, last_, [y](const QRect& q) { return q.bottom() < y; });
+    for (; r != last_ && r->top() <= y; ++r)
+      if (r->bottom() >= y) spans_.emplace_back(r->left(), r->right());
+  }
+
+  const QRect* first_ = nullptr;
+  const QRect* last_ = nullptr;
+  int row_ = std::numeric_limits<int>::min();
+  std::vector<std::pair<int, int>> spans_;  // [from, to] of the row, left to right
+};
 
 }  // namespace
 
@@ -189,9 +224,10 @@ struct Device::Impl {
     int left = dashes.empty() ? 0 : dashes[0];
     long period = 0;
     for (int v : dashes) period += v;
+    const bool dashed = !dashes.empty();
     auto step = [&]() {
       bool on = true;
-      if (!dashes.empty()) {
+      if (dashed) {
         while (left <= 0) {
           dash = (dash + 1) % dashes.size();
           left = dashes[dash];
@@ -205,62 +241,76 @@ struct Device::Impl {
     const int width = image.width(), height = image.height();
     const qsizetype stride = image.bytesPerLine();
     std::uint8_t* const bits = image.bits();
-    auto bytes = [](Color c) {
-      return std::array<std::uint8_t, 3>{static_cast<std::uint8_t>(BlueOf(c)), static_cast<std::uint8_t>(GreenOf(c)),
-                                         static_cast<std::uint8_t>(RedOf(c))};
-    };
-    const std::array<std::uint8_t, 3> on = bytes(pen.color), off = bytes(bk);
+    const std::uint8_t on[3] = {std::uint8_t(BlueOf(pen.color)), std::uint8_t(GreenOf(pen.color)),
+                                std::uint8_t(RedOf(pen.color))};
+    const std::uint8_t off[3] = {std::uint8_t(BlueOf(bk)), std::uint8_t(GreenOf(bk)), std::uint8_t(RedOf(bk))};
+    const bool gapsShow = bkMode == BackgroundMode::Opaque, invert = rop == LineRop::Not;
+    ClipRows clipRows(clip ? &*clip : nullptr);
     auto plot = [&](int x, int y) {
       const bool dashOn = step();
-      if (!dashOn && bkMode != BackgroundMode::Opaque) return;
+      if (!dashOn && !gapsShow) return;
       if (x < 0 || y < 0 || x >= width || y >= height) return;
-      if (clip && !clip->contains(QPoint(x, y))) return;
+      if (clip && !clipRows.Contains(x, y)) return;
       std::uint8_t* px = bits + y * stride + 3 * x;
-      if (rop == LineRop::Not) {
-        for (int i = 0; i < 3; ++i) px[i] = static_cast<std::uint8_t>(~px[i]);
+      if (invert) {
+        px[0] = static_cast<std::uint8_t>(~px[0]);
+        px[1] = static_cast<std::uint8_t>(~px[1]);
+        px[2] = static_cast<std::uint8_t>(~px[2]);
         return;
       }
-      const std::uint8_t* c = (dashOn ? on : off).data();
+      const std::uint8_t* c = dashOn ? on : off;
       px[0] = c[0];
       px[1] = c[1];
       px[2] = c[2];
     };
-    for (const QPolygonF& poly : qp.toSubpathPolygons()) {
-      for (qsizetype i = 1; i < poly.size(); ++i) {
-        // Only the part of the segment near the bitmap is walked; the dash style moves on
-        // by the pixels left out, so far-away coordinates cost no time.
-        QPointF a = poly[i - 1], b = poly[i];
-        const double total = std::max(std::fabs(b.x() - a.x()), std::fabs(b.y() - a.y()));
-        double t0 = 0, t1 = 1;
-        if (!ClipToBox(a, b, QRectF(-2, -2, img().width() + 4, img().height() + 4), t0, t1)) {
-          if (period > 0) for (long n = std::lround(total) % period; n > 0; --n) step();
-          continue;
+    const QRectF near(-2, -2, width + 4, height + 4);
+    auto segment = [&](QPointF a, QPointF b) {
+      // Only the part of the segment near the bitmap is walked; the dash style moves on by
+      // the pixels left out, so far-away coordinates cost no time.
+      const double total = std::max(std::fabs(b.x() - a.x()), std::fabs(b.y() - a.y()));
+      double t0 = 0, t1 = 1;
+      if (!ClipToBox(a, b, near, t0, t1)) {
+        if (period > 0) for (long n = std::lround(total) % period; n > 0; --n) step();
+        return;
+      }
+      if (period > 0) for (long n = std::lround(t0 * total) % period; n > 0; --n) step();
+      const QPointF d = b - a;
+      b = a + d * t1;
+      a = a + d * t0;
+      int x0 = static_cast<int>(std::lround(a.x()));
+      int y0 = static_cast<int>(std::lround(a.y()));
+      const int x1 = static_cast<int>(std::lround(b.x()));
+      const int y1 = static_cast<int>(std::lround(b.y()));
+      const int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
+      const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+      int err = dx + dy;
+      while (x0 != x1 || y0 != y1) {
+        plot(x0, y0);
+        const int e2 = 2 * err;
+        if (e2 >= dy) {
+          err += dy;
+          x0 += sx;
         }
-        if (period > 0) for (long n = std::lround(t0 * total) % period; n > 0; --n) step();
-        const QPointF d = b - a;
-        b = a + d * t1;
-        a = a + d * t0;
-        int x0 = static_cast<int>(std::lround(a.x()));
-        int y0 = static_cast<int>(std::lround(a.y()));
-        const int x1 = static_cast<int>(std::lround(b.x()));
-        const int y1 = static_cast<int>(std::lround(b.y()));
-        const int dx = std::abs(x1 - x0), dy = -std::abs(y1 - y0);
-        const int sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
-        int err = dx + dy;
-        while (x0 != x1 || y0 != y1) {
-          plot(x0, y0);
-          const int e2 = 2 * err;
-          if (e2 >= dy) {
-            err += dy;
-            x0 += sx;
-          }
-          if (e2 <= dx) {
-            err += dx;
-            y0 += sy;
-          }
+        if (e2 <= dx) {
+          err += dx;
+          y0 += sy;
         }
       }
+    };
+    // A path of straight segments is walked as it stands; curves are flattened into the
+    // polygons of its figures first.
+    bool curved = false;
+    for (int i = 0; i < qp.elementCount() && !curved; ++i) curved = qp.elementAt(i).isCurveTo();
+    if (!curved) {
+      // Figures of one point draw nothing, as a polygon of one point has no segment.
+      for (int i = 1; i < qp.elementCount(); ++i) {
+        const QPainterPath::Element& e = qp.elementAt(i);
+        if (e.isLineTo()) segment(qp.elementAt(i - 1), e);
+      }
+      return;
     }
+    for (const QPolygonF& poly : qp.toSubpathPolygons())
+      for (qsizetype i = 1; i < poly.size(); ++i) segment(poly[i - 1], poly[i]);
   }
 
   bool DrawQPath(const QPainterPath& qp, bool stroke, bool fillIt) {

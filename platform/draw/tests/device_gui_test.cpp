@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <random>
 #include <vector>
 
 #include "draw_support.h"
@@ -720,6 +721,55 @@ TEST(Pen, NotRopInvertsAndASecondStrokeRestores) {
     dev.MoveTo({0, 5});
     dev.LineTo({8, 5});
     EXPECT_EQ(CountPixels(b, kRed), 100) << pen.width;
+  }
+}
+
+// A one-pixel stroke under a clip paints, inside the clip, what the same stroke without one
+// paints there, and nothing outside it: straight and curved figures, every dash style, both
+// background modes, the inverting line mode, a clip of many rectangles with a hole.
+TEST(Pen, OnePixelStrokesAreClippedPixelByPixel) {
+  constexpr int kSide = 120;
+  std::mt19937 random(24);
+  auto coordinate = [&] { return std::uniform_int_distribution<int>(-60, kSide + 60)(random); };
+  Region clip;
+  clip.Combine(Region::FromRect({10, 5, 70, 50}), Region::FromRect({40, 30, 115, 110}), CombineMode::Or);
+  clip.Combine(clip, Region::FromRect({0, 80, 30, 118}), CombineMode::Or);
+  clip.Combine(clip, Region::FromRect({50, 50, 80, 70}), CombineMode::Diff);
+  const PenStyle styles[] = {PenStyle::Solid, PenStyle::Dash,       PenStyle::Dot,
+                             PenStyle::DashDot, PenStyle::DashDotDot, PenStyle::User};
+  for (int round = 0; round < 120; ++round) {
+    Pen pen = Pen::Cosmetic(styles[round % 6], 1, Rgb(10, 20, 200));
+    if (pen.style == PenStyle::User) pen.dashes = {1 + round % 5, 2, 7};
+    const bool opaque = round % 3 == 0, invert = round % 4 == 1, curved = round % 2 == 1;
+    std::vector<Point> points;
+    std::vector<std::uint8_t> kinds;
+    for (int i = 0; i < 7; ++i) {
+      points.push_back({coordinate(), coordinate()});
+      kinds.push_back(i == 0 ? 6 : curved && i <= 3 ? 4 : 2);  // a curve, then straight lines
+    }
+    auto stroke = [&](const Region* within) {
+      Bitmap b;
+      b.Create(kSide, kSide, Rgb(200, 190, 20));
+      Device dev(b);
+      dev.SelectPen(pen);
+      dev.SetBkMode(opaque ? BackgroundMode::Opaque : BackgroundMode::Transparent);
+      dev.SetBkColor(Rgb(0, 150, 0));
+      dev.SetLineRop(invert ? LineRop::Not : LineRop::CopyPen);
+      dev.SelectClipRegion(within);
+      if (curved)
+        EXPECT_TRUE(dev.PolyDraw(points.data(), kinds.data(), static_cast<int>(points.size())));
+      else
+        EXPECT_TRUE(dev.Polyline(points.data(), static_cast<int>(points.size())));
+      return b;
+    };
+    const Bitmap whole = stroke(nullptr), clipped = stroke(&clip);
+    Bitmap untouched;
+    untouched.Create(kSide, kSide, Rgb(200, 190, 20));
+    int wrong = 0;
+    for (int y = 0; y < kSide; ++y)
+      for (int x = 0; x < kSide; ++x)
+        wrong += clipped.GetPixel(x, y) != (clip.Contains({x, y}) ? whole : untouched).GetPixel(x, y);
+    EXPECT_EQ(wrong, 0) << "round " << round;
   }
 }
 
