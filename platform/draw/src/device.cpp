@@ -245,12 +245,15 @@ struct Device::Impl {
                                 std::uint8_t(RedOf(pen.color))};
     const std::uint8_t off[3] = {std::uint8_t(BlueOf(bk)), std::uint8_t(GreenOf(bk)), std::uint8_t(RedOf(bk))};
     const bool gapsShow = bkMode == BackgroundMode::Opaque, invert = rop == LineRop::Not;
-    ClipRows clipRows(clip ? &*clip : nullptr);
-    auto plot = [&](int x, int y) {
+    const bool clipped = clip.has_value();
+    ClipRows clipRows(clipped ? &*clip : nullptr);
+    // The constants are copies: the pixel writes could otherwise change them for all the
+    // compiler knows, and it would read them again for every pixel.
+    auto plot = [&, width, height, stride, bits, gapsShow, invert, clipped, on, off](int x, int y) {
       const bool dashOn = step();
       if (!dashOn && !gapsShow) return;
       if (x < 0 || y < 0 || x >= width || y >= height) return;
-      if (clip && !clipRows.Contains(x, y)) return;
+      if (clipped && !clipRows.Contains(x, y)) return;
       std::uint8_t* px = bits + y * stride + 3 * x;
       if (invert) {
         px[0] = static_cast<std::uint8_t>(~px[0]);
