@@ -58,6 +58,11 @@ struct VxFillMemo {
     };
     Entry entries[2];
     int next = 0;  // the entry a new fill replaces
+    // The region the unit's fills are clipped to, as its last paint built it, with the values
+    // it follows from (the unit's class, its outline in client pixels with the outline's
+    // kinds, the window it was built within); the same values give the same region.
+    std::vector<double> regionKey;
+    kv::draw::Region region;
 };
 
 // The bytes all kept fills hold, whether another may be kept, and the budget (64 MiB unless

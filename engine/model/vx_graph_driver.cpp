@@ -419,6 +419,37 @@ bool FrameOrOutline(VxUnit& unit, std::vector<PointF>& points, std::vector<std::
     }
 }
 
+// The pixels within the window that the outline (FrameOrOutline's) covers.
+kv::draw::Region OutlineRegion(const std::vector<PointF>& pts, const std::vector<std::uint8_t>& kinds,
+                               const kv::draw::Rect& within) {
+    if (kinds.empty()) return FiguresRegion({pts}, kv::draw::FillMode::Alternate, within);
+    return FiguresRegion(Figures(pts.data(), kinds.data(), static_cast<int>(pts.size())),
+                         kv::draw::FillMode::Alternate, within);
+}
+
+// BuildUnitRegion, kept with a text's or shape's fill memo while its outline and the window
+// stay as they were; other units build theirs afresh.
+kv::draw::Region KeptUnitRegion(VxFilledUnit& unit, const kv::draw::Rect& within) {
+    const int id = unit.ClassId();
+    if (id != kClassText && id != kClassShape) return BuildUnitRegion(unit, within);
+    thread_local std::vector<PointF> pts;
+    thread_local std::vector<std::uint8_t> kinds;
+    thread_local std::vector<double> key;
+    if (!FrameOrOutline(unit, pts, kinds)) return {};
+    key.clear();
+    key.insert(key.end(), {double(id), double(within.left), double(within.top), double(within.right),
+                           double(within.bottom), double(pts.size()), double(kinds.size())});
+    for (const PointF& p : pts) key.insert(key.end(), {p.x, p.y});
+    for (const std::uint8_t k : kinds) key.push_back(k);
+    VxFillMemo& memo = unit.FillMemo();
+    if (memo.regionKey.size() == key.size() &&
+        std::memcmp(memo.regionKey.data(), key.data(), key.size() * sizeof(double)) == 0)
+        return memo.region;
+    memo.region = OutlineRegion(pts, kinds, within);
+    memo.regionKey = key;
+    return memo.region;
+}
+
 }  // namespace
 
 kv::draw::Region BuildUnitRegion(VxUnit& unit, const kv::draw::Rect& within) {
@@ -429,9 +460,7 @@ kv::draw::Region BuildUnitRegion(VxUnit& unit, const kv::draw::Rect& within) {
         std::vector<PointF> pts;
         std::vector<std::uint8_t> kinds;
         if (!FrameOrOutline(unit, pts, kinds)) return {};
-        if (kinds.empty()) return FiguresRegion({pts}, kv::draw::FillMode::Alternate, within);
-        return FiguresRegion(Figures(pts.data(), kinds.data(), static_cast<int>(pts.size())),
-                             kv::draw::FillMode::Alternate, within);
+        return OutlineRegion(pts, kinds, within);
     }
     case kClassElement: {
         kv::draw::Region all;
@@ -522,7 +551,7 @@ void FillUnitInside(VxGraphics& dc, VxFilledUnit& unit, bool circle) {
     VxPoint origin{0, 0};
     if (doc != nullptr) doc->SheetToClient(origin);
     // Only the part inside the window can be painted: the region stays small at any zoom.
-    const kv::draw::Region region = BuildUnitRegion(unit, Grown(dc.ClientArea(), 2));
+    const kv::draw::Region region = KeptUnitRegion(unit, Grown(dc.ClientArea(), 2));
     VxPictureOwner owner;
     if (hasPicture) {
         owner.pattern = pattern;

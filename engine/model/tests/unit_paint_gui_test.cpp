@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <limits>
@@ -496,10 +497,11 @@ TEST(UnitPaint, BadGeometryPaintsSafely) {
 }
 
 TEST(UnitPaint, AUnitPaintedAgainAfterAChangeShowsItsNewGeometry) {
-    // A gradient ellipse (clipped to its outline) painted, changed, painted again: a pixel
-    // only the new outline covers is painted, one only the old covered is paper again, and
-    // the picture is the changed ellipse's in a document of its own. The unit keeps its
-    // painted gradient; every change of what the pixels follow from must show.
+    // A gradient or hatched ellipse (clipped to its outline) painted, changed, painted
+    // again: a pixel only the new outline covers is painted, one only the old covered is
+    // paper again, and the picture is the changed ellipse's in a document of its own. The
+    // unit keeps its painted gradient and the region its fills are clipped to; every change
+    // of what the pixels follow from must show.
     struct Case {
         const char* name;
         std::function<void(VxUnit*)> change;
@@ -523,10 +525,17 @@ TEST(UnitPaint, AUnitPaintedAgainAfterAChangeShowsItsNewGeometry) {
          {-1, 0}, {-1, 0}},
     };
     const VxRect bounds{20, 40, 140, 90};
+    auto place = [&](VxSheet* sheet, int pattern) {
+        VxShape* shape = AddShape(sheet, u"circle", bounds, pattern, 0xFF, kNoStroke);
+        shape->SetBackColor(0x00C0FF);  // a hatch shows both colours over the paper
+        return shape;
+    };
+    for (const int pattern : {241, 5})
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        SCOPED_TRACE(pattern);
         PaintDocument d(true);
-        VxShape* shape = AddShape(d.sheet, u"circle", bounds, 241, 0xFF, kNoStroke);
+        VxShape* shape = place(d.sheet, pattern);
         const Bitmap before = PaintOn(shape, 0xFFFFFF);
         c.change(shape);
         const Bitmap after = PaintOn(shape, 0xFFFFFF);
@@ -541,7 +550,7 @@ TEST(UnitPaint, AUnitPaintedAgainAfterAChangeShowsItsNewGeometry) {
             EXPECT_EQ(after.GetPixel(c.vacated.x, c.vacated.y), 0xFFFFFFu);
         }
         PaintDocument fresh(true);
-        VxShape* placed = AddShape(fresh.sheet, u"circle", bounds, 241, 0xFF, kNoStroke);
+        VxShape* placed = place(fresh.sheet, pattern);
         c.change(placed);
         const Bitmap expected = PaintOn(placed, 0xFFFFFF);
         int differing = 0;
@@ -549,6 +558,18 @@ TEST(UnitPaint, AUnitPaintedAgainAfterAChangeShowsItsNewGeometry) {
             for (int x = 0; x < after.Width(); ++x)
                 if (after.GetPixel(x, y) != expected.GetPixel(x, y)) ++differing;
         EXPECT_EQ(differing, 0);
+    }
+    // The window a region was built within is what it holds: painted into a narrow window
+    // and then into a wide one, the ellipse shows whole.
+    for (const int pattern : {241, 5}) {
+        SCOPED_TRACE(pattern);
+        PaintDocument d(true);
+        VxShape* shape = place(d.sheet, pattern);
+        PaintOn(shape, 0xFFFFFF, 60, 200);
+        const Bitmap wide = PaintOn(shape, 0xFFFFFF);
+        PaintDocument fresh(true);
+        const Bitmap expected = PaintOn(place(fresh.sheet, pattern), 0xFFFFFF);
+        EXPECT_TRUE(std::memcmp(wide.Bits(), expected.Bits(), size_t(wide.Stride()) * wide.Height()) == 0);
     }
 }
 
