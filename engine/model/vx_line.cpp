@@ -575,7 +575,7 @@ bool VxLine::ApplyPointChange(VxChange& c) {
         return true;
     case kChangeReversePoints:
         ReversePointsRaw();
-        for (int& foot : linkFeet_) foot = foot == 0 ? 1 : foot == 1 ? 0 : foot;
+        for (Link& link : links_) link.foot = link.foot == 0 ? 1 : link.foot == 1 ? 0 : link.foot;
         return true;
     default: return false;
     }

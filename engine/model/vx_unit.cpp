@@ -229,12 +229,12 @@ void VxUnit::SetBusy(bool raise) {
 VxPoint VxUnit::GetCenter() const { return {(left_ + right_) / 2, (top_ + bottom_) / 2}; }
 
 void VxUnit::SetDescription(std::u16string_view text) {
-    if (text != description_) MarkModified();
+    if (text != description_.view()) MarkModified();
     description_.assign(text);
 }
 
 void VxUnit::SetHint(std::u16string_view text) {
-    if (text != hint_) MarkModified();
+    if (text != hint_.view()) MarkModified();
     hint_.assign(text);
 }
 

@@ -19,6 +19,7 @@
 #include "engine/api/export.h"
 #include "engine/model/vx_change.h"
 #include "engine/model/vx_geometry.h"
+#include "engine/model/vx_sparse_text.h"
 
 namespace vx VX_PUBLIC {
 
@@ -287,8 +288,8 @@ public:
     double Angle() const { return angle_; }
     uint8_t StateBits() const { return state_; }
     uint8_t Alpha() const { return alpha_; }
-    const std::u16string& Description() const { return description_; }
-    const std::u16string& Hint() const { return hint_; }
+    const std::u16string& Description() const { return description_.str(); }
+    const std::u16string& Hint() const { return hint_.str(); }
 
     void LocalToSheet(VxPoint& point) const;
     void LocalToSheetN(VxPoint* points, int n) const;
@@ -390,19 +391,15 @@ protected:
     // Frees the member table and the property store.
     void FreeScriptTables();
 
-    bool isGroup_ = false;
-    int16_t busy_ = 0;
+    // The members stand in order of size, so that the small ones share words instead of
+    // each padding one; a document keeps one of these per unit.
+    struct Link {
+        VxUnit* unit;
+        int foot;  // this unit's foot for the link
+    };
     VxRect clientBounds_;
-    bool cacheValid_ = false;
     double cos_ = 1.0;
     double sin_ = 0.0;
-    VxDocument* document_;
-    VxElement* parent_ = nullptr;
-    VxUnit* labelOwner_ = nullptr;
-    std::u16string name_;
-    std::u16string type_;
-    std::vector<VxUnit*> links_;
-    std::vector<int> linkFeet_;
     double left_ = 0;
     double top_ = 0;
     double right_ = 0;
@@ -410,27 +407,36 @@ protected:
     double xOrigin_ = 0;
     double yOrigin_ = 0;
     double angle_ = 0;
-    uint8_t alpha_ = 100;
-    uint8_t state_ = 0;
-    uint16_t protect_ = 0;
-    std::u16string description_;
-    bool shadowVisible_ = false;
     double shadowOffsetX_ = 0;
     double shadowOffsetY_ = 0;
-    int32_t shadowColor_ = 0;
-    uint8_t shadowAlpha_ = 100;
-    std::u16string hint_;
-    uint8_t selectMode_ = 0;
-    bool showHint_ = true;
-    bool printable_ = true;
-    int16_t cursor_ = 0;
     double zoomMin_ = 0;
     double zoomMax_ = 0;
-    int32_t id_ = 0;
-    int32_t tag_ = 0;
+    VxDocument* document_;
+    VxElement* parent_ = nullptr;
+    VxUnit* labelOwner_ = nullptr;
     VxOwnedList* memberTable_ = nullptr;
     void* automation_ = nullptr;
     VxOwnedList* propertyStore_ = nullptr;
+    std::u16string name_;
+    std::u16string type_;
+    std::vector<Link> links_;
+    VxSparseText description_;
+    VxSparseText hint_;
+    int32_t shadowColor_ = 0;
+    int32_t id_ = 0;
+    int32_t tag_ = 0;
+    int16_t busy_ = 0;
+    int16_t cursor_ = 0;
+    uint16_t protect_ = 0;
+    uint8_t alpha_ = 100;
+    uint8_t state_ = 0;
+    uint8_t shadowAlpha_ = 100;
+    uint8_t selectMode_ = 0;
+    bool isGroup_ = false;
+    bool cacheValid_ = false;
+    bool shadowVisible_ = false;
+    bool showHint_ = true;
+    bool printable_ = true;
 
 private:
     bool refreshingLinks_ = false;

@@ -9,37 +9,35 @@ namespace vx {
 
 VxUnit* VxUnit::LinkedUnit(int index) const {
     if (index < 0 || index >= LinkCount()) return nullptr;
-    return links_[static_cast<size_t>(index)];
+    return links_[static_cast<size_t>(index)].unit;
 }
 
 int VxUnit::LinkFoot(int index) const {
     if (index < 0 || index >= LinkCount()) return -1;
-    return linkFeet_[static_cast<size_t>(index)];
+    return links_[static_cast<size_t>(index)].foot;
 }
 
 int VxUnit::IndexOfLink(const VxUnit* partner) const {
     for (size_t i = 0; i < links_.size(); ++i)
-        if (links_[i] == partner) return static_cast<int>(i);
+        if (links_[i].unit == partner) return static_cast<int>(i);
     return -1;
 }
 
 void VxUnit::AddLink(VxUnit* partner, int foot) {
     if (partner == nullptr || partner == this) return;
-    links_.push_back(partner);
-    linkFeet_.push_back(foot);
+    links_.push_back(Link{partner, foot});
 }
 
 void VxUnit::RemoveLinkAt(int index) {
     if (index < 0 || index >= LinkCount()) return;
     links_.erase(links_.begin() + index);
-    linkFeet_.erase(linkFeet_.begin() + index);
 }
 
 void VxUnit::ClearLinks() {
-    std::vector<VxUnit*> partners;
-    partners.swap(links_);
-    linkFeet_.clear();
-    for (VxUnit* partner : partners) {
+    std::vector<Link> links;
+    links.swap(links_);
+    for (const Link& link : links) {
+        VxUnit* partner = link.unit;
         int i = partner->IndexOfLink(this);
         if (i >= 0) {
             partner->RemoveLinkAt(i);
@@ -57,7 +55,7 @@ bool VxUnit::ApplyLinkChange(VxChange& c) {
     int oldFoot = -2;
     int i = IndexOfLink(partner);
     if (i >= 0) {
-        oldFoot = linkFeet_[static_cast<size_t>(i)];
+        oldFoot = links_[static_cast<size_t>(i)].foot;
         RemoveLinkAt(i);
         NotifyLinkChanged();
     }
@@ -98,10 +96,10 @@ int VxUnit::FindLinkFoot(std::u16string_view name) const {
 
 bool VxUnit::CanMoveWithLinks() const {
     for (int i = 0; i < LinkCount(); ++i) {
-        const VxUnit* partner = links_[static_cast<size_t>(i)];
+        const VxUnit* partner = links_[static_cast<size_t>(i)].unit;
         const int back = partner->IndexOfLink(this);
         if (back < 0 || partner->LinkFoot(back) < 0) return false;
-        const int f = linkFeet_[static_cast<size_t>(i)];
+        const int f = links_[static_cast<size_t>(i)].foot;
         if (f < 0) {
             if (ClassId() != kClassLine) return false;
             continue;
@@ -119,15 +117,14 @@ void VxUnit::RefreshLinks() {
     if (parent_ == nullptr || links_.empty() || refreshingLinks_) return;
     refreshingLinks_ = true;
     // Copy: refreshing a partner may change the lists.
-    std::vector<VxUnit*> partners = links_;
-    std::vector<int> feet = linkFeet_;
-    for (size_t i = 0; i < partners.size(); ++i) {
-        VxUnit* p = partners[i];
+    std::vector<Link> links = links_;
+    for (size_t i = 0; i < links.size(); ++i) {
+        VxUnit* p = links[i].unit;
         if (IndexOfLink(p) < 0) continue;
         int j = p->IndexOfLink(this);
         if (j < 0) continue;
         int g = p->LinkFoot(j);
-        int f = feet[i];
+        int f = links[i].foot;
         if (g < 0) continue;
         if (f < 0) {
             // A link held by the line itself rather than one of its feet: the partner's
