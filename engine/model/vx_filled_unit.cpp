@@ -305,7 +305,7 @@ bool VxFilledUnit::IsFilled() const {
 }
 
 void VxFilledUnit::ReplacePicture(VxPicture* picture) {
-    unloadedPicture_.reset();
+    unloadedPicture_.clear();
     if (picture != nullptr && picture->IsEmpty()) {
         delete picture;
         picture = nullptr;
@@ -322,7 +322,7 @@ void VxFilledUnit::ReadPictureFile(std::u16string_view name) {
         picture->LoadFromFile(path, false);
         ReplacePicture(picture);
     }
-    if (picture_ == nullptr && !name.empty()) unloadedPicture_ = std::u16string(name);
+    if (picture_ == nullptr && !name.empty()) unloadedPicture_.assign(name);
 }
 
 void VxFilledUnit::ReadPictureData(std::u16string_view text) {
@@ -334,7 +334,7 @@ bool VxFilledUnit::ApplyPictureChange(VxChange& c) {
     const std::u16string base = document_ != nullptr ? document_->FileName() : std::u16string();
     // The record takes the current file name back, for undo, in the form that resolves to
     // the same file again.
-    c.text = unloadedPicture_;
+    c.text = unloadedPicture_.empty() ? std::nullopt : std::optional<std::u16string>(unloadedPicture_.str());
     if (picture_ != nullptr && picture_->FileName()) c.text = MakeRelativePath(base, *picture_->FileName());
     if (!name) {
         ReplacePicture(nullptr);
@@ -344,7 +344,7 @@ bool VxFilledUnit::ApplyPictureChange(VxChange& c) {
         picture->LoadFromFile(path, false);
         ReplacePicture(picture);
         // A file that cannot be loaded here stays named, as in a document read.
-        if (picture_ == nullptr) unloadedPicture_ = *name;
+        if (picture_ == nullptr) unloadedPicture_.assign(*name);
         // A unit without a size takes the picture's size in pixels.
         if (picture_ != nullptr && right_ == left_ && bottom_ == top_) {
             VxChange width(this, kChangeRight, 0, picture_->GetWidth());
@@ -392,9 +392,9 @@ int VxFilledUnit::SetPictureBitmap(const kv::draw::Bitmap* bitmap) {
 #else  // a build without the drawing layer holds no pictures
 
 bool VxFilledUnit::IsFilled() const { return pattern_ >= 1 && pattern_ <= 253; }
-void VxFilledUnit::ReplacePicture(VxPicture*) { unloadedPicture_.reset(); }
+void VxFilledUnit::ReplacePicture(VxPicture*) { unloadedPicture_.clear(); }
 void VxFilledUnit::ReadPictureFile(std::u16string_view name) {
-    if (!name.empty()) unloadedPicture_ = std::u16string(name);
+    if (!name.empty()) unloadedPicture_.assign(name);
 }
 void VxFilledUnit::ReadPictureData(std::u16string_view) {}
 bool VxFilledUnit::ApplyPictureChange(VxChange&) { return false; }
@@ -505,7 +505,7 @@ void VxFilledUnit::WriteXmlAttributes(VxXmlNode& node) const {
 #ifndef KV_ENGINE_NO_DRAW
     if (picture_ != nullptr) picture_->WriteXml(node, document_ != nullptr ? document_->FileName() : u"", false);
 #endif
-    if (picture_ == nullptr && unloadedPicture_) node.AddStringAttr(u"picture", *unloadedPicture_);
+    if (picture_ == nullptr && !unloadedPicture_.empty()) node.AddStringAttr(u"picture", unloadedPicture_.str());
 }
 
 int VxFilledUnit::ReadBinaryField(uint16_t tag, VxBinaryCursor& cursor) {
@@ -547,10 +547,10 @@ void VxFilledUnit::WriteBinaryAttributes(VxStringBuffer& buffer) const {
 #ifndef KV_ENGINE_NO_DRAW
     if (picture_ != nullptr) picture_->WriteBinary(buffer, document_ != nullptr ? document_->FileName() : u"", false);
 #endif
-    if (picture_ == nullptr && unloadedPicture_) {
+    if (picture_ == nullptr && !unloadedPicture_.empty()) {
         buffer.AppendWord(kTagPictureFile);
-        buffer.AppendInt(static_cast<int32_t>(unloadedPicture_->size()));
-        buffer.Append(*unloadedPicture_);
+        buffer.AppendInt(static_cast<int32_t>(unloadedPicture_.str().size()));
+        buffer.Append(unloadedPicture_.str());
     }
 }
 

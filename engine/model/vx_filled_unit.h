@@ -145,16 +145,16 @@ protected:
     // changes of the labels (not recorded: the layout follows from this unit's state).
     void FitLabels(VxPoint inset);
 
-    int32_t backColor_ = 0xFFFFFF;
-    int32_t frontColor_ = 0;
-    uint8_t pattern_ = 0;
-    uint8_t lineType_ = 1;
     double lineWidth_ = 1.0;
-    int32_t lineColor_ = 0;
     VxPicture* picture_ = nullptr;
     // A picture file the document names but that could not be loaded here: written back
-    // as it was read, so that saving keeps the reference.
-    std::optional<std::u16string> unloadedPicture_;
+    // as it was read, so that saving keeps the reference. Empty: none.
+    VxSparseText unloadedPicture_;
+    int32_t backColor_ = 0xFFFFFF;
+    int32_t frontColor_ = 0;
+    int32_t lineColor_ = 0;
+    uint8_t pattern_ = 0;
+    uint8_t lineType_ = 1;
 
 private:
     // Code 53: swaps the picture's file name with the record's; false in a build without
