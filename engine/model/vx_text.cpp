@@ -142,7 +142,7 @@ double VxText::DrawnCharWidth(char16_t c) const {
     return CharWidth(c);
 }
 
-VxTextFontKey VxText::MeasuringKey() const { return VxTextFontKey{FindFontName(fontName_), fontSize_, fontStyle_}; }
+VxTextFontKey VxText::MeasuringKey() const { return VxTextFontKey{FindFontName(*fontName_), fontSize_, fontStyle_}; }
 
 double VxText::CharWidth(char16_t c) const {
     const VxTextMeasurer& m = TextMeasurer();
@@ -180,7 +180,20 @@ bool UnpackBounds(std::u16string_view text, VxRect& r) {
 
 // --- construction and fonts ------------------------------------------------------------------
 
-VxText::VxText(VxDocument* document) : VxFilledUnit(document) { UpdateFonts(); }
+namespace {
+const std::shared_ptr<const std::u16string>& DefaultFontName() {
+    static const std::shared_ptr<const std::u16string> name = std::make_shared<const std::u16string>(kVxDefaultFontName);
+    return name;
+}
+}  // namespace
+
+VxText::VxText(VxDocument* document) : VxFilledUnit(document), fontName_(DefaultFontName()) { UpdateFonts(); }
+
+void VxText::StoreFontName(std::u16string_view name) {
+    if (name == *fontName_) return;
+    if (name == *DefaultFontName()) fontName_ = DefaultFontName();
+    else fontName_ = std::make_shared<const std::u16string>(name);
+}
 
 VxText::~VxText() {
     // The focus state must not go on naming a text that is gone.
@@ -350,7 +363,7 @@ int VxText::SetFontName(std::u16string_view name) {
         if (index < 0) return 0;
         face = FontNames()[static_cast<size_t>(index)];
     }
-    if (face == fontName_) return 0;
+    if (face == *fontName_) return 0;
     VxChange c(this, kChangeFontName);
     c.text = std::move(face);
     Notify(std::move(c));
@@ -407,8 +420,12 @@ bool VxText::ApplyTextChange(VxChange& c) {
         return true;
     }
     case kChangeFontName:
-        if (!c.text || c.text->empty() || *c.text == fontName_) return false;
-        std::swap(fontName_, *c.text);
+        if (!c.text || c.text->empty() || *c.text == *fontName_) return false;
+        {
+            std::u16string old = *fontName_;
+            StoreFontName(*c.text);
+            *c.text = std::move(old);
+        }
         refont();
         return true;
     case kChangeFontSize:
@@ -588,7 +605,8 @@ int VxText::ReadXmlAttribute(std::u16string_view name, std::u16string_view value
     case kAttrAutoSize: autoSize_ = StartsWith(value, u'T'); break;
     case kAttrFontName:
         // Kept as written, also when this machine has no such face.
-        fontName_ = value.empty() ? std::u16string(kVxDefaultFontName) : VxXmlUnescape(value);
+        if (value.empty()) StoreFontName(kVxDefaultFontName);
+        else StoreFontName(VxXmlUnescape(value));
         break;
     case kAttrFontSize: fontSize_ = InByteRange(number(), 1, 255, kVxDefaultFontSize); break;
     case kAttrFontStyle: fontStyle_ = static_cast<uint8_t>(number() & 0xF); break;
@@ -637,7 +655,7 @@ void VxText::WriteXmlAttributes(VxXmlNode& node) const {
     VxFilledUnit::WriteXmlAttributes(node);
     if (autoSize_) node.AddBoolAttr(u"autosize", true);
     node.AddIntAttr(u"border", border_);
-    node.AddStringAttr(u"fontname", VxXmlEscape(fontName_));
+    node.AddStringAttr(u"fontname", VxXmlEscape(*fontName_));
     node.AddIntAttr(u"fontsize", fontSize_);
     if (fontStyle_ != 0) node.AddIntAttr(u"fontstyle", fontStyle_);
     if (fontColor_ != 0) node.AddStringAttr(u"fontcolor", VxColorText(fontColor_));
@@ -657,7 +675,7 @@ void VxText::WriteBinaryAttributes(VxStringBuffer& buffer) const {
     auto word = [&buffer](uint16_t tag, int32_t v) { buffer.AppendWord(tag), buffer.AppendWord(v); };
     if (autoSize_) word(kTagAutoSize, 1);
     if (border_ != 15) word(kTagBorder, border_);
-    buffer.AppendWord(kTagFontName), AppendText(buffer, fontName_);
+    buffer.AppendWord(kTagFontName), AppendText(buffer, *fontName_);
     word(kTagFontSize, fontSize_);
     if (fontStyle_ != 0) word(kTagFontStyle, fontStyle_);
     if (fontColor_ != 0) buffer.AppendWord(kTagFontColor), buffer.AppendInt(fontColor_);
@@ -687,7 +705,7 @@ int VxText::ReadBinaryField(uint16_t tag, VxBinaryCursor& cursor) {
         break;
     case kTagFontName:
         ok = cursor.ReadText(text);
-        if (ok) fontName_.assign(text.empty() ? std::u16string_view(kVxDefaultFontName) : text);
+        if (ok) StoreFontName(text.empty() ? std::u16string_view(kVxDefaultFontName) : text);
         break;
     case kTagFontColor:
         ok = cursor.ReadInt(i32);

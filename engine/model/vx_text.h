@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -127,7 +128,7 @@ public:
     }
     int SetFontColor(int32_t v);
     int GetFontName(std::u16string& v) const {
-        v = fontName_;
+        v = *fontName_;
         return 0;
     }
     // An empty name is ignored.
@@ -190,7 +191,7 @@ public:
     bool IsEditable() const;
 
     const std::u16string& Text() const { return text_; }
-    const std::u16string& FontName() const { return fontName_; }
+    const std::u16string& FontName() const { return *fontName_; }
 
     // Fonts: the drawing font at the document's zoom and the total rotation, the measuring
     // font at zoom 1 and angle 0 (null while no font cache is installed), and the measuring
@@ -308,25 +309,30 @@ private:
     // rebuilt from there and the focused text's caret kept on its character.
     bool ApplyTextEdit(VxChange& c);
 
+    // Stores the face name; texts of the default face share one copy of its name.
+    void StoreFontName(std::u16string_view name);
+
+    // Members in order of size, the small ones sharing words.
     std::u16string text_;
+    // Never null; the name is not changed in place, as other texts may hold it too.
+    std::shared_ptr<const std::u16string> fontName_;
+    std::vector<int32_t> lines_{0, 0};
+    VxFontCacheEntry* drawingFont_ = nullptr;
+    VxFontCacheEntry* measuringFont_ = nullptr;
+    // The cache the two fonts came from.
+    VxFontCache* fontCache_ = nullptr;
+    int32_t fontColor_ = 0;
+    int32_t maxLength_ = 0;
+    int32_t lineHeight_ = kVxDefaultFontSize;
     uint8_t border_ = 15;
-    std::u16string fontName_ = kVxDefaultFontName;
     uint8_t fontSize_ = kVxDefaultFontSize;
     uint8_t textAlign_ = 5;
     uint8_t fontStyle_ = 0;
     uint8_t lineInterval_ = 0;
     uint8_t borderInterval_ = 2;
     uint8_t wordInterval_ = 0;
-    int32_t fontColor_ = 0;
-    bool autoSize_ = false;
-    int32_t maxLength_ = 0;
     uint8_t textState_ = 0;
-    std::vector<int32_t> lines_{0, 0};
-    VxFontCacheEntry* drawingFont_ = nullptr;
-    VxFontCacheEntry* measuringFont_ = nullptr;
-    // The cache the two fonts came from.
-    VxFontCache* fontCache_ = nullptr;
-    int32_t lineHeight_ = kVxDefaultFontSize;
+    bool autoSize_ = false;
 };
 
 }  // namespace vx

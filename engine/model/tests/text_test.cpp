@@ -187,6 +187,35 @@ TEST_F(TextTest, PropertiesGoThroughTheHubAndUndoRestores) {
     }
 }
 
+// Texts of the default face share one name: a change, an undo, a read or a copy of one
+// text's face leaves the others' and a new text's face as they were.
+TEST_F(TextTest, OneTextsFaceChangesAloneThoughFacesAreShared) {
+    const std::vector<std::u16string> saved = FontNames();
+    SetFontNames({u"Arial", u"Times New Roman"});
+    auto* a = Insert(new VxText(&doc));
+    auto* b = Insert(new VxText(&doc));
+    auto* c = Insert(new VxText(&doc));
+    a->SetFontName(u"arial");
+    EXPECT_EQ(a->FontName(), u"Arial");
+    EXPECT_EQ(b->FontName(), kVxDefaultFontName);
+    ASSERT_EQ(c->ReadXmlAttribute(u"fontname", u"Courier &amp; Co"), 0);
+    EXPECT_EQ(c->FontName(), u"Courier & Co");
+    EXPECT_EQ(b->FontName(), kVxDefaultFontName);
+    EXPECT_EQ(a->FontName(), u"Arial");
+    ASSERT_EQ(b->Assign(*c), 0);
+    ASSERT_EQ(c->ReadXmlAttribute(u"fontname", u""), 0);
+    EXPECT_EQ(c->FontName(), kVxDefaultFontName) << "an empty name reads as the default face";
+    EXPECT_EQ(b->FontName(), u"Courier & Co") << "the copy keeps its face";
+    doc.Undo();
+    EXPECT_EQ(a->FontName(), kVxDefaultFontName);
+    EXPECT_EQ(b->FontName(), u"Courier & Co");
+    doc.Redo();
+    EXPECT_EQ(a->FontName(), u"Arial");
+    VxText fresh(nullptr);
+    EXPECT_EQ(fresh.FontName(), kVxDefaultFontName);
+    SetFontNames(saved);
+}
+
 TEST_F(TextTest, RefusedValuesChangeNothing) {
     struct Case {
         const char* name;
