@@ -39,7 +39,6 @@ std::vector<std::u16string_view> SplitCommas(std::u16string_view text) {
 VxGroup::VxGroup(VxDocument* document, VxElement* sheet, VxGroupList* owner) : VxUnit(document), owner_(owner) {
     isGroup_ = true;
     parent_ = sheet;
-    members_.reserve(32);
 }
 
 VxGroup::~VxGroup() {
