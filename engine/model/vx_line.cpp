@@ -575,7 +575,8 @@ bool VxLine::ApplyPointChange(VxChange& c) {
         return true;
     case kChangeReversePoints:
         ReversePointsRaw();
-        for (Link& link : links_) link.foot = link.foot == 0 ? 1 : link.foot == 1 ? 0 : link.foot;
+        if (extras_)
+            for (Link& link : extras_->links) link.foot = link.foot == 0 ? 1 : link.foot == 1 ? 0 : link.foot;
         return true;
     default: return false;
     }

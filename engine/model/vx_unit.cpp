@@ -107,8 +107,10 @@ void (*g_automationRelease)(VxUnit*, void*) = nullptr;
 void VxSetAutomationRelease(void (*release)(VxUnit* unit, void* object)) { g_automationRelease = release; }
 
 VxUnit::~VxUnit() {
-    if (automation_ != nullptr && g_automationRelease != nullptr) g_automationRelease(this, automation_);
-    automation_ = nullptr;
+    if (void* automation = AutomationObject(); automation != nullptr) {
+        if (g_automationRelease != nullptr) g_automationRelease(this, automation);
+        extras_->automation = nullptr;
+    }
     LiveUnits().Erase(this);
     if (ScriptHooks().unitDestroyed) ScriptHooks().unitDestroyed(this);
     // Partners must not keep a pointer to a unit that is gone.
@@ -142,7 +144,7 @@ bool VxUnit::SetName(std::u16string_view name) {
     return true;
 }
 
-VxUnit* VxUnit::Container() const { return parent_ != nullptr ? parent_ : labelOwner_; }
+VxUnit* VxUnit::Container() const { return parent_ != nullptr ? parent_ : LabelOwner(); }
 
 bool VxUnit::IsInside(const VxUnit* container) const {
     for (const VxUnit* u = this; u != nullptr; u = u->Container())

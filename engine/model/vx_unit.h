@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -258,16 +259,20 @@ public:
     // --- non-virtual operations -------------------------------------------------------
     // The unit's automation object (its wrapper for hosts), made on first use by the
     // control layer and handed to VxSetAutomationRelease's routine when the unit goes.
-    void* AutomationObject() const { return automation_; }
-    void SetAutomationObject(void* object) { automation_ = object; }
+    void* AutomationObject() const { return extras_ ? extras_->automation : nullptr; }
+    void SetAutomationObject(void* object) {
+        if (object != nullptr || extras_) MakeExtras().automation = object;
+    }
     VxDocument* Document() const { return document_; }
     VxElement* Parent() const { return parent_; }
     // Set by the element that takes the unit in or lets it go.
     void SetParent(VxElement* parent) { parent_ = parent; }
     // A label text belongs to the filled unit that shows it rather than to an element:
     // the owner's rotation applies to it and its sheet is the owner's.
-    VxUnit* LabelOwner() const { return labelOwner_; }
-    void SetLabelOwner(VxUnit* owner) { labelOwner_ = owner; }
+    VxUnit* LabelOwner() const { return extras_ ? extras_->labelOwner : nullptr; }
+    void SetLabelOwner(VxUnit* owner) {
+        if (owner != nullptr || extras_) MakeExtras().labelOwner = owner;
+    }
     // The unit this one lies in: the parent element, else the label's owner.
     VxUnit* Container() const;
     const std::u16string& Name() const { return name_; }
@@ -329,7 +334,7 @@ public:
     bool OutlinePointToward(VxIntPoint point, VxPoint& out);
 
     // Links (units this unit is linked to, with this unit's foot for each link).
-    int LinkCount() const { return static_cast<int>(links_.size()); }
+    int LinkCount() const { return extras_ ? static_cast<int>(extras_->links.size()) : 0; }
     VxUnit* LinkedUnit(int index) const;
     int LinkFoot(int index) const;
     int IndexOfLink(const VxUnit* partner) const;
@@ -397,6 +402,17 @@ protected:
         VxUnit* unit;
         int foot;  // this unit's foot for the link
     };
+    // What few units have (links, the owner of a label, an automation object), made when
+    // first set and kept until the unit goes.
+    struct Extras {
+        std::vector<Link> links;
+        VxUnit* labelOwner = nullptr;
+        void* automation = nullptr;
+    };
+    Extras& MakeExtras() {
+        if (!extras_) extras_ = std::make_unique<Extras>();
+        return *extras_;
+    }
     VxRect clientBounds_;
     double cos_ = 1.0;
     double sin_ = 0.0;
@@ -413,13 +429,11 @@ protected:
     double zoomMax_ = 0;
     VxDocument* document_;
     VxElement* parent_ = nullptr;
-    VxUnit* labelOwner_ = nullptr;
     VxOwnedList* memberTable_ = nullptr;
-    void* automation_ = nullptr;
     VxOwnedList* propertyStore_ = nullptr;
     std::u16string name_;
     std::u16string type_;
-    std::vector<Link> links_;
+    std::unique_ptr<Extras> extras_;
     VxSparseText description_;
     VxSparseText hint_;
     int32_t shadowColor_ = 0;

@@ -9,33 +9,34 @@ namespace vx {
 
 VxUnit* VxUnit::LinkedUnit(int index) const {
     if (index < 0 || index >= LinkCount()) return nullptr;
-    return links_[static_cast<size_t>(index)].unit;
+    return extras_->links[static_cast<size_t>(index)].unit;
 }
 
 int VxUnit::LinkFoot(int index) const {
     if (index < 0 || index >= LinkCount()) return -1;
-    return links_[static_cast<size_t>(index)].foot;
+    return extras_->links[static_cast<size_t>(index)].foot;
 }
 
 int VxUnit::IndexOfLink(const VxUnit* partner) const {
-    for (size_t i = 0; i < links_.size(); ++i)
-        if (links_[i].unit == partner) return static_cast<int>(i);
+    const int n = LinkCount();
+    for (int i = 0; i < n; ++i)
+        if (extras_->links[static_cast<size_t>(i)].unit == partner) return i;
     return -1;
 }
 
 void VxUnit::AddLink(VxUnit* partner, int foot) {
     if (partner == nullptr || partner == this) return;
-    links_.push_back(Link{partner, foot});
+    MakeExtras().links.push_back(Link{partner, foot});
 }
 
 void VxUnit::RemoveLinkAt(int index) {
     if (index < 0 || index >= LinkCount()) return;
-    links_.erase(links_.begin() + index);
+    extras_->links.erase(extras_->links.begin() + index);
 }
 
 void VxUnit::ClearLinks() {
     std::vector<Link> links;
-    links.swap(links_);
+    if (extras_) links.swap(extras_->links);
     for (const Link& link : links) {
         VxUnit* partner = link.unit;
         int i = partner->IndexOfLink(this);
@@ -55,7 +56,7 @@ bool VxUnit::ApplyLinkChange(VxChange& c) {
     int oldFoot = -2;
     int i = IndexOfLink(partner);
     if (i >= 0) {
-        oldFoot = links_[static_cast<size_t>(i)].foot;
+        oldFoot = LinkFoot(i);
         RemoveLinkAt(i);
         NotifyLinkChanged();
     }
@@ -96,10 +97,10 @@ int VxUnit::FindLinkFoot(std::u16string_view name) const {
 
 bool VxUnit::CanMoveWithLinks() const {
     for (int i = 0; i < LinkCount(); ++i) {
-        const VxUnit* partner = links_[static_cast<size_t>(i)].unit;
+        const VxUnit* partner = LinkedUnit(i);
         const int back = partner->IndexOfLink(this);
         if (back < 0 || partner->LinkFoot(back) < 0) return false;
-        const int f = links_[static_cast<size_t>(i)].foot;
+        const int f = LinkFoot(i);
         if (f < 0) {
             if (ClassId() != kClassLine) return false;
             continue;
@@ -114,10 +115,10 @@ std::u16string VxUnit::LinkFootName(int foot) const {
 }
 
 void VxUnit::RefreshLinks() {
-    if (parent_ == nullptr || links_.empty() || refreshingLinks_) return;
+    if (parent_ == nullptr || LinkCount() == 0 || refreshingLinks_) return;
     refreshingLinks_ = true;
     // Copy: refreshing a partner may change the lists.
-    std::vector<Link> links = links_;
+    std::vector<Link> links = extras_->links;
     for (size_t i = 0; i < links.size(); ++i) {
         VxUnit* p = links[i].unit;
         if (IndexOfLink(p) < 0) continue;

@@ -297,14 +297,14 @@ int VxUnit::put_ShadowColor(int32_t value) {
 int VxUnit::get_Links(int index, VxUnit*& result) const {
     result = nullptr;
     if (index < 0 || index >= LinkCount()) return kErrIndexOutOfRange;
-    result = links_[static_cast<size_t>(index)].unit;
+    result = LinkedUnit(index);
     return 0;
 }
 
 int VxUnit::get_LinkFoots(int index, std::u16string& result) const {
     result.clear();
     if (index < 0 || index >= LinkCount()) return kErrIndexOutOfRange;
-    result = LinkFootName(links_[static_cast<size_t>(index)].foot);
+    result = LinkFootName(LinkFoot(index));
     return 0;
 }
 
