@@ -133,8 +133,8 @@ bool VxShape::HasNode(int node) const {
 
 VxPoint VxShape::GetNodePoint(int node) {
     EnsureOutline();
-    if (outlinePoints_.empty()) return GetCenter();
-    return node == 0 ? outlinePoints_.back() : outlinePoints_.front();
+    if (outline_->points.empty()) return GetCenter();
+    return node == 0 ? outline_->points.back() : outline_->points.front();
 }
 
 void VxShape::MoveNode(int node, VxPoint point) {
@@ -150,8 +150,9 @@ void VxShape::MoveNode(int node, VxPoint point) {
         std::vector<VxPoint> p;
         std::vector<uint8_t> k;
         if (FirstLineOutline(*sheet, p, k)) {
-            outlinePoints_ = std::move(p);
-            outlineKinds_ = std::move(k);
+            if (!outline_) outline_ = std::make_unique<Outline>();
+            outline_->points = std::move(p);
+            outline_->kinds = std::move(k);
         }
         Invalidate(false);
     }
@@ -172,17 +173,18 @@ int VxShape::GetHandleCursor(int flags, VxIntPoint point, int& tool, int& hit) {
 }
 
 void VxShape::EnsureOutline() {
-    if (outlinePoints_.empty()) BuildOutline(outlinePoints_, outlineKinds_);
+    if (!outline_) outline_ = std::make_unique<Outline>();
+    if (outline_->points.empty()) BuildOutline(outline_->points, outline_->kinds);
 }
 
 const std::vector<VxPoint>& VxShape::OutlinePoints() {
     EnsureOutline();
-    return outlinePoints_;
+    return outline_->points;
 }
 
 const std::vector<uint8_t>& VxShape::OutlineKinds() {
     EnsureOutline();
-    return outlineKinds_;
+    return outline_->kinds;
 }
 
 VxPoint VxShape::LabelInset() const {
@@ -199,18 +201,19 @@ int VxShape::HitTest(VxIntPoint point) {
     const int base = VxUnit::HitTest(point);
     if (base == 0) return 0;
     EnsureOutline();
-    if (document_->IsDesign() && (IsSelected() || CurrentUnit() == this) && !outlinePoints_.empty()) {
+    const std::vector<VxPoint>& outline = outline_->points;
+    if (document_->IsDesign() && (IsSelected() || CurrentUnit() == this) && !outline.empty()) {
         // The nodes of a library figure lie on its last and first outline points.
         for (int node = 0; node < 2; ++node) {
             if (!HasNode(node)) continue;
-            VxPoint p = node == 0 ? outlinePoints_.back() : outlinePoints_.front();
+            VxPoint p = node == 0 ? outline.back() : outline.front();
             LocalToClient(&p, 1);
             if (std::fabs(p.x - point.x) <= kVxHitTolerance && std::fabs(p.y - point.y) <= kVxHitTolerance)
                 return node == 0 ? 21 : 22;
         }
         if (selectMode_ == 0 && base != 1) return base;
     }
-    std::vector<VxPoint> client = outlinePoints_;
+    std::vector<VxPoint> client = outline;
     LocalToClient(client.data(), static_cast<int>(client.size()));
     const int count = static_cast<int>(client.size());
     if (pattern_ != 0) {
@@ -218,14 +221,14 @@ int VxShape::HitTest(VxIntPoint point) {
         // number of times when the point is inside.
         const double px = point.x, py = point.y;
         bool inside = false;
-        ForEachOutlineSegment(client.data(), outlineKinds_.data(), count, [&](double x1, double y1, double x2, double y2) {
+        ForEachOutlineSegment(client.data(), outline_->kinds.data(), count, [&](double x1, double y1, double x2, double y2) {
             if ((y1 > py) != (y2 > py) && px < x1 + (py - y1) * (x2 - x1) / (y2 - y1)) inside = !inside;
             return false;
         });
         if (inside) return 1;
     }
     auto near = [point](double x1, double y1, double x2, double y2) { return SegmentMeetsBox(x1, y1, x2, y2, point); };
-    return ForEachOutlineSegment(client.data(), outlineKinds_.data(), count, near) >= 0 ? 1 : 0;
+    return ForEachOutlineSegment(client.data(), outline_->kinds.data(), count, near) >= 0 ? 1 : 0;
 }
 
 void VxShape::Loaded() {
@@ -236,8 +239,7 @@ void VxShape::Loaded() {
 bool VxShape::ApplyChange(VxChange& c) {
     bool handled = VxFilledUnit::ApplyChange(c);
     if (handled && c.code >= kChangeMoveInFrame && c.code <= kChangeOffset) {
-        outlinePoints_.clear();
-        outlineKinds_.clear();
+        outline_.reset();
     }
     if (!handled && c.code == kChangeShapeNode) {
         if (!IsFiniteValue(c.x) || !IsFiniteValue(c.y) || !HasNode(c.intArg)) return false;
@@ -253,11 +255,13 @@ bool VxShape::ApplyChange(VxChange& c) {
 
 void VxShape::OffsetBy(double dx, double dy) {
     VxFilledUnit::OffsetBy(dx, dy);
-    for (VxPoint& p : outlinePoints_) p.x += dx, p.y += dy;
+    if (outline_)
+        for (VxPoint& p : outline_->points) p.x += dx, p.y += dy;
 }
 
 int VxShape::Refresh() {
-    BuildOutline(outlinePoints_, outlineKinds_);
+    if (!outline_) outline_ = std::make_unique<Outline>();
+    BuildOutline(outline_->points, outline_->kinds);
     return VxFilledUnit::Refresh();
 }
 

@@ -39,7 +39,7 @@ public:
     // The cached outline, built when missing.
     const std::vector<VxPoint>& OutlinePoints();
     const std::vector<uint8_t>& OutlineKinds();
-    bool HasOutline() const { return !outlinePoints_.empty(); }
+    bool HasOutline() const { return outline_ && !outline_->points.empty(); }
 
     // The margin that keeps a label inside the figure: for a circle the inset of the
     // largest rectangle with equal margins inside the ellipse, else (0, 0).
@@ -79,10 +79,16 @@ public:
     void PaintHandles(VxGraphics& dc) override;
 
 private:
+    // Builds the outline when there is none; outline_ is set afterwards.
     void EnsureOutline();
 
-    std::vector<VxPoint> outlinePoints_;
-    std::vector<uint8_t> outlineKinds_;
+    // The outline in local coordinates, made when painting or a hit test first asks for
+    // it and dropped when the shape moves: a shape never drawn keeps none.
+    struct Outline {
+        std::vector<VxPoint> points;
+        std::vector<uint8_t> kinds;
+    };
+    std::unique_ptr<Outline> outline_;
 };
 
 }  // namespace vx

@@ -33,8 +33,8 @@ bool IsFocusRectangle(const std::vector<kv::draw::PointF>& p) {
 void VxShape::PaintContent(VxGraphics& dc) {
     EnsureOutline();
     FillUnitInside(dc, *this, VxAttributeNameIs(type_, u"circle"));
-    if (lineType_ != 0 && !outlinePoints_.empty()) {
-        std::vector<VxPoint> client = outlinePoints_;
+    if (lineType_ != 0 && outline_ && !outline_->points.empty()) {
+        std::vector<VxPoint> client = outline_->points;
         LocalToClient(client.data(), static_cast<int>(client.size()));
         std::vector<kv::draw::PointF> pts(client.size());
         for (size_t i = 0; i < client.size(); ++i) pts[i] = {client[i].x, client[i].y};
@@ -44,7 +44,7 @@ void VxShape::PaintContent(VxGraphics& dc) {
             DrawFocusRect(dc, DeviceCoordinate(pts[0].x), DeviceCoordinate(pts[0].y), DeviceCoordinate(pts[1].x) + 1,
                           DeviceCoordinate(pts[2].y) + 1);
         } else {
-            StrokeUnitPath(dc, *this, pts.data(), outlineKinds_.data(), static_cast<int>(pts.size()));
+            StrokeUnitPath(dc, *this, pts.data(), outline_->kinds.data(), static_cast<int>(pts.size()));
         }
     }
     VxFilledUnit::PaintContent(dc);
@@ -52,7 +52,7 @@ void VxShape::PaintContent(VxGraphics& dc) {
 
 void VxShape::PaintShadow(VxUnit* owner, VxGraphics& dc) {
     EnsureOutline();
-    PaintShadowFigure(owner, dc, outlinePoints_);
+    PaintShadowFigure(owner, dc, outline_->points);
 }
 
 void VxShape::PaintHandles(VxGraphics& dc) {
