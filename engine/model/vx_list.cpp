@@ -65,8 +65,12 @@ void VxList::AdjustCapacity() {
         while (capacity - step >= needed) capacity -= step;
     }
     if (capacity != capacity_) {
+        // The storage holds exactly the capacity: a vector's own growth would double it
+        // on top of the steps above.
+        std::vector<void*> items(static_cast<size_t>(capacity));
+        std::copy_n(items_.begin(), std::min(items_.size(), items.size()), items.begin());
+        items_.swap(items);
         capacity_ = capacity;
-        items_.resize(static_cast<size_t>(capacity_));
     }
 }
 
