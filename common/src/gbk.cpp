@@ -10,6 +10,10 @@
 #include <memory>
 #include <mutex>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr char16_t kReplacement = 0xFFFD;
@@ -61,35 +65,86 @@ const Tables& GetTables() {
   return *tables;
 }
 
-// Calls emit(code point) for each character of GBK text. Invalid bytes: a lead byte whose
-// next byte is no trail byte, or at the end, is one U+FFFD and the next byte is read
-// afresh; a lead and trail pair with no character is one U+FFFD; 0xFF is U+FFFD. Returns
-// false when any U+FFFD stood for invalid bytes.
+// Widens the run of ASCII bytes of s that starts at i into p (checked sixteen or eight
+// bytes at a time, as most of most texts is ASCII); returns where the run ends.
+size_t WidenAsciiRun(std::string_view s, size_t i, char16_t*& p) {
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  for (; i + 16 <= s.size(); i += 16, p += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+    if (_mm_movemask_epi8(bytes) != 0) break;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_unpacklo_epi8(bytes, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 8), _mm_unpackhi_epi8(bytes, zero));
+  }
+#endif
+  for (uint64_t word; i + 8 <= s.size(); i += 8, p += 8) {
+    std::memcpy(&word, s.data() + i, sizeof word);
+    if ((word & 0x8080808080808080ull) != 0) break;
+    for (int k = 0; k < 8; ++k) p[k] = char16_t(uint8_t(s[i + k]));
+  }
+  for (; i < s.size() && uint8_t(s[i]) < 0x80; ++i) *p++ = char16_t(uint8_t(s[i]));
+  return i;
+}
+
+// The character of GBK text at i, a byte of 0x80 or above, and the bytes it takes. Invalid
+// bytes: a lead byte whose next byte is no trail byte, or at the end, is one U+FFFD and the
+// next byte is read afresh; a lead and trail pair with no character is one U+FFFD; 0xFF is
+// U+FFFD. valid turns false when a U+FFFD stands for invalid bytes.
+size_t DecodeGbkSequence(const Tables& t, std::string_view gbk, size_t i, char16_t& out, bool& valid) {
+  const uint8_t b = uint8_t(gbk[i]);
+  char16_t c = 0;
+  size_t width = 1;
+  if (b == 0x80) {
+    c = t.single80;
+  } else if (kv::gbk::IsLeadByte(b) && i + 1 < gbk.size() && uint8_t(gbk[i + 1]) >= 0x40 &&
+             uint8_t(gbk[i + 1]) != 0x7F && uint8_t(gbk[i + 1]) != 0xFF) {
+    c = t.decode[(b - 0x81) * 256 + uint8_t(gbk[i + 1])];
+    width = 2;
+  }
+  if (c == 0) {
+    valid = false;
+    c = kReplacement;
+  }
+  out = c;
+  return width;
+}
+
+// Calls emit(code point) for each character of GBK text (see DecodeGbkSequence). Returns
+// false when any U+FFFD stood for invalid bytes. The code page's tables are taken only
+// once a byte needs them.
 template <typename Emit>
 bool DecodeGbk(std::string_view gbk, Emit emit) {
   bool valid = true;
-  auto invalid = [&] {
-    valid = false;
-    emit(kReplacement);
-  };
-  const Tables& t = GetTables();
-  for (size_t i = 0; i < gbk.size(); ++i) {
+  const Tables* t = nullptr;
+  for (size_t i = 0; i < gbk.size();) {
     const uint8_t b = uint8_t(gbk[i]);
     if (b < 0x80) {
       emit(b);
-    } else if (b == 0x80) {
-      if (t.single80) emit(t.single80);
-      else invalid();
-    } else if (kv::gbk::IsLeadByte(b) && i + 1 < gbk.size() && uint8_t(gbk[i + 1]) >= 0x40 &&
-               uint8_t(gbk[i + 1]) != 0x7F && uint8_t(gbk[i + 1]) != 0xFF) {
-      char16_t c = t.decode[(b - 0x81) * 256 + uint8_t(gbk[++i])];
-      if (c) emit(c);
-      else invalid();
-    } else {
-      invalid();
+      ++i;
+      continue;
     }
+    if (t == nullptr) t = &GetTables();
+    char16_t c;
+    i += DecodeGbkSequence(*t, gbk, i, c, valid);
+    emit(c);
   }
   return valid;
+}
+
+// The UTF-16 of GBK text, as DecodeGbk gives it. A character never takes more units than it
+// took bytes: the text is written into room for the byte count and cut to its length.
+std::u16string GbkToUtf16(std::string_view gbk, bool& valid) {
+  valid = true;
+  std::u16string out(gbk.size(), u'\0');
+  char16_t* p = out.data();
+  const Tables* t = nullptr;
+  size_t i = 0;
+  while ((i = WidenAsciiRun(gbk, i, p)) < gbk.size()) {
+    if (t == nullptr) t = &GetTables();
+    i += DecodeGbkSequence(*t, gbk, i, *p++, valid);
+  }
+  out.resize(size_t(p - out.data()));
+  return out;
 }
 
 // The character of UTF-8 text that starts at i, a multi-byte sequence's lead byte; the
@@ -171,11 +226,6 @@ char16_t* PutUtf16(char16_t* p, char32_t c) {
   return p;
 }
 
-void AppendUtf16(std::u16string& out, char32_t c) {
-  char16_t units[2];
-  out.append(units, size_t(PutUtf16(units, c) - units));
-}
-
 // False, after appending '?', for a character GBK cannot hold.
 bool AppendGbk(std::string& out, char32_t c) {
   if (c < 0x80) {
@@ -201,10 +251,8 @@ std::string ToUtf8(std::string_view gbk) {
 }
 
 std::u16string ToUtf16(std::string_view gbk) {
-  std::u16string out;
-  out.reserve(gbk.size());
-  DecodeGbk(gbk, [&](char32_t c) { AppendUtf16(out, c); });
-  return out;
+  bool valid;
+  return GbkToUtf16(gbk, valid);
 }
 
 std::string FromUtf8(std::string_view utf8) {
@@ -222,9 +270,9 @@ std::string FromUtf16(std::u16string_view utf16) {
 }
 
 std::optional<std::u16string> ToUtf16Checked(std::string_view gbk) {
-  std::u16string out;
-  out.reserve(gbk.size());
-  if (!DecodeGbk(gbk, [&](char32_t c) { AppendUtf16(out, c); })) return std::nullopt;
+  bool valid;
+  std::u16string out = GbkToUtf16(gbk, valid);
+  if (!valid) return std::nullopt;
   return out;
 }
 
@@ -277,16 +325,7 @@ std::u16string Utf8ToUtf16(std::string_view utf8) {
   std::u16string out(utf8.size(), u'\0');
   char16_t* p = out.data();
   size_t i = 0;
-  while (i < utf8.size()) {
-    // Runs of ASCII, most of most texts, are found eight bytes at a time and widened.
-    size_t run = i;
-    for (uint64_t word; run + 8 <= utf8.size(); run += 8) {
-      std::memcpy(&word, utf8.data() + run, sizeof word);
-      if ((word & 0x8080808080808080ull) != 0) break;
-    }
-    while (run < utf8.size() && uint8_t(utf8[run]) < 0x80) ++run;
-    for (; i < run; ++i) *p++ = char16_t(uint8_t(utf8[i]));
-    if (i == utf8.size()) break;
+  while ((i = WidenAsciiRun(utf8, i, p)) < utf8.size()) {
     char32_t c;
     i += DecodeUtf8Sequence(utf8, i, c);
     p = PutUtf16(p, c);

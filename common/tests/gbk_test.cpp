@@ -40,6 +40,40 @@ TEST(Gbk, InvalidBytesBecomeReplacementCharacters) {
   for (const auto& c : cases) EXPECT_EQ(kv::gbk::ToUtf16(c.gbk), c.utf16) << c.name;
 }
 
+// ASCII runs are widened eight bytes at a time: every other byte must decode the same
+// wherever it falls against those words, and a run may end at any byte (digits follow, as
+// no digit is a trail byte).
+TEST(Gbk, DecodesTheSameWhereverPlainRunsEnd) {
+  struct Case { const char* name; std::string gbk; std::u16string utf16; bool valid; };
+  const Case cases[] = {
+      {"pair", "\xD6\xD0", u"\u4E2D", true},
+      {"pair with a letter trail", "\xD6" "A", u"\u8AE5", true},
+      {"euro", "\x80", u"\u20AC", true},
+      {"lead byte at the end", "\xD6", u"\uFFFD", false},
+      {"lead byte before a digit", "\xD6" "1", u"\uFFFD" "1", false},
+      {"lead byte before 0x7F", "\xD6\x7F", u"\uFFFD\x7F", false},
+      {"0xFF", "\xFF", u"\uFFFD", false},
+      {"unassigned pair", "\xA2\xA0", u"\uFFFD", false},
+      {"NUL", std::string(1, '\0'), std::u16string(1, u'\0'), true},
+  };
+  for (const auto& c : cases) {
+    for (size_t before = 0; before <= 17; ++before) {
+      for (size_t after : {size_t(0), size_t(1), size_t(9)}) {
+        const std::string gbk = std::string(before, 'a') + c.gbk + std::string(after, '0');
+        const std::u16string utf16 = std::u16string(before, u'a') + c.utf16 + std::u16string(after, u'0');
+        SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(before) + " before, " + std::to_string(after) + " after");
+        EXPECT_EQ(kv::gbk::ToUtf16(gbk), utf16);
+        EXPECT_EQ(kv::Utf8ToUtf16(kv::gbk::ToUtf8(gbk)), utf16);
+        const auto checked = kv::gbk::ToUtf16Checked(gbk);
+        EXPECT_EQ(checked.has_value(), c.valid);
+        if (checked) {
+          EXPECT_EQ(*checked, utf16);
+        }
+      }
+    }
+  }
+}
+
 TEST(Gbk, CharactersOutsideTheCodePageBecomeQuestionMarks) {
   EXPECT_EQ(kv::gbk::FromUtf8("a\xF0\x9F\x98\x80" "b"), "a?b");          // emoji
   EXPECT_EQ(kv::gbk::FromUtf8("\xE0\xB8\x81"), "?");                    // Thai
