@@ -152,7 +152,8 @@ int ParseBytes(std::string_view bytes, ParsedBytes& parsed) {
     }
     size_t start = bytes.find('<');
     if (start == std::string_view::npos || !OnlyMarkAndBlanks(bytes.substr(0, start))) return kErrReadFileFail;
-    // The tree holds copies of what it needs: the decoded text goes as soon as it is parsed.
+    // The tree keeps the decoded text (its values are runs of it) and goes with it once the
+    // document is read.
     return VxParseDocumentXml(DecodeXmlBytes(bytes.substr(start)), parsed.top, parsed.root);
 }
 

@@ -195,7 +195,7 @@ int VxReadDocumentNode(VxDocument& doc, const VxXmlNode& root) {
     for (int i = 0; rc == 0 && i < root.AttributeCount(); ++i) {
         const VxXmlNode* attr = root.Attribute(i);
         if (!attr->HasText()) rc = kErrPropertySyntax;
-        else rc = ReadRootAttribute(doc, f, attr->Name(), *attr->Text(), read);
+        else rc = ReadRootAttribute(doc, f, attr->Name(), attr->TextView(), read);
     }
     if (!read[0]) f.borderIcons = 7;
     if (!read[1]) f.borderStyle = 3;
@@ -207,10 +207,10 @@ int VxReadDocumentNode(VxDocument& doc, const VxXmlNode& root) {
     return rc;
 }
 
-int VxParseDocumentXml(std::u16string_view text, VxXmlNode& top, const VxXmlNode*& root) {
+int VxParseDocumentXml(std::u16string text, VxXmlNode& top, const VxXmlNode*& root) {
     root = nullptr;
     bool complete = false;
-    if (int rc = top.Parse(text, &complete); rc != 0) return rc;
+    if (int rc = top.ParseOwned(std::move(text), &complete); rc != 0) return rc;
     // A text that ends before its root element closes was cut off: what it holds is not
     // the whole document, and a user who saved it would lose the rest.
     if (!complete) return kErrReadFileFail;
@@ -226,7 +226,7 @@ int VxParseDocumentXml(std::u16string_view text, VxXmlNode& top, const VxXmlNode
 int VxReadDocumentXml(VxDocument& document, std::u16string_view text) {
     VxXmlNode top;
     const VxXmlNode* root = nullptr;
-    if (int rc = VxParseDocumentXml(text, top, root); rc != 0) return rc;
+    if (int rc = VxParseDocumentXml(std::u16string(text), top, root); rc != 0) return rc;
     return VxReadDocumentNode(document, *root);
 }
 

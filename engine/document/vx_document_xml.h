@@ -25,8 +25,9 @@ std::u16string VxDocumentXmlText(const VxDocument& document, std::u16string_view
 // document holds what was read before it.
 int VxReadDocumentNode(VxDocument& document, const VxXmlNode& root);
 // Parses the text into top and finds its root element (root, owned by top): 0, or -1185
-// when the text has none or was cut off, or the parser's error.
-int VxParseDocumentXml(std::u16string_view text, VxXmlNode& top, const VxXmlNode*& root);
+// when the text has none or was cut off, or the parser's error. top keeps the text: the
+// tree's texts are runs of it.
+int VxParseDocumentXml(std::u16string text, VxXmlNode& top, const VxXmlNode*& root);
 // Parses the text and reads its root element; -1185 when the text has none.
 int VxReadDocumentXml(VxDocument& document, std::u16string_view text);
 

@@ -57,9 +57,8 @@ VxUnit* CreateChildFor(std::u16string_view name, VxDocument* document, bool from
 int ReadGroupNode(const VxElement& element, const VxXmlNode& node, std::vector<VxUnit*>& units) {
     if (node.AttributeCount() != 1) return kErrGroupDeclare;
     const VxXmlNode* name = node.Attribute(0);
-    if (!EqualNoCase(name->Name(), u"name") || name->Text() == nullptr || name->Text()->empty())
-        return kErrGroupDeclare;
-    std::u16string_view members = node.Text() ? std::u16string_view(*node.Text()) : std::u16string_view();
+    if (!EqualNoCase(name->Name(), u"name") || name->TextView().empty()) return kErrGroupDeclare;
+    std::u16string_view members = node.TextView();
     if (members.empty()) return 0;
     size_t start = 0;
     for (size_t p = 0; p <= members.size(); ++p) {
@@ -119,7 +118,7 @@ int VxElement::ReadXmlChild(const VxXmlNode& node) {
     if (EqualNoCase(name, u"group") && version < kVxVersionSheetPages) {
         std::vector<VxUnit*> units;
         if (int rc = ReadGroupNode(*this, node, units); rc != 0) return rc;
-        Groups().AddNamedGroup(*node.Attribute(0)->Text(), units);
+        Groups().AddNamedGroup(node.Attribute(0)->TextView(), units);
         return 0;
     }
     VxUnit* child = CreateChildFor(name, document_, true);

@@ -757,7 +757,7 @@ int VxLine::ReadXmlAttribute(std::u16string_view name, std::u16string_view value
 
 int VxLine::ReadXmlChild(const VxXmlNode& node) {
     // Older documents keep the points text in a child element.
-    if (VxAttributeNameIs(node.Name(), u"points")) return node.Text() ? ReadPointsText(*node.Text()) : 0;
+    if (VxAttributeNameIs(node.Name(), u"points")) return node.HasText() ? ReadPointsText(node.TextView()) : 0;
     return VxFilledUnit::ReadXmlChild(node);
 }
 

@@ -272,7 +272,7 @@ void VxUnit::WriteXmlAttributes(VxXmlNode& node) const {
 int VxUnit::ReadXmlChild(const VxXmlNode& node) {
     // The base's only child is the script text ("programe"); other children are ignored.
     if (!EqualNoCase(node.Name(), u"programe")) return 0;
-    return VxReadUnitScript(*this, node.HasText() ? std::u16string_view(*node.Text()) : std::u16string_view(), true);
+    return VxReadUnitScript(*this, node.TextView(), true);
 }
 
 void VxUnit::WriteXmlChildren(VxXmlNode& node) const {
@@ -296,9 +296,9 @@ int VxUnit::LoadFromXml(const VxXmlNode& node) {
     for (int i = 0; i < node.AttributeCount(); ++i) {
         const VxXmlNode* attr = node.Attribute(i);
         if (!attr->HasText()) return kErrPropertySyntax;
-        int rc = ReadXmlAttribute(attr->Name(), *attr->Text());
+        int rc = ReadXmlAttribute(attr->Name(), attr->TextView());
         if (rc == kErrUnknownNode) {
-            StoreValue(propertyStore_, attr->Name(), VxXmlUnescape(*attr->Text()));
+            StoreValue(propertyStore_, attr->Name(), VxXmlUnescape(attr->TextView()));
             rc = 0;
         }
         if (rc != 0) return rc;

@@ -7,6 +7,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/control/vx_errors.h"
 #include "engine/model/vx_number_format.h"
 #include "engine/model/vx_string_buffer.h"
@@ -26,11 +30,18 @@ std::u16string_view Trimmed(std::u16string_view s) {
     return s.substr(b, e - b);
 }
 
-// The position of the first NUL of the text, or its size: four units at a time, as the
-// text of a document is long and seldom holds one.
+// The position of the first NUL of the text, or its size: eight or four units at a time, as
+// the text of a document is long and seldom holds one.
 size_t FirstNul(std::u16string_view s) {
     constexpr uint64_t kLow = 0x0001000100010001ull, kHigh = 0x8000800080008000ull;
     size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 8 <= s.size(); i += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(units, zero)) != 0) break;
+    }
+#endif
     for (; i + 4 <= s.size(); i += 4) {
         uint64_t word;
         std::memcpy(&word, s.data() + i, sizeof word);
@@ -54,7 +65,9 @@ const std::u16string& NoName() {
 
 // Nodes in blocks that never move, so a tree of any size costs a few allocations for its
 // nodes and is freed in one sweep; the lists of nodes are runs of pointers taken from
-// larger blocks, and each name is stored once however many nodes bear it.
+// larger blocks, and each name is stored once however many nodes bear it. The parsed text
+// is kept whole, and the nodes' texts are runs of it; a text given as a string is stored
+// here too.
 struct VxXmlNode::Arena {
     static constexpr size_t kNodesPerBlock = 1024;
     static constexpr size_t kSlotsPerBlock = 4096;
@@ -65,6 +78,7 @@ struct VxXmlNode::Arena {
     VxXmlNode** slotNext = nullptr;
     size_t slotsLeft = 0;
     std::deque<std::u16string> nameStore;
+    std::deque<std::u16string> textStore;
     // The stored names by their hash: open addressing, at most half full.
     std::vector<const std::u16string*> names = std::vector<const std::u16string*>(64);
     size_t nameCount = 0;
@@ -73,14 +87,13 @@ struct VxXmlNode::Arena {
     Arena(const Arena&) = delete;
     Arena& operator=(const Arena&) = delete;
 
-    // The nodes own no nodes themselves: freeing them never recurses.
+    // The nodes own nothing (their names, texts and lists are all here): the blocks go
+    // without a call per node, and freeing never recurses.
     ~Arena() {
-        for (size_t b = 0; b < nodeBlocks.size(); ++b) {
-            const size_t used = b + 1 == nodeBlocks.size() ? nodesUsed : kNodesPerBlock;
-            for (size_t k = 0; k < used; ++k) nodeBlocks[b][k].~VxXmlNode();
-            std::allocator<VxXmlNode>().deallocate(nodeBlocks[b], kNodesPerBlock);
-        }
+        for (VxXmlNode* block : nodeBlocks) std::allocator<VxXmlNode>().deallocate(block, kNodesPerBlock);
     }
+
+    const std::u16string* Store(std::u16string text) { return &textStore.emplace_back(std::move(text)); }
 
     VxXmlNode* NewNode() {
         if (nodesUsed == kNodesPerBlock) {
@@ -102,10 +115,27 @@ struct VxXmlNode::Arena {
         return run;
     }
 
+    // Four units at a time, mixed so that the low bits the table uses depend on all.
     static size_t Hash(std::u16string_view name) {
-        uint32_t h = 2166136261u;  // FNV-1a
-        for (char16_t c : name) h = (h ^ c) * 16777619u;
-        return h;
+        constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull;
+        uint64_t h = name.size() * kMul;
+        size_t i = 0;
+        for (uint64_t word; i + 4 <= name.size(); i += 4) {
+            std::memcpy(&word, name.data() + i, sizeof word);
+            h = (h ^ word) * kMul;
+            h ^= h >> 29;
+        }
+        if (i < name.size()) {
+            uint64_t word = 0;
+            std::memcpy(&word, name.data() + i, (name.size() - i) * sizeof(char16_t));
+            h = (h ^ word) * kMul;
+        }
+        h ^= h >> 32;
+        return static_cast<size_t>(h * kMul >> 16);
+    }
+
+    static bool Same(const std::u16string& stored, std::u16string_view name) {
+        return stored.size() == name.size() && std::memcmp(stored.data(), name.data(), name.size() * sizeof(char16_t)) == 0;
     }
 
     const std::u16string* Intern(std::u16string_view name) {
@@ -113,7 +143,7 @@ struct VxXmlNode::Arena {
         const size_t mask = names.size() - 1;
         size_t slot = Hash(name) & mask;
         for (; names[slot] != nullptr; slot = (slot + 1) & mask)
-            if (*names[slot] == name) return names[slot];
+            if (Same(*names[slot], name)) return names[slot];
         const std::u16string* stored = &nameStore.emplace_back(name);
         names[slot] = stored;
         if (2 * ++nameCount > names.size()) {
@@ -137,13 +167,34 @@ VxXmlNode::~VxXmlNode() { Clear(); }
 
 void VxXmlNode::Clear() {
     name_ = &NoName();
-    text_.reset();
+    text_ = nullptr;
+    textSize_ = 0;
+    textString_ = nullptr;
     children_ = {};
     attributes_ = {};
-    if (ownArena_) {
-        ownArena_.reset();
+    if (parent_ == nullptr) {
+        delete arena_;
         arena_ = nullptr;
     }
+}
+
+const std::u16string* VxXmlNode::Text() const {
+    if (text_ == nullptr) return nullptr;
+    if (textString_ == nullptr) textString_ = const_cast<VxXmlNode*>(this)->OwnArena().Store(std::u16string(TextView()));
+    return textString_;
+}
+
+void VxXmlNode::SetText(std::u16string text) {
+    const std::u16string* stored = OwnArena().Store(std::move(text));
+    text_ = stored->data();
+    textSize_ = stored->size();
+    textString_ = stored;
+}
+
+void VxXmlNode::SetTextView(std::u16string_view text) {
+    text_ = text.data() != nullptr ? text.data() : u"";
+    textSize_ = text.size();
+    textString_ = nullptr;
 }
 
 VxXmlNode* VxXmlNode::Attribute(int index) const {
@@ -155,10 +206,7 @@ VxXmlNode* VxXmlNode::Child(int index) const {
 }
 
 VxXmlNode::Arena& VxXmlNode::OwnArena() {
-    if (arena_ == nullptr) {
-        ownArena_ = std::make_unique<Arena>();
-        arena_ = ownArena_.get();
-    }
+    if (arena_ == nullptr) arena_ = new Arena();
     return *arena_;
 }
 
@@ -183,13 +231,13 @@ VxXmlNode* VxXmlNode::AddChild(std::u16string_view name) { return Adopt(children
 
 VxXmlNode* VxXmlNode::AddChild(std::u16string_view name, std::u16string text) {
     VxXmlNode* child = Adopt(children_, 1, name);
-    child->text_ = std::move(text);
+    child->SetText(std::move(text));
     return child;
 }
 
 VxXmlNode* VxXmlNode::AddStringAttr(std::u16string_view name, std::u16string value) {
     VxXmlNode* attr = Adopt(attributes_, 5, name);
-    attr->text_ = std::move(value);
+    attr->SetText(std::move(value));
     return attr;
 }
 
@@ -223,10 +271,10 @@ void VxXmlNode::Write(VxStringBuffer& buffer) const {
             buffer.Append(u" ");
             buffer.Append(*a->name_);
             buffer.Append(u"=\"");
-            if (a->text_) buffer.Append(*a->text_);
+            if (a->HasText()) buffer.Append(a->TextView());
             buffer.Append(u"\"");
         }
-        bool empty = n.children_.empty() && !n.text_;
+        bool empty = n.children_.empty() && !n.HasText();
         buffer.Append(empty ? u"/>" : u">");
         buffer.Append(kCrLf);
         return !empty;
@@ -239,7 +287,7 @@ void VxXmlNode::Write(VxStringBuffer& buffer) const {
             if (open(*child)) stack.push_back({child, 0});
             continue;
         }
-        if (top.node->text_) buffer.Append(*top.node->text_);
+        if (top.node->HasText()) buffer.Append(top.node->TextView());
         buffer.Append(u"</");
         buffer.Append(*top.node->name_);
         buffer.Append(u">");
@@ -257,7 +305,7 @@ void VxXmlNode::WriteDocument(VxStringBuffer& buffer, std::u16string_view encodi
 }
 
 bool VxXmlNode::WritesSameAs(const VxXmlNode& other) const {
-    auto value = [](const VxXmlNode& n) { return n.text_ ? std::u16string_view(*n.text_) : std::u16string_view(); };
+    auto value = [](const VxXmlNode& n) { return n.TextView(); };
     // Pairs still to compare, walked with an explicit stack as Write walks one tree.
     std::vector<std::pair<const VxXmlNode*, const VxXmlNode*>> stack{{this, &other}};
     while (!stack.empty()) {
@@ -268,7 +316,7 @@ bool VxXmlNode::WritesSameAs(const VxXmlNode& other) const {
             return false;
         // Without children, a node with a text (even an empty one) is closed by an end
         // tag and one without by "/>".
-        if (a->children_.empty() && a->text_.has_value() != b->text_.has_value()) return false;
+        if (a->children_.empty() && a->HasText() != b->HasText()) return false;
         for (uint32_t i = 0; i < a->attributes_.size; ++i) {
             const VxXmlNode& x = *a->attributes_.items[i];
             const VxXmlNode& y = *b->attributes_.items[i];
@@ -281,6 +329,17 @@ bool VxXmlNode::WritesSameAs(const VxXmlNode& other) const {
 }
 
 int VxXmlNode::Parse(std::u16string_view text, bool* complete) {
+    Clear();
+    return ParseKept(*OwnArena().Store(std::u16string(text.substr(0, FirstNul(text)))), complete);
+}
+
+int VxXmlNode::ParseOwned(std::u16string text, bool* complete) {
+    Clear();
+    std::u16string_view kept = *OwnArena().Store(std::move(text));
+    return ParseKept(kept.substr(0, FirstNul(kept)), complete);
+}
+
+int VxXmlNode::ParseKept(std::u16string_view text, bool* complete) {
     // States of the scan.
     enum State {
         kAfterEmptyTag = 0,  // after "/>" of a tag with attributes
@@ -292,8 +351,6 @@ int VxXmlNode::Parse(std::u16string_view text, bool* complete) {
         kAfterValue = 6,
         kEndTag = 7,
     };
-    Clear();
-    text = text.substr(0, FirstNul(text));
     const size_t n = text.size();
     int state = kInTag;
     size_t token = 0;
@@ -315,8 +372,12 @@ int VxXmlNode::Parse(std::u16string_view text, bool* complete) {
         auto mark = [&t](int s, std::u16string_view chars) {
             for (char16_t c : chars) t.acts[s][c] = true;
         };
-        // "<" and "/" (of "/>") act in every state.
-        for (int s = 0; s < 8; ++s) mark(s, u"</");
+        // "<" and "/" (of "/>") act in every state, and so does the NUL behind the text,
+        // which ends every run.
+        for (int s = 0; s < 8; ++s) {
+            mark(s, u"</");
+            t.acts[s][0] = true;
+        }
         mark(kAfterEmptyTag, u">");
         mark(kElementName, u" >");
         mark(kInTag, u"=>");
@@ -326,15 +387,16 @@ int VxXmlNode::Parse(std::u16string_view text, bool* complete) {
         mark(kEndTag, u">");
         return t;
     }();
+    const char16_t* units = text.data();
     for (size_t i = 0; i < n; ++i) {
         const bool* acts = kActs.acts[state];
-        while (i < n && (text[i] >= 128 || !acts[text[i]])) ++i;
+        while (units[i] >= 128 || !acts[units[i]]) ++i;
         if (i >= n) break;
         const char16_t c = text[i];
         const char16_t next = i + 1 < n ? text[i + 1] : u'\0';
         if (c == u'<') {
             if (next == u'/') {
-                if (state == kText) current->text_.emplace(Trimmed(tokenText(i)));
+                if (state == kText) current->SetTextView(Trimmed(tokenText(i)));
                 state = kEndTag;
             } else if (next == u'!') {
                 // A comment or CDATA section, delimiters included, becomes the text.
@@ -346,7 +408,7 @@ int VxXmlNode::Parse(std::u16string_view text, bool* complete) {
                         break;
                     }
                 }
-                current->text_.emplace(text.substr(i, stop - i));
+                current->SetTextView(text.substr(i, stop - i));
                 i = stop - 1;
             } else {
                 state = kElementName;
@@ -362,7 +424,7 @@ int VxXmlNode::Parse(std::u16string_view text, bool* complete) {
                 token = i + 1;
                 state = kInValue;
             } else if (state == kInValue) {
-                current->text_.emplace(tokenText(i));
+                current->SetTextView(tokenText(i));
                 state = kAfterValue;
             }
         } else if (state == kElementName && (c == u' ' || c == u'>' || (c == u'/' && next == u'>'))) {

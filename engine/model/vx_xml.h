@@ -9,7 +9,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,11 +37,15 @@ public:
     const std::u16string& Name() const { return *name_; }
     int NameLength() const { return static_cast<int>(name_->size()); }
     // An element's text content or an attribute's value; null when there is none (an
-    // attribute written without a value, an element without text).
-    const std::u16string* Text() const { return text_ ? &*text_ : nullptr; }
-    bool HasText() const { return text_.has_value(); }
-    int TextLength() const { return text_ ? static_cast<int>(text_->size()) : 0; }
-    void SetText(std::u16string text) { text_ = std::move(text); }
+    // attribute written without a value, an element without text). A parsed text is a
+    // run of the text the tree keeps: asking for it as a string makes one, kept with the
+    // tree, so readers take TextView instead.
+    const std::u16string* Text() const;
+    // The text as a view (empty when there is none), valid as long as the tree.
+    std::u16string_view TextView() const { return {text_, textSize_}; }
+    bool HasText() const { return text_ != nullptr; }
+    int TextLength() const { return static_cast<int>(textSize_); }
+    void SetText(std::u16string text);
 
     int AttributeCount() const { return static_cast<int>(attributes_.size); }
     // The attribute at index, or null out of range.
@@ -86,7 +89,9 @@ public:
     // complete, when given, tells whether the text closed every element it opened (a
     // leading declaration, which stays open around the root, aside): false for a text
     // cut off before its end.
+    // The text is copied for the tree to keep; ParseOwned takes a string over instead.
     int Parse(std::u16string_view text, bool* complete = nullptr);
+    int ParseOwned(std::u16string text, bool* complete = nullptr);
 
     // Drops name, text, attributes and children.
     void Clear();
@@ -105,16 +110,24 @@ private:
         bool empty() const { return size == 0; }
     };
     Arena& OwnArena();
+    // Parse of a text the arena keeps, cut at its first NUL, into a cleared top. The unit
+    // behind the text is read: a NUL, the string's own end or the one it was cut at.
+    int ParseKept(std::u16string_view text, bool* complete);
     VxXmlNode* Adopt(List& list, uint32_t firstCapacity, std::u16string_view name);
+    void SetTextView(std::u16string_view text);
 
+    // Null only for the top, which owns the arena (the others live in it).
     VxXmlNode* parent_ = nullptr;
     const std::u16string* name_;
-    std::optional<std::u16string> text_;
+    // The text: a run of the parsed text or of a string the arena stores; null for none.
+    const char16_t* text_ = nullptr;
+    size_t textSize_ = 0;
+    // The text as a string, once Text() has made it or SetText stored it.
+    mutable const std::u16string* textString_ = nullptr;
     List attributes_;
     List children_;
     // The arena new nodes go to: the top's own, made on the first node added below it.
     Arena* arena_ = nullptr;
-    std::unique_ptr<Arena> ownArena_;
 };
 
 }  // namespace vx

@@ -71,7 +71,7 @@ std::u16string DecodeXmlBytes(std::string_view bytes) {
     if (declaration != nullptr && declaration->Name() == u"?xml") {
         for (int i = 0; i < declaration->AttributeCount(); ++i) {
             const VxXmlNode* a = declaration->Attribute(i);
-            if (a->Name() == u"encoding" && a->Text() != nullptr && EqualNoCase(*a->Text(), u"utf-8"))
+            if (a->Name() == u"encoding" && a->HasText() && EqualNoCase(a->TextView(), u"utf-8"))
                 utf8 = true;
         }
     }

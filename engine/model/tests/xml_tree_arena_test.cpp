@@ -1,6 +1,7 @@
-// The storage of an XML tree: nodes, their lists and their names live with the top. Trees
-// beyond one block of nodes, lists that grow after other nodes were added, names that
-// differ only in case, and a top that is cleared and used again.
+// The storage of an XML tree: nodes, their lists, their names and their texts live with the
+// top. Trees beyond one block of nodes, lists that grow after other nodes were added, names
+// that differ only in case, texts that outlive the string they were parsed from, and a top
+// that is cleared and used again.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -58,6 +59,49 @@ TEST(XmlTreeArenaTest, NodesListsAndNamesStayPutAsTheTreeGrows) {
     top.Clear();
     EXPECT_EQ(top.ChildCount(), 0);
     EXPECT_EQ(top.AddChild(u"fresh")->Name(), u"fresh");
+}
+
+TEST(XmlTreeArenaTest, ParsedTextsOutliveTheirSourceAndReadAlikeAsViewsAndStrings) {
+    VxXmlNode fromView, fromOwned;
+    {
+        std::u16string source =
+            u"<vx caption=\"a long caption of a panel\" empty=\"\">  text of vx  </vx>";
+        ASSERT_EQ(fromView.Parse(source + std::u16string(1, u'\0') + u"<after/>"), 0);
+        ASSERT_EQ(fromOwned.ParseOwned(source), 0);
+        source.assign(source.size(), u'#');  // what the trees hold is not the caller's
+    }
+    for (VxXmlNode* top : {&fromView, &fromOwned}) {
+        ASSERT_EQ(top->ChildCount(), 1) << "nothing behind a NUL is read";
+        VxXmlNode& vx = *top->Child(0);
+        vx.AddValuelessAttr(u"flag");
+        struct Expect {
+            const VxXmlNode* node;
+            const char16_t* text;  // null: no text
+        } const expects[] = {
+            {&vx, u"text of vx"},
+            {vx.Attribute(0), u"a long caption of a panel"},
+            {vx.Attribute(1), u""},
+            {vx.Attribute(2), nullptr},
+        };
+        ASSERT_EQ(vx.AttributeCount(), 3);
+        for (const Expect& e : expects) {
+            SCOPED_TRACE(e.node == &vx ? "element text" : "attribute " + std::to_string(e.node->NameLength()) + " long");
+            EXPECT_EQ(e.node->HasText(), e.text != nullptr);
+            EXPECT_EQ(e.node->TextView(), e.text != nullptr ? std::u16string_view(e.text) : std::u16string_view());
+            EXPECT_EQ(e.node->TextLength(), static_cast<int>(e.node->TextView().size()));
+            const std::u16string* text = e.node->Text();
+            ASSERT_EQ(text != nullptr, e.text != nullptr);
+            if (text == nullptr) continue;
+            EXPECT_EQ(*text, e.text);
+            EXPECT_EQ(e.node->Text(), text) << "the string is made once";
+        }
+    }
+
+    // A text set later replaces the parsed one in both forms.
+    VxXmlNode* caption = fromView.Child(0)->Attribute(0);
+    caption->SetText(u"new");
+    EXPECT_EQ(caption->TextView(), u"new");
+    EXPECT_EQ(*caption->Text(), u"new");
 }
 
 }  // namespace
