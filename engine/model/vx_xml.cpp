@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -65,9 +66,9 @@ const std::u16string& NoName() {
 
 // Nodes in blocks that never move, so a tree of any size costs a few allocations for its
 // nodes and is freed in one sweep; the lists of nodes are runs of pointers taken from
-// larger blocks, and each name is stored once however many nodes bear it. The parsed text
-// is kept whole, and the nodes' texts are runs of it; a text given as a string is stored
-// here too.
+// larger blocks, and each name is stored once however many nodes bear it. The texts of a
+// parse are copied one after another into larger blocks too (the parsed text, mostly
+// markup and names, is not kept); a text given as a string is stored as it is.
 struct VxXmlNode::Arena {
     static constexpr size_t kNodesPerBlock = 1024;
     static constexpr size_t kSlotsPerBlock = 4096;
@@ -79,6 +80,8 @@ struct VxXmlNode::Arena {
     size_t slotsLeft = 0;
     std::deque<std::u16string> nameStore;
     std::deque<std::u16string> textStore;
+    // The strings Text() handed out, by node.
+    std::unordered_map<const VxXmlNode*, const std::u16string*> textStrings;
     // The stored names by their hash: open addressing, at most half full.
     std::vector<const std::u16string*> names = std::vector<const std::u16string*>(64);
     size_t nameCount = 0;
@@ -94,6 +97,30 @@ struct VxXmlNode::Arena {
     }
 
     const std::u16string* Store(std::u16string text) { return &textStore.emplace_back(std::move(text)); }
+
+    static constexpr size_t kUnitsPerBlock = 32768;
+    std::vector<std::unique_ptr<char16_t[]>> unitBlocks;
+    char16_t* unitNext = nullptr;
+    size_t unitsLeft = 0;
+
+    // A copy of a parsed text; one longer than a quarter block gets a block of its own.
+    std::u16string_view Copy(std::u16string_view text) {
+        if (text.empty()) return u"";
+        char16_t* copy;
+        if (text.size() > unitsLeft && text.size() > kUnitsPerBlock / 4) {
+            copy = unitBlocks.emplace_back(new char16_t[text.size()]).get();
+        } else {
+            if (text.size() > unitsLeft) {
+                unitNext = unitBlocks.emplace_back(new char16_t[kUnitsPerBlock]).get();
+                unitsLeft = kUnitsPerBlock;
+            }
+            copy = unitNext;
+            unitNext += text.size();
+            unitsLeft -= text.size();
+        }
+        std::memcpy(copy, text.data(), text.size() * sizeof(char16_t));
+        return {copy, text.size()};
+    }
 
     VxXmlNode* NewNode() {
         if (nodesUsed == kNodesPerBlock) {
@@ -163,85 +190,90 @@ struct VxXmlNode::Arena {
 VxXmlNode::VxXmlNode() : name_(&NoName()) {}
 VxXmlNode::VxXmlNode(std::u16string_view name) : name_(&NoName()) { name_ = OwnArena().Intern(name); }
 
+static_assert(sizeof(VxXmlNode) <= 56, "a node of a large document's tree stays small");
+
 VxXmlNode::~VxXmlNode() { Clear(); }
 
 void VxXmlNode::Clear() {
     name_ = &NoName();
     text_ = nullptr;
     textSize_ = 0;
-    textString_ = nullptr;
-    children_ = {};
-    attributes_ = {};
-    if (parent_ == nullptr) {
-        delete arena_;
-        arena_ = nullptr;
+    attributes_ = children_ = nullptr;
+    attributeCount_ = childCount_ = 0;
+    if ((link_ & kTopLink) != 0) {
+        delete reinterpret_cast<Arena*>(link_ & ~kTopLink);
+        link_ = 0;
     }
 }
 
 const std::u16string* VxXmlNode::Text() const {
     if (text_ == nullptr) return nullptr;
-    if (textString_ == nullptr) textString_ = const_cast<VxXmlNode*>(this)->OwnArena().Store(std::u16string(TextView()));
-    return textString_;
+    Arena& arena = OwnArena();
+    const std::u16string*& made = arena.textStrings[this];
+    if (made == nullptr) made = arena.Store(std::u16string(TextView()));
+    return made;
 }
 
 void VxXmlNode::SetText(std::u16string text) {
-    const std::u16string* stored = OwnArena().Store(std::move(text));
+    Arena& arena = OwnArena();
+    const std::u16string* stored = arena.Store(std::move(text));
     text_ = stored->data();
     textSize_ = stored->size();
-    textString_ = stored;
+    // A string Text() made of the text before is stale now.
+    if (!arena.textStrings.empty()) arena.textStrings.erase(this);
 }
 
 void VxXmlNode::SetTextView(std::u16string_view text) {
     text_ = text.data() != nullptr ? text.data() : u"";
     textSize_ = text.size();
-    textString_ = nullptr;
 }
 
 VxXmlNode* VxXmlNode::Attribute(int index) const {
-    return index >= 0 && index < AttributeCount() ? attributes_.items[index] : nullptr;
+    return index >= 0 && index < AttributeCount() ? attributes_[index] : nullptr;
 }
 
 VxXmlNode* VxXmlNode::Child(int index) const {
-    return index >= 0 && index < ChildCount() ? children_.items[index] : nullptr;
+    return index >= 0 && index < ChildCount() ? children_[index] : nullptr;
 }
 
-VxXmlNode::Arena& VxXmlNode::OwnArena() {
-    if (arena_ == nullptr) arena_ = new Arena();
-    return *arena_;
+VxXmlNode::Arena& VxXmlNode::OwnArena() const {
+    const VxXmlNode* top = this;
+    while ((top->link_ & kTopLink) == 0 && top->link_ != 0) top = reinterpret_cast<const VxXmlNode*>(top->link_);
+    if (top->link_ == 0) const_cast<VxXmlNode*>(top)->link_ = reinterpret_cast<uintptr_t>(new Arena()) | kTopLink;
+    return *reinterpret_cast<Arena*>(top->link_ & ~kTopLink);
 }
 
-VxXmlNode* VxXmlNode::Adopt(List& list, uint32_t firstCapacity, std::u16string_view name) {
-    Arena& arena = OwnArena();
+VxXmlNode* VxXmlNode::Adopt(Arena& arena, VxXmlNode**& items, uint32_t& count, std::u16string_view name) {
     VxXmlNode* node = arena.NewNode();
-    node->parent_ = this;
-    node->arena_ = &arena;
+    node->link_ = reinterpret_cast<uintptr_t>(this);
     node->name_ = arena.Intern(name);
-    if (list.size == list.capacity) {
-        const uint32_t capacity = list.capacity == 0 ? firstCapacity : 2 * list.capacity;
-        VxXmlNode** items = arena.Slots(capacity);
-        std::copy(list.items, list.items + list.size, items);
-        list.items = items;
-        list.capacity = capacity;
+    // Full at no entries, and at four or any larger power of two.
+    if (count == 0 || (count >= 4 && (count & (count - 1)) == 0)) {
+        VxXmlNode** larger = arena.Slots(count == 0 ? 4 : 2 * size_t(count));
+        std::copy(items, items + count, larger);
+        items = larger;
     }
-    list.items[list.size++] = node;
+    items[count++] = node;
     return node;
 }
 
-VxXmlNode* VxXmlNode::AddChild(std::u16string_view name) { return Adopt(children_, 1, name); }
+VxXmlNode* VxXmlNode::AddChild(std::u16string_view name) { return Adopt(OwnArena(), children_, childCount_, name); }
 
 VxXmlNode* VxXmlNode::AddChild(std::u16string_view name, std::u16string text) {
-    VxXmlNode* child = Adopt(children_, 1, name);
+    VxXmlNode* child = AddChild(name);
     child->SetText(std::move(text));
     return child;
 }
 
 VxXmlNode* VxXmlNode::AddStringAttr(std::u16string_view name, std::u16string value) {
-    VxXmlNode* attr = Adopt(attributes_, 5, name);
+    VxXmlNode* attr = AddValuelessAttr(name);
     attr->SetText(std::move(value));
     return attr;
 }
 
-VxXmlNode* VxXmlNode::AddValuelessAttr(std::u16string_view name) { return Adopt(attributes_, 5, name); }
+VxXmlNode* VxXmlNode::AddValuelessAttr(std::u16string_view name) {
+    return Adopt(OwnArena(), attributes_, attributeCount_, name);
+}
 
 VxXmlNode* VxXmlNode::AddIntAttr(std::u16string_view name, int value) {
     std::string digits = std::to_string(value);
@@ -267,14 +299,15 @@ void VxXmlNode::Write(VxStringBuffer& buffer) const {
     auto open = [&buffer](const VxXmlNode& n) {
         buffer.Append(u"<");
         buffer.Append(*n.name_);
-        for (const VxXmlNode* a : n.attributes_) {
+        for (uint32_t k = 0; k < n.attributeCount_; ++k) {
+            const VxXmlNode* a = n.attributes_[k];
             buffer.Append(u" ");
             buffer.Append(*a->name_);
             buffer.Append(u"=\"");
             if (a->HasText()) buffer.Append(a->TextView());
             buffer.Append(u"\"");
         }
-        bool empty = n.children_.empty() && !n.HasText();
+        bool empty = n.childCount_ == 0 && !n.HasText();
         buffer.Append(empty ? u"/>" : u">");
         buffer.Append(kCrLf);
         return !empty;
@@ -282,8 +315,8 @@ void VxXmlNode::Write(VxStringBuffer& buffer) const {
     if (!open(*this)) return;
     while (!stack.empty()) {
         Frame& top = stack.back();
-        if (top.next < top.node->children_.size) {
-            const VxXmlNode* child = top.node->children_.items[top.next++];
+        if (top.next < top.node->childCount_) {
+            const VxXmlNode* child = top.node->children_[top.next++];
             if (open(*child)) stack.push_back({child, 0});
             continue;
         }
@@ -311,35 +344,38 @@ bool VxXmlNode::WritesSameAs(const VxXmlNode& other) const {
     while (!stack.empty()) {
         const auto [a, b] = stack.back();
         stack.pop_back();
-        if (*a->name_ != *b->name_ || a->attributes_.size != b->attributes_.size ||
-            a->children_.size != b->children_.size || value(*a) != value(*b))
+        if (*a->name_ != *b->name_ || a->attributeCount_ != b->attributeCount_ || a->childCount_ != b->childCount_ ||
+            value(*a) != value(*b))
             return false;
         // Without children, a node with a text (even an empty one) is closed by an end
         // tag and one without by "/>".
-        if (a->children_.empty() && a->HasText() != b->HasText()) return false;
-        for (uint32_t i = 0; i < a->attributes_.size; ++i) {
-            const VxXmlNode& x = *a->attributes_.items[i];
-            const VxXmlNode& y = *b->attributes_.items[i];
+        if (a->childCount_ == 0 && a->HasText() != b->HasText()) return false;
+        for (uint32_t i = 0; i < a->attributeCount_; ++i) {
+            const VxXmlNode& x = *a->attributes_[i];
+            const VxXmlNode& y = *b->attributes_[i];
             if (*x.name_ != *y.name_ || value(x) != value(y)) return false;
         }
-        for (uint32_t i = a->children_.size; i > 0; --i)
-            stack.push_back({a->children_.items[i - 1], b->children_.items[i - 1]});
+        for (uint32_t i = a->childCount_; i > 0; --i) stack.push_back({a->children_[i - 1], b->children_[i - 1]});
     }
     return true;
 }
 
 int VxXmlNode::Parse(std::u16string_view text, bool* complete) {
     Clear();
-    return ParseKept(*OwnArena().Store(std::u16string(text.substr(0, FirstNul(text)))), complete);
+    Arena& arena = OwnArena();
+    const size_t end = FirstNul(text);
+    // The scan reads the unit behind the text: a NUL that ends it early is there to read.
+    if (end < text.size()) return ParseKept(arena, text.substr(0, end), complete);
+    return ParseKept(arena, std::u16string(text), complete);
 }
 
 int VxXmlNode::ParseOwned(std::u16string text, bool* complete) {
     Clear();
-    std::u16string_view kept = *OwnArena().Store(std::move(text));
-    return ParseKept(kept.substr(0, FirstNul(kept)), complete);
+    Arena& arena = OwnArena();
+    return ParseKept(arena, std::u16string_view(text).substr(0, FirstNul(text)), complete);
 }
 
-int VxXmlNode::ParseKept(std::u16string_view text, bool* complete) {
+int VxXmlNode::ParseKept(Arena& arena, std::u16string_view text, bool* complete) {
     // States of the scan.
     enum State {
         kAfterEmptyTag = 0,  // after "/>" of a tag with attributes
@@ -357,8 +393,8 @@ int VxXmlNode::ParseKept(std::u16string_view text, bool* complete) {
     VxXmlNode* current = this;
     int depth = 0;
     auto up = [&] {
-        if (current->parent_ != nullptr) {
-            current = current->parent_;
+        if (VxXmlNode* parent = current->Parent()) {
+            current = parent;
             --depth;
         }
     };
@@ -396,7 +432,7 @@ int VxXmlNode::ParseKept(std::u16string_view text, bool* complete) {
         const char16_t next = i + 1 < n ? text[i + 1] : u'\0';
         if (c == u'<') {
             if (next == u'/') {
-                if (state == kText) current->SetTextView(Trimmed(tokenText(i)));
+                if (state == kText) current->SetTextView(arena.Copy(Trimmed(tokenText(i))));
                 state = kEndTag;
             } else if (next == u'!') {
                 // A comment or CDATA section, delimiters included, becomes the text.
@@ -408,7 +444,7 @@ int VxXmlNode::ParseKept(std::u16string_view text, bool* complete) {
                         break;
                     }
                 }
-                current->SetTextView(text.substr(i, stop - i));
+                current->SetTextView(arena.Copy(text.substr(i, stop - i)));
                 i = stop - 1;
             } else {
                 state = kElementName;
@@ -416,7 +452,7 @@ int VxXmlNode::ParseKept(std::u16string_view text, bool* complete) {
             }
         } else if (c == u'=' && state == kInTag) {
             if (depth >= kVxXmlMaxDepth) return kErrTooManyEmbed;
-            current = current->Adopt(current->attributes_, 10, Trimmed(tokenText(i)));
+            current = current->Adopt(arena, current->attributes_, current->attributeCount_, Trimmed(tokenText(i)));
             ++depth;
             state = kAfterEquals;
         } else if (c == u'"' || c == u'\'') {
@@ -424,12 +460,12 @@ int VxXmlNode::ParseKept(std::u16string_view text, bool* complete) {
                 token = i + 1;
                 state = kInValue;
             } else if (state == kInValue) {
-                current->SetTextView(tokenText(i));
+                current->SetTextView(arena.Copy(tokenText(i)));
                 state = kAfterValue;
             }
         } else if (state == kElementName && (c == u' ' || c == u'>' || (c == u'/' && next == u'>'))) {
             if (depth >= kVxXmlMaxDepth) return kErrTooManyEmbed;
-            VxXmlNode* element = current->Adopt(current->children_, 10, Trimmed(tokenText(i)));
+            VxXmlNode* element = current->Adopt(arena, current->children_, current->childCount_, Trimmed(tokenText(i)));
             if (c != u'/') {
                 current = element;
                 ++depth;
@@ -439,11 +475,11 @@ int VxXmlNode::ParseKept(std::u16string_view text, bool* complete) {
             token = c == u'/' ? i + 2 : i + 1;
             if (c == u'/') ++i;
         } else if (state == kAfterValue && (c == u' ' || c == u'\r' || c == u'\n') &&
-                   current->parent_ != nullptr) {
+                   current->Parent() != nullptr) {
             up();
             state = kInTag;
             token = c == u'\r' && next == u'\n' ? i + 2 : i + 1;
-        } else if (c == u'/' && next == u'>' && current->parent_ != nullptr) {
+        } else if (c == u'/' && next == u'>' && current->Parent() != nullptr) {
             if (state == kAfterValue) {
                 up();
                 state = kAfterEmptyTag;
@@ -464,7 +500,7 @@ int VxXmlNode::ParseKept(std::u16string_view text, bool* complete) {
         }
     }
     if (complete != nullptr) {
-        const bool inDeclaration = current->parent_ == this && *current->name_ == u"?xml" && children_.size == 1;
+        const bool inDeclaration = current->Parent() == this && *current->name_ == u"?xml" && childCount_ == 1;
         *complete = (current == this || inDeclaration) && state != kInValue && state != kElementName;
     }
     return 0;

@@ -33,24 +33,25 @@ public:
     // A top frees its whole tree at once, without recursion however deep it is.
     ~VxXmlNode();
 
-    VxXmlNode* Parent() const { return parent_; }
+    VxXmlNode* Parent() const { return (link_ & kTopLink) != 0 ? nullptr : reinterpret_cast<VxXmlNode*>(link_); }
     const std::u16string& Name() const { return *name_; }
     int NameLength() const { return static_cast<int>(name_->size()); }
     // An element's text content or an attribute's value; null when there is none (an
-    // attribute written without a value, an element without text). A parsed text is a
-    // run of the text the tree keeps: asking for it as a string makes one, kept with the
-    // tree, so readers take TextView instead.
+    // attribute written without a value, an element without text). A parsed text is
+    // kept as units: asking for it as a string makes one, kept with the tree, so readers
+    // take TextView instead.
     const std::u16string* Text() const;
     // The text as a view (empty when there is none), valid as long as the tree.
     std::u16string_view TextView() const { return {text_, textSize_}; }
     bool HasText() const { return text_ != nullptr; }
     int TextLength() const { return static_cast<int>(textSize_); }
+    // Each text set is stored with the tree until the tree goes.
     void SetText(std::u16string text);
 
-    int AttributeCount() const { return static_cast<int>(attributes_.size); }
+    int AttributeCount() const { return static_cast<int>(attributeCount_); }
     // The attribute at index, or null out of range.
     VxXmlNode* Attribute(int index) const;
-    int ChildCount() const { return static_cast<int>(children_.size); }
+    int ChildCount() const { return static_cast<int>(childCount_); }
     // The child element at index, or null out of range.
     VxXmlNode* Child(int index) const;
 
@@ -89,7 +90,8 @@ public:
     // complete, when given, tells whether the text closed every element it opened (a
     // leading declaration, which stays open around the root, aside): false for a text
     // cut off before its end.
-    // The text is copied for the tree to keep; ParseOwned takes a string over instead.
+    // The tree keeps copies of the texts, not the text; ParseOwned takes a string that the
+    // caller is done with, which spares Parse's copy of a text without NUL.
     int Parse(std::u16string_view text, bool* complete = nullptr);
     int ParseOwned(std::u16string text, bool* complete = nullptr);
 
@@ -98,36 +100,29 @@ public:
 
 private:
     // Every node below the top of a tree lives in the top's arena and goes with it, and so
-    // do the lists of the nodes and the names, each name kept once per tree.
+    // do the lists of the nodes, the names, each kept once per tree, and the texts.
     struct Arena;
-    // The attributes or children of a node: room taken from the arena, grown by doubling.
-    struct List {
-        VxXmlNode** items = nullptr;
-        uint32_t size = 0;
-        uint32_t capacity = 0;
-        VxXmlNode* const* begin() const { return items; }
-        VxXmlNode* const* end() const { return items + size; }
-        bool empty() const { return size == 0; }
-    };
-    Arena& OwnArena();
-    // Parse of a text the arena keeps, cut at its first NUL, into a cleared top. The unit
-    // behind the text is read: a NUL, the string's own end or the one it was cut at.
-    int ParseKept(std::u16string_view text, bool* complete);
-    VxXmlNode* Adopt(List& list, uint32_t firstCapacity, std::u16string_view name);
+    // The arena of the node's tree, made for a top that has none yet.
+    Arena& OwnArena() const;
+    // Parse of a text cut at its first NUL into a cleared top. The unit behind the text is
+    // read: a NUL, a string's own end or the one it was cut at.
+    int ParseKept(Arena& arena, std::u16string_view text, bool* complete);
+    // Appends a node to the list of items and count (the node's attributes or children):
+    // room taken from the arena, four entries first and doubled when full.
+    VxXmlNode* Adopt(Arena& arena, VxXmlNode**& items, uint32_t& count, std::u16string_view name);
     void SetTextView(std::u16string_view text);
 
-    // Null only for the top, which owns the arena (the others live in it).
-    VxXmlNode* parent_ = nullptr;
+    // Below the top, the parent; the top's arena with kTopLink set once it has one, 0 before.
+    static constexpr uintptr_t kTopLink = 1;
+    uintptr_t link_ = 0;
     const std::u16string* name_;
-    // The text: a run of the parsed text or of a string the arena stores; null for none.
+    // The text: a copy the arena holds or a string it stores; null for none.
     const char16_t* text_ = nullptr;
     size_t textSize_ = 0;
-    // The text as a string, once Text() has made it or SetText stored it.
-    mutable const std::u16string* textString_ = nullptr;
-    List attributes_;
-    List children_;
-    // The arena new nodes go to: the top's own, made on the first node added below it.
-    Arena* arena_ = nullptr;
+    VxXmlNode** attributes_ = nullptr;
+    VxXmlNode** children_ = nullptr;
+    uint32_t attributeCount_ = 0;
+    uint32_t childCount_ = 0;
 };
 
 }  // namespace vx
