@@ -3,6 +3,8 @@
 #include "engine/model/vx_element.h"
 
 #include <algorithm>
+#include <cassert>
+#include <cstring>
 #include <map>
 #include <memory>
 
@@ -28,6 +30,126 @@ VxElement::VxElement(VxDocument* document, bool isSheet)
 
 VxElement::~VxElement() { Clear(); }
 
+// --- children waiting for the name index -------------------------------------------------
+
+// The waiting children, each with the first eight code units of its folded name packed
+// into two keys (the first unit highest), which order two names as CompareNoCase does
+// whenever the keys differ, and a table by folded name that finds a waiting name.
+class VxElement::PendingNames {
+public:
+    struct Entry {
+        uint64_t high, low, hash;
+        VxUnit* unit;
+    };
+
+    PendingNames() : slots_(256, 0) { entries.reserve(128); }
+
+    // Adds the child unless a waiting child bears its name without regard to case.
+    bool Claim(VxUnit* unit) {
+        const Entry key = KeyOf(unit);
+        if ((entries.size() + 1) * 2 > slots_.size()) Grow();
+        size_t slot = Probe(key, unit->Name());
+        if (slots_[slot] != 0) return false;
+        entries.push_back(key);
+        slots_[slot] = static_cast<uint32_t>(entries.size());
+        return true;
+    }
+
+    bool Holds(const VxUnit* unit) const {
+        const uint32_t at = slots_[Probe(KeyOf(unit), unit->Name())];
+        return at != 0 && entries[at - 1].unit == unit;
+    }
+
+    // Sorts the entries by name as the name index orders them.
+    void Sort() {
+        std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+            if (a.high != b.high) return a.high < b.high;
+            if (a.low != b.low) return a.low < b.low;
+            return CompareNoCase(a.unit->Name(), b.unit->Name()) < 0;
+        });
+    }
+
+    std::vector<Entry> entries;
+
+private:
+    // Folds the ASCII capitals of four code units at once: a unit below 0x8000 that lies
+    // in 'A'..'Z' gains 0x20.
+    static uint64_t FoldFour(uint64_t units) {
+        constexpr uint64_t kLow = 0x7FFF7FFF7FFF7FFFull, kHigh = 0x8000800080008000ull;
+        const uint64_t low = units & kLow;
+        const uint64_t atLeastA = (low + 0x7FBF7FBF7FBF7FBFull) & kHigh;
+        const uint64_t aboveZ = (low + 0x7FA57FA57FA57FA5ull) & kHigh;
+        return units + ((atLeastA & ~aboveZ & ~units & kHigh) >> 10);
+    }
+    // Four units read little-endian as the key orders them: the first unit highest.
+    static uint64_t FirstHighest(uint64_t units) {
+        units = (units >> 32) | (units << 32);
+        return ((units & 0xFFFF0000FFFF0000ull) >> 16) | ((units & 0x0000FFFF0000FFFFull) << 16);
+    }
+
+    static Entry KeyOf(const VxUnit* unit) {
+        const std::u16string& name = unit->Name();
+        char16_t head[8] = {};
+        std::memcpy(head, name.data(), std::min<size_t>(name.size(), 8) * sizeof(char16_t));
+        uint64_t first, second;
+        std::memcpy(&first, head, sizeof first);
+        std::memcpy(&second, head + 4, sizeof second);
+        Entry e{FirstHighest(FoldFour(first)), FirstHighest(FoldFour(second)), 0, const_cast<VxUnit*>(unit)};
+        uint64_t hash = (e.high * 0x9E3779B97F4A7C15ull) ^ (e.low + name.size()) * 0xC2B2AE3D27D4EB4Full;
+        for (size_t i = 8; i < name.size(); ++i) {
+            const char16_t c = name[i];
+            hash = (hash ^ ((c >= u'A' && c <= u'Z') ? c + (u'a' - u'A') : c)) * 0x100000001B3ull;
+        }
+        e.hash = hash ^ (hash >> 31);
+        return e;
+    }
+
+    // The slot that holds the name, or the empty slot where it would go.
+    size_t Probe(const Entry& key, std::u16string_view name) const {
+        const size_t mask = slots_.size() - 1;
+        for (size_t slot = key.hash & mask;; slot = (slot + 1) & mask) {
+            const uint32_t at = slots_[slot];
+            if (at == 0) return slot;
+            const Entry& e = entries[at - 1];
+            if (e.hash == key.hash && e.high == key.high && e.low == key.low && EqualNoCase(e.unit->Name(), name))
+                return slot;
+        }
+    }
+
+    void Grow() {
+        std::vector<uint32_t> slots(slots_.size() * 2, 0);
+        const size_t mask = slots.size() - 1;
+        for (size_t i = 0; i < entries.size(); ++i) {
+            size_t slot = entries[i].hash & mask;
+            while (slots[slot] != 0) slot = (slot + 1) & mask;
+            slots[slot] = static_cast<uint32_t>(i + 1);
+        }
+        slots_.swap(slots);
+    }
+
+    std::vector<uint32_t> slots_;
+};
+
+void VxElement::SettleNames() const {
+    if (!pendingNames_) return;
+    std::unique_ptr<PendingNames> pending = std::move(pendingNames_);
+    // Children wait only while the index is empty: every other use of it settles them.
+    assert(unitsByName_.Count() == 0);
+    pending->Sort();
+    std::vector<void*> units(pending->entries.size());
+    for (size_t i = 0; i < units.size(); ++i) units[i] = pending->entries[i].unit;
+    unitsByName_.Append(units.data(), static_cast<int>(units.size()));
+}
+
+bool VxElement::WaitForName(VxUnit* child) {
+    if (!pendingNames_) pendingNames_ = std::make_unique<PendingNames>();
+    return pendingNames_->Claim(child);
+}
+
+void VxElement::SettleNamesFor(const VxUnit* child) const {
+    if (pendingNames_ && pendingNames_->Holds(child)) SettleNames();
+}
+
 int32_t VxElement::ClassId() const { return kClassElement; }
 const char16_t* VxElement::ClassName() const { return u"element"; }
 // Script class ids in registration order: point 1, string list 2, SystemParams 3, text 4,
@@ -46,6 +168,7 @@ bool VxElement::CanAppend(const VxUnit* unit) const {
 
 bool VxElement::AppendUnit(VxUnit* unit) {
     if (!CanAppend(unit)) return false;
+    SettleNames();
     unit->SetParent(this);
     unitsByName_.Add(unit);
     units_.Add(unit);
@@ -53,6 +176,7 @@ bool VxElement::AppendUnit(VxUnit* unit) {
 }
 
 void VxElement::ForgetChild(VxUnit* unit) {
+    SettleNames();
     int i = unitsByName_.IndexOfUnit(unit);
     if (i >= 0) unitsByName_.Extract(i);
     selection_.ForgetMember(unit);
@@ -78,11 +202,13 @@ void VxElement::MoveUnit(int from, int to) { units_.Move(from, to); }
 
 VxUnit* VxElement::UnitByName(std::u16string_view name) const {
     if (name.empty() || name.size() > kVxMaxNameLength) return nullptr;
+    SettleNames();
     // A name is matched up to a zero character, as a key string would be.
     return unitsByName_.At(unitsByName_.FindName(name.substr(0, name.find(u'\0'))));
 }
 
 int VxElement::RenameChild(VxUnit* unit) {
+    SettleNames();
     // The unit is still sorted under the name it had, so it is looked for by identity.
     int i = unitsByName_.IndexOf(unit);
     if (i < 0) return -1;
@@ -91,6 +217,7 @@ int VxElement::RenameChild(VxUnit* unit) {
 }
 
 void VxElement::EnsureUniqueName(VxUnit* unit) {
+    SettleNames();
     const std::u16string& name = unit->Name();
     VxUnit* holder = UnitByName(name);
     if (!name.empty() && (holder == nullptr || holder == unit)) return;
@@ -128,6 +255,7 @@ void VxElement::DeleteChildren() {
     // The groups hold the children that go.
     groups_.reset();
     bool had = units_.Count() > 0;
+    pendingNames_.reset();
     unitsByName_.Clear(false);
     // Children are deleted top first; each forgets its parent before it goes.
     while (units_.Count() > 0) {

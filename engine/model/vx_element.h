@@ -36,6 +36,12 @@ public:
     void ForgetChild(VxUnit* unit);
     void MoveUnit(int from, int to);
     VxUnit* UnitByName(std::u16string_view name) const;
+    // A child's name is about to change: a child a load adopted takes its place in the name
+    // index under the name it has now first (see SettleNames).
+    void ChildNameChanging(const VxUnit* child) const {
+        // A child that waits has a name; one being read has none yet.
+        if (pendingNames_ && !child->Name().empty()) SettleNamesFor(child);
+    }
     int IndexOfUnit(const VxUnit* unit) const { return units_.IndexOf(unit); }
     // Re-sorts a child in the name index after its name changed; -1 when it is not there.
     int RenameChild(VxUnit* unit);
@@ -139,6 +145,18 @@ protected:
     // False when the snapshot no longer matches the children (count or classes).
     bool ScaleFromSnapshot();
 
+    // Children that a load adopted under names no sibling bears wait here, in adoption
+    // order, while the name index is empty; the first use of the index sorts them in at
+    // once. They are all different, so they end where adding them one by one would have
+    // put them.
+    class PendingNames;
+    // Puts the waiting children into the name index.
+    void SettleNames() const;
+    // Makes a loaded child wait for the name index; false (nothing changed) when a waiting
+    // child bears its name.
+    bool WaitForName(VxUnit* child);
+    void SettleNamesFor(const VxUnit* child) const;
+
     // Non-owning name index of the children.
     class NameIndex : public VxUnitNameList {
     public:
@@ -147,7 +165,8 @@ protected:
         void DeleteItem(void*) override {}
     };
 
-    NameIndex unitsByName_;
+    mutable NameIndex unitsByName_;
+    mutable std::unique_ptr<PendingNames> pendingNames_;
     bool loaded_ = false;
     bool movingGuard_ = false;
     bool resizingGuard_ = false;

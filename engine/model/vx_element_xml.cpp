@@ -90,17 +90,26 @@ int VxElement::AdoptLoadedChild(VxUnit* child, int rc) {
         delete child;
         return rc;
     }
-    // A name that no sibling bears is kept: one search finds both that and where the
-    // child goes in the name index. A name matched only up to a zero character takes the
-    // general road, as does a name already taken.
+    // A name that no sibling bears is kept. While the name index is empty, such children
+    // wait to be sorted into it at once; otherwise one search finds both that the name is
+    // free and where the child goes in the index. A name matched only up to a zero
+    // character takes the general road, as does a name already taken.
     const std::u16string& name = child->Name();
     if (!name.empty() && name.find(u'\0') == std::u16string::npos && CanAppend(child)) {
+        if (pendingNames_ || unitsByName_.Count() == 0) {
+            if (WaitForName(child)) {
+                child->SetParent(this);
+                units_.AddLast(child);
+                return 0;
+            }
+            SettleNames();
+        }
         bool taken = false;
         int position = unitsByName_.PositionOfName(name, taken);
         if (!taken) {
             child->SetParent(this);
             unitsByName_.Insert(child, position);
-            units_.Add(child);
+            units_.AddLast(child);
             return 0;
         }
     }
@@ -202,6 +211,7 @@ void VxElement::ResolveSavedLinks() {
 }
 
 void VxElement::Loaded() {
+    SettleNames();
     bool events = !(IsSheet() && document_ && document_->IsDesign());
     if (events) RunUnitEvent(this, u"initialize");
     // Before the unit base applies the stored values: the groups are not script values.

@@ -55,15 +55,19 @@ int VxList::CompareKey(const void* item, const char16_t* key) const {
     return CompareNoCase(static_cast<const char16_t*>(item), key);
 }
 
-void VxList::AdjustCapacity() {
-    int step = capacity_ / 2 + 1;
-    int needed = std::max(count_, 1);
-    int capacity = capacity_;
+int VxList::CapacityFor(int capacity, int count) {
+    const int step = capacity / 2 + 1;
+    const int needed = std::max(count, 1);
     if (needed > capacity) {
         while (capacity < needed) capacity += step;
     } else {
         while (capacity - step >= needed) capacity -= step;
     }
+    return capacity;
+}
+
+void VxList::AdjustCapacity() {
+    const int capacity = CapacityFor(capacity_, count_);
     if (capacity != capacity_) {
         // The storage holds exactly the capacity: a vector's own growth would double it
         // on top of the steps above.
@@ -87,6 +91,24 @@ void VxList::Insert(void* item, int index) {
     std::move_backward(items_.begin() + index, items_.begin() + (count_ - 1), items_.begin() + count_);
     items_[index] = item;
     if (onInsert_) onInsert_(this, item);
+}
+
+void VxList::Append(void* const* items, int n) {
+    if (n <= 0) return;
+    // A callback sees the list as each insert leaves it.
+    if (onInsert_) {
+        for (int i = 0; i < n; ++i) VxList::Insert(items[i], count_);
+        return;
+    }
+    // The rule applied after every single insert, so the capacity steps as those would.
+    int capacity = capacity_;
+    for (int count = count_ + 1; count <= count_ + n; ++count) capacity = CapacityFor(capacity, count);
+    if (capacity != capacity_) {
+        capacity_ = capacity;
+        items_.resize(static_cast<size_t>(capacity_));
+    }
+    std::copy(items, items + n, items_.begin() + count_);
+    count_ += n;
 }
 
 void VxList::Extract(int index) {

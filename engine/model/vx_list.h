@@ -41,6 +41,19 @@ public:
     virtual int Add(void* item);
     // Valid for 0 <= index <= count, else nothing happens.
     virtual void Insert(void* item, int index);
+    // Insert(item, Count()), in line when the capacity stays and no callback is set.
+    void AddLast(void* item) {
+        const int count = count_ + 1;
+        if (count <= capacity_ && capacity_ - (capacity_ / 2 + 1) < count && onInsert_ == nullptr) {
+            items_[static_cast<size_t>(count_)] = item;
+            count_ = count;
+            return;
+        }
+        VxList::Insert(item, count_);
+    }
+    // Puts n items after the last, in order, as n inserts at the end would (the same
+    // capacity steps, the insert callback once per item), moving the array once.
+    void Append(void* const* items, int n);
     // Removes without deleting; nothing for an index out of range.
     virtual void Extract(int index);
     // Extracts and deletes the item; nothing for an index out of range.
@@ -66,6 +79,8 @@ public:
 protected:
     // Applies the growth and shrink rule after count changed.
     void AdjustCapacity();
+    // The capacity the rule gives a list of this capacity once its count changed to count.
+    static int CapacityFor(int capacity, int count);
     // The binary searches of Find and of a sorted Add, over compare(item): negative when the
     // item sorts before what is sought, 0 when it matches. Lists that can compare without a
     // virtual call per step (and without measuring a key each time) search through these.

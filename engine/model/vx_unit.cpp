@@ -125,6 +125,7 @@ void VxUnit::SetType(std::u16string_view type) {
 }
 
 void VxUnit::StoreName(std::u16string_view name) {
+    if (parent_ != nullptr) parent_->ChildNameChanging(this);
     name_.assign(name.substr(0, std::min(name.size(), kVxMaxNameLength)));
 }
 

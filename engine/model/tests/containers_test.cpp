@@ -25,6 +25,55 @@ TEST(VxListTest, CapacityGrowsByHalfAndShrinksOnClear) {
     EXPECT_EQ(list.Count(), 0);
 }
 
+// Appending a run of items, or adding them one by one after the last, leaves the list as
+// that many inserts at the end would: the same items, count and capacity (which grows and
+// shrinks by steps of its own size), and the insert callback sees every state in between.
+TEST(VxListTest, AppendingARunStepsAsSingleInsertsDo) {
+    struct Case { const char* name; int capacity, before, run; bool callback; };
+    const Case cases[] = {
+        {"one into a list of one", 1, 0, 1, false},
+        {"a run into a fresh list of ten, which shrinks first", 10, 0, 3, false},
+        {"a run that grows the list many times", 2, 1, 100, false},
+        {"a run into a list with room", 40, 30, 5, false},
+        {"nothing", 10, 4, 0, false},
+        {"with an insert callback", 3, 2, 9, true},
+    };
+    static std::vector<std::pair<int, void*>> seen;
+    int items[200];
+    for (const Case& c : cases) {
+        VxList one(c.capacity, false), run(c.capacity, false), last(c.capacity, false);
+        for (int i = 0; i < c.before; ++i) {
+            one.Add(&items[i]);
+            run.Add(&items[i]);
+            last.Add(&items[i]);
+        }
+        std::vector<std::pair<int, void*>> seenOne, seenRun, seenLast;
+        VxList::Callback note = [](VxList* list, void* item) { seen.push_back({list->Capacity() * 1000 + list->Count(), item}); };
+        if (c.callback) one.SetOnInsert(note), run.SetOnInsert(note), last.SetOnInsert(note);
+        seen.clear();
+        for (int i = 0; i < c.run; ++i) one.Insert(&items[100 + i], one.Count());
+        seenOne.swap(seen);
+        std::vector<void*> added;
+        for (int i = 0; i < c.run; ++i) added.push_back(&items[100 + i]);
+        run.Append(added.data(), c.run);
+        seenRun.swap(seen);
+        for (int i = 0; i < c.run; ++i) last.AddLast(&items[100 + i]);
+        seenLast.swap(seen);
+        for (const VxList* list : {&run, &last}) {
+            EXPECT_EQ(list->Count(), one.Count()) << c.name;
+            EXPECT_EQ(list->Capacity(), one.Capacity()) << c.name;
+            for (int i = 0; i < one.Count() + 1; ++i) EXPECT_EQ(list->Item(i), one.Item(i)) << c.name << " item " << i;
+        }
+        EXPECT_EQ(seenRun, seenOne) << c.name;
+        EXPECT_EQ(seenLast, seenOne) << c.name;
+        EXPECT_EQ(seenOne.size(), c.callback ? static_cast<size_t>(c.run) : 0u) << c.name;
+        // The lists step on alike afterwards.
+        for (VxList* list : {&one, &run, &last}) list->Add(&items[199]);
+        EXPECT_EQ(run.Capacity(), one.Capacity()) << c.name;
+        EXPECT_EQ(last.Capacity(), one.Capacity()) << c.name;
+    }
+}
+
 TEST(VxListTest, OutOfRangeIndexesDoNothing) {
     VxList list(4, false);
     int a = 1, b = 2;

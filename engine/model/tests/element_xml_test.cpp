@@ -5,6 +5,7 @@
 #include "engine/document/vx_document.h"
 #include "engine/model/vx_element.h"
 #include "engine/model/vx_binary_cursor.h"
+#include "engine/model/vx_script_hooks.h"
 #include "engine/model/vx_string_buffer.h"
 #include "engine/model/vx_xml.h"
 
@@ -272,4 +273,131 @@ TEST(VxElementXmlTest, NamesAreUniqueAmongSiblingsAndSurviveRemovals) {
     delete doomed;
     EXPECT_EQ(sheet.UnitCount(), 36);
     EXPECT_EQ(sheet.UnitByName(doomedName), nullptr);
+}
+
+namespace {
+
+// The names of an element's children in z-order, and the index of the child each name finds.
+std::pair<std::vector<std::u16string>, std::vector<int>> NamesAndFinds(const VxElement& e) {
+    std::pair<std::vector<std::u16string>, std::vector<int>> out;
+    for (int i = 0; i < e.UnitCount(); ++i) {
+        out.first.push_back(e.UnitAt(i)->Name());
+        out.second.push_back(e.IndexOfUnit(e.UnitByName(e.UnitAt(i)->Name())));
+    }
+    return out;
+}
+
+std::u16string Wide(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+
+}  // namespace
+
+// Hundreds of children whose names share their first eight letters, in no order, then a
+// clash and a child without a name: each keeps its name and is found by it in any case; the
+// clash takes the one free number, through the XML and the binary read alike.
+TEST(VxElementXmlTest, ManyChildrenOfLongSharedStemsAndALateClash) {
+    VxXmlNode node(u"sheet");
+    std::vector<std::u16string> expected;
+    for (int i = 1; i <= 300; ++i) {
+        const int k = i * 7919 % 301;
+        if (k == 150) continue;
+        expected.push_back(u"longstem_" + Wide(std::to_string(k)));
+        node.AddChild(i % 3 ? u"rect" : u"text")->AddStringAttr(u"name", expected.back());
+    }
+    node.AddChild(u"text")->AddStringAttr(u"name", u"LONGSTEM_7");
+    expected.push_back(u"LONGSTEM_150");
+    node.AddChild(u"text");
+    expected.push_back(u"text1");
+    VxDocument doc(true);
+    VxSheet sheet(&doc);
+    ASSERT_EQ(sheet.LoadFromXml(node), 0);
+    VxStringBuffer buffer;
+    sheet.WriteBinary(buffer);
+    VxSheet again(&doc);
+    VxBinaryCursor cursor(buffer.Text());
+    ASSERT_EQ(again.ReadBinary(cursor), 0);
+    for (const VxSheet* read : {&sheet, &again}) {
+        const auto [names, finds] = NamesAndFinds(*read);
+        EXPECT_EQ(names, expected);
+        for (int i = 0; i < static_cast<int>(finds.size()); ++i) EXPECT_EQ(finds[i], i) << i;
+        EXPECT_EQ(read->UnitByName(u"LONGSTEM_42"), read->UnitByName(u"longstem_42"));
+        EXPECT_NE(read->UnitByName(u"LongStem_42"), nullptr);
+        EXPECT_EQ(read->UnitByName(u"longstem_150"), read->UnitAt(read->UnitCount() - 2));
+        EXPECT_EQ(read->UnitByName(u"longstem_0"), nullptr);
+        EXPECT_EQ(read->UnitByName(u"longstem_"), nullptr);
+    }
+}
+
+namespace {
+
+std::vector<std::string> g_seen;
+
+std::string Narrow(std::u16string_view text) { return std::string(text.begin(), text.end()); }
+
+// Load events of elements named "renamer" and "rereader" look up and change the siblings
+// read before them, while the sheet is still being read.
+int SiblingEvents(VxUnit* unit, std::u16string_view event) {
+    VxElement* parent = unit->Parent();
+    if (event != u"oncreate" || parent == nullptr) return 0;
+    auto look = [&](const char16_t* name) {
+        const VxUnit* found = parent->UnitByName(name);
+        g_seen.push_back(Narrow(name) + "->" + (found ? Narrow(found->Name()) : "none"));
+    };
+    if (unit->Name() == u"renamer") {
+        look(u"A");
+        if (VxUnit* b = parent->UnitByName(u"b")) g_seen.push_back(b->SetName(u"c") ? "renamed" : "refused");
+    } else if (unit->Name() == u"rereader") {
+        // The sibling is read again under another name; its own load event looks around
+        // before its element sorts it under the new name.
+        g_seen.push_back(parent->UnitAt(1)->LoadFromBuffer(u"<pump name=\"longstem_z\"/>") == 0 ? "reread" : "failed");
+    } else if (unit->Name() == u"longstem_z") {
+        look(u"longstem_b");
+        look(u"longstem_z");
+    }
+    return 0;
+}
+
+}  // namespace
+
+// Scripts that run while a sheet is read (the load events of its element children) find
+// and rename the children read before them as they would if each child had been put into
+// the name index the moment it was read, and the children after them are named by what
+// the scripts left.
+TEST(VxElementXmlTest, LoadEventsSeeTheSiblingsReadBefore) {
+    struct Case {
+        const char* name;
+        const char16_t* text;
+        std::vector<std::string> seen;
+        std::vector<std::u16string> names;
+    };
+    const Case cases[] = {
+        {"a sibling renamed to a name a later child bears",
+         u"<sheet><text name=\"b\"/><rect name=\"a\"/><pump name=\"renamer\"/><text name=\"c\"/>"
+         u"<circle name=\"b\"/><line name=\"d\"/></sheet>",
+         {"A->a", "renamed"},
+         {u"c", u"a", u"renamer", u"c1", u"b", u"d"}},
+        {"a sibling read again looks up the others before it is sorted anew",
+         u"<sheet><text name=\"longstem_b\"/><pump name=\"longstem_a\"/><pump name=\"rereader\"/>"
+         u"<text name=\"longstem_z\"/><circle name=\"longstem_a\"/></sheet>",
+         {"longstem_b->none", "longstem_z->longstem_z", "reread"},
+         {u"longstem_b", u"longstem_z", u"rereader", u"longstem_z1", u"longstem_a"}},
+        {"an element's own children are looked up apart from the sheet's",
+         u"<sheet><text name=\"b\"/><rect name=\"a\"/><pump name=\"renamer\"><pump name=\"renamer\"/>"
+         u"<text name=\"b\"/></pump><text name=\"B\"/></sheet>",
+         {"A->none", "A->a", "renamed"},
+         {u"c", u"a", u"renamer", u"B"}},
+    };
+    ScriptHooks().runEvent = &SiblingEvents;
+    for (const Case& c : cases) {
+        VxDocument doc(true);
+        VxXmlNode top;
+        ASSERT_EQ(top.Parse(c.text), 0) << c.name;
+        VxSheet sheet(&doc);
+        g_seen.clear();
+        ASSERT_EQ(sheet.LoadFromXml(*top.Child(0)), 0) << c.name;
+        EXPECT_EQ(g_seen, c.seen) << c.name;
+        const auto [names, finds] = NamesAndFinds(sheet);
+        EXPECT_EQ(names, c.names) << c.name;
+        for (int i = 0; i < static_cast<int>(finds.size()); ++i) EXPECT_EQ(finds[i], i) << c.name << " child " << i;
+    }
+    ScriptHooks() = VxScriptHooks{};
 }
