@@ -160,6 +160,153 @@ TEST(NumberFormatTest, ReadsIntegersDecimalOrDollarHex) {
     }
 }
 
+// Texts around the plain decimals: spaces, signs, exponents, leading zeros, values too
+// large or too small, garbage after the number. Each row holds what the reader gave
+// before plain decimals were read without from_chars (bits of the value included).
+TEST(NumberFormatTest, NumberPrefixesReadAsPinned) {
+    struct Case {
+        std::u16string_view text;
+        size_t used;
+        double value;
+    } cases[] = {
+        {u"0", 1, 0x0p+0},
+        {u"-0", 2, -0x0p+0},
+        {u"+0", 2, 0x0p+0},
+        {u"007", 3, 0x1.cp+2},
+        {u"-007.50", 7, -0x1.ep+2},
+        {u"  12", 4, 0x1.8p+3},
+        {u"\t\r\n 3.25", 8, 0x1.ap+1},
+        {u" +4.5", 5, 0x1.2p+2},
+        {u"+-1", 0, 0x0p+0},
+        {u"-+1", 0, 0x0p+0},
+        {u"--1", 0, 0x0p+0},
+        {u"++1", 0, 0x0p+0},
+        {u"1e3", 3, 0x1.f4p+9},
+        {u"1E+3", 4, 0x1.f4p+9},
+        {u"2.5e-3", 6, 0x1.47ae147ae147bp-9},
+        {u"1e", 1, 0x1p+0},
+        {u"1e+", 1, 0x1p+0},
+        {u"5.", 2, 0x1.4p+2},
+        {u".5", 2, 0x1p-1},
+        {u"-.5", 3, -0x1p-1},
+        {u"+.5", 3, 0x1p-1},
+        {u"1e308", 5, 0x1.1ccf385ebc8ap+1023},
+        {u"1.8e308", 0, 0x0p+0},
+        {u"-1e400", 0, 0x0p+0},
+        {u"1e-400", 0, 0x0p+0},
+        {u"123456789012345678901234567890", 30, 0x1.8ee90ff6c373ep+96},
+        {u"9007199254740993", 16, 0x1p+53},
+        {u"0.1000000000000000055511151231257827", 36, 0x1.999999999999ap-4},
+        {u"12abc", 2, 0x1.8p+3},
+        {u"12.5px", 4, 0x1.9p+3},
+        {u"3,4", 1, 0x1.8p+1},
+        {u"7 8", 1, 0x1.cp+2},
+        {u"0x1A", 1, 0x0p+0},
+        {u"inf", 0, 0x0p+0},
+        {u"-nan", 0, 0x0p+0},
+        {u"", 0, 0x0p+0},
+        {u" ", 0, 0x0p+0},
+        {u"-", 0, 0x0p+0},
+        {u"+", 0, 0x0p+0},
+        {u".", 0, 0x0p+0},
+        {u"1..2", 2, 0x1p+0},
+        {u"1.2.3", 3, 0x1.3333333333333p+0},
+        {u"\u0661", 0, 0x0p+0},
+        {u"12\u00a0", 2, 0x1.8p+3},
+        {u"1_000", 1, 0x1p+0},
+        {u"00000000000000000000000001.5", 28, 0x1.8p+0},
+        {u"0.000000000000000000000000000000000001", 38, 0x1.54484932d2e72p-120},
+        {u"4e-320", 6, 0x0.0000000001fap-1022},
+        {u"1(2)", 1, 0x1p+0},
+    };
+    for (const Case& c : cases) {
+        double v = -7;
+        const std::string row(c.text.begin(), c.text.end());
+        EXPECT_EQ(ParseNumberPrefix(c.text, v), c.used) << row;
+        EXPECT_EQ(std::signbit(v), std::signbit(c.value)) << row;
+        EXPECT_EQ(v, c.value) << row;
+    }
+}
+
+TEST(NumberFormatTest, IntegersReadAsPinned) {
+    struct Case {
+        std::u16string_view text;
+        bool whole;
+        int32_t value;
+    } cases[] = {
+        {u"0", true, 0},
+        {u"-0", true, 0},
+        {u"+7", true, 7},
+        {u"  42", true, 42},
+        {u"\t-42", true, -42},
+        {u"- 1", false, 0},
+        {u"007", true, 7},
+        {u"2147483647", true, INT32_MAX},
+        {u"2147483648", false, INT32_MAX},
+        {u"-2147483648", true, INT32_MIN},
+        {u"-2147483649", false, INT32_MIN},
+        {u"4294967295", false, INT32_MAX},
+        {u"4294967296", false, INT32_MAX},
+        {u"99999999999999999999", false, INT32_MAX},
+        {u"$7FFFFFFF", true, INT32_MAX},
+        {u"$80000000", true, INT32_MIN},
+        {u"$FFFFFFFF", true, -1},
+        {u"$100000000", false, INT32_MAX},
+        {u"$-1", true, -1},
+        {u"$ 1F", true, 31},
+        {u"$0x1f", true, 31},
+        {u"$0X", false, 0},
+        {u"0x1F", false, 0},
+        {u"$ff", true, 255},
+        {u"$fG", false, 15},
+        {u"12 ", false, 12},
+        {u"1.5", false, 1},
+        {u"1e3", false, 1},
+        {u"", false, 0},
+        {u"+", false, 0},
+        {u"-", false, 0},
+        {u"$", false, 0},
+        {u" ", false, 0},
+        {u"\u0661", false, 0},
+        {u"$-80000000", true, INT32_MIN},
+        {u"$-80000001", false, INT32_MIN},
+        {u"-$1", false, 0},
+    };
+    for (const Case& c : cases) {
+        int32_t v = -7;
+        const std::string row(c.text.begin(), c.text.end());
+        EXPECT_EQ(ParseIntValue(c.text, v), c.whole) << row;
+        EXPECT_EQ(v, c.value) << row;
+    }
+}
+
+TEST(NumberFormatTest, NumberListsReadAsPinned) {
+    struct Case {
+        std::u16string_view text;
+        int read;
+        double values[4];
+    } cases[] = {
+        {u"1,2,3,4", 4, {0x1p+0, 0x1p+1, 0x1.8p+1, 0x1p+2}},
+        {u"1, 2, 3, 4", 4, {0x1p+0, 0x1p+1, 0x1.8p+1, 0x1p+2}},
+        {u"1,,3,4", 1, {0x1p+0, -0x1.cp+2, -0x1.cp+2, -0x1.cp+2}},
+        {u"1;2;3;4", 4, {0x1p+0, 0x1p+1, 0x1.8p+1, 0x1p+2}},
+        {u"1,2", 2, {0x1p+0, 0x1p+1, -0x1.cp+2, -0x1.cp+2}},
+        {u"1,2,3,4,5", 4, {0x1p+0, 0x1p+1, 0x1.8p+1, 0x1p+2}},
+        {u"1e1,2e1,-3e1,4e1", 4, {0x1.4p+3, 0x1.4p+4, -0x1.ep+4, 0x1.4p+5}},
+        {u" 1, -2,+3,4x", 4, {0x1p+0, -0x1p+1, 0x1.8p+1, 0x1p+2}},
+        {u"1,2,3,", 3, {0x1p+0, 0x1p+1, 0x1.8p+1, -0x1.cp+2}},
+        {u"1,2,3, ", 3, {0x1p+0, 0x1p+1, 0x1.8p+1, -0x1.cp+2}},
+        {u"", 0, {-0x1.cp+2, -0x1.cp+2, -0x1.cp+2, -0x1.cp+2}},
+        {u"1.5,2.5,3.5,4.5", 4, {0x1.8p+0, 0x1.4p+1, 0x1.cp+1, 0x1.2p+2}},
+    };
+    for (const Case& c : cases) {
+        double v[4] = {-7, -7, -7, -7};
+        const std::string row(c.text.begin(), c.text.end());
+        EXPECT_EQ(ParseNumberList(c.text, v, 4), c.read) << row;
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(v[i], c.values[i]) << row << " #" << i;
+    }
+}
+
 // A locale whose decimal separator is a comma: an installed one, or one compiled from the
 // locale sources (Debian package locales) with localedef into `folder`.
 bool SelectCommaLocale(const std::filesystem::path& folder) {
