@@ -447,49 +447,36 @@ VxRect VxFilledUnit::GetClientBounds() {
     return r;
 }
 
-int VxFilledUnit::ReadXmlAttribute(std::u16string_view name, std::u16string_view value) {
-    enum {
-        kAttrLineType,
-        kAttrLineWidth,
-        kAttrLineColor,
-        kAttrBackColor,
-        kAttrFrontColor,
-        kAttrPattern,
-        kAttrPicture,
-        kAttrPictureData
-    };
-    static const VxNameIndex kNames{{u"linetype", kAttrLineType},     {u"linewidth", kAttrLineWidth},
-                                    {u"linecolor", kAttrLineColor},   {u"backcolor", kAttrBackColor},
-                                    {u"frontcolor", kAttrFrontColor}, {u"pattern", kAttrPattern},
-                                    {u"picture", kAttrPicture},       {u"picturedata", kAttrPictureData}};
-    switch (kNames.Find(name)) {
-    case kAttrLineType: {
+int VxFilledUnit::ReadXmlAttribute(VxAttr attr, std::u16string_view value) {
+    using A = VxAttr;
+    switch (attr) {
+    case A::kLineType: {
         int32_t v = VxLeadingInt(value);
         lineType_ = v < 0 ? 1 : static_cast<uint8_t>(v);
         break;
     }
-    case kAttrLineWidth: {
+    case A::kLineWidth: {
         double v = 0;
         ParseNumberPrefix(value, v);
         lineWidth_ = v < 0 ? 1.0 : v;
         break;
     }
-    case kAttrLineColor: lineColor_ = ReadColor(value, 0); break;
-    case kAttrBackColor: backColor_ = ReadColor(value, 0xFFFFFF); break;
-    case kAttrFrontColor: frontColor_ = ReadColor(value, 0); break;
-    case kAttrPattern: {
+    case A::kLineColor: lineColor_ = ReadColor(value, 0); break;
+    case A::kBackColor: backColor_ = ReadColor(value, 0xFFFFFF); break;
+    case A::kFrontColor: frontColor_ = ReadColor(value, 0); break;
+    case A::kPattern: {
         int32_t v = VxLeadingInt(value);
         pattern_ = v < 0 || v > 255 ? 1 : static_cast<uint8_t>(v);
         break;
     }
-    case kAttrPicture:
-    case kAttrPictureData:
+    case A::kPicture:
+    case A::kPictureData:
         if (document_ != nullptr && document_->Version() == kVxVersionPicturesNotRead) return 0;
-        if (kNames.Find(name) == kAttrPicture) ReadPictureFile(value);
+        if (attr == A::kPicture) ReadPictureFile(value);
         else
             ReadPictureData(value);
         break;
-    default: return VxUnit::ReadXmlAttribute(name, value);
+    default: return VxUnit::ReadXmlAttribute(attr, value);
     }
     return 0;
 }

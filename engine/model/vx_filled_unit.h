@@ -112,7 +112,8 @@ public:
     virtual void LayoutLabels() {}
 
     int ReadBinaryField(uint16_t tag, VxBinaryCursor& cursor) override;
-    int ReadXmlAttribute(std::u16string_view name, std::u16string_view value) override;
+    using VxUnit::ReadXmlAttribute;
+    int ReadXmlAttribute(VxAttr attr, std::u16string_view value) override;
     void WriteBinaryAttributes(VxStringBuffer& buffer) const override;
     void WriteXmlAttributes(VxXmlNode& node) const override;
     int ReadBinaryChild(VxBinaryCursor& cursor) override;

@@ -713,44 +713,26 @@ void VxLine::Loaded() {
     VxFilledUnit::Loaded();
 }
 
-int VxLine::ReadXmlAttribute(std::u16string_view name, std::u16string_view value) {
-    enum {
-        kAttrStartArrow,
-        kAttrEndArrow,
-        kAttrLineIcon,
-        kAttrJoinIcon,
-        kAttrEndCap,
-        kAttrFillMode,
-        kAttrLinkMode,
-        kAttrLineIconLocation,
-        kAttrLineOffset,
-        kAttrPoints,
-        kAttrOrigin
-    };
-    static const VxNameIndex kNames{{u"startarrow", kAttrStartArrow}, {u"endarrow", kAttrEndArrow},
-                                    {u"lineicon", kAttrLineIcon},     {u"joinicon", kAttrJoinIcon},
-                                    {u"endcap", kAttrEndCap},         {u"fillmode", kAttrFillMode},
-                                    {u"linkmode", kAttrLinkMode},     {u"lineiconlocation", kAttrLineIconLocation},
-                                    {u"lineoffset", kAttrLineOffset}, {u"points", kAttrPoints},
-                                    {u"origin", kAttrOrigin}};
-    switch (kNames.Find(name)) {
-    case kAttrStartArrow: startArrow_ = static_cast<uint8_t>(ByteInRange(value, 255)); break;
-    case kAttrEndArrow: endArrow_ = static_cast<uint8_t>(ByteInRange(value, 255)); break;
-    case kAttrLineIcon: lineIcon_ = static_cast<uint8_t>(ByteInRange(value, 255)); break;
-    case kAttrJoinIcon: joinIcon_ = static_cast<uint8_t>(ByteInRange(value, 255)); break;
-    case kAttrEndCap: endCap_ = static_cast<uint8_t>(ByteInRange(value, 1)); break;
-    case kAttrFillMode: fillMode_ = static_cast<uint8_t>(ByteInRange(value, 1)); break;
-    case kAttrLinkMode: linkMode_ = static_cast<uint8_t>(ByteInRange(value, 3)); break;
-    case kAttrLineIconLocation: lineIconLocation_ = static_cast<uint8_t>(ByteInRange(value, 2)); break;
-    case kAttrLineOffset: ParseNumberPrefix(value, lineOffset_); break;
-    case kAttrPoints: return ReadPointsText(value);
-    case kAttrOrigin: {
-        int rc = VxFilledUnit::ReadXmlAttribute(name, value);
+int VxLine::ReadXmlAttribute(VxAttr attr, std::u16string_view value) {
+    using A = VxAttr;
+    switch (attr) {
+    case A::kStartArrow: startArrow_ = static_cast<uint8_t>(ByteInRange(value, 255)); break;
+    case A::kEndArrow: endArrow_ = static_cast<uint8_t>(ByteInRange(value, 255)); break;
+    case A::kLineIcon: lineIcon_ = static_cast<uint8_t>(ByteInRange(value, 255)); break;
+    case A::kJoinIcon: joinIcon_ = static_cast<uint8_t>(ByteInRange(value, 255)); break;
+    case A::kEndCap: endCap_ = static_cast<uint8_t>(ByteInRange(value, 1)); break;
+    case A::kFillMode: fillMode_ = static_cast<uint8_t>(ByteInRange(value, 1)); break;
+    case A::kLinkMode: linkMode_ = static_cast<uint8_t>(ByteInRange(value, 3)); break;
+    case A::kLineIconLocation: lineIconLocation_ = static_cast<uint8_t>(ByteInRange(value, 2)); break;
+    case A::kLineOffset: ParseNumberPrefix(value, lineOffset_); break;
+    case A::kPoints: return ReadPointsText(value);
+    case A::kOrigin: {
+        int rc = VxFilledUnit::ReadXmlAttribute(attr, value);
         points_[0] = {xOrigin_, yOrigin_};
         RecomputeBounds();
         return rc;
     }
-    default: return VxFilledUnit::ReadXmlAttribute(name, value);
+    default: return VxFilledUnit::ReadXmlAttribute(attr, value);
     }
     return 0;
 }

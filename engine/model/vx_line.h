@@ -152,7 +152,8 @@ public:
     int32_t ScriptClassId() const override;
     void Loaded() override;
     int ReadBinaryField(uint16_t tag, VxBinaryCursor& cursor) override;
-    int ReadXmlAttribute(std::u16string_view name, std::u16string_view value) override;
+    using VxFilledUnit::ReadXmlAttribute;
+    int ReadXmlAttribute(VxAttr attr, std::u16string_view value) override;
     void WriteBinaryAttributes(VxStringBuffer& buffer) const override;
     void WriteXmlAttributes(VxXmlNode& node) const override;
     int ReadXmlChild(const VxXmlNode& node) override;

@@ -93,40 +93,72 @@ size_t NarrowNumberChars(std::u16string_view text, char* out, size_t max) {
 // when a point follows it, digits after it, without exponent. When the digits make an
 // integer of at most 2^53 and at most 22 of them follow the point, that integer and the
 // power of ten are exact doubles and their quotient is the correctly rounded value, the
-// one from_chars gives. Returns the characters used, 0 for any other text.
-size_t ParsePlainDecimal(std::u16string_view text, double& value) {
+// one from_chars gives. Returns the characters used from p, 0 for any other text.
+size_t ParsePlainDecimal(const char16_t* p, const char16_t* end, double& value) {
     static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                          1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    size_t p = 0;
-    const bool negative = p < text.size() && text[p] == u'-';
+    const char16_t* const start = p;
+    const bool negative = p < end && *p == u'-';
     if (negative) ++p;
+    // More than 19 digits are refused below, so the sum of up to 19 cannot wrap.
     uint64_t mantissa = 0;
-    int digits = 0;
-    auto readDigits = [&] {
-        int n = 0;
-        for (; p < text.size() && text[p] >= u'0' && text[p] <= u'9'; ++p, ++n)
-            if (++digits <= 19) mantissa = mantissa * 10 + static_cast<uint64_t>(text[p] - u'0');
-        return n;
-    };
-    if (readDigits() == 0) return 0;
-    int decimals = 0;
-    if (p < text.size() && text[p] == u'.') {
-        ++p;
-        decimals = readDigits();
+    const char16_t* const whole = p;
+    for (; p < end && static_cast<uint16_t>(*p - u'0') < 10; ++p) mantissa = mantissa * 10 + (*p - u'0');
+    size_t digits = static_cast<size_t>(p - whole);
+    if (digits == 0) return 0;
+    size_t decimals = 0;
+    if (p < end && *p == u'.') {
+        const char16_t* const fraction = ++p;
+        for (; p < end && static_cast<uint16_t>(*p - u'0') < 10; ++p) mantissa = mantissa * 10 + (*p - u'0');
+        decimals = static_cast<size_t>(p - fraction);
         if (decimals == 0) return 0;
+        digits += decimals;
     }
-    if (p < text.size() && (text[p] == u'e' || text[p] == u'E')) return 0;
+    if (p < end && (*p == u'e' || *p == u'E')) return 0;
     if (digits > 19 || mantissa > (uint64_t{1} << 53) || decimals > 22) return 0;
-    double v = static_cast<double>(mantissa) / kPowers[decimals];
+    double v = static_cast<double>(mantissa);
+    if (decimals > 0) v /= kPowers[decimals];
     value = negative ? -v : v;
-    return p;
+    return static_cast<size_t>(p - start);
 }
 
 bool IsSpace16(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
 
+// The integers nearly every document holds: "$" and one to eight hexadecimal digits, or
+// one to nine decimal digits, and nothing else. Either fits 32 bits, so the general rules
+// give the value read (a hexadecimal one as its bit pattern) and true. False for any
+// other text, which the general reading takes.
+bool ParsePlainInt(std::u16string_view text, int32_t& value) {
+    const char16_t* p = text.data();
+    const char16_t* const end = p + text.size();
+    if (p == end) return false;
+    uint32_t v = 0;
+    if (*p == u'$') {
+        ++p;
+        if (p == end || end - p > 8) return false;
+        for (; p < end; ++p) {
+            const char16_t c = *p;
+            uint32_t d;
+            if (static_cast<uint16_t>(c - u'0') < 10) d = c - u'0';
+            else if (static_cast<uint16_t>((c | 0x20) - u'a') < 6) d = (c | 0x20) - u'a' + 10;
+            else return false;
+            v = v << 4 | d;
+        }
+    } else {
+        if (end - p > 9) return false;
+        for (; p < end; ++p) {
+            if (static_cast<uint16_t>(*p - u'0') >= 10) return false;
+            v = v * 10 + (*p - u'0');
+        }
+    }
+    value = static_cast<int32_t>(v);
+    return true;
+}
+
 }  // namespace
 
 bool ParseIntValue(std::u16string_view text, int32_t& value) {
+    if (ParsePlainInt(text, value)) return true;
     value = 0;
     size_t i = 0;
     int base = 10;
@@ -175,7 +207,8 @@ size_t ParseNumberPrefix(std::u16string_view text, double& value) {
     while (start < text.size() && IsSpace16(text[start])) ++start;
     size_t sign = start < text.size() && text[start] == u'+' ? 1 : 0;
     if (sign && start + 1 < text.size() && text[start + 1] == u'-') return 0;  // "+-1"
-    if (size_t used = ParsePlainDecimal(text.substr(start + sign), value); used > 0) return start + sign + used;
+    if (size_t used = ParsePlainDecimal(text.data() + start + sign, text.data() + text.size(), value); used > 0)
+        return start + sign + used;
     char narrow[128];
     size_t n = NarrowNumberChars(text.substr(start + sign), narrow, sizeof narrow);
     double v = 0;

@@ -5,6 +5,7 @@
 #include "engine/control/vx_errors.h"
 #include "engine/document/vx_document.h"
 #include "engine/model/vx_binary_cursor.h"
+#include "engine/model/vx_name_index.h"
 #include "engine/model/vx_number_format.h"
 
 namespace vx {
@@ -79,23 +80,23 @@ VxRect VxPage::MarginFrame() const {
                   right_ - w * f.paperMargin.right / pw, bottom_ - h * f.paperMargin.bottom / ph};
 }
 
-int VxPage::ReadXmlAttribute(std::u16string_view name, std::u16string_view value) {
+int VxPage::ReadXmlAttribute(VxAttr attr, std::u16string_view value) {
     VxDocumentFileFields& f = Fields();
-    if (EqualNoCase(name, u"paperwidth")) {
+    if (attr == VxAttr::kPaperWidth) {
         f.paperWidth = TenthsToMillimetres(value, kVxDefaultPaperWidth);
-    } else if (EqualNoCase(name, u"paperheight")) {
+    } else if (attr == VxAttr::kPaperHeight) {
         f.paperHeight = TenthsToMillimetres(value, kVxDefaultPaperHeight);
-    } else if (EqualNoCase(name, u"orientation")) {
+    } else if (attr == VxAttr::kOrientation) {
         int32_t n = 0;
         ParseIntValue(value, n);
         f.paperOrientation = n == 1 || n == 2 ? n : 1;
-    } else if (EqualNoCase(name, u"margin")) {
+    } else if (attr == VxAttr::kMargin) {
         double m[4] = {f.paperMargin.left * 10, f.paperMargin.top * 10, f.paperMargin.right * 10,
                        f.paperMargin.bottom * 10};
         ParseNumberList(value, m, 4);
         f.paperMargin = VxRect{m[0] / 10, m[1] / 10, m[2] / 10, m[3] / 10};
     } else {
-        int rc = VxUnit::ReadXmlAttribute(name, value);
+        int rc = VxUnit::ReadXmlAttribute(attr, value);
         // The page's bounds and visibility are the document's paper bounds and visibility.
         f.paperBounds = VxRect{left_, top_, right_, bottom_};
         f.paperVisible = IsVisible();

@@ -31,7 +31,8 @@ public:
     // The "page" node of files older than version 723: "paperwidth" and "paperheight" in
     // tenths of a millimetre (0 or less gives the default), "orientation" 1 or 2 (others
     // give 1), "margin" four numbers in tenths of a millimetre; anything else the unit's.
-    int ReadXmlAttribute(std::u16string_view name, std::u16string_view value) override;
+    using VxUnit::ReadXmlAttribute;
+    int ReadXmlAttribute(VxAttr attr, std::u16string_view value) override;
     // Tag 25 the four margins (doubles, millimetres), 26 the orientation (word), 27 paper
     // width and height (unsigned 32-bit, millimetres); other tags the unit's.
     int ReadBinaryField(uint16_t tag, VxBinaryCursor& cursor) override;

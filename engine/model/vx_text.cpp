@@ -547,106 +547,68 @@ void VxText::Loaded() {
     VxFilledUnit::Loaded();
 }
 
-int VxText::ReadXmlAttribute(std::u16string_view name, std::u16string_view value) {
-    enum {
-        kAttrText,
-        kAttrBorder,
-        kAttrMaxLen,
-        kAttrAutoSize,
-        kAttrFontName,
-        kAttrFontSize,
-        kAttrFontStyle,
-        kAttrFontColor,
-        kAttrWordWrap,
-        kAttrReadOnly,
-        kAttrMultiLine,
-        kAttrTextAlign,
-        kAttrLineInterval,
-        kAttrWordInterval,
-        kAttrBorderInterval,
-        kAttrFontBold,
-        kAttrFontItalic,
-        kAttrFontUnderline
-    };
-    static const VxNameIndex kNames{{u"text", kAttrText},
-                                    {u"border", kAttrBorder},
-                                    {u"maxlen", kAttrMaxLen},
-                                    {u"autosize", kAttrAutoSize},
-                                    {u"fontname", kAttrFontName},
-                                    {u"fontsize", kAttrFontSize},
-                                    {u"fontstyle", kAttrFontStyle},
-                                    {u"fontcolor", kAttrFontColor},
-                                    {u"wordwrap", kAttrWordWrap},
-                                    {u"readonly", kAttrReadOnly},
-                                    {u"multiline", kAttrMultiLine},
-                                    {u"textalign", kAttrTextAlign},
-                                    {u"lineinterval", kAttrLineInterval},
-                                    {u"wordinterval", kAttrWordInterval},
-                                    {u"borderinterval", kAttrBorderInterval},
-                                    {u"fontbold", kAttrFontBold},
-                                    {u"fontitalic", kAttrFontItalic},
-                                    {u"fontunderline", kAttrFontUnderline}};
-    const int id = kNames.Find(name);
+int VxText::ReadXmlAttribute(VxAttr attr, std::u16string_view value) {
+    using A = VxAttr;
     const int32_t version = FileVersion();
     // The leading number of the value, for the attributes that take one.
     auto number = [value] { return VxLeadingInt(value); };
-    switch (id) {
-    case kAttrText: text_ = VxXmlUnescape(value); break;
-    case kAttrBorder: {
+    switch (attr) {
+    case A::kText: VxXmlUnescapeInto(text_, value); break;
+    case A::kBorder: {
         int32_t v = 0;
         border_ = ParseIntValue(value, v) ? InByteRange(v, 0, 15, 0) : 0;
         break;
     }
-    case kAttrMaxLen: {
+    case A::kMaxLen: {
         const int32_t n = number();
         maxLength_ = n < 0 ? 0 : n;
         break;
     }
-    case kAttrAutoSize: autoSize_ = StartsWith(value, u'T'); break;
-    case kAttrFontName:
+    case A::kAutoSize: autoSize_ = StartsWith(value, u'T'); break;
+    case A::kFontName:
         // Kept as written, also when this machine has no such face.
         if (value.empty()) StoreFontName(kVxDefaultFontName);
         else StoreFontName(VxXmlUnescape(value));
         break;
-    case kAttrFontSize: fontSize_ = InByteRange(number(), 1, 255, kVxDefaultFontSize); break;
-    case kAttrFontStyle: fontStyle_ = static_cast<uint8_t>(number() & 0xF); break;
-    case kAttrFontColor: {
+    case A::kFontSize: fontSize_ = InByteRange(number(), 1, 255, kVxDefaultFontSize); break;
+    case A::kFontStyle: fontStyle_ = static_cast<uint8_t>(number() & 0xF); break;
+    case A::kFontColor: {
         int32_t v = 0;
         fontColor_ = ParseIntValue(value, v) ? v : 0;
         break;
     }
-    case kAttrWordWrap:
-    case kAttrReadOnly:
-    case kAttrMultiLine: {
-        const uint8_t bit = id == kAttrWordWrap   ? kTextNoWordWrap
-                            : id == kAttrReadOnly ? kTextEditable
+    case A::kWordWrap:
+    case A::kReadOnly:
+    case A::kMultiLine: {
+        const uint8_t bit = attr == A::kWordWrap   ? kTextNoWordWrap
+                            : attr == A::kReadOnly ? kTextEditable
                                                   : kTextSingleLine;
         textState_ = StartsWith(value, u'F') ? (textState_ | bit) : (textState_ & ~bit);
         break;
     }
-    case kAttrTextAlign:
+    case A::kTextAlign:
         textAlign_ = version >= kVxVersionAlignGridAngles ? InByteRange(number(), 1, 9, 5) : OldTextAlign(number());
         break;
-    case kAttrLineInterval: lineInterval_ = InByteRange(number(), 0, 255, 0); break;
-    case kAttrWordInterval: wordInterval_ = InByteRange(number(), 0, 255, 0); break;
-    case kAttrBorderInterval: borderInterval_ = InByteRange(number(), 0, 15, 0); break;
-    case kAttrFontBold:
-    case kAttrFontItalic:
-    case kAttrFontUnderline: {
-        if (version >= kVxVersionFontStyle) return VxFilledUnit::ReadXmlAttribute(name, value);
+    case A::kLineInterval: lineInterval_ = InByteRange(number(), 0, 255, 0); break;
+    case A::kWordInterval: wordInterval_ = InByteRange(number(), 0, 255, 0); break;
+    case A::kBorderInterval: borderInterval_ = InByteRange(number(), 0, 15, 0); break;
+    case A::kFontBold:
+    case A::kFontItalic:
+    case A::kFontUnderline: {
+        if (version >= kVxVersionFontStyle) return VxFilledUnit::ReadXmlAttribute(attr, value);
         bool on;
         uint8_t bit;
-        if (id == kAttrFontUnderline) {
+        if (attr == A::kFontUnderline) {
             bit = kFontUnderline;
             on = number() != 0;
         } else {
-            bit = id == kAttrFontBold ? kFontBold : kFontItalic;
+            bit = attr == A::kFontBold ? kFontBold : kFontItalic;
             on = StartsWith(value, u'T');
         }
         fontStyle_ = on ? (fontStyle_ | bit) : (fontStyle_ & ~bit);
         break;
     }
-    default: return VxFilledUnit::ReadXmlAttribute(name, value);
+    default: return VxFilledUnit::ReadXmlAttribute(attr, value);
     }
     return 0;
 }

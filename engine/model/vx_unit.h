@@ -24,6 +24,8 @@
 
 namespace vx VX_PUBLIC {
 
+enum class VxAttr : uint8_t;  // vx_name_index.h
+
 class VxDocument;
 class VxElement;
 class VxOwnedList;
@@ -118,7 +120,12 @@ public:
     virtual int ReadBinaryField(uint16_t tag, VxBinaryCursor& cursor);
     // One whole field, tag included; the cursor is unchanged when it fails.
     int ReadBinaryAttribute(VxBinaryCursor& cursor);
-    virtual int ReadXmlAttribute(std::u16string_view name, std::u16string_view value);
+    // One attribute of the unit's XML node: its name is looked up once (VxAttributeByName)
+    // and the attribute handed down the class chain. kErrUnknownNode for a name no class
+    // of the unit reads.
+    int ReadXmlAttribute(std::u16string_view name, std::u16string_view value);
+    // Each class reads the attributes it knows and hands the others to its base.
+    virtual int ReadXmlAttribute(VxAttr attr, std::u16string_view value);
     virtual void WriteBinaryAttributes(VxStringBuffer& buffer) const;
     virtual void WriteXmlAttributes(VxXmlNode& node) const;
     virtual int ReadBinaryChild(VxBinaryCursor& cursor);

@@ -29,7 +29,7 @@ namespace {
 constexpr double kMaxCoordinate = 1.0e9;
 
 
-// Binary tags of the common attributes (ORDER: the XML table in CommonAttribute).
+// Binary tags of the common attributes (ORDER: the unit base's names in VxAttributeByName).
 enum BinaryTag : uint16_t {
     kTagBounds = 9,
     kTagAlpha = 15,
@@ -61,45 +61,6 @@ enum BinaryTag : uint16_t {
 };
 
 constexpr char16_t kSavedLink[] = u"SavedLink";
-
-// Attributes the base reads, by their XML names (compared without case).
-enum CommonAttribute {
-    kAttrNone, kAttrName, kAttrType, kAttrCursor, kAttrDescription, kAttrOrigin, kAttrBounds,
-    kAttrAngle, kAttrAlpha, kAttrSelectMode, kAttrVisible, kAttrLocked, kAttrEnabled,
-    kAttrProtect, kAttrZoomMin, kAttrZoomMax, kAttrTag, kAttrId, kAttrHint, kAttrShowHint,
-    kAttrPrintable, kAttrShadowVisible, kAttrShadowOffsetX, kAttrShadowOffsetY,
-    kAttrShadowAlpha, kAttrShadowColor, kAttrLink,
-};
-
-CommonAttribute AttributeByName(std::u16string_view name) {
-    static const VxNameIndex kNames{{u"name", kAttrName},
-                                    {u"type", kAttrType},
-                                    {u"cursor", kAttrCursor},
-                                    {u"description", kAttrDescription},
-                                    {u"origin", kAttrOrigin},
-                                    {u"bounds", kAttrBounds},
-                                    {u"angle", kAttrAngle},
-                                    {u"alpha", kAttrAlpha},
-                                    {u"selectmode", kAttrSelectMode},
-                                    {u"visible", kAttrVisible},
-                                    {u"locked", kAttrLocked},
-                                    {u"enabled", kAttrEnabled},
-                                    {u"protect", kAttrProtect},
-                                    {u"zoommin", kAttrZoomMin},
-                                    {u"zoommax", kAttrZoomMax},
-                                    {u"tag", kAttrTag},
-                                    {u"id", kAttrId},
-                                    {u"hint", kAttrHint},
-                                    {u"showhint", kAttrShowHint},
-                                    {u"printable", kAttrPrintable},
-                                    {u"shadowvisible", kAttrShadowVisible},
-                                    {u"shadowoffsetx", kAttrShadowOffsetX},
-                                    {u"shadowoffsety", kAttrShadowOffsetY},
-                                    {u"shadowalpha", kAttrShadowAlpha},
-                                    {u"shadowcolor", kAttrShadowColor},
-                                    {u"link", kAttrLink}};
-    return static_cast<CommonAttribute>(kNames.Find(name, kAttrNone));
-}
 
 // C-library rules: the leading number counts, a text without one gives 0; values beyond
 // 32 bits give the fallback.
@@ -173,15 +134,20 @@ std::u16string VxUnitLinkText(const VxUnit& unit) {
 }
 
 int VxUnit::ReadXmlAttribute(std::u16string_view name, std::u16string_view value) {
-    switch (AttributeByName(name)) {
-    case kAttrName: StoreName(value); break;
-    case kAttrType: SetType(value); break;
-    case kAttrId: id_ = ReadInt(value, 0); break;
-    case kAttrTag: tag_ = ReadInt(value, 0); break;
-    case kAttrHint: hint_ = VxXmlUnescape(value); break;
-    case kAttrDescription: description_ = VxXmlUnescape(value); break;
-    case kAttrLink: StoreValue(propertyStore_, kSavedLink, value); break;
-    case kAttrAngle: {
+    return ReadXmlAttribute(VxAttributeByName(name), value);
+}
+
+int VxUnit::ReadXmlAttribute(VxAttr attr, std::u16string_view value) {
+    using A = VxAttr;
+    switch (attr) {
+    case A::kName: StoreName(value); break;
+    case A::kType: SetType(value); break;
+    case A::kId: id_ = ReadInt(value, 0); break;
+    case A::kTag: tag_ = ReadInt(value, 0); break;
+    case A::kHint: VxXmlUnescapeInto(hint_, value); break;
+    case A::kDescription: VxXmlUnescapeInto(description_, value); break;
+    case A::kLink: StoreValue(propertyStore_, kSavedLink, value); break;
+    case A::kAngle: {
         double angle = NormalizeAngle(ReadNumber(value));
         int32_t version = document_ != nullptr ? document_->Version() : kVxEngineVersion;
         if (version < kVxVersionAlignGridAngles) angle = NormalizeAngle(360 - angle);
@@ -189,20 +155,20 @@ int VxUnit::ReadXmlAttribute(std::u16string_view name, std::u16string_view value
         UpdateAngleCache();
         break;
     }
-    case kAttrAlpha: alpha_ = static_cast<uint8_t>(InRange(ReadInt(value, -1), 0, 100, 100)); break;
-    case kAttrLocked:
+    case A::kAlpha: alpha_ = static_cast<uint8_t>(InRange(ReadInt(value, -1), 0, 100, 100)); break;
+    case A::kLocked:
         state_ = FirstLetterIs(value, u'T') ? (state_ | kStateLocked) : (state_ & ~kStateLocked);
         break;
-    case kAttrVisible:
+    case A::kVisible:
         state_ = FirstLetterIs(value, u'F') ? (state_ | kStateHidden) : (state_ & ~kStateHidden);
         break;
-    case kAttrEnabled:
+    case A::kEnabled:
         state_ = FirstLetterIs(value, u'F') ? (state_ | kStateDisabled) : (state_ & ~kStateDisabled);
         break;
-    case kAttrShowHint: showHint_ = !FirstLetterIs(value, u'F'); break;
-    case kAttrPrintable: printable_ = !FirstLetterIs(value, u'F'); break;
-    case kAttrShadowVisible: shadowVisible_ = !FirstLetterIs(value, u'F'); break;
-    case kAttrBounds: {
+    case A::kShowHint: showHint_ = !FirstLetterIs(value, u'F'); break;
+    case A::kPrintable: printable_ = !FirstLetterIs(value, u'F'); break;
+    case A::kShadowVisible: shadowVisible_ = !FirstLetterIs(value, u'F'); break;
+    case A::kBounds: {
         double b[4];
         if (ParseNumberList(value, b, 4) == 4 && std::fabs(b[0]) <= kMaxCoordinate &&
             std::fabs(b[1]) <= kMaxCoordinate && std::fabs(b[2]) <= kMaxCoordinate &&
@@ -210,7 +176,7 @@ int VxUnit::ReadXmlAttribute(std::u16string_view name, std::u16string_view value
             SetRect(b[0], b[1], b[2], b[3]);
         break;
     }
-    case kAttrOrigin: {
+    case A::kOrigin: {
         double o[2];
         if (ParseNumberList(value, o, 2) == 2 && std::fabs(o[0]) <= kMaxCoordinate &&
             std::fabs(o[1]) <= kMaxCoordinate) {
@@ -219,22 +185,22 @@ int VxUnit::ReadXmlAttribute(std::u16string_view name, std::u16string_view value
         }
         break;
     }
-    case kAttrCursor: cursor_ = static_cast<int16_t>(InRange(ReadInt(value, 0), 0, 0x7FFF, 0)); break;
-    case kAttrProtect: protect_ = static_cast<uint16_t>(InRange(ReadInt(value, 0), 0, 1023, 0)); break;
-    case kAttrZoomMin: zoomMin_ = std::max(0.0, Coordinate(ReadNumber(value))); break;
-    case kAttrZoomMax: zoomMax_ = std::max(0.0, Coordinate(ReadNumber(value))); break;
-    case kAttrSelectMode: selectMode_ = static_cast<uint8_t>(InRange(ReadInt(value, 0), 0, 1, 0)); break;
-    case kAttrShadowAlpha:
+    case A::kCursor: cursor_ = static_cast<int16_t>(InRange(ReadInt(value, 0), 0, 0x7FFF, 0)); break;
+    case A::kProtect: protect_ = static_cast<uint16_t>(InRange(ReadInt(value, 0), 0, 1023, 0)); break;
+    case A::kZoomMin: zoomMin_ = std::max(0.0, Coordinate(ReadNumber(value))); break;
+    case A::kZoomMax: zoomMax_ = std::max(0.0, Coordinate(ReadNumber(value))); break;
+    case A::kSelectMode: selectMode_ = static_cast<uint8_t>(InRange(ReadInt(value, 0), 0, 1, 0)); break;
+    case A::kShadowAlpha:
         shadowAlpha_ = static_cast<uint8_t>(InRange(ReadInt(value, -1), 0, 100, 100));
         break;
-    case kAttrShadowColor: {
+    case A::kShadowColor: {
         int32_t color = 0;
         shadowColor_ = ParseIntValue(value, color) ? color : 0;
         break;
     }
-    case kAttrShadowOffsetX: shadowOffsetX_ = Coordinate(ReadNumber(value)); break;
-    case kAttrShadowOffsetY: shadowOffsetY_ = Coordinate(ReadNumber(value)); break;
-    case kAttrNone: return kErrUnknownNode;
+    case A::kShadowOffsetX: shadowOffsetX_ = Coordinate(ReadNumber(value)); break;
+    case A::kShadowOffsetY: shadowOffsetY_ = Coordinate(ReadNumber(value)); break;
+    default: return kErrUnknownNode;
     }
     return 0;
 }

@@ -52,6 +52,11 @@ std::u16string VxXmlUnescape(std::u16string_view text) {
     return out;
 }
 
+void VxXmlUnescapeInto(std::u16string& out, std::u16string_view text) {
+    if (text.find(u'&') == std::u16string_view::npos) out.assign(text);
+    else out = VxXmlUnescape(text);
+}
+
 std::u16string DecodeXmlBytes(std::string_view bytes) {
     if (bytes.size() >= 2 && bytes[1] == '\0') {
         std::u16string out(bytes.size() / 2, u'\0');

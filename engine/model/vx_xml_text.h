@@ -14,6 +14,8 @@ std::u16string VxXmlEscape(std::u16string_view text);
 // entity is kept as written, semicolon included; an ampersand without a later semicolon is
 // copied as it is. The result is never longer than the text.
 std::u16string VxXmlUnescape(std::u16string_view text);
+// The same into out, whose room is used again: a text without "&" is copied as it stands.
+void VxXmlUnescapeInto(std::u16string& out, std::u16string_view text);
 
 // Text of the bytes of an XML file. Bytes whose second byte is 0 are UTF-16 (little-endian)
 // already. Otherwise the first line (up to and including the first ">", stopping at a line

@@ -271,6 +271,10 @@ TEST(NumberFormatTest, IntegersReadAsPinned) {
         {u"$-80000000", true, INT32_MIN},
         {u"$-80000001", false, INT32_MIN},
         {u"-$1", false, 0},
+        {u"999999999", true, 999999999},
+        {u"$aBcD", true, 43981},
+        {u"$0", true, 0},
+        {u"$00000000", true, 0},
     };
     for (const Case& c : cases) {
         int32_t v = -7;
