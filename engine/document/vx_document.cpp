@@ -149,7 +149,7 @@ VxSheet* VxDocument::AddSheet(const char16_t* name) {
     std::u16string given = name ? std::u16string(name) : std::u16string();
     if (!given.empty() && (given.size() > kVxMaxNameLength || SheetByName(given) != nullptr)) return nullptr;
     auto* sheet = new VxSheet(this);
-    sheet->StoreName(given.empty() ? sheets_.MakeUniqueName(u"sheet") : given);
+    sheet->StoreName(given.empty() ? sheets_.UniqueName() : given);
     sheet->SetVisibleState(false);
     sheets_.Add(sheet);
     SetModified();
@@ -166,7 +166,7 @@ int VxDocument::ReadXmlChild(const VxXmlNode& node) {
         }
         // Two sheets of one name would make SheetByName ambiguous.
         if (sheet->Name().empty() || SheetByName(sheet->Name()) != nullptr)
-            sheet->StoreName(sheets_.MakeUniqueName(u"sheet"));
+            sheet->StoreName(sheets_.UniqueName());
         sheets_.Add(sheet);
         return 0;
     }
@@ -180,9 +180,142 @@ int VxDocument::ReadXmlChild(const VxXmlNode& node) {
 }
 
 VxSheet* VxDocument::SheetByName(std::u16string_view name) const {
-    for (int i = 0; i < sheets_.Count(); ++i)
-        if (EqualNoCase(sheets_.At(i)->Name(), name)) return static_cast<VxSheet*>(sheets_.At(i));
-    return nullptr;
+    return static_cast<VxSheet*>(sheets_.ByName(name));
+}
+
+void VxDocument::SheetRenaming(const VxUnit* sheet, std::u16string_view name) { sheets_.Renaming(sheet, name); }
+
+// --- the sheet list and its name index -----------------------------------------------------
+
+std::u16string VxDocument::SheetList::Key(std::u16string_view name) {
+    std::u16string key(name);
+    // The folding of EqualNoCase: ASCII letters only.
+    for (char16_t& c : key)
+        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + (u'a' - u'A'));
+    return key;
+}
+
+int VxDocument::SheetList::ClaimOf(std::u16string_view name) {
+    constexpr std::u16string_view kStem = u"sheet";
+    if (name.size() <= kStem.size() || !EqualNoCase(name.substr(0, kStem.size()), kStem)) return 0;
+    int64_t n = 0;
+    for (size_t p = kStem.size(); p < name.size() && name[p] >= u'0' && name[p] <= u'9' && n < 1000000000; ++p)
+        n = n * 10 + (name[p] - u'0');
+    if (n <= 0) return 0;
+    // Numbers from 2^24 on are handed out but not kept; one that turns negative as an int
+    // takes the lowest free number instead, as a number claimed twice does.
+    const int number = static_cast<int>(n);
+    if (number < 1) return -1;
+    return number < (1 << 24) ? number : 0;
+}
+
+void VxDocument::SheetList::Claim(std::u16string_view name, int step) const {
+    const int n = ClaimOf(name);
+    if (n == 0) return;
+    if (n < 0) {
+        oddClaims_ += step;
+        return;
+    }
+    int& count = claims_[n];
+    if (step > 0 && count > 0) ++oddClaims_;
+    if (step < 0 && count > 1) --oddClaims_;
+    count += step;
+    if (count == 0) {
+        claims_.erase(n);
+        if (n < lowestFree_) lowestFree_ = n;
+    }
+}
+
+void VxDocument::SheetList::Index() const {
+    byName_.clear();
+    claims_.clear();
+    oddClaims_ = 0;
+    lowestFree_ = 1;
+    unique_ = true;
+    for (int i = 0; i < Count(); ++i) {
+        if (!byName_.emplace(Key(At(i)->Name()), At(i)).second) unique_ = false;
+        Claim(At(i)->Name(), 1);
+    }
+    indexed_ = true;
+}
+
+std::u16string VxDocument::SheetList::UniqueName() const {
+    if (!indexed_) Index();
+    // A number claimed twice takes another: which one follows from the sheets' order.
+    if (oddClaims_ > 0) return MakeUniqueName(u"sheet");
+    while (claims_.count(lowestFree_) > 0) ++lowestFree_;
+    std::u16string name = u"sheet";
+    for (char c : std::to_string(lowestFree_)) name.push_back(static_cast<char16_t>(c));
+    return name;
+}
+
+VxUnit* VxDocument::SheetList::ByName(std::u16string_view name) const {
+    if (!indexed_) Index();
+    auto it = byName_.find(Key(name));
+    return it == byName_.end() ? nullptr : it->second;
+}
+
+void VxDocument::SheetList::Joining(const VxUnit* sheet, int index) {
+    if (!indexed_) return;
+    Claim(sheet->Name(), 1);
+    auto [it, added] = byName_.emplace(Key(sheet->Name()), const_cast<VxUnit*>(sheet));
+    if (added) return;
+    unique_ = false;
+    // A second sheet of a name found first only when it goes behind the first.
+    if (index < Count() && IndexOf(it->second) >= index) indexed_ = false;
+}
+
+int VxDocument::SheetList::Add(void* item) {
+    Joining(static_cast<const VxUnit*>(item), Count());
+    return VxUnitList::Add(item);
+}
+
+void VxDocument::SheetList::Insert(void* item, int index) {
+    if (index < 0 || index > Count()) return;
+    Joining(static_cast<const VxUnit*>(item), index);
+    VxUnitList::Insert(item, index);
+}
+
+void VxDocument::SheetList::Extract(int index) {
+    if (index < 0 || index >= Count()) return;
+    if (indexed_) {
+        auto it = byName_.find(Key(At(index)->Name()));
+        if (unique_ && it != byName_.end() && it->second == At(index)) {
+            byName_.erase(it);
+            Claim(At(index)->Name(), -1);
+        } else {
+            indexed_ = false;
+        }
+    }
+    VxUnitList::Extract(index);
+}
+
+void VxDocument::SheetList::Clear(bool deleteItems) {
+    indexed_ = false;
+    VxUnitList::Clear(deleteItems);
+    Index();
+}
+
+void VxDocument::SheetList::Move(int from, int to) {
+    // With unique names the order does not matter to the index.
+    if (!unique_) indexed_ = false;
+    VxUnitList::Move(from, to);
+}
+
+void VxDocument::SheetList::Renaming(const VxUnit* sheet, std::u16string_view name) {
+    if (!indexed_) return;
+    if (!unique_) {
+        indexed_ = false;
+        return;
+    }
+    // With unique names every sheet of the list stands in the index under its own name: a
+    // sheet found there under another is none of the list's (one being read, say).
+    auto it = byName_.find(Key(sheet->Name()));
+    if (it == byName_.end() || it->second != sheet) return;
+    byName_.erase(it);
+    Claim(sheet->Name(), -1);
+    Claim(name, 1);
+    if (!byName_.emplace(Key(name), const_cast<VxUnit*>(sheet)).second) indexed_ = false;
 }
 
 VxSheet* VxDocument::GetSheet(int index) const { return static_cast<VxSheet*>(sheets_.At(index)); }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/api/export.h"
@@ -99,7 +100,11 @@ public:
 
     // Sheets.
     VxSheet* AddSheet(const char16_t* name = nullptr);
+    // The first sheet of the name (ASCII letters without regard to case), by one lookup in
+    // an index of the sheets' names.
     VxSheet* SheetByName(std::u16string_view name) const;
+    // Called by a sheet of the document before its name becomes name.
+    void SheetRenaming(const VxUnit* sheet, std::u16string_view name);
     int IndexOfSheet(const VxUnit* sheet) const { return sheets_.IndexOf(sheet); }
     int GetSheetCount() const { return sheets_.Count(); }
     VxSheet* GetSheet(int index) const;
@@ -426,8 +431,41 @@ private:
     void DropClientBounds();
 
     int32_t version_ = kVxEngineVersion;
+    // The sheets in their order, and an index from each name, folded to lower case, to
+    // the first sheet of that name, beside the numbers that names "sheet" + digits claim
+    // (what MakeUniqueName(u"sheet") counts). Both are kept in step with every add,
+    // removal and rename while the names are unique; otherwise they are built again at the
+    // next use. They are updated before the list's callbacks run, so a host that looks a
+    // sheet up when told of its arrival or departure finds the list as it now stands.
     struct SheetList : VxUnitList {
         SheetList(VxDocument* d) : VxUnitList(d, 5) {}
+        int Add(void* item) override;
+        void Insert(void* item, int index) override;
+        void Extract(int index) override;
+        void Clear(bool deleteItems) override;
+        void Move(int from, int to) override;
+        VxUnit* ByName(std::u16string_view name) const;
+        void Renaming(const VxUnit* sheet, std::u16string_view name);
+        // MakeUniqueName(u"sheet"), without a pass over the sheets while no two of them
+        // claim one number.
+        std::u16string UniqueName() const;
+
+    private:
+        static std::u16string Key(std::u16string_view name);
+        // The number a name claims: "sheet" (any case) and digits, read as MakeUniqueName
+        // reads them; 0 for none, -1 for one it would not simply mark as taken.
+        static int ClaimOf(std::u16string_view name);
+        void Index() const;
+        void Claim(std::u16string_view name, int step) const;
+        // Indexes a sheet that joins the list at index.
+        void Joining(const VxUnit* sheet, int index);
+
+        mutable std::unordered_map<std::u16string, VxUnit*> byName_;
+        mutable std::unordered_map<int, int> claims_;  // number -> sheets that claim it
+        mutable int oddClaims_ = 0;   // numbers claimed twice, and claims not simply kept
+        mutable int lowestFree_ = 1;  // no number below it is free
+        mutable bool indexed_ = false;  // both hold every sheet of the list
+        mutable bool unique_ = true;    // and no two sheets share a name
     } sheets_;
     VxSheet* activeSheet_ = nullptr;
     // The sheet DeleteAllSheets is deleting (already out of the list).

@@ -126,7 +126,9 @@ void VxUnit::SetType(std::u16string_view type) {
 
 void VxUnit::StoreName(std::u16string_view name) {
     if (parent_ != nullptr) parent_->ChildNameChanging(this);
-    name_.assign(name.substr(0, std::min(name.size(), kVxMaxNameLength)));
+    name = name.substr(0, std::min(name.size(), kVxMaxNameLength));
+    if ((state_ & kStateSheet) != 0 && document_ != nullptr) document_->SheetRenaming(this, name);
+    name_.assign(name);
 }
 
 bool VxUnit::SetName(std::u16string_view name) {
