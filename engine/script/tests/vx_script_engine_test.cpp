@@ -141,6 +141,8 @@ TEST_F(ScriptEngineTest, CasesOfTheLanguage) {
         {"unary minus below power", u"-2 ^ 2", true, 0, u"-4", kVxDouble},
         {"prefix minus after operator", u"2 * -3", true, kErrTooFewOperand, nullptr, -1},
         {"prefix minus in brackets", u"2 * (-3)", true, 0, u"-6", kVxInt},
+        {"prefix minus after a minus", u"(1 + 2) * (3 - -4) ^ 2", true, kErrTooFewOperand, nullptr, -1},
+        {"power before times, prefix minus bracketed", u"(1 + 2) * (3 - (-4)) ^ 2", true, 0, u"147", kVxDouble},
         {"prefix star", u"* 3", true, kErrTooManyOperand, nullptr, -1},
         {"left assoc minus", u"10 - 4 - 3", true, 0, u"3", kVxInt},
         {"string join", u"'ab' + \"cd\"", true, 0, u"abcd", kVxString},
