@@ -51,7 +51,7 @@ struct Library {
 
 struct GlobalList {
     const char16_t* name;
-    std::unique_ptr<VxScriptList> list;
+    std::unique_ptr<VxScriptList, VxScriptListRelease> list;
 };
 
 struct EngineState {
@@ -196,7 +196,7 @@ VxScriptValue* StringItem(std::u16string_view text) {
 // A list value of the global table; the list is kept here and freed at tear-down.
 VxScriptList* AddGlobalList(const char16_t* name) {
     EngineState& s = State();
-    auto list = std::make_unique<VxScriptList>();
+    std::unique_ptr<VxScriptList, VxScriptListRelease> list(new VxScriptList);
     VxScriptList* raw = list.get();
     VxScriptTable& globals = VxScriptGlobals();
     globals.Remove(name);

@@ -287,6 +287,7 @@ void VxScriptEngine::CallScript(VxScriptValue* fnValue, VxScriptValue** args, in
         local.owned = a.owned;
         local.readOnly = a.readOnly;
         a.owned = 0;
+        VxHoldScriptList(local);
     }
     if (used < count) {
         error_ = kErrTooManyOperand;

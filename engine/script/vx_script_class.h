@@ -63,13 +63,43 @@ void VxUnregisterScriptClass(VxScriptClass* scriptClass);
 VxScriptClass* VxScriptClassOfType(int32_t type);
 
 // The object of the list class: a growable array of owned values.
+// A list value refers to its list; every value that owns one (Owned set) holds a reference,
+// and the last one to let go frees it (VxReleaseScriptList). A variable, an element, a
+// parameter or a returned value given a list that something else holds (b = a[0]) becomes a
+// holder itself, so it keeps the same list after that holder cleared or dropped it. An
+// element that holds the very list it is in holds no reference: it goes with the list.
 struct VxScriptList {
     VxScriptList() = default;
     VxScriptList(const VxScriptList&) = delete;
     VxScriptList& operator=(const VxScriptList&) = delete;
     ~VxScriptList();
     std::vector<VxScriptValue*> items;
+    int32_t refs = 1;  // values holding the list; its maker holds the first
 };
+
+// One holder of the list lets go; the last frees it (VxFreeScriptList).
+void VxReleaseScriptList(VxScriptList* list);
+// For owners outside scripts (the global lists made at start-up): releases the list.
+struct VxScriptListRelease {
+    void operator()(VxScriptList* list) const { VxReleaseScriptList(list); }
+};
+// A value that borrows a list (a copy of a variable or an element) becomes a holder of it;
+// anything else stays as it is. Used where a value is kept beyond the statement that read it.
+inline void VxHoldScriptList(VxScriptValue& value) {
+    if (!value.owned && value.type == kVxObjectBase + kVxClassList && value.payload.obj) {
+        ++static_cast<VxScriptList*>(value.payload.obj)->refs;
+        value.owned = 1;
+    }
+}
+// An element stored into list that holds list itself gives its reference back (the list
+// would otherwise keep itself for good).
+inline void VxElementOfItself(VxScriptValue& element, const VxScriptList* list) {
+    if (element.owned && element.type == kVxObjectBase + kVxClassList && element.payload.obj == list &&
+        list->refs > 1) {
+        --static_cast<VxScriptList*>(element.payload.obj)->refs;
+        element.owned = 0;
+    }
+}
 
 // --- what running statements still read --------------------------------------------------
 // A statement's evaluation stack holds the values it read as they are: an element's or a

@@ -251,6 +251,7 @@ int VxScriptEngine::Start(std::u16string_view text, std::shared_ptr<VxScriptToke
                     resultRecord_->owned = 1;
                 } else {
                     resultRecord_->owned = 0;
+                    VxHoldScriptList(*resultRecord_);
                 }
             }
         } else if (top_ > 1) {
@@ -1072,16 +1073,18 @@ void VxScriptEngine::ApplyAssign(int p) {
                 return;
             }
             VxScriptValue* target = stack_[1].payload.ref;
+            VxScriptList* list = nullptr;
             if (stack_[1].type == kElementTarget) {
                 // The element is found by its index now that the value is known: a function
                 // the right side called may have deleted it or cleared the list, and then the
                 // list grows to take it again, as for any element past its end.
-                auto* list = static_cast<VxScriptList*>(stack_[1].payload.obj);
+                list = static_cast<VxScriptList*>(stack_[1].payload.obj);
                 GrowList(*list, elementIndex_);
                 target = list->items[elementIndex_];
             }
             error_ = Store(*target, stack_[3], *kept_);
             if (error_) return;
+            if (list) VxElementOfItself(*target, list);
             PopTo(0);
             return;
         }
@@ -1318,6 +1321,9 @@ void VxScriptEngine::ApplyReturn(int p) {
             } else if (v.type > kVxBool) {
                 resultRecord_->owned = v.owned;
                 v.owned = 0;
+                // A list the function read from a holder it is about to drop (an element of
+                // its own local list) stays with the caller.
+                VxHoldScriptList(*resultRecord_);
             }
         }
     }

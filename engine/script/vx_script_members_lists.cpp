@@ -21,9 +21,11 @@ namespace vx {
 namespace {
 
 // --- lists -----------------------------------------------------------------------------
-VxScriptValue* CopyOf(VxScriptValue* value) {
+// A new element of list holding a copy of value.
+VxScriptValue* CopyOf(VxScriptValue* value, const VxScriptList* list) {
     auto* copy = new VxScriptValue();
     copy->Assign(*value);
+    VxElementOfItself(*copy, list);
     return copy;
 }
 
@@ -93,7 +95,7 @@ void ListAdd(VxScriptClass*, VxScriptList* list, VxScriptValue* value) {
         g_vxCallError = kErrIndexOutOfRange;
         return;
     }
-    list->items.push_back(CopyOf(value));
+    list->items.push_back(CopyOf(value, list));
 }
 void ListInsert(VxScriptClass*, VxScriptList* list, int32_t index, VxScriptValue* value) {
     if (!list || index < 0 || index > static_cast<int32_t>(list->items.size()) ||
@@ -101,7 +103,7 @@ void ListInsert(VxScriptClass*, VxScriptList* list, int32_t index, VxScriptValue
         g_vxCallError = kErrIndexOutOfRange;
         return;
     }
-    list->items.insert(list->items.begin() + index, CopyOf(value));
+    list->items.insert(list->items.begin() + index, CopyOf(value, list));
 }
 void ListDelete(VxScriptClass*, VxScriptList* list, int32_t index) {
     if (!list || index < 0 || index >= static_cast<int32_t>(list->items.size())) {
@@ -177,7 +179,7 @@ public:
     VxScriptValue* Lookup(void*, const char16_t* name, bool ownAccess, bool* standsAlone) override {
         return VxPlainLookup(members_, name, ownAccess, standsAlone);
     }
-    void FreeObject(void* object) override { VxFreeScriptList(static_cast<VxScriptList*>(object)); }
+    void FreeObject(void* object) override { VxReleaseScriptList(static_cast<VxScriptList*>(object)); }
     const char16_t* ToText(void*, char16_t*) override { return nullptr; }
     const VxScriptTable* MemberTable() const override { return &members_; }
 

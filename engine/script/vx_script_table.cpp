@@ -17,7 +17,7 @@ class ListClass : public VxScriptClass {
 public:
     ListClass() : VxScriptClass(kVxClassList) {}
     VxScriptValue* Lookup(void*, const char16_t*, bool, bool*) override { return nullptr; }
-    void FreeObject(void* object) override { VxFreeScriptList(static_cast<VxScriptList*>(object)); }
+    void FreeObject(void* object) override { VxReleaseScriptList(static_cast<VxScriptList*>(object)); }
     const char16_t* ToText(void*, char16_t*) override { return nullptr; }
 };
 

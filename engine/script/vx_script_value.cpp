@@ -218,7 +218,8 @@ void VxScriptValue::operator delete(void* record, std::size_t size) noexcept {
 }
 
 // Assignment copies Owned and Type from the source: int, double and bool by value, a
-// string as a new copy, anything else by pointer with the ownership moving over. The
+// string as a new copy, anything else by pointer with the ownership moving over; a list
+// that the source borrows is held by the destination as well (VxScriptList). The
 // destination keeps its name, ReadOnly and StringOnly.
 bool VxScriptValue::Assign(VxScriptValue& source) {
     if (&source == this) return false;
@@ -227,6 +228,10 @@ bool VxScriptValue::Assign(VxScriptValue& source) {
     // copy of the destination's own text.
     char16_t* copy = nullptr;
     if (source.type == kVxString && source.payload.s) copy = VxAllocString(source.payload.s);
+    // A list borrowed from another holder is held before the destination lets go of what it
+    // holds: that may be the holder (a = a[0]).
+    const bool holds = !source.owned && source.type == kVxObjectBase + kVxClassList && source.payload.obj;
+    if (holds) ++static_cast<VxScriptList*>(source.payload.obj)->refs;
     Clear();
     type = source.type;
     switch (source.type) {
@@ -242,7 +247,7 @@ bool VxScriptValue::Assign(VxScriptValue& source) {
         break;
     default:
         payload = source.payload;
-        owned = source.owned;
+        owned = source.owned | holds;
         source.owned = 0;
         break;
     }
@@ -372,8 +377,17 @@ void VxScriptKept::Retire(VxScriptValue& value) {
 
 void VxFreeScriptList(VxScriptList* list) {
     VxScriptKept& kept = t_kept;
-    if (kept.runs > 0 && !kept.freeing) kept.records.push_back(new VxScriptValue(nullptr, list, kVxObjectBase + kVxClassList, true));
-    else delete list;
+    if (kept.runs > 0 && !kept.freeing) {
+        // The kept record is its one holder now; a value that takes it meanwhile holds it too.
+        list->refs = 1;
+        kept.records.push_back(new VxScriptValue(nullptr, list, kVxObjectBase + kVxClassList, true));
+    } else {
+        delete list;
+    }
+}
+
+void VxReleaseScriptList(VxScriptList* list) {
+    if (--list->refs <= 0) VxFreeScriptList(list);
 }
 
 }  // namespace vx

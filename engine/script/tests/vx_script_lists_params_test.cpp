@@ -14,6 +14,9 @@
 namespace vx {
 namespace {
 
+// a[0] holds a list of its own, 'p' and 'q'.
+constexpr const char16_t* kNestedList = u"a = Array(1)\na[0] = Array(1)\na[0].Add('p')\na[0].Add('q')\n";
+
 class ListsAndParamsTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { RegisterScriptBuiltins(); }
@@ -104,8 +107,7 @@ TEST_F(ListsAndParamsTest, ElementReadBeforeACallChangedTheList) {
     AddScriptFunction(u"Rewrite", std::u16string(u"l\0", 2), u"l[0] = 'zz'\nRETURN 'w'");
     AddScriptFunction(u"Renumber", std::u16string(u"l\0", 2), u"l[0] = 5\nRETURN 'w'");
     AddScriptFunction(u"Reload", std::u16string(u"l\0", 2), u"l.Text = 'y'\nRETURN 'w'");
-    // a[0] below holds a list of its own, 'p' and 'q'.
-    const std::u16string nested = u"a = Array(1)\na[0] = Array(1)\na[0].Add('p')\na[0].Add('q')\n";
+    const std::u16string nested = kNestedList;
     const std::u16string cases[] = {
         nested + u"x = a[0][0] + Wipe(a)\nRETURN x + Chr(48 + a.Count)",
         nested + u"x = a[0][0] + Renumber(a)\nRETURN x + Chr(48 + a[0])",
@@ -158,6 +160,46 @@ TEST_F(ListsAndParamsTest, GlobalReadBeforeACallReplacedIt) {
     });
     VxScriptGlobals().Remove(u"g");
     VxScriptGlobals().Remove(u"gl");
+}
+
+// A list taken from an element, a variable or a call refers to that list (the same list, not
+// a copy) and keeps it for as long as it holds it: the list that held it being cleared, an
+// element deleted, the statement ending or the variable that held it replaced leave it as
+// it was.
+TEST_F(ListsAndParamsTest, ListTakenFromAnElementOutlivesItsHolder) {
+    AddScriptFunction(u"Nested", u"", u"l = Array(1)\nl[0] = Array(1)\nl[0].Add('p')\nRETURN l[0]");
+    AddScriptFunction(u"Inner", std::u16string(u"l\0", 2), u"RETURN l[0]");
+    AddScriptFunction(u"WipeAll", std::u16string(u"l\0", 2), u"l.Clear()\nRETURN 0");
+    AddScriptFunction(u"Hold", std::u16string(u"l\0", 2), u"b = l[0]\nl.Clear()\nRETURN b[0] + Chr(48 + l.Count)");
+    const std::u16string nested = kNestedList;
+    const std::u16string cases[] = {
+        nested + u"b = a[0]\na.Clear()\nRETURN b[0] + b[1] + Chr(48 + a.Count)",
+        nested + u"b = a[0]\na.Delete(0)\nRETURN b[1] + Chr(48 + b.Count)",
+        nested + u"b = a[0]\na = 0\nRETURN b[0] + Chr(48 + b.Count)",
+        nested + u"b = a[0]\nb.Add('r')\nRETURN a[0][2]",
+        nested + u"a = a[0]\nRETURN a[1] + Chr(48 + a.Count)",
+        nested + u"a[0][0] = Array(1)\na[0][0].Add('n')\nb = a[0][0]\na.Clear()\nRETURN b[0]",
+        nested + u"b = Inner(a)\na.Clear()\nRETURN b[1]",
+        nested + u"b = a[0]\nx = WipeAll(a)\nRETURN b[0] + Chr(48 + a.Count)",
+        nested + u"RETURN Hold(a)",
+        nested + u"b = a[0]\nc = b\nb = 0\na.Clear()\nRETURN c[1]",
+        nested + u"g = Array(1)\ng.Add(a[0])\na.Clear()\nRETURN g[0][0]",
+    };
+    RunCases({
+        {"the holding list cleared", cases[0].c_str(), 0, u"pq0"},
+        {"the holding element deleted", cases[1].c_str(), 0, u"q2"},
+        {"the holding variable replaced", cases[2].c_str(), 0, u"p2"},
+        {"the same list, not a copy", cases[3].c_str(), 0, u"r"},
+        {"a list replaced by its own element", cases[4].c_str(), 0, u"q2"},
+        {"a list two levels down", cases[5].c_str(), 0, u"n"},
+        {"an element of a function's local list", u"b = Nested()\nRETURN b[0] + Chr(48 + b.Count)", 0, u"p1"},
+        {"returned from an argument's element", cases[6].c_str(), 0, u"q"},
+        {"the argument cleared by the callee", cases[7].c_str(), 0, u"p0"},
+        {"held in the callee, the argument cleared", cases[8].c_str(), 0, u"p0"},
+        {"passed on and the first holder replaced", cases[9].c_str(), 0, u"q"},
+        {"added to another list", cases[10].c_str(), 0, u"p"},
+        {"a list in its own elements", u"a = Array(1)\na[0] = a\na.Add(a)\nb = a[1]\na = 0\nRETURN Chr(48 + b[0].Count) + Chr(48 + b.Count)", 0, u"22"},
+    });
 }
 
 int32_t KeptCount() { return static_cast<int32_t>(VxScriptKeptRecords().records.size()); }
