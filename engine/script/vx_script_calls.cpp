@@ -287,7 +287,6 @@ void VxScriptEngine::CallScript(VxScriptValue* fnValue, VxScriptValue** args, in
         local.owned = a.owned;
         local.readOnly = a.readOnly;
         a.owned = 0;
-        VxHoldScriptList(local);
     }
     if (used < count) {
         error_ = kErrTooManyOperand;
@@ -318,6 +317,7 @@ void VxScriptEngine::CallScript(VxScriptValue* fnValue, VxScriptValue** args, in
         std::unique_ptr<VxScriptEngine> engine = std::move(callee_);
         if (engine) engine->Reuse(document, owner, VxStringView(fnValue->name));
         else engine = std::make_unique<VxScriptEngine>(document, nullptr, owner, fnValue->name);
+        engine->outer_ = this;
         if (named) engine->programName_ = std::move(documentFile);
         else if (!SameText(engine->programName_, programName_)) engine->programName_ = programName_;
         std::shared_ptr<VxScriptTokens> tokens = VxBodyTokens(*fn);

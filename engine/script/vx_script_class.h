@@ -64,10 +64,11 @@ VxScriptClass* VxScriptClassOfType(int32_t type);
 
 // The object of the list class: a growable array of owned values.
 // A list value refers to its list; every value that owns one (Owned set) holds a reference,
-// and the last one to let go frees it (VxReleaseScriptList). A variable, an element, a
-// parameter or a returned value given a list that something else holds (b = a[0]) becomes a
-// holder itself, so it keeps the same list after that holder cleared or dropped it. An
-// element that holds the very list it is in holds no reference: it goes with the list.
+// and the last one to let go frees it (VxReleaseScriptList). A variable, an element or a
+// returned value given a list that something else holds (b = a[0]) becomes a holder itself,
+// so it keeps the same list after that holder cleared or dropped it. A parameter borrows, as
+// the caller's statement holds the argument while the call runs. An element that holds the
+// very list it is in holds no reference: it goes with the list.
 struct VxScriptList {
     VxScriptList() = default;
     VxScriptList(const VxScriptList&) = delete;
@@ -108,8 +109,10 @@ inline void VxElementOfItself(VxScriptValue& element, const VxScriptList* list) 
 // list, clear the list, free the list or store another value where it was read. Element
 // records taken out of a list and list objects freed while a script runs on the thread, and
 // values replaced under a statement that encloses the store, are therefore kept as they are
-// and freed when the outermost running statement ends (or its run stops): a statement works
-// on what it read, a character written into an element gone from its list goes with it.
+// and freed as soon as no running statement can read them: at the end of a statement, when
+// none of the statements around it (of the engines that called this one) holds them on its
+// stack, and at the latest when the outermost statement ends (or its run stops). A statement
+// works on what it read, a character written into an element gone from its list goes with it.
 struct VxScriptKept {
     std::vector<VxScriptValue*> records;
     int runs = 0;          // engines running statements on this thread
@@ -128,12 +131,14 @@ struct VxScriptKept {
             (type != target.type || bits != target.payload.bits))
             Retire(target);
     }
-    // The end of a statement: the outermost one frees what was kept.
-    void StatementEnded() {
-        if (!records.empty() && runs == 1) Free();
-    }
     // Frees what was kept (at the outermost statement's end and when the outermost run stops).
     void Free();
+    // Frees what was kept except the records that hold (or hold a list that reaches) a
+    // record, text or list whose address is in held: what the statements around the one
+    // that ended still read (VxScriptEngine::FreeKept).
+    void FreeUnless(const std::vector<uint64_t>& held);
+
+    std::vector<uint64_t> held;  // FreeKept's list of what is read, kept for reuse
 
 private:
     void Retire(VxScriptValue& value);

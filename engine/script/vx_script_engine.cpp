@@ -328,6 +328,26 @@ void VxScriptEngine::DropTemporaries() {
     temporaries_.clear();
 }
 
+void VxScriptEngine::FreeKept() {
+    if (kept_->runs == 1) {
+        kept_->Free();
+        return;
+    }
+    // A statement of a called function: the statements of the engines around it still read
+    // what their stacks hold (values read before the call, its arguments, element targets).
+    // When an engine around it was not started by a scripted call (a handler that a native
+    // member ran), its callers are not known, and everything waits for the outermost end.
+    std::vector<uint64_t>& held = kept_->held;
+    held.clear();
+    int engines = 1;
+    for (const VxScriptEngine* e = outer_; e; e = e->outer_, ++engines)
+        for (int i = 1; i <= e->top_; ++i)
+            if (e->stack_[i].type > kVxBool) held.push_back(e->stack_[i].payload.bits);
+    if (engines < kept_->runs) return;
+    if (held.empty()) kept_->Free();
+    else kept_->FreeUnless(held);
+}
+
 bool VxScriptEngine::PushOperator(int code, int32_t extra) {
     return Push(code, IntPayload(extra), false);
 }
@@ -691,7 +711,7 @@ bool VxScriptEngine::Apply(int p, int incoming) {
         if (!expressionMode_) {
             PopTo(0);
             if (!temporaries_.empty()) DropTemporaries();
-            kept_->StatementEnded();
+            if (!kept_->records.empty()) FreeKept();
         }
         tokenIndex_ = 0;
         lastKeyword_ = 0;
@@ -701,7 +721,7 @@ bool VxScriptEngine::Apply(int p, int incoming) {
         if (!expressionMode_) {
             PopTo(0);
             if (!temporaries_.empty()) DropTemporaries();
-            kept_->StatementEnded();
+            if (!kept_->records.empty()) FreeKept();
         }
         tokenIndex_ = 0;
         lastKeyword_ = 0;

@@ -288,8 +288,12 @@ private:
     std::vector<VxScriptValue*> temporaries_;
     // What the running statements of this thread may still read (VxScriptKept).
     VxScriptKept* kept_;
+    // The engine whose scripted call this engine runs, or null (set by CallScript).
+    VxScriptEngine* outer_ = nullptr;
     void KeepTemporary(int index);
     void DropTemporaries();
+    // The end of a statement with records kept: frees those no running statement reads.
+    void FreeKept();
     std::vector<void*> addresses_; // real addresses behind the handles of "@name"
     std::u16string report_;
     std::u16string errorStatement_; // the failing statement when it ran inside an "&" text

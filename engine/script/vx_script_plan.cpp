@@ -912,7 +912,7 @@ int VxScriptEngine::RunPlanned() {
             --top_;
         }
         if (!temporaries_.empty()) DropTemporaries();
-        kept_->StatementEnded();
+        if (!kept_->records.empty()) FreeKept();
         tokenIndex_ = 0;
         lastKeyword_ = 0;
     };

@@ -1,6 +1,7 @@
 // Script values, descriptors and the script string helpers.
 #include "engine/script/vx_script_value.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -362,6 +363,33 @@ void VxScriptKept::Free() {
     records.clear();
     // A statement that took a long list apart does not hold its room for good.
     if (records.capacity() > 4096) std::vector<VxScriptValue*>().swap(records);
+    freeing = false;
+}
+
+namespace {
+// Whether value, its payload or (for a list it owns, down to a few levels) any element of it
+// or their payloads is in held.
+bool HoldsAny(const VxScriptValue& value, const std::vector<uint64_t>& held, int depth) {
+    auto in = [&held](uint64_t bits) { return std::find(held.begin(), held.end(), bits) != held.end(); };
+    if (in(reinterpret_cast<uintptr_t>(&value)) || (value.type > kVxBool && in(value.payload.bits))) return true;
+    if (value.type != kVxObjectBase + kVxClassList || !value.payload.obj || !value.owned) return false;
+    // Lists nested deeper than this are taken as read: they are kept to the outermost end.
+    if (depth == 16) return true;
+    for (const VxScriptValue* e : static_cast<const VxScriptList*>(value.payload.obj)->items)
+        if (HoldsAny(*e, held, depth + 1)) return true;
+    return false;
+}
+}  // namespace
+
+void VxScriptKept::FreeUnless(const std::vector<uint64_t>& held) {
+    freeing = true;
+    std::size_t left = 0;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        VxScriptValue* v = records[i];
+        if (HoldsAny(*v, held, 0)) records[left++] = v;
+        else VxScriptValue::Delete(v);
+    }
+    records.resize(left);
     freeing = false;
 }
 

@@ -204,8 +204,9 @@ TEST_F(ListsAndParamsTest, ListTakenFromAnElementOutlivesItsHolder) {
 
 int32_t KeptCount() { return static_cast<int32_t>(VxScriptKeptRecords().records.size()); }
 
-// What a call takes out of a list stays until the statement that made the call ends, and no
-// longer: a loop that adds and deletes keeps nothing from one statement to the next, and a
+// What a statement takes out of a list stays while a running statement may read it, and no
+// longer: a loop that adds and deletes keeps nothing from one statement to the next, a
+// called function keeps only what its caller read (here, in the expression, a[0]), and a
 // run leaves nothing kept, whether it ends in a statement or in an expression.
 TEST_F(ListsAndParamsTest, ElementsTakenOutAreFreedWhenTheStatementEnds) {
     VxAddScriptFunction(u"Kept", u"", '1', reinterpret_cast<void*>(&KeptCount));
@@ -215,7 +216,7 @@ TEST_F(ListsAndParamsTest, ElementsTakenOutAreFreedWhenTheStatementEnds) {
                   u"WHILE n < 1000\na.Add('x')\na.Add('y')\na.Delete(0)\nk = Kept()\nIF k > most\nmost = k\nEND IF\n"
                   u"a.Add('z')\na.Add('z')\nk = DeleteAndCount(a)\nIF k > inside\ninside = k\nEND IF\nn = n + 1\nWEND\n"
                   u"RETURN Str(most, 0) + Str(inside, 0) + Str(a.Count, 0)", &text), 0);
-    EXPECT_EQ(text, u"021000");
+    EXPECT_EQ(text, u"001000");
     EXPECT_EQ(KeptCount(), 0);
 
     VxScriptTable locals;
@@ -223,7 +224,39 @@ TEST_F(ListsAndParamsTest, ElementsTakenOutAreFreedWhenTheStatementEnds) {
     VxScriptEngine engine(nullptr, u"test", nullptr, nullptr);
     ASSERT_EQ(engine.Run(u"a = Array(1)\na.Add('p')\na.Add('q')", nullptr, &locals, &result), 0);
     ASSERT_EQ(engine.Evaluate(u"a[0] + Chr(48 + DeleteAndCount(a))", nullptr, &locals, &result), 0);
-    EXPECT_EQ(result.Text(), u"p2");
+    EXPECT_EQ(result.Text(), u"p1");
+    EXPECT_EQ(KeptCount(), 0);
+    VxScriptGlobals().Remove(u"Kept");
+}
+
+// A called function frees what it takes out of a list once no statement around it reads it:
+// a long loop inside one call keeps no more than a pass makes, while an element the caller's
+// statement read before the call stays until that statement ends.
+TEST_F(ListsAndParamsTest, ACallFreesWhatItTookOutWhenNoCallerReadsIt) {
+    VxAddScriptFunction(u"Kept", u"", '1', reinterpret_cast<void*>(&KeptCount));
+    AddScriptFunction(u"Churn", std::u16string(u"l\0", 2),
+                      u"n = 0\nmost = 0\nWHILE n < 100000\nl.Add('x')\nl.Add(Array(1))\nl.Delete(1)\nl.Delete(1)\n"
+                      u"k = Kept()\nIF k > most\nmost = k\nEND IF\nn = n + 1\nWEND\nRETURN most");
+    AddScriptFunction(u"Drop", std::u16string(u"l\0", 2), u"l.Delete(0)\nl.Clear()\nRETURN Kept()");
+    AddScriptFunction(u"Outer", std::u16string(u"l\0", 2), u"RETURN l[0][0] + Chr(48 + Drop(l[0]))");
+    std::u16string text;
+    ASSERT_EQ(Run(u"a = Array(1)\na.Add('p')\nRETURN Str(Churn(a), 0) + Str(a.Count, 0)", &text), 0);
+    EXPECT_EQ(text, u"01");
+    EXPECT_EQ(KeptCount(), 0);
+    const std::u16string nested = kNestedList;
+    const std::u16string cases[] = {
+        // the caller read a[0][0] ('p'): its record stays, the one of 'q' goes
+        nested + u"x = a[0][0] + Chr(48 + Drop(a[0]))\nRETURN x + Chr(48 + Kept())",
+        // read two calls up
+        nested + u"RETURN Outer(a) + Chr(48 + a[0].Count)",
+        // nothing read: both go
+        nested + u"x = Drop(a[0])\nRETURN Chr(48 + x)",
+    };
+    RunCases({
+        {"an element the caller read", cases[0].c_str(), 0, u"p10"},
+        {"an element read two calls up", cases[1].c_str(), 0, u"p10"},
+        {"nothing read", cases[2].c_str(), 0, u"0"},
+    });
     EXPECT_EQ(KeptCount(), 0);
     VxScriptGlobals().Remove(u"Kept");
 }
