@@ -117,12 +117,7 @@ std::vector<void*>& FreeStacks() {
 
 VxScriptEngine::VxScriptEngine(VxDocument* document, const char16_t* programName,
                                VxUnit* contextUnit, const char16_t* functionName, VxScriptOrigin origin)
-    : programName_(programName ? programName : u""),
-      contextUnit_(contextUnit),
-      functionName_(functionName ? functionName : u""),
-      document_(document),
-      origin_(origin),
-      kept_(&VxScriptKeptRecords()) {
+    : programName_(programName ? programName : u""), kept_(&VxScriptKeptRecords()) {
     std::vector<void*>& free = FreeStacks();
     if (free.empty()) {
         stackSpace_ = new Stack;
@@ -132,8 +127,9 @@ VxScriptEngine::VxScriptEngine(VxDocument* document, const char16_t* programName
     }
     stack_ = stackSpace_->values;
     symbols_ = stackSpace_->symbols;
-    SetUnitPath();
     stack_[0].type = kEos;
+    Reset(document, contextUnit, functionName ? functionName : u"");
+    origin_ = origin;
 }
 
 void VxScriptEngine::SetUnitPath() {
@@ -147,9 +143,8 @@ void VxScriptEngine::SetUnitPath() {
     }
 }
 
-void VxScriptEngine::Reuse(VxDocument* document, VxUnit* contextUnit, std::u16string_view functionName) {
-    // A run leaves its stack at the sentinel, its temporaries dropped and its tokens let go;
-    // the rest is set as the constructor sets it.
+void VxScriptEngine::Reset(VxDocument* document, VxUnit* contextUnit, std::u16string_view functionName) {
+    // A run leaves its stack at the sentinel, its temporaries dropped and its tokens let go.
     document_ = document;
     contextUnit_ = contextUnit;
     if (!SameText(functionName_, functionName)) functionName_.assign(functionName);

@@ -240,9 +240,10 @@ private:
     void Report();
     // The path of the context unit's names that a report names (unitPath_).
     void SetUnitPath();
-    // Makes an engine that ran a call ready for the next one, as a new engine of that
-    // document, context unit and function name would be.
-    void Reuse(VxDocument* document, VxUnit* contextUnit, std::u16string_view functionName);
+    // The state of a new engine of that document, context unit and function name (of a
+    // document's origin): what the constructor sets, and what makes an engine that ran a call
+    // ready for the next one.
+    void Reset(VxDocument* document, VxUnit* contextUnit, std::u16string_view functionName);
 
     // control stack
     bool PushControl(int32_t flags, int limit);
@@ -288,7 +289,8 @@ private:
     std::vector<VxScriptValue*> temporaries_;
     // What the running statements of this thread may still read (VxScriptKept).
     VxScriptKept* kept_;
-    // The engine whose scripted call this engine runs, or null (set by CallScript).
+    // The engine whose scripted calls this engine runs (it keeps this one in callee_), or
+    // null.
     VxScriptEngine* outer_ = nullptr;
     void KeepTemporary(int index);
     void DropTemporaries();
