@@ -2,10 +2,15 @@
 // expression mode; the rest is the text, one byte per character (bytes from 128 up become
 // name characters, as the lexer treats every code from 127 up). Texts that could loop for
 // ever (WEND jumps back) or load outside libraries (EXTERN) are left out. Each run's locals
-// hold a list L of the numbers 0, 1, 2 and the text "t", for element reads and targets.
+// hold a list L of the numbers 0, 1, 2 and the text "t", for element reads and targets, and
+// scripted functions can be called: recursive ones (R, D, the second calling itself twice as
+// planned calls do), ones taking a list (P keeps it and writes an element, K puts the list in
+// its own element), failing ones (E divides by zero, S joins what it is given) and one
+// without a result (V). A budget of tokens bounds the calls.
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "engine/script/vx_script_class.h"
 #include "engine/script/vx_script_engine.h"
@@ -36,6 +41,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return true;
     }();
     (void)quiet;
+    static bool functions = [] {
+        auto add = [](const char16_t* name, std::u16string_view params, const char16_t* body) {
+            auto* fn = new vx::VxScriptFunction;
+            fn->params = vx::VxAllocString(params);
+            fn->body = vx::VxAllocString(body);
+            vx::VxScriptGlobals().Add(new vx::VxScriptValue(name, fn, vx::kVxFunction, true, true));
+        };
+        using namespace std::string_view_literals;
+        add(u"R", u"n\0\0"sv, u"IF n > 0\nRETURN R(n - 1) + n\nEND IF\nRETURN 0");
+        add(u"D", u"n\0\0"sv, u"IF n < 2\nRETURN n\nEND IF\nRETURN D(n - 1) + D(n - 2)");
+        add(u"P", u"l\0i\0\0"sv, u"l[i] = l[i] + 1\nb = l\nRETURN b[i]");
+        add(u"K", u"l\0\0"sv, u"l[0] = l\nRETURN l[0]");
+        add(u"E", u"x\0\0"sv, u"y = x / 0\nRETURN y");
+        add(u"S", u"a\0b\0\0"sv, u"RETURN a + b");
+        add(u"V", u""sv, u"x = 1");
+        return true;
+    }();
+    (void)functions;
+    vx::VxScriptBudget budget(100000);
     vx::VxScriptTable locals;
     auto* list = new vx::VxScriptList;
     for (int32_t i = 0; i < 3; ++i) list->items.push_back(new vx::VxScriptValue(nullptr, &i, vx::kVxInt, true));
