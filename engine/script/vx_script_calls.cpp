@@ -75,7 +75,11 @@ void VxScriptEngine::Call(int fnIndex, int argFirst, int argEnd, void* object, V
             if (args[i]->type == kVxReference) args[i] = &Deref(*args[i]);
         CallNative(fn, args, count, object, objectType, fn->library != nullptr, out);
     } else if (symbol) {
-        CallScript(symbol, args, count, static_cast<VxUnit*>(object), out);
+        // Only a unit can own the call: an object of another class before the function (a
+        // list, a point) is none.
+        const bool unit = objectType == 0 ||
+            (objectType >= kVxObjectBase + kVxClassText && objectType <= kVxObjectBase + kVxClassSheet);
+        CallScript(symbol, args, count, unit ? static_cast<VxUnit*>(object) : nullptr, out);
     } else {
         VxScriptValue fallback(nullptr, fn, kVxFunction);
         CallScript(&fallback, args, count, static_cast<VxUnit*>(object), out);
@@ -315,9 +319,12 @@ void VxScriptEngine::CallScript(VxScriptValue* fnValue, VxScriptValue** args, in
         // The engine of the last call made from here, else a new one; given back for the
         // next call once this one is over.
         std::unique_ptr<VxScriptEngine> engine = std::move(callee_);
-        if (engine) engine->Reuse(document, owner, VxStringView(fnValue->name));
-        else engine = std::make_unique<VxScriptEngine>(document, nullptr, owner, fnValue->name);
-        engine->outer_ = this;
+        if (engine) {
+            engine->Reset(document, owner, VxStringView(fnValue->name));
+        } else {
+            engine = std::make_unique<VxScriptEngine>(document, nullptr, owner, fnValue->name);
+            engine->outer_ = this;
+        }
         if (named) engine->programName_ = std::move(documentFile);
         else if (!SameText(engine->programName_, programName_)) engine->programName_ = programName_;
         std::shared_ptr<VxScriptTokens> tokens = VxBodyTokens(*fn);

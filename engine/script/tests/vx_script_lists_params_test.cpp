@@ -202,6 +202,13 @@ TEST_F(ListsAndParamsTest, ListTakenFromAnElementOutlivesItsHolder) {
     });
 }
 
+// A scripted function called with an object before it that is not a unit (a list) has no
+// unit to run for: the list is read as no unit, never as one.
+TEST_F(ListsAndParamsTest, ScriptedCallAfterAListRunsForNoUnit) {
+    AddScriptFunction(u"Inner", std::u16string(u"l\0", 2), u"RETURN l[0]");
+    RunCases({{"the list before the function", u"a = Array(1)\na.Add('p')\nRETURN a Inner(a)", 0, u"p"}});
+}
+
 int32_t KeptCount() { return static_cast<int32_t>(VxScriptKeptRecords().records.size()); }
 
 // What a statement takes out of a list stays while a running statement may read it, and no
