@@ -22,8 +22,12 @@ const VxRect kDefaultPaperBounds{0, 0, 210, 296.9};
 const VxRect kDefaultPaperMargin{10, 10, 10, 10};
 
 std::u16string RectText(const VxRect& r) {
-    return VxFormatNumber(r.left) + u"," + VxFormatNumber(r.top) + u"," + VxFormatNumber(r.right) + u"," +
-           VxFormatNumber(r.bottom);
+    std::u16string text;
+    for (double v : {r.left, r.top, r.right, r.bottom}) {
+        if (!text.empty()) text += u',';
+        VxAppendNumber(text, v);
+    }
+    return text;
 }
 
 bool FirstLetterIs(std::u16string_view v, char16_t upper) {

@@ -68,12 +68,6 @@ bool VxAttributeNameIs(std::u16string_view a, std::u16string_view b) {
     return true;
 }
 
-std::u16string VxColorText(int32_t color) {
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "$%X", static_cast<unsigned>(color));
-    return std::u16string(buffer, buffer + std::char_traits<char>::length(buffer));
-}
-
 VxFilledUnit::VxFilledUnit(VxDocument* document) : VxUnit(document) {}
 
 namespace {

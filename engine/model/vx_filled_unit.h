@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/api/export.h"
+#include "engine/model/vx_number_format.h"
 #include "engine/model/vx_unit.h"
 
 namespace vx VX_PUBLIC {
@@ -173,8 +174,6 @@ private:
     std::unique_ptr<VxFillMemo, VxFillMemoDelete> fillMemo_;
 };
 
-// A colour as files write it: "$" and upper-case hexadecimal digits.
-std::u16string VxColorText(int32_t color);
 // Attribute names are matched without regard to case.
 bool VxAttributeNameIs(std::u16string_view name, std::u16string_view expected);
 // A decimal integer at the start of a text (its leading numeric part); no number reads 0.

@@ -678,12 +678,11 @@ std::u16string VxLine::FormatPoints() const {
     text.reserve(points_.size() * 40 + 40);
     for (int i = 0; i < PointCount(); ++i) {
         if (i > 0) text += u' ';
-        text += VxFormatNumber(points_[i].x);
+        VxAppendNumber(text, points_[i].x);
         text += u',';
-        text += VxFormatNumber(points_[i].y);
+        VxAppendNumber(text, points_[i].y);
         text += u',';
-        std::string kind = std::to_string(kinds_[i]);
-        text.append(kind.begin(), kind.end());
+        text += VxIntText(kinds_[i]);
     }
     return text;
 }

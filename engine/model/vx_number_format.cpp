@@ -41,6 +41,84 @@ int Widen(char16_t (&out)[kVxNumberBufferSize], const char* text, int length) {
     return length;
 }
 
+// The six-decimal form of a value below 2^32 in magnitude, nearly every number of a
+// document, worked out in integers: the value is m * 2^e exactly, so its millionths
+// rounded to the nearest (ties to even, as the fixed print rounds) are the integer part of
+// m * 10^6 / 2^-e and the remainder decides the rounding. Those millionths stay below
+// 2^53, so they and 10^6 are exact doubles, and their quotient is the correctly rounded
+// value of the text, which is what reading the text back gives. Returns the length of the
+// text, or 0 when the value is out of range or the text would not read back as the value
+// (the caller then prints the shortest exact text).
+int FormatSixDecimals(char16_t (&out)[kVxNumberBufferSize], double value) {
+    const double magnitude = std::fabs(value);
+    if (!(magnitude < 4294967296.0)) return 0;
+    if (magnitude == 0) {
+        out[0] = u'0';
+        out[1] = 0;
+        return 1;
+    }
+    uint64_t bits;
+    std::memcpy(&bits, &magnitude, sizeof bits);
+    const int exponent = static_cast<int>(bits >> 52);
+    uint64_t mantissa = bits & ((uint64_t{1} << 52) - 1);
+    if (exponent != 0) mantissa |= uint64_t{1} << 52;
+    // magnitude = mantissa * 2^-shift; below 2^32 the shift is at least 21.
+    const int shift = 1075 - (exponent != 0 ? exponent : 1);
+    // mantissa * 10^6 < 2^73: beyond a shift of 74 the millionths are 0, and the text "0"
+    // does not give back a value that is not zero.
+    if (shift > 74) return 0;
+    const unsigned __int128 scaled = static_cast<unsigned __int128>(mantissa) * 1000000u;
+    uint64_t millionths = static_cast<uint64_t>(scaled >> shift);
+    const unsigned __int128 rest = scaled & ((static_cast<unsigned __int128>(1) << shift) - 1);
+    const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
+    if (rest > half || (rest == half && (millionths & 1) != 0)) ++millionths;
+    if (static_cast<double>(millionths) / 1e6 != magnitude) return 0;
+    // The text is written backwards from its end: decimals, point, digits, sign, two
+    // digits at a time.
+    static constexpr auto kPairs = [] {
+        struct Pairs {
+            char16_t digits[200] = {};
+        } t;
+        for (int i = 0; i < 100; ++i) {
+            t.digits[2 * i] = static_cast<char16_t>(u'0' + i / 10);
+            t.digits[2 * i + 1] = static_cast<char16_t>(u'0' + i % 10);
+        }
+        return t;
+    }();
+    char16_t text[24];
+    char16_t* p = text + 24;
+    uint64_t whole = millionths / 1000000;
+    if (const uint32_t fraction = static_cast<uint32_t>(millionths % 1000000); fraction != 0) {
+        char16_t* end = p;
+        for (uint32_t f = fraction, k = 0; k < 3; ++k, f /= 100) {
+            p -= 2;
+            std::memcpy(p, kPairs.digits + 2 * (f % 100), 2 * sizeof(char16_t));
+        }
+        // Trailing zeros go (the last six digits are not all zeros).
+        while (end[-1] == u'0') --end;
+        const size_t places = static_cast<size_t>(end - p);
+        std::memmove(text + 24 - places, p, places * sizeof(char16_t));
+        p = text + 24 - places;
+        *--p = u'.';
+    }
+    while (whole >= 100) {
+        p -= 2;
+        std::memcpy(p, kPairs.digits + 2 * (whole % 100), 2 * sizeof(char16_t));
+        whole /= 100;
+    }
+    if (whole >= 10) {
+        p -= 2;
+        std::memcpy(p, kPairs.digits + 2 * whole, 2 * sizeof(char16_t));
+    } else {
+        *--p = static_cast<char16_t>(u'0' + whole);
+    }
+    if (value < 0) *--p = u'-';
+    const int length = static_cast<int>(text + 24 - p);
+    std::memcpy(out, p, static_cast<size_t>(length) * sizeof(char16_t));
+    out[length] = 0;
+    return length;
+}
+
 }  // namespace
 
 int VxFormatNumber(char16_t (&out)[kVxNumberBufferSize], int decimals, double value) {
@@ -48,6 +126,8 @@ int VxFormatNumber(char16_t (&out)[kVxNumberBufferSize], int decimals, double va
     out[0] = 0;
     if (!std::isfinite(value)) return -1;
     if (value == 0) value = 0;  // no "-0"
+    if (decimals < 0)
+        if (int n = FormatSixDecimals(out, value); n > 0) return n;
     char text[kMax];
     if (decimals >= 0) {
         int n = PrintFixed(text, kMax, value, decimals);
@@ -68,6 +148,38 @@ std::u16string VxFormatNumber(double value) {
     char16_t out[kVxNumberBufferSize];
     int n = VxFormatNumber(out, -1, value);
     return n < 0 ? std::u16string() : std::u16string(out, static_cast<size_t>(n));
+}
+
+void VxAppendNumber(std::u16string& text, double value) {
+    char16_t out[kVxNumberBufferSize];
+    int n = VxFormatNumber(out, -1, value);
+    if (n > 0) text.append(out, static_cast<size_t>(n));
+}
+
+std::u16string VxColorText(int32_t color) {
+    static constexpr char16_t kHex[] = u"0123456789ABCDEF";
+    char16_t text[9];
+    int n = 9;
+    uint32_t v = static_cast<uint32_t>(color);
+    do {
+        text[--n] = kHex[v & 0xF];
+        v >>= 4;
+    } while (v != 0);
+    text[--n] = u'$';
+    return std::u16string(text + n, text + 9);
+}
+
+std::u16string VxIntText(int32_t value) {
+    char16_t text[11];
+    int n = 11;
+    // The magnitude in 64 bits, so that the smallest value has one too.
+    uint64_t v = value < 0 ? 0 - static_cast<uint64_t>(static_cast<int64_t>(value)) : static_cast<uint64_t>(value);
+    do {
+        text[--n] = static_cast<char16_t>(u'0' + v % 10);
+        v /= 10;
+    } while (v != 0);
+    if (value < 0) text[--n] = u'-';
+    return std::u16string(text + n, text + 11);
 }
 
 namespace {

@@ -22,6 +22,14 @@ inline constexpr int kVxNumberBufferSize = 40;
 int VxFormatNumber(char16_t (&out)[kVxNumberBufferSize], int decimals, double value);
 // The -1 form as a string (empty for NaN and infinities).
 std::u16string VxFormatNumber(double value);
+// Appends the -1 form to text (nothing for NaN and infinities).
+void VxAppendNumber(std::u16string& text, double value);
+
+// A colour as files write it: "$" and the upper-case hexadecimal digits of its 32 bits,
+// without leading zeros ("$C0FF", "$0", "$FFFFFFFF" for -1).
+std::u16string VxColorText(int32_t color);
+// A decimal integer as files write it ("-12").
+std::u16string VxIntText(int32_t value);
 
 // Reads an integer: after a "$" hexadecimal digits, otherwise decimal (leading spaces and
 // a sign allowed). True when the whole text was used and at least one digit was read; the

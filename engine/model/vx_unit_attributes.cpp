@@ -88,22 +88,12 @@ bool FirstLetterIs(std::u16string_view text, char16_t upper) {
 
 std::u16string NumberList(std::initializer_list<double> values) {
     std::u16string out;
+    out.reserve(values.size() * 12);
     for (double v : values) {
         if (!out.empty()) out += u',';
-        out += VxFormatNumber(v);
+        VxAppendNumber(out, v);
     }
     return out;
-}
-
-std::u16string ColorText(int32_t color) {
-    static constexpr char16_t kHex[] = u"0123456789ABCDEF";
-    uint32_t v = static_cast<uint32_t>(color);
-    std::u16string digits;
-    do {
-        digits.insert(digits.begin(), kHex[v & 0xF]);
-        v >>= 4;
-    } while (v != 0);
-    return u"$" + digits;
 }
 
 void AppendText(VxStringBuffer& buffer, std::u16string_view text) {
@@ -230,7 +220,7 @@ void VxUnit::WriteXmlAttributes(VxXmlNode& node) const {
     if (shadowOffsetX_ != 0) node.AddDoubleAttr(u"shadowoffsetx", shadowOffsetX_);
     if (shadowOffsetY_ != 0) node.AddDoubleAttr(u"shadowoffsety", shadowOffsetY_);
     if (shadowAlpha_ != 100) node.AddIntAttr(u"shadowalpha", shadowAlpha_);
-    if (shadowColor_ != 0) node.AddStringAttr(u"shadowcolor", ColorText(shadowColor_));
+    if (shadowColor_ != 0) node.AddStringAttr(u"shadowcolor", VxColorText(shadowColor_));
     WritePropertyValues(node);
     if (LinkCount() > 0) node.AddStringAttr(u"link", VxXmlEscape(VxUnitLinkText(*this)));
 }

@@ -276,8 +276,7 @@ VxXmlNode* VxXmlNode::AddValuelessAttr(std::u16string_view name) {
 }
 
 VxXmlNode* VxXmlNode::AddIntAttr(std::u16string_view name, int value) {
-    std::string digits = std::to_string(value);
-    return AddStringAttr(name, std::u16string(digits.begin(), digits.end()));
+    return AddStringAttr(name, VxIntText(value));
 }
 
 VxXmlNode* VxXmlNode::AddDoubleAttr(std::u16string_view name, double value) {

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -69,6 +70,103 @@ TEST(NumberFormatTest, EveryFiniteValueReadsBackExactly) {
         double back = -1;
         EXPECT_TRUE(ParseNumber(text, back)) << v;
         EXPECT_EQ(back, v) << std::string(text.begin(), text.end());
+    }
+}
+
+// The -1 form as it was printed before the integer path for values below 2^32: the
+// six-decimal print, trimmed, kept when it reads back, otherwise the shortest exact text.
+std::u16string PrintedThroughCharconv(double value) {
+    if (!std::isfinite(value)) return u"";
+    if (value == 0) value = 0;
+    char text[39];
+    auto r = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 6);
+    if (r.ec == std::errc()) {
+        int n = static_cast<int>(r.ptr - text);
+        while (n > 0 && text[n - 1] == '0') --n;
+        if (n > 0 && text[n - 1] == '.') --n;
+        double back = 0;
+        auto b = std::from_chars(text, text + n, back);
+        if (b.ec == std::errc() && b.ptr == text + n && back == value) return std::u16string(text, text + n);
+    }
+    r = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+    if (r.ec != std::errc()) r = std::to_chars(text, text + sizeof text, value, std::chars_format::general);
+    return r.ec == std::errc() ? std::u16string(text, r.ptr) : std::u16string();
+}
+
+// Values of every kind a document holds, and the edges of the integer path: its range,
+// rounding of millionths up and down and ties between two, values that six decimals lose,
+// the smallest and denormal values.
+TEST(NumberFormatTest, WritesWhatTheCharconvPrintWrites) {
+    const double edges[] = {0.5,
+                            80.25,
+                            -48.75,
+                            1.0 / 128,                 // 0.0078125: a tie of millionths, loses its 5
+                            -1.0 / 128,
+                            8589934592.0 + 1.0 / 128,  // a tie beyond the integer path
+                            4294967296.0 + 1.0 / 128,
+                            4294967295.75,
+                            4294967296.0,
+                            -4294967295.999999,
+                            0.0000005,
+                            0.0000015,
+                            0.0000004999,
+                            0.000001,
+                            0.9999995,
+                            0.99999949999,
+                            999999.9999995,
+                            1e-300,
+                            5e-324,
+                            -1e-7,
+                            0.1,
+                            0.3,
+                            296.9,
+                            2.675,
+                            1e15 + 0.5,
+                            12345678.123456,
+                            123456789.123456,
+                            0.1 + 0.2};
+    for (double v : edges) EXPECT_EQ(VxFormatNumber(v), PrintedThroughCharconv(v)) << v;
+
+    std::mt19937_64 random(24);
+    std::vector<double> values;
+    for (int i = 0; i < 40000; ++i) {
+        uint64_t bits = random();
+        double any;
+        std::memcpy(&any, &bits, sizeof any);
+        values.push_back(any);                                                        // any bits
+        values.push_back(std::ldexp(static_cast<double>(random() >> 11), -static_cast<int>(random() % 90)));
+        values.push_back(static_cast<double>(static_cast<int64_t>(random() % 2000001) - 1000000) / 64);  // 1/64ths
+        const double tens[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e9};
+        values.push_back(static_cast<double>(static_cast<int64_t>(random() >> 20) - (int64_t{1} << 43)) /
+                         tens[random() % 9]);                                         // decimals
+        values.push_back(std::nextafter(static_cast<double>(random() % 100000) / 1000, (random() & 1) ? 1e9 : -1e9));
+    }
+    for (double v : values) ASSERT_EQ(VxFormatNumber(v), PrintedThroughCharconv(v)) << v;
+
+    // Appending writes the same text after what is there.
+    std::u16string text = u"x=";
+    VxAppendNumber(text, 2.5);
+    VxAppendNumber(text, std::nan(""));
+    VxAppendNumber(text, -1e300);
+    EXPECT_EQ(text, u"x=2.5-1e+300");
+}
+
+TEST(NumberFormatTest, WritesColoursAndIntegers) {
+    struct Case {
+        int32_t value;
+        std::u16string_view colour, decimal;
+    } cases[] = {
+        {0, u"$0", u"0"},
+        {0x00C0FF, u"$C0FF", u"49407"},
+        {0xFFFFFF, u"$FFFFFF", u"16777215"},
+        {-1, u"$FFFFFFFF", u"-1"},
+        {INT32_MIN, u"$80000000", u"-2147483648"},
+        {INT32_MAX, u"$7FFFFFFF", u"2147483647"},
+        {10, u"$A", u"10"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(VxColorText(c.value), c.colour) << c.value;
+        EXPECT_EQ(VxIntText(c.value), c.decimal) << c.value;
     }
 }
 
