@@ -233,14 +233,14 @@ bool VxSaveDocumentFile(VxDocument& document, std::u16string_view name) {
         // The binary form must carry everything the XML form does; a unit class that
         // cannot write itself there would otherwise vanish from the project silently. The
         // bytes are read back into a second document, and its XML tree must write the
-        // text the document's own tree writes (compared node by node, neither written).
+        // text the document's own tree writes (compared node by node, neither written; the
+        // document's own tree is built one sheet at a time).
         VxDocument check(document.IsDesign());
         check.SetFileName(document.FileName());
         if (VxReadDocumentBytes(check, bytes) != 0) return false;
-        VxXmlNode readBack(u"vx"), own(u"vx");
+        VxXmlNode readBack(u"vx");
         VxBuildDocumentNode(check, readBack);
-        VxBuildDocumentNode(document, own);
-        if (!readBack.WritesSameAs(own)) return false;
+        if (!VxDocumentWritesSameAs(document, readBack)) return false;
     } else {
         bytes = kv::Utf16ToUtf8(VxDocumentXmlText(document, u"utf-8"));
     }

@@ -149,7 +149,10 @@ int ReadRootAttribute(VxDocument& doc, VxDocumentFileFields& f, std::u16string_v
 
 }  // namespace
 
-void VxBuildDocumentNode(const VxDocument& doc, VxXmlNode& root) {
+namespace {
+
+// The root's attributes: the document's settings.
+void BuildRootAttributes(const VxDocument& doc, VxXmlNode& root) {
     const VxDocumentFileFields& f = doc.FileFields();
     root.AddIntAttr(u"version", kVxEngineVersion);
     if (doc.Coordinate() != 0) root.AddIntAttr(u"coordinate", doc.Coordinate());
@@ -178,15 +181,45 @@ void VxBuildDocumentNode(const VxDocument& doc, VxXmlNode& root) {
     }
     if (f.paperOrientation != 1) root.AddIntAttr(u"paperorientation", f.paperOrientation);
     if (!f.paperVisible) root.AddBoolAttr(u"papervisible", false);
+}
+
+}  // namespace
+
+void VxBuildDocumentNode(const VxDocument& doc, VxXmlNode& root) {
+    BuildRootAttributes(doc, root);
     for (int i = 0; i < doc.GetSheetCount(); ++i) doc.GetSheet(i)->WriteXml(*root.AddChild(u"sheet"));
 }
 
 std::u16string VxDocumentXmlText(const VxDocument& document, std::u16string_view encoding) {
     VxXmlNode root(u"vx");
-    VxBuildDocumentNode(document, root);
+    BuildRootAttributes(document, root);
     VxStringBuffer buffer(102400);
-    root.WriteDocument(buffer, encoding);
+    VxXmlNode::WriteDeclaration(buffer, encoding);
+    // A sheet's subtree writes the same text alone as below the root.
+    const bool open = root.WriteStart(buffer, document.GetSheetCount() > 0);
+    for (int i = 0; i < document.GetSheetCount(); ++i) {
+        VxXmlNode sheet(u"sheet");
+        document.GetSheet(i)->WriteXml(sheet);
+        sheet.Write(buffer);
+    }
+    if (open) root.WriteEnd(buffer);
     return buffer.Detach();
+}
+
+bool VxDocumentWritesSameAs(const VxDocument& document, const VxXmlNode& other) {
+    VxXmlNode root(u"vx");
+    BuildRootAttributes(document, root);
+    const int sheets = document.GetSheetCount();
+    // The roots compare as WritesSameAs compares them: name, text and attributes, the
+    // number of children and, without children, whether there is a text.
+    bool same = root.StartsSameAs(other) && other.ChildCount() == sheets &&
+                (sheets > 0 || root.HasText() == other.HasText());
+    for (int i = 0; i < sheets; ++i) {
+        VxXmlNode sheet(u"sheet");
+        document.GetSheet(i)->WriteXml(sheet);
+        same = same && sheet.WritesSameAs(*other.Child(i));
+    }
+    return same;
 }
 
 int VxReadDocumentNode(VxDocument& doc, const VxXmlNode& root) {

@@ -17,8 +17,13 @@ class VxXmlNode;
 // Builds the root node of the document (attributes and sheets).
 void VxBuildDocumentNode(const VxDocument& document, VxXmlNode& root);
 // The declaration with the encoding name ("utf-8" for files, "unicode" for buffers), then
-// the tree.
+// the tree. The tree is built and written one sheet at a time, so no more than one sheet's
+// nodes are held at once.
 std::u16string VxDocumentXmlText(const VxDocument& document, std::u16string_view encoding);
+// Whether the document's tree (VxBuildDocumentNode) writes the text the other tree writes,
+// as VxXmlNode::WritesSameAs tells. The document's tree is built one sheet at a time, each
+// sheet compared and dropped; every sheet is built, in order, whatever the answer.
+bool VxDocumentWritesSameAs(const VxDocument& document, const VxXmlNode& other);
 
 // Reads the root element into the document: its attributes, then its sheets, then the
 // after-load step. The document should be empty. 0 or the first error; on an error the

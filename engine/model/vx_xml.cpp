@@ -287,6 +287,31 @@ VxXmlNode* VxXmlNode::AddBoolAttr(std::u16string_view name, bool value) {
     return AddStringAttr(name, value ? u"true" : u"false");
 }
 
+bool VxXmlNode::WriteStart(VxStringBuffer& buffer, bool hasChildren) const {
+    buffer.Append(u"<");
+    buffer.Append(*name_);
+    for (uint32_t k = 0; k < attributeCount_; ++k) {
+        const VxXmlNode* a = attributes_[k];
+        buffer.Append(u" ");
+        buffer.Append(*a->name_);
+        buffer.Append(u"=\"");
+        if (a->HasText()) buffer.Append(a->TextView());
+        buffer.Append(u"\"");
+    }
+    const bool empty = !hasChildren && childCount_ == 0 && !HasText();
+    buffer.Append(empty ? u"/>" : u">");
+    buffer.Append(kCrLf);
+    return !empty;
+}
+
+void VxXmlNode::WriteEnd(VxStringBuffer& buffer) const {
+    if (HasText()) buffer.Append(TextView());
+    buffer.Append(u"</");
+    buffer.Append(*name_);
+    buffer.Append(u">");
+    buffer.Append(kCrLf);
+}
+
 void VxXmlNode::Write(VxStringBuffer& buffer) const {
     // Depth-first with an explicit stack: a node is opened when first met and closed once
     // all its children are written, so no tree is too deep to write.
@@ -295,65 +320,52 @@ void VxXmlNode::Write(VxStringBuffer& buffer) const {
         size_t next;
     };
     std::vector<Frame> stack{{this, 0}};
-    auto open = [&buffer](const VxXmlNode& n) {
-        buffer.Append(u"<");
-        buffer.Append(*n.name_);
-        for (uint32_t k = 0; k < n.attributeCount_; ++k) {
-            const VxXmlNode* a = n.attributes_[k];
-            buffer.Append(u" ");
-            buffer.Append(*a->name_);
-            buffer.Append(u"=\"");
-            if (a->HasText()) buffer.Append(a->TextView());
-            buffer.Append(u"\"");
-        }
-        bool empty = n.childCount_ == 0 && !n.HasText();
-        buffer.Append(empty ? u"/>" : u">");
-        buffer.Append(kCrLf);
-        return !empty;
-    };
-    if (!open(*this)) return;
+    if (!WriteStart(buffer, false)) return;
     while (!stack.empty()) {
         Frame& top = stack.back();
         if (top.next < top.node->childCount_) {
             const VxXmlNode* child = top.node->children_[top.next++];
-            if (open(*child)) stack.push_back({child, 0});
+            if (child->WriteStart(buffer, false)) stack.push_back({child, 0});
             continue;
         }
-        if (top.node->HasText()) buffer.Append(top.node->TextView());
-        buffer.Append(u"</");
-        buffer.Append(*top.node->name_);
-        buffer.Append(u">");
-        buffer.Append(kCrLf);
+        top.node->WriteEnd(buffer);
         stack.pop_back();
     }
 }
 
-void VxXmlNode::WriteDocument(VxStringBuffer& buffer, std::u16string_view encoding) const {
+void VxXmlNode::WriteDeclaration(VxStringBuffer& buffer, std::u16string_view encoding) {
     buffer.Append(u"<?xml version=\"1.0\" encoding=\"");
     buffer.Append(encoding);
     buffer.Append(u"\"?>");
     buffer.Append(kCrLf);
+}
+
+void VxXmlNode::WriteDocument(VxStringBuffer& buffer, std::u16string_view encoding) const {
+    WriteDeclaration(buffer, encoding);
     Write(buffer);
 }
 
+bool VxXmlNode::StartsSameAs(const VxXmlNode& other) const {
+    if (*name_ != *other.name_ || attributeCount_ != other.attributeCount_ || TextView() != other.TextView())
+        return false;
+    for (uint32_t i = 0; i < attributeCount_; ++i) {
+        const VxXmlNode& x = *attributes_[i];
+        const VxXmlNode& y = *other.attributes_[i];
+        if (*x.name_ != *y.name_ || x.TextView() != y.TextView()) return false;
+    }
+    return true;
+}
+
 bool VxXmlNode::WritesSameAs(const VxXmlNode& other) const {
-    auto value = [](const VxXmlNode& n) { return n.TextView(); };
     // Pairs still to compare, walked with an explicit stack as Write walks one tree.
     std::vector<std::pair<const VxXmlNode*, const VxXmlNode*>> stack{{this, &other}};
     while (!stack.empty()) {
         const auto [a, b] = stack.back();
         stack.pop_back();
-        if (*a->name_ != *b->name_ || a->attributeCount_ != b->attributeCount_ || a->childCount_ != b->childCount_ ||
-            value(*a) != value(*b))
-            return false;
+        if (a->childCount_ != b->childCount_ || !a->StartsSameAs(*b)) return false;
         // Without children, a node with a text (even an empty one) is closed by an end
         // tag and one without by "/>".
         if (a->childCount_ == 0 && a->HasText() != b->HasText()) return false;
-        for (uint32_t i = 0; i < a->attributeCount_; ++i) {
-            const VxXmlNode& x = *a->attributes_[i];
-            const VxXmlNode& y = *b->attributes_[i];
-            if (*x.name_ != *y.name_ || value(x) != value(y)) return false;
-        }
         for (uint32_t i = a->childCount_; i > 0; --i) stack.push_back({a->children_[i - 1], b->children_[i - 1]});
     }
     return true;

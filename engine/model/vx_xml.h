@@ -74,6 +74,14 @@ public:
     void Write(VxStringBuffer& buffer) const;
     // The declaration <?xml version="1.0" encoding="..."?> and CR LF, then Write.
     void WriteDocument(VxStringBuffer& buffer, std::u16string_view encoding) const;
+    // The declaration alone, as WriteDocument begins.
+    static void WriteDeclaration(VxStringBuffer& buffer, std::u16string_view encoding);
+    // Write in pieces, for a writer that appends children written elsewhere: the start tag
+    // as Write opens the node when it has children (or, with hasChildren false, when it has
+    // those the node holds), true when an end tag must follow; then WriteEnd, the node's
+    // text and end tag.
+    bool WriteStart(VxStringBuffer& buffer, bool hasChildren) const;
+    void WriteEnd(VxStringBuffer& buffer) const;
     // Whether Write gives the other node's text, told without writing either: the same
     // names, the same attributes in order (a valueless one writes as an empty value), the
     // same children in order and the same texts (a missing text writes as an empty one,
@@ -82,6 +90,9 @@ public:
     // because a value holds quotes or tags that look like the other tree's nodes count as
     // different.
     bool WritesSameAs(const VxXmlNode& other) const;
+    // The part of WritesSameAs about this node alone: its name, its text, and its
+    // attributes in order, as WritesSameAs compares them; children are not looked at.
+    bool StartsSameAs(const VxXmlNode& other) const;
 
     // Replaces the node's content by the tree of the text (up to its end or a NUL); the
     // node itself stays the unnamed top. Never fails on malformed text: unterminated tags,

@@ -10,6 +10,7 @@
 #include "engine/document/vx_document_io.h"
 #include "engine/document/vx_document_xml.h"
 #include "engine/model/vx_element.h"
+#include "engine/model/vx_string_buffer.h"
 #include "engine/model/vx_xml.h"
 #include "engine/script/vx_script_builtins.h"
 #include "engine/script/vx_script_value.h"
@@ -52,6 +53,45 @@ TEST(DocumentFormats, WholeDocumentSurvivesXmlToBinaryToXml) {
     EXPECT_EQ(XmlOf(fromBinary), xml) << "XML -> binary -> XML";
     EXPECT_TRUE(fromBinary.FileFields() == original.FileFields());
     EXPECT_EQ(VxDocumentBinaryText(fromBinary), binary);
+}
+
+// A document's tree built a sheet at a time answers and writes as its whole tree: the text
+// is the whole tree's, and against a changed tree the comparison says what the whole
+// tree's WritesSameAs says.
+TEST(DocumentFormats, SheetAtATimeTreeAnswersAsTheWholeTree) {
+    VxDocument sample(true), bare(true);
+    BuildSampleDocument(sample);
+    struct Case {
+        const char* name;
+        const VxDocument* document;
+        void (*change)(VxXmlNode& root);
+        bool same;
+    } cases[] = {
+        {"unchanged", &sample, [](VxXmlNode&) {}, true},
+        {"unchanged without sheets", &bare, [](VxXmlNode&) {}, true},
+        {"root value", &sample, [](VxXmlNode& r) { r.Attribute(1)->SetText(u"2"); }, false},
+        {"one root attribute more", &sample, [](VxXmlNode& r) { r.AddStringAttr(u"zoom", u"2"); }, false},
+        {"empty root text beside sheets writes nothing", &sample, [](VxXmlNode& r) { r.SetText(u""); }, true},
+        {"empty root text without sheets ends the tag", &bare, [](VxXmlNode& r) { r.SetText(u""); }, false},
+        {"root text", &sample, [](VxXmlNode& r) { r.SetText(u"x"); }, false},
+        {"one sheet more", &sample, [](VxXmlNode& r) { r.AddChild(u"sheet"); }, false},
+        {"a sheet where there is none", &bare, [](VxXmlNode& r) { r.AddChild(u"sheet"); }, false},
+        {"a unit's value in the last sheet",
+         &sample, [](VxXmlNode& r) { r.Child(r.ChildCount() - 1)->Child(0)->Attribute(0)->SetText(u"zz"); }, false},
+        {"a unit of the first sheet gets an empty text",
+         &sample, [](VxXmlNode& r) { r.Child(0)->Child(2)->SetText(u""); }, false},
+    };
+    for (const Case& c : cases) {
+        VxXmlNode whole(u"vx"), changed(u"vx");
+        VxBuildDocumentNode(*c.document, whole);
+        VxBuildDocumentNode(*c.document, changed);
+        c.change(changed);
+        ASSERT_EQ(changed.WritesSameAs(whole), c.same) << c.name << ": the row's expectation";
+        EXPECT_EQ(VxDocumentWritesSameAs(*c.document, changed), c.same) << c.name;
+        VxStringBuffer text;
+        whole.WriteDocument(text, u"utf-8");
+        EXPECT_EQ(VxDocumentXmlText(*c.document, u"utf-8"), text.Text()) << c.name;
+    }
 }
 
 TEST(DocumentFormats, DefaultsWriteOnlyVersionAndRange) {
