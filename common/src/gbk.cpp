@@ -197,22 +197,29 @@ void DecodeUtf16(std::u16string_view s, Emit emit) {
   }
 }
 
-void AppendUtf8(std::string& out, char32_t c) {
+// Writes the one to four UTF-8 bytes of c at p; returns the end of what it wrote.
+char* PutUtf8(char* p, char32_t c) {
   if (c < 0x80) {
-    out += char(c);
+    *p++ = char(c);
   } else if (c < 0x800) {
-    out += char(0xC0 | c >> 6);
-    out += char(0x80 | (c & 0x3F));
+    *p++ = char(0xC0 | c >> 6);
+    *p++ = char(0x80 | (c & 0x3F));
   } else if (c < 0x10000) {
-    out += char(0xE0 | c >> 12);
-    out += char(0x80 | (c >> 6 & 0x3F));
-    out += char(0x80 | (c & 0x3F));
+    *p++ = char(0xE0 | c >> 12);
+    *p++ = char(0x80 | (c >> 6 & 0x3F));
+    *p++ = char(0x80 | (c & 0x3F));
   } else {
-    out += char(0xF0 | c >> 18);
-    out += char(0x80 | (c >> 12 & 0x3F));
-    out += char(0x80 | (c >> 6 & 0x3F));
-    out += char(0x80 | (c & 0x3F));
+    *p++ = char(0xF0 | c >> 18);
+    *p++ = char(0x80 | (c >> 12 & 0x3F));
+    *p++ = char(0x80 | (c >> 6 & 0x3F));
+    *p++ = char(0x80 | (c & 0x3F));
   }
+  return p;
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+  char bytes[4];
+  out.append(bytes, PutUtf8(bytes, c));
 }
 
 // Writes the one or two UTF-16 units of c at p; returns the end of what it wrote.
@@ -335,9 +342,40 @@ std::u16string Utf8ToUtf16(std::string_view utf8) {
 }
 
 std::string Utf16ToUtf8(std::u16string_view utf16) {
-  std::string out;
-  out.reserve(utf16.size() * 3);
-  DecodeUtf16(utf16, [&](char32_t c) { AppendUtf8(out, c); });
+  // The bytes are counted first and written into a string of that size. Runs of ASCII are
+  // found four units at a time and narrowed in one loop; each run of other units goes
+  // through the one decoder.
+  auto asciiRun = [&utf16](size_t i) {
+    constexpr uint64_t kNotAscii = 0xFF80FF80FF80FF80ull;
+    size_t end = i;
+    for (uint64_t word; end + 4 <= utf16.size(); end += 4) {
+      std::memcpy(&word, utf16.data() + end, sizeof word);
+      if ((word & kNotAscii) != 0) break;
+    }
+    while (end < utf16.size() && utf16[end] < 0x80) ++end;
+    return end;
+  };
+  auto otherRun = [&utf16](size_t i) {
+    while (i < utf16.size() && utf16[i] >= 0x80) ++i;
+    return i;
+  };
+  size_t bytes = 0;
+  for (size_t i = 0; i < utf16.size();) {
+    const size_t ascii = asciiRun(i);
+    bytes += ascii - i;
+    const size_t other = otherRun(ascii);
+    DecodeUtf16(utf16.substr(ascii, other - ascii), [&](char32_t c) { bytes += c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; });
+    i = other;
+  }
+  std::string out(bytes, '\0');
+  char* p = out.data();
+  for (size_t i = 0; i < utf16.size();) {
+    const size_t ascii = asciiRun(i);
+    for (size_t k = i; k < ascii; ++k) *p++ = static_cast<char>(utf16[k]);
+    const size_t other = otherRun(ascii);
+    DecodeUtf16(utf16.substr(ascii, other - ascii), [&](char32_t c) { p = PutUtf8(p, c); });
+    i = other;
+  }
   return out;
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <random>
 #include <string>
 
 namespace {
@@ -119,6 +121,55 @@ TEST(Utf, Utf16ToUtf8) {
       {"U+FFFF", std::u16string(1, char16_t(0xFFFF)), "\xEF\xBF\xBF"},
   };
   for (const auto& c : cases) EXPECT_EQ(kv::Utf16ToUtf8(c.utf16), c.utf8) << c.name;
+}
+
+// Every unit kind at every offset of the four-unit ASCII steps, and random mixes, give the
+// bytes of a plain unit-by-unit encoder.
+TEST(Utf, Utf16ToUtf8MatchesAUnitByUnitEncoder) {
+  auto reference = [](std::u16string_view s) {
+    std::string out;
+    auto put = [&out](char32_t c) {
+      if (c < 0x80) {
+        out += char(c);
+      } else if (c < 0x800) {
+        out += char(0xC0 | c >> 6);
+        out += char(0x80 | (c & 0x3F));
+      } else if (c < 0x10000) {
+        out += char(0xE0 | c >> 12);
+        out += char(0x80 | (c >> 6 & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+      } else {
+        out += char(0xF0 | c >> 18);
+        out += char(0x80 | (c >> 12 & 0x3F));
+        out += char(0x80 | (c >> 6 & 0x3F));
+        out += char(0x80 | (c & 0x3F));
+      }
+    };
+    for (size_t i = 0; i < s.size(); ++i) {
+      char32_t u = s[i];
+      if (u >= 0xD800 && u <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF)
+        put(0x10000 + ((u - 0xD800) << 10) + (char32_t(s[++i]) - 0xDC00));
+      else put(u >= 0xD800 && u <= 0xDFFF ? 0xFFFD : u);
+    }
+    return out;
+  };
+  const std::u16string pieces[] = {u"\u00E9", u"\u4E2D", u"\U0001F600", std::u16string(1, char16_t(0xD83D)),
+                                   std::u16string(1, char16_t(0xDE00)), u"\u007F", u"\u0080", u"\u07FF",
+                                   std::u16string(1, char16_t(0))};
+  for (const std::u16string& piece : pieces) {
+    for (size_t at = 0; at <= 9; ++at) {
+      std::u16string text = u"abcdefghi";
+      text.insert(at, piece);
+      EXPECT_EQ(kv::Utf16ToUtf8(text), reference(text)) << at;
+    }
+  }
+  std::mt19937 random(16);
+  const char16_t units[] = {u'a', u'Z', u' ', 0x7F, 0x80, 0x7FF, 0x800, 0x4E2D, 0xD800, 0xDBFF, 0xDC00, 0xDFFF, 0xFFFF};
+  for (int i = 0; i < 5000; ++i) {
+    std::u16string text(random() % 40, u'x');
+    for (char16_t& u : text) u = units[random() % std::size(units)];
+    ASSERT_EQ(kv::Utf16ToUtf8(text), reference(text));
+  }
 }
 
 // The checked conversions refuse what the plain ones would replace, and pass the rest.
