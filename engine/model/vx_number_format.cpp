@@ -42,39 +42,20 @@ int Widen(char16_t (&out)[kVxNumberBufferSize], const char* text, int length) {
 }
 
 // The six-decimal form of a value below 2^32 in magnitude, nearly every number of a
-// document, worked out in integers: the value is m * 2^e exactly, so its millionths
-// rounded to the nearest (ties to even, as the fixed print rounds) are the integer part of
-// m * 10^6 / 2^-e and the remainder decides the rounding. Those millionths stay below
-// 2^53, so they and 10^6 are exact doubles, and their quotient is the correctly rounded
-// value of the text, which is what reading the text back gives. Returns the length of the
-// text, or 0 when the value is out of range or the text would not read back as the value
-// (the caller then prints the shortest exact text).
+// document, worked out in integers. The text reads back as the value only when some count
+// q of millionths has q / 10^6 within half a unit of the value's last place, which below
+// 2^32 is at most 2^-22, so |q - value * 10^6| <= 0.24: there is at most one such q, it
+// is the value's millionths rounded to the nearest (what the fixed print shows), and the
+// product value * 10^6 (below 2^52, so rounded by at most 0.25) rounds to it. q stays
+// below 2^53, so q and 10^6 are exact doubles and their quotient is the correctly
+// rounded value of the text, which is what reading the text back gives. Returns the
+// length of the text, or 0 when the value is out of range or the text would not read
+// back as the value (the caller then prints the shortest exact text).
 int FormatSixDecimals(char16_t (&out)[kVxNumberBufferSize], double value) {
     const double magnitude = std::fabs(value);
     if (!(magnitude < 4294967296.0)) return 0;
-    if (magnitude == 0) {
-        out[0] = u'0';
-        out[1] = 0;
-        return 1;
-    }
-    uint64_t bits;
-    std::memcpy(&bits, &magnitude, sizeof bits);
-    const int exponent = static_cast<int>(bits >> 52);
-    uint64_t mantissa = bits & ((uint64_t{1} << 52) - 1);
-    if (exponent != 0) mantissa |= uint64_t{1} << 52;
-    // magnitude = mantissa * 2^-shift; below 2^32 the shift is at least 21.
-    const int shift = 1075 - (exponent != 0 ? exponent : 1);
-    // mantissa * 10^6 < 2^73: beyond a shift of 74 the millionths are 0, and the text "0"
-    // does not give back a value that is not zero.
-    if (shift > 74) return 0;
-    const unsigned __int128 scaled = static_cast<unsigned __int128>(mantissa) * 1000000u;
-    uint64_t millionths = static_cast<uint64_t>(scaled >> shift);
-    const unsigned __int128 rest = scaled & ((static_cast<unsigned __int128>(1) << shift) - 1);
-    const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
-    if (rest > half || (rest == half && (millionths & 1) != 0)) ++millionths;
+    const uint64_t millionths = static_cast<uint64_t>(std::llrint(magnitude * 1e6));
     if (static_cast<double>(millionths) / 1e6 != magnitude) return 0;
-    // The text is written backwards from its end: decimals, point, digits, sign, two
-    // digits at a time.
     static constexpr auto kPairs = [] {
         struct Pairs {
             char16_t digits[200] = {};
@@ -85,33 +66,29 @@ int FormatSixDecimals(char16_t (&out)[kVxNumberBufferSize], double value) {
         }
         return t;
     }();
+    // Digits are written backwards from the end of the text, two at a time: decimals
+    // without their trailing zeros, point, whole digits, sign.
     char16_t text[24];
     char16_t* p = text + 24;
-    uint64_t whole = millionths / 1000000;
-    if (const uint32_t fraction = static_cast<uint32_t>(millionths % 1000000); fraction != 0) {
-        char16_t* end = p;
-        for (uint32_t f = fraction, k = 0; k < 3; ++k, f /= 100) {
+    auto put = [&p](uint64_t v, int count) {
+        for (; count >= 2; count -= 2, v /= 100) {
             p -= 2;
-            std::memcpy(p, kPairs.digits + 2 * (f % 100), 2 * sizeof(char16_t));
+            std::memcpy(p, kPairs.digits + 2 * (v % 100), 2 * sizeof(char16_t));
         }
-        // Trailing zeros go (the last six digits are not all zeros).
-        while (end[-1] == u'0') --end;
-        const size_t places = static_cast<size_t>(end - p);
-        std::memmove(text + 24 - places, p, places * sizeof(char16_t));
-        p = text + 24 - places;
+        if (count == 1) *--p = static_cast<char16_t>(u'0' + v % 10);
+    };
+    if (uint32_t fraction = static_cast<uint32_t>(millionths % 1000000); fraction != 0) {
+        int places = 6;
+        if (fraction % 1000 == 0) fraction /= 1000, places = 3;
+        if (fraction % 100 == 0) fraction /= 100, places -= 2;
+        if (fraction % 10 == 0) fraction /= 10, places -= 1;
+        put(fraction, places);
         *--p = u'.';
     }
-    while (whole >= 100) {
-        p -= 2;
-        std::memcpy(p, kPairs.digits + 2 * (whole % 100), 2 * sizeof(char16_t));
-        whole /= 100;
-    }
-    if (whole >= 10) {
-        p -= 2;
-        std::memcpy(p, kPairs.digits + 2 * whole, 2 * sizeof(char16_t));
-    } else {
-        *--p = static_cast<char16_t>(u'0' + whole);
-    }
+    uint64_t whole = millionths / 1000000;
+    int digits = 1;
+    for (uint64_t w = whole; w >= 10; w /= 10) ++digits;
+    put(whole, digits);
     if (value < 0) *--p = u'-';
     const int length = static_cast<int>(text + 24 - p);
     std::memcpy(out, p, static_cast<size_t>(length) * sizeof(char16_t));
