@@ -18,6 +18,8 @@
 
 namespace vx {
 
+using namespace std::string_view_literals;
+
 namespace {
 
 constexpr std::u16string_view kCrLf = u"\r\n";
@@ -288,27 +290,27 @@ VxXmlNode* VxXmlNode::AddBoolAttr(std::u16string_view name, bool value) {
 }
 
 bool VxXmlNode::WriteStart(VxStringBuffer& buffer, bool hasChildren) const {
-    buffer.Append(u"<");
+    buffer.Append(u"<"sv);
     buffer.Append(*name_);
     for (uint32_t k = 0; k < attributeCount_; ++k) {
         const VxXmlNode* a = attributes_[k];
-        buffer.Append(u" ");
+        buffer.Append(u" "sv);
         buffer.Append(*a->name_);
-        buffer.Append(u"=\"");
+        buffer.Append(u"=\""sv);
         if (a->HasText()) buffer.Append(a->TextView());
-        buffer.Append(u"\"");
+        buffer.Append(u"\""sv);
     }
     const bool empty = !hasChildren && childCount_ == 0 && !HasText();
-    buffer.Append(empty ? u"/>" : u">");
+    buffer.Append(empty ? u"/>"sv : u">"sv);
     buffer.Append(kCrLf);
     return !empty;
 }
 
 void VxXmlNode::WriteEnd(VxStringBuffer& buffer) const {
     if (HasText()) buffer.Append(TextView());
-    buffer.Append(u"</");
+    buffer.Append(u"</"sv);
     buffer.Append(*name_);
-    buffer.Append(u">");
+    buffer.Append(u">"sv);
     buffer.Append(kCrLf);
 }
 
