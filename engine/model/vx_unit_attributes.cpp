@@ -134,8 +134,8 @@ int VxUnit::ReadXmlAttribute(VxAttr attr, std::u16string_view value) {
     case A::kType: SetType(value); break;
     case A::kId: id_ = ReadInt(value, 0); break;
     case A::kTag: tag_ = ReadInt(value, 0); break;
-    case A::kHint: VxXmlUnescapeInto(hint_, value); break;
-    case A::kDescription: VxXmlUnescapeInto(description_, value); break;
+    case A::kHint: hint_ = VxXmlUnescape(value); break;
+    case A::kDescription: description_ = VxXmlUnescape(value); break;
     case A::kLink: StoreValue(propertyStore_, kSavedLink, value); break;
     case A::kAngle: {
         double angle = NormalizeAngle(ReadNumber(value));
