@@ -70,19 +70,19 @@ void VxScriptEngine::Call(int fnIndex, int argFirst, int argEnd, void* object, V
         object = stack_[fnIndex - 1].payload.obj;
         objectType = stack_[fnIndex - 1].type;
     }
+    // Only a unit can own a scripted call: an object of another class before the function
+    // (a list, a point) is none.
+    const bool unit = objectType == 0 ||
+        (objectType >= kVxObjectBase + kVxClassText && objectType <= kVxObjectBase + kVxClassSheet);
     if (fn->callback) {
         for (int i = 0; i < count; ++i)
             if (args[i]->type == kVxReference) args[i] = &Deref(*args[i]);
         CallNative(fn, args, count, object, objectType, fn->library != nullptr, out);
     } else if (symbol) {
-        // Only a unit can own the call: an object of another class before the function (a
-        // list, a point) is none.
-        const bool unit = objectType == 0 ||
-            (objectType >= kVxObjectBase + kVxClassText && objectType <= kVxObjectBase + kVxClassSheet);
         CallScript(symbol, args, count, unit ? static_cast<VxUnit*>(object) : nullptr, out);
     } else {
         VxScriptValue fallback(nullptr, fn, kVxFunction);
-        CallScript(&fallback, args, count, static_cast<VxUnit*>(object), out);
+        CallScript(&fallback, args, count, unit ? static_cast<VxUnit*>(object) : nullptr, out);
         fallback.Forget();
     }
     if (error_ || out.owned) return;

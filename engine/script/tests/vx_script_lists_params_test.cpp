@@ -209,6 +209,15 @@ TEST_F(ListsAndParamsTest, ScriptedCallAfterAListRunsForNoUnit) {
     RunCases({{"the list before the function", u"a = Array(1)\na.Add('p')\nRETURN a Inner(a)", 0, u"p"}});
 }
 
+// The same after a planned call handed the statement back: the function is called from the
+// rebuilt stack, still with the list before it.
+TEST_F(ListsAndParamsTest, ScriptedCallAfterAListInAHandedBackStatement) {
+    AddScriptFunction(u"Down", std::u16string(u"n\0", 2), u"IF n > 0\nRETURN Down(n - 1) + n\nEND IF\nRETURN 0");
+    AddScriptFunction(u"Self", std::u16string(u"l\0", 2), u"l[0] = l\nRETURN l[0]");
+    AddScriptFunction(u"Nothing", std::u16string(), u"x = 1");
+    RunCases({{"a list, then a function of no result", u"a = Array(1)\na.Add(1)\ns = Down( Self(a) Nothing\t() >0\nRETURN s", -1112, nullptr}});
+}
+
 int32_t KeptCount() { return static_cast<int32_t>(VxScriptKeptRecords().records.size()); }
 
 // What a statement takes out of a list stays while a running statement may read it, and no
