@@ -144,6 +144,44 @@ struct VxXmlNode::Arena {
         return run;
     }
 
+    // How far the blocks of nodes, lists and texts were used at one moment of a parse.
+    struct Mark {
+        size_t nodeBlocks, nodesUsed, slotBlocks, slotsLeft, unitBlocks, unitsLeft;
+        VxXmlNode** slotNext;
+        char16_t* unitNext;
+    };
+
+    Mark TakeMark() const {
+        return {nodeBlocks.size(), nodesUsed, slotBlocks.size(), slotsLeft, unitBlocks.size(), unitsLeft,
+                slotNext, unitNext};
+    }
+
+    // Gives back every node, list and text taken since the mark; names stay. A string that
+    // Text() made for one of those nodes is forgotten (it stays stored until the tree goes),
+    // as a node made later in the same room is another node.
+    void ResetTo(const Mark& mark) {
+        if (!textStrings.empty()) {
+            auto given = [&](const VxXmlNode* node) {
+                for (size_t b = mark.nodeBlocks == 0 ? 0 : mark.nodeBlocks - 1; b < nodeBlocks.size(); ++b) {
+                    const VxXmlNode* first = nodeBlocks[b] + (b + 1 == mark.nodeBlocks ? mark.nodesUsed : 0);
+                    if (node >= first && node < nodeBlocks[b] + kNodesPerBlock) return true;
+                }
+                return false;
+            };
+            std::erase_if(textStrings, [&](const auto& entry) { return given(entry.first); });
+        }
+        for (size_t b = mark.nodeBlocks; b < nodeBlocks.size(); ++b)
+            std::allocator<VxXmlNode>().deallocate(nodeBlocks[b], kNodesPerBlock);
+        nodeBlocks.resize(mark.nodeBlocks);
+        nodesUsed = mark.nodesUsed;
+        slotBlocks.resize(mark.slotBlocks);
+        slotNext = mark.slotNext;
+        slotsLeft = mark.slotsLeft;
+        unitBlocks.resize(mark.unitBlocks);
+        unitNext = mark.unitNext;
+        unitsLeft = mark.unitsLeft;
+    }
+
     // Four units at a time, mixed so that the low bits the table uses depend on all.
     static size_t Hash(std::u16string_view name) {
         constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull;
@@ -382,13 +420,13 @@ int VxXmlNode::Parse(std::u16string_view text, bool* complete) {
     return ParseKept(arena, std::u16string(text), complete);
 }
 
-int VxXmlNode::ParseOwned(std::u16string text, bool* complete) {
+int VxXmlNode::ParseOwned(std::u16string text, bool* complete, ParseHook* hook) {
     Clear();
     Arena& arena = OwnArena();
-    return ParseKept(arena, std::u16string_view(text).substr(0, FirstNul(text)), complete);
+    return ParseKept(arena, std::u16string_view(text).substr(0, FirstNul(text)), complete, hook);
 }
 
-int VxXmlNode::ParseKept(Arena& arena, std::u16string_view text, bool* complete) {
+int VxXmlNode::ParseKept(Arena& arena, std::u16string_view text, bool* complete, ParseHook* hook) {
     // States of the scan.
     enum State {
         kAfterEmptyTag = 0,  // after "/>" of a tag with attributes
@@ -405,10 +443,22 @@ int VxXmlNode::ParseKept(Arena& arena, std::u16string_view text, bool* complete)
     size_t token = 0;
     VxXmlNode* current = this;
     int depth = 0;
+    // The hook's nodes: how far the arena was used when each element at those depths was
+    // read (after the element itself), so that dropping it gives back its subtree alone.
+    const int hookDepth = hook != nullptr ? std::max(hook->Depth(), 0) : 0;
+    std::vector<Arena::Mark> marks(hook != nullptr ? hookDepth + 1 : 0);
+    auto closed = [&](VxXmlNode* node, int at) {
+        VxXmlNode* parent = node->Parent();
+        if (!hook->Closed(*node) || parent->childCount_ == 0 || parent->children_[parent->childCount_ - 1] != node)
+            return;
+        --parent->childCount_;
+        arena.ResetTo(marks[at]);
+    };
     auto up = [&] {
         if (VxXmlNode* parent = current->Parent()) {
+            VxXmlNode* left = current;
             current = parent;
-            --depth;
+            if (depth-- <= hookDepth) closed(left, depth + 1);
         }
     };
     auto tokenText = [&](size_t i) { return text.substr(token, i - token); };
@@ -479,9 +529,12 @@ int VxXmlNode::ParseKept(Arena& arena, std::u16string_view text, bool* complete)
         } else if (state == kElementName && (c == u' ' || c == u'>' || (c == u'/' && next == u'>'))) {
             if (depth >= kVxXmlMaxDepth) return kErrTooManyEmbed;
             VxXmlNode* element = current->Adopt(arena, current->children_, current->childCount_, Trimmed(tokenText(i)));
+            if (depth < hookDepth) marks[depth + 1] = arena.TakeMark();
             if (c != u'/') {
                 current = element;
                 ++depth;
+            } else if (depth < hookDepth) {
+                closed(element, depth + 1);
             }
             state = c == u' ' ? kInTag : kText;
             // After "/>" the text starts behind the ">", not at it.

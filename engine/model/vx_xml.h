@@ -94,6 +94,27 @@ public:
     // attributes in order, as WritesSameAs compares them; children are not looked at.
     bool StartsSameAs(const VxXmlNode& other) const;
 
+    // Told during a parse of each node that closes at most depth levels below the top (the
+    // top's children are at 1, an attribute is a level below its element): when the parse
+    // leaves it for its parent, or, for an element written "<a/>", as soon as it is read. By
+    // then nothing of the node's subtree changes any more. Closed returns true to drop the
+    // node when it is its parent's last child element: it leaves the parent's children and
+    // the room its subtree took goes back to the tree (the names stay), so none of its nodes
+    // or texts may be used after. A reader builds what it needs from the node first, and so
+    // holds one such subtree at a time instead of the whole tree.
+    class ParseHook {
+    public:
+        explicit ParseHook(int depth) : depth_(depth) {}
+        int Depth() const { return depth_; }
+        virtual bool Closed(VxXmlNode& node) = 0;
+
+    protected:
+        ~ParseHook() = default;
+
+    private:
+        int depth_;
+    };
+
     // Replaces the node's content by the tree of the text (up to its end or a NUL); the
     // node itself stays the unnamed top. Never fails on malformed text: unterminated tags,
     // quotes and comments end with the text. Returns 0, or kErrTooManyEmbed when the text
@@ -102,9 +123,10 @@ public:
     // leading declaration, which stays open around the root, aside): false for a text
     // cut off before its end.
     // The tree keeps copies of the texts, not the text; ParseOwned takes a string that the
-    // caller is done with, which spares Parse's copy of a text without NUL.
+    // caller is done with, which spares Parse's copy of a text without NUL. A hook, when
+    // given, is told of the nodes that close near the top (ParseHook).
     int Parse(std::u16string_view text, bool* complete = nullptr);
-    int ParseOwned(std::u16string text, bool* complete = nullptr);
+    int ParseOwned(std::u16string text, bool* complete = nullptr, ParseHook* hook = nullptr);
 
     // Drops name, text, attributes and children.
     void Clear();
@@ -117,7 +139,7 @@ private:
     Arena& OwnArena() const;
     // Parse of a text cut at its first NUL into a cleared top. The unit behind the text is
     // read: a NUL, a string's own end or the one it was cut at.
-    int ParseKept(Arena& arena, std::u16string_view text, bool* complete);
+    int ParseKept(Arena& arena, std::u16string_view text, bool* complete, ParseHook* hook = nullptr);
     // Appends a node to the list of items and count (the node's attributes or children):
     // room taken from the arena, four entries first and doubled when full.
     VxXmlNode* Adopt(Arena& arena, VxXmlNode**& items, uint32_t& count, std::u16string_view name);

@@ -1,9 +1,10 @@
 // The storage of an XML tree: nodes, their lists, their names and their texts live with the
 // top. Trees beyond one block of nodes, lists that grow after other nodes were added, names
-// that differ only in case, texts that outlive the string they were parsed from, and a top
-// that is cleared and used again.
+// that differ only in case, texts that outlive the string they were parsed from, a top
+// that is cleared and used again, and subtrees dropped during a parse as they close.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,80 @@ TEST(XmlTreeArenaTest, ParsedTextsOutliveTheirSourceAndReadAlikeAsViewsAndString
     caption->SetText(u"new");
     EXPECT_EQ(caption->TextView(), u"new");
     EXPECT_EQ(*caption->Text(), u"new");
+}
+
+// A reader that builds each sheet as it closes and drops it: what it is shown is what the
+// whole parse holds, what stays is the whole tree without the dropped sheets, and the room
+// of a dropped sheet (nodes beyond one block, lists, texts of their own block) is what the
+// next one takes, without the strings Text() made for the nodes that were there.
+TEST(XmlTreeArenaTest, SubtreesDroppedAsTheyCloseShowTheirWholeContentAndGiveTheirRoomBack) {
+    auto sheet = [](int s, int units, std::u16string extra) {
+        std::u16string text = u"<sheet name=\"s" + Number(s) + u"\">\r\n";
+        for (int u = 0; u < units; ++u)
+            text += u"<rect name=\"u" + Number(s) + u"_" + Number(u) + u"\" color=\"1\">t</rect>\r\n";
+        return text + extra + u"</sheet>\r\n";
+    };
+    const std::u16string text = u"<?xml version=\"1.0\"?>\r\n<vx a=\"1\" b=\"2\">\r\n" +
+                                sheet(0, 700, u"<!--" + std::u16string(20000, u'c') + u"-->") + u"<sheet/>" +
+                                u"<keep k=\"v\"><sheet x=\"in keep\"/></keep>\r\n" + sheet(1, 700, u"") +
+                                u"<sheet x=\"1\"/>" + sheet(2, 3, u"") + u"</vx>\r\n";
+    VxXmlNode whole;
+    bool wholeComplete = false;
+    ASSERT_EQ(whole.Parse(text, &wholeComplete), 0);
+    ASSERT_TRUE(wholeComplete);
+    const VxXmlNode& wholeRoot = *whole.Child(0)->Child(0);
+    ASSERT_EQ(wholeRoot.ChildCount(), 6);
+
+    struct Dropper : VxXmlNode::ParseHook {
+        Dropper() : ParseHook(3) {}
+        std::vector<std::u16string> seen;  // what each closed child of the root wrote
+        std::set<const VxXmlNode*> nodes;  // the units of the sheets dropped before
+        int attributes = 0, reused = 0, stale = 0;
+        bool Closed(VxXmlNode& node) override {
+            const VxXmlNode* parent = node.Parent();
+            if (parent->Parent() == nullptr || parent->Parent()->Parent() == nullptr) return false;
+            if (node.ChildCount() == 0 && node.Name() != u"sheet" && node.Name() != u"keep") {
+                ++attributes;  // the root's attributes, which are no children to drop
+                return true;
+            }
+            VxStringBuffer written;
+            node.Write(written);
+            seen.emplace_back(written.Text());
+            if (node.Name() != u"sheet") return false;
+            for (int u = 0; u < node.ChildCount(); ++u) {
+                const VxXmlNode* unit = node.Child(u);
+                for (const VxXmlNode* n : {unit, static_cast<const VxXmlNode*>(unit->Attribute(0)), static_cast<const VxXmlNode*>(unit->Attribute(1))}) {
+                    if (n == nullptr) continue;
+                    reused += static_cast<int>(nodes.count(n));
+                    if (n->Text() != nullptr && *n->Text() != n->TextView()) ++stale;
+                    nodes.insert(n);
+                }
+            }
+            return true;
+        }
+    } dropper;
+    VxXmlNode top;
+    bool complete = false;
+    ASSERT_EQ(top.ParseOwned(text, &complete, &dropper), 0);
+    EXPECT_TRUE(complete);
+
+    ASSERT_EQ(dropper.seen.size(), 6u);
+    for (int i = 0; i < 6; ++i) {
+        VxStringBuffer written;
+        wholeRoot.Child(i)->Write(written);
+        EXPECT_EQ(dropper.seen[i], written.Text()) << "child " << i;
+    }
+    EXPECT_EQ(dropper.attributes, 2);
+    const VxXmlNode& root = *top.Child(0)->Child(0);
+    ASSERT_EQ(root.AttributeCount(), 2) << "attributes are never dropped";
+    ASSERT_EQ(root.ChildCount(), 1);
+    EXPECT_TRUE(root.Child(0)->WritesSameAs(*wholeRoot.Child(2)));
+    EXPECT_EQ(root.Child(0)->Child(0)->Name(), u"sheet") << "a sheet below the root's child stays";
+
+    // The sheets after the first were read into the room the first gave back; the strings
+    // made for its nodes are not taken for theirs.
+    EXPECT_GT(dropper.reused, 1000);
+    EXPECT_EQ(dropper.stale, 0);
 }
 
 }  // namespace
