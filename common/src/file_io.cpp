@@ -5,7 +5,9 @@
 // refused as well.
 #include "common/file_io.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <random>
 
 #include <dirent.h>
@@ -137,11 +139,23 @@ FileStatus OpenForReading(int dir, const char* name, FileLinks links, size_t lim
   return FileStatus::kOk;
 }
 
+// The containers a read fills: sized for the read (a FileBytes without clearing what it
+// adds), and emptied with their storage freed when the read fails.
+template <typename Container>
+void SizeFor(Container& out, size_t n) { out.resize(n); }
+void SizeFor(FileBytes& out, size_t n) { out.Resize(n); }
+template <typename Container>
+void Free(Container& out) {
+  out.clear();
+  out.shrink_to_fit();
+}
+void Free(FileBytes& out) { out.Clear(); }
+
 // Reads the file straight into `out`, sized to what fstat said, in as few reads as the
 // kernel allows (one for a regular file); a file that grew meanwhile is read on in chunks.
 template <typename Container>
 FileStatus ReadAll(int fd, uint64_t size, size_t limit, Container& out) {
-  out.resize(static_cast<size_t>(size));
+  SizeFor(out, static_cast<size_t>(size));
   size_t filled = 0;
   for (;;) {
     if (filled == out.size()) {
@@ -152,15 +166,16 @@ FileStatus ReadAll(int fd, uint64_t size, size_t limit, Container& out) {
       if (n < 0) return FileStatus::kReadFailed;
       if (n == 0) return FileStatus::kOk;
       if (static_cast<size_t>(n) > limit - out.size()) return FileStatus::kTooLarge;
-      out.insert(out.end(), chunk, chunk + n);
+      SizeFor(out, filled + static_cast<size_t>(n));
+      std::memcpy(reinterpret_cast<char*>(out.data()) + filled, chunk, static_cast<size_t>(n));
       filled = out.size();
       continue;
     }
-    ssize_t n = ::read(fd, out.data() + filled, out.size() - filled);
+    ssize_t n = ::read(fd, reinterpret_cast<char*>(out.data()) + filled, out.size() - filled);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return FileStatus::kReadFailed;
     if (n == 0) {  // shorter than it was: keep what is there
-      out.resize(filled);
+      SizeFor(out, filled);
       return FileStatus::kOk;
     }
     filled += static_cast<size_t>(n);
@@ -169,15 +184,12 @@ FileStatus ReadAll(int fd, uint64_t size, size_t limit, Container& out) {
 
 template <typename Container>
 FileStatus ReadInto(int dir, const char* name, FileLinks links, size_t limit, Container& out) {
-  out.clear();
+  SizeFor(out, 0);
   Fd fd;
   uint64_t size = 0;
   FileStatus status = OpenForReading(dir, name, links, limit, fd, size);
   if (status == FileStatus::kOk) status = ReadAll(fd.fd, size, limit, out);
-  if (status != FileStatus::kOk) {
-    out.clear();
-    out.shrink_to_fit();
-  }
+  if (status != FileStatus::kOk) Free(out);
   return status;
 }
 
@@ -360,6 +372,22 @@ FileStatus ReadFileBounded(const std::string& path, std::string& out, size_t lim
 }
 FileStatus ReadFileBounded(const std::string& path, std::vector<uint8_t>& out, size_t limit, FileLinks links) {
   return ReadInto(AT_FDCWD, path.c_str(), links, limit, out);
+}
+FileStatus ReadFileBounded(const std::string& path, FileBytes& out, size_t limit, FileLinks links) {
+  return ReadInto(AT_FDCWD, path.c_str(), links, limit, out);
+}
+
+void FileBytes::Resize(size_t n) {
+  if (n > capacity_) {
+    // A file that grows while it is read is taken on in chunks: the storage at least
+    // doubles, so that appending stays linear.
+    size_t capacity = std::max(n, capacity_ * 2);
+    std::unique_ptr<char[]> grown = std::make_unique_for_overwrite<char[]>(capacity);
+    if (size_ > 0) std::memcpy(grown.get(), data_.get(), size_);
+    data_ = std::move(grown);
+    capacity_ = capacity;
+  }
+  size_ = n;
 }
 
 FileStatus OpenFileBounded(const std::string& path, size_t limit, int& fd, uint64_t& size, FileLinks links) {

@@ -124,6 +124,10 @@ TEST_P(ReadFileTest, ReadsOnlyBoundedRegularFiles) {
   std::vector<uint8_t> bytes{1, 2};
   EXPECT_EQ(kv::ReadFileBounded(path, bytes, c.limit, c.links), c.status);
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()), c.bytes);
+  kv::FileBytes file;
+  file.Resize(3);
+  EXPECT_EQ(kv::ReadFileBounded(path, file, c.limit, c.links), c.status);
+  EXPECT_EQ(file.view(), c.bytes);
   if (c.links == FileLinks::kFollow) {
     EXPECT_EQ(kv::ReadWholeFile(path, text, c.limit), c.status == FileStatus::kOk);
   }
@@ -152,6 +156,13 @@ TEST(ReadFileTest, ReadsPastTheStatedSizeUnderTheLimit) {
   text = "stale";
   EXPECT_EQ(kv::ReadFileBounded("/proc/self/status", text, 16), FileStatus::kTooLarge);
   EXPECT_EQ(text, "");
+  // Storage that is not cleared takes the bytes read past the stated size too.
+  kv::FileBytes file;
+  ASSERT_EQ(kv::ReadFileBounded("/proc/self/status", file, kv::kDefaultReadLimit), FileStatus::kOk);
+  EXPECT_EQ(file.view().substr(0, 5), "Name:");
+  EXPECT_EQ(file.view().back(), '\n');
+  EXPECT_EQ(kv::ReadFileBounded("/proc/self/status", file, 16), FileStatus::kTooLarge);
+  EXPECT_TRUE(file.empty());
 }
 
 TEST(FileStatusTest, EveryFailureHasItsOwnText) {

@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 #include "common/file_io.h"
@@ -32,19 +33,24 @@ bool StartsNoCase(std::u16string_view text, std::u16string_view prefix) {
 
 std::string NativePath(std::u16string_view name) { return kv::Utf16ToUtf8(name); }
 
-// The code units of little-endian bytes (an odd last byte is dropped), into storage that is
-// not cleared first: every unit is written from the bytes.
-std::unique_ptr<char16_t[]> UnitsOfBytes(std::string_view bytes, size_t& count) {
-    count = bytes.size() / 2;
-    std::unique_ptr<char16_t[]> units(new char16_t[count]);
+// The code units of little-endian bytes (an odd last byte is dropped). On a little-endian
+// host bytes that start on a unit's boundary are the units already and are read where they
+// are; otherwise they are copied into `copy`, storage that is not cleared first.
+std::u16string_view UnitsOfBytes(std::string_view bytes, std::unique_ptr<char16_t[]>& copy) {
+    const size_t count = bytes.size() / 2;
     if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(units.get(), bytes.data(), count * 2);
+        if (reinterpret_cast<uintptr_t>(bytes.data()) % alignof(char16_t) == 0)
+            return {reinterpret_cast<const char16_t*>(bytes.data()), count};
+    }
+    copy.reset(new char16_t[count]);
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(copy.get(), bytes.data(), count * 2);
     } else {
         for (size_t i = 0; i < count; ++i)
-            units[i] = static_cast<char16_t>(static_cast<uint8_t>(bytes[2 * i]) |
-                                             (static_cast<uint8_t>(bytes[2 * i + 1]) << 8));
+            copy[i] = static_cast<char16_t>(static_cast<uint8_t>(bytes[2 * i]) |
+                                            (static_cast<uint8_t>(bytes[2 * i + 1]) << 8));
     }
-    return units;
+    return {copy.get(), count};
 }
 
 // The code units as little-endian bytes.
@@ -62,11 +68,12 @@ std::string BytesOfUnits(std::u16string_view units) {
 }
 
 // The bytes of a document made ready to be read, once however often they are read: the
-// binary form's code units, or the tree of the XML text.
+// binary form's code units (in the bytes themselves when they can be read in place, which
+// the bytes must then outlive), or the tree of the XML text.
 struct ParsedBytes {
     bool binary = false;
-    std::unique_ptr<char16_t[]> units;
-    size_t unitCount = 0;
+    std::u16string_view units;
+    std::unique_ptr<char16_t[]> unitCopy;
     VxXmlNode top;
     const VxXmlNode* root = nullptr;
 };
@@ -77,7 +84,7 @@ int ParseBytes(std::string_view bytes, ParsedBytes& parsed);
 // load events) share one bound.
 int ReadParsed(VxDocument& document, const ParsedBytes& parsed) {
     VxScriptBudget budget(kVxLoadScriptBudget);
-    if (parsed.binary) return VxReadDocumentBinary(document, {parsed.units.get(), parsed.unitCount});
+    if (parsed.binary) return VxReadDocumentBinary(document, parsed.units);
     return VxReadDocumentNode(document, *parsed.root);
 }
 
@@ -94,13 +101,17 @@ void RecordError(VxDocument* document, std::u16string_view text) {
 // script (an event with a handler, a property's getter or setter, an expression of an old
 // file) is done again on the emptied target itself, which runs what the stand-in could not.
 // fetched: the bytes came from the network; the document keeps its scripts but runs none.
-// owned: the string that holds the bytes, freed once they are parsed (null to keep it).
-int LoadIntoFreshDocument(VxDocument& document, std::string_view bytes, bool fetched, std::string* owned = nullptr) {
+// release: frees the storage that holds the bytes, once they are parsed, or once they are
+// read when the parsed form reads them in place (empty to keep it).
+int LoadIntoFreshDocument(VxDocument& document, std::string_view bytes, bool fetched,
+                          const std::function<void()>& release = {}) {
     if (bytes.size() > kVxMaxDocumentBytes) return kErrReadFileFail;
     auto parsed = std::make_unique<ParsedBytes>();
     if (int rc = ParseBytes(bytes, *parsed); rc != 0) return rc;
-    // What is read from here on is the parsed form, which holds copies of what it needs.
-    if (owned != nullptr) std::string().swap(*owned);
+    // What the XML form reads from here on is its tree, which holds copies of what it needs;
+    // binary units read in place go with the parsed form.
+    const bool inPlace = parsed->binary && parsed->unitCopy == nullptr;
+    if (release && !inPlace) release();
     VxLoadRecord record;
     auto scratch = std::make_unique<VxDocument>(document.IsDesign());
     scratch->SetFileName(document.FileName());
@@ -109,8 +120,12 @@ int LoadIntoFreshDocument(VxDocument& document, std::string_view bytes, bool fet
     scratch->SetLoadRecord(&record);
     if (int rc = ReadParsed(*scratch, *parsed); rc != 0) return rc;
     const bool reread = record.reread && !fetched;
-    if (reread) scratch.reset();
-    else parsed.reset();
+    if (reread) {
+        scratch.reset();
+    } else {
+        parsed.reset();
+        if (release) release();
+    }
     std::u16string fileName = document.FileName();
     document.Reset();
     document.FileFields() = VxDocumentFileFields{};
@@ -147,7 +162,7 @@ namespace {
 int ParseBytes(std::string_view bytes, ParsedBytes& parsed) {
     if (VxIsBinaryDocument(bytes)) {
         parsed.binary = true;
-        parsed.units = UnitsOfBytes(bytes.substr(4), parsed.unitCount);
+        parsed.units = UnitsOfBytes(bytes.substr(4), parsed.unitCopy);
         return 0;
     }
     size_t start = bytes.find('<');
@@ -177,12 +192,19 @@ int VxLoadDocumentFile(VxDocument& document, std::u16string_view name, bool repo
         document.ClearModified();
         return 0;
     }
-    std::string bytes;
+    // A fetched body is a string; a file's bytes are read into storage that is not cleared
+    // first. Either is freed as soon as the load is done with it.
+    std::string body;
+    kv::FileBytes file;
+    std::string_view bytes;
+    std::function<void()> release;
     std::u16string path(name);
     if (StartsNoCase(name, u"http://")) {
-        std::optional<std::string> body = DownloadUrl(name);
-        if (body) bytes = std::move(*body);
+        std::optional<std::string> fetched = DownloadUrl(name);
+        if (fetched) body = std::move(*fetched);
         else rc = kErrCannotOpenFile;
+        bytes = body;
+        release = [&body] { std::string().swap(body); };
     } else {
         if (StartsNoCase(path, u"file://")) {
             path.erase(0, 7);
@@ -190,12 +212,14 @@ int VxLoadDocumentFile(VxDocument& document, std::u16string_view name, bool repo
             // names the rooted "/home/a.tbl", so the slash stays unless a drive follows.
             if (path.size() >= 3 && path[0] == u'/' && path[2] == u':') path.erase(0, 1);
         }
-        if (!kv::ReadWholeFile(NativePath(path), bytes, kVxMaxDocumentBytes)) rc = kErrCannotOpenFile;
+        if (!kv::ReadWholeFile(NativePath(path), file, kVxMaxDocumentBytes)) rc = kErrCannotOpenFile;
+        bytes = file.view();
+        release = [&file] { file.Clear(); };
     }
     if (rc == 0) {
         std::u16string previous = document.FileName();
         document.SetFileName(path);
-        rc = LoadIntoFreshDocument(document, bytes, StartsNoCase(name, u"http://"), &bytes);
+        rc = LoadIntoFreshDocument(document, bytes, StartsNoCase(name, u"http://"), release);
         if (rc != 0) document.SetFileName(previous);
     }
     if (rc != 0 && report) {

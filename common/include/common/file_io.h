@@ -20,6 +20,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,11 +50,37 @@ enum class FileLinks {
 // The limit of a read that names none: larger than any file the suite writes itself.
 inline constexpr size_t kDefaultReadLimit = size_t(1) << 30;
 
+// A file's bytes in storage that a read fills without clearing it first (a string or a
+// vector is zero-filled when it is sized, and then overwritten by the read). The storage is
+// aligned as operator new aligns, so text of wider units in it can be read in place.
+class FileBytes {
+ public:
+  const char* data() const { return data_.get(); }
+  char* data() { return data_.get(); }
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  std::string_view view() const { return {data_.get(), size_}; }
+  // n bytes: the first min(n, size()) are kept, the others are not set.
+  void Resize(size_t n);
+  // Frees the storage.
+  void Clear() {
+    data_.reset();
+    size_ = capacity_ = 0;
+  }
+
+ private:
+  std::unique_ptr<char[]> data_;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
+};
+
 // Reads the whole of the regular file `path`, at most `limit` bytes. On failure `out` is
 // empty. Returns kOk, kMissing, kNotRegular, kTooLarge, kReadFailed or (links refused) kLink.
 FileStatus ReadFileBounded(const std::string& path, std::string& out, size_t limit,
                            FileLinks links = FileLinks::kFollow);
 FileStatus ReadFileBounded(const std::string& path, std::vector<uint8_t>& out, size_t limit,
+                           FileLinks links = FileLinks::kFollow);
+FileStatus ReadFileBounded(const std::string& path, FileBytes& out, size_t limit,
                            FileLinks links = FileLinks::kFollow);
 
 // Opens the regular file `path` for reading under the same checks, for a reader that reads
@@ -67,6 +94,9 @@ inline bool ReadWholeFile(const std::string& path, std::string& out, size_t limi
   return ReadFileBounded(path, out, limit) == FileStatus::kOk;
 }
 inline bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& out, size_t limit = kDefaultReadLimit) {
+  return ReadFileBounded(path, out, limit) == FileStatus::kOk;
+}
+inline bool ReadWholeFile(const std::string& path, FileBytes& out, size_t limit = kDefaultReadLimit) {
   return ReadFileBounded(path, out, limit) == FileStatus::kOk;
 }
 

@@ -449,6 +449,49 @@ TEST_F(DocumentIo, LoadedContentActsAsTheDocumentsOwnRead) {
     VxScriptGlobals().Remove(u"LogCall");
 }
 
+// The binary form's units are read where the bytes lie when they start on a unit's
+// boundary and from a copy when they do not; a read that runs scripts reads them twice (the
+// stand-in, then the document itself), so the bytes of a file must last until the second
+// read is done. Every road gives what reading the bytes into the emptied document gives.
+TEST_F(DocumentIo, BinaryUnitsReadInPlaceOrCopiedFromAnyRoad) {
+    RegisterScriptBuiltins();
+    VxAddScriptFunction(u"LogCall", u"1", u'1', reinterpret_cast<void*>(&LogCall));
+    const std::string scripted =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<vx><sheet name=\"a\"><element name=\"d\"><programe><!--\r\n"
+        "public function onload()\r\nLogCall(1)\r\nend function\r\n-->\r\n</programe></element>"
+        "<rect name=\"box\" Value=\"7\"><programe><!--\r\nproperty Value read GetValue write SetValue\r\n"
+        "public function GetValue()\r\nRETURN 0\r\nend function\r\n"
+        "public function SetValue(v)\r\nLogCall(v)\r\nend function\r\n-->\r\n</programe></rect>"
+        "<text name=\"t\" text=\"caption\"/></sheet></vx>";
+    VxDocument sample(true);
+    BuildSampleDocument(sample);
+    VxDocument source(true);
+    ASSERT_EQ(VxReadDocumentBytes(source, scripted), 0);
+    for (const std::string& bytes : {BytesOfUnits(VxDocumentBinaryText(sample)), BytesOfUnits(VxDocumentBinaryText(source))}) {
+        VxDocument plain(true);
+        plain.SetErrorHandler(&LogError);
+        LoadLog().clear();
+        ASSERT_EQ(VxReadDocumentBytes(plain, bytes), 0);
+        const std::vector<std::string> expected = LoadLog();
+        const std::u16string xml = XmlOf(plain);
+        WriteFile(dir / "doc.bin", bytes);
+        // One byte in front puts the units off their boundary.
+        const std::string shifted = " " + bytes;
+        for (int road = 0; road < 3; ++road) {
+            VxDocument doc(true);
+            doc.SetErrorHandler(&LogError);
+            LoadLog().clear();
+            const int rc = road == 0   ? VxLoadDocumentFile(doc, Path("doc.bin"), false)
+                           : road == 1 ? VxLoadDocumentBuffer(doc, bytes)
+                                       : VxLoadDocumentBuffer(doc, std::string_view(shifted).substr(1));
+            ASSERT_EQ(rc, 0) << "road " << road;
+            EXPECT_EQ(LoadLog(), expected) << "road " << road;
+            EXPECT_EQ(XmlOf(doc), xml) << "road " << road;
+        }
+    }
+    VxScriptGlobals().Remove(u"LogCall");
+}
+
 TEST_F(DocumentIo, OlderVersionLoadsModified) {
     WriteFile(dir / "old.tbl", "<?xml version=\"1.0\"?>\r\n<vx version=\"700\"><sheet name=\"a\"/></vx>\r\n");
     VxDocument doc(true);
