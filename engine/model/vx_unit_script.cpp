@@ -66,37 +66,6 @@ size_t LineEnd(std::u16string_view text, size_t pos) {
     return pos;
 }
 
-void FreeDescriptorTexts(VxScriptProperty* p) {
-    p->Clear();
-    delete p;
-}
-
-void SetText(char16_t*& field, std::u16string_view text) {
-    VxFreeString(field);
-    field = VxAllocString(text);
-}
-
-// property-line -> "property" name {("read"|"write"|"name"|"editor"|"visible") value}
-int ParsePropertyLine(std::u16string_view line, std::u16string& name, VxScriptProperty& record) {
-    size_t pos = 0;
-    name = std::u16string(LineWord(line, pos));
-    if (name.empty()) return kErrPropertySyntax;
-    for (;;) {
-        std::u16string_view key = LineWord(line, pos);
-        if (key.empty()) return 0;
-        std::u16string_view value = LineWord(line, pos);
-        bool known = EqualNoCase(key, u"read") || EqualNoCase(key, u"write") || EqualNoCase(key, u"name") ||
-                     EqualNoCase(key, u"editor") || EqualNoCase(key, u"visible");
-        if (!known) continue;  // words the reader does not know are passed over
-        if (value.empty()) return kErrPropertySyntax;
-        if (EqualNoCase(key, u"read")) SetText(record.getterName, value);
-        else if (EqualNoCase(key, u"write")) SetText(record.setterName, value);
-        else if (EqualNoCase(key, u"name")) SetText(record.displayName, value);
-        else if (EqualNoCase(key, u"editor")) SetText(record.editor, value);
-        else record.visible = !(value[0] == u'F' || value[0] == u'f');
-    }
-}
-
 // Where the line that ends a function body starts: a line that begins, after spaces, with
 // "end function". npos when there is none.
 size_t FindEndFunction(std::u16string_view text, size_t from, size_t& after) {
@@ -320,11 +289,53 @@ std::u16string VxUnit::GetProgram(bool wrapped) const {
     return text.Detach();
 }
 
+namespace {
+
+// What a script text declares, member by member in the order of the text, and how its
+// reading ended: the members before a fault are applied, then the fault is answered.
+struct ProgramMember {
+    bool property = false;
+    std::u16string name;
+    // A function: its scope (0 private, 1 public, 2 published), its parameter names each
+    // ended by a zero, its body.
+    int32_t scope = 0;
+    std::u16string params;
+    std::u16string body;
+    // A property: the texts of its declaration (empty for a word the line does not give).
+    std::u16string getter, setter, displayName, editor;
+    bool visible = true;
+};
+
+struct ProgramPlan {
+    std::vector<ProgramMember> members;
+    int rc = 0;
+};
+
+// property-line -> "property" name {("read"|"write"|"name"|"editor"|"visible") value}
+int ParsePropertyLine(std::u16string_view line, ProgramMember& member) {
+    size_t pos = 0;
+    member.name = std::u16string(LineWord(line, pos));
+    if (member.name.empty()) return kErrPropertySyntax;
+    for (;;) {
+        std::u16string_view key = LineWord(line, pos);
+        if (key.empty()) return 0;
+        std::u16string_view value = LineWord(line, pos);
+        bool known = EqualNoCase(key, u"read") || EqualNoCase(key, u"write") || EqualNoCase(key, u"name") ||
+                     EqualNoCase(key, u"editor") || EqualNoCase(key, u"visible");
+        if (!known) continue;  // words the reader does not know are passed over
+        if (value.empty()) return kErrPropertySyntax;
+        if (EqualNoCase(key, u"read")) member.getter = value;
+        else if (EqualNoCase(key, u"write")) member.setter = value;
+        else if (EqualNoCase(key, u"name")) member.displayName = value;
+        else if (EqualNoCase(key, u"editor")) member.editor = value;
+        else member.visible = !(value[0] == u'F' || value[0] == u'f');
+    }
+}
+
 // program   -> {line-break} ["<!--"] {member} ["-->"]
 // member    -> property-line | function
 // function  -> scope "function" name "(" [param {"," param}] ")" line-break body "end function"
-int VxUnit::SetProgram(std::u16string_view text, bool decode) {
-    if (IsBusy()) return kErrUnitBusy;
+void ParseProgram(std::u16string_view text, bool decode, ProgramPlan& plan) {
     size_t pos = 0;
     auto skipBreaks = [&] {
         while (pos < text.size() && (IsBreak(text[pos]) || IsSpace(text[pos]) || text[pos] == 0)) ++pos;
@@ -335,8 +346,10 @@ int VxUnit::SetProgram(std::u16string_view text, bool decode) {
     } else if (decode) {
         // Text without the wrapper is XML-escaped as a whole (headers and property lines
         // too, which is how it is written); decoded once, it reads as plain text.
-        return SetProgram(VxXmlUnescape(text.substr(pos)), false);
+        ParseProgram(VxXmlUnescape(text.substr(pos)), false, plan);
+        return;
     }
+    auto fault = [&plan](int rc) { plan.rc = rc; };
     while (true) {
         skipBreaks();
         if (pos >= text.size()) break;
@@ -344,45 +357,40 @@ int VxUnit::SetProgram(std::u16string_view text, bool decode) {
         if (word.substr(0, 3) == u"-->") break;
         if (EqualNoCase(word, u"property")) {
             size_t end = LineEnd(text, pos);
-            auto* record = new VxScriptProperty();
-            std::u16string name;
-            int rc = ParsePropertyLine(text.substr(pos, end - pos), name, *record);
+            ProgramMember member;
+            member.property = true;
+            int rc = ParsePropertyLine(text.substr(pos, end - pos), member);
             pos = end;
-            if (rc != 0) {
-                FreeDescriptorTexts(record);
-                return rc;
-            }
-            // The declaration replaces a property of the same name.
-            VxOwnedList* table = EnsureMemberTable();
-            int old = table->Find(name.c_str());
-            if (old >= 0 && table->At(old)->type == kVxProperty) table->Delete(old);
-            table->Add(new VxScriptValue(name.c_str(), record, kVxProperty, true));
+            if (rc != 0) return fault(rc);
+            plan.members.push_back(std::move(member));
             continue;
         }
         std::u16string_view keyword = LineWord(text, pos);
-        if (!EqualNoCase(keyword, u"function")) return kErrFunctionSyntax;
+        if (!EqualNoCase(keyword, u"function")) return fault(kErrFunctionSyntax);
         size_t open = text.find(u'(', pos);
         size_t lineEnd = LineEnd(text, pos);
-        if (open == std::u16string_view::npos || open > lineEnd) return kErrFunctionSyntax;
+        if (open == std::u16string_view::npos || open > lineEnd) return fault(kErrFunctionSyntax);
         size_t close = text.find(u')', open);
-        if (close == std::u16string_view::npos || close > lineEnd) return kErrFunctionSyntax;
+        if (close == std::u16string_view::npos || close > lineEnd) return fault(kErrFunctionSyntax);
         std::u16string_view name = Trim(text.substr(pos, open - pos));
-        if (name.empty()) return kErrFunctionSyntax;
+        if (name.empty()) return fault(kErrFunctionSyntax);
         int32_t scope = -1;
         if (EqualNoCase(word, u"private")) scope = 0;
         else if (EqualNoCase(word, u"public")) scope = 1;
         else if (EqualNoCase(word, u"published")) scope = 2;
-        if (scope < 0) return kErrCannotReadFile;
+        if (scope < 0) return fault(kErrCannotReadFile);
+        ProgramMember member;
+        member.name = name;
+        member.scope = scope;
         // Parameter names, each ended by a zero, the list ended by an empty name.
-        std::u16string params;
         std::u16string_view list = text.substr(open + 1, close - open - 1);
         for (size_t start = 0; start <= list.size();) {
             size_t comma = list.find(u',', start);
             if (comma == std::u16string_view::npos) comma = list.size();
             std::u16string_view param = Trim(list.substr(start, comma - start));
             if (!param.empty()) {
-                params += param;
-                params += u'\0';
+                member.params += param;
+                member.params += u'\0';
             }
             start = comma + 1;
         }
@@ -392,25 +400,84 @@ int VxUnit::SetProgram(std::u16string_view text, bool decode) {
         if (bodyStart < text.size() && text[bodyStart] == u'\n') ++bodyStart;
         size_t after = 0;
         size_t bodyEnd = FindEndFunction(text, bodyStart, after);
-        if (bodyEnd == std::u16string_view::npos) return kErrFunctionSyntax;
+        if (bodyEnd == std::u16string_view::npos) return fault(kErrFunctionSyntax);
         std::u16string_view body = text.substr(bodyStart, bodyEnd - bodyStart);
         if (body.size() >= 2 && body.substr(body.size() - 2) == u"\r\n") body.remove_suffix(2);
         else if (!body.empty() && IsBreak(body.back())) body.remove_suffix(1);
+        member.body = body;
         pos = after;
+        plan.members.push_back(std::move(member));
+    }
+}
 
+// Units copied from one another carry the same script text, and a document holds many of
+// them: the last texts read keep what they declare, so that the same text is read once.
+// A text is found by its whole content (and whether it is to be decoded), so a changed
+// text is always read anew.
+class ProgramPlans {
+public:
+    const ProgramPlan& Of(std::u16string_view text, bool decode) {
+        for (Entry& e : entries_)
+            if (e.kept && e.decode == decode && e.text.size() == text.size() &&
+                (text.empty() || std::memcmp(e.text.data(), text.data(), text.size() * sizeof(char16_t)) == 0))
+                return e.plan;
+        Entry& e = entries_[next_];
+        next_ = (next_ + 1) % kEntries;
+        e.plan = ProgramPlan{};
+        ParseProgram(text, decode, e.plan);
+        // A text too long to keep beside the unit's own copy is read, answered and forgotten.
+        e.kept = text.size() <= kMaxKeptText;
+        e.text = e.kept ? text : std::u16string_view();
+        e.decode = decode;
+        return e.plan;
+    }
+
+private:
+    static constexpr size_t kEntries = 4;
+    static constexpr size_t kMaxKeptText = 16384;
+    struct Entry {
+        bool kept = false;
+        bool decode = false;
+        std::u16string text;
+        ProgramPlan plan;
+    };
+    Entry entries_[kEntries];
+    size_t next_ = 0;
+};
+
+}  // namespace
+
+int VxUnit::SetProgram(std::u16string_view text, bool decode) {
+    if (IsBusy()) return kErrUnitBusy;
+    thread_local ProgramPlans plans;
+    const ProgramPlan& plan = plans.Of(text, decode);
+    for (const ProgramMember& m : plan.members) {
+        VxOwnedList* table = EnsureMemberTable();
+        if (m.property) {
+            auto* record = new VxScriptProperty();
+            auto copy = [](const std::u16string& value) { return value.empty() ? nullptr : VxAllocString(value); };
+            record->getterName = copy(m.getter);
+            record->setterName = copy(m.setter);
+            record->displayName = copy(m.displayName);
+            record->editor = copy(m.editor);
+            record->visible = m.visible;
+            // The declaration replaces a property of the same name.
+            int old = table->Find(m.name.c_str());
+            if (old >= 0 && table->At(old)->type == kVxProperty) table->Delete(old);
+            table->Add(new VxScriptValue(m.name.c_str(), record, kVxProperty, true));
+            continue;
+        }
         auto* fn = new VxScriptFunction();
         fn->owner = this;
-        fn->scope = scope;
-        fn->params = params.empty() ? nullptr : VxAllocString(std::u16string_view(params));
-        fn->body = body.empty() ? nullptr : VxAllocString(body);
+        fn->scope = m.scope;
+        fn->params = m.params.empty() ? nullptr : VxAllocString(std::u16string_view(m.params));
+        fn->body = m.body.empty() ? nullptr : VxAllocString(m.body);
         // A function of the same name is replaced; so is a stored variable of that name.
-        VxOwnedList* table = EnsureMemberTable();
-        std::u16string key(name);
-        int old = table->Find(key.c_str());
+        int old = table->Find(m.name.c_str());
         if (old >= 0 && (table->At(old)->type == kVxFunction || IsStoredVariable(table->At(old)))) table->Delete(old);
-        table->Add(new VxScriptValue(key.c_str(), fn, kVxFunction, true, true));
+        table->Add(new VxScriptValue(m.name.c_str(), fn, kVxFunction, true, true));
     }
-    return 0;
+    return plan.rc;
 }
 
 // --- loading -------------------------------------------------------------------------

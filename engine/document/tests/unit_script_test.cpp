@@ -96,11 +96,15 @@ TEST_F(UnitScriptTest, ScriptTextParsesAndWritesBack) {
         {"members before a fault stay", Wrapped(u"public function a()\r\nend function\r\nglobal function b()\r\nend function\r\n"),
          kUnknownScope, u"public function a()\r\nend function\r\n"},
     };
+    // Each text is read twice: what the second unit gets from the text read before is what
+    // the first got from reading it.
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        VxUnit unit(&doc);
-        EXPECT_EQ(unit.SetProgram(c.text), c.rc);
-        EXPECT_EQ(unit.GetProgram(false), c.program);
+        for (int pass = 0; pass < 2; ++pass) {
+            VxUnit unit(&doc);
+            EXPECT_EQ(unit.SetProgram(c.text), c.rc) << "pass " << pass;
+            EXPECT_EQ(unit.GetProgram(false), c.program) << "pass " << pass;
+        }
     }
     VxUnit busy(&doc);
     busy.SetBusy(true);
@@ -112,6 +116,56 @@ TEST_F(UnitScriptTest, ScriptTextParsesAndWritesBack) {
     VxXmlNode node(u"rect");
     bare.WriteXmlChildren(node);
     EXPECT_EQ(node.ChildCount(), 0) << "no programe node";
+}
+
+// Units that carry one script text each own their members: a function knows its own unit,
+// runs for it, and a text changed in one unit (by a single character, or read with and
+// without decoding) is read anew there and leaves the others as they were.
+TEST_F(UnitScriptTest, UnitsSharingAScriptTextOwnTheirMembers) {
+    const std::u16string text = Wrapped(u"property Level read GetLevel\r\npublic function GetLevel()\r\nRETURN Tag\r\nend function\r\n"
+                                        u"public function OnClick(x, y)\r\n  Tag = Tag + x\r\nend function\r\n");
+    std::string xml = "<?xml version=\"1.0\"?>\r\n<vx><sheet name=\"main\">";
+    for (const char* name : {"a", "b", "c"})
+        xml += "<rect name=\"" + std::string(name) + "\"><programe>" + Narrow(text) + "</programe></rect>";
+    xml += "</sheet></vx>";
+    VxDocument loaded(true);
+    ASSERT_EQ(VxReadDocumentBytes(loaded, xml), 0);
+    VxUnit* a = loaded.GetSheet(0)->UnitByName(u"a");
+    VxUnit* b = loaded.GetSheet(0)->UnitByName(u"b");
+    VxUnit* c = loaded.GetSheet(0)->UnitByName(u"c");
+    ASSERT_TRUE(a != nullptr && b != nullptr && c != nullptr);
+    for (VxUnit* unit : {a, b, c}) {
+        VxScriptValue* fn = unit->FindMember(u"OnClick");
+        ASSERT_NE(fn, nullptr);
+        EXPECT_EQ(fn->payload.fn->owner, unit);
+        EXPECT_EQ(unit->GetProgram(true), a->GetProgram(true));
+    }
+    EXPECT_NE(a->FindMember(u"OnClick")->payload.fn, b->FindMember(u"OnClick")->payload.fn);
+    EXPECT_NE(a->FindMember(u"Level")->payload.prop, b->FindMember(u"Level")->payload.prop);
+
+    int32_t tag = -1;
+    EXPECT_EQ(RunOnUnit(loaded, b, u"OnClick(5, 0)", tag), 0);
+    EXPECT_EQ(tag, 5);
+    EXPECT_EQ(RunOnUnit(loaded, a, u"Tag = Level + 1", tag), 0);
+    EXPECT_EQ(tag, 1) << "a's own Tag, read through its own property";
+
+    std::u16string changed = text;
+    changed[changed.find(u"Tag + x")] = u'N';
+    ASSERT_EQ(b->SetProgram(changed), 0);
+    EXPECT_EQ(BodyOf(*b, u"OnClick"), u"  Tag = Nag + x");
+    EXPECT_EQ(BodyOf(*a, u"OnClick"), u"  Tag = Tag + x");
+    ASSERT_EQ(c->SetProgram(text), 0);
+    EXPECT_EQ(BodyOf(*c, u"OnClick"), u"  Tag = Tag + x");
+
+    // The same characters, unwrapped: read decoded they are the text itself; read as they
+    // are, "&lt;" stays in the body.
+    const std::u16string escaped = u"public function f()\r\nx = a &lt; b\r\nend function\r\n";
+    ASSERT_EQ(a->SetProgram(escaped, true), 0);
+    ASSERT_EQ(b->SetProgram(escaped, false), 0);
+    ASSERT_EQ(c->SetProgram(escaped, true), 0);
+    EXPECT_EQ(BodyOf(*a, u"f"), u"x = a < b");
+    EXPECT_EQ(BodyOf(*b, u"f"), u"x = a &lt; b");
+    EXPECT_EQ(BodyOf(*c, u"f"), u"x = a < b");
 }
 
 // Bodies that would end or break an XML comment survive both forms, in files too.
