@@ -499,12 +499,10 @@ void VxElement::Normalize() {
 }
 
 VxRect VxElement::GetClientBounds() {
-    if (cacheValid_) return clientBounds_;
+    if (cacheValid_) return CachedClientBounds();
     VxRect r = VxUnit::GetClientBounds();
     for (int i = 0; i < units_.Count(); ++i) r.Union(units_.At(i)->GetClientBounds());
-    clientBounds_ = r;
-    cacheValid_ = true;
-    return r;
+    return CacheClientBounds(r);
 }
 
 bool VxElement::IntersectsRects(const VxIntRect* rects, int count) {

@@ -427,7 +427,7 @@ int VxFilledUnit::MoveBy(double dx, double dy) {
 }
 
 VxRect VxFilledUnit::GetClientBounds() {
-    if (cacheValid_) return clientBounds_;
+    if (cacheValid_) return CachedClientBounds();
     VxRect r = VxUnit::GetClientBounds();
     double width = lineWidth_;
     if (document_ != nullptr && document_->ZoomLineWidth()) width *= document_->Zoom();
@@ -436,9 +436,7 @@ VxRect VxFilledUnit::GetClientBounds() {
     r.right += 1;
     r.bottom += 1;
     for (int i = 0; VxText* label = LabelAt(i); ++i) r.Union(label->GetClientBounds());
-    clientBounds_ = r;
-    cacheValid_ = true;
-    return r;
+    return CacheClientBounds(r);
 }
 
 int VxFilledUnit::ReadXmlAttribute(VxAttr attr, std::u16string_view value) {

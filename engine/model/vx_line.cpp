@@ -145,13 +145,15 @@ std::vector<VxLine*> DecorationLines(VxUnit* decoration) {
 
 void VxLine::MoveToDocument(VxDocument* document) {
     VxFilledUnit::MoveToDocument(document);
-    for (auto& [name, unit] : decorations_) unit->MoveToDocument(document);
+    if (decorations_)
+        for (auto& [name, unit] : *decorations_) unit->MoveToDocument(document);
 }
 
 VxUnit* VxLine::GetDecoration(std::u16string_view name) {
-    auto it = std::lower_bound(decorations_.begin(), decorations_.end(), name,
+    if (!decorations_) return nullptr;
+    auto it = std::lower_bound(decorations_->begin(), decorations_->end(), name,
                                [](const auto& entry, std::u16string_view key) { return entry.first < key; });
-    if (it == decorations_.end() || it->first != name) return nullptr;
+    if (it == decorations_->end() || it->first != name) return nullptr;
     VxUnit* unit = it->second.get();
     const bool zoomed = document_ != nullptr && document_->ZoomLineWidth();
     ApplyTo(unit, VxChange(unit, kChangeProtect, zoomed ? 0 : kProtectFixedSize));
@@ -159,9 +161,14 @@ VxUnit* VxLine::GetDecoration(std::u16string_view name) {
 }
 
 void VxLine::SetDecoration(std::u16string_view name, const VxUnit* entry) {
-    auto it = std::lower_bound(decorations_.begin(), decorations_.end(), name,
-                               [](const auto& e, std::u16string_view key) { return e.first < key; });
-    if (it != decorations_.end() && it->first == name) it = decorations_.erase(it);
+    const auto place = [this, name] {
+        return std::lower_bound(decorations_->begin(), decorations_->end(), name,
+                                [](const auto& e, std::u16string_view key) { return e.first < key; });
+    };
+    if (decorations_) {
+        auto it = place();
+        if (it != decorations_->end() && it->first == name) decorations_->erase(it);
+    }
     const VxUnit* source = EntryUnit(entry);
     ++g_copyingDecoration;
     std::unique_ptr<VxUnit> copy(source != nullptr ? VxCopyUnit(document_, *source) : nullptr);
@@ -177,7 +184,8 @@ void VxLine::SetDecoration(std::u16string_view name, const VxUnit* entry) {
         }
         const bool zoomed = document_ != nullptr && document_->ZoomLineWidth();
         ApplyTo(copy.get(), VxChange(nullptr, kChangeProtect, zoomed ? 0 : kProtectFixedSize));
-        decorations_.emplace(it, std::u16string(name), std::move(copy));
+        if (!decorations_) decorations_ = std::make_unique<Decorations>();
+        decorations_->emplace(place(), std::u16string(name), std::move(copy));
         ColorDecorations();
     }
     InvalidateBoundsCache();
@@ -199,8 +207,9 @@ void VxLine::AttachDecoration(int32_t code) {
 }
 
 void VxLine::ScaleDecorations(double oldWidth) {
+    if (!decorations_) return;
     const double factor = DecorationScale(lineWidth_) / DecorationScale(oldWidth);
-    for (auto& [name, unit] : decorations_) {
+    for (auto& [name, unit] : *decorations_) {
         unit->Scale(factor);
         for (VxLine* line : DecorationLines(unit.get())) {
             line->lineWidth_ = lineWidth_;
@@ -210,7 +219,8 @@ void VxLine::ScaleDecorations(double oldWidth) {
 }
 
 void VxLine::ColorDecorations() {
-    for (auto& [name, unit] : decorations_)
+    if (!decorations_) return;
+    for (auto& [name, unit] : *decorations_)
         for (VxLine* line : DecorationLines(unit.get())) line->lineColor_ = line->frontColor_ = line->backColor_ = lineColor_;
 }
 

@@ -139,7 +139,7 @@ public:
     // "arrow2" (end arrow), "lineicon" and "joinicon". Null when absent; the unit's protect
     // mask becomes fixed-size when the document does not scale line widths with the zoom.
     VxUnit* GetDecoration(std::u16string_view name);
-    int DecorationCount() const { return static_cast<int>(decorations_.size()); }
+    int DecorationCount() const { return decorations_ ? static_cast<int>(decorations_->size()) : 0; }
     // Replaces the decoration of that name by a copy of the library entry (an element
     // holding one unit gives that unit), placed at (0, 0) and scaled to the line's width
     // in its colour; null removes it.
@@ -282,8 +282,9 @@ private:
 
     std::vector<VxPoint> points_;
     std::vector<uint8_t> kinds_;
-    // Sorted by name.
-    std::vector<std::pair<std::u16string, std::unique_ptr<VxUnit>>> decorations_;
+    // Sorted by name; made with the first decoration, as most lines never have one.
+    using Decorations = std::vector<std::pair<std::u16string, std::unique_ptr<VxUnit>>>;
+    std::unique_ptr<Decorations> decorations_;
     uint8_t linkMode_ = 0;
     uint8_t fillMode_ = 0;
     uint8_t startArrow_ = 0;

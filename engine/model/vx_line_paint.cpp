@@ -542,7 +542,7 @@ bool VxLine::IntersectsRects(const VxIntRect* rects, int count) {
 }
 
 VxRect VxLine::GetClientBounds() {
-    if (cacheValid_) return clientBounds_;
+    if (cacheValid_) return CachedClientBounds();
     VxRect r = VxFilledUnit::GetClientBounds();
     const int n = PointCount();
     const auto* sheet = dynamic_cast<const VxElement*>(parent_);
@@ -577,9 +577,7 @@ VxRect VxLine::GetClientBounds() {
         grow = std::max(grow, w), rise = std::max(rise, h);
     }
     r.Inflate(RoundToInt(grow), RoundToInt(rise));
-    clientBounds_ = r;
-    cacheValid_ = true;
-    return r;
+    return CacheClientBounds(r);
 }
 
 // The figure alone in the shadow colour at the owner's shadow offset. The units linked to

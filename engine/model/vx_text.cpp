@@ -142,7 +142,7 @@ double VxText::DrawnCharWidth(char16_t c) const {
     return CharWidth(c);
 }
 
-VxTextFontKey VxText::MeasuringKey() const { return VxTextFontKey{FindFontName(*fontName_), fontSize_, fontStyle_}; }
+VxTextFontKey VxText::MeasuringKey() const { return VxTextFontKey{FindFontName(fontName_.str()), fontSize_, fontStyle_}; }
 
 double VxText::CharWidth(char16_t c) const {
     const VxTextMeasurer& m = TextMeasurer();
@@ -181,18 +181,21 @@ bool UnpackBounds(std::u16string_view text, VxRect& r) {
 // --- construction and fonts ------------------------------------------------------------------
 
 namespace {
-const std::shared_ptr<const std::u16string>& DefaultFontName() {
-    static const std::shared_ptr<const std::u16string> name = std::make_shared<const std::u16string>(kVxDefaultFontName);
+const std::u16string& DefaultFontName() {
+    static const std::u16string name(kVxDefaultFontName);
     return name;
 }
 }  // namespace
 
-VxText::VxText(VxDocument* document) : VxFilledUnit(document), fontName_(DefaultFontName()) { UpdateFonts(); }
+VxText::VxText(VxDocument* document) : VxFilledUnit(document) {
+    fontName_.share(DefaultFontName());
+    UpdateFonts();
+}
 
 void VxText::StoreFontName(std::u16string_view name) {
-    if (name == *fontName_) return;
-    if (name == *DefaultFontName()) fontName_ = DefaultFontName();
-    else fontName_ = std::make_shared<const std::u16string>(name);
+    if (name == fontName_.view()) return;
+    if (name == DefaultFontName()) fontName_.share(DefaultFontName());
+    else fontName_.assign(name);
 }
 
 VxText::~VxText() {
@@ -310,16 +313,14 @@ void VxText::Refit() {
 int32_t VxText::ScriptClassId() const { return kVxClassText; }
 
 VxRect VxText::GetClientBounds() {
-    if (cacheValid_) return clientBounds_;
+    if (cacheValid_) return CachedClientBounds();
     VxRect r = VxUnit::GetClientBounds();
     if (border_ != 0) {
         if (document_ != nullptr && document_->ZoomLineWidth()) r.Inflate(document_->Zoom() / 2, document_->Zoom() / 2);
         r.right += 1;
         r.bottom += 1;
     }
-    clientBounds_ = r;
-    cacheValid_ = true;
-    return r;
+    return CacheClientBounds(r);
 }
 
 bool VxText::IsEditable() const {
@@ -363,7 +364,7 @@ int VxText::SetFontName(std::u16string_view name) {
         if (index < 0) return 0;
         face = FontNames()[static_cast<size_t>(index)];
     }
-    if (face == *fontName_) return 0;
+    if (face == fontName_.str()) return 0;
     VxChange c(this, kChangeFontName);
     c.text = std::move(face);
     Notify(std::move(c));
@@ -420,9 +421,9 @@ bool VxText::ApplyTextChange(VxChange& c) {
         return true;
     }
     case kChangeFontName:
-        if (!c.text || c.text->empty() || *c.text == *fontName_) return false;
+        if (!c.text || c.text->empty() || *c.text == fontName_.str()) return false;
         {
-            std::u16string old = *fontName_;
+            std::u16string old = fontName_.str();
             StoreFontName(*c.text);
             *c.text = std::move(old);
         }
@@ -617,7 +618,7 @@ void VxText::WriteXmlAttributes(VxXmlNode& node) const {
     VxFilledUnit::WriteXmlAttributes(node);
     if (autoSize_) node.AddBoolAttr(u"autosize", true);
     node.AddIntAttr(u"border", border_);
-    node.AddStringAttr(u"fontname", VxXmlEscape(*fontName_));
+    node.AddStringAttr(u"fontname", VxXmlEscape(fontName_.str()));
     node.AddIntAttr(u"fontsize", fontSize_);
     if (fontStyle_ != 0) node.AddIntAttr(u"fontstyle", fontStyle_);
     if (fontColor_ != 0) node.AddStringAttr(u"fontcolor", VxColorText(fontColor_));
@@ -637,7 +638,7 @@ void VxText::WriteBinaryAttributes(VxStringBuffer& buffer) const {
     auto word = [&buffer](uint16_t tag, int32_t v) { buffer.AppendWord(tag), buffer.AppendWord(v); };
     if (autoSize_) word(kTagAutoSize, 1);
     if (border_ != 15) word(kTagBorder, border_);
-    buffer.AppendWord(kTagFontName), AppendText(buffer, *fontName_);
+    buffer.AppendWord(kTagFontName), AppendText(buffer, fontName_.str());
     word(kTagFontSize, fontSize_);
     if (fontStyle_ != 0) word(kTagFontStyle, fontStyle_);
     if (fontColor_ != 0) buffer.AppendWord(kTagFontColor), buffer.AppendInt(fontColor_);

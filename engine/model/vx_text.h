@@ -128,7 +128,7 @@ public:
     }
     int SetFontColor(int32_t v);
     int GetFontName(std::u16string& v) const {
-        v = *fontName_;
+        v = fontName_.str();
         return 0;
     }
     // An empty name is ignored.
@@ -191,7 +191,7 @@ public:
     bool IsEditable() const;
 
     const std::u16string& Text() const { return text_; }
-    const std::u16string& FontName() const { return *fontName_; }
+    const std::u16string& FontName() const { return fontName_.str(); }
 
     // Fonts: the drawing font at the document's zoom and the total rotation, the measuring
     // font at zoom 1 and angle 0 (null while no font cache is installed), and the measuring
@@ -315,8 +315,8 @@ private:
 
     // Members in order of size, the small ones sharing words.
     std::u16string text_;
-    // Never null; the name is not changed in place, as other texts may hold it too.
-    std::shared_ptr<const std::u16string> fontName_;
+    // Texts of the default face share its one constant name.
+    VxSparseText fontName_;
     std::vector<int32_t> lines_{0, 0};
     VxFontCacheEntry* drawingFont_ = nullptr;
     VxFontCacheEntry* measuringFont_ = nullptr;

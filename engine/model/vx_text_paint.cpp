@@ -54,7 +54,7 @@ void VxText::PaintContent(VxGraphics& dc) {
         // the screen's y axis points down.
         const double degrees = std::atan2(box[1].y - box[0].y, box[1].x - box[0].x) * 180 / kVxPi;
         const kv::draw::Font font(
-            FontOf(*fontName_, fontSize_ * zoom, fontStyle_, RoundToInt(NormalizeAngle(-degrees) * 10) % 3600));
+            FontOf(fontName_.str(), fontSize_ * zoom, fontStyle_, RoundToInt(NormalizeAngle(-degrees) * 10) % 3600));
         const kv::draw::Font oldFont = dc.SelectFont(font);
         dc.SetTextColor(ResolveColor(fontColor_, false));
         // Only the lines that reach into the inner box.

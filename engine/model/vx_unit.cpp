@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "engine/control/vx_errors.h"
@@ -120,8 +121,40 @@ VxUnit::~VxUnit() {
     FreeScriptTables();
 }
 
+namespace {
+// The type names that units of the engine's own classes bear, each one constant that
+// every unit of that name shares instead of a copy of its own.
+const std::u16string* SharedTypeName(std::u16string_view type) {
+    static const struct {
+        std::u16string rect{u"rect"}, text{u"text"}, line{u"line"}, shape{u"shape"}, sheet{u"sheet"},
+            circle{u"circle"}, element{u"element"}, linkline{u"linkline"};
+    } kNames;
+    // The length picks the names to compare, each a compare of a constant size.
+    const auto is = [&type](const auto& word) {
+        return std::memcmp(type.data(), word, sizeof word - sizeof(char16_t)) == 0;
+    };
+    switch (type.size()) {
+    case 4:
+        if (is(u"rect")) return &kNames.rect;
+        if (is(u"text")) return &kNames.text;
+        if (is(u"line")) return &kNames.line;
+        return nullptr;
+    case 5:
+        if (is(u"shape")) return &kNames.shape;
+        if (is(u"sheet")) return &kNames.sheet;
+        return nullptr;
+    case 6: return is(u"circle") ? &kNames.circle : nullptr;
+    case 7: return is(u"element") ? &kNames.element : nullptr;
+    case 8: return is(u"linkline") ? &kNames.linkline : nullptr;
+    default: return nullptr;
+    }
+}
+}  // namespace
+
 void VxUnit::SetType(std::u16string_view type) {
-    type_.assign(type.substr(0, std::min(type.size(), kVxMaxNameLength)));
+    type = type.substr(0, std::min(type.size(), kVxMaxNameLength));
+    if (const std::u16string* shared = SharedTypeName(type)) type_.share(*shared);
+    else type_.assign(type);
 }
 
 void VxUnit::StoreName(std::u16string_view name) {

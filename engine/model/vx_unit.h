@@ -283,7 +283,7 @@ public:
     // The unit this one lies in: the parent element, else the label's owner.
     VxUnit* Container() const;
     const std::u16string& Name() const { return name_; }
-    const std::u16string& Type() const { return type_; }
+    const std::u16string& Type() const { return type_.str(); }
     void SetType(std::u16string_view type);
     // Stores the name without the sibling check (readers, the element's naming rule);
     // longer names are cut to 32 characters.
@@ -420,7 +420,16 @@ protected:
         if (!extras_) extras_ = std::make_unique<Extras>();
         return *extras_;
     }
-    VxRect clientBounds_;
+    // The client bounds GetClientBounds worked out last, valid while cacheValid_ holds. A
+    // unit that was never drawn or hit keeps no block for them.
+    const VxRect& CachedClientBounds() const { return *clientBounds_; }
+    // Keeps the bounds as the cached ones and returns them.
+    const VxRect& CacheClientBounds(const VxRect& bounds) {
+        if (clientBounds_) *clientBounds_ = bounds;
+        else clientBounds_ = std::make_unique<VxRect>(bounds);
+        cacheValid_ = true;
+        return *clientBounds_;
+    }
     double cos_ = 1.0;
     double sin_ = 0.0;
     double left_ = 0;
@@ -439,8 +448,10 @@ protected:
     VxOwnedList* memberTable_ = nullptr;
     VxOwnedList* propertyStore_ = nullptr;
     std::u16string name_;
-    std::u16string type_;
+    // Most units bear one of a few type names, which they share (see SetType).
+    VxSparseText type_;
     std::unique_ptr<Extras> extras_;
+    std::unique_ptr<VxRect> clientBounds_;
     VxSparseText description_;
     VxSparseText hint_;
     int32_t shadowColor_ = 0;

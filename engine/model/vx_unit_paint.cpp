@@ -90,7 +90,7 @@ int VxUnit::GetHandleCursor(int flags, VxIntPoint point, int& tool, int& hit) {
 }
 
 VxRect VxUnit::GetClientBounds() {
-    if (cacheValid_) return clientBounds_;
+    if (cacheValid_) return CachedClientBounds();
     VxPoint corners[4];
     GetCorners(corners);
     if (VxUnit* owner = ShadowOwnerOf(this)) {
@@ -110,9 +110,7 @@ VxRect VxUnit::GetClientBounds() {
     }
     if (document_ != nullptr && document_->IsDesign() && (IsSelected() || this == CurrentUnit()))
         r.Inflate(kVxHitTolerance, kVxHitTolerance);
-    clientBounds_ = r;
-    cacheValid_ = true;
-    return clientBounds_;
+    return CacheClientBounds(r);
 }
 
 // The frame handle of a selected unit at a local point: 10/11 left/right middle, 12/15

@@ -393,6 +393,42 @@ TEST(VxUnitAssignTest, CopiesThroughTheWrittenFormAndKeepsNamesUnique) {
     EXPECT_EQ(sheet.UnitCount(), 4);
 }
 
+// Units of one type name share it: changing, copying or cutting one unit's type leaves the
+// others as they were, and a name spelled in another case is kept as spelled.
+TEST(VxUnitNameTest, TypeNamesChangeAloneThoughShared) {
+    VxDocument doc(true);
+    VxSheet sheet(&doc);
+    auto* a = new TestUnit(&doc);
+    auto* b = new TestUnit(&doc);
+    auto* c = new TestUnit(&doc);
+    for (TestUnit* u : {a, b, c}) sheet.AppendUnit(u);
+    EXPECT_EQ(a->Type(), u"");
+    a->SetType(u"rect");
+    b->SetType(u"rect");
+    c->SetType(u"Rect");
+    b->SetType(u"circle");
+    EXPECT_EQ(a->Type(), u"rect");
+    EXPECT_EQ(b->Type(), u"circle");
+    EXPECT_EQ(c->Type(), u"Rect");
+
+    // A copy takes the source's type, shared or its own, and keeps it when the source changes.
+    for (const std::u16string& type : {std::u16string(u"rect"), std::u16string(u"pump"), std::u16string()}) {
+        a->SetType(type);
+        ASSERT_EQ(b->Assign(*a), 0);
+        EXPECT_EQ(b->Type(), type);
+        a->SetType(u"valve");
+        EXPECT_EQ(b->Type(), type);
+        EXPECT_EQ(a->Type(), u"valve");
+    }
+    c->SetType(std::u16string(40, u'q'));
+    EXPECT_EQ(c->Type(), std::u16string(kVxMaxNameLength, u'q'));
+    c->SetType(std::u16string(u"rect") + std::u16string(30, u' '));
+    EXPECT_EQ(c->Type(), u"rect" + std::u16string(28, u' ')) << "cut to 32, then no longer a shared name";
+    c->SetType(u"");
+    EXPECT_EQ(c->Type(), u"");
+    EXPECT_EQ(a->Type(), u"valve");
+}
+
 // The register of live units answers for every unit while units are made and destroyed in
 // a mixed order, and forgets each destroyed one.
 TEST(VxUnitTest, LiveUnitsAreKnownThroughMixedCreationAndDestruction) {
