@@ -4,7 +4,6 @@
 #include "engine/document/vx_document.h"
 #include "engine/model/vx_element.h"
 #include "engine/model/vx_line.h"
-#include "engine/model/vx_name_index.h"
 #include "engine/model/vx_script_hooks.h"
 #include "engine/model/vx_shape.h"
 #include "engine/model/vx_text.h"
@@ -27,28 +26,42 @@ constexpr uint16_t kTagChildUnit = 255;
 
 // The unit a child node or child record creates, by its name. Only XML nodes of old
 // documents know "shape" as a shape.
+// Whether the name is the kind, a word of small ASCII letters, without regard to ASCII
+// case: a unit with the bit set that tells a small letter from its capital must be the
+// kind's letter, which only the letter and its capital are.
+template <size_t N>
+bool IsKind(std::u16string_view name, const char16_t (&kind)[N]) {
+    for (size_t i = 0; i + 1 < N; ++i)
+        if ((name[i] | 0x20) != kind[i]) return false;
+    return true;
+}
+
+// The kind names are matched as IsKind matches; the length picks which to compare.
 VxUnit* CreateChildFor(std::u16string_view name, VxDocument* document, bool fromXml) {
-    enum { kChildText, kChildRect, kChildCircle, kChildShape, kChildLine, kChildLinkLine };
-    static const VxNameIndex kKinds{{u"text", kChildText},   {u"rect", kChildRect}, {u"circle", kChildCircle},
-                                    {u"shape", kChildShape}, {u"line", kChildLine}, {u"linkline", kChildLinkLine}};
-    const int kind = kKinds.Find(name);
-    int32_t version = document ? document->Version() : kVxEngineVersion;
-    if (kind == kChildText) return new VxText(document);
-    if (kind == kChildRect || kind == kChildCircle ||
-        (fromXml && kind == kChildShape && version < kVxVersionPicturesNotRead)) {
-        auto* shape = new VxShape(document);
-        shape->SetType(name);
-        return shape;
+    bool shape = false;
+    switch (name.size()) {
+    case 4:
+        if (IsKind(name, u"text")) return new VxText(document);
+        if (IsKind(name, u"line")) return new VxLine(document);
+        shape = IsKind(name, u"rect");
+        break;
+    case 5:
+        shape = fromXml && IsKind(name, u"shape") &&
+                (document ? document->Version() : kVxEngineVersion) < kVxVersionPicturesNotRead;
+        break;
+    case 6: shape = IsKind(name, u"circle"); break;
+    case 8:
+        if (IsKind(name, u"linkline")) {
+            auto* line = new VxLine(document);
+            line->SetType(u"linkline");
+            return line;
+        }
+        break;
+    default: break;
     }
-    if (kind == kChildLine) return new VxLine(document);
-    if (kind == kChildLinkLine) {
-        auto* line = new VxLine(document);
-        line->SetType(u"linkline");
-        return line;
-    }
-    auto* element = new VxElement(document);
-    element->SetType(name);
-    return element;
+    VxUnit* unit = shape ? static_cast<VxUnit*>(new VxShape(document)) : new VxElement(document);
+    unit->SetType(name);
+    return unit;
 }
 
 // Old documents declared groups as child nodes: one attribute "name" with a value, and

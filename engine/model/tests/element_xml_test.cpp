@@ -167,6 +167,56 @@ TEST(VxElementXmlTest, BinaryChildRecordsRoundTripAndBadRecordsFail) {
     }
 }
 
+// A child's class follows its node or record name without regard to ASCII case; a shape
+// keeps the name as it was spelled as its type, every other name makes an element of that
+// type (cut to 32 characters). Only an old file's XML knows "shape" as a shape.
+TEST(VxElementXmlTest, ChildKindsFollowNamesWithoutRegardToCase) {
+    const std::u16string longName(40, u'w');
+    struct Case { std::u16string node; int32_t classId; std::u16string type; int32_t oldClassId; };
+    const Case cases[] = {
+        {u"text", kClassText, u"text", kClassText},
+        {u"TEXT", kClassText, u"text", kClassText},
+        {u"rect", kClassShape, u"rect", kClassShape},
+        {u"Rect", kClassShape, u"Rect", kClassShape},
+        {u"CIRCLE", kClassShape, u"CIRCLE", kClassShape},
+        {u"Line", kClassLine, u"line", kClassLine},
+        {u"LinkLine", kClassLine, u"linkline", kClassLine},
+        {u"Shape", kClassElement, u"Shape", kClassShape},
+        {u"texts", kClassElement, u"texts", kClassElement},
+        {u"rec", kClassElement, u"rec", kClassElement},
+        {u"lin\u00e9", kClassElement, u"lin\u00e9", kClassElement},
+        {u"r\u0117ct", kClassElement, u"r\u0117ct", kClassElement},
+        {longName, kClassElement, longName.substr(0, kVxMaxNameLength), kClassElement},
+    };
+    VxXmlNode node(u"sheet");
+    for (size_t i = 0; i < std::size(cases); ++i)
+        node.AddChild(cases[i].node)->AddStringAttr(u"name", u"c" + std::u16string(1, static_cast<char16_t>(u'a' + i)));
+    for (int32_t version : {kVxEngineVersion, kVxVersionPicturesNotRead - 1}) {
+        VxDocument doc(true);
+        doc.SetVersion(version);
+        VxSheet sheet(&doc);
+        ASSERT_EQ(sheet.LoadFromXml(node), 0);
+        ASSERT_EQ(sheet.UnitCount(), static_cast<int>(std::size(cases)));
+        const bool old = version < kVxVersionPicturesNotRead;
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            const VxUnit* child = sheet.UnitAt(static_cast<int>(i));
+            const std::string what = (old ? "old file, child " : "child ") + std::to_string(i);
+            EXPECT_EQ(child->ClassId(), old ? cases[i].oldClassId : cases[i].classId) << what;
+            EXPECT_EQ(child->Type(), cases[i].type) << what;
+        }
+        if (old) continue;
+        // The binary form writes the types and reads the same kinds back.
+        VxStringBuffer buffer;
+        sheet.WriteBinary(buffer);
+        VxSheet again(&doc);
+        VxBinaryCursor cursor(buffer.Text());
+        ASSERT_EQ(again.ReadBinary(cursor), 0);
+        EXPECT_EQ(Children(again), Children(sheet));
+        for (int i = 0; i < again.UnitCount(); ++i)
+            EXPECT_EQ(again.UnitAt(i)->ClassId(), sheet.UnitAt(i)->ClassId()) << "binary, child " << i;
+    }
+}
+
 // Children read with names that clash: a taken name (compared without regard to ASCII case)
 // takes the stem without its trailing digits and the lowest free number; a missing or empty
 // name takes the type. The names, and which child each name finds afterwards, are pinned
