@@ -182,6 +182,32 @@ struct VxXmlNode::Arena {
         unitsLeft = mark.unitsLeft;
     }
 
+    // The hook of the running parse, if any, is told of the elements that close at most
+    // hookDepth levels below the top (their links carry kHookLink); hookMarks holds, for
+    // each of those depths, how far the blocks were used when the element last read there
+    // was read (after the element itself), so that dropping it gives back its subtree
+    // alone. Out of line, as few elements are that near the top; kept here, as the scan
+    // needs its registers for its own state.
+    ParseHook* hook = nullptr;
+    int hookDepth = 0;
+    std::vector<Mark> hookMarks;
+
+    void StartHook(ParseHook* given) {
+        hook = given;
+        hookDepth = given != nullptr ? std::max(given->Depth(), 0) : 0;
+        hookMarks.resize(given != nullptr ? hookDepth + 1 : 0);
+    }
+
+    [[gnu::noinline]] void Opened(int depth) { hookMarks[depth] = TakeMark(); }
+
+    [[gnu::noinline]] void Closed(VxXmlNode* node, int depth) {
+        VxXmlNode* parent = node->Parent();
+        if (!hook->Closed(*node) || parent->childCount_ == 0 || parent->children_[parent->childCount_ - 1] != node)
+            return;
+        --parent->childCount_;
+        ResetTo(hookMarks[depth]);
+    }
+
     // Four units at a time, mixed so that the low bits the table uses depend on all.
     static size_t Hash(std::u16string_view name) {
         constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull;
@@ -278,7 +304,7 @@ VxXmlNode* VxXmlNode::Child(int index) const {
 
 VxXmlNode::Arena& VxXmlNode::OwnArena() const {
     const VxXmlNode* top = this;
-    while ((top->link_ & kTopLink) == 0 && top->link_ != 0) top = reinterpret_cast<const VxXmlNode*>(top->link_);
+    while ((top->link_ & kTopLink) == 0 && top->link_ != 0) top = top->Parent();
     if (top->link_ == 0) const_cast<VxXmlNode*>(top)->link_ = reinterpret_cast<uintptr_t>(new Arena()) | kTopLink;
     return *reinterpret_cast<Arena*>(top->link_ & ~kTopLink);
 }
@@ -443,22 +469,15 @@ int VxXmlNode::ParseKept(Arena& arena, std::u16string_view text, bool* complete,
     size_t token = 0;
     VxXmlNode* current = this;
     int depth = 0;
-    // The hook's nodes: how far the arena was used when each element at those depths was
-    // read (after the element itself), so that dropping it gives back its subtree alone.
-    const int hookDepth = hook != nullptr ? std::max(hook->Depth(), 0) : 0;
-    std::vector<Arena::Mark> marks(hook != nullptr ? hookDepth + 1 : 0);
-    auto closed = [&](VxXmlNode* node, int at) {
-        VxXmlNode* parent = node->Parent();
-        if (!hook->Closed(*node) || parent->childCount_ == 0 || parent->children_[parent->childCount_ - 1] != node)
-            return;
-        --parent->childCount_;
-        arena.ResetTo(marks[at]);
-    };
+    arena.StartHook(hook);
     auto up = [&] {
         if (VxXmlNode* parent = current->Parent()) {
-            VxXmlNode* left = current;
-            current = parent;
-            if (depth-- <= hookDepth) closed(left, depth + 1);
+            // One of the hook's elements is told as the parse leaves it.
+            if ((current->link_ & kHookLink) != 0) [[unlikely]]
+                arena.Closed(std::exchange(current, parent), depth);
+            else
+                current = parent;
+            --depth;
         }
     };
     auto tokenText = [&](size_t i) { return text.substr(token, i - token); };
@@ -529,12 +548,14 @@ int VxXmlNode::ParseKept(Arena& arena, std::u16string_view text, bool* complete,
         } else if (state == kElementName && (c == u' ' || c == u'>' || (c == u'/' && next == u'>'))) {
             if (depth >= kVxXmlMaxDepth) return kErrTooManyEmbed;
             VxXmlNode* element = current->Adopt(arena, current->children_, current->childCount_, Trimmed(tokenText(i)));
-            if (depth < hookDepth) marks[depth + 1] = arena.TakeMark();
+            if (depth < arena.hookDepth) [[unlikely]] {
+                element->link_ |= kHookLink;
+                arena.Opened(depth + 1);
+                if (c == u'/') arena.Closed(element, depth + 1);
+            }
             if (c != u'/') {
                 current = element;
                 ++depth;
-            } else if (depth < hookDepth) {
-                closed(element, depth + 1);
             }
             state = c == u' ' ? kInTag : kText;
             // After "/>" the text starts behind the ">", not at it.

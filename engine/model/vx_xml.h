@@ -33,7 +33,9 @@ public:
     // A top frees its whole tree at once, without recursion however deep it is.
     ~VxXmlNode();
 
-    VxXmlNode* Parent() const { return (link_ & kTopLink) != 0 ? nullptr : reinterpret_cast<VxXmlNode*>(link_); }
+    VxXmlNode* Parent() const {
+        return (link_ & kTopLink) != 0 ? nullptr : reinterpret_cast<VxXmlNode*>(link_ & ~kHookLink);
+    }
     const std::u16string& Name() const { return *name_; }
     int NameLength() const { return static_cast<int>(name_->size()); }
     // An element's text content or an attribute's value; null when there is none (an
@@ -94,14 +96,14 @@ public:
     // attributes in order, as WritesSameAs compares them; children are not looked at.
     bool StartsSameAs(const VxXmlNode& other) const;
 
-    // Told during a parse of each node that closes at most depth levels below the top (the
-    // top's children are at 1, an attribute is a level below its element): when the parse
-    // leaves it for its parent, or, for an element written "<a/>", as soon as it is read. By
-    // then nothing of the node's subtree changes any more. Closed returns true to drop the
-    // node when it is its parent's last child element: it leaves the parent's children and
-    // the room its subtree took goes back to the tree (the names stay), so none of its nodes
-    // or texts may be used after. A reader builds what it needs from the node first, and so
-    // holds one such subtree at a time instead of the whole tree.
+    // Told during a parse of each element that closes at most depth levels below the top
+    // (the top's children are at 1, an attribute is a level below its element): when the
+    // parse leaves it for its parent, or, for an element written "<a/>", as soon as it is
+    // read. By then nothing of the element's subtree changes any more. Closed returns true
+    // to drop the element when it is its parent's last child: it leaves the parent's
+    // children and the room its subtree took goes back to the tree (the names stay), so
+    // none of its nodes or texts may be used after. A reader builds what it needs from the
+    // element first, and so holds one such subtree at a time instead of the whole tree.
     class ParseHook {
     public:
         explicit ParseHook(int depth) : depth_(depth) {}
@@ -145,8 +147,9 @@ private:
     VxXmlNode* Adopt(Arena& arena, VxXmlNode**& items, uint32_t& count, std::u16string_view name);
     void SetTextView(std::u16string_view text);
 
-    // Below the top, the parent; the top's arena with kTopLink set once it has one, 0 before.
-    static constexpr uintptr_t kTopLink = 1;
+    // Below the top, the parent, with kHookLink set for an element a parse's hook is told
+    // of when it closes; the top's arena with kTopLink set once it has one, 0 before.
+    static constexpr uintptr_t kTopLink = 1, kHookLink = 2;
     uintptr_t link_ = 0;
     const std::u16string* name_;
     // The text: a copy the arena holds or a string it stores; null for none.

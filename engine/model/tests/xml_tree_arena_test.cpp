@@ -131,14 +131,12 @@ TEST(XmlTreeArenaTest, SubtreesDroppedAsTheyCloseShowTheirWholeContentAndGiveThe
         Dropper() : ParseHook(3) {}
         std::vector<std::u16string> seen;  // what each closed child of the root wrote
         std::set<const VxXmlNode*> nodes;  // the units of the sheets dropped before
-        int attributes = 0, reused = 0, stale = 0;
+        int notLast = 0, reused = 0, stale = 0;
         bool Closed(VxXmlNode& node) override {
+            // Only elements are told, each as the last child of its parent so far.
             const VxXmlNode* parent = node.Parent();
+            if (parent->Child(parent->ChildCount() - 1) != &node) ++notLast;
             if (parent->Parent() == nullptr || parent->Parent()->Parent() == nullptr) return false;
-            if (node.ChildCount() == 0 && node.Name() != u"sheet" && node.Name() != u"keep") {
-                ++attributes;  // the root's attributes, which are no children to drop
-                return true;
-            }
             VxStringBuffer written;
             node.Write(written);
             seen.emplace_back(written.Text());
@@ -166,7 +164,7 @@ TEST(XmlTreeArenaTest, SubtreesDroppedAsTheyCloseShowTheirWholeContentAndGiveThe
         wholeRoot.Child(i)->Write(written);
         EXPECT_EQ(dropper.seen[i], written.Text()) << "child " << i;
     }
-    EXPECT_EQ(dropper.attributes, 2);
+    EXPECT_EQ(dropper.notLast, 0);
     const VxXmlNode& root = *top.Child(0)->Child(0);
     ASSERT_EQ(root.AttributeCount(), 2) << "attributes are never dropped";
     ASSERT_EQ(root.ChildCount(), 1);
