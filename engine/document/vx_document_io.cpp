@@ -78,7 +78,8 @@ struct ParsedBytes {
     const VxXmlNode* root = nullptr;
 };
 
-int ParseBytes(std::string_view bytes, ParsedBytes& parsed);
+// hook: told of the XML tree's nodes as they close (VxParseDocumentXml).
+int ParseBytes(std::string_view bytes, ParsedBytes& parsed, VxXmlNode::ParseHook* hook = nullptr);
 
 // Reads parsed bytes into the document. The scripts a read runs (setters of stored values,
 // load events) share one bound.
@@ -86,6 +87,19 @@ int ReadParsed(VxDocument& document, const ParsedBytes& parsed) {
     VxScriptBudget budget(kVxLoadScriptBudget);
     if (parsed.binary) return VxReadDocumentBinary(document, parsed.units);
     return VxReadDocumentNode(document, *parsed.root);
+}
+
+// Reads XML bytes into the document while they are parsed, a sheet at a time, so that the
+// whole tree is never held beside the document (VxStreamedDocumentRead): the result
+// ReadParsed gives after ParseBytes, under the same bound for scripts. whole: the text is
+// one that must be read from its whole tree; the document is then to be dropped.
+int StreamXml(VxDocument& document, std::string_view bytes, bool& whole) {
+    VxScriptBudget budget(kVxLoadScriptBudget);
+    whole = false;
+    ParsedBytes parsed;
+    VxStreamedDocumentRead read(document, parsed.top);
+    if (int rc = ParseBytes(bytes, parsed, &read); rc != 0) return rc;
+    return read.Finish(*parsed.root, whole);
 }
 
 void RecordError(VxDocument* document, std::u16string_view text) {
@@ -100,25 +114,46 @@ void RecordError(VxDocument* document, std::u16string_view text) {
 // then runs the after-load step (load events and the rest). Only a read that held back a
 // script (an event with a handler, a property's getter or setter, an expression of an old
 // file) is done again on the emptied target itself, which runs what the stand-in could not.
+// An XML text is read into the stand-in while it is parsed, each sheet built and its
+// nodes dropped before the next is parsed, so the whole tree is never held. The bytes are
+// kept until the trial read ends: the read done again parses them a second time, as the
+// tree is gone by then; a load without it parses once. A text that cannot be read so
+// (StreamXml's whole) is parsed into a whole tree and read from it into a fresh stand-in.
 // fetched: the bytes came from the network; the document keeps its scripts but runs none.
-// release: frees the storage that holds the bytes, once they are parsed, or once they are
-// read when the parsed form reads them in place (empty to keep it).
+// release: frees the storage that holds the bytes once no read needs them any more: after
+// the trial read, unless a read is done again (which parses XML bytes again and may read
+// binary units in place; the caller frees them after it), or at once when the trial read is
+// of a whole tree or of copied units (empty to keep it).
 int LoadIntoFreshDocument(VxDocument& document, std::string_view bytes, bool fetched,
                           const std::function<void()>& release = {}) {
     if (bytes.size() > kVxMaxDocumentBytes) return kErrReadFileFail;
-    auto parsed = std::make_unique<ParsedBytes>();
-    if (int rc = ParseBytes(bytes, *parsed); rc != 0) return rc;
-    // What the XML form reads from here on is its tree, which holds copies of what it needs;
-    // binary units read in place go with the parsed form.
-    const bool inPlace = parsed->binary && parsed->unitCopy == nullptr;
-    if (release && !inPlace) release();
     VxLoadRecord record;
-    auto scratch = std::make_unique<VxDocument>(document.IsDesign());
-    scratch->SetFileName(document.FileName());
-    scratch->SetScriptsBlocked(true);
-    scratch->SetErrorHandler(&RecordError);
-    scratch->SetLoadRecord(&record);
-    if (int rc = ReadParsed(*scratch, *parsed); rc != 0) return rc;
+    std::unique_ptr<VxDocument> scratch;
+    auto freshScratch = [&] {
+        scratch.reset();
+        record = VxLoadRecord{};
+        scratch = std::make_unique<VxDocument>(document.IsDesign());
+        scratch->SetFileName(document.FileName());
+        scratch->SetScriptsBlocked(true);
+        scratch->SetErrorHandler(&RecordError);
+        scratch->SetLoadRecord(&record);
+    };
+    std::unique_ptr<ParsedBytes> parsed;
+    bool whole = VxIsBinaryDocument(bytes);
+    if (!whole) {
+        freshScratch();
+        if (int rc = StreamXml(*scratch, bytes, whole); rc != 0) return rc;
+    }
+    if (whole) {
+        parsed = std::make_unique<ParsedBytes>();
+        if (int rc = ParseBytes(bytes, *parsed); rc != 0) return rc;
+        // What the XML form reads from here on is its tree, which holds copies of what it
+        // needs; binary units read in place go with the parsed form.
+        const bool inPlace = parsed->binary && parsed->unitCopy == nullptr;
+        if (release && !inPlace) release();
+        freshScratch();
+        if (int rc = ReadParsed(*scratch, *parsed); rc != 0) return rc;
+    }
     const bool reread = record.reread && !fetched;
     if (reread) {
         scratch.reset();
@@ -131,7 +166,12 @@ int LoadIntoFreshDocument(VxDocument& document, std::string_view bytes, bool fet
     document.FileFields() = VxDocumentFileFields{};
     document.SetFileName(fileName);
     document.SetScriptsBlocked(fetched);
-    if (reread) return ReadParsed(document, *parsed);
+    if (reread) {
+        if (parsed != nullptr) return ReadParsed(document, *parsed);
+        // The same bytes parse as they did for the trial read.
+        bool again = false;
+        return StreamXml(document, bytes, again);
+    }
     scratch->SetLoadRecord(nullptr);
     // The after-load step's scripts share the bound of the read's.
     VxScriptBudget budget(kVxLoadScriptBudget);
@@ -159,7 +199,7 @@ bool AnySheetBusy(const VxDocument& document) {
 
 namespace {
 
-int ParseBytes(std::string_view bytes, ParsedBytes& parsed) {
+int ParseBytes(std::string_view bytes, ParsedBytes& parsed, VxXmlNode::ParseHook* hook) {
     if (VxIsBinaryDocument(bytes)) {
         parsed.binary = true;
         parsed.units = UnitsOfBytes(bytes.substr(4), parsed.unitCopy);
@@ -169,7 +209,7 @@ int ParseBytes(std::string_view bytes, ParsedBytes& parsed) {
     if (start == std::string_view::npos || !OnlyMarkAndBlanks(bytes.substr(0, start))) return kErrReadFileFail;
     // The tree keeps the decoded text (its values are runs of it) and goes with it once the
     // document is read.
-    return VxParseDocumentXml(DecodeXmlBytes(bytes.substr(start)), parsed.top, parsed.root);
+    return VxParseDocumentXml(DecodeXmlBytes(bytes.substr(start)), parsed.top, parsed.root, hook);
 }
 
 }  // namespace

@@ -222,7 +222,11 @@ bool VxDocumentWritesSameAs(const VxDocument& document, const VxXmlNode& other) 
     return same;
 }
 
-int VxReadDocumentNode(VxDocument& doc, const VxXmlNode& root) {
+namespace {
+
+// The first steps of a read: the document's settings from the root's attributes. 0 or the
+// first error.
+int ReadRootAttributes(VxDocument& doc, const VxXmlNode& root) {
     VxDocumentFileFields& f = doc.FileFields();
     doc.SetLoaded(false);
     doc.SetVersion(kVxEngineVersion);
@@ -238,25 +242,42 @@ int VxReadDocumentNode(VxDocument& doc, const VxXmlNode& root) {
     if (!read[1]) f.borderStyle = 3;
     if (!read[2]) doc.SetScrollBars(3);
     if (!read[3]) f.windowState = 0;
-    for (int i = 0; rc == 0 && i < root.ChildCount(); ++i) rc = doc.ReadXmlChild(*root.Child(i));
+    return rc;
+}
+
+// The last step of a read, with the result of the steps before.
+int EndRead(VxDocument& doc, int rc) {
     doc.SetLoaded(true);
     if (rc == 0) VxFinishDocumentLoad(doc);
     return rc;
 }
 
-int VxParseDocumentXml(std::u16string text, VxXmlNode& top, const VxXmlNode*& root) {
+// The root element as VxParseDocumentXml finds it in the tree of top, or null.
+const VxXmlNode* RootOf(const VxXmlNode& top) {
+    const VxXmlNode* first = top.Child(0);
+    if (first == nullptr) return nullptr;
+    return first->Name() != u"?xml" ? first : first->Child(0);
+}
+
+}  // namespace
+
+int VxReadDocumentNode(VxDocument& doc, const VxXmlNode& root) {
+    int rc = ReadRootAttributes(doc, root);
+    for (int i = 0; rc == 0 && i < root.ChildCount(); ++i) rc = doc.ReadXmlChild(*root.Child(i));
+    return EndRead(doc, rc);
+}
+
+int VxParseDocumentXml(std::u16string text, VxXmlNode& top, const VxXmlNode*& root, VxXmlNode::ParseHook* hook) {
     root = nullptr;
     bool complete = false;
-    if (int rc = top.ParseOwned(std::move(text), &complete); rc != 0) return rc;
+    if (int rc = top.ParseOwned(std::move(text), &complete, hook); rc != 0) return rc;
     // A text that ends before its root element closes was cut off: what it holds is not
     // the whole document, and a user who saved it would lose the rest.
     if (!complete) return kErrReadFileFail;
     // The parser keeps the declaration open as an element that holds the root. A text
     // without declaration has the root on top; it is taken as it stands rather than
     // reading its first sheet as the document.
-    const VxXmlNode* first = top.Child(0);
-    if (first == nullptr) return kErrReadFileFail;
-    root = first->Name() != u"?xml" ? first : first->Child(0);
+    root = RootOf(top);
     return root != nullptr ? 0 : kErrReadFileFail;
 }
 
@@ -265,6 +286,39 @@ int VxReadDocumentXml(VxDocument& document, std::u16string_view text) {
     const VxXmlNode* root = nullptr;
     if (int rc = VxParseDocumentXml(std::u16string(text), top, root); rc != 0) return rc;
     return VxReadDocumentNode(document, *root);
+}
+
+// The children of the root close at depth 2, or 3 below a declaration; deeper nodes are
+// no concern of the read.
+VxStreamedDocumentRead::VxStreamedDocumentRead(VxDocument& document, const VxXmlNode& top)
+    : ParseHook(3), document_(document), top_(top) {}
+
+bool VxStreamedDocumentRead::Closed(VxXmlNode& node) {
+    if (root_ == nullptr) root_ = RootOf(top_);
+    // The root's attributes, the children of a sheet and nodes beside the root stay.
+    const VxXmlNode* parent = node.Parent();
+    if (root_ == nullptr || parent != root_ || root_->Child(root_->ChildCount() - 1) != &node) return false;
+    if (!begun_) {
+        // The root's start tag has ended before its first child: its attributes are read
+        // before any sheet, as a read of the whole tree reads them.
+        begun_ = true;
+        attributes_ = root_->AttributeCount();
+        rc_ = ReadRootAttributes(document_, *root_);
+    }
+    // Malformed text can give the root an attribute after a child; the whole tree would
+    // have read it before every sheet, so Finish has the text read again as a whole.
+    if (root_->AttributeCount() != attributes_) whole_ = true;
+    // After an error the parse goes on without building: an error of the text behind it
+    // (cut off, nested too deep) is what the read of the whole tree would report.
+    if (rc_ == 0 && !whole_) rc_ = document_.ReadXmlChild(node);
+    return true;
+}
+
+int VxStreamedDocumentRead::Finish(const VxXmlNode& root, bool& whole) {
+    whole = whole_ || (begun_ && root.AttributeCount() != attributes_) || root.ChildCount() != 0;
+    if (whole) return 0;
+    if (!begun_) rc_ = ReadRootAttributes(document_, root);
+    return EndRead(document_, rc_);
 }
 
 void VxFinishDocumentLoad(VxDocument& doc) {

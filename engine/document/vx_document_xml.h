@@ -7,12 +7,12 @@
 #include <string_view>
 
 #include "engine/control/vx_errors.h"
+#include "engine/model/vx_xml.h"
 
 namespace vx {
 
 class VxDocument;
 class VxStringBuffer;
-class VxXmlNode;
 
 // Builds the root node of the document (attributes and sheets).
 void VxBuildDocumentNode(const VxDocument& document, VxXmlNode& root);
@@ -30,11 +30,36 @@ bool VxDocumentWritesSameAs(const VxDocument& document, const VxXmlNode& other);
 // document holds what was read before it.
 int VxReadDocumentNode(VxDocument& document, const VxXmlNode& root);
 // Parses the text into top and finds its root element (root, owned by top): 0, or -1185
-// when the text has none or was cut off, or the parser's error. top keeps the text: the
-// tree's texts are runs of it.
-int VxParseDocumentXml(std::u16string text, VxXmlNode& top, const VxXmlNode*& root);
+// when the text has none or was cut off, or the parser's error. The hook, when given, is
+// told of closing nodes as the parse goes (VxStreamedDocumentRead).
+int VxParseDocumentXml(std::u16string text, VxXmlNode& top, const VxXmlNode*& root,
+                       VxXmlNode::ParseHook* hook = nullptr);
 // Parses the text and reads its root element; -1185 when the text has none.
 int VxReadDocumentXml(VxDocument& document, std::u16string_view text);
+
+// A read of the root element into the document while its text is parsed into top: each
+// sheet (any child of the root) is read as soon as it closes and then dropped from the
+// tree, so the tree holds one sheet at a time beside the document. After a parse that
+// found the root, Finish gives what VxReadDocumentNode would have given on the whole tree,
+// errors of the parse coming first as ever: once a child fails, the rest is parsed but not
+// read. whole tells that the text cannot be read so (malformed text that gives the root an
+// attribute after a child): the document then holds part of a read and is to be dropped,
+// and the text read again into a fresh one from its whole tree.
+class VxStreamedDocumentRead final : public VxXmlNode::ParseHook {
+public:
+    VxStreamedDocumentRead(VxDocument& document, const VxXmlNode& top);
+    bool Closed(VxXmlNode& node) override;
+    int Finish(const VxXmlNode& root, bool& whole);
+
+private:
+    VxDocument& document_;
+    const VxXmlNode& top_;
+    const VxXmlNode* root_ = nullptr;
+    bool begun_ = false;
+    bool whole_ = false;
+    int attributes_ = 0;
+    int rc_ = 0;
+};
 
 // The step after every successful read: units run their load handlers, the remembered
 // sheet becomes active (index 0 when out of range), and a file of the current version

@@ -492,6 +492,51 @@ TEST_F(DocumentIo, BinaryUnitsReadInPlaceOrCopiedFromAnyRoad) {
     VxScriptGlobals().Remove(u"LogCall");
 }
 
+// A load reads each sheet as soon as the parse has it; which error a bad file gives is still
+// that of a read of the whole tree, whose parse comes first: an error of the text behind a
+// sheet that failed to read, then the first error of the root's attributes or children.
+TEST_F(DocumentIo, ErrorsOfTheTextComeBeforeErrorsOfItsSheets) {
+    const std::string head = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n";
+    std::string deep;
+    for (int i = 0; i < 1001; ++i) deep += "<g>";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int rc;
+    };
+    const Case cases[] = {
+        {"unknown node, then cut off", head + "<vx><sheet name=\"a\"/><bogus/><sheet name=\"b\">", kErrReadFileFail},
+        {"unknown node, then nested too deep", head + "<vx><bogus/><sheet name=\"b\">" + deep, kErrTooManyEmbed},
+        {"unknown node in a sheet, then cut off", head + "<vx><sheet name=\"a\"><bogus/></sheet><sheet>",
+         kErrReadFileFail},
+        {"wrong version, then nested too deep", head + "<vx version=\"9999\"><sheet/><sheet>" + deep,
+         kErrTooManyEmbed},
+        {"no declaration: unknown node, then cut off", "<vx><bogus/><sheet name=\"b\">", kErrReadFileFail},
+        {"unknown node before a good sheet", head + "<vx><bogus/><sheet name=\"b\"/></vx>", kErrUnknownNode},
+        {"the first of two bad nodes", head + "<vx><sheet name=\"a\"><bogus/></sheet><bogus/></vx>", kErrUnknownNode},
+        {"wrong version behind a sheet",
+         head + "<vx version=\"723\"><sheet name=\"a\" a=/>\"v\" version=\"1\"><sheet name=\"b\"/></vx>",
+         kErrWrongFileVersion},
+        {"wrong version behind the last sheet",
+         head + "<vx version=\"723\"><sheet name=\"a\"/><sheet name=\"b\" a=/>\"v\" version=\"1\"></vx>",
+         kErrWrongFileVersion},
+    };
+    VxDocument doc(true);
+    BuildSampleDocument(doc);
+    doc.SetErrorHandler(&RecordReport);
+    doc.ActiveSheet()->UnitAt(0)->MoveBy(5, 5);
+    const std::u16string before = XmlOf(doc);
+    for (const Case& c : cases) {
+        VxDocument whole(true);
+        EXPECT_EQ(VxReadDocumentBytes(whole, c.bytes), c.rc) << c.name << ": a read of the whole tree";
+        Reports().clear();
+        EXPECT_EQ(VxLoadDocumentBuffer(doc, c.bytes), c.rc) << c.name;
+        EXPECT_EQ(Reports(), std::vector<std::u16string>{std::u16string(ErrorText(c.rc))}) << c.name;
+        EXPECT_EQ(XmlOf(doc), before) << c.name;
+        EXPECT_TRUE(doc.CanUndo()) << c.name;
+    }
+}
+
 TEST_F(DocumentIo, OlderVersionLoadsModified) {
     WriteFile(dir / "old.tbl", "<?xml version=\"1.0\"?>\r\n<vx version=\"700\"><sheet name=\"a\"/></vx>\r\n");
     VxDocument doc(true);
