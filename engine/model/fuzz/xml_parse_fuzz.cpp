@@ -1,8 +1,8 @@
 // Fuzzes the XML node tree: any text parses without a crash, and what it parsed into is
 // written out and parsed once more (the writer and the parser meet arbitrary names and
 // values there). When the first tree is one the writer can give back as it was, the tree
-// parsed from the written text must equal it. Input bytes are taken as UTF-16
-// little-endian units.
+// parsed from the written text must equal it. A parse that drops elements as they close
+// is compared with it too. Input bytes are taken as UTF-16 little-endian units.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -86,6 +86,54 @@ bool SameTrees(const VxXmlNode& a, const VxXmlNode& b) {
     return true;
 }
 
+// Drops every child of the top's elements as it closes, keeping what it wrote then (the
+// children of an attribute of the top, which malformed text can give, stay).
+struct DropSecondLevel : VxXmlNode::ParseHook {
+    DropSecondLevel() : ParseHook(2) {}
+    std::vector<std::u16string> dropped;
+    bool Closed(VxXmlNode& node) override {
+        const VxXmlNode* parent = node.Parent();
+        const VxXmlNode* top = parent->Parent();
+        if (top == nullptr || top->Parent() != nullptr || top->Child(top->ChildCount() - 1) != parent) return false;
+        vx::VxStringBuffer written;
+        node.Write(written);
+        dropped.emplace_back(written.Text());
+        return true;
+    }
+};
+
+// A parse that drops elements as they close is told each one whole and keeps the rest as a
+// parse of the whole text does: the second-level elements of the whole tree, in order, are
+// those told and then those still open at the end (at most the last one).
+void CheckDroppingParse(const std::u16string& text, const VxXmlNode& whole, int wholeRc) {
+    DropSecondLevel hook;
+    VxXmlNode top;
+    bool complete = false, wholeComplete = false;
+    VxXmlNode again;
+    if (again.Parse(text, &wholeComplete) != wholeRc || top.ParseOwned(text, &complete, &hook) != wholeRc) std::abort();
+    if (wholeRc != 0) return;
+    if (complete != wholeComplete || top.ChildCount() != whole.ChildCount()) std::abort();
+    std::vector<std::u16string> seen = hook.dropped;
+    int left = 0;
+    for (int i = 0; i < top.ChildCount(); ++i) {
+        if (!top.Child(i)->StartsSameAs(*whole.Child(i))) std::abort();
+        for (int k = 0; k < top.Child(i)->ChildCount(); ++k, ++left) {
+            vx::VxStringBuffer written;
+            top.Child(i)->Child(k)->Write(written);
+            seen.emplace_back(written.Text());
+        }
+    }
+    std::vector<std::u16string> expected;
+    for (int i = 0; i < whole.ChildCount(); ++i) {
+        for (int k = 0; k < whole.Child(i)->ChildCount(); ++k) {
+            vx::VxStringBuffer written;
+            whole.Child(i)->Child(k)->Write(written);
+            expected.emplace_back(written.Text());
+        }
+    }
+    if (left > 1 || seen != expected) std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -93,7 +141,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < text.size(); ++i)
         text[i] = static_cast<char16_t>(data[2 * i] | (data[2 * i + 1] << 8));
     VxXmlNode top;
-    const bool complete = top.Parse(text) == 0;
+    const int rc = top.Parse(text);
+    const bool complete = rc == 0;
+    CheckDroppingParse(text, top, rc);
     vx::VxStringBuffer buffer;
     for (int i = 0; i < top.ChildCount(); ++i) top.Child(i)->Write(buffer);
     VxXmlNode again;
