@@ -796,6 +796,36 @@ void VxLine::WriteBinaryAttributes(VxStringBuffer& buffer) const {
     }
 }
 
+namespace {
+
+// The points field, read out of line so that the reader of the line's plain fields keeps no
+// registers for it. Each point is two doubles and a kind word: nine units. A count that is
+// not positive or larger than the data that follows is damage; one that fits sizes the
+// arrays once. The line takes the points and its bounds only when every point was read.
+[[gnu::noinline]] int ReadPointsField(VxLine& line, std::vector<VxPoint>& linePoints, std::vector<uint8_t>& lineKinds,
+                                      VxBinaryCursor& cursor) {
+    constexpr size_t kPointUnits = 9;
+    int32_t count = 0;
+    if (!cursor.ReadInt(count) || count <= 0 || static_cast<size_t>(count) > cursor.Remaining() / kPointUnits)
+        return kErrReadFileFail;
+    std::vector<VxPoint> points(static_cast<size_t>(count));
+    std::vector<uint8_t> kinds(static_cast<size_t>(count));
+    for (size_t i = 0; i < points.size(); ++i) {
+        double xy[2];
+        uint16_t word = 0;
+        if (!cursor.ReadDoubles(xy, 2) || !cursor.ReadWord(word) || !IsFiniteValue(xy[0]) || !IsFiniteValue(xy[1]))
+            return kErrReadFileFail;
+        points[i] = {xy[0], xy[1]};
+        kinds[i] = static_cast<uint8_t>(word);
+    }
+    linePoints = std::move(points);
+    lineKinds = std::move(kinds);
+    line.RecomputeBounds();
+    return 0;
+}
+
+}  // namespace
+
 int VxLine::ReadBinaryField(uint16_t tag, VxBinaryCursor& cursor) {
     uint16_t word = 0;
     uint8_t* field = nullptr;
@@ -809,28 +839,7 @@ int VxLine::ReadBinaryField(uint16_t tag, VxBinaryCursor& cursor) {
     case kTagLineIconLocation: field = &lineIconLocation_; break;
     case kTagLinkMode: field = &linkMode_; break;
     case kTagLineOffset: return cursor.ReadDouble(lineOffset_) ? 0 : kErrReadFileFail;
-    case kTagPoints: {
-        // Each point is two doubles and a kind word: nine units. A count that is not
-        // positive or larger than the data that follows is damage; one that fits sizes the
-        // arrays once.
-        constexpr size_t kPointUnits = 9;
-        int32_t count = 0;
-        if (!cursor.ReadInt(count) || count <= 0 || static_cast<size_t>(count) > cursor.Remaining() / kPointUnits)
-            return kErrReadFileFail;
-        std::vector<VxPoint> points(static_cast<size_t>(count));
-        std::vector<uint8_t> kinds(static_cast<size_t>(count));
-        for (size_t i = 0; i < points.size(); ++i) {
-            double xy[2];
-            if (!cursor.ReadDoubles(xy, 2) || !cursor.ReadWord(word) || !IsFiniteValue(xy[0]) || !IsFiniteValue(xy[1]))
-                return kErrReadFileFail;
-            points[i] = {xy[0], xy[1]};
-            kinds[i] = static_cast<uint8_t>(word);
-        }
-        points_ = std::move(points);
-        kinds_ = std::move(kinds);
-        RecomputeBounds();
-        return 0;
-    }
+    case kTagPoints: return ReadPointsField(*this, points_, kinds_, cursor);
     default: return VxFilledUnit::ReadBinaryField(tag, cursor);
     }
     if (!cursor.ReadWord(word)) return kErrReadFileFail;

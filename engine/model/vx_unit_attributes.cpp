@@ -267,21 +267,65 @@ int VxUnit::LoadFromXml(const VxXmlNode& node) {
     return 0;
 }
 
+namespace {
+
+// The fields whose reading calls out are read out of line, each answering the field's code:
+// the reader of a field then keeps no registers for the plain fields that make up most of a
+// record, and hands these on in one jump.
+[[gnu::noinline]] int ReadNameField(VxUnit& unit, VxBinaryCursor& cursor) {
+    std::u16string_view text;
+    if (!cursor.ReadText(text)) return kErrReadFileFail;
+    unit.StoreName(text);
+    return 0;
+}
+
+[[gnu::noinline]] int ReadSparseTextField(VxSparseText& field, VxBinaryCursor& cursor) {
+    std::u16string_view text;
+    if (!cursor.ReadText(text)) return kErrReadFileFail;
+    field = text;
+    return 0;
+}
+
+// A stored value: the saved links under their own name, or a name and its value.
+[[gnu::noinline]] int ReadStoredField(VxOwnedList*& store, bool links, VxBinaryCursor& cursor) {
+    std::u16string_view name = kSavedLink, value;
+    if (!(links || cursor.ReadText(name)) || !cursor.ReadText(value)) return kErrReadFileFail;
+    StoreValue(store, name, value);
+    return 0;
+}
+
+[[gnu::noinline]] int ReadBoundsField(VxUnit& unit, VxBinaryCursor& cursor) {
+    double d[4];
+    if (!cursor.ReadDoubles(d, 4)) return kErrReadFileFail;
+    if (std::fabs(d[0]) <= kMaxCoordinate && std::fabs(d[1]) <= kMaxCoordinate && std::fabs(d[2]) <= kMaxCoordinate &&
+        std::fabs(d[3]) <= kMaxCoordinate)
+        unit.SetRect(d[0], d[1], d[2], d[3]);
+    return 0;
+}
+
+[[gnu::noinline]] int ReadAngleField(VxUnit& unit, double& angle, VxBinaryCursor& cursor) {
+    double d = 0;
+    if (!cursor.ReadDouble(d)) return kErrReadFileFail;
+    angle = NormalizeAngle(d);
+    unit.UpdateAngleCache();
+    return 0;
+}
+
+}  // namespace
+
 int VxUnit::ReadBinaryField(uint16_t tag, VxBinaryCursor& cursor) {
     uint16_t word = 0;
     int32_t i32 = 0;
-    double d[4] = {0, 0, 0, 0};
-    std::u16string_view text, value;
+    double d[2] = {0, 0};
     bool ok = true;
     switch (tag) {
-    case kTagName: ok = cursor.ReadText(text); if (ok) StoreName(text); break;
-    case kTagDescription: ok = cursor.ReadText(text); if (ok) description_ = text; break;
-    case kTagHint: ok = cursor.ReadText(text); if (ok) hint_ = text; break;
-    case kTagLinks: ok = cursor.ReadText(text); if (ok) StoreValue(propertyStore_, kSavedLink, text); break;
-    case kTagProperty:
-        ok = cursor.ReadText(text) && cursor.ReadText(value);
-        if (ok) StoreValue(propertyStore_, text, value);
-        break;
+    case kTagName: return ReadNameField(*this, cursor);
+    case kTagDescription: return ReadSparseTextField(description_, cursor);
+    case kTagHint: return ReadSparseTextField(hint_, cursor);
+    case kTagLinks: return ReadStoredField(propertyStore_, true, cursor);
+    case kTagProperty: return ReadStoredField(propertyStore_, false, cursor);
+    case kTagBounds: return ReadBoundsField(*this, cursor);
+    case kTagAngle: return ReadAngleField(*this, angle_, cursor);
     case kTagCursor:
         ok = cursor.ReadInt(i32);
         if (ok) cursor_ = static_cast<int16_t>(i32) < 0 ? 0 : static_cast<int16_t>(i32);
@@ -291,19 +335,6 @@ int VxUnit::ReadBinaryField(uint16_t tag, VxBinaryCursor& cursor) {
         if (ok && std::fabs(d[0]) <= kMaxCoordinate && std::fabs(d[1]) <= kMaxCoordinate) {
             xOrigin_ = d[0];
             yOrigin_ = d[1];
-        }
-        break;
-    case kTagBounds:
-        ok = cursor.ReadDoubles(d, 4);
-        if (ok && std::fabs(d[0]) <= kMaxCoordinate && std::fabs(d[1]) <= kMaxCoordinate &&
-            std::fabs(d[2]) <= kMaxCoordinate && std::fabs(d[3]) <= kMaxCoordinate)
-            SetRect(d[0], d[1], d[2], d[3]);
-        break;
-    case kTagAngle:
-        ok = cursor.ReadDouble(d[0]);
-        if (ok) {
-            angle_ = NormalizeAngle(d[0]);
-            UpdateAngleCache();
         }
         break;
     case kTagZoomMin: ok = cursor.ReadDouble(d[0]); if (ok) zoomMin_ = std::max(0.0, Coordinate(d[0])); break;
