@@ -102,48 +102,92 @@ int VxNameIndex::Find(std::u16string_view name, int none) const {
 
 namespace {
 
-using A = VxAttr;
+// Every attribute's name, in lower case, at the place of its number (ORDER: VxAttr). All
+// are ASCII letters, so a unit matches a name's unit exactly when, with bit 5 set, it
+// equals it: that folds an upper-case letter and no other unit onto a lower-case one.
+constexpr std::u16string_view kAttributeNames[] = {
+    u"",
+    // the unit base
+    u"name", u"type", u"cursor", u"description", u"origin", u"bounds", u"angle", u"alpha", u"selectmode",
+    u"visible", u"locked", u"enabled", u"protect", u"zoommin", u"zoommax", u"tag", u"id", u"hint", u"showhint",
+    u"printable", u"shadowvisible", u"shadowoffsetx", u"shadowoffsety", u"shadowalpha", u"shadowcolor", u"link",
+    // filled units
+    u"linetype", u"linewidth", u"linecolor", u"backcolor", u"frontcolor", u"pattern", u"picture", u"picturedata",
+    // texts
+    u"text", u"border", u"maxlen", u"autosize", u"fontname", u"fontsize", u"fontstyle", u"fontcolor", u"wordwrap",
+    u"readonly", u"multiline", u"textalign", u"lineinterval", u"wordinterval", u"borderinterval", u"fontbold",
+    u"fontitalic", u"fontunderline",
+    // lines
+    u"startarrow", u"endarrow", u"lineicon", u"joinicon", u"endcap", u"fillmode", u"linkmode",
+    u"lineiconlocation", u"lineoffset", u"points",
+    // the page of old files
+    u"paperwidth", u"paperheight", u"orientation", u"margin"};
+constexpr size_t kAttributeCount = sizeof kAttributeNames / sizeof kAttributeNames[0];
+static_assert(kAttributeCount == size_t(VxAttr::kMargin) + 1, "a name for every attribute (ORDER: VxAttr)");
 
-// Made on first use, in a function of its own so that the lookup stays small.
-[[gnu::noinline]] const VxNameIndex& AttributeNames() {
-    static const VxNameIndex kNames{
-        // the unit base
-        {u"name", int(A::kName)}, {u"type", int(A::kType)}, {u"cursor", int(A::kCursor)},
-        {u"description", int(A::kDescription)}, {u"origin", int(A::kOrigin)}, {u"bounds", int(A::kBounds)},
-        {u"angle", int(A::kAngle)}, {u"alpha", int(A::kAlpha)}, {u"selectmode", int(A::kSelectMode)},
-        {u"visible", int(A::kVisible)}, {u"locked", int(A::kLocked)}, {u"enabled", int(A::kEnabled)},
-        {u"protect", int(A::kProtect)}, {u"zoommin", int(A::kZoomMin)}, {u"zoommax", int(A::kZoomMax)},
-        {u"tag", int(A::kTag)}, {u"id", int(A::kId)}, {u"hint", int(A::kHint)}, {u"showhint", int(A::kShowHint)},
-        {u"printable", int(A::kPrintable)}, {u"shadowvisible", int(A::kShadowVisible)},
-        {u"shadowoffsetx", int(A::kShadowOffsetX)}, {u"shadowoffsety", int(A::kShadowOffsetY)},
-        {u"shadowalpha", int(A::kShadowAlpha)}, {u"shadowcolor", int(A::kShadowColor)}, {u"link", int(A::kLink)},
-        // filled units
-        {u"linetype", int(A::kLineType)}, {u"linewidth", int(A::kLineWidth)}, {u"linecolor", int(A::kLineColor)},
-        {u"backcolor", int(A::kBackColor)}, {u"frontcolor", int(A::kFrontColor)}, {u"pattern", int(A::kPattern)},
-        {u"picture", int(A::kPicture)}, {u"picturedata", int(A::kPictureData)},
-        // texts
-        {u"text", int(A::kText)}, {u"border", int(A::kBorder)}, {u"maxlen", int(A::kMaxLen)},
-        {u"autosize", int(A::kAutoSize)}, {u"fontname", int(A::kFontName)}, {u"fontsize", int(A::kFontSize)},
-        {u"fontstyle", int(A::kFontStyle)}, {u"fontcolor", int(A::kFontColor)}, {u"wordwrap", int(A::kWordWrap)},
-        {u"readonly", int(A::kReadOnly)}, {u"multiline", int(A::kMultiLine)}, {u"textalign", int(A::kTextAlign)},
-        {u"lineinterval", int(A::kLineInterval)}, {u"wordinterval", int(A::kWordInterval)},
-        {u"borderinterval", int(A::kBorderInterval)}, {u"fontbold", int(A::kFontBold)},
-        {u"fontitalic", int(A::kFontItalic)}, {u"fontunderline", int(A::kFontUnderline)},
-        // lines
-        {u"startarrow", int(A::kStartArrow)}, {u"endarrow", int(A::kEndArrow)}, {u"lineicon", int(A::kLineIcon)},
-        {u"joinicon", int(A::kJoinIcon)}, {u"endcap", int(A::kEndCap)}, {u"fillmode", int(A::kFillMode)},
-        {u"linkmode", int(A::kLinkMode)}, {u"lineiconlocation", int(A::kLineIconLocation)},
-        {u"lineoffset", int(A::kLineOffset)}, {u"points", int(A::kPoints)},
-        // the page of old files
-        {u"paperwidth", int(A::kPaperWidth)}, {u"paperheight", int(A::kPaperHeight)},
-        {u"orientation", int(A::kOrientation)}, {u"margin", int(A::kMargin)}};
-    return kNames;
+constexpr size_t kLongestAttribute = 16;  // "lineiconlocation"
+
+// The slot of a name of two units or more: its length and its first and last two units
+// (folded) tell every attribute name apart, and the multiplier spreads those keys over
+// 256 slots without two names meeting (checked below when the table is made).
+constexpr uint32_t kSlotBits = 8;
+constexpr uint32_t SlotOf(const char16_t* p, size_t n) {
+    const uint32_t key = static_cast<uint32_t>(n) | uint32_t{static_cast<char16_t>(p[0] | 0x20)} << 8 |
+                         uint32_t{static_cast<char16_t>(p[n - 1] | 0x20)} << 16 |
+                         uint32_t{static_cast<char16_t>(p[n - 2] | 0x20)} << 24;
+    return (key * 0x0C6C5CCFu) >> (32 - kSlotBits);
+}
+
+// Per slot the number of the attribute whose name lands there, kNone for a free slot.
+struct AttributeSlots {
+    uint8_t attr[1u << kSlotBits] = {};
+    bool clash = false;
+};
+constexpr AttributeSlots MakeAttributeSlots() {
+    AttributeSlots t;
+    for (size_t a = 1; a < kAttributeCount; ++a) {
+        const std::u16string_view name = kAttributeNames[a];
+        if (name.size() < 2 || name.size() > kLongestAttribute) t.clash = true;
+        uint8_t& slot = t.attr[SlotOf(name.data(), name.size())];
+        if (slot != 0) t.clash = true;
+        slot = static_cast<uint8_t>(a);
+    }
+    return t;
+}
+constexpr AttributeSlots kAttributeSlots = MakeAttributeSlots();
+static_assert(!kAttributeSlots.clash, "every attribute name has a slot of its own");
+
+template <typename Word>
+inline Word LoadUnits(const char16_t* p) {
+    Word w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
 }
 
 }  // namespace
 
 VxAttr VxAttributeByName(std::u16string_view name) {
-    return static_cast<VxAttr>(AttributeNames().Find(name, int(A::kNone)));
+    const size_t n = name.size();
+    if (n < 2 || n > kLongestAttribute) return VxAttr::kNone;
+    const char16_t* const p = name.data();
+    const uint8_t a = kAttributeSlots.attr[SlotOf(p, n)];
+    const std::u16string_view entry = kAttributeNames[a];
+    if (entry.size() != n) return VxAttr::kNone;  // also a free slot: its name is empty
+    const char16_t* const e = entry.data();
+    // Four units at a time; the last word is read from the last four units (overlapping
+    // the one before), so that no unit beyond either name is read.
+    if (n < 4) {
+        constexpr uint32_t kFold = 0x00200020u;
+        return (LoadUnits<uint32_t>(p) | kFold) == LoadUnits<uint32_t>(e) &&
+                       (LoadUnits<uint32_t>(p + n - 2) | kFold) == LoadUnits<uint32_t>(e + n - 2)
+                   ? static_cast<VxAttr>(a)
+                   : VxAttr::kNone;
+    }
+    constexpr uint64_t kFold = 0x0020002000200020u;
+    bool same = (LoadUnits<uint64_t>(p + n - 4) | kFold) == LoadUnits<uint64_t>(e + n - 4);
+    for (size_t k = 0; k + 4 < n; k += 4)
+        same &= (LoadUnits<uint64_t>(p + k) | kFold) == LoadUnits<uint64_t>(e + k);
+    return same ? static_cast<VxAttr>(a) : VxAttr::kNone;
 }
 
 }  // namespace vx

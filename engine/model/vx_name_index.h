@@ -1,8 +1,9 @@
 // VxNameIndex: a fixed set of names, each with a number, looked up without regard to case
 // (ASCII letters fold, as EqualNoCase compares) by one hash probe, so that a reader that
 // takes an attribute by its name does not compare the name with every name it knows.
-// VxAttributeByName: the one index of every attribute name a unit of any class reads from
-// its XML node, so that an attribute read through a class and its bases is looked up once.
+// VxAttributeByName: every attribute name a unit of any class reads from its XML node, in
+// one table made at compile time where each name has a slot of its own, so that an
+// attribute read through a class and its bases is looked up once, by one probe.
 #pragma once
 
 #include <cstdint>
@@ -45,7 +46,7 @@ private:
 };
 
 // Every attribute a unit's XML node may carry that some class reads (ORDER: the names in
-// VxAttributeByName). Each class switches on the number and hands the ones it does not
+// kAttributeNames, vx_name_index.cpp). Each class switches on the number and hands the ones it does not
 // read to its base; the unit base answers kErrUnknownNode for those it does not read.
 enum class VxAttr : uint8_t {
     kNone,
