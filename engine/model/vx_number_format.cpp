@@ -1,4 +1,5 @@
-// Locale-independent number texts of the engine (std::to_chars / std::from_chars).
+// Locale-independent number texts of the engine: the common shapes in integers, the rest
+// through std::to_chars / std::from_chars.
 #include "engine/model/vx_number_format.h"
 
 #include <charconv>
@@ -161,55 +162,28 @@ std::u16string VxIntText(int32_t value) {
 
 namespace {
 
-// Whether std::from_chars may take the character as part of a number: digits, signs, the
-// point, the exponent and the letters and brackets of "inf" and "nan(...)".
-bool MayBeInNumber(char16_t c) {
-    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'.' ||
-           c == u'-' || c == u'+' || c == u'_' || c == u'(' || c == u')';
-}
+// Per ASCII character whether std::from_chars may take it as part of a number: digits,
+// signs, the point, the exponent and the letters and brackets of "inf" and "nan(...)".
+constexpr auto kMayBeInNumber = [] {
+    struct Table {
+        bool ascii[128] = {};
+    } t;
+    for (int c = 0; c < 128; ++c)
+        t.ascii[c] = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '.' ||
+                     c == '-' || c == '+' || c == '_' || c == '(' || c == ')';
+    return t;
+}();
 
 // ASCII copy of a prefix of text that can hold a number; other characters end it.
 size_t NarrowNumberChars(std::u16string_view text, char* out, size_t max) {
+    const char16_t* const p = text.data();
+    const size_t limit = text.size() < max ? text.size() : max;
     size_t n = 0;
-    while (n < text.size() && n < max && MayBeInNumber(text[n])) {
-        out[n] = static_cast<char>(text[n]);
-        ++n;
-    }
+    for (; n < limit && p[n] < 128 && kMayBeInNumber.ascii[p[n]]; ++n) out[n] = static_cast<char>(p[n]);
     return n;
 }
 
-// Plain decimals ("15.75", "-3", "80"), nearly every number of a document: digits, and
-// when a point follows it, digits after it, without exponent. When the digits make an
-// integer of at most 2^53 and at most 22 of them follow the point, that integer and the
-// power of ten are exact doubles and their quotient is the correctly rounded value, the
-// one from_chars gives. Returns the characters used from p, 0 for any other text.
-size_t ParsePlainDecimal(const char16_t* p, const char16_t* end, double& value) {
-    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    const char16_t* const start = p;
-    const bool negative = p < end && *p == u'-';
-    if (negative) ++p;
-    // More than 19 digits are refused below, so the sum of up to 19 cannot wrap.
-    uint64_t mantissa = 0;
-    const char16_t* const whole = p;
-    for (; p < end && static_cast<uint16_t>(*p - u'0') < 10; ++p) mantissa = mantissa * 10 + (*p - u'0');
-    size_t digits = static_cast<size_t>(p - whole);
-    if (digits == 0) return 0;
-    size_t decimals = 0;
-    if (p < end && *p == u'.') {
-        const char16_t* const fraction = ++p;
-        for (; p < end && static_cast<uint16_t>(*p - u'0') < 10; ++p) mantissa = mantissa * 10 + (*p - u'0');
-        decimals = static_cast<size_t>(p - fraction);
-        if (decimals == 0) return 0;
-        digits += decimals;
-    }
-    if (p < end && (*p == u'e' || *p == u'E')) return 0;
-    if (digits > 19 || mantissa > (uint64_t{1} << 53) || decimals > 22) return 0;
-    double v = static_cast<double>(mantissa);
-    if (decimals > 0) v /= kPowers[decimals];
-    value = negative ? -v : v;
-    return static_cast<size_t>(p - start);
-}
+constexpr bool IsDigit16(char16_t c) { return static_cast<uint16_t>(c - u'0') < 10; }
 
 bool IsSpace16(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
 
@@ -290,14 +264,73 @@ bool ParseIntValue(std::u16string_view text, int32_t& value) {
     return digits > 0 && i == text.size();
 }
 
-size_t ParseNumberPrefix(std::u16string_view text, double& value) {
+namespace {
+
+// number -> ["-"] digit {digit} ["." digit {digit}] [("e" | "E") ["+" | "-"] digit {digit}]
+// The shape nearly every number of a document has ("15.75", "-3", "80", "2.5e-3"), read
+// where it starts. Its digits, at most 19, make an integer m, and the exponent less the
+// count of decimals a power e of ten. With m at most 2^53 and |e| at most 22, m and 10^|e|
+// are exact doubles, so one multiplication or division gives the correctly rounded value,
+// which is what the general rules give. An "e" without exponent digits after it (and its
+// sign) ends the number before it, as it does there. Other texts of this shape (more
+// digits, a larger m or e, an exponent of more than four digits) and texts of any other
+// shape (spaces or "+" first, ".5", "5.", "inf") give 0 and leave value as it was.
+[[gnu::always_inline]] inline size_t ReadPlainNumber(const char16_t* const start, const char16_t* const end, double& value) {
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const char16_t* p = start;
+    const bool negative = p != end && *p == u'-';
+    p += negative;
+    // More than 19 digits are refused below, so the sum of up to 19 cannot wrap.
+    uint64_t mantissa = 0;
+    const char16_t* const whole = p;
+    for (; p != end && IsDigit16(*p); ++p) mantissa = mantissa * 10 + (*p - u'0');
+    size_t digits = static_cast<size_t>(p - whole);
+    if (digits == 0) return 0;
+    size_t decimals = 0;
+    if (p != end && *p == u'.') {
+        const char16_t* const fraction = ++p;
+        for (; p != end && IsDigit16(*p); ++p) mantissa = mantissa * 10 + (*p - u'0');
+        decimals = static_cast<size_t>(p - fraction);
+        if (decimals == 0) return 0;
+        digits += decimals;
+    }
+    if (digits > 19 || mantissa > (uint64_t{1} << 53)) return 0;
+    int power = -static_cast<int>(decimals);
+    // (c | 0x20) == 'e' holds for "e" and "E" only.
+    if (p != end && (*p | 0x20) == u'e') {
+        const char16_t* q = p + 1;
+        const bool below = q != end && *q == u'-';
+        if (q != end && (*q == u'-' || *q == u'+')) ++q;
+        const char16_t* const exponentDigits = q;
+        int exponent = 0;
+        for (; q != end && IsDigit16(*q); ++q) {
+            if (q - exponentDigits == 4) return 0;
+            exponent = exponent * 10 + (*q - u'0');
+        }
+        if (q != exponentDigits) {
+            power += below ? -exponent : exponent;
+            p = q;
+        }
+    }
+    if (power < -22 || power > 22) return 0;
+    double v = static_cast<double>(mantissa);
+    v = power < 0 ? v / kPowers[-power] : v * kPowers[power];
+    value = negative ? -v : v;
+    return static_cast<size_t>(p - start);
+}
+
+}  // namespace
+
+namespace number_detail {
+
+// Out of line: the plain road, inlined where numbers are read, stays small.
+[[gnu::noinline]] size_t ReadNumberByGeneralRules(std::u16string_view text, double& value) {
     value = 0;
     size_t start = 0;
     while (start < text.size() && IsSpace16(text[start])) ++start;
     size_t sign = start < text.size() && text[start] == u'+' ? 1 : 0;
     if (sign && start + 1 < text.size() && text[start + 1] == u'-') return 0;  // "+-1"
-    if (size_t used = ParsePlainDecimal(text.data() + start + sign, text.data() + text.size(), value); used > 0)
-        return start + sign + used;
     char narrow[128];
     size_t n = NarrowNumberChars(text.substr(start + sign), narrow, sizeof narrow);
     double v = 0;
@@ -306,6 +339,18 @@ size_t ParseNumberPrefix(std::u16string_view text, double& value) {
     if (sign && narrow[0] == '-') return 0;  // "+-1"
     value = v;
     return start + sign + static_cast<size_t>(r.ptr - narrow);
+}
+
+size_t ReadPlainNumberPrefix(std::u16string_view text, double& value) {
+    return ReadPlainNumber(text.data(), text.data() + text.size(), value);
+}
+
+}  // namespace number_detail
+
+size_t ParseNumberPrefix(std::u16string_view text, double& value) {
+    if (size_t used = ReadPlainNumber(text.data(), text.data() + text.size(), value); used > 0)
+        return used;
+    return number_detail::ReadNumberByGeneralRules(text, value);
 }
 
 bool ParseNumber(std::u16string_view text, double& value) {
@@ -318,11 +363,13 @@ bool ParseNumber(std::u16string_view text, double& value) {
 }
 
 int ParseNumberList(std::u16string_view text, double* values, int count) {
+    const char16_t* const end = text.data() + text.size();
     size_t pos = 0;
     for (int i = 0; i < count; ++i) {
         if (pos > text.size()) return i;
         double v;
-        size_t used = ParseNumberPrefix(text.substr(pos), v);
+        size_t used = ReadPlainNumber(text.data() + pos, end, v);
+        if (used == 0) used = number_detail::ReadNumberByGeneralRules(text.substr(pos), v);
         if (used == 0) return i;
         values[i] = v;
         pos += used + 1;  // the one separating character

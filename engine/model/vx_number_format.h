@@ -47,4 +47,13 @@ bool ParseNumber(std::u16string_view text, double& value);
 // Returns how many were read; the rest of values is left untouched.
 int ParseNumberList(std::u16string_view text, double* values, int count);
 
+// The two roads ParseNumberPrefix takes, for the tests and the fuzz target that check they
+// agree: the shape nearly every number has, read directly (0 for a text of any other
+// shape, value then untouched), and the general rules (std::from_chars), which read any
+// text and which the other texts are left to.
+namespace number_detail {
+size_t ReadPlainNumberPrefix(std::u16string_view text, double& value);
+size_t ReadNumberByGeneralRules(std::u16string_view text, double& value);
+}  // namespace number_detail
+
 }  // namespace vx

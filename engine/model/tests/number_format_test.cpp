@@ -234,6 +234,125 @@ TEST(NumberFormatTest, PlainDecimalsReadAsFromCharsReadsThem) {
     }
 }
 
+// The plain road gives what the general rules give: the same count of units used and the
+// same bits, for the edges of its shape (where it must hand over and where it may not)
+// and for random texts of that shape and of shapes near it.
+TEST(NumberFormatTest, PlainNumbersReadAsTheGeneralRulesReadThem) {
+    using number_detail::ReadNumberByGeneralRules;
+    using number_detail::ReadPlainNumberPrefix;
+    auto bits = [](double v) {
+        uint64_t b;
+        std::memcpy(&b, &v, sizeof b);
+        return b;
+    };
+    // What the text gives both ways; false (with a failure) when the roads differ.
+    auto same = [&](std::u16string_view text) {
+        double general = -7, read = -7;
+        const size_t expected = ReadNumberByGeneralRules(text, general);
+        const size_t used = ParseNumberPrefix(text, read);
+        if (used == expected && bits(read) == bits(general)) return true;
+        ADD_FAILURE() << std::string(text.begin(), text.end()) << ": " << used << " units, " << read
+                      << "; the general rules " << expected << " units, " << general;
+        return false;
+    };
+    const struct {
+        std::u16string_view text;
+        bool plain;  // read by the plain road
+    } kEdges[] = {
+        {u"0", true}, {u"-0", true}, {u"80.5", true}, {u"-3", true}, {u"15.75", true}, {u"0.1", true},
+        {u"2.675", true}, {u"-0.30000000000000004", false},  // 17 digits above 2^53
+        {u"9007199254740992", true},           // 2^53
+        {u"9007199254740993", false},          // 2^53 + 1: not an exact double
+        {u"900719925474099.3", false},
+        {u"9007199254740992e22", true}, {u"9007199254740991e-22", true},
+        {u"1e22", true}, {u"1e23", false}, {u"1e-22", true}, {u"1e-23", false},
+        {u"1.5e21", true}, {u"123.456e-20", false}, {u"0.000000000000000001", true},
+        {u"1234567890123456789", false},       // 19 digits above 2^53
+        {u"00000000000000000001", false},      // 20 digits
+        {u"1e", true}, {u"1e+", true}, {u"1E-", true}, {u"1.5e", true}, {u"1e5x", true}, {u"2.5E-3", true},
+        {u"1e0005", true}, {u"1e00005", false}, {u"1e-0", true}, {u"-0e5", true}, {u"0e-22", true},
+        {u"0e-23", false}, {u"3e22", true}, {u"1e9999", false}, {u"1.7976931348623157e308", false},
+        {u"-.5", false}, {u".5", false}, {u"5.", false}, {u"5.e3", false}, {u"+5", false}, {u" 5", false},
+        {u"-", false}, {u"", false}, {u"e5", false}, {u"inf", false}, {u"-nan", false},
+        {u"12\u0661", true}, {u"1.2.3", true}, {u"2e-3.5", true}, {u"7,8", true}, {u"0x1A", true},
+    };
+    for (const auto& e : kEdges) {
+        same(e.text);
+        double v = -7;
+        EXPECT_EQ(ReadPlainNumberPrefix(e.text, v) > 0, e.plain) << std::string(e.text.begin(), e.text.end());
+        if (!e.plain) {
+            EXPECT_EQ(v, -7) << "a text the plain road hands over is not written to";
+        }
+    }
+
+    // Random texts: a start (sign, space, nothing), whole digits and a fraction, each part
+    // sometimes left out or spoiled, and four endings of each: none, an exponent, a tail,
+    // both. Mantissas near 2^53 and exponents near 22 come often, as do digits 0 and 9.
+    // Each start draws its choices from the bits of one random number and its digits from
+    // another; each ending from a third.
+    std::mt19937_64 random(53);
+    const char16_t kDigits[] = u"0123456789990000";
+    const std::u16string_view kStarts[] = {u"", u"", u"", u"", u"", u"", u"", u"", u"-", u"-", u"-", u"-",
+                                           u"+", u" ", u"+-", u"--"};
+    const std::u16string_view kTails[] = {u"",  u"",  u"",  u"",  u"",  u",", u" ", u".",
+                                          u"e", u"E", u"-", u"+", u"x", u"5", u".5", u"\u0665"};
+    char16_t text[96];
+    int plain = 0, failures = 0;
+    const int kTexts = 2000000;
+    uint64_t r = 0;
+    auto take = [&r](int bitCount) {
+        const int v = static_cast<int>(r & ((uint64_t{1} << bitCount) - 1));
+        r >>= bitCount;
+        return v;
+    };
+    for (int i = 0; i < kTexts / 4 && failures < 10; ++i) {
+        r = random();
+        const uint64_t digitBits = random();
+        size_t start = 0;
+        for (char16_t c : kStarts[take(4)]) text[start++] = c;
+        if (take(3) == 0)
+            for (char16_t c : std::u16string_view(u"900719925474099")) text[start++] = c;
+        for (int k = 0, count = take(5) % 20; k < count; ++k) text[start++] = kDigits[(digitBits >> (3 * k)) & 15];
+        if (take(2) != 0) {
+            text[start++] = u'.';
+            for (int k = 0, count = take(4); k < count; ++k)
+                text[start++] = kDigits[(digitBits >> (4 * k + 1)) & 15];
+        }
+        r = random();
+        for (int ending = 0; ending < 4; ++ending) {
+            if (ending == 3) r = random();
+            size_t n = start;
+            if (ending & 1) {
+                text[n++] = take(1) ? u'e' : u'E';
+                if (const int sign = take(2); sign == 1) text[n++] = u'+';
+                else if (sign == 2) text[n++] = u'-';
+                for (int k = take(3) == 0 ? 1 + take(1) : 0; k > 0; --k) text[n++] = u'0';
+                if (take(3) != 0) {
+                    int exponent = take(2) == 0 ? take(17) : 15 + take(4);
+                    char16_t digits[8];
+                    int d = 0;
+                    do {
+                        digits[d++] = static_cast<char16_t>(u'0' + exponent % 10);
+                        exponent /= 10;
+                    } while (exponent != 0);
+                    while (d > 0) text[n++] = digits[--d];
+                }
+            }
+            if (ending & 2)
+                for (char16_t c : kTails[take(4)]) text[n++] = c;
+            // A text the plain road hands over is read by the general rules alone.
+            const std::u16string_view t(text, n);
+            double v = -7;
+            if (ReadPlainNumberPrefix(t, v) == 0) continue;
+            ++plain;
+            if (!same(t)) ++failures;
+        }
+    }
+    // Both roads are taken often.
+    EXPECT_GT(plain, kTexts / 4);
+    EXPECT_LT(plain, kTexts * 3 / 4);
+}
+
 TEST(NumberFormatTest, ReadsIntegersDecimalOrDollarHex) {
     struct Case {
         const char* name;
