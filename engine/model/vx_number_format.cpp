@@ -266,7 +266,38 @@ bool ParseIntValue(std::u16string_view text, int32_t& value) {
 
 namespace {
 
-// number -> ["-"] digit {digit} ["." digit {digit}] [("e" | "E") ["+" | "-"] digit {digit}]
+// exponent -> ("e" | "E") ["+" | "-"] digit {digit}, read at p (which holds the "e"):
+// adds the exponent to power and returns where it ends; p itself when no exponent digits
+// follow (the number then ends before the "e"), nullptr for more than four of them. Out of
+// line, as exponents are rare, so that the common road keeps few values in registers.
+[[gnu::noinline]] const char16_t* ReadExponent(const char16_t* const p, const char16_t* const end, int& power) {
+    const char16_t* q = p + 1;
+    const bool below = q != end && *q == u'-';
+    if (q != end && (*q == u'-' || *q == u'+')) ++q;
+    const char16_t* const digits = q;
+    int exponent = 0;
+    for (; q != end && IsDigit16(*q); ++q) {
+        if (q - digits == 4) return nullptr;
+        exponent = exponent * 10 + (*q - u'0');
+    }
+    if (q == digits) return p;
+    power += below ? -exponent : exponent;
+    return q;
+}
+
+// Adds the digits at p to mantissa and returns where they end.
+inline const char16_t* ReadDigits(const char16_t* p, const char16_t* const end, uint64_t& mantissa) {
+    uint64_t m = mantissa;
+    for (; p != end; ++p) {
+        const uint32_t d = static_cast<uint32_t>(*p) - u'0';
+        if (d > 9) break;
+        m = m * 10 + d;
+    }
+    mantissa = m;
+    return p;
+}
+
+// number -> ["-"] digit {digit} ["." digit {digit}] [exponent]
 // The shape nearly every number of a document has ("15.75", "-3", "80", "2.5e-3"), read
 // where it starts. Its digits, at most 19, make an integer m, and the exponent less the
 // count of decimals a power e of ten. With m at most 2^53 and |e| at most 22, m and 10^|e|
@@ -275,7 +306,8 @@ namespace {
 // sign) ends the number before it, as it does there. Other texts of this shape (more
 // digits, a larger m or e, an exponent of more than four digits) and texts of any other
 // shape (spaces or "+" first, ".5", "5.", "inf") give 0 and leave value as it was.
-[[gnu::always_inline]] inline size_t ReadPlainNumber(const char16_t* const start, const char16_t* const end, double& value) {
+[[gnu::always_inline]] inline size_t ReadPlainNumber(const char16_t* const start, const char16_t* const end,
+                                                     double& value) {
     static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                          1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     const char16_t* p = start;
@@ -284,13 +316,13 @@ namespace {
     // More than 19 digits are refused below, so the sum of up to 19 cannot wrap.
     uint64_t mantissa = 0;
     const char16_t* const whole = p;
-    for (; p != end && IsDigit16(*p); ++p) mantissa = mantissa * 10 + (*p - u'0');
+    p = ReadDigits(p, end, mantissa);
     size_t digits = static_cast<size_t>(p - whole);
     if (digits == 0) return 0;
     size_t decimals = 0;
     if (p != end && *p == u'.') {
         const char16_t* const fraction = ++p;
-        for (; p != end && IsDigit16(*p); ++p) mantissa = mantissa * 10 + (*p - u'0');
+        p = ReadDigits(p, end, mantissa);
         decimals = static_cast<size_t>(p - fraction);
         if (decimals == 0) return 0;
         digits += decimals;
@@ -299,19 +331,8 @@ namespace {
     int power = -static_cast<int>(decimals);
     // (c | 0x20) == 'e' holds for "e" and "E" only.
     if (p != end && (*p | 0x20) == u'e') {
-        const char16_t* q = p + 1;
-        const bool below = q != end && *q == u'-';
-        if (q != end && (*q == u'-' || *q == u'+')) ++q;
-        const char16_t* const exponentDigits = q;
-        int exponent = 0;
-        for (; q != end && IsDigit16(*q); ++q) {
-            if (q - exponentDigits == 4) return 0;
-            exponent = exponent * 10 + (*q - u'0');
-        }
-        if (q != exponentDigits) {
-            power += below ? -exponent : exponent;
-            p = q;
-        }
+        p = ReadExponent(p, end, power);
+        if (p == nullptr) return 0;
     }
     if (power < -22 || power > 22) return 0;
     double v = static_cast<double>(mantissa);
