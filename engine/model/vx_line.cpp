@@ -36,38 +36,40 @@ enum LineTag : uint16_t {
 
 bool IsSpace(char16_t c) { return c == u' ' || c == u'\r' || c == u'\n'; }
 
-// point -> x "," y ["," kind]
-bool ParsePoint(std::u16string_view token, VxPoint& point, uint8_t& kind) {
-    size_t comma = token.find(u',');
-    if (comma == std::u16string_view::npos) return false;
-    ParseNumberPrefix(token.substr(0, comma), point.x);
-    std::u16string_view rest = token.substr(comma + 1);
-    size_t second = rest.find(u',');
-    ParseNumberPrefix(rest.substr(0, second), point.y);
-    kind = second == std::u16string_view::npos ? 0 : static_cast<uint8_t>(VxLeadingInt(rest.substr(second + 1)) & 0x0F);
-    return true;
-}
-
 // The points of a points text, kinds as written. A text with no comma or an odd number of
-// commas gives no points; a token without a comma gives -1184.
+// commas gives no points; a token without a comma gives -1184. Tokens are separated by
+// spaces and line breaks; each is read in one pass that finds its first two commas:
+// point -> x "," y ["," kind]
+// where x and y are read up to their comma (0 when no number stands there) and kind is
+// the low four bits of the leading number after the second comma (0 without one).
 int ParsePointsText(std::u16string_view text, std::vector<VxPoint>& points, std::vector<uint8_t>& kinds) {
-    size_t commas = std::count(text.begin(), text.end(), u',');
+    const char16_t* p = text.data();
+    const char16_t* const end = p + text.size();
+    const size_t commas = static_cast<size_t>(std::count(p, end, u','));
     if (commas == 0 || commas % 2 != 0) return 0;
     const size_t count = commas / 2;
     points.reserve(count);
     kinds.reserve(count);
-    size_t pos = 0;
+    auto view = [](const char16_t* from, const char16_t* to) {
+        return std::u16string_view(from, static_cast<size_t>(to - from));
+    };
     while (points.size() < count) {
-        while (pos < text.size() && IsSpace(text[pos])) ++pos;
-        if (pos >= text.size()) break;
-        size_t end = pos;
-        while (end < text.size() && !IsSpace(text[end])) ++end;
-        VxPoint p{};
-        uint8_t kind = 0;
-        if (!ParsePoint(text.substr(pos, end - pos), p, kind)) return kErrReadLinePoints;
-        points.push_back(p);
-        kinds.push_back(kind);
-        pos = end;
+        while (p != end && IsSpace(*p)) ++p;
+        if (p == end) break;
+        const char16_t* const token = p;
+        const char16_t* first = nullptr;
+        const char16_t* second = nullptr;
+        for (; p != end && !IsSpace(*p); ++p) {
+            if (*p != u',' || second != nullptr) continue;
+            if (first == nullptr) first = p;
+            else second = p;
+        }
+        if (first == nullptr) return kErrReadLinePoints;
+        VxPoint point{};
+        ParseNumberPrefix(view(token, first), point.x);
+        ParseNumberPrefix(view(first + 1, second != nullptr ? second : p), point.y);
+        points.push_back(point);
+        kinds.push_back(second == nullptr ? 0 : static_cast<uint8_t>(VxLeadingInt(view(second + 1, p)) & 0x0F));
     }
     return 0;
 }

@@ -550,7 +550,6 @@ void VxText::Loaded() {
 
 int VxText::ReadXmlAttribute(VxAttr attr, std::u16string_view value) {
     using A = VxAttr;
-    const int32_t version = FileVersion();
     // The leading number of the value, for the attributes that take one.
     auto number = [value] { return VxLeadingInt(value); };
     switch (attr) {
@@ -569,6 +568,7 @@ int VxText::ReadXmlAttribute(VxAttr attr, std::u16string_view value) {
     case A::kFontName:
         // Kept as written, also when this machine has no such face.
         if (value.empty()) StoreFontName(kVxDefaultFontName);
+        else if (value.find(u'&') == std::u16string_view::npos) StoreFontName(value);
         else StoreFontName(VxXmlUnescape(value));
         break;
     case A::kFontSize: fontSize_ = InByteRange(number(), 1, 255, kVxDefaultFontSize); break;
@@ -588,7 +588,7 @@ int VxText::ReadXmlAttribute(VxAttr attr, std::u16string_view value) {
         break;
     }
     case A::kTextAlign:
-        textAlign_ = version >= kVxVersionAlignGridAngles ? InByteRange(number(), 1, 9, 5) : OldTextAlign(number());
+        textAlign_ = FileVersion() >= kVxVersionAlignGridAngles ? InByteRange(number(), 1, 9, 5) : OldTextAlign(number());
         break;
     case A::kLineInterval: lineInterval_ = InByteRange(number(), 0, 255, 0); break;
     case A::kWordInterval: wordInterval_ = InByteRange(number(), 0, 255, 0); break;
@@ -596,7 +596,7 @@ int VxText::ReadXmlAttribute(VxAttr attr, std::u16string_view value) {
     case A::kFontBold:
     case A::kFontItalic:
     case A::kFontUnderline: {
-        if (version >= kVxVersionFontStyle) return VxFilledUnit::ReadXmlAttribute(attr, value);
+        if (FileVersion() >= kVxVersionFontStyle) return VxFilledUnit::ReadXmlAttribute(attr, value);
         bool on;
         uint8_t bit;
         if (attr == A::kFontUnderline) {

@@ -252,7 +252,7 @@ int VxUnit::LoadFromXml(const VxXmlNode& node) {
     for (int i = 0; i < node.AttributeCount(); ++i) {
         const VxXmlNode* attr = node.Attribute(i);
         if (!attr->HasText()) return kErrPropertySyntax;
-        int rc = ReadXmlAttribute(attr->Name(), attr->TextView());
+        int rc = ReadXmlAttribute(VxAttributeByName(attr->Name()), attr->TextView());
         if (rc == kErrUnknownNode) {
             StoreValue(propertyStore_, attr->Name(), VxXmlUnescape(attr->TextView()));
             rc = 0;

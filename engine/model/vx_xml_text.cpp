@@ -32,10 +32,14 @@ std::u16string VxXmlUnescape(std::u16string_view text) {
     out.reserve(text.size());
     size_t i = 0;
     while (i < text.size()) {
-        if (text[i] != u'&') {
-            out += text[i++];
-            continue;
+        // The run up to the next entity is copied as it stands.
+        const size_t amp = text.find(u'&', i);
+        if (amp == std::u16string_view::npos) {
+            out.append(text.substr(i));
+            break;
         }
+        out.append(text.substr(i, amp - i));
+        i = amp;
         size_t semi = text.find(u';', i + 1);
         if (semi == std::u16string_view::npos) {
             out.append(text.substr(i));
