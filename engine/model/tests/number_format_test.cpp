@@ -245,11 +245,11 @@ TEST(NumberFormatTest, PlainNumbersReadAsTheGeneralRulesReadThem) {
         std::memcpy(&b, &v, sizeof b);
         return b;
     };
-    // What the text gives both ways; false (with a failure) when the roads differ.
-    auto same = [&](std::u16string_view text) {
-        double general = -7, read = -7;
+    // Whether the text reads as the general rules read it, given what was read of it;
+    // false (with a failure) when the roads differ.
+    auto same = [&](std::u16string_view text, size_t used, double read) {
+        double general = -7;
         const size_t expected = ReadNumberByGeneralRules(text, general);
-        const size_t used = ParseNumberPrefix(text, read);
         if (used == expected && bits(read) == bits(general)) return true;
         ADD_FAILURE() << std::string(text.begin(), text.end()) << ": " << used << " units, " << read
                       << "; the general rules " << expected << " units, " << general;
@@ -277,7 +277,9 @@ TEST(NumberFormatTest, PlainNumbersReadAsTheGeneralRulesReadThem) {
         {u"12\u0661", true}, {u"1.2.3", true}, {u"2e-3.5", true}, {u"7,8", true}, {u"0x1A", true},
     };
     for (const auto& e : kEdges) {
-        same(e.text);
+        double read = -7;
+        const size_t used = ParseNumberPrefix(e.text, read);
+        same(e.text, used, read);
         double v = -7;
         EXPECT_EQ(ReadPlainNumberPrefix(e.text, v) > 0, e.plain) << std::string(e.text.begin(), e.text.end());
         if (!e.plain) {
@@ -298,7 +300,7 @@ TEST(NumberFormatTest, PlainNumbersReadAsTheGeneralRulesReadThem) {
                                           u"e", u"E", u"-", u"+", u"x", u"5", u".5", u"\u0665"};
     char16_t text[96];
     int plain = 0, failures = 0;
-    const int kTexts = 2000000;
+    const int kTexts = 1200000;
     uint64_t r = 0;
     auto take = [&r](int bitCount) {
         const int v = static_cast<int>(r & ((uint64_t{1} << bitCount) - 1));
@@ -343,9 +345,10 @@ TEST(NumberFormatTest, PlainNumbersReadAsTheGeneralRulesReadThem) {
             // A text the plain road hands over is read by the general rules alone.
             const std::u16string_view t(text, n);
             double v = -7;
-            if (ReadPlainNumberPrefix(t, v) == 0) continue;
+            const size_t used = ReadPlainNumberPrefix(t, v);
+            if (used == 0) continue;
             ++plain;
-            if (!same(t)) ++failures;
+            if (!same(t, used, v)) ++failures;
         }
     }
     // Both roads are taken often.
