@@ -92,6 +92,7 @@ public:
     CachedMeasuringFont(const CachedMeasuringFont&) = delete;
     CachedMeasuringFont& operator=(const CachedMeasuringFont&) = delete;
     const kv::draw::Font* Font() const { return CachedFont(entry_); }
+    VxFontCacheEntry* Entry() const { return entry_; }
 
 private:
     VxFontCacheEntry* entry_;
@@ -102,10 +103,25 @@ int32_t CacheCellHeight(const VxTextFontKey& key) {
     return font.Font() != nullptr && !font.Font()->IsNull() ? font.Font()->CellHeight() : key.size;
 }
 
+// A character's width in the measuring font of the entry (of the given size), from the
+// entry's width table: measured once while the installed fonts stay as they are.
+double MeasuredWidth(VxFontCacheEntry* entry, int32_t size, char16_t c) {
+    const kv::draw::Font* font = CachedFont(entry);
+    if (font == nullptr || font->IsNull()) return size / 2.0;
+    const uint64_t generation = kv::draw::FontDatabaseGeneration();
+    if (entry->widths == nullptr || entry->widths->Generation() != generation)
+        entry->widths = std::make_unique<VxCharWidthTable>(generation);
+    double width = entry->widths->Find(c);
+    if (std::isnan(width)) {
+        width = font->TextExtent(std::u16string(1, c)).cx;
+        entry->widths->Keep(c, width);
+    }
+    return width;
+}
+
 double CacheCharWidth(const VxTextFontKey& key, char16_t c) {
     CachedMeasuringFont font(key);
-    if (font.Font() == nullptr || font.Font()->IsNull()) return key.size / 2.0;
-    return font.Font()->TextExtent(std::u16string(1, c)).cx;
+    return MeasuredWidth(font.Entry(), key.size, c);
 }
 
 VxFontCache* EngineCache() { return &EngineFontCache(); }
@@ -144,10 +160,30 @@ double VxText::DrawnCharWidth(char16_t c) const {
 
 VxTextFontKey VxText::MeasuringKey() const { return VxTextFontKey{FindFontName(fontName_.str()), fontSize_, fontStyle_}; }
 
-double VxText::CharWidth(char16_t c) const {
-    const VxTextMeasurer& m = TextMeasurer();
-    if (m.charWidth != nullptr) return m.charWidth(MeasuringKey(), c);
-    return c >= 0x2E80 ? fontSize_ : fontSize_ / 2.0;
+VxText::MeasuringWidths VxText::Widths() const {
+    MeasuringWidths widths;
+    widths.measure = TextMeasurer().charWidth;
+    widths.key = MeasuringKey();
+    widths.half = fontSize_ / 2.0;
+    widths.full = fontSize_;
+#ifndef KV_ENGINE_NO_DRAW
+    // The engine's measurer takes the cache's one entry of the key, which is the measuring
+    // font this text holds when the key has not moved since the text took it.
+    const VxFontCacheEntry* held = measuringFont_;
+    if (widths.measure == &CacheCharWidth && held != nullptr && fontCache_ == &EngineFontCache() &&
+        held->fontNameIndex == widths.key.nameIndex && held->height == widths.key.size &&
+        held->style == widths.key.style && held->angle == 0)
+        widths.font = measuringFont_;
+#endif
+    return widths;
+}
+
+double VxText::HeldFontWidth(VxFontCacheEntry* font, char16_t c) {
+#ifndef KV_ENGINE_NO_DRAW
+    return MeasuredWidth(font, font->height, c);
+#else
+    return font->height / 2.0;
+#endif
 }
 
 namespace {
@@ -254,6 +290,7 @@ int VxText::GetLine(int index, std::u16string& line) const {
 }
 
 void VxText::MeasureText(std::u16string_view text, double& width, double& height) const {
+    const MeasuringWidths charWidth = Widths();
     width = 0;
     int lines = 1;
     double line = 0;
@@ -271,7 +308,7 @@ void VxText::MeasureText(std::u16string_view text, double& width, double& height
             ++lines;
             continue;
         }
-        line += CharWidth(ch);
+        line += charWidth(ch);
         ++chars;
     }
     close();

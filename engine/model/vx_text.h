@@ -300,7 +300,25 @@ private:
     bool ApplyFlag(VxChange& c, uint8_t bit);
     int32_t FileVersion() const;
     VxTextFontKey MeasuringKey() const;
-    double CharWidth(char16_t c) const;
+    // The measuring widths of one pass over the text, CharWidth's answers: the font's key
+    // is found once, the engine's fonts answer from their width tables, and without a
+    // measurer the widths are worked out in place.
+    struct MeasuringWidths {
+        double (*measure)(const VxTextFontKey&, char16_t) = nullptr;
+        // The measuring font the measurer would take for the key, when it is the one the
+        // text holds: its table answers without a lookup in the cache.
+        VxFontCacheEntry* font = nullptr;
+        VxTextFontKey key;
+        double half = 0, full = 0;
+        double operator()(char16_t c) const {
+            if (font != nullptr) return HeldFontWidth(font, c);
+            if (measure != nullptr) return measure(key, c);
+            return c >= 0x2E80 ? full : half;
+        }
+    };
+    MeasuringWidths Widths() const;
+    static double HeldFontWidth(VxFontCacheEntry* font, char16_t c);
+    double CharWidth(char16_t c) const { return Widths()(c); }
     void ReleaseFonts();
     // Relayout and a repaint: what every change of the text's extent ends with.
     void Refit();

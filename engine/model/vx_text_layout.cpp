@@ -20,41 +20,66 @@ VxTextFocus& TextFocus() {
 template <class Meets>
 bool VxText::BreakFrom(int32_t from, std::vector<int32_t>& lines, Meets meets) const {
     const int32_t n = static_cast<int32_t>(text_.size());
+    const char16_t* text = text_.data();
     const bool wrap = !(textState_ & kTextNoWordWrap) && !autoSize_;
-    const double available = (right_ - left_) - 2.0 * borderInterval_;
-    int32_t start = from;
-    double x = 0;
-    auto next = [&](int32_t at) {
-        lines.push_back(at);
-        start = at;
-        x = 0;
-        return meets(at);
+    // The line after a break at p (CR LF, CR or LF), or -1 for another character.
+    auto afterBreak = [text, n](int32_t p) {
+        const char16_t ch = text[p];
+        if (ch == u'\n') return p + 1;
+        if (ch != u'\r') return int32_t{-1};
+        return p + 1 < n && text[p + 1] == u'\n' ? p + 2 : p + 1;
     };
-    for (int32_t p = from; p < n; ++p) {
-        const char16_t ch = text_[static_cast<size_t>(p)];
-        x += CharWidth(ch) + wordInterval_;
-        if (ch == u'\r' || ch == u'\n') {
-            const int32_t after =
-                ch == u'\r' && p + 1 < n && text_[static_cast<size_t>(p + 1)] == u'\n' ? p + 2 : p + 1;
-            if (next(after)) return true;
+    if (!wrap) {
+        // Only the breaks end lines; widths play no part.
+        for (int32_t p = from; p < n; ++p) {
+            if (text[p] > u'\r') continue;
+            const int32_t after = afterBreak(p);
+            if (after < 0) continue;
+            lines.push_back(after);
+            if (meets(after)) return true;
             p = after - 1;
-            continue;
         }
-        // The first character of a line never breaks, so every line holds at least one.
-        if (!wrap || x - wordInterval_ <= available || p == start) continue;
-        // Break after the last delimiter (or wide character) of the line, else here.
-        int32_t breakAt = p;
-        for (int32_t q = p - 1; q >= start; --q) {
-            const char16_t c = text_[static_cast<size_t>(q)];
-            if (c > 254 || IsWordSeparator(c)) {
-                breakAt = q + 1;
-                break;
-            }
-        }
-        if (next(breakAt)) return true;
-        p = breakAt - 1;
+        return false;
     }
-    return false;
+    const double wordInterval = wordInterval_;
+    const double available = (right_ - left_) - 2.0 * borderInterval_;
+    auto wrapWith = [&](const auto& charWidth) {
+        int32_t start = from;
+        double x = 0;
+        auto next = [&](int32_t at) {
+            lines.push_back(at);
+            start = at;
+            x = 0;
+            return meets(at);
+        };
+        for (int32_t p = from; p < n; ++p) {
+            const char16_t ch = text[p];
+            x += charWidth(ch) + wordInterval;
+            if (const int32_t after = ch <= u'\r' ? afterBreak(p) : -1; after >= 0) {
+                if (next(after)) return true;
+                p = after - 1;
+                continue;
+            }
+            // The first character of a line never breaks, so every line holds at least one.
+            if (x - wordInterval <= available || p == start) continue;
+            // Break after the last delimiter (or wide character) of the line, else here.
+            int32_t breakAt = p;
+            for (int32_t q = p - 1; q >= start; --q) {
+                const char16_t c = text[q];
+                if (c > 254 || IsWordSeparator(c)) {
+                    breakAt = q + 1;
+                    break;
+                }
+            }
+            if (next(breakAt)) return true;
+            p = breakAt - 1;
+        }
+        return false;
+    };
+    const MeasuringWidths widths = Widths();
+    if (widths.font != nullptr || widths.measure != nullptr) return wrapWith(widths);
+    // Without a measurer: two widths, by the character's range.
+    return wrapWith([half = widths.half, full = widths.full](char16_t c) { return c >= 0x2E80 ? full : half; });
 }
 
 void VxText::Relayout() {

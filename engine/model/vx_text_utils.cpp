@@ -72,8 +72,6 @@ bool IsValidName(std::u16string_view text) {
     return true;
 }
 
-bool IsWordSeparator(char16_t c) { return c <= 47 || (c >= 58 && c <= 64) || (c >= 91 && c <= 94) || c == 96; }
-
 void WordBounds(std::u16string_view text, size_t caret, size_t& start, size_t& end) {
     caret = std::min(caret, text.size());
     end = caret;

@@ -34,7 +34,9 @@ bool IsIdentStart(char16_t c);
 // Unit names: an identifier start, then identifier starts or digits; 1 to 32 characters.
 bool IsValidName(std::u16string_view text);
 // Characters 0-47, 58-64, 91-94 and 96 separate words; "_", 123-126 and above 126 do not.
-bool IsWordSeparator(char16_t c);
+inline bool IsWordSeparator(char16_t c) {
+    return c <= 47 || (c >= 58 && c <= 64) || (c >= 91 && c <= 94) || c == 96;
+}
 // The word around caret: end is the first separator at or after it (or the text's end),
 // start one past the last separator before it (0 when there is none).
 void WordBounds(std::u16string_view text, size_t caret, size_t& start, size_t& end);

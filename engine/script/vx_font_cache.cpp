@@ -23,7 +23,7 @@ VxFontCacheEntry* VxFontCache::Acquire(int32_t fontNameIndex, int32_t height, ui
             return e;
         }
     }
-    auto* entry = new VxFontCacheEntry{1, fontNameIndex, height, style, angle, nullptr};
+    auto* entry = new VxFontCacheEntry{1, fontNameIndex, height, style, angle, nullptr, nullptr};
     if (factory_.create) entry->handle = factory_.create(fontNameIndex, height, style, angle);
     entries_.push_back(entry);
     return entry;

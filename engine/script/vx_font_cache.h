@@ -3,7 +3,10 @@
 // handle is made and destroyed.
 #pragma once
 
+#include <array>
+#include <cmath>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace kv::draw {
@@ -12,6 +15,34 @@ class Font;
 
 namespace vx {
 
+// Widths of characters in one font, each measured once: pages of 256 characters made on
+// first use, an entry NaN until its character is measured. A table belongs to one state of
+// the fonts installed (its generation); the font's widths are measured again after that
+// changes.
+class VxCharWidthTable {
+public:
+    explicit VxCharWidthTable(uint64_t generation) : generation_(generation) {}
+    uint64_t Generation() const { return generation_; }
+    // The kept width of c; NaN while it has not been measured.
+    double Find(char16_t c) const {
+        const Page* page = pages_[c >> 8].get();
+        return page != nullptr ? (*page)[c & 0xFF] : std::nan("");
+    }
+    void Keep(char16_t c, double width) {
+        std::unique_ptr<Page>& page = pages_[c >> 8];
+        if (page == nullptr) {
+            page = std::make_unique<Page>();
+            page->fill(std::nan(""));
+        }
+        (*page)[c & 0xFF] = width;
+    }
+
+private:
+    using Page = std::array<double, 256>;
+    uint64_t generation_;
+    std::array<std::unique_ptr<Page>, 256> pages_;
+};
+
 struct VxFontCacheEntry {
     int32_t references = 1;
     int32_t fontNameIndex = 0;
@@ -19,6 +50,8 @@ struct VxFontCacheEntry {
     uint8_t style = 0;  // 1 bold, 2 italic, 4 underline, 8 strike-out
     double angle = 0;
     void* handle = nullptr;
+    // The widths texts measured with this font, made on their first measuring.
+    std::unique_ptr<VxCharWidthTable> widths;
 };
 
 struct VxFontFactory {

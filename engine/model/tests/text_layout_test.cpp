@@ -4,7 +4,9 @@
 // text's client rectangle.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <random>
 #include <string>
@@ -174,6 +176,112 @@ TEST_F(MeasuredTextTest, IncrementalRewrapEqualsABreakFromTheChangedLine) {
     c.text = u"a\r\nb";
     ASSERT_TRUE(t.ApplyChange(c));
     EXPECT_EQ(t.LineStarts(), (Starts{0, static_cast<int32_t>(t.Text().size())})) << "a single-line text";
+}
+
+// The line breaking as the layout has always done it, with one call of the measuring
+// width per character visited: the reference the layout's own walk must equal.
+Starts ReferenceStarts(std::u16string_view s, bool wrap, bool single, double available, double interval,
+                       const std::function<double(char16_t)>& width) {
+    const int32_t n = static_cast<int32_t>(s.size());
+    Starts lines{0};
+    auto separates = [](char16_t c) {
+        return c > 254 || c <= 47 || (c >= 58 && c <= 64) || (c >= 91 && c <= 94) || c == 96;
+    };
+    int32_t start = 0;
+    double x = 0;
+    for (int32_t p = 0; p < n && !single; ++p) {
+        const char16_t ch = s[static_cast<size_t>(p)];
+        x += width(ch) + interval;
+        int32_t next = -1;
+        if (ch == u'\r' || ch == u'\n') {
+            next = ch == u'\r' && p + 1 < n && s[static_cast<size_t>(p) + 1] == u'\n' ? p + 2 : p + 1;
+        } else if (wrap && x - interval > available && p != start) {
+            next = p;
+            for (int32_t q = p - 1; q >= start; --q)
+                if (separates(s[static_cast<size_t>(q)])) {
+                    next = q + 1;
+                    break;
+                }
+        }
+        if (next < 0) continue;
+        lines.push_back(next);
+        start = next;
+        x = 0;
+        p = next - 1;
+    }
+    lines.push_back(n);
+    return lines;
+}
+
+// Random texts (line breaks of every kind, controls below CR, separators, Latin-1 letters,
+// characters below and above the wide range) in random boxes, fonts, intervals and modes,
+// laid out and measured under each kind of measurer: no measurer (widths by range), one
+// whose widths depend on the character and the font, and one of a single width.
+TEST(TextLayoutTest, LinesAndExtentsEqualACharacterByCharacterMeasure) {
+    const VxTextMeasurer saved = TextMeasurer();
+    struct Measurer {
+        const char* name;
+        VxTextMeasurer measurer;
+    };
+    const Measurer measurers[] = {
+        {"no measurer", VxTextMeasurer{}},
+        {"widths of character and font",
+         VxTextMeasurer{[](const VxTextFontKey& k) { return k.size + 2; },
+                        [](const VxTextFontKey& k, char16_t c) { return (c % 7) * 1.5 + k.size / 4.0 + k.style; },
+                        nullptr}},
+        {"one width", VxTextMeasurer{nullptr, [](const VxTextFontKey&, char16_t) { return 7.25; }, nullptr}},
+    };
+    const std::u16string alphabet = u"aZ_ \t\v\f\r\r\n\n-/.@[`{~\u00e9\u00ff\u0100\u2e7f\u2e80\u4e2d\uff01";
+    std::mt19937 random(24);
+    for (const Measurer& m : measurers) {
+        TextMeasurer() = m.measurer;
+        for (int round = 0; round < 1500; ++round) {
+            VxText t(nullptr);
+            t.SetFontSize(1 + static_cast<int32_t>(random() % 40));
+            t.SetFontStyle(static_cast<int32_t>(random() % 16));
+            t.SetWordInterval(static_cast<int32_t>(random() % 4));
+            t.SetBorderInterval(static_cast<int32_t>(random() % 6));
+            t.SetWordWrap(random() % 4 != 0);
+            t.SetMultiline(random() % 6 != 0);
+            t.SetRect(0, 0, 2 + static_cast<double>(random() % 400) / 4, 50);
+            std::u16string text;
+            for (int k = static_cast<int>(random() % 40); k > 0; --k) text += alphabet[random() % alphabet.size()];
+            t.SetText(text);
+            t.Relayout();
+
+            int32_t size = 0, style = 0, interval = 0, border = 0;
+            bool wrap = false, multiline = false;
+            t.GetFontSize(size), t.GetFontStyle(style), t.GetWordInterval(interval), t.GetBorderInterval(border);
+            t.GetWordWrap(wrap), t.GetMultiline(multiline);
+            const VxTextFontKey key{-1, size, static_cast<uint8_t>(style)};
+            const std::function<double(char16_t)> width = [&](char16_t c) {
+                if (m.measurer.charWidth != nullptr) return m.measurer.charWidth(key, c);
+                return c >= 0x2E80 ? static_cast<double>(size) : size / 2.0;
+            };
+            const std::string where = std::string(m.name) + ", round " + std::to_string(round);
+            ASSERT_EQ(t.LineStarts(),
+                      ReferenceStarts(text, wrap, !multiline, t.Right() - t.Left() - 2.0 * border, interval, width))
+                << where;
+
+            // The extent of each line without wrapping, the widest one and the line count.
+            double w = 0, h = 0, line = 0, widest = 0;
+            int lines = 1, chars = 0;
+            for (size_t p = 0; p <= text.size(); ++p) {
+                if (p == text.size() || text[p] == u'\r' || text[p] == u'\n') {
+                    if (chars > 0) widest = std::max(widest, line + (chars - 1) * static_cast<double>(interval));
+                    if (p == text.size()) break;
+                    if (text[p] == u'\r' && p + 1 < text.size() && text[p + 1] == u'\n') ++p;
+                    ++lines, line = 0, chars = 0;
+                    continue;
+                }
+                line += width(text[p]), ++chars;
+            }
+            t.MeasureText(text, w, h);
+            ASSERT_EQ(w, widest) << where;
+            ASSERT_EQ(h, lines * static_cast<double>(t.LineHeight())) << where;
+        }
+    }
+    TextMeasurer() = saved;
 }
 
 TEST_F(MeasuredTextTest, LineTopsByAlignmentAndDirection) {

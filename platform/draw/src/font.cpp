@@ -2,6 +2,7 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPainterPath>
+#include <QThread>
 
 #include <cstdlib>
 
@@ -80,6 +81,22 @@ std::vector<Font::OutlinePoint> Font::GlyphOutline(char16_t ch) const {
     out.push_back({e.x, e.y, kind});
   }
   return out;
+}
+
+uint64_t FontDatabaseGeneration() {
+  static uint64_t generation = 0;
+  static const QGuiApplication* watched = nullptr;
+  QGuiApplication* app = qGuiApp;
+  if (app != nullptr && app != watched && QThread::currentThread() == app->thread()) {
+    watched = app;
+    ++generation;
+    QObject::connect(app, &QGuiApplication::fontDatabaseChanged, app, [] { ++generation; });
+    QObject::connect(app, &QObject::destroyed, [] {
+      watched = nullptr;
+      ++generation;
+    });
+  }
+  return generation;
 }
 
 }  // namespace kv::draw

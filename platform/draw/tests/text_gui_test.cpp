@@ -1,6 +1,7 @@
 // Fonts and text out: size, weight, escapement, character widths and background mode.
 #include <gtest/gtest.h>
 
+#include <QFontDatabase>
 #include <cmath>
 #include <cstring>
 
@@ -49,6 +50,17 @@ TEST(Font, HeightWeightAndWidths) {
   EXPECT_TRUE(large.CharWidths(u'Z', u'A').empty());
   EXPECT_TRUE(Font().CharWidths(u'A', u'B').empty());
   EXPECT_EQ(Font().TextExtent(kText), (Size{0, 0}));
+}
+
+TEST(Font, TheFontGenerationMovesOnWhenTheApplicationsFontsChange) {
+  const uint64_t before = FontDatabaseGeneration();
+  EXPECT_EQ(FontDatabaseGeneration(), before) << "steady while the fonts stay";
+  const int id = QFontDatabase::addApplicationFont("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf");
+  ASSERT_GE(id, 0);
+  const uint64_t added = FontDatabaseGeneration();
+  EXPECT_NE(added, before) << "a font added";
+  QFontDatabase::removeApplicationFont(id);
+  EXPECT_NE(FontDatabaseGeneration(), added) << "a font removed";
 }
 
 TEST(Font, GlyphOutlinesLieInTheCharacterCell) {

@@ -159,6 +159,12 @@ class Font {
   std::unique_ptr<Impl> d_;
 };
 
+// A count that moves on whenever the application's fonts change (fonts added or removed may
+// resolve a family or a fallback to another face, so measured widths may differ): what was
+// measured with fonts under one count holds while the count stays. Read on the
+// application's thread.
+uint64_t FontDatabaseGeneration();
+
 // Figures of straight edges, each with a solid colour, for Device::FillFigures: the corners
 // of every figure one after another, the number of corners of each, and its colour.
 struct ColoredFigures {
