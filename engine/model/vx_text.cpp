@@ -262,14 +262,25 @@ double VxText::TotalAngle() const {
 }
 
 void VxText::UpdateFonts() {
-    ReleaseFonts();
     const VxTextFontKey key = MeasuringKey();
     const VxTextMeasurer& m = TextMeasurer();
-    fontCache_ = m.fontCache ? m.fontCache() : nullptr;
-    if (fontCache_ != nullptr) {
-        measuringFont_ = fontCache_->Acquire(key.nameIndex, key.size, key.style, 0);
-        const int32_t zoomed = std::max(1, RoundToInt(ZoomLength(key.size)));
-        drawingFont_ = fontCache_->Acquire(key.nameIndex, zoomed, key.style, TotalAngle());
+    VxFontCache* cache = m.fontCache ? m.fontCache() : nullptr;
+    const int32_t zoomed = cache != nullptr ? std::max(1, RoundToInt(ZoomLength(key.size))) : 0;
+    const double angle = cache != nullptr ? TotalAngle() : 0;
+    auto holds = [&key](const VxFontCacheEntry* font, int32_t height, double turned) {
+        return font != nullptr && font->fontNameIndex == key.nameIndex && font->height == height &&
+               font->style == key.style && font->angle == turned;
+    };
+    // Fonts of the same keys from the same cache are the entries held already (the cache
+    // keeps one entry per key): taking them again would change nothing.
+    if (cache == nullptr || cache != fontCache_ || !holds(measuringFont_, key.size, 0) ||
+        !holds(drawingFont_, zoomed, angle)) {
+        ReleaseFonts();
+        fontCache_ = cache;
+        if (fontCache_ != nullptr) {
+            measuringFont_ = fontCache_->Acquire(key.nameIndex, key.size, key.style, 0);
+            drawingFont_ = fontCache_->Acquire(key.nameIndex, zoomed, key.style, angle);
+        }
     }
     // Measured after the fonts are held, so that the cache's font is reused.
     lineHeight_ = m.cellHeight != nullptr ? m.cellHeight(key) : key.size;

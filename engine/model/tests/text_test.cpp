@@ -135,6 +135,31 @@ TEST_F(MeasuredTextTest, FontsFollowRotationsAndAreReleased) {
     EXPECT_EQ(Cache()->Count(), before) << "destroyed texts release their fonts";
 }
 
+TEST_F(MeasuredTextTest, FontsAreTakenAgainOnlyWhenTheirKeyOrCacheChanges) {
+    auto* t = Insert(new VxText(&doc));
+    const VxFontCacheEntry* measuring = t->MeasuringFont();
+    const VxFontCacheEntry* drawing = t->DrawingFont();
+    ASSERT_NE(measuring, nullptr);
+    const int references = measuring->references, count = Cache()->Count();
+    t->UpdateFonts();
+    EXPECT_EQ(t->MeasuringFont(), measuring) << "unchanged keys keep their entries";
+    EXPECT_EQ(t->DrawingFont(), drawing);
+    EXPECT_EQ(measuring->references, references);
+    EXPECT_EQ(Cache()->Count(), count);
+
+    static VxFontCache other(
+        VxFontFactory{[](int32_t, int32_t, uint8_t, double) -> void* { return nullptr; }, [](void*) {}});
+    TextMeasurer().fontCache = [] { return &other; };
+    t->UpdateFonts();
+    EXPECT_EQ(other.Count(), 1) << "another cache gives the fonts";
+    EXPECT_EQ(t->MeasuringFont(), t->DrawingFont());
+    TextMeasurer().fontCache = nullptr;
+    t->UpdateFonts();
+    EXPECT_EQ(t->MeasuringFont(), nullptr) << "without a cache a text holds none";
+    EXPECT_EQ(t->DrawingFont(), nullptr);
+    EXPECT_EQ(other.Count(), 0);
+}
+
 TEST_F(TextTest, FontSizeZeroAndUnknownFontNames) {
     auto* t = Insert(new VxText(&doc));
     t->SetFontSize(0);
