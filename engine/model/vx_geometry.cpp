@@ -83,11 +83,6 @@ void VxRect::Union(const VxRect& other) {
     bottom = std::max(a.bottom, b.bottom);
 }
 
-bool VxRect::IsFinite() const {
-    return IsFiniteValue(left) && IsFiniteValue(top) && IsFiniteValue(right) &&
-           IsFiniteValue(bottom);
-}
-
 VxRect VxRect::FromPoints(const VxPoint* points, int n) {
     VxRect r;
     if (points == nullptr || n <= 0) return r;

@@ -74,4 +74,9 @@ bool PointAlongPath(const VxPoint* points, const uint8_t* kinds, int count, int&
 
 inline bool IsFiniteValue(double v) { return v - v == 0.0; }
 
+// Inline, as every bounds a unit takes is checked with it (a load reads many).
+inline bool VxRect::IsFinite() const {
+    return IsFiniteValue(left) && IsFiniteValue(top) && IsFiniteValue(right) && IsFiniteValue(bottom);
+}
+
 }  // namespace vx
