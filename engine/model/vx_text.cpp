@@ -163,9 +163,11 @@ VxTextFontKey VxText::MeasuringKey() const { return VxTextFontKey{FindFontName(f
 VxText::MeasuringWidths VxText::Widths() const {
     MeasuringWidths widths;
     widths.measure = TextMeasurer().charWidth;
-    widths.key = MeasuringKey();
     widths.half = fontSize_ / 2.0;
     widths.full = fontSize_;
+    // Widths by range need no font.
+    if (widths.measure == nullptr) return widths;
+    widths.key = MeasuringKey();
 #ifndef KV_ENGINE_NO_DRAW
     // The engine's measurer takes the cache's one entry of the key, which is the measuring
     // font this text holds when the key has not moved since the text took it.
@@ -282,7 +284,15 @@ void VxText::UpdateFonts() {
             drawingFont_ = fontCache_->Acquire(key.nameIndex, zoomed, key.style, angle);
         }
     }
-    // Measured after the fonts are held, so that the cache's font is reused.
+    // Measured after the fonts are held, so that the cache's font is reused; the engine's
+    // measurer would take the measuring font held now.
+#ifndef KV_ENGINE_NO_DRAW
+    if (m.cellHeight == &CacheCellHeight && fontCache_ == &EngineFontCache() && measuringFont_ != nullptr) {
+        const kv::draw::Font* font = CachedFont(measuringFont_);
+        lineHeight_ = font != nullptr && !font->IsNull() ? font->CellHeight() : key.size;
+        return;
+    }
+#endif
     lineHeight_ = m.cellHeight != nullptr ? m.cellHeight(key) : key.size;
 }
 

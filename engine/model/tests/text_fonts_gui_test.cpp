@@ -53,6 +53,7 @@ TEST_F(CachedFontTextTest, WidthsComeFromTheFontsTableWhileTheFontsStay) {
     const kv::draw::Font* font = CachedFont(text.MeasuringFont());
     ASSERT_NE(font, nullptr);
     ASSERT_FALSE(font->IsNull());
+    EXPECT_EQ(text.LineHeight(), font->CellHeight()) << "a line is the measuring font's cell high";
     const std::u16string sample = u"Wi \u4e2d\u00e9W";
     double expected = 0, width = 0, height = 0;
     for (char16_t c : sample) expected += font->TextExtent(std::u16string(1, c)).cx;
