@@ -10,10 +10,6 @@
 #include <memory>
 #include <mutex>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace {
 
 constexpr char16_t kReplacement = 0xFFFD;
@@ -65,25 +61,12 @@ const Tables& GetTables() {
   return *tables;
 }
 
-// Widens the run of ASCII bytes of s that starts at i into p (checked sixteen or eight
-// bytes at a time, as most of most texts is ASCII); returns where the run ends.
+// Widens the run of ASCII bytes of s that starts at i into p (kv::WidenAscii); returns
+// where the run ends.
 size_t WidenAsciiRun(std::string_view s, size_t i, char16_t*& p) {
-#if defined(__SSE2__)
-  const __m128i zero = _mm_setzero_si128();
-  for (; i + 16 <= s.size(); i += 16, p += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
-    if (_mm_movemask_epi8(bytes) != 0) break;
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_unpacklo_epi8(bytes, zero));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 8), _mm_unpackhi_epi8(bytes, zero));
-  }
-#endif
-  for (uint64_t word; i + 8 <= s.size(); i += 8, p += 8) {
-    std::memcpy(&word, s.data() + i, sizeof word);
-    if ((word & 0x8080808080808080ull) != 0) break;
-    for (int k = 0; k < 8; ++k) p[k] = char16_t(uint8_t(s[i + k]));
-  }
-  for (; i < s.size() && uint8_t(s[i]) < 0x80; ++i) *p++ = char16_t(uint8_t(s[i]));
-  return i;
+  const size_t run = kv::WidenAscii(s.substr(i), p);
+  p += run;
+  return i + run;
 }
 
 // The character of GBK text at i, a byte of 0x80 or above, and the bytes it takes. Invalid
@@ -131,19 +114,23 @@ bool DecodeGbk(std::string_view gbk, Emit emit) {
   return valid;
 }
 
-// The UTF-16 of GBK text, as DecodeGbk gives it. A character never takes more units than it
-// took bytes: the text is written into room for the byte count and cut to its length.
-std::u16string GbkToUtf16(std::string_view gbk, bool& valid) {
+// The UTF-16 of GBK text, as DecodeGbk gives it, written at p; returns the end of what it
+// wrote. A character never takes more units than it took bytes.
+char16_t* GbkToUtf16(std::string_view gbk, char16_t* p, bool& valid) {
   valid = true;
-  std::u16string out(gbk.size(), u'\0');
-  char16_t* p = out.data();
   const Tables* t = nullptr;
   size_t i = 0;
   while ((i = WidenAsciiRun(gbk, i, p)) < gbk.size()) {
     if (t == nullptr) t = &GetTables();
     i += DecodeGbkSequence(*t, gbk, i, *p++, valid);
   }
-  out.resize(size_t(p - out.data()));
+  return p;
+}
+
+// The same into a string: written into room for the byte count and cut to its length.
+std::u16string GbkToUtf16(std::string_view gbk, bool& valid) {
+  std::u16string out(gbk.size(), u'\0');
+  out.resize(size_t(GbkToUtf16(gbk, out.data(), valid) - out.data()));
   return out;
 }
 
@@ -262,6 +249,11 @@ std::u16string ToUtf16(std::string_view gbk) {
   return GbkToUtf16(gbk, valid);
 }
 
+char16_t* ToUtf16(std::string_view gbk, char16_t* out) {
+  bool valid;
+  return GbkToUtf16(gbk, out, valid);
+}
+
 std::string FromUtf8(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size());
@@ -326,18 +318,21 @@ std::string_view CutToBytes(std::string_view gbk, size_t maxBytes) {
 
 namespace kv {
 
-std::u16string Utf8ToUtf16(std::string_view utf8) {
-  // A character never takes more UTF-16 units than it took bytes: the text is written
-  // into room for the byte count and cut to its length.
-  std::u16string out(utf8.size(), u'\0');
-  char16_t* p = out.data();
+char16_t* Utf8ToUtf16(std::string_view utf8, char16_t* p) {
   size_t i = 0;
   while ((i = WidenAsciiRun(utf8, i, p)) < utf8.size()) {
     char32_t c;
     i += DecodeUtf8Sequence(utf8, i, c);
     p = PutUtf16(p, c);
   }
-  out.resize(size_t(p - out.data()));
+  return p;
+}
+
+std::u16string Utf8ToUtf16(std::string_view utf8) {
+  // A character never takes more UTF-16 units than it took bytes: the text is written
+  // into room for the byte count and cut to its length.
+  std::u16string out(utf8.size(), u'\0');
+  out.resize(size_t(Utf8ToUtf16(utf8, out.data()) - out.data()));
   return out;
 }
 

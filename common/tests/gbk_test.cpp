@@ -90,6 +90,28 @@ TEST(Gbk, LeadByteRange) {
   EXPECT_FALSE(kv::gbk::IsLeadByte(0xFF));
 }
 
+// XML is read from GBK bytes where they lie, which holds only while no byte below 0x80 is
+// ever decoded as anything but itself: every byte pair, and 0x80 alone, gives a character
+// of 0x80 or above (or U+FFFD), and the buffer form writes what the string form gives.
+TEST(Gbk, NoSequenceDecodesToAsciiAndBothFormsAgree) {
+  std::string all = "\x80 \xFF ";
+  for (int lead = 0x81; lead <= 0xFE; ++lead)
+    for (int trail = 0x40; trail <= 0xFE; ++trail)
+      if (trail != 0x7F) all += {char(lead), char(trail), ' '};
+  const std::u16string text = kv::gbk::ToUtf16(all);
+  size_t spaces = 0;
+  for (char16_t c : text) {
+    if (c == u' ') ++spaces;
+    else EXPECT_GE(c, 0x80) << std::hex << int(c);
+  }
+  EXPECT_EQ(spaces, 2 + (all.size() - 4) / 3);
+  std::u16string room(all.size(), u'\0');
+  EXPECT_EQ(std::u16string(room.data(), kv::gbk::ToUtf16(all, room.data())), text);
+  const std::string utf8 = "a\xC3\xA9\xF0\x9F\x98\x80\xC3<\xFF";
+  room.assign(utf8.size(), u'\0');
+  EXPECT_EQ(std::u16string(room.data(), kv::Utf8ToUtf16(utf8, room.data())), kv::Utf8ToUtf16(utf8));
+}
+
 TEST(Gbk, LargeInputRoundTrips) {
   std::string gbk;
   for (int i = 0; i < 100000; ++i) gbk += "\xD6\xD0x";
