@@ -207,9 +207,12 @@ int ParseBytes(std::string_view bytes, ParsedBytes& parsed, VxXmlNode::ParseHook
     }
     size_t start = bytes.find('<');
     if (start == std::string_view::npos || !OnlyMarkAndBlanks(bytes.substr(0, start))) return kErrReadFileFail;
-    // The tree keeps the decoded text (its values are runs of it) and goes with it once the
-    // document is read.
-    return VxParseDocumentXml(DecodeXmlBytes(bytes.substr(start)), parsed.top, parsed.root, hook);
+    // UTF-8 and GBK are parsed where they lie, and only names and values are decoded.
+    const std::string_view text = bytes.substr(start);
+    const VxXmlEncoding encoding = VxXmlEncodingOf(text);
+    if (encoding == VxXmlEncoding::kUtf16)
+        return VxParseDocumentXml(DecodeXmlBytes(text), parsed.top, parsed.root, hook);
+    return VxParseDocumentXmlBytes(text, encoding == VxXmlEncoding::kUtf8, parsed.top, parsed.root, hook);
 }
 
 }  // namespace

@@ -267,10 +267,10 @@ int VxReadDocumentNode(VxDocument& doc, const VxXmlNode& root) {
     return EndRead(doc, rc);
 }
 
-int VxParseDocumentXml(std::u16string text, VxXmlNode& top, const VxXmlNode*& root, VxXmlNode::ParseHook* hook) {
-    root = nullptr;
-    bool complete = false;
-    if (int rc = top.ParseOwned(std::move(text), &complete, hook); rc != 0) return rc;
+namespace {
+
+// The root element of a parsed text (see VxParseDocumentXml).
+int FindDocumentRoot(const VxXmlNode& top, bool complete, const VxXmlNode*& root) {
     // A text that ends before its root element closes was cut off: what it holds is not
     // the whole document, and a user who saved it would lose the rest.
     if (!complete) return kErrReadFileFail;
@@ -279,6 +279,23 @@ int VxParseDocumentXml(std::u16string text, VxXmlNode& top, const VxXmlNode*& ro
     // reading its first sheet as the document.
     root = RootOf(top);
     return root != nullptr ? 0 : kErrReadFileFail;
+}
+
+}  // namespace
+
+int VxParseDocumentXml(std::u16string text, VxXmlNode& top, const VxXmlNode*& root, VxXmlNode::ParseHook* hook) {
+    root = nullptr;
+    bool complete = false;
+    if (int rc = top.ParseOwned(std::move(text), &complete, hook); rc != 0) return rc;
+    return FindDocumentRoot(top, complete, root);
+}
+
+int VxParseDocumentXmlBytes(std::string_view bytes, bool utf8, VxXmlNode& top, const VxXmlNode*& root,
+                            VxXmlNode::ParseHook* hook) {
+    root = nullptr;
+    bool complete = false;
+    if (int rc = top.ParseBytes(bytes, utf8, &complete, hook); rc != 0) return rc;
+    return FindDocumentRoot(top, complete, root);
 }
 
 int VxReadDocumentXml(VxDocument& document, std::u16string_view text) {

@@ -34,6 +34,9 @@ int VxReadDocumentNode(VxDocument& document, const VxXmlNode& root);
 // told of closing nodes as the parse goes (VxStreamedDocumentRead).
 int VxParseDocumentXml(std::u16string text, VxXmlNode& top, const VxXmlNode*& root,
                        VxXmlNode::ParseHook* hook = nullptr);
+// The same of the bytes of a UTF-8 (utf8) or GBK text (VxXmlNode::ParseBytes).
+int VxParseDocumentXmlBytes(std::string_view bytes, bool utf8, VxXmlNode& top, const VxXmlNode*& root,
+                            VxXmlNode::ParseHook* hook = nullptr);
 // Parses the text and reads its root element; -1185 when the text has none.
 int VxReadDocumentXml(VxDocument& document, std::u16string_view text);
 

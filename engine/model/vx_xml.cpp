@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <iterator>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -12,6 +14,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "common/gbk.h"
 #include "engine/control/vx_errors.h"
 #include "engine/model/vx_number_format.h"
 #include "engine/model/vx_string_buffer.h"
@@ -25,11 +28,12 @@ namespace {
 constexpr std::u16string_view kCrLf = u"\r\n";
 
 // Leading spaces, CR and LF go; only trailing spaces go (a trailing CR LF stays).
-std::u16string_view Trimmed(std::u16string_view s) {
+template <typename Unit>
+inline std::basic_string_view<Unit> Trimmed(std::basic_string_view<Unit> s) {
     size_t b = 0;
-    while (b < s.size() && (s[b] == u' ' || s[b] == u'\r' || s[b] == u'\n')) ++b;
+    while (b < s.size() && (s[b] == ' ' || s[b] == '\r' || s[b] == '\n')) ++b;
     size_t e = s.size();
-    while (e > b && s[e - 1] == u' ') --e;
+    while (e > b && s[e - 1] == ' ') --e;
     return s.substr(b, e - b);
 }
 
@@ -52,6 +56,43 @@ size_t FirstNul(std::u16string_view s) {
     }
     while (i < s.size() && s[i] != u'\0') ++i;
     return i;
+}
+
+inline uint64_t Load8(const char* p) {
+    uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+
+inline uint32_t Load4(const char* p) {
+    uint32_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+
+// A slot of 256 for the size bytes of a name (size > 0), from its size and its first and
+// last eight (or four) bytes: names that differ only inside ("fontname", "fontsize") differ
+// at an end.
+inline size_t NameSlot(const char* a, size_t size) {
+    uint64_t key = size;
+    if (size >= 8) key ^= Load8(a) ^ (Load8(a + size - 8) << 7 | Load8(a + size - 8) >> 57);
+    else if (size >= 4) key ^= uint64_t(Load4(a)) << 8 ^ uint64_t(Load4(a + size - 4)) << 29;
+    else key ^= uint64_t(uint8_t(a[0])) << 8 ^ uint64_t(uint8_t(a[size - 1])) << 16;
+    return size_t((key * 0x9E3779B97F4A7C15ull) >> 56);
+}
+
+// Whether the size bytes at a and b are the same: names are short, and compared as words.
+inline bool SameBytes(const char* a, const char* b, size_t size) {
+    auto load8 = Load8;
+    auto load4 = Load4;
+    if (size >= 8) {
+        if (size > 16 && std::memcmp(a + 8, b + 8, size - 16) != 0) return false;
+        return load8(a) == load8(b) && load8(a + size - 8) == load8(b + size - 8);
+    }
+    if (size >= 4) return load4(a) == load4(b) && load4(a + size - 4) == load4(b + size - 4);
+    for (size_t k = 0; k < size; ++k)
+        if (a[k] != b[k]) return false;
+    return true;
 }
 
 }  // namespace
@@ -105,23 +146,58 @@ struct VxXmlNode::Arena {
     char16_t* unitNext = nullptr;
     size_t unitsLeft = 0;
 
-    // A copy of a parsed text; one longer than a quarter block gets a block of its own.
+    // Room for size units of a parsed text; more than a quarter block gets a block of its own.
+    bool OwnBlock(size_t size) const { return size > unitsLeft && size > kUnitsPerBlock / 4; }
+    char16_t* Room(size_t size) {
+        if (OwnBlock(size)) return unitBlocks.emplace_back(new char16_t[size]).get();
+        if (size > unitsLeft) {
+            unitNext = unitBlocks.emplace_back(new char16_t[kUnitsPerBlock]).get();
+            unitsLeft = kUnitsPerBlock;
+        }
+        char16_t* room = unitNext;
+        unitNext += size;
+        unitsLeft -= size;
+        return room;
+    }
+
+    // A copy of a parsed text.
     std::u16string_view Copy(std::u16string_view text) {
         if (text.empty()) return u"";
-        char16_t* copy;
-        if (text.size() > unitsLeft && text.size() > kUnitsPerBlock / 4) {
-            copy = unitBlocks.emplace_back(new char16_t[text.size()]).get();
-        } else {
-            if (text.size() > unitsLeft) {
-                unitNext = unitBlocks.emplace_back(new char16_t[kUnitsPerBlock]).get();
-                unitsLeft = kUnitsPerBlock;
-            }
-            copy = unitNext;
-            unitNext += text.size();
-            unitsLeft -= text.size();
-        }
+        char16_t* copy = Room(text.size());
         std::memcpy(copy, text.data(), text.size() * sizeof(char16_t));
         return {copy, text.size()};
+    }
+
+    // Writes the UTF-16 of bytes of UTF-8 (utf8) or GBK text at out, which has room for a
+    // unit per byte; returns the end. Most names and values are short and plain ASCII,
+    // widened here; from the first other byte on (a character starts there, as only ASCII
+    // stands before it) the text's decoder takes over.
+    static char16_t* Widen(std::string_view bytes, char16_t* out, bool utf8) {
+        const size_t ascii = kv::WidenAscii(bytes, out);
+        if (ascii == bytes.size()) return out + ascii;
+        bytes.remove_prefix(ascii);
+        return utf8 ? kv::Utf8ToUtf16(bytes, out + ascii) : kv::gbk::ToUtf16(bytes, out + ascii);
+    }
+
+    // The UTF-16 of a parsed text's bytes (UTF-8 or GBK). It takes at most a unit per
+    // byte; what it leaves of its room goes back to the block.
+    std::u16string_view Decode(std::string_view bytes, bool utf8) {
+        if (bytes.empty()) return u"";
+        if (bytes.size() <= unitsLeft) {
+            char16_t* room = unitNext;
+            const size_t used = size_t(Widen(bytes, room, utf8) - room);
+            unitNext += used;
+            unitsLeft -= used;
+            return {room, used};
+        }
+        const bool shared = !OwnBlock(bytes.size());
+        char16_t* room = Room(bytes.size());
+        char16_t* end = Widen(bytes, room, utf8);
+        if (shared) {
+            unitsLeft += size_t(unitNext - end);
+            unitNext = end;
+        }
+        return {room, size_t(end - room)};
     }
 
     VxXmlNode* NewNode() {
@@ -310,9 +386,13 @@ VxXmlNode::Arena& VxXmlNode::OwnArena() const {
 }
 
 VxXmlNode* VxXmlNode::Adopt(Arena& arena, VxXmlNode**& items, uint32_t& count, std::u16string_view name) {
+    return Adopt(arena, items, count, arena.Intern(name));
+}
+
+VxXmlNode* VxXmlNode::Adopt(Arena& arena, VxXmlNode**& items, uint32_t& count, const std::u16string* name) {
     VxXmlNode* node = arena.NewNode();
     node->link_ = reinterpret_cast<uintptr_t>(this);
-    node->name_ = arena.Intern(name);
+    node->name_ = name;
     // Full at no entries, and at four or any larger power of two.
     if (count == 0 || (count >= 4 && (count & (count - 1)) == 0)) {
         VxXmlNode** larger = arena.Slots(count == 0 ? 4 : 2 * size_t(count));
@@ -442,17 +522,41 @@ int VxXmlNode::Parse(std::u16string_view text, bool* complete) {
     Arena& arena = OwnArena();
     const size_t end = FirstNul(text);
     // The scan reads the unit behind the text: a NUL that ends it early is there to read.
-    if (end < text.size()) return ParseKept(arena, text.substr(0, end), complete);
-    return ParseKept(arena, std::u16string(text), complete);
+    if (end < text.size()) return ParseKept(arena, text.substr(0, end), false, complete);
+    const std::u16string copy(text);
+    return ParseKept(arena, std::u16string_view(copy), false, complete);
 }
 
 int VxXmlNode::ParseOwned(std::u16string text, bool* complete, ParseHook* hook) {
     Clear();
     Arena& arena = OwnArena();
-    return ParseKept(arena, std::u16string_view(text).substr(0, FirstNul(text)), complete, hook);
+    return ParseKept(arena, std::u16string_view(text).substr(0, FirstNul(text)), false, complete, hook);
 }
 
-int VxXmlNode::ParseKept(Arena& arena, std::u16string_view text, bool* complete, ParseHook* hook) {
+int VxXmlNode::ParseBytes(std::string_view bytes, bool utf8, bool* complete, ParseHook* hook) {
+    Clear();
+    Arena& arena = OwnArena();
+    // A NUL byte is a NUL character in either encoding, and no other byte sequence decodes
+    // to one.
+    const void* nul = std::memchr(bytes.data(), 0, bytes.size());
+    if (nul != nullptr) bytes = bytes.substr(0, size_t(static_cast<const char*>(nul) - bytes.data()));
+    return ParseKept(arena, bytes, utf8, complete, hook);
+}
+
+// How bytes map onto the units of their decoded text, which lets the parse read the bytes
+// where they lie: every character that means anything to it ("<", ">", "/", "=", quotes,
+// blanks, "!", "-") is below 0x40, and such a byte is one character by itself and that
+// character, in UTF-8 (continuation bytes are 0x80 and above; a sequence cut short is
+// U+FFFD for its first byte and the next byte is read afresh) and in GBK (trail bytes are
+// 0x40 and above; a lead byte before any other is U+FFFD by itself). So a run of bytes
+// between two of them, or up to the end, decodes to the run of units between the same two
+// characters. The one character above 0x3F that the parse reads is the "]" of "]]>", and in
+// GBK a "]" can be the trail byte of a pair; the scan for a section's end steps over pairs.
+// No pair of GBK decodes to a character below 0x80 (the code page test checks it).
+template <typename Unit>
+int VxXmlNode::ParseKept(Arena& arena, std::basic_string_view<Unit> text, bool utf8, bool* complete, ParseHook* hook) {
+    constexpr bool kBytes = std::is_same_v<Unit, char>;
+    using View = std::basic_string_view<Unit>;
     // States of the scan.
     enum State {
         kAfterEmptyTag = 0,  // after "/>" of a tag with attributes
@@ -481,11 +585,45 @@ int VxXmlNode::ParseKept(Arena& arena, std::u16string_view text, bool* complete,
         }
     };
     auto tokenText = [&](size_t i) { return text.substr(token, i - token); };
+    // A text or value of the parse as the tree keeps it.
+    auto stored = [&](View run) {
+        if constexpr (kBytes) return arena.Decode(run, utf8);
+        else return arena.Copy(run);
+    };
+    // The names met last, by their length and end bytes: most names of a document are a
+    // few names over and over, which are found here without decoding or hashing them.
+    struct CachedName {
+        const char* bytes = nullptr;
+        size_t size = 0;
+        const std::u16string* name = nullptr;
+    };
+    CachedName cache[kBytes ? 256 : 1];
+    // Appends a node named by the run to the list of the current node.
+    auto adopt = [&](VxXmlNode**& items, uint32_t& count, View run) {
+        if constexpr (kBytes) {
+            if (run.empty()) return current->Adopt(arena, items, count, std::u16string_view());
+            CachedName& slot = cache[NameSlot(run.data(), run.size())];
+            if (slot.size != run.size() || !SameBytes(slot.bytes, run.data(), run.size())) {
+                std::u16string longName;
+                char16_t room[64];
+                char16_t* name = room;
+                if (run.size() > std::size(room)) {
+                    longName.resize(run.size());
+                    name = longName.data();
+                }
+                const char16_t* end = Arena::Widen(run, name, utf8);
+                slot = {run.data(), run.size(), arena.Intern({name, size_t(end - name)})};
+            }
+            return current->Adopt(arena, items, count, slot.name);
+        } else {
+            return current->Adopt(arena, items, count, run);
+        }
+    };
     // Which characters mean anything in each state (the branches below); the runs of
     // other characters between them, most of a document, are skipped whole.
     static constexpr auto kActs = [] {
         struct Table {
-            bool acts[8][128] = {};
+            bool acts[8][256] = {};
         } t;
         auto mark = [&t](int s, std::u16string_view chars) {
             for (char16_t c : chars) t.acts[s][c] = true;
@@ -505,75 +643,128 @@ int VxXmlNode::ParseKept(Arena& arena, std::u16string_view text, bool* complete,
         mark(kEndTag, u">");
         return t;
     }();
-    const char16_t* units = text.data();
+#if defined(__SSE2__)
+    // The same sets as bytes that SSE2 compares sixteen at a time: at most six per state,
+    // the first repeated where a state has fewer.
+    constexpr int kSetSize = 6;
+    static_assert([] {
+        for (int st = 0; st < 8; ++st) {
+            int count = 0;
+            for (int c = 1; c < 128; ++c) count += kActs.acts[st][c] ? 1 : 0;
+            if (count > kSetSize) return false;
+        }
+        return true;
+    }());
+    struct ByteSets {
+        __m128i chars[8][kSetSize];
+    };
+    static const ByteSets kSets = [] {
+        ByteSets sets;
+        for (int st = 0; st < 8; ++st) {
+            int count = 0;
+            for (int c = 1; c < 128; ++c)
+                if (kActs.acts[st][c]) sets.chars[st][count++] = _mm_set1_epi8(char(c));
+            for (int k = count; k < kSetSize; ++k) sets.chars[st][k] = sets.chars[st][0];
+        }
+        return sets;
+    }();
+#endif
+    const Unit* units = text.data();
     for (size_t i = 0; i < n; ++i) {
         const bool* acts = kActs.acts[state];
-        while (units[i] >= 128 || !acts[units[i]]) ++i;
-        if (i >= n) break;
-        const char16_t c = text[i];
-        const char16_t next = i + 1 < n ? text[i + 1] : u'\0';
-        if (c == u'<') {
-            if (next == u'/') {
-                if (state == kText) current->SetTextView(arena.Copy(Trimmed(tokenText(i))));
-                state = kEndTag;
-            } else if (next == u'!') {
-                // A comment or CDATA section, delimiters included, becomes the text.
-                size_t stop = n;
-                for (size_t j = i + 2; j + 2 < n; ++j) {
-                    if (text[j + 2] == u'>' && ((text[j] == u'-' && text[j + 1] == u'-') ||
-                                                (text[j] == u']' && text[j + 1] == u']'))) {
-                        stop = j + 3;
+        if constexpr (kBytes) {
+            // The bytes need not be followed by a NUL. Runs are mostly short: the first
+            // byte is looked at alone, and the rest sixteen at a time.
+            if (i < n && !acts[uint8_t(units[i])]) {
+                ++i;
+#if defined(__SSE2__)
+                const __m128i* set = kSets.chars[state];
+                for (; i + 16 <= n; i += 16) {
+                    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+                    __m128i hits = _mm_cmpeq_epi8(chunk, set[0]);
+                    for (int k = 1; k < kSetSize; ++k) hits = _mm_or_si128(hits, _mm_cmpeq_epi8(chunk, set[k]));
+                    if (const int mask = _mm_movemask_epi8(hits); mask != 0) {
+                        i += size_t(__builtin_ctz(unsigned(mask)));
                         break;
                     }
                 }
-                current->SetTextView(arena.Copy(text.substr(i, stop - i)));
+#endif
+                while (i < n && !acts[uint8_t(units[i])]) ++i;
+            }
+        } else {
+            while (units[i] >= 128 || !acts[units[i]]) ++i;
+        }
+        if (i >= n) break;
+        const Unit c = text[i];
+        const Unit next = i + 1 < n ? text[i + 1] : Unit(0);
+        if (c == '<') {
+            if (next == '/') {
+                if (state == kText) current->SetTextView(stored(Trimmed(tokenText(i))));
+                state = kEndTag;
+            } else if (next == '!') {
+                // A comment or CDATA section, delimiters included, becomes the text.
+                size_t stop = n;
+                for (size_t j = i + 2; j + 2 < n; ++j) {
+                    if (text[j + 2] == '>' && ((text[j] == '-' && text[j + 1] == '-') ||
+                                               (text[j] == ']' && text[j + 1] == ']'))) {
+                        stop = j + 3;
+                        break;
+                    }
+                    // A GBK pair is one character: its trail byte begins no "]]>".
+                    if constexpr (kBytes) {
+                        if (!utf8 && kv::gbk::IsLeadByte(uint8_t(text[j])) && j + 1 < n &&
+                            uint8_t(text[j + 1]) >= 0x40 && uint8_t(text[j + 1]) != 0x7F && uint8_t(text[j + 1]) != 0xFF)
+                            ++j;
+                    }
+                }
+                current->SetTextView(stored(text.substr(i, stop - i)));
                 i = stop - 1;
             } else {
                 state = kElementName;
                 token = i + 1;
             }
-        } else if (c == u'=' && state == kInTag) {
+        } else if (c == '=' && state == kInTag) {
             if (depth >= kVxXmlMaxDepth) return kErrTooManyEmbed;
-            current = current->Adopt(arena, current->attributes_, current->attributeCount_, Trimmed(tokenText(i)));
+            current = adopt(current->attributes_, current->attributeCount_, Trimmed(tokenText(i)));
             ++depth;
             state = kAfterEquals;
-        } else if (c == u'"' || c == u'\'') {
+        } else if (c == '"' || c == '\'') {
             if (state == kAfterEquals) {
                 token = i + 1;
                 state = kInValue;
             } else if (state == kInValue) {
-                current->SetTextView(arena.Copy(tokenText(i)));
+                current->SetTextView(stored(tokenText(i)));
                 state = kAfterValue;
             }
-        } else if (state == kElementName && (c == u' ' || c == u'>' || (c == u'/' && next == u'>'))) {
+        } else if (state == kElementName && (c == ' ' || c == '>' || (c == '/' && next == '>'))) {
             if (depth >= kVxXmlMaxDepth) return kErrTooManyEmbed;
-            VxXmlNode* element = current->Adopt(arena, current->children_, current->childCount_, Trimmed(tokenText(i)));
+            VxXmlNode* element = adopt(current->children_, current->childCount_, Trimmed(tokenText(i)));
             if (depth < arena.hookDepth) [[unlikely]] {
                 element->link_ |= kHookLink;
                 arena.Opened(depth + 1);
-                if (c == u'/') arena.Closed(element, depth + 1);
+                if (c == '/') arena.Closed(element, depth + 1);
             }
-            if (c != u'/') {
+            if (c != '/') {
                 current = element;
                 ++depth;
             }
-            state = c == u' ' ? kInTag : kText;
+            state = c == ' ' ? kInTag : kText;
             // After "/>" the text starts behind the ">", not at it.
-            token = c == u'/' ? i + 2 : i + 1;
-            if (c == u'/') ++i;
-        } else if (state == kAfterValue && (c == u' ' || c == u'\r' || c == u'\n') &&
+            token = c == '/' ? i + 2 : i + 1;
+            if (c == '/') ++i;
+        } else if (state == kAfterValue && (c == ' ' || c == '\r' || c == '\n') &&
                    current->Parent() != nullptr) {
             up();
             state = kInTag;
-            token = c == u'\r' && next == u'\n' ? i + 2 : i + 1;
-        } else if (c == u'/' && next == u'>' && current->Parent() != nullptr) {
+            token = c == '\r' && next == '\n' ? i + 2 : i + 1;
+        } else if (c == '/' && next == '>' && current->Parent() != nullptr) {
             if (state == kAfterValue) {
                 up();
                 state = kAfterEmptyTag;
                 token = i + 2;
             }
             up();
-        } else if (c == u'>') {
+        } else if (c == '>') {
             if (state == kInTag) {
                 state = kText;
                 token = i + 1;

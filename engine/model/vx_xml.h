@@ -1,5 +1,6 @@
 // VxXmlNode: the engine's own small XML node tree. A forgiving one-pass parser turns
-// UTF-16 text into nodes; the writer turns nodes back into text. Elements and attributes
+// UTF-16 text, or the bytes of UTF-8 or GBK text, into nodes; the writer turns nodes back
+// into text. Elements and attributes
 // share one record: an attribute's parent is its element and its text is its value.
 //
 // The tree knows nothing about documents: readers walk it and interpret names and values
@@ -129,6 +130,10 @@ public:
     // given, is told of the nodes that close near the top (ParseHook).
     int Parse(std::u16string_view text, bool* complete = nullptr);
     int ParseOwned(std::u16string text, bool* complete = nullptr, ParseHook* hook = nullptr);
+    // The same of the bytes of a UTF-8 (utf8) or GBK text, read where they lie: the tree
+    // is the one Parse gives of the bytes decoded as a whole (invalid sequences as U+FFFD),
+    // but only names and texts are decoded, as they are stored.
+    int ParseBytes(std::string_view bytes, bool utf8, bool* complete = nullptr, ParseHook* hook = nullptr);
 
     // Drops name, text, attributes and children.
     void Clear();
@@ -139,12 +144,17 @@ private:
     struct Arena;
     // The arena of the node's tree, made for a top that has none yet.
     Arena& OwnArena() const;
-    // Parse of a text cut at its first NUL into a cleared top. The unit behind the text is
-    // read: a NUL, a string's own end or the one it was cut at.
-    int ParseKept(Arena& arena, std::u16string_view text, bool* complete, ParseHook* hook = nullptr);
+    // Parse of a text cut at its first NUL into a cleared top: UTF-16 units, or bytes of
+    // UTF-8 (utf8) or GBK text. The unit behind a UTF-16 text is read: a NUL, a string's
+    // own end or the one it was cut at.
+    template <typename Unit>
+    int ParseKept(Arena& arena, std::basic_string_view<Unit> text, bool utf8, bool* complete,
+                  ParseHook* hook = nullptr);
     // Appends a node to the list of items and count (the node's attributes or children):
     // room taken from the arena, four entries first and doubled when full.
     VxXmlNode* Adopt(Arena& arena, VxXmlNode**& items, uint32_t& count, std::u16string_view name);
+    // The same with a name the arena holds already.
+    VxXmlNode* Adopt(Arena& arena, VxXmlNode**& items, uint32_t& count, const std::u16string* name);
     void SetTextView(std::u16string_view text);
 
     // Below the top, the parent, with kHookLink set for an element a parse's hook is told

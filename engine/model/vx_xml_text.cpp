@@ -61,14 +61,8 @@ void VxXmlUnescapeInto(std::u16string& out, std::u16string_view text) {
     else out = VxXmlUnescape(text);
 }
 
-std::u16string DecodeXmlBytes(std::string_view bytes) {
-    if (bytes.size() >= 2 && bytes[1] == '\0') {
-        std::u16string out(bytes.size() / 2, u'\0');
-        for (size_t i = 0; i < out.size(); ++i)
-            out[i] = static_cast<char16_t>(static_cast<uint8_t>(bytes[2 * i]) |
-                                           (static_cast<uint8_t>(bytes[2 * i + 1]) << 8));
-        return out;
-    }
+VxXmlEncoding VxXmlEncodingOf(std::string_view bytes) {
+    if (bytes.size() >= 2 && bytes[1] == '\0') return VxXmlEncoding::kUtf16;
     size_t line = 0;
     while (line < bytes.size() && line < 100 && bytes[line] != '\r' && bytes[line] != '\n') {
         if (bytes[line++] == '>') break;
@@ -76,15 +70,29 @@ std::u16string DecodeXmlBytes(std::string_view bytes) {
     VxXmlNode top;
     top.Parse(kv::gbk::ToUtf16(bytes.substr(0, line)));
     const VxXmlNode* declaration = top.Child(0);
-    bool utf8 = false;
     if (declaration != nullptr && declaration->Name() == u"?xml") {
         for (int i = 0; i < declaration->AttributeCount(); ++i) {
             const VxXmlNode* a = declaration->Attribute(i);
             if (a->Name() == u"encoding" && a->HasText() && EqualNoCase(a->TextView(), u"utf-8"))
-                utf8 = true;
+                return VxXmlEncoding::kUtf8;
         }
     }
-    return utf8 ? kv::Utf8ToUtf16(bytes) : kv::gbk::ToUtf16(bytes);
+    return VxXmlEncoding::kGbk;
+}
+
+std::u16string DecodeXmlBytes(std::string_view bytes) {
+    switch (VxXmlEncodingOf(bytes)) {
+    case VxXmlEncoding::kUtf16: {
+        std::u16string out(bytes.size() / 2, u'\0');
+        for (size_t i = 0; i < out.size(); ++i)
+            out[i] = static_cast<char16_t>(static_cast<uint8_t>(bytes[2 * i]) |
+                                           (static_cast<uint8_t>(bytes[2 * i + 1]) << 8));
+        return out;
+    }
+    case VxXmlEncoding::kUtf8: return kv::Utf8ToUtf16(bytes);
+    case VxXmlEncoding::kGbk: break;
+    }
+    return kv::gbk::ToUtf16(bytes);
 }
 
 }  // namespace vx

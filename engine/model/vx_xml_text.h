@@ -24,4 +24,8 @@ void VxXmlUnescapeInto(std::u16string& out, std::u16string_view text);
 // Invalid sequences become U+FFFD; an odd trailing byte of UTF-16 is dropped.
 std::u16string DecodeXmlBytes(std::string_view bytes);
 
+// The encoding DecodeXmlBytes reads the bytes in.
+enum class VxXmlEncoding { kUtf16, kUtf8, kGbk };
+VxXmlEncoding VxXmlEncodingOf(std::string_view bytes);
+
 }  // namespace vx

@@ -4,6 +4,9 @@
 
 #include <functional>
 #include <string>
+#include <vector>
+
+#include "common/gbk.h"
 
 #include "engine/control/vx_errors.h"
 #include "engine/model/vx_string_buffer.h"
@@ -173,6 +176,91 @@ TEST(XmlTreeTest, ParserReadsTheForgivingGrammar) {
         {"siblings and nesting", u"<r><a/><b><c k=\"v\"/></b></r>", u"{r{a,b{c[k=v]}}}"},
     };
     for (const Case& c : cases) EXPECT_EQ(ParsedShape(c.text), c.shape) << c.name;
+}
+
+// Bytes parsed where they lie give the tree, code and completeness of their decoded text,
+// where invalid or partial sequences stand next to markup and where a GBK trail byte looks
+// like markup the parse reads.
+TEST(XmlTreeTest, BytesParseToTheTreeOfTheirDecodedText) {
+    struct Case {
+        const char* name;
+        std::string_view bytes;
+    } cases[] = {
+        {"plain document", "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<vx a=\"1\">\r\n<s n='x'/>\r\n</vx>\r\n"},
+        {"characters of two to four bytes", "<\xE6\xA0\x87 \xC3\xA9=\"\xF0\x9F\x98\x80\">\xE4\xB8\xAD</\xE6\xA0\x87>"},
+        {"lead byte before a quote", "<a v=\"\xC3\" w='\xE2\x82' x=\"\x81\"/>"},
+        {"lead byte before a tag", "<a>\xC3<b/>\xE2\x82</a>\x81<c/>"},
+        {"lead byte before blanks and line ends", "<a v=\"1\"\xC3\r\nw=\"2\"\x81 x=\"3\"/>"},
+        {"lead byte before an equals sign and the end of a name", "<a\xC3 b\x81=\"1\" c\xE2\x82/>"},
+        {"overlong and surrogate forms of markup", "<a v=\"\xC0\xA2\xE0\x80\xBC\xED\xA0\x80\"/>\xC0\xAF>"},
+        {"stray continuation and invalid bytes", "<a v=\"\x80\xBF\xFF\xFE\">\xF8\x88</a>"},
+        {"euro, 0xFF and a lead before 0x7F in GBK", "<a v=\"\x80\xFF\x81\x7F\xA1\xA1\"/>"},
+        {"GBK pairs whose trail byte is a letter", "<n\x81" "A m\xB0" "a=\"\xC4@\"/>"},
+        {"GBK trail byte that looks like a section's end", "<t><![CDATA[\x81]]><u/>]]><v/></t>"},
+        {"GBK trail byte before a section's end", "<t><![CDATA[\x81\x81]]></t><u/>"},
+        {"lead byte inside a comment", "<t><!--\xC3\x81--><u/></t>"},
+        {"lead byte at the end", "<a v=\"1\"/>\xC3"},
+        {"lead byte before a NUL", std::string_view("<a>\xC3\0<b/></a>", 13)},
+        {"cut inside a value", "<a v=\"\xE4\xB8"},
+        {"cut inside a name", "<a><\xE6\xA0"},
+        {"long name of non-ASCII characters",
+         "<\xE6\xA0\x87\xE6\xA0\x87\xE6\xA0\x87\xE6\xA0\x87\xE6\xA0\x87\xE6\xA0\x87\xE6\xA0\x87\xE6\xA0\x87"
+         "\xE6\xA0\x87\xE6\xA0\x87\xE6\xA0\x87\xE6\xA0\x87\xE6\xA0\x87\xE6\xA0\x87\xE6\xA0\x87\xE6\xA0\x87"
+         "\xE6\xA0\x87\xE6\xA0\x87\xE6\xA0\x87\xE6\xA0\x87\xE6\xA0\x87\xE6\xA0\x87\xE6\xA0\x87\xE6\xA0\x87"
+         "\xE6\xA0\x87\xE6\xA0\x87\xE6\xA0\x87\xE6\xA0\x87\xE6\xA0\x87\xE6\xA0\x87\xE6\xA0\x87\xE6\xA0\x87"
+         " k=\"v\">t</x>"},
+        {"markup inside a value that the parse takes as markup", "<a v=\"x/>\xC3\"><b \xC3=\"1\"></a>"},
+    };
+    for (const Case& c : cases) {
+        for (const bool utf8 : {true, false}) {
+            const std::u16string decoded = utf8 ? kv::Utf8ToUtf16(c.bytes) : kv::gbk::ToUtf16(c.bytes);
+            VxXmlNode fromText, fromBytes;
+            bool textComplete = false, bytesComplete = false;
+            ASSERT_EQ(fromBytes.ParseBytes(c.bytes, utf8, &bytesComplete), fromText.Parse(decoded, &textComplete))
+                << c.name << (utf8 ? " (UTF-8)" : " (GBK)");
+            EXPECT_EQ(bytesComplete, textComplete) << c.name << (utf8 ? " (UTF-8)" : " (GBK)");
+            EXPECT_EQ(Shape(fromBytes), Shape(fromText)) << c.name << (utf8 ? " (UTF-8)" : " (GBK)");
+        }
+    }
+
+    // The nesting cap counts the same levels.
+    std::string deep;
+    for (int i = 0; i < kVxXmlMaxDepth; ++i) deep += "<\xC3\xA9>";
+    VxXmlNode top;
+    EXPECT_EQ(top.ParseBytes(deep, true), 0);
+    deep += "<a x=\"1\">";
+    EXPECT_EQ(top.ParseBytes(deep, true), kErrTooManyEmbed);
+    int depth = 0;
+    for (const VxXmlNode* n = top.Child(0); n != nullptr; n = n->Child(0)) ++depth;
+    EXPECT_EQ(depth, kVxXmlMaxDepth);
+    EXPECT_EQ(top.Child(0)->Name(), u"\u00E9");
+}
+
+// A hook is told of the same nodes, and drops the same ones, when bytes are parsed where
+// they lie as when their decoded text is parsed.
+TEST(XmlTreeTest, HookSeesTheSameNodesFromBytesAsFromText) {
+    struct Recorder : VxXmlNode::ParseHook {
+        Recorder() : ParseHook(3) {}
+        std::vector<std::u16string> seen;
+        bool Closed(VxXmlNode& node) override {
+            VxStringBuffer written;
+            node.Write(written);
+            seen.push_back(written.Text());
+            return node.Name() == u"sheet";
+        }
+    };
+    std::string bytes = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<vx a=\"\xC3\xA9\">\r\n";
+    for (int s = 0; s < 3; ++s) bytes += "<sheet n=\"" + std::to_string(s) + "\"><t v=\"\xE4\xB8\xAD\"/></sheet>\r\n";
+    bytes += "<keep/></vx>\r\n";
+    Recorder fromText, fromBytes;
+    VxXmlNode textTop, bytesTop;
+    ASSERT_EQ(textTop.ParseOwned(kv::Utf8ToUtf16(bytes), nullptr, &fromText), 0);
+    ASSERT_EQ(bytesTop.ParseBytes(bytes, true, nullptr, &fromBytes), 0);
+    EXPECT_EQ(fromBytes.seen, fromText.seen);
+    // Three sheets, keep, the root.
+    EXPECT_EQ(fromText.seen.size(), 5u);
+    EXPECT_EQ(Shape(bytesTop), Shape(textTop));
+    EXPECT_EQ(bytesTop.Child(0)->Child(0)->ChildCount(), 1) << "the sheets were dropped";
 }
 
 TEST(XmlTreeTest, WrittenTreesParseBackToTheSameText) {
