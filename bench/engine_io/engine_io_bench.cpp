@@ -10,7 +10,10 @@
 // every allocation pugixml makes through its memory hooks): the largest number of live
 // bytes during the operation minus those live before it, file buffer included. Beside the
 // engine's peak stands the heap its loaded document keeps (live bytes after the load minus
-// those before), which tells the document from what the load only held on the way.
+// those before), which tells the document from what the load only held on the way. The heap
+// is counted in a round of its own: the timed rounds run on the plain allocator, since the
+// counting costs the engine, which allocates per unit, far more than pugixml, which
+// allocates pages.
 //
 // Files live in /dev/shm when it exists, so that the engine's synced, renamed save is
 // measured by its own work rather than by the disk.
@@ -40,10 +43,13 @@ namespace {
 
 std::atomic<long long> g_live{0};
 std::atomic<long long> g_peak{0};
+// Set only while a heap-counting round runs; live bytes are told apart by their change
+// within such a round, so blocks made outside one may be freed inside it.
+bool g_counting = false;
 
 void* CountedAlloc(size_t size) {
     void* p = std::malloc(size == 0 ? 1 : size);
-    if (p == nullptr) return nullptr;
+    if (p == nullptr || !g_counting) return p;
     long long live = g_live += static_cast<long long>(malloc_usable_size(p));
     long long peak = g_peak.load(std::memory_order_relaxed);
     while (live > peak && !g_peak.compare_exchange_weak(peak, live)) {
@@ -53,7 +59,7 @@ void* CountedAlloc(size_t size) {
 
 void CountedFree(void* p) {
     if (p == nullptr) return;
-    g_live -= static_cast<long long>(malloc_usable_size(p));
+    if (g_counting) g_live -= static_cast<long long>(malloc_usable_size(p));
     std::free(p);
 }
 
@@ -179,15 +185,31 @@ int main(int argc, char** argv) {
         Row& r = rows[k];
         // Rounds alternate the sides; each side keeps its fastest round.
         int rounds = quick ? 1 : s.parts >= 200000 ? 3 : 7;
-        for (int round = 0; round < rounds; ++round) {
+        // The counting round stays out of "--parts", whose instruction count is one XML
+        // load and one binary load.
+        if (only == 0) {
+            g_counting = true;
             long long peak = 0, kept = 0;
+            auto* doc = new vx::VxDocument(true);
+            Measure([&] {
+                if (vx::VxLoadDocumentFile(*doc, Wide(s.xml.string()), false) != 0) std::abort();
+            }, &peak, &kept);
+            r.enginePeak = peak;
+            r.engineKept = kept;
+            delete doc;
+            pugi::xml_document pdoc;
+            Measure([&] {
+                if (!pdoc.load_file(s.xml.c_str())) std::abort();
+            }, &peak);
+            r.pugiPeak = peak;
+            g_counting = false;
+        }
+        for (int round = 0; round < rounds; ++round) {
             auto* doc = new vx::VxDocument(true);
             double t = Measure([&] {
                 if (vx::VxLoadDocumentFile(*doc, Wide(s.xml.string()), false) != 0) std::abort();
-            }, &peak, &kept);
+            });
             r.engineLoad = std::min(r.engineLoad, t);
-            r.enginePeak = std::max(r.enginePeak, peak);
-            r.engineKept = std::max(r.engineKept, kept);
             r.engineSave = std::min(r.engineSave, Measure([&] {
                 if (!vx::VxSaveDocumentFile(*doc, Wide(s.engineOut.string()))) std::abort();
             }));
@@ -196,9 +218,8 @@ int main(int argc, char** argv) {
             auto* pdoc = new pugi::xml_document;
             t = Measure([&] {
                 if (!pdoc->load_file(s.xml.c_str())) std::abort();
-            }, &peak);
+            });
             r.pugiLoad = std::min(r.pugiLoad, t);
-            r.pugiPeak = std::max(r.pugiPeak, peak);
             r.pugiSave = std::min(r.pugiSave, Measure([&] {
                 if (!pdoc->save_file(s.pugiOut.c_str())) std::abort();
             }));
