@@ -370,14 +370,6 @@ void VxXmlNode::SetTextView(std::u16string_view text) {
     textSize_ = text.size();
 }
 
-VxXmlNode* VxXmlNode::Attribute(int index) const {
-    return index >= 0 && index < AttributeCount() ? attributes_[index] : nullptr;
-}
-
-VxXmlNode* VxXmlNode::Child(int index) const {
-    return index >= 0 && index < ChildCount() ? children_[index] : nullptr;
-}
-
 VxXmlNode::Arena& VxXmlNode::OwnArena() const {
     const VxXmlNode* top = this;
     while ((top->link_ & kTopLink) == 0 && top->link_ != 0) top = top->Parent();

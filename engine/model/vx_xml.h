@@ -52,11 +52,15 @@ public:
     void SetText(std::u16string text);
 
     int AttributeCount() const { return static_cast<int>(attributeCount_); }
-    // The attribute at index, or null out of range.
-    VxXmlNode* Attribute(int index) const;
+    // The attribute at index, or null out of range. Inline, as readers ask for every one.
+    VxXmlNode* Attribute(int index) const {
+        return static_cast<unsigned>(index) < attributeCount_ ? attributes_[index] : nullptr;
+    }
     int ChildCount() const { return static_cast<int>(childCount_); }
     // The child element at index, or null out of range.
-    VxXmlNode* Child(int index) const;
+    VxXmlNode* Child(int index) const {
+        return static_cast<unsigned>(index) < childCount_ ? children_[index] : nullptr;
+    }
 
     // Appends a child element named by a copy of name; the text, when given, is taken over.
     VxXmlNode* AddChild(std::u16string_view name);
