@@ -117,10 +117,13 @@ struct VxXmlNode::Arena {
     static constexpr size_t kSlotsPerBlock = 4096;
 
     std::vector<VxXmlNode*> nodeBlocks;
+    VxXmlNode* nodeBlock = nullptr;     // the last block
     size_t nodesUsed = kNodesPerBlock;  // of the last block
     std::vector<std::unique_ptr<VxXmlNode*[]>> slotBlocks;
     VxXmlNode** slotNext = nullptr;
     size_t slotsLeft = 0;
+    // The run Slots handed out last: it ends at slotNext, so its list can grow in place.
+    VxXmlNode** slotLast = nullptr;
     std::deque<std::u16string> nameStore;
     std::deque<std::u16string> textStore;
     // The strings Text() handed out, by node.
@@ -180,16 +183,29 @@ struct VxXmlNode::Arena {
     }
 
     // The UTF-16 of a parsed text's bytes (UTF-8 or GBK). It takes at most a unit per
-    // byte; what it leaves of its room goes back to the block.
-    std::u16string_view Decode(std::string_view bytes, bool utf8) {
-        if (bytes.empty()) return u"";
-        if (bytes.size() <= unitsLeft) {
+    // byte; what it leaves of its room goes back to the block. Inline for the plain ASCII
+    // run that fits the block, which most values are.
+    [[gnu::always_inline]] std::u16string_view Decode(std::string_view bytes, bool utf8) {
+        if (bytes.size() <= unitsLeft) [[likely]] {
             char16_t* room = unitNext;
-            const size_t used = size_t(Widen(bytes, room, utf8) - room);
+            const size_t ascii = kv::WidenAscii(bytes, room);
+            const size_t used = ascii == bytes.size() ? ascii : size_t(WidenRest(bytes, room, ascii, utf8) - room);
             unitNext += used;
             unitsLeft -= used;
             return {room, used};
         }
+        return DecodeLarge(bytes, utf8);
+    }
+
+    // Decode's rest: the bytes from the first that is not ASCII on, written behind the
+    // ASCII units before them.
+    [[gnu::noinline]] static char16_t* WidenRest(std::string_view bytes, char16_t* out, size_t ascii, bool utf8) {
+        bytes.remove_prefix(ascii);
+        return utf8 ? kv::Utf8ToUtf16(bytes, out + ascii) : kv::gbk::ToUtf16(bytes, out + ascii);
+    }
+
+    // Decode of a text larger than the room left in the block.
+    [[gnu::noinline]] std::u16string_view DecodeLarge(std::string_view bytes, bool utf8) {
         const bool shared = !OwnBlock(bytes.size());
         char16_t* room = Room(bytes.size());
         char16_t* end = Widen(bytes, room, utf8);
@@ -200,23 +216,30 @@ struct VxXmlNode::Arena {
         return {room, size_t(end - room)};
     }
 
+    [[gnu::noinline]] void AddNodeBlock() {
+        nodeBlock = nodeBlocks.emplace_back(std::allocator<VxXmlNode>().allocate(kNodesPerBlock));
+        nodesUsed = 0;
+    }
+
     VxXmlNode* NewNode() {
-        if (nodesUsed == kNodesPerBlock) {
-            nodeBlocks.push_back(std::allocator<VxXmlNode>().allocate(kNodesPerBlock));
-            nodesUsed = 0;
-        }
-        return new (nodeBlocks.back() + nodesUsed++) VxXmlNode();
+        if (nodesUsed == kNodesPerBlock) [[unlikely]]
+            AddNodeBlock();
+        return new (nodeBlock + nodesUsed++) VxXmlNode();
+    }
+
+    [[gnu::noinline]] void AddSlotBlock(size_t count) {
+        const size_t size = std::max(count, kSlotsPerBlock);
+        slotNext = slotBlocks.emplace_back(new VxXmlNode*[size]).get();
+        slotsLeft = size;
     }
 
     VxXmlNode** Slots(size_t count) {
-        if (count > slotsLeft) {
-            const size_t size = std::max(count, kSlotsPerBlock);
-            slotNext = slotBlocks.emplace_back(new VxXmlNode*[size]).get();
-            slotsLeft = size;
-        }
+        if (count > slotsLeft) [[unlikely]]
+            AddSlotBlock(count);
         VxXmlNode** run = slotNext;
         slotNext += count;
         slotsLeft -= count;
+        slotLast = run;
         return run;
     }
 
@@ -224,12 +247,13 @@ struct VxXmlNode::Arena {
     struct Mark {
         size_t nodeBlocks, nodesUsed, slotBlocks, slotsLeft, unitBlocks, unitsLeft;
         VxXmlNode** slotNext;
+        VxXmlNode** slotLast;
         char16_t* unitNext;
     };
 
     Mark TakeMark() const {
         return {nodeBlocks.size(), nodesUsed, slotBlocks.size(), slotsLeft, unitBlocks.size(), unitsLeft,
-                slotNext, unitNext};
+                slotNext, slotLast, unitNext};
     }
 
     // Gives back every node, list and text taken since the mark; names stay. A string that
@@ -249,10 +273,12 @@ struct VxXmlNode::Arena {
         for (size_t b = mark.nodeBlocks; b < nodeBlocks.size(); ++b)
             std::allocator<VxXmlNode>().deallocate(nodeBlocks[b], kNodesPerBlock);
         nodeBlocks.resize(mark.nodeBlocks);
+        nodeBlock = nodeBlocks.empty() ? nullptr : nodeBlocks.back();
         nodesUsed = mark.nodesUsed;
         slotBlocks.resize(mark.slotBlocks);
         slotNext = mark.slotNext;
         slotsLeft = mark.slotsLeft;
+        slotLast = mark.slotLast;
         unitBlocks.resize(mark.unitBlocks);
         unitNext = mark.unitNext;
         unitsLeft = mark.unitsLeft;
@@ -305,6 +331,19 @@ struct VxXmlNode::Arena {
 
     static bool Same(const std::u16string& stored, std::u16string_view name) {
         return stored.size() == name.size() && std::memcmp(stored.data(), name.data(), name.size() * sizeof(char16_t)) == 0;
+    }
+
+    // The stored name of a name's bytes of UTF-8 (utf8) or GBK text.
+    [[gnu::noinline]] const std::u16string* InternBytes(std::string_view run, bool utf8) {
+        std::u16string longName;
+        char16_t room[64];
+        char16_t* name = room;
+        if (run.size() > std::size(room)) {
+            longName.resize(run.size());
+            name = longName.data();
+        }
+        const char16_t* end = Widen(run, name, utf8);
+        return Intern({name, size_t(end - name)});
     }
 
     const std::u16string* Intern(std::u16string_view name) {
@@ -377,22 +416,37 @@ VxXmlNode::Arena& VxXmlNode::OwnArena() const {
     return *reinterpret_cast<Arena*>(top->link_ & ~kTopLink);
 }
 
-VxXmlNode* VxXmlNode::Adopt(Arena& arena, VxXmlNode**& items, uint32_t& count, std::u16string_view name) {
-    return Adopt(arena, items, count, arena.Intern(name));
-}
-
-VxXmlNode* VxXmlNode::Adopt(Arena& arena, VxXmlNode**& items, uint32_t& count, const std::u16string* name) {
+// Inline: the parse adopts every node it reads.
+[[gnu::always_inline]] inline VxXmlNode* VxXmlNode::Adopt(Arena& arena, VxXmlNode**& items, uint32_t& count,
+                                                          const std::u16string* name) {
     VxXmlNode* node = arena.NewNode();
     node->link_ = reinterpret_cast<uintptr_t>(this);
     node->name_ = name;
-    // Full at no entries, and at four or any larger power of two.
-    if (count == 0 || (count >= 4 && (count & (count - 1)) == 0)) {
-        VxXmlNode** larger = arena.Slots(count == 0 ? 4 : 2 * size_t(count));
-        std::copy(items, items + count, larger);
-        items = larger;
+    // Full at no entries, and at four or any larger power of two: a list's run holds four
+    // entries or the power of two its count reaches, at least. The list of the run handed
+    // out last (the attributes of the tag being read, mostly, or the children of an element
+    // whose last child was dropped) grows in place, as its run ends where the free room
+    // begins; any other moves to a run twice its size.
+    if (count == 0 || (count >= 4 && (count & (count - 1)) == 0)) [[unlikely]] {
+        const size_t wanted = count == 0 ? 4 : 2 * size_t(count);
+        const size_t room = items != nullptr && items == arena.slotLast ? size_t(arena.slotNext - items) : 0;
+        if (room >= wanted) {
+            // Room enough already (a run of a list that lost its last entries).
+        } else if (room != 0 && wanted - room <= arena.slotsLeft) {
+            arena.slotNext += wanted - room;
+            arena.slotsLeft -= wanted - room;
+        } else {
+            VxXmlNode** larger = arena.Slots(wanted);
+            std::copy(items, items + count, larger);
+            items = larger;
+        }
     }
     items[count++] = node;
     return node;
+}
+
+VxXmlNode* VxXmlNode::Adopt(Arena& arena, VxXmlNode**& items, uint32_t& count, std::u16string_view name) {
+    return Adopt(arena, items, count, arena.Intern(name));
 }
 
 VxXmlNode* VxXmlNode::AddChild(std::u16string_view name) { return Adopt(OwnArena(), children_, childCount_, name); }
@@ -591,94 +645,62 @@ int VxXmlNode::ParseKept(Arena& arena, std::basic_string_view<Unit> text, bool u
     };
     CachedName cache[kBytes ? 256 : 1];
     // Appends a node named by the run to the list of the current node.
-    auto adopt = [&](VxXmlNode**& items, uint32_t& count, View run) {
+    auto adopt = [&](VxXmlNode**& items, uint32_t& count, View run) __attribute__((always_inline)) {
+        const std::u16string* name;
         if constexpr (kBytes) {
-            if (run.empty()) return current->Adopt(arena, items, count, std::u16string_view());
-            CachedName& slot = cache[NameSlot(run.data(), run.size())];
-            if (slot.size != run.size() || !SameBytes(slot.bytes, run.data(), run.size())) {
-                std::u16string longName;
-                char16_t room[64];
-                char16_t* name = room;
-                if (run.size() > std::size(room)) {
-                    longName.resize(run.size());
-                    name = longName.data();
-                }
-                const char16_t* end = Arena::Widen(run, name, utf8);
-                slot = {run.data(), run.size(), arena.Intern({name, size_t(end - name)})};
+            if (run.empty()) {
+                name = &NoName();
+            } else {
+                CachedName& slot = cache[NameSlot(run.data(), run.size())];
+                if (slot.size != run.size() || !SameBytes(slot.bytes, run.data(), run.size())) [[unlikely]]
+                    slot = {run.data(), run.size(), arena.InternBytes(run, utf8)};
+                name = slot.name;
             }
-            return current->Adopt(arena, items, count, slot.name);
         } else {
-            return current->Adopt(arena, items, count, run);
+            name = arena.Intern(run);
         }
+        return current->Adopt(arena, items, count, name);
     };
-    // Which characters mean anything in each state (the branches below); the runs of
-    // other characters between them, most of a document, are skipped whole.
+    // Which characters mean anything in each state (the branches below): "<" and "/" (of
+    // "/>") in every state, and the NUL behind a UTF-16 text, which ends every run. The runs
+    // of other characters between them, most of a document, are skipped whole.
+    static constexpr std::string_view kActing[8] = {
+        "</>",         // kAfterEmptyTag
+        "</ >",        // kElementName
+        "</=>",        // kInTag
+        "</\"'>",      // kAfterEquals
+        "</",          // kText
+        "</\"'",       // kInValue
+        "</ \r\n>",    // kAfterValue
+        "</>",         // kEndTag
+    };
     static constexpr auto kActs = [] {
         struct Table {
             bool acts[8][256] = {};
         } t;
-        auto mark = [&t](int s, std::u16string_view chars) {
-            for (char16_t c : chars) t.acts[s][c] = true;
-        };
-        // "<" and "/" (of "/>") act in every state, and so does the NUL behind the text,
-        // which ends every run.
         for (int s = 0; s < 8; ++s) {
-            mark(s, u"</");
+            for (char c : kActing[s]) t.acts[s][uint8_t(c)] = true;
             t.acts[s][0] = true;
         }
-        mark(kAfterEmptyTag, u">");
-        mark(kElementName, u" >");
-        mark(kInTag, u"=>");
-        mark(kAfterEquals, u"\"'>");
-        mark(kInValue, u"\"'");
-        mark(kAfterValue, u" \r\n>");
-        mark(kEndTag, u">");
         return t;
     }();
-#if defined(__SSE2__)
-    // The same sets as bytes that SSE2 compares sixteen at a time: at most six per state,
-    // the first repeated where a state has fewer.
-    constexpr int kSetSize = 6;
-    static_assert([] {
-        for (int st = 0; st < 8; ++st) {
-            int count = 0;
-            for (int c = 1; c < 128; ++c) count += kActs.acts[st][c] ? 1 : 0;
-            if (count > kSetSize) return false;
-        }
-        return true;
-    }());
-    struct ByteSets {
-        __m128i chars[8][kSetSize];
-    };
-    static const ByteSets kSets = [] {
-        ByteSets sets;
-        for (int st = 0; st < 8; ++st) {
-            int count = 0;
-            for (int c = 1; c < 128; ++c)
-                if (kActs.acts[st][c]) sets.chars[st][count++] = _mm_set1_epi8(char(c));
-            for (int k = count; k < kSetSize; ++k) sets.chars[st][k] = sets.chars[st][0];
-        }
-        return sets;
-    }();
-#endif
     const Unit* units = text.data();
-    for (size_t i = 0; i < n; ++i) {
-        const bool* acts = kActs.acts[state];
+    // The first position from i on of a character that acts in state st (a constant), or n.
+    // The bytes need not be followed by a NUL. Runs are mostly short: the first byte is
+    // looked at alone, and the rest sixteen at a time, compared with each acting byte.
+    auto skipIn = [&](auto st, size_t i) __attribute__((always_inline)) {
+        constexpr int kState = decltype(st)::value;
+        const bool* acts = kActs.acts[kState];
         if constexpr (kBytes) {
-            // The bytes need not be followed by a NUL. Runs are mostly short: the first
-            // byte is looked at alone, and the rest sixteen at a time.
             if (i < n && !acts[uint8_t(units[i])]) {
                 ++i;
 #if defined(__SSE2__)
-                const __m128i* set = kSets.chars[state];
                 for (; i + 16 <= n; i += 16) {
                     const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
-                    __m128i hits = _mm_cmpeq_epi8(chunk, set[0]);
-                    for (int k = 1; k < kSetSize; ++k) hits = _mm_or_si128(hits, _mm_cmpeq_epi8(chunk, set[k]));
-                    if (const int mask = _mm_movemask_epi8(hits); mask != 0) {
-                        i += size_t(__builtin_ctz(unsigned(mask)));
-                        break;
-                    }
+                    const int mask = [&chunk]<size_t... k>(std::index_sequence<k...>) {
+                        return _mm_movemask_epi8((_mm_cmpeq_epi8(chunk, _mm_set1_epi8(kActing[kState][k])) | ...));
+                    }(std::make_index_sequence<kActing[kState].size()>());
+                    if (mask != 0) return i + size_t(__builtin_ctz(unsigned(mask)));
                 }
 #endif
                 while (i < n && !acts[uint8_t(units[i])]) ++i;
@@ -686,6 +708,22 @@ int VxXmlNode::ParseKept(Arena& arena, std::basic_string_view<Unit> text, bool u
         } else {
             while (units[i] >= 128 || !acts[units[i]]) ++i;
         }
+        return i;
+    };
+    auto skip = [&](int st, size_t i) {
+        switch (st) {
+            case kAfterEmptyTag: return skipIn(std::integral_constant<int, kAfterEmptyTag>(), i);
+            case kElementName: return skipIn(std::integral_constant<int, kElementName>(), i);
+            case kInTag: return skipIn(std::integral_constant<int, kInTag>(), i);
+            case kAfterEquals: return skipIn(std::integral_constant<int, kAfterEquals>(), i);
+            case kText: return skipIn(std::integral_constant<int, kText>(), i);
+            case kInValue: return skipIn(std::integral_constant<int, kInValue>(), i);
+            case kAfterValue: return skipIn(std::integral_constant<int, kAfterValue>(), i);
+            default: return skipIn(std::integral_constant<int, kEndTag>(), i);
+        }
+    };
+    for (size_t i = 0; i < n; ++i) {
+        i = skip(state, i);
         if (i >= n) break;
         const Unit c = text[i];
         const Unit next = i + 1 < n ? text[i + 1] : Unit(0);
@@ -716,10 +754,64 @@ int VxXmlNode::ParseKept(Arena& arena, std::basic_string_view<Unit> text, bool u
                 token = i + 1;
             }
         } else if (c == '=' && state == kInTag) {
-            if (depth >= kVxXmlMaxDepth) return kErrTooManyEmbed;
-            current = adopt(current->attributes_, current->attributeCount_, Trimmed(tokenText(i)));
-            ++depth;
-            state = kAfterEquals;
+            // The bytes of a document mostly hold attributes written name="value" one after
+            // another: from the "=" to the next attribute's "=" they are read here in one go,
+            // taking at each mark the step its branch takes, as long as the text keeps to
+            // that shape; the loop reads on from the first character that leaves it. UTF-16
+            // text, seldom met, takes the branches alone, so that the two ways can be held
+            // against each other: the bytes and their decoded text give one tree.
+            for (;;) {
+                if (depth >= kVxXmlMaxDepth) return kErrTooManyEmbed;
+                current = adopt(current->attributes_, current->attributeCount_, Trimmed(tokenText(i)));
+                ++depth;
+                state = kAfterEquals;
+                if constexpr (!kBytes) break;
+                // The quote right behind the "=" opens the value.
+                if (i + 1 >= n || (text[i + 1] != '"' && text[i + 1] != '\'')) break;
+                token = i + 2;
+                state = kInValue;
+                // Either quote closes it; anything else that acts there is the loop's.
+                const size_t close = skipIn(std::integral_constant<int, kInValue>(), token);
+                if (close >= n || (text[close] != '"' && text[close] != '\'')) {
+                    i = close - 1;
+                    break;
+                }
+                current->SetTextView(stored(tokenText(close)));
+                state = kAfterValue;
+                i = close;
+                // A blank behind it leaves the attribute for the tag, a ">" or "/>" ends the
+                // tag there.
+                if (close + 1 >= n || current->Parent() == nullptr) break;
+                const Unit blank = text[close + 1];
+                if (blank == '>') {
+                    up();
+                    state = kText;
+                    token = close + 2;
+                    i = close + 1;
+                    break;
+                }
+                if (blank == '/') {
+                    if (close + 2 < n && text[close + 2] == '>') {
+                        up();
+                        state = kAfterEmptyTag;
+                        token = close + 3;
+                        up();
+                        i = close + 2;
+                    }
+                    break;
+                }
+                if (blank != ' ' && blank != '\r' && blank != '\n') break;
+                up();
+                state = kInTag;
+                token = blank == '\r' && close + 2 < n && text[close + 2] == '\n' ? close + 3 : close + 2;
+                // The next mark of the tag: another attribute's "=", or the loop's.
+                const size_t mark = skipIn(std::integral_constant<int, kInTag>(), token);
+                if (mark >= n || text[mark] != '=') {
+                    i = mark - 1;
+                    break;
+                }
+                i = mark;
+            }
         } else if (c == '"' || c == '\'') {
             if (state == kAfterEquals) {
                 token = i + 1;

@@ -1,7 +1,9 @@
 // Fuzzes the parse of XML bytes where they lie against the parse of their decoded text:
 // for UTF-8 and for GBK, ParseBytes must give the tree, return code and completeness that
 // Parse gives of the whole text decoded first, whatever the bytes hold (invalid sequences
-// next to markup, NULs, sections, text cut anywhere).
+// next to markup, NULs, sections, text cut anywhere). The bytes read attributes in runs
+// that the text reads one mark at a time; a parse with a hook that drops elements as they
+// close must tell the hook of the same elements, and keep the same tree, on both paths.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "common/gbk.h"
+#include "engine/model/vx_string_buffer.h"
 #include "engine/model/vx_xml.h"
 
 namespace {
@@ -38,15 +41,36 @@ bool SameNodes(const VxXmlNode& a, const VxXmlNode& b) {
     return true;
 }
 
+// Told of each element that closes up to three levels below the top, as it writes then;
+// drops those whose name has an odd length.
+struct Recorder : VxXmlNode::ParseHook {
+    Recorder() : ParseHook(3) {}
+    std::vector<std::u16string> seen;
+    bool Closed(VxXmlNode& node) override {
+        vx::VxStringBuffer written;
+        node.Write(written);
+        seen.emplace_back(written.Text());
+        return node.NameLength() % 2 == 1;
+    }
+};
+
 void Compare(std::string_view bytes, bool utf8) {
+    const std::u16string decoded = utf8 ? kv::Utf8ToUtf16(bytes) : kv::gbk::ToUtf16(bytes);
     VxXmlNode fromText;
     bool textComplete = false;
-    const int textRc = fromText.Parse(utf8 ? kv::Utf8ToUtf16(bytes) : kv::gbk::ToUtf16(bytes), &textComplete);
+    const int textRc = fromText.Parse(decoded, &textComplete);
     VxXmlNode fromBytes;
     bool bytesComplete = false;
     const int bytesRc = fromBytes.ParseBytes(bytes, utf8, &bytesComplete);
     if (textRc != bytesRc || textComplete != bytesComplete) std::abort();
     if (!fromText.WritesSameAs(fromBytes) || !SameNodes(fromText, fromBytes)) std::abort();
+
+    Recorder textHook, bytesHook;
+    VxXmlNode hookedText, hookedBytes;
+    const int hookedTextRc = hookedText.ParseOwned(decoded, &textComplete, &textHook);
+    const int hookedBytesRc = hookedBytes.ParseBytes(bytes, utf8, &bytesComplete, &bytesHook);
+    if (hookedTextRc != hookedBytesRc || textComplete != bytesComplete || textHook.seen != bytesHook.seen) std::abort();
+    if (!hookedText.WritesSameAs(hookedBytes) || !SameNodes(hookedText, hookedBytes)) std::abort();
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The storage of an XML tree: nodes, their lists, their names and their texts live with the
-// top. Trees beyond one block of nodes, lists that grow after other nodes were added, names
-// that differ only in case, texts that outlive the string they were parsed from, a top
-// that is cleared and used again, and subtrees dropped during a parse as they close.
+// top. Trees beyond one block of nodes, lists that grow after other nodes were added or in
+// place, names that differ only in case, texts that outlive the string they were parsed
+// from, a top that is cleared and used again, and subtrees dropped during a parse as they
+// close.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -175,6 +176,68 @@ TEST(XmlTreeArenaTest, SubtreesDroppedAsTheyCloseShowTheirWholeContentAndGiveThe
     // made for its nodes are not taken for theirs.
     EXPECT_GT(dropper.reused, 1000);
     EXPECT_EQ(dropper.stale, 0);
+}
+
+// Lists grow in place while their room is the last taken (the attributes of a tag, the
+// children of a sheet whose last child was just dropped) and move when it is not: with
+// children dropped as they close, every count up and down across the sizes where a list
+// is full, the tree left is the one of the text without the dropped children, as bytes
+// and as UTF-16 text.
+TEST(XmlTreeArenaTest, ListsGrownInPlaceOrMovedHoldWhatWasAddedAcrossDrops) {
+    auto unit = [](const std::string& name, int attributes, int children) {
+        std::string text = "<" + name;
+        for (int a = 0; a < attributes; ++a) text += " a" + std::to_string(a) + "=\"" + std::to_string(a * 7) + "\"";
+        if (children == 0) return text + "/>\r\n";
+        text += ">";
+        for (int c = 0; c < children; ++c) text += "<c" + std::to_string(c) + " x=\"" + std::to_string(c) + "\"/>";
+        return text + "</" + name + ">\r\n";
+    };
+    std::string kept = "<vx";
+    for (int a = 0; a < 40; ++a) kept += " r" + std::to_string(a) + "='" + std::to_string(a) + "'";
+    kept += ">\r\n<sheet>\r\n";
+    std::string whole = kept;
+    for (int k = 0; k < 70; ++k) {
+        // Kept units of 1 to 40 attributes and a few children, and behind some of them,
+        // one to three dropped ones.
+        const std::string keep = unit("keep", 1 + k % 40, k % 5);
+        kept += keep;
+        whole += keep;
+        for (int d = 0; d < (k % 4 == 3 ? 3 : k % 3); ++d) whole += unit("drop", 1 + (k + d) % 20, d);
+    }
+    kept += "</sheet>\r\n</vx>\r\n";
+    whole += "</sheet>\r\n</vx>\r\n";
+
+    struct Dropper : VxXmlNode::ParseHook {
+        Dropper() : ParseHook(3) {}
+        int dropped = 0;
+        bool Closed(VxXmlNode& node) override {
+            if (node.Name() != u"drop") return false;
+            ++dropped;
+            return true;
+        }
+    };
+    std::u16string wide(whole.begin(), whole.end());
+    VxXmlNode expected;
+    ASSERT_EQ(expected.ParseBytes(kept, true), 0);
+    ASSERT_EQ(expected.Child(0)->AttributeCount(), 40);
+    ASSERT_EQ(expected.Child(0)->Child(0)->ChildCount(), 70);
+    for (const bool bytes : {true, false}) {
+        SCOPED_TRACE(bytes ? "bytes" : "UTF-16 text");
+        Dropper dropper;
+        VxXmlNode top;
+        ASSERT_EQ(bytes ? top.ParseBytes(whole, true, nullptr, &dropper) : top.ParseOwned(wide, nullptr, &dropper), 0);
+        EXPECT_GT(dropper.dropped, 60);
+        EXPECT_TRUE(top.WritesSameAs(expected));
+        const VxXmlNode& sheet = *top.Child(0)->Child(0);
+        ASSERT_EQ(sheet.ChildCount(), 70);
+        for (int k = 0; k < 70; ++k) {
+            const VxXmlNode& keep = *sheet.Child(k);
+            EXPECT_EQ(keep.Parent(), &sheet);
+            ASSERT_EQ(keep.AttributeCount(), 1 + k % 40) << "unit " << k;
+            EXPECT_EQ(keep.Attribute(k % 40)->TextView(), Number((k % 40) * 7)) << "unit " << k;
+            EXPECT_EQ(keep.ChildCount(), k % 5) << "unit " << k;
+        }
+    }
 }
 
 }  // namespace

@@ -210,6 +210,24 @@ TEST(XmlTreeTest, BytesParseToTheTreeOfTheirDecodedText) {
          "\xE6\xA0\x87\xE6\xA0\x87\xE6\xA0\x87\xE6\xA0\x87\xE6\xA0\x87\xE6\xA0\x87\xE6\xA0\x87\xE6\xA0\x87"
          " k=\"v\">t</x>"},
         {"markup inside a value that the parse takes as markup", "<a v=\"x/>\xC3\"><b \xC3=\"1\"></a>"},
+        // Attributes one after another, read in one go as long as they keep to name="value"
+        // and a blank, and every way out of that shape.
+        {"attributes behind blanks and line ends", "<a b=\"1\" c='2'\r\nd=\"3\"\re=\"4\"\nf=\"\"  g=\"5\" >t</a>"},
+        {"tag ends right behind a value", "<r><a b=\"1\"/><c d=\"2\">x</c><e f=\"3\"/ ><g h=\"4\"/</r>"},
+        {"quotes that do not pair", "<a b=\"1' c='2\" d=\"3\"\"e=\"4\"/>"},
+        {"blanks or text around the equals sign", "<a b = \"1\" c= '2' d =x\"3\" e=>\"4\"/>"},
+        {"value behind no blank", "<a b=\"1\"c=\"2\"d=\"3\" e=\"4\"/>"},
+        {"tags and slashes inside values", "<a b=\"1/2\" c=\"x<y\" d=\"3\"/>z\"><e f=\"</a>\"/>"},
+        {"comment inside a value", "<a b=\"<!-- c=\"1\" -->\" d=\"2\"/>"},
+        {"text cut behind an equals sign", "<a b=\"1\" c="},
+        {"text cut behind an opening quote", "<a b=\"1\" c=\""},
+        {"text cut behind a closing quote", "<a b=\"1\" c=\"2\""},
+        {"text cut behind a blank", "<a b=\"1\" c=\"2\" "},
+        {"text cut behind a slash", "<a b=\"1\" c=\"2\"/"},
+        {"text cut behind a carriage return", "<a b=\"1\"\r"},
+        {"attributes of the top", "<a/>b=\"1\" c=\"2\"/>d=\"3\">"},
+        {"many attributes", "<a a0=\"0\" a1=\"1\" a2=\"2\" a3=\"3\" a4=\"4\" a5=\"5\" a6=\"6\" a7=\"7\" a8=\"8\""
+                            " a9=\"9\" a10=\"10\" a11=\"11\" a12=\"12\" a13=\"13\" a14=\"14\" a15=\"15\" a16=\"16\"/>"},
     };
     for (const Case& c : cases) {
         for (const bool utf8 : {true, false}) {
