@@ -30,11 +30,12 @@ constexpr std::u16string_view kCrLf = u"\r\n";
 // Leading spaces, CR and LF go; only trailing spaces go (a trailing CR LF stays).
 template <typename Unit>
 inline std::basic_string_view<Unit> Trimmed(std::basic_string_view<Unit> s) {
+    using Code = std::make_unsigned_t<Unit>;
     size_t b = 0;
-    while (b < s.size() && (s[b] == ' ' || s[b] == '\r' || s[b] == '\n')) ++b;
+    while (b < s.size() && Code(s[b]) <= ' ' && (s[b] == ' ' || s[b] == '\r' || s[b] == '\n')) ++b;
     size_t e = s.size();
     while (e > b && s[e - 1] == ' ') --e;
-    return s.substr(b, e - b);
+    return {s.data() + b, e - b};
 }
 
 // The position of the first NUL of the text, or its size: eight or four units at a time, as
@@ -185,7 +186,32 @@ struct VxXmlNode::Arena {
     // The UTF-16 of a parsed text's bytes (UTF-8 or GBK). It takes at most a unit per
     // byte; what it leaves of its room goes back to the block. Inline for the plain ASCII
     // run that fits the block, which most values are.
-    [[gnu::always_inline]] std::u16string_view Decode(std::string_view bytes, bool utf8) {
+    // The bytes up to readable may be read behind the run.
+    [[gnu::always_inline]] std::u16string_view Decode(std::string_view bytes, bool utf8, const char* readable) {
+#if defined(__SSE2__)
+        // Up to 32 bytes with as many behind them to read and room for as many units:
+        // looked at and widened 16 at a time, whole, what lies behind the run included
+        // (its units are left in the free room).
+        if (bytes.size() <= 32 && unitsLeft >= 32 && readable - bytes.data() >= 32) {
+            const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data()));
+            const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + 16));
+            const uint64_t above = uint32_t(_mm_movemask_epi8(low)) | uint64_t(uint32_t(_mm_movemask_epi8(high))) << 16;
+            if ((above & ((uint64_t(1) << bytes.size()) - 1)) == 0) {
+                const __m128i zero = _mm_setzero_si128();
+                char16_t* room = unitNext;
+                __m128i* out = reinterpret_cast<__m128i*>(room);
+                _mm_storeu_si128(out, _mm_unpacklo_epi8(low, zero));
+                _mm_storeu_si128(out + 1, _mm_unpackhi_epi8(low, zero));
+                if (bytes.size() > 16) {
+                    _mm_storeu_si128(out + 2, _mm_unpacklo_epi8(high, zero));
+                    _mm_storeu_si128(out + 3, _mm_unpackhi_epi8(high, zero));
+                }
+                unitNext += bytes.size();
+                unitsLeft -= bytes.size();
+                return {room, bytes.size()};
+            }
+        }
+#endif
         if (bytes.size() <= unitsLeft) [[likely]] {
             char16_t* room = unitNext;
             const size_t ascii = kv::WidenAscii(bytes, room);
@@ -630,10 +656,10 @@ int VxXmlNode::ParseKept(Arena& arena, std::basic_string_view<Unit> text, bool u
             --depth;
         }
     };
-    auto tokenText = [&](size_t i) { return text.substr(token, i - token); };
+    auto tokenText = [&](size_t i) { return View(text.data() + token, i - token); };
     // A text or value of the parse as the tree keeps it.
     auto stored = [&](View run) {
-        if constexpr (kBytes) return arena.Decode(run, utf8);
+        if constexpr (kBytes) return arena.Decode(run, utf8, text.data() + n);
         else return arena.Copy(run);
     };
     // The names met last, by their length and end bytes: most names of a document are a
@@ -687,13 +713,14 @@ int VxXmlNode::ParseKept(Arena& arena, std::basic_string_view<Unit> text, bool u
     const Unit* units = text.data();
     // The first position from i on of a character that acts in state st (a constant), or n.
     // The bytes need not be followed by a NUL. Runs are mostly short: the first byte is
-    // looked at alone, and the rest sixteen at a time, compared with each acting byte.
-    auto skipIn = [&](auto st, size_t i) __attribute__((always_inline)) {
+    // looked at alone (first), and the rest sixteen at a time, compared with each acting
+    // byte; a run of a name or value, seldom empty, goes to the sixteen straight away.
+    auto skipIn = [&](auto st, size_t i, bool first = true) __attribute__((always_inline)) {
         constexpr int kState = decltype(st)::value;
         const bool* acts = kActs.acts[kState];
         if constexpr (kBytes) {
-            if (i < n && !acts[uint8_t(units[i])]) {
-                ++i;
+            if (i < n && (!first || !acts[uint8_t(units[i])])) {
+                if (first) ++i;
 #if defined(__SSE2__)
                 for (; i + 16 <= n; i += 16) {
                     const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
@@ -771,7 +798,7 @@ int VxXmlNode::ParseKept(Arena& arena, std::basic_string_view<Unit> text, bool u
                 token = i + 2;
                 state = kInValue;
                 // Either quote closes it; anything else that acts there is the loop's.
-                const size_t close = skipIn(std::integral_constant<int, kInValue>(), token);
+                const size_t close = skipIn(std::integral_constant<int, kInValue>(), token, false);
                 if (close >= n || (text[close] != '"' && text[close] != '\'')) {
                     i = close - 1;
                     break;
@@ -805,7 +832,7 @@ int VxXmlNode::ParseKept(Arena& arena, std::basic_string_view<Unit> text, bool u
                 state = kInTag;
                 token = blank == '\r' && close + 2 < n && text[close + 2] == '\n' ? close + 3 : close + 2;
                 // The next mark of the tag: another attribute's "=", or the loop's.
-                const size_t mark = skipIn(std::integral_constant<int, kInTag>(), token);
+                const size_t mark = skipIn(std::integral_constant<int, kInTag>(), token, false);
                 if (mark >= n || text[mark] != '=') {
                     i = mark - 1;
                     break;

@@ -226,6 +226,10 @@ TEST(XmlTreeTest, BytesParseToTheTreeOfTheirDecodedText) {
         {"text cut behind a slash", "<a b=\"1\" c=\"2\"/"},
         {"text cut behind a carriage return", "<a b=\"1\"\r"},
         {"attributes of the top", "<a/>b=\"1\" c=\"2\"/>d=\"3\">"},
+        {"values of one or two times sixteen bytes and around, plain and not",
+         "<a b=\"0123456789abcdef\" c=\"0123456789abcdefg\" d=\"0123456789abcdef0123456789abcde\""
+         " e=\"0123456789abcdef0123456789abcdef\" f=\"0123456789abcdef0123456789abcdef0\""
+         " g=\"0123456789abcdef012\xC3\xA9\" h=\"\xE4\xB8\xAD\" i=\"0123456789abcde\xC3\"/><z>0123456789abcdef0123456789abcdef</z>"},
         {"many attributes", "<a a0=\"0\" a1=\"1\" a2=\"2\" a3=\"3\" a4=\"4\" a5=\"5\" a6=\"6\" a7=\"7\" a8=\"8\""
                             " a9=\"9\" a10=\"10\" a11=\"11\" a12=\"12\" a13=\"13\" a14=\"14\" a15=\"15\" a16=\"16\"/>"},
     };
