@@ -670,23 +670,32 @@ int VxXmlNode::ParseKept(Arena& arena, std::basic_string_view<Unit> text, bool u
         const std::u16string* name = nullptr;
     };
     CachedName cache[kBytes ? 256 : 1];
+    // The stored name of a name's run.
+    auto nameOf = [&](View run) __attribute__((always_inline)) {
+        if constexpr (kBytes) {
+            if (run.empty()) return &NoName();
+            CachedName& slot = cache[NameSlot(run.data(), run.size())];
+            if (slot.size != run.size() || !SameBytes(slot.bytes, run.data(), run.size())) [[unlikely]]
+                slot = {run.data(), run.size(), arena.InternBytes(run, utf8)};
+            return slot.name;
+        } else {
+            return arena.Intern(run);
+        }
+    };
     // Appends a node named by the run to the list of the current node.
     auto adopt = [&](VxXmlNode**& items, uint32_t& count, View run) __attribute__((always_inline)) {
-        const std::u16string* name;
-        if constexpr (kBytes) {
-            if (run.empty()) {
-                name = &NoName();
-            } else {
-                CachedName& slot = cache[NameSlot(run.data(), run.size())];
-                if (slot.size != run.size() || !SameBytes(slot.bytes, run.data(), run.size())) [[unlikely]]
-                    slot = {run.data(), run.size(), arena.InternBytes(run, utf8)};
-                name = slot.name;
-            }
-        } else {
-            name = arena.Intern(run);
-        }
-        return current->Adopt(arena, items, count, name);
+        return current->Adopt(arena, items, count, nameOf(run));
     };
+    // The attributes' names, by their place, of the element read last with a name (a row of
+    // a few, chosen by the element's name): an element's attributes mostly come in the order
+    // of the last one of its name, and the bytes of the name at the same place, right behind
+    // a blank and before an "=", are that name, found without looking for the "=".
+    constexpr uint32_t kPlaces = 16;
+    struct PlacedNames {
+        const std::u16string* element = nullptr;
+        CachedName names[kPlaces];
+    };
+    PlacedNames placed[kBytes ? 16 : 1];
     // Which characters mean anything in each state (the branches below): "<" and "/" (of
     // "/>") in every state, and the NUL behind a UTF-16 text, which ends every run. The runs
     // of other characters between them, most of a document, are skipped whole.
@@ -787,9 +796,29 @@ int VxXmlNode::ParseKept(Arena& arena, std::basic_string_view<Unit> text, bool u
             // that shape; the loop reads on from the first character that leaves it. UTF-16
             // text, seldom met, takes the branches alone, so that the two ways can be held
             // against each other: the bytes and their decoded text give one tree.
+            PlacedNames* row = &placed[0];
+            if constexpr (kBytes) {
+                row = &placed[(uintptr_t(current->name_) * 0x9E3779B97F4A7C15ull) >> 60];
+                if (row->element != current->name_) *row = {current->name_, {}};
+            }
+            // The name of the attribute at the "=", when its place told it.
+            const std::u16string* placedName = nullptr;
             for (;;) {
                 if (depth >= kVxXmlMaxDepth) return kErrTooManyEmbed;
-                current = adopt(current->attributes_, current->attributeCount_, Trimmed(tokenText(i)));
+                if constexpr (kBytes) {
+                    const std::u16string* name = placedName;
+                    if (name == nullptr) {
+                        const View raw = tokenText(i);
+                        const View run = Trimmed(raw);
+                        name = nameOf(run);
+                        // A name read as it lies (nothing trimmed) is the one its place tells.
+                        if (current->attributeCount_ < kPlaces && !run.empty() && run.size() == raw.size())
+                            row->names[current->attributeCount_] = {run.data(), run.size(), name};
+                    }
+                    current = current->Adopt(arena, current->attributes_, current->attributeCount_, name);
+                } else {
+                    current = adopt(current->attributes_, current->attributeCount_, Trimmed(tokenText(i)));
+                }
                 ++depth;
                 state = kAfterEquals;
                 if constexpr (!kBytes) break;
@@ -831,7 +860,19 @@ int VxXmlNode::ParseKept(Arena& arena, std::basic_string_view<Unit> text, bool u
                 up();
                 state = kInTag;
                 token = blank == '\r' && close + 2 < n && text[close + 2] == '\n' ? close + 3 : close + 2;
-                // The next mark of the tag: another attribute's "=", or the loop's.
+                // The next mark of the tag: another attribute's "=", or the loop's. The bytes
+                // of the name its place tells hold no mark but a "/" before another byte,
+                // which does nothing there.
+                placedName = nullptr;
+                if constexpr (kBytes) {
+                    const CachedName& known = row->names[std::min(current->attributeCount_, kPlaces - 1)];
+                    if (current->attributeCount_ < kPlaces && known.size != 0 && token + known.size < n &&
+                        units[token + known.size] == '=' && SameBytes(known.bytes, units + token, known.size)) {
+                        placedName = known.name;
+                        i = token + known.size;
+                        continue;
+                    }
+                }
                 const size_t mark = skipIn(std::integral_constant<int, kInTag>(), token, false);
                 if (mark >= n || text[mark] != '=') {
                     i = mark - 1;

@@ -230,6 +230,9 @@ TEST(XmlTreeTest, BytesParseToTheTreeOfTheirDecodedText) {
          "<a b=\"0123456789abcdef\" c=\"0123456789abcdefg\" d=\"0123456789abcdef0123456789abcde\""
          " e=\"0123456789abcdef0123456789abcdef\" f=\"0123456789abcdef0123456789abcdef0\""
          " g=\"0123456789abcdef012\xC3\xA9\" h=\"\xE4\xB8\xAD\" i=\"0123456789abcde\xC3\"/><z>0123456789abcdef0123456789abcdef</z>"},
+        {"names of the same places in elements of one name",
+         "<r><u n=\"1\" abc=\"2\" a/b=\"3\"/><u n=\"4\" abcd=\"5\" a/b=\"6\"/><u n=\"7\" ab=\"8\" a/b =\"9\"/>"
+         "<u n=\"1\" abc=\"2\" a/b=\"3\"/><u n=\"1\" abc=\"2\"\r\n a/b=\"3\"/><v n=\"1\" abc=\"2\"/><u n=\"1\" abc\"2\"/></r>"},
         {"many attributes", "<a a0=\"0\" a1=\"1\" a2=\"2\" a3=\"3\" a4=\"4\" a5=\"5\" a6=\"6\" a7=\"7\" a8=\"8\""
                             " a9=\"9\" a10=\"10\" a11=\"11\" a12=\"12\" a13=\"13\" a14=\"14\" a15=\"15\" a16=\"16\"/>"},
     };
