@@ -770,7 +770,26 @@ int VxXmlNode::ParseKept(Arena& arena, std::basic_string_view<Unit> text, bool u
             } else if (next == '!') {
                 // A comment or CDATA section, delimiters included, becomes the text.
                 size_t stop = n;
-                for (size_t j = i + 2; j + 2 < n; ++j) {
+                // The bytes of UTF-8 text look for each ">" at once, and j is where the end
+                // begins, or n.
+                size_t j = i + 2;
+                if constexpr (kBytes) {
+                    if (utf8) {
+                        j = n;
+                        for (size_t from = i + 4; from < n;) {
+                            const void* end = std::memchr(units + from, '>', n - from);
+                            if (end == nullptr) break;
+                            const size_t k = size_t(static_cast<const char*>(end) - units);
+                            if ((units[k - 2] == '-' && units[k - 1] == '-') ||
+                                (units[k - 2] == ']' && units[k - 1] == ']')) {
+                                j = k - 2;
+                                break;
+                            }
+                            from = k + 1;
+                        }
+                    }
+                }
+                for (; j + 2 < n; ++j) {
                     if (text[j + 2] == '>' && ((text[j] == '-' && text[j + 1] == '-') ||
                                                (text[j] == ']' && text[j + 1] == ']'))) {
                         stop = j + 3;

@@ -233,6 +233,8 @@ TEST(XmlTreeTest, BytesParseToTheTreeOfTheirDecodedText) {
         {"names of the same places in elements of one name",
          "<r><u n=\"1\" abc=\"2\" a/b=\"3\"/><u n=\"4\" abcd=\"5\" a/b=\"6\"/><u n=\"7\" ab=\"8\" a/b =\"9\"/>"
          "<u n=\"1\" abc=\"2\" a/b=\"3\"/><u n=\"1\" abc=\"2\"\r\n a/b=\"3\"/><v n=\"1\" abc=\"2\"/><u n=\"1\" abc\"2\"/></r>"},
+        {"comments and sections with a \">\" before their end",
+         "<a><!-->x</a><b><!--a>b->c--d-->y</b><c><![CDATA[>]>]]]]></c><d><!></d><f><!-></f><e><!-- cut>"},
         {"many attributes", "<a a0=\"0\" a1=\"1\" a2=\"2\" a3=\"3\" a4=\"4\" a5=\"5\" a6=\"6\" a7=\"7\" a8=\"8\""
                             " a9=\"9\" a10=\"10\" a11=\"11\" a12=\"12\" a13=\"13\" a14=\"14\" a15=\"15\" a16=\"16\"/>"},
     };
