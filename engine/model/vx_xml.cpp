@@ -686,10 +686,11 @@ int VxXmlNode::ParseKept(Arena& arena, std::basic_string_view<Unit> text, bool u
     auto adopt = [&](VxXmlNode**& items, uint32_t& count, View run) __attribute__((always_inline)) {
         return current->Adopt(arena, items, count, nameOf(run));
     };
-    // The attributes' names, by their place, of the element read last with a name (a row of
-    // a few, chosen by the element's name): an element's attributes mostly come in the order
-    // of the last one of its name, and the bytes of the name at the same place, right behind
-    // a blank and before an "=", are that name, found without looking for the "=".
+    // The attributes' names, by their place, of the element read last with a name (one of
+    // sixteen rows, found by the element's name): an element's attributes mostly come in
+    // the order of the last one of its name, and the bytes of the name at the same place,
+    // right behind a blank and before an "=", are that name, found without looking for the
+    // "=".
     constexpr uint32_t kPlaces = 16;
     struct PlacedNames {
         const std::u16string* element = nullptr;
@@ -700,14 +701,14 @@ int VxXmlNode::ParseKept(Arena& arena, std::basic_string_view<Unit> text, bool u
     // "/>") in every state, and the NUL behind a UTF-16 text, which ends every run. The runs
     // of other characters between them, most of a document, are skipped whole.
     static constexpr std::string_view kActing[8] = {
-        "</>",         // kAfterEmptyTag
-        "</ >",        // kElementName
-        "</=>",        // kInTag
-        "</\"'>",      // kAfterEquals
-        "</",          // kText
-        "</\"'",       // kInValue
-        "</ \r\n>",    // kAfterValue
-        "</>",         // kEndTag
+        "</>",       // kAfterEmptyTag
+        "</ >",      // kElementName
+        "</=>",      // kInTag
+        "</\"'>",    // kAfterEquals
+        "</",        // kText
+        "</\"'",     // kInValue
+        "</ \r\n>",  // kAfterValue
+        "</>",       // kEndTag
     };
     static constexpr auto kActs = [] {
         struct Table {
@@ -817,8 +818,19 @@ int VxXmlNode::ParseKept(Arena& arena, std::basic_string_view<Unit> text, bool u
             // against each other: the bytes and their decoded text give one tree.
             PlacedNames* row = &placed[0];
             if constexpr (kBytes) {
-                row = &placed[(uintptr_t(current->name_) * 0x9E3779B97F4A7C15ull) >> 60];
-                if (row->element != current->name_) *row = {current->name_, {}};
+                // The element's row, or a free one of the next few, or the first of them
+                // cleared for it.
+                const size_t home = size_t((uintptr_t(current->name_) * 0x9E3779B97F4A7C15ull) >> 60);
+                size_t r = home;
+                for (int probe = 0; probe < 4 && placed[r].element != current->name_; ++probe) {
+                    if (placed[r].element == nullptr) {
+                        placed[r].element = current->name_;
+                        break;
+                    }
+                    r = (r + 1) % std::size(placed);
+                }
+                if (placed[r].element != current->name_) placed[r = home] = {current->name_, {}};
+                row = &placed[r];
             }
             // The name of the attribute at the "=", when its place told it.
             const std::u16string* placedName = nullptr;

@@ -233,6 +233,12 @@ TEST(XmlTreeTest, BytesParseToTheTreeOfTheirDecodedText) {
         {"names of the same places in elements of one name",
          "<r><u n=\"1\" abc=\"2\" a/b=\"3\"/><u n=\"4\" abcd=\"5\" a/b=\"6\"/><u n=\"7\" ab=\"8\" a/b =\"9\"/>"
          "<u n=\"1\" abc=\"2\" a/b=\"3\"/><u n=\"1\" abc=\"2\"\r\n a/b=\"3\"/><v n=\"1\" abc=\"2\"/><u n=\"1\" abc\"2\"/></r>"},
+        {"more element names than the places kept for them",
+         "<r><e0 n=\"1\" m=\"2\"/><e1 n=\"1\" o=\"2\"/><e2 n=\"1\" m=\"2\"/><e3 n=\"1\" mm=\"2\"/><e4 n=\"1\" m=\"2\"/>"
+         "<e5 n=\"1\" m=\"2\"/><e6 n=\"1\" m=\"2\"/><e7 n=\"1\" m=\"2\"/><e8 n=\"1\" m=\"2\"/><e9 n=\"1\" m=\"2\"/>"
+         "<e10 n=\"1\" m=\"2\"/><e11 n=\"1\" m=\"2\"/><e12 n=\"1\" m=\"2\"/><e13 n=\"1\" m=\"2\"/><e14 n=\"1\" p=\"2\"/>"
+         "<e15 n=\"1\" m=\"2\"/><e16 n=\"1\" m=\"2\"/><e17 n=\"1\" m=\"2\"/><e18 n=\"1\" m=\"2\"/><e19 n=\"1\" m=\"2\"/>"
+         "<e0 n=\"1\" m=\"2\"/><e1 n=\"1\" m=\"2\"/><e3 n=\"1\" m=\"2\"/><e14 n=\"1\" pp=\"2\"/><e19 n=\"1\" m=\"2\"/></r>"},
         {"comments and sections with a \">\" before their end",
          "<a><!-->x</a><b><!--a>b->c--d-->y</b><c><![CDATA[>]>]]]]></c><d><!></d><f><!-></f><e><!-- cut>"},
         {"many attributes", "<a a0=\"0\" a1=\"1\" a2=\"2\" a3=\"3\" a4=\"4\" a5=\"5\" a6=\"6\" a7=\"7\" a8=\"8\""
