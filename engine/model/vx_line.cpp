@@ -231,9 +231,7 @@ void VxLine::Scale(double factor) {
     RecomputeBounds();
 }
 
-VxLine::VxLine(VxDocument* document) : VxFilledUnit(document) {
-    points_.push_back({0, 0});
-    kinds_.push_back(kPointMoveTo);
+VxLine::VxLine(VxDocument* document) : VxFilledUnit(document), points_(1, VxPoint{0, 0}), kinds_(1, kPointMoveTo) {
     selectMode_ = 1;
 }
 

@@ -40,10 +40,23 @@ bool EqualNoCase(std::u16string_view a, std::u16string_view b) {
     return a.size() == b.size() && CompareNoCase(a, b) == 0;
 }
 
-VxList::VxList(int capacity, bool sorted)
-    : capacity_(std::max(capacity, 1)), sorted_(sorted), items_(static_cast<size_t>(capacity_)) {}
+VxList::VxList(int capacity, bool sorted) : capacity_(std::max(capacity, 1)), sorted_(sorted) {}
 
-VxList::~VxList() = default;
+VxList::~VxList() {
+    if (items_ != &first_) delete[] items_;
+}
+
+void VxList::Resize(int slots) {
+    void** items = slots == 1 ? &first_ : new void*[static_cast<size_t>(slots)];
+    if (items != items_) {
+        const int kept = std::min(slots_, slots);
+        std::copy_n(items_, kept, items);
+        std::fill(items + kept, items + slots, nullptr);
+        if (items_ != &first_) delete[] items_;
+        items_ = items;
+    }
+    slots_ = slots;
+}
 
 void VxList::DeleteItem(void*) {}
 
@@ -68,14 +81,10 @@ int VxList::CapacityFor(int capacity, int count) {
 
 void VxList::AdjustCapacity() {
     const int capacity = CapacityFor(capacity_, count_);
-    if (capacity != capacity_) {
-        // The storage holds exactly the capacity: a vector's own growth would double it
-        // on top of the steps above.
-        std::vector<void*> items(static_cast<size_t>(capacity));
-        std::copy_n(items_.begin(), std::min(items_.size(), items.size()), items.begin());
-        items_.swap(items);
-        capacity_ = capacity;
-    }
+    capacity_ = capacity;
+    // The storage holds exactly the capacity (a vector's own growth would double it on top
+    // of the steps above); an empty list without storage stays without.
+    if (capacity != slots_ && (slots_ > 0 || count_ > 0)) Resize(capacity);
 }
 
 int VxList::Add(void* item) {
@@ -88,7 +97,7 @@ void VxList::Insert(void* item, int index) {
     if (index < 0 || index > count_) return;
     ++count_;
     AdjustCapacity();
-    std::move_backward(items_.begin() + index, items_.begin() + (count_ - 1), items_.begin() + count_);
+    std::move_backward(items_ + index, items_ + (count_ - 1), items_ + count_);
     items_[index] = item;
     if (onInsert_) onInsert_(this, item);
 }
@@ -103,18 +112,16 @@ void VxList::Append(void* const* items, int n) {
     // The rule applied after every single insert, so the capacity steps as those would.
     int capacity = capacity_;
     for (int count = count_ + 1; count <= count_ + n; ++count) capacity = CapacityFor(capacity, count);
-    if (capacity != capacity_) {
-        capacity_ = capacity;
-        items_.resize(static_cast<size_t>(capacity_));
-    }
-    std::copy(items, items + n, items_.begin() + count_);
+    capacity_ = capacity;
+    if (capacity != slots_) Resize(capacity);
+    std::copy(items, items + n, items_ + count_);
     count_ += n;
 }
 
 void VxList::Extract(int index) {
     if (index < 0 || index >= count_) return;
     void* item = items_[index];
-    std::move(items_.begin() + index + 1, items_.begin() + count_, items_.begin() + index);
+    std::move(items_ + index + 1, items_ + count_, items_ + index);
     --count_;
     items_[count_] = nullptr;
     AdjustCapacity();
@@ -137,7 +144,7 @@ void VxList::Clear(bool deleteItems) {
             DeleteItem(item);
         }
     }
-    std::fill(items_.begin(), items_.end(), nullptr);
+    std::fill(items_, items_ + slots_, nullptr);
     count_ = 0;
     if (onRemove_) onRemove_(this, nullptr);
     AdjustCapacity();
@@ -151,11 +158,6 @@ void VxList::Move(int from, int to) {
     else
         for (int i = from; i > to; --i) items_[i] = items_[i - 1];
     items_[to] = item;
-}
-
-void* VxList::Item(int index) const {
-    if (index < 0 || index >= count_) return nullptr;
-    return items_[index];
 }
 
 int VxList::IndexOf(const void* item) const {

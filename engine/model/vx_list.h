@@ -41,11 +41,12 @@ public:
     virtual int Add(void* item);
     // Valid for 0 <= index <= count, else nothing happens.
     virtual void Insert(void* item, int index);
-    // Insert(item, Count()), in line when the capacity stays and no callback is set.
+    // Insert(item, Count()), in line when the capacity stays, the storage is there and no
+    // callback is set.
     void AddLast(void* item) {
         const int count = count_ + 1;
-        if (count <= capacity_ && capacity_ - (capacity_ / 2 + 1) < count && onInsert_ == nullptr) {
-            items_[static_cast<size_t>(count_)] = item;
+        if (count <= slots_ && capacity_ - (capacity_ / 2 + 1) < count && onInsert_ == nullptr) {
+            items_[count_] = item;
             count_ = count;
             return;
         }
@@ -66,7 +67,7 @@ public:
     int Capacity() const { return capacity_; }
     bool Sorted() const { return sorted_; }
     // The item at index, or null out of range.
-    void* Item(int index) const;
+    void* Item(int index) const { return index >= 0 && index < count_ ? items_[index] : nullptr; }
     // Linear search by identity; -1 when absent.
     int IndexOf(const void* item) const;
     // Deletes the old item and stores the new one; valid index only, no callback.
@@ -117,10 +118,18 @@ protected:
     }
 
 private:
+    // Makes the storage hold slots entries, the first count of them kept.
+    void Resize(int slots);
+
+    // The storage holds the capacity once the first item came (a list that never holds one
+    // allocates nothing); a capacity of one is the slot in the list itself, which is what
+    // a unit's member table of one function takes.
+    void** items_ = nullptr;
+    int slots_ = 0;
     int capacity_;
-    bool sorted_;
-    std::vector<void*> items_;
     int count_ = 0;
+    bool sorted_;
+    void* first_ = nullptr;
     Callback onInsert_ = nullptr;
     Callback onRemove_ = nullptr;
 };

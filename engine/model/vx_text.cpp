@@ -223,9 +223,19 @@ const std::u16string& DefaultFontName() {
     static const std::u16string name(kVxDefaultFontName);
     return name;
 }
+
+// A text's line starts before its first layout: one empty line. The list gets the room of
+// the smallest block the heap hands out anyway (six starts), so that the first layout of a
+// text of up to five lines fills it instead of taking a block of its own.
+std::vector<int32_t> FirstLineStarts() {
+    std::vector<int32_t> starts;
+    starts.reserve(6);
+    starts.assign({0, 0});
+    return starts;
+}
 }  // namespace
 
-VxText::VxText(VxDocument* document) : VxFilledUnit(document) {
+VxText::VxText(VxDocument* document) : VxFilledUnit(document), lines_(FirstLineStarts()) {
     fontName_.share(DefaultFontName());
     UpdateFonts();
 }

@@ -74,6 +74,75 @@ TEST(VxListTest, AppendingARunStepsAsSingleInsertsDo) {
     }
 }
 
+// The storage follows the capacity, from none before the first item through the list's own
+// slot at a capacity of one to blocks of their own: random inserts, appends, removals,
+// moves and clears keep the items a plain array keeps, in order, whatever the list's size
+// was when it started.
+TEST(VxListTest, ItemsStayThroughEveryStorageStep) {
+    int pool[64];
+    for (int start : {1, 2, 3, 10}) {
+        VxList list(start, false);
+        std::vector<void*> model;
+        uint32_t seed = 12345u + static_cast<uint32_t>(start);
+        auto next = [&seed](uint32_t n) {
+            seed = seed * 1664525u + 1013904223u;
+            return (seed >> 8) % n;
+        };
+        for (int step = 0; step < 4000; ++step) {
+            void* item = &pool[next(64)];
+            const int count = static_cast<int>(model.size());
+            switch (next(count > 40 ? 9 : 7)) {
+            case 0:
+            case 1: {
+                const int at = static_cast<int>(next(static_cast<uint32_t>(count) + 1));
+                list.Insert(item, at);
+                model.insert(model.begin() + at, item);
+                break;
+            }
+            case 2:
+                list.AddLast(item);
+                model.push_back(item);
+                break;
+            case 3: {
+                void* run[5] = {item, &pool[1], &pool[2], &pool[3], &pool[4]};
+                const int n = static_cast<int>(next(6));
+                list.Append(run, n);
+                model.insert(model.end(), run, run + n);
+                break;
+            }
+            case 4:
+                if (count > 0 && next(8) == 0) {
+                    list.Clear(false);
+                    model.clear();
+                }
+                break;
+            case 5:
+                if (count > 1) {
+                    const int from = static_cast<int>(next(static_cast<uint32_t>(count)));
+                    const int to = static_cast<int>(next(static_cast<uint32_t>(count)));
+                    list.Move(from, to);
+                    void* moved = model[static_cast<size_t>(from)];
+                    model.erase(model.begin() + from);
+                    model.insert(model.begin() + to, moved);
+                }
+                break;
+            default:
+                if (count > 0) {
+                    const int at = static_cast<int>(next(static_cast<uint32_t>(count)));
+                    list.Extract(at);
+                    model.erase(model.begin() + at);
+                }
+                break;
+            }
+            ASSERT_EQ(list.Count(), static_cast<int>(model.size())) << "start " << start << " step " << step;
+            ASSERT_GE(list.Capacity(), list.Count()) << "start " << start << " step " << step;
+            for (int i = 0; i < list.Count(); ++i)
+                ASSERT_EQ(list.Item(i), model[static_cast<size_t>(i)]) << "start " << start << " step " << step;
+            ASSERT_EQ(list.Item(list.Count()), nullptr);
+        }
+    }
+}
+
 TEST(VxListTest, OutOfRangeIndexesDoNothing) {
     VxList list(4, false);
     int a = 1, b = 2;
