@@ -32,7 +32,8 @@ namespace {
 class UnitSet {
 public:
     void Insert(const VxUnit* unit) {
-        if ((count_ + 1) * 2 > slots_.size()) Grow();
+        // Growing is out of line, which keeps a unit's constructor to the probe.
+        if ((count_ + 1) * 2 > slots_.size()) return GrowAndInsert(unit);
         size_t i = Home(unit);
         for (; slots_[i] != nullptr; i = (i + 1) & mask_)
             if (slots_[i] == unit) return;
@@ -70,6 +71,10 @@ private:
             if (slots_[i] == unit) return i;
         return kAbsent;
     }
+    [[gnu::noinline]] void GrowAndInsert(const VxUnit* unit) {
+        Grow();
+        Insert(unit);
+    }
     void Grow() {
         std::vector<const VxUnit*> old = std::move(slots_);
         size_t size = old.empty() ? 64 : old.size() * 2;
@@ -88,12 +93,16 @@ private:
     int shift_ = 64;
 };
 
-// The units that exist now, by address. Never freed: units may still go while the
-// process exits.
-UnitSet& LiveUnits() {
-    static auto* units = new UnitSet;
-    return *units;
-}
+// The units that exist now, by address. Made before any code runs and never destroyed:
+// units may still go while the process exits.
+union LiveUnitSet {
+    constexpr LiveUnitSet() : set() {}
+    ~LiveUnitSet() {}
+    UnitSet set;
+};
+constinit LiveUnitSet g_liveUnits;
+
+UnitSet& LiveUnits() { return g_liveUnits.set; }
 }  // namespace
 
 bool VxUnitExists(const VxUnit* unit) { return unit && LiveUnits().Contains(unit); }
