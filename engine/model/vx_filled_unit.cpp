@@ -487,6 +487,20 @@ void VxFilledUnit::WriteXmlAttributes(VxXmlNode& node) const {
     if (picture_ == nullptr && !unloadedPicture_.empty()) node.AddStringAttr(u"picture", unloadedPicture_.str());
 }
 
+namespace {
+
+// A picture field (a file name or the picture's data), read out of line: the reader of the
+// plain fields then keeps no registers for it and hands the unit's fields on in one jump.
+[[gnu::noinline]] int ReadPictureField(VxFilledUnit& unit, void (VxFilledUnit::*take)(std::u16string_view),
+                                       VxBinaryCursor& cursor) {
+    std::u16string_view text;
+    if (!cursor.ReadText(text)) return kErrReadFileFail;
+    (unit.*take)(text);
+    return 0;
+}
+
+}  // namespace
+
 int VxFilledUnit::ReadBinaryField(uint16_t tag, VxBinaryCursor& cursor) {
     uint16_t word = 0;
     int32_t i32 = 0;
@@ -502,14 +516,8 @@ int VxFilledUnit::ReadBinaryField(uint16_t tag, VxBinaryCursor& cursor) {
     case kTagLineColor: ok = cursor.ReadInt(i32); if (ok) lineColor_ = i32; break;
     case kTagBackColor: ok = cursor.ReadInt(i32); if (ok) backColor_ = i32; break;
     case kTagFrontColor: ok = cursor.ReadInt(i32); if (ok) frontColor_ = i32; break;
-    case kTagPictureFile:
-    case kTagPictureData: {
-        std::u16string_view text;
-        ok = cursor.ReadText(text);
-        if (ok && tag == kTagPictureFile) ReadPictureFile(text);
-        if (ok && tag == kTagPictureData) ReadPictureData(text);
-        break;
-    }
+    case kTagPictureFile: return ReadPictureField(*this, &VxFilledUnit::ReadPictureFile, cursor);
+    case kTagPictureData: return ReadPictureField(*this, &VxFilledUnit::ReadPictureData, cursor);
     default: return VxUnit::ReadBinaryField(tag, cursor);
     }
     return ok ? 0 : kErrReadFileFail;
