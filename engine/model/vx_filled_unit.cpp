@@ -17,6 +17,7 @@
 #include "engine/model/vx_string_buffer.h"
 #include "engine/model/vx_text.h"
 #include "engine/model/vx_text_utils.h"
+#include "engine/model/vx_unit_binary_fields.h"
 #include "engine/model/vx_xml.h"
 #include "engine/script/vx_script_class.h"
 #include "engine/script/vx_script_value.h"
@@ -26,19 +27,9 @@
 
 namespace vx {
 
-namespace {
+using namespace unit_fields;
 
-// Binary tags (ORDER: the XML attributes below).
-enum FilledTag : uint16_t {
-    kTagLineType = 46,
-    kTagLineWidth = 47,
-    kTagLineColor = 48,
-    kTagBackColor = 16,
-    kTagFrontColor = 17,
-    kTagPattern = 18,
-    kTagPictureFile = 19,
-    kTagPictureData = 20,
-};
+namespace {
 
 int32_t ReadColor(std::u16string_view text, int32_t fallback) {
     int32_t value = 0;
@@ -487,41 +478,16 @@ void VxFilledUnit::WriteXmlAttributes(VxXmlNode& node) const {
     if (picture_ == nullptr && !unloadedPicture_.empty()) node.AddStringAttr(u"picture", unloadedPicture_.str());
 }
 
-namespace {
-
-// A picture field (a file name or the picture's data), read out of line: the reader of the
-// plain fields then keeps no registers for it and hands the unit's fields on in one jump.
-[[gnu::noinline]] int ReadPictureField(VxFilledUnit& unit, void (VxFilledUnit::*take)(std::u16string_view),
-                                       VxBinaryCursor& cursor) {
+// A picture field, out of line (vx_unit_binary_fields.h).
+[[gnu::noinline]] int unit_fields::ReadPictureField(VxFilledUnit& unit, void (VxFilledUnit::*take)(std::u16string_view),
+                                                    VxBinaryCursor& cursor) {
     std::u16string_view text;
     if (!cursor.ReadText(text)) return kErrReadFileFail;
     (unit.*take)(text);
     return 0;
 }
 
-}  // namespace
-
-int VxFilledUnit::ReadBinaryField(uint16_t tag, VxBinaryCursor& cursor) {
-    uint16_t word = 0;
-    int32_t i32 = 0;
-    double d = 0;
-    bool ok = true;
-    switch (tag) {
-    case kTagLineType: ok = cursor.ReadWord(word); if (ok) lineType_ = static_cast<uint8_t>(word); break;
-    case kTagPattern: ok = cursor.ReadWord(word); if (ok) pattern_ = static_cast<uint8_t>(word); break;
-    case kTagLineWidth:
-        ok = cursor.ReadDouble(d);
-        if (ok) lineWidth_ = std::isfinite(d) && d >= 0 ? d : 1.0;
-        break;
-    case kTagLineColor: ok = cursor.ReadInt(i32); if (ok) lineColor_ = i32; break;
-    case kTagBackColor: ok = cursor.ReadInt(i32); if (ok) backColor_ = i32; break;
-    case kTagFrontColor: ok = cursor.ReadInt(i32); if (ok) frontColor_ = i32; break;
-    case kTagPictureFile: return ReadPictureField(*this, &VxFilledUnit::ReadPictureFile, cursor);
-    case kTagPictureData: return ReadPictureField(*this, &VxFilledUnit::ReadPictureData, cursor);
-    default: return VxUnit::ReadBinaryField(tag, cursor);
-    }
-    return ok ? 0 : kErrReadFileFail;
-}
+int VxFilledUnit::ReadBinaryField(uint16_t tag, VxBinaryCursor& cursor) { return ReadFilledField(tag, cursor); }
 
 void VxFilledUnit::WriteBinaryAttributes(VxStringBuffer& buffer) const {
     VxUnit::WriteBinaryAttributes(buffer);

@@ -143,6 +143,9 @@ public:
     VxFillMemo& FillMemo();
 
 protected:
+    // The fields of filled units and of every unit, as ReadBinaryField reads them, for the
+    // readers of the classes below (vx_unit_binary_fields.h).
+    inline int ReadFilledField(uint16_t tag, VxBinaryCursor& cursor);
     // Makes every label fill the bounds less the inset on each side, unrotated, by direct
     // changes of the labels (not recorded: the layout follows from this unit's state).
     void FitLabels(VxPoint inset);

@@ -13,6 +13,7 @@
 #include "engine/model/vx_number_format.h"
 #include "engine/model/vx_string_buffer.h"
 #include "engine/model/vx_unit_factory.h"
+#include "engine/model/vx_unit_binary_fields.h"
 #include "engine/model/vx_xml.h"
 #include "engine/script/vx_script_class.h"
 
@@ -826,7 +827,7 @@ namespace {
 
 }  // namespace
 
-int VxLine::ReadBinaryField(uint16_t tag, VxBinaryCursor& cursor) {
+[[gnu::always_inline]] inline int VxLine::ReadLineField(uint16_t tag, VxBinaryCursor& cursor) {
     uint16_t word = 0;
     uint8_t* field = nullptr;
     switch (tag) {
@@ -840,11 +841,17 @@ int VxLine::ReadBinaryField(uint16_t tag, VxBinaryCursor& cursor) {
     case kTagLinkMode: field = &linkMode_; break;
     case kTagLineOffset: return cursor.ReadDouble(lineOffset_) ? 0 : kErrReadFileFail;
     case kTagPoints: return ReadPointsField(*this, points_, kinds_, cursor);
-    default: return VxFilledUnit::ReadBinaryField(tag, cursor);
+    default: return ReadFilledField(tag, cursor);
     }
     if (!cursor.ReadWord(word)) return kErrReadFileFail;
     *field = static_cast<uint8_t>(word);
     return 0;
+}
+
+int VxLine::ReadBinaryField(uint16_t tag, VxBinaryCursor& cursor) { return ReadLineField(tag, cursor); }
+
+int VxLine::ReadBinaryFields(VxBinaryCursor& cursor) {
+    return unit_fields::ReadFieldRun(cursor, [this](uint16_t tag, VxBinaryCursor& c) { return ReadLineField(tag, c); });
 }
 
 }  // namespace vx

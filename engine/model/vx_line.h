@@ -151,7 +151,8 @@ public:
     const char16_t* ClassName() const override { return u"line"; }
     int32_t ScriptClassId() const override;
     void Loaded() override;
-    int ReadBinaryField(uint16_t tag, VxBinaryCursor& cursor) override;
+    int ReadBinaryField(uint16_t tag, VxBinaryCursor& cursor) final;
+    int ReadBinaryFields(VxBinaryCursor& cursor) override;
     using VxFilledUnit::ReadXmlAttribute;
     int ReadXmlAttribute(VxAttr attr, std::u16string_view value) override;
     void WriteBinaryAttributes(VxStringBuffer& buffer) const override;
@@ -265,6 +266,8 @@ public:
     void ReplacePoints(const std::vector<VxPoint>& points, const std::vector<uint8_t>& kinds);
 
 private:
+    // The line's fields and those of its bases, as ReadBinaryField reads them.
+    inline int ReadLineField(uint16_t tag, VxBinaryCursor& cursor);
     bool EndsLink() const { return linkMode_ == 1 || linkMode_ == 3; }
     bool CentreLinks() const { return linkMode_ == 2 || linkMode_ == 3; }
     int Send(int32_t code, int32_t value);

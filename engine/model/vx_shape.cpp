@@ -7,6 +7,7 @@
 #include "engine/document/vx_document.h"
 #include "engine/model/vx_line.h"
 #include "engine/model/vx_script_hooks.h"
+#include "engine/model/vx_unit_binary_fields.h"
 #include "engine/script/vx_script_class.h"
 #include "engine/script/vx_script_value.h"
 
@@ -234,6 +235,12 @@ int VxShape::HitTest(VxIntPoint point) {
 void VxShape::Loaded() {
     if (type_.empty()) SetType(u"rect");
     VxFilledUnit::Loaded();
+}
+
+int VxShape::ReadBinaryField(uint16_t tag, VxBinaryCursor& cursor) { return ReadFilledField(tag, cursor); }
+
+int VxShape::ReadBinaryFields(VxBinaryCursor& cursor) {
+    return unit_fields::ReadFieldRun(cursor, [this](uint16_t tag, VxBinaryCursor& c) { return ReadFilledField(tag, c); });
 }
 
 bool VxShape::ApplyChange(VxChange& c) {

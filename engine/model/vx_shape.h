@@ -49,6 +49,8 @@ public:
     const char16_t* ClassName() const override { return u"shape"; }
     int32_t ScriptClassId() const override;
     void Loaded() override;
+    int ReadBinaryField(uint16_t tag, VxBinaryCursor& cursor) final;
+    int ReadBinaryFields(VxBinaryCursor& cursor) override;
     // 0 without document or off the unit; a filled shape is hit anywhere inside its
     // outline, an unfilled one only within 5 pixels of it.
     int HitTest(VxIntPoint point) override;

@@ -16,6 +16,7 @@
 #include "engine/model/vx_string_buffer.h"
 #include "engine/model/vx_system_params.h"
 #include "engine/model/vx_text_utils.h"
+#include "engine/model/vx_unit_binary_fields.h"
 #include "engine/model/vx_xml.h"
 #include "engine/model/vx_xml_text.h"
 #include "engine/script/vx_font_cache.h"
@@ -721,7 +722,7 @@ void VxText::WriteBinaryAttributes(VxStringBuffer& buffer) const {
     if (maxLength_ != 0) buffer.AppendWord(kTagMaxLength), buffer.AppendInt(maxLength_);
 }
 
-int VxText::ReadBinaryField(uint16_t tag, VxBinaryCursor& cursor) {
+[[gnu::always_inline]] inline int VxText::ReadTextField(uint16_t tag, VxBinaryCursor& cursor) {
     uint16_t w = 0;
     int32_t i32 = 0;
     std::u16string_view text;
@@ -790,9 +791,15 @@ int VxText::ReadBinaryField(uint16_t tag, VxBinaryCursor& cursor) {
         ok = cursor.ReadWord(w);
         if (ok) flag(kTextNoWordWrap, w);
         break;
-    default: return VxFilledUnit::ReadBinaryField(tag, cursor);
+    default: return ReadFilledField(tag, cursor);
     }
     return ok ? 0 : kErrReadFileFail;
+}
+
+int VxText::ReadBinaryField(uint16_t tag, VxBinaryCursor& cursor) { return ReadTextField(tag, cursor); }
+
+int VxText::ReadBinaryFields(VxBinaryCursor& cursor) {
+    return unit_fields::ReadFieldRun(cursor, [this](uint16_t tag, VxBinaryCursor& c) { return ReadTextField(tag, c); });
 }
 
 }  // namespace vx

@@ -257,7 +257,8 @@ public:
     const char16_t* ClassName() const override { return u"text"; }
     int32_t ScriptClassId() const override;
     void Loaded() override;
-    int ReadBinaryField(uint16_t tag, VxBinaryCursor& cursor) override;
+    int ReadBinaryField(uint16_t tag, VxBinaryCursor& cursor) final;
+    int ReadBinaryFields(VxBinaryCursor& cursor) override;
     using VxFilledUnit::ReadXmlAttribute;
     int ReadXmlAttribute(VxAttr attr, std::u16string_view value) override;
     void WriteBinaryAttributes(VxStringBuffer& buffer) const override;
@@ -281,6 +282,8 @@ public:
     VxRect GetClientBounds() override;
 
 private:
+    // The text's fields and those of its bases, as ReadBinaryField reads them.
+    inline int ReadTextField(uint16_t tag, VxBinaryCursor& cursor);
     // Breaks the text from the line start `from` on, appending each following line start
     // to lines; meets(u) is asked after each new start u and true ends the walk there.
     // False when the walk reached the text's end (the end is not appended).

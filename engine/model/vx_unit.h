@@ -118,6 +118,11 @@ public:
     // A class reads its own tags and hands the others to its base: one virtual call per
     // field, the tag read once.
     virtual int ReadBinaryField(uint16_t tag, VxBinaryCursor& cursor);
+    // The record's attribute run: its fields up to the zero unit that ends it (the cursor
+    // left on that zero) or the end of the data; 0 or the first field's failing code. The
+    // base reads field by field through ReadBinaryField; a class whose field reader is
+    // final reads the run in one loop, every field's case inline.
+    virtual int ReadBinaryFields(VxBinaryCursor& cursor);
     // One whole field, tag included; the cursor is unchanged when it fails.
     int ReadBinaryAttribute(VxBinaryCursor& cursor);
     // One attribute of the unit's XML node: its name is looked up once (VxAttributeByName)
@@ -393,6 +398,9 @@ public:
     void WritePropertyValuesBinary(VxStringBuffer& buffer) const;
 
 protected:
+    // The fields every unit has, as ReadBinaryField reads them, for the readers of the
+    // classes below, which read them inline after their own (vx_unit_binary_fields.h).
+    inline int ReadUnitField(uint16_t tag, VxBinaryCursor& cursor);
     // Sends a change through the document's hub, or applies it directly for a unit without
     // document. Returns the hub's answer.
     bool Notify(VxChange change);

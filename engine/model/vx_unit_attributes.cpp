@@ -16,49 +16,16 @@
 #include "engine/model/vx_script_hooks.h"
 #include "engine/model/vx_string_buffer.h"
 #include "engine/model/vx_unit.h"
+#include "engine/model/vx_unit_binary_fields.h"
 #include "engine/model/vx_xml.h"
 #include "engine/model/vx_xml_text.h"
 #include "engine/script/vx_script_value.h"
 
 namespace vx {
 
+using namespace unit_fields;
+
 namespace {
-
-// Coordinates and offsets beyond this size are not sheet positions but damage (1e300):
-// they would overflow every later conversion to pixels, so a file cannot set them.
-constexpr double kMaxCoordinate = 1.0e9;
-
-
-// Binary tags of the common attributes (ORDER: the unit base's names in VxAttributeByName).
-enum BinaryTag : uint16_t {
-    kTagBounds = 9,
-    kTagAlpha = 15,
-    kTagScriptText = 23,
-    kTagLinks = 24,
-    kTagAngle = 28,
-    kTagCursor = 29,
-    kTagDescription = 30,
-    kTagEnabled = 31,
-    kTagHint = 32,
-    kTagId = 33,
-    kTagLocked = 35,
-    kTagName = 36,
-    kTagOrigin = 37,
-    kTagPrintable = 38,
-    kTagProtect = 39,
-    kTagSelectMode = 40,
-    kTagShowHint = 41,
-    kTagTag = 42,
-    kTagVisible = 43,
-    kTagZoomMax = 44,
-    kTagZoomMin = 45,
-    kTagShadowVisible = 81,
-    kTagShadowOffsetX = 82,
-    kTagShadowOffsetY = 83,
-    kTagShadowAlpha = 84,
-    kTagShadowColor = 85,
-    kTagProperty = 255,
-};
 
 constexpr char16_t kSavedLink[] = u"SavedLink";
 
@@ -70,17 +37,11 @@ int32_t ReadInt(std::u16string_view text, int32_t fallback) {
     return v;
 }
 
-int32_t InRange(int32_t v, int32_t low, int32_t high, int32_t fallback) {
-    return v >= low && v <= high ? v : fallback;
-}
-
 double ReadNumber(std::u16string_view text) {
     double v = 0;
     ParseNumberPrefix(text, v);
     return v;
 }
-
-double Coordinate(double v) { return std::fabs(v) <= kMaxCoordinate ? v : 0; }
 
 bool FirstLetterIs(std::u16string_view text, char16_t upper) {
     return !text.empty() && (text[0] == upper || text[0] == upper + 32);
@@ -267,11 +228,9 @@ int VxUnit::LoadFromXml(const VxXmlNode& node) {
     return 0;
 }
 
-namespace {
+// The fields that call out, read out of line (vx_unit_binary_fields.h).
+namespace unit_fields {
 
-// The fields whose reading calls out are read out of line, each answering the field's code:
-// the reader of a field then keeps no registers for the plain fields that make up most of a
-// record, and hands these on in one jump.
 [[gnu::noinline]] int ReadNameField(VxUnit& unit, VxBinaryCursor& cursor) {
     std::u16string_view text;
     if (!cursor.ReadText(text)) return kErrReadFileFail;
@@ -311,73 +270,14 @@ namespace {
     return 0;
 }
 
-}  // namespace
+}  // namespace unit_fields
 
-int VxUnit::ReadBinaryField(uint16_t tag, VxBinaryCursor& cursor) {
-    uint16_t word = 0;
-    int32_t i32 = 0;
-    double d[2] = {0, 0};
-    bool ok = true;
-    switch (tag) {
-    case kTagName: return ReadNameField(*this, cursor);
-    case kTagDescription: return ReadSparseTextField(description_, cursor);
-    case kTagHint: return ReadSparseTextField(hint_, cursor);
-    case kTagLinks: return ReadStoredField(propertyStore_, true, cursor);
-    case kTagProperty: return ReadStoredField(propertyStore_, false, cursor);
-    case kTagBounds: return ReadBoundsField(*this, cursor);
-    case kTagAngle: return ReadAngleField(*this, angle_, cursor);
-    case kTagCursor:
-        ok = cursor.ReadInt(i32);
-        if (ok) cursor_ = static_cast<int16_t>(i32) < 0 ? 0 : static_cast<int16_t>(i32);
-        break;
-    case kTagOrigin:
-        ok = cursor.ReadDoubles(d, 2);
-        if (ok && std::fabs(d[0]) <= kMaxCoordinate && std::fabs(d[1]) <= kMaxCoordinate) {
-            xOrigin_ = d[0];
-            yOrigin_ = d[1];
-        }
-        break;
-    case kTagZoomMin: ok = cursor.ReadDouble(d[0]); if (ok) zoomMin_ = std::max(0.0, Coordinate(d[0])); break;
-    case kTagZoomMax: ok = cursor.ReadDouble(d[0]); if (ok) zoomMax_ = std::max(0.0, Coordinate(d[0])); break;
-    case kTagShadowOffsetX: ok = cursor.ReadDouble(d[0]); if (ok) shadowOffsetX_ = Coordinate(d[0]); break;
-    case kTagShadowOffsetY: ok = cursor.ReadDouble(d[0]); if (ok) shadowOffsetY_ = Coordinate(d[0]); break;
-    case kTagTag: ok = cursor.ReadInt(i32); if (ok) tag_ = i32; break;
-    case kTagId: ok = cursor.ReadInt(i32); if (ok) id_ = i32; break;
-    case kTagShadowColor: ok = cursor.ReadInt(i32); if (ok) shadowColor_ = i32; break;
-    case kTagAlpha:
-        ok = cursor.ReadWord(word);
-        if (ok) alpha_ = static_cast<uint8_t>(InRange(word & 0xFF, 0, 100, 100));
-        break;
-    case kTagShadowAlpha:
-        ok = cursor.ReadWord(word);
-        if (ok) shadowAlpha_ = static_cast<uint8_t>(InRange(word & 0xFF, 0, 100, 100));
-        break;
-    case kTagSelectMode:
-        ok = cursor.ReadWord(word);
-        if (ok) selectMode_ = static_cast<uint8_t>(InRange(word & 0xFF, 0, 1, 0));
-        break;
-    case kTagProtect:
-        ok = cursor.ReadWord(word);
-        if (ok) protect_ = static_cast<uint16_t>(InRange(word, 0, 1023, 0));
-        break;
-    case kTagVisible:
-        ok = cursor.ReadWord(word);
-        if (ok) state_ = word ? (state_ & ~kStateHidden) : (state_ | kStateHidden);
-        break;
-    case kTagEnabled:
-        ok = cursor.ReadWord(word);
-        if (ok) state_ = word ? (state_ & ~kStateDisabled) : (state_ | kStateDisabled);
-        break;
-    case kTagLocked:
-        ok = cursor.ReadWord(word);
-        if (ok) state_ = word ? (state_ | kStateLocked) : (state_ & ~kStateLocked);
-        break;
-    case kTagShowHint: ok = cursor.ReadWord(word); if (ok) showHint_ = word != 0; break;
-    case kTagPrintable: ok = cursor.ReadWord(word); if (ok) printable_ = word != 0; break;
-    case kTagShadowVisible: ok = cursor.ReadWord(word); if (ok) shadowVisible_ = word != 0; break;
-    default: return kErrUnknownNode;
-    }
-    return ok ? 0 : kErrReadFileFail;
+int VxUnit::ReadBinaryField(uint16_t tag, VxBinaryCursor& cursor) { return ReadUnitField(tag, cursor); }
+
+int VxUnit::ReadBinaryFields(VxBinaryCursor& cursor) {
+    for (uint16_t tag = 0; cursor.NextTag(tag);)
+        if (int rc = ReadBinaryField(tag, cursor); rc != 0) return rc;
+    return 0;
 }
 
 int VxUnit::ReadBinaryAttribute(VxBinaryCursor& cursor) {
@@ -452,8 +352,7 @@ void VxUnit::WriteBinary(VxStringBuffer& buffer) const {
 }
 
 int VxUnit::ReadBinary(VxBinaryCursor& cursor) {
-    for (uint16_t tag = 0; cursor.NextTag(tag);)
-        if (int rc = ReadBinaryField(tag, cursor); rc != 0) return rc;
+    if (int rc = ReadBinaryFields(cursor); rc != 0) return rc;
     if (cursor.AtEnd()) return kErrReadFileFail;  // the run ended without its zero
     cursor.Skip();
     while (cursor.Peek() != 0) {

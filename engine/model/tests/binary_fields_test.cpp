@@ -161,5 +161,62 @@ TEST(BinaryFields, RecordOfMixedFieldsReadsInOnePass) {
     }
 }
 
+// Texts, shapes and lines read their attribute run in one loop with every field inline; the
+// base reads it field by field through the virtual reader. Both must give the same answer,
+// leave the cursor at the same place and the unit in the same state, for a run of every
+// class's fields cut at each unit and with each unit replaced by values that make tags,
+// counts and damage of it.
+TEST(BinaryFields, RunReadInOneLoopMatchesFieldByField) {
+    Record base;
+    base.Word(36).Text(u"u1").Word(9).Double(1).Double(2).Double(30).Double(40).Word(15).Word(50).Word(29).Int(3);
+    base.Word(30).Text(u"about").Word(37).Double(5).Double(6).Word(28).Double(45).Word(42).Int(7).Word(43).Word(0);
+    base.Word(255).Text(u"motor").Text(u"M1").Word(24).Text(u"a,b").Word(82).Double(2).Word(85).Int(0x102030);
+    base.Word(46).Word(2).Word(47).Double(2.5).Word(48).Int(0xFF).Word(16).Int(0xAA).Word(18).Word(3);
+    base.Word(19).Text(u"none.bmp");
+    Record text, line;
+    text.Word(59).Text(u"Arial").Word(60).Word(12).Word(53).Text(u"hello").Word(66).Word(3).Word(64).Word(0);
+    text.Word(57).Word(7).Word(63).Int(20);
+    line.Word(69).Word(1).Word(78).Double(1.5).Word(77).Int(2).Double(0).Double(0).Word(6).Double(5).Double(5);
+    line.Word(2).Word(76).Word(2);
+    const struct {
+        Kind kind;
+        const char* name;
+        std::u16string run;
+    } classes[] = {{kText, "text", base.Cut(0) + text.Cut(0)},
+                   {kShape, "shape", base.Cut(0)},
+                   {kLine, "line", base.Cut(0) + line.Cut(0)}};
+    auto state = [](const VxUnit& unit) {
+        VxStringBuffer b;
+        unit.WriteBinaryAttributes(b);
+        return b.Text();
+    };
+    int checked = 0, failed = 0;
+    auto compare = [&](Kind kind, const std::u16string& data, const std::string& what) {
+        std::unique_ptr<VxUnit> one = Make(kind), each = Make(kind);
+        VxBinaryCursor a(data), b(data);
+        const int rc = one->ReadBinaryFields(a);
+        EXPECT_EQ(rc, each->VxUnit::ReadBinaryFields(b)) << what;
+        EXPECT_EQ(a.Position(), b.Position()) << what;
+        EXPECT_EQ(state(*one), state(*each)) << what;
+        ++checked;
+        failed += rc != 0;
+    };
+    const char16_t values[] = {0, 1, 2, 9, 36, 59, 77, 0x7FFF, 0xFFFF};
+    for (const auto& c : classes) {
+        const std::u16string record = c.run + u'\0';
+        for (size_t n = 0; n <= record.size(); ++n)
+            compare(c.kind, record.substr(0, n), std::string(c.name) + " cut at " + std::to_string(n));
+        for (size_t i = 0; i < record.size(); ++i)
+            for (char16_t v : values) {
+                std::u16string changed = record;
+                changed[i] = v;
+                compare(c.kind, changed, std::string(c.name) + " unit " + std::to_string(i) + " = " + std::to_string(v));
+            }
+    }
+    // Both kinds of answer were met.
+    EXPECT_GT(failed, 0);
+    EXPECT_LT(failed, checked);
+}
+
 }  // namespace
 }  // namespace vx
