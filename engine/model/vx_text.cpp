@@ -242,8 +242,12 @@ VxText::VxText(VxDocument* document) : VxFilledUnit(document), lines_(FirstLineS
 }
 
 void VxText::StoreFontName(std::u16string_view name) {
-    if (name == fontName_.view()) return;
-    if (name == DefaultFontName()) fontName_.share(DefaultFontName());
+    // Compared as bytes: the units' own compare goes one unit at a time.
+    auto same = [name](std::u16string_view other) {
+        return other.size() == name.size() && std::memcmp(other.data(), name.data(), name.size() * sizeof(char16_t)) == 0;
+    };
+    if (same(fontName_.view())) return;
+    if (same(DefaultFontName())) fontName_.share(DefaultFontName());
     else fontName_.assign(name);
 }
 
@@ -637,7 +641,7 @@ int VxText::ReadXmlAttribute(VxAttr attr, std::u16string_view value) {
     case A::kFontName:
         // Kept as written, also when this machine has no such face.
         if (value.empty()) StoreFontName(kVxDefaultFontName);
-        else if (value.find(u'&') == std::u16string_view::npos) StoreFontName(value);
+        else if (!VxXmlHasEntity(value)) StoreFontName(value);
         else StoreFontName(VxXmlUnescape(value));
         break;
     case A::kFontSize: fontSize_ = InByteRange(number(), 1, 255, kVxDefaultFontSize); break;

@@ -57,7 +57,7 @@ std::u16string VxXmlUnescape(std::u16string_view text) {
 }
 
 void VxXmlUnescapeInto(std::u16string& out, std::u16string_view text) {
-    if (text.find(u'&') == std::u16string_view::npos) out.assign(text);
+    if (!VxXmlHasEntity(text)) out.assign(text);
     else out = VxXmlUnescape(text);
 }
 

@@ -31,5 +31,24 @@ TEST(XmlTextTest, UnescapeDecodesKnownEntitiesOnly) {
     EXPECT_EQ(VxXmlUnescape(VxXmlEscape(mixed)), mixed);
 }
 
+// The scan looks at four units at a time with the last word overlapping: an "&" at every
+// place of texts of every length up to three words, and units that differ from "&" in one
+// bit (or sit next to it in a word) are no "&".
+TEST(XmlTextTest, EntityScanFindsAnAmpersandAnywhere) {
+    const char16_t kNear[] = {u'\'', u'%', u'f', u'\u0126', u'\u2600', u'\u0006', u'\u00a6', u'\uff06'};
+    for (size_t n = 0; n <= 12; ++n) {
+        for (char16_t other : kNear) {
+            std::u16string text(n, other);
+            EXPECT_FALSE(VxXmlHasEntity(text)) << n << " units of " << int(other);
+            for (size_t at = 0; at < n; ++at) {
+                std::u16string with = text;
+                with[at] = u'&';
+                EXPECT_TRUE(VxXmlHasEntity(with)) << "& at " << at << " of " << n;
+                EXPECT_FALSE(VxXmlHasEntity(std::u16string_view(with).substr(0, at))) << "& just past the view";
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace vx
