@@ -42,9 +42,7 @@ int32_t ReadColor(std::u16string_view text, int32_t fallback) {
 int32_t VxLeadingInt(std::u16string_view text) {
     double value = 0;
     ParseNumberPrefix(text, value);
-    if (value > 2147483647.0) return 2147483647;
-    if (value < -2147483648.0) return -2147483647 - 1;
-    return static_cast<int32_t>(value);
+    return VxCutToInt32(value);
 }
 
 // Attribute names are matched without regard to case.

@@ -11,6 +11,7 @@
 #include "engine/model/vx_element.h"
 #include "engine/model/vx_name_index.h"
 #include "engine/model/vx_number_format.h"
+#include "engine/model/vx_points_text.h"
 #include "engine/model/vx_string_buffer.h"
 #include "engine/model/vx_unit_factory.h"
 #include "engine/model/vx_unit_binary_fields.h"
@@ -37,13 +38,36 @@ enum LineTag : uint16_t {
 
 bool IsSpace(char16_t c) { return c == u' ' || c == u'\r' || c == u'\n'; }
 
-// The points of a points text, kinds as written. A text with no comma or an odd number of
-// commas gives no points; a token without a comma gives -1184. Tokens are separated by
-// spaces and line breaks; each is read in one pass that finds its first two commas:
-// point -> x "," y ["," kind]
-// where x and y are read up to their comma (0 when no number stands there) and kind is
-// the low four bits of the leading number after the second comma (0 without one).
-int ParsePointsText(std::u16string_view text, std::vector<VxPoint>& points, std::vector<uint8_t>& kinds) {
+int32_t ByteInRange(std::u16string_view value, int32_t high) {
+    int32_t v = VxLeadingInt(value);
+    return v < 0 || v > high ? 0 : v;
+}
+
+// point -> x "," y ["," kind], each number of the plain shape (number_detail::
+// ReadPlainNumber) and the token ending after the last: what the reading below gives of
+// such a token (no number of that shape holds a comma or a blank, so each ends where the
+// reading cuts it), read in one pass. Returns the token's end, or nullptr for any other
+// token, which that reading takes.
+const char16_t* ReadPlainPoint(const char16_t* p, const char16_t* const end, VxPoint& point, uint8_t& kind) {
+    using number_detail::ReadPlainNumberEnd;
+    double x, y, k = 0;
+    p = ReadPlainNumberEnd(p, end, x);
+    if (p == nullptr || p == end || *p != u',') return nullptr;
+    p = ReadPlainNumberEnd(p + 1, end, y);
+    if (p == nullptr) return nullptr;
+    if (p != end && *p == u',' && (p = ReadPlainNumberEnd(p + 1, end, k)) == nullptr) return nullptr;
+    if (p != end && !IsSpace(*p)) return nullptr;
+    point = {x, y};
+    kind = static_cast<uint8_t>(VxCutToInt32(k) & 0x0F);
+    return p;
+}
+
+}  // namespace
+
+namespace line_detail {
+
+int ParsePointsText(std::u16string_view text, std::vector<VxPoint>& points, std::vector<uint8_t>& kinds,
+                    bool plain) {
     const char16_t* p = text.data();
     const char16_t* const end = p + text.size();
     const size_t commas = static_cast<size_t>(std::count(p, end, u','));
@@ -57,6 +81,14 @@ int ParsePointsText(std::u16string_view text, std::vector<VxPoint>& points, std:
     while (points.size() < count) {
         while (p != end && IsSpace(*p)) ++p;
         if (p == end) break;
+        VxPoint point{};
+        uint8_t kind = 0;
+        if (const char16_t* const next = plain ? ReadPlainPoint(p, end, point, kind) : nullptr) {
+            p = next;
+            points.push_back(point);
+            kinds.push_back(kind);
+            continue;
+        }
         const char16_t* const token = p;
         const char16_t* first = nullptr;
         const char16_t* second = nullptr;
@@ -66,7 +98,6 @@ int ParsePointsText(std::u16string_view text, std::vector<VxPoint>& points, std:
             else second = p;
         }
         if (first == nullptr) return kErrReadLinePoints;
-        VxPoint point{};
         ParseNumberPrefix(view(token, first), point.x);
         ParseNumberPrefix(view(first + 1, second != nullptr ? second : p), point.y);
         points.push_back(point);
@@ -75,12 +106,9 @@ int ParsePointsText(std::u16string_view text, std::vector<VxPoint>& points, std:
     return 0;
 }
 
-int32_t ByteInRange(std::u16string_view value, int32_t high) {
-    int32_t v = VxLeadingInt(value);
-    return v < 0 || v > high ? 0 : v;
-}
+}  // namespace line_detail
 
-}  // namespace
+using line_detail::ParsePointsText;
 
 // --- decorations ---------------------------------------------------------------------------
 

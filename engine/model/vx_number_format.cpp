@@ -2,6 +2,7 @@
 // through std::to_chars / std::from_chars.
 #include "engine/model/vx_number_format.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -187,10 +188,46 @@ constexpr bool IsDigit16(char16_t c) { return static_cast<uint16_t>(c - u'0') < 
 
 bool IsSpace16(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
 
+// The four units of a and the four of b (the first in the low bits) as hexadecimal
+// digits, four to a number, the first the highest; false when a unit is no hexadecimal
+// digit. With every unit below 0x80, the two words fit one of eight bytes (a unit of a,
+// then the unit of b), and adding at most 0x7F keeps each byte below 0x100, so bit 7 of a
+// byte's sum tells on which side of a bound the byte lies: 0x30 <= c < 0x3A for a decimal
+// digit, 0x61 <= (c | 0x20) < 0x67 for a letter a-f of either case. A digit's value is its
+// low four bits, and 9 more for a letter (bit 6). One multiplication moves the value in
+// 16-bit lane i to bits 60 - 4i; what it moves elsewhere lands below bit 48 in nibbles of
+// its own.
+bool ReadHexWords(uint64_t a, uint64_t b, uint32_t& first, uint32_t& last) {
+    constexpr uint64_t kBytes = 0x0101010101010101u;
+    if (((a | b) & 0xFF80FF80FF80FF80u) != 0) return false;
+    const uint64_t w = a | b << 8;
+    const uint64_t decimal = (w + 0x50 * kBytes) & ~(w + 0x46 * kBytes);
+    const uint64_t lower = w | 0x20 * kBytes;
+    const uint64_t letter = (lower + 0x1F * kBytes) & ~(lower + 0x19 * kBytes);
+    if (((decimal | letter) & (0x80 * kBytes)) != 0x80 * kBytes) return false;
+    const uint64_t values = (w & (0x0F * kBytes)) + ((w >> 6) & kBytes) * 9;
+    constexpr uint64_t kLanes = 0x00FF00FF00FF00FFu, kGather = 0x1000010000100001u;
+    first = static_cast<uint32_t>(((values & kLanes) * kGather) >> 48);
+    last = static_cast<uint32_t>((((values >> 8) & kLanes) * kGather) >> 48);
+    return true;
+}
+
+// Four units from p, the first in the low bits.
+uint64_t LoadUnits4(const char16_t* p) {
+    if constexpr (std::endian::native == std::endian::little) {
+        uint64_t w;
+        std::memcpy(&w, p, sizeof w);
+        return w;
+    }
+    return uint64_t{p[0]} | uint64_t{p[1]} << 16 | uint64_t{p[2]} << 32 | uint64_t{p[3]} << 48;
+}
+
 // The integers nearly every document holds: "$" and one to eight hexadecimal digits, or
 // one to nine decimal digits, and nothing else. Either fits 32 bits, so the general rules
 // give the value read (a hexadecimal one as its bit pattern) and true. False for any
-// other text, which the general reading takes.
+// other text, which the general reading takes. Four to eight hexadecimal digits (colours)
+// are read as two words of four, the first four and the last four, which overlap by as
+// many digits as there are fewer than eight.
 bool ParsePlainInt(std::u16string_view text, int32_t& value) {
     const char16_t* p = text.data();
     const char16_t* const end = p + text.size();
@@ -198,7 +235,14 @@ bool ParsePlainInt(std::u16string_view text, int32_t& value) {
     uint32_t v = 0;
     if (*p == u'$') {
         ++p;
-        if (p == end || end - p > 8) return false;
+        const size_t n = static_cast<size_t>(end - p);
+        if (n == 0 || n > 8) return false;
+        if (n >= 4) {
+            uint32_t first, last;
+            if (!ReadHexWords(LoadUnits4(p), LoadUnits4(end - 4), first, last)) return false;
+            value = static_cast<int32_t>(static_cast<uint32_t>(uint64_t{first} << (4 * (n - 4))) | last);
+            return true;
+        }
         for (; p < end; ++p) {
             const char16_t c = *p;
             uint32_t d;
@@ -220,8 +264,11 @@ bool ParsePlainInt(std::u16string_view text, int32_t& value) {
 
 }  // namespace
 
-bool ParseIntValue(std::u16string_view text, int32_t& value) {
-    if (ParsePlainInt(text, value)) return true;
+namespace number_detail {
+
+bool ReadPlainIntValue(std::u16string_view text, int32_t& value) { return ParsePlainInt(text, value); }
+
+bool ReadIntByGeneralRules(std::u16string_view text, int32_t& value) {
     value = 0;
     size_t i = 0;
     int base = 10;
@@ -264,12 +311,15 @@ bool ParseIntValue(std::u16string_view text, int32_t& value) {
     return digits > 0 && i == text.size();
 }
 
-namespace {
+}  // namespace number_detail
 
-// exponent -> ("e" | "E") ["+" | "-"] digit {digit}, read at p (which holds the "e"):
-// adds the exponent to power and returns where it ends; p itself when no exponent digits
-// follow (the number then ends before the "e"), nullptr for more than four of them. Out of
-// line, as exponents are rare, so that the common road keeps few values in registers.
+bool ParseIntValue(std::u16string_view text, int32_t& value) {
+    return ParsePlainInt(text, value) || number_detail::ReadIntByGeneralRules(text, value);
+}
+
+namespace number_detail {
+
+// Out of line, as exponents are rare, so that the common road keeps few values in registers.
 [[gnu::noinline]] const char16_t* ReadExponent(const char16_t* const p, const char16_t* const end, int& power) {
     const char16_t* q = p + 1;
     const bool below = q != end && *q == u'-';
@@ -284,66 +334,6 @@ namespace {
     power += below ? -exponent : exponent;
     return q;
 }
-
-// Adds the digits at p to mantissa and returns where they end.
-inline const char16_t* ReadDigits(const char16_t* p, const char16_t* const end, uint64_t& mantissa) {
-    uint64_t m = mantissa;
-    for (; p != end; ++p) {
-        const uint32_t d = static_cast<uint32_t>(*p) - u'0';
-        if (d > 9) break;
-        m = m * 10 + d;
-    }
-    mantissa = m;
-    return p;
-}
-
-// number -> ["-"] digit {digit} ["." digit {digit}] [exponent]
-// The shape nearly every number of a document has ("15.75", "-3", "80", "2.5e-3"), read
-// where it starts. Its digits, at most 19, make an integer m, and the exponent less the
-// count of decimals a power e of ten. With m at most 2^53 and |e| at most 22, m and 10^|e|
-// are exact doubles, so one multiplication or division gives the correctly rounded value,
-// which is what the general rules give. An "e" without exponent digits after it (and its
-// sign) ends the number before it, as it does there. Other texts of this shape (more
-// digits, a larger m or e, an exponent of more than four digits) and texts of any other
-// shape (spaces or "+" first, ".5", "5.", "inf") give 0 and leave value as it was.
-[[gnu::always_inline]] inline size_t ReadPlainNumber(const char16_t* const start, const char16_t* const end,
-                                                     double& value) {
-    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    const char16_t* p = start;
-    const bool negative = p != end && *p == u'-';
-    p += negative;
-    // More than 19 digits are refused below, so the sum of up to 19 cannot wrap.
-    uint64_t mantissa = 0;
-    const char16_t* const whole = p;
-    p = ReadDigits(p, end, mantissa);
-    size_t digits = static_cast<size_t>(p - whole);
-    if (digits == 0) return 0;
-    size_t decimals = 0;
-    if (p != end && *p == u'.') {
-        const char16_t* const fraction = ++p;
-        p = ReadDigits(p, end, mantissa);
-        decimals = static_cast<size_t>(p - fraction);
-        if (decimals == 0) return 0;
-        digits += decimals;
-    }
-    if (digits > 19 || mantissa > (uint64_t{1} << 53)) return 0;
-    int power = -static_cast<int>(decimals);
-    // (c | 0x20) == 'e' holds for "e" and "E" only.
-    if (p != end && (*p | 0x20) == u'e') {
-        p = ReadExponent(p, end, power);
-        if (p == nullptr) return 0;
-    }
-    if (power < -22 || power > 22) return 0;
-    double v = static_cast<double>(mantissa);
-    v = power < 0 ? v / kPowers[-power] : v * kPowers[power];
-    value = negative ? -v : v;
-    return static_cast<size_t>(p - start);
-}
-
-}  // namespace
-
-namespace number_detail {
 
 // Out of line: the plain road, inlined where numbers are read, stays small.
 [[gnu::noinline]] size_t ReadNumberByGeneralRules(std::u16string_view text, double& value) {
@@ -366,7 +356,12 @@ size_t ReadPlainNumberPrefix(std::u16string_view text, double& value) {
     return ReadPlainNumber(text.data(), text.data() + text.size(), value);
 }
 
+const double kPowersOfTen[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
 }  // namespace number_detail
+
+using number_detail::ReadPlainNumber;
 
 size_t ParseNumberPrefix(std::u16string_view text, double& value) {
     if (size_t used = ReadPlainNumber(text.data(), text.data() + text.size(), value); used > 0)
@@ -384,16 +379,20 @@ bool ParseNumber(std::u16string_view text, double& value) {
 }
 
 int ParseNumberList(std::u16string_view text, double* values, int count) {
-    const char16_t* const end = text.data() + text.size();
-    size_t pos = 0;
+    const char16_t* p = text.data();
+    const char16_t* const end = p + text.size();
     for (int i = 0; i < count; ++i) {
-        if (pos > text.size()) return i;
         double v;
-        size_t used = ReadPlainNumber(text.data() + pos, end, v);
-        if (used == 0) used = number_detail::ReadNumberByGeneralRules(text.substr(pos), v);
-        if (used == 0) return i;
+        const char16_t* after = number_detail::ReadPlainNumberEnd(p, end, v);
+        if (after == nullptr) {
+            const size_t used = number_detail::ReadNumberByGeneralRules({p, static_cast<size_t>(end - p)}, v);
+            if (used == 0) return i;
+            after = p + used;
+        }
         values[i] = v;
-        pos += used + 1;  // the one separating character
+        // The one separating character; a number that ends the text ends the list.
+        if (after == end) return i + 1;
+        p = after + 1;
     }
     return count;
 }

@@ -1,6 +1,9 @@
 // Fuzzes the number reader: whatever the text, ParseNumberPrefix (the plain road where the
 // text has its shape) gives the units and the bits the general rules give, and a number
-// list reads what the general rules read number by number. Each input byte is one unit,
+// list reads what the general rules read number by number. Integers read by the plain
+// integer road read as the general integer rules read them, and a line's points text
+// gives the same points, kinds and code whether its plain tokens are read in one pass or
+// every token by the search for its commas. Each input byte is one unit,
 // except that a byte from 0xF0 up makes a unit of itself and the next byte, so that
 // characters beyond ASCII come too.
 #include <cstddef>
@@ -9,8 +12,10 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/model/vx_number_format.h"
+#include "engine/model/vx_points_text.h"
 
 namespace {
 
@@ -53,5 +58,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (i >= count || Bits(list[i]) != Bits(v)) std::abort();
         pos += used + 1;
     }
+    for (size_t from = 0; from <= t.size() && from < 16; ++from) {
+        int32_t plain = -7, general = -7;
+        if (!vx::number_detail::ReadPlainIntValue(t.substr(from), plain)) {
+            if (plain != -7) std::abort();
+            continue;
+        }
+        if (!vx::number_detail::ReadIntByGeneralRules(t.substr(from), general) || plain != general) std::abort();
+    }
+    std::vector<vx::VxPoint> points, searched;
+    std::vector<uint8_t> kinds, searchedKinds;
+    const int rc = vx::line_detail::ParsePointsText(t, points, kinds, true);
+    if (rc != vx::line_detail::ParsePointsText(t, searched, searchedKinds, false) || kinds != searchedKinds ||
+        points.size() != searched.size())
+        std::abort();
+    for (size_t i = 0; i < points.size(); ++i)
+        if (Bits(points[i].x) != Bits(searched[i].x) || Bits(points[i].y) != Bits(searched[i].y)) std::abort();
     return 0;
 }

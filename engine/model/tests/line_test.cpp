@@ -4,14 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <random>
 
 #include "engine/control/vx_errors.h"
 #include "engine/model/tests/unit_fixture.h"
 #include "engine/model/vx_binary_cursor.h"
 #include "engine/model/vx_element.h"
 #include "engine/model/vx_line.h"
+#include "engine/model/vx_points_text.h"
 #include "engine/model/vx_string_buffer.h"
 #include "engine/model/vx_xml.h"
 #include "tests/support/test_files.h"
@@ -274,6 +277,53 @@ TEST(LinePoints, DamagedNumbersReadAsZero) {
         ASSERT_EQ(line.ReadPointsText(u"7,7,6"), 0);
         EXPECT_EQ(line.ReadPointsText(c.text), c.rc) << c.name;
         EXPECT_EQ(Narrow(line.FormatPoints()), c.points) << c.name;
+    }
+}
+
+// Tokens of plain numbers are read in one pass; every other token by finding its commas.
+// Both roads give the same points (bits of each coordinate), kinds and code: a table of
+// tokens at the edge of the plain shape, then random texts made of pieces of both kinds.
+TEST(LinePoints, PlainTokensReadAsTheCommaSearchReadsThem) {
+    auto bits = [](double v) {
+        uint64_t b;
+        std::memcpy(&b, &v, sizeof b);
+        return b;
+    };
+    int failures = 0;
+    auto same = [&](std::u16string_view text) {
+        std::vector<VxPoint> plain, searched;
+        std::vector<uint8_t> plainKinds, searchedKinds;
+        const int rc = line_detail::ParsePointsText(text, plain, plainKinds, true);
+        const int expected = line_detail::ParsePointsText(text, searched, searchedKinds, false);
+        bool ok = rc == expected && plain.size() == searched.size() && plainKinds == searchedKinds;
+        for (size_t i = 0; ok && i < plain.size(); ++i)
+            ok = bits(plain[i].x) == bits(searched[i].x) && bits(plain[i].y) == bits(searched[i].y);
+        if (!ok && ++failures <= 10) ADD_FAILURE() << "[" << Narrow(text) << "]";
+    };
+    const std::u16string_view kEdges[] = {
+        u"1,2,6",        u"1,2",          u"-1.5,2.25,3",   u"1e3,2E-2,4",   u"1e,2,3",       u"1,2e,3",
+        u"1,2,3e",       u"1,2,",         u"1,,3",          u",2,3",         u"1,2,3,4",      u"1,2,3,4,5,6",
+        u"1.,2,3",       u"1,.5,3",       u"+1,2,3",        u"1,+2,3",       u"1,2,+3",       u"1,2,-3",
+        u"1,2,19",       u"1,2,1e9",      u"1,2,9e9",       u"1,2,-9e9",     u"1,2,2.9",      u"1,2,-0.5",
+        u"1x,2,3",       u"1,2x,3",       u"1,2,3x",        u"1\u0661,2,3", u"1,2\r\n3,4", u"1,2\t3,4",
+        u"1e400,2,3",    u"inf,2,3",      u"1,nan,3",       u"1,2,3 4,5,6", u" 1,2,3  4,5 ",  u"1,2 x 3,4",
+        u"1,2 3,4 x",    u"9007199254740993,1,2", u"1,2,6\n",
+    };
+    for (std::u16string_view text : kEdges) same(text);
+
+    const std::u16string_view kPieces[] = {u"1",  u"-2", u"12.5", u"0.25", u"1e3", u"-7E-2", u"6",   u"2",
+                                           u"1e", u".5", u"5.",   u"+3",   u"x",   u"",      u"inf", u"3.5x",
+                                           u"99999999999999999999"};
+    const std::u16string_view kSeparators[] = {u",", u",", u",", u",", u",", u" ", u"\r\n", u",,"};
+    std::mt19937 random(7);
+    std::u16string text;
+    for (int i = 0; i < 20000 && failures == 0; ++i) {
+        text.clear();
+        for (int k = 0, count = 1 + static_cast<int>(random() % 12); k < count; ++k) {
+            if (k > 0) text += kSeparators[random() % 8];
+            text += kPieces[random() % (random() % 4 == 0 ? 17 : 8)];
+        }
+        same(text);
     }
 }
 

@@ -380,6 +380,75 @@ TEST(NumberFormatTest, ReadsIntegersDecimalOrDollarHex) {
     }
 }
 
+// The plain integer road (decimal, and "$" hexadecimal read a word of four units at a
+// time) against the general integer rules: a table of edges (each digit count, units at
+// either side of each digit range, units beyond ASCII whose low byte is a digit, a bad
+// unit in each place of either word), then random texts of hexadecimal digits and near
+// misses. Where the plain road takes a text, both give true and the same value.
+TEST(NumberFormatTest, PlainIntegersReadAsTheGeneralRulesReadThem) {
+    using number_detail::ReadIntByGeneralRules;
+    using number_detail::ReadPlainIntValue;
+    auto narrow = [](std::u16string_view t) {
+        std::string out;
+        for (char16_t c : t) out += c < 0x80 ? static_cast<char>(c) : '?';
+        return out;
+    };
+    // Whether the plain road took the text; a failure when it read it otherwise than the
+    // general rules, or touched the value of a text it left.
+    auto check = [&](std::u16string_view t) {
+        int32_t plain = -7, general = -7;
+        const bool taken = ReadPlainIntValue(t, plain);
+        const bool whole = ReadIntByGeneralRules(t, general);
+        if (!taken) {
+            EXPECT_EQ(plain, -7) << narrow(t) << ": a text the plain road leaves is not written to";
+            return false;
+        }
+        EXPECT_TRUE(whole) << narrow(t);
+        EXPECT_EQ(plain, general) << narrow(t);
+        int32_t v = -7;
+        EXPECT_TRUE(ParseIntValue(t, v)) << narrow(t);
+        EXPECT_EQ(v, general) << narrow(t);
+        return true;
+    };
+    const struct {
+        std::u16string_view text;
+        bool plain;
+    } kEdges[] = {
+        {u"$0", true}, {u"$F", true}, {u"$ff", true}, {u"$ABC", true}, {u"$abcd", true}, {u"$C0FF", true},
+        {u"$804000", true}, {u"$1234567", true}, {u"$FFFFFFFF", true}, {u"$80000000", true},
+        {u"$7fffffff", true}, {u"$00000000", true}, {u"$aBcDeF01", true}, {u"$123456789", false},
+        {u"$", false}, {u"$/000", false}, {u"$:000", false}, {u"$@000", false}, {u"$G000", false},
+        {u"$`000", false}, {u"$g000", false}, {u"$000/", false}, {u"$000:", false}, {u"$000@", false},
+        {u"$000G", false}, {u"$000`", false}, {u"$000g", false}, {u"$00G000", false}, {u"$0000G000", false},
+        {u"$\u0130000", false}, {u"$000\u0141", false}, {u"$0\u01300000", false}, {u"$00000\uff10", false},
+        {u"$\u8030000", false}, {u"$0x12", false}, {u"$ 123", false}, {u"$-123", false}, {u"$+1234", false},
+        {u"$12345\u0661", false}, {u"$1234 ", false}, {u"0", true}, {u"123456789", true},
+        {u"1234567890", false}, {u"-5", false}, {u"12x", false}, {u"", false},
+    };
+    for (const auto& e : kEdges) EXPECT_EQ(check(e.text), e.plain) << narrow(e.text);
+
+    // "$" and one to nine units, each a hexadecimal digit of either case mostly, sometimes
+    // a unit just outside a digit range or one beyond ASCII.
+    const char16_t kUnits[] = {u'0', u'1', u'7', u'9', u'a', u'c', u'f', u'A', u'B', u'F', u'0', u'8',
+                               u'e', u'D', u'5', u'3', u'/', u':', u'@', u'G', u'`', u'g', u'\u0130',
+                               u'\u0146', u'\uff10', u'\u8041', u' ', u'x', u'-', u'0', u'F', u'c'};
+    std::mt19937_64 random(16);
+    int taken = 0;
+    const int kTexts = 200000;
+    for (int i = 0; i < kTexts; ++i) {
+        uint64_t r = random();
+        char16_t text[10] = {u'$'};
+        const size_t n = 1 + r % 9;
+        r >>= 4;
+        const bool clean = (r & 1) != 0;  // every unit a digit
+        r >>= 1;
+        for (size_t k = 0; k < n; ++k, r >>= 5) text[1 + k] = kUnits[(r & 31) % (clean ? 16 : 32)];
+        if (check({text, n + 1})) ++taken;
+    }
+    EXPECT_GT(taken, kTexts / 3);
+    EXPECT_LT(taken, kTexts * 3 / 4);
+}
+
 // Texts around the plain decimals: spaces, signs, exponents, leading zeros, values too
 // large or too small, garbage after the number. Each row holds what the reader gave
 // before plain decimals were read without from_chars (bits of the value included).
