@@ -127,20 +127,43 @@ static_assert(kAttributeCount == size_t(VxAttr::kMargin) + 1, "a name for every 
 
 constexpr size_t kLongestAttribute = 16;  // "lineiconlocation"
 
-// The slot of a name of two units or more: its length and its first and last two units
-// (folded) tell every attribute name apart, and the multiplier spreads those keys over
-// 256 slots without two names meeting (checked below when the table is made).
+// Units i .. i+3 of p in one word, the first in the low bits (on a little-endian host one
+// load), and the same of two units.
+constexpr uint64_t Units4(const char16_t* p) {
+    return uint64_t{p[0]} | uint64_t{p[1]} << 16 | uint64_t{p[2]} << 32 | uint64_t{p[3]} << 48;
+}
+constexpr uint64_t Units2(const char16_t* p) { return uint64_t{p[0]} | uint64_t{p[1]} << 16; }
+
+// Bit 5 of every unit set: with it an ASCII letter of either case equals the lower-case
+// letter, and no other unit does, as every name is of lower-case letters.
+constexpr uint64_t kFold = 0x0020002000200020u;
+
+// A name of two units or more is found by its first and last four units (of two or three
+// units, its first and last two), folded: those words and the length give every attribute
+// name a slot of 256 of its own (checked below when the table is made), and, compared
+// with the slot's, tell it from any other name of up to eight units; a longer name has its
+// words between them compared too.
+struct NameWords {
+    uint64_t first = 0, last = 0;
+};
+constexpr NameWords WordsOf(const char16_t* p, size_t n) {
+    if (n >= 4) return {Units4(p) | kFold, Units4(p + n - 4) | kFold};
+    return {Units2(p) | (kFold & 0xFFFFFFFFu), Units2(p + n - 2) | (kFold & 0xFFFFFFFFu)};
+}
 constexpr uint32_t kSlotBits = 8;
-constexpr uint32_t SlotOf(const char16_t* p, size_t n) {
-    const uint32_t key = static_cast<uint32_t>(n) | uint32_t{static_cast<char16_t>(p[0] | 0x20)} << 8 |
-                         uint32_t{static_cast<char16_t>(p[n - 1] | 0x20)} << 16 |
-                         uint32_t{static_cast<char16_t>(p[n - 2] | 0x20)} << 24;
-    return (key * 0x0C6C5CCFu) >> (32 - kSlotBits);
+constexpr uint32_t SlotOf(NameWords w, size_t n) {
+    return static_cast<uint32_t>((((w.first + w.last * 31) ^ n) * 0x8BFB31C2424CF4A5u) >> (64 - kSlotBits));
 }
 
-// Per slot the number of the attribute whose name lands there, kNone for a free slot.
+// Per slot the words, the length and the number of the attribute whose name lands there;
+// a free slot has length 0.
+struct AttributeSlot {
+    NameWords words;
+    uint8_t size = 0;
+    uint8_t attr = 0;
+};
 struct AttributeSlots {
-    uint8_t attr[1u << kSlotBits] = {};
+    AttributeSlot slot[1u << kSlotBits] = {};
     bool clash = false;
 };
 constexpr AttributeSlots MakeAttributeSlots() {
@@ -148,21 +171,17 @@ constexpr AttributeSlots MakeAttributeSlots() {
     for (size_t a = 1; a < kAttributeCount; ++a) {
         const std::u16string_view name = kAttributeNames[a];
         if (name.size() < 2 || name.size() > kLongestAttribute) t.clash = true;
-        uint8_t& slot = t.attr[SlotOf(name.data(), name.size())];
-        if (slot != 0) t.clash = true;
-        slot = static_cast<uint8_t>(a);
+        for (char16_t c : name)
+            if (c < u'a' || c > u'z') t.clash = true;
+        const NameWords words = WordsOf(name.data(), name.size());
+        AttributeSlot& slot = t.slot[SlotOf(words, name.size())];
+        if (slot.size != 0) t.clash = true;
+        slot = {words, static_cast<uint8_t>(name.size()), static_cast<uint8_t>(a)};
     }
     return t;
 }
 constexpr AttributeSlots kAttributeSlots = MakeAttributeSlots();
-static_assert(!kAttributeSlots.clash, "every attribute name has a slot of its own");
-
-template <typename Word>
-inline Word LoadUnits(const char16_t* p) {
-    Word w;
-    std::memcpy(&w, p, sizeof w);
-    return w;
-}
+static_assert(!kAttributeSlots.clash, "every attribute name is of lower-case letters and has a slot of its own");
 
 }  // namespace
 
@@ -170,24 +189,16 @@ VxAttr VxAttributeByName(std::u16string_view name) {
     const size_t n = name.size();
     if (n < 2 || n > kLongestAttribute) return VxAttr::kNone;
     const char16_t* const p = name.data();
-    const uint8_t a = kAttributeSlots.attr[SlotOf(p, n)];
-    const std::u16string_view entry = kAttributeNames[a];
-    if (entry.size() != n) return VxAttr::kNone;  // also a free slot: its name is empty
-    const char16_t* const e = entry.data();
-    // Four units at a time; the last word is read from the last four units (overlapping
-    // the one before), so that no unit beyond either name is read.
-    if (n < 4) {
-        constexpr uint32_t kFold = 0x00200020u;
-        return (LoadUnits<uint32_t>(p) | kFold) == LoadUnits<uint32_t>(e) &&
-                       (LoadUnits<uint32_t>(p + n - 2) | kFold) == LoadUnits<uint32_t>(e + n - 2)
-                   ? static_cast<VxAttr>(a)
-                   : VxAttr::kNone;
+    const NameWords words = WordsOf(p, n);
+    const AttributeSlot& slot = kAttributeSlots.slot[SlotOf(words, n)];
+    if (slot.size != n || slot.words.first != words.first || slot.words.last != words.last) return VxAttr::kNone;
+    if (n > 8) {
+        // The units between the first and the last four.
+        const char16_t* const e = kAttributeNames[slot.attr].data();
+        if ((Units4(p + 4) | kFold) != Units4(e + 4)) return VxAttr::kNone;
+        if (n > 12 && (Units4(p + 8) | kFold) != Units4(e + 8)) return VxAttr::kNone;
     }
-    constexpr uint64_t kFold = 0x0020002000200020u;
-    bool same = (LoadUnits<uint64_t>(p + n - 4) | kFold) == LoadUnits<uint64_t>(e + n - 4);
-    for (size_t k = 0; k + 4 < n; k += 4)
-        same &= (LoadUnits<uint64_t>(p + k) | kFold) == LoadUnits<uint64_t>(e + k);
-    return same ? static_cast<VxAttr>(a) : VxAttr::kNone;
+    return static_cast<VxAttr>(slot.attr);
 }
 
 }  // namespace vx
