@@ -32,46 +32,66 @@ VxElement::~VxElement() { Clear(); }
 
 // --- children waiting for the name index -------------------------------------------------
 
-// The waiting children, each with the first eight code units of its folded name packed
-// into two keys (the first unit highest), which order two names as CompareNoCase does
-// whenever the keys differ, and a table by folded name that finds a waiting name.
+// The waiting children in adoption order and, while the element's children are read, an
+// open-addressed table by NameHash that finds a waiting name. A slot holds the hash's high
+// half (which also picks the slot) and the child's place in the list plus one.
 class VxElement::PendingNames {
 public:
-    struct Entry {
-        uint64_t high, low, hash;
-        VxUnit* unit;
-    };
+    PendingNames() : slots_(kFirstSlots, 0) { units.reserve(kFirstSlots / 2); }
 
-    PendingNames() : slots_(256, 0) { entries.reserve(128); }
+    bool Open() const { return !slots_.empty(); }
 
     // Adds the child unless a waiting child bears its name without regard to case.
-    bool Claim(VxUnit* unit) {
-        const Entry key = KeyOf(unit);
-        if ((entries.size() + 1) * 2 > slots_.size()) Grow();
-        size_t slot = Probe(key, unit->Name());
+    bool Claim(VxUnit* unit, uint64_t hash) {
+        if ((units.size() + 1) * 2 > slots_.size()) Grow();
+        const size_t slot = Probe(hash, unit->Name());
         if (slots_[slot] != 0) return false;
-        entries.push_back(key);
-        slots_[slot] = static_cast<uint32_t>(entries.size());
+        units.push_back(unit);
+        slots_[slot] = (hash & kHighHalf) | units.size();
         return true;
     }
 
     bool Holds(const VxUnit* unit) const {
-        const uint32_t at = slots_[Probe(KeyOf(unit), unit->Name())];
-        return at != 0 && entries[at - 1].unit == unit;
+        const uint64_t at = slots_[Probe(VxElement::NameHash(unit->Name()), unit->Name())] & ~kHighHalf;
+        return at != 0 && units[at - 1] == unit;
     }
 
-    // Sorts the entries by name as the name index orders them.
-    void Sort() {
+    void Close() { std::vector<uint64_t>().swap(slots_); }
+
+    // The children sorted by name as the name index orders them: by two keys of the first
+    // eight code units of the folded name (the first unit highest), which order two names
+    // as CompareNoCase does whenever the keys differ, then by name.
+    std::vector<void*> Sorted() const {
+        struct Entry {
+            uint64_t high, low;
+            VxUnit* unit;
+        };
+        std::vector<Entry> entries(units.size());
+        for (size_t i = 0; i < units.size(); ++i) {
+            const std::u16string& name = units[i]->Name();
+            char16_t head[8] = {};
+            std::memcpy(head, name.data(), std::min<size_t>(name.size(), 8) * sizeof(char16_t));
+            uint64_t first, second;
+            std::memcpy(&first, head, sizeof first);
+            std::memcpy(&second, head + 4, sizeof second);
+            entries[i] = {FirstHighest(FoldFour(first)), FirstHighest(FoldFour(second)), units[i]};
+        }
         std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
             if (a.high != b.high) return a.high < b.high;
             if (a.low != b.low) return a.low < b.low;
             return CompareNoCase(a.unit->Name(), b.unit->Name()) < 0;
         });
+        std::vector<void*> sorted(entries.size());
+        for (size_t i = 0; i < entries.size(); ++i) sorted[i] = entries[i].unit;
+        return sorted;
     }
 
-    std::vector<Entry> entries;
+    std::vector<VxUnit*> units;
 
 private:
+    static constexpr size_t kFirstSlots = 128;
+    static constexpr uint64_t kHighHalf = 0xFFFFFFFF00000000ull;
+
     // Folds the ASCII capitals of four code units at once: a unit below 0x8000 that lies
     // in 'A'..'Z' gains 0x20.
     static uint64_t FoldFour(uint64_t units) {
@@ -87,67 +107,84 @@ private:
         return ((units & 0xFFFF0000FFFF0000ull) >> 16) | ((units & 0x0000FFFF0000FFFFull) << 16);
     }
 
-    static Entry KeyOf(const VxUnit* unit) {
-        const std::u16string& name = unit->Name();
-        char16_t head[8] = {};
-        std::memcpy(head, name.data(), std::min<size_t>(name.size(), 8) * sizeof(char16_t));
-        uint64_t first, second;
-        std::memcpy(&first, head, sizeof first);
-        std::memcpy(&second, head + 4, sizeof second);
-        Entry e{FirstHighest(FoldFour(first)), FirstHighest(FoldFour(second)), 0, const_cast<VxUnit*>(unit)};
-        uint64_t hash = (e.high * 0x9E3779B97F4A7C15ull) ^ (e.low + name.size()) * 0xC2B2AE3D27D4EB4Full;
-        for (size_t i = 8; i < name.size(); ++i) {
-            const char16_t c = name[i];
-            hash = (hash ^ ((c >= u'A' && c <= u'Z') ? c + (u'a' - u'A') : c)) * 0x100000001B3ull;
-        }
-        e.hash = hash ^ (hash >> 31);
-        return e;
-    }
-
     // The slot that holds the name, or the empty slot where it would go.
-    size_t Probe(const Entry& key, std::u16string_view name) const {
+    size_t Probe(uint64_t hash, std::u16string_view name) const {
         const size_t mask = slots_.size() - 1;
-        for (size_t slot = key.hash & mask;; slot = (slot + 1) & mask) {
-            const uint32_t at = slots_[slot];
+        for (size_t slot = (hash >> 32) & mask;; slot = (slot + 1) & mask) {
+            const uint64_t at = slots_[slot];
             if (at == 0) return slot;
-            const Entry& e = entries[at - 1];
-            if (e.hash == key.hash && e.high == key.high && e.low == key.low && EqualNoCase(e.unit->Name(), name))
+            if (((at ^ hash) & kHighHalf) == 0 && EqualNoCase(units[(at & ~kHighHalf) - 1]->Name(), name))
                 return slot;
         }
     }
 
     void Grow() {
-        std::vector<uint32_t> slots(slots_.size() * 2, 0);
+        std::vector<uint64_t> slots(slots_.size() * 2, 0);
         const size_t mask = slots.size() - 1;
-        for (size_t i = 0; i < entries.size(); ++i) {
-            size_t slot = entries[i].hash & mask;
+        for (const uint64_t at : slots_) {
+            if (at == 0) continue;
+            size_t slot = (at >> 32) & mask;
             while (slots[slot] != 0) slot = (slot + 1) & mask;
-            slots[slot] = static_cast<uint32_t>(i + 1);
+            slots[slot] = at;
         }
         slots_.swap(slots);
     }
 
-    std::vector<uint32_t> slots_;
+    std::vector<uint64_t> slots_;  // empty once closed
 };
+
+uint64_t VxElement::NameHash(std::u16string_view name) {
+    // Bit 5 set in every unit: a capital and its small letter share it, so names that
+    // EqualNoCase finds equal hash alike.
+    constexpr uint64_t kFold = 0x0020002000200020ull, kOnes = 0x0001000100010001ull;
+    constexpr uint64_t kTops = 0x8000800080008000ull, kMul = 0x9E3779B97F4A7C15ull;
+    const char16_t* p = name.data();
+    const size_t n = name.size();
+    uint64_t hash = n, zeros = 0, w;
+    if (n >= 4) {
+        // Words of four units; the last word ends with the name and may overlap the one
+        // before it.
+        for (size_t i = 0; i + 4 < n; i += 4) {
+            std::memcpy(&w, p + i, sizeof w);
+            zeros |= (w - kOnes) & ~w & kTops;
+            hash = (hash + (w | kFold)) * kMul;
+        }
+        std::memcpy(&w, p + n - 4, sizeof w);
+        zeros |= (w - kOnes) & ~w & kTops;
+        hash = (hash + (w | kFold)) * kMul;
+    } else {
+        for (size_t i = 0; i < n; ++i) {
+            zeros |= p[i] == 0;
+            hash = (hash + (p[i] | 0x20u)) * kMul;
+        }
+    }
+    // The last steps moved the high units into the high bits alone: mixed down and back.
+    hash = (hash ^ (hash >> 33)) * 0xFF51AFD7ED558CCDull;
+    hash ^= hash >> 33;
+    return zeros != 0 ? kOddName : hash == kOddName ? 1 : hash;
+}
 
 void VxElement::SettleNames() const {
     if (!pendingNames_) return;
     std::unique_ptr<PendingNames> pending = std::move(pendingNames_);
     // Children wait only while the index is empty: every other use of it settles them.
     assert(unitsByName_.Count() == 0);
-    pending->Sort();
-    std::vector<void*> units(pending->entries.size());
-    for (size_t i = 0; i < units.size(); ++i) units[i] = pending->entries[i].unit;
+    const std::vector<void*> units = pending->Sorted();
     unitsByName_.Append(units.data(), static_cast<int>(units.size()));
 }
 
-bool VxElement::WaitForName(VxUnit* child) {
+bool VxElement::WaitForName(VxUnit* child, uint64_t hash) {
     if (!pendingNames_) pendingNames_ = std::make_unique<PendingNames>();
-    return pendingNames_->Claim(child);
+    return pendingNames_->Open() && pendingNames_->Claim(child, hash);
 }
 
 void VxElement::SettleNamesFor(const VxUnit* child) const {
-    if (pendingNames_ && pendingNames_->Holds(child)) SettleNames();
+    // Without the table, any named child's change settles them all.
+    if (pendingNames_ && (!pendingNames_->Open() || pendingNames_->Holds(child))) SettleNames();
+}
+
+void VxElement::CloseNameClaims() {
+    if (pendingNames_) pendingNames_->Close();
 }
 
 int32_t VxElement::ClassId() const { return kClassElement; }
@@ -159,11 +196,6 @@ int32_t VxElement::ScriptClassId() const { return IsSheet() ? 9 : 7; }
 int VxElement::GetUnit(int index, VxUnit*& result) const {
     result = units_.At(index);
     return result ? 0 : 1;
-}
-
-bool VxElement::CanAppend(const VxUnit* unit) const {
-    if (unit == nullptr || unit->Parent() != nullptr || IsInside(unit)) return false;
-    return !(unit->ClassId() == kClassElement && static_cast<const VxElement*>(unit)->IsSheet());
 }
 
 bool VxElement::AppendUnit(VxUnit* unit) {

@@ -126,7 +126,10 @@ protected:
     void SelectionChanged();
     // What AppendUnit refuses: no unit, a unit with a parent, the element or one of its
     // ancestors, a sheet.
-    bool CanAppend(const VxUnit* unit) const;
+    bool CanAppend(const VxUnit* unit) const {
+        if (unit == nullptr || unit->Parent() != nullptr || IsInside(unit)) return false;
+        return (unit->StateBits() & kStateSheet) == 0 || unit->ClassId() != kClassElement;
+    }
     // Takes a child that was read (rc 0) into the name index and onto the top, or deletes
     // it and passes the error on.
     int AdoptLoadedChild(VxUnit* child, int rc);
@@ -148,14 +151,22 @@ protected:
     // Children that a load adopted under names no sibling bears wait here, in adoption
     // order, while the name index is empty; the first use of the index sorts them in at
     // once. They are all different, so they end where adding them one by one would have
-    // put them.
+    // put them. While the element's children are read, a table by folded name finds a
+    // waiting name; once the element has been read (Loaded) the table goes and the
+    // children wait on without it until the index is first used.
     class PendingNames;
     // Puts the waiting children into the name index.
     void SettleNames() const;
     // Makes a loaded child wait for the name index; false (nothing changed) when a waiting
-    // child bears its name.
-    bool WaitForName(VxUnit* child);
+    // child bears its name or the element has been read. The hash is NameHash's.
+    bool WaitForName(VxUnit* child, uint64_t hash);
     void SettleNamesFor(const VxUnit* child) const;
+    // No more children wait by the table: they stay as they are until the index is used.
+    void CloseNameClaims();
+    // A hash of the name without regard to ASCII case (names EqualNoCase finds equal hash
+    // alike), or kOddName for a name with a zero unit, which is matched only up to it.
+    static constexpr uint64_t kOddName = 0;
+    static uint64_t NameHash(std::u16string_view name);
 
     // Non-owning name index of the children.
     class NameIndex : public VxUnitNameList {

@@ -108,9 +108,10 @@ int VxElement::AdoptLoadedChild(VxUnit* child, int rc) {
     // free and where the child goes in the index. A name matched only up to a zero
     // character takes the general road, as does a name already taken.
     const std::u16string& name = child->Name();
-    if (!name.empty() && name.find(u'\0') == std::u16string::npos && CanAppend(child)) {
+    uint64_t hash = kOddName;
+    if (!name.empty() && (hash = NameHash(name)) != kOddName && CanAppend(child)) {
         if (pendingNames_ || unitsByName_.Count() == 0) {
-            if (WaitForName(child)) {
+            if (WaitForName(child, hash)) {
                 child->SetParent(this);
                 units_.AddLast(child);
                 return 0;
@@ -224,7 +225,8 @@ void VxElement::ResolveSavedLinks() {
 }
 
 void VxElement::Loaded() {
-    SettleNames();
+    // The children read wait for the name index until it is first used.
+    CloseNameClaims();
     bool events = !(IsSheet() && document_ && document_->IsDesign());
     if (events) RunUnitEvent(this, u"initialize");
     // Before the unit base applies the stored values: the groups are not script values.

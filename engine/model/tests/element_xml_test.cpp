@@ -1,12 +1,17 @@
 // An element's children read from XML by node name, written back, and their stored links.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <random>
+
 #include "engine/control/vx_errors.h"
 #include "engine/document/vx_document.h"
 #include "engine/model/vx_element.h"
 #include "engine/model/vx_binary_cursor.h"
 #include "engine/model/vx_script_hooks.h"
+#include "engine/model/vx_shape.h"
 #include "engine/model/vx_string_buffer.h"
+#include "engine/model/vx_text.h"
 #include "engine/model/vx_xml.h"
 
 using namespace vx;
@@ -374,6 +379,148 @@ TEST(VxElementXmlTest, ManyChildrenOfLongSharedStemsAndALateClash) {
         EXPECT_EQ(read->UnitByName(u"longstem_150"), read->UnitAt(read->UnitCount() - 2));
         EXPECT_EQ(read->UnitByName(u"longstem_0"), nullptr);
         EXPECT_EQ(read->UnitByName(u"longstem_"), nullptr);
+    }
+}
+
+namespace {
+
+// What a reader sees of an element's names: the children's names in z-order and, for each
+// name and for that name in other cases and cut short, the index of the child it finds.
+std::vector<int> Finds(const VxElement& e, const std::vector<std::u16string>& names) {
+    std::vector<int> out;
+    for (const std::u16string& name : names) {
+        std::u16string upper = name, lower = name;
+        for (char16_t& c : upper) c = (c >= u'a' && c <= u'z') ? c - 32 : c;
+        for (char16_t& c : lower) c = (c >= u'A' && c <= u'Z') ? c + 32 : c;
+        for (const std::u16string& probe : {name, upper, lower, name.substr(0, name.size() / 2)})
+            out.push_back(e.IndexOfUnit(e.UnitByName(probe)));
+    }
+    return out;
+}
+
+std::vector<std::u16string> ChildNames(const VxElement& e) {
+    std::vector<std::u16string> out;
+    for (int i = 0; i < e.UnitCount(); ++i) out.push_back(e.UnitAt(i)->Name());
+    return out;
+}
+
+// A child as a file gives it: a rect or text node with a name, or without one (null).
+struct FileChild {
+    bool text;
+    std::optional<std::u16string> name;
+};
+
+// The children put into an element one at a time, each kept under its name if no sibling
+// bears it and renamed otherwise: the road a child takes once its element's index is in use.
+void AddOneByOne(VxDocument& doc, VxElement& element, const std::vector<FileChild>& children) {
+    for (const FileChild& child : children) {
+        VxUnit* unit = child.text ? static_cast<VxUnit*>(new VxText(&doc)) : new VxShape(&doc);
+        if (!child.text) unit->SetType(u"rect");
+        if (child.name) unit->StoreName(*child.name);
+        element.EnsureUniqueName(unit);
+        ASSERT_TRUE(element.AppendUnit(unit));
+    }
+}
+
+std::vector<FileChild> RandomChildren(std::mt19937& random, int count) {
+    // Few letters, so that names clash in any case and with the numbered names given to
+    // the children renamed: "rect" and "text" stems, digits, a zero unit, a letter beyond
+    // ASCII in both cases, and now and then a name of more than 32 units.
+    static const char16_t kUnits[] = {u'a', u'A', u'b', u'1', u'2', u'0', u'\0', u'\u00e9', u'\u00c9', u'_'};
+    static const char16_t* const kStems[] = {u"", u"rect", u"Text", u"a", u"longstem_longstem_"};
+    std::vector<FileChild> out;
+    for (int i = 0; i < count; ++i) {
+        FileChild child{random() % 2 == 0, std::nullopt};
+        if (random() % 8 != 0) {
+            std::u16string name = kStems[random() % 5];
+            const int tail = random() % 15 == 0 ? 40 : static_cast<int>(random() % 4);
+            for (int k = 0; k < tail; ++k) name += kUnits[random() % (k == 0 ? 10 : 6)];
+            child.name = name;
+        }
+        out.push_back(child);
+    }
+    return out;
+}
+
+}  // namespace
+
+// Children read by a load wait for the name index and are sorted into it at its first use:
+// the names they end with, and what every name finds, are those of children added one at
+// a time, through the XML and the binary read, for named cases and random ones; and so
+// they stay through renames, direct name changes, removals and additions after the load.
+TEST(VxElementXmlTest, LoadedNamesMatchChildrenAddedOneByOne) {
+    struct Case {
+        const char* name;
+        std::vector<FileChild> children;
+    };
+    const std::u16string zero(u"a\0b", 3);
+    std::vector<Case> cases = {
+        {"unique names in order", {{true, u"a"}, {false, u"b"}, {true, u"c"}, {false, u"d"}}},
+        {"unique names against the order", {{true, u"rect9"}, {false, u"Rect10"}, {true, u"b"}, {false, u"A"}}},
+        {"the same name in other cases", {{true, u"x"}, {false, u"X"}, {true, u"x"}, {false, u"x1"}}},
+        {"names that clash with numbered ones", {{false, std::nullopt}, {false, u"rect1"}, {false, u"RECT2"},
+                                                  {false, u""}, {true, u"text1"}, {true, std::nullopt}}},
+        {"a zero unit first and later", {{true, zero}, {false, u"a"}, {true, zero}, {false, u"b"}, {true, u"A"}}},
+        {"a clash as the first child's", {{true, u"q"}, {true, u"Q"}, {true, u"q1"}, {false, u"q"}}},
+        {"long names cut and clashing", {{true, std::u16string(40, u'z')}, {false, std::u16string(32, u'Z')},
+                                         {true, std::u16string(31, u'z') + u"1"}}},
+        {"letters beyond ASCII", {{true, u"\u00e9"}, {false, u"\u00c9"}, {true, u"\u00e9"}, {false, u"e"}}},
+    };
+    std::mt19937 random(2024);
+    for (int i = 0; i < 40; ++i) cases.push_back({"random", RandomChildren(random, 1 + static_cast<int>(random() % 120))});
+
+    for (size_t k = 0; k < cases.size(); ++k) {
+        const Case& c = cases[k];
+        const std::string label = std::string(c.name) + " #" + std::to_string(k);
+        VxDocument doc(true);
+        VxXmlNode node(u"sheet");
+        for (const FileChild& child : c.children) {
+            VxXmlNode* n = node.AddChild(child.text ? u"text" : u"rect");
+            if (child.name) n->AddStringAttr(u"name", *child.name);
+        }
+        VxSheet fromXml(&doc), fromBinary(&doc), reference(&doc), binaryReference(&doc);
+        ASSERT_EQ(fromXml.LoadFromXml(node), 0) << label;
+        AddOneByOne(doc, reference, c.children);
+        // The binary form holds the names as the XML read left them.
+        std::vector<FileChild> written;
+        for (int i = 0; i < fromXml.UnitCount(); ++i)
+            written.push_back({fromXml.UnitAt(i)->ClassId() == kClassText, fromXml.UnitAt(i)->Name()});
+        VxStringBuffer buffer;
+        fromXml.WriteBinary(buffer);
+        VxBinaryCursor cursor(buffer.Text());
+        ASSERT_EQ(fromBinary.ReadBinary(cursor), 0) << label;
+        AddOneByOne(doc, binaryReference, written);
+        ASSERT_FALSE(testing::Test::HasFatalFailure());
+
+        // Later edits, the same on each: the names a rename, a change of a name as it is
+        // stored, a removal and an addition leave, and what they find after each.
+        std::mt19937 edits(static_cast<unsigned>(k));
+        std::vector<int> steps;
+        for (int e = 0; e < 4; ++e) steps.push_back(static_cast<int>(edits() % 4));
+        const std::vector<FileChild> more = RandomChildren(edits, 3);
+        std::vector<std::u16string> probes = ChildNames(reference);
+        for (const FileChild& child : c.children)
+            if (child.name) probes.push_back(*child.name);
+        auto history = [&](VxSheet& sheet) {
+            std::vector<std::pair<std::vector<std::u16string>, std::vector<int>>> seen;
+            seen.push_back({ChildNames(sheet), Finds(sheet, probes)});
+            for (size_t e = 0; e < steps.size() && sheet.UnitCount() > 0; ++e) {
+                VxUnit* unit = sheet.UnitAt(static_cast<int>((e * 7 + k) % static_cast<size_t>(sheet.UnitCount())));
+                switch (steps[e]) {
+                case 0: unit->SetName(e % 2 ? u"renamed" : u"A"); break;
+                case 1: unit->StoreName(u"stored"); break;
+                case 2:
+                    EXPECT_TRUE(sheet.RemoveUnit(unit));
+                    delete unit;
+                    break;
+                default: AddOneByOne(doc, sheet, more); break;
+                }
+                seen.push_back({ChildNames(sheet), Finds(sheet, probes)});
+            }
+            return seen;
+        };
+        EXPECT_EQ(history(fromXml), history(reference)) << label << " (XML)";
+        EXPECT_EQ(history(fromBinary), history(binaryReference)) << label << " (binary)";
     }
 }
 
