@@ -37,7 +37,7 @@ VxElement::~VxElement() { Clear(); }
 // half (which also picks the slot) and the child's place in the list plus one.
 class VxElement::PendingNames {
 public:
-    PendingNames() : slots_(kFirstSlots, 0) { units.reserve(kFirstSlots / 2); }
+    PendingNames() : slots_(kFirstSlots, 0) { units.reserve(16); }
 
     bool Open() const { return !slots_.empty(); }
 
@@ -89,7 +89,8 @@ public:
     std::vector<VxUnit*> units;
 
 private:
-    static constexpr size_t kFirstSlots = 128;
+    // Room for the children of a sheet of the usual size without growing the table.
+    static constexpr size_t kFirstSlots = 256;
     static constexpr uint64_t kHighHalf = 0xFFFFFFFF00000000ull;
 
     // Folds the ASCII capitals of four code units at once: a unit below 0x8000 that lies
@@ -118,7 +119,7 @@ private:
         }
     }
 
-    void Grow() {
+    [[gnu::noinline]] void Grow() {
         std::vector<uint64_t> slots(slots_.size() * 2, 0);
         const size_t mask = slots.size() - 1;
         for (const uint64_t at : slots_) {
@@ -133,7 +134,9 @@ private:
     std::vector<uint64_t> slots_;  // empty once closed
 };
 
-uint64_t VxElement::NameHash(std::u16string_view name) {
+namespace {
+
+[[gnu::always_inline]] inline uint64_t HashOfName(std::u16string_view name) {
     // Bit 5 set in every unit: a capital and its small letter share it, so names that
     // EqualNoCase finds equal hash alike.
     constexpr uint64_t kFold = 0x0020002000200020ull, kOnes = 0x0001000100010001ull;
@@ -161,8 +164,13 @@ uint64_t VxElement::NameHash(std::u16string_view name) {
     // The last steps moved the high units into the high bits alone: mixed down and back.
     hash = (hash ^ (hash >> 33)) * 0xFF51AFD7ED558CCDull;
     hash ^= hash >> 33;
-    return zeros != 0 ? kOddName : hash == kOddName ? 1 : hash;
+    // Zero is VxElement::kOddName.
+    return zeros != 0 ? 0 : hash == 0 ? 1 : hash;
 }
+
+}  // namespace
+
+uint64_t VxElement::NameHash(std::u16string_view name) { return HashOfName(name); }
 
 void VxElement::SettleNames() const {
     if (!pendingNames_) return;
@@ -173,11 +181,6 @@ void VxElement::SettleNames() const {
     unitsByName_.Append(units.data(), static_cast<int>(units.size()));
 }
 
-bool VxElement::WaitForName(VxUnit* child, uint64_t hash) {
-    if (!pendingNames_) pendingNames_ = std::make_unique<PendingNames>();
-    return pendingNames_->Open() && pendingNames_->Claim(child, hash);
-}
-
 void VxElement::SettleNamesFor(const VxUnit* child) const {
     // Without the table, any named child's change settles them all.
     if (pendingNames_ && (!pendingNames_->Open() || pendingNames_->Holds(child))) SettleNames();
@@ -185,6 +188,45 @@ void VxElement::SettleNamesFor(const VxUnit* child) const {
 
 void VxElement::CloseNameClaims() {
     if (pendingNames_) pendingNames_->Close();
+}
+
+int VxElement::AdoptLoadedChild(VxUnit* child, int rc) {
+    child->SetParent(nullptr);
+    if (rc != 0) {
+        delete child;
+        return rc;
+    }
+    // A name that no sibling bears is kept. While the name index is empty, such children
+    // wait to be sorted into it at once; otherwise one search finds both that the name is
+    // free and where the child goes in the index. A name matched only up to a zero
+    // character takes the general road, as does a name already taken.
+    const std::u16string& name = child->Name();
+    const uint64_t hash = name.empty() ? kOddName : HashOfName(name);
+    if (hash != kOddName && CanAppend(child)) {
+        if (pendingNames_ || unitsByName_.Count() == 0) {
+            // The child waits unless a waiting child bears its name or the element has
+            // been read.
+            if (!pendingNames_) pendingNames_ = std::make_unique<PendingNames>();
+            if (pendingNames_->Open() && pendingNames_->Claim(child, hash)) {
+                child->SetParent(this);
+                units_.AddLast(child);
+                return 0;
+            }
+            SettleNames();
+        }
+        bool taken = false;
+        int position = unitsByName_.PositionOfName(name, taken);
+        if (!taken) {
+            child->SetParent(this);
+            unitsByName_.Insert(child, position);
+            units_.AddLast(child);
+            return 0;
+        }
+    }
+    // A file with two children of one name keeps the names unique.
+    EnsureUniqueName(child);
+    AppendUnit(child);
+    return 0;
 }
 
 int32_t VxElement::ClassId() const { return kClassElement; }
@@ -553,7 +595,9 @@ VxUnit* VxElement::NextChild(int& position) const {
 }
 
 void VxElement::MoveToDocument(VxDocument* document) {
-    VxUnit::MoveToDocument(document);
+    // The children in the order NextChild gives them, without a call for each.
+    document_ = document;
+    for (int i = 0; i < units_.Count(); ++i) units_.At(i)->MoveToDocument(document);
     units_.SetDocument(document);
     selection_.MoveToDocument(document);
     if (groups_) groups_->MoveToDocument(document);

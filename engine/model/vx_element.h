@@ -157,9 +157,6 @@ protected:
     class PendingNames;
     // Puts the waiting children into the name index.
     void SettleNames() const;
-    // Makes a loaded child wait for the name index; false (nothing changed) when a waiting
-    // child bears its name or the element has been read. The hash is NameHash's.
-    bool WaitForName(VxUnit* child, uint64_t hash);
     void SettleNamesFor(const VxUnit* child) const;
     // No more children wait by the table: they stay as they are until the index is used.
     void CloseNameClaims();

@@ -97,42 +97,6 @@ void AppendField(VxStringBuffer& buffer, std::u16string_view name, std::u16strin
 
 }  // namespace
 
-int VxElement::AdoptLoadedChild(VxUnit* child, int rc) {
-    child->SetParent(nullptr);
-    if (rc != 0) {
-        delete child;
-        return rc;
-    }
-    // A name that no sibling bears is kept. While the name index is empty, such children
-    // wait to be sorted into it at once; otherwise one search finds both that the name is
-    // free and where the child goes in the index. A name matched only up to a zero
-    // character takes the general road, as does a name already taken.
-    const std::u16string& name = child->Name();
-    uint64_t hash = kOddName;
-    if (!name.empty() && (hash = NameHash(name)) != kOddName && CanAppend(child)) {
-        if (pendingNames_ || unitsByName_.Count() == 0) {
-            if (WaitForName(child, hash)) {
-                child->SetParent(this);
-                units_.AddLast(child);
-                return 0;
-            }
-            SettleNames();
-        }
-        bool taken = false;
-        int position = unitsByName_.PositionOfName(name, taken);
-        if (!taken) {
-            child->SetParent(this);
-            unitsByName_.Insert(child, position);
-            units_.AddLast(child);
-            return 0;
-        }
-    }
-    // A file with two children of one name keeps the names unique.
-    EnsureUniqueName(child);
-    AppendUnit(child);
-    return 0;
-}
-
 int VxElement::ReadXmlChild(const VxXmlNode& node) {
     const std::u16string& name = node.Name();
     if (EqualNoCase(name, u"programe")) return VxUnit::ReadXmlChild(node);
