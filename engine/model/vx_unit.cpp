@@ -25,50 +25,98 @@ double NormalizeAngle(double angle) {
 }
 
 namespace {
-// A set of unit addresses in one array, probed linearly from a slot taken from the
-// address's hash, so that making or destroying a unit allocates nothing (a node-based set
-// allocates a node per unit). An erase moves the entries after the slot back where their
-// probe allows, so the set never holds markers of units that are gone.
+// A set of unit addresses kept as bits: one for every eight bytes of a 4 KiB page of the
+// address space that holds units (a unit's address is a multiple of eight), the 64 bytes of
+// a page's bits with the page's number in one slot of an array probed linearly from the
+// number's hash. The slot used last is tried first, so units made or destroyed one after
+// another in one stretch of memory mark bits in one slot and look in the array once a page
+// (a slot for each address would cost a look at a far-off slot for every unit), and nothing
+// is allocated per unit (a node-based set allocates a node per unit). A slot whose last bit
+// goes is emptied, and the entries after it move back where their probe allows, so the set
+// never holds markers of pages without units.
 class UnitSet {
 public:
     void Insert(const VxUnit* unit) {
-        // Growing is out of line, which keeps a unit's constructor to the probe.
-        if ((count_ + 1) * 2 > slots_.size()) return GrowAndInsert(unit);
-        size_t i = Home(unit);
-        for (; slots_[i] != nullptr; i = (i + 1) & mask_)
-            if (slots_[i] == unit) return;
-        slots_[i] = unit;
-        ++count_;
+        const uintptr_t address = reinterpret_cast<uintptr_t>(unit);
+        const uintptr_t number = address >> kPageShift;
+        size_t i = last_;
+        if (slots_.empty() || slots_[i].number != number) {
+            // Growing is out of line, which keeps a unit's constructor to the probe.
+            if ((pages_ + 1) * 2 > slots_.size()) return GrowAndInsert(unit);
+            for (i = Home(number); slots_[i].number != number; i = (i + 1) & mask_) {
+                if (slots_[i].number == 0) {
+                    slots_[i].number = number;
+                    ++pages_;
+                    break;
+                }
+            }
+            last_ = i;
+        }
+        uint64_t& word = slots_[i].bits[Word(address)];
+        const uint64_t bit = Bit(address);
+        count_ += (word & bit) == 0;
+        word |= bit;
     }
-    bool Contains(const VxUnit* unit) const { return Find(unit) != kAbsent; }
+    bool Contains(const VxUnit* unit) const {
+        const uintptr_t address = reinterpret_cast<uintptr_t>(unit);
+        if (address % kUnitAlignment != 0) return false;
+        const size_t i = Find(address >> kPageShift);
+        return i != kAbsent && (slots_[i].bits[Word(address)] & Bit(address)) != 0;
+    }
     void Erase(const VxUnit* unit) {
-        size_t hole = Find(unit);
-        if (hole == kAbsent) return;
-        slots_[hole] = nullptr;
+        const uintptr_t address = reinterpret_cast<uintptr_t>(unit);
+        const uintptr_t number = address >> kPageShift;
+        size_t hole = last_;
+        if (slots_.empty() || slots_[hole].number != number) {
+            hole = Find(number);
+            if (hole == kAbsent) return;
+            last_ = hole;
+        }
+        Page& page = slots_[hole];
+        uint64_t& word = page.bits[Word(address)];
+        const uint64_t bit = Bit(address);
+        if ((word & bit) == 0) return;
+        word &= ~bit;
         --count_;
-        for (size_t j = (hole + 1) & mask_; slots_[j] != nullptr; j = (j + 1) & mask_) {
+        for (uint64_t w : page.bits)
+            if (w != 0) return;
+        page = Page{};
+        --pages_;
+        for (size_t j = (hole + 1) & mask_; slots_[j].number != 0; j = (j + 1) & mask_) {
             // The entry at j may fill the hole when its home does not lie after the hole
             // (cyclically) up to j.
-            size_t home = Home(slots_[j]);
-            bool stays = hole < j ? (home > hole && home <= j) : (home > hole || home <= j);
+            const size_t home = Home(slots_[j].number);
+            const bool stays = hole < j ? (home > hole && home <= j) : (home > hole || home <= j);
             if (stays) continue;
             slots_[hole] = slots_[j];
-            slots_[j] = nullptr;
+            slots_[j] = Page{};
             hole = j;
         }
     }
     size_t Size() const { return count_; }
 
 private:
+    static constexpr int kPageShift = 12;
+    static constexpr uintptr_t kUnitAlignment = 8;
     static constexpr size_t kAbsent = ~size_t{0};
+    static_assert(alignof(VxUnit) >= kUnitAlignment);
 
-    size_t Home(const VxUnit* unit) const {
-        return static_cast<size_t>((reinterpret_cast<uintptr_t>(unit) * 0x9E3779B97F4A7C15ull) >> shift_) & mask_;
+    struct Page {
+        uintptr_t number = 0;  // 0 for a free slot: no unit lies in the first page
+        uint64_t bits[(size_t{1} << kPageShift) / kUnitAlignment / 64] = {};
+    };
+
+    static size_t Word(uintptr_t address) {
+        return (address >> 9) & ((size_t{1} << (kPageShift - 9)) - 1);
     }
-    size_t Find(const VxUnit* unit) const {
+    static uint64_t Bit(uintptr_t address) { return uint64_t{1} << ((address >> 3) & 63); }
+    size_t Home(uintptr_t number) const {
+        return static_cast<size_t>((number * 0x9E3779B97F4A7C15ull) >> shift_) & mask_;
+    }
+    size_t Find(uintptr_t number) const {
         if (slots_.empty()) return kAbsent;
-        for (size_t i = Home(unit); slots_[i] != nullptr; i = (i + 1) & mask_)
-            if (slots_[i] == unit) return i;
+        for (size_t i = Home(number); slots_[i].number != 0; i = (i + 1) & mask_)
+            if (slots_[i].number == number) return i;
         return kAbsent;
     }
     [[gnu::noinline]] void GrowAndInsert(const VxUnit* unit) {
@@ -76,20 +124,25 @@ private:
         Insert(unit);
     }
     void Grow() {
-        std::vector<const VxUnit*> old = std::move(slots_);
-        size_t size = old.empty() ? 64 : old.size() * 2;
-        slots_.assign(size, nullptr);
+        std::vector<Page> old = std::move(slots_);
+        const size_t size = old.empty() ? 64 : old.size() * 2;
+        slots_.assign(size, Page{});
         mask_ = size - 1;
         shift_ = 64;
         for (size_t n = size; n > 1; n /= 2) --shift_;
-        count_ = 0;
-        for (const VxUnit* unit : old)
-            if (unit != nullptr) Insert(unit);
+        for (const Page& page : old) {
+            if (page.number == 0) continue;
+            size_t i = Home(page.number);
+            while (slots_[i].number != 0) i = (i + 1) & mask_;
+            slots_[i] = page;
+        }
     }
 
-    std::vector<const VxUnit*> slots_;
+    std::vector<Page> slots_;
+    size_t pages_ = 0;
     size_t count_ = 0;
     size_t mask_ = 0;
+    size_t last_ = 0;  // the slot of the page used last, if it still holds that page
     int shift_ = 64;
 };
 

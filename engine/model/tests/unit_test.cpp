@@ -3,8 +3,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <iterator>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "engine/control/vx_errors.h"
@@ -459,4 +462,45 @@ TEST(VxUnitTest, LiveUnitsAreKnownThroughMixedCreationAndDestruction) {
     }
     units.clear();
     EXPECT_EQ(VxUnitCount(), before);
+}
+
+// Units on pages picked at random from a wide stretch of addresses, two to a page, so that
+// pages claim one home and probe past each other, and then destroyed out of their order,
+// emptying pages in the middle of those runs. Each unit is known until it goes, and an
+// address inside a unit or just before it is never taken for one.
+TEST(VxUnitTest, LiveUnitsAreKnownWhereTheirPagesCollide) {
+    constexpr size_t kPage = 4096, kStretch = size_t{1} << 16, kPages = 600;
+    void* raw = std::aligned_alloc(kPage, kPage * kStretch);
+    ASSERT_NE(raw, nullptr);
+    const uintptr_t base = reinterpret_cast<uintptr_t>(raw);
+    const std::size_t before = VxUnitCount();
+    std::vector<VxUnit*> units;
+    std::vector<bool> taken(kStretch, false);
+    uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+    while (units.size() < 2 * kPages) {
+        const size_t page = (next() >> 8) % kStretch;
+        if (taken[page]) continue;
+        taken[page] = true;
+        for (size_t at : {(page % 3) * 8, size_t{2048}})
+            units.push_back(new (reinterpret_cast<void*>(base + page * kPage + at)) VxUnit(nullptr));
+    }
+    EXPECT_EQ(VxUnitCount(), before + units.size());
+    std::vector<size_t> order(units.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    for (size_t i = order.size() - 1; i > 0; --i) std::swap(order[i], order[next() % (i + 1)]);
+    std::vector<bool> alive(units.size(), true);
+    for (size_t k = 0; k < order.size(); ++k) {
+        units[order[k]]->~VxUnit();
+        alive[order[k]] = false;
+        if (k % 100 != 0 && k + 1 != order.size()) continue;
+        for (size_t j = 0; j < units.size(); ++j) {
+            const uintptr_t at = reinterpret_cast<uintptr_t>(units[j]);
+            ASSERT_EQ(VxUnitExists(units[j]), alive[j]) << k << " " << j;
+            for (uintptr_t near : {at + 8, at - 8, at + 4})
+                ASSERT_FALSE(VxUnitExists(reinterpret_cast<const VxUnit*>(near))) << j;
+        }
+    }
+    EXPECT_EQ(VxUnitCount(), before);
+    std::free(raw);
 }
