@@ -3,6 +3,7 @@
 #include "engine/model/vx_element.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cstring>
 #include <map>
@@ -37,17 +38,21 @@ VxElement::~VxElement() { Clear(); }
 // half (which also picks the slot) and the child's place in the list plus one.
 class VxElement::PendingNames {
 public:
-    PendingNames() : slots_(kFirstSlots, 0) { units.reserve(16); }
+    PendingNames() : slots_(kFirstSlots, 0) {
+        units.reserve(16);
+        Shape();
+    }
 
     bool Open() const { return !slots_.empty(); }
 
     // Adds the child unless a waiting child bears its name without regard to case.
     bool Claim(VxUnit* unit, uint64_t hash) {
-        if ((units.size() + 1) * 2 > slots_.size()) Grow();
+        // The table is kept at most half full.
+        if (claimed_ > mask_ / 2) Grow();
         const size_t slot = Probe(hash, unit->Name());
         if (slots_[slot] != 0) return false;
         units.push_back(unit);
-        slots_[slot] = (hash & kHighHalf) | units.size();
+        slots_[slot] = (hash & kHighHalf) | ++claimed_;
         return true;
     }
 
@@ -108,11 +113,18 @@ private:
         return ((units & 0xFFFF0000FFFF0000ull) >> 16) | ((units & 0x0000FFFF0000FFFFull) << 16);
     }
 
+    // The first slot a hash probes: its top bits, as many as the table's size takes (a
+    // slot's high half keeps them).
+    size_t Home(uint64_t hash) const { return static_cast<size_t>(hash >> shift_); }
+    void Shape() {
+        mask_ = slots_.size() - 1;
+        shift_ = 64 - std::countr_zero(slots_.size());
+    }
     // The slot that holds the name, or the empty slot where it would go.
     size_t Probe(uint64_t hash, std::u16string_view name) const {
-        const size_t mask = slots_.size() - 1;
-        for (size_t slot = (hash >> 32) & mask;; slot = (slot + 1) & mask) {
-            const uint64_t at = slots_[slot];
+        const uint64_t* slots = slots_.data();
+        for (size_t slot = Home(hash);; slot = (slot + 1) & mask_) {
+            const uint64_t at = slots[slot];
             if (at == 0) return slot;
             if (((at ^ hash) & kHighHalf) == 0 && EqualNoCase(units[(at & ~kHighHalf) - 1]->Name(), name))
                 return slot;
@@ -120,52 +132,63 @@ private:
     }
 
     [[gnu::noinline]] void Grow() {
-        std::vector<uint64_t> slots(slots_.size() * 2, 0);
-        const size_t mask = slots.size() - 1;
-        for (const uint64_t at : slots_) {
+        std::vector<uint64_t> old(slots_.size() * 2, 0);
+        slots_.swap(old);
+        Shape();
+        for (const uint64_t at : old) {
             if (at == 0) continue;
-            size_t slot = (at >> 32) & mask;
-            while (slots[slot] != 0) slot = (slot + 1) & mask;
-            slots[slot] = at;
+            size_t slot = Home(at);
+            while (slots_[slot] != 0) slot = (slot + 1) & mask_;
+            slots_[slot] = at;
         }
-        slots_.swap(slots);
     }
 
     std::vector<uint64_t> slots_;  // empty once closed
+    // The children claimed through the table, the mask of its slots and the shift that
+    // leaves a hash's top bits for its first slot.
+    size_t claimed_ = 0;
+    size_t mask_ = 0;
+    int shift_ = 64;
 };
 
 namespace {
 
 [[gnu::always_inline]] inline uint64_t HashOfName(std::u16string_view name) {
     // Bit 5 set in every unit: a capital and its small letter share it, so names that
-    // EqualNoCase finds equal hash alike.
+    // EqualNoCase finds equal hash alike. Every unit reaches the top bits of the hash
+    // (which pick the slot) through a product.
     constexpr uint64_t kFold = 0x0020002000200020ull, kOnes = 0x0001000100010001ull;
     constexpr uint64_t kTops = 0x8000800080008000ull, kMul = 0x9E3779B97F4A7C15ull;
+    constexpr uint64_t kMulLast = 0xC2B2AE3D27D4EB4Full;
     const char16_t* p = name.data();
     const size_t n = name.size();
-    uint64_t hash = n, zeros = 0, w;
+    uint64_t hash;
     if (n >= 4) {
-        // Words of four units; the last word ends with the name and may overlap the one
-        // before it.
-        for (size_t i = 0; i + 4 < n; i += 4) {
+        // The first and the last word of four units (which overlap in a name of fewer
+        // than eight), and the words between them in a longer name.
+        uint64_t first, last, w;
+        std::memcpy(&first, p, sizeof first);
+        std::memcpy(&last, p + n - 4, sizeof last);
+        uint64_t zeros = ((first - kOnes) & ~first) | ((last - kOnes) & ~last);
+        hash = ((first | kFold) + n) * kMul;
+        for (size_t i = 4; i + 4 < n; i += 4) {
             std::memcpy(&w, p + i, sizeof w);
-            zeros |= (w - kOnes) & ~w & kTops;
-            hash = (hash + (w | kFold)) * kMul;
+            zeros |= (w - kOnes) & ~w;
+            hash = (hash ^ (w | kFold)) * kMul;
         }
-        std::memcpy(&w, p + n - 4, sizeof w);
-        zeros |= (w - kOnes) & ~w & kTops;
-        hash = (hash + (w | kFold)) * kMul;
+        hash ^= (last | kFold) * kMulLast;
+        // Zero is VxElement::kOddName.
+        if ((zeros & kTops) != 0) return 0;
     } else {
+        hash = n;
+        uint32_t zeros = 0;
         for (size_t i = 0; i < n; ++i) {
             zeros |= p[i] == 0;
             hash = (hash + (p[i] | 0x20u)) * kMul;
         }
+        if (zeros != 0) return 0;
     }
-    // The last steps moved the high units into the high bits alone: mixed down and back.
-    hash = (hash ^ (hash >> 33)) * 0xFF51AFD7ED558CCDull;
-    hash ^= hash >> 33;
-    // Zero is VxElement::kOddName.
-    return zeros != 0 ? 0 : hash == 0 ? 1 : hash;
+    return hash == 0 ? 1 : hash;
 }
 
 }  // namespace

@@ -524,6 +524,44 @@ TEST(VxElementXmlTest, LoadedNamesMatchChildrenAddedOneByOne) {
     }
 }
 
+// The table of waiting names grows as a sheet's children pass half its slots (128 at
+// first, then 256, 512, ...): sheets of children around each step and past several keep
+// the names, and what every name finds, of children added one at a time.
+TEST(VxElementXmlTest, LoadedNamesStayExactAsTheirTableGrows) {
+    std::mt19937 random(77);
+    for (const int count : {127, 128, 129, 257, 1100}) {
+        // Different names in mixed cases and lengths up to the count, so that every child
+        // is claimed through the table; then clashes in other cases, with the numbered
+        // names a child without a name gets, and a few random children.
+        std::vector<FileChild> children;
+        for (int i = 0; i < count; ++i) {
+            std::u16string name = i % 3 == 0 ? u"Part" : i % 3 == 1 ? u"pArt_longer_stem" : u"p";
+            for (const char c : std::to_string(i)) name += static_cast<char16_t>(c);
+            children.push_back({i % 2 == 0, name});
+        }
+        for (const char16_t* clash : {u"PART0", u"P2", u"part_LONGER_stem1", u"rect1", u"Text1"})
+            children.push_back({false, std::u16string(clash)});
+        children.push_back({true, std::nullopt});
+        children.push_back({false, std::nullopt});
+        for (const FileChild& child : RandomChildren(random, 8)) children.push_back(child);
+        VxDocument doc(true);
+        VxXmlNode node(u"sheet");
+        for (const FileChild& child : children) {
+            VxXmlNode* n = node.AddChild(child.text ? u"text" : u"rect");
+            if (child.name) n->AddStringAttr(u"name", *child.name);
+        }
+        VxSheet fromXml(&doc), reference(&doc);
+        ASSERT_EQ(fromXml.LoadFromXml(node), 0) << count;
+        AddOneByOne(doc, reference, children);
+        ASSERT_FALSE(testing::Test::HasFatalFailure());
+        std::vector<std::u16string> probes = ChildNames(reference);
+        for (const FileChild& child : children)
+            if (child.name) probes.push_back(*child.name);
+        EXPECT_EQ(ChildNames(fromXml), ChildNames(reference)) << count;
+        EXPECT_EQ(Finds(fromXml, probes), Finds(reference, probes)) << count;
+    }
+}
+
 namespace {
 
 std::vector<std::string> g_seen;
