@@ -279,9 +279,15 @@ double VxText::TotalAngle() const {
 }
 
 void VxText::UpdateFonts() {
-    const VxTextFontKey key = MeasuringKey();
     const VxTextMeasurer& m = TextMeasurer();
     VxFontCache* cache = m.fontCache ? m.fontCache() : nullptr;
+    if (cache == nullptr && m.cellHeight == nullptr) {
+        // Nothing to take fonts from or to measure with: the key's face plays no part.
+        ReleaseFonts();
+        lineHeight_ = fontSize_;
+        return;
+    }
+    const VxTextFontKey key = MeasuringKey();
     const int32_t zoomed = cache != nullptr ? std::max(1, RoundToInt(ZoomLength(key.size))) : 0;
     const double angle = cache != nullptr ? TotalAngle() : 0;
     auto holds = [&key](const VxFontCacheEntry* font, int32_t height, double turned) {

@@ -84,15 +84,26 @@ bool VxText::BreakFrom(int32_t from, std::vector<int32_t>& lines, Meets meets) c
 
 void VxText::Relayout() {
     const int32_t n = static_cast<int32_t>(text_.size());
-    // Broken into one list kept for every layout (texts are laid out on the engine's
-    // thread) and copied over, so that the text's own list takes one allocation at most
-    // however many lines it gains.
-    static std::vector<int32_t> starts;
-    starts.assign(1, 0);
-    if (!(textState_ & kTextSingleLine)) BreakFrom(0, starts, [](int32_t) { return false; });
-    // The end of the text closes the list (after a final break the last line is empty).
-    starts.push_back(n);
-    lines_.assign(starts.begin(), starts.end());
+    // Broken into the text's own list while its room holds the starts and the end (the
+    // walk stops when the list is full). Otherwise into one list kept for every layout
+    // (texts are laid out on the engine's thread) and copied over, so that the text's own
+    // list takes one allocation at most however many lines it gains.
+    const size_t room = lines_.capacity();
+    bool done = false;
+    if (room >= 2) {
+        lines_.assign(1, 0);
+        done = (textState_ & kTextSingleLine) ||
+               !BreakFrom(0, lines_, [this, room](int32_t) { return lines_.size() == room; });
+        // The end of the text closes the list (after a final break the last line is empty).
+        if (done) lines_.push_back(n);
+    }
+    if (!done) {
+        static std::vector<int32_t> starts;
+        starts.assign(1, 0);
+        if (!(textState_ & kTextSingleLine)) BreakFrom(0, starts, [](int32_t) { return false; });
+        starts.push_back(n);
+        lines_.assign(starts.begin(), starts.end());
+    }
     if (IsFocused()) TextFocus().caretLine = FindLine(TextFocus().caretIndex);
 }
 

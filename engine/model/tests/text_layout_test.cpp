@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -279,6 +280,51 @@ TEST(TextLayoutTest, LinesAndExtentsEqualACharacterByCharacterMeasure) {
             t.MeasureText(text, w, h);
             ASSERT_EQ(w, widest) << where;
             ASSERT_EQ(h, lines * static_cast<double>(t.LineHeight())) << where;
+        }
+    }
+    TextMeasurer() = saved;
+}
+
+// A layout fills the text's own line list while it has room and otherwise goes through
+// the shared list: texts of one line up to many more than a fresh list holds, broken and
+// wrapped, give the lines of the character-by-character reference in a fresh text, laid
+// out again (its list as long as its lines), in a text whose list grew long before, and
+// in one whose list holds one start more than the text needs.
+TEST(TextLayoutTest, LinesAreTheSameWhateverRoomTheListHas) {
+    const VxTextMeasurer saved = TextMeasurer();
+    TextMeasurer() = VxTextMeasurer{};
+    auto text = [](int lines, bool wrapped) {
+        std::u16string s;
+        for (int i = 0; i < lines; ++i) s += wrapped ? u"abc de " : i % 2 ? u"ab\r\n" : u"c\n";
+        return s;
+    };
+    // Characters 6 wide (half the font size), 26 units inside the border intervals.
+    auto make = [] {
+        auto t = std::make_unique<VxText>(nullptr);
+        t->SetFontSize(12);
+        t->SetBorderInterval(2);
+        t->SetWordWrap(1);
+        t->SetMultiline(1);
+        t->SetRect(0, 0, 30, 50);
+        return t;
+    };
+    const std::unique_ptr<VxText> grown = make();
+    grown->SetText(text(40, false));
+    for (int lines = 0; lines <= 14; ++lines) {
+        for (const bool wrapped : {false, true}) {
+            const std::u16string s = text(lines, wrapped);
+            const Starts expected = ReferenceStarts(s, true, false, 26, 0, [](char16_t) { return 6.0; });
+            const std::string where = std::to_string(lines) + (wrapped ? " wrapped" : " broken");
+            const std::unique_ptr<VxText> fresh = make(), longer = make();
+            fresh->SetText(s);
+            EXPECT_EQ(fresh->LineStarts(), expected) << where << ", fresh";
+            fresh->Relayout();
+            EXPECT_EQ(fresh->LineStarts(), expected) << where << ", again";
+            grown->SetText(s);
+            EXPECT_EQ(grown->LineStarts(), expected) << where << ", grown";
+            longer->SetText(s + (wrapped ? u"abc de " : u"c\n"));
+            longer->SetText(s);
+            EXPECT_EQ(longer->LineStarts(), expected) << where << ", one start more";
         }
     }
     TextMeasurer() = saved;
