@@ -213,7 +213,14 @@ int VxUnit::LoadFromXml(const VxXmlNode& node) {
     for (int i = 0; i < node.AttributeCount(); ++i) {
         const VxXmlNode* attr = node.Attribute(i);
         if (!attr->HasText()) return kErrPropertySyntax;
-        int rc = ReadXmlAttribute(VxAttributeByName(attr->Name()), attr->TextView());
+        // The name's attribute is looked up once per name of the tree and kept in its tag
+        // (the attribute's number + 1).
+        unsigned tag = attr->NameTag();
+        if (tag == 0) [[unlikely]] {
+            tag = unsigned(VxAttributeByName(attr->Name())) + 1;
+            attr->SetNameTag(uint8_t(tag));
+        }
+        int rc = ReadXmlAttribute(VxAttr(tag - 1), attr->TextView());
         if (rc == kErrUnknownNode) {
             StoreValue(propertyStore_, attr->Name(), VxXmlUnescape(attr->TextView()));
             rc = 0;

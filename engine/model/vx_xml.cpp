@@ -98,16 +98,6 @@ inline bool SameBytes(const char* a, const char* b, size_t size) {
 
 }  // namespace
 
-namespace {
-
-// The name of a node without one.
-const std::u16string& NoName() {
-    static const std::u16string empty;
-    return empty;
-}
-
-}  // namespace
-
 // Nodes in blocks that never move, so a tree of any size costs a few allocations for its
 // nodes and is freed in one sweep; the lists of nodes are runs of pointers taken from
 // larger blocks, and each name is stored once however many nodes bear it. The texts of a
@@ -125,13 +115,19 @@ struct VxXmlNode::Arena {
     size_t slotsLeft = 0;
     // The run Slots handed out last: it ends at slotNext, so its list can grow in place.
     VxXmlNode** slotLast = nullptr;
-    std::deque<std::u16string> nameStore;
+    std::deque<StoredName> nameStore;
     std::deque<std::u16string> textStore;
     // The strings Text() handed out, by node.
     std::unordered_map<const VxXmlNode*, const std::u16string*> textStrings;
     // The stored names by their hash: open addressing, at most half full.
-    std::vector<const std::u16string*> names = std::vector<const std::u16string*>(64);
+    std::vector<const StoredName*> names = std::vector<const StoredName*>(64);
     size_t nameCount = 0;
+
+    // The name of a node without one, shared by every tree.
+    static const StoredName* Unnamed() {
+        static const StoredName unnamed;
+        return &unnamed;
+    }
 
     Arena() = default;
     Arena(const Arena&) = delete;
@@ -247,10 +243,10 @@ struct VxXmlNode::Arena {
         nodesUsed = 0;
     }
 
-    VxXmlNode* NewNode() {
+    VxXmlNode* NewNode(VxXmlNode* parent, const StoredName* name) {
         if (nodesUsed == kNodesPerBlock) [[unlikely]]
             AddNodeBlock();
-        return new (nodeBlock + nodesUsed++) VxXmlNode();
+        return new (nodeBlock + nodesUsed++) VxXmlNode(reinterpret_cast<uintptr_t>(parent), name);
     }
 
     [[gnu::noinline]] void AddSlotBlock(size_t count) {
@@ -360,7 +356,7 @@ struct VxXmlNode::Arena {
     }
 
     // The stored name of a name's bytes of UTF-8 (utf8) or GBK text.
-    [[gnu::noinline]] const std::u16string* InternBytes(std::string_view run, bool utf8) {
+    [[gnu::noinline]] const StoredName* InternBytes(std::string_view run, bool utf8) {
         std::u16string longName;
         char16_t room[64];
         char16_t* name = room;
@@ -372,19 +368,19 @@ struct VxXmlNode::Arena {
         return Intern({name, size_t(end - name)});
     }
 
-    const std::u16string* Intern(std::u16string_view name) {
-        if (name.empty()) return &NoName();
+    const StoredName* Intern(std::u16string_view name) {
+        if (name.empty()) return Unnamed();
         const size_t mask = names.size() - 1;
         size_t slot = Hash(name) & mask;
         for (; names[slot] != nullptr; slot = (slot + 1) & mask)
-            if (Same(*names[slot], name)) return names[slot];
-        const std::u16string* stored = &nameStore.emplace_back(name);
+            if (Same(names[slot]->text, name)) return names[slot];
+        const StoredName* stored = &nameStore.emplace_back(StoredName{std::u16string(name)});
         names[slot] = stored;
         if (2 * ++nameCount > names.size()) {
-            std::vector<const std::u16string*> larger(2 * names.size());
-            for (const std::u16string* n : names) {
+            std::vector<const StoredName*> larger(2 * names.size());
+            for (const StoredName* n : names) {
                 if (n == nullptr) continue;
-                size_t s = Hash(*n) & (larger.size() - 1);
+                size_t s = Hash(n->text) & (larger.size() - 1);
                 while (larger[s] != nullptr) s = (s + 1) & (larger.size() - 1);
                 larger[s] = n;
             }
@@ -394,15 +390,15 @@ struct VxXmlNode::Arena {
     }
 };
 
-VxXmlNode::VxXmlNode() : name_(&NoName()) {}
-VxXmlNode::VxXmlNode(std::u16string_view name) : name_(&NoName()) { name_ = OwnArena().Intern(name); }
+VxXmlNode::VxXmlNode() : name_(Arena::Unnamed()) {}
+VxXmlNode::VxXmlNode(std::u16string_view name) : name_(Arena::Unnamed()) { name_ = OwnArena().Intern(name); }
 
 static_assert(sizeof(VxXmlNode) <= 56, "a node of a large document's tree stays small");
 
 VxXmlNode::~VxXmlNode() { Clear(); }
 
 void VxXmlNode::Clear() {
-    name_ = &NoName();
+    name_ = Arena::Unnamed();
     text_ = nullptr;
     textSize_ = 0;
     attributes_ = children_ = nullptr;
@@ -411,6 +407,10 @@ void VxXmlNode::Clear() {
         delete reinterpret_cast<Arena*>(link_ & ~kTopLink);
         link_ = 0;
     }
+}
+
+void VxXmlNode::SetNameTag(uint8_t tag) const {
+    if (name_ != Arena::Unnamed()) name_->tag = tag;
 }
 
 const std::u16string* VxXmlNode::Text() const {
@@ -444,10 +444,8 @@ VxXmlNode::Arena& VxXmlNode::OwnArena() const {
 
 // Inline: the parse adopts every node it reads.
 [[gnu::always_inline]] inline VxXmlNode* VxXmlNode::Adopt(Arena& arena, VxXmlNode**& items, uint32_t& count,
-                                                          const std::u16string* name) {
-    VxXmlNode* node = arena.NewNode();
-    node->link_ = reinterpret_cast<uintptr_t>(this);
-    node->name_ = name;
+                                                          const StoredName* name) {
+    VxXmlNode* node = arena.NewNode(this, name);
     // Full at no entries, and at four or any larger power of two: a list's run holds four
     // entries or the power of two its count reaches, at least. The list of the run handed
     // out last (the attributes of the tag being read, mostly, or the children of an element
@@ -507,11 +505,11 @@ VxXmlNode* VxXmlNode::AddBoolAttr(std::u16string_view name, bool value) {
 
 bool VxXmlNode::WriteStart(VxStringBuffer& buffer, bool hasChildren) const {
     buffer.Append(u"<"sv);
-    buffer.Append(*name_);
+    buffer.Append(name_->text);
     for (uint32_t k = 0; k < attributeCount_; ++k) {
         const VxXmlNode* a = attributes_[k];
         buffer.Append(u" "sv);
-        buffer.Append(*a->name_);
+        buffer.Append(a->name_->text);
         buffer.Append(u"=\""sv);
         if (a->HasText()) buffer.Append(a->TextView());
         buffer.Append(u"\""sv);
@@ -525,7 +523,7 @@ bool VxXmlNode::WriteStart(VxStringBuffer& buffer, bool hasChildren) const {
 void VxXmlNode::WriteEnd(VxStringBuffer& buffer) const {
     if (HasText()) buffer.Append(TextView());
     buffer.Append(u"</"sv);
-    buffer.Append(*name_);
+    buffer.Append(name_->text);
     buffer.Append(u">"sv);
     buffer.Append(kCrLf);
 }
@@ -564,12 +562,12 @@ void VxXmlNode::WriteDocument(VxStringBuffer& buffer, std::u16string_view encodi
 }
 
 bool VxXmlNode::StartsSameAs(const VxXmlNode& other) const {
-    if (*name_ != *other.name_ || attributeCount_ != other.attributeCount_ || TextView() != other.TextView())
+    if (name_->text != other.name_->text || attributeCount_ != other.attributeCount_ || TextView() != other.TextView())
         return false;
     for (uint32_t i = 0; i < attributeCount_; ++i) {
         const VxXmlNode& x = *attributes_[i];
         const VxXmlNode& y = *other.attributes_[i];
-        if (*x.name_ != *y.name_ || x.TextView() != y.TextView()) return false;
+        if (x.name_->text != y.name_->text || x.TextView() != y.TextView()) return false;
     }
     return true;
 }
@@ -667,13 +665,13 @@ int VxXmlNode::ParseKept(Arena& arena, std::basic_string_view<Unit> text, bool u
     struct CachedName {
         const char* bytes = nullptr;
         size_t size = 0;
-        const std::u16string* name = nullptr;
+        const StoredName* name = nullptr;
     };
     CachedName cache[kBytes ? 256 : 1];
     // The stored name of a name's run.
     auto nameOf = [&](View run) __attribute__((always_inline)) {
         if constexpr (kBytes) {
-            if (run.empty()) return &NoName();
+            if (run.empty()) return Arena::Unnamed();
             CachedName& slot = cache[NameSlot(run.data(), run.size())];
             if (slot.size != run.size() || !SameBytes(slot.bytes, run.data(), run.size())) [[unlikely]]
                 slot = {run.data(), run.size(), arena.InternBytes(run, utf8)};
@@ -693,7 +691,7 @@ int VxXmlNode::ParseKept(Arena& arena, std::basic_string_view<Unit> text, bool u
     // "=".
     constexpr uint32_t kPlaces = 16;
     struct PlacedNames {
-        const std::u16string* element = nullptr;
+        const StoredName* element = nullptr;
         CachedName names[kPlaces];
     };
     PlacedNames placed[kBytes ? 16 : 1];
@@ -833,11 +831,11 @@ int VxXmlNode::ParseKept(Arena& arena, std::basic_string_view<Unit> text, bool u
                 row = &placed[r];
             }
             // The name of the attribute at the "=", when its place told it.
-            const std::u16string* placedName = nullptr;
+            const StoredName* placedName = nullptr;
             for (;;) {
                 if (depth >= kVxXmlMaxDepth) return kErrTooManyEmbed;
                 if constexpr (kBytes) {
-                    const std::u16string* name = placedName;
+                    const StoredName* name = placedName;
                     if (name == nullptr) {
                         const View raw = tokenText(i);
                         const View run = Trimmed(raw);
@@ -961,7 +959,7 @@ int VxXmlNode::ParseKept(Arena& arena, std::basic_string_view<Unit> text, bool u
         }
     }
     if (complete != nullptr) {
-        const bool inDeclaration = current->Parent() == this && *current->name_ == u"?xml" && childCount_ == 1;
+        const bool inDeclaration = current->Parent() == this && current->name_->text == u"?xml" && childCount_ == 1;
         *complete = (current == this || inDeclaration) && state != kInValue && state != kElementName;
     }
     return 0;

@@ -37,8 +37,15 @@ public:
     VxXmlNode* Parent() const {
         return (link_ & kTopLink) != 0 ? nullptr : reinterpret_cast<VxXmlNode*>(link_ & ~kHookLink);
     }
-    const std::u16string& Name() const { return *name_; }
-    int NameLength() const { return static_cast<int>(name_->size()); }
+    const std::u16string& Name() const { return name_->text; }
+    int NameLength() const { return static_cast<int>(name_->text.size()); }
+    // A small number a reader keeps with the name: a tree stores each name once, and every
+    // node that bears it shares its tag, 0 until set. It is to hold what the name alone
+    // tells (the units' reader keeps there which attribute the name is), so it is right for
+    // every node of the name in any tree. The name of an unnamed node is shared by all
+    // trees and keeps no tag: it stays 0, and setting it does nothing.
+    uint8_t NameTag() const { return name_->tag; }
+    void SetNameTag(uint8_t tag) const;
     // An element's text content or an attribute's value; null when there is none (an
     // attribute written without a value, an element without text). A parsed text is
     // kept as units: asking for it as a string makes one, kept with the tree, so readers
@@ -154,18 +161,25 @@ private:
     template <typename Unit>
     int ParseKept(Arena& arena, std::basic_string_view<Unit> text, bool utf8, bool* complete,
                   ParseHook* hook = nullptr);
+    // A name as a tree stores it, once, with its tag.
+    struct StoredName {
+        std::u16string text;
+        mutable uint8_t tag = 0;
+    };
+    // A node of a tree's arena, below the parent link, named by a stored name.
+    VxXmlNode(uintptr_t link, const StoredName* name) : link_(link), name_(name) {}
     // Appends a node to the list of items and count (the node's attributes or children):
     // room taken from the arena, four entries first and doubled when full.
     VxXmlNode* Adopt(Arena& arena, VxXmlNode**& items, uint32_t& count, std::u16string_view name);
     // The same with a name the arena holds already.
-    VxXmlNode* Adopt(Arena& arena, VxXmlNode**& items, uint32_t& count, const std::u16string* name);
+    VxXmlNode* Adopt(Arena& arena, VxXmlNode**& items, uint32_t& count, const StoredName* name);
     void SetTextView(std::u16string_view text);
 
     // Below the top, the parent, with kHookLink set for an element a parse's hook is told
     // of when it closes; the top's arena with kTopLink set once it has one, 0 before.
     static constexpr uintptr_t kTopLink = 1, kHookLink = 2;
     uintptr_t link_ = 0;
-    const std::u16string* name_;
+    const StoredName* name_;
     // The text: a copy the arena holds or a string it stores; null for none.
     const char16_t* text_ = nullptr;
     size_t textSize_ = 0;

@@ -296,6 +296,47 @@ TEST(XmlTreeTest, HookSeesTheSameNodesFromBytesAsFromText) {
     EXPECT_EQ(bytesTop.Child(0)->Child(0)->ChildCount(), 1) << "the sheets were dropped";
 }
 
+// A tree stores each name once with a tag, 0 until set, that every node of the name shares
+// (elements and attributes alike) and no other name does, letters in another case
+// included; the unnamed top keeps none. Each way of making a tree.
+TEST(XmlTreeTest, NodesOfOneNameShareItsTag) {
+    const std::string bytes = "<a x=\"1\" X=\"2\"><x x=\"3\"/><b y=\"4\"/></a>";
+    using Make = std::function<void(VxXmlNode&)>;
+    const std::pair<const char*, Make> ways[] = {
+        {"UTF-8 bytes", [&](VxXmlNode& top) { ASSERT_EQ(top.ParseBytes(bytes, true), 0); }},
+        {"GBK bytes", [&](VxXmlNode& top) { ASSERT_EQ(top.ParseBytes(bytes, false), 0); }},
+        {"UTF-16 text", [&](VxXmlNode& top) { ASSERT_EQ(top.Parse(kv::Utf8ToUtf16(bytes)), 0); }},
+        {"built", [](VxXmlNode& top) {
+             VxXmlNode* a = top.AddChild(u"a");
+             a->AddStringAttr(u"x", u"1");
+             a->AddStringAttr(u"X", u"2");
+             a->AddChild(u"x")->AddStringAttr(u"x", u"3");
+             a->AddChild(u"b")->AddStringAttr(u"y", u"4");
+         }},
+    };
+    for (const auto& [way, make] : ways) {
+        VxXmlNode top;
+        make(top);
+        ASSERT_EQ(Shape(top), u"{a[x=1|X=2]{x[x=3],b[y=4]}}") << way;
+        const VxXmlNode* a = top.Child(0);
+        const VxXmlNode* nodes[] = {a, a->Attribute(0), a->Attribute(1), a->Child(0), a->Child(0)->Attribute(0),
+                                    a->Child(1), a->Child(1)->Attribute(0)};
+        for (const VxXmlNode* node : nodes) EXPECT_EQ(node->NameTag(), 0) << way;
+        a->Child(0)->Attribute(0)->SetNameTag(7);
+        a->Attribute(1)->SetNameTag(9);
+        std::u16string tags;
+        for (const VxXmlNode* node : nodes) tags += node->Name() + u":" + char16_t(u'0' + node->NameTag()) + u" ";
+        EXPECT_EQ(tags, u"a:0 x:7 X:9 x:7 x:7 b:0 y:0 ") << way;
+        top.SetNameTag(5);
+        EXPECT_EQ(top.NameTag(), 0) << way;
+        EXPECT_EQ(VxXmlNode().NameTag(), 0) << way;
+        // A new tree in the same top starts without tags.
+        top.Clear();
+        make(top);
+        EXPECT_EQ(top.Child(0)->Attribute(0)->NameTag(), 0) << way;
+    }
+}
+
 TEST(XmlTreeTest, WrittenTreesParseBackToTheSameText) {
     VxXmlNode root(u"vx");
     root.AddStringAttr(u"description", VxXmlEscape(u"line 1\r\nline 2 <&> 'q' \"d\""));
