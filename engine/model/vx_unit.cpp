@@ -1,6 +1,7 @@
 // VxUnit: construction, names, state bits, coordinates and the geometric operations.
 #include "engine/model/vx_unit.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -186,11 +187,25 @@ VxUnit::~VxUnit() {
 namespace {
 // The type names that units of the engine's own classes bear, each one constant that
 // every unit of that name shares instead of a copy of its own.
+struct SharedTypeNames {
+    std::u16string rect{u"rect"}, text{u"text"}, line{u"line"}, shape{u"shape"}, sheet{u"sheet"},
+        circle{u"circle"}, element{u"element"}, linkline{u"linkline"};
+};
+
+// The names, made on first use and never destroyed (units may still go while the process
+// exits); made out of line, so that a lookup keeps no frame for the making.
+std::atomic<const SharedTypeNames*> g_sharedTypeNames{nullptr};
+
+[[gnu::noinline, gnu::cold]] const SharedTypeNames* MakeSharedTypeNames() {
+    static const SharedTypeNames* const names = new SharedTypeNames;
+    g_sharedTypeNames.store(names, std::memory_order_release);
+    return names;
+}
+
 const std::u16string* SharedTypeName(std::u16string_view type) {
-    static const struct {
-        std::u16string rect{u"rect"}, text{u"text"}, line{u"line"}, shape{u"shape"}, sheet{u"sheet"},
-            circle{u"circle"}, element{u"element"}, linkline{u"linkline"};
-    } kNames;
+    const SharedTypeNames* names = g_sharedTypeNames.load(std::memory_order_acquire);
+    if (names == nullptr) [[unlikely]] names = MakeSharedTypeNames();
+    const SharedTypeNames& kNames = *names;
     // The length picks the names to compare, each a compare of a constant size.
     const auto is = [&type](const auto& word) {
         return std::memcmp(type.data(), word, sizeof word - sizeof(char16_t)) == 0;
@@ -211,12 +226,20 @@ const std::u16string* SharedTypeName(std::u16string_view type) {
     default: return nullptr;
     }
 }
+
+// A type name that takes the place of one held before, or that has no shared constant.
+[[gnu::noinline]] void ReplaceType(VxSparseText& held, const std::u16string* shared, std::u16string_view type) {
+    if (shared != nullptr) held.share(*shared);
+    else held.assign(type);
+}
 }  // namespace
 
 void VxUnit::SetType(std::u16string_view type) {
     type = type.substr(0, std::min(type.size(), kVxMaxNameLength));
-    if (const std::u16string* shared = SharedTypeName(type)) type_.share(*shared);
-    else type_.assign(type);
+    const std::u16string* shared = SharedTypeName(type);
+    // A unit that bears no type yet (one being made or read) takes the constant in line.
+    if (shared != nullptr && type_.empty()) type_.share(*shared);
+    else ReplaceType(type_, shared, type);
 }
 
 void VxUnit::StoreName(std::u16string_view name) {
