@@ -740,8 +740,9 @@ void VxLine::Loaded() {
     for (int32_t code : {kChangeStartArrow, kChangeEndArrow}) {
         if (g_copyingDecoration > 0) break;
         const int32_t index = code == kChangeStartArrow ? startArrow_ : endArrow_;
+        if (index == 0) continue;
         const std::vector<VxUnit*>& arrows = VxDecorationLibrary(kLibraryArrows);
-        if (index == 0 || static_cast<size_t>(index) >= arrows.size()) continue;
+        if (static_cast<size_t>(index) >= arrows.size()) continue;
         const VxUnit* entry = EntryUnit(arrows[static_cast<size_t>(index)]);
         if (entry != nullptr && entry->ClassId() == kClassLine && entry->MemberTable() == nullptr)
             SetDecoration(SlotOf(code)->name, entry);
