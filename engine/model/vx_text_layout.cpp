@@ -43,7 +43,8 @@ bool VxText::BreakFrom(int32_t from, std::vector<int32_t>& lines, Meets meets) c
     }
     const double wordInterval = wordInterval_;
     const double available = (right_ - left_) - 2.0 * borderInterval_;
-    auto wrapWith = [&](const auto& charWidth) {
+    // advance(c): the character's width and the interval after it.
+    auto wrapWith = [&](const auto& advance) {
         int32_t start = from;
         double x = 0;
         auto next = [&](int32_t at) {
@@ -54,7 +55,7 @@ bool VxText::BreakFrom(int32_t from, std::vector<int32_t>& lines, Meets meets) c
         };
         for (int32_t p = from; p < n; ++p) {
             const char16_t ch = text[p];
-            x += charWidth(ch) + wordInterval;
+            x += advance(ch);
             if (const int32_t after = ch <= u'\r' ? afterBreak(p) : -1; after >= 0) {
                 if (next(after)) return true;
                 p = after - 1;
@@ -77,9 +78,13 @@ bool VxText::BreakFrom(int32_t from, std::vector<int32_t>& lines, Meets meets) c
         return false;
     };
     const MeasuringWidths widths = Widths();
-    if (widths.font != nullptr || widths.measure != nullptr) return wrapWith(widths);
-    // Without a measurer: two widths, by the character's range.
-    return wrapWith([half = widths.half, full = widths.full](char16_t c) { return c >= 0x2E80 ? full : half; });
+    if (widths.font != nullptr || widths.measure != nullptr)
+        return wrapWith([&widths, wordInterval](char16_t c) { return widths(c) + wordInterval; });
+    // Without a measurer: two widths, by the character's range, each with the interval
+    // added once for all.
+    return wrapWith([half = widths.half + wordInterval, full = widths.full + wordInterval](char16_t c) {
+        return c >= 0x2E80 ? full : half;
+    });
 }
 
 void VxText::Relayout() {
