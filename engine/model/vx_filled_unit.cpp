@@ -40,6 +40,8 @@ int32_t ReadColor(std::u16string_view text, int32_t fallback) {
 
 // A decimal integer at the start of the text; no number reads as 0.
 int32_t VxLeadingInt(std::u16string_view text) {
+    // One to nine digits and nothing else, as nearly every such value is, read directly.
+    if (int32_t v; !text.empty() && text[0] != u'$' && number_detail::ReadPlainIntValue(text, v)) return v;
     double value = 0;
     ParseNumberPrefix(text, value);
     return VxCutToInt32(value);
@@ -429,6 +431,12 @@ VxRect VxFilledUnit::GetClientBounds() {
 }
 
 int VxFilledUnit::ReadXmlAttribute(VxAttr attr, std::u16string_view value) {
+    // The switch below reads every attribute of this range (ORDER VxAttr) and no other.
+    if (attr < VxAttr::kLineType || attr > VxAttr::kPictureData) return VxUnit::ReadXmlAttribute(attr, value);
+    return ReadFilledXmlAttribute(attr, value);
+}
+
+[[gnu::noinline]] int VxFilledUnit::ReadFilledXmlAttribute(VxAttr attr, std::u16string_view value) {
     using A = VxAttr;
     switch (attr) {
     case A::kLineType: {
@@ -457,7 +465,7 @@ int VxFilledUnit::ReadXmlAttribute(VxAttr attr, std::u16string_view value) {
         else
             ReadPictureData(value);
         break;
-    default: return VxUnit::ReadXmlAttribute(attr, value);
+    default: return VxUnit::ReadXmlAttribute(attr, value);  // not reached (see above)
     }
     return 0;
 }

@@ -167,6 +167,9 @@ private:
     bool ApplyPictureChange(VxChange& c);
     // Replaces the picture (null removes it); an empty picture is not kept.
     void ReplacePicture(VxPicture* picture);
+    // ReadXmlAttribute's own attributes (kLineType .. kPictureData), out of line, so that
+    // handing the base's attributes down is a jump.
+    int ReadFilledXmlAttribute(VxAttr attr, std::u16string_view value);
     // The "picture" attribute or tag 19: a file name resolved against the document's file.
     void ReadPictureFile(std::u16string_view name);
     void ReadPictureData(std::u16string_view text);

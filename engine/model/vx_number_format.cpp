@@ -2,11 +2,14 @@
 // through std::to_chars / std::from_chars.
 #include "engine/model/vx_number_format.h"
 
-#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace vx {
 
@@ -188,46 +191,39 @@ constexpr bool IsDigit16(char16_t c) { return static_cast<uint16_t>(c - u'0') < 
 
 bool IsSpace16(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
 
-// The four units of a and the four of b (the first in the low bits) as hexadecimal
-// digits, four to a number, the first the highest; false when a unit is no hexadecimal
-// digit. With every unit below 0x80, the two words fit one of eight bytes (a unit of a,
-// then the unit of b), and adding at most 0x7F keeps each byte below 0x100, so bit 7 of a
-// byte's sum tells on which side of a bound the byte lies: 0x30 <= c < 0x3A for a decimal
-// digit, 0x61 <= (c | 0x20) < 0x67 for a letter a-f of either case. A digit's value is its
-// low four bits, and 9 more for a letter (bit 6). One multiplication moves the value in
-// 16-bit lane i to bits 60 - 4i; what it moves elsewhere lands below bit 48 in nibbles of
-// its own.
-bool ReadHexWords(uint64_t a, uint64_t b, uint32_t& first, uint32_t& last) {
-    constexpr uint64_t kBytes = 0x0101010101010101u;
-    if (((a | b) & 0xFF80FF80FF80FF80u) != 0) return false;
-    const uint64_t w = a | b << 8;
-    const uint64_t decimal = (w + 0x50 * kBytes) & ~(w + 0x46 * kBytes);
-    const uint64_t lower = w | 0x20 * kBytes;
-    const uint64_t letter = (lower + 0x1F * kBytes) & ~(lower + 0x19 * kBytes);
-    if (((decimal | letter) & (0x80 * kBytes)) != 0x80 * kBytes) return false;
-    const uint64_t values = (w & (0x0F * kBytes)) + ((w >> 6) & kBytes) * 9;
-    constexpr uint64_t kLanes = 0x00FF00FF00FF00FFu, kGather = 0x1000010000100001u;
-    first = static_cast<uint32_t>(((values & kLanes) * kGather) >> 48);
-    last = static_cast<uint32_t>((((values >> 8) & kLanes) * kGather) >> 48);
+#ifdef __SSE2__
+// The four units at a and the four at b as hexadecimal digits, four to a number, the
+// first the highest; false when a unit is no hexadecimal digit. The eight units sit in
+// the lanes of one register: a digit lies in '0'..'9', a letter in 'a'..'f' once bit 5 is
+// set (units from 0x8000 up are below both bounds as signed lanes). A digit's value is
+// its low four bits, and 9 more for a letter. Two multiply-adds put two digits, then
+// four, together.
+bool ReadHexWords(const char16_t* a, const char16_t* b, uint32_t& first, uint32_t& last) {
+    const __m128i units = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a)),
+                                             _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b)));
+    const __m128i decimal = _mm_and_si128(_mm_cmpgt_epi16(units, _mm_set1_epi16(u'0' - 1)),
+                                          _mm_cmplt_epi16(units, _mm_set1_epi16(u'9' + 1)));
+    const __m128i lower = _mm_or_si128(units, _mm_set1_epi16(0x20));
+    const __m128i letter = _mm_and_si128(_mm_cmpgt_epi16(lower, _mm_set1_epi16(u'a' - 1)),
+                                         _mm_cmplt_epi16(lower, _mm_set1_epi16(u'f' + 1)));
+    if (_mm_movemask_epi8(_mm_or_si128(decimal, letter)) != 0xFFFF) return false;
+    const __m128i values = _mm_add_epi16(_mm_and_si128(units, _mm_set1_epi16(0x0F)),
+                                         _mm_and_si128(letter, _mm_set1_epi16(9)));
+    // Lanes (16, 1) make a pair of digits a byte; lanes (256, 1) make two pairs 16 bits.
+    const __m128i pairs = _mm_madd_epi16(values, _mm_set1_epi32(0x00010010));
+    const __m128i fours = _mm_madd_epi16(_mm_packs_epi32(pairs, pairs), _mm_set1_epi32(0x00010100));
+    first = static_cast<uint32_t>(_mm_cvtsi128_si32(fours));
+    last = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(fours, 4)));
     return true;
 }
-
-// Four units from p, the first in the low bits.
-uint64_t LoadUnits4(const char16_t* p) {
-    if constexpr (std::endian::native == std::endian::little) {
-        uint64_t w;
-        std::memcpy(&w, p, sizeof w);
-        return w;
-    }
-    return uint64_t{p[0]} | uint64_t{p[1]} << 16 | uint64_t{p[2]} << 32 | uint64_t{p[3]} << 48;
-}
+#endif
 
 // The integers nearly every document holds: "$" and one to eight hexadecimal digits, or
 // one to nine decimal digits, and nothing else. Either fits 32 bits, so the general rules
 // give the value read (a hexadecimal one as its bit pattern) and true. False for any
 // other text, which the general reading takes. Four to eight hexadecimal digits (colours)
-// are read as two words of four, the first four and the last four, which overlap by as
-// many digits as there are fewer than eight.
+// are read in one register as two words of four, the first four and the last four, which
+// overlap by as many digits as there are fewer than eight (digit by digit without SSE2).
 bool ParsePlainInt(std::u16string_view text, int32_t& value) {
     const char16_t* p = text.data();
     const char16_t* const end = p + text.size();
@@ -237,12 +233,14 @@ bool ParsePlainInt(std::u16string_view text, int32_t& value) {
         ++p;
         const size_t n = static_cast<size_t>(end - p);
         if (n == 0 || n > 8) return false;
+#ifdef __SSE2__
         if (n >= 4) {
             uint32_t first, last;
-            if (!ReadHexWords(LoadUnits4(p), LoadUnits4(end - 4), first, last)) return false;
+            if (!ReadHexWords(p, end - 4, first, last)) return false;
             value = static_cast<int32_t>(static_cast<uint32_t>(uint64_t{first} << (4 * (n - 4))) | last);
             return true;
         }
+#endif
         for (; p < end; ++p) {
             const char16_t c = *p;
             uint32_t d;
@@ -378,10 +376,14 @@ bool ParseNumber(std::u16string_view text, double& value) {
     return true;
 }
 
-int ParseNumberList(std::u16string_view text, double* values, int count) {
-    const char16_t* p = text.data();
-    const char16_t* const end = p + text.size();
-    for (int i = 0; i < count; ++i) {
+namespace {
+
+// The rest of a number list from values[i] on, each number read as ParseNumberPrefix reads
+// it: the plain road, then the general rules. Out of line, so that the quick loop below
+// keeps few registers for it.
+[[gnu::noinline]] int ReadNumberListFrom(const char16_t* p, const char16_t* const end, double* values, int i,
+                                         const int count) {
+    for (; i < count; ++i) {
         double v;
         const char16_t* after = number_detail::ReadPlainNumberEnd(p, end, v);
         if (after == nullptr) {
@@ -393,6 +395,61 @@ int ParseNumberList(std::u16string_view text, double* values, int count) {
         // The one separating character; a number that ends the text ends the list.
         if (after == end) return i + 1;
         p = after + 1;
+    }
+    return count;
+}
+
+}  // namespace
+
+// quick -> ["-"] digit {digit} ["." digit {digit}], at most 15 units, no exponent after it
+// The numbers of bounds and origins ("80.5,0.25,121.5,31.25"). They are the plain road's
+// numbers with fewer than 16 digits and no exponent, so the mantissa is below 10^15 and
+// one division by 10^decimals gives the plain road's value. The first number of any
+// other shape hands the list over to ReadNumberListFrom where it stands.
+int ParseNumberList(std::u16string_view text, double* values, int count) {
+    const char16_t* p = text.data();
+    const char16_t* const end = p + text.size();
+    for (int i = 0; i < count; ++i) {
+        if (p == end) return i;  // no number in an empty rest, by either road
+        const char16_t* q = p;
+        uint32_t c = *q;
+        const bool negative = c == u'-';
+        if (negative) {
+            if (++q == end) return ReadNumberListFrom(p, end, values, i, count);
+            c = *q;
+        }
+        uint64_t mantissa = c - u'0';
+        if (mantissa > 9) return ReadNumberListFrom(p, end, values, i, count);
+        size_t decimals = 0;
+        // The whole digits; then c is the unit after them unless they end the text.
+        for (;;) {
+            if (++q == end) goto read;
+            c = *q;
+            const uint32_t d = c - u'0';
+            if (d > 9) break;
+            mantissa = mantissa * 10 + d;
+        }
+        if (c == u'.') {
+            const char16_t* const fraction = q + 1;
+            for (;;) {
+                if (++q == end) break;
+                c = *q;
+                const uint32_t d = c - u'0';
+                if (d > 9) break;
+                mantissa = mantissa * 10 + d;
+            }
+            decimals = static_cast<size_t>(q - fraction);
+            if (decimals == 0) return ReadNumberListFrom(p, end, values, i, count);
+            if (q == end) goto read;
+        }
+        if ((c | 0x20) == u'e') return ReadNumberListFrom(p, end, values, i, count);
+    read:
+        // Sign, digits and point: 15 units hold at most 15 digits.
+        if (q - p > 15) return ReadNumberListFrom(p, end, values, i, count);
+        const double v = static_cast<double>(static_cast<int64_t>(mantissa)) / number_detail::kPowersOfTen[decimals];
+        values[i] = negative ? -v : v;
+        if (q == end) return i + 1;
+        p = q + 1;
     }
     return count;
 }

@@ -628,6 +628,12 @@ void VxText::Loaded() {
 }
 
 int VxText::ReadXmlAttribute(VxAttr attr, std::u16string_view value) {
+    // The switch below reads every attribute of this range (ORDER VxAttr) and no other.
+    if (attr < VxAttr::kText || attr > VxAttr::kFontUnderline) return VxFilledUnit::ReadXmlAttribute(attr, value);
+    return ReadTextXmlAttribute(attr, value);
+}
+
+[[gnu::noinline]] int VxText::ReadTextXmlAttribute(VxAttr attr, std::u16string_view value) {
     using A = VxAttr;
     // The leading number of the value, for the attributes that take one.
     auto number = [value] { return VxLeadingInt(value); };
@@ -688,7 +694,7 @@ int VxText::ReadXmlAttribute(VxAttr attr, std::u16string_view value) {
         fontStyle_ = on ? (fontStyle_ | bit) : (fontStyle_ & ~bit);
         break;
     }
-    default: return VxFilledUnit::ReadXmlAttribute(attr, value);
+    default: return VxFilledUnit::ReadXmlAttribute(attr, value);  // not reached (see above)
     }
     return 0;
 }

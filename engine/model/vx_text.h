@@ -282,6 +282,9 @@ public:
     VxRect GetClientBounds() override;
 
 private:
+    // ReadXmlAttribute's own attributes (kText .. kFontUnderline), out of line, so that
+    // handing the bases' attributes down is a jump.
+    int ReadTextXmlAttribute(VxAttr attr, std::u16string_view value);
     // The text's fields and those of its bases, as ReadBinaryField reads them.
     inline int ReadTextField(uint16_t tag, VxBinaryCursor& cursor);
     // Breaks the text from the line start `from` on, appending each following line start

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <string_view>
 
 #include "engine/model/tests/unit_fixture.h"
 #include "engine/model/vx_binary_cursor.h"
@@ -97,6 +99,21 @@ void ExpectAll(const VxFilledUnit& u) {
     EXPECT_EQ(u.BackColor(), 0);
     EXPECT_EQ(u.FrontColor(), 0xABCDEF);
     EXPECT_EQ(u.Pattern(), 242);
+}
+
+// The leading integer of a value is the leading number cut to 32 bits; values of one to
+// nine digits alone are read without the number reader, and every other text by it.
+TEST(FilledUnitFiles, LeadingIntegersReadAsTheLeadingNumberCut) {
+    const std::u16string_view kTexts[] = {
+        u"0", u"1", u"16", u"255", u"999999999", u"0000000001", u"1000000000", u"2147483648", u"99999999999",
+        u"-5", u"-0", u"+7", u" 7", u"7 ", u"1.9", u"-1.9", u"2e3", u"$10", u"$", u"", u"x", u"1x",
+        u"12\u0661", u"\u0661", u"\u0131", u"1e400", u"nan", u"9\u0039", u"8\uff10",
+    };
+    for (std::u16string_view t : kTexts) {
+        double v = 0;
+        ParseNumberPrefix(t, v);
+        EXPECT_EQ(VxLeadingInt(t), VxCutToInt32(v)) << std::string(t.begin(), t.end());
+    }
 }
 
 TEST(FilledUnitFiles, XmlAndBinaryRoundTrip) {

@@ -600,6 +600,59 @@ TEST(NumberFormatTest, NumberListsReadAsPinned) {
     }
 }
 
+// A number list reads number by number as ParseNumberPrefix reads the rest of the text,
+// each number followed by one separating unit: the quick loop for bounds and origins
+// hands over to that reading at the first number of another shape, and the two must not
+// be told apart in the count or in any bit.
+TEST(NumberFormatTest, NumberListsReadAsNumberByNumber) {
+    auto bits = [](double v) {
+        uint64_t b;
+        std::memcpy(&b, &v, sizeof b);
+        return b;
+    };
+    auto check = [&](std::u16string_view text) {
+        const std::string row(text.begin(), text.end());
+        for (int count = 1; count <= 4; ++count) {
+            double list[4] = {-7, -7, -7, -7}, expected[4] = {-7, -7, -7, -7};
+            int read = 0;
+            for (size_t pos = 0; read < count; ++read) {
+                const size_t used = pos > text.size() ? 0 : ParseNumberPrefix(text.substr(pos), expected[read]);
+                if (used == 0) {
+                    expected[read] = -7;
+                    break;
+                }
+                pos += used + 1;
+            }
+            ASSERT_EQ(ParseNumberList(text, list, count), read) << row << " count " << count;
+            for (int i = 0; i < 4; ++i)
+                ASSERT_EQ(bits(list[i]), bits(expected[i])) << row << " count " << count << " #" << i;
+        }
+    };
+    const std::u16string_view kEdges[] = {
+        u"80.5,0.25,121.5,31.25", u"101,15.75", u"-0,-0.0,0,-1", u"0.000000000000001,1", u"123456789012345,1",
+        u"1234567890123456,1",    // 16 digits: past the quick shape
+        u"-123456789012345,2",     // 15 digits and the sign
+        u"12345678901234.5,2", u"1234567890123.45e1,2", u"9007199254740993,1", u"900719925474099.3,1",
+        u"4,-90071992547409.93", u"0.9007199254740993,1", u"1e2,3", u"1.5e2,3",
+        u"1.5E-2,3", u"1e,2", u"1.5e,2", u"2,1e", u"5.,6", u"5.e3,6", u"-,1", u"-", u",1", u"1,", u"1,,2",
+        u"1.5.3,4", u"1..2", u".5,1", u"+1,2", u" 1,2", u"1 2;3\u06604", u"1\u0661,2", u"0x1A,3",
+        u"1,2,3,4,5", u"1,-", u"1,2e", u"7\u00e9,8", u"3.25\u0165,1", u"00000000000000000001,2",
+    };
+    for (std::u16string_view e : kEdges) check(e);
+
+    // Random lists of pieces of every shape the quick loop takes or hands over.
+    std::mt19937_64 random(1184);
+    const std::u16string_view kPieces[] = {u"0",  u"7",    u"80",  u"121", u"-", u".",  u"5",   u"25",  u"e",
+                                           u"E1", u"e-3",  u",",   u",",   u",", u" ",  u"+",   u"999", u"1234",
+                                           u"00", u"\u0661", u"x", u"0.5", u"-3", u"12345678", u"",  u";"};
+    std::u16string text;
+    for (int n = 0; n < 40000; ++n) {
+        text.clear();
+        for (uint64_t k = 2 + random() % 11; k > 0; --k) text += kPieces[random() % std::size(kPieces)];
+        check(text);
+    }
+}
+
 // A locale whose decimal separator is a comma: an installed one, or one compiled from the
 // locale sources (Debian package locales) with localedef into `folder`.
 bool SelectCommaLocale(const std::filesystem::path& folder) {
