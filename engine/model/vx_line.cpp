@@ -870,6 +870,11 @@ namespace {
     case kTagLinkMode: field = &linkMode_; break;
     case kTagLineOffset: return cursor.ReadDouble(lineOffset_) ? 0 : kErrReadFileFail;
     case kTagPoints: return ReadPointsField(*this, points_, kinds_, cursor);
+    // The common fields of the bases, handed down with the tag known (one jump, not one a
+    // class; see ReadFilledField).
+    case unit_fields::kTagName: return ReadFilledField(unit_fields::kTagName, cursor);
+    case unit_fields::kTagOrigin: return ReadFilledField(unit_fields::kTagOrigin, cursor);
+    case unit_fields::kTagLineColor: return ReadFilledField(unit_fields::kTagLineColor, cursor);
     default: return ReadFilledField(tag, cursor);
     }
     if (!cursor.ReadWord(word)) return kErrReadFileFail;

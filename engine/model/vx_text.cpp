@@ -807,6 +807,13 @@ void VxText::WriteBinaryAttributes(VxStringBuffer& buffer) const {
         ok = cursor.ReadWord(w);
         if (ok) flag(kTextNoWordWrap, w);
         break;
+    // The common fields of the bases, handed down with the tag known (one jump, not one a
+    // class; see ReadFilledField).
+    case unit_fields::kTagName: return ReadFilledField(unit_fields::kTagName, cursor);
+    case unit_fields::kTagOrigin: return ReadFilledField(unit_fields::kTagOrigin, cursor);
+    case unit_fields::kTagBounds: return ReadFilledField(unit_fields::kTagBounds, cursor);
+    case unit_fields::kTagLineColor: return ReadFilledField(unit_fields::kTagLineColor, cursor);
+    case unit_fields::kTagBackColor: return ReadFilledField(unit_fields::kTagBackColor, cursor);
     default: return ReadFilledField(tag, cursor);
     }
     return ok ? 0 : kErrReadFileFail;

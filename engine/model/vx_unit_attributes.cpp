@@ -238,13 +238,6 @@ int VxUnit::LoadFromXml(const VxXmlNode& node) {
 // The fields that call out, read out of line (vx_unit_binary_fields.h).
 namespace unit_fields {
 
-[[gnu::noinline]] int ReadNameField(VxUnit& unit, VxBinaryCursor& cursor) {
-    std::u16string_view text;
-    if (!cursor.ReadText(text)) return kErrReadFileFail;
-    unit.StoreName(text);
-    return 0;
-}
-
 [[gnu::noinline]] int ReadSparseTextField(VxSparseText& field, VxBinaryCursor& cursor) {
     std::u16string_view text;
     if (!cursor.ReadText(text)) return kErrReadFileFail;
@@ -257,15 +250,6 @@ namespace unit_fields {
     std::u16string_view name = kSavedLink, value;
     if (!(links || cursor.ReadText(name)) || !cursor.ReadText(value)) return kErrReadFileFail;
     StoreValue(store, name, value);
-    return 0;
-}
-
-[[gnu::noinline]] int ReadBoundsField(VxUnit& unit, VxBinaryCursor& cursor) {
-    double d[4];
-    if (!cursor.ReadDoubles(d, 4)) return kErrReadFileFail;
-    if (std::fabs(d[0]) <= kMaxCoordinate && std::fabs(d[1]) <= kMaxCoordinate && std::fabs(d[2]) <= kMaxCoordinate &&
-        std::fabs(d[3]) <= kMaxCoordinate)
-        unit.SetRect(d[0], d[1], d[2], d[3]);
     return 0;
 }
 

@@ -71,13 +71,12 @@ inline int32_t InRange(int32_t v, int32_t low, int32_t high, int32_t fallback) {
 
 inline double Coordinate(double v) { return std::fabs(v) <= kMaxCoordinate ? v : 0; }
 
-// The fields whose reading calls out are read out of line, each answering the field's code:
-// the inline readers then keep no registers for them. In vx_unit_attributes.cpp:
-int ReadNameField(VxUnit& unit, VxBinaryCursor& cursor);
+// The rarer fields whose reading calls out are read out of line, each answering the field's
+// code: the inline readers then keep no registers for them. A name and the bounds, which
+// nearly every record has, are read inline. In vx_unit_attributes.cpp:
 int ReadSparseTextField(VxSparseText& field, VxBinaryCursor& cursor);
 // A stored value: the saved links under their own name, or a name and its value.
 int ReadStoredField(VxOwnedList*& store, bool links, VxBinaryCursor& cursor);
-int ReadBoundsField(VxUnit& unit, VxBinaryCursor& cursor);
 int ReadAngleField(VxUnit& unit, double& angle, VxBinaryCursor& cursor);
 // In vx_filled_unit.cpp: a picture field (a file name or the picture's data).
 int ReadPictureField(VxFilledUnit& unit, void (VxFilledUnit::*take)(std::u16string_view), VxBinaryCursor& cursor);
@@ -102,15 +101,30 @@ template <class ReadField>
     using namespace unit_fields;
     uint16_t word = 0;
     int32_t i32 = 0;
-    double d[2] = {0, 0};
+    double d[4] = {0, 0, 0, 0};
+    std::u16string_view text;
     bool ok = true;
     switch (tag) {
-    case kTagName: return ReadNameField(*this, cursor);
+    case kTagName:
+        ok = cursor.ReadText(text);
+        if (ok) StoreName(text);
+        break;
     case kTagDescription: return ReadSparseTextField(description_, cursor);
     case kTagHint: return ReadSparseTextField(hint_, cursor);
     case kTagLinks: return ReadStoredField(propertyStore_, true, cursor);
     case kTagProperty: return ReadStoredField(propertyStore_, false, cursor);
-    case kTagBounds: return ReadBoundsField(*this, cursor);
+    case kTagBounds:
+        // SetRect's own check for finite values is implied by the range check.
+        ok = cursor.ReadDoubles(d, 4);
+        if (ok && std::fabs(d[0]) <= kMaxCoordinate && std::fabs(d[1]) <= kMaxCoordinate &&
+            std::fabs(d[2]) <= kMaxCoordinate && std::fabs(d[3]) <= kMaxCoordinate) {
+            left_ = d[0];
+            top_ = d[1];
+            right_ = d[2];
+            bottom_ = d[3];
+            InvalidateBoundsCache();
+        }
+        break;
     case kTagAngle: return ReadAngleField(*this, angle_, cursor);
     case kTagCursor:
         ok = cursor.ReadInt(i32);
@@ -184,6 +198,11 @@ template <class ReadField>
     case kTagFrontColor: ok = cursor.ReadInt(i32); if (ok) frontColor_ = i32; break;
     case kTagPictureFile: return ReadPictureField(*this, &VxFilledUnit::ReadPictureFile, cursor);
     case kTagPictureData: return ReadPictureField(*this, &VxFilledUnit::ReadPictureData, cursor);
+    // The unit's fields that nearly every record has, handed down with the tag known: the
+    // base's switch then folds away and they take this switch's jump only.
+    case kTagName: return ReadUnitField(kTagName, cursor);
+    case kTagOrigin: return ReadUnitField(kTagOrigin, cursor);
+    case kTagBounds: return ReadUnitField(kTagBounds, cursor);
     default: return ReadUnitField(tag, cursor);
     }
     return ok ? 0 : kErrReadFileFail;
