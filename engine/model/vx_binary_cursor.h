@@ -73,7 +73,7 @@ public:
         if (data_.size() - position_ < 2) return false;
         int32_t count = static_cast<int32_t>(IntAt(position_));
         if (count < 0 || static_cast<size_t>(count) > data_.size() - position_ - 2) return false;
-        value = data_.substr(position_ + 2, static_cast<size_t>(count));
+        value = std::u16string_view(data_.data() + position_ + 2, static_cast<size_t>(count));
         position_ += 2 + static_cast<size_t>(count);
         return true;
     }

@@ -484,15 +484,6 @@ void VxFilledUnit::WriteXmlAttributes(VxXmlNode& node) const {
     if (picture_ == nullptr && !unloadedPicture_.empty()) node.AddStringAttr(u"picture", unloadedPicture_.str());
 }
 
-// A picture field, out of line (vx_unit_binary_fields.h).
-[[gnu::noinline]] int unit_fields::ReadPictureField(VxFilledUnit& unit, void (VxFilledUnit::*take)(std::u16string_view),
-                                                    VxBinaryCursor& cursor) {
-    std::u16string_view text;
-    if (!cursor.ReadText(text)) return kErrReadFileFail;
-    (unit.*take)(text);
-    return 0;
-}
-
 int VxFilledUnit::ReadBinaryField(uint16_t tag, VxBinaryCursor& cursor) { return ReadFilledField(tag, cursor); }
 
 void VxFilledUnit::WriteBinaryAttributes(VxStringBuffer& buffer) const {

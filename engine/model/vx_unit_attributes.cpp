@@ -235,30 +235,14 @@ int VxUnit::LoadFromXml(const VxXmlNode& node) {
     return 0;
 }
 
-// The fields that call out, read out of line (vx_unit_binary_fields.h).
+// The fields whose storing calls out, out of line (vx_unit_binary_fields.h).
 namespace unit_fields {
 
-[[gnu::noinline]] int ReadSparseTextField(VxSparseText& field, VxBinaryCursor& cursor) {
-    std::u16string_view text;
-    if (!cursor.ReadText(text)) return kErrReadFileFail;
-    field = text;
-    return 0;
-}
+[[gnu::noinline]] void TakeSparseText(VxSparseText& field, std::u16string_view text) { field = text; }
 
-// A stored value: the saved links under their own name, or a name and its value.
-[[gnu::noinline]] int ReadStoredField(VxOwnedList*& store, bool links, VxBinaryCursor& cursor) {
-    std::u16string_view name = kSavedLink, value;
-    if (!(links || cursor.ReadText(name)) || !cursor.ReadText(value)) return kErrReadFileFail;
-    StoreValue(store, name, value);
-    return 0;
-}
-
-[[gnu::noinline]] int ReadAngleField(VxUnit& unit, double& angle, VxBinaryCursor& cursor) {
-    double d = 0;
-    if (!cursor.ReadDouble(d)) return kErrReadFileFail;
-    angle = NormalizeAngle(d);
-    unit.UpdateAngleCache();
-    return 0;
+[[gnu::noinline]] void TakeStoredValue(VxOwnedList*& store, bool links, std::u16string_view name,
+                                       std::u16string_view value) {
+    StoreValue(store, links ? std::u16string_view(kSavedLink) : name, value);
 }
 
 }  // namespace unit_fields

@@ -71,15 +71,15 @@ inline int32_t InRange(int32_t v, int32_t low, int32_t high, int32_t fallback) {
 
 inline double Coordinate(double v) { return std::fabs(v) <= kMaxCoordinate ? v : 0; }
 
-// The rarer fields whose reading calls out are read out of line, each answering the field's
-// code: the inline readers then keep no registers for them. A name and the bounds, which
-// nearly every record has, are read inline. In vx_unit_attributes.cpp:
-int ReadSparseTextField(VxSparseText& field, VxBinaryCursor& cursor);
-// A stored value: the saved links under their own name, or a name and its value.
-int ReadStoredField(VxOwnedList*& store, bool links, VxBinaryCursor& cursor);
-int ReadAngleField(VxUnit& unit, double& angle, VxBinaryCursor& cursor);
-// In vx_filled_unit.cpp: a picture field (a file name or the picture's data).
-int ReadPictureField(VxFilledUnit& unit, void (VxFilledUnit::*take)(std::u16string_view), VxBinaryCursor& cursor);
+// The rarer fields whose storing calls out: their payload is read inline and handed to
+// these, out of line in vx_unit_attributes.cpp, so that the inline readers keep no
+// registers for them and the cursor never leaves the run's registers (no reader outside
+// the switch takes it). A name and the bounds, which nearly every record has, are stored
+// inline.
+void TakeSparseText(VxSparseText& field, std::u16string_view text);
+// A stored value: the saved links under their own name (links; name unused), or a name
+// and its value.
+void TakeStoredValue(VxOwnedList*& store, bool links, std::u16string_view name, std::u16string_view value);
 
 // The fields of an attribute run up to the zero unit that ends it, each read by
 // read(tag, cursor) (0, or the code that stops the run). The cursor is worked on as a copy,
@@ -109,10 +109,24 @@ template <class ReadField>
         ok = cursor.ReadText(text);
         if (ok) StoreName(text);
         break;
-    case kTagDescription: return ReadSparseTextField(description_, cursor);
-    case kTagHint: return ReadSparseTextField(hint_, cursor);
-    case kTagLinks: return ReadStoredField(propertyStore_, true, cursor);
-    case kTagProperty: return ReadStoredField(propertyStore_, false, cursor);
+    case kTagDescription:
+        ok = cursor.ReadText(text);
+        if (ok) TakeSparseText(description_, text);
+        break;
+    case kTagHint:
+        ok = cursor.ReadText(text);
+        if (ok) TakeSparseText(hint_, text);
+        break;
+    case kTagLinks:
+        ok = cursor.ReadText(text);
+        if (ok) TakeStoredValue(propertyStore_, true, {}, text);
+        break;
+    case kTagProperty: {
+        std::u16string_view name;
+        ok = cursor.ReadText(name) && cursor.ReadText(text);
+        if (ok) TakeStoredValue(propertyStore_, false, name, text);
+        break;
+    }
     case kTagBounds:
         // SetRect's own check for finite values is implied by the range check.
         ok = cursor.ReadDoubles(d, 4);
@@ -125,7 +139,13 @@ template <class ReadField>
             InvalidateBoundsCache();
         }
         break;
-    case kTagAngle: return ReadAngleField(*this, angle_, cursor);
+    case kTagAngle:
+        ok = cursor.ReadDouble(d[0]);
+        if (ok) {
+            angle_ = NormalizeAngle(d[0]);
+            UpdateAngleCache();
+        }
+        break;
     case kTagCursor:
         ok = cursor.ReadInt(i32);
         if (ok) cursor_ = static_cast<int16_t>(i32) < 0 ? 0 : static_cast<int16_t>(i32);
@@ -185,6 +205,7 @@ template <class ReadField>
     uint16_t word = 0;
     int32_t i32 = 0;
     double d = 0;
+    std::u16string_view text;
     bool ok = true;
     switch (tag) {
     case kTagLineType: ok = cursor.ReadWord(word); if (ok) lineType_ = static_cast<uint8_t>(word); break;
@@ -196,8 +217,14 @@ template <class ReadField>
     case kTagLineColor: ok = cursor.ReadInt(i32); if (ok) lineColor_ = i32; break;
     case kTagBackColor: ok = cursor.ReadInt(i32); if (ok) backColor_ = i32; break;
     case kTagFrontColor: ok = cursor.ReadInt(i32); if (ok) frontColor_ = i32; break;
-    case kTagPictureFile: return ReadPictureField(*this, &VxFilledUnit::ReadPictureFile, cursor);
-    case kTagPictureData: return ReadPictureField(*this, &VxFilledUnit::ReadPictureData, cursor);
+    case kTagPictureFile:
+        ok = cursor.ReadText(text);
+        if (ok) ReadPictureFile(text);
+        break;
+    case kTagPictureData:
+        ok = cursor.ReadText(text);
+        if (ok) ReadPictureData(text);
+        break;
     // The unit's fields that nearly every record has, handed down with the tag known: the
     // base's switch then folds away and they take this switch's jump only.
     case kTagName: return ReadUnitField(kTagName, cursor);
