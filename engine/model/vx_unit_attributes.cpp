@@ -328,8 +328,9 @@ void VxUnit::WriteBinary(VxStringBuffer& buffer) const {
 
 int VxUnit::ReadBinary(VxBinaryCursor& cursor) {
     if (int rc = ReadBinaryFields(cursor); rc != 0) return rc;
-    if (cursor.AtEnd()) return kErrReadFileFail;  // the run ended without its zero
-    cursor.Skip();
+    // The run stopped at its zero, which is read here, or at the end of the data.
+    uint16_t zero = 0;
+    if (!cursor.ReadWord(zero)) return kErrReadFileFail;  // the run ended without its zero
     while (cursor.Peek() != 0) {
         size_t before = cursor.Position();
         int rc = ReadBinaryChild(cursor);
@@ -337,8 +338,7 @@ int VxUnit::ReadBinary(VxBinaryCursor& cursor) {
         // A child record that neither the class nor the base reads ends the load.
         if (cursor.Position() == before) return kErrUnknownNode;
     }
-    if (cursor.AtEnd()) return kErrReadFileFail;
-    cursor.Skip();
+    if (!cursor.ReadWord(zero)) return kErrReadFileFail;
     Loaded();
     return 0;
 }
