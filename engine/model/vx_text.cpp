@@ -749,7 +749,8 @@ void VxText::WriteBinaryAttributes(VxStringBuffer& buffer) const {
     switch (tag) {
     case kTagText:
         ok = cursor.ReadText(text);
-        if (ok) text_.assign(text);
+        // Made and moved in: assign's general replace cost more than the copy itself.
+        if (ok) text_ = std::u16string(text);
         break;
     case kTagFontName:
         ok = cursor.ReadText(text);
