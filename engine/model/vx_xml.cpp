@@ -219,6 +219,20 @@ struct VxXmlNode::Arena {
         return DecodeLarge(bytes, utf8);
     }
 
+#if defined(__SSE2__)
+    // The units of the first size bytes of sixteen ASCII bytes (with room for sixteen
+    // units): all sixteen are widened, the units behind the text left in the free room.
+    [[gnu::always_inline]] std::u16string_view WidenChunk(__m128i chunk, size_t size) {
+        const __m128i zero = _mm_setzero_si128();
+        char16_t* room = unitNext;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(room), _mm_unpacklo_epi8(chunk, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(room) + 1, _mm_unpackhi_epi8(chunk, zero));
+        unitNext += size;
+        unitsLeft -= size;
+        return {room, size};
+    }
+#endif
+
     // Decode's rest: the bytes from the first that is not ASCII on, written behind the
     // ASCII units before them.
     [[gnu::noinline]] static char16_t* WidenRest(std::string_view bytes, char16_t* out, size_t ascii, bool utf8) {
@@ -719,6 +733,15 @@ int VxXmlNode::ParseKept(Arena& arena, std::basic_string_view<Unit> text, bool u
         return t;
     }();
     const Unit* units = text.data();
+#if defined(__SSE2__)
+    // The bytes of sixteen that act in state st (a constant), as bits.
+    auto actingIn = [](auto st, __m128i chunk) __attribute__((always_inline)) {
+        constexpr int kState = decltype(st)::value;
+        return unsigned([&chunk]<size_t... k>(std::index_sequence<k...>) {
+            return _mm_movemask_epi8((_mm_cmpeq_epi8(chunk, _mm_set1_epi8(kActing[kState][k])) | ...));
+        }(std::make_index_sequence<kActing[kState].size()>()));
+    };
+#endif
     // The first position from i on of a character that acts in state st (a constant), or n.
     // The bytes need not be followed by a NUL. Runs are mostly short: the first byte is
     // looked at alone (first), and the rest sixteen at a time, compared with each acting
@@ -731,11 +754,8 @@ int VxXmlNode::ParseKept(Arena& arena, std::basic_string_view<Unit> text, bool u
                 if (first) ++i;
 #if defined(__SSE2__)
                 for (; i + 16 <= n; i += 16) {
-                    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
-                    const int mask = [&chunk]<size_t... k>(std::index_sequence<k...>) {
-                        return _mm_movemask_epi8((_mm_cmpeq_epi8(chunk, _mm_set1_epi8(kActing[kState][k])) | ...));
-                    }(std::make_index_sequence<kActing[kState].size()>());
-                    if (mask != 0) return i + size_t(__builtin_ctz(unsigned(mask)));
+                    const unsigned mask = actingIn(st, _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i)));
+                    if (mask != 0) return i + size_t(__builtin_ctz(mask));
                 }
 #endif
                 while (i < n && !acts[uint8_t(units[i])]) ++i;
@@ -745,7 +765,7 @@ int VxXmlNode::ParseKept(Arena& arena, std::basic_string_view<Unit> text, bool u
         }
         return i;
     };
-    auto skip = [&](int st, size_t i) {
+    auto skip = [&](int st, size_t i) __attribute__((always_inline)) {
         switch (st) {
             case kAfterEmptyTag: return skipIn(std::integral_constant<int, kAfterEmptyTag>(), i);
             case kElementName: return skipIn(std::integral_constant<int, kElementName>(), i);
@@ -756,6 +776,25 @@ int VxXmlNode::ParseKept(Arena& arena, std::basic_string_view<Unit> text, bool u
             case kAfterValue: return skipIn(std::integral_constant<int, kAfterValue>(), i);
             default: return skipIn(std::integral_constant<int, kEndTag>(), i);
         }
+    };
+    // The element named from token up to i, where c (a blank, ">" or the "/" of "/>") ends
+    // its name; false when it would nest too deep.
+    auto openElement = [&](size_t i, Unit c) __attribute__((always_inline)) {
+        if (depth >= kVxXmlMaxDepth) return false;
+        VxXmlNode* element = adopt(current->children_, current->childCount_, Trimmed(tokenText(i)));
+        if (depth < arena.hookDepth) [[unlikely]] {
+            element->link_ |= kHookLink;
+            arena.Opened(depth + 1);
+            if (c == '/') arena.Closed(element, depth + 1);
+        }
+        if (c != '/') {
+            current = element;
+            ++depth;
+        }
+        state = c == ' ' ? kInTag : kText;
+        // After "/>" the text starts behind the ">", not at it.
+        token = c == '/' ? i + 2 : i + 1;
+        return true;
     };
     for (size_t i = 0; i < n; ++i) {
         i = skip(state, i);
@@ -814,6 +853,7 @@ int VxXmlNode::ParseKept(Arena& arena, std::basic_string_view<Unit> text, bool u
             // that shape; the loop reads on from the first character that leaves it. UTF-16
             // text, seldom met, takes the branches alone, so that the two ways can be held
             // against each other: the bytes and their decoded text give one tree.
+        attributes:
             PlacedNames* row = &placed[0];
             if constexpr (kBytes) {
                 // The element's row, or a free one of the next few, or the first of them
@@ -856,12 +896,37 @@ int VxXmlNode::ParseKept(Arena& arena, std::basic_string_view<Unit> text, bool u
                 token = i + 2;
                 state = kInValue;
                 // Either quote closes it; anything else that acts there is the loop's.
-                const size_t close = skipIn(std::integral_constant<int, kInValue>(), token, false);
+                constexpr auto kValue = std::integral_constant<int, kInValue>();
+                size_t close;
+                bool kept = false;
+#if defined(__SSE2__)
+                if (token + 16 <= n) {
+                    // Most values end within the sixteen bytes looked at first: when those
+                    // before the end are ASCII, they are widened as they were loaded.
+                    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + token));
+                    const unsigned acting = actingIn(kValue, chunk);
+                    if (acting == 0) {
+                        close = skipIn(kValue, token + 16, false);
+                    } else {
+                        const unsigned size = unsigned(__builtin_ctz(acting));
+                        close = token + size;
+                        if ((unsigned(_mm_movemask_epi8(chunk)) & ((1u << size) - 1)) == 0 && arena.unitsLeft >= 16 &&
+                            (text[close] == '"' || text[close] == '\'')) {
+                            current->SetTextView(arena.WidenChunk(chunk, size));
+                            kept = true;
+                        }
+                    }
+                } else {
+                    close = skipIn(kValue, token, false);
+                }
+#else
+                close = skipIn(kValue, token, false);
+#endif
                 if (close >= n || (text[close] != '"' && text[close] != '\'')) {
                     i = close - 1;
                     break;
                 }
-                current->SetTextView(stored(tokenText(close)));
+                if (!kept) current->SetTextView(stored(tokenText(close)));
                 state = kAfterValue;
                 i = close;
                 // A blank behind it leaves the attribute for the tag, a ">" or "/>" ends the
@@ -873,17 +938,33 @@ int VxXmlNode::ParseKept(Arena& arena, std::basic_string_view<Unit> text, bool u
                     state = kText;
                     token = close + 2;
                     i = close + 1;
-                    break;
+                } else if (blank == '/') {
+                    if (close + 2 >= n || text[close + 2] != '>') break;
+                    up();
+                    state = kAfterEmptyTag;
+                    token = close + 3;
+                    up();
+                    i = close + 2;
                 }
-                if (blank == '/') {
-                    if (close + 2 < n && text[close + 2] == '>') {
-                        up();
-                        state = kAfterEmptyTag;
-                        token = close + 3;
-                        up();
-                        i = close + 2;
-                    }
-                    break;
+                if (blank == '>' || blank == '/') {
+                    // Mostly the start tag of another element follows the tag, after a line
+                    // end: blanks, that do nothing there, then "<" and a name ended by a
+                    // blank. The element is opened here and, when an "=" is the next mark, its
+                    // attributes are read on.
+                    size_t at = token;
+                    while (at < n && (text[at] == ' ' || text[at] == '\r' || text[at] == '\n')) ++at;
+                    if (at + 1 >= n || text[at] != '<' || text[at + 1] == '/' || text[at + 1] == '!') break;
+                    state = kElementName;
+                    token = at + 1;
+                    i = at;
+                    const size_t end = skipIn(std::integral_constant<int, kElementName>(), at + 1, false);
+                    if (end >= n || text[end] != ' ') break;
+                    if (!openElement(end, ' ')) return kErrTooManyEmbed;
+                    const size_t mark = skipIn(std::integral_constant<int, kInTag>(), end + 1, false);
+                    i = mark - 1;
+                    if (mark >= n || text[mark] != '=') break;
+                    i = mark;
+                    goto attributes;
                 }
                 if (blank != ' ' && blank != '\r' && blank != '\n') break;
                 up();
@@ -918,20 +999,7 @@ int VxXmlNode::ParseKept(Arena& arena, std::basic_string_view<Unit> text, bool u
                 state = kAfterValue;
             }
         } else if (state == kElementName && (c == ' ' || c == '>' || (c == '/' && next == '>'))) {
-            if (depth >= kVxXmlMaxDepth) return kErrTooManyEmbed;
-            VxXmlNode* element = adopt(current->children_, current->childCount_, Trimmed(tokenText(i)));
-            if (depth < arena.hookDepth) [[unlikely]] {
-                element->link_ |= kHookLink;
-                arena.Opened(depth + 1);
-                if (c == '/') arena.Closed(element, depth + 1);
-            }
-            if (c != '/') {
-                current = element;
-                ++depth;
-            }
-            state = c == ' ' ? kInTag : kText;
-            // After "/>" the text starts behind the ">", not at it.
-            token = c == '/' ? i + 2 : i + 1;
+            if (!openElement(i, c)) return kErrTooManyEmbed;
             if (c == '/') ++i;
         } else if (state == kAfterValue && (c == ' ' || c == '\r' || c == '\n') &&
                    current->Parent() != nullptr) {

@@ -241,6 +241,15 @@ TEST(XmlTreeTest, BytesParseToTheTreeOfTheirDecodedText) {
          "<e0 n=\"1\" m=\"2\"/><e1 n=\"1\" m=\"2\"/><e3 n=\"1\" m=\"2\"/><e14 n=\"1\" pp=\"2\"/><e19 n=\"1\" m=\"2\"/></r>"},
         {"comments and sections with a \">\" before their end",
          "<a><!-->x</a><b><!--a>b->c--d-->y</b><c><![CDATA[>]>]]]]></c><d><!></d><f><!-></f><e><!-- cut>"},
+        // A start tag behind a tag, after blanks, read on from the tag, and every way out.
+        {"start tags behind tags",
+         "<r a=\"1\">\r\n<b c=\"2\"/>\r\n \n<d e=\"3\" f=\"4\">\r\n<g/>\r\n<h i=\"5\"/><j k=\"6\"/>\r\n</d>"
+         "<l m=\"7\"/> <!-- x --><n o=\"8\"/>\r\n<p q>\r\n<s t=\"9\"/></p>\r\n<\r\nu v=\"1\"/><w\r\nx=\"2\"/>"
+         "<y/ z=\"3\"/><y z=\"4\"/>t<y z=\"5\"/>/><y z=\"6\"/>\r\n<y  z=\"7\" /></r>"},
+        {"text cut behind a tag and in the start tag behind it",
+         "<r><a b=\"1\"/>\r\n<c d=\"2\"/><a b=\"1\"/>\r\n<c d</r><a b=\"1\"/>\r\n<c d=\"2\"/>\r\n<"},
+        {"text cut behind the name of a start tag behind a tag", "<a b=\"1\">\r\n<c "},
+        {"text cut behind the first equals sign of a start tag behind a tag", "<a b=\"1\">\r\n<c d="},
         {"many attributes", "<a a0=\"0\" a1=\"1\" a2=\"2\" a3=\"3\" a4=\"4\" a5=\"5\" a6=\"6\" a7=\"7\" a8=\"8\""
                             " a9=\"9\" a10=\"10\" a11=\"11\" a12=\"12\" a13=\"13\" a14=\"14\" a15=\"15\" a16=\"16\"/>"},
     };
@@ -267,6 +276,21 @@ TEST(XmlTreeTest, BytesParseToTheTreeOfTheirDecodedText) {
     for (const VxXmlNode* n = top.Child(0); n != nullptr; n = n->Child(0)) ++depth;
     EXPECT_EQ(depth, kVxXmlMaxDepth);
     EXPECT_EQ(top.Child(0)->Name(), u"\u00E9");
+
+    // And so do start tags read on from the tag before them, whose attributes are a level
+    // below them.
+    for (const char* level : {"<a x=\"1\">\r\n", "<a x=\"1\" y=\"2\"/>\r\n<b x=\"1\">\r\n"}) {
+        std::vector<int> codes;
+        for (int count : {kVxXmlMaxDepth - 1, kVxXmlMaxDepth}) {
+            std::string nested;
+            for (int i = 0; i < count; ++i) nested += level;
+            VxXmlNode fromText, fromBytes;
+            codes.push_back(fromBytes.ParseBytes(nested, true));
+            ASSERT_EQ(codes.back(), fromText.Parse(kv::Utf8ToUtf16(nested))) << level << count;
+            EXPECT_EQ(Shape(fromBytes), Shape(fromText)) << level << count;
+        }
+        EXPECT_EQ(codes, (std::vector<int>{0, kErrTooManyEmbed})) << level;
+    }
 }
 
 // A hook is told of the same nodes, and drops the same ones, when bytes are parsed where
