@@ -870,10 +870,20 @@ int VxXmlNode::ParseKept(Arena& arena, std::basic_string_view<Unit> text, bool u
                 if (placed[r].element != current->name_) placed[r = home] = {current->name_, {}};
                 row = &placed[r];
             }
-            // The name of the attribute at the "=", when its place told it.
+            CachedName* const places = row->names;
+            // The name of the attribute at the "=", when its place told it: the first one's
+            // bytes, up to the "=", are looked at here.
             const StoredName* placedName = nullptr;
+            if constexpr (kBytes) {
+                const CachedName& known = places[std::min(current->attributeCount_, kPlaces - 1)];
+                if (current->attributeCount_ < kPlaces && known.size == i - token && known.size != 0 &&
+                    SameBytes(known.bytes, units + token, known.size))
+                    placedName = known.name;
+            }
             for (;;) {
                 if (depth >= kVxXmlMaxDepth) return kErrTooManyEmbed;
+                // The element or top whose attribute is read.
+                VxXmlNode* const owner = current;
                 if constexpr (kBytes) {
                     const StoredName* name = placedName;
                     if (name == nullptr) {
@@ -882,7 +892,7 @@ int VxXmlNode::ParseKept(Arena& arena, std::basic_string_view<Unit> text, bool u
                         name = nameOf(run);
                         // A name read as it lies (nothing trimmed) is the one its place tells.
                         if (current->attributeCount_ < kPlaces && !run.empty() && run.size() == raw.size())
-                            row->names[current->attributeCount_] = {run.data(), run.size(), name};
+                            places[current->attributeCount_] = {run.data(), run.size(), name};
                     }
                     current = current->Adopt(arena, current->attributes_, current->attributeCount_, name);
                 } else {
@@ -922,25 +932,30 @@ int VxXmlNode::ParseKept(Arena& arena, std::basic_string_view<Unit> text, bool u
 #else
                 close = skipIn(kValue, token, false);
 #endif
-                if (close >= n || (text[close] != '"' && text[close] != '\'')) {
-                    i = close - 1;
-                    break;
+                if (!kept) {
+                    if (close >= n || (text[close] != '"' && text[close] != '\'')) {
+                        i = close - 1;
+                        break;
+                    }
+                    current->SetTextView(stored(tokenText(close)));
                 }
-                if (!kept) current->SetTextView(stored(tokenText(close)));
                 state = kAfterValue;
                 i = close;
                 // A blank behind it leaves the attribute for the tag, a ">" or "/>" ends the
-                // tag there.
-                if (close + 1 >= n || current->Parent() == nullptr) break;
+                // tag there. Leaving an attribute, which is never the hook's, is going back to
+                // its owner.
+                if (close + 1 >= n) break;
                 const Unit blank = text[close + 1];
                 if (blank == '>') {
-                    up();
+                    current = owner;
+                    --depth;
                     state = kText;
                     token = close + 2;
                     i = close + 1;
                 } else if (blank == '/') {
                     if (close + 2 >= n || text[close + 2] != '>') break;
-                    up();
+                    current = owner;
+                    --depth;
                     state = kAfterEmptyTag;
                     token = close + 3;
                     up();
@@ -967,7 +982,8 @@ int VxXmlNode::ParseKept(Arena& arena, std::basic_string_view<Unit> text, bool u
                     goto attributes;
                 }
                 if (blank != ' ' && blank != '\r' && blank != '\n') break;
-                up();
+                current = owner;
+                --depth;
                 state = kInTag;
                 token = blank == '\r' && close + 2 < n && text[close + 2] == '\n' ? close + 3 : close + 2;
                 // The next mark of the tag: another attribute's "=", or the loop's. The bytes
@@ -975,7 +991,7 @@ int VxXmlNode::ParseKept(Arena& arena, std::basic_string_view<Unit> text, bool u
                 // which does nothing there.
                 placedName = nullptr;
                 if constexpr (kBytes) {
-                    const CachedName& known = row->names[std::min(current->attributeCount_, kPlaces - 1)];
+                    const CachedName& known = places[std::min(current->attributeCount_, kPlaces - 1)];
                     if (current->attributeCount_ < kPlaces && known.size != 0 && token + known.size < n &&
                         units[token + known.size] == '=' && SameBytes(known.bytes, units + token, known.size)) {
                         placedName = known.name;
