@@ -231,6 +231,14 @@ struct VxXmlNode::Arena {
         unitsLeft -= size;
         return {room, size};
     }
+    // The same of the first size bytes of two such runs of sixteen, with room for thirty-two.
+    [[gnu::always_inline]] std::u16string_view WidenChunks(__m128i first, __m128i second, size_t size) {
+        const __m128i zero = _mm_setzero_si128();
+        char16_t* room = unitNext;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(room) + 2, _mm_unpacklo_epi8(second, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(room) + 3, _mm_unpackhi_epi8(second, zero));
+        return WidenChunk(first, size);
+    }
 #endif
 
     // Decode's rest: the bytes from the first that is not ASCII on, written behind the
@@ -911,12 +919,30 @@ int VxXmlNode::ParseKept(Arena& arena, std::basic_string_view<Unit> text, bool u
                 bool kept = false;
 #if defined(__SSE2__)
                 if (token + 16 <= n) {
-                    // Most values end within the sixteen bytes looked at first: when those
-                    // before the end are ASCII, they are widened as they were loaded.
+                    // Most values end within the sixteen or thirty-two bytes looked at first:
+                    // when those before the end are ASCII, they are widened as they were
+                    // loaded.
                     const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + token));
                     const unsigned acting = actingIn(kValue, chunk);
                     if (acting == 0) {
-                        close = skipIn(kValue, token + 16, false);
+                        if (token + 32 <= n) {
+                            const __m128i more = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + token + 16));
+                            const unsigned further = actingIn(kValue, more);
+                            if (further == 0) {
+                                close = skipIn(kValue, token + 32, false);
+                            } else {
+                                const unsigned size = unsigned(__builtin_ctz(further));
+                                close = token + 16 + size;
+                                if ((unsigned(_mm_movemask_epi8(chunk)) |
+                                     (unsigned(_mm_movemask_epi8(more)) & ((1u << size) - 1))) == 0 &&
+                                    arena.unitsLeft >= 32 && (text[close] == '"' || text[close] == '\'')) {
+                                    current->SetTextView(arena.WidenChunks(chunk, more, 16 + size));
+                                    kept = true;
+                                }
+                            }
+                        } else {
+                            close = skipIn(kValue, token + 16, false);
+                        }
                     } else {
                         const unsigned size = unsigned(__builtin_ctz(acting));
                         close = token + size;
@@ -967,6 +993,7 @@ int VxXmlNode::ParseKept(Arena& arena, std::basic_string_view<Unit> text, bool u
                     // blank. The element is opened here and, when an "=" is the next mark, its
                     // attributes are read on.
                     size_t at = token;
+                    if (at + 2 < n && text[at] == '\r' && text[at + 1] == '\n') at += 2;
                     while (at < n && (text[at] == ' ' || text[at] == '\r' || text[at] == '\n')) ++at;
                     if (at + 1 >= n || text[at] != '<' || text[at + 1] == '/' || text[at + 1] == '!') break;
                     state = kElementName;
