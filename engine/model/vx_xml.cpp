@@ -108,8 +108,12 @@ struct VxXmlNode::Arena {
     static constexpr size_t kSlotsPerBlock = 4096;
 
     std::vector<VxXmlNode*> nodeBlocks;
-    VxXmlNode* nodeBlock = nullptr;     // the last block
-    size_t nodesUsed = kNodesPerBlock;  // of the last block
+    // The last block, its next free node and its end (all null before the first block).
+    VxXmlNode* nodeBlock = nullptr;
+    VxXmlNode* nodeNext = nullptr;
+    VxXmlNode* nodeEnd = nullptr;
+    // How many nodes of the last block are used: all of a block that is not there.
+    size_t NodesUsed() const { return nodeBlock == nullptr ? kNodesPerBlock : size_t(nodeNext - nodeBlock); }
     std::vector<std::unique_ptr<VxXmlNode*[]>> slotBlocks;
     VxXmlNode** slotNext = nullptr;
     size_t slotsLeft = 0;
@@ -261,14 +265,14 @@ struct VxXmlNode::Arena {
     }
 
     [[gnu::noinline]] void AddNodeBlock() {
-        nodeBlock = nodeBlocks.emplace_back(std::allocator<VxXmlNode>().allocate(kNodesPerBlock));
-        nodesUsed = 0;
+        nodeBlock = nodeNext = nodeBlocks.emplace_back(std::allocator<VxXmlNode>().allocate(kNodesPerBlock));
+        nodeEnd = nodeBlock + kNodesPerBlock;
     }
 
     VxXmlNode* NewNode(VxXmlNode* parent, const StoredName* name) {
-        if (nodesUsed == kNodesPerBlock) [[unlikely]]
+        if (nodeNext == nodeEnd) [[unlikely]]
             AddNodeBlock();
-        return new (nodeBlock + nodesUsed++) VxXmlNode(reinterpret_cast<uintptr_t>(parent), name);
+        return new (nodeNext++) VxXmlNode(reinterpret_cast<uintptr_t>(parent), name);
     }
 
     [[gnu::noinline]] void AddSlotBlock(size_t count) {
@@ -296,7 +300,7 @@ struct VxXmlNode::Arena {
     };
 
     Mark TakeMark() const {
-        return {nodeBlocks.size(), nodesUsed, slotBlocks.size(), slotsLeft, unitBlocks.size(), unitsLeft,
+        return {nodeBlocks.size(), NodesUsed(), slotBlocks.size(), slotsLeft, unitBlocks.size(), unitsLeft,
                 slotNext, slotLast, unitNext};
     }
 
@@ -318,7 +322,8 @@ struct VxXmlNode::Arena {
             std::allocator<VxXmlNode>().deallocate(nodeBlocks[b], kNodesPerBlock);
         nodeBlocks.resize(mark.nodeBlocks);
         nodeBlock = nodeBlocks.empty() ? nullptr : nodeBlocks.back();
-        nodesUsed = mark.nodesUsed;
+        nodeNext = nodeBlock == nullptr ? nullptr : nodeBlock + mark.nodesUsed;
+        nodeEnd = nodeBlock == nullptr ? nullptr : nodeBlock + kNodesPerBlock;
         slotBlocks.resize(mark.slotBlocks);
         slotNext = mark.slotNext;
         slotsLeft = mark.slotsLeft;
