@@ -903,8 +903,11 @@ int VxXmlNode::ParseKept(Arena& arena, std::basic_string_view<Unit> text, bool u
                         const View raw = tokenText(i);
                         const View run = Trimmed(raw);
                         name = nameOf(run);
-                        // A name read as it lies (nothing trimmed) is the one its place tells.
-                        if (current->attributeCount_ < kPlaces && !run.empty() && run.size() == raw.size())
+                        // A name read as it lies (nothing trimmed) is the one its place tells,
+                        // unless a comment stood in it (the only way a "<" gets into a name),
+                        // whose text the loop has to take again where it meets it.
+                        if (current->attributeCount_ < kPlaces && !run.empty() && run.size() == raw.size() &&
+                            std::memchr(run.data(), '<', run.size()) == nullptr)
                             places[current->attributeCount_] = {run.data(), run.size(), name};
                     }
                     current = current->Adopt(arena, current->attributes_, current->attributeCount_, name);
@@ -1020,7 +1023,7 @@ int VxXmlNode::ParseKept(Arena& arena, std::basic_string_view<Unit> text, bool u
                 token = blank == '\r' && close + 2 < n && text[close + 2] == '\n' ? close + 3 : close + 2;
                 // The next mark of the tag: another attribute's "=", or the loop's. The bytes
                 // of the name its place tells hold no mark but a "/" before another byte,
-                // which does nothing there.
+                // which does nothing there (no "<", so no comment either).
                 placedName = nullptr;
                 if constexpr (kBytes) {
                     const CachedName& known = places[std::min(current->attributeCount_, kPlaces - 1)];

@@ -250,6 +250,8 @@ TEST(XmlTreeTest, BytesParseToTheTreeOfTheirDecodedText) {
          "<r><a b=\"1\"/>\r\n<c d=\"2\"/><a b=\"1\"/>\r\n<c d</r><a b=\"1\"/>\r\n<c d=\"2\"/>\r\n<"},
         {"text cut behind the name of a start tag behind a tag", "<a b=\"1\">\r\n<c "},
         {"text cut behind the first equals sign of a start tag behind a tag", "<a b=\"1\">\r\n<c d="},
+        {"a comment inside the names at one place of two elements",
+         "<r><a b=\"1\" c<!--x-->d=\"2\"/><a b=\"1\" c<!--x-->d=\"2\"/><a c<!--y-->d=\"3\"/><a c<!--y-->d=\"4\"/></r>"},
         {"many attributes", "<a a0=\"0\" a1=\"1\" a2=\"2\" a3=\"3\" a4=\"4\" a5=\"5\" a6=\"6\" a7=\"7\" a8=\"8\""
                             " a9=\"9\" a10=\"10\" a11=\"11\" a12=\"12\" a13=\"13\" a14=\"14\" a15=\"15\" a16=\"16\"/>"},
     };
