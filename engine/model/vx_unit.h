@@ -11,8 +11,10 @@
 // painting, hit testing, change application, then the automation members).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -110,6 +112,21 @@ public:
     explicit VxUnit(VxDocument* document);
     VxUnit(const VxUnit&) = delete;
     VxUnit& operator=(const VxUnit&) = delete;
+
+    // Units of one size share blocks (vx_unit_memory.cpp): a unit takes a room its size
+    // freed or the next one of its size's newest block, and a block goes back to the heap
+    // with its last unit. The room starts a word before the unit, so a unit class is
+    // aligned to at most a word; one aligned further takes a heap block of its own. Under
+    // AddressSanitizer every unit is a heap block of its own.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* unit, std::size_t size) noexcept;
+    static void* operator new(std::size_t size, std::align_val_t align) { return ::operator new(size, align); }
+    static void operator delete(void* unit, std::size_t, std::align_val_t align) noexcept {
+        ::operator delete(unit, align);
+    }
+    // A unit made in memory of the caller's, which ends it by calling its destructor.
+    static void* operator new(std::size_t, void* where) noexcept { return where; }
+    static void operator delete(void*, void*) noexcept {}
 
     // --- reading and writing (files) ---------------------------------------------------
     // One field of the binary attribute run, its tag already read and the cursor at its

@@ -9,6 +9,7 @@
 #include <new>
 #include <vector>
 
+#include "engine/model/vx_sanitizer.h"
 #include "engine/script/vx_script_class.h"
 
 namespace vx {
@@ -116,16 +117,7 @@ void VxScriptValue::Delete(VxScriptValue* value) { delete value; }
 // runs on a thread of its own), and blocks are never given back, so a record may be freed
 // on any thread. Under AddressSanitizer every record is its own allocation, so that a use
 // after free is still caught.
-#if defined(__SANITIZE_ADDRESS__)
-#define VX_VALUE_BLOCKS 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VX_VALUE_BLOCKS 0
-#endif
-#endif
-#ifndef VX_VALUE_BLOCKS
-#define VX_VALUE_BLOCKS 1
-#endif
+#define VX_VALUE_BLOCKS !VX_ADDRESS_SANITIZED
 
 #if VX_VALUE_BLOCKS
 namespace {

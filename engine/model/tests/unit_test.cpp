@@ -8,12 +8,16 @@
 #include <iterator>
 #include <memory>
 #include <new>
+#include <random>
 #include <vector>
 
 #include "engine/control/vx_errors.h"
 #include "engine/document/vx_document.h"
 #include "engine/model/vx_element.h"
+#include "engine/model/vx_line.h"
 #include "engine/model/vx_script_hooks.h"
+#include "engine/model/vx_shape.h"
+#include "engine/model/vx_text.h"
 
 using namespace vx;
 
@@ -503,4 +507,47 @@ TEST(VxUnitTest, LiveUnitsAreKnownWhereTheirPagesCollide) {
     }
     EXPECT_EQ(VxUnitCount(), before);
     std::free(raw);
+}
+
+// Units of several sizes made and destroyed in a random order, in rounds that leave some
+// blocks of a size full, some partly free and some empty: every live unit keeps what was
+// set on it, none shares its memory with another, and a unit is made again once all of a
+// size are gone.
+TEST(VxUnitTest, UnitsOfEverySizeKeepTheirOwnMemoryThroughMixedCreationAndDestruction) {
+    std::mt19937 random(24);
+    auto make = [&random]() -> std::unique_ptr<VxUnit> {
+        switch (random() % 5) {
+        case 0: return std::make_unique<VxText>(nullptr);
+        case 1: return std::make_unique<VxShape>(nullptr);
+        case 2: return std::make_unique<VxLine>(nullptr);
+        case 3: return std::make_unique<VxElement>(nullptr);
+        default: return std::make_unique<VxUnit>(nullptr);
+        }
+    };
+    struct Live {
+        std::unique_ptr<VxUnit> unit;
+        double left;
+    };
+    std::vector<Live> live;
+    double next = 0;
+    for (int round = 0; round < 8; ++round) {
+        for (int i = 0; i < 400; ++i) {
+            Live l{make(), next += 1};
+            l.unit->SetRect(l.left, 0, l.left + 1, 1);
+            live.push_back(std::move(l));
+        }
+        std::shuffle(live.begin(), live.end(), random);
+        live.resize(round % 2 == 0 ? live.size() / 3 : live.size() * 2 / 3);
+        for (const Live& l : live) ASSERT_EQ(l.unit->Left(), l.left) << "round " << round;
+    }
+    std::vector<const VxUnit*> addresses;
+    for (const Live& l : live) addresses.push_back(l.unit.get());
+    std::sort(addresses.begin(), addresses.end());
+    EXPECT_EQ(std::adjacent_find(addresses.begin(), addresses.end()), addresses.end());
+    live.clear();
+    for (int i = 0; i < 10; ++i) {
+        std::unique_ptr<VxUnit> unit = make();
+        unit->SetRect(-5, 0, 5, 1);
+        EXPECT_EQ(unit->Left(), -5) << "made again after all of its size were gone";
+    }
 }
