@@ -62,6 +62,52 @@ const char16_t* ReadPlainPoint(const char16_t* p, const char16_t* const end, VxP
     return p;
 }
 
+// The points a line's constructor makes room for, the two most lines have: the readers
+// read a line's points into its own arrays, which then take no block of their own.
+constexpr size_t kReadIntoPoints = 2;
+
+// What a line's arrays held before a reader emptied them to read into them, to be put back
+// when the reading fails or gives no points. A few points are copied, and the arrays keep
+// their room; more are taken over whole, and the reader's arrays start without room.
+class PointsKept {
+public:
+    PointsKept(std::vector<VxPoint>& points, std::vector<uint8_t>& kinds)
+        : points_(points), kinds_(kinds), count_(points.size()) {
+        if (count_ <= kReadIntoPoints) {
+            std::copy(points.begin(), points.end(), fewPoints_);
+            std::copy(kinds.begin(), kinds.end(), fewKinds_);
+            points.clear();
+            kinds.clear();
+        } else {
+            manyPoints_.swap(points);
+            manyKinds_.swap(kinds);
+        }
+    }
+    PointsKept(const PointsKept&) = delete;
+    PointsKept& operator=(const PointsKept&) = delete;
+
+    void PutBack() {
+        if (count_ <= kReadIntoPoints) {
+            points_.assign(fewPoints_, fewPoints_ + count_);
+            kinds_.assign(fewKinds_, fewKinds_ + count_);
+            // A long text that failed leaves no room it asked for behind.
+            if (points_.capacity() > kReadIntoPoints) points_.shrink_to_fit(), kinds_.shrink_to_fit();
+        } else {
+            points_.swap(manyPoints_);
+            kinds_.swap(manyKinds_);
+        }
+    }
+
+private:
+    std::vector<VxPoint>& points_;
+    std::vector<uint8_t>& kinds_;
+    const size_t count_;
+    VxPoint fewPoints_[kReadIntoPoints];
+    uint8_t fewKinds_[kReadIntoPoints];
+    std::vector<VxPoint> manyPoints_;
+    std::vector<uint8_t> manyKinds_;
+};
+
 }  // namespace
 
 namespace line_detail {
@@ -260,7 +306,12 @@ void VxLine::Scale(double factor) {
     RecomputeBounds();
 }
 
-VxLine::VxLine(VxDocument* document) : VxFilledUnit(document), points_(1, VxPoint{0, 0}), kinds_(1, kPointMoveTo) {
+VxLine::VxLine(VxDocument* document) : VxFilledUnit(document) {
+    // Room for the two points most lines have, which the readers then read into.
+    points_.reserve(kReadIntoPoints);
+    kinds_.reserve(kReadIntoPoints);
+    points_.push_back({0, 0});
+    kinds_.push_back(kPointMoveTo);
     selectMode_ = 1;
 }
 
@@ -727,11 +778,15 @@ std::u16string VxLine::FormatPoints() const {
 }
 
 int VxLine::ReadPointsText(std::u16string_view text) {
-    std::vector<VxPoint> points;
-    std::vector<uint8_t> kinds;
-    int rc = ParsePointsText(text, points, kinds);
-    if (rc == 0) AssignPoints(std::move(points), std::move(kinds));
-    return rc;
+    PointsKept kept(points_, kinds_);
+    int rc = ParsePointsText(text, points_, kinds_);
+    if (rc != 0 || points_.empty()) {
+        kept.PutBack();
+        return rc;
+    }
+    kinds_.front() = kPointMoveTo;
+    RecomputeBounds();
+    return 0;
 }
 
 void VxLine::Loaded() {
@@ -831,25 +886,27 @@ namespace {
 // The points field, read out of line so that the reader of the line's plain fields keeps no
 // registers for it. Each point is two doubles and a kind word: nine units. A count that is
 // not positive or larger than the data that follows is damage; one that fits sizes the
-// arrays once. The line takes the points and its bounds only when every point was read.
+// line's arrays once. The points are read into them; the line keeps the new points and
+// takes its bounds only when every point was read, else gets its earlier points back.
 [[gnu::noinline]] int ReadPointsField(VxLine& line, std::vector<VxPoint>& linePoints, std::vector<uint8_t>& lineKinds,
                                       VxBinaryCursor& cursor) {
     constexpr size_t kPointUnits = 9;
     int32_t count = 0;
     if (!cursor.ReadInt(count) || count <= 0 || static_cast<size_t>(count) > cursor.Remaining() / kPointUnits)
         return kErrReadFileFail;
-    std::vector<VxPoint> points(static_cast<size_t>(count));
-    std::vector<uint8_t> kinds(static_cast<size_t>(count));
-    for (size_t i = 0; i < points.size(); ++i) {
+    PointsKept kept(linePoints, lineKinds);
+    linePoints.resize(static_cast<size_t>(count));
+    lineKinds.resize(static_cast<size_t>(count));
+    for (size_t i = 0; i < linePoints.size(); ++i) {
         double xy[2];
         uint16_t word = 0;
-        if (!cursor.ReadDoubles(xy, 2) || !cursor.ReadWord(word) || !IsFiniteValue(xy[0]) || !IsFiniteValue(xy[1]))
+        if (!cursor.ReadDoubles(xy, 2) || !cursor.ReadWord(word) || !IsFiniteValue(xy[0]) || !IsFiniteValue(xy[1])) {
+            kept.PutBack();
             return kErrReadFileFail;
-        points[i] = {xy[0], xy[1]};
-        kinds[i] = static_cast<uint8_t>(word);
+        }
+        linePoints[i] = {xy[0], xy[1]};
+        lineKinds[i] = static_cast<uint8_t>(word);
     }
-    linePoints = std::move(points);
-    lineKinds = std::move(kinds);
     line.RecomputeBounds();
     return 0;
 }

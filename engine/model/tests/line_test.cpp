@@ -184,6 +184,49 @@ TEST(LineFiles, DamagedBinaryPointsAreRefused) {
     }
 }
 
+// The readers read into the line's own arrays: one that fails or gives no points leaves the
+// earlier points, kinds and bounds as they were, whether the line had as many points as its
+// arrays have room for or more, and the line reads the next points as a fresh line would.
+TEST(LinePoints, AFailedReadLeavesTheEarlierPoints) {
+    const char16_t* const earlier[] = {nullptr, u"7,7,6", u"1,2,6 30,40,5", u"0,0,6 10,0,4 20,5,4 30,0,4 9,9,2"};
+    // A binary points field of two points whose second x is not finite.
+    VxStringBuffer notFinite;
+    notFinite.AppendWord(77);
+    notFinite.AppendInt(2);
+    for (double x : {1.0, std::nan("")}) notFinite.AppendDouble(x), notFinite.AppendDouble(2), notFinite.AppendWord(2);
+    struct Read {
+        const char* name;
+        std::function<int(VxLine&)> read;
+        int rc;
+    };
+    const Read reads[] = {
+        {"token without comma", [](VxLine& l) { return l.ReadPointsText(u"1,2,2 x 3,4,2"); }, kErrReadLinePoints},
+        {"odd commas", [](VxLine& l) { return l.ReadPointsText(u"1,2,2 3,4"); }, 0},
+        {"binary point not finite",
+         [&](VxLine& l) {
+             VxBinaryCursor cursor(notFinite.Text());
+             return l.ReadBinaryAttribute(cursor);
+         },
+         kErrReadFileFail},
+    };
+    for (const char16_t* points : earlier) {
+        for (const Read& r : reads) {
+            const std::string name = std::string(r.name) + " after " + (points ? Narrow(points) : "a new line");
+            VxLine line(nullptr);
+            if (points != nullptr) ASSERT_EQ(line.ReadPointsText(points), 0) << name;
+            const std::string text = Narrow(line.FormatPoints());
+            const VxRect bounds{line.Left(), line.Top(), line.Right(), line.Bottom()};
+            EXPECT_EQ(r.read(line), r.rc) << name;
+            EXPECT_EQ(Narrow(line.FormatPoints()), text) << name;
+            EXPECT_EQ(line.Kinds().size(), line.Points().size()) << name;
+            EXPECT_EQ((VxRect{line.Left(), line.Top(), line.Right(), line.Bottom()}), bounds) << name;
+            ASSERT_EQ(line.ReadPointsText(u"5,6,2 -1,3,2 4,4,3"), 0) << name;
+            EXPECT_EQ(Narrow(line.FormatPoints()), "5,6,6 -1,3,2 4,4,3") << name;
+            EXPECT_EQ((VxRect{line.Left(), line.Top(), line.Right(), line.Bottom()}), (VxRect{-1, 3, 5, 6})) << name;
+        }
+    }
+}
+
 TEST(LinePoints, ReversalKeepsSegmentsAndClosing) {
     struct Case {
         const char* name;
