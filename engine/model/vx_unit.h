@@ -115,9 +115,9 @@ public:
 
     // Units of one size share blocks (vx_unit_memory.cpp): a unit takes a room its size
     // freed or the next one of its size's newest block, and a block goes back to the heap
-    // with its last unit. The room starts a word before the unit, so a unit class is
-    // aligned to at most a word; one aligned further takes a heap block of its own. Under
-    // AddressSanitizer every unit is a heap block of its own.
+    // with its last unit. A unit starts on 16 bytes, as a heap block does; a unit class
+    // aligned further takes a heap block of its own. Under AddressSanitizer every unit is a
+    // heap block of its own.
     static void* operator new(std::size_t size);
     static void operator delete(void* unit, std::size_t size) noexcept;
     static void* operator new(std::size_t size, std::align_val_t align) { return ::operator new(size, align); }

@@ -1,8 +1,8 @@
 // Where units live. A load makes thousands of units of a handful of sizes, one after
 // another; each taking a heap block of its own cost a search of the heap's bins per unit.
 // Units of one size share blocks instead:
-// - a room is a word naming its block, then the unit; rooms of a size are the unit's size
-//   and the word, rounded up to 16 bytes, as the heap rounds its blocks;
+// - a room is a word naming its block and a spare word, then the unit; rooms of a size are
+//   the unit's size and the two words, rounded up to 16 bytes, as the heap rounds its blocks;
 // - a new unit takes a room freed in its size's newest block, else the newest block's next
 //   unused room, else the rooms of another block of that size with free rooms (which then
 //   becomes the newest), else a new block;
@@ -45,13 +45,16 @@ constexpr std::size_t kMaxBlockRooms = 32;
 struct Block;
 struct Size;
 
-// A room: its block, then the unit; while the room is free, the unit's first word chains
-// the block's free rooms.
+// A room: its block and a spare word, then the unit, which so starts on 16 bytes as a heap
+// block does (a unit class aligned to 16 gets the plain operator new); while the room is
+// free, the unit's first word chains the block's free rooms.
 struct Room {
     Block* block;
+    void* spare;
     Room* nextFree;
 };
 constexpr std::size_t kUnitOffset = offsetof(Room, nextFree);
+static_assert(kUnitOffset % kRoomAlign == 0);
 
 struct Block {
     Size* size;

@@ -511,8 +511,8 @@ TEST(VxUnitTest, LiveUnitsAreKnownWhereTheirPagesCollide) {
 
 // Units of several sizes made and destroyed in a random order, in rounds that leave some
 // blocks of a size full, some partly free and some empty: every live unit keeps what was
-// set on it, none shares its memory with another, and a unit is made again once all of a
-// size are gone.
+// set on it and starts on 16 bytes, none shares its memory with another, and a unit is made
+// again once all of a size are gone.
 TEST(VxUnitTest, UnitsOfEverySizeKeepTheirOwnMemoryThroughMixedCreationAndDestruction) {
     std::mt19937 random(24);
     auto make = [&random]() -> std::unique_ptr<VxUnit> {
@@ -538,7 +538,10 @@ TEST(VxUnitTest, UnitsOfEverySizeKeepTheirOwnMemoryThroughMixedCreationAndDestru
         }
         std::shuffle(live.begin(), live.end(), random);
         live.resize(round % 2 == 0 ? live.size() / 3 : live.size() * 2 / 3);
-        for (const Live& l : live) ASSERT_EQ(l.unit->Left(), l.left) << "round " << round;
+        for (const Live& l : live) {
+            ASSERT_EQ(l.unit->Left(), l.left) << "round " << round;
+            ASSERT_EQ(reinterpret_cast<uintptr_t>(l.unit.get()) % 16, 0u) << "aligned as a heap block";
+        }
     }
     std::vector<const VxUnit*> addresses;
     for (const Live& l : live) addresses.push_back(l.unit.get());
