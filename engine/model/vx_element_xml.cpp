@@ -108,6 +108,9 @@ int VxElement::ReadXmlChild(const VxXmlNode& node) {
         Groups().AddNamedGroup(node.Attribute(0)->TextView(), units);
         return 0;
     }
+    // The node's children are the most the z-order list takes: it makes room for them all
+    // at its first child instead of growing step by step.
+    if (units_.Count() == 0 && node.Parent() != nullptr) units_.Reserve(node.Parent()->ChildCount());
     VxUnit* child = CreateChildFor(name, document_, true);
     child->SetParent(this);
     return AdoptLoadedChild(child, child->LoadFromXml(node));

@@ -87,6 +87,12 @@ void VxList::AdjustCapacity() {
     if (capacity != slots_ && (slots_ > 0 || count_ > 0)) Resize(capacity);
 }
 
+void VxList::GrowCapacity() {
+    capacity_ = CapacityFor(capacity_, count_);
+    // Reserved room above the capacity is kept while items come.
+    if (capacity_ > slots_) Resize(capacity_);
+}
+
 int VxList::Add(void* item) {
     int position = sorted_ ? PositionWith([&](const void* existing) { return CompareItems(existing, item); }) : count_;
     VxList::Insert(item, position);
@@ -96,7 +102,7 @@ int VxList::Add(void* item) {
 void VxList::Insert(void* item, int index) {
     if (index < 0 || index > count_) return;
     ++count_;
-    AdjustCapacity();
+    GrowCapacity();
     std::move_backward(items_ + index, items_ + (count_ - 1), items_ + count_);
     items_[index] = item;
     if (onInsert_) onInsert_(this, item);
@@ -113,7 +119,7 @@ void VxList::Append(void* const* items, int n) {
     int capacity = capacity_;
     for (int count = count_ + 1; count <= count_ + n; ++count) capacity = CapacityFor(capacity, count);
     capacity_ = capacity;
-    if (capacity != slots_) Resize(capacity);
+    if (capacity > slots_) Resize(capacity);
     std::copy(items, items + n, items_ + count_);
     count_ += n;
 }

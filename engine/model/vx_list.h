@@ -42,10 +42,12 @@ public:
     // Valid for 0 <= index <= count, else nothing happens.
     virtual void Insert(void* item, int index);
     // Insert(item, Count()), in line when the capacity stays, the storage is there and no
-    // callback is set.
+    // callback is set. The rule keeps the capacity for a count in capacity/2 .. capacity
+    // (capacity - (capacity / 2 + 1) < count is 2 * count >= capacity).
     void AddLast(void* item) {
         const int count = count_ + 1;
-        if (count <= slots_ && capacity_ - (capacity_ / 2 + 1) < count && onInsert_ == nullptr) {
+        if (count <= capacity_ && 2 * static_cast<int64_t>(count) >= capacity_ && count <= slots_ &&
+            onInsert_ == nullptr) {
             items_[count_] = item;
             count_ = count;
             return;
@@ -55,6 +57,12 @@ public:
     // Puts n items after the last, in order, as n inserts at the end would (the same
     // capacity steps, the insert callback once per item), moving the array once.
     void Append(void* const* items, int n);
+    // Makes room in the storage for n items, so that adding up to n grows the capacity by
+    // its rule without moving the items; the capacity itself stays. The room is given back
+    // at the next removal.
+    void Reserve(int n) {
+        if (n > slots_) Resize(n);
+    }
     // Removes without deleting; nothing for an index out of range.
     virtual void Extract(int index);
     // Extracts and deletes the item; nothing for an index out of range.
@@ -80,6 +88,8 @@ public:
 protected:
     // Applies the growth and shrink rule after count changed.
     void AdjustCapacity();
+    // The same after count grew; the storage only grows.
+    void GrowCapacity();
     // The capacity the rule gives a list of this capacity once its count changed to count.
     static int CapacityFor(int capacity, int count);
     // The binary searches of Find and of a sorted Add, over compare(item): negative when the
@@ -122,8 +132,9 @@ private:
     void Resize(int slots);
 
     // The storage holds the capacity once the first item came (a list that never holds one
-    // allocates nothing); a capacity of one is the slot in the list itself, which is what
-    // a unit's member table of one function takes.
+    // allocates nothing), and more after Reserve until an item is removed; a storage of one
+    // is the slot in the list itself, which is what a unit's member table of one function
+    // takes.
     void** items_ = nullptr;
     int slots_ = 0;
     int capacity_;

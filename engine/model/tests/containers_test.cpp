@@ -74,6 +74,46 @@ TEST(VxListTest, AppendingARunStepsAsSingleInsertsDo) {
     }
 }
 
+// Room made ahead changes no capacity: a list given room for many items steps by the rule
+// as one without it does, through adds that fill the room and pass it, and after the first
+// removal gives the room back and keeps stepping alike.
+TEST(VxListTest, ReservedRoomLeavesTheCapacityToItsRule) {
+    struct Case { const char* name; int capacity, room, adds; };
+    const Case cases[] = {
+        {"a fresh list of ten, which shrinks first", 10, 100, 100},
+        {"room of one, in the list's own slot", 1, 1, 3},
+        {"adds past the room", 5, 8, 40},
+        {"room smaller than the storage", 3, 2, 10},
+        {"room for nothing", 2, 0, 6},
+    };
+    int items[200];
+    for (const Case& c : cases) {
+        VxList plain(c.capacity, false), roomy(c.capacity, false);
+        roomy.Reserve(c.room);
+        EXPECT_EQ(roomy.Capacity(), plain.Capacity()) << c.name;
+        for (int i = 0; i < c.adds; ++i) {
+            void* item = &items[i];
+            if (i % 7 == 3) {
+                plain.Insert(item, plain.Count() / 2), roomy.Insert(item, roomy.Count() / 2);
+            } else if (i % 7 == 5) {
+                plain.Append(&item, 1), roomy.Append(&item, 1);
+            } else {
+                plain.AddLast(item), roomy.AddLast(item);
+            }
+            ASSERT_EQ(roomy.Capacity(), plain.Capacity()) << c.name << " add " << i;
+        }
+        for (int round = 0; round < 3; ++round) {
+            plain.Extract(0), roomy.Extract(0);
+            plain.AddLast(&items[150 + round]), roomy.AddLast(&items[150 + round]);
+            EXPECT_EQ(roomy.Capacity(), plain.Capacity()) << c.name << " round " << round;
+        }
+        ASSERT_EQ(roomy.Count(), plain.Count()) << c.name;
+        for (int i = 0; i <= plain.Count(); ++i) EXPECT_EQ(roomy.Item(i), plain.Item(i)) << c.name << " item " << i;
+        plain.Clear(false), roomy.Clear(false);
+        EXPECT_EQ(roomy.Capacity(), plain.Capacity()) << c.name;
+    }
+}
+
 // The storage follows the capacity, from none before the first item through the list's own
 // slot at a capacity of one to blocks of their own: random inserts, appends, removals,
 // moves and clears keep the items a plain array keeps, in order, whatever the list's size
