@@ -106,6 +106,23 @@ VxUnit* VxFilledUnit::NextChild(int& position) const {
     return nullptr;
 }
 
+namespace {
+
+// Out of line, so that a unit without a member table is moved without the frame the walk
+// needs.
+[[gnu::noinline]] void MoveLabelsToDocument(const VxOwnedList& table, VxDocument* document) {
+    for (int i = 0; i < table.Count(); ++i)
+        if (VxText* text = LabelOf(table.At(i))) text->MoveToDocument(document);
+}
+
+}  // namespace
+
+void VxFilledUnit::MoveToDocument(VxDocument* document) {
+    // The walk VxUnit does through NextChild, without a call for each entry.
+    document_ = document;
+    if (memberTable_ != nullptr) MoveLabelsToDocument(*memberTable_, document);
+}
+
 void VxFilledUnit::AddLabel(VxText* text) {
     if (text == nullptr) return;
     text->SetLabelOwner(this);

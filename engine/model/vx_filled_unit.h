@@ -122,6 +122,9 @@ public:
     void WriteBinaryChildren(VxStringBuffer& buffer) const override;
     void WriteXmlChildren(VxXmlNode& node) const override;
     VxUnit* NextChild(int& position) const override;
+    // The labels in the order NextChild gives them (a class that gives other children
+    // through NextChild moves them itself).
+    void MoveToDocument(VxDocument* document) override;
     void OffsetBy(double dx, double dy) override;
     bool ApplyChange(VxChange& change) override;
     VxRect GetClientBounds() override;
