@@ -29,9 +29,11 @@ namespace {
 // A set of unit addresses kept as bits: one for every eight bytes of a 4 KiB page of the
 // address space that holds units (a unit's address is a multiple of eight), the 64 bytes of
 // a page's bits with the page's number in one slot of an array probed linearly from the
-// number's hash. The slot used last is tried first, so units made or destroyed one after
-// another in one stretch of memory mark bits in one slot and look in the array once a page
-// (a slot for each address would cost a look at a far-off slot for every unit), and nothing
+// number's hash. The slot last used for a page of the same lowest number bits is tried
+// first, so units made or destroyed one after another in a few stretches of memory (units
+// of each size share blocks of their own) mark bits in a few slots and look in the array
+// once a page (a slot for each address would cost a look at a far-off slot for every
+// unit), and nothing
 // is allocated per unit (a node-based set allocates a node per unit). A slot whose last bit
 // goes is emptied, and the entries after it move back where their probe allows, so the set
 // never holds markers of pages without units.
@@ -40,7 +42,8 @@ public:
     void Insert(const VxUnit* unit) {
         const uintptr_t address = reinterpret_cast<uintptr_t>(unit);
         const uintptr_t number = address >> kPageShift;
-        size_t i = last_;
+        size_t& recent = recent_[number % kRecent];
+        size_t i = recent;
         if (slots_.empty() || slots_[i].number != number) {
             // Growing is out of line, which keeps a unit's constructor to the probe.
             if ((pages_ + 1) * 2 > slots_.size()) return GrowAndInsert(unit);
@@ -51,7 +54,7 @@ public:
                     break;
                 }
             }
-            last_ = i;
+            recent = i;
         }
         uint64_t& word = slots_[i].bits[Word(address)];
         const uint64_t bit = Bit(address);
@@ -67,11 +70,12 @@ public:
     void Erase(const VxUnit* unit) {
         const uintptr_t address = reinterpret_cast<uintptr_t>(unit);
         const uintptr_t number = address >> kPageShift;
-        size_t hole = last_;
+        size_t& recent = recent_[number % kRecent];
+        size_t hole = recent;
         if (slots_.empty() || slots_[hole].number != number) {
             hole = Find(number);
             if (hole == kAbsent) return;
-            last_ = hole;
+            recent = hole;
         }
         Page& page = slots_[hole];
         uint64_t& word = page.bits[Word(address)];
@@ -143,7 +147,10 @@ private:
     size_t pages_ = 0;
     size_t count_ = 0;
     size_t mask_ = 0;
-    size_t last_ = 0;  // the slot of the page used last, if it still holds that page
+    // The slot last used for a page of each value of the number's lowest bits, if it still
+    // holds that page.
+    static constexpr size_t kRecent = 64;
+    size_t recent_[kRecent] = {};
     int shift_ = 64;
 };
 
