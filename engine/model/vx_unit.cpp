@@ -33,10 +33,9 @@ namespace {
 // first, so units made or destroyed one after another in a few stretches of memory (units
 // of each size share blocks of their own) mark bits in a few slots and look in the array
 // once a page (a slot for each address would cost a look at a far-off slot for every
-// unit), and nothing
-// is allocated per unit (a node-based set allocates a node per unit). A slot whose last bit
-// goes is emptied, and the entries after it move back where their probe allows, so the set
-// never holds markers of pages without units.
+// unit), and nothing is allocated per unit (a node-based set allocates a node per unit). A
+// slot whose last bit goes is emptied, and the entries after it move back where their
+// probe allows, so the set never holds markers of pages without units.
 class UnitSet {
 public:
     void Insert(const VxUnit* unit) {
