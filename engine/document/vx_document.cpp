@@ -125,9 +125,12 @@ void VxDocument::TakeLoadedContent(VxDocument& from, const VxLoadRecord& record)
     from.sheets_.SetOnRemove(nullptr);
     // The sheets join in the order they were read, each when its arrival was recorded.
     int next = 0;
+    // Cached client bounds were worked out with the stand-in's view. A sheet's are dropped
+    // as it moves, while its units are still in the caches, and before the host can ask.
     auto takeSheet = [&] {
         auto* sheet = static_cast<VxSheet*>(from.sheets_.At(next++));
         sheet->MoveToDocument(this);
+        sheet->InvalidateBoundsCache();
         sheets_.Add(sheet);
     };
     for (const VxLoadRecord::Entry& e : record.entries) {
@@ -138,8 +141,6 @@ void VxDocument::TakeLoadedContent(VxDocument& from, const VxLoadRecord& record)
     while (next < from.sheets_.Count()) takeSheet();
     from.sheets_.Clear(false);
     from.sheets_.SetOnRemove(&VxDocument::OnSheetRemoved);
-    // Cached client bounds were worked out with the stand-in's view.
-    for (int i = 0; i < sheets_.Count(); ++i) sheets_.At(i)->InvalidateBoundsCache();
     loaded_ = true;
 }
 
