@@ -232,6 +232,7 @@ int VxElement::AdoptLoadedChild(VxUnit* child, int rc) {
             if (!pendingNames_) pendingNames_ = std::make_unique<PendingNames>();
             if (pendingNames_->Open() && pendingNames_->Claim(child, hash)) {
                 child->SetParent(this);
+                NoteChildClass(child);
                 units_.AddLast(child);
                 return 0;
             }
@@ -242,6 +243,7 @@ int VxElement::AdoptLoadedChild(VxUnit* child, int rc) {
         if (!taken) {
             child->SetParent(this);
             unitsByName_.Insert(child, position);
+            NoteChildClass(child);
             units_.AddLast(child);
             return 0;
         }
@@ -268,6 +270,7 @@ bool VxElement::AppendUnit(VxUnit* unit) {
     SettleNames();
     unit->SetParent(this);
     unitsByName_.Add(unit);
+    NoteChildClass(unit);
     units_.Add(unit);
     return true;
 }
@@ -633,7 +636,10 @@ void VxElement::InvalidateBoundsCache() {
 }
 
 void VxElement::RunOnLoad() {
-    for (int i = 0; i < units_.Count(); ++i) units_.At(i)->RunOnLoad();
+    // Walked only where it can find an element: a large document's units would each be
+    // fetched from memory again for a call that does nothing.
+    if (elementChildren_)
+        for (int i = 0; i < units_.Count(); ++i) units_.At(i)->RunOnLoad();
     ClearSelection();
     if (!(IsSheet() && document_ && document_->IsDesign())) {
         loaded_ = true;

@@ -182,6 +182,12 @@ protected:
     // are scaled from, so that stretching back restores them exactly.
     std::unique_ptr<VxElement> snapshot_;
     bool hasTimers_ = false;
+    // Set once a child that is an element joins, and kept: only an element's after-load
+    // step does anything, so the step skips the children of an element that never held one.
+    bool elementChildren_ = false;
+    void NoteChildClass(const VxUnit* child) {
+        if (child->ClassId() == kClassElement) elementChildren_ = true;
+    }
     VxUnitList units_;
     VxSelectionGroup selection_;
     std::unique_ptr<VxGroupList> groups_;

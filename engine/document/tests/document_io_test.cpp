@@ -492,6 +492,43 @@ TEST_F(DocumentIo, BinaryUnitsReadInPlaceOrCopiedFromAnyRoad) {
     VxScriptGlobals().Remove(u"LogCall");
 }
 
+// The after-load step runs an element's load event at any depth, children before their
+// element, on both forms and for an element that joined a sheet after the sheet was made;
+// sheets that hold no element at all are passed over.
+TEST_F(DocumentIo, LoadEventsReachElementsAtAnyDepth) {
+    RegisterScriptBuiltins();
+    VxAddScriptFunction(u"LogCall", u"1", u'1', reinterpret_cast<void*>(&LogCall));
+    auto onload = [](int n) {
+        return "<programe><!--\r\npublic function onload()\r\nLogCall(" + std::to_string(n) +
+               ")\r\nend function\r\n-->\r\n</programe>";
+    };
+    const std::string nested = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<vx><sheet name=\"plain\"><rect name=\"r\"/>"
+                               "</sheet><sheet name=\"a\"><rect name=\"r\"/><element name=\"g\"><element name=\"h\">" +
+                               onload(1) + "<rect name=\"r\"/></element>" + onload(2) + "</element><element name=\"k\">" +
+                               onload(3) + "</element></sheet></vx>";
+    VxDocument source(true);
+    ASSERT_EQ(VxReadDocumentBytes(source, nested), 0);
+    const std::vector<std::string> order = {"call 1", "call 2", "call 3"};
+    for (const std::string& bytes : {nested, BytesOfUnits(VxDocumentBinaryText(source))}) {
+        VxDocument doc(true);
+        doc.SetErrorHandler(&LogError);
+        LoadLog().clear();
+        ASSERT_EQ(VxLoadDocumentBuffer(doc, bytes), 0);
+        EXPECT_EQ(LoadLog(), order) << (bytes == nested ? "xml" : "binary");
+    }
+
+    VxDocument doc(true);
+    VxSheet* sheet = doc.AddSheet(nullptr);
+    ASSERT_NE(sheet, nullptr);
+    auto* element = new VxElement(&doc);
+    ASSERT_EQ(element->SetProgram(u"public function onload()\r\nLogCall(4)\r\nend function\r\n"), 0);
+    ASSERT_TRUE(sheet->AppendUnit(element));
+    LoadLog().clear();
+    sheet->RunOnLoad();
+    EXPECT_EQ(LoadLog(), std::vector<std::string>{"call 4"});
+    VxScriptGlobals().Remove(u"LogCall");
+}
+
 // A load reads each sheet as soon as the parse has it; which error a bad file gives is still
 // that of a read of the whole tree, whose parse comes first: an error of the text behind a
 // sheet that failed to read, then the first error of the root's attributes or children.
