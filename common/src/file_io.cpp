@@ -266,7 +266,7 @@ constexpr int kOrdinaryMode = -1;
 
 // Replaces `name` in `dir` by the bytes through a temporary beside it. `existing` is the
 // replaced file's status, or null for a new file, which gets `newMode`.
-FileStatus ReplaceIn(int dir, const std::string& name, std::string_view bytes, const struct stat* existing,
+FileStatus ReplaceIn(int dir, const std::string& name, const FilePieces& pieces, const struct stat* existing,
                      int newMode) {
   RemoveStaleTemporaries(dir, name);
   Fd fd;
@@ -276,7 +276,13 @@ FileStatus ReplaceIn(int dir, const std::string& name, std::string_view bytes, c
   if (CreateTemporary(dir, name, ordinary ? 0666 : 0600, fd, temp) != FileStatus::kOk) return FileStatus::kWriteFailed;
   const mode_t mode = existing ? existing->st_mode & 07777 : mode_t(newMode) & 07777;
   bool ok = ordinary || ::fchmod(fd.fd, mode) == 0;
-  ok = ok && WriteAll(fd.fd, bytes.data(), bytes.size()) && ::fsync(fd.fd) == 0;
+  // A failed write fails the file even when the pieces went on after it.
+  bool written = true;
+  auto write = [&fd, &written](std::string_view piece) {
+    written = written && WriteAll(fd.fd, piece.data(), piece.size());
+    return written;
+  };
+  ok = ok && pieces(write) && written && ::fsync(fd.fd) == 0;
   ok = ok && ::renameat(dir, temp.c_str(), dir, name.c_str()) == 0;
   if (!ok) ::unlinkat(dir, temp.c_str(), 0);
   ok = ::close(fd.Release()) == 0 && ok;
@@ -286,15 +292,20 @@ FileStatus ReplaceIn(int dir, const std::string& name, std::string_view bytes, c
 }
 
 // Replaces `name` in `dir` after checking what stands there now.
-FileStatus ReplaceChecked(int dir, const std::string& name, std::string_view bytes, int newMode = kOrdinaryMode) {
+FileStatus ReplaceChecked(int dir, const std::string& name, const FilePieces& pieces, int newMode = kOrdinaryMode) {
   struct stat st {};
   if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
     if (S_ISLNK(st.st_mode)) return FileStatus::kLink;
     if (!S_ISREG(st.st_mode)) return FileStatus::kNotRegular;
-    return ReplaceIn(dir, name, bytes, &st, newMode);
+    return ReplaceIn(dir, name, pieces, &st, newMode);
   }
   if (!IsMissing(errno)) return FileStatus::kWriteFailed;
-  return ReplaceIn(dir, name, bytes, nullptr, newMode);
+  return ReplaceIn(dir, name, pieces, nullptr, newMode);
+}
+
+// The bytes as the one piece of a write.
+FilePieces Whole(std::string_view bytes) {
+  return [bytes](const FilePieceWriter& write) { return write(bytes); };
 }
 
 // The file a chain of links at `path` ends in (`path` itself when it is no link); empty for
@@ -317,7 +328,7 @@ std::string LinkTarget(std::string path) {
 }
 
 // Replaces the file at `path`, or with kFollow the file a link there names.
-FileStatus ReplacePath(const std::string& path, std::string_view bytes, FileLinks links, int newMode) {
+FileStatus ReplacePath(const std::string& path, const FilePieces& pieces, FileLinks links, int newMode) {
   if (path.empty() || path.back() == '/') return FileStatus::kWriteFailed;
   const std::string target = links == FileLinks::kFollow ? LinkTarget(path) : path;
   if (target.empty()) return FileStatus::kLink;
@@ -327,7 +338,7 @@ FileStatus ReplacePath(const std::string& path, std::string_view bytes, FileLink
   if (name.empty() || name == "." || name == "..") return FileStatus::kWriteFailed;
   Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.fd < 0) return FileStatus::kWriteFailed;
-  return ReplaceChecked(dir.fd, name, bytes, newMode);
+  return ReplaceChecked(dir.fd, name, pieces, newMode);
 }
 
 // A write's status for what opening the folders on its way found: a folder that is missing
@@ -399,11 +410,15 @@ FileStatus OpenFileBounded(const std::string& path, size_t limit, int& fd, uint6
 }
 
 FileStatus WriteFileReplacing(const std::string& path, std::string_view bytes, FileLinks links) {
-  return ReplacePath(path, bytes, links, kOrdinaryMode);
+  return ReplacePath(path, Whole(bytes), links, kOrdinaryMode);
+}
+
+FileStatus WriteFileReplacingInPieces(const std::string& path, const FilePieces& pieces, FileLinks links) {
+  return ReplacePath(path, pieces, links, kOrdinaryMode);
 }
 
 FileStatus WriteFileReplacing(const std::string& path, std::string_view bytes, unsigned newFileMode, FileLinks links) {
-  return ReplacePath(path, bytes, links, int(newFileMode & 07777));
+  return ReplacePath(path, Whole(bytes), links, int(newFileMode & 07777));
 }
 
 FileStatus ReadFileBelow(const std::string& folder, std::string_view relative, std::vector<uint8_t>& out,
@@ -422,7 +437,7 @@ FileStatus WriteFileBelow(const std::string& folder, std::string_view relative, 
   Fd dir;
   if (FileStatus status = OpenFolderOf(folder, parts, true, dir); status != FileStatus::kOk)
     return AsWriteStatus(status);
-  return ReplaceChecked(dir.fd, parts[0], bytes);
+  return ReplaceChecked(dir.fd, parts[0], Whole(bytes));
 }
 
 FileStatus MakeFolderBelow(const std::string& folder, std::string_view relative) {

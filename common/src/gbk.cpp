@@ -337,7 +337,13 @@ std::u16string Utf8ToUtf16(std::string_view utf8) {
 }
 
 std::string Utf16ToUtf8(std::u16string_view utf16) {
-  // The bytes are counted first and written into a string of that size. Runs of ASCII are
+  std::string out;
+  AppendUtf16AsUtf8(out, utf16);
+  return out;
+}
+
+void AppendUtf16AsUtf8(std::string& out, std::u16string_view utf16) {
+  // The bytes are counted first and the string grows once by that many. Runs of ASCII are
   // found four units at a time and narrowed in one loop; each run of other units goes
   // through the one decoder.
   auto asciiRun = [&utf16](size_t i) {
@@ -362,8 +368,9 @@ std::string Utf16ToUtf8(std::u16string_view utf16) {
     DecodeUtf16(utf16.substr(ascii, other - ascii), [&](char32_t c) { bytes += c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; });
     i = other;
   }
-  std::string out(bytes, '\0');
-  char* p = out.data();
+  const size_t start = out.size();
+  out.resize(start + bytes);
+  char* p = out.data() + start;
   for (size_t i = 0; i < utf16.size();) {
     const size_t ascii = asciiRun(i);
     for (size_t k = i; k < ascii; ++k) *p++ = static_cast<char>(utf16[k]);
@@ -371,7 +378,6 @@ std::string Utf16ToUtf8(std::u16string_view utf16) {
     DecodeUtf16(utf16.substr(ascii, other - ascii), [&](char32_t c) { p = PutUtf8(p, c); });
     i = other;
   }
-  return out;
 }
 
 }  // namespace kv

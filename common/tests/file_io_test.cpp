@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <iterator>
 #include <set>
@@ -357,6 +359,43 @@ TEST(WriteFileTemporariesTest, NextSaveRemovesWhatAKilledSaveLeft) {
   EXPECT_TRUE(fs::exists(dir / "other.kvp.saving-Ij56Kl"));
   EXPECT_TRUE(fs::exists(dir / "project.kvp.saving-toolongname"));
   EXPECT_EQ(EntriesIn(dir.path()), 4u);
+}
+
+// A file written in pieces holds them all in order; pieces that give up, or a write that
+// fails while the pieces go on, leave the old file and no temporary.
+TEST(WriteFileInPiecesTest, AllPiecesOrTheOldFile) {
+  TempDir dir("kv_file_io");
+  const std::string path = dir / "project.kvp";
+  kv::test::WriteFile(path, "old");
+  auto three = [](const kv::FilePieceWriter& write) { return write("one ") && write("") && write("two three"); };
+  EXPECT_EQ(kv::WriteFileReplacingInPieces(path, three), FileStatus::kOk);
+  EXPECT_EQ(kv::test::ReadFile(path), "one two three");
+
+  kv::test::WriteFile(path, "old");
+  auto givesUp = [](const kv::FilePieceWriter& write) { return write("half") && false; };
+  EXPECT_EQ(kv::WriteFileReplacingInPieces(path, givesUp), FileStatus::kWriteFailed);
+  EXPECT_EQ(kv::test::ReadFile(path), "old");
+  EXPECT_EQ(EntriesIn(dir.path()), 1u);
+
+  // Files may not grow beyond 4 bytes here, so the second piece fails; the pieces go on
+  // and say they are done.
+  struct rlimit limit {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+  struct rlimit small = limit;
+  small.rlim_cur = 4;
+  auto previous = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  auto ignoresFailure = [](const kv::FilePieceWriter& write) {
+    write("fits");
+    write("too long");
+    return true;
+  };
+  const FileStatus status = kv::WriteFileReplacingInPieces(path, ignoresFailure);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+  std::signal(SIGXFSZ, previous);
+  EXPECT_EQ(status, FileStatus::kWriteFailed);
+  EXPECT_EQ(kv::test::ReadFile(path), "old");
+  EXPECT_EQ(EntriesIn(dir.path()), 1u);
 }
 
 // Names below a trusted folder, as an archive or an image names its files: nothing in the

@@ -194,6 +194,21 @@ TEST(Utf, Utf16ToUtf8MatchesAUnitByUnitEncoder) {
   }
 }
 
+// A text converted in two pieces, appended to what the string holds, gives the bytes of the
+// whole text wherever the cut falls but between the halves of a pair.
+TEST(Utf, AppendUtf16AsUtf8InPieces) {
+  const std::u16string text = u"a\u00E9\u4E2D\U0001F600b" + std::u16string(1, char16_t(0xDE00)) + u"xyz\u07FF";
+  for (size_t cut = 0; cut <= text.size(); ++cut) {
+    const bool inPair = cut > 0 && text[cut - 1] >= 0xD800 && text[cut - 1] <= 0xDBFF && cut < text.size() &&
+                        text[cut] >= 0xDC00 && text[cut] <= 0xDFFF;
+    if (inPair) continue;
+    std::string out = "head";
+    kv::AppendUtf16AsUtf8(out, std::u16string_view(text).substr(0, cut));
+    kv::AppendUtf16AsUtf8(out, std::u16string_view(text).substr(cut));
+    EXPECT_EQ(out, "head" + kv::Utf16ToUtf8(text)) << cut;
+  }
+}
+
 // The checked conversions refuse what the plain ones would replace, and pass the rest.
 TEST(Gbk, CheckedConversions) {
   struct Case { const char* name; std::string gbk; bool valid; };

@@ -294,26 +294,28 @@ bool VxSaveDocumentFile(VxDocument& document, std::u16string_view name) {
     // names in it are written relative to the file being written.
     document.SetFileName(path);
     std::u16string ext = path.size() >= 4 ? path.substr(path.size() - 4) : std::u16string();
-    std::string bytes;
+    // A document reached through a link is the user's file: its target is replaced and the
+    // link stays.
+    kv::FileStatus status;
     if (EqualNoCase(ext, u".bin")) {
-        bytes = BytesOfUnits(VxDocumentBinaryText(document));
+        const std::string bytes = BytesOfUnits(VxDocumentBinaryText(document));
         // The binary form must carry everything the XML form does; a unit class that
         // cannot write itself there would otherwise vanish from the project silently. The
         // bytes are read back into a second document, and its XML tree must write the
-        // text the document's own tree writes (compared node by node, neither written; the
-        // document's own tree is built one sheet at a time).
+        // text the document's own tree writes (compared node by node, neither written;
+        // both trees are built one sheet at a time).
         VxDocument check(document.IsDesign());
         check.SetFileName(document.FileName());
         if (VxReadDocumentBytes(check, bytes) != 0) return false;
-        VxXmlNode readBack(u"vx");
-        VxBuildDocumentNode(check, readBack);
-        if (!VxDocumentWritesSameAs(document, readBack)) return false;
+        if (!VxDocumentsWriteSame(document, check)) return false;
+        status = kv::WriteFileReplacing(NativePath(path), bytes, kv::FileLinks::kFollow);
     } else {
-        bytes = kv::Utf16ToUtf8(VxDocumentXmlText(document, u"utf-8"));
+        // The text is written as it is made.
+        status = kv::WriteFileReplacingInPieces(
+            NativePath(path), [&document](const kv::FilePieceWriter& write) { return VxWriteDocumentXmlUtf8(document, write); },
+            kv::FileLinks::kFollow);
     }
-    // A document reached through a link is the user's file: its target is replaced and
-    // the link stays.
-    if (kv::WriteFileReplacing(NativePath(path), bytes, kv::FileLinks::kFollow) != kv::FileStatus::kOk) return false;
+    if (status != kv::FileStatus::kOk) return false;
     document.ClearModified();
     return true;
 }

@@ -1,5 +1,9 @@
 #include "engine/document/vx_document_xml.h"
 
+#include <functional>
+#include <new>
+
+#include "common/gbk.h"
 #include "engine/control/vx_doc_window.h"
 
 #include "engine/control/vx_errors.h"
@@ -190,36 +194,99 @@ void VxBuildDocumentNode(const VxDocument& doc, VxXmlNode& root) {
     for (int i = 0; i < doc.GetSheetCount(); ++i) doc.GetSheet(i)->WriteXml(*root.AddChild(u"sheet"));
 }
 
-std::u16string VxDocumentXmlText(const VxDocument& document, std::u16string_view encoding) {
+namespace {
+
+// The declaration with the encoding name, then the tree, built and written one sheet at a
+// time into the buffer; piece(last) is told after the start and after each sheet, whether
+// the text is done, and a false answer (or a failed append) ends the text there.
+bool WriteDocumentText(const VxDocument& document, std::u16string_view encoding, VxStringBuffer& buffer,
+                       const std::function<bool(bool last)>& piece) {
     VxXmlNode root(u"vx");
     BuildRootAttributes(document, root);
-    VxStringBuffer buffer(102400);
     VxXmlNode::WriteDeclaration(buffer, encoding);
     // A sheet's subtree writes the same text alone as below the root.
-    const bool open = root.WriteStart(buffer, document.GetSheetCount() > 0);
-    for (int i = 0; i < document.GetSheetCount(); ++i) {
+    const int sheets = document.GetSheetCount();
+    const bool open = root.WriteStart(buffer, sheets > 0);
+    bool ok = piece(false);
+    for (int i = 0; ok && i < sheets; ++i) {
         VxXmlNode sheet(u"sheet");
         document.GetSheet(i)->WriteXml(sheet);
         sheet.Write(buffer);
+        ok = buffer.Error() == 0 && piece(false);
     }
-    if (open) root.WriteEnd(buffer);
+    if (ok && open) root.WriteEnd(buffer);
+    return ok && buffer.Error() == 0 && piece(true);
+}
+
+}  // namespace
+
+std::u16string VxDocumentXmlText(const VxDocument& document, std::u16string_view encoding) {
+    VxStringBuffer buffer(102400);
+    WriteDocumentText(document, encoding, buffer, [](bool) { return true; });
     return buffer.Detach();
 }
 
-bool VxDocumentWritesSameAs(const VxDocument& document, const VxXmlNode& other) {
+bool VxWriteDocumentXmlUtf8(const VxDocument& document, const std::function<bool(std::string_view)>& write) {
+    // The wide buffer goes on in UTF-8 pieces of about 64 KB, both kept and reused, so that
+    // they stay in the caches: the text of a large document, twice the size of its bytes in
+    // wide units, is never held.
+    constexpr size_t kPiece = 64 * 1024;
+    VxStringBuffer buffer(102400);
+    std::string bytes;
+    bytes.reserve(kPiece + kPiece / 2);
+    return WriteDocumentText(document, u"utf-8", buffer, [&](bool last) {
+        // A piece never ends between the two halves of a pair: the first waits for the rest.
+        std::u16string_view text = buffer.Text();
+        const size_t held = !last && !text.empty() && text.back() >= 0xD800 && text.back() < 0xDC00 ? 1 : 0;
+        try {
+            kv::AppendUtf16AsUtf8(bytes, text.substr(0, text.size() - held));
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        buffer.KeepLast(held);
+        if (!last && bytes.size() < kPiece) return true;
+        const bool ok = write(bytes);
+        bytes.clear();
+        return ok;
+    });
+}
+
+namespace {
+
+// The document's tree, built one sheet at a time, against another of `otherSheets` sheets
+// whose root, its children aside, is `otherRoot`; sameSheet(i, sheet) compares sheet i. The
+// roots compare as WritesSameAs compares them: name, text and attributes, the number of
+// children and, without children, whether there is a text. Every sheet of the document is
+// built, in order, whatever the answer.
+bool WritesSameAsOther(const VxDocument& document, const VxXmlNode& otherRoot, int otherSheets,
+                       const std::function<bool(int, const VxXmlNode&)>& sameSheet) {
     VxXmlNode root(u"vx");
     BuildRootAttributes(document, root);
     const int sheets = document.GetSheetCount();
-    // The roots compare as WritesSameAs compares them: name, text and attributes, the
-    // number of children and, without children, whether there is a text.
-    bool same = root.StartsSameAs(other) && other.ChildCount() == sheets &&
-                (sheets > 0 || root.HasText() == other.HasText());
+    bool same = root.StartsSameAs(otherRoot) && otherSheets == sheets && (sheets > 0 || root.HasText() == otherRoot.HasText());
     for (int i = 0; i < sheets; ++i) {
         VxXmlNode sheet(u"sheet");
         document.GetSheet(i)->WriteXml(sheet);
-        same = same && sheet.WritesSameAs(*other.Child(i));
+        same = same && sameSheet(i, sheet);
     }
     return same;
+}
+
+}  // namespace
+
+bool VxDocumentWritesSameAs(const VxDocument& document, const VxXmlNode& other) {
+    return WritesSameAsOther(document, other, other.ChildCount(),
+                             [&other](int i, const VxXmlNode& sheet) { return sheet.WritesSameAs(*other.Child(i)); });
+}
+
+bool VxDocumentsWriteSame(const VxDocument& document, const VxDocument& other) {
+    VxXmlNode root(u"vx");
+    BuildRootAttributes(other, root);
+    return WritesSameAsOther(document, root, other.GetSheetCount(), [&other](int i, const VxXmlNode& sheet) {
+        VxXmlNode otherSheet(u"sheet");
+        other.GetSheet(i)->WriteXml(otherSheet);
+        return sheet.WritesSameAs(otherSheet);
+    });
 }
 
 namespace {

@@ -3,6 +3,7 @@
 // version; reading accepts versions 343..2000 and applies the rules of older versions.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -20,10 +21,17 @@ void VxBuildDocumentNode(const VxDocument& document, VxXmlNode& root);
 // the tree. The tree is built and written one sheet at a time, so no more than one sheet's
 // nodes are held at once.
 std::u16string VxDocumentXmlText(const VxDocument& document, std::u16string_view encoding);
+// The text of a file, declared "utf-8", handed to write in pieces of UTF-8 bytes: together
+// the bytes of VxDocumentXmlText's text. False when write returns false (it stops there) or
+// the text could not be made (no memory for it).
+bool VxWriteDocumentXmlUtf8(const VxDocument& document, const std::function<bool(std::string_view)>& write);
 // Whether the document's tree (VxBuildDocumentNode) writes the text the other tree writes,
 // as VxXmlNode::WritesSameAs tells. The document's tree is built one sheet at a time, each
 // sheet compared and dropped; every sheet is built, in order, whatever the answer.
 bool VxDocumentWritesSameAs(const VxDocument& document, const VxXmlNode& other);
+// Whether the two documents' trees write the same text, as VxDocumentWritesSameAs tells;
+// both are built one sheet at a time, so no more than a sheet of each is held at once.
+bool VxDocumentsWriteSame(const VxDocument& document, const VxDocument& other);
 
 // Reads the root element into the document: its attributes, then its sheets, then the
 // after-load step. The document should be empty. 0 or the first error; on an error the

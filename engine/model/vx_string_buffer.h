@@ -4,6 +4,7 @@
 // so a large document is copied a bounded number of times while it is written.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -44,6 +45,17 @@ public:
     const std::u16string& Text() const { return text_; }
     // Hands the text over to the caller and leaves the buffer empty.
     std::u16string Detach();
+    // Empties the text and keeps the room, so that a writer can hand it on piece by piece;
+    // a failed append stays reported.
+    void Clear() {
+        text_.clear();
+        lastAppended_ = 0;
+    }
+    // Empties the text but for its last n units.
+    void KeepLast(size_t n) {
+        text_.erase(0, text_.size() - std::min(n, text_.size()));
+        lastAppended_ = 0;
+    }
 
 private:
     void AppendUnits(const char16_t* units, size_t n) {

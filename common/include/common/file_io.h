@@ -20,6 +20,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -111,6 +112,16 @@ FileStatus WriteFileReplacing(const std::string& path, std::string_view bytes,
 // it, whatever the process's umask is); an existing file keeps its own.
 FileStatus WriteFileReplacing(const std::string& path, std::string_view bytes, unsigned newFileMode,
                               FileLinks links = FileLinks::kRefuse);
+
+// Hands a file's bytes, in order, to the writer it is given, returning false to give up
+// (as it must when the writer returns false: the write failed).
+using FilePieceWriter = std::function<bool(std::string_view piece)>;
+using FilePieces = std::function<bool(const FilePieceWriter& write)>;
+// Replaces `path` as WriteFileReplacing does with the bytes `pieces` hands over one piece
+// at a time, so that a large file need not be held whole; when it gives up, the file stays
+// as it was and kWriteFailed is returned.
+FileStatus WriteFileReplacingInPieces(const std::string& path, const FilePieces& pieces,
+                                      FileLinks links = FileLinks::kRefuse);
 
 // The same write for callers that need only success or failure (links refused).
 inline bool WriteFileAtomically(const std::string& path, std::string_view bytes) {

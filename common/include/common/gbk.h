@@ -111,4 +111,7 @@ std::u16string Utf8ToUtf16(std::string_view utf8);
 // was written.
 char16_t* Utf8ToUtf16(std::string_view utf8, char16_t* out);
 std::string Utf16ToUtf8(std::u16string_view utf16);
+// The same appended to out. A text cut in two pieces converts as the whole does unless the
+// cut falls between the two halves of a surrogate pair.
+void AppendUtf16AsUtf8(std::string& out, std::u16string_view utf16);
 }  // namespace kv

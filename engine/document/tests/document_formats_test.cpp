@@ -94,6 +94,44 @@ TEST(DocumentFormats, SheetAtATimeTreeAnswersAsTheWholeTree) {
     }
 }
 
+// Two documents compared a sheet at a time answer as their texts do: same exactly when both
+// write the same text, whichever is asked first.
+TEST(DocumentFormats, TwoDocumentsCompareAsTheirTexts) {
+    auto moveAUnit = [](VxDocument& d) {
+        for (int i = d.GetSheetCount() - 1; i >= 0; --i) {
+            if (VxUnit* unit = d.GetSheet(i)->UnitAt(0)) {
+                unit->MoveBy(1, 0);
+                return;
+            }
+        }
+    };
+    struct Case {
+        const char* name;
+        void (*change)(VxDocument& doc);
+        bool sameOnSample, sameOnBare;  // the row's expectation, checked against the texts
+    } cases[] = {
+        {"unchanged", [](VxDocument&) {}, true, true},
+        {"a unit moved in the last sheet that has one", moveAUnit, false, true},
+        {"a sheet more", [](VxDocument& d) { d.AddSheet(nullptr); }, false, false},
+        {"the caption", [](VxDocument& d) { d.SetCaption(u"other"); }, false, false},
+        {"a sheet fewer", [](VxDocument& d) { d.DeleteSheetAt(d.GetSheetCount() - 1); }, false, true},
+    };
+    VxDocument sample(true), bare(true);
+    BuildSampleDocument(sample);
+    for (const VxDocument* base : {&sample, &bare}) {
+        for (const Case& c : cases) {
+            // The sample's copy is read from its text; a bare document's is another bare one.
+            VxDocument other(true);
+            if (base == &sample) ASSERT_EQ(VxReadDocumentBytes(other, BytesOfUnits(XmlOf(sample))), 0) << c.name;
+            c.change(other);
+            const bool same = base == &sample ? c.sameOnSample : c.sameOnBare;
+            ASSERT_EQ(XmlOf(other) == XmlOf(*base), same) << c.name << ": the row's expectation";
+            EXPECT_EQ(VxDocumentsWriteSame(*base, other), same) << c.name;
+            EXPECT_EQ(VxDocumentsWriteSame(other, *base), same) << c.name;
+        }
+    }
+}
+
 TEST(DocumentFormats, DefaultsWriteOnlyVersionAndRange) {
     VxDocument doc(true);
     doc.AddSheet(u"only");

@@ -11,6 +11,7 @@
 #include <random>
 #include <sstream>
 
+#include "common/gbk.h"
 #include "engine/control/vx_errors.h"
 #include "engine/control/vx_notifications.h"
 #include "engine/document/tests/document_io_support.h"
@@ -19,6 +20,8 @@
 #include "engine/document/vx_document_xml.h"
 #include "engine/model/vx_element.h"
 #include "engine/model/vx_group.h"
+#include "engine/model/vx_text.h"
+#include "engine/model/vx_unit_factory.h"
 #include "engine/script/vx_script_builtins.h"
 #include "engine/script/vx_script_engine.h"
 
@@ -87,6 +90,39 @@ TEST_F(DocumentIo, SaveAndLoadBothForms) {
         EXPECT_FALSE(loaded.IsModified()) << c.file;
     }
     EXPECT_TRUE(Reports().empty());
+}
+
+// A file's text is made and written a sheet at a time: its bytes are those of the
+// document's whole text in UTF-8, for documents without sheets, of one sheet and of many,
+// with texts and captions beyond ASCII (a pair of surrogates and a lone one too).
+TEST_F(DocumentIo, SavedBytesAreTheWholeTextInUtf8) {
+    VxDocument empty(true);
+    VxDocument sample(true);
+    BuildSampleDocument(sample);
+    VxDocument wide(true);
+    for (int i = 0; i < 3; ++i) {
+        VxSheet* sheet = wide.AddSheet(nullptr);
+        ASSERT_NE(sheet, nullptr);
+        auto* text = static_cast<VxText*>(VxCreateUnit(wide, sheet, u"text", 10, 10, 40, 20));
+        ASSERT_NE(text, nullptr);
+        text->SetText(u"\u4E2D\u6587 \U0001F600 " + std::u16string(1, char16_t(0xD83D)) + std::u16string(i, u'x'));
+    }
+    wide.SetCaption(u"\u753B\u9762");
+    for (VxDocument* doc : {&empty, &sample, &wide}) {
+        const std::string whole = kv::Utf16ToUtf8(VxDocumentXmlText(*doc, u"utf-8"));
+        std::string bytes;
+        ASSERT_TRUE(VxWriteDocumentXmlUtf8(*doc, [&bytes](std::string_view piece) {
+            bytes += piece;
+            return true;
+        }));
+        EXPECT_EQ(bytes, whole) << doc->GetSheetCount();
+        ASSERT_TRUE(VxSaveDocumentFile(*doc, Path("whole.tbl")));
+        EXPECT_EQ(ReadFile(dir / "whole.tbl"), whole) << doc->GetSheetCount();
+    }
+    // A write that fails stops the text there.
+    int calls = 0;
+    EXPECT_FALSE(VxWriteDocumentXmlUtf8(sample, [&calls](std::string_view) { return ++calls > 1; }));
+    EXPECT_EQ(calls, 1);
 }
 
 TEST_F(DocumentIo, FailedSaveKeepsTheOldFile) {
