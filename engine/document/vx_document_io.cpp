@@ -298,7 +298,11 @@ bool VxSaveDocumentFile(VxDocument& document, std::u16string_view name) {
     // link stays.
     kv::FileStatus status;
     if (EqualNoCase(ext, u".bin")) {
-        const std::string bytes = BytesOfUnits(VxDocumentBinaryText(document));
+        // The units are the file's bytes where the machine keeps them little-endian.
+        const std::u16string text = VxDocumentBinaryText(document);
+        std::string swapped;
+        std::string_view bytes(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(char16_t));
+        if constexpr (std::endian::native != std::endian::little) bytes = swapped = BytesOfUnits(text);
         // The binary form must carry everything the XML form does; a unit class that
         // cannot write itself there would otherwise vanish from the project silently. The
         // bytes are read back into a second document, and its XML tree must write the
