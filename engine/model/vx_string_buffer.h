@@ -45,13 +45,8 @@ public:
     const std::u16string& Text() const { return text_; }
     // Hands the text over to the caller and leaves the buffer empty.
     std::u16string Detach();
-    // Empties the text and keeps the room, so that a writer can hand it on piece by piece;
-    // a failed append stays reported.
-    void Clear() {
-        text_.clear();
-        lastAppended_ = 0;
-    }
-    // Empties the text but for its last n units.
+    // Empties the text but for its last n units and keeps the room, so that a writer can
+    // hand the text on piece by piece; a failed append stays reported.
     void KeepLast(size_t n) {
         text_.erase(0, text_.size() - std::min(n, text_.size()));
         lastAppended_ = 0;
