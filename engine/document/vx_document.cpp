@@ -91,6 +91,7 @@ void VxDocument::DeleteAllSheets() {
     while (sheets_.Count() > 0) {
         VxUnit* sheet = sheets_.At(sheets_.Count() - 1);
         sheets_.Extract(sheets_.Count() - 1);
+        if (sheet->Document() != this) sheet->MoveToDocument(this);
         leavingSheet_ = sheet;
         delete sheet;
     }
@@ -125,12 +126,10 @@ void VxDocument::TakeLoadedContent(VxDocument& from, const VxLoadRecord& record)
     from.sheets_.SetOnRemove(nullptr);
     // The sheets join in the order they were read, each when its arrival was recorded.
     int next = 0;
-    // Cached client bounds were worked out with the stand-in's view. A sheet's are dropped
-    // as it moves, while its units are still in the caches, and before the host can ask.
+    // A sheet the read passed on already belongs to this document (PassOnReadSheet).
     auto takeSheet = [&] {
         auto* sheet = static_cast<VxSheet*>(from.sheets_.At(next++));
-        sheet->MoveToDocument(this);
-        sheet->InvalidateBoundsCache();
+        if (sheet->Document() != this) MoveInReadSheet(sheet);
         sheets_.Add(sheet);
     };
     for (const VxLoadRecord::Entry& e : record.entries) {
@@ -142,6 +141,15 @@ void VxDocument::TakeLoadedContent(VxDocument& from, const VxLoadRecord& record)
     from.sheets_.Clear(false);
     from.sheets_.SetOnRemove(&VxDocument::OnSheetRemoved);
     loaded_ = true;
+}
+
+void VxDocument::PassOnReadSheet(VxSheet* sheet) { loadRecord_->taker->MoveInReadSheet(sheet); }
+
+void VxDocument::MoveInReadSheet(VxSheet* sheet) {
+    // Cached client bounds were worked out with the stand-in's view. A sheet's are dropped
+    // as it moves, while its units are still in the caches, and before the host can ask.
+    sheet->MoveToDocument(this);
+    sheet->InvalidateBoundsCache();
 }
 
 // --- sheets --------------------------------------------------------------------------------
@@ -169,6 +177,7 @@ int VxDocument::ReadXmlChild(const VxXmlNode& node) {
         if (sheet->Name().empty() || SheetByName(sheet->Name()) != nullptr)
             sheet->StoreName(sheets_.UniqueName());
         sheets_.Add(sheet);
+        if (loadRecord_ != nullptr && loadRecord_->taker != nullptr) PassOnReadSheet(sheet);
         return 0;
     }
     // The page settings of old files are read by the page model.

@@ -52,6 +52,8 @@ using VxErrorHandler = void (*)(VxDocument* document, std::u16string_view text);
 // read held back a script that the real read would run (an event with a handler, a
 // property's getter or setter, an expression of an old file) or filled what the stand-in
 // cannot hand over (the page of an old file), so the real document reads the bytes itself.
+// taker: the document that takes the content when the read succeeds; each sheet moves on
+// to it as soon as it has joined the stand-in (VxDocument::PassOnReadSheet).
 struct VxLoadRecord {
     struct Entry {
         int32_t code = 0;
@@ -61,6 +63,7 @@ struct VxLoadRecord {
     };
     std::vector<Entry> entries;
     bool reread = false;
+    VxDocument* taker = nullptr;
 };
 
 // The file format versions. A document carries the version that wrote it; the readers
@@ -131,6 +134,7 @@ public:
         if (sheet->Name().empty() || SheetByName(sheet->Name()) != nullptr)
             sheet->StoreName(sheets_.MakeUniqueName(u"sheet"));
         sheets_.Add(sheet);
+        if (loadRecord_ != nullptr && loadRecord_->taker != nullptr) PassOnReadSheet(sheet);
     }
 
     // Modified state.
@@ -425,8 +429,17 @@ private:
     void RemoveUnit(VxElement* element, VxUnit* unit);
     void ApplyTableBorders(VxUnit* selection, double outer, double inner);
     void ResetDefaults();
-    // Empties the sheet list and deletes its sheets (no notification).
+    // Empties the sheet list and deletes its sheets (no notification); a sheet that moved
+    // on to a trial read's taker comes back first, so that it goes without a trace there.
     void DeleteAllSheets();
+    // A stand-in's sheet that has been read moves on to the document that is to take it,
+    // while its units are still in the caches: taking a large document's content would
+    // otherwise fetch every unit from memory again. Until then the sheet stays in the
+    // stand-in's list, which is all that is asked of it; a read that fails or is done again
+    // takes it back as its sheets go (DeleteAllSheets).
+    void PassOnReadSheet(VxSheet* sheet);
+    // A sheet of a trial read joins this document's units (not yet its list).
+    void MoveInReadSheet(VxSheet* sheet);
     void BeforeBarScroll();
     void DropClientBounds();
 

@@ -136,6 +136,7 @@ int LoadIntoFreshDocument(VxDocument& document, std::string_view bytes, bool fet
         scratch->SetFileName(document.FileName());
         scratch->SetScriptsBlocked(true);
         scratch->SetErrorHandler(&RecordError);
+        record.taker = &document;
         scratch->SetLoadRecord(&record);
     };
     std::unique_ptr<ParsedBytes> parsed;

@@ -20,6 +20,7 @@
 #include "engine/document/vx_document_xml.h"
 #include "engine/model/vx_element.h"
 #include "engine/model/vx_group.h"
+#include "engine/model/vx_script_hooks.h"
 #include "engine/model/vx_text.h"
 #include "engine/model/vx_unit_factory.h"
 #include "engine/script/vx_script_builtins.h"
@@ -482,6 +483,66 @@ TEST_F(DocumentIo, LoadedContentActsAsTheDocumentsOwnRead) {
         EXPECT_EQ(doc.Undo(), 0) << c.name;
         EXPECT_EQ(XmlOf(doc), loaded) << c.name;
     }
+    VxScriptGlobals().Remove(u"LogCall");
+}
+
+// A read that fails after whole sheets were read drops them without a trace in the
+// document it was to fill: their scripts stay blocked as they go (an element's destroy
+// event does not run), the host hears nothing but the error, and the document keeps its
+// content and history. A read done again for a held-back script drops the stand-in's
+// sheets the same way.
+TEST_F(DocumentIo, SheetsOfAFailedReadGoWithoutATrace) {
+    RegisterScriptBuiltins();
+    VxAddScriptFunction(u"LogCall", u"1", u'1', reinterpret_cast<void*>(&LogCall));
+    const std::string sheet =
+        "<sheet name=\"a\"><element name=\"d\"><programe><!--\r\npublic function ondestroy()\r\nLogCall(9)\r\n"
+        "end function\r\n-->\r\n</programe><rect name=\"r\"/></element></sheet>";
+    const std::string head = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<vx>";
+    VxDocument source(true);
+    ASSERT_EQ(VxReadDocumentBytes(source, head + sheet + "<sheet name=\"b\"><rect name=\"s\"/></sheet></vx>"), 0);
+    const std::string binary = BytesOfUnits(VxDocumentBinaryText(source));
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int rc;
+    };
+    const Case cases[] = {
+        {"XML, an unknown node after a sheet", head + sheet + "<bogus/></vx>", kErrUnknownNode},
+        {"XML, cut in the second sheet", head + sheet + "<sheet name=\"b\"><rect", kErrReadFileFail},
+        {"binary, cut in the second sheet", binary.substr(0, binary.size() - 8), kErrReadFileFail},
+    };
+    for (const Case& c : cases) {
+        VxDocument doc(true);
+        BuildSampleDocument(doc);
+        doc.ActiveSheet()->UnitAt(0)->MoveBy(5, 5);
+        doc.SetHostCallback(&LogHostNote);
+        doc.SetErrorHandler(&LogError);
+        const std::u16string before = XmlOf(doc);
+        const size_t units = VxUnitCount();
+        LoadLog().clear();
+        EXPECT_EQ(VxLoadDocumentBuffer(doc, c.bytes), c.rc) << c.name;
+        EXPECT_EQ(LoadLog(), std::vector<std::string>{"error " + Narrow(ErrorText(c.rc))}) << c.name;
+        EXPECT_EQ(VxUnitCount(), units) << c.name;
+        EXPECT_EQ(XmlOf(doc), before) << c.name;
+        EXPECT_TRUE(doc.CanUndo()) << c.name;
+    }
+
+    // A stored value with a setter is held back by the trial read, which is dropped; the
+    // document's own read then runs the setter once.
+    const std::string setter = head + sheet +
+                               "<sheet name=\"b\"><rect name=\"box\" Value=\"7\"><programe><!--\r\nproperty Value read "
+                               "GetValue write SetValue\r\npublic function GetValue()\r\nRETURN 0\r\nend function\r\n"
+                               "public function SetValue(v)\r\nLogCall(v)\r\nend function\r\n-->\r\n</programe></rect>"
+                               "</sheet></vx>";
+    {
+        VxDocument doc(true);
+        LoadLog().clear();
+        ASSERT_EQ(VxLoadDocumentBuffer(doc, setter), 0);
+        EXPECT_EQ(LoadLog(), std::vector<std::string>{"call 7"});
+        EXPECT_EQ(doc.GetSheetCount(), 2);
+        for (int i = 0; i < doc.GetSheetCount(); ++i) EXPECT_TRUE(AllUnitsIn(*doc.GetSheet(i), &doc));
+    }
+    source.Reset();
     VxScriptGlobals().Remove(u"LogCall");
 }
 
