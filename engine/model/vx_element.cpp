@@ -631,7 +631,13 @@ void VxElement::MoveToDocument(VxDocument* document) {
 }
 
 void VxElement::InvalidateBoundsCache() {
-    for (int i = 0; i < units_.Count(); ++i) units_.At(i)->InvalidateBoundsCache();
+    // Only an element drops more than its own cache: children of an element that never held
+    // one are cleared without a call each.
+    if (elementChildren_) {
+        for (int i = 0; i < units_.Count(); ++i) units_.At(i)->InvalidateBoundsCache();
+    } else {
+        for (int i = 0; i < units_.Count(); ++i) DropOwnBoundsCache(units_.At(i));
+    }
     VxUnit::InvalidateBoundsCache();
 }
 

@@ -26,16 +26,19 @@ double NormalizeAngle(double angle) {
 }
 
 namespace {
-// A set of unit addresses kept as bits: one for every eight bytes of a 4 KiB page of the
-// address space that holds units (a unit's address is a multiple of eight), the 64 bytes of
-// a page's bits with the page's number in one slot of an array probed linearly from the
+// A set of unit addresses kept as bits: one for every eight bytes of a 32 KiB page of the
+// address space that holds units (a unit's address is a multiple of eight), the 512 bytes
+// of a page's bits with the page's number in one slot of an array probed linearly from the
 // number's hash. The slot last used for a page of the same lowest number bits is tried
 // first, so units made or destroyed one after another in a few stretches of memory (units
 // of each size share blocks of their own) mark bits in a few slots and look in the array
 // once a page (a slot for each address would cost a look at a far-off slot for every
-// unit), and nothing is allocated per unit (a node-based set allocates a node per unit). A
-// slot whose last bit goes is emptied, and the entries after it move back where their
-// probe allows, so the set never holds markers of pages without units.
+// unit), and nothing is allocated per unit (a node-based set allocates a node per unit).
+// The pages are large so that a large document's units, which fill tens of megabytes,
+// look in an array that also fills megabytes, a miss in the caches, only once every
+// hundred units or so. A slot whose last bit goes is emptied, and the entries after it
+// move back where their probe allows, so the set never holds markers of pages without
+// units.
 class UnitSet {
 public:
     void Insert(const VxUnit* unit) {
@@ -82,6 +85,7 @@ public:
         if ((word & bit) == 0) return;
         word &= ~bit;
         --count_;
+        if (word != 0) return;
         for (uint64_t w : page.bits)
             if (w != 0) return;
         page = Page{};
@@ -100,7 +104,7 @@ public:
     size_t Size() const { return count_; }
 
 private:
-    static constexpr int kPageShift = 12;
+    static constexpr int kPageShift = 15;
     static constexpr uintptr_t kUnitAlignment = 8;
     static constexpr size_t kAbsent = ~size_t{0};
     static_assert(alignof(VxUnit) >= kUnitAlignment);

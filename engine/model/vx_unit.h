@@ -448,6 +448,9 @@ protected:
     // The client bounds GetClientBounds worked out last, valid while cacheValid_ holds. A
     // unit that was never drawn or hit keeps no block for them.
     const VxRect& CachedClientBounds() const { return *clientBounds_; }
+    // What VxUnit::InvalidateBoundsCache does, without the call, for a unit known to keep no
+    // cache but its own.
+    static void DropOwnBoundsCache(VxUnit* unit) { unit->cacheValid_ = false; }
     // Keeps the bounds as the cached ones and returns them.
     const VxRect& CacheClientBounds(const VxRect& bounds) {
         if (clientBounds_) *clientBounds_ = bounds;

@@ -473,7 +473,8 @@ TEST(VxUnitTest, LiveUnitsAreKnownThroughMixedCreationAndDestruction) {
 // emptying pages in the middle of those runs. Each unit is known until it goes, and an
 // address inside a unit or just before it is never taken for one.
 TEST(VxUnitTest, LiveUnitsAreKnownWhereTheirPagesCollide) {
-    constexpr size_t kPage = 4096, kStretch = size_t{1} << 16, kPages = 600;
+    // A page of the register: 32 KiB.
+    constexpr size_t kPage = 32768, kStretch = size_t{1} << 13, kPages = 600;
     void* raw = std::aligned_alloc(kPage, kPage * kStretch);
     ASSERT_NE(raw, nullptr);
     const uintptr_t base = reinterpret_cast<uintptr_t>(raw);
@@ -486,7 +487,7 @@ TEST(VxUnitTest, LiveUnitsAreKnownWhereTheirPagesCollide) {
         const size_t page = (next() >> 8) % kStretch;
         if (taken[page]) continue;
         taken[page] = true;
-        for (size_t at : {(page % 3) * 8, size_t{2048}})
+        for (size_t at : {(page % 3) * 8, kPage / 2 + 2048})
             units.push_back(new (reinterpret_cast<void*>(base + page * kPage + at)) VxUnit(nullptr));
     }
     EXPECT_EQ(VxUnitCount(), before + units.size());
