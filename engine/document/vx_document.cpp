@@ -124,7 +124,10 @@ void VxDocument::TakeLoadedContent(VxDocument& from, const VxLoadRecord& record)
     if (from.undo_) from.undo_->Reset();
     from.activeSheet_ = nullptr;
     from.sheets_.SetOnRemove(nullptr);
-    // The sheets join in the order they were read, each when its arrival was recorded.
+    // The sheets join in the order they were read, each when its arrival was recorded. The
+    // stand-in's name index is taken over once all have joined, unless the host asked for a
+    // sheet by name meanwhile, which indexes those that have joined.
+    sheets_.DropIndex();
     int next = 0;
     // A sheet the read passed on already belongs to this document (PassOnReadSheet).
     auto takeSheet = [&] {
@@ -138,6 +141,7 @@ void VxDocument::TakeLoadedContent(VxDocument& from, const VxLoadRecord& record)
         else Notify(e.code, e.intArg, e.ptrArg);
     }
     while (next < from.sheets_.Count()) takeSheet();
+    sheets_.TakeIndexOf(from.sheets_);
     from.sheets_.Clear(false);
     from.sheets_.SetOnRemove(&VxDocument::OnSheetRemoved);
     loaded_ = true;
@@ -259,6 +263,21 @@ std::u16string VxDocument::SheetList::UniqueName() const {
     return name;
 }
 
+void VxDocument::SheetList::TakeIndexOf(SheetList& other) {
+    const bool may = mayTakeIndex_;
+    mayTakeIndex_ = false;
+    if (!may || indexed_ || !other.indexed_ || other.Count() != Count()) return;
+    for (int i = 0; i < Count(); ++i)
+        if (At(i) != other.At(i)) return;
+    byName_.swap(other.byName_);
+    claims_.swap(other.claims_);
+    std::swap(oddClaims_, other.oddClaims_);
+    std::swap(lowestFree_, other.lowestFree_);
+    std::swap(unique_, other.unique_);
+    indexed_ = true;
+    other.indexed_ = false;
+}
+
 VxUnit* VxDocument::SheetList::ByName(std::u16string_view name) const {
     if (!indexed_) Index();
     auto it = byName_.find(Key(name));
@@ -281,12 +300,14 @@ int VxDocument::SheetList::Add(void* item) {
 }
 
 void VxDocument::SheetList::Insert(void* item, int index) {
+    mayTakeIndex_ = false;
     if (index < 0 || index > Count()) return;
     Joining(static_cast<const VxUnit*>(item), index);
     VxUnitList::Insert(item, index);
 }
 
 void VxDocument::SheetList::Extract(int index) {
+    mayTakeIndex_ = false;
     if (index < 0 || index >= Count()) return;
     if (indexed_) {
         auto it = byName_.find(Key(At(index)->Name()));
@@ -301,18 +322,21 @@ void VxDocument::SheetList::Extract(int index) {
 }
 
 void VxDocument::SheetList::Clear(bool deleteItems) {
+    mayTakeIndex_ = false;
     indexed_ = false;
     VxUnitList::Clear(deleteItems);
     Index();
 }
 
 void VxDocument::SheetList::Move(int from, int to) {
+    mayTakeIndex_ = false;
     // With unique names the order does not matter to the index.
     if (!unique_) indexed_ = false;
     VxUnitList::Move(from, to);
 }
 
 void VxDocument::SheetList::Renaming(const VxUnit* sheet, std::u16string_view name) {
+    mayTakeIndex_ = false;
     if (!indexed_) return;
     if (!unique_) {
         indexed_ = false;

@@ -462,6 +462,16 @@ private:
         // MakeUniqueName(u"sheet"), without a pass over the sheets while no two of them
         // claim one number.
         std::u16string UniqueName() const;
+        // Keeps no index until one is asked for, and may take over another list's.
+        void DropIndex() {
+            indexed_ = false;
+            mayTakeIndex_ = true;
+        }
+        // Takes over the index of other when this list holds the same sheets in the same
+        // order and has been neither indexed nor changed but by additions since DropIndex
+        // (a sheet renamed meanwhile would stand in other's index under its old name);
+        // other keeps no index.
+        void TakeIndexOf(SheetList& other);
 
     private:
         static std::u16string Key(std::u16string_view name);
@@ -479,6 +489,7 @@ private:
         mutable int lowestFree_ = 1;  // no number below it is free
         mutable bool indexed_ = false;  // both hold every sheet of the list
         mutable bool unique_ = true;    // and no two sheets share a name
+        bool mayTakeIndex_ = false;     // see TakeIndexOf
     } sheets_;
     VxSheet* activeSheet_ = nullptr;
     // The sheet DeleteAllSheets is deleting (already out of the list).

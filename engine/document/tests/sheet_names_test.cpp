@@ -3,7 +3,7 @@
 // regard to case) after every add, removal, move and rename, names shared by two sheets
 // included, also while a host is told of a sheet's arrival or departure; a new sheet
 // takes the name such a search gives; and a document read from a file with clashing
-// sheet names renames them as before.
+// sheet names renames them as before, and a loaded one finds its sheets as a search would.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -12,6 +12,8 @@
 
 #include "engine/control/vx_notifications.h"
 #include "engine/document/vx_document.h"
+#include "engine/document/vx_document_binary.h"
+#include "engine/document/vx_document_io.h"
 #include "engine/document/vx_document_xml.h"
 #include "engine/model/vx_element.h"
 #include "engine/model/vx_list.h"
@@ -55,6 +57,15 @@ void CheckEveryName(const VxDocument& doc) {
 
 int32_t LookUpOnSheetNews(VxDocument* doc, int32_t code, int32_t, void*) {
     if (code == kNotifyAddSheet || code == kNotifyDeleteSheet) CheckEveryName(*doc);
+    return 0;
+}
+
+// A host that renames every other sheet as it joins, without looking any sheet up.
+int32_t RenameOnSheetNews(VxDocument* doc, int32_t code, int32_t, void* sheet) {
+    if (code == kNotifyAddSheet && doc->GetSheetCount() % 2 == 0) {
+        ++g_checks;
+        static_cast<VxSheet*>(sheet)->SetName(kNames[doc->GetSheetCount() % std::size(kNames)]);
+    }
     return 0;
 }
 
@@ -117,5 +128,54 @@ TEST(SheetNamesTest, ReadSheetsWithClashingNamesAreRenamedAsBefore) {
     for (int i = 0; i < doc.GetSheetCount(); ++i) EXPECT_EQ(doc.SheetByName(names[i]), doc.GetSheet(i));
 }
 
+// A load hands the document the sheets a trial read gathered, with the name index the read
+// kept; a host that asks for sheets by name while they join sees the sheets that have
+// joined, and one that renames them while they join is not answered by the read's index.
+// Either way lookups, new names, renames and removals answer as a search would.
+TEST(SheetNamesTest, LoadedSheetsAreFoundAsASearchWouldFindThem) {
+    // Clashing names, and names that each claim a number of their own.
+    const std::u16string texts[] = {
+        u"<vx version=\"723\"><sheet name=\"main\"/><sheet name=\"MAIN\"/><sheet/><sheet name=\"sheet1\"/>"
+        u"<sheet name=\"Sheet1\"/><sheet name=\"sheet03\"/><sheet name=\"pump\"/><sheet name=\"sheet7\"/></vx>",
+        u"<vx version=\"723\"><sheet name=\"sheet1\"/><sheet name=\"Sheet2\"/><sheet name=\"pump\"/>"
+        u"<sheet name=\"sheet4\"/></vx>",
+    };
+    for (const std::u16string& xml : texts) {
+        VxDocument source(true);
+        ASSERT_EQ(VxReadDocumentXml(source, xml), 0);
+        std::string xmlBytes = "\xFF\xFE";
+        for (char16_t c : xml) xmlBytes += {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
+        const std::u16string binary = VxDocumentBinaryText(source);
+        std::string binaryBytes(reinterpret_cast<const char*>(binary.data()), binary.size() * 2);
+        for (std::string* bytes : {&xmlBytes, &binaryBytes}) {
+            for (VxHostCallback host : {VxHostCallback{nullptr}, &LookUpOnSheetNews, &RenameOnSheetNews}) {
+                const std::string what = std::string(bytes == &xmlBytes ? "XML" : "binary") +
+                                         (host == nullptr ? "" : host == &LookUpOnSheetNews ? ", asked" : ", renamed");
+                VxDocument doc(true);
+                doc.AddSheet(u"old");
+                doc.AddSheet(u"sheet3");
+                doc.SetHostCallback(host);
+                g_checks = g_mismatches = 0;
+                ASSERT_EQ(VxLoadDocumentBuffer(doc, *bytes), 0) << what;
+                ASSERT_EQ(doc.GetSheetCount(), source.GetSheetCount()) << what;
+                EXPECT_EQ(g_checks > 0, host != nullptr) << what;
+                if (host == &RenameOnSheetNews) doc.SetHostCallback(nullptr);
+                CheckEveryName(doc);
+                EXPECT_EQ(doc.SheetByName(u"old"), nullptr) << what;
+                for (int step = 0; step < 4; ++step) {
+                    const std::u16string expected = NewNameByScan(doc);
+                    VxSheet* added = doc.AddSheet(nullptr);
+                    ASSERT_NE(added, nullptr) << what;
+                    EXPECT_EQ(added->Name(), expected) << what;
+                    if (step == 1) doc.GetSheet(0)->SetName(u"pump");
+                    if (step == 2) doc.DeleteSheet(doc.GetSheet(1));
+                    CheckEveryName(doc);
+                }
+                EXPECT_EQ(g_mismatches, 0) << what;
+                doc.SetHostCallback(nullptr);
+            }
+        }
+    }
+}
 }  // namespace
 }  // namespace vx
