@@ -125,8 +125,8 @@ void VxDocument::TakeLoadedContent(VxDocument& from, const VxLoadRecord& record)
     from.activeSheet_ = nullptr;
     from.sheets_.SetOnRemove(nullptr);
     // The sheets join in the order they were read, each when its arrival was recorded. The
-    // stand-in's name index is taken over once all have joined, unless the host asked for a
-    // sheet by name meanwhile, which indexes those that have joined.
+    // stand-in's name index is taken over once all have joined, unless the host looked a
+    // sheet up (which indexes those that have joined) or changed the list meanwhile.
     sheets_.DropIndex();
     int next = 0;
     // A sheet the read passed on already belongs to this document (PassOnReadSheet).
