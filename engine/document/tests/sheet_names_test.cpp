@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/control/vx_notifications.h"
+#include "engine/document/tests/document_io_support.h"
 #include "engine/document/vx_document.h"
 #include "engine/document/vx_document_binary.h"
 #include "engine/document/vx_document_io.h"
@@ -143,11 +144,9 @@ TEST(SheetNamesTest, LoadedSheetsAreFoundAsASearchWouldFindThem) {
     for (const std::u16string& xml : texts) {
         VxDocument source(true);
         ASSERT_EQ(VxReadDocumentXml(source, xml), 0);
-        std::string xmlBytes = "\xFF\xFE";
-        for (char16_t c : xml) xmlBytes += {static_cast<char>(c & 0xFF), static_cast<char>(c >> 8)};
-        const std::u16string binary = VxDocumentBinaryText(source);
-        std::string binaryBytes(reinterpret_cast<const char*>(binary.data()), binary.size() * 2);
-        for (std::string* bytes : {&xmlBytes, &binaryBytes}) {
+        const std::string xmlBytes = "\xFF\xFE" + testing::BytesOfUnits(xml);
+        const std::string binaryBytes = testing::BytesOfUnits(VxDocumentBinaryText(source));
+        for (const std::string* bytes : {&xmlBytes, &binaryBytes}) {
             for (VxHostCallback host : {VxHostCallback{nullptr}, &LookUpOnSheetNews, &RenameOnSheetNews}) {
                 const std::string what = std::string(bytes == &xmlBytes ? "XML" : "binary") +
                                          (host == nullptr ? "" : host == &LookUpOnSheetNews ? ", asked" : ", renamed");
@@ -177,5 +176,6 @@ TEST(SheetNamesTest, LoadedSheetsAreFoundAsASearchWouldFindThem) {
         }
     }
 }
+
 }  // namespace
 }  // namespace vx
