@@ -8,7 +8,15 @@ function(kv_add_test name)
   if(KV_FUZZ)
     return()
   endif()
-  add_executable(${name} ${T_SOURCES})
+  # The test's folders reach it through one generated file (tests/support/test_paths.h), so
+  # that no absolute path of this clone is on the command line of its other sources.
+  set(KV_PATH_SOURCE ${CMAKE_SOURCE_DIR})
+  set(KV_PATH_PROGRAM ${KV_PROGRAM_DIR})
+  set(KV_PATH_DATA ${CMAKE_CURRENT_SOURCE_DIR})
+  set(paths ${CMAKE_CURRENT_BINARY_DIR}/${name}_paths.cpp)
+  configure_file(${CMAKE_SOURCE_DIR}/tests/support/test_paths.cpp.in ${paths} @ONLY)
+  add_executable(${name} ${T_SOURCES} ${paths})
+  target_compile_options(${name} PRIVATE -include ${CMAKE_SOURCE_DIR}/tests/support/test_paths.h)
   if(T_GUI)
     target_link_libraries(${name} PRIVATE ${T_LIBS} kv_gui_test_main GTest::gtest GTest::gmock)
   else()
@@ -17,9 +25,6 @@ function(kv_add_test name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   # The repository root, for the shared helpers in tests/support.
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
-  target_compile_definitions(${name} PRIVATE
-    KV_SOURCE_DIR="${CMAKE_SOURCE_DIR}" KV_PROGRAM_DIR="${KV_PROGRAM_DIR}"
-    KV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
   add_test(NAME ${name} COMMAND ${name})
   set(labels ${T_LABELS})
   if(NOT labels)

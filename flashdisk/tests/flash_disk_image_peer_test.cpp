@@ -23,7 +23,7 @@ TEST(FlashDiskImagePeer, PythonReaderAgreesOnEveryField) {
   ASSERT_EQ(kv::flashdisk::ConvertToFlashDisk((dir.path() / "Kestrun.hmi").string(), image.string(), {}, password), 1);
   const auto out = dir.path() / "QVDisk";
   ASSERT_TRUE(kv::flashdisk::LoadResource(image.string(), out.string()));
-  const std::string command = "python3 " KV_TEST_DATA_DIR "/tests/check_image.py " + kv::test::Quote(image.string()) +
+  const std::string command = "python3 " + std::string(KV_TEST_DATA_DIR) + "/tests/check_image.py " + kv::test::Quote(image.string()) +
                               " " + kv::test::Quote(out.string()) + " 2>&1";
   EXPECT_EQ(kv::test::RunCommand(command), "ok\n");
 }

@@ -332,7 +332,7 @@ TEST(FlashDiskImage, LoadResourceReadsOnlyAnImageFileAndWritesNoLinks) {
 TEST(FlashDiskImage, PentrowModuleExportsByName) {
   TempDir dir;
   WriteArchive(dir.path() / "Kestrun.hmi", kEntries, kPassword);
-  void* module = ::dlopen(KV_PROGRAM_DIR "/Pentrow.so", RTLD_NOW | RTLD_LOCAL);
+  void* module = ::dlopen((std::string(KV_PROGRAM_DIR) + "/Pentrow.so").c_str(), RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(module, nullptr) << ::dlerror();
   using Convert = int (*)(const char*, const char*, uint8_t, uint8_t, uint32_t);
   using Load = const void* (*)(const char*);

@@ -90,13 +90,15 @@ TEST_F(ScriptExternTest, ALibraryLoadsOnlyForWhomTheSettingOrTheFolderAllows) {
     };
     const std::string copyName = copy.string();
     const std::u16string copyPath(copyName.begin(), copyName.end());
+    const std::string programModule = std::string(KV_PROGRAM_DIR) + "/vx_script_test_module.so";
+    const std::u16string programModulePath(programModule.begin(), programModule.end());
     const Case cases[] = {
         {"host, program folder", VxScriptOrigin::kHost, u"vx_script_test_module.dll", {}, 0},
         {"host, elsewhere, not named", VxScriptOrigin::kHost, u"other_module.dll", {}, kErrLoadDll},
         {"host, elsewhere, named", VxScriptOrigin::kHost, u"other_module.dll", {copy.string()}, 0},
         {"document, program folder, not named", VxScriptOrigin::kDocument, u"vx_script_test_module.dll", {}, kErrLoadDll},
         {"document, program folder by full path, not named", VxScriptOrigin::kDocument,
-         u"" KV_PROGRAM_DIR "/vx_script_test_module.so", {}, kErrLoadDll},
+         programModulePath, {}, kErrLoadDll},
         {"document, program folder, named", VxScriptOrigin::kDocument, u"vx_script_test_module.dll", {inFolder}, 0},
         {"document, named, by its file name", VxScriptOrigin::kDocument, u"other_module.dll", {copy.string()}, 0},
         {"document, named, by its full path", VxScriptOrigin::kDocument, copyPath, {copy.string()}, 0},

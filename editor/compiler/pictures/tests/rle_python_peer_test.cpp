@@ -28,7 +28,7 @@ TEST(RlePythonDecoder, WidePicturesGiveTheirPixelsBack) {
     ASSERT_EQ(encoder.Encode(p, file), RleStatus::Ok);
     kv::test::WriteFile(dir / "picture.jpg", file.data(), file.size());
     int status = -1;
-    kv::test::RunCommand("python3 " + kv::test::Quote(KV_TEST_DATA_DIR "/tests/rle_decode.py") + " " +
+    kv::test::RunCommand("python3 " + kv::test::Quote(std::string(KV_TEST_DATA_DIR) + "/tests/rle_decode.py") + " " +
                              kv::test::Quote(dir / "picture.jpg") + " " + kv::test::Quote(dir / "pixels.raw"),
                          &status);
     ASSERT_EQ(status, 0) << size.width << " x " << size.height;
