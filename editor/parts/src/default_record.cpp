@@ -9,6 +9,7 @@
 #include "editor/shell/unit_counts.h"
 #include "parts/part_kinds.h"
 #include "parts/property_list.h"
+#include "record_groups.h"
 
 namespace kv::parts {
 namespace {
@@ -39,12 +40,16 @@ bool DefaultFields(int32_t kind, const PartDefaults& d, AddressFields& fields, b
   return true;
 }
 
-std::string Prefixed(bool link2, std::string_view text) {
-  return (link2 ? "2/" : "") + std::string(text);
-}
-
+// The registry starts with the builders of every group that lays down its kinds' lines.
 std::map<int32_t, PartRecordBuilder>& Builders() {
-  static std::map<int32_t, PartRecordBuilder> builders;
+  static std::map<int32_t, PartRecordBuilder> builders = [] {
+    std::map<int32_t, PartRecordBuilder> b;
+    for (const PartKindInfo& k : kPartKinds) {
+      for (const KindBuilder& kb : GroupBuilders(k.group))
+        if (kb.kind == k.code && k.defaultRecord) b[k.code] = kb.build;
+    }
+    return b;
+  }();
   return builders;
 }
 
@@ -57,13 +62,14 @@ size_t FrameTexts(int32_t kind) { return kind == 77 ? 100 : kind == 80 ? 110 : k
 std::string DefaultAddressLinkText(int32_t kind, const PartDefaults& d) {
   AddressFields f;
   bool link2 = false;
-  return DefaultFields(kind, d, f, link2) ? Prefixed(link2, f.link) : std::string();
+  if (!DefaultFields(kind, d, f, link2)) return {};
+  return link2 ? std::string("2") : std::string(f.link);
 }
 
 std::string DefaultAddressRegisterText(int32_t kind, const PartDefaults& d) {
   AddressFields f;
   bool link2 = false;
-  return DefaultFields(kind, d, f, link2) ? Prefixed(link2, f.registerType) : std::string();
+  return DefaultFields(kind, d, f, link2) ? std::string(f.registerType) : std::string();
 }
 
 std::string DefaultAddressNumberText(int32_t kind, const PartDefaults& d, std::string* next) {
@@ -71,8 +77,8 @@ std::string DefaultAddressNumberText(int32_t kind, const PartDefaults& d, std::s
   AddressFields f;
   bool link2 = false;
   if (!DefaultFields(kind, d, f, link2)) return {};
-  if (next) *next = Prefixed(link2, std::to_string(int64_t(address::ReadDecimal(f.number)) + 1));
-  return Prefixed(link2, f.number);
+  if (next) *next = std::to_string(int64_t(address::ReadDecimal(f.number)) + 1);
+  return std::string(f.number);
 }
 
 PartRecordFrame::PartRecordFrame(int32_t kind, const PartDefaults& defaults)

@@ -14,7 +14,7 @@ using G = RecordGroup;
 constexpr PartKindInfo kKinds[] = {
     {1, "位按钮", "BB", 100, true, F::kBit, 1, G::kBitButtonAndLamp},
     {2, "字按钮", "WB", 80, true, F::kWord, 1, G::kWordScreenFunctionButtons},
-    {3, "画面按钮", "SB", 70, true, F::kNone, 1, G::kWordScreenFunctionButtons},  // empty texts
+    {3, "画面按钮", "SB", 70, true, F::kNone, 0, G::kWordScreenFunctionButtons},  // no PLC address
     {4, "功能按钮", "FB", 70, true, F::kNone, 0, G::kWordScreenFunctionButtons},
     {5, "刻度", "", 20, true, F::kNone, 0, G::kScaleMeterBarTank},
     {6, "多态按钮", "MS", 570, true, F::kWord, 2, G::kMultiStateButton},

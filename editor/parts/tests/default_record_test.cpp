@@ -9,7 +9,7 @@
 #include <map>
 #include <vector>
 
-#include "engine/document/vx_document.h"
+#include "editor/parts/tests/record_support.h"
 #include "parts/part_kinds.h"
 
 namespace kv::parts {
@@ -29,61 +29,18 @@ void NumberedBuilder(PartRecordFrame& f) {
   for (int b = 0; b < k->addressBlocks; ++b) f.AddressBlock(10 + 10 * b);
 }
 
-std::vector<std::string> Lines(const std::string& list) {
-  std::vector<std::string> lines;
-  for (size_t start = 0; start < list.size();) {
-    size_t end = list.find("\r\n", start);
-    lines.push_back(list.substr(start, end - start));
-    start = end + 2;
-  }
-  return lines;
-}
-
-void SetDevice(DeviceRecord& r, int number, int kind, const char* bit[3], const char* word[3]) {
-  r = {};
-  r.number = number;
-  r.kind = kind;
-  std::strcpy(r.bitRegister, bit[0]);
-  std::strcpy(r.bitNumber, bit[1]);
-  std::strcpy(r.bitLink, bit[2]);
-  std::strcpy(r.wordRegister, word[0]);
-  std::strcpy(r.wordNumber, word[1]);
-  std::strcpy(r.wordLink, word[2]);
-}
-
-class DefaultRecord : public ::testing::Test {
+// The tests' device table and links, with every kind's builder replaced by the numbered
+// one.
+class DefaultRecord : public test::RecordDefaults {
  protected:
   void SetUp() override {
+    RecordDefaults::SetUp();
     for (const PartKindInfo& k : kPartKinds) previous_[k.code] = SetPartRecordBuilder(k.code, &NumberedBuilder);
-    for (DeviceRecord& r : devices_) r.number = -1;
-    const char* bit1[3] = {"M", "0", "1"};
-    const char* word1[3] = {"D", "100", "1"};
-    SetDevice(devices_[0], 0, 1, bit1, word1);
-    const char* bit2[3] = {"X", "7", "1"};
-    const char* word2[3] = {"4x", "40", "1"};
-    SetDevice(devices_[1], 19, 0, bit2, word2);
-    links_[0].deviceMaker = 0;
-    links_[0].deviceModel = 1;
-    links_[1].deviceMaker = 19;
-    links_[1].deviceModel = 0;
-    defaults_ = {sheet_, &devices_, &links_};
   }
   void TearDown() override {
     for (auto [code, builder] : previous_) SetPartRecordBuilder(code, builder);
   }
-  void Add(int32_t id, const char16_t* name) {
-    auto* u = new vx::VxUnit(&doc_);
-    u->StoreName(name);
-    u->put_Id(id);
-    sheet_->AppendUnit(u);
-  }
-  std::vector<std::string> Record(int32_t kind) { return Lines(BuildDefaultPartRecord(kind, defaults_)); }
 
-  vx::VxDocument doc_{true};
-  vx::VxSheet* sheet_ = doc_.AddSheet(u"main");
-  DeviceTable devices_{};
-  std::array<project::LinkSettings, 2> links_{};
-  PartDefaults defaults_;
   std::map<int32_t, PartRecordBuilder> previous_;
 };
 
@@ -113,7 +70,7 @@ TEST_F(DefaultRecord, ExactlyTheKindsLines) {
     if (!k.defaultRecord) continue;
     SCOPED_TRACE(k.code);
     const std::string list = BuildDefaultPartRecord(k.code, defaults_);
-    EXPECT_EQ(Lines(list).size(), size_t(k.lines));
+    EXPECT_EQ(test::SplitLines(list).size(), size_t(k.lines));
     EXPECT_EQ(list.substr(list.size() - 2), "\r\n");
   }
   // The last explicit default of the ASCII input, the GIF display and the timer is dropped.
@@ -136,9 +93,8 @@ TEST_F(DefaultRecord, DefaultAddresses) {
   EXPECT_EQ(trend[13] + trend[14], "M0");
   EXPECT_EQ(trend[23] + trend[24], "D100");
   EXPECT_EQ(trend[33] + trend[34], "M1");  // the next number
-  auto sb = Record(3);  // its own code has no family: empty texts
-  EXPECT_EQ(sb[10] + sb[13] + sb[14], "");
-  EXPECT_EQ(sb[11], "11");
+  auto sb = Record(3);  // the screen button has no address block: its lines stay the builder's
+  EXPECT_EQ(sb[10] + sb[13] + sb[14], "101314");
 
   std::string next;
   EXPECT_EQ(DefaultAddressLinkText(14, defaults_), "1");
@@ -151,17 +107,22 @@ TEST_F(DefaultRecord, DefaultAddresses) {
 }
 
 TEST_F(DefaultRecord, AddressesOfLinkTwoAndMissingDevices) {
+  // Link 2: the link line reads "2", register type and number are link 2's device's own,
+  // so the compiler reads them as typed there.
   std::strcpy(devices_[0].bitLink, "2");
   std::string next;
-  EXPECT_EQ(DefaultAddressLinkText(1, defaults_), "2/1");
-  EXPECT_EQ(DefaultAddressRegisterText(1, defaults_), "2/X");
-  EXPECT_EQ(DefaultAddressNumberText(1, defaults_, &next), "2/7");
-  EXPECT_EQ(next, "2/8");
+  EXPECT_EQ(DefaultAddressLinkText(1, defaults_), "2");
+  EXPECT_EQ(DefaultAddressRegisterText(1, defaults_), "X");
+  EXPECT_EQ(DefaultAddressNumberText(1, defaults_, &next), "7");
+  EXPECT_EQ(next, "8");
   EXPECT_EQ(DefaultAddressRegisterText(2, defaults_), "D");  // the word fields say link 1
+  auto trend = Record(31);
+  EXPECT_EQ(trend[30] + trend[33] + trend[34], "2X8");
   links_[1].deviceMaker = 5;  // link 2's device is not in the table
-  EXPECT_EQ(DefaultAddressRegisterText(1, defaults_), "2/");
-  EXPECT_EQ(DefaultAddressNumberText(1, defaults_, &next), "2/");
-  EXPECT_EQ(next, "2/1");
+  EXPECT_EQ(DefaultAddressLinkText(1, defaults_), "2");
+  EXPECT_EQ(DefaultAddressRegisterText(1, defaults_), "");
+  EXPECT_EQ(DefaultAddressNumberText(1, defaults_, &next), "");
+  EXPECT_EQ(next, "1");
   links_[0].deviceModel = 3;  // nor is link 1's
   EXPECT_EQ(DefaultAddressLinkText(1, defaults_), "");
   EXPECT_EQ(DefaultAddressRegisterText(2, defaults_), "");

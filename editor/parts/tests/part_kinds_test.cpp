@@ -61,13 +61,13 @@ TEST(PartKinds, AddressFamilies) {
                                    : words.count(k.code) ? AddressFamily::kWord
                                                          : AddressFamily::kNone;
     EXPECT_EQ(DefaultAddressFamily(k.code), expected);
-    // A kind with a default address writes it into at least one block; the screen button
-    // and the XY curve also have blocks, filled with what their code (or 1 and 2) gives.
+    // A kind with a default address writes it into at least one block; the XY curve also
+    // has blocks, filled with what kinds 1 and 2 give. The screen button has none.
     if (expected != AddressFamily::kNone) {
       EXPECT_GE(k.addressBlocks, 1);
     }
   }
-  EXPECT_EQ(FindPartKind(3)->addressBlocks, 1);
+  EXPECT_EQ(FindPartKind(3)->addressBlocks, 0);
   EXPECT_EQ(FindPartKind(30)->addressBlocks, 3);
   EXPECT_EQ(FindPartKind(6)->addressBlocks, 2);
 }

@@ -42,8 +42,9 @@ void EncodeNumericInput(RecordBuilder& r) {
       r.NoAddress(77);
       break;
     case 1:
-      r.Address(71, 42);  // minimum register
-      r.Address(77, 47);  // maximum register
+      // The registers count only with the range check on, as for every reader of the lines.
+      r.AddressIf(r.Value(40) == 1, 71, 42);  // minimum register
+      r.AddressIf(r.Value(40) == 1, 77, 47);  // maximum register
       break;
     default:
       break;

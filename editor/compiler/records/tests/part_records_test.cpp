@@ -125,6 +125,9 @@ std::vector<KindCase> Cases() {
                    {{"limits from registers (line 41 = 1)", [](Lines& l) { l.Set(41, "1"); },
                      {{58, "01"}, {59, "00 00 00 00 00 00 00 00 00 00 00 00"}, {71, "01 02 44 00 01 F4"},
                       {77, "02 03 44 00 02 58"}, {93, "00 00"}}},
+                    {"limit registers with the range check off are no addresses",
+                     [](Lines& l) { l.Set({{40, "0"}, {41, "1"}}); },
+                     {{57, "00 01"}, {59, Repeat("00", 12)}, {93, "00 00"}}},
                     {"no limits (line 41 = 2)", [](Lines& l) { l.Set(41, "2"); },
                      {{58, "02"}, {59, Repeat("00", 24)}, {93, "00 00"}}},
                     {"keypad title copied unchanged", [](Lines& l) { l.Set(73, "Key"); }, {{103, "4B 65 79"}}}}});

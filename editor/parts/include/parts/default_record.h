@@ -2,11 +2,13 @@
 // builder sets its kind's explicit default lines and names the address blocks that receive
 // the default PLC address; the frame then writes those addresses, puts the running name in
 // line 0 (kinds with a prefix) and joins exactly the kind's number of lines, each followed
-// by CR LF. Builders are registered per kind by the modules that lay down each kind's lines.
+// by CR LF. The library comes with the builder of every kind whose lines it lays down, one
+// source per RecordGroup; SetPartRecordBuilder replaces one.
 //
 // Default PLC address texts come from the device table record of the PLC chosen for link 1
-// (bit fields for the bit kinds, word fields for the word kinds); when that record's link
-// field reads 2, from link 2's device with "2/" in front. A device not in the table stands
+// (bit fields for the bit kinds, word fields for the word kinds). When that record's link
+// field reads 2 the address is on link 2: the link text is "2" and the register type and
+// number are those of link 2's device, as typed there. A device not in the table stands
 // for the end record, whose fields are empty. Texts are GBK.
 #pragma once
 #include <array>
@@ -35,8 +37,7 @@ struct PartDefaults {
 // The texts of a default address block's link, register-type and number lines for a kind.
 std::string DefaultAddressLinkText(int32_t kind, const PartDefaults& defaults);
 std::string DefaultAddressRegisterText(int32_t kind, const PartDefaults& defaults);
-// With `next`, it also receives the number that follows the default one (after "2/" when
-// the texts are link 2's).
+// With `next`, it also receives the number that follows the default one.
 std::string DefaultAddressNumberText(int32_t kind, const PartDefaults& defaults,
                                      std::string* next = nullptr);
 
