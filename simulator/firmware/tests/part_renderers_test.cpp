@@ -10,10 +10,12 @@
 #include <cstring>
 #include <ctime>
 #include <limits>
+#include <set>
 #include <string>
 
 #include "platform/rt_kernel.h"
 #include "simulator/firmware/history_control.h"
+#include "simulator/firmware/host_display.h"
 #include "simulator/firmware/lcd.h"
 #include "simulator/firmware/lcd_number.h"
 #include "simulator/firmware/lcd_part.h"
@@ -22,6 +24,7 @@
 #include "simulator/firmware/screen_draw.h"
 #include "simulator/firmware/screen_files.h"
 #include "simulator/firmware/system_params.h"
+#include "simulator/firmware/tests/png_support.h"
 #include "simulator/firmware/tests/runtime_support.h"
 
 namespace {
@@ -812,6 +815,55 @@ TEST(BlinkClock, EachPhaseLastsThePeriodPlusOneSteps) {
   EXPECT_EQ(phases, "001110001");
   system_params.blink_period = 0;
   blink_clock_reset();
+}
+
+// ---- a running project ----
+
+// The fixture's screen of value parts, booted on the virtual clock with every value at 0.
+class RenderedScreen : public FirmwareTest {
+ protected:
+  using Place = fixture::RendererProject::Place;
+  void SetUp() override {
+    setenv("TZ", "UTC", 1);
+    tzset();
+    FirmwareTest::SetUp();
+    fixture::RendererProject().pack(project);
+    boot();
+    run_ms(3000 + 320 + 300);  // the logo and the boot's waits, then a few passes
+  }
+  // The colours (0xRRGGBB) inside a part's rectangle on the host display, 2 pixels in
+  // from its edges (the display's cells lie one row off the drawing's y).
+  static std::set<uint32_t> colours_in(const Place& at) {
+    const rgb_image frame = host_picture();
+    std::set<uint32_t> seen;
+    for (int y = at.y + 2; y < at.y + at.height - 2; ++y) {
+      for (int x = at.x + 2; x < at.x + at.width - 2; ++x) {
+        const uint8_t* px = frame.rgb.data() + (size_t(y) * size_t(frame.width) + size_t(x)) * 3;
+        seen.insert(uint32_t(px[0]) << 16 | uint32_t(px[1]) << 8 | px[2]);
+      }
+    }
+    return seen;
+  }
+};
+
+TEST_F(RenderedScreen, EachPartShowsItsValueAndTheLampBlinks) {
+  const Place clock = fixture::RendererProject::clock;
+  std::string kept;
+  EXPECT_EQ(golden_differences("renderer_screen.png", host_picture(), {clock.x, clock.y, clock.width, clock.height},
+                               &kept),
+            0u)
+      << "frame kept in " << kept;
+  const uint32_t digits = rgb565_to_rgb888(colour_to_rgb565(fixture::RendererProject::clock_digits));
+  EXPECT_EQ(colours_in(clock).count(digits), 1u) << "the clock shows digits";
+  // The lamp's bit is 0: it alternates its blink pictures.
+  std::set<uint32_t> lamp;
+  for (int step = 0; step < 20; ++step) {
+    run_ms(100);
+    const std::set<uint32_t> now = colours_in(fixture::RendererProject::lamp);
+    lamp.insert(now.begin(), now.end());
+  }
+  EXPECT_EQ(lamp, (std::set<uint32_t>{rgb565_to_rgb888(fixture::RendererProject::lamp_colours[2]),
+                                      rgb565_to_rgb888(fixture::RendererProject::lamp_colours[3])}));
 }
 
 }  // namespace
