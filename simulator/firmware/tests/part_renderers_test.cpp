@@ -684,6 +684,103 @@ TEST_F(Renderers, DynamicShapesTakeTheirRectangleFromTheirWords) {
   EXPECT_EQ(wide.width, before.width);
 }
 
+TEST_F(Renderers, DynamicShapesInAWindowStayInsideIt) {
+  // A 200 x 100 window at (140, 110); its part's home rectangle holds the origin already.
+  screen_table[2] = ScreenRecord{};
+  screen_table[2].kind = 1;
+  screen_table[2].width = 200;
+  screen_table[2].height = 100;
+  window_rect = {140, 110, 200, 100};
+  current_window = 2;
+  window_open = 1;
+  const uint16_t fill565 = colour_to_rgb565(0x0000FF);
+  struct Case {
+    const char* name;
+    uint8_t by_position, by_size;
+    double x, y, w, h;
+    Box drawn;
+  };
+  const Case cases[] = {
+      {"a position from the words is moved by the origin", 1, 0, 10, 5, 0, 0, {150, 115, 170, 125, 21 * 11}},
+      {"cut at the window's right border", 1, 0, 190, 5, 0, 0, {330, 115, 337, 125, 8 * 11}},
+      {"cut at its bottom border", 1, 0, 10, 95, 0, 0, {150, 205, 170, 207, 21 * 3}},
+      {"wholly outside: nothing", 1, 0, 250, 5, 0, 0, {}},
+      {"a size keeps the home position", 0, 1, 0, 0, 30, 20, {150, 120, 180, 140, 31 * 21}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    lcd_reset();
+    PartEntry& p = add_part(0, 24, 150, 120, 20, 10, 0);
+    page_part_count[0] = 0;  // the window's first part
+    p.cfg_byte[1] = c.by_position;
+    p.cfg_byte[2] = c.by_size;
+    p.cfg_byte[7] = 1;
+    p.cfg_int[0] = 0x0000FF;
+    p.cfg_int[5] = 150;
+    p.cfg_int[6] = 120;
+    p.cfg_int[7] = 20;
+    p.cfg_int[8] = 10;
+    p.value[0] = c.x;
+    p.value[1] = c.y;
+    p.value[2] = c.w;
+    p.value[3] = c.h;
+    render_dyn_rect(0);
+    EXPECT_EQ(pixels_of(fill565), c.drawn);
+  }
+}
+
+// Every renderer on entries of random settings, rectangles, values and picture blocks, in
+// a window or not: nothing is read or written outside a buffer and every call returns.
+TEST_F(Renderers, RandomEntriesStayInsideTheirBuffers) {
+  static const uint8_t kinds[] = {1, 2, 3, 4, 6, 7, 12, 13, 14, 15, 16, 17, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 79};
+  const double specials[] = {nan_value, infinity, -infinity, 1e300, -1e300, 0.5, -1, 65536, 4294967296.0};
+  uint64_t seed = 20261216;
+  auto next = [&seed]() {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    return uint32_t(seed >> 33);
+  };
+  for (uint32_t i = 0; i < part_picture_store_cells; ++i) screen_part_pictures[i] = uint16_t(i * 40503u);
+  std::memcpy(window_part_pictures, screen_part_pictures, sizeof window_part_pictures);
+  screen_table[2] = ScreenRecord{};
+  screen_table[2].kind = 1;
+  screen_table[2].width = 200;
+  screen_table[2].height = 100;
+  window_rect = {140, 110, 200, 100};
+  for (int round = 0; round < 3000; ++round) {
+    SCOPED_TRACE(round);
+    const bool window = next() % 4 == 0;
+    window_open = window ? 1 : 0;
+    current_window = 2;
+    page_part_count[0] = window ? 1 : 2;
+    part_count = 2;
+    const int32_t i = 1;
+    PartEntry& p = part_table[i];
+    p = PartEntry{};
+    p.kind = kinds[next() % sizeof kinds];
+    const bool big = next() % 8 == 0;
+    p.x = uint16_t(big ? next() : next() % 500);
+    p.y = uint16_t(big ? next() : next() % 340);
+    p.width = uint16_t(big ? next() : next() % 300);
+    p.height = uint16_t(big ? next() : next() % 200);
+    for (uint8_t& b : p.cfg_byte) b = uint8_t(next() % 4 == 0 ? next() : next() % 4);
+    for (int32_t& v : p.cfg_int) v = int32_t(next() % 4 == 0 ? next() : next() % 300);
+    for (double& v : p.value) v = next() % 3 == 0 ? specials[next() % 9] : double(int32_t(next() % 400) - 50);
+    for (double& v : p.last) v = next() % 2 ? 1.0 : nan_value;
+    for (uint8_t& b : p.ascii_data) b = uint8_t(next());
+    p.aux[3] = next() % 5 == 0 ? nan_value : double(next() % 600);
+    p.redraw = uint8_t(next() % 2);
+    p.enabled = uint8_t(next() % 2);
+    p.picture_offset = next() % 3 == 0 ? next() : next() % part_picture_store_size;
+    p.picture_size = next() % 3 == 0 ? next() : next() % 400000;
+    screen_pictures_filled = next() % part_picture_store_size;
+    window_pictures_filled = next() % part_picture_store_size;
+    system_params.part_option = uint8_t(next() % 2);
+    blink_phase = uint8_t(next() % 2);
+    part_renderer(p.kind)(i);
+  }
+  window_open = 0;
+}
+
 TEST_F(Renderers, GraphicMovesStandWhereTheirWordsPutThem) {
   struct Case {
     const char* name;
