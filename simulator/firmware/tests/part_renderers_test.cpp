@@ -963,4 +963,21 @@ TEST_F(RenderedScreen, EachPartShowsItsValueAndTheLampBlinks) {
                                       rgb565_to_rgb888(fixture::RendererProject::lamp_colours[3])}));
 }
 
+TEST_F(RenderedScreen, ABeepingLampClicksWithoutHoldingTheOtherTasks) {
+  PartEntry& lamp = part_table[1];
+  ASSERT_EQ(lamp.kind, 14);
+  lamp.cfg_byte[9] = 1;  // beeps while on
+  lamp.value[2] = 1;
+  int toggles = 0;
+  uint8_t phase = blink_phase;
+  for (int step = 0; step < 30; ++step) {
+    run_ms(100);
+    toggles += blink_phase != phase;
+    phase = blink_phase;
+  }
+  EXPECT_GE(toggles, 8) << "the blink clock keeps its 300 ms while the lamp beeps";
+  EXPECT_EQ(colours_in(fixture::RendererProject::lamp),
+            (std::set<uint32_t>{rgb565_to_rgb888(fixture::RendererProject::lamp_colours[0])}));
+}
+
 }  // namespace
