@@ -10,8 +10,14 @@
 #include "simulator/firmware/host_display.h"
 #include "simulator/firmware/lcd.h"
 #include "simulator/firmware/lcd_draw.h"
+#include "simulator/firmware/lcd_part.h"
 #include "simulator/firmware/lcd_text.h"
+#include "simulator/firmware/part_refresh.h"
+#include "simulator/firmware/part_renderers.h"
+#include "simulator/firmware/part_table.h"
 #include "simulator/firmware/rle.h"
+#include "simulator/firmware/screen_draw.h"
+#include "simulator/firmware/screen_files.h"
 
 static void BM_FrameMemcpy(benchmark::State& state) {
   for (auto _ : state) {
@@ -118,6 +124,62 @@ static void BM_FullScreenRedraw(benchmark::State& state) {
   host_display_free();
 }
 BENCHMARK(BM_FullScreenRedraw);
+
+// One base-screen pass over 100 parts whose values all changed: a 10 x 10 grid of
+// numeric displays, lamps and meters, 48 x 32 pixels each, with their state pictures.
+static void BM_ValuePartsPass(benchmark::State& state) {
+  const uint16_t w = 48, h = 32;
+  std::memset(static_cast<void*>(part_table), 0, sizeof part_table);
+  screen_table[0] = ScreenRecord{};
+  screen_table[0].width = lcd_columns;
+  screen_table[0].height = lcd_rows;
+  current_screen = 0;
+  window_open = 0;
+  uint32_t filled = 0;
+  for (int32_t i = 0; i < page_max_parts; ++i) {
+    PartEntry& p = part_table[i];
+    static const uint8_t kinds[3] = {16, 14, 19};
+    p.kind = kinds[i % 3];
+    p.x = uint16_t(w * (i % 10));
+    p.y = uint16_t(h * (i / 10));
+    p.width = w;
+    p.height = h;
+    p.redraw = 1;
+    const uint32_t states = p.kind == 14 ? 4 : p.kind == 16 ? 3 : 1;
+    p.picture_offset = filled;
+    p.picture_size = uint32_t(w) * h * 2 * states;
+    for (uint32_t c = 0; c < p.picture_size / 2; ++c) screen_part_pictures[filled / 2 + c] = uint16_t(c * 31 + i);
+    filled += p.picture_size;
+    p.cfg_byte[2] = 16;  // numbers: 16 pixels high, 5 digits, 1 decimal, right
+    p.cfg_byte[15] = 5;
+    p.cfg_byte[16] = 1;
+    p.cfg_byte[17] = 2;
+    p.cfg_int[0] = 0xFFFFFF;
+    if (p.kind == 19) {  // meters over 0 .. 100 with a needle 14 long
+      p.cfg_byte[7] = 0;
+      p.cfg_int[1] = 100;
+      p.cfg_int[6] = p.x + w / 2;
+      p.cfg_int[7] = p.y + h - 2;
+      p.cfg_int[8] = 14;
+      p.cfg_int[9] = 0x00FFFF;
+    }
+  }
+  screen_pictures_filled = filled;
+  page_part_count[0] = page_max_parts;
+  part_count = page_max_parts;
+  part_lookup_install();
+  int64_t round = 0;
+  for (auto _ : state) {
+    ++round;
+    for (int32_t i = 0; i < page_max_parts; ++i) {
+      part_table[i].value[2] = part_table[i].kind == 14 ? double(round & 1) : double((round * 7 + i) % 100);
+    }
+    parts_refresh_screen();
+    benchmark::ClobberMemory();
+  }
+  lcd_set_part_lookup(nullptr);
+}
+BENCHMARK(BM_ValuePartsPass);
 
 // A decoded full-screen picture copied to the back buffer row by row.
 static void BM_FullScreenPictureBlit(benchmark::State& state) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/rt_kernel.h"
+#include "simulator/firmware/history_control.h"
 #include "simulator/firmware/host_serial.h"
 #include "simulator/firmware/host_services.h"
 #include "simulator/firmware/host_touch.h"
@@ -13,6 +14,7 @@
 #include "simulator/firmware/lcd_poly.h"
 #include "simulator/firmware/link_record.h"
 #include "simulator/firmware/page_loader.h"
+#include "simulator/firmware/part_renderers.h"
 #include "simulator/firmware/part_table.h"
 #include "simulator/firmware/project_files.h"
 #include "simulator/firmware/screen_draw.h"
@@ -39,7 +41,7 @@ static const TaskSlot task_slots[] = {
     {task_com1, link_task, 1},
     {task_com2, link_task, 2},
     {task_housekeeping, housekeeping_task, 0},
-    {task_history_control, waiting_task, 30},
+    {task_history_control, history_control_task, 0},
     {task_local_memory, waiting_task, 30},
     {task_sys_screen, sys_screen_task, 0},
     {task_sysreg, sysreg_task, 0},
@@ -135,6 +137,8 @@ int32_t boot_init() {
   hw_status_hook();
   for (int i = 0; i < 5; ++i) hw_hook();
   OSInit();
+  part_lookup_install();
+  blink_clock_reset();
   font_load();
   hw_hook();
   touch_state_reset();

@@ -178,7 +178,7 @@ void lcd_draw_big_text(int32_t right_x, int32_t y, uint32_t foreground, uint32_t
   }
 }
 
-static int32_t part_glyph_width(int32_t code) {
+int32_t part_glyph_width(int32_t code) {
   switch (code) {
     case 1: case 32: return 16;
     case 2: case 64: return 32;

@@ -38,6 +38,9 @@ void draw_number_value(int32_t x, int32_t y, uint32_t foreground, uint32_t backg
                        int32_t part, int32_t font_code, int32_t padding, int32_t ignored, int32_t position_mode,
                        int32_t opaque);
 int32_t part_text_x(int32_t part);
+// Glyph width of a part's font code (1..3 and the heights 16..128), the step of
+// part_text_x; 8 for any other code.
+int32_t part_glyph_width(int32_t code);
 int32_t part_text_y(int32_t part);
 
 // Advance of one character of the two string routines.

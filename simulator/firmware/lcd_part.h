@@ -13,6 +13,9 @@ struct lcd_part_info {
   uint8_t password;        // 1: show stars
   uint8_t alignment;       // 0 left, 1 centre, 2 right
   uint8_t* scroll_index;   // moving-text scroll index kept in the part (may be null)
+  // Position of the right-stepping text kept in the part: 0 before its first frame, else
+  // the index + 1 (may be null: one index shared by every such part is used).
+  uint8_t* right_scroll;
 };
 
 enum { lcd_part_kind_numeric_entry = 12 };

@@ -243,6 +243,11 @@ void text_scroll_right(int32_t x, int32_t y, int32_t wm, int32_t hm, int32_t par
   if (state == nullptr || state->text == nullptr || wm < 1 || hm < 1 || !lcd_part(part, &info)) return;
   int64_t len = state_strlen(state);
   int64_t pw = info.width;
+  // A part that keeps its own position starts afresh after every page load.
+  if (info.right_scroll != nullptr) {
+    right_started = *info.right_scroll != 0;
+    right_index = int64_t(*info.right_scroll) - 1;
+  }
   if (!right_started) {
     right_index = state->length - (pw / (int64_t(8) * wm)) / 2;
     right_started = true;
@@ -264,4 +269,8 @@ void text_scroll_right(int32_t x, int32_t y, int32_t wm, int32_t hm, int32_t par
   int64_t back = is_gbk_pair(state_byte(state, len, right_index), state_byte(state, len, right_index + 1)) ? 2 : 1;
   right_index -= back;
   if (right_index < 0) right_index = state->length - 1;
+  if (info.right_scroll != nullptr) {
+    *info.right_scroll = uint8_t(right_index >= 0 && right_index < 255 ? right_index + 1 : 0);
+    text_scroll_right_reset();
+  }
 }

@@ -48,5 +48,6 @@ void lcd_draw_text_clipped(int32_t x, int32_t left, int32_t y, int32_t range_wid
 void text_scroll_by_pixel(int32_t x, int32_t y, int32_t wm, int32_t hm, int32_t part, const MovingTextState* state);
 void text_scroll_left(int32_t x, int32_t y, int32_t wm, int32_t hm, int32_t part, const MovingTextState* state);
 void text_scroll_right(int32_t x, int32_t y, int32_t wm, int32_t hm, int32_t part, const MovingTextState* state);
-// Forgets the shared index of text_scroll_right (test support; the panel never resets it).
+// Forgets the shared index of text_scroll_right, the one used for a part that keeps no
+// position of its own (test support; the panel never resets it).
 void text_scroll_right_reset();

@@ -157,8 +157,9 @@ void load_message_display(const Loader& l) {
   l.p.cfg_byte[0] = l.b(31);
   l.p.cfg_byte[1] = l.b(32);
   l.visibility_bytes();
-  l.p.cfg_byte[9] = 0;
-  l.p.cfg_byte[10] = 0;
+  l.p.cfg_byte[9] = 0;   // tick counter
+  l.p.cfg_byte[10] = 0;  // position of a left-stepping text
+  l.p.cfg_byte[11] = 0;  // position of a right-stepping text: not started
   l.slot(part_slot_monitor, 40);
   l.visibility();
   l.p.aux[3] = l.p.x;

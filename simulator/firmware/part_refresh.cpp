@@ -5,6 +5,7 @@
 
 #include "simulator/firmware/alarm_file.h"
 #include "simulator/firmware/lcd.h"
+#include "simulator/firmware/part_renderers.h"
 #include "simulator/firmware/part_table.h"
 #include "simulator/firmware/screen_draw.h"
 #include "simulator/firmware/screen_files.h"
@@ -12,6 +13,30 @@
 
 PartRenderer part_renderer(uint8_t kind) {
   switch (kind) {
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 14:
+    case 78: return render_bit;
+    case 6:
+    case 15: return render_multistate;
+    case 7: return render_message;
+    case 12:
+    case 16: return render_numeric;
+    case 13:
+    case 17: return render_ascii;
+    case 19: return render_meter;
+    case 20: return render_time;
+    case 21: return render_date;
+    case 22: return render_weekday;
+    case 23: return render_dyn_circle;
+    case 24: return render_dyn_rect;
+    case 25: return render_gif;
+    case 26: return render_picture;
+    case 27: return render_graphic_move;
+    case 28: return render_bar_graph;
+    case 79: return render_flow_block;
     default: return nullptr;
   }
 }
@@ -93,13 +118,23 @@ static int32_t across() { return portrait_mode == 1 ? lcd_rows : lcd_columns; }
 static int32_t down() { return portrait_mode == 1 ? lcd_columns : lcd_rows; }
 static int32_t clamp(int32_t v, int32_t limit) { return v < 0 ? 0 : v > limit ? limit : v; }
 
+const uint16_t* part_picture_store(int32_t i, uint32_t* filled) {
+  const bool window = is_window_part(i);
+  *filled = window ? window_pictures_filled : screen_pictures_filled;
+  return window ? window_part_pictures : screen_part_pictures;
+}
+
+void part_draw_state(int32_t i, int32_t state) {
+  if (state < 0 || (uint64_t(state) + 1) * part_state_size(i) > part_table[i].picture_size) return;
+  part_draw_picture(i, state);
+}
+
 void part_draw_picture(int32_t i, int32_t state) {
   PartEntry& p = part_table[i];
   if (p.kind == 23 || p.kind == 24 || state < 0) return;  // the dynamic shapes have none
   const uint32_t size = part_state_size(i);
-  const bool window = is_window_part(i);
-  const uint16_t* store = window ? window_part_pictures : screen_part_pictures;
-  const uint32_t filled = window ? window_pictures_filled : screen_pictures_filled;
+  uint32_t filled = 0;
+  const uint16_t* store = part_picture_store(i, &filled);
   const uint64_t offset = uint64_t(p.picture_offset) + uint64_t(state) * size;
   if (size == 0 || offset + size > filled || offset % 2 != 0) return;
 
@@ -174,7 +209,8 @@ enum class Relook { bit, plus_one, ascii, picture };
 static bool look_switch(int32_t i, Relook relook) {
   PartEntry& p = part_table[i];
   if (p.enabled == 0 && p.enabled_shown == 1) {
-    p.enabled_shown = 0;  // the disabled look
+    lock_mark_draw(i);  // the disabled look
+    p.enabled_shown = 0;
     return false;
   }
   if (p.enabled != 1 || p.enabled_shown != 0) return false;

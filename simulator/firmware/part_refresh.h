@@ -38,3 +38,10 @@ void parts_mark_in_rect(int32_t x, int32_t y, int32_t w, int32_t h, int32_t exce
 
 // Bytes of one state picture of the part (its picture size divided among its states).
 uint32_t part_state_size(int32_t part);
+// part_draw_picture for a state the part's own picture block holds; a state past the
+// block (picture 2 of a two-picture button, a phase past three) draws nothing, so no
+// picture of the next part is shown in its place.
+void part_draw_state(int32_t part, int32_t state);
+// The decoded picture store of the part's page (the window's for a part of the open
+// window) and in *filled the bytes of it that the last picture load filled.
+const uint16_t* part_picture_store(int32_t part, uint32_t* filled);

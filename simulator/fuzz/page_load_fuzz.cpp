@@ -1,14 +1,16 @@
-// Feeds arbitrary compiled part records to the page loader and the refresh pass. The
-// input's first byte chooses a base screen (bit 0 clear) or a base screen with a window
-// over it (bit 0 set) and the window's placement (bit 1); the rest is the page image,
-// screen 0 then screen 1 (25600 bytes each, cut or padded with zeros). The part picture
-// stores count as filled, so every picture offset and size the records carry is tried.
+// Feeds arbitrary compiled part records to the page loader and the refresh pass with its
+// renderers. The input's first byte chooses a base screen (bit 0 clear) or a base screen
+// with a window over it (bit 0 set) and the window's placement (bit 1); the rest is the
+// page image, screen 0 then screen 1 (25600 bytes each, cut or padded with zeros). The
+// part picture stores count as filled, so every picture offset and size the records carry
+// is tried.
 #include <cstdint>
 #include <cstring>
 
 #include "simulator/firmware/lcd.h"
 #include "simulator/firmware/page_loader.h"
 #include "simulator/firmware/part_refresh.h"
+#include "simulator/firmware/part_renderers.h"
 #include "simulator/firmware/part_table.h"
 #include "simulator/firmware/screen_draw.h"
 #include "simulator/firmware/screen_files.h"
@@ -38,6 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   window_pictures_filled = part_picture_store_size;
 
   lcd_reset();
+  part_lookup_install();  // as the boot does: the renderers' texts and numbers know the parts
   current_screen = 0;
   window_open = 0;
   screen_page_load(0, 0);

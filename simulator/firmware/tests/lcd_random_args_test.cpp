@@ -56,6 +56,7 @@ bool part_lookup(int32_t part, lcd_part_info* out) {
 TEST(LcdRandomArguments, EveryPrimitiveReturnsAndStaysInItsBuffers) {
   Arguments a;
   uint8_t scroll = 0;
+  uint8_t right_scroll = 0;
   lcd_set_part_lookup(part_lookup);
   std::memset(gbk_font, 0x5A, sizeof gbk_font);
   const uint8_t text[] = "Ab9+ \xB0\xA1\xC4\xE3{}|\x1A tail";
@@ -69,8 +70,9 @@ TEST(LcdRandomArguments, EveryPrimitiveReturnsAndStaysInItsBuffers) {
     const int32_t owner = a.pick(2) ? int32_t(a.pick(600)) : a.any();
     random_part = {uint16_t(a.any()), uint16_t(a.any()), uint16_t(a.any()), uint16_t(a.any()),
                    uint8_t(a.pick(20)), uint8_t(a.any()), uint8_t(a.pick(2)), uint8_t(a.any()),
-                   uint8_t(a.pick(2)), uint8_t(a.pick(4)), &scroll};
+                   uint8_t(a.pick(2)), uint8_t(a.pick(4)), &scroll, a.pick(2) ? &right_scroll : nullptr};
     scroll = uint8_t(a.any());
+    right_scroll = uint8_t(a.any());
 
     lcd_put_pixel(uint32_t(a.any()), uint32_t(a.any()), a.colour(), owner);
     lcd_put_pixel_front(uint32_t(a.any()), uint32_t(a.any()), a.colour(), owner);

@@ -17,47 +17,7 @@
 
 namespace {
 
-const uint16_t background = 0x1234;
-
-class PartRefresh : public ::testing::Test {
- protected:
-  void SetUp() override {
-    fixture::reset_project_tables();
-    runtime_tables_reset();
-    screen_count = 3;
-    screen_table[0] = ScreenRecord{};
-    screen_table[0].width = 480;
-    screen_table[0].height = 320;
-    for (uint32_t i = 0; i < lcd_cells; ++i) background_picture[i] = background;
-    system_params.current_level = 1;
-  }
-  void TearDown() override {
-    fixture::reset_project_tables();
-    runtime_tables_reset();
-  }
-  // Part i of the base screen: `kind` at x, y, w x h with `states` pictures of one colour
-  // each (colour 0x100 * (state + 1)) in the base screen's store.
-  static PartEntry& add_part(int32_t i, uint8_t kind, uint16_t x, uint16_t y, uint16_t w, uint16_t h, int states) {
-    PartEntry& p = part_table[i];
-    p = PartEntry{};
-    p.kind = kind;
-    p.x = x;
-    p.y = y;
-    p.width = w;
-    p.height = h;
-    p.redraw = 1;
-    for (int k = 0; k < 10; ++k) p.last[k] = 1.0;
-    p.picture_offset = screen_pictures_filled;
-    p.picture_size = uint32_t(w) * h * 2 * uint32_t(states);
-    for (uint32_t c = 0; c < p.picture_size / 2; ++c) {
-      screen_part_pictures[p.picture_offset / 2 + c] = uint16_t(0x100 * (1 + c / (uint32_t(w) * h)));
-    }
-    screen_pictures_filled += p.picture_size;
-    page_part_count[0] = uint8_t(i + 1 > page_part_count[0] ? i + 1 : page_part_count[0]);
-    part_count = page_part_count[0];
-    return p;
-  }
-};
+class PartRefresh : public PartTableTest {};
 
 TEST_F(PartRefresh, VisibilityAndEnableRules) {
   struct Case {
@@ -113,10 +73,11 @@ TEST_F(PartRefresh, VisibilityAndEnableRules) {
 TEST_F(PartRefresh, HiddenPartsAreErasedOnceAndShownAgainWithPictureZero) {
   PartEntry& lamp = add_part(0, 14, 100, 50, 20, 10, 4);
   lamp.cfg_byte[3] = 1;  // hidden while its bit is 1
+  lamp.value[2] = 1.0;   // the lamp's own bit: on, picture 0
   parts_refresh_screen();
   EXPECT_EQ(lamp.shown, 1);
   EXPECT_EQ(lamp.enabled_shown, 1);
-  EXPECT_EQ(lamp.redraw, 0) << "no renderer: the picture is all there is";
+  EXPECT_EQ(lamp.redraw, 0) << "the bit renderer drew the lamp";
   EXPECT_EQ(lcd_get_pixel(110, 55), 0x100) << "state picture 0";
 
   lamp.value[8] = 1.0;
@@ -141,23 +102,28 @@ TEST_F(PartRefresh, HiddenPartsAreErasedOnceAndShownAgainWithPictureZero) {
 TEST_F(PartRefresh, AReEnabledPartIsProcessedAgainInTheSamePass) {
   struct Case {
     uint8_t kind;
-    double last_after;  // last[2] after re-enabling with value[2] = 5
+    double value;
+    double last_after;  // last[2] after re-enabling
   };
-  for (const Case c : {Case{12, 6.0}, Case{6, 6.0}, Case{1, 0.0}}) {
+  // Re-enabling makes the value look changed and the part is drawn again at once, so its
+  // renderer records the value it drew.
+  for (const Case c : {Case{12, 5.0, 5.0}, Case{6, 5.0, 5.0}, Case{1, 1.0, 1.0}}) {
     SCOPED_TRACE(int(c.kind));
     PartEntry& p = add_part(0, c.kind, 10, 10, 8, 8, 4);
     p.cfg_byte[9] = 1;  // disabled while the enable bit is 1
     p.value[9] = 1.0;
-    p.value[2] = 5.0;
+    p.value[2] = c.value;
     parts_refresh_screen();
     EXPECT_EQ(p.enabled, 0);
     EXPECT_EQ(p.enabled_shown, 0) << "the disabled look";
     p.value[9] = 0.0;
-    p.last[2] = 5.0;
+    p.last[2] = c.value;
+    lcd_back_dirty = 0;
     parts_refresh_screen();
     EXPECT_EQ(p.enabled, 1);
     EXPECT_EQ(p.enabled_shown, 1);
     EXPECT_EQ(p.last[2], c.last_after);
+    EXPECT_EQ(lcd_back_dirty, 1) << "drawn in its enabled look";
   }
   // A button draws its picture 0 again instead.
   PartEntry& button = add_part(0, 2, 10, 10, 8, 8, 2);

@@ -14,9 +14,11 @@
 #include "simulator/firmware/part_table.h"
 #include "simulator/firmware/poll_list.h"
 #include "simulator/firmware/screen_draw.h"
+#include "simulator/firmware/screen_files.h"
 #include "simulator/firmware/service_tasks.h"
 #include "simulator/firmware/status_screens.h"
 #include "simulator/firmware/sys_screen.h"
+#include "simulator/firmware/system_params.h"
 #include "simulator/firmware/ui_task.h"
 
 template <typename T>
@@ -55,6 +57,45 @@ void runtime_tables_reset() {
   project_flag = 0;
   touch_reset();
   lcd_reset();
+}
+
+PartEntry& test_part_add(int32_t i, uint8_t kind, uint16_t x, uint16_t y, uint16_t w, uint16_t h, int states) {
+  PartEntry& p = part_table[i];
+  p = PartEntry{};
+  p.kind = kind;
+  p.x = x;
+  p.y = y;
+  p.width = w;
+  p.height = h;
+  p.redraw = 1;
+  for (int k = 0; k < 10; ++k) p.last[k] = 1.0;
+  p.picture_offset = screen_pictures_filled;
+  p.picture_size = uint32_t(w) * h * 2 * uint32_t(states);
+  for (uint32_t c = 0; c < p.picture_size / 2; ++c) {
+    screen_part_pictures[p.picture_offset / 2 + c] = uint16_t(0x100 * (1 + c / (uint32_t(w) * h)));
+  }
+  screen_pictures_filled += p.picture_size;
+  page_part_count[0] = uint8_t(i + 1 > page_part_count[0] ? i + 1 : page_part_count[0]);
+  part_count = page_part_count[0];
+  return p;
+}
+
+void PartTableTest::SetUp() {
+  fixture::reset_project_tables();
+  runtime_tables_reset();
+  screen_pictures_filled = 0;
+  screen_count = 3;
+  screen_table[0] = ScreenRecord{};
+  screen_table[0].width = 480;
+  screen_table[0].height = 320;
+  for (uint32_t i = 0; i < lcd_cells; ++i) background_picture[i] = background;
+  system_params.current_level = 1;
+}
+
+void PartTableTest::TearDown() {
+  fixture::reset_project_tables();
+  runtime_tables_reset();
+  screen_pictures_filled = 0;
 }
 
 std::set<int> tasks_running() {

@@ -7,6 +7,8 @@
 #include <atomic>
 #include <filesystem>
 #include <functional>
+#include <set>
+#include <string>
 
 #include <sys/stat.h>
 
@@ -17,6 +19,7 @@
 #include "simulator/firmware/host_display.h"
 #include "simulator/firmware/host_services.h"
 #include "simulator/firmware/host_touch.h"
+#include "simulator/firmware/lcd.h"
 #include "simulator/firmware/tests/fixture/screen_project.h"
 #include "simulator/host/host_window.h"
 #include "tests/support/test_files.h"
@@ -243,23 +246,29 @@ TEST(QvhmiProgram, RefusesBadStartsAndRunsAScriptHeadless) {
   EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "Flash")) << "the Flash folder beside the program";
 }
 
-// The program on a compiled project in real time: the logo, then the first screen, the
-// same frame the firmware tests see on the virtual clock.
-TEST(QvhmiProgram, BootsAProjectToItsFirstScreen) {
-  kv::test::TempDir dir("qvhmi_boot");
+// Runs a copy of the program headless in `dir` on `project` with `script`, its frames
+// written into `dir`, in UTC and without a serial port.
+void run_headless(const kv::test::TempDir& dir, const fixture::ProjectArchive& project, const std::string& script) {
   const std::string program = dir / "QVHMI";
   std::filesystem::copy_file(std::string(KV_PROGRAM_DIR) + "/QVHMI", program);
-  fixture::ProjectArchive project;
-  fixture::ScreenProject().pack(project);
   ASSERT_TRUE(project.write(dir / "Kestrun.hmi"));
-  kv::test::WriteFile(dir.path() / "script.txt", "wait 4000\npng first.png\nquit\n");
+  kv::test::WriteFile(dir.path() / "script.txt", script);
   int status = -1;
-  const std::string out = kv::test::RunCommand("QVHMI_HEADLESS=1 QVHMI_SERIAL_DEVICE='" + (dir / "no-port") +
+  const std::string out = kv::test::RunCommand("TZ=UTC QVHMI_HEADLESS=1 QVHMI_SERIAL_DEVICE='" + (dir / "no-port") +
                                                    "' QVHMI_FRAMES='" + dir.path().string() + "' QVHMI_SCRIPT='" +
                                                    (dir / "script.txt") + "' timeout 30 '" + program + "' '" +
                                                    (dir / "Kestrun.hmi") + "' -off 3 0 480 320 2>&1",
                                                &status);
   ASSERT_EQ(WEXITSTATUS(status), 0) << out;
+}
+
+// The program on a compiled project in real time: the logo, then the first screen, the
+// same frame the firmware tests see on the virtual clock.
+TEST(QvhmiProgram, BootsAProjectToItsFirstScreen) {
+  kv::test::TempDir dir("qvhmi_boot");
+  fixture::ProjectArchive project;
+  fixture::ScreenProject().pack(project);
+  ASSERT_NO_FATAL_FAILURE(run_headless(dir, project, "wait 4000\npng first.png\nquit\n"));
   const QImage shot(QString::fromStdString(dir / "first.png"));
   const QImage golden(QString::fromStdString(std::string(KV_SOURCE_DIR) + "/simulator/firmware/tests/boot_first_screen.png"));
   ASSERT_FALSE(shot.isNull());
@@ -271,6 +280,51 @@ TEST(QvhmiProgram, BootsAProjectToItsFirstScreen) {
     }
   }
   EXPECT_EQ(differing, 0) << "kept in " << (dir / "first.png");
+}
+
+// The program on a screen of value parts: at their start values each part shows as the
+// firmware tests see it, the clock holds digits, and within 2 s the lamp, whose bit is 0,
+// shows both of its blink pictures.
+TEST(QvhmiProgram, DrawsThePartsValuesAndBlinksTheLamp) {
+  using Project = fixture::RendererProject;
+  kv::test::TempDir dir("qvhmi_values");
+  fixture::ProjectArchive project;
+  Project().pack(project);
+  const int shots = 8;
+  std::string script = "wait 4000\n";
+  for (int k = 0; k < shots; ++k) script += "png shot" + std::to_string(k) + ".png\nwait 250\n";
+  ASSERT_NO_FATAL_FAILURE(run_headless(dir, project, script + "quit\n"));
+  const QImage golden(QString::fromStdString(std::string(KV_SOURCE_DIR) + "/simulator/firmware/tests/renderer_screen.png"));
+  ASSERT_EQ(golden.size(), QSize(lcd_width(), lcd_height()));
+  auto inside = [](const Project::Place& at, int x, int y, int margin) {
+    return x >= at.x - margin && x < at.x + at.width + margin && y >= at.y - margin && y < at.y + at.height + margin;
+  };
+  auto lcd = [](const QImage& shot, int x, int y) {
+    return shot.pixel(host_lcd_origin_x + x, host_lcd_origin_y + y) & 0xFFFFFF;
+  };
+  const uint32_t digits = rgb565_to_rgb888(colour_to_rgb565(Project::clock_digits));
+  std::set<uint32_t> lamp;
+  for (int k = 0; k < shots; ++k) {
+    SCOPED_TRACE(k);
+    const QImage shot(QString::fromStdString(dir / ("shot" + std::to_string(k) + ".png")));
+    ASSERT_FALSE(shot.isNull());
+    int differing = 0, digit_pixels = 0;
+    for (int y = 0; y < golden.height(); ++y) {
+      for (int x = 0; x < golden.width(); ++x) {
+        // The clock and the blinking lamp change while the program runs.
+        if (inside(Project::clock, x, y, 1) || inside(Project::lamp, x, y, 1)) {
+          if (inside(Project::clock, x, y, -2)) digit_pixels += lcd(shot, x, y) == digits;
+          if (inside(Project::lamp, x, y, -2)) lamp.insert(lcd(shot, x, y));
+          continue;
+        }
+        differing += lcd(shot, x, y) != (golden.pixel(x, y) & 0xFFFFFF);
+      }
+    }
+    EXPECT_EQ(differing, 0) << "kept in " << dir.path();
+    EXPECT_GT(digit_pixels, 0) << "the clock shows digits";
+  }
+  EXPECT_EQ(lamp, (std::set<uint32_t>{rgb565_to_rgb888(Project::lamp_colours[2]),
+                                      rgb565_to_rgb888(Project::lamp_colours[3])}));
 }
 
 }  // namespace

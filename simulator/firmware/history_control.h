@@ -1,0 +1,16 @@
+// The history control task (priority 6): every 300 ms it runs the periodic duties that act
+// on the running project. Today it keeps the blink clock that blinking parts follow.
+#pragma once
+#include <cstdint>
+
+// 0 or 1; toggled by the blink clock, read by blinking lamps and weekday displays.
+extern uint8_t blink_phase;
+
+// One step of the blink clock: the counter advances while it is below the project's blink
+// period, else it restarts and blink_phase toggles (so each phase lasts period + 1 steps).
+void blink_clock_step();
+// Back to phase 0 at the start of the count (start and test support).
+void blink_clock_reset();
+
+// The task body: the steps above, then 30 ticks of waiting; never returns.
+void history_control_task(void* argument);

@@ -1,0 +1,69 @@
+// The renderers of the part kinds: each draws one entry of `part_table`, given by its
+// index, from the entry's current values and settings, and records in the entry what it
+// drew so that the next refresh pass can tell whether a redraw is due. The refresh pass
+// (part_refresh.h) picks the renderer of a kind and calls it under the kind's conditions.
+//
+//   lamps and buttons   render_bit (1, 2, 3, 4, 14, 78), render_multistate (6, 15)
+//   texts and numbers   render_message (7), render_numeric (12, 16), render_ascii (13, 17)
+//   clock and pictures  render_time (20), render_date (21), render_weekday (22),
+//                       render_gif (25), render_picture (26)
+//   geometry            render_meter (19), render_dyn_circle (23), render_dyn_rect (24),
+//                       render_graphic_move (27), render_bar_graph (28), render_flow_block (79)
+//
+// Also here: the lookup through which the text and number routines of the drawing layer
+// know the parts (installed at boot), the disabled look of touchable parts and the small
+// number helpers the renderers share.
+#pragma once
+#include <cstdint>
+
+void render_bit(int32_t part);
+void render_multistate(int32_t part);
+void render_message(int32_t part);
+// Hexadecimal or octal for the unsigned types with number base 1 or 2, decimal otherwise.
+void render_numeric(int32_t part);
+void render_numeric_decimal(int32_t part);
+void render_numeric_hex(int32_t part);
+void render_numeric_octal(int32_t part);
+void render_ascii(int32_t part);
+
+void render_time(int32_t part);
+void render_date(int32_t part);
+void render_weekday(int32_t part);
+void render_gif(int32_t part);
+void render_picture(int32_t part);
+
+void render_meter(int32_t part);
+void render_dyn_circle(int32_t part);
+void render_dyn_rect(int32_t part);
+void render_graphic_move(int32_t part);
+void render_bar_graph(int32_t part);
+// Fills the bar of `part` at x, y, width x height from its four pictures (empty bar,
+// normal fill, fill below the low alarm, fill above the high alarm): the fill runs from
+// the bottom, the top, the right or the left (direction 0..3) and, when the part's
+// cfg_byte[2] is 1, from the reference value. Under the scheduler lock.
+void bar_graph_draw(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t picture_offset,
+                    uint32_t picture_size, double minimum, double maximum, double reference, double low_alarm,
+                    double high_alarm, int32_t alarm_colours, int32_t direction, double value, int32_t part_width,
+                    int32_t part);
+void render_flow_block(int32_t part);
+
+// Makes the drawing layer's part lookup (lcd_part.h) answer from `part_table`: entries
+// below `part_count`, the window's included.
+void part_lookup_install();
+
+// The lock mark over a disabled touchable part, when the system setting shows lock marks.
+void lock_mark_draw(int32_t part);
+
+// 0 value below low, 1 equal to low, 2 strictly between, 3 equal to high, 4 above high;
+// 1 for anything else (a low limit above the high one with the value between them, NaN).
+int32_t limit_zone(double value, double high, double low);
+// The eight-digit BCD number of a 32-bit word in local-memory byte order: b2 holds the
+// two highest digits, then b3, b0 and b1.
+uint32_t bcd32_to_uint(uint8_t b0, uint8_t b1, uint8_t b2, uint8_t b3);
+int32_t max3(int32_t a, int32_t b, int32_t c);
+// x / 10^n for n = 1..10; x for any other n.
+double div_pow10(double x, int32_t n);
+
+// v truncated toward zero and kept within the 32-bit range; `otherwise` when v is NaN.
+// The renderers turn values into picture numbers and positions only through this.
+int32_t value_whole(double v, int32_t otherwise);
