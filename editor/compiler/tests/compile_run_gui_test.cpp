@@ -57,8 +57,13 @@ TEST(CompileRun, SuccessTellsEachStepAndPacksTheArchive) {
   ASSERT_EQ(zip.OpenFile(f.Archive(), kv::ArchivePassword()), ZipError::Ok);
   std::vector<std::string> names;
   for (const auto& e : zip.Entries()) names.push_back(e.name);
-  EXPECT_EQ(names, (std::vector<std::string>{"Compile/0_page.ypg", "Compile/1_page.ypg", "Compile/systempara.dat",
-                                             "Compile/writecontrolpara.dat"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"Compile/0_page.ypg", "Compile/1_page.ypg", "Compile/alarmfile.dat",
+                                             "Compile/com1parafile.dat", "Compile/com1prog.bin",
+                                             "Compile/com2parafile.dat", "Compile/com2prog.bin",
+                                             "Compile/historyfile.dat", "Compile/qvramqm01.dat",
+                                             "Compile/sheetpara.dat", "Compile/systempara.dat",
+                                             "Compile/trendparafile.dat", "Compile/writecontrolpara.dat",
+                                             "Compile/ziku.xbin"}));
 }
 
 TEST(CompileRun, FollowUpsOfTheCommandThatAskedForThem) {
