@@ -7,11 +7,14 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <set>
 
 #include "common/crc16.h"
 #include "compiler/compile_run.h"
 #include "engine/api/document.h"
 #include "tests/support/test_files.h"
+#include "transfer/panel_models.h"
 
 namespace kv::compiler::test {
 namespace {
@@ -174,6 +177,36 @@ TEST_F(ModelFilesTest, AMissingProgramOrDeviceEndsTheStep) {
   EXPECT_FALSE(Step(CopyLinkPrograms, 0));
   EXPECT_EQ(output_, std::vector<std::string>{"生成COM2驱动程序失败，请联系技术支持！"});
   EXPECT_NE(debug_.find("设备服务 40, 型号 3"), std::string::npos) << debug_;
+}
+
+
+// What the build puts into the program folder: every image a model row names, with a good
+// trailer, and both link programs of every driver name of the device list in both folders.
+TEST(ProgramFolder, HoldsTheImagesOfEveryRowAndTheLinkProgramsOfEveryDevice) {
+  const fs::path app = KV_PROGRAM_DIR;
+  EXPECT_GT(fs::file_size(app / "dat" / kFontImageName), 0u);
+  for (int row = 0; row < transfer::kPanelModelCount; ++row) {
+    SCOPED_TRACE(row);
+    if (const std::string name = transfer::Source3AName(row); !name.empty())
+      EXPECT_TRUE(VerifyImageTrailer((app / "dat" / name).string())) << name;
+    if (transfer::HardwareCode5A(row) != 0)
+      EXPECT_TRUE(VerifyImageTrailer((app / "dat2019" / transfer::Source5AName(row)).string()))
+          << transfer::Source5AName(row);
+  }
+  std::ifstream devices(std::string(KV_SOURCE_DIR) + "/editor/shell/devices/devices.txt");
+  std::set<std::string> drivers;
+  for (std::string line; std::getline(devices, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    drivers.insert(line.substr(line.rfind('\t') + 1));
+  }
+  EXPECT_GT(drivers.size(), 10u);
+  for (const std::string& driver : drivers)
+    for (const char* folder : {"Driver", "DriverF"})
+      for (const char* link : {"_1.bin", "_2.bin"}) {
+        const fs::path program = app / folder / (driver + link);
+        ASSERT_TRUE(fs::is_regular_file(program)) << program;
+        EXPECT_LT(fs::file_size(program), 51200u) << "the panel's link program buffer";
+      }
 }
 
 }  // namespace

@@ -30,7 +30,8 @@ namespace kv::compiler {
 
 class CompileRun;
 
-// Steps that other parts of the editor fill; until then each passes.
+// Steps that other parts of the editor fill: the checks and the macro build pass until
+// then; the file steps have their standard forms (tests replace them).
 struct CompileSteps {
   // The project's checks: the number of errors they listed (0 passes).
   std::function<int(CompileRun&)> validate;
