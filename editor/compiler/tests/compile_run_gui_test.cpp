@@ -268,7 +268,9 @@ TEST(CompileRun, FilesThatCannotBeWrittenEndTheCompileWithTheirMessage) {
       EXPECT_EQ(boxes[0].text, c.message) << c.name;
     }
     EXPECT_FALSE(HasLine(events, "编译成功，数据已生成.")) << c.name;
-    if (!c.line.empty()) EXPECT_TRUE(HasLine(events, c.line)) << c.name;
+    if (!c.line.empty()) {
+      EXPECT_TRUE(HasLine(events, c.line)) << c.name;
+    }
     EXPECT_EQ(FirstValue(events, K::End), 1) << c.name;
     EXPECT_EQ(FirstValue(events, K::Finished), 0) << c.name;
     EXPECT_FALSE(fs::is_regular_file(f.Archive())) << c.name;

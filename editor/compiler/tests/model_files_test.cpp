@@ -187,11 +187,13 @@ TEST(ProgramFolder, HoldsTheImagesOfEveryRowAndTheLinkProgramsOfEveryDevice) {
   EXPECT_GT(fs::file_size(app / "dat" / kFontImageName), 0u);
   for (int row = 0; row < transfer::kPanelModelCount; ++row) {
     SCOPED_TRACE(row);
-    if (const std::string name = transfer::Source3AName(row); !name.empty())
+    if (const std::string name = transfer::Source3AName(row); !name.empty()) {
       EXPECT_TRUE(VerifyImageTrailer((app / "dat" / name).string())) << name;
-    if (transfer::HardwareCode5A(row) != 0)
+    }
+    if (transfer::HardwareCode5A(row) != 0) {
       EXPECT_TRUE(VerifyImageTrailer((app / "dat2019" / transfer::Source5AName(row)).string()))
           << transfer::Source5AName(row);
+    }
   }
   std::ifstream devices(std::string(KV_SOURCE_DIR) + "/editor/shell/devices/devices.txt");
   std::set<std::string> drivers;
