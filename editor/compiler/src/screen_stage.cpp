@@ -17,7 +17,8 @@
 #include "editor/shell/address_libs.h"
 #include "engine/api/document.h"
 #include "engine/api/model.h"
-#include "files/system_para_file.h"
+#include "compiler/model_files.h"
+#include "files/parameter_files.h"
 #include "platform/dialog_service.h"
 #include "records/record_dump.h"
 #include "transfer/compile_buffers.h"
@@ -159,6 +160,7 @@ void ScreenStage::PrepareDocument() {
 CompileOutcome ScreenStage::Run() {
   pictures_.ResetDebugCounters();
   pictures_.FreeSlots();
+  run_.trendGroups_.count = 0;
   CompileOutcome outcome = CompileOutcome::Succeeded;
   if (!CheckScreens(outcome)) return outcome;
 
@@ -314,6 +316,7 @@ bool ScreenStage::CompilePart(int s, int slotIndex, vx::VxUnit& unit, CompileOut
   job.converters = &converters_;
   job.dump = dump_.get();
   job.pictures = &pictures_;
+  job.trendGroups = &run_.trendGroups_;
   const PartKindEntry* entry = request_.kinds.Find(kind);
   PartRecord record{};
   if (entry && entry->encode) {
@@ -355,18 +358,18 @@ CompileOutcome ScreenStage::FileStage(int screens) {
   const CompileSteps& steps = request_.steps;
   const std::string failed = steps.writeParameterFiles
                                  ? steps.writeParameterFiles(run_)
-                                 : WriteSystemParaFile(project_, converters_, LocalCalendarTime());
+                                 : WriteParameterFiles(project_, run_.trendGroups_, converters_, LocalCalendarTime());
   if (!failed.empty()) {
     run_.DebugLog(failed);
     run_.MessageBox(failed, mb::kOk);
     return FileFailure();
   }
   if (run_.CancelRequested()) return run_.CancelEnding();
-  if (steps.copyModelImages && !steps.copyModelImages(run_)) return FileFailure();
+  if (!(steps.copyModelImages ? steps.copyModelImages(run_) : CopyModelImages(run_))) return FileFailure();
   if (run_.CancelRequested()) return run_.CancelEnding();
   std::error_code ec;
   fs::remove(project_.folders.CompileFolder() + "/bmpTmp.bmp", ec);
-  if (steps.copyLinkPrograms && !steps.copyLinkPrograms(run_)) return FileFailure();
+  if (!(steps.copyLinkPrograms ? steps.copyLinkPrograms(run_) : CopyLinkPrograms(run_))) return FileFailure();
   const PackResult packed = PackCompiledProject(project_.folders, request_.archivePassword);
   if (!packed.ok) {
     run_.DebugLog(packed.message + " " + packed.detail);

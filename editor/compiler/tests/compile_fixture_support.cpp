@@ -17,6 +17,14 @@ FixtureProject::FixtureProject() {
   project.folders.programDir = (dir.path() / "program").string();
   project.folders.workFolder = (dir.path() / "work").string();
   std::filesystem::create_directories(project.folders.programDir);
+  // The font, firmware images and link programs of the build's program folder.
+  for (const char* folder : {"dat", "dat2019", "Driver", "DriverF"}) {
+    std::error_code ec;
+    std::filesystem::create_directory_symlink(std::filesystem::path(KV_PROGRAM_DIR) / folder,
+                                              std::filesystem::path(project.folders.programDir) / folder, ec);
+  }
+  // A link device of the device list on both links.
+  for (LinkDevice& device : project.linkDevices) device = {true, "FX"};
   project.projectPath = (dir.path() / "Line1.qvhmi").string();
 }
 

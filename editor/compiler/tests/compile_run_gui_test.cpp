@@ -57,8 +57,13 @@ TEST(CompileRun, SuccessTellsEachStepAndPacksTheArchive) {
   ASSERT_EQ(zip.OpenFile(f.Archive(), kv::ArchivePassword()), ZipError::Ok);
   std::vector<std::string> names;
   for (const auto& e : zip.Entries()) names.push_back(e.name);
-  EXPECT_EQ(names, (std::vector<std::string>{"Compile/0_page.ypg", "Compile/1_page.ypg", "Compile/systempara.dat",
-                                             "Compile/writecontrolpara.dat"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"Compile/0_page.ypg", "Compile/1_page.ypg", "Compile/alarmfile.dat",
+                                             "Compile/com1parafile.dat", "Compile/com1prog.bin",
+                                             "Compile/com2parafile.dat", "Compile/com2prog.bin",
+                                             "Compile/historyfile.dat", "Compile/qvramqm01.dat",
+                                             "Compile/sheetpara.dat", "Compile/systempara.dat",
+                                             "Compile/trendparafile.dat", "Compile/writecontrolpara.dat",
+                                             "Compile/ziku.xbin"}));
 }
 
 TEST(CompileRun, FollowUpsOfTheCommandThatAskedForThem) {
@@ -194,7 +199,8 @@ TEST(CompileRun, FilesThatCannotBeWrittenEndTheCompileWithTheirMessage) {
   struct Case {
     const char* name;
     std::function<void(CompileRequest&, const FixtureProject&)> prepare;
-    std::string message;  // "" when the step shows its own
+    std::string message;    // "" when the step shows its own
+    std::string line = "";  // the output line of a step that shows its own
   } cases[] = {
       {"page image",
        [](CompileRequest& r, const FixtureProject& f) {
@@ -219,6 +225,29 @@ TEST(CompileRun, FilesThatCannotBeWrittenEndTheCompileWithTheirMessage) {
       {"link programs",
        [](CompileRequest& r, const FixtureProject&) { r.steps.copyLinkPrograms = [](CompileRun&) { return false; }; },
        ""},
+      {"600 alarms in a damaged project",
+       [](CompileRequest& r, const FixtureProject&) { r.project.digitalAlarmTable.alarmCount = 600; },
+       "alarmFile.dat 数位报警登录: 600个超过上限512个"},
+      {"15 transfers in a damaged project",
+       [](CompileRequest& r, const FixtureProject&) { r.project.dataTransferList.count = 15; },
+       "trendParaFile.dat 资料传输: 15个超过上限10个"},
+      {"font missing",
+       [](CompileRequest& r, const FixtureProject&) {
+         fs::remove(r.project.folders.programDir + "/dat");
+       },
+       "", "警告：系统字库文件已损坏，请重新安装软件或联系工程师！"},
+      {"model image damaged",
+       [](CompileRequest& r, const FixtureProject&) {
+         const std::string dat = r.project.folders.programDir + "/dat";
+         fs::remove(dat);
+         fs::create_directories(dat);
+         fs::copy_file(std::string(KV_PROGRAM_DIR) + "/dat/ziku.xbin", dat + "/ziku.xbin");
+         kv::test::WriteFile(dat + "/zikuQM85.dat", "QV");
+       },
+       "", "[32] 警告：固件驱动文件已损坏，请重新安装软件或联系工程师！ (请双击系统参数检查型号是否正确.)"},
+      {"link device not in the table",
+       [](CompileRequest& r, const FixtureProject&) { r.project.linkDevices[1] = {}; },
+       "", "生成COM2驱动程序失败，请联系技术支持！"},
       {"archive",
        [](CompileRequest& r, const FixtureProject& f) {
          const std::string blocker = f.Archive();
@@ -239,6 +268,9 @@ TEST(CompileRun, FilesThatCannotBeWrittenEndTheCompileWithTheirMessage) {
       EXPECT_EQ(boxes[0].text, c.message) << c.name;
     }
     EXPECT_FALSE(HasLine(events, "编译成功，数据已生成.")) << c.name;
+    if (!c.line.empty()) {
+      EXPECT_TRUE(HasLine(events, c.line)) << c.name;
+    }
     EXPECT_EQ(FirstValue(events, K::End), 1) << c.name;
     EXPECT_EQ(FirstValue(events, K::Finished), 0) << c.name;
     EXPECT_FALSE(fs::is_regular_file(f.Archive())) << c.name;

@@ -23,23 +23,102 @@ std::vector<compiler::MacroListEntry> UsedEntries(const List& list, size_t capac
   return used;
 }
 
+void FillLinks(const ProjectTables& t, const kv::DeviceTable& devices, compiler::ProjectView& view) {
+  kv::LinkSettings records[2];
+  FillLinkRecords(t.links, records);
+  view.linkSettings = {records[0], records[1]};
+  for (size_t k = 0; k < 2; ++k) {
+    const LinkSettings& l = t.links[k];
+    view.linkSerialSettings[k] = {l.deviceMaker, l.deviceModel, l.addressInterval, l.baudRate, l.dataBits,
+                                  l.parity,      l.stopBits,    l.panelStation,    l.plcStation, l.commTimeMs,
+                                  l.retries,     l.addressMode};
+    const kv::DeviceRecord* device = kv::FindDevice(devices, l.deviceMaker, l.deviceModel);
+    view.linkDevices[k] = {device != nullptr, device ? std::string(kv::FieldText(device->driverName)) : ""};
+  }
+}
+
+void FillTransfers(const DataTransferList& from, compiler::DataTransferList& to) {
+  to.count = from.count;
+  to.entries.clear();
+  for (size_t k = 0; k < std::min(size_t(std::max(from.count, 0)), from.entries.size()); ++k) {
+    const DataTransferEntry& e = from.entries[k];
+    to.entries.push_back({e.mode, e.intervalSeconds, e.dataType, e.count, ViewAddress(e.sourceAddress),
+                          ViewAddress(e.targetAddress), ViewAddress(e.triggerAddress)});
+  }
+}
+
+void FillRecipe(const ProjectTables& t, compiler::RecipeSettings& v) {
+  const RecipeTable& r = t.recipes;
+  v.recipesEnabled = t.system.recipesEnabled == 1;
+  v.recipeName = r.recipeName;
+  v.itemCount = r.itemCount;
+  v.recipeCount = r.recipeCount;
+  v.dataType = r.dataType;
+  v.writeToPlc = r.writeToPlc;
+  v.readFromPlc = r.readFromPlc;
+  v.readSameAsWrite = r.readSameAsWrite;
+  v.writeAddress = ViewAddress(r.writeAddress);
+  v.readAddress = ViewAddress(r.readAddress);
+  const size_t recipes = std::min(size_t(std::max(r.recipeCount, 0)), r.recipeNames.size());
+  v.recipeNames.assign(r.recipeNames.begin(), r.recipeNames.begin() + long(recipes));
+  const size_t words = size_t(std::clamp<int64_t>(v.TableWords(), 0, int64_t(r.recipeValues.size())));
+  v.recipeValues.assign(r.recipeValues.begin(), r.recipeValues.begin() + long(words));
+}
+
+void FillAlarms(const ProjectTables& t, compiler::ProjectView& view) {
+  const DigitalAlarmArea& bits = t.bitAlarms;
+  compiler::DigitalAlarmTable& d = view.digitalAlarmTable;
+  d.alarmCount = bits.sizeIndex;
+  d.readAddress = ViewAddress(bits.readAddress);
+  d.scanSeconds = bits.scanSeconds;
+  d.alarms.clear();
+  // Rows 1..N; entry 0 is never used.
+  for (size_t row = 1; row < bits.entries.size() && int64_t(row) <= int64_t(bits.sizeIndex); ++row) {
+    const DigitalAlarmEntry& e = bits.entries[row];
+    d.alarms.push_back({e.alarmCheckBox, e.alarmText, e.jumpScreen, e.returnScreen});
+  }
+  view.analogAlarmZones = {t.analogAlarms.sizeIndex, ViewAddress(t.analogAlarms.readAddress)};
+}
+
+void FillCollector(const ProjectTables& t, compiler::HistoryCollector& v) {
+  const HistoryCollector& h = t.collector;
+  v.exists = t.system.collectorCount == 1;
+  v.sampleLength = h.sampleLength;
+  v.sampleTotal = h.sampleTotal;
+  v.samplingMode = h.samplingMode;
+  v.intervalSeconds = h.intervalSeconds;
+  v.hourMinutes = h.hourMinutes;
+  v.stopWhenFull = h.stopWhenFull;
+  v.notifyWhenFull = h.notifyWhenFull;
+  v.fullLimitPercent = h.fullLimitPercent;
+  v.readAddress = ViewAddress(h.readAddress);
+  v.triggerAddress = ViewAddress(h.triggerBit);
+  v.notifyAddress = ViewAddress(h.notifyBit);
+  for (size_t i = 0; i < compiler::kHistoryItems; ++i) {
+    const HistoryChannel& c = h.channels[i];
+    v.items[i] = {c.channelName, c.channelDataType, c.totalDigits, c.decimals, c.scaling,
+                  c.gain,        c.gainDecimals,    c.offset,      c.offsetDecimals};
+  }
+}
+
 }  // namespace
 
 void FillCompilerView(const ProjectTables& t, int sheetCount, int32_t panelType,
-                      compiler::ProjectView& view) {
+                      compiler::ProjectView& view, const kv::DeviceTable& devices) {
   const SystemSettings& s = t.system;
   compiler::ScreenTable& screens = view.screenTable;
   screens.screens.clear();
   for (int i = 0; i < std::min(sheetCount, kScreenTableEntries); ++i) {
     const ScreenTableEntry& e = t.screens[size_t(i)];
     screens.screens.push_back({uint32_t(e.backColor), e.pageKind, e.width, e.height, e.placement,
-                               e.posX, e.posY, e.titleBar != 0, e.closeButton != 0, e.title});
+                               e.posX, e.posY, e.titleBar != 0, e.closeButton != 0, e.title, e.reserved});
   }
   screens.panelWidth = s.screenWidth;
   screens.panelHeight = s.screenHeight;
 
   compiler::SystemSettings& v = view.systemSettings;
   v.panelType = panelType;
+  v.panelModel = s.panelModel;
   v.displayMode = s.displayMode;
   v.startScreen = s.startScreen;
   v.screenSaverMinutes = s.screenSaverMinutes;
@@ -69,9 +148,7 @@ void FillCompilerView(const ProjectTables& t, int sheetCount, int32_t panelType,
   v.authorityOperationOn = t.access.topLevelOperate != 0;
   v.normalCompileMode = s.compileMode == 1;
 
-  kv::LinkSettings records[2];
-  FillLinkRecords(t.links, records);
-  view.linkSettings = {records[0], records[1]};
+  FillLinks(t, devices, view);
   CopyItems(t.hmiStatus, view.panelStatusSettings);
   CopyItems(t.plcControl, view.plcControlSettings);
 
@@ -88,6 +165,10 @@ void FillCompilerView(const ProjectTables& t, int sheetCount, int32_t panelType,
   }
   view.globalMacroList = UsedEntries(t.globalMacros, compiler::kGlobalMacroCapacity);
   view.initMacroList = UsedEntries(t.initMacros, compiler::kInitMacroCapacity);
+  FillTransfers(t.transfers, view.dataTransferList);
+  FillRecipe(t, view.recipeSettings);
+  FillAlarms(t, view);
+  FillCollector(t, view.historyCollector);
   view.projectPath = s.projectPath;
 }
 

@@ -19,6 +19,7 @@
 #include "compiler/part_kinds.h"
 #include "compiler/project_view.h"
 #include "compiler/screen_estimate.h"
+#include "compiler/trend_groups.h"
 
 namespace vx {
 class VxDocument;
@@ -29,7 +30,8 @@ namespace kv::compiler {
 
 class CompileRun;
 
-// Steps that other parts of the editor fill; until then each passes.
+// Steps that other parts of the editor fill: the checks and the macro build pass until
+// then; the file steps have their standard forms (tests replace them).
 struct CompileSteps {
   // The project's checks: the number of errors they listed (0 passes).
   std::function<int(CompileRun&)> validate;
@@ -39,10 +41,11 @@ struct CompileSteps {
   // its own messages).
   std::function<int(CompileRun&)> buildMacros;
   // The parameter files: "" when written, else the message of the file that failed.
-  // Unset: "systemPara.dat".
+  // Unset: every parameter file of the project (WriteParameterFiles).
   std::function<std::string(CompileRun&)> writeParameterFiles;
   // The panel model's font and firmware images, then the link programs: false ends the
-  // compile (each shows its own message).
+  // compile (each shows its own message). Unset: CopyModelImages and CopyLinkPrograms
+  // from the program folder.
   std::function<bool(CompileRun&)> copyModelImages;
   std::function<bool(CompileRun&)> copyLinkPrograms;
 };
@@ -98,6 +101,8 @@ class CompileRun {
   bool CancelRequested() const { return flags_.cancelRequested.load(); }
   // The {parts, bytes} estimate of every screen, in screen order (the download reads it).
   const std::vector<ScreenEstimate>& Estimates() const { return estimates_; }
+  // The sampling groups the graphs of the screens registered (the download reads them too).
+  TrendGroupTable& TrendGroups() { return trendGroups_; }
 
  private:
   friend class ScreenStage;
@@ -112,6 +117,7 @@ class CompileRun {
   CompileEventQueue& events_;
   CompileFlags& flags_;
   std::vector<ScreenEstimate> estimates_;
+  TrendGroupTable trendGroups_;
 };
 
 }  // namespace kv::compiler

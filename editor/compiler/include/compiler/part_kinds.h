@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "compiler/project_view.h"
+#include "compiler/trend_groups.h"
 #include "pictures/screen_capture.h"
 #include "records/part_record.h"
 
@@ -38,6 +39,7 @@ struct PartJob {
   AddressConverters* converters = nullptr;
   RecordDump* dump = nullptr;  // debug mode only
   ScreenCapture* pictures = nullptr;
+  TrendGroupTable* trendGroups = nullptr;  // the compile's; XY and trend graphs append to it
 };
 
 // "" when the record was made, else the error naming the part.

@@ -1,0 +1,286 @@
+// The screen, trend, alarm, recipe, history and link parameter files.
+#include "files/parameter_files.h"
+
+#include <algorithm>
+#include <functional>
+#include <string_view>
+
+#include "common/byte_order.h"
+#include "common/file_io.h"
+#include "common/gbk.h"
+
+namespace kv::compiler {
+namespace {
+
+// A block of zero bytes and the writes of one file; the first failure is kept.
+class Block {
+ public:
+  Block(const char* fileName, size_t size, AddressEncoder* addresses = nullptr)
+      : fileName_(fileName), addresses_(addresses) {
+    file_.bytes.assign(size, 0);
+  }
+
+  uint8_t* At(size_t at) { return &file_.bytes[at]; }
+  // One byte: 0 below 0, 255 above 255.
+  void Byte(size_t at, int64_t value) { file_.bytes[at] = uint8_t(std::clamp<int64_t>(value, 0, 255)); }
+  void Be16(size_t at, int64_t value) { WriteBe16(At(at), uint16_t(value)); }
+  void Be24(size_t at, int64_t value) { WriteBe24(At(at), uint32_t(value) & 0xFFFFFF); }
+  void Be32(size_t at, int64_t value) { WriteBe32(At(at), uint32_t(value)); }
+  // The text's first `size` bytes, cut at a whole character; the rest of the field stays 0.
+  void Text(size_t at, std::string_view text, size_t size) {
+    const std::string_view cut = gbk::CutToBytes(text, size);
+    std::copy(cut.begin(), cut.end(), file_.bytes.begin() + long(at));
+  }
+  // The packed form of an address; a conversion that fails ends the file when the address
+  // is in use, and leaves what the packing made when it is not.
+  PackedAddress Packed(const StoredAddress& a, bool used, const std::string& entry) {
+    PackedAddress packed{};
+    const std::string why = addresses_->Pack(a.link, a.station, a.type, a.number, &packed);
+    if (!why.empty() && used) Fail(entry, why);
+    return packed;
+  }
+  void Address(size_t at, const StoredAddress& a, bool used, const std::string& entry) {
+    const PackedAddress packed = Packed(a, used, entry);
+    std::copy(packed.begin(), packed.end(), At(at));
+  }
+
+  void Fail(const std::string& entry, const std::string& why) {
+    if (file_.error.empty()) file_.error = std::string(fileName_) + " " + entry + ": " + why;
+  }
+  bool Failed() const { return !file_.error.empty(); }
+  ParameterFile Take() { return std::move(file_); }
+
+ private:
+  const char* fileName_;
+  AddressEncoder* addresses_;
+  ParameterFile file_;
+};
+
+std::string OverLimit(int64_t count, const char* what, int64_t limit) {
+  return std::to_string(count) + what + "超过上限" + std::to_string(limit) + what;
+}
+
+}  // namespace
+
+ParameterFile BuildSheetParaFile(const ProjectView& project) {
+  Block b(kSheetParaFileName, kSheetParaFileSize);
+  const std::vector<ScreenEntry>& screens = project.screenTable.screens;
+  if (screens.size() * kSheetRecordSize > kSheetParaFileSize) {
+    b.Fail("画面", OverLimit(int64_t(screens.size()), "个", kSheetParaFileSize / kSheetRecordSize));
+    return b.Take();
+  }
+  for (size_t i = 0; i < screens.size(); ++i) {
+    const ScreenEntry& s = screens[i];
+    const size_t at = kSheetRecordSize * i;
+    b.Byte(at, s.pageKind);
+    b.Be16(at + 1, s.width - 1);
+    b.Be16(at + 3, s.height - 1);
+    b.Byte(at + 5, s.placement);
+    b.At(at + 6)[0] = uint8_t(s.reserved);  // kept as stored
+    b.Be16(at + 7, s.x);
+    b.Be16(at + 9, s.y);
+    b.Byte(at + 11, s.titleBar);
+    b.Byte(at + 12, s.closeButton);
+    b.Text(at + 29, s.title, 40);
+  }
+  return b.Take();
+}
+
+ParameterFile BuildTrendParaFile(const ProjectView& project, TrendGroupTable& groups, AddressEncoder& addresses) {
+  Block b(kTrendParaFileName, kTrendParaFileSize, &addresses);
+  groups.count = std::clamp(groups.count, 0, kTrendFileGroups);
+  const int n = groups.count;
+  for (int i = 0; i < n; ++i) {
+    const TrendGroupEntry& g = groups.entries[size_t(i)];
+    const size_t at = 24 * size_t(i);
+    for (size_t k = 0; k < 3; ++k) {
+      b.At(at + k)[0] = g.links[k];
+      b.At(at + 3 + k)[0] = g.stations[k];
+      b.At(at + 6 + k)[0] = g.letters[k];
+      b.Be24(at + 11 + 3 * k, g.numbers[k]);
+    }
+    b.Byte(at + 9, g.groupCount);
+    b.Byte(at + 10, g.dataType);
+    b.Byte(at + 20, g.screen);
+    b.Byte(at + 21, g.partIndex);
+    b.Byte(at + 23, g.kind);
+    b.Be16(400 + 2 * size_t(i), g.samplingSeconds);
+  }
+  for (int i = 0; i < std::max(n, 1); ++i) b.Byte(24 * size_t(i) + 22, n);
+
+  const DataTransferList& transfers = project.dataTransferList;
+  if (transfers.count < 0 || size_t(transfers.count) > kMaxDataTransfers) {
+    b.Fail("资料传输", OverLimit(transfers.count, "个", kMaxDataTransfers));
+    return b.Take();
+  }
+  b.Byte(500, transfers.count);
+  for (size_t k = 0; k < size_t(transfers.count); ++k) {
+    const DataTransferEntry t = k < transfers.entries.size() ? transfers.entries[k] : DataTransferEntry{};
+    const size_t at = 501 + 24 * k;
+    const std::string entry = "资料传输-第" + std::to_string(k + 1) + "项";
+    b.Byte(at, t.mode);
+    b.Be16(at + 1, t.intervalSeconds);
+    b.Byte(at + 3, t.dataType);
+    b.Be16(at + 4, t.count);
+    b.Address(at + 6, t.sourceAddress, true, entry + "-源地址");
+    b.Address(at + 12, t.targetAddress, true, entry + "-目标地址");
+    b.Address(at + 18, t.triggerAddress, t.mode == 2, entry + "-触发地址");
+  }
+  return b.Take();
+}
+
+ParameterFile BuildAlarmFile(const ProjectView& project, AddressEncoder& addresses) {
+  const DigitalAlarmTable& table = project.digitalAlarmTable;
+  const int64_t a = project.analogAlarmZones.sizeValue;
+  const int64_t n = table.alarmCount;
+  if (n < 0 || n > int64_t(kMaxBitAlarms)) {
+    Block refused(kAlarmFileName, 0);
+    refused.Fail("数位报警登录", OverLimit(n, "个", kMaxBitAlarms));
+    return refused.Take();
+  }
+  if (a < 0 || a > int64_t(kMaxBitAlarms)) {
+    Block refused(kAlarmFileName, 0);
+    refused.Fail("类比报警登录", OverLimit(a, "个", kMaxBitAlarms));
+    return refused.Take();
+  }
+  Block b(kAlarmFileName, size_t(68 * a + 55 * n + 2048), &addresses);
+  if (n == 0) return b.Take();  // byte 0 and the analog flag at 1 stay 0
+  const size_t count = size_t(n);
+  b.Byte(0, 1);
+  b.Be16(1, n);
+  b.Address(3, table.readAddress, true, "数位报警登录-读取地址");
+  b.Byte(9, table.scanSeconds);
+  for (size_t i = 0; i < count; ++i) {
+    const DigitalAlarmEntry e = i < table.alarms.size() ? table.alarms[i] : DigitalAlarmEntry{};
+    b.Byte(10 + 51 * i, e.enabled == 1 ? 1 : 0);
+    b.Text(11 + 51 * i, e.text, 50);
+    b.Be16(10 + 51 * count + 2 * i, e.jumpScreen);
+    b.Be16(10 + 53 * count + 2 * i, e.returnScreen);
+  }
+  // The analog section flag at 10 + 55N stays 0: analog alarms are not compiled.
+  return b.Take();
+}
+
+ParameterFile BuildRecipeFile(const ProjectView& project, AddressEncoder& addresses) {
+  const RecipeSettings& r = project.recipeSettings;
+  Block refused(kRecipeFileName, 0);
+  if (r.itemCount < 0 || r.recipeCount < 0 || r.dataType < 0 || r.dataType > 4)
+    refused.Fail("配方", "配方长度、配方总数或数据类型无效");
+  else if (r.recipeCount > kMaxRecipes)
+    refused.Fail("配方", OverLimit(r.recipeCount, "组", kMaxRecipes));
+  else if (r.GroupWords() > kMaxRecipeGroupWords)
+    refused.Fail("配方", "每组" + OverLimit(r.GroupWords(), "个字", kMaxRecipeGroupWords));
+  else if (r.TableWords() > kMaxRecipeWords)
+    refused.Fail("配方", "全部配方" + OverLimit(r.TableWords(), "个字", kMaxRecipeWords));
+  if (refused.Failed()) return refused.Take();
+
+  const size_t recipes = size_t(r.recipeCount);
+  const size_t words = size_t(r.TableWords());
+  Block b(kRecipeFileName, 296 + 20 * recipes + 2 * words, &addresses);
+  b.Byte(0, 1);
+  b.Text(1, r.recipeName, 20);
+  b.Be16(21, r.itemCount);
+  b.Byte(23, r.recipeCount);
+  b.Byte(24, r.dataType);
+  b.Byte(25, r.writeToPlc);
+  b.Byte(26, r.readFromPlc);
+  b.Byte(27, r.readSameAsWrite);
+  // Link, number, station, letter.
+  const auto put = [&b](size_t at, const PackedAddress& p) {
+    b.At(at)[0] = p[0];
+    std::copy(p.begin() + 3, p.end(), b.At(at + 1));
+    b.At(at + 4)[0] = p[1];
+    b.At(at + 5)[0] = p[2];
+  };
+  put(28, b.Packed(r.writeAddress, r.writeToPlc == 1, "配方-配方写出地址"));
+  put(34, b.Packed(r.readAddress, r.readFromPlc == 1 && r.readSameAsWrite != 1, "配方-配方读取地址"));
+  for (size_t j = 0; j < recipes && j < r.recipeNames.size(); ++j) b.Text(40 + 20 * j, r.recipeNames[j], 20);
+  const size_t data = 40 + 20 * recipes;
+  for (size_t w = 0; w < words && w < r.recipeValues.size(); ++w) b.Be16(data + 2 * w, r.recipeValues[w]);
+  return b.Take();
+}
+
+ParameterFile BuildHistoryFile(const ProjectView& project, AddressEncoder& addresses) {
+  const HistoryCollector& h = project.historyCollector;
+  Block b(kHistoryFileName, kHistoryFileSize, &addresses);
+  b.Byte(0, h.sampleLength);
+  b.Be32(1, h.sampleTotal);
+  b.Byte(5, h.samplingMode);
+  b.Be16(6, h.intervalSeconds);
+  b.Be16(8, h.hourMinutes);
+  b.Byte(10, h.stopWhenFull);
+  b.Byte(11, h.notifyWhenFull);
+  b.Address(12, h.readAddress, h.exists, "历史数据收集器-读取地址");
+  b.Address(18, h.triggerAddress, h.exists && h.samplingMode == 1, "历史数据收集器-取样方式-触发-触发地址");
+  b.Address(24, h.notifyAddress, h.exists && h.notifyWhenFull == 1, "历史数据收集器-取满处理-通知-通知地址");
+  b.Byte(30, h.exists ? 1 : 0);
+  b.Byte(31, h.fullLimitPercent);
+  for (size_t i = 0; i < kHistoryItems; ++i) {
+    const HistoryItem& item = h.items[i];
+    const size_t at = 40 + 45 * i;
+    b.Text(at, item.name, 20);
+    b.Byte(at + 20, item.dataType);
+    b.Byte(at + 21, item.totalDigits);
+    b.Byte(at + 22, item.decimals);
+    b.Byte(at + 23, item.scaling);
+    b.Be32(at + 24, item.gain);
+    b.Be24(at + 28, item.gainDecimals);
+    b.Byte(at + 31, item.gain < 0 ? 1 : 0);
+    b.Be32(at + 32, item.offset);
+    b.Be24(at + 36, item.offsetDecimals);
+    b.Byte(at + 39, item.offset < 0 ? 1 : 0);
+  }
+  return b.Take();
+}
+
+ParameterFile BuildLinkParaFile(const ProjectView& project, int link) {
+  const LinkSerialSettings& s = project.linkSerialSettings[link == 2 ? 1 : 0];
+  Block b(link == 2 ? kCom2ParaFileName : kCom1ParaFileName, kLinkParaFileSize);
+  std::fill_n(b.At(0), 9, uint8_t(1));
+  b.Byte(9, s.baudRate);
+  b.Byte(10, s.stopBits);
+  b.Byte(11, s.parity);
+  b.Byte(12, s.dataBits);
+  b.Byte(13, s.addressInterval >= 0 && s.addressInterval <= 10 ? s.addressInterval : 0);
+  b.Byte(14, s.panelStation);
+  b.Byte(15, s.plcStation);
+  b.Byte(16, s.commTimeMs);
+  b.Byte(17, s.retries);
+  b.Byte(18, s.plcFamily);
+  b.Byte(19, s.addressMode);
+  b.Byte(20, 0x59);
+  b.Byte(21, s.plcModel);
+  b.Text(25, link == 2 ? "StartCheckCOM200" : "StartCheckCOM100", 16);
+  return b.Take();
+}
+
+std::string WriteParameterFiles(const ProjectView& project, TrendGroupTable& groups,
+                                AddressConverters& converters, const CalendarTime& now) {
+  if (std::string failed = WriteSystemParaFile(project, converters, now); !failed.empty()) return failed;
+  AddressEncoder addresses(project.linkSettings.data(), converters);
+  struct Step {
+    const char* name;
+    const char* message;  // when the file cannot be written
+    std::function<ParameterFile()> build;
+  };
+  const Step steps[] = {
+      {kSheetParaFileName, "创建页面参数文件错误!", [&] { return BuildSheetParaFile(project); }},
+      {kTrendParaFileName, "创建趋势图文件错误!", [&] { return BuildTrendParaFile(project, groups, addresses); }},
+      {kAlarmFileName, "创建报警文件错误!", [&] { return BuildAlarmFile(project, addresses); }},
+      {kCom1ParaFileName, "创建COM1参数错误!", [&] { return BuildLinkParaFile(project, 1); }},
+      {kCom2ParaFileName, "创建COM2参数错误!", [&] { return BuildLinkParaFile(project, 2); }},
+      {kRecipeFileName, "创建配方文件失败!", [&] { return BuildRecipeFile(project, addresses); }},
+      {kHistoryFileName, "创建历史数据文件错误!", [&] { return BuildHistoryFile(project, addresses); }},
+  };
+  for (const Step& step : steps) {
+    if (step.name == std::string_view(kRecipeFileName) && !project.recipeSettings.recipesEnabled) continue;
+    const ParameterFile file = step.build();
+    if (!file.error.empty()) return file.error;
+    const std::string path = project.folders.CompileFolder() + "/" + step.name;
+    if (!WriteFileAtomically(path, file.bytes.data(), file.bytes.size()))
+      return std::string(step.message) + " (" + path + ")";
+  }
+  return {};
+}
+
+}  // namespace kv::compiler
