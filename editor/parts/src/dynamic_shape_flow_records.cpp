@@ -11,8 +11,8 @@ using namespace lines;
 // Lines 1-21 of the two shapes: the words control neither place nor size.
 void ShapeLines(PartRecordFrame& f) {
   Visibility(f);
-  f.Set(10, {"0", "0", "0"});  // neither controlled, 16-bit unsigned
-  DefaultBlock(f, 13);         // watched address
+  f.Set(10, {"0", "0", "0"});         // neither controlled, 16-bit unsigned
+  DefaultBlock(f, 13);                // watched address
   f.Set(18, {"1", "255", "1", "0"});  // filled, background, outlined, border
 }
 

@@ -30,8 +30,8 @@ void BuildPictureDisplayRecord(PartRecordFrame& f) {
   const std::string samples[] = {Gbk("东屿衡川朔岚测试1.jpg"), Gbk("东屿衡川朔岚测试2.jpg")};
   for (int k = 0; k < kPictures; ++k) {
     const bool sample = k < 2;
-    f.Set(20 + 7 * k, {sample ? std::string_view(samples[k]) : "", "0", sample ? "1" : "0",
-                       sample ? "1" : "0", "1", "5", "1"});
+    f.Set(20 + 7 * k,
+          {sample ? std::string_view(samples[k]) : "", "0", sample ? "1" : "0", sample ? "1" : "0", "1", "5", "1"});
   }
   Fill(f, 244, 259, "0");
 }

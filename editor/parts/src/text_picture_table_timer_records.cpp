@@ -21,8 +21,8 @@ void BuildStaticTextRecord(PartRecordFrame& f) {
 
 void BuildStaticPictureRecord(PartRecordFrame& f) {
   const std::string picture = Gbk("东屿衡川朔岚测试图片.jpg");
-  f.Set(1, picture);  // as chosen
-  f.Set(2, picture);  // as shown
+  f.Set(1, picture);          // as chosen
+  f.Set(2, picture);          // as shown
   f.Set(3, {"1", "0", "0"});  // fitted, from a file, linked
   Fill(f, 6, 19, "0");
 }
@@ -36,15 +36,13 @@ void BuildTableRecord(PartRecordFrame& f) {
 void BuildTimerRecord(PartRecordFrame& f) {
   // three runs of macro 0, always, every second
   f.Set(0, {"3", "0", "0", "10"});
-  UnusedBlock(f, 4);  // trigger address
-  f.Set(9, "0");      // runs a macro
+  UnusedBlock(f, 4);    // trigger address
+  f.Set(9, "0");        // runs a macro
   Fill(f, 10, 40, "");  // line 40 lies past the kind's lines and is dropped
 }
 
-constexpr KindBuilder kBuilders[] = {{56, BuildStaticTextRecord},
-                                     {57, BuildStaticPictureRecord},
-                                     {58, BuildTableRecord},
-                                     {81, BuildTimerRecord}};
+constexpr KindBuilder kBuilders[] = {
+    {56, BuildStaticTextRecord}, {57, BuildStaticPictureRecord}, {58, BuildTableRecord}, {81, BuildTimerRecord}};
 
 }  // namespace
 

@@ -7,8 +7,7 @@
 namespace kv::parts::test {
 namespace {
 
-const std::string kPenColours[] = {"16711680", "255",      "65280", "16711935",
-                                   "12632256", "16776960", "65535", "16777215"};
+const std::string kPenColours[] = {"16711680", "255", "65280", "16711935", "12632256", "16776960", "65535", "16777215"};
 
 // The time and the date display: lines 1-12 of the table, then "0".
 Golden Clock(const std::string& name, const std::string& sample, const std::string& format) {
@@ -35,7 +34,8 @@ Golden WeekdayDisplay(const DefaultAddress&, const DefaultAddress&) {
 
 Golden StaticText(const DefaultAddress&, const DefaultAddress&) {
   Golden g(30);
-  g.Lines(0, {"16777215", "255", "0", "0", "0", "10", "0", "0", "0", "4", "0", "100", "宋体", "衡川朔岚", "54", "2", "0"});
+  g.Lines(0,
+          {"16777215", "255", "0", "0", "0", "10", "0", "0", "0", "4", "0", "100", "宋体", "衡川朔岚", "54", "2", "0"});
   g.Range(17, 29, "0");
   return g;
 }
@@ -144,8 +144,8 @@ Golden Meter(const DefaultAddress&, const DefaultAddress& word) {
 }
 
 // The bar and the tank graph, by the lines in which they differ.
-Golden Bar(const std::string& name, const DefaultAddress& word, const std::string& line10,
-           const std::string& line18, const std::string& line19, const std::string& line22) {
+Golden Bar(const std::string& name, const DefaultAddress& word, const std::string& line10, const std::string& line18,
+           const std::string& line19, const std::string& line22) {
   Golden g(77);
   g.Line(0, name).AlwaysShown();
   g.Lines(10, {line10, "0"}).Block(12, word);
