@@ -12,6 +12,7 @@ namespace {
 using F = AddressFamily;
 
 constexpr std::string_view kAdvanced = "-高级页面-";
+constexpr std::string_view kRangePage = "-范围页面-";
 
 constexpr LayoutBlock kBitButtonBlocks[] = {
     {.first = 68, .family = F::kBit, .label = "写入地址"},
@@ -44,6 +45,33 @@ constexpr LayoutBlock kNumericDisplayBlocks[] = {
     {.first = 40, .family = F::kWord, .label = "高限值地址", .inUse = {{{25, 1}, {26, 1}}}, .categorySuffix = kAdvanced},
 };
 constexpr LayoutBlock kAsciiDisplayBlocks[] = {{.first = 16, .family = F::kWord, .label = "监视地址"}};
+constexpr LayoutBlock kMeterBlocks[] = {{.first = 18, .family = F::kWord, .label = "监视地址"}};
+constexpr LayoutBlock kDynamicShapeBlocks[] = {{.first = 13, .family = F::kWord, .label = "监视地址"}};
+// The panel reads the GIF display's control bit, so it is listed and checked like the
+// control bits of the advanced pages.
+constexpr LayoutBlock kGifDisplayBlocks[] = {
+    {.first = 13, .family = F::kBit, .label = "控制位地址", .inUse = {{{12, 1}}}, .categorySuffix = kAdvanced},
+};
+// A watched bit for state source 0, a word for 1, none for automatic switching (2).
+constexpr LayoutBlock kPictureDisplayBlocks[] = {
+    {.first = 15, .familyLine = 10, .label = "监视地址", .inUse = {{{.line = 10, .value = 2, .equal = false}}}},
+};
+constexpr LayoutBlock kGraphicMoveBlocks[] = {{.first = 525, .family = F::kWord, .label = "监视地址"}};
+// The bar and the tank graph; the limits are read from words only while the range is shown
+// and variable.
+constexpr LayoutBlock kBarGraphBlocks[] = {
+    {.first = 12, .family = F::kWord, .label = "监视地址"},
+    {.first = 28, .family = F::kWord, .label = "低限值地址", .inUse = {{{24, 1}, {25, 1}}}, .categorySuffix = kRangePage},
+    {.first = 33, .family = F::kWord, .label = "高限值地址", .inUse = {{{24, 1}, {25, 1}}}, .categorySuffix = kRangePage},
+};
+// The XY curve and the trend graph.
+constexpr LayoutBlock kReadingGraphBlocks[] = {
+    {.first = 45, .family = F::kBit, .label = "读取之触发位地址"},
+    {.first = 50, .family = F::kWord, .label = "读取地址"},
+    {.first = 62, .family = F::kBit, .label = "清除之触发位地址"},
+};
+constexpr LayoutBlock kFlowBlockBlocks[] = {{.first = 16, .family = F::kBit, .label = "触控地址"}};
+constexpr LayoutBlock kTimerBlocks[] = {{.first = 4, .family = F::kBit, .label = "触控地址", .inUse = {{{2, 1}}}}};
 // After the key's actions.
 constexpr LayoutBlock kMultiFunctionKeyBlocks[] = {
     {.first = 11, .family = F::kBit, .label = "高级页面-控制位地址", .inUse = {{{10, 1}}}},
@@ -57,6 +85,12 @@ constexpr TextLines kTwoStateTexts[] = {{27, 0, 1, -1, "标识页面-状态0文�
 constexpr TextLines kLabelText[] = {{27, 0, 1, -1, "标识页面-文本", ""}};
 constexpr TextLines kStateTexts[] = {{16, 7, 32, 522, "文字页面-状态", "文本"}};
 constexpr TextLines kMessageTexts[] = {{24, 5, 128, 15, "文字页面-状态", "文本"}};
+constexpr TextLines kWeekdayTexts[] = {{6, 1, 7, -1, "文字页面-状态", "文本"}};
+constexpr TextLines kStaticText[] = {{13, 0, 1, -1, "文本", ""}};
+
+// The history data display's columns: at most 32 items, whose flags end before line 57.
+constexpr ItemFlags kHistoryDataItems{.countLine = 24, .first = 25, .maxItems = 32, .columnsLine = 57};
+static_assert(kHistoryDataItems.first + kHistoryDataItems.maxItems <= kHistoryDataItems.columnsLine);
 
 constexpr ReservedLines kBitButtonReserved[] = {{80, 99, "0"}};
 constexpr ReservedLines kBitLampReserved[] = {{56, 79, "0"}};
@@ -71,6 +105,24 @@ constexpr ReservedLines kNumericInputReserved[] = {{74, 79, "0"}};
 constexpr ReservedLines kAsciiInputReserved[] = {{53, 69, "0"}};
 constexpr ReservedLines kNumericDisplayReserved[] = {{52, 69, "0"}};
 constexpr ReservedLines kAsciiDisplayReserved[] = {{27, 49, "0"}};
+constexpr ReservedLines kScaleReserved[] = {{10, 19, "0"}};
+constexpr ReservedLines kMeterReserved[] = {{35, 59, "0"}};
+constexpr ReservedLines kClockReserved[] = {{13, 29, "0"}};
+constexpr ReservedLines kWeekdayReserved[] = {{62, 79, "0"}};
+constexpr ReservedLines kDynamicCircleReserved[] = {{22, 39, "0"}};
+constexpr ReservedLines kDynamicRectangleReserved[] = {{23, 39, "0"}};
+constexpr ReservedLines kPictureDisplayReserved[] = {{244, 259, "0"}};
+constexpr ReservedLines kGraphicMoveReserved[] = {{535, 549, "0"}};
+constexpr ReservedLines kBarGraphReserved[] = {{43, 76, "0"}};
+constexpr ReservedLines kXYCurveReserved[] = {{57, 57, ""}, {91, 99, "0"}};
+constexpr ReservedLines kTrendGraphReserved[] = {{87, 99, "0"}};
+constexpr ReservedLines kAlarmBarReserved[] = {{19, 29, "0"}};
+constexpr ReservedLines kStaticTextReserved[] = {{15, 15, "2"}, {16, 29, "0"}};
+constexpr ReservedLines kStaticPictureReserved[] = {{6, 19, "0"}};
+constexpr ReservedLines kTableReserved[] = {{9, 29, "0"}};
+constexpr ReservedLines kFlowBlockReserved[] = {{25, 59, "0"}};
+constexpr ReservedLines kHistoryTrendReserved[] = {{80, 109, "0"}};
+constexpr ReservedLines kTimerReserved[] = {{10, 39, ""}};
 
 // Kind order.
 constexpr PartLayout kLayouts[] = {
@@ -83,6 +135,7 @@ constexpr PartLayout kLayouts[] = {
      .screenListLine = 47, .hiddenFlag = 54, .texts = kLabelText, .reserved = kScreenButtonReserved},
     {.kind = 4, .category = "功能按钮", .touchFirst = 10, .macroFlag = 46, .macroNumber = 47, .texts = kLabelText,
      .reserved = kFunctionButtonReserved},
+    {.kind = 5, .visibility = false, .reserved = kScaleReserved},
     {.kind = 6, .category = "多态按钮", .blocks = kMultiStateButtonBlocks, .touchFirst = 536, .macroFlag = 552,
      .macroNumber = 553, .stateCountLine = 522, .shownStateLine = 524, .texts = kStateTexts,
      .reserved = kMultiStateButtonReserved},
@@ -98,8 +151,37 @@ constexpr PartLayout kLayouts[] = {
      .shownStateLine = 524, .texts = kStateTexts, .reserved = kMultiStateLampReserved},
     {.kind = 16, .category = "数值显示", .blocks = kNumericDisplayBlocks, .reserved = kNumericDisplayReserved},
     {.kind = 17, .category = "ASC字显示", .blocks = kAsciiDisplayBlocks, .reserved = kAsciiDisplayReserved},
+    {.kind = 19, .category = "仪表", .blocks = kMeterBlocks, .reserved = kMeterReserved},
+    {.kind = 20, .visibility = false, .reserved = kClockReserved},
+    {.kind = 21, .visibility = false, .reserved = kClockReserved},
+    {.kind = 22, .visibility = false, .texts = kWeekdayTexts, .reserved = kWeekdayReserved},
+    {.kind = 23, .category = "动态圆", .blocks = kDynamicShapeBlocks, .reserved = kDynamicCircleReserved},
+    {.kind = 24, .category = "动态矩阵", .blocks = kDynamicShapeBlocks, .reserved = kDynamicRectangleReserved},
+    {.kind = 25, .category = "GIF显示器", .blocks = kGifDisplayBlocks},
+    {.kind = 26, .category = "图片显示器", .blocks = kPictureDisplayBlocks, .stateCountLine = 12,
+     .shownStateLine = 14, .reserved = kPictureDisplayReserved},
+    {.kind = 27, .category = "图形移动", .blocks = kGraphicMoveBlocks, .stateCountLine = 522, .shownStateLine = 524,
+     .texts = kStateTexts, .reserved = kGraphicMoveReserved},
+    {.kind = 28, .category = "柱状图", .blocks = kBarGraphBlocks, .reserved = kBarGraphReserved},
+    // The tank graph keeps the bar graph's lines and is listed under its own name.
+    {.kind = 29, .category = "罐体图", .blocks = kBarGraphBlocks, .reserved = kBarGraphReserved},
+    {.kind = 30, .category = "XY-曲线图", .blocks = kReadingGraphBlocks, .reserved = kXYCurveReserved},
+    {.kind = 31, .category = "趋势图", .blocks = kReadingGraphBlocks, .reserved = kTrendGraphReserved},
+    {.kind = 32, .category = "报警显示器"},
+    {.kind = 33, .category = "动态报警条", .reserved = kAlarmBarReserved},
+    {.kind = 34, .category = "历史报警显示器"},
+    {.kind = 56, .visibility = false, .texts = kStaticText, .reserved = kStaticTextReserved},
+    {.kind = 57, .visibility = false, .reserved = kStaticPictureReserved},
+    {.kind = 58, .visibility = false, .reserved = kTableReserved},
+    {.kind = 77, .category = "历史数据显示器", .items = &kHistoryDataItems},
     {.kind = 78, .category = "多功能键", .blocks = kMultiFunctionKeyBlocks, .actions = &kKeyActions,
      .macroFlag = 134, .macroNumber = 135, .texts = kLabelText, .reserved = kKeyReserved},
+    {.kind = 79, .category = "流动块", .blocks = kFlowBlockBlocks, .reserved = kFlowBlockReserved},
+    {.kind = 80, .category = "历史趋势图", .reserved = kHistoryTrendReserved},
+    // The timer is never shown: no visibility block. Its macro is in use while its function
+    // line (9) reads 0, the macro function.
+    {.kind = 81, .category = "定时器", .blocks = kTimerBlocks, .visibility = false, .macroFlag = 9,
+     .macroNumber = 1, .macroOn = 0, .reserved = kTimerReserved},
 };
 
 static_assert(std::is_sorted(std::begin(kLayouts), std::end(kLayouts),
@@ -155,8 +237,9 @@ std::vector<BlockInUse> BlocksInUse(int32_t kind, std::span<const std::string> l
     }
   }
   for (const LayoutBlock& b : layout->blocks) {
-    if (!std::all_of(b.inUse.begin(), b.inUse.end(),
-                     [&](const LineIs& c) { return c.line < 0 || ValueOf(lines, c.line) == c.value; }))
+    if (!std::all_of(b.inUse.begin(), b.inUse.end(), [&](const LineIs& c) {
+          return c.line < 0 || (ValueOf(lines, c.line) == c.value) == c.equal;
+        }))
       continue;
     const AddressFamily family = b.familyLine < 0 ? b.family : ValueOf(lines, b.familyLine) == 0 ? F::kBit : F::kWord;
     const int first = b.repeats >= 0 && On(lines, b.repeatFlag) ? b.repeats : b.first;
@@ -171,6 +254,17 @@ std::vector<BlockInUse> BlocksInUse(int32_t kind, std::span<const std::string> l
   if (layout->visibility && On(lines, kVisibilityFlag))
     used.push_back({category + "-显现页面-", "控制位地址", kVisibilityBlock, F::kBit, kVisibilityBlock});
   return used;
+}
+
+std::vector<int> ShownItems(int32_t kind, std::span<const std::string> lines) {
+  std::vector<int> shown;
+  const PartLayout* layout = FindPartLayout(kind);
+  if (!layout || !layout->items) return shown;
+  const ItemFlags& items = *layout->items;
+  const int count = std::clamp(ValueOf(lines, items.countLine), 0, items.maxItems);
+  for (int i = 0; i < count; ++i)
+    if (On(lines, items.first + i)) shown.push_back(i);
+  return shown;
 }
 
 }  // namespace kv::parts

@@ -12,6 +12,14 @@ std::span<const KindBuilder> GroupBuilders(RecordGroup group) {
     case RecordGroup::kMultiStateLamp: return MultiStateLampBuilders();
     case RecordGroup::kMessageDisplay: return MessageDisplayBuilders();
     case RecordGroup::kNumericAndAscii: return NumericAndAsciiBuilders();
+    case RecordGroup::kTimeDateWeekday: return TimeDateWeekdayBuilders();
+    case RecordGroup::kTextPictureTableTimer: return TextPictureTableTimerBuilders();
+    case RecordGroup::kAlarmsAndHistoryDisplay: return AlarmAndHistoryDisplayBuilders();
+    case RecordGroup::kGraphs: return GraphBuilders();
+    case RecordGroup::kScaleMeterBarTank: return ScaleMeterBarTankBuilders();
+    case RecordGroup::kDynamicShapesAndFlow: return DynamicShapeAndFlowBuilders();
+    case RecordGroup::kGifAndPictureDisplay: return GifAndPictureDisplayBuilders();
+    case RecordGroup::kGraphicMove: return GraphicMoveBuilders();
     default: return {};
   }
 }
@@ -24,10 +32,12 @@ void Fill(PartRecordFrame& f, int first, int last, std::string_view text) {
 
 void UnusedBlock(PartRecordFrame& f, int first) { f.Set(first, {"0", "0", "0", "", ""}); }
 
-void DefaultBlock(PartRecordFrame& f, int first) {
+void DefaultBlock(PartRecordFrame& f, int first) { DefaultBlock(f, first, f.kind()); }
+
+void DefaultBlock(PartRecordFrame& f, int first, int32_t askKind, bool nextNumber) {
   // The link, register type and number come from the device table when the frame ends.
   f.Set(first, {"1", "0", "1", "", ""});
-  f.AddressBlock(first);
+  f.AddressBlock(first, askKind, nextNumber);
 }
 
 void Visibility(PartRecordFrame& f) { f.Set(1, {"0", "1", "0", "0", "0", "0", "0", "", ""}); }

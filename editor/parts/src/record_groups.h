@@ -27,6 +27,14 @@ std::span<const KindBuilder> MultiStateButtonBuilders();
 std::span<const KindBuilder> MultiStateLampBuilders();
 std::span<const KindBuilder> MessageDisplayBuilders();
 std::span<const KindBuilder> NumericAndAsciiBuilders();
+std::span<const KindBuilder> TimeDateWeekdayBuilders();
+std::span<const KindBuilder> TextPictureTableTimerBuilders();
+std::span<const KindBuilder> AlarmAndHistoryDisplayBuilders();
+std::span<const KindBuilder> GraphBuilders();
+std::span<const KindBuilder> ScaleMeterBarTankBuilders();
+std::span<const KindBuilder> DynamicShapeAndFlowBuilders();
+std::span<const KindBuilder> GifAndPictureDisplayBuilders();
+std::span<const KindBuilder> GraphicMoveBuilders();
 
 namespace lines {
 
@@ -40,6 +48,14 @@ void UnusedBlock(PartRecordFrame& f, int first);
 // An address block that receives the kind's default address: link, station "0", register
 // index "1", register type, number.
 void DefaultBlock(PartRecordFrame& f, int first);
+// The same with the default address of `askKind` (1 for bits, 2 for words), or with the
+// number after the default one.
+void DefaultBlock(PartRecordFrame& f, int first, int32_t askKind, bool nextNumber = false);
+// The eight pen colours of the graphs: blue, red, green, magenta, silver, cyan, yellow,
+// white.
+inline constexpr std::string_view kPenColours[] = {"16711680", "255",      "65280",   "16711935",
+                                                   "12632256", "16776960", "65535",   "16777215"};
+
 // Lines 1-9: always shown, no control bit.
 void Visibility(PartRecordFrame& f);
 // The touch and notification block from `first` (10, or 536 in the multi-state button):

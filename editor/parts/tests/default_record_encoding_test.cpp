@@ -64,15 +64,17 @@ class DefaultRecordEncoding : public compiler::test::RecordTest {
     partLinks_[1].deviceModel = 1;
   }
 
-  // Every kind with an encoding whose new part the encoder takes without error.
+  // Every kind with an encoding whose new part the encoder takes without error. The tank
+  // graph is handed over as a bar graph.
   void ExpectRecords(const std::map<int32_t, ByteRuns>& expected) {
     const PartDefaults defaults{nullptr, &devices_, &partLinks_};
     for (const PartKindInfo& k : kPartKinds) {
-      if (!compiler::HasPartEncoding(k.code)) continue;
+      const int32_t encodedAs = k.code == 29 ? 28 : k.code;
+      if (!compiler::HasPartEncoding(encodedAs)) continue;
       SCOPED_TRACE(k.code);
       const std::vector<std::string> lines = SplitLines(BuildDefaultPartRecord(k.code, defaults));
       ASSERT_FALSE(lines.empty());
-      const compiler::EncodedPart part = compiler::EncodePart(k.code, lines, links_, 0, 0, converters_);
+      const compiler::EncodedPart part = compiler::EncodePart(encodedAs, lines, links_, 0, 0, converters_);
       EXPECT_EQ(part.error, "");
       auto it = expected.find(k.code);
       if (it == expected.end()) {
@@ -95,6 +97,20 @@ TEST_F(DefaultRecordEncoding, OnLinkTwo) {
   std::strcpy(devices_[0].bitLink, "2");
   std::strcpy(devices_[0].wordLink, "2");
   ExpectRecords(Expected("02 00 59 00 00 15", "02 00 44 00 00 28"));
+}
+
+// The scale, the static text, the static picture and the table are drawn into the screen's
+// picture and compile to no record.
+TEST_F(DefaultRecordEncoding, DrawnKindsGiveNoRecord) {
+  const PartDefaults defaults{nullptr, &devices_, &partLinks_};
+  for (int32_t kind : {5, 56, 57, 58}) {
+    SCOPED_TRACE(kind);
+    EXPECT_FALSE(compiler::HasPartEncoding(kind));
+    const std::vector<std::string> lines = SplitLines(BuildDefaultPartRecord(kind, defaults));
+    const compiler::EncodedPart part = compiler::EncodePart(kind, lines, links_, 0, 0, converters_);
+    EXPECT_EQ(part.error, "");
+    EXPECT_EQ(compiler::test::Differences(part.record, compiler::PartRecord{}), "");
+  }
 }
 
 }  // namespace

@@ -1,14 +1,9 @@
 // The default record of every kind with its lines laid down here, against a table written
 // line by line from the kind's layout, for a fixed device table on link 1 and on link 2.
-#include <functional>
-
 #include "editor/parts/tests/record_support.h"
 
 namespace kv::parts::test {
 namespace {
-
-// Lines 1-9 of every kind here: always shown, no control bit.
-void Visibility(Golden& g) { g.Lines(1, {"0", "1", "0", "0", "0", "0", "0", "", ""}); }
 
 // The touch and notification block from `first`.
 void Touch(Golden& g, int first) {
@@ -30,7 +25,7 @@ void OneStateLabel(Golden& g, const std::string& text, const std::string& colour
 Golden BitButton(const DefaultAddress& bit, const DefaultAddress&) {
   Golden g(100);
   g.Line(0, "BB0000");
-  Visibility(g);
+  g.AlwaysShown();
   Touch(g, 10);
   TwoStateLabel(g, "16777215");
   g.Lines(56, {"1", "0", "15263976", "15263976", "9211020", "0", "15263976", "15263976", "9211020"});
@@ -45,7 +40,7 @@ Golden BitButton(const DefaultAddress& bit, const DefaultAddress&) {
 Golden BitLamp(const DefaultAddress& bit, const DefaultAddress&) {
   Golden g(80);
   g.Line(0, "BL0000");
-  Visibility(g);
+  g.AlwaysShown();
   g.Lines(10, {"14737632", "0", "14737632", "0", "14737632", "0", "14737632", "0"});
   g.Lines(18, {"0", "-1"});
   g.Block(20, bit);
@@ -58,7 +53,7 @@ Golden BitLamp(const DefaultAddress& bit, const DefaultAddress&) {
 Golden WordButton(const DefaultAddress&, const DefaultAddress& word) {
   Golden g(80);
   g.Line(0, "WB0000");
-  Visibility(g);
+  g.AlwaysShown();
   Touch(g, 10);
   OneStateLabel(g, "", "0");
   g.Lines(41, {"0", "0", "1", "", "", "4", "0", "0", "14737632", "14737632", "0"});
@@ -71,7 +66,7 @@ Golden WordButton(const DefaultAddress&, const DefaultAddress& word) {
 Golden ScreenButton(const DefaultAddress&, const DefaultAddress&) {
   Golden g(70);
   g.Line(0, "SB0000");
-  Visibility(g);
+  g.AlwaysShown();
   Touch(g, 10);
   OneStateLabel(g, "画面1", "0");
   g.Lines(41, {"14737632", "0", "14737632", "0", "0", "0", "0", "0", "0", "0", "0", "", "0"});
@@ -83,7 +78,7 @@ Golden ScreenButton(const DefaultAddress&, const DefaultAddress&) {
 Golden FunctionButton(const DefaultAddress&, const DefaultAddress&) {
   Golden g(70);
   g.Line(0, "FB0000");
-  Visibility(g);
+  g.AlwaysShown();
   Touch(g, 10);
   OneStateLabel(g, "功能", "16777215");
   g.Lines(41, {"14737632", "0", "14737632", "0", "0", "0", ""});
@@ -94,7 +89,7 @@ Golden FunctionButton(const DefaultAddress&, const DefaultAddress&) {
 Golden MultiFunctionKey(const DefaultAddress&, const DefaultAddress&) {
   Golden g(170);
   g.Line(0, "MF0000");
-  Visibility(g);
+  g.AlwaysShown();
   g.Line(10, "0").Unused(11).Lines(16, {"1", "0", "0", "0", "0"}).Range(21, 25, "");
   OneStateLabel(g, "", "0");
   g.Lines(41, {"14737632", "0", "14737632", "0", "0"});
@@ -119,7 +114,7 @@ void States(Golden& g, std::initializer_list<std::string> texts, std::initialize
 Golden MultiStateButton(const DefaultAddress&, const DefaultAddress& word) {
   Golden g(570);
   g.Line(0, "MS0000");
-  Visibility(g);
+  g.AlwaysShown();
   States(g, {"状态1", "状态2", "状态3"}, {"element32", "element73", "element69"});
   g.Lines(522, {"3", "0", "0"}).Block(525, word).Line(530, "1").Block(531, word);
   Touch(g, 536);
@@ -130,7 +125,7 @@ Golden MultiStateButton(const DefaultAddress&, const DefaultAddress& word) {
 Golden MultiStateLamp(const DefaultAddress&, const DefaultAddress& word) {
   Golden g(550);
   g.Line(0, "ML0000");
-  Visibility(g);
+  g.AlwaysShown();
   States(g, {"", ""}, {"NA6", "NA4"});
   g.Lines(522, {"2", "0", "0"}).Block(525, word).Range(530, 549, "0");
   return g;
@@ -139,7 +134,7 @@ Golden MultiStateLamp(const DefaultAddress&, const DefaultAddress& word) {
 Golden MessageDisplay(const DefaultAddress&, const DefaultAddress& word) {
   Golden g(670);
   g.Line(0, "MD0000");
-  Visibility(g);
+  g.AlwaysShown();
   g.Lines(10, {"15263976", "9211020", "15263976", "0", "0", "1", "0"}).Block(17, word);
   g.Lines(22, {"16", "153", "消息显示", "0", "9"});
   for (int i = 1; i < 128; ++i) g.Lines(22 + 5 * i, {"16", "0", std::to_string(i), "0", "9"});
@@ -150,7 +145,7 @@ Golden MessageDisplay(const DefaultAddress&, const DefaultAddress& word) {
 Golden NumericInput(const DefaultAddress&, const DefaultAddress& word) {
   Golden g(80);
   g.Line(0, "NE0000");
-  Visibility(g);
+  g.AlwaysShown();
   g.Lines(10, {"0", "0", "14737632", "0", "14737632", "0", "0", "0", "16"});
   g.Block(19, word).Line(24, "1").Block(25, word);
   g.Lines(30, {"0", "4", "0", "1", "9999", "0", "", "", "", "", "0", "0"});
@@ -162,7 +157,7 @@ Golden NumericInput(const DefaultAddress&, const DefaultAddress& word) {
 Golden AsciiInput(const DefaultAddress&, const DefaultAddress& word) {
   Golden g(70);
   g.Line(0, "AI0000");
-  Visibility(g);
+  g.AlwaysShown();
   Touch(g, 10);
   g.Lines(26, {"1", "14737632", "14737632", "0", "0", "ABCD", "0", "16"});
   g.Block(34, word).Block(39, word);
@@ -173,7 +168,7 @@ Golden AsciiInput(const DefaultAddress&, const DefaultAddress& word) {
 Golden NumericDisplay(const DefaultAddress&, const DefaultAddress& word) {
   Golden g(70);
   g.Line(0, "ND0000");
-  Visibility(g);
+  g.AlwaysShown();
   g.Lines(10, {"0", "16", "8888", "0", "0", "0"}).Block(16, word);
   g.Lines(21, {"0", "4", "0", "0", "0", "0", "1", "0", "0", "65535", "0", "255", "0", "65280"});
   g.Unused(35).Unused(40);
@@ -184,16 +179,11 @@ Golden NumericDisplay(const DefaultAddress&, const DefaultAddress& word) {
 Golden AsciiDisplay(const DefaultAddress&, const DefaultAddress& word) {
   Golden g(50);
   g.Line(0, "AS0000");
-  Visibility(g);
+  g.AlwaysShown();
   g.Lines(10, {"1", "14737632", "14737632", "0", "0", "ABCD"}).Block(16, word);
   g.Lines(21, {"4", "0", "0", "16", "1", "0"}).Range(27, 49, "0");
   return g;
 }
-
-struct KindGolden {
-  int32_t kind;
-  std::function<Golden(const DefaultAddress& bit, const DefaultAddress& word)> golden;
-};
 
 const KindGolden kGoldens[] = {
     {1, BitButton},       {14, BitLamp},          {2, WordButton},     {3, ScreenButton},
@@ -204,20 +194,12 @@ const KindGolden kGoldens[] = {
 
 using DefaultRecordGolden = RecordDefaults;
 
-TEST_F(DefaultRecordGolden, EveryKindOnLinkOne) {
-  for (const KindGolden& k : kGoldens) {
-    SCOPED_TRACE(k.kind);
-    k.golden({"1", "M", "0"}, {"1", "D", "100"}).Expect(BuildDefaultPartRecord(k.kind, defaults_));
-  }
-}
+TEST_F(DefaultRecordGolden, EveryKindOnLinkOne) { ExpectGoldens(kGoldens); }
 
 // On link 2 the link line reads "2" and register type and number are link 2's device's.
 TEST_F(DefaultRecordGolden, EveryKindOnLinkTwo) {
   UseLinkTwo();
-  for (const KindGolden& k : kGoldens) {
-    SCOPED_TRACE(k.kind);
-    k.golden({"2", "X", "7"}, {"2", "4x", "40"}).Expect(BuildDefaultPartRecord(k.kind, defaults_));
-  }
+  ExpectGoldens(kGoldens);
 }
 
 }  // namespace

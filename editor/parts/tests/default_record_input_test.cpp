@@ -4,6 +4,7 @@
 
 #include "editor/parts/tests/record_support.h"
 #include "parts/part_kinds.h"
+#include "parts/part_layout.h"
 
 namespace kv::parts::test {
 namespace {
@@ -73,6 +74,58 @@ TEST_F(DefaultRecordInput, NamesOnCrowdedScreens) {
   // No screen: number 0, whatever the screen holds.
   defaults_.sheet = nullptr;
   EXPECT_EQ(Record(1)[0], "BB0000");
+}
+
+// Without any device every kind still gives its whole list; its address blocks have empty
+// link, register and number lines (the clear trigger of the graphs the number after none).
+TEST_F(DefaultRecordInput, EmptyDeviceTable) {
+  for (DeviceRecord& r : devices_) r = {.number = -1};
+  for (const PartKindInfo& k : kPartKinds) {
+    if (!k.defaultRecord) continue;
+    SCOPED_TRACE(k.code);
+    const std::vector<std::string> lines = Record(k.code);
+    ASSERT_EQ(lines.size(), size_t(k.lines));
+    for (const BlockInUse& b : BlocksInUse(k.code, lines)) {
+      const bool next = (k.code == 30 || k.code == 31) && b.first == 62;
+      EXPECT_EQ(lines[size_t(b.first)] + "|" + lines[size_t(b.first) + 3] + "|" + lines[size_t(b.first) + 4],
+                next ? "||1" : "||")
+          << "line " << b.first;
+    }
+  }
+}
+
+TEST_F(DefaultRecordInput, NamesOfGraphsAndAlarmParts) {
+  // XY curves and trend graphs count together: one of each gives LC0002.
+  Add(30, u"LC0000");
+  Add(31, u"LC0001");
+  EXPECT_EQ(Record(31)[0], "LC0002");
+  EXPECT_EQ(Record(30)[0], "LC0002");
+  // Named out of order, on a screen of their own: two graphs, and LC0002 is taken.
+  sheet_ = doc_.AddSheet(u"graphs");
+  defaults_.sheet = sheet_;
+  Add(31, u"LC0002");
+  Add(30, u"LC0000");
+  EXPECT_EQ(Record(30)[0], "LC0003");
+  EXPECT_EQ(Record(31)[0], "LC0003");
+  // History alarm displays are counted apart from alarm bars and alarm displays.
+  Add(33, u"AB0000");
+  Add(32, u"AD0000");
+  EXPECT_EQ(Record(34)[0], "HAD0000");
+  Add(34, u"HAD0000");
+  EXPECT_EQ(Record(34)[0], "HAD0001");
+  EXPECT_EQ(Record(33)[0], "AB0001");
+  EXPECT_EQ(Record(19)[0], "M00000");
+}
+
+// The kinds without a name keep their setting in line 0 however many of them the screen
+// holds.
+TEST_F(DefaultRecordInput, KindsWithoutNames) {
+  const std::pair<int32_t, const char*> kinds[] = {{5, "0"}, {56, "16777215"}, {58, "12632256"}, {79, "0"}, {81, "3"}};
+  for (const auto& [kind, line0] : kinds) {
+    Add(kind, u"X0000");
+    Add(kind, u"X0001");
+  }
+  for (const auto& [kind, line0] : kinds) EXPECT_EQ(Record(kind)[0], line0) << kind;
 }
 
 TEST_F(DefaultRecordInput, TenThousandBitButtons) {

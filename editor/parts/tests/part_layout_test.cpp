@@ -66,7 +66,12 @@ TEST_F(PartLayoutTable, FlagsStatesAndReservedLines) {
       ASSERT_LE(r.last, last);
       for (int n = r.first; n <= r.last; ++n) EXPECT_EQ(lines[size_t(n)], r.text) << "line " << n;
     }
-    if (layout.macroFlag >= 0) EXPECT_EQ(lines[size_t(layout.macroFlag)], "0");
+    // A new part runs no macro, but for the timer, which runs macro 0.
+    if (layout.macroFlag >= 0) {
+      const bool runs = lines[size_t(layout.macroFlag)] == std::to_string(layout.macroOn);
+      EXPECT_EQ(runs, layout.kind == 81);
+      if (runs) EXPECT_EQ(lines[size_t(layout.macroNumber)], "0");
+    }
     if (layout.stateCountLine >= 0) {
       const int count = std::stoi(lines[size_t(layout.stateCountLine)]);
       EXPECT_GE(count, 1);
@@ -78,10 +83,16 @@ TEST_F(PartLayoutTable, FlagsStatesAndReservedLines) {
   EXPECT_EQ(Record(3)[size_t(FindPartLayout(3)->hiddenFlag)], "");  // drawn: the flag is on only at "1"
   EXPECT_EQ(FindPartLayout(3)->screenLine, 46);
   EXPECT_EQ(FindPartLayout(78)->actions->blockFirst, 94);
-  for (const PartKindInfo& k : kPartKinds) {
-    const bool laidDown = FindPartLayout(k.code) != nullptr;
-    const bool here = k.group != RecordGroup::kNone && k.group <= RecordGroup::kNumericAndAscii;
-    EXPECT_EQ(laidDown, here) << k.code;
+  EXPECT_EQ(FindPartLayout(81)->macroNumber, 1);
+  EXPECT_EQ(FindPartLayout(27)->stateCountLine, 522);
+  EXPECT_EQ(FindPartLayout(26)->stateCountLine, 12);
+  // Every kind with a default record has its row, and no other.
+  for (const PartKindInfo& k : kPartKinds) EXPECT_EQ(FindPartLayout(k.code) != nullptr, k.defaultRecord) << k.code;
+  // The kinds without a visibility block.
+  for (const PartLayout& layout : PartLayouts()) {
+    const bool hidden = layout.kind == 5 || (layout.kind >= 20 && layout.kind <= 22) ||
+                        (layout.kind >= 56 && layout.kind <= 58) || layout.kind == 81;
+    EXPECT_EQ(layout.visibility, !hidden) << layout.kind;
   }
 }
 
@@ -147,6 +158,46 @@ const UsageCase kUsageCases[] = {
       {"数值显示-高级页面-", "高限值地址", 43, 44}}},
     {"ASCII display", 17, {}, {{"ASC字显示", "监视地址", 19, 20}}},
     {"new multi-function key", 78, {}, {}},
+    {"meter shown under a bit", 19, {{1, "1"}}, {{"仪表", "监视地址", 21, 22}, {"仪表-显现页面-", "控制位地址", 8, 9}}},
+    {"time display: its line 1 is the sample, no visibility flag", 20, {{1, "1"}}, {}},
+    {"weekday display", 22, {{1, "1"}}, {}},
+    {"dynamic circle", 23, {}, {{"动态圆", "监视地址", 16, 17}}},
+    {"dynamic rectangle", 24, {}, {{"动态矩阵", "监视地址", 16, 17}}},
+    {"new GIF display", 25, {}, {}},
+    {"GIF display under a control bit, shown under a bit", 25, {{12, "1"}, {1, "1"}},
+     {{"GIF显示器-高级页面-", "控制位地址", 16, 17}, {"GIF显示器-显现页面-", "控制位地址", 8, 9}}},
+    {"picture display watching a bit", 26, {}, {{"图片显示器", "监视地址", 18, 19}}},
+    {"picture display watching a word", 26, {{10, "1"}}, {{"图片显示器", "监视地址", 18, 19}}},
+    {"picture display switching by itself", 26, {{10, "2"}}, {}},
+    {"graphic move", 27, {}, {{"图形移动", "监视地址", 528, 529}}},
+    {"bar graph", 28, {}, {{"柱状图", "监视地址", 15, 16}}},
+    {"bar graph with variable limits not shown", 28, {{25, "1"}}, {{"柱状图", "监视地址", 15, 16}}},
+    {"bar graph with limits from words", 28, {{24, "1"}, {25, "1"}},
+     {{"柱状图", "监视地址", 15, 16},
+      {"柱状图-范围页面-", "低限值地址", 31, 32},
+      {"柱状图-范围页面-", "高限值地址", 36, 37}}},
+    {"tank graph with limits from words, shown under a bit", 29, {{24, "1"}, {25, "1"}, {1, "1"}},
+     {{"罐体图", "监视地址", 15, 16},
+      {"罐体图-范围页面-", "低限值地址", 31, 32},
+      {"罐体图-范围页面-", "高限值地址", 36, 37},
+      {"罐体图-显现页面-", "控制位地址", 8, 9}}},
+    {"XY curve shown under a bit", 30, {{1, "1"}},
+     {{"XY-曲线图", "读取之触发位地址", 48, 49},
+      {"XY-曲线图", "读取地址", 53, 54},
+      {"XY-曲线图", "清除之触发位地址", 65, 66},
+      {"XY-曲线图-显现页面-", "控制位地址", 8, 9}}},
+    {"trend graph", 31, {},
+     {{"趋势图", "读取之触发位地址", 48, 49}, {"趋势图", "读取地址", 53, 54}, {"趋势图", "清除之触发位地址", 65, 66}}},
+    {"alarm display shown under a bit", 32, {{1, "1"}}, {{"报警显示器-显现页面-", "控制位地址", 8, 9}}},
+    {"alarm bar shown under a bit", 33, {{1, "1"}}, {{"动态报警条-显现页面-", "控制位地址", 8, 9}}},
+    {"history alarm display shown under a bit", 34, {{1, "1"}}, {{"历史报警显示器-显现页面-", "控制位地址", 8, 9}}},
+    {"static text", 56, {{1, "1"}}, {}},
+    {"history data display shown under a bit", 77, {{1, "1"}}, {{"历史数据显示器-显现页面-", "控制位地址", 8, 9}}},
+    {"flow block", 79, {}, {{"流动块", "触控地址", 19, 20}}},
+    {"history trend graph shown under a bit", 80, {{1, "1"}}, {{"历史趋势图-显现页面-", "控制位地址", 8, 9}}},
+    {"timer that runs always", 81, {}, {}},
+    {"triggered timer: no visibility row whatever line 1 holds", 81, {{2, "1"}, {1, "1"}},
+     {{"定时器", "触控地址", 7, 8}}},
     {"key with a set, a jump and a value, under a control bit", 78,
      {{45, "3"}, {46, "0"}, {52, "3"}, {58, "4"}, {10, "1"}},
      {{"多功能键", "置位线圈地址", 97, 98},
@@ -180,11 +231,48 @@ TEST(PartLayoutActions, FamiliesAndLabelsByType) {
   ASSERT_EQ(BlocksInUse(14, lines).size(), 1u);
   EXPECT_EQ(BlocksInUse(14, lines)[0].family, AddressFamily::kWord);
   EXPECT_TRUE(BlocksInUse(14, {}).size() == 1 && BlocksInUse(14, {})[0].family == AddressFamily::kBit);
-  EXPECT_TRUE(BlocksInUse(5, lines).empty());  // no layout here
+  EXPECT_TRUE(BlocksInUse(5, lines).empty());   // the scale has no address
+  EXPECT_TRUE(BlocksInUse(50, lines).empty());  // nor a drawn shape, which has no layout
+  // The picture display watches a bit or a word by its state source.
+  std::vector<std::string> picture(260);
+  EXPECT_EQ(BlocksInUse(26, picture).at(0).family, AddressFamily::kBit);
+  picture[10] = "1";
+  EXPECT_EQ(BlocksInUse(26, picture).at(0).family, AddressFamily::kWord);
   // A count past eight actions reads eight.
   lines.assign(170, "0");
   lines[45] = "99";
   EXPECT_EQ(BlocksInUse(78, lines).size(), 8u);
+}
+
+// The data items a history data display shows: at most 32, whatever its count says, and
+// never line 57, the number of columns.
+TEST_F(PartLayoutTable, ShownHistoryItems) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int, std::string>> changes;  // over the new part's lines
+    std::vector<int> shown;
+  };
+  std::vector<int> all32(32);
+  for (int i = 0; i < 32; ++i) all32[size_t(i)] = i;
+  std::vector<std::pair<int, std::string>> forty = {{24, "40"}};
+  for (int n = 25; n < 65; ++n) forty.push_back({n, "1"});
+  forty.push_back({57, "3"});
+  const Case cases[] = {
+      {"new display", {}, {0}},
+      {"two items, the second shown", {{24, "2"}, {25, "0"}, {26, "1"}}, {1}},
+      {"a flag beyond the count", {{24, "1"}, {26, "1"}}, {0}},
+      {"forty items, all flags on", forty, all32},
+      {"forty items, only line 57 on", {{24, "40"}, {25, "0"}, {57, "1"}}, {}},
+      {"a count that is no number", {{24, "x"}}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> lines = Record(77);
+    for (const auto& [n, text] : c.changes) lines[size_t(n)] = text;
+    EXPECT_EQ(ShownItems(77, lines), c.shown);
+  }
+  EXPECT_TRUE(ShownItems(77, {}).empty());
+  EXPECT_TRUE(ShownItems(32, Record(32)).empty());  // the alarm tables have no items
 }
 
 }  // namespace

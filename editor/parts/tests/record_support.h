@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -54,6 +56,8 @@ class Golden {
   }
   Golden& Block(int first, const DefaultAddress& a) { return Lines(first, {a.link, "0", "1", a.registerType, a.number}); }
   Golden& Unused(int first) { return Lines(first, {"0", "0", "0", "", ""}); }
+  // Lines 1-9 of a part shown always, with no control bit.
+  Golden& AlwaysShown() { return Lines(1, {"0", "1", "0", "0", "0", "0", "0", "", ""}); }
 
   // Each line against the list's; every golden line must have been given.
   void Expect(const std::string& list) const {
@@ -69,6 +73,12 @@ class Golden {
  private:
   std::vector<std::string> lines_;
   std::vector<int> given_;
+};
+
+// A kind's golden record for given default bit and word addresses.
+struct KindGolden {
+  int32_t kind;
+  std::function<Golden(const DefaultAddress& bit, const DefaultAddress& word)> golden;
 };
 
 inline void SetDevice(DeviceRecord& r, int number, int kind, std::initializer_list<const char*> bit,
@@ -111,6 +121,18 @@ class RecordDefaults : public ::testing::Test {
     sheet_->AppendUnit(u);
   }
   std::vector<std::string> Record(int32_t kind) { return SplitLines(BuildDefaultPartRecord(kind, defaults_)); }
+  // Every kind's record against its golden one for the default addresses of the links in
+  // use: bits M 0 and words D 100 on link 1; on link 2 the link line reads "2" and
+  // register type and number are link 2's device's.
+  void ExpectGoldens(std::span<const KindGolden> goldens) {
+    const bool two = std::strcmp(devices_[0].bitLink, "2") == 0;
+    const DefaultAddress bit = two ? DefaultAddress{"2", "X", "7"} : DefaultAddress{"1", "M", "0"};
+    const DefaultAddress word = two ? DefaultAddress{"2", "4x", "40"} : DefaultAddress{"1", "D", "100"};
+    for (const KindGolden& k : goldens) {
+      SCOPED_TRACE(k.kind);
+      k.golden(bit, word).Expect(BuildDefaultPartRecord(k.kind, defaults_));
+    }
+  }
 
   vx::VxDocument doc_{true};
   vx::VxSheet* sheet_ = doc_.AddSheet(u"main");

@@ -1,9 +1,10 @@
 // The part-layout table: where each kind keeps, in its property list, its PLC address
 // blocks and the flags that put them in use, the touch and visibility blocks, its macro
-// and screen references, its state lines, the texts that may hold no line break and the
-// reserved lines its first page rewrites. The usage lists, the multi-copy, the address
-// replace, the compile's validation and references and the record encoders read it, so
-// that each knows a kind's lines from one place.
+// and screen references, its state lines, the data items it shows, the texts that may hold
+// no line break and the reserved lines its first page rewrites. The usage lists, the
+// multi-copy, the address replace, the compile's validation and references and the record
+// encoders read it, so that each knows a kind's lines from one place. Every kind with a
+// default record has its row.
 //
 // Lines are GBK texts; a number line reads as its leading decimal digits (empty: 0), and a
 // flag counts as on only while it reads 1.
@@ -19,10 +20,12 @@
 
 namespace kv::parts {
 
-// A line that must read a value; line -1 is no condition.
+// A line that must read a value (or, with `equal` false, anything but that value); line
+// -1 is no condition.
 struct LineIs {
   int line = -1;
   int32_t value = 1;
+  bool equal = true;
 };
 
 // One of a kind's own address blocks: link, station, register index, register type and
@@ -86,6 +89,16 @@ struct TextLines {
   std::string_view labelTail;
 };
 
+// The data items a part shows as columns: the item count in `countLine`, the show flag of
+// item i (from 0) in line first + i, for at most `maxItems` items whatever the count says;
+// `columnsLine` holds the number of columns shown and is never a flag.
+struct ItemFlags {
+  int countLine;
+  int first;
+  int maxItems;
+  int columnsLine;
+};
+
 // Reserved lines the kind's first page writes on every OK.
 struct ReservedLines {
   int first;
@@ -95,12 +108,16 @@ struct ReservedLines {
 
 struct PartLayout {
   int32_t kind = 0;
-  std::string_view category = {};  // the kind as the usage lists name it
+  // The kind as the usage lists name it; empty for a kind that lists no address.
+  std::string_view category = {};
   std::span<const LayoutBlock> blocks = {};
   int touchFirst = -1;  // the touch and notification block; -1 none
-  bool visibility = true;
+  bool visibility = true;  // lines 1-9 are the visibility block
   const ActionLayout* actions = nullptr;
+  // The macro number is in use while the flag line reads `macroOn` (the timer's function
+  // line reads 0 for a macro).
   int macroFlag = -1, macroNumber = -1;
+  int32_t macroOn = 1;
   int screenLine = -1, screenListLine = -1;  // target screen and its place in the page's list
   int hiddenFlag = -1;  // the part is touchable but not drawn while this flag is on
   // States: fixed count, or the value of `stateCountLine`; the state the editor shows.
@@ -109,9 +126,11 @@ struct PartLayout {
   int shownStateLine = -1;
   std::span<const TextLines> texts = {};
   std::span<const ReservedLines> reserved = {};
+  const ItemFlags* items = nullptr;  // the data items shown as columns
 };
 
-// The layout of a kind; null for a kind whose layout is not in the table.
+// The layout of a kind; null for a kind without a default record, whose lines the table
+// does not describe.
 const PartLayout* FindPartLayout(int32_t kind);
 // Every layout of the table, in kind order.
 std::span<const PartLayout> PartLayouts();
@@ -128,5 +147,9 @@ struct BlockInUse {
 // The blocks in use in a part's lines, in the usage lists' order: the kind's own blocks
 // (the key's actions first), then the touch block's and the visibility block's.
 std::vector<BlockInUse> BlocksInUse(int32_t kind, std::span<const std::string> lines);
+
+// The items a part shows, by number from 0 in item order: those whose flag is on among the
+// first count (at most the kind's maximum). Empty for a kind without item flags.
+std::vector<int> ShownItems(int32_t kind, std::span<const std::string> lines);
 
 }  // namespace kv::parts
