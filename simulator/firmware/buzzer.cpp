@@ -1,0 +1,6 @@
+// The key click (see buzzer.h).
+#include "simulator/firmware/buzzer.h"
+
+#include "simulator/firmware/host_services.h"
+
+void buzzer_beep(int /*unused*/) { host_beep(); }
