@@ -112,4 +112,15 @@ TEST_F(ComLinkPeer, ARestartInTheMiddleOfAnExchangeReadsAgain) {
   EXPECT_GT(run_until(values_read, 1000), 0);
 }
 
+TEST_F(ComLinkPeer, ALineLostInTheMiddleOfAFrameEndsInTheFailure) {
+  boot();
+  ASSERT_GT(run_until(values_read, 1000), 0);
+  for (int t = 0; t < 100 && com1_link.read_pending == 0; ++t) rt_kernel_advance_ticks(1);
+  ASSERT_EQ(com1_link.read_pending, 1);
+  pty.stop();  // the device goes while the exchange waits for its answer
+  EXPECT_GT(run_until([] { return com1_link.link_failed == 1; }, 5000), 4 * 801);
+  EXPECT_EQ(com1_comm_error, 1);
+  EXPECT_EQ(part_table[0].value[2], 1234.0);
+}
+
 }  // namespace

@@ -5,6 +5,9 @@
 
 #include <string>
 
+#include "common/crc16.h"
+#include "simulator/firmware/host_services.h"
+
 #include "simulator/firmware/clock_requests.h"
 #include "simulator/firmware/history_file.h"
 #include "simulator/firmware/local_memory.h"
@@ -344,6 +347,69 @@ TEST_F(ComLinkTask, ThePollStepTakesTheLinksRecordsInTurn) {
   com1_link.link_failed = 1;
   com1_next_poll_request();
   EXPECT_EQ(com1_link.link_failed, 0) << "an empty list clears the failure";
+}
+
+// The Modbus RTU driver module checks what the link hands it: a good answer is stored, an
+// answer of the expected length that is wrong is dropped without a time-out, and one of
+// another length never completes, so the request times out. Nothing is stored from either.
+class ComLinkModbus : public ComLinkTask {
+ protected:
+  void SetUp() override {
+    ComLinkTask::SetUp();
+    link_driver_library_set_path(std::string(KV_PROGRAM_DIR) + "/ModbusRtu.so");
+    com1_settings.protocol_type = 19;
+    com1_settings.protocol_subtype = 0;
+    com1_settings.default_station = 1;
+    part_count = 1;
+    part_table[0].kind = 16;
+    part_table[0].slot_link[2] = 1;
+    part_table[0].slot_letter[2] = 'D';
+    part_table[0].slot_address[2] = 100;
+    poll_one('D', 100, 1);
+  }
+  void TearDown() override {
+    link_driver_library_unload();
+    link_driver_library_set_path("");
+    ComLinkTask::TearDown();
+  }
+  // Station, function, then the rest, and the CRC low byte first unless `bad_crc`.
+  static std::vector<uint8_t> frame(std::vector<uint8_t> bytes, bool bad_crc = false) {
+    const uint16_t crc = kv::Crc16Modbus(bytes.data(), bytes.size());
+    bytes.push_back(uint8_t(crc & 0xFF));
+    bytes.push_back(uint8_t(crc >> 8 ^ (bad_crc ? 1 : 0)));
+    return bytes;
+  }
+};
+
+TEST_F(ComLinkModbus, OnlyAGoodAnswerIsStored) {
+  struct row { const char* name; std::vector<uint8_t> answer; bool times_out; };
+  const row rows[] = {
+      {"bad CRC", frame({1, 3, 2, 0x04, 0xD2}, true), false},
+      {"other station", frame({2, 3, 2, 0x04, 0xD2}), false},
+      {"other function", frame({1, 4, 2, 0x04, 0xD2}), false},
+      {"exception", frame({1, 0x83, 2}), true},
+      {"short", frame({1, 3, 1, 0x04}), true},
+      {"long", frame({1, 3, 3, 0x04, 0xD2, 0}), true},
+      {"good", frame({1, 3, 2, 0x04, 0xD2}), false},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    part_table[0].value[2] = 0;
+    ASSERT_GT(passes_until_frame_out(), 0);
+    EXPECT_EQ(com1_link.frame_length[0], 8) << "the driver's read frame";
+    EXPECT_EQ(com1_link.answer_length[0], 7);
+    deliver(r.answer);
+    EXPECT_EQ(com1_link.answer_complete, r.times_out ? 0 : 1);
+    if (r.times_out) {
+      EXPECT_EQ(passes_until_timeout(), 801);
+    } else {
+      com1_link_pass();
+    }
+    EXPECT_EQ(com1_link.retries, r.times_out ? 1 : 0);
+    EXPECT_EQ(part_table[0].value[2], r.answer.size() == 7 && std::string(r.name) == "good" ? 1234.0 : 0.0);
+    link_request_end(&com1_link);
+    com1_link.init_request = 0;
+  }
 }
 
 }  // namespace
