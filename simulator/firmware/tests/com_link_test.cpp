@@ -349,6 +349,24 @@ TEST_F(ComLinkTask, ThePollStepTakesTheLinksRecordsInTurn) {
   EXPECT_EQ(com1_link.link_failed, 0) << "an empty list clears the failure";
 }
 
+TEST_F(ComLinkTask, TheRelayCarriesADevicesBlockToThePlcAndBack) {
+  // COM2 is the relay link: a device's block waits in COM2's receive buffer.
+  com2_settings.protocol_type = 24;
+  com2_settings.protocol_subtype = 1;
+  com2_link.rx_count = 12;
+  com2_relay_state = relay_block_ready;
+  com1_link_pass();
+  EXPECT_EQ(com2_relay_latch, 1) << "kept until a pass picks a source";
+  EXPECT_EQ(com2_relay_state, relay_answer_awaited) << "sent on COM1 and marked out";
+  EXPECT_EQ(com1_link.write_pending, 1) << "COM1 waits for the PLC's answer as for a write";
+  deliver({1, 2, 3, 4, 5, 6, 7});
+  EXPECT_EQ(com2_relay_state, relay_answer_ready);
+  EXPECT_EQ(com1_link.rx_count, 7);
+  com2_link_pass();
+  EXPECT_EQ(com2_relay_state, relay_answer_sending) << "COM2 sends the answer back to the device";
+  EXPECT_EQ(com2_busy, 1);
+}
+
 // The Modbus RTU driver module checks what the link hands it: a good answer is stored, an
 // answer of the expected length that is wrong is dropped without a time-out, and one of
 // another length never completes, so the request times out. Nothing is stored from either.
