@@ -349,6 +349,31 @@ TEST_F(ComLinkTask, ThePollStepTakesTheLinksRecordsInTurn) {
   EXPECT_EQ(com1_link.link_failed, 0) << "an empty list clears the failure";
 }
 
+TEST_F(ComLinkTask, ARefusalOfAnS7300FailsTheLinkAtTheNextTimeout) {
+  struct row { const char* name; uint8_t family, subtype; bool refused; };
+  const row rows[] = {{"S7-300", 4, 1, true}, {"S7-200", 4, 0, false}, {"Modbus", 19, 2, false}};
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    fixture::reset_project_tables();
+    com1_settings.protocol_type = r.family;
+    com1_settings.protocol_subtype = r.subtype;
+    com1_link.read_pending = 1;
+    com1_link.frame_index = 1;
+    com1_link.answer_complete = 1;
+    com1_link.answer_status = answer_refused;  // what the driver's check left
+    com1_link_pass();
+    EXPECT_EQ(com1_link.read_pending, r.refused ? 1 : 0);
+    EXPECT_EQ(com1_link.retries, r.refused ? 4 : 0);
+    EXPECT_EQ(com1_timeout_count, r.refused ? 3 : 0);
+    EXPECT_EQ(link_activity_countdown, r.refused ? 0 : 20);
+    EXPECT_EQ(com1_link.answer_status, 0);
+    if (r.refused) {
+      EXPECT_EQ(passes_until_timeout(), 801);
+      EXPECT_EQ(com1_link.link_failed, 1) << "the next time-out, with a retry limit of 0";
+    }
+  }
+}
+
 TEST_F(ComLinkTask, TheRelayCarriesADevicesBlockToThePlcAndBack) {
   // COM2 is the relay link: a device's block waits in COM2's receive buffer.
   com2_settings.protocol_type = 24;
