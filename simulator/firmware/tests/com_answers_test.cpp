@@ -87,6 +87,60 @@ TEST_F(ComAnswers, WordBlocksGoToEachKindsValues) {
   EXPECT_EQ(polled_not.value[2], 5.0);
 }
 
+// Every kind of the word-block table once: its slot 2 on D101, the block D100..D103 with
+// the words 0x1234, 0x8001, 0x0002, 0x0003 (Modbus order: each word high byte first, a
+// 32-bit value's low word first).
+TEST_F(ComAnswers, EachKindTakesItsWordsFromABlock) {
+  com1_settings.protocol_type = 19;
+  struct row { uint8_t kind; uint8_t type; int slot; double expected; };
+  const row rows[] = {
+      {2, data_type_u16, 2, 0x8001},  {6, data_type_s16, 2, -32767}, {7, data_type_u32, 2, double(0x00028001)},
+      {12, data_type_bcd16, 2, 8001}, {15, data_type_u16, 2, 0x8001}, {16, data_type_s32, 2, double(0x00028001)},
+      {19, data_type_u16, 2, 0x8001}, {26, data_type_u16, 2, 0x8001}, {28, data_type_u16, 2, 0x8001},
+      {14, 0, 2, 0},                  {14, 1, 2, 1},                   {14, 2, 2, 1},
+      {23, 0, 0, 0x8001},             {23, 0, 2, 3},                   {24, 1, 0, double(0x00028001)},
+      {27, 0, 1, 2},                  {27, 1, 0, double(0x00028001)},  {20, data_type_u16, 2, -1},
+  };
+  for (const row& r : rows) {
+    PartEntry& p = part(r.kind, r.type, 'D', 101);
+    p.cfg_byte[1] = 15;  // the bit of a word lamp; type 0 sees bit 0 of the first byte only
+    for (double& v : p.value) v = -1;
+  }
+  answered('D', 100, 4, {0x12, 0x34, 0x80, 0x01, 0x00, 0x02, 0x00, 0x03});
+  com1_answer_store();
+  for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
+    const row& r = rows[i];
+    EXPECT_EQ(part_table[i].value[r.slot], r.expected) << "kind " << int(r.kind) << " type " << int(r.type);
+  }
+}
+
+// Every kind of the slot table once, each answering its own slot 2 on D13 from byte 0.
+TEST_F(ComAnswers, EachKindTakesItsSlotAnswer) {
+  com1_settings.protocol_type = 19;
+  com1_settings.multi_station = 1;
+  struct row { uint8_t kind; uint8_t type; int slot; double expected; };
+  const row rows[] = {
+      {1, 0, 2, 1},           {30, 0, 2, 1},          {31, 0, 2, 1},     {2, data_type_u16, 2, 0x2001},
+      {12, data_type_s16, 2, 0x2001}, {16, data_type_u32, 2, double(0x00042001)}, {19, data_type_bcd16, 2, 2001},
+      {28, data_type_u16, 2, 0x2001}, {6, 0, 2, 0x2001},  {7, 1, 2, double(0x00042001)}, {15, 2, 2, -1},
+      {26, 0, 2, 0x2001},     {14, 0, 2, 1},          {14, 1, 2, 1},     {14, 2, 2, 1},
+      {27, 0, 1, 4},          {23, 0, 0, -1},         {20, 0, 2, -1},
+  };
+  for (const row& r : rows) {
+    PartEntry& p = part(r.kind, r.type, 'D', 13);
+    p.cfg_byte[1] = 13;  // the bit of a word lamp
+    for (double& v : p.value) v = -1;
+  }
+  for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
+    com1_link.part_index = uint8_t(i);
+    com1_link.slot_index = 2;
+    answered('D', 13, 2, {0x20, 0x01, 0x00, 0x04});
+    com1_answer_store();
+    const row& r = rows[i];
+    EXPECT_EQ(part_table[i].value[r.slot], r.expected) << "kind " << int(r.kind) << " type " << int(r.type);
+  }
+}
+
 TEST_F(ComAnswers, ATextTakesOnlyTheBytesInTheBlock) {
   PartEntry& text = part(17, 0, 'D', 100);
   text.cfg_byte[15] = 40;
