@@ -16,6 +16,7 @@
 #include "simulator/firmware/link_params.h"
 #include "simulator/firmware/link_record.h"
 #include "simulator/firmware/local_memory.h"
+#include "simulator/firmware/page_loader.h"
 #include "simulator/firmware/part_table.h"
 #include "simulator/firmware/poll_builder.h"
 #include "simulator/firmware/sys_screen.h"
@@ -98,6 +99,25 @@ TEST_F(ComLinkPeer, TheLinkReadsFailsAndReturns) {
   EXPECT_GT(run_until([] { return com1_comm_error == 0 && values_read(); }, 5000), 0);
   EXPECT_EQ(link_ok_any, 1);
   EXPECT_EQ(com1_link.link_failed, 0);
+}
+
+// A key that sets a coil and changes the screen while the link waits for an answer: the
+// screen change deletes and creates the COM task again, and the write it queued still
+// reaches the PLC once the link is free.
+TEST_F(ComLinkPeer, AWriteQueuedBeforeAScreenChangeStillGoesOut) {
+  boot();
+  ASSERT_GT(run_until(values_read, 1000), 0);
+  slave.stop();  // the frame out stays unanswered until its time-out
+  ASSERT_GT(run_until([] { return com1_link.read_pending == 1; }, 100), 0);
+  com1_write_queue[0] = WriteRequest{'Y', 1, 1, 1, 0.0, {}};
+  com1_write_count = 1;
+  screen_change_request(1);
+  ASSERT_GT(run_until([] { return current_screen == 1; }, 100), 0);
+  EXPECT_TRUE(rt_kernel_task_exists(3)) << "the COM task runs again";
+  EXPECT_EQ(com1_write_count, 1) << "the write waits for the link";
+  ASSERT_TRUE(slave.start(pty.b, 9600, 1, log));
+  EXPECT_GT(run_until([this] { return slave.answered("5 1 0") == 1; }, 2000), 0) << "coil 1 written off";
+  EXPECT_EQ(com1_write_count, 0);
 }
 
 TEST_F(ComLinkPeer, ARestartInTheMiddleOfAnExchangeReadsAgain) {
