@@ -5,8 +5,6 @@
 #include <cstring>
 
 #include "platform/rt_kernel.h"
-#include "simulator/firmware/com_link.h"
-#include "simulator/firmware/com_serial.h"
 #include "simulator/firmware/host_serial.h"
 #include "simulator/firmware/host_services.h"
 #include "simulator/firmware/host_touch.h"
@@ -170,9 +168,7 @@ int32_t boot_init() {
   sys_requests_clear();
   delay_ms(20);
   first_screen_open();
-  com_serial_reset();
-  com_link_reset();
-  host_serial_bind(serial_send_done, com1_receive_chunk);
+  link_tasks_prepare();
   host_serial_open();
   hw_hook();
   delay_ms(200);

@@ -3,4 +3,4 @@
 
 #include "simulator/firmware/host_services.h"
 
-void buzzer_beep(int /*unused*/) { host_beep(); }
+void buzzer_beep(int32_t /*value*/) { host_beep(); }

@@ -1,5 +1,6 @@
-// The key click of the firmware: keypads, system screens and part actions call it.
+// The key click of the firmware: keypads, system screens and part actions sound it once.
 #pragma once
+#include <cstdint>
 
-// Sounds the beeper once (host_beep); the argument is not used.
-void buzzer_beep(int unused = 0);
+// Sounds the beeper once through host_beep; the value is not used.
+void buzzer_beep(int32_t value);

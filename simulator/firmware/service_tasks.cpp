@@ -6,6 +6,8 @@
 #include "platform/rt_kernel.h"
 #include "simulator/firmware/boot.h"
 #include "simulator/firmware/com_link.h"
+#include "simulator/firmware/com_serial.h"
+#include "simulator/firmware/host_serial.h"
 #include "simulator/firmware/host_services.h"
 #include "simulator/firmware/retained_files.h"
 #include "simulator/firmware/sys_screen.h"
@@ -241,6 +243,12 @@ void idle_task_b(void* /*argument*/) {
 void waiting_task(void* argument) {
   const uint32_t period = uint32_t(reinterpret_cast<uintptr_t>(argument));
   for (;;) OSTimeDly(period);
+}
+
+void link_tasks_prepare() {
+  com_serial_reset();
+  com_link_reset();
+  host_serial_bind(serial_send_done, com1_receive_chunk);
 }
 
 void link_task(void* argument) {

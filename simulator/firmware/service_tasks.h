@@ -34,6 +34,10 @@ void idle_task_b(void* argument);
 void waiting_task(void* argument);
 // The COM task of link 1 or 2 (`argument`): com1_link_task or com2_link_task.
 void link_task(void* argument);
+// Before the COM tasks first run (the boot): both links' framing and supervision back to
+// their start, and the host serial exchange bound to COM1's send report and receive
+// handler.
+void link_tasks_prepare();
 
 // One cycle of a task without its wait, for tests.
 void housekeeping_cycle();

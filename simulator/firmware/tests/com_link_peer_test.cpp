@@ -20,6 +20,7 @@
 #include "simulator/firmware/part_table.h"
 #include "simulator/firmware/poll_builder.h"
 #include "simulator/firmware/sys_screen.h"
+#include "simulator/firmware/tests/fixture/link_project.h"
 #include "simulator/firmware/tests/modbus_slave_process.h"
 #include "simulator/firmware/tests/runtime_support.h"
 

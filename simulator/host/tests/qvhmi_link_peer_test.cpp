@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "platform/core/tests/serial_port_pty_support.h"
-#include "simulator/firmware/tests/fixture/screen_project.h"
+#include "simulator/firmware/tests/fixture/link_project.h"
 #include "simulator/firmware/tests/modbus_slave_process.h"
 #include "tests/support/test_files.h"
 
