@@ -172,6 +172,7 @@ int32_t boot_init() {
   sys_requests_clear();
   delay_ms(20);
   first_screen_open();
+  link_tasks_prepare();
   host_serial_open();
   hw_hook();
   delay_ms(200);

@@ -40,7 +40,8 @@ int host_serial_open();
 int serial_link_open(int a, int b, int c, int d, int e);
 int serial_link_is_open();
 void serial_link_close();
-// Starts an exchange, then always reports the send as done.
+// Starts an exchange, then always reports the send as done; the exchange's answer is
+// delivered only after that report has returned.
 void host_serial_send(const uint8_t* frame, int length);
 // Returns 0 without doing anything for a frame longer than 1024 bytes or while an
 // exchange runs; else starts the worker and returns 1.
