@@ -44,6 +44,11 @@ void RecordWriter::Text(std::string_view field, std::string_view gbk, int width)
   text_.append(size_t(width), ' ');
 }
 
+void RecordWriter::Verbatim(std::string_view field, std::string_view gbk) {
+  if (!gbk::ToUtf16Checked(gbk)) return Refuse(field, "the text is no GBK text");
+  text_.append(gbk);
+}
+
 RecordReader::RecordReader(std::string_view gbk) : text_(gbk), trail_(gbk.size(), false) {
   for (size_t i = 0; i + 1 < gbk.size(); ++i) {
     const uint8_t next = uint8_t(gbk[i + 1]);
