@@ -10,6 +10,7 @@
 #include <string>
 
 #include "project/record_places.h"
+#include "golden_records.h"
 #include "project_doc_support.h"
 
 namespace kv::project {
@@ -17,48 +18,9 @@ namespace {
 
 using test::Padded;
 
-std::string Blanks(size_t n) { return std::string(n, ' '); }
-std::string Printf3(int value) {
-  char digits[16];
-  std::snprintf(digits, sizeof digits, "%03d", value);
-  return digits;
-}
-const std::string kMarker = "Kestrun1.0#_%Macrion*_^Save";
-const std::string kEmptyTransfer =
-    std::string(25, '0') + Blanks(21) + std::string(7, '0') + Blanks(21) + std::string(7, '0') + Blanks(21);
-
-// The transfers and macro lists of test::FullTables.
-std::string TransferRecord() {
-  std::string r;
-  for (int i = 0; i < 3; ++i) {
-    char head[32];
-    std::snprintf(head, sizeof head, "%d%08d%d%08d", i == 1 ? 2 : 1, 10 + i, i % 3, 4 + i);
-    r += head;
-    r += "1" "002" "001" "M            " "10      ";
-    r += "1" "003" "001" "D            " "100     ";
-    r += "2" "004" "001" "D            " "200     ";
-  }
-  for (int i = 3; i < 10; ++i) r += kEmptyTransfer;
-  r += "ExsitGoableMacrio" "1" "02" "000" "01" "001" "03";
-  r += "ExsitInitMacrio" "1" "01" "199" "02";
-  return r + Blanks(5000);
-}
-
-// The macro table of test::FullTables: slots 0 and 1 compiled, slot 199 not.
-std::string MacroRecord() {
-  std::string r = "002" "001";
-  r += "001" + Padded("Init_1", 40) + "int a = 1;\r\n  /* 100% #1 */\r\n" + kMarker + "1" "002" "003" "004" "005" +
-       Padded("r1", 10) + Padded("r2", 8);
-  r += "002" + Padded("Loop", 40) + kMarker + "0" "000" "000" "000" "000" + Blanks(18);
-  r += "003" + Padded("Draft", 40) + "// \xB2\xDD\xB8\xE5\r\n" + kMarker + "0" "000" "000" "000" "000" + Blanks(18);
-  r += "04";
-  for (int i = 0; i < 3; ++i)
-    r += Padded("v" + std::to_string(i), 10) + std::to_string(i) + "1" "2" "1" "00" + std::to_string(5 + i) +
-         Padded("D", 10) + Padded(std::to_string(100 + i), 8);
-  r += "00" "01";
-  return r + Blanks(30);
-}
-
+using test::Blanks;
+using namespace test::golden;
+std::string Printf3(int value) { return test::Printf("%03d", value); }
 TEST(MacroRecords, GoldenTransferRecord) {
   auto t = test::FullTables(1);
   std::string record;
@@ -179,7 +141,7 @@ TEST(MacroRecords, GoldenMacroListRecord) {
   auto t = test::FullTables(1);
   std::string record;
   ASSERT_FALSE(WriteMacroListRecord(*t, record));
-  EXPECT_EQ(record, MacroRecord());
+  EXPECT_EQ(record, MacroListRecord());
   auto back = test::NewTables();
   ReadMacroListRecord(record, *back);
   EXPECT_EQ(back->macros, t->macros);
@@ -219,7 +181,7 @@ TEST(MacroRecords, MacroListRefusals) {
 
 // Records the writer never makes: read up to what they hold, inside the tables.
 TEST(MacroRecords, CutAndHostileMacroLists) {
-  const std::string good = MacroRecord();
+  const std::string good = MacroListRecord();
   const size_t secondMacro = good.find("002Loop");
   const struct {
     const char* name;
@@ -269,7 +231,7 @@ TEST(MacroRecords, Lock4MissingOrTwice) {
   ASSERT_FALSE(SaveTransferAndMacroSettings(*t, *doc));
   ASSERT_FALSE(SaveMacroList(*t, *doc));
   EXPECT_EQ(DescriptionText(FindBorderUnit(*doc, u"Lock4")), TransferRecord());
-  EXPECT_EQ(HintText(FindBorderUnit(*doc, u"Lock4")), MacroRecord());
+  EXPECT_EQ(HintText(FindBorderUnit(*doc, u"Lock4")), MacroListRecord());
   EXPECT_EQ(second->Description(), u"");  // the first of the two carries the records
   second->SetHint(u"001000");
   auto back = test::NewTables();

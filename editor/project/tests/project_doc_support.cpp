@@ -99,11 +99,6 @@ std::unique_ptr<ProjectTables> SampleTables(int screens) {
 
 namespace kv::project::test {
 
-std::string Padded(std::string text, size_t width) {
-  text.resize(std::max(text.size(), width), ' ');
-  return text;
-}
-
 std::unique_ptr<ProjectTables> FullTables(int screens) {
   auto t = SampleTables(screens);
   RecipeTable& r = t->recipes;

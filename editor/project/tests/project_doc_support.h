@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/document/vx_document.h"
+#include "golden_records.h"
 #include "project/tables.h"
 
 namespace kv::project::test {
@@ -14,9 +15,6 @@ namespace kv::project::test {
 std::unique_ptr<vx::VxDocument> MakeProjectDocument(int sheets, bool borderUnits = true);
 // Adds a plain unit with that name to a sheet.
 vx::VxUnit* AddNamedUnit(vx::VxSheet& sheet, const std::u16string& name);
-
-// The text and blanks up to the width.
-std::string Padded(std::string text, size_t width);
 
 // Saves the document as an XML and as a binary project file, loads each back and hands
 // it to `check` (under a trace naming the form).

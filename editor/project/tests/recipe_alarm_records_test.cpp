@@ -8,63 +8,17 @@
 #include "project/alarm_records.h"
 #include "project/recipe_records.h"
 #include "project/record_places.h"
+#include "golden_records.h"
 #include "project_doc_support.h"
 
 namespace kv::project {
 namespace {
 
 using test::Padded;
+using namespace test::golden;
 
-std::string Blanks(size_t n) { return std::string(n, ' '); }
-
-std::string Printf(const char* format, auto... values) {
-  char buffer[256];
-  std::snprintf(buffer, sizeof buffer, format, values...);
-  return buffer;
-}
-
-// The recipes of test::FullTables: 2 recipes x 3 items of two words.
-std::string RecipeRecord() {
-  std::string r = Padded("\xC5\xE4\xB7\xBD" "0", 20) + Padded("desc", 40);
-  r += "0003" "0002" "0001" "0001" "0000" "0001";
-  r += "0001" "100       " "D         " "0005" "0001";
-  r += "0002" "200       " "4x        " "0007" "0001";
-  r += Padded("A", 20) + Padded("\xC5\xE4\xB7\xBD" "2", 20);
-  r += "00000000" "00001000" "00002000" "00003000" "00004000" "00065535"
-       "00006000" "00007000" "00008000" "00009000" "00010000" "00011000";
-  return r + Blanks(30);
-}
-
-std::string CollectorRecord() {
-  std::string r = "002" "00001000" "001" "0005" "0060" "001" "001" "090";
-  r += "1" "003" "001" "D  " "10      ";
-  r += "2" "004" "001" "M  " "5       ";
-  r += "0" "100" "001" "LB " "7       ";
-  for (int j = 0; j < 32; ++j)
-    r += Printf("%-30s%03d%03d%03d%03d%03d%010d%010d%010d%010d", ("ch" + std::to_string(j)).c_str(), j % 5, j % 3, 4,
-                j % 4, j % 2, 10 + j, 1, -25, 2);
-  return r + Padded("\xC0\xFA\xCA\xB7\xCA\xFD\xBE\xDD\xCA\xD5\xBC\xAF\xC6\xF7" "0", 20) + Blanks(30);
-}
-
-std::string BitAlarmRecord() {
-  std::string r = "002" "1" "005" "001" + Padded("D", 16) + Padded("100", 16);
-  for (int k = 1; k <= 512; ++k) r += char('0' + k % 2);
-  for (int k = 1; k <= 512; ++k) r += Padded(k == 7 ? "\xCE\xC2\xB6\xC8\xB9\xFD\xB8\xDF" : "alarm" + std::to_string(k), 30);
-  r += "0003";
-  for (int k = 0; k < 512; ++k) r += Printf("%04d", k % 200);
-  for (int k = 0; k < 512; ++k) r += Printf("%04d", k * 7 % 200);
-  return r + "0003" "0004";  // alarm 512
-}
-
-std::string AnalogAlarmRecord() {
-  std::string r = "001" "1" "006" "001" + Padded("D", 16) + Padded("300", 16);
-  for (int k = 1; k <= 128; ++k) r += char('0' + (k + 1) % 2);
-  for (int k = 1; k <= 128; ++k) r += Padded("limit" + std::to_string(k), 30);
-  for (int k = 1; k <= 128; ++k) r += Padded(k == 3 ? "-0" : std::to_string(k - 64), 10);
-  for (int k = 1; k <= 128; ++k) r += "5    ";
-  for (int k = 1; k <= 128; k += 4) r += char('0' + k % 7);
-  return r + "0002" + Blanks(30);
-}
+using test::Blanks;
+using test::Printf;
 
 TEST(RecipeRecords, GoldenRecipeRecord) {
   auto t = test::FullTables(1);
