@@ -24,20 +24,12 @@ constexpr size_t kLimitChecks = 41, kLimitTexts = 170, kLimitIntegers = 4010, kL
 template <typename Area>
 void WriteHeader(RecordWriter& w, const Area& a) {
   w.Number("sizeIndex", a.sizeIndex, 3);
-  w.Flag("readAddress.link", a.readAddress.link);
-  w.Number("readAddress.station", a.readAddress.station, 3);
-  w.Number("readAddress.device", a.readAddress.device, 3);
-  w.Text("readAddress.type", a.readAddress.type, 16);
-  w.Text("readAddress.number", a.readAddress.number, 16);
+  WriteAddressGroup(w, "readAddress", a.readAddress, 16, 16);
 }
 template <typename Area>
 void ReadHeader(const RecordReader& r, const AlarmLayout& l, Area& a) {
   a.sizeIndex = r.Number(0, 3);
-  a.readAddress.link = r.Number(3, 1);
-  a.readAddress.station = r.Number(4, 3);
-  a.readAddress.device = r.Number(7, 3);
-  a.readAddress.type = r.CutAtBlank(10, l.typeWidth);
-  a.readAddress.number = r.CutAtBlank(10 + l.typeWidth, l.numberWidth);
+  ReadAddressGroup(r, 3, a.readAddress, l.typeWidth, l.numberWidth);
 }
 
 }  // namespace

@@ -12,20 +12,9 @@ namespace {
 constexpr size_t kGlobalFlag = 1037;  // 1020 + the marker, wherever the marker stands
 
 void WriteTransferAddress(RecordWriter& w, const char* which, const StoredAddress& a) {
-  const std::string f = which;
-  w.Flag(f + ".link", a.link);
-  w.Number(f + ".station", a.station, 3);
-  w.Number(f + ".device", a.device, 3);
-  w.Text(f + ".type", a.type, 13);
-  w.Text(f + ".number", a.number, 8);
+  WriteAddressGroup(w, which, a, 13, 8);
 }
-void ReadTransferAddress(const RecordReader& r, size_t at, StoredAddress& a) {
-  a.link = r.Number(at, 1);
-  a.station = r.Number(at + 1, 3);
-  a.device = r.Number(at + 4, 3);
-  a.type = r.CutAtBlank(at + 7, 13);
-  a.number = r.CutAtBlank(at + 20, 8);
-}
+void ReadTransferAddress(const RecordReader& r, size_t at, StoredAddress& a) { ReadAddressGroup(r, at, a, 13, 8); }
 
 // A marker, the flag, the count and the used entries of a macro list.
 template <typename List>

@@ -31,20 +31,9 @@ void ReadRecipeAddress(const RecordReader& r, size_t at, StoredAddress& a) {
 }
 
 void WriteHistoryAddress(RecordWriter& w, const char* which, const StoredAddress& a) {
-  const std::string f = which;
-  w.Flag(f + ".link", a.link);
-  w.Number(f + ".station", a.station, 3);
-  w.Number(f + ".device", a.device, 3);
-  w.Text(f + ".type", a.type, 3);
-  w.Text(f + ".number", a.number, 8);
+  WriteAddressGroup(w, which, a, 3, 8);
 }
-void ReadHistoryAddress(const RecordReader& r, size_t at, StoredAddress& a) {
-  a.link = r.Number(at, 1);
-  a.station = r.Number(at + 1, 3);
-  a.device = r.Number(at + 4, 3);
-  a.type = r.CutAtBlank(at + 7, 3);
-  a.number = r.CutAtBlank(at + 10, 8);
-}
+void ReadHistoryAddress(const RecordReader& r, size_t at, StoredAddress& a) { ReadAddressGroup(r, at, a, 3, 8); }
 
 }  // namespace
 

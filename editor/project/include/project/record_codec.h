@@ -79,4 +79,11 @@ class RecordReader {
   std::vector<bool> trail_;  // byte i is the second byte of a two-byte character
 };
 
+struct StoredAddress;
+
+// The address group of the collector, transfer and alarm records: link (one digit),
+// station and device ("%03d"), type and number (texts; read cut at the first blank).
+void WriteAddressGroup(RecordWriter& w, std::string_view field, const StoredAddress& a, int typeWidth, int numberWidth);
+void ReadAddressGroup(const RecordReader& r, size_t at, StoredAddress& a, size_t typeWidth, size_t numberWidth);
+
 }  // namespace kv::project
