@@ -13,6 +13,7 @@
 #include "editor/shell/app_paths.h"
 #include "editor/shell/shell_state.h"
 #include "engine/api/document.h"
+#include "platform/ui/dialog.h"
 #include "platform/ui/popup_menu.h"
 #include "project/record_places.h"
 #include "view_support.h"
@@ -129,6 +130,40 @@ TEST(ProjectRecordsGui, GoldenRecordsAreSavedBackByteForByte) {
   EXPECT_EQ(Text(unit(u"Lock3")->Description()), golden::CollectorRecord());
   EXPECT_EQ(Text(unit(u"Lock4")->Description()), golden::TransferRecord());
   EXPECT_EQ(Text(unit(u"Lock4")->Hint()), golden::MacroListRecord());
+}
+
+// Opening a project without an alarm or macro record, or making a new one, shows nothing of
+// the project before.
+TEST(ProjectRecordsGui, NothingOfTheLastProjectShowsThrough) {
+  Editor e;
+  auto first = test::ExampleTables(1);
+  first->bitAlarms.entries[7] = {1, "hot", 3, 4};
+  first->analogAlarms.entries[5].limitText = "high";
+  first->macros.compiledCount = 1;
+  first->macros.entries[0] = {1, "m", "int x;", {}, "", ""};
+  first->system.recipesEnabled = 1;
+  first->recipes.recipeName = "r";
+  const std::string a = e.files / "a.qvhmi", b = e.files / "b.qvhmi";
+  test::WriteProjectFile(a, *first, 1);
+  test::WriteProjectFile(b, *test::ExampleTables(1), 1, "0", [](vx::VxDocument& d) {
+    for (const char16_t* name : {u"Lock1", u"Lock4"}) project::FindBorderUnit(d, name)->StoreName(u"gone");
+  });
+  e.OpenWithCommand(a);
+  ASSERT_EQ(Tables().bitAlarms.entries[7].alarmText, "hot");
+  ASSERT_EQ(Tables().macros.entries[0].source, "int x;");
+  e.OpenWithCommand(b);
+  ASSERT_EQ(e.frame->frameState, kFrameProjectOpen);
+  EXPECT_TRUE(Tables().bitAlarms.entries[7] == project::DigitalAlarmEntry{});
+  EXPECT_TRUE(Tables().analogAlarms.entries[5] == project::AnalogAlarmEntry{});
+  EXPECT_EQ(Tables().macros.compiledCount, 0);
+  EXPECT_TRUE(Tables().macros.entries[0] == project::MacroRecord{});
+
+  e.OpenWithCommand(a);
+  ASSERT_EQ(Tables().recipes.recipeName, "r");
+  e.view->SetNewProjectWizard([] { return ui::kIdOk; });
+  e.view->NewProject();
+  EXPECT_TRUE(Tables().recipes.recipeName.empty());
+  EXPECT_TRUE(Tables().bitAlarms.entries[7] == project::DigitalAlarmEntry{});
 }
 
 // A refused record fails the save with its place named and leaves the file as it was.
