@@ -1,6 +1,8 @@
 // Program paths, path texts, folder copy and delete.
 #include "editor/shell/app_paths.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -186,6 +188,32 @@ int DeleteDirectory(const std::string& folder, int removeFolders) {
   int failed = 0;
   DeleteTree(path, removeFolders != 0, failed);
   return failed == 0 ? 1 : 0;
+}
+
+void DeleteFilesWithSuffix(std::string_view suffix, const std::string& folder) {
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+  const auto endsWith = [&](std::string_view name) {
+    if (name.size() < suffix.size()) return false;
+    for (size_t i = 0, at = name.size() - suffix.size(); i < suffix.size(); ++i)
+      if (lower(name[at + i]) != lower(suffix[i])) return false;
+    return true;
+  };
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), last; !ec && it != last; it.increment(ec)) {
+    std::error_code kindError;
+    if (it->is_directory(kindError) || !endsWith(it->path().filename().string())) continue;
+    std::error_code removeError;
+    fs::remove(it->path(), removeError);
+  }
+}
+
+bool IsFileLocked(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0 && errno == EISDIR) fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return true;
+  const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+  ::close(fd);  // closing drops the lock it took
+  return locked;
 }
 
 }  // namespace kv

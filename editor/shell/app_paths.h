@@ -50,4 +50,16 @@ int CopyDirectory(const std::string& source, const std::string& destination);
 // or folder could not be deleted (each is logged) or the folder was refused.
 int DeleteDirectory(const std::string& folder, int removeFolders);
 
+// Deletes the files of the folder whose names end in the suffix, compared without regard
+// to ASCII case (so ".bin" takes "A.BIN"), as the Windows search for "folder\*suffix" did.
+// Sub-folders and what lies inside them stay; a link is deleted as a link, unless it leads
+// to a folder; a file that cannot be deleted is left silently.
+void DeleteFilesWithSuffix(std::string_view suffix, const std::string& folder);
+
+// True when the file cannot be opened for reading and writing (a missing path counts as
+// locked) or another open of it holds an advisory lock (flock); false when it can be had.
+// A folder is opened for reading instead. Linux has no share modes: an open by another
+// program alone does not lock a file.
+bool IsFileLocked(const std::string& path);
+
 }  // namespace kv

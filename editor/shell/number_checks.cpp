@@ -60,6 +60,12 @@ bool IsIntegerText(std::string_view text) { return address::IsSignedIntegerText(
 
 bool IsDigitsText(std::string_view text) { return address::IsDecimalText(text); }
 
+bool IsIdentifierText(std::string_view text) {
+  for (const char c : text)
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_')) return false;
+  return true;
+}
+
 bool IsRealNumberText(std::string_view text) {
   if (text.empty()) return false;
   int dots = 0;

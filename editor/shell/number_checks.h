@@ -30,6 +30,8 @@ std::string CutAtBlank(std::string_view text);
 bool IsIntegerText(std::string_view text);
 // One or more digits and nothing else.
 bool IsDigitsText(std::string_view text);
+// Only 0-9, a-z, A-Z and '_' (true for an empty text): a macro name.
+bool IsIdentifierText(std::string_view text);
 // An integer text, or [-]digits.digits; sets g_lastDotCount for a non-empty text.
 bool IsRealNumberText(std::string_view text);
 // False for an empty text; the real-number test for kNumericFloat, the integer test for

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "common/format.h"
+#include "editor/shell/app_paths.h"
 #include "engine/api/document.h"
 
 namespace kv::compiler {
@@ -56,29 +57,12 @@ CompileOutcome CompileRun::ErrorEnding(int errors) {
   return CompileOutcome::Errors;
 }
 
-namespace {
-
-// Deletes the files of the folder whose names end with the suffix; sub-folders stay.
-void DeleteFilesWithSuffix(const std::string& folder, const std::string& suffix) {
-  std::error_code ec;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    std::error_code kindError;
-    if (it->is_regular_file(kindError) && name.size() >= suffix.size() && name.ends_with(suffix)) {
-      std::error_code removeError;
-      fs::remove(it->path(), removeError);
-    }
-  }
-}
-
-}  // namespace
-
 CompileOutcome CompileRun::Run() {
   const CompileSteps& steps = request_.steps;
   Post(CompileEventKind::CurrentPage, {}, request_.currentPage);
   Progress(0);
   Post(CompileEventKind::ClearOutput);
-  DeleteFilesWithSuffix(request_.project.folders.programDir + "/macro", ".bin");
+  kv::DeleteFilesWithSuffix(".bin", request_.project.folders.programDir + "/macro");
   Post(CompileEventKind::ClearOutput);
   Output("正在初始化工程...");
   Output("自动保存完毕，准备编译...");

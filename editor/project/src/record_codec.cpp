@@ -6,6 +6,7 @@
 
 #include "address/notations.h"
 #include "common/gbk.h"
+#include "project/tables.h"
 
 namespace kv::project {
 
@@ -42,6 +43,11 @@ void RecordWriter::Text(std::string_view field, std::string_view gbk, int width)
     return;
   }
   text_.append(size_t(width), ' ');
+}
+
+void RecordWriter::Verbatim(std::string_view field, std::string_view gbk) {
+  if (!gbk::ToUtf16Checked(gbk)) return Refuse(field, "the text is no GBK text");
+  text_.append(gbk);
 }
 
 RecordReader::RecordReader(std::string_view gbk) : text_(gbk), trail_(gbk.size(), false) {
@@ -81,6 +87,23 @@ std::string RecordReader::Trimmed(size_t pos, size_t width) const {
   const size_t last = t.find_last_not_of(' ');
   t.resize(last == std::string::npos ? std::min<size_t>(t.size(), 1) : last + 1);
   return t;
+}
+
+void WriteAddressGroup(RecordWriter& w, std::string_view field, const StoredAddress& a, int typeWidth, int numberWidth) {
+  const std::string f(field);
+  w.Flag(f + ".link", a.link);
+  w.Number(f + ".station", a.station, 3);
+  w.Number(f + ".device", a.device, 3);
+  w.Text(f + ".type", a.type, typeWidth);
+  w.Text(f + ".number", a.number, numberWidth);
+}
+
+void ReadAddressGroup(const RecordReader& r, size_t at, StoredAddress& a, size_t typeWidth, size_t numberWidth) {
+  a.link = r.Number(at, 1);
+  a.station = r.Number(at + 1, 3);
+  a.device = r.Number(at + 4, 3);
+  a.type = r.CutAtBlank(at + 7, typeWidth);
+  a.number = r.CutAtBlank(at + 7 + typeWidth, numberWidth);
 }
 
 std::string RecordReader::TrimmedToEmpty(size_t pos, size_t width) const {

@@ -26,6 +26,16 @@ void SetDescriptionText(vx::VxUnit& unit, std::string_view gbk) { unit.SetDescri
 
 void SetHintText(vx::VxUnit& unit, std::string_view gbk) { unit.SetHint(gbk::ToUtf16(gbk)); }
 
+std::optional<RecordError> StoreRecord(vx::VxDocument& document, std::u16string_view name, RecordPlace place,
+                                       const std::function<std::optional<RecordError>(std::string&)>& write) {
+  vx::VxUnit* unit = FindBorderUnit(document, name);
+  if (!unit) return std::nullopt;
+  std::string text;
+  if (auto error = write(text)) return error;
+  place == RecordPlace::Hint ? SetHintText(*unit, text) : SetDescriptionText(*unit, text);
+  return std::nullopt;
+}
+
 std::optional<int> FormatVersionOfStamp(std::string_view stamp) {
   if (stamp.empty()) return kCurrentFormatVersion;
   std::optional<int> version;

@@ -294,13 +294,7 @@ TEST(ScreenRecords, TablesSurviveTheDocumentFiles) {
   ASSERT_FALSE(SaveScreenTable(*t, *doc));
   ASSERT_FALSE(SaveSystemSettings(*t, *doc));
   SaveProjectStamps(*doc, "0");
-  kv::test::TempDir dir("kv_project_records");
-  for (const char* name : {"project.qvhmi", "project.bin"}) {
-    SCOPED_TRACE(name);
-    const std::string path = dir / name;
-    ASSERT_TRUE(vx::VxSaveDocumentFile(*doc, std::u16string(path.begin(), path.end())));
-    vx::VxDocument loaded(true);
-    ASSERT_EQ(vx::VxLoadDocumentFile(loaded, std::u16string(path.begin(), path.end()), false), 0);
+  test::ThroughBothFileForms(*doc, [&](const vx::VxDocument& loaded) {
     EXPECT_EQ(loaded.GetSheet(0)->Hint(), doc->GetSheet(0)->Hint());
     auto back = test::NewTables();
     LoadSystemSettings(*back, loaded);
@@ -313,7 +307,7 @@ TEST(ScreenRecords, TablesSurviveTheDocumentFiles) {
     EXPECT_EQ(back->plcControl, t->plcControl);
     EXPECT_EQ(back->clock, t->clock);
     EXPECT_EQ(FormatVersionOfStamp(HintText(FindBorderUnit(loaded, u"Lock3"))), 3);
-  }
+  });
 }
 
 }  // namespace

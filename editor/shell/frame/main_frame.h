@@ -53,6 +53,7 @@ inline constexpr int kMsgOutputQueued = 3023;  // lines wait in the output queue
 inline constexpr int kMsgShowOutput = 3025;    // wParam 1 shows the output pane, else closes it
 inline constexpr int kMsgReloadDesign = 4025;  // reload the project for editing
 inline constexpr int kMsgIgnored = 3044;
+inline constexpr int kMsgNoAction = 3024;  // answered with 0, nothing done
 inline constexpr int kMsgDriverCopyDone = 3100;  // the driver copy ended; wParam 1 succeeded
 // Commands of the view menu and the project tree.
 inline constexpr int kCmdToggleOutput = 53040;

@@ -162,6 +162,7 @@ void CMainFrame::CreatePanes() {
     return std::intptr_t{0};
   });
   Messages().On(kMsgIgnored, [](const ui::Message&) { return std::intptr_t{0}; });
+  Messages().On(kMsgNoAction, [](const ui::Message&) { return std::intptr_t{0}; });
   const ui::MessagePoster poster = Messages().Poster();
   EditorOutputQueue().SetNotify([poster] { poster.Post(kMsgOutputQueued); });
 }

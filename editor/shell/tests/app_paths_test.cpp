@@ -3,7 +3,12 @@
 #include "editor/shell/app_paths.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -141,6 +146,53 @@ TEST_F(Paths, DeleteDirectoryNeverLeavesTheProgramFolderNorFollowsLinks) {
   EXPECT_FALSE(fs::exists(P("work")));
   EXPECT_TRUE(fs::exists(outside.path() / "keep.txt"));
   EXPECT_NE(Log().find("refused"), std::string::npos);
+}
+
+TEST_F(Paths, DeleteFilesWithSuffixSparesFolders) {
+  for (const char* name : {"macro/a.bin", "macro/B.BIN", "macro/.bin", "macro/a.bin.txt", "macro/sub.bin/c.bin",
+                           "macro/sub/d.bin", "macro/makefile"})
+    Touch(name);
+  fs::create_symlink(P("macro/a.bin.txt"), P("macro/link.bin"));
+  DeleteFilesWithSuffix(".bin", P("macro"));
+  for (const char* gone : {"macro/a.bin", "macro/B.BIN", "macro/.bin"}) EXPECT_FALSE(fs::exists(P(gone))) << gone;
+  EXPECT_FALSE(fs::exists(fs::symlink_status(P("macro/link.bin"))));
+  for (const char* kept : {"macro/a.bin.txt", "macro/sub.bin/c.bin", "macro/sub/d.bin", "macro/makefile"})
+    EXPECT_TRUE(fs::exists(P(kept))) << kept;
+  DeleteFilesWithSuffix("makefile", P("macro"));
+  EXPECT_FALSE(fs::exists(P("macro/makefile")));
+  DeleteFilesWithSuffix(".bin", P("no such folder"));  // nothing happens
+}
+
+TEST_F(Paths, IsFileLockedByOpenAndAdvisoryLock) {
+  Touch("free.txt");
+  Touch("readonly.txt");
+  ::chmod(P("readonly.txt").c_str(), 0444);
+  EXPECT_FALSE(IsFileLocked(P("free.txt")));
+  EXPECT_TRUE(IsFileLocked(P("missing.txt")));
+  EXPECT_EQ(IsFileLocked(P("readonly.txt")), ::geteuid() != 0);  // root opens it anyway
+  EXPECT_FALSE(IsFileLocked(program_.path().string()));          // a folder is opened too
+
+  // Another process holds the file under an advisory lock until it is ended.
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t holder = ::fork();
+  ASSERT_GE(holder, 0);
+  if (holder == 0) {
+    const int fd = ::open(P("free.txt").c_str(), O_RDWR);
+    const char ok = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
+    (void)!::write(ready[1], &ok, 1);
+    ::pause();
+    ::_exit(0);
+  }
+  char ok = 0;
+  ASSERT_EQ(::read(ready[0], &ok, 1), 1);
+  EXPECT_EQ(ok, 'y');
+  EXPECT_TRUE(IsFileLocked(P("free.txt")));
+  ::kill(holder, SIGKILL);
+  ::waitpid(holder, nullptr, 0);
+  ::close(ready[0]);
+  ::close(ready[1]);
+  EXPECT_FALSE(IsFileLocked(P("free.txt")));
 }
 
 }  // namespace

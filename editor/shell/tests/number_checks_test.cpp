@@ -43,6 +43,15 @@ TEST(NumberChecks, NumberTexts) {
   }
 }
 
+TEST(NumberChecks, IdentifierTexts) {
+  const struct {
+    const char* text;
+    bool identifier;
+  } cases[] = {{"", true}, {"Init_Macro9", true}, {"_", true}, {"0abc", true}, {"a b", false},
+               {"\xBA\xEA", false} /* 宏 */, {"a-b", false}, {"a\tb", false}, {"a.c", false}};
+  for (const auto& c : cases) EXPECT_EQ(IsIdentifierText(c.text), c.identifier) << c.text;
+}
+
 // Accepted entries give their result text without a message; refused ones give "" after
 // the message, and a value out of range also focuses the field with its text selected.
 TEST(NumberChecks, EntriesByType) {

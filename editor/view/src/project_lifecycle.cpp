@@ -21,8 +21,8 @@
 #include "platform/dialog_service.h"
 #include "project/password_dialogs.h"
 #include "project/project_lock.h"
+#include "project/project_records.h"
 #include "project/record_places.h"
-#include "project/screen_records.h"
 #include "project/tables.h"
 #include "view/sm_view.h"
 
@@ -182,13 +182,10 @@ void CSmView::LoadProjectTables(const std::string& path) {
   g_projectPath = path;
   project::ProjectTables& t = Tables();
   const vx::VxDocument& doc = *canvas_.Document();
-  // The system settings first: their switches say which of the other records exist.
-  project::LoadSystemSettings(t, doc);
+  // Nothing of an earlier project passes to this one, also where this one has no record.
+  project::ClearRecordTables(t);
+  project::LoadProjectRecords(t, doc, frame_.projectFormatVersion);
   t.system.projectPath = path;  // no record holds it
-  project::LoadScreenTable(t, doc);
-  // The recipe, alarm, collector, transfer and macro records are read here once their
-  // readers exist; until then they stay in the document as they are and are saved again
-  // unchanged.
   LoadLink1AddressTypes(t.links[0].deviceMaker, t.links[0].deviceModel);
   LoadLink2AddressTypes(t.links[1].deviceMaker, t.links[1].deviceModel);
   frame_.FillScreenNodes();
@@ -196,7 +193,6 @@ void CSmView::LoadProjectTables(const std::string& path) {
   frame_.FillRecipeNode();
   frame_.FillCollectorNode();
   frame_.ExpandProjectTree();
-  t.projectLock = project::LoadProjectLock(doc);
   frame_.FillLinkNodes();
   HideRecordHints();
   g_projectFolder = GetDirectoryFromPath(path);
@@ -223,11 +219,8 @@ bool CSmView::WriteProject() {
   if (g_crashSaveMode != 0) frame_.RestorePagesForEditing();
   project::ProjectTables& t = Tables();
   vx::VxDocument& doc = *canvas_.Document();
-  if (const auto error = project::SaveScreenTable(t, doc)) return fail(error->Text());
-  if (const auto error = project::SaveSystemSettings(t, doc)) return fail(error->Text());
-  // The recipe, alarm, collector, transfer and macro writers come here, in this order,
-  // once they exist.
-  project::SaveProjectStamps(doc, t.projectLock);
+  // Every record is built before any is stored: a refused one changes nothing.
+  if (const auto error = project::SaveProjectRecords(t, doc)) return fail(error->Text());
   if (const std::string refusal = SaveRefusal(path); !refusal.empty()) return fail(refusal);
   errno = 0;
   if (!canvas_.SaveToFile(Utf8ToUtf16(path))) return fail(errno != 0 ? std::strerror(errno) : "文件写入失败");
@@ -286,6 +279,7 @@ bool CSmView::CloseProject() {
 
 void CSmView::ResetProject() {
   project::ResetProjectTables();
+  project::ClearRecordTables(Tables());
   // One project's password never passes to the next.
   Tables().projectLock = "0";
   ApplyCanvasDefaults();
@@ -306,6 +300,7 @@ int CSmView::RunNewProjectWizard() { return wizard_ ? wizard_() : kv::ui::kIdCan
 void CSmView::NewProject() {
   if (!LeaveOpenProject()) return;
   Tables().projectLock = "0";
+  project::ClearRecordTables(Tables());
   if (RunNewProjectWizard() == kv::ui::kIdCancel) {
     SetModified(false);
     frame_.frameState = kFrameNoProject;

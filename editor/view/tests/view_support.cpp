@@ -8,7 +8,7 @@
 #include "engine/api/model.h"
 #include "platform/program_dir.h"
 #include "project/record_places.h"
-#include "project/screen_records.h"
+#include "project/project_records.h"
 #include "view/screen_border.h"
 
 namespace kv::test {
@@ -72,8 +72,7 @@ void WriteProjectFile(const std::string& path, const project::ProjectTables& tab
     view::AddScreenBorder(doc, *sheet, tables.screens[size_t(i)].width, tables.screens[size_t(i)].height);
   }
   doc.SetActiveSheetIndex(0);
-  project::SaveScreenTable(tables, doc);
-  project::SaveSystemSettings(tables, doc);
+  project::SaveProjectRecords(tables, doc);
   project::SaveProjectStamps(doc, lock);
   if (change) change(doc);
   vx::VxSaveDocumentFile(doc, Utf8ToUtf16(path));

@@ -39,14 +39,17 @@ class RecordWriter {
   // The text and blanks up to the width.
   void Text(std::string_view field, std::string_view gbk, int width);
   void Blanks(int count) { text_.append(size_t(count), ' '); }
+  // A text of any length as it stands (a macro's source); it must be GBK text.
+  void Verbatim(std::string_view field, std::string_view gbk);
+  void Literal(std::string_view text) { text_.append(text); }
+  // Refuses the record for a reason of the caller's (a count beyond its table).
+  void Refuse(std::string_view field, std::string problem);
 
   // The first refusal, if any.
   const std::optional<RecordError>& error() const { return error_; }
   const std::string& text() const { return text_; }
 
  private:
-  void Refuse(std::string_view field, std::string problem);
-
   std::string table_;
   int entry_ = -1;
   std::string text_;
@@ -75,5 +78,12 @@ class RecordReader {
   std::string_view text_;
   std::vector<bool> trail_;  // byte i is the second byte of a two-byte character
 };
+
+struct StoredAddress;
+
+// The address group of the collector, transfer and alarm records: link (one digit),
+// station and device ("%03d"), type and number (texts; read cut at the first blank).
+void WriteAddressGroup(RecordWriter& w, std::string_view field, const StoredAddress& a, int typeWidth, int numberWidth);
+void ReadAddressGroup(const RecordReader& r, size_t at, StoredAddress& a, size_t typeWidth, size_t numberWidth);
 
 }  // namespace kv::project

@@ -8,9 +8,12 @@
 // A border unit missing from sheet 0 means nothing is written there and nothing read.
 // The engine keeps the texts as UTF-16; they are converted once, here.
 #pragma once
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "project/record_codec.h"
 
 namespace vx {
 class VxDocument;
@@ -29,6 +32,13 @@ std::string HintText(const vx::VxUnit* unit);
 // Stores a record; the record's texts were checked by its writer, so nothing is lost.
 void SetDescriptionText(vx::VxUnit& unit, std::string_view gbk);
 void SetHintText(vx::VxUnit& unit, std::string_view gbk);
+
+// Builds a record with `write` and stores it in the Description (or the Hint) of the
+// border unit `name` of sheet 0; without the unit nothing is built or stored. A refused
+// record stores nothing.
+enum class RecordPlace { Description, Hint };
+std::optional<RecordError> StoreRecord(vx::VxDocument& document, std::u16string_view name, RecordPlace place,
+                                       const std::function<std::optional<RecordError>(std::string&)>& write);
 
 // Format versions of a project, by the stamp in the Hint of "Lock3".
 inline constexpr const char* kFormatStamps[] = {"Kestrun QVDraw1.0 2014.10",

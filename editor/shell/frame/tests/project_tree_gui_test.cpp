@@ -280,6 +280,8 @@ TEST_F(ProjectFrame, PaneTogglesAndTheOutputMessage) {
   frame_.Messages().Send(kMsgShowOutput, 1);  // shown stays shown
   EXPECT_TRUE(frame_.IsPaneShown(kPaneOutput));
   EXPECT_EQ(frame_.Messages().Send(kMsgIgnored), 0);
+  EXPECT_TRUE(frame_.Messages().Has(kMsgNoAction));
+  EXPECT_EQ(frame_.Messages().Send(kMsgNoAction, 5, 6), 0);
 }
 
 TEST_F(ProjectFrame, ReloadForEditingRestoresThePages) {
