@@ -98,6 +98,10 @@ TEST_F(Crash, AFaultWritesTheReportAndARecoveryCopyAndLeavesTheProject) {
   const std::string before = test::ReadFile(project);
   const int units = UnitsOfFirstSheet(project);
   ASSERT_GT(units, 0);
+  // The editor started after the crash: here a script that notes its arguments.
+  const fs::path restarted = folders_.Files() / "restarted.txt";
+  test::WriteFile(folders_.Program() / "Kestrun", "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + restarted.string() + "'\n");
+  fs::permissions(folders_.Program() / "Kestrun", fs::perms::owner_all);
   const Ending ending = InChild([&] {
     CMainFrame::EnableCrashHandler(true);
     test::EditorUi ui;
@@ -131,6 +135,9 @@ TEST_F(Crash, AFaultWritesTheReportAndARecoveryCopyAndLeavesTheProject) {
   EXPECT_EQ(test::ReadFile(project), before);      // the project file is untouched
   for (const auto& entry : fs::directory_iterator(folders_.Files()))
     EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
+  for (int i = 0; i < 100 && !fs::exists(restarted); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(test::ReadFile(restarted), std::string(kArgCrashReport) + reports[0].string() + "\n" + kArgRecoveryOf +
+                                           project + "\n" + kArgRecoveryCopy + copy + "\n");
 }
 
 TEST_F(Crash, EverySignalAndTerminateEndWithAReportOnly) {

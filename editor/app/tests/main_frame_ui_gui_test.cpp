@@ -377,6 +377,15 @@ TEST_F(FrameUi, LayoutAndToolboxStateAreKeptOverTwoFrames) {
   }
 }
 
+TEST_F(FrameUi, TheShippedLayoutApplies) {
+  EditorUi ui;
+  ui.frame->ShowPane(kPaneToolbox, false);
+  EXPECT_TRUE(ui.frame->LoadLayout(std::string(KV_PROGRAM_DIR) + "/UILayer/UIBase.qvhmi"));
+  EXPECT_TRUE(ui.frame->IsPaneShown(kPaneToolbox));
+  EXPECT_TRUE(ui.frame->IsPaneShown(kPaneOutput));
+  EXPECT_TRUE(ui.frame->IsPaneShown(kPaneProjectTree));
+}
+
 TEST_F(FrameUi, ABadLayoutFileLeavesThePanesAsCreated) {
   const fs::path user = folders_.Program() / "UILayer" / "UILayer.qvhmi";
   std::string good;
