@@ -26,6 +26,7 @@ EditorFolders::EditorFolders(const std::string& settings) {
     oldConfig_ = old;
   }
   ::setenv("XDG_CONFIG_HOME", user_.path().c_str(), 1);
+  CMainFrame::SetUserSettingsFile(UserSettingsPath());
   g_workFolder.clear();
 }
 
@@ -33,6 +34,7 @@ EditorFolders::~EditorFolders() {
   SetProgramDirForTesting("");
   if (hadConfig_) ::setenv("XDG_CONFIG_HOME", oldConfig_.c_str(), 1);
   else ::unsetenv("XDG_CONFIG_HOME");
+  CMainFrame::SetUserSettingsFile("");
   g_workFolder.clear();
 }
 

@@ -96,6 +96,17 @@ TEST_F(FrameUi, MenusAndBarsShowEveryDeclaredRow) {
     for (int id : bar.commands)
       if (id != 0) placed.push_back(id);
   for (int id : placed) EXPECT_NE(frame.Commands().Action(id), nullptr) << id;
+  // The view's main-menu commands and the frame's own all have their place.
+  std::vector<int> expected = {32790, 57601, 57602, 32791, 32856, 32812, 57643, 57644, 57635, 57634, 33035, 57637,
+                               32792, 33186, 32835, 32780, 32781, 32837, 2778,  32779, 32840, 33160, 33161, 670,
+                               672,   671,   673,   674,   675,   676,   32776, 32777, 32783, 32787, 32784, 32785,
+                               32782, 32987, 32938, 32939, 33016, 33109, 33110, 33154, 32771, 32851, 32852, 33180,
+                               33185, 32853, 53080, 53079, 32866, 33037, 33162, 33164, 33131, 33024, 33025, 33119,
+                               32814, 33106, 33128, 33111, 33113, 33126, 33116, 33179, 53040, 53041, 33174, 33175,
+                               33173, 38000, 33172, 33171, 33170, 33176, 33181, 57670, 33166, 33182, 33183, 33184,
+                               33167, 33168, 57664, 57616, 57617, 57618, 57619};
+  for (int id = 32955; id <= 32967; ++id) expected.push_back(id);
+  for (int id : expected) EXPECT_NE(std::find(placed.begin(), placed.end(), id), placed.end()) << id;
   std::set<int> ids;
   for (const CommandRow& row : CommandRows()) EXPECT_TRUE(ids.insert(row.id).second) << "twice: " << row.id;
 

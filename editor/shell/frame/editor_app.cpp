@@ -135,6 +135,7 @@ int RunEditor(int argc, char** argv, const ViewFactory& makeView) {
 
   SplashWindow::EnableSplashScreen(!options.afterCrash);
   CMainFrame::EnableCrashHandler(true);
+  CMainFrame::SetUserSettingsFile(UserSettingsPath());
   CMainFrame frame;
   if (!frame.Create()) return 1;  // its message was shown
   if (makeView && makeView(frame) == nullptr) return 1;

@@ -40,6 +40,7 @@ CMainFrame* g_pActiveFrame = nullptr;
 namespace {
 
 bool g_installCrashHandler = false;
+std::string g_userSettingsFile;
 
 // Runs the event loop for `ms` milliseconds, so a window shown meanwhile paints.
 void RunEventsFor(int ms) {
@@ -64,6 +65,7 @@ void OpenDocument(const std::string& document) {
 }  // namespace
 
 void CMainFrame::EnableCrashHandler(bool enable) { g_installCrashHandler = enable; }
+void CMainFrame::SetUserSettingsFile(const std::string& file) { g_userSettingsFile = file; }
 
 bool SaveOpenProjectAfterCrash(const std::string& path) {
   CMainFrame* frame = g_pMainFrame;
@@ -76,7 +78,7 @@ bool SaveOpenProjectAfterCrash(const std::string& path) {
   return std::filesystem::is_regular_file(path, ec) && std::filesystem::file_size(path, ec) > 0;
 }
 
-CMainFrame::CMainFrame() : recent_(UserSettingsPath()) {
+CMainFrame::CMainFrame() : recent_(g_userSettingsFile) {
   setWindowTitle(kv::ui::ToQString(kAppTitle));
   setCentralWidget(new QWidget(this));  // the view takes this place
 }

@@ -187,6 +187,9 @@ class CMainFrame : public kv::ui::MainFrame {
   // Whether frames install the crash handler when they are created (the program's start
   // sets it; tests leave it off).
   static void EnableCrashHandler(bool enable);
+  // The user's settings file that frames keep the recent projects in (the program's start
+  // sets UserSettingsPath()); empty, as in tests: the list lives for the frame only.
+  static void SetUserSettingsFile(const std::string& file);
 
   CMainFrame();
   ~CMainFrame() override;

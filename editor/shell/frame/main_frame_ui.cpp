@@ -164,7 +164,6 @@ void CMainFrame::BuildUserInterface() {
   BuildToolbox();
   CreateStatusBar();
   layoutRestored_ = LoadLayout(GetUserLayoutPath());
-  recent_ = RecentFileList(UserSettingsPath());
   recent_.Load();
   RefreshRecentMenu();
 }

@@ -35,6 +35,7 @@ std::string UserSettingsPath() {
 
 void RecentFileList::Load() {
   entries_.clear();
+  if (file_.empty()) return;
   std::string text;
   if (ReadFileBounded(file_, text, 1 << 20) != FileStatus::kOk) return;
   for (size_t i = 0; i < kSize; ++i) {
@@ -59,6 +60,7 @@ void RecentFileList::Remove(size_t index) {
 }
 
 bool RecentFileList::Save() const {
+  if (file_.empty()) return false;
   std::string text;
   const FileStatus read = ReadFileBounded(file_, text, 1 << 20);
   if (read != FileStatus::kOk && read != FileStatus::kMissing) return false;

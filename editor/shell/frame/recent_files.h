@@ -12,6 +12,7 @@ std::string UserSettingsPath();
 class RecentFileList {
  public:
   static constexpr size_t kSize = 4;
+  // `file` empty: the list is kept for the run only.
   explicit RecentFileList(std::string file) : file_(std::move(file)) {}
 
   // Reads File1..File4: empty entries and entries that are no absolute path of at most
