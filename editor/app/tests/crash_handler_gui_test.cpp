@@ -164,7 +164,11 @@ TEST_F(Crash, EverySignalAndTerminateEndWithAReportOnly) {
     EXPECT_EQ(ending.signal, c.signal) << c.name;
     const auto reports = Reports();
     ASSERT_EQ(reports.size(), 1u) << c.name;
-    EXPECT_NE(test::ReadFile(reports[0]).find(std::string("(") + c.name + ")"), std::string::npos) << c.name;
+    const std::string report = test::ReadFile(reports[0]);
+    EXPECT_NE(report.find(std::string("(") + c.name + ")"), std::string::npos) << c.name;
+    // A signal raised by the program has no fault address but its sender.
+    EXPECT_EQ(report.find("Fault Address:"), std::string::npos) << c.name;
+    EXPECT_EQ(report.find("Sent By:  process ") != std::string::npos, c.signal != SIGABRT || c.name[0] == 'S') << c.name;
   }
   for (const auto& entry : fs::directory_iterator(folders_.Files()))
     ADD_FAILURE() << "nothing is saved without a project: " << entry.path();

@@ -152,7 +152,10 @@ void BuildReport(Text& out, int signal, const siginfo_t* info, const ucontext_t*
   out.Add("\r\nSignal:  %d (%s)", signal, SignalName(signal));
   const uintptr_t pc = ProgramCounter(context);
   if (info != nullptr) {
-    out.Add("\r\nFault Address:  %016llX", (unsigned long long)uintptr_t(info->si_addr));
+    if (info->si_code > 0)
+      out.Add("\r\nFault Address:  %016llX", (unsigned long long)uintptr_t(info->si_addr));
+    else
+      out.Add("\r\nSent By:  process %d", int(info->si_pid));
     Dl_info module{};
     if (pc != 0 && ::dladdr(reinterpret_cast<void*>(pc), &module) != 0 && module.dli_fbase != nullptr)
       out.Add("\r\nModule:  %s  +%08llX", module.dli_fname ? module.dli_fname : "?",
