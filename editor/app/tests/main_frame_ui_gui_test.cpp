@@ -194,8 +194,15 @@ TEST_F(FrameUi, TheFrameTakesTheScreenAndTheViewTheRest) {
   EXPECT_NEAR(frame.Pane(kPaneProjectTree)->width(), 180, 4);
   EXPECT_NEAR(frame.Pane(kPaneToolbox)->width(), 250, 4);
   EXPECT_NEAR(frame.Pane(kPaneOutput)->height(), 100, 4);
-  const QRect view = ui.view->geometry();
-  EXPECT_GT(view.width(), frame.width() - 180 - 250 - 40);
+  // On a 1600 x 900 area the panes keep their sizes and the view takes the rest.
+  frame.showNormal();
+  frame.setGeometry(0, 0, 1600, 900);
+  QApplication::processEvents();
+  EXPECT_NEAR(frame.Pane(kPaneProjectTree)->width(), 180, 4);
+  EXPECT_NEAR(frame.Pane(kPaneToolbox)->width(), 250, 4);
+  EXPECT_NEAR(frame.Pane(kPaneOutput)->height(), 100, 4);
+  EXPECT_GT(ui.view->width(), 800);
+  EXPECT_GT(ui.view->height(), 480);
 }
 
 TEST_F(FrameUi, ToolboxHoldsEveryKindAndAClickStartsAnInsertion) {
@@ -239,6 +246,13 @@ TEST_F(FrameUi, ToolboxHoldsEveryKindAndAClickStartsAnInsertion) {
   toolbox->ItemButton(53074)->click();
   EXPECT_EQ(ui.view->inserted.back(), 81);
   project::Tables().macros.compiledCount = 0;
+}
+
+TEST_F(FrameUi, TheToolboxGroupsOpenAsTheSettingsSay) {
+  test::WriteFile(folders_.Program() / "config.dll", "[Tool]\r\nbase=0\r\ncontrol=1\r\n");
+  EditorUi ui;
+  EXPECT_FALSE(ui.frame->Toolbox()->IsExpanded(0));
+  EXPECT_TRUE(ui.frame->Toolbox()->IsExpanded(1));
 }
 
 TEST_F(FrameUi, StatusBarHasItsPanesAndHiddenBoxes) {
