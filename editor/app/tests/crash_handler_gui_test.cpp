@@ -4,6 +4,7 @@
 // std::terminate and of a fault inside the handler.
 #include <gtest/gtest.h>
 
+#include <pthread.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
@@ -175,17 +176,26 @@ TEST_F(Crash, EverySignalAndTerminateEndWithAReportOnly) {
 }
 
 TEST_F(Crash, AFaultInsideTheHandlerEndsAtOnce) {
+  const std::string project = (folders_.Files() / "demo.qvhmi").string();
   const Ending ending = InChild([&] {
-    InstallCrashHandler({.saveProject = [](const std::string&) { return true; },
-                         .projectPath = []() -> std::string {
-                           Fault();
-                           return "x";
-                         }});
+    InstallCrashHandler({.saveProject = [](const std::string&) {
+                           for (;;) ::pause();
+                           return true;
+                         },
+                         .projectPath = [project] { return project; },
+                         .saveTimeLimitMs = 20000});
+    // While the handler of the first crash waits for the save, a second one hits it.
+    const pthread_t crashed = ::pthread_self();
+    std::thread([crashed] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      ::pthread_kill(crashed, SIGSEGV);
+    }).detach();
     ::raise(SIGFPE);
   });
   ASSERT_FALSE(ending.hung);
   ASSERT_TRUE(ending.signaled);
-  EXPECT_EQ(ending.signal, SIGSEGV);
+  EXPECT_EQ(ending.signal, SIGSEGV);  // the second one's default action, long before the limit
+  EXPECT_EQ(Reports().size(), 1u);
 }
 
 TEST_F(Crash, ASaveThatHangsIsStoppedAndNoCopyIsKept) {

@@ -6,6 +6,8 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <ucontext.h>
@@ -35,6 +37,12 @@ constexpr int kMaxFrames = 20;
 constexpr size_t kReportSize = 8000;
 constexpr size_t kPathSize = 4096;
 
+// The page the saving child fills in.
+struct Shared {
+  char project[kPathSize];
+  char copy[kPathSize];
+};
+
 // What the handler needs, taken at installation: nothing is allocated at crash time.
 struct Installed {
   CrashSetup setup;
@@ -45,8 +53,7 @@ struct Installed {
   char reportPath[kPathSize] = {};
   char project[kPathSize] = {};
   char copy[kPathSize] = {};
-  char temp[kPathSize] = {};
-  std::terminate_handler previousTerminate = nullptr;
+  Shared* shared = nullptr;
 };
 
 Installed* g_installed = nullptr;
@@ -198,25 +205,39 @@ void WriteReport(int signal, const siginfo_t* info, const ucontext_t* context) {
 }
 
 // The project into its recovery copy, by a child of its own: whatever the crash broke in
-// this process, the child's hang or fault cannot stop the report or the restart.
+// this process (a heap whose lock the crashed code holds), the child's hang or fault cannot
+// stop the report or the restart. Nothing here allocates: the child, which may, names the
+// project and the copy in a page it shares with this process. An alarm ends this process
+// should even the fork hang.
 void SaveRecoveryCopy() {
-  g_installed->copy[0] = 0;
+  Shared* shared = g_installed->shared;
   const CrashSetup& setup = g_installed->setup;
-  if (!setup.saveProject || !setup.projectPath) return;
-  const std::string project = setup.projectPath();
-  CopyText(g_installed->project, kPathSize, project);
-  if (project.empty()) return;
-  const std::string copy = RecoveryCopyPath(project);
-  std::snprintf(g_installed->temp, kPathSize, "%s.%d.tmp", copy.c_str(), int(::getpid()));
+  if (shared == nullptr || !setup.saveProject || !setup.projectPath) return;
+  shared->project[0] = shared->copy[0] = 0;
+  ::alarm(unsigned(setup.saveTimeLimitMs / 1000 + 10));
+  const pid_t parent = ::getpid();
   const pid_t child = ::fork();
-  if (child < 0) return;
+  if (child < 0) {
+    ::alarm(0);
+    return;
+  }
   if (child == 0) {
+    // The child goes with the crashed process, whatever ends it.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) ::_exit(1);
     for (int s : kSignals) ::signal(s, SIG_DFL);
     std::set_terminate(std::abort);
     ::alarm(unsigned(setup.saveTimeLimitMs / 1000 + 1));
-    bool saved = setup.saveProject(g_installed->temp);
-    saved = saved && ::rename(g_installed->temp, copy.c_str()) == 0;
-    if (!saved) ::unlink(g_installed->temp);
+    const std::string project = setup.projectPath();
+    CopyText(shared->project, kPathSize, project);
+    if (project.empty()) ::_exit(1);
+    const std::string copy = RecoveryCopyPath(project);
+    CopyText(shared->copy, kPathSize, copy);
+    char temp[kPathSize];
+    std::snprintf(temp, sizeof temp, "%s.%d.tmp", copy.c_str(), int(::getpid()));
+    bool saved = setup.saveProject(temp);
+    saved = saved && ::rename(temp, copy.c_str()) == 0;
+    if (!saved) ::unlink(temp);
     ::_exit(saved ? 0 : 1);
   }
   int status = 0;
@@ -233,21 +254,32 @@ void SaveRecoveryCopy() {
   if (!ended) {
     ::kill(child, SIGKILL);
     ::waitpid(child, &status, 0);
-    ::unlink(g_installed->temp);
-    return;
   }
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) CopyText(g_installed->copy, kPathSize, copy);
-  else ::unlink(g_installed->temp);
+  ::alarm(0);
+  shared->project[kPathSize - 1] = shared->copy[kPathSize - 1] = 0;
+  std::snprintf(g_installed->project, kPathSize, "%s", shared->project);
+  const bool saved = ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  if (saved) {
+    std::snprintf(g_installed->copy, kPathSize, "%s", shared->copy);
+  } else {
+    g_installed->copy[0] = 0;
+    // What a killed child left: its temporary file, named by its process id.
+    if (shared->copy[0] != 0) {
+      char temp[kPathSize];
+      std::snprintf(temp, sizeof temp, "%s.%d.tmp", shared->copy, int(child));
+      ::unlink(temp);
+    }
+  }
 }
 
 void StartNewEditor() {
   const std::string& program = g_installed->setup.restartProgram;
   if (program.empty() || ::access(program.c_str(), X_OK) != 0) return;
-  const std::string report = std::string(kArgCrashReport) + g_installed->reportPath;
-  const std::string of = std::string(kArgRecoveryOf) + g_installed->project;
-  const std::string copy = std::string(kArgRecoveryCopy) + g_installed->copy;
-  char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(report.c_str()), const_cast<char*>(of.c_str()),
-                  const_cast<char*>(copy.c_str()), nullptr};
+  char report[kPathSize + 32], of[kPathSize + 32], copy[kPathSize + 32];
+  std::snprintf(report, sizeof report, "%s%s", kArgCrashReport, g_installed->reportPath);
+  std::snprintf(of, sizeof of, "%s%s", kArgRecoveryOf, g_installed->project);
+  std::snprintf(copy, sizeof copy, "%s%s", kArgRecoveryCopy, g_installed->copy);
+  char* argv[] = {const_cast<char*>(program.c_str()), report, of, copy, nullptr};
   pid_t pid = 0;
   ::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ);
 }
@@ -303,6 +335,10 @@ void InstallCrashHandler(CrashSetup setup) {
   const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
   if (n > 0) self[n] = 0;
   CopyText(installed.process, kPathSize, self);
+  if (installed.shared == nullptr) {
+    void* page = ::mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (page != MAP_FAILED) installed.shared = static_cast<Shared*>(page);
+  }
   CopyText(installed.versions, sizeof installed.versions,
            "ExeVersion: " + GetExeVersion() + "     Toolkit: " + GetToolkitVersion());
   // The unwinder loads its library on the first use: not inside a handler.
