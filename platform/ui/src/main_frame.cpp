@@ -7,10 +7,10 @@
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QHBoxLayout>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
 #include <QMenu>
-#include <QGuiApplication>
 #include <QMenuBar>
 #include <QRegularExpression>
 #include <QScreen>
