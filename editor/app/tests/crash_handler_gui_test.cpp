@@ -119,7 +119,7 @@ TEST_F(Crash, AFaultWritesTheReportAndARecoveryCopyAndLeavesTheProject) {
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_TRUE(std::regex_match(reports[0].filename().string(), std::regex(R"(\d{4}-\d{2}-\d{2} \d{6}\.txt)")));
   const std::string report = test::ReadFile(reports[0]);
-  for (const char* line : {"ExeVersion: ", "Process:  ", "Signal:  11 (SIGSEGV)", "Fault Address:  ",
+  for (const char* line : {"ExeVersion: ", "\r\nSystem:  Linux ", "Process:  ", "Signal:  11 (SIGSEGV)", "Fault Address:  ",
                            "Module:  ", "Registers:", "Call Stack:", "  Exception Offset"})
     EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;
   // At most 20 frames, and each module's line once.

@@ -9,6 +9,7 @@
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/utsname.h>
 #include <sys/wait.h>
 #include <ucontext.h>
 #include <unistd.h>
@@ -48,7 +49,7 @@ struct Installed {
   CrashSetup setup;
   char logFolder[kPathSize] = {};
   char process[kPathSize] = {};
-  char versions[256] = {};
+  char versions[512] = {};
   char report[kReportSize] = {};
   char reportPath[kPathSize] = {};
   char project[kPathSize] = {};
@@ -339,8 +340,10 @@ void InstallCrashHandler(CrashSetup setup) {
     void* page = ::mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     if (page != MAP_FAILED) installed.shared = static_cast<Shared*>(page);
   }
-  CopyText(installed.versions, sizeof installed.versions,
-           "ExeVersion: " + GetExeVersion() + "     Toolkit: " + GetToolkitVersion());
+  std::string versions = "ExeVersion: " + GetExeVersion() + "     Toolkit: " + GetToolkitVersion();
+  if (utsname system{}; ::uname(&system) == 0)
+    versions += std::string("\r\nSystem:  ") + system.sysname + " " + system.release + " " + system.version + " " + system.machine;
+  CopyText(installed.versions, sizeof installed.versions, versions);
   // The unwinder loads its library on the first use: not inside a handler.
   void* warm[2];
   ::backtrace(warm, 2);
