@@ -1,8 +1,12 @@
 // The editor's main frame: the one top-level window and the owner of the editor's working
 // state (the frame state every project command checks, the part property image, the run's
-// work folder), its start-up (device table, fonts, work folder) and its close sequence.
-// The command bars, panes, toolbox and the view are added by the parts of the editor that
-// own them; the frame calls the view through FrameView once one is set.
+// work folder, the USB object), its start-up (crash handler, splash, device table, user
+// interface, fonts, work folder) and its close sequence (layout, toolbox state, work
+// folder). It declares every command row of the layout table (command_layout.h) and builds
+// the menus, command bars, toolbox, panes and status bar from it; the rows' owners bind
+// them. The frame calls the view through FrameView once one is set; the toolbox's click
+// reaches FrameView::InsertPart and the state combo's pick FrameView::OnStateComboChanged,
+// both through the frame (main_frame_ui.cpp).
 #pragma once
 #include <array>
 #include <cstdint>

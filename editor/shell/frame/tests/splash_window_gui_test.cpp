@@ -10,6 +10,8 @@
 
 #include <filesystem>
 
+#include "editor/shell/app_paths.h"
+#include "editor/shell/frame/main_frame.h"
 #include "editor/shell/frame/splash_window.h"
 #include "platform/program_dir.h"
 #include "platform/ui/timers.h"
@@ -66,6 +68,28 @@ TEST_F(Splash, ItIsCentredAndOnlyItsTimerClosesIt) {
   EXPECT_TRUE(splash->isVisible());
   timers_.Advance(1);
   EXPECT_EQ(SplashWindow::Current(), nullptr);
+}
+
+TEST_F(Splash, TheFrameShowsItWhileItBuildsItself) {
+  fs::copy_file(fs::path(KV_PROGRAM_DIR) / "RQDevice.dll", program_.path() / "RQDevice.dll");
+  WritePicture();
+  SplashWindow::EnableSplashScreen(true);
+  SplashWindow::SetStartWaitMs(30);  // the event loop runs meanwhile
+  {
+    CMainFrame frame;
+    ASSERT_TRUE(frame.Create());
+    ASSERT_NE(SplashWindow::Current(), nullptr);
+    EXPECT_TRUE(SplashWindow::Current()->isVisible());
+    timers_.Advance(SplashWindow::kShowMs);
+    EXPECT_EQ(SplashWindow::Current(), nullptr);
+    frame.close();
+  }
+  SplashWindow::SetStartWaitMs(1000);
+  SplashWindow::EnableSplashScreen(false);
+  CMainFrame plain;  // the program did not allow it: none
+  ASSERT_TRUE(plain.Create());
+  EXPECT_EQ(SplashWindow::Current(), nullptr);
+  plain.close();
 }
 
 }  // namespace
