@@ -9,7 +9,11 @@
 
 #include "editor/shell/app_paths.h"
 #include "editor/shell/debug_log.h"
+#include "editor/shell/frame/crash_handler.h"
 #include "editor/shell/frame/main_frame.h"
+#include "editor/shell/frame/splash_window.h"
+#include "editor/shell/app_paths.h"
+#include "project/tables.h"
 #include "editor/shell/shell_message.h"
 #include "editor/shell/shell_state.h"
 #include "filetype/project_file_type.h"
@@ -45,7 +49,42 @@ StartOptions ParseCommandLine(const std::vector<std::string>& args) {
       options.openPath = arg;
       break;
     }
+  const auto value = [&](std::string_view name, std::string* to) {
+    for (const std::string& arg : args)
+      if (arg.starts_with(name)) {
+        *to = arg.substr(name.size());
+        return true;
+      }
+    return false;
+  };
+  options.afterCrash = value(kArgCrashReport, &options.crashReport);
+  value(kArgRecoveryOf, &options.recoveryOf);
+  value(kArgRecoveryCopy, &options.recoveryCopy);
+  if (options.recoveryOf.empty()) options.recoveryCopy.clear();
   return options;
+}
+
+bool AskRestartAfterCrash(const StartOptions& options) {
+  std::error_code ec;
+  const std::string copy =
+      !options.recoveryCopy.empty() && std::filesystem::is_regular_file(options.recoveryCopy, ec) ? options.recoveryCopy : "";
+  return Dialogs().MessageBox(RestartQuestion(options.recoveryOf, copy), "提示", mb::kYesNo | mb::kIconInformation) ==
+         DialogButton::Yes;
+}
+
+void OpenRecoveryCopy(CMainFrame& frame, const StartOptions& options) {
+  std::error_code ec;
+  if (options.recoveryCopy.empty() || !std::filesystem::is_regular_file(options.recoveryCopy, ec) || frame.View() == nullptr)
+    return;
+  g_openPath = options.recoveryCopy;
+  frame.View()->OpenProjectFile();
+  if (!frame.IsProjectOpen()) return;
+  g_projectPath = frame.projectPath = options.recoveryOf;
+  kv::project::Tables().system.projectPath = options.recoveryOf;
+  g_projectFolder = GetDirectoryFromPath(options.recoveryOf);
+  frame.View()->SetModified(true);
+  frame.AddToRecentFileList(options.recoveryOf);
+  frame.UpdateTitle();
 }
 
 bool HasDisplay() { return IsSet("QT_QPA_PLATFORM") || IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY"); }
@@ -92,11 +131,18 @@ int RunEditor(int argc, char** argv, const ViewFactory& makeView) {
   if (const auto type = filetype::RegisterProjectFileType(ProgramDir(), filetype::UserDataDir()); !type.ok)
     WriteDebugLog("project file type not registered: " + type.error);
 
+  if (options.afterCrash && !AskRestartAfterCrash(options)) return 0;
+
+  SplashWindow::EnableSplashScreen(!options.afterCrash);
+  CMainFrame::EnableCrashHandler(true);
+  CMainFrame::SetUserSettingsFile(UserSettingsPath());
   CMainFrame frame;
   if (!frame.Create()) return 1;  // its message was shown
   if (makeView && makeView(frame) == nullptr) return 1;
-  frame.showMaximized();
-  if (!options.openPath.empty()) {
+  frame.ShowMaximizedOnScreen();
+  if (options.afterCrash) {
+    OpenRecoveryCopy(frame, options);
+  } else if (!options.openPath.empty()) {
     g_openPath = options.openPath.substr(0, 259);
     if (frame.View() != nullptr) frame.View()->OpenProjectFile();
   }

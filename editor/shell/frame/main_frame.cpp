@@ -4,13 +4,18 @@
 #include <QFontDatabase>
 #include <QWidget>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
 #include "common/format.h"
 #include "editor/shell/app_paths.h"
+#include "editor/shell/debug_log.h"
 #include "editor/shell/device_table.h"
 #include "editor/shell/frame/about_box.h"
+#include "editor/shell/frame/command_layout.h"
+#include "editor/shell/frame/crash_handler.h"
+#include "editor/shell/frame/splash_window.h"
 #include "editor/shell/shell_message.h"
 #include "editor/shell/shell_state.h"
 #include "editor/shell/work_folder.h"
@@ -18,7 +23,14 @@
 #include "platform/program_dir.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/qt_text.h"
+#include "platform/ui/task_panel.h"
 #include "project/tables.h"
+#include "transfer/ui/usb_host.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QThread>
 
 namespace kv {
 
@@ -26,6 +38,19 @@ CMainFrame* g_pMainFrame = nullptr;
 CMainFrame* g_pActiveFrame = nullptr;
 
 namespace {
+
+bool g_installCrashHandler = false;
+std::string g_userSettingsFile;
+
+// Runs the event loop for `ms` milliseconds, so a window shown meanwhile paints.
+void RunEventsFor(int ms) {
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < ms) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(10);
+  }
+}
 
 // Opens a document with the desktop's viewer. The last opener started is kept so that its
 // end is collected; while it still runs, nothing new is started.
@@ -39,12 +64,27 @@ void OpenDocument(const std::string& document) {
 
 }  // namespace
 
-CMainFrame::CMainFrame() {
+void CMainFrame::EnableCrashHandler(bool enable) { g_installCrashHandler = enable; }
+void CMainFrame::SetUserSettingsFile(const std::string& file) { g_userSettingsFile = file; }
+
+bool SaveOpenProjectAfterCrash(const std::string& path) {
+  CMainFrame* frame = g_pMainFrame;
+  if (frame == nullptr || frame->View() == nullptr || frame->frameState != kFrameProjectOpen || path.empty()) return false;
+  // The save writes g_projectPath: here the recovery copy, never the project's own file.
+  g_crashSaveMode = 1;
+  g_projectPath = path;
+  frame->View()->SaveProject();
+  std::error_code ec;
+  return std::filesystem::is_regular_file(path, ec) && std::filesystem::file_size(path, ec) > 0;
+}
+
+CMainFrame::CMainFrame() : recent_(g_userSettingsFile) {
   setWindowTitle(kv::ui::ToQString(kAppTitle));
   setCentralWidget(new QWidget(this));  // the view takes this place
 }
 
 CMainFrame::~CMainFrame() {
+  usb_.reset();  // its workers stop first
   if (g_pMainFrame == this) g_pMainFrame = nullptr;
   if (g_pActiveFrame == this) g_pActiveFrame = nullptr;
 }
@@ -77,15 +117,30 @@ int CMainFrame::Fail(int startupError) {
 
 int CMainFrame::OnCreate() {
   startupError_ = 0;
+  if (g_installCrashHandler)
+    InstallCrashHandler({.saveProject = [](const std::string& path) { return SaveOpenProjectAfterCrash(path); },
+                         .projectPath = [] {
+                           CMainFrame* frame = g_pMainFrame;
+                           return frame != nullptr && frame->IsProjectOpen() ? g_projectPath : std::string();
+                         },
+                         .restartProgram = ProgramPath("Kestrun")});
+  if (SplashWindow::ShowSplashScreen(this)) RunEventsFor(SplashWindow::StartWaitMs());
   if (g_pActiveFrame == nullptr) g_pActiveFrame = this;
   if (LoadDeviceTable() == -1) return Fail(kStartupDeviceTable);
+  DeclareCommands();
   CreatePanes();
   AddProjectTreeCommands();
   AddProjectCommands();
   AddShellCommands();
+  AddFrameCommands();
+  BuildUserInterface();
   EnumerateFonts();
   kv::project::SetStartupSystemOptions(kv::project::Tables().system);
   if (const int error = CreateWorkFolder(); error != 0) return Fail(error);
+  if (!usb_) {
+    usb_ = std::make_unique<kv::transfer::UsbHost>();
+    usb_->SetDebugLog([](const std::string& line) { WriteDebugLog(line); });
+  }
   kv::project::ResetProjectTables();
   g_pMainFrame = this;
   return 0;
@@ -108,26 +163,17 @@ void CMainFrame::AddShellCommands() {
                     const std::string document = ProgramPath("朔岚产品选型表.pdf");
                     if (std::filesystem::exists(document)) OpenDocument(document);
                   }});
-  frameMenus_ = {{"查看(&L)", 0, {{"", kCmdToggleOutput, {}}, {"", kCmdToggleProjectTree, {}}}},
-           {"设置(&S)",
-            0,
-            {{"", kCmdLink1, {}},
-             {"", kCmdLink2, {}},
-             {"", kCmdSystemParameters, {}},
-             {"", kCmdCompileOptions, {}},
-             {"", kCmdPanelStatus, {}},
-             {"", kCmdPlcControl, {}},
-             {"", kCmdClock, {}}}},
-           {"帮助(&H)",
-            0,
-            {{"", kCmdAbout, {}}, {}, {"", kCmdMakerNews, {}}, {"", kCmdProductList, {}}, {}, {"", kCmdUpdateSettings, {}},
-             {"", kCmdCopyDriverFiles, {}}}}};
-  SetMenu(frameMenus_);
+  SetMenu(MainMenu());
 }
 
 void CMainFrame::SetViewMenus(const std::vector<kv::ui::MenuItem>& menus) {
-  std::vector<kv::ui::MenuItem> all = menus;
-  all.insert(all.end(), frameMenus_.begin(), frameMenus_.end());
+  // The layout table places every row of the view already; menus of other captions
+  // follow the frame's own, before 帮助.
+  std::vector<kv::ui::MenuItem> all = MainMenu();
+  for (const kv::ui::MenuItem& menu : menus) {
+    const bool known = std::any_of(all.begin(), all.end(), [&](const kv::ui::MenuItem& m) { return m.caption == menu.caption; });
+    if (!known) all.insert(all.end() - 1, menu);
+  }
   SetMenu(all);
 }
 
@@ -184,12 +230,19 @@ bool CMainFrame::OnClose() {
     }
     return false;
   }
+  SaveLayout(GetUserLayoutPath());
+  if (toolbox_ != nullptr && toolbox_->GroupCount() == 2) {
+    settings.SetToolBase(toolbox_->IsExpanded(0) ? 1 : 0);
+    settings.SetToolControl(toolbox_->IsExpanded(1) ? 1 : 0);
+  }
   if (view_ != nullptr) view_->DeleteWorkFolderFiles(true);
   if (!g_workFolder.empty()) {
     DeleteDirectory(g_workFolder, 1);
     g_workFolder.clear();
   }
+  usb_.reset();  // waits for a worker that still runs
   FontNameList.clear();
+  SplashWindow::HideSplashScreen();
   return true;
 }
 

@@ -1,12 +1,17 @@
 // The editor's main frame: the one top-level window and the owner of the editor's working
 // state (the frame state every project command checks, the part property image, the run's
-// work folder), its start-up (device table, fonts, work folder) and its close sequence.
-// The command bars, panes, toolbox and the view are added by the parts of the editor that
-// own them; the frame calls the view through FrameView once one is set.
+// work folder, the USB object), its start-up (crash handler, splash, device table, user
+// interface, fonts, work folder) and its close sequence (layout, toolbox state, work
+// folder). It declares every command row of the layout table (command_layout.h) and builds
+// the menus, command bars, toolbox, panes and status bar from it; the rows' owners bind
+// them. The frame calls the view through FrameView once one is set; the toolbox's click
+// reaches FrameView::InsertPart and the state combo's pick FrameView::OnStateComboChanged,
+// both through the frame (main_frame_ui.cpp).
 #pragma once
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,8 +19,11 @@
 #include <QIcon>
 
 #include "editor/shell/app_settings.h"
+#include "editor/shell/frame/recent_files.h"
 #include "platform/ui/main_frame.h"
 
+class QComboBox;
+class QLineEdit;
 class QListWidget;
 class QPoint;
 class QTreeWidget;
@@ -23,6 +31,13 @@ class QTreeWidgetItem;
 
 namespace vx {
 class VxDocument;
+class VxUnit;
+}
+namespace kv::transfer {
+class UsbHost;
+}
+namespace kv::ui {
+class TaskPanel;
 }
 
 namespace kv {
@@ -46,7 +61,21 @@ inline constexpr int kCmdProductList = 33168; // 最新产品
 
 // Panes and the project tree control.
 inline constexpr int kPaneProjectTree = 40000;  // 工程管理器
+inline constexpr int kPaneToolbox = 40001;      // 工具栏
 inline constexpr int kPaneOutput = 40002;       // 信息输出窗口
+// The status bar, its 13 panes and the position and size boxes in panes 4, 6, 9 and 11.
+inline constexpr int kStatusBar = 59393;
+inline constexpr int kStatusPanes = 13;
+inline constexpr int kStatusPaneVersion = 12;
+inline constexpr int kBoxLeft = 2000;
+inline constexpr int kBoxTop = 2001;
+inline constexpr int kBoxWidth = 2002;
+inline constexpr int kBoxHeight = 2003;
+// The layout files of the folder "UILayer" of the program folder.
+inline constexpr const char* kLayoutSection = "QVUILayer";
+inline constexpr int kLayoutVersion = 1;
+// Part kinds the toolbox knows by number.
+inline constexpr int32_t kKindTimer = 81;
 inline constexpr int kProjectTreeControl = 61452;
 // Frame messages.
 inline constexpr int kMsgOutputQueued = 3023;  // lines wait in the output queue
@@ -97,6 +126,9 @@ class FrameView {
   virtual void OpenProjectFile() = 0;  // opens g_openPath
   virtual void SaveProject() = 0;
   virtual void NewProject() = 0;
+  // Closes the open project (asking about unsaved changes while the frame state is 11);
+  // false when the user kept it open.
+  virtual bool CloseProject() { return true; }
   virtual void OnAddressLabels() = 0;
   virtual bool IsProjectModified() = 0;
   // Deletes the files the view keeps in the work folder (all: every one).
@@ -130,6 +162,15 @@ class FrameView {
   virtual void EmptyHook() {}
   // Draws again after a compile or a check held the drawing back.
   virtual void ResumeRedraw() {}
+  // A toolbox click: the canvas takes the focus and starts inserting a part of `kind`
+  // (CSmView::InsertPart, which the part insertion builds).
+  virtual void InsertPart(int32_t kind) { (void)kind; }
+  // A pick in the state combo: shows state `state` of the one selected part; `count` is
+  // the number of states the combo offers (CSmView::OnStateComboChanged).
+  virtual void OnStateComboChanged(int state, int count) {
+    (void)state;
+    (void)count;
+  }
 };
 
 // The dialogs and sheets the frame's project commands open; the parts of the editor that
@@ -148,6 +189,13 @@ struct FrameDialogs {
 
 class CMainFrame : public kv::ui::MainFrame {
  public:
+  // Whether frames install the crash handler when they are created (the program's start
+  // sets it; tests leave it off).
+  static void EnableCrashHandler(bool enable);
+  // The user's settings file that frames keep the recent projects in (the program's start
+  // sets UserSettingsPath()); empty, as in tests: the list lives for the frame only.
+  static void SetUserSettingsFile(const std::string& file);
+
   CMainFrame();
   ~CMainFrame() override;
 
@@ -193,6 +241,11 @@ class CMainFrame : public kv::ui::MainFrame {
   // cursors, the compile-finished flag and the compile thread.
   void ResetProjectState();
 
+  // A value of a position or size box: "" gives 0; digits with at most one '.', and for
+  // X and Y (`minusAllowed`) a leading '-' that gives 0. False for any other text, and
+  // for a value the canvas cannot hold (above 1e6 pixels).
+  static bool ParseBoxValue(const std::string& text, bool minusAllowed, double* value);
+
   void SetView(FrameView* view) { view_ = view; }
   FrameView* View() const { return view_; }
   // The start-up error that ended OnCreate (its message was shown), 0 when none did.
@@ -211,6 +264,47 @@ class CMainFrame : public kv::ui::MainFrame {
   // Fills FontNameList with the installed font families (at most kMaxFontNames).
   void EnumerateFonts();
   void ShowAboutBox();
+
+  // ---- bars, toolbox, status bar, layout ------------------------------------------------
+  kv::ui::TaskPanel* Toolbox() const { return toolbox_; }
+  // Clears the toolbox and adds its two groups, each open as "Tool/base" and
+  // "Tool/control" of the settings say.
+  void BuildToolbox();
+  // A toolbox click on a part kind: true when an insertion started.
+  bool OnToolboxItem(int32_t kind);
+  // Box 0..3 (2000..2003) of the status bar.
+  QLineEdit* PositionBox(int index) const;
+  // The view's filling for one selected part ("%0.1f" each), and hiding for any other
+  // selection; neither changes the part.
+  void ShowPositionBoxes(double left, double top, double width, double height);
+  void HidePositionBoxes();
+  // A user's edit of box 0..3: the value goes to the one selected unit at once.
+  void OnPositionBoxEdited(int index);
+  int singleSelection = 0;  // the view sets 1 while exactly one part is selected
+  // The state combo of the properties bar (command 33129), and its rule and pick.
+  QComboBox* StateCombo() const { return m_pComboBox; }
+  void OnUpdateStateCombo(kv::ui::CommandState& state);
+  void OnStateComboSelect(QComboBox* control);
+  // The layout files (the folder "UILayer" is made when missing).
+  std::string GetBaseLayoutPath() const;
+  std::string GetUserLayoutPath() const;
+  // Applies a layout file; false (and nothing changed) for a missing, empty, damaged or
+  // other version's file.
+  bool LoadLayout(const std::string& path);
+  // False (and a line in the debug log) when it cannot be written.
+  bool SaveLayout(const std::string& path);
+  // Command 33179: asks, then applies the shipped layout and keeps it as the user's.
+  void OnResetLayout();
+  // The recent projects; open and save put a path in front.
+  RecentFileList& RecentFiles() { return recent_; }
+  void AddToRecentFileList(const std::string& path);
+  void OnOpenRecentFile(int entry);
+  void RefreshRecentMenu();
+  // The suite's version line of status pane 12.
+  std::string VersionLine() const;
+  // The editor's one USB object: made at start-up, gone once the frame really closes
+  // (after its workers stopped).
+  kv::transfer::UsbHost* Usb() const { return usb_.get(); }
 
   // ---- panes -------------------------------------------------------------------------
   QTreeWidget* ProjectTree() const { return tree_; }
@@ -294,8 +388,17 @@ class CMainFrame : public kv::ui::MainFrame {
   int OnCreate() override;
   bool OnClose() override;
   bool PreTranslateKey(int virtualKey, unsigned modifiers) override;
+  QWidget* CreateBarControl(int barId, int command) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
+  void DeclareCommands();
+  void BuildUserInterface();
+  void AddFrameCommands();
+  void CreateStatusBar();
+  void ApplyCreatedDockSizes();
+  vx::VxUnit* SelectedUnit(int* count) const;
+  void CloseFrameWindows();
   int Fail(int startupError);
   void AddShellCommands();
   void CreatePanes();
@@ -322,7 +425,20 @@ class CMainFrame : public kv::ui::MainFrame {
   QTreeWidgetItem* recipeNode_ = nullptr;
   QTreeWidgetItem* transferNode_ = nullptr;
   std::vector<kv::ui::MenuItem> frameMenus_;
+  kv::ui::TaskPanel* toolbox_ = nullptr;
+  std::array<QLineEdit*, 4> boxes_{};
+  QComboBox* m_pComboBox = nullptr;
+  QComboBox* comboSecond_ = nullptr;  // the same control, refreshed with it
+  bool layoutRestored_ = false;
+  bool shownOnce_ = false;
+  RecentFileList recent_;
+  std::unique_ptr<kv::transfer::UsbHost> usb_;
 };
+
+// When the view exists and a project is open, saves it into `path` for the crash handler
+// (pages restored for editing, no backup, the project's own file untouched); true when
+// the file was written.
+bool SaveOpenProjectAfterCrash(const std::string& path);
 
 // The frame, once its creation finished; the frame whose creation runs.
 extern CMainFrame* g_pMainFrame;

@@ -172,6 +172,7 @@ void CSmView::OpenDocument(const std::string& path) {
   }
   LoadProjectTables(path);
   g_lastOpenedPath = path;
+  frame_.AddToRecentFileList(path);
   compileState_ = 0;
   KeepModified([this] { canvas_.SetZoom(1.0); });
 }
@@ -230,6 +231,7 @@ bool CSmView::WriteProject() {
     if (compiler::BackupProjectToZip(path, &failure) == 0) WriteDebugLog(failure);
   }
   SetModified(false);
+  frame_.AddToRecentFileList(path);
   return true;
 }
 

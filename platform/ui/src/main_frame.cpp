@@ -7,10 +7,13 @@
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QHBoxLayout>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -22,11 +25,61 @@ namespace kv::ui {
 // ---------------------------------------------------------------------------------------
 // Commands
 
+namespace {
+
+// The caption a button shows: no access key ("保存(&S)" gives "保存"), no "...".
+QString ButtonText(const std::string& caption) {
+  QString text = ToQString(caption.substr(0, caption.find('\t'))).trimmed();
+  static const QRegularExpression accessKey(QStringLiteral("\\(&.\\)"));
+  text.remove(accessKey);
+  text.remove(QLatin1Char('&'));
+  if (text.endsWith(QStringLiteral("..."))) text.chop(3);
+  return text.trimmed();
+}
+
+}  // namespace
+
+bool CommandTable::Declare(Command command) {
+  command.handler = nullptr;
+  return Insert(std::move(command));
+}
+
 bool CommandTable::Add(Command command) {
+  auto it = entries_.find(command.id);
+  if (it == entries_.end()) return Insert(std::move(command));
+  Command& row = it->second.command;
+  if (row.handler) return false;
+  if (command.handler) row.handler = std::move(command.handler);
+  if (command.update) row.update = std::move(command.update);
+  QAction* action = it->second.action;
+  if (row.caption.empty() && !command.caption.empty()) {
+    row.caption = command.caption;
+    action->setText(ToQString(row.caption));
+    action->setIconText(ButtonText(row.caption));
+  }
+  if (row.tooltip.empty() && !command.tooltip.empty()) {
+    row.tooltip = command.tooltip;
+    action->setToolTip(ToQString(row.tooltip));
+    action->setStatusTip(ToQString(row.tooltip));
+  }
+  if (!command.shortcut.empty() && row.shortcut.empty()) {
+    row.shortcut = command.shortcut;
+    action->setShortcut(QKeySequence(ToQString(row.shortcut)));
+    action->setShortcutContext(Qt::WindowShortcut);
+  }
+  if (command.checkable) {
+    row.checkable = true;
+    action->setCheckable(true);
+  }
+  return true;
+}
+
+bool CommandTable::Insert(Command command) {
   if (entries_.count(command.id) != 0) return false;
   const int id = command.id;
   auto* action = new QAction(ToQString(command.caption), owner_);
   action->setObjectName(QString::number(id));
+  action->setIconText(ButtonText(command.caption));
   if (!command.tooltip.empty()) {
     action->setToolTip(ToQString(command.tooltip));
     action->setStatusTip(ToQString(command.tooltip));
@@ -60,7 +113,7 @@ const Command* CommandTable::Find(int id) const {
 
 CommandState CommandTable::State(int id) const {
   const Command* c = Find(id);
-  if (c == nullptr) return {false, false};
+  if (c == nullptr || !c->handler) return {false, false};
   CommandState state;
   if (c->update) c->update(state);
   return state;
@@ -140,11 +193,16 @@ void MainFrame::SetMenu(const std::vector<MenuItem>& menus) {
 QToolBar* MainFrame::AddCommandBar(int id, std::string_view title, const std::vector<int>& commands) {
   QToolBar* bar = addToolBar(ToQString(title));
   bar->setObjectName(QString::number(id));
+  bar->setIconSize(QSize(35, 35));
+  bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
   for (int command : commands) {
-    if (command == 0)
+    if (command == 0) {
       bar->addSeparator();
-    else if (QAction* action = commands_.Action(command))
+    } else if (QWidget* control = CreateBarControl(id, command)) {
+      bar->addWidget(control)->setObjectName(QString::number(command));
+    } else if (QAction* action = commands_.Action(command)) {
       bar->addAction(action);
+    }
   }
   return bar;
 }
@@ -183,9 +241,10 @@ void MainFrame::SetStatusPanes(const std::vector<StatusPane>& panes) {
   for (size_t i = 0; i < panes.size(); ++i) {
     auto* label = new QLabel(ToQString(panes[i].text));
     if (i == 0) {
+      label->setMinimumWidth(panes[i].width);
       statusBar()->addWidget(label, 1);
     } else {
-      label->setFixedWidth(panes[i].width);
+      if (panes[i].width > 0) label->setFixedWidth(panes[i].width);
       statusBar()->addPermanentWidget(label);
     }
     paneLabels_.push_back(label);
@@ -233,6 +292,12 @@ void MainFrame::closeEvent(QCloseEvent* event) {
 
 void MainFrame::PostClose() {
   QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+}
+
+void MainFrame::ShowMaximizedOnScreen() {
+  if (QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen())
+    setGeometry(screen->availableGeometry());
+  showMaximized();
 }
 
 void MainFrame::SetTimer(int id, int intervalMs) {

@@ -106,6 +106,31 @@ TEST(CommandTable, EachCommandIsDeclaredOnceAndRunsOnlyWhenItsRuleAllows) {
   EXPECT_FALSE(frame.RunCommand(4242));
 }
 
+TEST(CommandTable, ADeclaredRowShowsDisabledUntilItsOwnerBindsIt) {
+  TestFrame frame;
+  ASSERT_TRUE(frame.Create());
+  CommandTable& commands = frame.Commands();
+  ASSERT_TRUE(commands.Declare({.id = 33024, .caption = "编译(&C)", .tooltip = "编译", .handler = [] {}}));
+  EXPECT_FALSE(commands.Declare({.id = 33024}));
+  QAction* compile = commands.Action(33024);
+  EXPECT_EQ(compile->iconText(), QStringLiteral("编译"));
+  frame.UpdateCommandUI();
+  EXPECT_FALSE(compile->isEnabled());  // declared handlers are dropped: nobody bound it
+  EXPECT_FALSE(frame.RunCommand(33024));
+  // The declarer's rule first, then the owner's handler; the row keeps its caption.
+  int runs = 0;
+  EXPECT_TRUE(commands.Add({.id = 33024, .update = [&frame](CommandState& s) { s.enabled = frame.frameState == 11; }}));
+  EXPECT_TRUE(commands.Add({.id = 33024, .caption = "other", .handler = [&] { ++runs; }, .shortcut = "F7"}));
+  EXPECT_FALSE(commands.Add({.id = 33024, .handler = [&] { runs += 10; }}));
+  EXPECT_EQ(compile->text(), QStringLiteral("编译(&C)"));
+  EXPECT_EQ(compile->shortcut(), QKeySequence(QStringLiteral("F7")));
+  EXPECT_FALSE(frame.RunCommand(33024));  // the rule holds
+  frame.frameState = 11;
+  EXPECT_TRUE(frame.RunCommand(33024));
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(commands.Action(33024), compile);  // the one action menus and bars show
+}
+
 TEST(MainFrame, PanesAndStatusPanesById) {
   TestFrame frame;
   ASSERT_TRUE(frame.Create());

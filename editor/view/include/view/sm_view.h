@@ -34,7 +34,7 @@ namespace kv {
 inline constexpr int kCmdNewProject = 32790;   // 新建工程(&N)...
 inline constexpr int kCmdOpenProject = 57601;  // 打开工程(&O)...
 inline constexpr int kCmdSave = 32791;         // 保存(&S)
-inline constexpr int kCmdSaveAs = 32813;       // 另存为
+inline constexpr int kCmdSaveAs = 32856;       // 另存为
 inline constexpr int kCmdClose = 57602;        // 关闭(&C)
 inline constexpr int kCmdExit = 32812;         // 退出(&Q)
 inline constexpr int kCmdProtectFile = 33037;  // 文件保护(&M)
@@ -99,12 +99,12 @@ class CSmView : public QWidget, public FrameView {
   // are restored for editing first, and no backup is written.
   void SaveProject() override { WriteProject(); }
   bool WriteProject();
-  // Command 32813: the save dialog, which saves under the chosen name itself.
+  // Command 32856: the save dialog, which saves under the chosen name itself.
   void OnFileSaveAs();
   // The save dialog's check of a chosen name: true when the project was saved there.
   bool SaveAsFileNameOK(const std::string& chosen);
   // Command 57602; false when the user kept the project open (or its save failed).
-  bool CloseProject();
+  bool CloseProject() override;
   // Back to the state without a project.
   void ResetProject();
   // Command 32790 (also Ctrl+N).

@@ -46,13 +46,20 @@ struct Command {
 class CommandTable {
  public:
   explicit CommandTable(QObject* owner) : owner_(owner) {}
-  // False (and nothing added) when the id is already declared.
+  // Declares a row whose owner binds it later: it has its place in menus and bars and
+  // shows disabled until a handler is bound. False when the id is already there.
+  bool Declare(Command command);
+  // Adds a command; for a declared row that has no handler yet, fills it instead: the
+  // handler, rule, shortcut and check mark that are given (a rule alone may come first,
+  // from the row's declarer); the row keeps its caption, tooltip and rule otherwise.
+  // False (and nothing changed) when the id already has a handler.
   bool Add(Command command);
   // Binds a declared command to its handler (a row declared before its owner exists);
   // false for an unknown id.
   bool SetHandler(int id, std::function<void()> handler);
   const Command* Find(int id) const;
-  // The command's state now, from its rule; an unknown id is disabled.
+  // The command's state now, from its rule; an unknown id and a row without a handler
+  // are disabled.
   CommandState State(int id) const;
   // Runs the handler when the command exists and is enabled; false otherwise.
   bool Run(int id);
@@ -66,6 +73,7 @@ class CommandTable {
     Command command;
     QAction* action = nullptr;
   };
+  bool Insert(Command command);
   QObject* owner_;
   std::map<int, Entry> entries_;
 };
@@ -79,7 +87,7 @@ struct MenuItem {
 
 struct StatusPane {
   int id = 0;
-  int width = 0;  // pixels; the first pane stretches
+  int width = 0;  // pixels (0: as wide as its text); the first pane stretches
   std::string text;
 };
 
@@ -96,7 +104,9 @@ class MainFrame : public QMainWindow {
   void UpdateCommandUI();
 
   void SetMenu(const std::vector<MenuItem>& menus);
-  // Command ids in order, 0 for a separator. The bar's object name is its id.
+  // Command ids in order, 0 for a separator. The bar's object name is its id; its
+  // buttons are 35 x 35 with the caption (without access key) below the icon. A command
+  // for which CreateBarControl gives a widget shows that widget instead of a button.
   QToolBar* AddCommandBar(int id, std::string_view title, const std::vector<int>& commands);
   QToolBar* CommandBar(int id) const;
 
@@ -117,6 +127,9 @@ class MainFrame : public QMainWindow {
 
   // A close from the event loop (WM_CLOSE posted).
   void PostClose();
+  // Takes the available area of its screen (without a window manager a maximised window
+  // keeps its size), then shows itself maximised.
+  void ShowMaximizedOnScreen();
 
   MessageMap& Messages() { return messages_; }
   void SetTimer(int id, int intervalMs);
@@ -134,6 +147,13 @@ class MainFrame : public QMainWindow {
     return false;
   }
   virtual void OnTimer(int id) { (void)id; }
+  // A widget of bar `barId` that stands for `command` (a split button, a combo box); null
+  // for a plain button. The bar takes ownership.
+  virtual QWidget* CreateBarControl(int barId, int command) {
+    (void)barId;
+    (void)command;
+    return nullptr;
+  }
 
   void closeEvent(QCloseEvent* event) override;
 

@@ -1,0 +1,104 @@
+// The tool box of independent groups.
+#include "platform/ui/task_panel.h"
+
+#include <QGridLayout>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "platform/ui/qt_text.h"
+
+namespace kv::ui {
+
+namespace {
+
+constexpr int kColumnWidth = 70;
+constexpr int kIconSize = 35;
+
+}  // namespace
+
+TaskPanel::TaskPanel(QWidget* parent) : QScrollArea(parent), content_(new QWidget) {
+  auto* layout = new QVBoxLayout(content_);
+  layout->setContentsMargins(2, 2, 2, 2);
+  layout->setSpacing(2);
+  layout->addStretch(1);
+  setWidget(content_);
+  setWidgetResizable(true);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
+void TaskPanel::Clear() {
+  for (Group& g : groups_) {
+    delete g.header;
+    delete g.body;
+  }
+  groups_.clear();
+}
+
+int TaskPanel::AddGroup(std::string_view caption, const std::vector<Item>& items) {
+  auto* layout = static_cast<QVBoxLayout*>(content_->layout());
+  Group group;
+  group.items = items;
+  group.header = new QToolButton(content_);
+  group.header->setText(ToQString(caption));
+  group.header->setCheckable(true);
+  group.header->setChecked(true);
+  group.header->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  group.header->setArrowType(Qt::DownArrow);
+  group.header->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  group.body = new QWidget(content_);
+  auto* grid = new QGridLayout(group.body);
+  grid->setContentsMargins(0, 0, 0, 0);
+  grid->setSpacing(1);
+  const int columns = 3;
+  for (size_t i = 0; i < items.size(); ++i) {
+    const Item& item = items[i];
+    auto* button = new QToolButton(group.body);
+    button->setObjectName(QString::number(item.id));
+    button->setText(ToQString(item.caption));
+    button->setToolTip(ToQString(item.tooltip));
+    button->setIconSize(QSize(kIconSize, kIconSize));
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button->setFixedWidth(kColumnWidth);
+    button->setAutoRaise(true);
+    QObject::connect(button, &QToolButton::clicked, this, [this, item] {
+      if (onItemClicked) onItemClicked(item);
+    });
+    grid->addWidget(button, static_cast<int>(i) / columns, static_cast<int>(i) % columns);
+  }
+  QToolButton* header = group.header;
+  QWidget* body = group.body;
+  QObject::connect(header, &QToolButton::toggled, this, [header, body](bool open) {
+    header->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+    body->setVisible(open);
+  });
+  layout->insertWidget(layout->count() - 1, group.header);
+  layout->insertWidget(layout->count() - 1, group.body);
+  groups_.push_back(std::move(group));
+  return GroupCount() - 1;
+}
+
+std::string TaskPanel::GroupCaption(int group) const {
+  if (group < 0 || group >= GroupCount()) return {};
+  return groups_[size_t(group)].header->text().toStdString();
+}
+
+const std::vector<TaskPanel::Item>& TaskPanel::GroupItems(int group) const {
+  static const std::vector<Item> none;
+  return group < 0 || group >= GroupCount() ? none : groups_[size_t(group)].items;
+}
+
+void TaskPanel::SetExpanded(int group, bool expanded) {
+  if (group >= 0 && group < GroupCount()) groups_[size_t(group)].header->setChecked(expanded);
+}
+
+bool TaskPanel::IsExpanded(int group) const {
+  return group >= 0 && group < GroupCount() && groups_[size_t(group)].header->isChecked();
+}
+
+QToolButton* TaskPanel::ItemButton(int id) const {
+  for (const Group& g : groups_)
+    if (auto* b = g.body->findChild<QToolButton*>(QString::number(id), Qt::FindDirectChildrenOnly)) return b;
+  return nullptr;
+}
+
+}  // namespace kv::ui

@@ -1,0 +1,38 @@
+// The tool box of independent groups: several open at once, clicks report their item.
+#include <gtest/gtest.h>
+
+#include <QToolButton>
+
+#include "platform/ui/task_panel.h"
+
+namespace kv::ui {
+namespace {
+
+TEST(TaskPanel, GroupsOpenAndCloseEachOnItsOwnAndClicksReportTheirItem) {
+  TaskPanel panel;
+  std::vector<int> clicked;
+  panel.onItemClicked = [&](const TaskPanel::Item& item) { clicked.push_back(item.data); };
+  EXPECT_EQ(panel.AddGroup("基本图形", {{15001, "直线", "绘制直线", 51}, {15002, "折线", "折线", 52}}), 0);
+  EXPECT_EQ(panel.AddGroup("标准控件", {{53042, "位按钮", "新建立位按钮", 1}}), 1);
+  panel.show();
+  EXPECT_TRUE(panel.IsExpanded(0));
+  EXPECT_TRUE(panel.IsExpanded(1));  // both at once
+  panel.SetExpanded(0, false);
+  EXPECT_FALSE(panel.IsExpanded(0));
+  EXPECT_TRUE(panel.IsExpanded(1));
+  EXPECT_FALSE(panel.ItemButton(15001)->isVisible());
+  EXPECT_TRUE(panel.ItemButton(53042)->isVisible());
+  EXPECT_EQ(panel.ItemButton(15002)->text(), QStringLiteral("折线"));
+  EXPECT_EQ(panel.ItemButton(53042)->toolTip(), QStringLiteral("新建立位按钮"));
+  panel.ItemButton(53042)->click();
+  panel.ItemButton(15002)->click();
+  EXPECT_EQ(clicked, (std::vector<int>{1, 52}));
+  EXPECT_EQ(panel.ItemButton(4242), nullptr);
+  panel.Clear();
+  EXPECT_EQ(panel.GroupCount(), 0);
+  EXPECT_EQ(panel.ItemButton(15001), nullptr);
+  EXPECT_TRUE(panel.GroupItems(0).empty());
+}
+
+}  // namespace
+}  // namespace kv::ui
