@@ -3,7 +3,6 @@
 // position and size boxes, the 查看 toggles, the layout files and the recent projects.
 #include <QComboBox>
 #include <QDockWidget>
-#include <QFont>
 #include <QLineEdit>
 #include <QMenu>
 #include <QStatusBar>
@@ -19,6 +18,7 @@
 #include "editor/shell/frame/command_layout.h"
 #include "editor/shell/frame/local_version.h"
 #include "editor/shell/frame/main_frame.h"
+#include "editor/shell/frame/pane_font.h"
 #include "editor/shell/frame/versions.h"
 #include "editor/shell/shell_message.h"
 #include "editor/shell/shell_state.h"
@@ -171,19 +171,16 @@ void CMainFrame::BuildUserInterface() {
 void CMainFrame::CreateStatusBar() {
   statusBar()->setObjectName(QString::number(kStatusBar));
   SetStatusPanes(std::vector<kv::ui::StatusPane>(std::begin(kPanes), std::end(kPanes)));
-  QFont font(QStringLiteral("宋体"));
-  font.setPixelSize(16);
-  font.setBold(true);
   for (int i = 0; i < 4; ++i) {
     auto* box = new QLineEdit;
     box->setObjectName(QString::number(kBoxLeft + i));
-    box->setFont(font);
     box->setFrame(true);
     PlaceInPane(kBoxPanes[i], box);
     box->hide();
     QObject::connect(box, &QLineEdit::textEdited, this, [this, i] { OnPositionBoxEdited(i); });
     boxes_[size_t(i)] = box;
   }
+  kv::ApplyPaneFont({boxes_[0], boxes_[1], boxes_[2], boxes_[3]});
   GetLocalVersion();
   SetPaneText(kStatusPaneVersion, VersionLine());
 }
