@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "platform/rt_kernel.h"
+#include "simulator/firmware/com_link.h"
+#include "simulator/firmware/com_serial.h"
 #include "simulator/firmware/history_control.h"
 #include "simulator/firmware/host_serial.h"
 #include "simulator/firmware/host_services.h"
@@ -172,6 +174,9 @@ int32_t boot_init() {
   sys_requests_clear();
   delay_ms(20);
   first_screen_open();
+  com_serial_reset();
+  com_link_reset();
+  host_serial_bind(serial_send_done, com1_receive_chunk);
   host_serial_open();
   hw_hook();
   delay_ms(200);

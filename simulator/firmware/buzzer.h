@@ -3,4 +3,4 @@
 #include <cstdint>
 
 // Sounds the beeper once through host_beep; the value is not used.
-void buzzer_beep(int32_t value);
+void buzzer_beep(int32_t value = 0);

@@ -28,6 +28,10 @@ static std::atomic<int> serial_workers{0};
 static std::mutex serial_idle_mutex;
 static std::condition_variable serial_idle_cv;
 static void (*serial_send_done_fn)() = nullptr;
+// Held by host_serial_send from the start of an exchange until its send is reported done;
+// the worker takes it before it delivers the answer, which thus never meets a link that
+// has not yet marked its frame as out.
+static std::mutex serial_send_gate;
 static void (*serial_receive_fn)(int) = nullptr;
 
 static const serial_settings serial_com5 = {9600, 7, serial_parity_even, 1};
@@ -136,9 +140,12 @@ static void serial_exchange_thread() {
   int result = serial_result_ok;
   if (serial_transmit_length != 0) result = serial_exchange_run(&count);
   serial_last_result = result;
-  serial_busy = -1;  // before the completion, so it may start the next exchange
   if (serial_transmit_length != 0) {
+    std::lock_guard gate(serial_send_gate);
+    serial_busy = -1;  // before the completion, so it may start the next exchange
     serial_receive_complete(serial_worker_receive, result == serial_result_ok ? count : 0, result);
+  } else {
+    serial_busy = -1;
   }
   serial_done_count.fetch_add(1);
   std::lock_guard lk(serial_idle_mutex);
@@ -161,6 +168,7 @@ int serial_exchange_start(const uint8_t* frame, int length) {
 }
 
 void host_serial_send(const uint8_t* frame, int length) {
+  std::lock_guard gate(serial_send_gate);
   serial_exchange_start(frame, length);
   if (serial_send_done_fn != nullptr) serial_send_done_fn();
 }

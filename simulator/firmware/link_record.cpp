@@ -30,3 +30,15 @@ void link_record_clear_request_state(LinkRecord* link) {
   link->retries = 0;
   link->answer_complete = 0;
 }
+
+void link_request_end(LinkRecord* link) {
+  link->write_pending = 0;
+  link->read_pending = 0;
+  link->first_chunk = 0;
+  link->wait_ticks = 0;
+  link->frame_index = 0;
+  link->retries = 0;
+  link->frame_count = 0;
+  link->rx_count = 0;
+  link->answer_complete = 0;
+}

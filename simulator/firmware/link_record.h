@@ -154,3 +154,5 @@ extern int32_t com2_write_count;
 // pending flags, frame_index, frame_count, first_chunk, rx_count, wait_ticks, retries and
 // answer_complete.
 void link_record_clear_request_state(LinkRecord* link);
+// Ends the link's request: no frame pending or left, no answer, no retries counted.
+void link_request_end(LinkRecord* link);

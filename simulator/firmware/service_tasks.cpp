@@ -5,8 +5,8 @@
 
 #include "platform/rt_kernel.h"
 #include "simulator/firmware/boot.h"
+#include "simulator/firmware/com_link.h"
 #include "simulator/firmware/host_services.h"
-#include "simulator/firmware/link_params.h"
 #include "simulator/firmware/retained_files.h"
 #include "simulator/firmware/sys_screen.h"
 #include "simulator/firmware/system_params.h"
@@ -244,9 +244,9 @@ void waiting_task(void* argument) {
 }
 
 void link_task(void* argument) {
-  const LinkParams& settings = reinterpret_cast<uintptr_t>(argument) == 2 ? com2_settings : com1_settings;
-  for (;;) {
-    const uint32_t cycle = settings.cycle_ticks;
-    OSTimeDly(cycle < uint32_t(link_min_cycle_ticks) ? uint32_t(link_min_cycle_ticks) : cycle);
+  if (reinterpret_cast<uintptr_t>(argument) == 2) {
+    com2_link_task(nullptr);
+  } else {
+    com1_link_task(nullptr);
   }
 }

@@ -1,7 +1,7 @@
 // The small periodic tasks of the task set (see boot.h for their priorities and periods):
 // housekeeping (download states, screen saver), transfer states, alarm scan counters,
 // the status key, the alarm buzzer, the download-mode task, the idle tasks, and the
-// waiting bodies of the tasks whose work joins them later (link cycles, history control,
+// waiting bodies of the tasks whose work joins them later (history control,
 // local memory refresh, system registers).
 #pragma once
 #include <cstdint>
@@ -32,7 +32,7 @@ void idle_task_a(void* argument);
 void idle_task_b(void* argument);
 // A task that only waits: `argument` holds its period in ticks.
 void waiting_task(void* argument);
-// The COM task of link 1 or 2 (`argument`): waits the link's cycle.
+// The COM task of link 1 or 2 (`argument`): com1_link_task or com2_link_task.
 void link_task(void* argument);
 
 // One cycle of a task without its wait, for tests.

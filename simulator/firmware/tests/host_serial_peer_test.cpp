@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -124,6 +126,34 @@ TEST_F(HostSerialPeer, DeviceThatDisappearsDeliversNothingAndIsOpenedAgain) {
   while (host_serial_exchanges_done() == again) std::this_thread::yield();
   EXPECT_EQ(host_serial_last_result(), serial_result_open_failed);
   EXPECT_EQ(serial_link_is_open(), 0);
+}
+
+// A link marks its frame as out when the send is reported; an answer delivered before that
+// would be wiped by it. The stand-in answers the moment the frame arrives, the report takes
+// 200 ms, and still the answer comes second.
+std::string order;
+void on_send_done_slowly() {
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  order += "sent ";
+}
+void on_receive_in_order(int) { order += "answered "; }
+
+TEST_F(HostSerialPeer, TheSendIsReportedBeforeItsAnswerArrives) {
+  host_serial_bind(on_send_done_slowly, on_receive_in_order);
+  order.clear();
+  std::thread peer([this] {
+    std::vector<uint8_t> got(16);
+    if (serial_port_read(&plc, got.data(), got.size(), serial_timeouts{5, 0, 1000}) > 0) {
+      const uint8_t answer[3] = {1, 2, 3};
+      serial_port_write(&plc, answer, sizeof answer);
+    }
+  });
+  const uint32_t done = host_serial_exchanges_done();
+  const std::vector<uint8_t> frame = pattern(6, 4);
+  host_serial_send(frame.data(), 6);
+  peer.join();
+  while (host_serial_exchanges_done() == done) std::this_thread::yield();
+  EXPECT_EQ(order, "sent answered ");
 }
 
 }  // namespace

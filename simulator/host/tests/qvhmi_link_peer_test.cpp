@@ -1,0 +1,49 @@
+// The program online against a real PLC: QVHMI run headless on a project whose COM1 link
+// is a Modbus RTU master, its serial device one end of a socat pty pair, the libmodbus
+// RTU slave program on the other. The run mode on the command line is read by nothing:
+// with -on and -off alike the slave answers the screen's blocks over and over.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/core/tests/serial_port_pty_support.h"
+#include "simulator/firmware/tests/fixture/screen_project.h"
+#include "simulator/firmware/tests/modbus_slave_process.h"
+#include "tests/support/test_files.h"
+
+namespace {
+
+TEST(QvhmiLinkPeer, TheSlaveAnswersTheScreensBlocksOverAndOver) {
+  kv::test::TempDir dir("qvhmi_link");
+  const std::string program = dir / "QVHMI";
+  std::filesystem::copy_file(std::string(KV_PROGRAM_DIR) + "/QVHMI", program);
+  std::filesystem::copy_file(std::string(KV_PROGRAM_DIR) + "/ModbusRtu.so", dir / "ModbusRtu.so");
+  fixture::ProjectArchive project;
+  fixture::ModbusLinkProject().pack(project);
+  ASSERT_TRUE(project.write(dir / "Kestrun.hmi"));
+  // The boot takes about 3.5 s (logo and start-up waits); then 3 s online.
+  kv::test::WriteFile(dir.path() / "script.txt", "wait 6500\nquit\n");
+
+  for (const char* mode : {"-on", "-off"}) {
+    SCOPED_TRACE(mode);
+    serial_pty_pair pty;
+    ASSERT_TRUE(pty.start());
+    modbus_slave_process slave;
+    const std::string log = dir / (std::string("slave") + mode + ".log");
+    ASSERT_TRUE(slave.start(pty.b, 9600, 1, log));
+    int status = -1;
+    // A run that hangs is ended by the time-out and fails with its status 124.
+    const std::string out = kv::test::RunCommand("QVHMI_HEADLESS=1 QVHMI_SERIAL_DEVICE='" + pty.a + "' QVHMI_SCRIPT='" +
+                                                     (dir / "script.txt") + "' timeout 30 '" + program + "' '" +
+                                                     (dir / "Kestrun.hmi") + "' " + mode + " 3 0 480 320 2>&1",
+                                                 &status);
+    slave.stop();
+    pty.stop();
+    ASSERT_EQ(WEXITSTATUS(status), 0) << out;
+    EXPECT_GE(slave.answered("3 100 1"), 5) << "4x100, read over and over\n" << out;
+    EXPECT_GE(slave.answered("1 0 8"), 5) << "the coils' byte of coil 1\n" << out;
+    EXPECT_EQ(out.find("QVHMI serial:"), std::string::npos) << out;
+  }
+}
+
+}  // namespace
