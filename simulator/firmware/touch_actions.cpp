@@ -79,8 +79,9 @@ void touch_hit_test() {
   const bool retest = hold_waiting_count > 0;
   uint8_t waiting[page_max_parts];
   int32_t still_waiting = 0;
-  const int32_t end = part_count < page_max_parts ? int32_t(part_count) : int32_t(page_max_parts);
-  for (int32_t i = first; i < end; ++i) {
+  // The count is read on every step: an action that closes the window ends the scan of
+  // its parts.
+  for (int32_t i = first; i < part_count && i < page_max_parts; ++i) {
     if (retest && !was_waiting(i)) continue;
     const PartEntry& p = part_table[i];
     if (!touchable(p.kind) || !inside(p.x, p.y, p.width, p.height)) continue;

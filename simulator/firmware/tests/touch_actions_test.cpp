@@ -116,6 +116,18 @@ TEST_F(Touch, AWindowTakesTheTouchesAndItsCloseBoxComesFirst) {
   EXPECT_EQ(local_memory.bits[2], 0) << "the part under the box does not act";
   EXPECT_EQ(buzzer_beep_count, 1u) << "the box clicks even with the key click off";
   EXPECT_EQ(part_count, 1);
+
+  // A button that closes the window ends the scan of the window's parts under it.
+  PartEntry& close = button(1, part_kind_screen_button, 140, 110, 200, 100);
+  close.cfg_byte[0] = 3;
+  PartEntry& after = button(2, part_kind_bit_button, 140, 110, 200, 100);
+  at(after, part_slot_write, link_local, 'B', 3);
+  page_part_count[0] = 1;
+  window_open = 1;
+  part_count = 3;
+  press(200, 150);
+  EXPECT_EQ(window_open, 0);
+  EXPECT_EQ(local_memory.bits[3], 0);
 }
 
 TEST_F(Touch, OverlappingPartsActInIndexOrderUntilOneChangesThePage) {
@@ -701,13 +713,17 @@ TEST_F(Touch, BadSettingsWriteNothing) {
       {"word-button data type 7", part_kind_word_button, 0, 7},
       {"bit-button mode 4", part_kind_bit_button, 0, 4},
       {"multi-function action type 7", part_kind_multi_function_key, -1, 7},
+      {"multi-function set data of type 7", part_kind_multi_function_key, -2, 7},
+      {"multi-function jump target 3", part_kind_multi_function_key, -3, 3},
   };
   const LocalMemory before = local_memory;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     PartEntry& p = button(0, c.kind);
     if (c.byte >= 0) p.cfg_byte[c.byte] = uint8_t(c.value);
-    if (c.byte < 0) action(p, 0, {c.value});
+    if (c.byte == -1) action(p, 0, {c.value});
+    if (c.byte == -2) action(p, 0, {4, c.value, 5});
+    if (c.byte == -3) action(p, 0, {3, 0, 0, 0, 0, 1, c.value});
     for (int k = 0; k < part_slot_count; ++k) at(p, k, link_com1, 'D', 1);
     p.cfg_byte[13] = 0;
     touch(p);
@@ -723,6 +739,10 @@ TEST_F(Touch, BadSettingsWriteNothing) {
   PartEntry& far = button(0, part_kind_bit_button);
   at(far, part_slot_write, link_local, 'B', 5000);
   touch(far);
+  // A part past the display: the farthest press the touch read lets through misses it.
+  PartEntry& beyond = button(0, part_kind_bit_button, 481, 321, 50, 50);
+  at(beyond, part_slot_write, link_local, 'B', 1);
+  press(480, 320);
   press(-3, 400);
   EXPECT_EQ(com1_write_count + com2_write_count, 0);
   EXPECT_EQ(std::memcmp(&before, &local_memory, sizeof before), 0);
