@@ -444,6 +444,14 @@ TEST_F(Touch, SystemValuesAreWrittenBack) {
   local_memory_write(300, 'Z', 0, 1, 9, 0, 0, 0);
   EXPECT_EQ(local_memory.recipe_words[0], 9);
   EXPECT_EQ(local_memory.words[60], 7);
+
+  // A screen change that another task asked for reports the new screen at once.
+  plc_control_items[0] = {1, {link_local, 0, 'W', 61}, 1, 0.0};
+  window_open = 0;
+  screen_change_request(4);
+  ui_cycle();
+  EXPECT_EQ(current_screen, 4);
+  EXPECT_EQ(local_memory.words[61], 4);
 }
 
 TEST_F(Touch, MultiStateEntriesAndWindowClose) {
