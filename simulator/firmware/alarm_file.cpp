@@ -12,6 +12,7 @@ BitAlarmTable bit_alarms;
 AnalogAlarmTable analog_alarms;
 uint8_t alarm_list_changed = 1;
 AlarmHistory alarm_history;
+ActiveAlarms active_alarms;
 
 static const char alarm_file_name[] = "D:\\alarmfile.dat";
 

@@ -80,6 +80,13 @@ struct AlarmHistory {
   AlarmEntry entries[alarm_history_max];
 };
 extern AlarmHistory alarm_history;
+// The alarms raised now, oldest first, as the alarm recorder keeps them.
+enum { active_alarm_max = 128 };
+struct ActiveAlarms {
+  uint16_t count;
+  AlarmEntry entries[active_alarm_max];
+};
+extern ActiveAlarms active_alarms;
 
 // Loads both tables; a missing file switches bit alarms off (analog alarms keep their
 // state). With either kind on, the retained alarm history is restored.

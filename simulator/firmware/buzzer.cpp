@@ -3,4 +3,9 @@
 
 #include "simulator/firmware/host_services.h"
 
-void buzzer_beep(int32_t /*value*/) { host_beep(); }
+uint32_t buzzer_beep_count = 0;
+
+void buzzer_beep(int32_t /*value*/) {
+  ++buzzer_beep_count;
+  host_beep();
+}

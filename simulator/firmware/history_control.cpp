@@ -3,6 +3,7 @@
 
 #include "platform/rt_kernel.h"
 #include "simulator/firmware/system_params.h"
+#include "simulator/firmware/write_requests.h"
 
 enum { history_control_period = 30 };
 
@@ -26,6 +27,7 @@ void blink_clock_reset() {
 void history_control_task(void* /*argument*/) {
   for (;;) {
     blink_clock_step();
+    screen_writeback_step();
     OSTimeDly(history_control_period);
   }
 }

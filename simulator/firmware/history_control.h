@@ -1,5 +1,6 @@
 // The history control task (priority 6): every 300 ms it runs the periodic duties that act
-// on the running project. Today it keeps the blink clock that blinking parts follow.
+// on the running project: the blink clock that blinking parts follow, and the write-back
+// of the screen number after a screen change (write_requests.h).
 #pragma once
 #include <cstdint>
 

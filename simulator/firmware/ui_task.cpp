@@ -14,6 +14,8 @@
 #include "simulator/firmware/screen_files.h"
 #include "simulator/firmware/sys_screen.h"
 #include "simulator/firmware/system_params.h"
+#include "simulator/firmware/touch_actions.h"
+#include "simulator/firmware/write_requests.h"
 
 MomentaryRelease momentary_releases[momentary_release_max];
 uint8_t momentary_release_count = 0;
@@ -67,28 +69,22 @@ void macro_clear_finished() {
   }
 }
 
-// Appends a release write (value 0 to one bit) to a link's queue unless it is full.
-static void queue_release(WriteRequest* queue, int32_t* count, const MomentaryRelease& m) {
-  if (*count >= write_queue_max) return;
-  WriteRequest& w = queue[*count];
-  w = WriteRequest{};
-  w.letter = m.letter;
-  w.station = m.station;
-  w.address = m.address;
-  w.count = 1;
-  w.value = 0.0;
-  ++*count;
-}
-
 // Step 3: the touch ended while momentary bits are held: write them back to 0, and show
-// the parts that display the press as released on the next refresh.
+// the parts that display the press as released on the next refresh. A release that its
+// full queue cannot take stays listed and is tried on the next cycle, so no momentary
+// output stays on.
 static void momentary_release() {
   if (touch_pressed != 0 || momentary_releases[0].pending != 1) return;
   OSSchedLock();
+  int kept = 0;
   for (int i = 0; i < momentary_release_count && i < momentary_release_max; ++i) {
-    const MomentaryRelease& m = momentary_releases[i];
-    if (m.link == 1) queue_release(com1_write_queue, &com1_write_count, m);
-    if (m.link == 2) queue_release(com2_write_queue, &com2_write_count, m);
+    const MomentaryRelease m = momentary_releases[i];
+    if (m.link == link_local) {
+      local_memory_write(m.part, m.letter, int32_t(m.address), 1, 0, 0, 0, 0);
+    } else if (write_request_append(m.link, m.letter, m.station, m.address, 1, 0.0, nullptr) == 0) {
+      momentary_releases[kept++] = m;
+      continue;
+    }
     if (m.part < page_max_parts) {
       PartEntry& p = part_table[m.part];
       if (p.cfg_byte[1] == 1 && p.cfg_byte[2] == 1) {
@@ -97,8 +93,8 @@ static void momentary_release() {
       }
     }
   }
-  momentary_releases[0].pending = 0;
-  momentary_release_count = 0;
+  momentary_release_count = uint8_t(kept);
+  momentary_releases[0].pending = kept > 0 ? 1 : 0;
   OSSchedUnlock();
 }
 
@@ -124,18 +120,6 @@ static void key_release() {
   }
 }
 
-// The window rectangle of screen t before its background is drawn.
-static void window_rect_of(int32_t t) {
-  int32_t x = 0, y = 0;
-  screen_origin(t, &x, &y);
-  window_rect = {x, y, screen_table[t].width, screen_table[t].height};
-}
-
-static uint8_t parts_of_window(int32_t t) {
-  const int32_t n = int32_t(page_part_count[current_screen]) + page_part_count[t];
-  return uint8_t(n > page_max_parts ? page_max_parts : n);
-}
-
 // Step 5, the press that ends the screen saver: the saver screen gives way to what was
 // shown before it.
 static void saver_end() {
@@ -148,8 +132,8 @@ static void saver_end() {
     if (saver_return_window_open == 1 && saver_return_window < project_max_screens) {
       window_open = 1;
       current_window = saver_return_window;
-      part_count = parts_of_window(current_window);
-      window_rect_of(current_window);
+      part_count = window_part_total(current_window);
+      window_place(current_window);
       screen_page_load(current_window, 1);
     } else {
       window_open = 0;
@@ -171,12 +155,15 @@ static void new_press() {
   touch_seen = 1;
   touch_point.x = touch_press_point.x;
   touch_point.y = touch_press_point.y;
+  backlight_off = 0;
   if (saver_active == 1) {
     saver_end();
     return;
   }
-  // Here the handlers of the parts and of the built-in screens take the press by
-  // popup_kind, unless a key is still shown pressed (keypad_state not 0), which drops it.
+  // A key still shown pressed drops the press. The built-in screens and keypads (popup
+  // kinds 1 to 12) are not in the runtime yet: only the project's parts take presses.
+  if (keypad_state != 0) return;
+  if (popup_kind == 0) touch_hit_test();
 }
 
 // Step 6: the screen or window asked for by screen_change_request.
@@ -185,6 +172,7 @@ static void screen_change() {
   screen_change_pending = 0;
   const int32_t t = screen_change_target;
   if (t >= screen_count || t >= project_max_screens) return;
+  touch_hold_wait_end();
   if (screen_table[t].kind == 0) {
     macro_clear_finished();
     app_tasks_stop();
@@ -200,18 +188,20 @@ static void screen_change() {
     app_tasks_stop();
     current_window = uint8_t(t);
     window_open = 1;
-    window_rect_of(t);
-    part_count = parts_of_window(t);
+    window_place(t);
+    part_count = window_part_total(t);
     sys_requests[sys_request_refresh_screen] = 0;
     screen_page_load(t, 1);
     app_tasks_start();
   }
+  plc_control_write_back(0);
 }
 
 void ui_cycle() {
   touch_poll();
   hw_hook();
   press_cycles = touch_pressed == 1 ? press_cycles + 1 : 0;
+  if (touch_pressed == 0) touch_hold_wait_end();  // a hold-time wait ends with the finger
   momentary_release();
   key_release();
   new_press();

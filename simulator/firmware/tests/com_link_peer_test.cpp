@@ -13,6 +13,7 @@
 #include "simulator/firmware/com_link.h"
 #include "simulator/firmware/host_serial.h"
 #include "simulator/firmware/host_services.h"
+#include "simulator/firmware/host_touch.h"
 #include "simulator/firmware/link_params.h"
 #include "simulator/firmware/link_record.h"
 #include "simulator/firmware/local_memory.h"
@@ -142,6 +143,34 @@ TEST_F(ComLinkPeer, ALineLostInTheMiddleOfAFrameEndsInTheFailure) {
   EXPECT_GT(run_until([] { return com1_link.link_failed == 1; }, 5000), 4 * 801);
   EXPECT_EQ(com1_comm_error, 1);
   EXPECT_EQ(part_table[0].value[2], 1234.0);
+}
+
+// Buttons on coil 1 beside the lamp of coil 1: the momentary one writes ON at the press and
+// OFF when the finger leaves, the toggle flips the coil that the lamp then shows.
+TEST_F(ComLinkPeer, ButtonsOnACoilWriteThePlc) {
+  using Project = fixture::ModbusTouchProject;
+  Project().pack(project);
+  boot();
+  ASSERT_GT(run_until(values_read, 1000), 0) << "coil 1 starts on";
+  const auto answered = [this](const char* request) { return slave.answered(request); };
+
+  host_touch_down(Project::momentary.centre_x(), Project::momentary.centre_y());
+  ASSERT_GT(run_until([&] { return answered("5 1 65280") == 1; }, 1000), 0) << "ON at the press";
+  run_until([] { return false; }, 100);
+  EXPECT_EQ(answered("5 1 0"), 0) << "held";
+  host_touch_up();
+  ASSERT_GT(run_until([&] { return answered("5 1 0") == 1; }, 1000), 0) << "OFF after the release";
+  ASSERT_GT(run_until([] { return part_table[1].value[2] == 0.0; }, 1000), 0) << "the lamp reads the coil off";
+
+  for (double shown : {1.0, 0.0}) {
+    SCOPED_TRACE(shown);
+    host_touch_down(Project::toggle.centre_x(), Project::toggle.centre_y());
+    run_until([] { return false; }, 30);
+    host_touch_up();
+    EXPECT_GT(run_until([shown] { return part_table[1].value[2] == shown; }, 1000), 0) << "the lamp follows";
+  }
+  EXPECT_EQ(answered("5 1 65280"), 2);
+  EXPECT_EQ(answered("5 1 0"), 2);
 }
 
 }  // namespace

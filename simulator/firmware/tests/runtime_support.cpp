@@ -19,7 +19,9 @@
 #include "simulator/firmware/status_screens.h"
 #include "simulator/firmware/sys_screen.h"
 #include "simulator/firmware/system_params.h"
+#include "simulator/firmware/touch_actions.h"
 #include "simulator/firmware/ui_task.h"
+#include "simulator/firmware/write_requests.h"
 
 template <typename T>
 static void zero(T& value) {
@@ -55,6 +57,11 @@ void runtime_tables_reset() {
   zero(window_part_pictures);
   zero(device_text);
   project_flag = 0;
+  touch_hold_wait_end();
+  page_changed = backlight_off = 0;
+  screen_writeback_pending = 0;
+  screen_writeback_delay = 0;
+  keypad_request = KeypadRequest{};
   touch_reset();
   lcd_reset();
 }

@@ -42,9 +42,11 @@ TEST_F(UiCycle, MomentaryBitsAreReleasedWhenTheTouchEnds) {
 
   host_touch_up();
   ui_cycle();
-  EXPECT_EQ(momentary_release_count, 0);
-  EXPECT_EQ(momentary_releases[0].pending, 0);
-  EXPECT_EQ(com1_write_count, write_queue_max) << "the full queue took the first and dropped the third";
+  // The full queue took the first; the third waits in the list for room.
+  ASSERT_EQ(momentary_release_count, 1);
+  EXPECT_EQ(momentary_releases[0].address, 101u);
+  EXPECT_EQ(momentary_releases[0].pending, 1);
+  EXPECT_EQ(com1_write_count, write_queue_max);
   const WriteRequest& w = com1_write_queue[write_queue_max - 1];
   EXPECT_EQ(w.letter, 'M');
   EXPECT_EQ(w.address, 100u);
@@ -55,6 +57,12 @@ TEST_F(UiCycle, MomentaryBitsAreReleasedWhenTheTouchEnds) {
   EXPECT_EQ(part_table[4].value[1], 0.0);
   EXPECT_EQ(part_table[4].last[1], 1.0);
   EXPECT_EQ(part_table[5].value[1], 1.0);
+  com1_write_count = 0;  // the COM task sent them
+  ui_cycle();
+  EXPECT_EQ(momentary_release_count, 0);
+  EXPECT_EQ(momentary_releases[0].pending, 0);
+  ASSERT_EQ(com1_write_count, 1);
+  EXPECT_EQ(com1_write_queue[0].address, 101u);
 }
 
 TEST_F(UiCycle, AKeyReleaseRaisesItsRequest) {

@@ -262,6 +262,22 @@ void run_headless(const kv::test::TempDir& dir, const fixture::ProjectArchive& p
   ASSERT_EQ(WEXITSTATUS(status), 0) << out;
 }
 
+// Pixels of the LCD in the window picture `shot` that differ from the firmware tests'
+// stored frame `golden`; -1 when either picture is missing or the frame is not the LCD's.
+int lcd_differences(const std::string& shot_path, const std::string& golden_name) {
+  const QImage shot(QString::fromStdString(shot_path));
+  const QImage golden(
+      QString::fromStdString(std::string(KV_SOURCE_DIR) + "/simulator/firmware/tests/" + golden_name));
+  if (shot.isNull() || golden.size() != QSize(lcd_width(), lcd_height())) return -1;
+  int differing = 0;
+  for (int y = 0; y < golden.height(); ++y) {
+    for (int x = 0; x < golden.width(); ++x) {
+      differing += (shot.pixel(host_lcd_origin_x + x, host_lcd_origin_y + y) & 0xFFFFFF) != (golden.pixel(x, y) & 0xFFFFFF);
+    }
+  }
+  return differing;
+}
+
 // The program on a compiled project in real time: the logo, then the first screen, the
 // same frame the firmware tests see on the virtual clock.
 TEST(QvhmiProgram, BootsAProjectToItsFirstScreen) {
@@ -269,17 +285,7 @@ TEST(QvhmiProgram, BootsAProjectToItsFirstScreen) {
   fixture::ProjectArchive project;
   fixture::ScreenProject().pack(project);
   ASSERT_NO_FATAL_FAILURE(run_headless(dir, project, "wait 4000\npng first.png\nquit\n"));
-  const QImage shot(QString::fromStdString(dir / "first.png"));
-  const QImage golden(QString::fromStdString(std::string(KV_SOURCE_DIR) + "/simulator/firmware/tests/boot_first_screen.png"));
-  ASSERT_FALSE(shot.isNull());
-  ASSERT_EQ(golden.size(), QSize(lcd_width(), lcd_height()));
-  int differing = 0;
-  for (int y = 0; y < golden.height(); ++y) {
-    for (int x = 0; x < golden.width(); ++x) {
-      differing += (shot.pixel(host_lcd_origin_x + x, host_lcd_origin_y + y) & 0xFFFFFF) != (golden.pixel(x, y) & 0xFFFFFF);
-    }
-  }
-  EXPECT_EQ(differing, 0) << "kept in " << (dir / "first.png");
+  EXPECT_EQ(lcd_differences(dir / "first.png", "boot_first_screen.png"), 0) << "kept in " << (dir / "first.png");
 }
 
 // The program on a screen of value parts: at their start values each part shows as the
@@ -325,6 +331,38 @@ TEST(QvhmiProgram, DrawsThePartsValuesAndBlinksTheLamp) {
   }
   EXPECT_EQ(lamp, (std::set<uint32_t>{rgb565_to_rgb888(Project::lamp_colours[2]),
                                       rgb565_to_rgb888(Project::lamp_colours[3])}));
+}
+
+// The program on a screen of buttons, touched by the script: the set button's bit is
+// retained at the quit, a screen button opens window 2 and its close box closes it, the
+// other opens screen 1; each frame is the one the firmware tests see.
+TEST(QvhmiProgram, TouchesActOnTheButtons) {
+  using Project = fixture::TouchProject;
+  kv::test::TempDir dir("qvhmi_touch");
+  fixture::ProjectArchive project;
+  Project().pack(project);
+  // A tap in window points; the key click holds the panel 210 ms, so the waits are long.
+  auto tap = [](const Project::Place& at) {
+    return "press " + std::to_string(host_lcd_origin_x + at.centre_x()) + " " +
+           std::to_string(host_lcd_origin_y + at.centre_y()) + "\nwait 400\nrelease\nwait 600\n";
+  };
+  const std::string script = "wait 4000\n" + tap(Project::set_lb3000) + tap(Project::to_window_2) +
+                             "png window.png\n" + tap(Project::window_2_close_box) + "png closed.png\n" +
+                             tap(Project::to_screen_1) + "png screen1.png\nquit\n";
+  ASSERT_NO_FATAL_FAILURE(run_headless(dir, project, script));
+
+  const std::string retained = kv::test::ReadFile(dir.path() / "Flash" / "powerofflblw.dat");
+  ASSERT_EQ(retained.size(), 3000u);
+  EXPECT_EQ(retained[2000], 1) << "LB3000 after the words 3000..3999";
+
+  struct Shot {
+    const char* file;
+    const char* golden;
+  } shots[] = {{"window.png", "boot_window.png"}, {"closed.png", "boot_first_screen.png"},
+               {"screen1.png", "touch_screen_one.png"}};
+  for (const Shot& s : shots) {
+    EXPECT_EQ(lcd_differences(dir / s.file, s.golden), 0) << s.file << " kept in " << dir.path();
+  }
 }
 
 }  // namespace

@@ -46,4 +46,41 @@ TEST(QvhmiLinkPeer, TheSlaveAnswersTheScreensBlocksOverAndOver) {
   }
 }
 
+// A momentary button on coil 1, touched by the script: the slave sees the coil written ON
+// at the press and OFF after the release.
+TEST(QvhmiLinkPeer, AMomentaryButtonWritesOnThenOff) {
+  using Project = fixture::ModbusTouchProject;
+  kv::test::TempDir dir("qvhmi_touch_link");
+  const std::string program = dir / "QVHMI";
+  std::filesystem::copy_file(std::string(KV_PROGRAM_DIR) + "/QVHMI", program);
+  std::filesystem::copy_file(std::string(KV_PROGRAM_DIR) + "/ModbusRtu.so", dir / "ModbusRtu.so");
+  fixture::ProjectArchive project;
+  Project().pack(project);
+  ASSERT_TRUE(project.write(dir / "Kestrun.hmi"));
+  // Window points: the LCD starts at 59, 72.
+  const std::string press = "press " + std::to_string(59 + Project::momentary.centre_x()) + " " +
+                            std::to_string(72 + Project::momentary.centre_y());
+  kv::test::WriteFile(dir.path() / "script.txt", "wait 5000\n" + press + "\nwait 1500\nrelease\nwait 1500\nquit\n");
+
+  serial_pty_pair pty;
+  ASSERT_TRUE(pty.start());
+  modbus_slave_process slave;
+  ASSERT_TRUE(slave.start(pty.b, 9600, 1, dir / "slave.log"));
+  int status = -1;
+  const std::string out = kv::test::RunCommand("QVHMI_HEADLESS=1 QVHMI_SERIAL_DEVICE='" + pty.a + "' QVHMI_SCRIPT='" +
+                                                   (dir / "script.txt") + "' timeout 30 '" + program + "' '" +
+                                                   (dir / "Kestrun.hmi") + "' -off 3 0 480 320 2>&1",
+                                               &status);
+  slave.stop();
+  pty.stop();
+  ASSERT_EQ(WEXITSTATUS(status), 0) << out;
+  const std::vector<std::string> requests = slave.requests();
+  std::vector<std::string> writes;
+  for (const std::string& r : requests) {
+    if (r.rfind("5 ", 0) == 0) writes.push_back(r);
+  }
+  EXPECT_EQ(writes, (std::vector<std::string>{"5 1 65280", "5 1 0"})) << "coil 1 ON, then OFF\n" << out;
+  EXPECT_GE(slave.answered("1 0 8"), 5) << "polling went on around the writes";
+}
+
 }  // namespace
