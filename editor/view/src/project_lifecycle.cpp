@@ -234,7 +234,12 @@ bool CSmView::WriteProject() {
   if (g_crashSaveMode != 0) return true;  // the editor ends after this save
   if (g_autoBackupSetting == 0) {
     std::string failure;
-    if (compiler::BackupProjectToZip(path, &failure) == 0) WriteDebugLog(failure);
+    // The save has succeeded all the same, and the older backup stays; the user hears why
+    // there is no new one.
+    if (compiler::BackupProjectToZip(path, &failure) == 0) {
+      WriteDebugLog(failure);
+      frame_.AppendOutputLine(failure.c_str());
+    }
   }
   SetModified(false);
   return true;

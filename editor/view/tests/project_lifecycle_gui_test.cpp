@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QTreeWidget>
 #include <QTreeWidgetItem>
 
 #include <array>
@@ -155,6 +157,48 @@ TEST(ProjectLifecycle, BackupOnEverySaveUnlessSwitchedOff) {
     e.OpenWithCommand(path);
     e.view->SaveProject();
     EXPECT_EQ(fs::exists(e.files / "Line1.zip"), c.backup);
+  }
+}
+
+// What stands in the backup's place cannot be replaced: the save succeeds, the older backup
+// (or what stood there) stays as it was, and the output pane says why there is no new one.
+TEST(ProjectLifecycle, ABackupThatCannotBeWrittenLeavesTheSaveAndSaysSo) {
+  const struct {
+    const char* name;
+    std::function<void(const std::string& backup, const std::string& folder)> block;
+    fs::file_type stays;
+  } cases[] = {
+      {"a link", [](const std::string& backup, const std::string& folder) {
+         test::WriteFile(folder + "/elsewhere.zip", "someone else's file");
+         fs::create_symlink(folder + "/elsewhere.zip", backup);
+       },
+       fs::file_type::symlink},
+      {"a FIFO", [](const std::string& backup, const std::string&) { ASSERT_EQ(::mkfifo(backup.c_str(), 0644), 0); },
+       fs::file_type::fifo},
+      {"a folder", [](const std::string& backup, const std::string&) { fs::create_directory(backup); },
+       fs::file_type::directory},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Editor e;
+    const std::string path = e.files / "Line1.qvhmi";
+    const std::string backup = e.files / "Line1.zip";
+    test::WriteProjectFile(path, *test::ExampleTables(1), 1);
+    c.block(backup, e.files.path().string());
+    const std::string other = fs::exists(e.files / "elsewhere.zip") ? ReadFile(e.files / "elsewhere.zip") : "";
+    e.OpenWithCommand(path);
+    e.view->SetModified(true);
+    ASSERT_TRUE(e.frame->RunCommand(kCmdSave));
+    EXPECT_TRUE(e.Messages().empty());
+    EXPECT_FALSE(e.view->IsProjectModified());
+    EXPECT_EQ(fs::symlink_status(backup).type(), c.stays);
+    if (!other.empty()) {
+      EXPECT_EQ(ReadFile(e.files / "elsewhere.zip"), other);
+    }
+    QListWidget& pane = *e.frame->OutputList();
+    ASSERT_GT(pane.count(), 0);
+    const std::string last = pane.item(pane.count() - 1)->text().toStdString();
+    EXPECT_NE(last.find(std::string(compiler::kBackupFailedText) + " " + backup), std::string::npos) << last;
   }
 }
 
