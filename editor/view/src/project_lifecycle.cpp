@@ -173,7 +173,10 @@ void CSmView::OpenDocument(const std::string& path) {
   LoadProjectTables(path);
   g_lastOpenedPath = path;
   compileState_ = 0;
-  KeepModified([this] { canvas_.SetZoom(1.0); });
+  KeepModified([this] {
+    canvas_.SetZoom(1.0);
+    ApplyCanvasPaper();
+  });
 }
 
 void CSmView::LoadProjectTables(const std::string& path) {

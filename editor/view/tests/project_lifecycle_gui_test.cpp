@@ -84,6 +84,15 @@ TEST(ProjectLifecycle, OpenEditSaveAndReopenLoseNothing) {
   EXPECT_EQ(g_lastOpenedPath, path);
   EXPECT_EQ(e.frame->projectFormatVersion, 3);
   EXPECT_EQ(e.view->CompileState(), 0);
+  // The paper stays as the view set it at start-up, though the file brings a shown one:
+  // its outline and shadow would cover the screen.
+  {
+    const auto& paper = e.view->Canvas().Document()->FileFields();
+    EXPECT_FALSE(paper.paperVisible);
+    EXPECT_EQ(paper.paperWidth, 800.0);
+    EXPECT_EQ(paper.paperHeight, 480.0);
+    EXPECT_FALSE(e.view->IsProjectModified());
+  }
   for (int i = 0; i < 3; ++i) {
     EXPECT_TRUE(Tables().screens[size_t(i)] == written->screens[size_t(i)]) << i << " " << Tables().screens[size_t(i)].title;
   }
@@ -640,6 +649,7 @@ TEST(ProjectLifecycle, FirstUpdateGivesTheCanvasItsDefaultsAndStartsTheTimers) {
   const auto& fields = e.view->Canvas().Document()->FileFields();
   EXPECT_EQ(fields.paperWidth, 800.0);
   EXPECT_EQ(fields.paperHeight, 480.0);
+  EXPECT_FALSE(fields.paperVisible);
   EXPECT_TRUE(e.view->Canvas().Document()->IsDesign());
   for (int id : {kCmdNewProject, kCmdOpenProject, kCmdSave, kCmdSaveAs, kCmdClose, kCmdExit, kCmdProtectFile})
     EXPECT_NE(e.frame->Commands().Find(id), nullptr) << id;
