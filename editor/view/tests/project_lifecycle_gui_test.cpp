@@ -495,6 +495,22 @@ TEST(ProjectLifecycle, OldProjectsAreCopiedOnceToTheNewFormat) {
   EXPECT_EQ(e.Messages().back(), "检测到当前为旧版V2.0工程文件，请点击 菜单/文件/另存为 以生成新版工程文件！");
   EXPECT_EQ(g_projectPath, old);
 
+  // An old file that is a link is not copied (its target may be any file): the hint alone,
+  // and the file the link names is opened, as a project reached through a link is.
+  e.view->CloseProject();
+  const std::string linkFolder = e.files / "linked";
+  fs::create_directory(linkFolder);
+  const std::string link = linkFolder + "/line.glo";
+  fs::create_symlink(old, link);
+  const size_t before = e.Messages().size();
+  e.OpenWithCommand(link);
+  const std::vector<std::string> messages = e.Messages();
+  EXPECT_EQ(std::vector<std::string>(messages.begin() + long(before), messages.end()),
+            std::vector<std::string>{"检测到当前为旧版V2.0工程文件，请点击 菜单/文件/另存为 以生成新版工程文件！"});
+  EXPECT_FALSE(fs::exists(linkFolder + "/line_v3.qvhmi"));
+  EXPECT_EQ(g_projectPath, link);
+  EXPECT_EQ(e.frame->frameState, kFrameProjectOpen);
+
   // Opened while a project is open, an old file is loaded as it is, without a word.
   const size_t said = e.Messages().size();
   fs::remove(copy);
