@@ -648,6 +648,48 @@ TEST(ProjectLifecycle, ResetAndNewProjectLeaveNothingOfTheLastProject) {
   EXPECT_EQ(e.view->CompileState(), 0);
 }
 
+// Clicks in the project tree of a freshly opened project open its pages and change nothing:
+// the project stays unmodified (no "*" in the title, no question at exit).
+TEST(ProjectLifecycle, ClicksInTheTreeLeaveAFreshlyOpenedProjectUnmodified) {
+  Editor e;
+  const std::string path = e.files / "p.qvhmi";
+  test::WriteProjectFile(path, *test::ExampleTables(3), 3);
+  e.OpenWithCommand(path);
+  ASSERT_EQ(e.frame->frameState, kFrameProjectOpen);
+  ASSERT_FALSE(e.view->IsProjectModified());
+  QTreeWidget& tree = *e.frame->ProjectTree();
+  tree.setMinimumHeight(900);
+  e.frame->resize(800, 1200);
+  e.frame->show();
+  QApplication::processEvents();
+  auto at = [&](QTreeWidgetItem* item) {
+    tree.scrollToItem(item);
+    return tree.visualItemRect(item).center();
+  };
+  QTreeWidgetItem* first = e.frame->ScreenNode()->child(0);
+  QTreeWidgetItem* second = e.frame->ScreenNode()->child(1);
+  const struct {
+    const char* name;
+    QTreeWidgetItem* selected;
+    QTreeWidgetItem* clicked;
+  } clicks[] = {
+      {"a screen, the first selected", first, second},
+      {"the same screen again", second, second},
+      {"another screen", second, first},
+      {"the screens' node, a screen selected", first, e.frame->ScreenNode()},
+      {"a window, a screen selected", first, e.frame->WindowNode()->child(0)},
+  };
+  for (const auto& c : clicks) {
+    SCOPED_TRACE(c.name);
+    tree.setCurrentItem(c.selected);
+    e.frame->OnProjectTreeClick(c.selected, at(c.clicked));
+    e.timers.Advance(100);  // the view shows the requested page
+    EXPECT_FALSE(e.view->IsProjectModified());
+  }
+  e.frame->UpdateTitle();
+  EXPECT_EQ(e.frame->windowTitle().indexOf('*'), -1) << e.frame->windowTitle().toStdString();
+}
+
 TEST(ProjectLifecycle, FirstUpdateGivesTheCanvasItsDefaultsAndStartsTheTimers) {
   Editor e;
   ASSERT_NE(e.view, nullptr);
