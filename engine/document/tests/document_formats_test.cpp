@@ -127,6 +127,18 @@ TEST(DocumentFormats, TextsWithXmlSpecialsSurviveBothForms) {
     }
 }
 
+// A file an earlier build wrote with a raw "<" in a name cannot be read: the "<" cannot be
+// told from the start of a tag. With the "<" written as "&lt;" the same file opens and the
+// name is what the user gave.
+TEST(DocumentFormats, ARawLessThanInANameOfAnEarlierFileIsRefusedAndItsEscapedFormRead) {
+    VxDocument raw(true);
+    EXPECT_NE(VxReadDocumentBytes(raw, Utf8Doc("", "<sheet name=\"a<b\"/>")), 0);
+    VxDocument escaped(true);
+    ASSERT_EQ(VxReadDocumentBytes(escaped, Utf8Doc("", "<sheet name=\"a&lt;b\"/>")), 0);
+    ASSERT_EQ(escaped.GetSheetCount(), 1);
+    EXPECT_EQ(escaped.GetSheet(0)->Name(), u"a<b");
+}
+
 // A document's tree built a sheet at a time answers and writes as its whole tree: the text
 // is the whole tree's, and against a changed tree the comparison says what the whole
 // tree's WritesSameAs says.
