@@ -231,12 +231,16 @@ ZipError ZipReader::Extract(size_t index, std::vector<uint8_t>& out, uint64_t ma
   if (!file) return FromLibzipRead(zip_error_code_zip(zip_get_error(impl_->archive)), info.encrypted);
 
   // The stated size is only trusted up to what the data really holds: grow as bytes come.
-  // Data of the wrong length is Corrupt, or for an encrypted entry a wrong password, as in
-  // FromLibzipRead: a wrong password that passes the check byte inflates to garbage.
+  // Data of the wrong length is Corrupt. For an encrypted entry it is a wrong password, as
+  // in FromLibzipRead (a wrong password that passes the check byte inflates to garbage),
+  // unless the data, read to its end, has the entry's CRC: then the password was right and
+  // the stated size is false, a damaged entry.
   out.reserve(size_t(std::min<uint64_t>(info.size, 1 << 20)));
-  const ZipError wrongLength = info.encrypted ? ZipError::WrongPassword : ZipError::Corrupt;
   uint8_t chunk[16384];
   ZipError result = ZipError::Ok;
+  bool wrongLength = false;
+  uLong crc = crc32(0, Z_NULL, 0);
+  uint64_t total = 0;  // every byte that came, also those past the stated size
   for (;;) {
     zip_int64_t n = zip_fread(file, chunk, sizeof chunk);
     if (n < 0) {
@@ -244,14 +248,26 @@ ZipError ZipReader::Extract(size_t index, std::vector<uint8_t>& out, uint64_t ma
       break;
     }
     if (n == 0) break;
-    if (out.size() + uint64_t(n) > info.size) {
-      result = wrongLength;
-      break;
+    crc = crc32(crc, chunk, uInt(n));
+    total += uint64_t(n);
+    if (total > info.size) {
+      wrongLength = true;
+      // Only an encrypted entry needs the rest, for its CRC; never more than the caller
+      // would take.
+      if (!info.encrypted || total > maxSize) break;
+      continue;
     }
     out.insert(out.end(), chunk, chunk + n);
   }
   zip_fclose(file);
-  if (result == ZipError::Ok && out.size() != info.size) result = wrongLength;
+  if (result == ZipError::Ok && total != info.size) wrongLength = true;
+  if (wrongLength || result != ZipError::Ok) {
+    const bool wholeData = total <= maxSize && uint32_t(crc) == info.crc;
+    if (info.encrypted && wholeData && (wrongLength || result == ZipError::WrongPassword) && total != info.size)
+      result = ZipError::Corrupt;
+    else if (wrongLength && result == ZipError::Ok)
+      result = info.encrypted ? ZipError::WrongPassword : ZipError::Corrupt;
+  }
   if (result != ZipError::Ok) out.clear();
   return result;
 }

@@ -143,6 +143,32 @@ TEST(Zip, PasswordErrors) {
   }
 }
 
+// An entry whose stated size is false is damaged, with the right password too: the data
+// itself, read to its end, has the entry's CRC. With a wrong password it stays a wrong one.
+TEST(Zip, FalseStatedSizesAreDamagedEntries) {
+  struct Case { const char* name; std::string password; int32_t delta; ZipError expected; };
+  const Case cases[] = {
+      {"plain, one byte more", "", 1, ZipError::Corrupt},
+      {"plain, one byte less", "", -1, ZipError::Corrupt},
+      {"encrypted, one byte more", "right", 1, ZipError::Corrupt},
+      {"encrypted, one byte less", "right", -1, ZipError::Corrupt},
+      {"encrypted, far less", "right", -4000, ZipError::Corrupt},
+      {"encrypted, true size, wrong password", "wrong", 0, ZipError::WrongPassword},
+      {"encrypted, one byte more, wrong password", "wrong", 1, ZipError::WrongPassword},
+  };
+  for (const auto& c : cases) {
+    const std::string writtenWith = c.password.empty() ? "" : "right";
+    const auto good = MakeArchive({{"a.bin", RandomBytes(5000, 4)}}, writtenWith);
+    std::string bytes(good.begin(), good.end());
+    ASSERT_TRUE(kv::test::FalsifyStatedSizes(bytes, c.delta)) << c.name;
+    ZipReader reader;
+    ASSERT_EQ(reader.OpenMemory(bytes.data(), bytes.size(), c.password), ZipError::Ok) << c.name;
+    std::vector<uint8_t> out;
+    EXPECT_EQ(reader.Extract(size_t(0), out), c.expected) << c.name;
+    EXPECT_TRUE(out.empty()) << c.name;
+  }
+}
+
 // A wrong password passes the check byte about once in a hundred tries; the garbage it
 // decrypts then sometimes inflates past the entry's size. Enough guesses meet that case
 // every run: it is a wrong password, never a corrupt entry.

@@ -6,6 +6,7 @@
 // (engine/document/vx_document_binary.h, vx_document_xml.h).
 #pragma once
 
+#include "engine/api/graphics.h"
 #include "engine/document/vx_commit.h"
 #include "engine/document/vx_document.h"
 #include "engine/document/vx_document_commands.h"
@@ -13,4 +14,3 @@
 #include "engine/document/vx_document_io.h"
 #include "engine/document/vx_document_paint.h"
 #include "engine/document/vx_undo.h"
-#include "engine/model/vx_graphics.h"

@@ -10,6 +10,7 @@
 #include "engine/model/vx_binary_cursor.h"
 #include "engine/model/vx_string_buffer.h"
 #include "engine/model/vx_xml.h"
+#include "engine/model/vx_xml_text.h"
 #include "engine/script/vx_script_value.h"
 
 namespace vx {
@@ -152,9 +153,9 @@ void VxElement::WriteXmlChildren(VxXmlNode& node) const {
 void VxElement::WriteXmlAttributes(VxXmlNode& node) const {
     VxUnit::WriteXmlAttributes(node);
     if (GetGroupCount() == 0) return;
-    node.AddStringAttr(u"groups", groups_->NamesText());
+    node.AddStringAttr(u"groups", VxXmlEscape(groups_->NamesText()));
     for (int i = 0; i < groups_->Count(); ++i)
-        node.AddStringAttr(groups_->At(i)->Name(), VxGroupList::MembersText(*groups_->At(i)));
+        node.AddStringAttr(groups_->At(i)->Name(), VxXmlEscape(VxGroupList::MembersText(*groups_->At(i))));
 }
 
 void VxElement::WriteBinaryAttributes(VxStringBuffer& buffer) const {

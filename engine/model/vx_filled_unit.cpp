@@ -19,6 +19,7 @@
 #include "engine/model/vx_text_utils.h"
 #include "engine/model/vx_unit_binary_fields.h"
 #include "engine/model/vx_xml.h"
+#include "engine/model/vx_xml_text.h"
 #include "engine/script/vx_script_class.h"
 #include "engine/script/vx_script_value.h"
 #ifndef KV_ENGINE_NO_DRAW
@@ -478,7 +479,8 @@ int VxFilledUnit::ReadXmlAttribute(VxAttr attr, std::u16string_view value) {
     case A::kPicture:
     case A::kPictureData:
         if (document_ != nullptr && document_->Version() == kVxVersionPicturesNotRead) return 0;
-        if (attr == A::kPicture) ReadPictureFile(value);
+        if (attr == A::kPicture && VxXmlHasEntity(value)) ReadPictureFile(VxXmlUnescape(value));
+        else if (attr == A::kPicture) ReadPictureFile(value);
         else
             ReadPictureData(value);
         break;
@@ -498,7 +500,7 @@ void VxFilledUnit::WriteXmlAttributes(VxXmlNode& node) const {
 #ifndef KV_ENGINE_NO_DRAW
     if (picture_ != nullptr) picture_->WriteXml(node, document_ != nullptr ? document_->FileName() : u"", false);
 #endif
-    if (picture_ == nullptr && !unloadedPicture_.empty()) node.AddStringAttr(u"picture", unloadedPicture_.str());
+    if (picture_ == nullptr && !unloadedPicture_.empty()) node.AddStringAttr(u"picture", VxXmlEscape(unloadedPicture_.str()));
 }
 
 int VxFilledUnit::ReadBinaryField(uint16_t tag, VxBinaryCursor& cursor) { return ReadFilledField(tag, cursor); }

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/model/vx_geometry.h"
-#include "engine/model/vx_graphics.h"
+#include "engine/api/graphics.h"
 #include "engine/model/vx_markers.h"
 #include "platform/draw/draw.h"
 

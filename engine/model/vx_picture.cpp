@@ -8,6 +8,7 @@
 #include "engine/model/vx_path.h"
 #include "engine/model/vx_string_buffer.h"
 #include "engine/model/vx_xml.h"
+#include "engine/model/vx_xml_text.h"
 #include "platform/draw/image_codec_bitmap.h"
 
 namespace vx {
@@ -242,7 +243,7 @@ void VxPicture::WriteXml(VxXmlNode& node, std::u16string_view documentFile, bool
         if (!IsEmpty()) node.AddStringAttr(u"picturedata", *GetData());
         return;
     }
-    node.AddStringAttr(u"picture", StoredPath(documentFile, absolutePaths));
+    node.AddStringAttr(u"picture", VxXmlEscape(StoredPath(documentFile, absolutePaths)));
 }
 
 void VxPicture::WriteBinary(VxStringBuffer& buffer, std::u16string_view documentFile, bool absolutePaths) const {

@@ -91,13 +91,16 @@ int VxUnit::ReadXmlAttribute(std::u16string_view name, std::u16string_view value
 int VxUnit::ReadXmlAttribute(VxAttr attr, std::u16string_view value) {
     using A = VxAttr;
     switch (attr) {
-    case A::kName: StoreName(value); break;
+    case A::kName:
+        if (VxXmlHasEntity(value)) StoreName(VxXmlUnescape(value));
+        else StoreName(value);
+        break;
     case A::kType: SetType(value); break;
     case A::kId: id_ = ReadInt(value, 0); break;
     case A::kTag: tag_ = ReadInt(value, 0); break;
     case A::kHint: hint_ = VxXmlUnescape(value); break;
     case A::kDescription: description_ = VxXmlUnescape(value); break;
-    case A::kLink: StoreValue(propertyStore_, kSavedLink, value); break;
+    case A::kLink: StoreValue(propertyStore_, kSavedLink, VxXmlUnescape(value)); break;
     case A::kAngle: {
         double angle = NormalizeAngle(ReadNumber(value));
         int32_t version = document_ != nullptr ? document_->Version() : kVxEngineVersion;
@@ -157,7 +160,7 @@ int VxUnit::ReadXmlAttribute(VxAttr attr, std::u16string_view value) {
 }
 
 void VxUnit::WriteXmlAttributes(VxXmlNode& node) const {
-    if (!name_.empty()) node.AddStringAttr(u"name", name_);
+    if (!name_.empty()) node.AddStringAttr(u"name", VxXmlEscape(name_));
     if (cursor_ != 0) node.AddIntAttr(u"cursor", cursor_);
     if (!description_.empty()) node.AddStringAttr(u"description", VxXmlEscape(description_));
     if (xOrigin_ != 0 || yOrigin_ != 0) node.AddStringAttr(u"origin", NumberList({xOrigin_, yOrigin_}));

@@ -635,7 +635,8 @@ int VxXmlNode::ParseBytes(std::string_view bytes, bool utf8, bool* complete, Par
     Arena& arena = OwnArena();
     // A NUL byte is a NUL character in either encoding, and no other byte sequence decodes
     // to one.
-    const void* nul = std::memchr(bytes.data(), 0, bytes.size());
+    // Empty bytes may hold no pointer at all, which memchr must not be given.
+    const void* nul = bytes.empty() ? nullptr : std::memchr(bytes.data(), 0, bytes.size());
     if (nul != nullptr) bytes = bytes.substr(0, size_t(static_cast<const char*>(nul) - bytes.data()));
     return ParseKept(arena, bytes, utf8, complete, hook);
 }

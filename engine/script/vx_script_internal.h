@@ -81,7 +81,9 @@ inline bool WordIs(std::u16string_view word, std::string_view keyword) {
 
 // Whether two texts hold the same characters, compared as they stand.
 inline bool SameText(std::u16string_view a, std::u16string_view b) {
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
+    // An empty view may hold no pointer at all, which memcmp must not be given.
+    if (a.size() != b.size()) return false;
+    return a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
 }
 
 inline VxScriptValue& Deref(VxScriptValue& v) {

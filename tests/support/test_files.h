@@ -1,5 +1,6 @@
 // Helpers shared by tests: a temporary folder that removes itself, whole-file read and
-// write, the output of an outside tool, hex text of bytes and ASCII text of UTF-16 units. Header only, so any test
+// write, the output of an outside tool, hex text of bytes, ASCII text of UTF-16 units and a
+// ZIP archive's stated sizes made false. Header only, so any test
 // can include it ("tests/support/test_files.h") without linking anything.
 #pragma once
 #include <cstdint>
@@ -101,6 +102,30 @@ inline std::string Narrow(std::u16string_view text) {
   std::string out;
   for (char16_t c : text) out += c < 128 ? static_cast<char>(c) : '?';
   return out;
+}
+
+// Adds `delta` to the uncompressed size that the ZIP archive in `zip` states for each entry
+// (in its central directory, and in its local header where that states one); the data
+// stays as it was. False when no directory is found.
+inline bool FalsifyStatedSizes(std::string& zip, int32_t delta) {
+  auto u16 = [&](size_t at) { return uint32_t(uint8_t(zip[at])) | uint32_t(uint8_t(zip[at + 1])) << 8; };
+  auto u32 = [&](size_t at) { return u16(at) | u16(at + 2) << 16; };
+  const size_t end = zip.rfind(std::string("PK\x05\x06", 4));
+  if (end == std::string::npos || end + 22 > zip.size()) return false;
+  size_t at = u32(end + 16);
+  for (uint32_t i = 0, n = u16(end + 10); i < n; ++i) {
+    if (at + 46 > zip.size() || zip.compare(at, 4, "PK\x01\x02", 4) != 0) return false;
+    auto falsify = [&](size_t field) {
+      const uint32_t size = u32(field) + uint32_t(delta);
+      for (int k = 0; k < 4; ++k) zip[field + size_t(k)] = char(size >> (8 * k));
+    };
+    falsify(at + 24);
+    const size_t local = u32(at + 42);
+    if (local + 30 <= zip.size() && zip.compare(local, 4, "PK\x03\x04", 4) == 0 && u32(local + 22) != 0)
+      falsify(local + 22);
+    at += 46 + u16(at + 28) + u16(at + 30) + u16(at + 32);
+  }
+  return true;
 }
 
 }  // namespace kv::test

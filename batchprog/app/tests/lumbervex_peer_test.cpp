@@ -20,10 +20,14 @@ namespace {
 
 const std::string kProgram = std::string(KV_PROGRAM_DIR) + "/Lumbervex";
 
+// How a headless run is started: the environment before the program's name.
+constexpr char kOffscreenAsked[] = "QT_QPA_PLATFORM=offscreen ";
+constexpr char kNoDisplay[] = "env -u QT_QPA_PLATFORM -u DISPLAY -u WAYLAND_DISPLAY ";
+
 // Runs the program headless; its output and error streams together, and its exit code.
-std::string RunHeadless(const std::string& program, int* exitCode) {
+std::string RunHeadless(const std::string& program, int* exitCode, const char* environment = kOffscreenAsked) {
   int status = 0;
-  const std::string out = kv::test::RunCommand(std::string(kHeadlessVariable) + "=1 QT_QPA_PLATFORM=offscreen " +
+  const std::string out = kv::test::RunCommand(std::string(environment) + kHeadlessVariable + "=1 " +
                                                    kv::test::Quote(program) + " 2>&1",
                                                &status);
   *exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -51,12 +55,22 @@ std::string Packaged(const kv::test::TempDir& dir, const char* title, const char
 }
 
 TEST(Lumbervex, FindsItsPackageAndTitleInItsOwnFile) {
+  struct Case {
+    const char* name;
+    const char* environment;
+  } cases[] = {
+      {"offscreen platform asked for", kOffscreenAsked},
+      {"headless alone, no display", kNoDisplay},
+  };
   kv::test::TempDir dir("kv_lumbervex");
-  int code = -1;
-  const std::string out = RunHeadless(Packaged(dir, "批量下载测试", nullptr), &code);
-  EXPECT_EQ(code, 0) << out;
-  EXPECT_NE(out.find("caption: 批量下载测试\n"), std::string::npos) << out;
-  EXPECT_NE(out.find("model: 7\n"), std::string::npos) << out;
+  const std::string program = Packaged(dir, "批量下载测试", nullptr);
+  for (const auto& c : cases) {
+    int code = -1;
+    const std::string out = RunHeadless(program, &code, c.environment);
+    EXPECT_EQ(code, 0) << c.name << ": " << out;
+    EXPECT_NE(out.find("caption: 批量下载测试\n"), std::string::npos) << c.name << ": " << out;
+    EXPECT_NE(out.find("model: 7\n"), std::string::npos) << c.name << ": " << out;
+  }
 }
 
 TEST(Lumbervex, EndsWithItsExitCodeWithoutAPackageOrTheLogin) {

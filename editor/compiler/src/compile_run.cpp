@@ -2,7 +2,9 @@
 #include "compiler/compile_run.h"
 
 #include <filesystem>
+#include <vector>
 
+#include "common/file_io.h"
 #include "common/format.h"
 #include "editor/shell/app_paths.h"
 #include "engine/api/document.h"
@@ -32,13 +34,34 @@ void CompileRun::MessageBox(std::string text, unsigned style) {
 void CompileRun::End(int result) { Post(CompileEventKind::End, {}, result); }
 
 void CompileRun::EmptyCompileFolder() {
-  std::error_code ec;
-  const fs::path folder = request_.project.folders.CompileFolder();
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    std::error_code removeError;
-    fs::remove_all(it->path(), removeError);
-    if (removeError) DebugLog("DeleteFile " + it->path().string() + ": " + removeError.message());
+  const CompileFolders& folders = request_.project.folders;
+  // Files and links go (a link itself, never what it names); a link in place of the work
+  // folder or of the compile folder leaves everything as it is.
+  const FileStatus status = RemoveFilesBelow(folders.WorkBase(), folders.CompileBelowWorkBase());
+  if (status != FileStatus::kOk) {
+    if (status != FileStatus::kMissing)
+      DebugLog("DeleteFile " + folders.CompileFolder() + ": " + FileStatusText(status));
+    return;
   }
+  // Then the folders the files were in, deepest first; removing a folder follows no link.
+  std::vector<fs::path> inside;
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(folders.CompileFolder(), ec), end; !ec && it != end; it.increment(ec))
+    if (it->symlink_status(ec).type() == fs::file_type::directory) inside.push_back(it->path());
+  for (auto it = inside.rbegin(); it != inside.rend(); ++it) {
+    std::error_code removeError;
+    fs::remove(*it, removeError);
+    if (removeError) DebugLog("DeleteFile " + it->string() + ": " + removeError.message());
+  }
+}
+
+FileStatus CompileRun::PrepareCompileFolder() {
+  const CompileFolders& folders = request_.project.folders;
+  if (const FileStatus made = MakeFolderBelow(folders.WorkBase(), folders.CompileBelowWorkBase());
+      made != FileStatus::kOk)
+    return made;
+  EmptyCompileFolder();
+  return FileStatus::kOk;
 }
 
 CompileOutcome CompileRun::CancelEnding() {

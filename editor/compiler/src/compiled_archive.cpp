@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/file_io.h"
 #include "common/zip_archive.h"
 
 namespace kv::compiler {
@@ -37,13 +38,14 @@ PackResult PackCompiledProject(const CompileFolders& folders, const std::string&
     return result;
   };
   const std::string compileFolder = folders.CompileFolder();
-  std::vector<std::pair<std::string, std::string>> entries;  // entry name, file path
+  std::vector<std::pair<std::string, std::string>> entries;  // entry name, file name
   std::error_code ec;
   for (fs::directory_iterator it(compileFolder, ec), end; !ec && it != end; it.increment(ec)) {
     std::error_code kindError;
-    if (!it->is_regular_file(kindError)) continue;
-    const std::string name = CompiledEntryName(it->path().filename().string());
-    if (!name.empty()) entries.emplace_back(name, it->path().string());
+    if (it->symlink_status(kindError).type() == fs::file_type::directory) continue;
+    const std::string file = it->path().filename().string();
+    const std::string name = CompiledEntryName(file);
+    if (!name.empty()) entries.emplace_back(name, file);
   }
   if (ec) return fail("cannot list " + compileFolder + ": " + ec.message());
   std::sort(entries.begin(), entries.end());
@@ -52,8 +54,17 @@ PackResult PackCompiledProject(const CompileFolders& folders, const std::string&
   if (ZipError e = zip.Create(archive, password); e != ZipError::Ok)
     return fail(archive + ": " + ZipErrorText(e));
   zip.UseFixedEntryDate();
-  for (const auto& [name, path] : entries)
-    if (ZipError e = zip.AddFile(name, path); e != ZipError::Ok) return fail(path + ": " + ZipErrorText(e));
+  // Each file is read below the folder that holds the work folder: a link in place of the
+  // work folder, of the compile folder or of a file in it is refused, so no bytes from
+  // outside the work folder enter the archive.
+  const std::string base = folders.WorkBase(), below = folders.CompileBelowWorkBase();
+  for (const auto& [name, file] : entries) {
+    std::vector<uint8_t> bytes;
+    if (FileStatus s = ReadFileBelow(base, below + "/" + file, bytes, kDefaultReadLimit); s != FileStatus::kOk)
+      return fail(compileFolder + "/" + file + ": " + FileStatusText(s));
+    if (ZipError e = zip.AddBuffer(name, bytes.data(), bytes.size()); e != ZipError::Ok)
+      return fail(compileFolder + "/" + file + ": " + ZipErrorText(e));
+  }
   if (ZipError e = zip.Close(); e != ZipError::Ok) return fail(archive + ": " + ZipErrorText(e));
   result.ok = true;
   return result;

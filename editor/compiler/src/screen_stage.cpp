@@ -175,11 +175,12 @@ CompileOutcome ScreenStage::Run() {
   }
   page_ = std::make_unique<PageImage>(buffers_.pageImage(), size_t(buffers_.Sizes().pageImage));
   const int n = document_.GetSheetCount();
-  std::error_code ec;
-  fs::create_directories(project_.folders.workFolder, ec);
   const std::string compileFolder = project_.folders.CompileFolder();
-  if (fs::exists(compileFolder, ec)) run_.EmptyCompileFolder();
-  else fs::create_directories(compileFolder, ec);
+  if (const FileStatus made = run_.PrepareCompileFolder(); made != FileStatus::kOk) {
+    run_.DebugLog(compileFolder + ": " + FileStatusText(made));
+    run_.MessageBox(kPageImageFailedText, mb::kOk);
+    return FileFailure();
+  }
 
   for (int s = 0; s < n; ++s) {
     pictures_.Naming().screen = s;

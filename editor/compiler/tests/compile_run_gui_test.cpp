@@ -40,6 +40,16 @@ struct TwoScreens : FixtureProject {
   }
 };
 
+// A folder of the user's beside the project's folders, holding one file; made on first use.
+std::string UserFolder(const FixtureProject& f) {
+  const std::string folder = f.dir / "user";
+  if (!fs::exists(folder)) {
+    fs::create_directories(folder);
+    kv::test::WriteFile(folder + "/private.dat", "the user's own");
+  }
+  return folder;
+}
+
 TEST(CompileRun, SuccessTellsEachStepAndPacksTheArchive) {
   TwoScreens f;
   const auto events = RunCompile(f.Request());
@@ -254,9 +264,31 @@ TEST(CompileRun, FilesThatCannotBeWrittenEndTheCompileWithTheirMessage) {
          r.steps.copyLinkPrograms = [blocker](CompileRun&) { return fs::create_directories(blocker); };
        },
        "[81009] 生成数据文件失败！"},
+      // The work folder and its compile folder are the editor's own: a link in place of
+      // either is refused before anything is removed or written through it, and a link put
+      // in the compile folder is packed as nothing.
+      {"a link in place of the compile folder",
+       [](CompileRequest&, const FixtureProject& f) {
+         fs::create_directories(f.project.folders.workFolder);
+         fs::create_directory_symlink(UserFolder(f), f.CompileFolder());
+       },
+       "[81006] 数据文件打开失败!"},
+      {"a link in place of the work folder",
+       [](CompileRequest&, const FixtureProject& f) {
+         fs::remove_all(f.project.folders.workFolder);
+         fs::create_directory_symlink(UserFolder(f), f.project.folders.workFolder);
+       },
+       "[81006] 数据文件打开失败!"},
+      {"a link put in the compile folder",
+       [](CompileRequest& r, const FixtureProject& f) {
+         const std::string link = f.CompileFolder() + "/secret.dat", target = UserFolder(f) + "/private.dat";
+         r.steps.copyLinkPrograms = [link, target](CompileRun&) { return fs::create_symlink(target, link), true; };
+       },
+       "[81009] 生成数据文件失败！"},
   };
   for (const auto& c : cases) {
     TwoScreens f;
+    UserFolder(f);
     CompileRequest r = f.Request();
     c.prepare(r, f);
     const auto events = RunCompile(std::move(r));
@@ -274,6 +306,9 @@ TEST(CompileRun, FilesThatCannotBeWrittenEndTheCompileWithTheirMessage) {
     EXPECT_EQ(FirstValue(events, K::End), 1) << c.name;
     EXPECT_EQ(FirstValue(events, K::Finished), 0) << c.name;
     EXPECT_FALSE(fs::is_regular_file(f.Archive())) << c.name;
+    EXPECT_EQ(test::FileNames(UserFolder(f)), std::vector<std::string>{"private.dat"}) << c.name;
+    EXPECT_EQ(kv::test::ReadFile(UserFolder(f) + "/private.dat"), "the user's own") << c.name;
+    if (fs::is_symlink(f.CompileFolder()) || fs::is_symlink(f.project.folders.workFolder)) continue;
     for (const auto& name : test::FileNames(f.CompileFolder()))
       EXPECT_TRUE(fs::is_directory(f.CompileFolder() + "/" + name)) << c.name << ": " << name << " left behind";
   }

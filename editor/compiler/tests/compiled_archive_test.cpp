@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
+#include "common/file_io.h"
 #include "common/zip_archive.h"
 #include "tests/support/test_files.h"
 
@@ -87,6 +89,50 @@ TEST_F(ArchiveTest, AFailedArchiveLeavesTheOlderOneAndSaysSo) {
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.message, "[81009] 生成数据文件失败！");
   EXPECT_EQ(kv::test::ReadFile(Archive()), before);
+}
+
+// The work folder and its compile folder are the editor's own: a link in place of either,
+// or of a file in the compile folder, fails the pack, and no byte of the user's files it
+// names enters an archive (nor is an archive written among them).
+TEST_F(ArchiveTest, LinksInTheWorkFoldersFailThePackAndPackNothingOfWhatTheyName) {
+  const std::string user = (work.path() / "user").string();
+  fs::create_directories(user);
+  kv::test::WriteFile(user + "/private.dat", "the user's own bytes");
+  const struct {
+    const char* name;
+    std::function<void(const CompileFolders&)> plant;
+    bool namesTheLink = true;  // false: the user's folder holds no "Compile" to list
+  } cases[] = {
+      {"a file of the compile folder",
+       [&](const CompileFolders& f) {
+         fs::create_directories(f.CompileFolder());
+         kv::test::WriteFile(f.CompileFolder() + "/a.dat", "a");
+         fs::create_symlink(user + "/private.dat", f.CompileFolder() + "/secret.dat");
+       }},
+      {"the compile folder",
+       [&](const CompileFolders& f) {
+         fs::create_directories(f.workFolder);
+         fs::create_directory_symlink(user, f.CompileFolder());
+       }},
+      {"the work folder", [&](const CompileFolders& f) { fs::create_directory_symlink(user, f.workFolder); }, false},
+  };
+  int i = 0;
+  for (const auto& c : cases) {
+    CompileFolders f;
+    f.workFolder = (work.path() / ("case" + std::to_string(i++))).string();
+    c.plant(f);
+    const PackResult r = PackCompiledProject(f, "pw");
+    EXPECT_FALSE(r.ok) << c.name;
+    EXPECT_EQ(r.message, kArchiveFailedText) << c.name;
+    if (c.namesTheLink) {
+      EXPECT_NE(r.detail.find(kv::FileStatusText(kv::FileStatus::kLink)), std::string::npos) << c.name << ": " << r.detail;
+    }
+    EXPECT_FALSE(fs::exists(f.workFolder + "/Kestrun.hmi")) << c.name;
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(user)) left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"private.dat"}) << c.name;
+    EXPECT_EQ(kv::test::ReadFile(user + "/private.dat"), "the user's own bytes") << c.name;
+  }
 }
 
 TEST(ProjectBackup, PathKeepsItsCaseAndDropsEveryProjectSuffix) {

@@ -308,13 +308,13 @@ void CMainFrame::OnProjectTreeClick(QTreeWidgetItem* selectedBefore, const QPoin
   QTreeWidgetItem* hit = tree_->itemAt(at);
   if (hit == nullptr) return;
   const QString parent = ParentText(selectedBefore);
-  if (parent == kScreensText) {
-    tree_->setCurrentItem(hit);
-    RunCommand(kCmdOpenScreen);
-  } else if (parent == kWindowsText) {
-    tree_->setCurrentItem(hit);
-    RunCommand(kCmdOpenWindow);
-  }
+  if (parent != kScreensText && parent != kWindowsText) return;
+  // Opening a page lays the page borders out again, the editor's own tidying and not the
+  // user's change: a project the click found unmodified stays so.
+  const bool modified = view_ != nullptr && view_->IsProjectModified();
+  tree_->setCurrentItem(hit);
+  RunCommand(parent == kScreensText ? kCmdOpenScreen : kCmdOpenWindow);
+  if (view_ != nullptr && !modified) view_->SetModified(false);
 }
 
 void CMainFrame::OnProjectTreeSelChanged() {

@@ -83,9 +83,11 @@ int LibusbTransport::Read(uint8_t* data, size_t size, int timeoutMs) {
 bool LibusbTransport::Close() {
   if (!handle_) return true;
   usb_release_interface(handle_, kPanelInterface);
-  // The handle is dropped only when the close succeeded.
-  if (usb_close(handle_) == 0) handle_ = nullptr;
-  return handle_ == nullptr;
+  // usb_close frees the handle whatever it answers: a failed close leaves nothing to use
+  // again, and the next open looks for the panel afresh.
+  const bool closed = usb_close(handle_) == 0;
+  handle_ = nullptr;
+  return closed;
 }
 
 }  // namespace kv::transfer

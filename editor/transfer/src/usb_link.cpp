@@ -1,6 +1,7 @@
 // The link layer: bulk pieces, acknowledgement polling, identification, short commands.
 #include "transfer/usb_link.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -82,6 +83,18 @@ void UsbLink::TimeOut(const char* text) {
   AbortLink();
 }
 
+int UsbLink::ReadAcknowledgement(uint8_t* area) {
+  std::memset(area, 0xFF, kReplySize);
+  const int stretch = timing_.stopCheckMs > 0 ? timing_.stopCheckMs : timing_.readTimeoutMs;
+  for (int left = timing_.readTimeoutMs;;) {
+    if (runState_.Stopped()) return kAcknowledgementStopped;
+    const int wait = std::min(left, stretch);
+    const int got = transport_.Read(area, kReplySize, wait);
+    left -= wait;
+    if (got > 0 || left <= 0) return got;
+  }
+}
+
 int UsbLink::SendFrame(bool handshake, const uint8_t* data, size_t length, uint8_t* reply,
                        int* replyLength) {
   if (replyLength) *replyLength = 0;
@@ -97,8 +110,8 @@ int UsbLink::SendFrame(bool handshake, const uint8_t* data, size_t length, uint8
     if (!handshake) continue;
     for (int tries = 0;;) {
       uint8_t area[128];
-      std::memset(area, 0xFF, sizeof area);
-      const int got = transport_.Read(area, kReplySize, timing_.readTimeoutMs);
+      const int got = ReadAcknowledgement(area);
+      if (got == kAcknowledgementStopped) return kSendStopped;
       if (got > 0 && area[0] == kReplyAck) break;
       if (++tries > 1) {
         TimeOut("超时包1.");
@@ -113,8 +126,8 @@ int UsbLink::SendFrame(bool handshake, const uint8_t* data, size_t length, uint8
   if (!handshake) return kSendDone;
   for (int tries = 0;;) {
     uint8_t area[128];
-    std::memset(area, 0xFF, sizeof area);
-    const int got = transport_.Read(area, kReplySize, timing_.readTimeoutMs);
+    const int got = ReadAcknowledgement(area);
+    if (got == kAcknowledgementStopped) return kSendStopped;
     if (got > 0 && area[0] == kReplyAck) {
       if (reply) std::memcpy(reply, area, kReplySize);
       if (replyLength) *replyLength = got;

@@ -488,8 +488,12 @@ TEST_F(DownloadTest, StopRequestsEndTheDownloadWithTheCancelText) {
     int model;
     DownloadStatus status;
     int dataFrames;
+    bool unanswered = false;  // the frame's acknowledgement never comes: the stop meets the wait
   } cases[] = {
       {"between data frames", kCmdFileData, 2, 7, DownloadStatus::Cancelled, 3},
+      {"while the file header's acknowledgement is awaited", kCmdFileHeader, 0, 7, DownloadStatus::Cancelled, 0,
+       true},
+      {"while a data frame's acknowledgement is awaited", kCmdFileData, 1, 7, DownloadStatus::Cancelled, 2, true},
       {"while connecting: the all-zero identification fits a model without a 5A code", kCmdConnect, 0, 17,
        DownloadStatus::Cancelled, 0},
       {"while connecting: it fits no model with both codes", kCmdConnect, 0, 7, DownloadStatus::ModelMismatch, 0},
@@ -497,10 +501,15 @@ TEST_F(DownloadTest, StopRequestsEndTheDownloadWithTheCancelText) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     panel.Reset();
+    if (c.unanswered) panel.InjectFault(PanelFault::Drop, c.command, c.occurrence);
+    uint64_t stoppedAt = 0;
     panel.onFrame = [&](uint8_t command, int occurrence) {
-      if (command == c.command && occurrence == c.occurrence) run.RequestStop();
+      if (command == c.command && occurrence == c.occurrence) run.RequestStop(), stoppedAt = clock.NowMs();
     };
     EXPECT_EQ(Download(c.model).status, c.status);
+    if (c.unanswered) {
+      EXPECT_LT(clock.NowMs() - stoppedAt, 1000u) << "the download ends within a second of the stop";
+    }
     EXPECT_EQ(panel.connectPayloads.size(), 1u) << "a stopped read asks no second generation";
     EXPECT_TRUE(panel.files.empty()) << "the interrupted file is not complete";
     EXPECT_EQ(panel.Count(kCmdFileData), c.dataFrames) << "no frame after the stop";
@@ -511,7 +520,7 @@ TEST_F(DownloadTest, StopRequestsEndTheDownloadWithTheCancelText) {
     }
     EXPECT_TRUE(Has(logs, "连接成功，开始下载..."));
     ExpectCancelEnding();
-    EXPECT_EQ(Has(logs, "You have cancled , retrying..."), c.dataFrames > 0);
+    EXPECT_EQ(Has(logs, "You have cancled , retrying..."), c.dataFrames > 0 || c.unanswered);
     EXPECT_TRUE(Has(logs, "下载完成，共计耗时：1秒"));
   }
 }

@@ -58,8 +58,16 @@ std::vector<uint8_t> Ack(uint8_t first = 0x06) {
 }
 const std::vector<uint8_t> kTimeOut;
 
+// The script answers every read at once, time-out or not: a read is not cut into the
+// stretches between two looks at the stop request.
+LinkTiming WholeReads() {
+  LinkTiming t;
+  t.stopCheckMs = t.readTimeoutMs;
+  return t;
+}
+
 struct LinkFixture : ::testing::Test {
-  LinkFixture() : link(transport, run, clock) {
+  LinkFixture() : link(transport, run, clock, WholeReads()) {
     run.Start(1);
     link.SetEvents(&events);
   }

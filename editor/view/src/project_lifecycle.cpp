@@ -9,6 +9,7 @@
 
 #include <QListWidget>
 
+#include "common/file_io.h"
 #include "common/gbk.h"
 #include "compiler/compiled_archive.h"
 #include "editor/shell/app_paths.h"
@@ -41,6 +42,15 @@ bool EndsWithNoCase(std::string_view text, std::string_view end) {
 bool Exists(const std::string& path) {
   std::error_code ec;
   return fs::exists(path, ec);
+}
+
+// Copies an old project to its new-format file, which must not exist yet. A link in the
+// old file's place is not copied: its target may be any file the link names.
+bool CopyOldProject(const std::string& from, const std::string& to) {
+  std::string bytes;
+  if (ReadFileBounded(from, bytes, kDefaultReadLimit, FileLinks::kRefuse) != FileStatus::kOk) return false;
+  struct stat st {};
+  return ::lstat(to.c_str(), &st) != 0 && errno == ENOENT && WriteFileReplacing(to, bytes) == FileStatus::kOk;
 }
 
 // Why a save to the path cannot be made, before anything is written; empty when it can. A
@@ -108,8 +118,7 @@ void CSmView::OnFileOpen() {
     // A project of the earlier editor generation is copied once to a new-format file
     // beside it, which is then opened.
     if (const std::string target = ConvertedProjectPath(path); !target.empty()) {
-      std::error_code ec;
-      if (!Exists(target) && fs::copy_file(path, target, fs::copy_options::none, ec)) {
+      if (CopyOldProject(path, target)) {
         ShowShellMessage("检测到当前为旧版V2.0工程文件，已经自动转换为新版工程！\r\n\r\n新版V3.0工程路径：" + target,
                          mb::kOk | mb::kIconExclamation);
         path = target;
@@ -174,7 +183,10 @@ void CSmView::OpenDocument(const std::string& path) {
   g_lastOpenedPath = path;
   frame_.AddToRecentFileList(path);
   compileState_ = 0;
-  KeepModified([this] { canvas_.SetZoom(1.0); });
+  KeepModified([this] {
+    canvas_.SetZoom(1.0);
+    ApplyCanvasPaper();
+  });
 }
 
 void CSmView::LoadProjectTables(const std::string& path) {
@@ -228,7 +240,12 @@ bool CSmView::WriteProject() {
   if (g_crashSaveMode != 0) return true;  // the editor ends after this save
   if (g_autoBackupSetting == 0) {
     std::string failure;
-    if (compiler::BackupProjectToZip(path, &failure) == 0) WriteDebugLog(failure);
+    // The save has succeeded all the same, and the older backup stays; the user hears why
+    // there is no new one.
+    if (compiler::BackupProjectToZip(path, &failure) == 0) {
+      WriteDebugLog(failure);
+      frame_.AppendOutputLine(failure.c_str());
+    }
   }
   SetModified(false);
   frame_.AddToRecentFileList(path);

@@ -76,14 +76,20 @@ void CSmView::ApplyCanvasDefaults() {
   canvas_.Execute(u"SystemParams.ShowInVisible =false", nullptr);
 }
 
+void CSmView::ApplyCanvasPaper() {
+  // A shown paper would draw the print page's outline and shadow over the screen.
+  canvas_.SetPaperVisible(false);
+  canvas_.SetPaper(kPaperWidth, 800.0);
+  canvas_.SetPaper(kPaperHeight, 480.0);
+}
+
 bool CSmView::OnInitialUpdate() {
   g_autoBackupSetting = std::atoi(ReadIniString("backup", "autosave", SettingsPath()).c_str());
   if (!AllocateWorkBuffer(g_szOutPut, "g_szOutPut", 1) || !AllocateWorkBuffer(g_szOutSave, "g_szOutSave", 3))
     return false;
   ApplyCanvasDefaults();
   canvas_.Execute(u"SystemParams.ScrollBarMode = 0", nullptr);
-  canvas_.SetPaper(kPaperWidth, 800.0);
-  canvas_.SetPaper(kPaperHeight, 480.0);
+  ApplyCanvasPaper();
   canvas_.Execute(u"SystemParams.ShowGrid = false", nullptr);  // the editor starts with the grid hidden
   frame_.viewReady = 1;
   AddCommands();

@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QTreeWidget>
 #include <QTreeWidgetItem>
 
 #include <array>
@@ -82,6 +84,15 @@ TEST(ProjectLifecycle, OpenEditSaveAndReopenLoseNothing) {
   EXPECT_EQ(g_lastOpenedPath, path);
   EXPECT_EQ(e.frame->projectFormatVersion, 3);
   EXPECT_EQ(e.view->CompileState(), 0);
+  // The paper stays as the view set it at start-up, though the file brings a shown one:
+  // its outline and shadow would cover the screen.
+  {
+    const auto& paper = e.view->Canvas().Document()->FileFields();
+    EXPECT_FALSE(paper.paperVisible);
+    EXPECT_EQ(paper.paperWidth, 800.0);
+    EXPECT_EQ(paper.paperHeight, 480.0);
+    EXPECT_FALSE(e.view->IsProjectModified());
+  }
   for (int i = 0; i < 3; ++i) {
     EXPECT_TRUE(Tables().screens[size_t(i)] == written->screens[size_t(i)]) << i << " " << Tables().screens[size_t(i)].title;
   }
@@ -155,6 +166,48 @@ TEST(ProjectLifecycle, BackupOnEverySaveUnlessSwitchedOff) {
     e.OpenWithCommand(path);
     e.view->SaveProject();
     EXPECT_EQ(fs::exists(e.files / "Line1.zip"), c.backup);
+  }
+}
+
+// What stands in the backup's place cannot be replaced: the save succeeds, the older backup
+// (or what stood there) stays as it was, and the output pane says why there is no new one.
+TEST(ProjectLifecycle, ABackupThatCannotBeWrittenLeavesTheSaveAndSaysSo) {
+  const struct {
+    const char* name;
+    std::function<void(const std::string& backup, const std::string& folder)> block;
+    fs::file_type stays;
+  } cases[] = {
+      {"a link", [](const std::string& backup, const std::string& folder) {
+         test::WriteFile(folder + "/elsewhere.zip", "someone else's file");
+         fs::create_symlink(folder + "/elsewhere.zip", backup);
+       },
+       fs::file_type::symlink},
+      {"a FIFO", [](const std::string& backup, const std::string&) { ASSERT_EQ(::mkfifo(backup.c_str(), 0644), 0); },
+       fs::file_type::fifo},
+      {"a folder", [](const std::string& backup, const std::string&) { fs::create_directory(backup); },
+       fs::file_type::directory},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Editor e;
+    const std::string path = e.files / "Line1.qvhmi";
+    const std::string backup = e.files / "Line1.zip";
+    test::WriteProjectFile(path, *test::ExampleTables(1), 1);
+    c.block(backup, e.files.path().string());
+    const std::string other = fs::exists(e.files / "elsewhere.zip") ? ReadFile(e.files / "elsewhere.zip") : "";
+    e.OpenWithCommand(path);
+    e.view->SetModified(true);
+    ASSERT_TRUE(e.frame->RunCommand(kCmdSave));
+    EXPECT_TRUE(e.Messages().empty());
+    EXPECT_FALSE(e.view->IsProjectModified());
+    EXPECT_EQ(fs::symlink_status(backup).type(), c.stays);
+    if (!other.empty()) {
+      EXPECT_EQ(ReadFile(e.files / "elsewhere.zip"), other);
+    }
+    QListWidget& pane = *e.frame->OutputList();
+    ASSERT_GT(pane.count(), 0);
+    const std::string last = pane.item(pane.count() - 1)->text().toStdString();
+    EXPECT_NE(last.find(std::string(compiler::kBackupFailedText) + " " + backup), std::string::npos) << last;
   }
 }
 
@@ -442,6 +495,22 @@ TEST(ProjectLifecycle, OldProjectsAreCopiedOnceToTheNewFormat) {
   EXPECT_EQ(e.Messages().back(), "检测到当前为旧版V2.0工程文件，请点击 菜单/文件/另存为 以生成新版工程文件！");
   EXPECT_EQ(g_projectPath, old);
 
+  // An old file that is a link is not copied (its target may be any file): the hint alone,
+  // and the file the link names is opened, as a project reached through a link is.
+  e.view->CloseProject();
+  const std::string linkFolder = e.files / "linked";
+  fs::create_directory(linkFolder);
+  const std::string link = linkFolder + "/line.glo";
+  fs::create_symlink(old, link);
+  const size_t before = e.Messages().size();
+  e.OpenWithCommand(link);
+  const std::vector<std::string> messages = e.Messages();
+  EXPECT_EQ(std::vector<std::string>(messages.begin() + long(before), messages.end()),
+            std::vector<std::string>{"检测到当前为旧版V2.0工程文件，请点击 菜单/文件/另存为 以生成新版工程文件！"});
+  EXPECT_FALSE(fs::exists(linkFolder + "/line_v3.qvhmi"));
+  EXPECT_EQ(g_projectPath, link);
+  EXPECT_EQ(e.frame->frameState, kFrameProjectOpen);
+
   // Opened while a project is open, an old file is loaded as it is, without a word.
   const size_t said = e.Messages().size();
   fs::remove(copy);
@@ -579,6 +648,48 @@ TEST(ProjectLifecycle, ResetAndNewProjectLeaveNothingOfTheLastProject) {
   EXPECT_EQ(e.view->CompileState(), 0);
 }
 
+// Clicks in the project tree of a freshly opened project open its pages and change nothing:
+// the project stays unmodified (no "*" in the title, no question at exit).
+TEST(ProjectLifecycle, ClicksInTheTreeLeaveAFreshlyOpenedProjectUnmodified) {
+  Editor e;
+  const std::string path = e.files / "p.qvhmi";
+  test::WriteProjectFile(path, *test::ExampleTables(3), 3);
+  e.OpenWithCommand(path);
+  ASSERT_EQ(e.frame->frameState, kFrameProjectOpen);
+  ASSERT_FALSE(e.view->IsProjectModified());
+  QTreeWidget& tree = *e.frame->ProjectTree();
+  tree.setMinimumHeight(900);
+  e.frame->resize(800, 1200);
+  e.frame->show();
+  QApplication::processEvents();
+  auto at = [&](QTreeWidgetItem* item) {
+    tree.scrollToItem(item);
+    return tree.visualItemRect(item).center();
+  };
+  QTreeWidgetItem* first = e.frame->ScreenNode()->child(0);
+  QTreeWidgetItem* second = e.frame->ScreenNode()->child(1);
+  const struct {
+    const char* name;
+    QTreeWidgetItem* selected;
+    QTreeWidgetItem* clicked;
+  } clicks[] = {
+      {"a screen, the first selected", first, second},
+      {"the same screen again", second, second},
+      {"another screen", second, first},
+      {"the screens' node, a screen selected", first, e.frame->ScreenNode()},
+      {"a window, a screen selected", first, e.frame->WindowNode()->child(0)},
+  };
+  for (const auto& c : clicks) {
+    SCOPED_TRACE(c.name);
+    tree.setCurrentItem(c.selected);
+    e.frame->OnProjectTreeClick(c.selected, at(c.clicked));
+    e.timers.Advance(100);  // the view shows the requested page
+    EXPECT_FALSE(e.view->IsProjectModified());
+  }
+  e.frame->UpdateTitle();
+  EXPECT_EQ(e.frame->windowTitle().indexOf('*'), -1) << e.frame->windowTitle().toStdString();
+}
+
 TEST(ProjectLifecycle, FirstUpdateGivesTheCanvasItsDefaultsAndStartsTheTimers) {
   Editor e;
   ASSERT_NE(e.view, nullptr);
@@ -596,6 +707,7 @@ TEST(ProjectLifecycle, FirstUpdateGivesTheCanvasItsDefaultsAndStartsTheTimers) {
   const auto& fields = e.view->Canvas().Document()->FileFields();
   EXPECT_EQ(fields.paperWidth, 800.0);
   EXPECT_EQ(fields.paperHeight, 480.0);
+  EXPECT_FALSE(fields.paperVisible);
   EXPECT_TRUE(e.view->Canvas().Document()->IsDesign());
   for (int id : {kCmdNewProject, kCmdOpenProject, kCmdSave, kCmdSaveAs, kCmdClose, kCmdExit, kCmdProtectFile})
     EXPECT_NE(e.frame->Commands().Find(id), nullptr) << id;

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "engine/document/vx_document.h"
-#include "engine/document/vx_document_io.h"
+// Through the engine's public face, as a host reads documents: it compiles without Qt.
+#include "engine/api/document.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vx::VxDocument doc(true);

@@ -10,6 +10,10 @@
 #include "engine/document/vx_document_io.h"
 #include "engine/document/vx_document_xml.h"
 #include "engine/model/vx_element.h"
+#include "engine/model/vx_filled_unit.h"
+#include "engine/model/vx_group.h"
+#include "engine/model/vx_text.h"
+#include "engine/model/vx_unit_factory.h"
 #include "engine/model/vx_string_buffer.h"
 #include "engine/model/vx_xml.h"
 #include "engine/script/vx_script_builtins.h"
@@ -53,6 +57,86 @@ TEST(DocumentFormats, WholeDocumentSurvivesXmlToBinaryToXml) {
     EXPECT_EQ(XmlOf(fromBinary), xml) << "XML -> binary -> XML";
     EXPECT_TRUE(fromBinary.FileFields() == original.FileFields());
     EXPECT_EQ(VxDocumentBinaryText(fromBinary), binary);
+}
+
+// Texts a user or a host gives the document, every XML special among them, are written so
+// that they read back as they were, in both file forms: names of sheets and units (a name
+// holding "<" once made the saved file unreadable), captions, hints, descriptions, texts,
+// font names, picture file names and the member lists of groups. UTF-8 has no form for a
+// lone surrogate: the file the editor saves holds U+FFFD in its place and stays readable.
+TEST(DocumentFormats, TextsWithXmlSpecialsSurviveBothForms) {
+    const struct {
+        const char* name;
+        std::u16string text;
+        std::u16string inUtf8 = {};  // what the UTF-8 form reads back, when not the text
+    } cases[] = {
+        {"less than", u"a<b"},
+        {"greater than", u"a>b"},
+        {"ampersand", u"a&b"},
+        {"entity written out", u"a&lt;b&amp;"},
+        {"double quote", u"a\"b"},
+        {"apostrophe", u"a'b"},
+        {"every special", u"<>&\"'"},
+        {"control characters", u"a\x01\tb\x1F"},
+        {"lone surrogate", std::u16string(u"a") + char16_t(0xD800) + u"b", u"a\uFFFDb"},
+        {"characters of the GBK code page", u"画面一·（甲）"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        VxDocument original(true);
+        original.SetCaption(c.text);
+        VxSheet* sheet = original.AddSheet(c.text.c_str());
+        ASSERT_NE(sheet, nullptr);
+        VxUnit* shape = VxCreateUnit(original, sheet, u"rect", 10, 10, 50, 20);
+        ASSERT_NE(shape, nullptr);
+        ASSERT_TRUE(shape->SetName(c.text));
+        shape->SetHint(c.text);
+        shape->SetDescription(c.text);
+        static_cast<VxFilledUnit*>(shape)->SetPicture(c.text + u".png");
+        auto* text = static_cast<VxText*>(VxCreateUnit(original, sheet, u"text", 10, 40, 50, 20));
+        ASSERT_NE(text, nullptr);
+        ASSERT_TRUE(text->SetName(c.text + u"2"));
+        text->SetText(c.text);
+        text->SetFontName(c.text);
+        ASSERT_EQ(sheet->AddGroup({shape, text}), 0);
+        const std::u16string xml = XmlOf(original);
+
+        std::string utf8;  // the XML form as the editor saves it
+        ASSERT_TRUE(VxWriteDocumentXmlUtf8(original, [&](std::string_view piece) { return utf8.append(piece), true; }));
+        const struct {
+            const char* name;
+            std::string bytes;
+            bool utf8;
+        } forms[] = {{"XML form, UTF-16", BytesOfUnits(xml), false},
+                     {"XML form, UTF-8", utf8, true},
+                     {"binary form", BytesOfUnits(VxDocumentBinaryText(original)), false}};
+        for (const auto& form : forms) {
+            SCOPED_TRACE(form.name);
+            const std::u16string& expected = form.utf8 && !c.inUtf8.empty() ? c.inUtf8 : c.text;
+            VxDocument read(true);
+            ASSERT_EQ(VxReadDocumentBytes(read, form.bytes), 0);
+            ASSERT_EQ(read.GetSheetCount(), 1);
+            EXPECT_EQ(read.GetSheet(0)->Name(), expected);
+            ASSERT_NE(read.GetSheet(0)->UnitByName(expected), nullptr);
+            EXPECT_EQ(read.GetSheet(0)->UnitByName(expected)->Hint(), expected);
+            EXPECT_EQ(read.Caption(), expected);
+            if (expected == c.text) {
+                EXPECT_EQ(XmlOf(read), xml);
+            }
+        }
+    }
+}
+
+// A file an earlier build wrote with a raw "<" in a name cannot be read: the "<" cannot be
+// told from the start of a tag. With the "<" written as "&lt;" the same file opens and the
+// name is what the user gave.
+TEST(DocumentFormats, ARawLessThanInANameOfAnEarlierFileIsRefusedAndItsEscapedFormRead) {
+    VxDocument raw(true);
+    EXPECT_NE(VxReadDocumentBytes(raw, Utf8Doc("", "<sheet name=\"a<b\"/>")), 0);
+    VxDocument escaped(true);
+    ASSERT_EQ(VxReadDocumentBytes(escaped, Utf8Doc("", "<sheet name=\"a&lt;b\"/>")), 0);
+    ASSERT_EQ(escaped.GetSheetCount(), 1);
+    EXPECT_EQ(escaped.GetSheet(0)->Name(), u"a<b");
 }
 
 // A document's tree built a sheet at a time answers and writes as its whole tree: the text

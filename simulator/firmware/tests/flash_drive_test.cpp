@@ -133,6 +133,11 @@ TEST_F(FlashDrive, BadArchivesLeaveTheStoreEmptyWithAReason) {
       {"not an archive", [&] { kv::test::WriteFile(archive, std::string(400, 'x')); }, password},
       {"archive path is a folder", [&] { std::filesystem::remove(archive); std::filesystem::create_directory(archive); }, password},
       {"no entries", [&] { kv::test::WriteFile(archive, no_entries); }, password, "the archive holds no files"},
+      {"an entry's stated size is false", [&] {
+         std::string falsified = good;
+         ASSERT_TRUE(kv::test::FalsifyStatedSizes(falsified, 1));
+         kv::test::WriteFile(archive, falsified);
+       }, password, "cannot read archive entry \"Compile/systemPara.dat\": an entry's data or CRC is wrong"},
   };
   for (const bad& c : cases) {
     SCOPED_TRACE(c.name);

@@ -202,6 +202,13 @@ TEST(QvhmiProgram, RefusesBadStartsAndRunsAScriptHeadless) {
     ASSERT_EQ(zip.AddBuffer("Compile/systempara.dat", "sys", 3), kv::ZipError::Ok);
     ASSERT_EQ(zip.Close(), kv::ZipError::Ok);
   }
+  // The same archive with an entry's stated size made false: damage, not a password.
+  const std::string falsified = dir / "falsified.hmi";
+  {
+    std::string bytes = kv::test::ReadFile(archive);
+    ASSERT_TRUE(kv::test::FalsifyStatedSizes(bytes, 1));
+    kv::test::WriteFile(falsified, bytes);
+  }
   kv::test::WriteFile(dir.path() / "script.txt", "wait 50\npress 100 100\nwait 30\nrelease\nwait 400\npng shot.png\nquit\n");
   kv::test::WriteFile(dir.path() / "exit.txt", "wait 20\nmenu 32772\nwait 100000\n");
   ASSERT_EQ(mkfifo((dir / "fifo.txt").c_str(), 0600), 0);
@@ -217,6 +224,9 @@ TEST(QvhmiProgram, RefusesBadStartsAndRunsAScriptHeadless) {
       {"scripted run", "'" + archive + "' -off 3 0 480 320", "QVHMI_SCRIPT='" + (dir / "script.txt") + "' ", 0, ""},
       {"exit command ends a headless run", "'" + archive + "' -off 3 0 480 320",
        "QVHMI_SCRIPT='" + (dir / "exit.txt") + "' ", 0, ""},
+      {"archive entry of a false size", "'" + falsified + "' -off 3 0 480 320",
+       "QVHMI_SCRIPT='" + (dir / "exit.txt") + "' ", 0,
+       "cannot read archive entry \"Compile/systempara.dat\": an entry's data or CRC is wrong"},
       // Nothing writes the FIFO: a reader that opened it would wait for ever.
       {"script is a FIFO", "'" + archive + "' -off 3 0 480 320", "QVHMI_SCRIPT='" + (dir / "fifo.txt") + "' ", 1,
        "cannot read the script"},

@@ -4,7 +4,8 @@
 // Exit codes: 0 after the dialog was closed, 1 when the program's file holds no package,
 // 2 when the login was cancelled or refused.
 //
-// Headless start (the environment holds LUMBERVEX_HEADLESS=1): message boxes go to the
+// Headless start (the environment holds LUMBERVEX_HEADLESS=1; it needs no display, the
+// offscreen platform is taken unless QT_QPA_PLATFORM names another): message boxes go to the
 // error stream and are answered with their default button, the dialog ends right after
 // its initialisation, and the program writes what it found to its output stream:
 //   caption: <the dialog's caption: the package title>

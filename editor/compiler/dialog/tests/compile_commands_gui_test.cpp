@@ -108,6 +108,37 @@ TEST(CompileCommands, ACompileRunsTheDialogToItsEnd) {
   }
 }
 
+// Links a user's folder stands behind, in place of the work folder or of its compile
+// folder: the command's start removes the links themselves, never what they name, and the
+// compile writes a folder of its own; the user's folder keeps exactly its file.
+TEST(CompileCommands, LinksInTheWorkFoldersNeverLeadTheCompileToTheUsersFiles) {
+  const struct {
+    const char* name;
+    bool workFolder;  // else the compile folder
+  } cases[] = {{"a link in place of the work folder", true}, {"a link in place of the compile folder", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fixture f;
+    const std::string user = f.project.dir / "user";
+    fs::create_directories(user);
+    kv::test::WriteFile(user + "/private.dat", "the user's own");
+    const CompileFolders& folders = f.compile.view.folders;
+    if (!c.workFolder) fs::create_directories(folders.workFolder);
+    fs::create_directory_symlink(user, c.workFolder ? folders.workFolder : folders.CompileFolder());
+    f.project.doc.SetModified();
+    f.commands.Compile(f.compile);
+    f.Finish();
+    EXPECT_EQ(f.sink.finished, std::vector<bool>{true});
+    EXPECT_FALSE(fs::is_symlink(folders.workFolder));
+    EXPECT_FALSE(fs::is_symlink(folders.CompileFolder()));
+    EXPECT_TRUE(fs::exists(f.project.Archive()));
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(user)) left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"private.dat"});
+    EXPECT_EQ(kv::test::ReadFile(user + "/private.dat"), "the user's own");
+  }
+}
+
 TEST(CompileCommands, TheCloseBoxAsksBeforeStoppingTheCompile) {
   struct Case {
     const char* name;

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "common/file_io.h"
 #include "compiler/compile_events.h"
 #include "compiler/part_kinds.h"
 #include "compiler/project_view.h"
@@ -108,7 +109,12 @@ class CompileRun {
   friend class ScreenStage;
   void Post(CompileEventKind kind, std::string text = {}, int value = 0, std::string caption = {});
   void End(int result);
+  // Removes everything in the compile folder, following no link.
   void EmptyCompileFolder();
+  // Makes the work folder and its compile folder where they are missing and empties the
+  // compile folder. A link in place of either is kLink (a file there kNotRegular), and then
+  // nothing is made or removed.
+  FileStatus PrepareCompileFolder();
   CompileOutcome CancelEnding();
   CompileOutcome ErrorEnding(int errors);
   CompileOutcome CompileScreens();

@@ -27,7 +27,8 @@ struct PackResult {
 // Packs every file lying directly in the compile folder into "Kestrun.hmi" of the work
 // folder, in the order of their entry names, encrypted under `password`, every entry dated
 // 1980-01-01 00:00. The archive is written whole or not at all: a failure leaves any older
-// archive as it was.
+// archive as it was. A link in place of the work folder, of the compile folder or of a
+// file in it, or a file that cannot be read, fails the pack (kArchiveFailedText).
 PackResult PackCompiledProject(const CompileFolders& folders, const std::string& password);
 
 // The backup of a project file: the path without every ".qvhmi" (in any case), then ".zip";

@@ -8,6 +8,7 @@
 #include "common/file_io.h"
 #include "common/format.h"
 #include "engine/api/document.h"
+#include "engine/api/graphics.h"
 #include "engine/api/model.h"
 #include "pictures/screen_picture_file.h"
 #include "platform/draw/draw.h"

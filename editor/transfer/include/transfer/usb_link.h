@@ -34,6 +34,9 @@ struct LinkTiming {
   int entryPauseMs = 50;        // before an entry's data and after each entry
   int endPauseMs[3] = {200, 100, 100};  // before link end, after it, after closing
   int mismatchPauseMs = 200;
+  // The longest stretch of a read of an acknowledgement: between two the stop request is
+  // looked at, so a Stop never waits out a whole read time-out.
+  int stopCheckMs = 500;
 
   // Every pause 0, time-outs kept: for throughput measurements.
   static LinkTiming WithoutPauses();
@@ -67,7 +70,7 @@ class UsbLink {
 
   // Writes a complete frame in pieces of 512 bytes. With handshake every middle piece
   // waits for an acknowledgement (2 reads) and the last one too (4 reads, a CRC refusal
-  // honoured). `reply` (32 bytes or more), when given, receives the last acknowledgement
+  // honoured); a stop request ends the wait within stopCheckMs (kSendStopped). `reply` (32 bytes or more), when given, receives the last acknowledgement
   // and `replyLength` the bytes that read returned. Returns kSendDone, kSendStopped,
   // kSendTimeout, kSendRefused or kSendNothing.
   int SendFrame(bool handshake, const uint8_t* data, size_t length, uint8_t* reply = nullptr,
@@ -98,6 +101,11 @@ class UsbLink {
 
  private:
   void TimeOut(const char* text);
+  // One read of an acknowledgement into `area` (kReplySize bytes), in stretches of at
+  // most stopCheckMs: the bytes read, 0 or negative when none came within the read
+  // time-out, kAcknowledgementStopped when the run state was stopped before one came.
+  static constexpr int kAcknowledgementStopped = -1000000;
+  int ReadAcknowledgement(uint8_t* area);
 
   PanelTransport& transport_;
   TransferRunState& runState_;

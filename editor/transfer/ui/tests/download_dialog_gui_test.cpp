@@ -258,6 +258,45 @@ TEST_F(DownloadDialogTest, StopEndsTheDownloadAndRestoresIdle) {
   EXPECT_FALSE(usb.Link().busy);
 }
 
+// The panel never acknowledges the first data frame: the Stop button, or the close box
+// answered Yes, meets the worker waiting for that acknowledgement, and the download ends
+// with the cancel text within a second instead of after its read time-outs.
+TEST_F(DownloadDialogTest, AStopWhileAnAcknowledgementIsAwaitedEndsWithinASecond) {
+  const struct {
+    const char* name;
+    bool closeBox;
+  } cases[] = {{"the Stop button", false}, {"the close box answered Yes", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    panel.Reset();
+    panel.InjectFault(test::PanelFault::Drop, kCmdFileData, 0);
+    test::Gate gate;
+    panel.onFrame = [&](uint8_t command, int occurrence) {
+      if (command == kCmdFileData && occurrence == 0) gate.Arrive();
+    };
+    auto d = Open();
+    d->show();
+    ASSERT_TRUE(d->Click(kIdDownload));
+    gate.WaitReached();
+    if (c.closeBox) {
+      dialogs.QueueButton(DialogButton::Yes);
+      d->close();
+    } else {
+      ASSERT_TRUE(d->Click(kIdStop));
+    }
+    ASSERT_TRUE(usb.RunState().Stopped());
+    const uint64_t stoppedAt = clock.NowMs();
+    gate.Open();
+    Finish(*d);
+    EXPECT_LT(clock.NowMs() - stoppedAt, 1000u);
+    EXPECT_TRUE(Contains(d->LogLines(), Line("手动取消下载，请断电重启触摸屏！")));
+    EXPECT_FALSE(Contains(d->LogLines(), Line("超时包2."))) << "the stop, not a time-out, ended it";
+    EXPECT_EQ(panel.Count(kCmdFileData), 1);
+    ExpectIdle(*d);
+    EXPECT_FALSE(usb.Link().busy);
+  }
+}
+
 TEST_F(DownloadDialogTest, TheCloseBoxClosesWhenIdleAndAsksDuringADownload) {
   const std::string question =
       "当前正在下载工程，是否强制取消下载？\r\n\r\n提示：取消下载后请手动断电重启触摸屏.";

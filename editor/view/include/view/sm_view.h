@@ -156,6 +156,9 @@ class CSmView : public QWidget, public FrameView {
   // Step 1 of open and new project: the open project saved, discarded or kept (false).
   bool LeaveOpenProject();
   void ApplyCanvasDefaults();
+  // The paper of the canvas: hidden, the size of the panel's screen. A document brings its
+  // own paper, so an open sets it again.
+  void ApplyCanvasPaper();
   void AddCommands();
   void ShowDamaged();
   // Sheet `index` of the canvas, or null.

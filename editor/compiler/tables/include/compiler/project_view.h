@@ -244,6 +244,14 @@ struct CompileFolders {
   std::string programDir;  // the program folder ("BMP", "IDBin", "dat", "Driver", "macro" below it)
   std::string workFolder;  // the run's work folder; the compile writes into its "Compile"
   std::string CompileFolder() const { return workFolder + "/Compile"; }
+  // The folder that holds the work folder, and the compile folder named below it: the
+  // suite makes and owns both of those, so the file helpers that refuse a link anywhere
+  // below a folder (common/file_io's "Below" forms) reach them from there.
+  std::string WorkBase() const {
+    const size_t slash = workFolder.find_last_of('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : workFolder.substr(0, slash);
+  }
+  std::string CompileBelowWorkBase() const { return workFolder.substr(workFolder.find_last_of('/') + 1) + "/Compile"; }
 };
 
 struct ProjectView {

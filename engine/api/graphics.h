@@ -1,7 +1,8 @@
-// VxGraphics: the device a unit paints on. It is the drawing device over the bitmap of a
-// window's client area, of a printed page or of a compiled screen picture, with what
-// painting needs to know about the target. Client pixels map to bitmap pixels through the
-// viewport origin.
+// The engine's public face: VxGraphics, the device a unit paints on. It is the drawing
+// device over the bitmap of a window's client area, of a printed page or of a compiled
+// screen picture, with what painting needs to know about the target. Client pixels map to
+// bitmap pixels through the viewport origin. Hosts that paint a document include it
+// (engine/api/document.h does).
 #pragma once
 
 #include "engine/api/export.h"
