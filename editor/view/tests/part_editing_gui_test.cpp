@@ -5,13 +5,16 @@
 
 #include <filesystem>
 
+#include <QImage>
 #include <QTreeWidget>
 #include <QTabBar>
 
 #include "common/gbk.h"
 #include "editor/shell/editing_tables.h"
+#include "engine/api/control.h"
 #include "engine/api/document.h"
 #include "engine/api/model.h"
+#include "engine/api/script.h"
 #include "parts/default_record.h"
 #include "parts/property_list.h"
 #include "platform/ui/modal_loop.h"
@@ -35,6 +38,15 @@ int32_t IdOf(const vx::VxUnit& unit) {
   int32_t id = 0;
   unit.get_Id(id);
   return id;
+}
+
+// A property's value as the unit's script sees it.
+std::u16string Property(vx::VxUnit& unit, const char16_t* name) {
+  vx::VxScriptValue* value = unit.GetPropertyValue(name);
+  if (value == nullptr) return u"<none>";
+  std::u16string text = value->Text();
+  vx::VxScriptValue::Delete(value);
+  return text;
 }
 
 class PartEditing : public ::testing::Test {
@@ -106,6 +118,40 @@ TEST_F(PartEditing, TheTemplateCarriesTheKindsSettings) {
   EXPECT_TRUE(e_.Messages().empty());
 }
 
+TEST_F(PartEditing, PicturePartsAreAssembledWithTheProgramsPicture) {
+  InstallTemplates();
+  QImage image(8, 8, QImage::Format_RGB32);
+  image.fill(Qt::red);
+  ASSERT_TRUE(image.save(QString::fromStdString((e_.program.path() / "log.jpg").string()), "JPG"));
+  const std::string picture = (e_.program.path() / "log.jpg").string();
+  ASSERT_TRUE(e_.frame->Commands().Run(kCmdInsertStaticPicture));
+  vx::VxSheet* sheet = e_.view->TemplateCanvas().ActiveSheet();
+  ASSERT_NE(sheet, nullptr);
+  ASSERT_EQ(sheet->Selection().size(), 1u);
+  vx::VxUnit* rect = sheet->Selection().front();
+  EXPECT_EQ(IdOf(*rect), 57);
+  double width = 0, height = 0;
+  rect->get_Width(width);
+  rect->get_Height(height);
+  EXPECT_EQ(width, 100);
+  EXPECT_EQ(height, 100);
+  EXPECT_EQ(Property(*rect, u"Pattern"), u"254");
+  EXPECT_EQ(gbk::FromUtf16(rect->Description()), parts::BuildDefaultPartRecord(57, {&Screen()}));
+
+  ASSERT_TRUE(e_.frame->Commands().Run(kCmdInsertPictureDisplay));
+  sheet = e_.view->TemplateCanvas().ActiveSheet();
+  ASSERT_NE(sheet, nullptr);
+  auto* display = dynamic_cast<vx::VxElement*>(sheet->UnitAt(0));
+  ASSERT_NE(display, nullptr);
+  for (const char16_t* name : {u"rect1", u"rect2"}) {
+    vx::VxUnit* r = display->UnitByName(name);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(Property(*r, u"Picture"), gbk::ToUtf16(picture));
+  }
+  EXPECT_EQ(gbk::FromUtf16(display->Description()), parts::BuildDefaultPartRecord(26, {&Screen()}));
+  EXPECT_TRUE(e_.Messages().empty());
+}
+
 TEST_F(PartEditing, DrawnShapesAreNamedAndGetTheirDefaultLines) {
   // The rectangle tool of the toolbox: the engine hands back no drawn unit yet, which is a
   // cancelled tool: nothing is created.
@@ -159,7 +205,8 @@ TEST_F(PartEditing, DoubleClickOpensTheTreeSheetOfTheKind) {
     visibility->SetItemSel(VisibilityPage::kIdLevel, 2);
     sheet->Click(kv::ui::kIdOk);
   });
-  e_.view->OnPartDblClick();  // the canvas's double-click event
+  // The canvas's double-click event, as the engine fires it.
+  vx::VxOnHostNotification(&Doc(), vx::kNotifyDblClick, 0, nullptr);
   EXPECT_EQ(caption, "位按钮");
   EXPECT_EQ(nodes, (std::vector<std::string>{"一般", "标示", "高级", "显现"}));
   const auto lines = Lines(*part);
@@ -187,11 +234,15 @@ TEST_F(PartEditing, VisibilityBitNeedsAnAddress) {
     EXPECT_TRUE(sheet->InModalLoop());
     EXPECT_EQ(sheet->ActiveIndex(), 2);
     EXPECT_EQ(visibility->FocusedItem(), VisibilityPage::kIdAddress);
+    visibility->SetItemText(VisibilityPage::kIdAddress, "LW5");  // a word address
+    sheet->Click(kv::ui::kIdOk);
+    EXPECT_TRUE(sheet->InModalLoop());
     sheet->Click(kv::ui::kIdCancel);
   });
   e_.view->OnPartDblClick();
   ASSERT_EQ(refusals, 1);
-  EXPECT_EQ(e_.Messages().back(), "显现页面-受控位地址地址不能为空");
+  EXPECT_EQ(e_.Messages().front(), "显现页面-受控位地址地址不能为空");
+  EXPECT_EQ(e_.Messages().back(), "显现页面-受控位地址输入有误，请重新输入!");
   EXPECT_EQ(part->Description(), before);
 }
 
