@@ -195,18 +195,17 @@ void CSmView::OnInsertPictureDisplay() {
 void CSmView::AddPartCommands() {
   auto& commands = frame_.Commands();
   const auto projectOpen = frame_.ProjectOpenRule();
-  for (const InsertCommand& c : InsertCommands())
-    commands.Add({.id = c.command, .caption = std::string(c.caption), .tooltip = std::string(c.caption),
-                  .handler = [this, kind = c.kind] { InsertPart(kind); }, .update = projectOpen});
-  for (const ShapeTool& t : ShapeTools())
-    commands.Add({.id = t.command, .caption = std::string(t.caption), .tooltip = std::string(t.caption),
-                  .handler = [this, kind = t.kind] { InsertPart(kind); }, .update = projectOpen});
-  commands.Add({.id = kCmdInsertStaticPicture, .caption = "静态图片", .tooltip = "静态图片",
-                .handler = [this] { OnInsertStaticPicture(); }, .update = projectOpen});
-  commands.Add({.id = kCmdInsertPictureDisplay, .caption = "图片显示器", .tooltip = "图片显示器",
-                .handler = [this] { OnInsertPictureDisplay(); }, .update = projectOpen});
-  commands.Add({.id = kCmdProperties, .caption = "属性", .tooltip = "属性",
-                .handler = [this] { OnOpenProperties(); }, .update = projectOpen});
+  // A row the frame's menus declared already gets the view's handler.
+  auto bind = [&](int id, std::string_view caption, std::function<void()> handler) {
+    if (!commands.Add({.id = id, .caption = std::string(caption), .tooltip = std::string(caption), .handler = handler,
+                       .update = projectOpen}))
+      commands.SetHandler(id, handler);
+  };
+  for (const InsertCommand& c : InsertCommands()) bind(c.command, c.caption, [this, kind = c.kind] { InsertPart(kind); });
+  for (const ShapeTool& t : ShapeTools()) bind(t.command, t.caption, [this, kind = t.kind] { InsertPart(kind); });
+  bind(kCmdInsertStaticPicture, "静态图片", [this] { OnInsertStaticPicture(); });
+  bind(kCmdInsertPictureDisplay, "图片显示器", [this] { OnInsertPictureDisplay(); });
+  bind(kCmdProperties, "属性", [this] { OnOpenProperties(); });
   frame_.dialogs.partSheet = [this](int32_t code) { RunSettingsSheet(code); };
 }
 

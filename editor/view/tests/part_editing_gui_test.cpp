@@ -17,6 +17,7 @@
 #include "engine/api/script.h"
 #include "parts/default_record.h"
 #include "parts/property_list.h"
+#include "parts/property_path.h"
 #include "platform/ui/modal_loop.h"
 #include "view/visibility_page.h"
 #include "view_support.h"
@@ -276,6 +277,39 @@ TEST_F(PartEditing, LinesOneAndThreeBothOnOpenAsBitControl) {
   EXPECT_EQ(lines[8], "LB");
   EXPECT_EQ(lines[9], "7");
   EXPECT_TRUE(e_.Messages().empty());
+}
+
+// A static text shows the text edited on the canvas; OK applies lines 0 to 13 to it.
+TEST_F(PartEditing, StaticTextTakesItsCanvasTextAndItsLines) {
+  vx::VxUnit* text = vx::VxCreateUnit(Doc(), &Screen(), u"text", 10, 10, 80, 20);
+  text->put_Id(56);
+  text->SetDescription(gbk::ToUtf16(parts::BuildDefaultPartRecord(56, {&Screen()})));
+  g_currentUnit = text;
+  e_.view->ReadPartProperties();
+  parts::PropertyImage()[5] = "20";  // the largest font size
+  ASSERT_TRUE(e_.view->WritePartProperties());
+  parts::SetPropertyByPath(*text, "text", std::u16string(u"泵站"));
+  Select({text});
+  kv::ui::QueueModalActionForTesting([&](QWidget* window) {
+    EXPECT_EQ(parts::PropertyImage()[13], gbk::FromUtf8("泵站"));
+    dynamic_cast<kv::ui::Dialog*>(window)->Click(kv::ui::kIdOk);
+  });
+  e_.view->OnPartDblClick();
+  EXPECT_EQ(Lines(*text)[13], gbk::FromUtf8("泵站"));
+  EXPECT_EQ(Property(*text, u"fontsize"), u"128");
+}
+
+TEST_F(PartEditing, ShapeStylesFromTheLines) {
+  vx::VxUnit* shape = vx::VxCreateUnit(Doc(), &Screen(), u"rect", 0, 0, 50, 50);
+  e_.view->FinishShape(*FindShapeTool(53), *shape);
+  parts::PartPropertyImage& image = parts::PropertyImage();
+  image[0] = "255";
+  image[5] = "6";  // a hatch: sent as 239
+  e_.view->ApplyShapeStyle(*shape);
+  EXPECT_EQ(Property(*shape, u"BackColor"), u"255");
+  EXPECT_EQ(Property(*shape, u"pattern"), u"239");
+  EXPECT_EQ(Lines(*shape)[5], "6");
+  EXPECT_EQ(Lines(*shape)[7], "CI0000");
 }
 
 TEST_F(PartEditing, UnitsThatOpenNothing) {
