@@ -99,7 +99,13 @@ TEST_F(PartEditing, TheTemplateCarriesTheKindsSettings) {
   } cases[] = {{1, 0, 80}, {19, 128, 120}, {23, 128, 60}, {81, 236, 30}};
   for (const auto& c : cases) {
     const std::string record = parts::BuildDefaultPartRecord(c.kind, {&Screen()});
+    const int before = Screen().UnitCount();
     e_.view->InsertPart(c.kind);
+    // The engine places a copy of the template's part at the cursor.
+    ASSERT_EQ(Screen().UnitCount(), before + 1) << c.kind;
+    vx::VxUnit* placed = Screen().UnitAt(before);
+    EXPECT_EQ(IdOf(*placed), c.kind);
+    EXPECT_EQ(gbk::FromUtf16(placed->Description()), record) << c.kind;
     vx::VxSheet* sheet = e_.view->TemplateCanvas().ActiveSheet();
     ASSERT_NE(sheet, nullptr) << c.kind;
     EXPECT_EQ(sheet->Name(), gbk::ToUtf16("Part" + std::to_string(c.kind)));
