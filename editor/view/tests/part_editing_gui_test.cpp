@@ -226,6 +226,18 @@ TEST_F(PartEditing, DoubleClickOpensTheTreeSheetOfTheKind) {
   EXPECT_EQ(g_editExisting, 1);
 }
 
+TEST_F(PartEditing, AnOkThatChangesNoLineLeavesTheProjectUnmodified) {
+  vx::VxUnit* part = Part(12);
+  const std::u16string before = part->Description();
+  e_.view->SetModified(false);
+  const bool couldUndo = e_.view->Canvas().CanUndo();
+  kv::ui::QueueModalActionForTesting([&](QWidget* window) { dynamic_cast<kv::ui::Dialog*>(window)->Click(kv::ui::kIdOk); });
+  e_.view->OnPartDblClick();
+  EXPECT_EQ(part->Description(), before);
+  EXPECT_FALSE(e_.view->IsProjectModified());
+  EXPECT_EQ(e_.view->Canvas().CanUndo(), couldUndo);
+}
+
 TEST_F(PartEditing, VisibilityBitNeedsAnAddress) {
   vx::VxUnit* part = Part(14);
   const std::u16string before = part->Description();
@@ -421,6 +433,11 @@ TEST_F(PartEditing, ThePreviewReplacesTheEditedPartAsOneStep) {
   placed->get_Protect(protect);
   EXPECT_EQ(protect, 128);
   EXPECT_EQ(Lines(*placed).size(), 60u);
+  // One undo step takes the replacement back.
+  e_.view->Canvas().Undo();
+  EXPECT_EQ(Screen().UnitCount(), before);
+  EXPECT_EQ(Screen().IndexOfUnit(part), before - 1);  // the old part is back
+  EXPECT_EQ(Screen().IndexOfUnit(placed), -1);
 }
 
 TEST_F(PartEditing, TheRecipeSheetOfTheProjectTree) {
