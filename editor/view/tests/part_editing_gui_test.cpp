@@ -10,6 +10,7 @@
 #include <QTabBar>
 
 #include "common/gbk.h"
+#include "editor/shell/address_text.h"
 #include "editor/shell/editing_tables.h"
 #include "engine/api/control.h"
 #include "engine/api/document.h"
@@ -286,14 +287,24 @@ TEST_F(PartEditing, LinesOneAndThreeBothOnOpenAsBitControl) {
     EXPECT_EQ(visibility->ItemCheck(VisibilityPage::kIdLevelControl), 0);
     EXPECT_FALSE(visibility->IsItemVisible(VisibilityPage::kIdLevel));
     EXPECT_EQ(visibility->ItemText(VisibilityPage::kIdAddress), "LB7");
+    visibility->Click(VisibilityPage::kIdKeypad);  // the keypad enters LB9 into slot 4
+    EXPECT_EQ(visibility->ItemText(VisibilityPage::kIdAddress), "LB9");
     sheet->Click(kv::ui::kIdOk);
   });
+  std::vector<std::pair<int, int32_t>> keypads;
+  VisibilityPage::SetKeypad([&](int slot, int32_t kind) {
+    keypads.emplace_back(slot, kind);
+    StoreAddressSlot("LB9", slot, 0, 100, "1", "LB", "9");
+    return true;
+  });
   e_.view->OnPartDblClick();
+  VisibilityPage::SetKeypad({});
+  EXPECT_EQ(keypads, (std::vector<std::pair<int, int32_t>>{{kVisibilityAddressSlot, kAddressBit}}));
   const auto lines = Lines(*part);
   EXPECT_EQ(lines[1], "1");
   EXPECT_EQ(lines[3], "0");
   EXPECT_EQ(lines[8], "LB");
-  EXPECT_EQ(lines[9], "7");
+  EXPECT_EQ(lines[9], "9");
   EXPECT_TRUE(e_.Messages().empty());
 }
 
