@@ -3,8 +3,12 @@
 
 #include <climits>
 
-#include "common/gbk.h"
+#include <iterator>
+#include <memory>
+
 #include "engine/api/model.h"
+#include "parts/part_kinds.h"
+#include "parts/property_list.h"
 
 namespace kv::compiler {
 
@@ -26,17 +30,15 @@ bool IsLockHelper(const vx::VxUnit& unit) {
 }
 
 std::optional<std::vector<std::string>> ReadPartProperties(const vx::VxUnit& unit) {
-  const std::u16string& text = unit.Description();
-  if (text.empty()) return std::nullopt;
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find(u"\r\n", start);
-    if (end == std::u16string::npos) end = text.size();
-    lines.push_back(gbk::FromUtf16(std::u16string_view(text).substr(start, end - start)));
-    start = end + 2;
+  auto image = std::make_unique<parts::PartPropertyImage>();
+  switch (parts::ReadPartProperties(unit, *image)) {
+    case parts::PartListRead::kDamaged: return std::nullopt;
+    case parts::PartListRead::kSkipped: return std::vector<std::string>();
+    case parts::PartListRead::kRead: break;
   }
-  return lines;
+  const auto lines = size_t(parts::PropertyLineCount(PartKind(unit)));
+  return std::vector<std::string>(std::make_move_iterator(image->begin()),
+                                  std::make_move_iterator(image->begin() + std::ptrdiff_t(lines)));
 }
 
 int32_t PropertyNumber(const std::vector<std::string>& lines, size_t n) {

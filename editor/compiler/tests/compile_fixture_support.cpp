@@ -7,6 +7,7 @@
 
 #include "common/gbk.h"
 #include "compiler/compile_start.h"
+#include "parts/part_kinds.h"
 #include "platform/program_dir.h"
 #include "platform/settings.h"
 
@@ -54,6 +55,8 @@ vx::VxShape* FixtureProject::AddPart(vx::VxSheet* sheet, int kind, double left, 
   shape->SetBackColor(int32_t(color));
   shape->SetLineType(0);
   shape->put_Id(kind);
+  // A part's list has every line of its kind: the lines a test leaves out are empty.
+  lines.resize(std::max(lines.size(), size_t(parts::PropertyLineCount(kind))));
   std::string text;
   for (const auto& line : lines) text += line + "\r\n";
   shape->SetDescription(Utf8ToUtf16(text));

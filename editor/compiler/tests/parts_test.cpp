@@ -60,14 +60,17 @@ TEST(PartProperties, LinesAreGbkAndNumbersPlainDecimals) {
   vx::VxShape* part = f.AddPart(s, 6, 0, 0, 10, 10, {"多状态", " 12", "-3x", "", "abc", "99999999999"});
   const auto lines = ReadPartProperties(*part);
   ASSERT_TRUE(lines);
-  ASSERT_EQ(lines->size(), 6u);
   EXPECT_EQ((*lines)[0], gbk::FromUtf8("多状态"));
   const struct {
     size_t line;
     int32_t value;
   } numbers[] = {{1, 12}, {2, -3}, {3, 0}, {4, 0}, {5, INT32_MAX}, {6, 0}, {100, 0}};
   for (const auto& n : numbers) EXPECT_EQ(PropertyNumber(*lines, n.line), n.value) << n.line;
+  ASSERT_EQ(lines->size(), 570u);  // every line of the kind
   part->SetDescription(u"");
+  EXPECT_FALSE(ReadPartProperties(*part));
+  // Fewer CR LF-ended lines than the kind has: damaged too, as the view reads it.
+  part->SetDescription(u"a\r\nb\r\n");
   EXPECT_FALSE(ReadPartProperties(*part));
   EXPECT_EQ(PartKind(*part), 6);
   for (int kind : {1, 4, 6, 34, 77, 81}) EXPECT_TRUE(IsCompiledKind(kind)) << kind;

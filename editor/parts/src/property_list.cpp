@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "common/gbk.h"
-#include "editor/shell/shell_message.h"
 #include "engine/model/vx_unit.h"
 #include "parts/part_kinds.h"
 
@@ -54,10 +53,13 @@ PartListRead ReadPartProperties(const vx::VxUnit& part, PartPropertyImage& image
   }
   const size_t lines = size_t(PropertyLineCount(id));
   const std::string list = gbk::FromUtf16(part.Description());
-  if (list.empty() || SplitPropertyList(list, lines, image) < lines) {
-    ShowShellMessage("该控件已损坏,请删掉重建!");
+  if (list.empty()) {
+    for (std::string& line : image) line.clear();
     return PartListRead::kDamaged;
   }
+  // Only lines ended by CR LF count: a last line without its end is one line short.
+  const bool ended = list.ends_with("\r\n");
+  if (SplitPropertyList(list, lines, image) - (ended ? 0 : 1) < lines) return PartListRead::kDamaged;
   return PartListRead::kRead;
 }
 

@@ -52,16 +52,14 @@ TEST_F(PropertyList, ReadAndWriteBackAreByteIdentical) {
 }
 
 TEST_F(PropertyList, DamagedLists) {
-  for (const std::string& list : {std::string(), List(99), std::string("\r\n"), List(50, "\n")}) {
-    const size_t before = Damaged();
-    EXPECT_EQ(ReadPartProperties(Part(1, list), image_), PartListRead::kDamaged);
-    ASSERT_EQ(Damaged(), before + 1);  // shown once
-    EXPECT_EQ(dialogs_.messageBoxes().back().text, "该控件已损坏,请删掉重建!");
-  }
-  // A last line without its line end still counts.
+  // A last line without its line end is one line short.
   std::string unended = List(100);
   unended.resize(unended.size() - 2);
-  EXPECT_EQ(ReadPartProperties(Part(1, unended), image_), PartListRead::kRead);
+  for (const std::string& list : {std::string(), List(99), std::string("\r\n"), List(50, "\n"), unended}) {
+    EXPECT_EQ(ReadPartProperties(Part(1, list), image_), PartListRead::kDamaged);
+  }
+  EXPECT_EQ(Damaged(), 0u);  // the reader shows nothing; its callers report
+  EXPECT_EQ(ReadPartProperties(Part(1, unended + "\r\n"), image_), PartListRead::kRead);
   EXPECT_EQ(image_[99], "x99");
 }
 

@@ -20,6 +20,7 @@
 
 #include "editor/shell/app_settings.h"
 #include "editor/shell/frame/recent_files.h"
+#include "parts/property_list.h"
 #include "platform/ui/main_frame.h"
 
 class QComboBox;
@@ -52,7 +53,7 @@ inline constexpr int kCloseCancel = 1;
 inline constexpr int kCloseDiscard = 2;
 inline constexpr int kCloseSave = 3;
 
-inline constexpr size_t kPartPropertySlots = 700;
+inline constexpr size_t kPartPropertySlots = parts::kPropertyImageSize;
 
 // Commands of the frame and the application.
 inline constexpr int kCmdAbout = 57664;       // 关于软件
@@ -215,7 +216,9 @@ class CMainFrame : public kv::ui::MainFrame {
   std::int32_t defaultBackColor = 0xFFFFFF;
   int stateSimulation = 0;  // 1 while the part-state preview is on
   int closeRequest = kCloseNone;
-  std::array<std::string, kPartPropertySlots> PartPropertyImage;
+  // The editor's one property image (parts::PropertyImage()), which the view, the pages
+  // and the tools share.
+  parts::PartPropertyImage& PartPropertyImage = parts::PropertyImage();
   int pageCursor = 0;
   int linkCursor = 0;  // 0 COM1, 1 COM2
   int transferBusy = 0;

@@ -140,6 +140,9 @@ void CSmView::ShowDamaged() {
 
 void CSmView::OpenDocument(const std::string& path) {
   const std::u16string file = Utf8ToUtf16(path);
+  g_currentUnit = nullptr;
+  editedUnit_ = nullptr;
+  selectedUnits_.clear();
   canvas_.Design(file);
   const vx::VxSheet* first = SheetAt(0);
   if (first == nullptr || first->UnitCount() == 0) return ShowDamaged();
@@ -297,6 +300,10 @@ bool CSmView::CloseProject() {
 }
 
 void CSmView::ResetProject() {
+  // The units of the old document go with it.
+  g_currentUnit = nullptr;
+  editedUnit_ = nullptr;
+  selectedUnits_.clear();
   project::ResetProjectTables();
   project::ClearRecordTables(Tables());
   // One project's password never passes to the next.

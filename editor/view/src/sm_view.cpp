@@ -57,10 +57,15 @@ CSmView::CSmView(CMainFrame& frame) : QWidget(&frame), frame_(frame), canvas_(th
   canvas_.setObjectName(QString::number(kIdCanvas));
   templateCanvas_.setObjectName(QString::number(kIdTemplateCanvas));
   templateCanvas_.hide();
+  canvas_.SetListener(this);
+  handBack_.AddSheet(u"buffer");
+  handBack_.SetActiveSheetIndex(0);
 }
 
 CSmView::~CSmView() {
   kv::ui::Timers().KillAll(this);
+  canvas_.SetListener(nullptr);
+  if (g_currentUnit != nullptr) g_currentUnit = nullptr;
   // The buffers are the program's: the view the editor uses now frees them.
   if (g_pSmView == this) {
     FreeWorkBuffer(g_szOutPut);
@@ -93,6 +98,7 @@ bool CSmView::OnInitialUpdate() {
   canvas_.Execute(u"SystemParams.ShowGrid = false", nullptr);  // the editor starts with the grid hidden
   frame_.viewReady = 1;
   AddCommands();
+  AddPartCommands();
   g_pSmView = this;
   g_pCompileCanvas = &canvas_;
   kv::ui::Timers().Set(this, kTimerRequests, 100, [this] { ProcessDeferredRequests(); });

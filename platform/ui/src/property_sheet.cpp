@@ -5,9 +5,29 @@
 #include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace kv::ui {
+namespace {
+
+constexpr int kIdEmptyPageText = 1000;
+
+// What stands in the stack for a node without a page: the empty-page text with the
+// node's caption.
+class EmptyPage : public PropertyPage {
+ public:
+  EmptyPage(std::string caption, const std::string& format)
+      : PropertyPage({0, caption, 200, 60, {{ControlKind::Static, kIdEmptyPageText, {7, 7, 186, 40}, Text(format, caption)}}}) {}
+
+ private:
+  static std::string Text(std::string format, const std::string& caption) {
+    if (const size_t at = format.find("%s"); at != std::string::npos) format.replace(at, 2, caption);
+    return format;
+  }
+};
+
+}  // namespace
 
 PropertyPage::PropertyPage(DialogTemplate dialogTemplate) : Dialog(std::move(dialogTemplate)) {}
 
@@ -21,6 +41,28 @@ int PropertyPage::OnWizardBack() { return index_ - 1; }
 
 PropertySheet::PropertySheet(int id, std::string caption, QWidget* parent)
     : Dialog(DialogTemplate{id, std::move(caption), 0, 0, {}}, parent) {}
+
+PropertySheet::~PropertySheet() {
+  // The stack holds the pages that still live as children: the caller's pages stay the
+  // caller's (a page destroyed before the sheet has left the stack already).
+  while (stack_ != nullptr && stack_->count() > 0) {
+    QWidget* page = stack_->widget(0);
+    stack_->removeWidget(page);
+    page->setParent(nullptr);
+  }
+}
+
+void PropertySheet::AddEmptyPage(std::string caption) {
+  emptyPages_.push_back(std::make_unique<EmptyPage>(std::move(caption), emptyPageText_));
+  AddPage(emptyPages_.back().get());
+}
+
+bool PropertySheet::IsEmptyPage(int index) const {
+  const PropertyPage* page = Page(index);
+  for (const auto& empty : emptyPages_)
+    if (empty.get() == page) return true;
+  return false;
+}
 
 void PropertySheet::AddPage(PropertyPage* page) {
   page->sheet_ = this;
@@ -36,7 +78,22 @@ bool PropertySheet::OnInitDialog() {
   if (!laidOut_) {
     laidOut_ = true;
     auto* column = new QVBoxLayout(this);
-    if (!wizard_) {
+    auto* body = new QHBoxLayout;
+    if (tree_ && !wizard_) {
+      tree_widget_ = new QTreeWidget(this);
+      tree_widget_->setHeaderHidden(true);
+      tree_widget_->setRootIsDecorated(false);
+      for (PropertyPage* page : pages_) new QTreeWidgetItem(tree_widget_, {QString::fromStdString(page->Caption())});
+      QObject::connect(tree_widget_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item, QTreeWidgetItem*) {
+        const int index = item != nullptr ? tree_widget_->indexOfTopLevelItem(item) : -1;
+        if (index < 0 || index == active_) return;
+        if (!SetActivePage(index)) {
+          const QSignalBlocker block(tree_widget_);
+          tree_widget_->setCurrentItem(tree_widget_->topLevelItem(active_));
+        }
+      });
+      body->addWidget(tree_widget_);
+    } else if (!wizard_) {
       tabs_ = new QTabBar(this);
       for (PropertyPage* page : pages_) tabs_->addTab(QString::fromStdString(page->Caption()));
       QObject::connect(tabs_, &QTabBar::currentChanged, this, [this](int index) {
@@ -49,7 +106,8 @@ bool PropertySheet::OnInitDialog() {
       column->addWidget(tabs_);
     }
     stack_ = new QStackedWidget(this);
-    column->addWidget(stack_);
+    body->addWidget(stack_, 1);
+    column->addLayout(body);
     auto* row = new QHBoxLayout;
     row->addStretch();
     const DluRect button{0, 0, 50, 14};
@@ -60,11 +118,11 @@ bool PropertySheet::OnInitDialog() {
                  {ControlKind::Button, kIdFinish, button, "完成", cs::kHidden},
                  {ControlKind::Button, kIdCancel, button, "取消"},
                  {ControlKind::Button, kIdHelp, button, "帮助", cs::kHidden}};
-    else
-      buttons = {{ControlKind::Button, kIdOk, button, "确定", cs::kDefault},
-                 {ControlKind::Button, kIdCancel, button, "取消"},
-                 {ControlKind::Button, kIdApply, button, "应用(&A)", cs::kDisabled},
-                 {ControlKind::Button, kIdHelp, button, "帮助", cs::kHidden}};
+    else {
+      buttons = {{ControlKind::Button, kIdOk, button, "确定", cs::kDefault}, {ControlKind::Button, kIdCancel, button, "取消"}};
+      if (!noApply_ && !tree_) buttons.push_back({ControlKind::Button, kIdApply, button, "应用(&A)", cs::kDisabled});
+      buttons.push_back({ControlKind::Button, kIdHelp, button, "帮助", tree_ ? 0u : cs::kHidden});
+    }
     for (const ControlSpec& spec : buttons) {
       QWidget* w = AddControl(spec);
       w->setFixedSize(w->size());
@@ -74,6 +132,13 @@ bool PropertySheet::OnInitDialog() {
   }
   for (PropertyPage* page : pages_) page->made_ = false;
   active_ = -1;
+  if ((tree_ || makeAll_) && !wizard_) {
+    // Every page reads its settings before the user acts, so every page applies on OK.
+    for (PropertyPage* page : pages_) {
+      MakePage(page);
+      page->OnSetActive();
+    }
+  }
   if (!pages_.empty()) SetActivePage(0);
   return true;
 }
@@ -98,6 +163,10 @@ bool PropertySheet::SetActivePage(int index) {
   if (tabs_ != nullptr) {
     const QSignalBlocker block(tabs_);
     tabs_->setCurrentIndex(index);
+  }
+  if (tree_widget_ != nullptr) {
+    const QSignalBlocker block(tree_widget_);
+    tree_widget_->setCurrentItem(tree_widget_->topLevelItem(index));
   }
   if (wizard_) SetWizardButtons((index > 0 ? wiz::kBack : 0) | (index + 1 < PageCount() ? wiz::kNext : wiz::kFinish));
   return true;

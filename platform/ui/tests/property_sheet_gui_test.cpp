@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QTabBar>
+#include <QTreeWidget>
 
 #include "platform/recording_dialog_service.h"
 #include "platform/ui/property_sheet.h"
@@ -21,10 +22,13 @@ class NamePage : public PropertyPage {
   int applies = 0;
   int resets = 0;
   int nextTarget = -2;  // -2: the default
+  bool refuseApply = false;
+  std::string* log = nullptr;  // "i<id>" at init, "a<id>" at apply
 
  protected:
   bool OnInitDialog() override {
     ++inits;
+    if (log != nullptr) *log += "i" + std::to_string(editId - 1015);
     return PropertyPage::OnInitDialog();
   }
   bool FromControls() override {
@@ -34,7 +38,8 @@ class NamePage : public PropertyPage {
   }
   bool OnApply() override {
     ++applies;
-    return PropertyPage::OnApply();
+    if (log != nullptr) *log += "a" + std::to_string(editId - 1015);
+    return !refuseApply && PropertyPage::OnApply();
   }
   void OnReset() override { ++resets; }
   int OnWizardNext() override { return nextTarget == -2 ? PropertyPage::OnWizardNext() : nextTarget; }
@@ -122,6 +127,67 @@ TEST(PropertySheet, AWizardWalksItsPagesWithBackNextAndFinish) {
   EXPECT_EQ(wizard.DoModal(), kIdFinish);
   EXPECT_EQ(p1.value + p2.value + p3.value, "abc");
   EXPECT_EQ(p3.applies, 1);
+}
+
+// A tree sheet: captions in a tree, every page made at opening in order, page 0 shown, no
+// Apply, a node without a page showing its text, OK applying in order and a refusing page
+// keeping the sheet open on itself.
+TEST(PropertySheet, TreeSheetMakesEveryPageAtOpening) {
+  RecordingDialogService answers;
+  std::string log;
+  PropertySheet sheet(200, "位按钮属性栏");
+  sheet.SetTreeViewMode();
+  sheet.SetEmptyPageText("请选择一个子项 ——  '%s'.");
+  NamePage first(1, "一般");
+  NamePage second(2, "标示");
+  for (NamePage* p : {&first, &second}) {
+    p->log = &log;
+    sheet.AddPage(p);
+  }
+  sheet.AddEmptyPage("高级");
+  QueueModalActionForTesting([&](QWidget*) {
+    EXPECT_EQ(log, "i1i2");
+    EXPECT_EQ(sheet.ActiveIndex(), 0);
+    EXPECT_EQ(sheet.Item(kIdApply), nullptr);
+    EXPECT_TRUE(sheet.IsItemVisible(kIdHelp));
+    auto* tree = sheet.findChild<QTreeWidget*>();
+    ASSERT_NE(tree, nullptr);
+    ASSERT_EQ(tree->topLevelItemCount(), 3);
+    EXPECT_EQ(tree->topLevelItem(2)->text(0), QStringLiteral("高级"));
+    EXPECT_EQ(sheet.findChild<QTabBar*>(), nullptr);
+    sheet.SetItemText(1016, "a");
+    tree->setCurrentItem(tree->topLevelItem(2));
+    EXPECT_EQ(sheet.ActiveIndex(), 2);
+    EXPECT_TRUE(sheet.IsEmptyPage(2));
+    EXPECT_EQ(sheet.ActivePage()->ItemText(1000), "请选择一个子项 ——  '高级'.");
+    sheet.SetItemText(1017, "b");
+    second.refuseApply = true;
+    sheet.Click(kIdOk);  // the second page refuses: the sheet stays, on that page
+    EXPECT_EQ(sheet.ActiveIndex(), 1);
+    EXPECT_EQ(tree->currentItem(), tree->topLevelItem(1));
+    EXPECT_TRUE(sheet.InModalLoop());
+    second.refuseApply = false;
+    log.clear();
+    sheet.Click(kIdOk);
+  });
+  EXPECT_EQ(sheet.DoModal(), kIdOk);
+  EXPECT_EQ(log, "a1a2");
+}
+
+TEST(PropertySheet, TabbedSheetCanMakeEveryPageAndDropApply) {
+  PropertySheet sheet(200, "配方");
+  sheet.SetMakeAllPagesAtOpen();
+  sheet.SetNoApply();
+  NamePage first(1, "一般");
+  NamePage second(2, "数据项");
+  sheet.AddPage(&first);
+  sheet.AddPage(&second);
+  QueueModalActionForTesting([&](QWidget*) {
+    EXPECT_EQ(second.inits, 1);
+    EXPECT_EQ(sheet.Item(kIdApply), nullptr);
+    sheet.Click(kIdCancel);
+  });
+  EXPECT_EQ(sheet.DoModal(), kIdCancel);
 }
 
 }  // namespace

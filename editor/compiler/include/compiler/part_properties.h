@@ -1,6 +1,6 @@
 // A part on a sheet: a unit whose Id is its kind and whose Description holds its property
-// lines, each ended by CR LF. The compile reads the lines as GBK byte strings, line n as
-// element n.
+// lines, each ended by CR LF. The compile reads the lines through the editor's one reader
+// (parts/property_list.h) as GBK byte strings, line n as element n.
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -24,7 +24,8 @@ int32_t PartKind(const vx::VxUnit& unit);
 // A helper unit whose name holds "lock" in any case: the compile never moves or resizes it.
 bool IsLockHelper(const vx::VxUnit& unit);
 
-// The property lines of a part; nothing for a part with an empty Description (damaged).
+// The property lines of a part, as many as its kind has; nothing for a damaged part (an
+// empty list, or fewer CR LF-ended lines than its kind has).
 std::optional<std::vector<std::string>> ReadPartProperties(const vx::VxUnit& unit);
 
 // Line n as a plain decimal number (leading blanks, a sign, the digits that follow; 0

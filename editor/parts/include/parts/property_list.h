@@ -32,12 +32,17 @@ size_t SplitPropertyList(std::string_view list, size_t lines, PartPropertyImage&
 // Lines 0 .. lines - 1 of the image, each followed by CR LF.
 std::string JoinPropertyList(const PartPropertyImage& image, size_t lines);
 
+// What the view shows for a damaged part (caption "Kestrun"); the compile reports it in
+// its run.
+inline constexpr const char* kDamagedPartText = "该控件已损坏,请删掉重建!";
+
 enum class PartListRead {
   kRead,     // the image holds the part's lines
   kSkipped,  // no part: the image is empty
-  kDamaged,  // an empty list or fewer lines than the kind has: "该控件已损坏,请删掉重建!" shown
+  kDamaged,  // an empty list or fewer CR LF-ended lines than the kind has
 };
-// Reads a part's list into the image, as many lines as its kind (its Id) has.
+// Reads a part's list into the image (cleared first), as many lines as its kind (its Id)
+// has. Shows nothing: the caller reports a damaged part its own way.
 PartListRead ReadPartProperties(const vx::VxUnit& part, PartPropertyImage& image);
 
 struct PartListWrite {

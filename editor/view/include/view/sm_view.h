@@ -22,11 +22,14 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <QWidget>
 
 #include "editor/shell/frame/main_frame.h"
+#include "engine/api/document.h"
 #include "engine/api/window.h"
+#include "view/part_editing.h"
 
 namespace kv {
 
@@ -68,7 +71,7 @@ std::string WithProjectExtension(std::string path);
 // "_v3.qvhmi"; empty for a path that does not end with ".glo".
 std::string ConvertedProjectPath(const std::string& path);
 
-class CSmView : public QWidget, public FrameView {
+class CSmView : public QWidget, public FrameView, private vx::VxControlEvents {
  public:
   explicit CSmView(CMainFrame& frame);
   ~CSmView() override;
@@ -131,6 +134,59 @@ class CSmView : public QWidget, public FrameView {
   int GetScreenCount() const { return canvas_.SheetCount(); }
   std::string GetScreenName(int index) const;
 
+  // --- parts: insertion (part_insertion.cpp) ---------------------------------------------
+  // One part of the kind: a drawn shape's tool, or the kind's template "Default/<kind>.dll"
+  // loaded into the template canvas and placed on the screen with its default record. The
+  // toolbox and the insert commands call it.
+  void InsertPart(int32_t kind) override;
+  // The drawing tool of a drawn-shape kind; false for any other kind.
+  bool BeginShapeTool(int kind);
+  // What a tool does with the shape the user drew: its Id and running name, the default
+  // lines and the look from them, its list written.
+  void FinishShape(const ShapeTool& tool, vx::VxUnit& shape);
+  // The look of a drawn shape from the image (lines 0..6 closed, 0..5 lines), then its list.
+  void ApplyShapeStyle(vx::VxUnit& shape);
+  void ApplyLineStyle(vx::VxUnit& line);
+  // Lines 0 to 13 of the image as a static text's properties.
+  void ApplyStaticTextProperties(vx::VxUnit& text);
+  // Commands 53057 and 53058.
+  void OnInsertStaticPicture();
+  void OnInsertPictureDisplay();
+
+  // --- parts: property lists and the sheet (part_dispatch.cpp) --------------------------
+  // g_currentUnit's list into the image; a damaged list shows "该控件已损坏,请删掉重建!"
+  // and sets the damaged flag.
+  void ReadPartProperties();
+  // The image as g_currentUnit's list; false when a line is no GBK text (said, naming the
+  // part and the line).
+  bool WritePartProperties();
+  bool DamagedPart() const { return damagedPart_; }
+  void ClearDamagedPart() { damagedPart_ = false; }
+  // The canvas's double-click (and the Properties command): the sheet of the selected part.
+  void OnPartDblClick();
+  // Command 33016.
+  void OnOpenProperties();
+  // The sheet of a settings code or the timer (74, 76, 81): the frame's part sheet.
+  int RunSettingsSheet(int32_t code);
+  vx::VxUnit* EditedUnit() const { return editedUnit_; }
+  const std::vector<vx::VxUnit*>& SelectedUnits() const { return selectedUnits_; }
+  // For the pages: the selected part into the preview's active sheet, and the edited
+  // preview back onto the screen in place of the edited part, as one undo step.
+  void CopySelectionToPreview(vx::VxControl& preview);
+  void CopyPreviewToScreen(vx::VxControl& preview);
+  // Kinds 77 and 78: the part the pages left in the view's hand-back buffer replaces it.
+  void ReplacePartFromBuffer(vx::VxUnit* part);
+  vx::VxControl& HandBackCanvas() { return templateCanvas_; }
+  std::string GetPartKindName(int kind) const;
+
+  // Doors for the address tools and the look builders, which other parts of the editor
+  // provide: the addresses of one selected unit into the usage table, the address list
+  // (dialog 605), and the look of a kind after its sheet's OK.
+  using AddressCollector = std::function<void(vx::VxUnit& unit, int index, int sheet, int32_t id)>;
+  void SetAddressCollector(AddressCollector collector) { collectAddresses_ = std::move(collector); }
+  void SetAddressListDialog(std::function<void()> dialog) { addressListDialog_ = std::move(dialog); }
+  void SetLookBuilder(AfterOk step, std::function<void(vx::VxUnit&)> builder);
+
   // --- timers ------------------------------------------------------------------------
   // Timer 2: the page request, the canvas size, the close decision.
   void ProcessDeferredRequests();
@@ -161,6 +217,18 @@ class CSmView : public QWidget, public FrameView {
   void ApplyCanvasPaper();
   void AddCommands();
   void ShowDamaged();
+  void AddPartCommands();
+  // The editor canvas's events.
+  void OnDblClick() override { OnPartDblClick(); }
+  // The kind's sheet for the part being edited; its modal result.
+  int RunPartSheet(const PartSheet& sheet);
+  void AfterSheetOk(const PartSheet& sheet, vx::VxUnit& part);
+  // Step 2 of the two preview functions: the box of the part on the screen.
+  bool EditedPartBox(vx::VxUnit& part, PartBox* box);
+  // A new unit in place of the edited one: its settings, the kind's rules, its list.
+  void SettlePlacedPart(vx::VxUnit& part, const PartBox& box);
+  // The numbered "缺少文件" message.
+  void ShowMissingFile(int number);
   // Sheet `index` of the canvas, or null.
   vx::VxSheet* SheetAt(int index) const;
   // Runs `change` on the canvas and keeps its modified flag as it was: what the editor
@@ -174,6 +242,13 @@ class CSmView : public QWidget, public FrameView {
   int compileState_ = 1;  // 0 after open or new project, 1 after a reset, 2 after a compile
   std::string openPassword_;  // the lock's rest while the open prompt runs
   std::function<int()> wizard_;
+  vx::VxDocument handBack_{true};  // the hand-back buffer of kinds 77 and 78
+  bool damagedPart_ = false;
+  vx::VxUnit* editedUnit_ = nullptr;
+  std::vector<vx::VxUnit*> selectedUnits_;  // at most 500
+  AddressCollector collectAddresses_;
+  std::function<void()> addressListDialog_;
+  std::vector<std::pair<AfterOk, std::function<void(vx::VxUnit&)>>> lookBuilders_;
 };
 
 // Makes the view in the frame and runs its first update (for RunEditor).

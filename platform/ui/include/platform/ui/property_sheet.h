@@ -4,15 +4,25 @@
 //
 // A page is made when it is first shown (its OnInitDialog runs then). Leaving a page asks
 // its OnKillActive (by default FromControls), which can keep the user on it. OK and Apply
-// check the shown page, then apply every page that was made; Cancel resets them. In a
-// wizard, Next and Back ask the page where to go and Finish ends the sheet.
+// check the shown page, then apply every page that was made, in order; a page that refuses
+// is shown and the sheet stays open. Cancel resets them. In a wizard, Next and Back ask the
+// page where to go and Finish ends the sheet.
+//
+// A tree sheet (SetTreeViewMode) shows the page captions in a tree beside the page stack
+// instead of tabs; it makes every page at opening, activating each once in order, then
+// shows page 0; it has no Apply button but a Help button. A node without a page
+// (AddEmptyPage) shows the empty-page text with its caption. A tabbed sheet can make every
+// page at opening and drop Apply too (SetMakeAllPagesAtOpen, SetNoApply).
 #pragma once
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/ui/dialog.h"
 
 class QStackedWidget;
 class QTabBar;
+class QTreeWidget;
 
 namespace kv::ui {
 
@@ -68,11 +78,24 @@ class PropertyPage : public Dialog {
 class PropertySheet : public Dialog {
  public:
   explicit PropertySheet(int id, std::string caption, QWidget* parent = nullptr);
+  ~PropertySheet() override;
 
   // Pages are the caller's (they usually are members of the sheet's owner); add them in
   // order before the sheet is shown.
   void AddPage(PropertyPage* page);
+  // A node without a page, named by its caption (the sheet owns what stands in its place);
+  // set the empty-page text first.
+  void AddEmptyPage(std::string caption);
   void SetWizardMode() { wizard_ = true; }
+  void SetTreeViewMode(bool on = true) { tree_ = on; }
+  bool IsTreeView() const { return tree_; }
+  void SetMakeAllPagesAtOpen(bool on = true) { makeAll_ = on; }
+  void SetNoApply(bool on = true) { noApply_ = on; }
+  // The text of a node without a page: a format whose one "%s" takes the node's caption.
+  void SetEmptyPageText(std::string format) { emptyPageText_ = std::move(format); }
+  const std::string& EmptyPageText() const { return emptyPageText_; }
+  // Whether page `index` stands for a node without a page.
+  bool IsEmptyPage(int index) const;
   bool IsWizard() const { return wizard_; }
   int PageCount() const { return static_cast<int>(pages_.size()); }
   PropertyPage* Page(int index) const;
@@ -93,8 +116,14 @@ class PropertySheet : public Dialog {
   void MakePage(PropertyPage* page);
 
   std::vector<PropertyPage*> pages_;
+  std::vector<std::unique_ptr<PropertyPage>> emptyPages_;
   int active_ = -1;
   bool wizard_ = false;
+  bool tree_ = false;
+  bool makeAll_ = false;
+  bool noApply_ = false;
+  std::string emptyPageText_;
+  QTreeWidget* tree_widget_ = nullptr;
   bool laidOut_ = false;
   QStackedWidget* stack_ = nullptr;
   QTabBar* tabs_ = nullptr;

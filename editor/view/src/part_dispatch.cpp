@@ -1,0 +1,271 @@
+// CSmView: a part's property list between the unit and the image, the property sheet a
+// double-click opens, and the two functions with which the pages move the edited part into
+// their preview and back onto the screen.
+#include <algorithm>
+
+#include "common/gbk.h"
+#include "editor/shell/editing_tables.h"
+#include "editor/shell/shell_message.h"
+#include "engine/api/document.h"
+#include "engine/api/model.h"
+#include "engine/api/script.h"
+#include "parts/part_kinds.h"
+#include "parts/property_list.h"
+#include "platform/ui/property_sheet.h"
+#include "view/sm_view.h"
+#include "view/visibility_page.h"
+
+namespace kv {
+
+namespace {
+
+constexpr size_t kMaxSelectedUnits = 500;
+
+int32_t IdOf(const vx::VxUnit& unit) {
+  int32_t id = 0;
+  unit.get_Id(id);
+  return id;
+}
+
+// The units a copy of the group placed on the sheet, in one compound change: the first.
+vx::VxUnit* CopyOnto(vx::VxDocument& document, vx::VxSheet& sheet, vx::VxGroup* group) {
+  vx::VxGroup* copies = group != nullptr ? vx::VxCopyGroup(document, &sheet, group) : nullptr;
+  return copies != nullptr && !copies->Members().empty() ? copies->Members().front() : nullptr;
+}
+
+// The old part leaves once its replacement stands; when it cannot leave, the replacement
+// goes again and the old part stays. False then.
+bool Replace(vx::VxSheet& screen, vx::VxUnit& old, vx::VxUnit& placed) {
+  old.put_Protect(0);
+  if (screen.DeleteUnit(&old) == 0) return true;
+  placed.put_Protect(0);
+  screen.DeleteUnit(&placed);
+  return false;
+}
+
+}  // namespace
+
+void CSmView::ReadPartProperties() {
+  if (g_currentUnit == nullptr) return;
+  if (parts::ReadPartProperties(*g_currentUnit, parts::PropertyImage()) == parts::PartListRead::kDamaged) {
+    ShowShellMessage(parts::kDamagedPartText, mb::kOk | mb::kIconExclamation);
+    damagedPart_ = true;
+  }
+}
+
+bool CSmView::WritePartProperties() {
+  if (g_currentUnit == nullptr) return true;
+  const parts::PartListWrite w = parts::WritePartProperties(*g_currentUnit, parts::PropertyImage());
+  if (w.status != parts::PartListWrite::kRefused) return true;
+  ShowShellMessage(w.Text(), mb::kOk | mb::kIconExclamation);
+  return false;
+}
+
+std::string CSmView::GetPartKindName(int kind) const { return std::string(parts::PartKindName(kind)); }
+
+void CSmView::SetLookBuilder(AfterOk step, std::function<void(vx::VxUnit&)> builder) {
+  lookBuilders_.emplace_back(step, std::move(builder));
+}
+
+void CSmView::OnOpenProperties() {
+  g_propertiesFromMenu = 1;
+  OnPartDblClick();
+}
+
+void CSmView::OnPartDblClick() {
+  vx::VxSheet* sheet = canvas_.ActiveSheet();
+  if (sheet == nullptr) return;
+  const std::vector<vx::VxUnit*> selection = sheet->Selection();
+  if (selection.size() > 1) {
+    // The addresses of every selected part, for the address list.
+    g_propertiesFromMenu = 0;
+    g_usageTable.SetCount(0);
+    const size_t n = std::min(selection.size(), kMaxSelectedUnits);
+    selectedUnits_.assign(selection.begin(), selection.begin() + std::ptrdiff_t(n));
+    const int s = canvas_.ActiveSheetIndex();
+    for (size_t i = 0; i < n; ++i)
+      if (collectAddresses_) collectAddresses_(*selectedUnits_[i], int(i), s, IdOf(*selectedUnits_[i]));
+    if (addressListDialog_) addressListDialog_();
+    return;
+  }
+  if (selection.empty()) {
+    if (g_propertiesFromMenu == 1) {
+      frame_.OnScreenProperties();
+      g_propertiesFromMenu = 0;
+    }
+    return;
+  }
+  vx::VxUnit* part = selection.front();
+  const int32_t kind = IdOf(*part);
+  if (IsNoPartUnit(kind)) return;
+  g_currentUnit = part;
+  ReadPartProperties();
+  if (damagedPart_) {
+    damagedPart_ = false;
+    return;
+  }
+  g_currentKind = kind;
+  g_editExisting = 1;
+  editedUnit_ = part;
+  if (const PartSheet* entry = FindPartSheet(kind)) RunPartSheet(*entry);
+  g_propertiesFromMenu = 0;
+  editedUnit_ = nullptr;
+}
+
+int CSmView::RunPartSheet(const PartSheet& entry) {
+  vx::VxUnit& part = *editedUnit_;
+  parts::PartPropertyImage& image = parts::PropertyImage();
+  const std::u16string stored = part.Description();
+  if (entry.kind == 56) {
+    // The text as it was edited on the canvas.
+    if (vx::VxScriptValue* text = part.GetPropertyValue(u"text")) {
+      image[13] = gbk::FromUtf16(text->Text());
+      vx::VxScriptValue::Delete(text);
+    }
+  }
+  if (entry.kind == 78) {
+    // The part goes to the hand-back buffer, from which its pages return it.
+    if (vx::VxSheet* buffer = handBack_.ActiveSheet()) {
+      buffer->Clear();
+      if (vx::VxUnit* copy = vx::VxCopyUnit(&handBack_, part); copy != nullptr && !buffer->AppendUnit(copy)) delete copy;
+    }
+  }
+  kv::ui::PropertySheet sheet(0, "位按钮属性栏");
+  sheet.SetTreeViewMode();
+  sheet.SetEmptyPageText(std::string(kEmptyPageText));
+  VisibilityPage visibility(image);
+  for (const SheetPage& page : entry.pages) {
+    if (page.dialog == kVisibilityPageDialog)
+      sheet.AddPage(&visibility);
+    else
+      sheet.AddEmptyPage(std::string(page.caption));
+  }
+  sheet.SetCaption(entry.title);
+  const int result = sheet.DoModal();
+  if (result != kv::ui::kIdOk) return result;
+  // Until the kind's first page writes the lines, the image goes back as the pages left it.
+  g_currentUnit = &part;
+  const bool unchanged = gbk::ToUtf16(parts::JoinPropertyList(image, size_t(parts::PropertyLineCount(entry.kind)))) == stored;
+  if (unchanged || !WritePartProperties()) return result;
+  AfterSheetOk(entry, part);
+  return result;
+}
+
+void CSmView::AfterSheetOk(const PartSheet& entry, vx::VxUnit& part) {
+  switch (entry.afterOk) {
+    case AfterOk::kNone: return;
+    case AfterOk::kShapeStyle: ApplyShapeStyle(part); return;
+    case AfterOk::kLineStyle: ApplyLineStyle(part); return;
+    case AfterOk::kStaticText:
+      ApplyStaticTextProperties(part);
+      g_currentUnit = &part;
+      WritePartProperties();
+      return;
+    case AfterOk::kReplaceFromBuffer: ReplacePartFromBuffer(&part); return;
+    default:
+      for (auto& [step, builder] : lookBuilders_)
+        if (step == entry.afterOk && builder) builder(part);
+      return;
+  }
+}
+
+int CSmView::RunSettingsSheet(int32_t code) {
+  const PartSheet* entry = FindSettingsSheet(code);
+  if (entry == nullptr) return kv::ui::kIdCancel;
+  g_currentKind = code;
+  kv::ui::PropertySheet sheet(0, "");
+  sheet.SetMakeAllPagesAtOpen();
+  sheet.SetNoApply();
+  sheet.SetEmptyPageText(std::string(kEmptyPageText));
+  for (const SheetPage& page : entry->pages) sheet.AddEmptyPage(std::string(page.caption));
+  sheet.SetCaption(entry->title);
+  return sheet.DoModal();
+}
+
+void CSmView::CopySelectionToPreview(vx::VxControl& preview) {
+  vx::VxSheet* from = canvas_.ActiveSheet();
+  vx::VxSheet* to = preview.ActiveSheet();
+  if (from == nullptr || to == nullptr || from->Selection().empty()) return;
+  vx::VxUnit* part = from->Selection().front();
+  if (vx::VxUnit* copy = vx::VxCopyUnit(preview.Document(), *part)) {
+    if (!to->AppendUnit(copy)) {
+      delete copy;
+      return;
+    }
+    to->EnsureUniqueName(copy);
+    to->ClearSelection();
+    to->Select(copy);
+  }
+}
+
+bool CSmView::EditedPartBox(vx::VxUnit& part, PartBox* box) {
+  double angle = 0, x = 0, y = 0, ox = 0, oy = 0, w = 0, h = 0;
+  part.get_Angle(angle);
+  part.get_Left(x);
+  part.get_Top(y);
+  part.get_XOrigin(ox);
+  part.get_YOrigin(oy);
+  part.get_Width(w);
+  part.get_Height(h);
+  if (angle != 0 && canvas_.ActiveSheet() == nullptr) return false;
+  *box = RotatedPartBox(x, y, ox, oy, w, h, angle);
+  return true;
+}
+
+void CSmView::SettlePlacedPart(vx::VxUnit& part, const PartBox& box) {
+  part.put_Locked(0);
+  part.put_Protect(0);
+  part.put_SelectMode(0);
+  part.put_Left(box.left);
+  part.put_Top(box.top);
+  part.put_Width(box.width);
+  part.put_Height(box.height);
+  if (g_currentKind == 19 || g_currentKind == 23) part.put_Protect(128);
+  if (g_currentKind == 81) {
+    part.put_Width(30.0);
+    part.put_Height(30.0);
+    part.put_Protect(236);
+  }
+  g_currentUnit = &part;
+  part.put_Id(g_currentKind);
+  WritePartProperties();
+}
+
+// The new unit is copied onto the screen first and the old one deleted after it, inside
+// one update: one undo step, and a failed copy leaves the old part where it was.
+void CSmView::CopyPreviewToScreen(vx::VxControl& preview) {
+  vx::VxSheet* from = preview.ActiveSheet();
+  vx::VxSheet* screen = canvas_.ActiveSheet();
+  if (from == nullptr || screen == nullptr || from->Selection().empty() || editedUnit_ == nullptr) return;
+  PartBox box;
+  if (!EditedPartBox(*editedUnit_, &box)) return;
+  canvas_.BeginUpdate();
+  vx::VxUnit* placed = CopyOnto(*canvas_.Document(), *screen, from->SelectionGroup());
+  if (placed != nullptr && Replace(*screen, *editedUnit_, *placed)) {
+    editedUnit_ = placed;
+    SettlePlacedPart(*placed, box);
+  }
+  canvas_.EndUpdate();
+}
+
+void CSmView::ReplacePartFromBuffer(vx::VxUnit* part) {
+  vx::VxSheet* buffer = handBack_.ActiveSheet();
+  vx::VxSheet* screen = canvas_.ActiveSheet();
+  if (part == nullptr || buffer == nullptr || screen == nullptr || buffer->UnitCount() == 0) return;
+  PartBox box;
+  if (!EditedPartBox(*part, &box)) return;
+  buffer->ClearSelection();
+  buffer->Select(buffer->UnitAt(0));
+  canvas_.BeginUpdate();
+  vx::VxUnit* placed = CopyOnto(*canvas_.Document(), *screen, buffer->SelectionGroup());
+  if (placed != nullptr && Replace(*screen, *part, *placed)) {
+    if (editedUnit_ == part) editedUnit_ = placed;
+    SettlePlacedPart(*placed, box);
+    // The buffer holds the part as it is now on the screen.
+    buffer->Clear();
+    if (vx::VxUnit* copy = vx::VxCopyUnit(&handBack_, *placed); copy != nullptr && !buffer->AppendUnit(copy)) delete copy;
+  }
+  canvas_.EndUpdate();
+}
+
+}  // namespace kv

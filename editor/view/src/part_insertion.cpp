@@ -1,0 +1,212 @@
+// CSmView: placing parts. Most kinds come from their template document, loaded into the
+// template canvas as the library the editor canvas places units from; the drawn shapes
+// come from the engine's drawing tools; the static picture and the picture display are
+// assembled in the template canvas and pasted.
+#include <filesystem>
+
+#include "common/format.h"
+#include "common/gbk.h"
+#include "editor/shell/app_paths.h"
+#include "editor/shell/shell_message.h"
+#include "editor/shell/unit_counts.h"
+#include "engine/api/document.h"
+#include "engine/api/model.h"
+#include "parts/default_record.h"
+#include "parts/property_list.h"
+#include "parts/property_path.h"
+#include "view/sm_view.h"
+
+namespace kv {
+
+namespace {
+
+bool FileExists(const std::string& path) {
+  std::error_code ec;
+  return !path.empty() && std::filesystem::is_regular_file(path, ec);
+}
+
+int32_t Integer(const std::string& line) { return int32_t(std::atol(line.c_str())); }
+
+// A fill style above 5 is one of the engine's hatch patterns, 233 codes on.
+int32_t PatternCode(int32_t index) { return index > 5 ? index + 233 : index; }
+
+void SelectAlone(vx::VxSheet& sheet, vx::VxUnit* unit) {
+  sheet.ClearSelection();
+  if (unit != nullptr) sheet.Select(unit);
+}
+
+}  // namespace
+
+void CSmView::ShowMissingFile(int number) {
+  ShowShellMessage(Format("[%d] 缺少文件，请重新安装软件！", number), mb::kOk | mb::kIconExclamation);
+}
+
+void CSmView::InsertPart(int kind) {
+  if (BeginShapeTool(kind)) return;
+  const std::string path = GetPartTemplatePath(kind);
+  if (!FileExists(path)) {
+    ShowMissingFile(10008);
+    return;
+  }
+  templateCanvas_.Design(Utf8ToUtf16(path));
+  templateCanvas_.SetLibrary(true);
+  vx::VxSheet* sheet = templateCanvas_.ActiveSheet();
+  vx::VxUnit* part = sheet != nullptr ? sheet->UnitAt(0) : nullptr;
+  if (part == nullptr) {
+    ShowMissingFile(10008);
+    return;
+  }
+  // The record counts the parts of the screen before the new one joins it.
+  part->SetDescription(gbk::ToUtf16(parts::BuildDefaultPartRecord(kind, {canvas_.ActiveSheet()})));
+  part->put_Protect(kind == 19 || kind == 23 ? 128 : kind == 81 ? 236 : 0);
+  part->put_SelectMode(0);
+  part->put_Locked(0);
+  part->put_Id(kind);
+  if (kind == 81) {
+    part->put_Width(30.0);
+    part->put_Height(30.0);
+  }
+  SelectAlone(*sheet, part);
+  canvas_.NewUnit(sheet->Name(), 1);
+}
+
+bool CSmView::BeginShapeTool(int kind) {
+  setFocus();
+  canvas_.setFocus();
+  g_drawingToolActive = 1;
+  const ShapeTool* tool = FindShapeTool(kind);
+  if (tool == nullptr) return false;
+  // The engine draws the shape while the user drags; no unit means the tool was cancelled.
+  vx::VxUnit* shape = canvas_.NewUnit(tool->engineClass, tool->param);
+  if (shape == nullptr) {
+    g_drawingToolActive = 0;
+    return true;
+  }
+  FinishShape(*tool, *shape);
+  g_drawingToolActive = tool->staysActive ? 1 : 0;
+  return true;
+}
+
+void CSmView::FinishShape(const ShapeTool& tool, vx::VxUnit& shape) {
+  shape.put_Id(tool.kind);
+  const vx::VxSheet* sheet = canvas_.ActiveSheet();
+  const std::string name = RunningPartName(sheet, tool.prefix, CountUnitsNamed(sheet, tool.prefix));
+  shape.SetName(gbk::ToUtf16(name));
+  parts::PartPropertyImage& image = parts::PropertyImage();
+  // The lines after the name are as the image holds them: a new shape starts from empty ones.
+  for (std::string& line : image) line.clear();
+  if (tool.closed) {
+    const char* lines[] = {"16777215", "16777215", "0", "1", "1", "1", "100"};
+    for (size_t i = 0; i < std::size(lines); ++i) image[i] = lines[i];
+    image[kClosedShapeNameLine] = name;
+    ApplyShapeStyle(shape);
+  } else {
+    const char* lines[] = {"16777215", "1", "1", "0", "0", "100"};
+    for (size_t i = 0; i < std::size(lines); ++i) image[i] = lines[i];
+    image[kLineShapeNameLine] = name;
+    ApplyLineStyle(shape);
+  }
+}
+
+void CSmView::ApplyShapeStyle(vx::VxUnit& shape) {
+  const parts::PartPropertyImage& image = parts::PropertyImage();
+  const char* members[] = {"BackColor", "frontcolor", "linecolor", "linetype", "linewidth", "pattern", "alpha"};
+  for (size_t i = 0; i < std::size(members); ++i) {
+    const int32_t value = Integer(image[i]);
+    parts::SetPropertyByPath(shape, members[i], i == 5 ? PatternCode(value) : value);
+  }
+  g_currentUnit = &shape;
+  WritePartProperties();
+}
+
+void CSmView::ApplyLineStyle(vx::VxUnit& line) {
+  const parts::PartPropertyImage& image = parts::PropertyImage();
+  const char* members[] = {"linecolor", "linetype", "linewidth", "EndCap", "EndArrow", "alpha"};
+  for (size_t i = 0; i < std::size(members); ++i) parts::SetPropertyByPath(line, members[i], Integer(image[i]));
+  g_currentUnit = &line;
+  WritePartProperties();
+}
+
+void CSmView::ApplyStaticTextProperties(vx::VxUnit& text) {
+  const parts::PartPropertyImage& image = parts::PropertyImage();
+  auto set = [&](const char* member, const parts::PropertyValue& value) { parts::SetPropertyByPath(text, member, value); };
+  set("backcolor", Integer(image[0]));
+  set("frontcolor", Integer(image[1]));
+  set("fontcolor", Integer(image[2]));
+  set("fontbold", Integer(image[3]) == 1);
+  set("fontitalic", Integer(image[4]) == 1);
+  set("fontsize", int32_t(FontSizeFromIndex(Integer(image[5]))));
+  set("fontunderline", Integer(image[6]));
+  set("lineinterval", Integer(image[7]));
+  set("pattern", PatternCode(Integer(image[8])));
+  set("textalign", Integer(image[9]) + 1);
+  set("wordinterval", Integer(image[10]));
+  set("alpha", Integer(image[11]));
+  set("text", gbk::ToUtf16(image[13]));
+  set("fontstyle", Integer(image[4]));
+  set("fontname", gbk::ToUtf16(image[12]));
+}
+
+void CSmView::OnInsertStaticPicture() {
+  const std::string picture = GetAppDirectory() + "/log.jpg";
+  if (!FileExists(picture)) {
+    ShowMissingFile(10012);
+    return;
+  }
+  templateCanvas_.Run(u"");
+  vx::VxSheet* sheet = templateCanvas_.ActiveSheet();
+  vx::VxUnit* rect = sheet ? vx::VxCreateUnit(*templateCanvas_.Document(), sheet, u"Rect", 0, 0, 100.0, 100.0) : nullptr;
+  if (rect == nullptr) return;
+  parts::SetPropertyByPath(*rect, "Pattern", int32_t{254});
+  parts::SetPropertyByPath(*rect, "LineType", int32_t{0});
+  parts::SetPropertyByPath(*rect, "Picture", Utf8ToUtf16(picture));
+  rect->put_Id(57);
+  rect->SetDescription(gbk::ToUtf16(parts::BuildDefaultPartRecord(57, {canvas_.ActiveSheet()})));
+  SelectAlone(*sheet, rect);
+  templateCanvas_.CopyToClipboard();
+  canvas_.Paste();
+}
+
+void CSmView::OnInsertPictureDisplay() {
+  const std::string picture = GetAppDirectory() + "/log.jpg";
+  const std::string path = GetPartTemplatePath(26);
+  if (!FileExists(picture) || !FileExists(path)) {
+    ShowMissingFile(10009);
+    return;
+  }
+  templateCanvas_.Run(Utf8ToUtf16(path));
+  vx::VxSheet* sheet = templateCanvas_.ActiveSheet();
+  if (sheet == nullptr) {
+    ShowMissingFile(10010);
+    return;
+  }
+  vx::VxUnit* part = sheet->UnitAt(0);
+  if (part == nullptr) {
+    ShowMissingFile(10011);
+    return;
+  }
+  for (const char* path : {"rect1.Picture", "rect2.Picture"}) parts::SetPropertyByPath(*part, path, Utf8ToUtf16(picture));
+  part->SetDescription(gbk::ToUtf16(parts::BuildDefaultPartRecord(26, {canvas_.ActiveSheet()})));
+  SelectAlone(*sheet, part);
+  templateCanvas_.CopyToClipboard();
+  canvas_.Paste();
+}
+
+void CSmView::AddPartCommands() {
+  auto& commands = frame_.Commands();
+  const auto projectOpen = frame_.ProjectOpenRule();
+  // A row the frame's menus declared already gets the view's handler.
+  auto bind = [&](int id, std::string_view caption, std::function<void()> handler) {
+    if (!commands.Add({.id = id, .caption = std::string(caption), .tooltip = std::string(caption), .handler = handler,
+                       .update = projectOpen}))
+      commands.SetHandler(id, handler);
+  };
+  for (const InsertCommand& c : InsertCommands()) bind(c.command, c.caption, [this, kind = c.kind] { InsertPart(kind); });
+  for (const ShapeTool& t : ShapeTools()) bind(t.command, t.caption, [this, kind = t.kind] { InsertPart(kind); });
+  bind(kCmdInsertStaticPicture, "静态图片", [this] { OnInsertStaticPicture(); });
+  bind(kCmdInsertPictureDisplay, "图片显示器", [this] { OnInsertPictureDisplay(); });
+  bind(kCmdProperties, "属性", [this] { OnOpenProperties(); });
+  frame_.dialogs.partSheet = [this](int32_t code) { RunSettingsSheet(code); };
+}
+
+}  // namespace kv

@@ -1,0 +1,475 @@
+// Placing parts and opening their sheet in the real frame and view: the insert commands and
+// templates, the drawing tools' names and lines, the double-click dispatch with its tree
+// sheet and visibility page, the preview round trip and the settings sheets.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <QImage>
+#include <QTreeWidget>
+#include <QTabBar>
+
+#include "common/gbk.h"
+#include "editor/shell/address_text.h"
+#include "editor/shell/editing_tables.h"
+#include "engine/api/control.h"
+#include "engine/api/document.h"
+#include "engine/api/model.h"
+#include "engine/api/script.h"
+#include "parts/default_record.h"
+#include "parts/property_list.h"
+#include "parts/property_path.h"
+#include "platform/ui/modal_loop.h"
+#include "view/visibility_page.h"
+#include "view_support.h"
+
+namespace kv {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> Lines(const vx::VxUnit& unit) {
+  std::vector<std::string> lines;
+  const std::string list = gbk::FromUtf16(unit.Description());
+  for (size_t start = 0, end; (end = list.find("\r\n", start)) != std::string::npos; start = end + 2)
+    lines.push_back(list.substr(start, end - start));
+  return lines;
+}
+
+int32_t IdOf(const vx::VxUnit& unit) {
+  int32_t id = 0;
+  unit.get_Id(id);
+  return id;
+}
+
+// A property's value as the unit's script sees it.
+std::u16string Property(vx::VxUnit& unit, const char16_t* name) {
+  vx::VxScriptValue* value = unit.GetPropertyValue(name);
+  if (value == nullptr) return u"<none>";
+  std::u16string text = value->Text();
+  vx::VxScriptValue::Delete(value);
+  return text;
+}
+
+class PartEditing : public ::testing::Test {
+ protected:
+  PartEditing() {
+    const fs::path path = e_.files.path() / "parts.qvhmi";
+    test::WriteProjectFile(path.string(), *test::ExampleTables(2), 2);
+    e_.OpenWithCommand(path.string());
+    e_.view->Canvas().SetActiveSheetIndex(0);
+  }
+  vx::VxDocument& Doc() { return *e_.view->Canvas().Document(); }
+  vx::VxSheet& Screen() { return *e_.view->Canvas().ActiveSheet(); }
+  // A part of the kind with its default record, selected alone.
+  vx::VxUnit* Part(int32_t kind, double left = 40, double top = 50) {
+    vx::VxUnit* u = vx::VxCreateUnit(Doc(), &Screen(), u"rect", left, top, 80, 40);
+    u->put_Id(kind);
+    u->SetDescription(gbk::ToUtf16(parts::BuildDefaultPartRecord(kind, {&Screen()})));
+    Select({u});
+    return u;
+  }
+  void Select(const std::vector<vx::VxUnit*>& units) {
+    Screen().ClearSelection();
+    for (vx::VxUnit* u : units) Screen().Select(u);
+  }
+  void InstallTemplates() {
+    fs::copy(fs::path(KV_PROGRAM_DIR) / "Default", e_.program.path() / "Default", fs::copy_options::recursive);
+  }
+
+  test::Editor e_;
+};
+
+TEST_F(PartEditing, AMissingTemplateIsSaidAndNothingIsPlaced) {
+  const int before = Screen().UnitCount();
+  ASSERT_TRUE(e_.frame->Commands().Run(53042));  // 插入 位按钮
+  EXPECT_EQ(e_.Messages().back(), "[10008] 缺少文件，请重新安装软件！");
+  EXPECT_EQ(Screen().UnitCount(), before);
+  e_.view->OnInsertStaticPicture();
+  EXPECT_EQ(e_.Messages().back(), "[10012] 缺少文件，请重新安装软件！");
+  e_.view->OnInsertPictureDisplay();
+  EXPECT_EQ(e_.Messages().back(), "[10009] 缺少文件，请重新安装软件！");
+}
+
+TEST_F(PartEditing, TheTemplateCarriesTheKindsSettings) {
+  InstallTemplates();
+  const struct {
+    int32_t kind;
+    int32_t protect;
+    double width;
+  } cases[] = {{1, 0, 80}, {19, 128, 120}, {23, 128, 60}, {81, 236, 30}};
+  for (const auto& c : cases) {
+    const std::string record = parts::BuildDefaultPartRecord(c.kind, {&Screen()});
+    const int before = Screen().UnitCount();
+    e_.view->InsertPart(c.kind);
+    // The engine places a copy of the template's part at the cursor.
+    ASSERT_EQ(Screen().UnitCount(), before + 1) << c.kind;
+    vx::VxUnit* placed = Screen().UnitAt(before);
+    EXPECT_EQ(IdOf(*placed), c.kind);
+    EXPECT_EQ(gbk::FromUtf16(placed->Description()), record) << c.kind;
+    vx::VxSheet* sheet = e_.view->TemplateCanvas().ActiveSheet();
+    ASSERT_NE(sheet, nullptr) << c.kind;
+    EXPECT_EQ(sheet->Name(), gbk::ToUtf16("Part" + std::to_string(c.kind)));
+    vx::VxUnit* part = sheet->UnitAt(0);
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(IdOf(*part), c.kind);
+    EXPECT_EQ(gbk::FromUtf16(part->Description()), record) << c.kind;
+    int32_t protect = -1;
+    part->get_Protect(protect);
+    EXPECT_EQ(protect, c.protect) << c.kind;
+    double width = 0;
+    part->get_Width(width);
+    EXPECT_EQ(width, c.width) << c.kind;
+    EXPECT_TRUE(e_.view->TemplateCanvas().Library());
+    ASSERT_EQ(sheet->Selection().size(), 1u);
+  }
+  EXPECT_TRUE(e_.Messages().empty());
+}
+
+TEST_F(PartEditing, PicturePartsAreAssembledWithTheProgramsPicture) {
+  InstallTemplates();
+  QImage image(8, 8, QImage::Format_RGB32);
+  image.fill(Qt::red);
+  ASSERT_TRUE(image.save(QString::fromStdString((e_.program.path() / "log.jpg").string()), "JPG"));
+  const std::string picture = (e_.program.path() / "log.jpg").string();
+  ASSERT_TRUE(e_.frame->Commands().Run(kCmdInsertStaticPicture));
+  vx::VxSheet* sheet = e_.view->TemplateCanvas().ActiveSheet();
+  ASSERT_NE(sheet, nullptr);
+  ASSERT_EQ(sheet->Selection().size(), 1u);
+  vx::VxUnit* rect = sheet->Selection().front();
+  EXPECT_EQ(IdOf(*rect), 57);
+  double width = 0, height = 0;
+  rect->get_Width(width);
+  rect->get_Height(height);
+  EXPECT_EQ(width, 100);
+  EXPECT_EQ(height, 100);
+  EXPECT_EQ(Property(*rect, u"Pattern"), u"254");
+  EXPECT_EQ(gbk::FromUtf16(rect->Description()), parts::BuildDefaultPartRecord(57, {&Screen()}));
+
+  ASSERT_TRUE(e_.frame->Commands().Run(kCmdInsertPictureDisplay));
+  sheet = e_.view->TemplateCanvas().ActiveSheet();
+  ASSERT_NE(sheet, nullptr);
+  auto* display = dynamic_cast<vx::VxElement*>(sheet->UnitAt(0));
+  ASSERT_NE(display, nullptr);
+  for (const char16_t* name : {u"rect1", u"rect2"}) {
+    vx::VxUnit* r = display->UnitByName(name);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(Property(*r, u"Picture"), gbk::ToUtf16(picture));
+  }
+  EXPECT_EQ(gbk::FromUtf16(display->Description()), parts::BuildDefaultPartRecord(26, {&Screen()}));
+  EXPECT_TRUE(e_.Messages().empty());
+}
+
+TEST_F(PartEditing, DrawnShapesAreNamedAndGetTheirDefaultLines) {
+  // The rectangle tool of the toolbox: the engine hands back no drawn unit yet, which is a
+  // cancelled tool: nothing is created.
+  const int before = Screen().UnitCount();
+  e_.view->InsertPart(50);
+  EXPECT_EQ(Screen().UnitCount(), before);
+  EXPECT_EQ(g_drawingToolActive, 0);
+  EXPECT_TRUE(e_.Messages().empty());  // no template was looked for
+  // What the tools do with a shape the user drew.
+  const ShapeTool& rect = *FindShapeTool(50);
+  for (const char16_t* expected : {u"RC0000", u"RC0001"}) {
+    vx::VxUnit* shape = vx::VxCreateUnit(Doc(), &Screen(), u"rect", 0, 0, 50, 50);
+    e_.view->FinishShape(rect, *shape);
+    EXPECT_EQ(shape->Name(), expected);
+    EXPECT_EQ(IdOf(*shape), 50);
+    const auto lines = Lines(*shape);
+    ASSERT_EQ(lines.size(), 20u);
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 8),
+              (std::vector<std::string>{"16777215", "16777215", "0", "1", "1", "1", "100", gbk::FromUtf16(expected)}));
+    EXPECT_EQ(lines[8], "");  // nothing of the part read before
+  }
+  vx::VxUnit* line = vx::VxCreateUnit(Doc(), &Screen(), u"line", 0, 0, 50, 50);
+  e_.view->FinishShape(*FindShapeTool(61), *line);
+  EXPECT_EQ(line->Name(), u"LH0000");
+  EXPECT_EQ(Lines(*line)[6], "LH0000");
+  EXPECT_EQ(Lines(*line)[0], "16777215");
+}
+
+TEST_F(PartEditing, DoubleClickOpensTheTreeSheetOfTheKind) {
+  vx::VxUnit* part = Part(1);
+  std::vector<std::string> nodes;
+  std::string caption;
+  kv::ui::QueueModalActionForTesting([&](QWidget* window) {
+    auto* sheet = dynamic_cast<kv::ui::PropertySheet*>(window);
+    ASSERT_NE(sheet, nullptr);
+    caption = sheet->Caption();
+    auto* tree = sheet->findChild<QTreeWidget*>();
+    ASSERT_NE(tree, nullptr);
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) nodes.push_back(tree->topLevelItem(i)->text(0).toStdString());
+    EXPECT_EQ(sheet->ActiveIndex(), 0);
+    EXPECT_EQ(sheet->ActivePage()->ItemText(1000), "请选择一个子项 ——  '一般'.");
+    EXPECT_EQ(e_.view->EditedUnit(), part);
+    // A new part: only the two check boxes, state 1, level 1.
+    auto* visibility = dynamic_cast<VisibilityPage*>(sheet->Page(3));
+    ASSERT_NE(visibility, nullptr);
+    EXPECT_FALSE(visibility->IsItemVisible(VisibilityPage::kIdAddress));
+    EXPECT_FALSE(visibility->IsItemVisible(VisibilityPage::kIdLevel));
+    EXPECT_EQ(visibility->CheckedRadioButton(VisibilityPage::kIdState1, VisibilityPage::kIdState0), VisibilityPage::kIdState1);
+    EXPECT_EQ(visibility->ItemSel(VisibilityPage::kIdLevel), 0);
+    visibility->Click(VisibilityPage::kIdLevelControl);
+    visibility->SetItemSel(VisibilityPage::kIdLevel, 2);
+    sheet->Click(kv::ui::kIdOk);
+  });
+  // The canvas's double-click event, as the engine fires it.
+  vx::VxOnHostNotification(&Doc(), vx::kNotifyDblClick, 0, nullptr);
+  EXPECT_EQ(caption, "位按钮");
+  EXPECT_EQ(nodes, (std::vector<std::string>{"一般", "标示", "高级", "显现"}));
+  const auto lines = Lines(*part);
+  ASSERT_EQ(lines.size(), 100u);
+  EXPECT_EQ(lines[1], "0");
+  EXPECT_EQ(lines[3], "1");
+  EXPECT_EQ(lines[4], "2");
+  EXPECT_EQ(e_.view->EditedUnit(), nullptr);
+  EXPECT_EQ(g_currentKind, 1);
+  EXPECT_EQ(g_editExisting, 1);
+}
+
+TEST_F(PartEditing, AnOkThatChangesNoLineLeavesTheProjectUnmodified) {
+  vx::VxUnit* part = Part(12);
+  const std::u16string before = part->Description();
+  e_.view->SetModified(false);
+  const bool couldUndo = e_.view->Canvas().CanUndo();
+  kv::ui::QueueModalActionForTesting([&](QWidget* window) { dynamic_cast<kv::ui::Dialog*>(window)->Click(kv::ui::kIdOk); });
+  e_.view->OnPartDblClick();
+  EXPECT_EQ(part->Description(), before);
+  EXPECT_FALSE(e_.view->IsProjectModified());
+  EXPECT_EQ(e_.view->Canvas().CanUndo(), couldUndo);
+}
+
+TEST_F(PartEditing, VisibilityBitNeedsAnAddress) {
+  vx::VxUnit* part = Part(14);
+  const std::u16string before = part->Description();
+  int refusals = 0;
+  kv::ui::QueueModalActionForTesting([&](QWidget* window) {
+    auto* sheet = dynamic_cast<kv::ui::PropertySheet*>(window);
+    auto* visibility = dynamic_cast<VisibilityPage*>(sheet->Page(2));
+    ASSERT_NE(visibility, nullptr);
+    visibility->Click(VisibilityPage::kIdBitControl);
+    EXPECT_TRUE(visibility->IsItemVisible(VisibilityPage::kIdAddress));
+    sheet->Click(kv::ui::kIdOk);
+    refusals = int(e_.answers.messageBoxes().size());
+    EXPECT_TRUE(sheet->InModalLoop());
+    EXPECT_EQ(sheet->ActiveIndex(), 2);
+    EXPECT_EQ(visibility->FocusedItem(), VisibilityPage::kIdAddress);
+    visibility->SetItemText(VisibilityPage::kIdAddress, "LW5");  // a word address
+    sheet->Click(kv::ui::kIdOk);
+    EXPECT_TRUE(sheet->InModalLoop());
+    sheet->Click(kv::ui::kIdCancel);
+  });
+  e_.view->OnPartDblClick();
+  ASSERT_EQ(refusals, 1);
+  EXPECT_EQ(e_.Messages().front(), "显现页面-受控位地址地址不能为空");
+  EXPECT_EQ(e_.Messages().back(), "显现页面-受控位地址输入有误，请重新输入!");
+  EXPECT_EQ(part->Description(), before);
+}
+
+TEST_F(PartEditing, LinesOneAndThreeBothOnOpenAsBitControl) {
+  vx::VxUnit* part = Part(16);
+  parts::PartPropertyImage& image = parts::PropertyImage();
+  g_currentUnit = part;
+  e_.view->ReadPartProperties();
+  image[1] = "1";
+  image[3] = "1";
+  image[8] = "LB";
+  image[9] = "7";
+  image[5] = "0";
+  image[6] = "100";
+  image[7] = "1";
+  ASSERT_TRUE(e_.view->WritePartProperties());
+  kv::ui::QueueModalActionForTesting([&](QWidget* window) {
+    auto* sheet = dynamic_cast<kv::ui::PropertySheet*>(window);
+    auto* visibility = dynamic_cast<VisibilityPage*>(sheet->Page(2));
+    ASSERT_NE(visibility, nullptr);
+    EXPECT_EQ(visibility->ItemCheck(VisibilityPage::kIdBitControl), 1);
+    EXPECT_EQ(visibility->ItemCheck(VisibilityPage::kIdLevelControl), 0);
+    EXPECT_FALSE(visibility->IsItemVisible(VisibilityPage::kIdLevel));
+    EXPECT_EQ(visibility->ItemText(VisibilityPage::kIdAddress), "LB7");
+    visibility->Click(VisibilityPage::kIdKeypad);  // the keypad enters LB9 into slot 4
+    EXPECT_EQ(visibility->ItemText(VisibilityPage::kIdAddress), "LB9");
+    sheet->Click(kv::ui::kIdOk);
+  });
+  std::vector<std::pair<int, int32_t>> keypads;
+  VisibilityPage::SetKeypad([&](int slot, int32_t kind) {
+    keypads.emplace_back(slot, kind);
+    StoreAddressSlot("LB9", slot, 0, 100, "1", "LB", "9");
+    return true;
+  });
+  e_.view->OnPartDblClick();
+  VisibilityPage::SetKeypad({});
+  EXPECT_EQ(keypads, (std::vector<std::pair<int, int32_t>>{{kVisibilityAddressSlot, kAddressBit}}));
+  const auto lines = Lines(*part);
+  EXPECT_EQ(lines[1], "1");
+  EXPECT_EQ(lines[3], "0");
+  EXPECT_EQ(lines[8], "LB");
+  EXPECT_EQ(lines[9], "9");
+  EXPECT_TRUE(e_.Messages().empty());
+}
+
+// A static text shows the text edited on the canvas; OK applies lines 0 to 13 to it.
+TEST_F(PartEditing, StaticTextTakesItsCanvasTextAndItsLines) {
+  vx::VxUnit* text = vx::VxCreateUnit(Doc(), &Screen(), u"text", 10, 10, 80, 20);
+  text->put_Id(56);
+  text->SetDescription(gbk::ToUtf16(parts::BuildDefaultPartRecord(56, {&Screen()})));
+  g_currentUnit = text;
+  e_.view->ReadPartProperties();
+  parts::PropertyImage()[5] = "20";  // the largest font size
+  ASSERT_TRUE(e_.view->WritePartProperties());
+  parts::SetPropertyByPath(*text, "text", std::u16string(u"泵站"));
+  Select({text});
+  kv::ui::QueueModalActionForTesting([&](QWidget* window) {
+    EXPECT_EQ(parts::PropertyImage()[13], gbk::FromUtf8("泵站"));
+    dynamic_cast<kv::ui::Dialog*>(window)->Click(kv::ui::kIdOk);
+  });
+  e_.view->OnPartDblClick();
+  EXPECT_EQ(Lines(*text)[13], gbk::FromUtf8("泵站"));
+  EXPECT_EQ(Property(*text, u"fontsize"), u"128");
+}
+
+TEST_F(PartEditing, ShapeStylesFromTheLines) {
+  vx::VxUnit* shape = vx::VxCreateUnit(Doc(), &Screen(), u"rect", 0, 0, 50, 50);
+  e_.view->FinishShape(*FindShapeTool(53), *shape);
+  parts::PartPropertyImage& image = parts::PropertyImage();
+  image[0] = "255";
+  image[5] = "6";  // a hatch: sent as 239
+  e_.view->ApplyShapeStyle(*shape);
+  EXPECT_EQ(Property(*shape, u"BackColor"), u"255");
+  EXPECT_EQ(Property(*shape, u"pattern"), u"239");
+  EXPECT_EQ(Lines(*shape)[5], "6");
+  EXPECT_EQ(Lines(*shape)[7], "CI0000");
+}
+
+TEST_F(PartEditing, UnitsThatOpenNothing) {
+  // A sheet that opened would take this action.
+  bool opened = false;
+  kv::ui::QueueModalActionForTesting([&](QWidget* window) {
+    opened = true;
+    dynamic_cast<kv::ui::Dialog*>(window)->EndDialog(kv::ui::kIdCancel);
+  });
+  for (int32_t id : {100, 2000, 0, -4, 1000, 3500}) {
+    vx::VxUnit* u = Part(1);
+    u->put_Id(id);
+    e_.view->OnPartDblClick();
+    EXPECT_FALSE(opened) << id;
+  }
+  // A damaged list: said once, no sheet.
+  vx::VxUnit* damaged = Part(1);
+  damaged->SetDescription(u"1\r\n2\r\n");
+  e_.view->OnPartDblClick();
+  EXPECT_EQ(e_.Messages().back(), "该控件已损坏,请删掉重建!");
+  EXPECT_EQ(e_.answers.messageBoxes().back().caption, "Kestrun");
+  EXPECT_FALSE(e_.view->DamagedPart());
+  // A kind without a sheet is read, nothing shown.
+  vx::VxUnit* gallery = Part(9);
+  std::u16string list;
+  for (int i = 0; i < 670; ++i) list += u"0\r\n";
+  gallery->SetDescription(list);
+  g_currentKind = 0;
+  e_.view->OnPartDblClick();
+  EXPECT_EQ(g_currentKind, 9);
+  EXPECT_EQ(g_currentUnit, gallery);
+  EXPECT_FALSE(opened);
+  e_.frame->dialogs.partSheet(74);  // takes the action
+  EXPECT_TRUE(opened);
+}
+
+TEST_F(PartEditing, SeveralSelectedPartsGoToTheAddressList) {
+  std::vector<int> collected;
+  int lists = 0;
+  e_.view->SetAddressCollector([&](vx::VxUnit&, int index, int sheet, int32_t id) {
+    collected.push_back(index * 1000 + sheet * 100 + id);
+  });
+  e_.view->SetAddressListDialog([&] { ++lists; });
+  vx::VxUnit* a = Part(1);
+  vx::VxUnit* b = Part(14);
+  Select({a, b});
+  g_usageTable.SetCount(7);
+  e_.view->OnPartDblClick();
+  EXPECT_EQ(collected, (std::vector<int>{1, 1014}));
+  EXPECT_EQ(lists, 1);
+  EXPECT_EQ(g_usageTable.Count(), 0);
+  EXPECT_EQ(e_.view->SelectedUnits().size(), 2u);
+  // 600 selected units: the first 500 are listed.
+  std::vector<vx::VxUnit*> many;
+  for (int i = 0; i < 600; ++i) many.push_back(vx::VxCreateUnit(Doc(), &Screen(), u"rect", i, 0, 5, 5));
+  Select(many);
+  collected.clear();
+  e_.view->OnPartDblClick();
+  EXPECT_EQ(collected.size(), 500u);
+  EXPECT_EQ(e_.view->SelectedUnits().size(), 500u);
+}
+
+TEST_F(PartEditing, PropertiesWithNothingSelectedOpensTheScreenProperties) {
+  int screenDialogs = 0;
+  e_.frame->dialogs.screenDialog = [&] { ++screenDialogs; };
+  Screen().ClearSelection();
+  e_.view->OnPartDblClick();  // a double-click on an empty spot
+  EXPECT_EQ(screenDialogs, 0);
+  ASSERT_TRUE(e_.frame->Commands().Run(kCmdProperties));
+  EXPECT_EQ(screenDialogs, 1);
+  EXPECT_EQ(g_propertiesFromMenu, 0);
+}
+
+TEST_F(PartEditing, ThePreviewReplacesTheEditedPartAsOneStep) {
+  vx::VxUnit* part = Part(19, 100, 60);
+  part->put_Protect(128);
+  vx::VxControl preview;
+  preview.Design(u"");
+  kv::ui::QueueModalActionForTesting([&](QWidget* window) {
+    auto* sheet = dynamic_cast<kv::ui::PropertySheet*>(window);
+    e_.view->CopySelectionToPreview(preview);
+    ASSERT_EQ(preview.ActiveSheet()->Selection().size(), 1u);
+    vx::VxUnit* copy = preview.ActiveSheet()->Selection().front();
+    copy->put_Width(300);  // the preview's size does not count
+    copy->put_Id(5);
+    sheet->Click(kv::ui::kIdCancel);
+    e_.view->CopyPreviewToScreen(preview);
+  });
+  const int before = Screen().UnitCount();
+  e_.view->OnPartDblClick();
+  EXPECT_EQ(Screen().UnitCount(), before);
+  vx::VxUnit* placed = Screen().UnitAt(Screen().UnitCount() - 1);
+  ASSERT_NE(placed, part);
+  EXPECT_EQ(IdOf(*placed), 19);  // the kind being edited
+  double left = 0, top = 0, width = 0;
+  placed->get_Left(left);
+  placed->get_Top(top);
+  placed->get_Width(width);
+  EXPECT_EQ(left, 100);
+  EXPECT_EQ(top, 60);
+  EXPECT_EQ(width, 80);
+  int32_t protect = 0;
+  placed->get_Protect(protect);
+  EXPECT_EQ(protect, 128);
+  EXPECT_EQ(Lines(*placed).size(), 60u);
+  // One undo step takes the replacement back.
+  e_.view->Canvas().Undo();
+  EXPECT_EQ(Screen().UnitCount(), before);
+  EXPECT_EQ(Screen().IndexOfUnit(part), before - 1);  // the old part is back
+  EXPECT_EQ(Screen().IndexOfUnit(placed), -1);
+}
+
+TEST_F(PartEditing, TheRecipeSheetOfTheProjectTree) {
+  std::vector<std::string> tabs;
+  std::string caption;
+  bool apply = true;
+  kv::ui::QueueModalActionForTesting([&](QWidget* window) {
+    auto* sheet = dynamic_cast<kv::ui::PropertySheet*>(window);
+    ASSERT_NE(sheet, nullptr);
+    caption = sheet->Caption();
+    auto* bar = sheet->findChild<QTabBar*>();
+    ASSERT_NE(bar, nullptr);
+    for (int i = 0; i < bar->count(); ++i) tabs.push_back(bar->tabText(i).toStdString());
+    apply = sheet->Item(kv::ui::kIdApply) != nullptr;
+    sheet->Click(kv::ui::kIdOk);
+  });
+  e_.frame->dialogs.partSheet(74);
+  EXPECT_EQ(caption, "配方");
+  EXPECT_EQ(tabs, (std::vector<std::string>{"一般", "数据项"}));
+  EXPECT_FALSE(apply);
+}
+
+}  // namespace
+}  // namespace kv
