@@ -115,7 +115,7 @@ TEST(ScreenStage, SlotsTakePartsFromTheEndWithRecordsAndPictureSizes) {
   EXPECT_EQ(page.Rect(0, 2).left, 10);
   EXPECT_EQ(page.Rect(0, 2).height, 20);
   // The record's bytes 0..199 at 30..229.
-  EXPECT_EQ(page.At(0, 0)[30], 0) << "the timer's standard encoder gives zeros";
+  EXPECT_EQ(page.At(0, 0)[30], 81) << "the timer's record from its standard encoder";
   EXPECT_EQ(page.At(0, 1)[30], 22);
   EXPECT_EQ(page.At(0, 1)[31], 1);
   EXPECT_EQ(page.At(0, 2)[31], 2);
