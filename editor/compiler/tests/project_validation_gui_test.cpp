@@ -283,6 +283,26 @@ TEST(ProjectValidation, CancelEndsTheWalkAtTheNextUnit) {
   EXPECT_EQ(reported, 2);
 }
 
+// A cancel asked for while the validation runs: no error is listed, the compile ends as
+// cancelled and the compile folder is emptied.
+TEST(ProjectValidation, ACancelDuringTheValidationEmptiesTheCompileFolder) {
+  FixtureProject f;
+  vx::VxSheet* s = f.AddScreen(320, 240, 0xFFFFFF, u"main");
+  for (int i = 0; i < 3; ++i) Part(f, s, 2, List());
+  fs::create_directories(f.CompileFolder());
+  kv::test::WriteFile(fs::path(f.CompileFolder()) / "old.dat", "left from before");
+  CompileWorker worker;
+  CompileRequest r = f.Request();
+  r.steps.validate = [&worker](CompileRun& run) {
+    worker.RequestCancel();
+    return ValidateCompile(run);
+  };
+  const auto events = RunCompile(worker, std::move(r));
+  EXPECT_TRUE(OfKind(events, K::ErrorLine).empty());
+  EXPECT_EQ(worker.Outcome(), CompileOutcome::Cancelled);
+  EXPECT_TRUE(test::FileNames(f.CompileFolder()).empty());
+}
+
 // The compile's own validation: the pane is emptied, each error travels with its row, the
 // count line follows and nothing is written.
 TEST(ProjectValidation, ErrorsStopTheCompileBeforeAnyFile) {
