@@ -324,11 +324,6 @@ class Validation {
 
 }  // namespace
 
-std::string_view ValidationLabel(int32_t kind) {
-  const KindRules* rules = FindRules(kind);
-  return rules ? std::string_view(rules->label) : std::string_view();
-}
-
 int ValidateProject(vx::VxDocument& document, const ProjectView& project, AddressChecker& checker,
                     const ValidationHooks& hooks) {
   return Validation(document, project, checker, hooks).Run();

@@ -37,9 +37,6 @@ struct ValidationHooks {
   std::function<bool()> cancelled;
 };
 
-// The kind label the lines name a part kind by; empty for a kind without rules.
-std::string_view ValidationLabel(int32_t kind);
-
 // Checks the project and reports each error as it is found; the number of errors. An
 // address whose kind or number text is empty, or that the check refuses (-1, and -2 for
 // a malformed number), is wrong. Without the check library one line says so and the walk
