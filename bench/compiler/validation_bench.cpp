@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bit_button_lines.h"
 #include "common/gbk.h"
 #include "compiler/project_validation.h"
 #include "editor/shell/address_libs.h"
@@ -22,19 +23,8 @@ constexpr int kPartsPerScreen = 99;
 constexpr int kParts = kScreens * kPartsPerScreen;
 
 std::string BitButton(int i) {
-  std::vector<std::string> lines(80);
-  lines[0] = "Button" + std::to_string(i);
-  lines[65] = "3";
-  lines[66] = "1";
-  lines[67] = "0";
-  const std::string write[] = {"1", "1", "1", "0x", std::to_string(i)};
-  const std::string monitor[] = {"1", "1", "1", "4x_Bit", std::to_string(i) + ".07"};
-  for (int k = 0; k < 5; ++k) {
-    lines[68 + k] = write[k];
-    lines[73 + k] = monitor[k];
-  }
   std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
+  for (const std::string& line : BenchBitButton(i)) text += line + "\r\n";
   return text;
 }
 
