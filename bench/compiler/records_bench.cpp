@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bit_button_lines.h"
 #include "records/part_record_encoder.h"
 #include "platform/program_dir.h"
 
@@ -14,26 +15,11 @@ namespace {
 
 constexpr int kParts = 10000;
 
-std::vector<std::string> BitButton(int i) {
-  std::vector<std::string> lines(80);
-  lines[0] = "Button" + std::to_string(i);
-  lines[65] = "3";
-  lines[66] = "1";
-  lines[67] = "0";
-  const std::string write[] = {"1", "1", "1", "0x", std::to_string(i)};
-  const std::string monitor[] = {"1", "1", "1", "4x_Bit", std::to_string(i) + ".07"};
-  for (int k = 0; k < 5; ++k) {
-    lines[68 + k] = write[k];
-    lines[73 + k] = monitor[k];
-  }
-  return lines;
-}
-
 struct Fixture {
   Fixture() {
     kv::SetProgramDirForTesting(KV_PROGRAM_DIR);
     links[0].plcFamily = 19;
-    for (int i = 0; i < kParts; ++i) parts.push_back(BitButton(i));
+    for (int i = 0; i < kParts; ++i) parts.push_back(BenchBitButton(i));
   }
   kv::LinkSettings links[2] = {};
   std::vector<std::vector<std::string>> parts;

@@ -6,6 +6,7 @@
 
 #include "common/file_io.h"
 #include "common/format.h"
+#include "compiler/project_validation.h"
 #include "editor/shell/app_paths.h"
 #include "engine/api/document.h"
 
@@ -25,6 +26,15 @@ void CompileRun::Post(CompileEventKind kind, std::string text, int value, std::s
 }
 
 void CompileRun::Output(std::string line) { Post(CompileEventKind::OutputLine, std::move(line)); }
+void CompileRun::ClearErrors() {
+  Post(CompileEventKind::ClearOutput);
+  Post(CompileEventKind::ClearUsage);
+}
+void CompileRun::ListError(std::string line, const UsageRow& row) {
+  CompileEvent e{CompileEventKind::ErrorLine, std::move(line), 0, {}};
+  e.row = row;
+  events_.Post(std::move(e));
+}
 void CompileRun::Status(std::string text) { Post(CompileEventKind::Status, std::move(text)); }
 void CompileRun::Progress(int position) { Post(CompileEventKind::Progress, {}, position); }
 void CompileRun::DebugLog(std::string text) { Post(CompileEventKind::DebugLog, std::move(text)); }
@@ -91,7 +101,7 @@ CompileOutcome CompileRun::Run() {
   Output("自动保存完毕，准备编译...");
   if (CancelRequested()) return CancelEnding();
 
-  int errors = steps.validate ? steps.validate(*this) : 0;
+  int errors = steps.validate ? steps.validate(*this) : ValidateCompile(*this);
   if (CancelRequested()) return CancelEnding();
   if (errors > 0) return ErrorEnding(errors);
   errors += steps.checkMacroReferences ? steps.checkMacroReferences(*this) : 0;

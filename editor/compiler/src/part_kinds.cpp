@@ -9,9 +9,13 @@ namespace kv::compiler {
 namespace {
 
 std::string EncodeWithRecords(const PartJob& job, PartRecord& record) {
+  const HistoryCollector& collector = job.project->historyCollector;
+  RecordContext context;
+  context.trendGroups = job.trendGroups;
+  context.historyItems = collector.exists ? collector.sampleLength : 0;
   const EncodedPart encoded =
       EncodePart(job.kind == 29 ? 28 : job.kind, *job.lines, job.project->linkSettings.data(), job.screen, job.slot,
-                 *job.converters, job.dump);
+                 *job.converters, job.dump, context);
   record = encoded.record;
   return encoded.error;
 }

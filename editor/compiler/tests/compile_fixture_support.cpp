@@ -68,6 +68,8 @@ CompileRequest FixtureProject::Request() {
   r.document = CopyDocumentForCompile(doc);
   r.project = project;
   r.archivePassword = kv::ArchivePassword();
+  // The fixture's parts carry no addresses; the validation has its own tests.
+  r.steps.validate = [](CompileRun&) { return 0; };
   return r;
 }
 

@@ -115,7 +115,7 @@ TEST(ScreenStage, SlotsTakePartsFromTheEndWithRecordsAndPictureSizes) {
   EXPECT_EQ(page.Rect(0, 2).left, 10);
   EXPECT_EQ(page.Rect(0, 2).height, 20);
   // The record's bytes 0..199 at 30..229.
-  EXPECT_EQ(page.At(0, 0)[30], 0) << "the timer's standard encoder gives zeros";
+  EXPECT_EQ(page.At(0, 0)[30], 81) << "the timer's record from its standard encoder";
   EXPECT_EQ(page.At(0, 1)[30], 22);
   EXPECT_EQ(page.At(0, 1)[31], 1);
   EXPECT_EQ(page.At(0, 2)[31], 2);
@@ -171,6 +171,41 @@ TEST(ScreenStage, TheRecordEncoderFillsTheSlotOfItsKinds) {
   const Slots page = PageImageOf(f);
   EXPECT_TRUE(std::equal(direct.record.begin(), direct.record.begin() + 200, page.At(0, 0) + 30));
   EXPECT_EQ(page.At(0, 0)[30], 14);
+}
+
+// Twelve trend graphs on two screens register twelve sampling groups in encoding order;
+// the trend parameter file carries the first ten.
+TEST(ScreenStage, GraphsRegisterTheirSamplingGroupsAsTheyAreEncoded) {
+  FixtureProject f;
+  std::vector<std::string> graph(80);
+  graph[61] = "300";
+  for (int first : {45, 50, 62}) {
+    graph[size_t(first)] = "0";
+    graph[size_t(first) + 3] = first == 50 ? "LW" : "LB";
+    graph[size_t(first) + 4] = "5";
+  }
+  for (int s = 0; s < 2; ++s) {
+    vx::VxSheet* sheet = f.AddScreen(200, 120);
+    for (int i = 0; i < 6; ++i) f.AddPart(sheet, 31, 10 * i, 10, 8, 8, graph);
+  }
+  CompileRequest r = f.Request();
+  PartKindEntry trend = *r.kinds.Find(31);
+  trend.render = nullptr;  // an empty picture: the groups are what this test is about
+  r.kinds.Set(31, trend);
+  ASSERT_TRUE(Succeeded(RunCompile(std::move(r))));
+  const std::vector<uint8_t> file = ReadBytes(f.CompileFolder() + "/trendParaFile.dat");
+  ASSERT_GE(file.size(), 420u);
+  for (int i = 0; i < 10; ++i) {
+    SCOPED_TRACE(i);
+    const uint8_t* e = file.data() + 24 * i;
+    EXPECT_EQ(e[20], i < 6 ? 0 : 1) << "screen";
+    EXPECT_EQ(e[21], (i % 6)) << "slot, in encoding order";
+    EXPECT_EQ(e[22], 10) << "entries in the file";
+    EXPECT_EQ(e[23], 31);
+    EXPECT_EQ(ReadBe16(file.data() + 400 + 2 * i), 300);
+  }
+  const Slots page = PageImageOf(f);
+  EXPECT_EQ(page.At(1, 5)[30], 31);
 }
 
 }  // namespace

@@ -48,6 +48,10 @@ std::map<int32_t, ByteRuns> Expected(const std::string& bit, const std::string& 
       {16, {{0, "10 00 00 00 04 00 01 00"}, {10, word}, {26, "00 00 FF FF"}, {41, "00 00 FF"},
             {47, "00 FF 00"}, {50, "00 00 00 01"}, {66, kNoAddr}, {72, kNoAddr}, {78, "00 01 00 00"},
             {82, kNoAddr}}},
+      // 4 characters centred
+      {17, With(shown, {{0, "11 04 00 01"}, {10, word}})},
+      // no action in use; the first slot's placeholder address keeps its link only
+      {78, With(shown, {{0, "4E"}, {16, "00 01"}, {22, kNoAddr}, {47, "01"}})},
   };
 }
 
@@ -69,12 +73,11 @@ class DefaultRecordEncoding : public compiler::test::RecordTest {
   void ExpectRecords(const std::map<int32_t, ByteRuns>& expected) {
     const PartDefaults defaults{nullptr, &devices_, &partLinks_};
     for (const PartKindInfo& k : kPartKinds) {
-      const int32_t encodedAs = k.code == 29 ? 28 : k.code;
-      if (!compiler::HasPartEncoding(encodedAs)) continue;
+      if (!compiler::HasPartEncoding(k.code)) continue;
       SCOPED_TRACE(k.code);
       const std::vector<std::string> lines = SplitLines(BuildDefaultPartRecord(k.code, defaults));
       ASSERT_FALSE(lines.empty());
-      const compiler::EncodedPart part = compiler::EncodePart(encodedAs, lines, links_, 0, 0, converters_);
+      const compiler::EncodedPart part = compiler::EncodePart(k.code, lines, links_, 0, 0, converters_);
       EXPECT_EQ(part.error, "");
       auto it = expected.find(k.code);
       if (it == expected.end()) {

@@ -32,6 +32,13 @@ void CompileEventSink::MessageBox(const std::string& text, const std::string& ca
   kv::Dialogs().MessageBox(text, caption, style);
 }
 
+void CompileEventSink::ClearUsage() { g_usageTable.SetCount(0); }
+
+void CompileEventSink::ErrorLine(const std::string& line, const UsageRow& row) {
+  g_usageTable.Append(row);
+  OutputLine(line);
+}
+
 void CompileEventSink::DebugLog(const std::string& text) { WriteDebugLog(text); }
 
 CompileCommands::CompileCommands(CompileEventSink& sink) : sink_(sink) {}
@@ -102,7 +109,9 @@ void CompileCommands::DrainEvents() {
       case CompileEventKind::Status: if (dialog_) dialog_->OnStatus(e.text); break;
       case CompileEventKind::End: if (dialog_) dialog_->OnEnd(e.value); break;
       case CompileEventKind::ClearOutput: sink_.ClearOutput(); break;
+      case CompileEventKind::ClearUsage: sink_.ClearUsage(); break;
       case CompileEventKind::OutputLine: sink_.OutputLine(e.text); break;
+      case CompileEventKind::ErrorLine: sink_.ErrorLine(e.text, e.row); break;
       case CompileEventKind::ShowOutputPane: sink_.ShowOutputPane(); break;
       case CompileEventKind::MessageBox: sink_.MessageBox(e.text, e.caption, unsigned(e.value)); break;
       case CompileEventKind::DebugLog: sink_.DebugLog(e.text); break;

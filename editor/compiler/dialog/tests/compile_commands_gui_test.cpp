@@ -31,11 +31,14 @@ struct RecordingSink : CompileEventSink {
   int paneShown = 0, simulations = 0, downloads = 0;
 };
 
+// A picture display that switches by itself: a part without addresses to validate.
+const std::vector<std::string> kSwitchingPicture = {"part", "", "", "", "", "", "", "", "", "", "2"};
+
 // A project with one screen and one part, whose validation can be held until released.
 struct Fixture {
   Fixture() {
     vx::VxSheet* s = project.AddScreen(320, 240, 0xFFFFFF, u"main");
-    project.AddPart(s, 26, 10, 10, 40, 20);
+    project.AddPart(s, 26, 10, 10, 40, 20, kSwitchingPicture);
     compile.document = &project.doc;
     compile.view = project.project;
     compile.save = [this] { ++saves; return true; };
@@ -223,13 +226,45 @@ TEST(CompileCommands, StartChecksSpeakBeforeTheDialog) {
   }
   {
     Fixture f;
-    f.project.AddPart(f.project.doc.GetSheet(0), 26, 300, 10, 40, 20);
+    f.project.AddPart(f.project.doc.GetSheet(0), 26, 300, 10, 40, 20, kSwitchingPicture);
     f.commands.CompileAndDownload(f.compile);
     f.Finish();
     ASSERT_GE(f.dialogs.messageBoxes().size(), 1u);
     EXPECT_EQ(f.dialogs.messageBoxes()[0].text, "检测到有控件坐标超出范围，已自动调整，请重新检查工程源码！");
     EXPECT_EQ(f.sink.downloads, 1) << "the compile went on, then the download";
   }
+}
+
+// The errors of the validation reach the pane with their usage rows, row for row, and the
+// next compile empties the table again.
+TEST(CompileCommands, ErrorLinesAndUsageRowsStayInStep) {
+  Fixture f;
+  std::vector<std::string> bitButton(80);
+  bitButton[0] = "BB0000";
+  f.project.AddPart(f.project.doc.GetSheet(0), 1, 100, 10, 40, 20, bitButton);
+  StoredAddress wrong{0, 0, 100, "1", "D"};
+  f.compile.view.dataTransferList = {1, {DataTransferEntry{1, 0, 0, 0, wrong, wrong, wrong}}};
+  g_usageTable.SetCount(7);
+  f.commands.Compile(f.compile);
+  f.Finish();
+  EXPECT_EQ(f.sink.lines, (std::vector<std::string>{"error: main-位按钮-写入地址输入有误", "error: 资料传输-源地址输入有误",
+                                                    "error: 资料传输-目的地址输入有误",
+                                                    "编译完成，当前共有 3 处错误需要修改！"}));
+  ASSERT_EQ(g_usageTable.Count(), 3);
+  EXPECT_EQ(g_usageTable.Row(0).screen, 0);
+  EXPECT_EQ(g_usageTable.Row(0).part, 1);
+  EXPECT_EQ(g_usageTable.Row(0).place, 0);
+  EXPECT_EQ(g_usageTable.Row(0).checkCode, 0);
+  EXPECT_EQ(g_usageTable.Row(1).place, 1);
+  EXPECT_EQ(f.sink.paneShown, 1);
+  EXPECT_FALSE(fs::exists(f.project.Archive()));
+
+  f.compile.view.dataTransferList = {};
+  f.project.doc.GetSheet(0)->DeleteUnit(f.project.doc.GetSheet(0)->UnitAt(1));
+  f.commands.Compile(f.compile);
+  f.Finish();
+  EXPECT_EQ(g_usageTable.Count(), 0);
+  EXPECT_EQ(f.sink.lines.back(), "编译成功，数据已生成.");
 }
 
 TEST(CompileCommands, ASimulateRequestWaitsForACompileThatSucceeds) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/posted_queue.h"
+#include "editor/shell/editing_tables.h"
 
 namespace kv::compiler {
 
@@ -12,7 +13,9 @@ enum class CompileEventKind {
   Status,          // text: the progress dialog's status line
   End,             // value: the progress dialog's result (1 file stage reached, 2 errors)
   ClearOutput,     // the output pane's list is emptied
+  ClearUsage,      // the usage table is emptied (its count set to 0)
   OutputLine,      // text: a line for the output pane
+  ErrorLine,       // text and row: an error's pane line and the usage row appended with it
   ShowOutputPane,  // the output pane is shown when it is closed
   MessageBox,      // text, caption, value: the message box style (platform/dialog_service.h)
   DebugLog,        // text: a line for the debug log
@@ -27,6 +30,7 @@ struct CompileEvent {
   std::string text;
   int value = 0;
   std::string caption;
+  UsageRow row;  // ErrorLine only
 };
 
 using CompileEventQueue = PostedQueue<CompileEvent>;

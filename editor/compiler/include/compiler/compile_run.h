@@ -31,10 +31,12 @@ namespace kv::compiler {
 
 class CompileRun;
 
-// Steps that other parts of the editor fill: the checks and the macro build pass until
-// then; the file steps have their standard forms (tests replace them).
+// Steps that other parts of the editor fill: the macro references and the macro build pass
+// until then; the validation and the file steps have their standard forms (tests replace
+// them).
 struct CompileSteps {
-  // The project's checks: the number of errors they listed (0 passes).
+  // The project's checks: the number of errors they listed (0 passes). Unset: every
+  // address of the project (ValidateCompile).
   std::function<int(CompileRun&)> validate;
   // The parts' macro references: the number of faults listed (0 passes).
   std::function<int(CompileRun&)> checkMacroReferences;
@@ -95,6 +97,10 @@ class CompileRun {
   vx::VxDocument& Document();
   const ProjectView& Project() const { return request_.project; }
   void Output(std::string line);
+  // Empties the output pane and the usage table; each error then lists its line and its
+  // usage row together, so that both keep the same row.
+  void ClearErrors();
+  void ListError(std::string line, const UsageRow& row);
   void Status(std::string text);
   void Progress(int position);
   void MessageBox(std::string text, unsigned style);

@@ -17,7 +17,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static kv::AddressConverters converters;
-  static constexpr int32_t kKinds[] = {1, 2, 3, 4, 6, 7, 12, 13, 14, 15, 16, 0, 5, 18, 81};
+  static constexpr int32_t kKinds[] = {1,  2,  3,  4,  6,  7,  12, 13, 14, 15, 16, 17, 19, 20, 21, 22, 23, 24,
+                                       25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 77, 78, 79, 80, 81, 0,  5,  18};
+  static kv::compiler::TrendGroupTable groups;
+  kv::compiler::RecordContext context{&groups, int32_t(size) % 64};
   if (size < 3) return 0;
   const int32_t kind = kKinds[data[0] % std::size(kKinds)];
   kv::LinkSettings links[2] = {};
@@ -36,11 +39,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   lines.push_back(line);
-  kv::compiler::EncodedPart part = kv::compiler::EncodePart(kind, lines, links, 1, 2, converters);
+  kv::compiler::EncodedPart part = kv::compiler::EncodePart(kind, lines, links, 1, 2, converters, nullptr, context);
   if (!part.Ok() || !kv::compiler::HasPartEncoding(kind)) {
     for (uint8_t b : part.record)
       if (b != 0) __builtin_trap();
-  } else if (part.record[0] != kind || part.record[kv::compiler::kPartRecordPanelBytes - 1] != 0) {
+  } else if (part.record[0] != (kind == 29 ? 28 : kind) || groups.count > kv::compiler::kTrendGroupCapacity || part.record[kv::compiler::kPartRecordPanelBytes - 1] != 0) {
     __builtin_trap();
   }
   return 0;

@@ -31,7 +31,11 @@ int32_t RecordBuilder::Value(int n) {
 
 void RecordBuilder::Colour(size_t at, int line) { WriteBe24(&record_[at], uint32_t(Value(line))); }
 
-void RecordBuilder::Address(size_t at, int firstLine) {
+void RecordBuilder::Be16(size_t at, int line) { WriteBe16(&record_[at], uint16_t(Value(line))); }
+void RecordBuilder::Be24(size_t at, int line) { WriteBe24(&record_[at], uint32_t(Value(line))); }
+void RecordBuilder::Be32(size_t at, int line) { WriteBe32(&record_[at], uint32_t(Value(line))); }
+
+int32_t RecordBuilder::Address(size_t at, int firstLine) {
   const int32_t link = Value(firstLine);
   record_[at] = uint8_t(link);
   record_[at + 1] = uint8_t(Value(firstLine + 1));
@@ -45,6 +49,13 @@ void RecordBuilder::Address(size_t at, int firstLine) {
       !why.empty())
     Fail(numberLine, why);
   WriteBe24(&record_[at + 3], uint32_t(number));
+  return number;
+}
+
+void RecordBuilder::UnusedAddress(size_t at, int firstLine) {
+  const std::string kept = error_;
+  Address(at, firstLine);
+  error_ = kept;
 }
 
 void RecordBuilder::NoAddress(size_t at) { std::copy(kNoAddress.begin(), kNoAddress.end(), &record_[at]); }
@@ -65,6 +76,18 @@ void RecordBuilder::Decimal(int line, size_t valueAt, size_t signAt, size_t deci
     WriteBe24(&record_[decimalsAt], uint32_t(parts->decimals));
   else
     WriteBe16(&record_[decimalsAt], uint16_t(parts->decimals));
+}
+
+DecimalParts RecordBuilder::Split(int line) {
+  std::optional<DecimalParts> parts = SplitDecimalText(Line(line));
+  if (!parts) Fail(line, OutOfRangeMessage(Line(line)));
+  return parts.value_or(DecimalParts{});
+}
+
+void RecordBuilder::Spread(int32_t value, std::array<size_t, 4> at) {
+  uint8_t bytes[4];
+  WriteBe32(bytes, uint32_t(value));
+  for (size_t i = 0; i < 4; ++i) record_[at[i]] = bytes[i];
 }
 
 void RecordBuilder::Text(size_t at, std::string_view gbk) {
@@ -91,6 +114,13 @@ void RecordBuilder::TouchControl(const TouchLines& l) {
   Byte(21, l.b21);
   AddressIf(At(16) == 1, 22, l.controlBit);
   AddressIf(At(20) == 1, 28, l.notificationBit);
+}
+
+void RecordBuilder::Pen(size_t at, int firstLine) {
+  Decimal(firstLine, at, at + 4, at + 5, 2);
+  Decimal(firstLine + 1, at + 7, at + 11, at + 12, 2);
+  Byte(at + 14, firstLine + 2);
+  Colour(at + 15, firstLine + 3);
 }
 
 void RecordBuilder::Visibility(size_t at) {

@@ -2,13 +2,17 @@
 // tables are written in. The first failure is kept and names its line; the fields after
 // it still run but the record is thrown away.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "compiler/trend_groups.h"
+#include "records/decimal_text.h"
 #include "records/part_record.h"
+#include "records/part_record_encoder.h"
 #include "records/plc_address.h"
 
 namespace kv::compiler {
@@ -23,8 +27,9 @@ struct TouchLines {
 class RecordBuilder {
  public:
   // `partLabel` names the part in errors (UTF-8).
-  RecordBuilder(std::span<const std::string> lines, AddressEncoder& addresses, std::string partLabel)
-      : lines_(lines), addresses_(addresses), partLabel_(std::move(partLabel)) {}
+  RecordBuilder(std::span<const std::string> lines, AddressEncoder& addresses, std::string partLabel,
+                RecordContext context = {})
+      : lines_(lines), addresses_(addresses), partLabel_(std::move(partLabel)), context_(context) {}
 
   // Line n as stored; empty past the end of the list.
   std::string_view Line(int n) const;
@@ -33,27 +38,49 @@ class RecordBuilder {
   uint8_t At(size_t i) const { return record_[i]; }
 
   void Kind(int32_t kind) { record_[0] = uint8_t(kind); }
+  void Set(size_t at, uint8_t value) { record_[at] = value; }
+  // 16-, 24- and 32-bit fields: the low bits of the line's value, high byte first.
+  void Be16(size_t at, int line);
+  void Be24(size_t at, int line);
+  void Be32(size_t at, int line);
   // Byte field: the low 8 bits of the line's value.
   void Byte(size_t at, int line) { record_[at] = uint8_t(Value(line)); }
   // Colour field: bits 23..16, 15..8 and 7..0 of the line's value.
   void Colour(size_t at, int line);
-  // The address of the five lines from `firstLine` (link, station, device, kind, number).
-  void Address(size_t at, int firstLine);
+  // The address of the five lines from `firstLine` (link, station, device, kind, number);
+  // the converted number whole, before it is cut to its 24 bits.
+  int32_t Address(size_t at, int firstLine);
+  // The same for an address nobody reads: a conversion that fails gives letter or number
+  // 0 and keeps no failure.
+  void UnusedAddress(size_t at, int firstLine);
   void NoAddress(size_t at);
-  void AddressIf(bool on, size_t at, int firstLine) { on ? Address(at, firstLine) : NoAddress(at); }
+  void AddressIf(bool on, size_t at, int firstLine) { on ? void(Address(at, firstLine)) : NoAddress(at); }
   void CopyBytes(size_t to, size_t from, size_t count);
   // A decimal constant: value at `valueAt` (4 bytes), sign at `signAt`, decimals at
   // `decimalsAt` in `decimalsWidth` bytes (2 or 3).
   void Decimal(int line, size_t valueAt, size_t signAt, size_t decimalsAt, int decimalsWidth);
+  // The parts of a decimal constant, for the kinds that spread its value over free bytes;
+  // zeros (a kept failure) when it does not fit 32 bits.
+  DecimalParts Split(int line);
+  // A 32-bit value spread over four free bytes, high byte first.
+  void Spread(int32_t value, std::array<size_t, 4> at);
   // Text field from `at`; a text that does not fit is cut at a whole character so that
   // byte 199, the last the panel gets, stays 0 and ends it.
   void Text(size_t at, std::string_view gbk);
   // A keypad title: a line that reads "0" stands for "数值输入:".
   void KeypadTitle(size_t at, int line);
   void TouchControl(const TouchLines& lines);
+  // A graph's pen or curve, 18 bytes: minimum and maximum (decimal constants), line style
+  // and colour from the four lines from `firstLine`.
+  void Pen(size_t at, int firstLine);
   // The visibility block at `at`..`at`+9 from lines 1..9.
   void Visibility(size_t at);
 
+  const RecordContext& Context() const { return context_; }
+  // The screen and the part's slot the record is for.
+  void Place(int32_t screen, int32_t slot) { screen_ = screen, slot_ = slot; }
+  int32_t Screen() const { return screen_; }
+  int32_t Slot() const { return slot_; }
   const PartRecord& Record() const { return record_; }
   const std::string& Error() const { return error_; }
 
@@ -63,6 +90,8 @@ class RecordBuilder {
   std::span<const std::string> lines_;
   AddressEncoder& addresses_;
   std::string partLabel_;
+  RecordContext context_;
+  int32_t screen_ = 0, slot_ = 0;
   PartRecord record_{};
   std::string error_;
 };
@@ -79,5 +108,26 @@ void EncodeAsciiInput(RecordBuilder& r);        // kind 13
 void EncodeBitLamp(RecordBuilder& r);           // kind 14
 void EncodeMultiStateLamp(RecordBuilder& r);    // kind 15
 void EncodeNumericDisplay(RecordBuilder& r);    // kind 16
+void EncodeAsciiDisplay(RecordBuilder& r);      // kind 17
+void EncodeMeter(RecordBuilder& r);             // kind 19
+void EncodeTimeDisplay(RecordBuilder& r);       // kind 20
+void EncodeDateDisplay(RecordBuilder& r);       // kind 21
+void EncodeWeekdayDisplay(RecordBuilder& r);    // kind 22
+void EncodeDynamicCircle(RecordBuilder& r);     // kind 23
+void EncodeDynamicRectangle(RecordBuilder& r);  // kind 24
+void EncodeGifDisplay(RecordBuilder& r);        // kind 25
+void EncodePictureDisplay(RecordBuilder& r);    // kind 26
+void EncodeGraphicMove(RecordBuilder& r);       // kind 27
+void EncodeBarGraph(RecordBuilder& r);          // kinds 28 and 29 (the tank), byte 0 28
+void EncodeXyGraph(RecordBuilder& r);           // kind 30
+void EncodeTrendGraph(RecordBuilder& r);        // kind 31
+void EncodeAlarmControl(RecordBuilder& r);      // kind 32
+void EncodeAlarmBar(RecordBuilder& r);          // kind 33
+void EncodeHistoryAlarms(RecordBuilder& r);     // kind 34
+void EncodeHistoryData(RecordBuilder& r);       // kind 77
+void EncodeMultiFunctionKey(RecordBuilder& r);  // kind 78
+void EncodeFlowBlock(RecordBuilder& r);         // kind 79
+void EncodeHistoryTrend(RecordBuilder& r);      // kind 80
+void EncodeTimer(RecordBuilder& r);             // kind 81
 
 }  // namespace kv::compiler

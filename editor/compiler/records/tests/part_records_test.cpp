@@ -171,10 +171,155 @@ std::vector<KindCase> Cases() {
                      {{20, "00 01"}}},
                     {"visibility flag at 78, not 34", [](Lines& l) { l.Set(1, "0"); },
                      {{78, "00"}, {82, kNoAddr}}}}});
+
+  Lines asciiDisplay{{13, "255"}, {21, "4"}, {22, "1"}, {25, "2"}, {26, "1"}};
+  asciiDisplay.Address(16, 0, 0, "LW", "100");
+  cases.push_back({"ASCII display", 17, asciiDisplay,
+                   {{0, "11 04 01 02"}, {10, "00 00 57 00 00 64"}, {38, kNoAddr}, {46, "00 00 FF"}, {51, "01"}},
+                   {}});
+
+  Lines meter{{10, "3"}, {11, "16711680"}, {13, "16777113"}, {14, "1"}, {15, "2"}, {16, "-12.50"},
+              {17, "65535"}, {34, "1"}, {12, "255"}};
+  meter.Address(18, 0, 0, "LW", "5");
+  cases.push_back({"meter", 19, meter,
+                   {{0, "13 FF 00 00 FF FF 99 01 02"}, {9, "00 00 00 7D 01 00 01"}, {16, "00 00 FF FF 00 00 00"},
+                    {23, "00 00 57 00 00 05"}, {30, "03 01"}, {38, kNoAddr}},
+                   {}});
+
+  // Time and date have no address and no visibility: bytes 8..255 stay 0.
+  Lines clock{{1, "1"}, {5, "1"}, {6, "2"}, {10, "255"}, {11, "1"}, {12, "1"}};
+  clock.Address(13, 0, 0, "LW", "9");
+  cases.push_back({"time display", 20, clock, {{0, "14 01 02 01 00 00 FF 01"}}, {}});
+  cases.push_back({"date display", 21, clock, {{0, "15 01 02 01 00 00 FF 01"}}, {}});
+
+  cases.push_back({"weekday display", 22, Lines{{16, "1"}, {23, "0"}, {58, "1"}, {15, "1"}, {17, "1"}},
+                   {{0, "16 01 00 00 00 00 00 01"}}, {}});
+
+  Lines shape{{10, "1"}, {11, "0"}, {12, "1"}, {18, "1"}, {19, "255"}, {20, "1"}, {21, "0"}, {22, "3"}};
+  shape.Address(13, 0, 0, "LW", "7");
+  const ByteRuns shapeBytes{{1, "01 01 00"}, {4, "00 00 57 00 00 07"}, {11, "01 00 00 FF 01 00 00 00"}, {38, kNoAddr}};
+  cases.push_back({"dynamic circle leaves byte 10 at 0", 23, shape, shapeBytes, {}});
+  cases.back().golden.push_back({0, "17"});
+  cases.push_back({"dynamic rectangle keeps its corner at 10", 24, shape, shapeBytes, {}});
+  cases.back().golden.insert(cases.back().golden.end(), {{0, "18"}, {10, "03"}});
+
+  Lines gif{{10, "a.gif"}, {11, "4"}, {12, "1"}, {18, "1"}};
+  gif.Address(13, 0, 0, "LB", "3");
+  cases.push_back({"GIF display", 25, gif,
+                   {{0, "19 04"}, {5, "49 46 43 4F 4E 54 52 4F 4C"}, {16, "01 01"}, {22, "00 00 42 00 00 03"},
+                    {38, kNoAddr}},
+                   {{"control bit off", [](Lines& l) { l.Set(12, "0"); }, {{16, "00"}, {22, kNoAddr}}},
+                    {"the mark is written for a part of empty lines",
+                     [](Lines& l) { l = Lines{}; }, {{1, "00"}, {16, "00 00"}, {22, kNoAddr}}}}});
+
+  Lines picture{{10, "2"}, {11, "1"}, {12, "2"}, {13, "10"}};
+  picture.Address(15, 0, 0, "LW", "1");
+  cases.push_back({"picture display", 26, picture,
+                   {{0, "1A 02 01 02 0A"}, {10, kNoAddr}, {38, kNoAddr}},
+                   {{"state source a value", [](Lines& l) { l.Set(10, "1"); },
+                     {{1, "01"}, {10, "00 00 57 00 00 01"}}},
+                    {"state source 3 has no address either", [](Lines& l) { l.Set(10, "3"); }, {{1, "03"}}}}});
+
+  Lines move{{522, "3"}, {523, "1"}, {530, "2"}, {531, "-5"}, {532, "100"}, {533, "0"}, {534, "70000"}};
+  move.Address(525, 0, 0, "LW", "2");
+  cases.push_back({"graphic move, negative limits in two's complement", 27, move,
+                   {{0, "1B 01 03 02"}, {10, "00 00 57 00 00 02"},
+                    {16, "FF FF FF FB 00 00 00 64 00 00 00 00 00 01 11 70"}, {38, kNoAddr}},
+                   {}});
+
+  Lines bar{{11, "1"}, {20, "1"}, {21, "0"}, {22, "100"}, {23, "50"}, {24, "1"}, {25, "0"}, {26, "10"},
+            {27, "90"}, {38, "255"}, {39, "0"}, {40, "16711680"}, {41, "65280"}, {42, "2"}};
+  bar.Address(12, 0, 0, "LW", "10").Address(28, 0, 0, "LW", "20").Address(33, 0, 0, "LW", "21");
+  const ByteRuns barBytes{{0, "1C 01 02 01 00 00 57 00 00 0A"}, {17, "00 00 00 64"}, {24, "00 00 00 32"},
+                          {31, "01 00 00 00 00 0A"}, {40, "00 00 00 5A"}, {47, kNoAddr}, {53, kNoAddr},
+                          {59, "00 00 FF 00 00 00 FF 00 00 00 FF 00"}, {75, kNoAddr}};
+  const std::vector<Edge> barEdges{
+      {"limits from registers", [](Lines& l) { l.Set(25, "1"); },
+       {{32, "01"}, {47, "00 00 57 00 00 14"}, {53, "00 00 57 00 00 15"}}},
+      {"visibility at 71", [](Lines& l) { l.Set(1, "1").Address(5, 0, 0, "LB", "2"); },
+       {{71, "01"}, {75, "00 00 42 00 00 02"}}}};
+  cases.push_back({"bar graph", 28, bar, barBytes, barEdges});
+  cases.push_back({"tank, byte 0 28", 29, bar, barBytes, {}});
+
+  // Pens 1 and 8 set, the six between from empty lines; the X-scale lines are the trend's.
+  Lines trend{{10, "-1.5"}, {11, "100"}, {12, "2"}, {13, "255"}, {38, "0"}, {39, "9"}, {40, "1"},
+              {41, "65280"}, {43, "255"}, {44, "1"}, {55, "2"}, {56, "70000"}, {57, "1"}, {58, "1"},
+              {59, "1"}, {61, "300"}, {67, "1"}, {71, "5"}, {73, "1"}, {75, "-1.5"}, {76, "20"}};
+  trend.Address(45, 0, 0, "LB", "1").Address(50, 0, 0, "LW", "2").Address(62, 0, 0, "LB", "3");
+  const ByteRuns graphBytes{{11, "00 00 42 00 00 01 00 00 57 00 00 02 00 00 42 00 00 03"},
+                            {29, "00 00 00 0F 01 00 01 00 00 00 64 00 00 00 02 00 00 FF"},
+                            {155, "00 00 00 00 00 00 00 00 00 00 09 00 00 00 01 00 FF 00"}, {180, kNoAddr}};
+  cases.push_back({"trend graph", 31, trend, graphBytes,
+                   {{"points above 65535 keep their low 16 bits", [](Lines& l) { l.Set(56, "65537"); },
+                     {{6, "00 01"}}}}});
+  cases.back().golden.insert(cases.back().golden.end(),
+                             {{0, "1F 01 00 00 FF 02 11 70 01 01 01"}, {173, "01 01 05"}, {186, "01 2C"}});
+  cases.push_back({"XY graph, X minimum spread over 2, 3, 4, 8 and 173..175", 30, trend, graphBytes, {}});
+  cases.back().golden.insert(cases.back().golden.end(),
+                             {{0, "1E 01 00 00 00 02 11 70 0F 01 01"}, {173, "01 00 01"}, {186, "01 2C"},
+                              {188, "00 00 00 14 00 00 00"}});
+
+  Lines alarms{{19, "1"}, {20, "1"}, {21, "3"}, {22, "255"}, {23, "8"}, {24, "\xca\xb1\xbc\xe4"}, {27, "1"}};
+  cases.push_back({"alarm control", 32, alarms, {{0, "20 01 01 03 00 00 FF 08"}, {24, kNoAddr}, {69, "01"}}, {}});
+  cases.push_back({"history alarm display, the alarm control's layout", 34, alarms,
+                   {{0, "22 01 01 03 00 00 FF 08"}, {24, kNoAddr}, {69, "01"}}, {}});
+
+  cases.push_back({"alarm bar", 33, Lines{{13, "255"}, {15, "5"}, {16, "1"}, {17, "1"}, {18, "2"}},
+                   {{0, "21 00 00 FF 05 01 01 02"}, {24, kNoAddr}},
+                   {{"visibility at 20", [](Lines& l) { l.Set(1, "1").Address(5, 0, 0, "LB", "4"); },
+                     {{20, "01"}, {24, "00 00 42 00 00 04"}}}}});
+
+  // The collector of this test has six data items (the fixture's context).
+  Lines history{{19, "1"}, {20, "1"}, {23, "10"}, {24, "6"}, {25, "1"}, {28, "1"}, {30, "1"}, {31, "1"}, {57, "5"}};
+  cases.push_back({"history data display showing items 0, 3, 5 of six", 77, history,
+                   {{0, "4D 01 01 00 00 00 00 0A"}, {24, kNoAddr}, {38, "05 06 00 03 05 " + Repeat("64", 29)}},
+                   {{"no item shown", [](Lines& l) { l.Set({{25, "0"}, {28, "0"}, {30, "0"}}); },
+                     {{40, Repeat("64", 32)}}}}});
+
+  Lines key{{10, "1"}, {16, "1"}, {17, "1"}, {18, "3"}, {29, "2"}, {45, "3"}, {134, "1"}, {135, "4"},
+            {46, "0"}, {51, "0"}, {52, "3"}, {55, "12"}, {57, "2"}, {58, "4"}, {61, "-2.5"}, {63, "0"}};
+  key.Address(11, 0, 0, "LB", "9").Address(94, 0, 0, "LB", "1").Address(99, 0, 0, "LW", "5");
+  key.Address(104, 0, 0, "LW", "7");
+  cases.push_back({"multi-function key: set coil, jump to screen 12, set -2.5", 78, key,
+                   {{0, "4E"}, {16, "01 01 01 03"}, {22, "00 00 42 00 00 09"}, {38, kNoAddr}, {44, "02 03"},
+                    {46, "00 00 00 42 00 00 01"}, {63, "03"}, {78, "0C 02"},
+                    {80, "04 00 00 57 00 00 07 00 00 00 00 19 01 00 01"}, {190, "01 04"}},
+                   {{"control bit off", [](Lines& l) { l.Set(10, "0"); }, {{16, "00"}, {22, kNoAddr}}},
+                    {"twenty actions claimed, eight stored", [](Lines& l) { l.Set(45, "20"); }, {{45, "08"}}},
+                    {"a slot beyond those in use is encoded from its lines",
+                     [](Lines& l) { l.Set(45, "1").Set(130, "0").Set(133, "3"); }, {{45, "01"}}},
+                    {"a placeholder address past the actions in use is no refusal",
+                     [](Lines& l) { l.Address(109, 1, 0, "D", "0"); }, {{98, "01"}}},
+                    {"the last slot's jump", [](Lines& l) { l.Set({{88, "3"}, {91, "7"}, {93, "1"}}); },
+                     {{165, "03"}, {180, "07 01"}}}}});
+
+  cases.push_back({"flow block packs its empty trigger address", 79,
+                   Lines{{0, "1"}, {10, "3"}, {11, "1"}, {12, "1"}, {13, "16777215"}, {14, "16777215"}, {15, "0"},
+                         {21, "1"}, {22, "255"}},
+                   {{0, "4F 01 FF FF FF FF FF FF 00 00 00 03 01"}, {19, "01 01"}, {38, kNoAddr}},
+                   {{"trigger address", [](Lines& l) { l.Address(16, 0, 0, "LW", "3"); },
+                     {{13, "00 00 57 00 00 03"}}}}});
+
+  cases.push_back({"history trend graph", 80,
+                   Lines{{11, "0"}, {12, "100"}, {13, "1"}, {14, "255"}, {15, "1"}, {54, "4"}, {56, "1"},
+                         {57, "2"}, {58, "1"}, {59, "1"}, {60, "30"}, {70, "-5"}, {71, "100"}, {79, "2"}},
+                   {{0, "50 00 02 00 00 00 00 00 64"}, {12, "01"}, {19, "04 01 02 01"},
+                    {29, "00 00 00 00 00 00 00 00 00 00 64 00 00 00 01 00 00 FF"}, {173, "01 1E 00"}, {180, kNoAddr},
+                    {186, "00 00 00 05 01 00 00"}},
+                   {{"Y maximum with decimals", [](Lines& l) { l.Set(71, "-0.25"); },
+                     {{8, "19"}, {193, "01 00 02"}}}}});
+
+  Lines timer{{0, "3"}, {1, "2"}, {2, "0"}, {3, "300"}, {9, "0"}};
+  timer.Address(4, 0, 0, "LW", "8");
+  cases.push_back({"timer", 81, timer, {{0, "51 02 00 01 2C 00 00 00 03"}, {10, kNoAddr}},
+                   {{"triggered by its address", [](Lines& l) { l.Set(2, "1"); },
+                     {{2, "01"}, {10, "00 00 57 00 00 08"}}},
+                    {"the line decides, not its byte (257)", [](Lines& l) { l.Set(2, "257"); }, {{2, "01"}}}}});
   return cases;
 }
 
 TEST_F(RecordTest, EveryKindAgainstItsHandWrittenRecord) {
+  context_.historyItems = 6;
   for (const KindCase& c : Cases()) {
     SCOPED_TRACE(c.name);
     const PartRecord golden = Golden(c.golden);
@@ -194,10 +339,57 @@ TEST_F(RecordTest, EveryKindAgainstItsHandWrittenRecord) {
   }
 }
 
+// Each XY or trend graph appends its sampling group in encoding order, with its addresses
+// numbers whole; a full table keeps its first 20 and the records go on.
+TEST_F(RecordTest, GraphsAppendTheirSamplingGroups) {
+  TrendGroupTable groups;
+  context_.trendGroups = &groups;
+  Lines graph{{44, "3"}, {55, "4"}, {61, "300"}};
+  graph.Address(45, 0, 7, "LB", "1").Address(50, 0, 8, "LW", "20000000").Address(62, 2, 9, "4x", "12");
+  for (int i = 0; i < 12; ++i) {
+    EncodedPart part = Encode(i % 2 ? 31 : 30, graph, 2, i);
+    ASSERT_TRUE(part.Ok()) << part.error;
+    EXPECT_EQ(part.record[17 + 3], uint8_t(20000000 >> 16));  // the record keeps 24 bits
+  }
+  ASSERT_EQ(groups.count, 12);
+  for (int i = 0; i < 12; ++i) {
+    SCOPED_TRACE(i);
+    const TrendGroupEntry& e = groups.entries[size_t(i)];
+    EXPECT_EQ(e.kind, i % 2 ? 31 : 30);
+    EXPECT_EQ(e.screen, 2);
+    EXPECT_EQ(e.partIndex, i);
+    EXPECT_EQ(e.dataType, 3);
+    EXPECT_EQ(e.groupCount, 4);
+    EXPECT_EQ(e.samplingSeconds, 300);
+    EXPECT_EQ(e.links, (std::array<uint8_t, 3>{0, 0, 2}));
+    EXPECT_EQ(e.stations, (std::array<uint8_t, 3>{7, 8, 9}));
+    EXPECT_EQ(e.letters, (std::array<uint8_t, 3>{'B', 'W', 'D'}));
+    EXPECT_EQ(e.numbers, (std::array<int32_t, 3>{1, 20000000, 12}));
+  }
+  // Other kinds add nothing; graphs past the 20th still get their records.
+  ASSERT_TRUE(Encode(28, graph).Ok());
+  for (int i = 12; i < 25; ++i) ASSERT_TRUE(Encode(31, graph, 3, i).Ok());
+  EXPECT_EQ(groups.count, kTrendGroupCapacity);
+  EXPECT_EQ(groups.entries.back().partIndex, 19);
+}
+
+// A collector claiming 40 items, all shown: the panel's 32 slots fill, nothing spills
+// past them.
+TEST_F(RecordTest, HistoryDataShowsAtMost32Items) {
+  context_.historyItems = 40;
+  Lines lines;
+  for (int i = 0; i < 40; ++i) lines.Set(25 + i, "1");
+  EncodedPart part = Encode(77, lines);
+  ASSERT_TRUE(part.Ok());
+  for (int i = 0; i < 32; ++i) EXPECT_EQ(part.record[size_t(40 + i)], i);
+  EXPECT_EQ(part.record[39], 40);
+  for (size_t i = 72; i < kPartRecordSize; ++i) EXPECT_EQ(part.record[i], 0) << i;
+}
+
 TEST_F(RecordTest, KindsWithoutAnEncodingGiveZeros) {
   Lines lines{{0, "x"}, {1, "1"}, {65, "3"}};
   lines.Address(68, 1, 2, "4x", "1");
-  for (int32_t kind : {0, 5, 8, 11, 18, 29, 35, 50, 76, 82, -1}) {
+  for (int32_t kind : {0, 5, 8, 11, 18, 35, 50, 76, 82, -1}) {
     EncodedPart part = Encode(kind, lines);
     EXPECT_TRUE(part.Ok()) << kind;
     EXPECT_EQ(Differences(part.record, PartRecord{}), "") << kind;

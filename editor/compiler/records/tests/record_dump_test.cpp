@@ -26,6 +26,19 @@ TEST(RecordDumpName, KindWordsAndNumbers) {
   EXPECT_EQ(RecordDumpName(4, 0, 1), "功能按钮_F0000_I0004_0001.bin");
   EXPECT_EQ(RecordDumpName(16, 120, 123456), "数值显示_P0120_I0016_123456.bin");
   EXPECT_EQ(RecordDumpName(5, 0, 1), "");
+  EXPECT_EQ(RecordDumpName(79, 2, 7), "流动块_L0002_I0079_0007.bin");
+}
+
+// Of the kinds from 17 on only the ASCII display, the meter and the flow block are dumped;
+// the others still count.
+TEST_F(RecordTest, LaterKindsDumpOnlyAsciiDisplayMeterAndFlowBlock) {
+  kv::test::TempDir temp("kv_dump");
+  RecordDump dump(temp.path().string());
+  for (int32_t kind : {17, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 77, 78, 79, 80, 81})
+    ASSERT_TRUE(Encode(kind, Lines{}, 4, 1, &dump).Ok()) << kind;
+  const std::set<std::string> expected = {"ASC显示_P0004_I0017_0001.bin", "仪表_P0004_I0019_0002.bin",
+                                          "流动块_L0004_I0079_0020.bin"};
+  EXPECT_EQ(FilesIn(temp.path()), expected);
 }
 
 // Every encoding counts, also those of kinds without a record; only encoded kinds leave

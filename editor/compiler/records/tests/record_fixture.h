@@ -95,10 +95,11 @@ class RecordTest : public ::testing::Test {
 
   EncodedPart Encode(int32_t kind, const Lines& lines, int32_t screen = 0, int32_t slot = 0,
                      RecordDump* dump = nullptr) {
-    return EncodePart(kind, lines.All(), links_, screen, slot, converters_, dump);
+    return EncodePart(kind, lines.All(), links_, screen, slot, converters_, dump, context_);
   }
 
   LinkSettings links_[2] = {};
+  RecordContext context_;  // what the graphs and the history data display see
   AddressConverters converters_;
 };
 

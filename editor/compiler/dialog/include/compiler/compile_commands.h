@@ -28,6 +28,11 @@ class CompileEventSink {
   virtual ~CompileEventSink() = default;
   virtual void ClearOutput() {}
   virtual void OutputLine(const std::string& line) { (void)line; }
+  // The usage table of the editor (g_usageTable), written here on the user-interface
+  // thread: emptied before a validation, and an error's row appended with its line, so
+  // that the pane's row n and the table's row n name the same error.
+  virtual void ClearUsage();
+  virtual void ErrorLine(const std::string& line, const UsageRow& row);
   virtual void ShowOutputPane() {}
   virtual void CurrentPage(int screen) { (void)screen; }
   virtual void StartSimulator() {}

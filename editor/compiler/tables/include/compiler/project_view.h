@@ -270,6 +270,9 @@ struct ProjectView {
   ClockSettings clockSettings;
   GlobalMacroList globalMacroList;
   InitMacroList initMacroList;
+  // The address variables of each macro of the compiled macro list, in list order, without
+  // the list's placeholder row: the validation checks each.
+  std::vector<std::vector<StoredAddress>> macroVariables;
   CompileFolders folders;
   std::string projectPath;  // the project file
   bool debugMode = false;   // the editor was started with "/DEBUGMODE"
