@@ -19,8 +19,10 @@
 #include "simulator/firmware/lcd.h"
 #include "simulator/firmware/lcd_number.h"
 #include "simulator/firmware/lcd_part.h"
+#include "simulator/firmware/local_memory.h"
 #include "simulator/firmware/part_refresh.h"
 #include "simulator/firmware/part_table.h"
+#include "simulator/firmware/register_address.h"
 #include "simulator/firmware/screen_draw.h"
 #include "simulator/firmware/screen_files.h"
 #include "simulator/firmware/system_params.h"
@@ -967,7 +969,8 @@ TEST_F(RenderedScreen, ABeepingLampClicksWithoutHoldingTheOtherTasks) {
   PartEntry& lamp = part_table[1];
   ASSERT_EQ(lamp.kind, 14);
   lamp.cfg_byte[9] = 1;  // beeps while on
-  lamp.value[2] = 1;
+  ASSERT_EQ(lamp.slot_link[2], link_local);
+  local_memory.bits[lamp.slot_address[2]] = 1;  // the refresh brings it to the lamp
   int toggles = 0;
   uint8_t phase = blink_phase;
   for (int step = 0; step < 30; ++step) {
