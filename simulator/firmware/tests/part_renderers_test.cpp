@@ -983,4 +983,22 @@ TEST_F(RenderedScreen, ABeepingLampClicksWithoutHoldingTheOtherTasks) {
             (std::set<uint32_t>{rgb565_to_rgb888(fixture::RendererProject::lamp_colours[0])}));
 }
 
+// Values written into local memory reach the parts within a refresh: 12.34 on the number,
+// the needle of the 0..100 meter straight up at 50, the lamp on.
+TEST_F(RenderedScreen, LocalValuesReachTheParts) {
+  local_memory.words[3000] = 1234;
+  local_memory.words[3001] = 50;
+  local_memory.bits[3000] = 1;
+  run_ms(1000);
+  EXPECT_EQ(part_table[0].value[2], 1234.0);
+  const Place clock = fixture::RendererProject::clock;
+  std::string kept;
+  EXPECT_EQ(golden_differences("renderer_values_screen.png", host_picture(),
+                               {clock.x, clock.y, clock.width, clock.height}, &kept),
+            0u)
+      << "frame kept in " << kept;
+  EXPECT_EQ(colours_in(fixture::RendererProject::lamp),
+            (std::set<uint32_t>{rgb565_to_rgb888(fixture::RendererProject::lamp_colours[0])}));
+}
+
 }  // namespace

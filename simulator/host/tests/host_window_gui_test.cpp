@@ -327,4 +327,39 @@ TEST(QvhmiProgram, DrawsThePartsValuesAndBlinksTheLamp) {
                                       rgb565_to_rgb888(Project::lamp_colours[3])}));
 }
 
+// The program on the same screen with the retained local memory of a last run: LW3000 =
+// 1234, LW3001 = 50 and LB3000 = 1 reach the parts through the refresh of local memory,
+// so the number shows 12.34, the meter's needle stands straight up and the lamp is on, as
+// the firmware tests see it.
+TEST(QvhmiProgram, RetainedLocalValuesReachTheParts) {
+  using Project = fixture::RendererProject;
+  kv::test::TempDir dir("qvhmi_local_values");
+  fixture::ProjectArchive project;
+  Project().pack(project);
+  std::string retained(3000, '\0');
+  retained[0] = char(1234 & 0xFF);  // LW3000, low byte first
+  retained[1] = char(1234 >> 8);
+  retained[2] = char(50);           // LW3001
+  retained[2000] = 1;               // LB3000
+  std::filesystem::create_directories(dir.path() / "Flash");
+  kv::test::WriteFile(dir.path() / "Flash" / "powerofflblw.dat", retained);
+  ASSERT_NO_FATAL_FAILURE(run_headless(dir, project, "wait 4000\npng shot.png\nquit\n"));
+  const QImage golden(
+      QString::fromStdString(std::string(KV_SOURCE_DIR) + "/simulator/firmware/tests/renderer_values_screen.png"));
+  ASSERT_EQ(golden.size(), QSize(lcd_width(), lcd_height()));
+  const QImage shot(QString::fromStdString(dir / "shot.png"));
+  ASSERT_FALSE(shot.isNull());
+  for (const Project::Place& at : {Project::numeric, Project::meter, Project::lamp}) {
+    SCOPED_TRACE(at.x);
+    int differing = 0;
+    for (int y = at.y; y < at.y + at.height; ++y) {
+      for (int x = at.x; x < at.x + at.width; ++x) {
+        differing += (shot.pixel(host_lcd_origin_x + x, host_lcd_origin_y + y) & 0xFFFFFF) !=
+                     (golden.pixel(x, y) & 0xFFFFFF);
+      }
+    }
+    EXPECT_EQ(differing, 0) << "kept in " << dir.path();
+  }
+}
+
 }  // namespace
