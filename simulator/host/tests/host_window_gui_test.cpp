@@ -362,4 +362,25 @@ TEST(QvhmiProgram, RetainedLocalValuesReachTheParts) {
   }
 }
 
+// A transfer run on every pass (period 0) of LW4049 into the retained LW3000: after the
+// program's quit, the retained local memory in the Flash folder starts with 33012, low
+// byte first.
+TEST(QvhmiProgram, ATransferReachesTheRetainedWords) {
+  kv::test::TempDir dir("qvhmi_transfer");
+  fixture::ProjectArchive project;
+  fixture::ScreenProject().pack(project);
+  fixture::TrendFile trends;
+  fixture::DataTransfer copy;
+  copy.period = 0;
+  copy.source = fixture::Address{0, 0, 'W', 4049};
+  copy.target = fixture::Address{0, 0, 'W', 3000};
+  trends.transfers = {copy};
+  project.set("trendParaFile.dat", trends.bytes());
+  ASSERT_NO_FATAL_FAILURE(run_headless(dir, project, "wait 5000\nquit\n"));
+  const std::string retained = kv::test::ReadFile(dir.path() / "Flash" / "powerofflblw.dat");
+  ASSERT_EQ(retained.size(), 3000u);
+  EXPECT_EQ(uint8_t(retained[0]), 0xF4);
+  EXPECT_EQ(uint8_t(retained[1]), 0x80);
+}
+
 }  // namespace
