@@ -46,4 +46,36 @@ TEST(QvhmiLinkPeer, TheSlaveAnswersTheScreensBlocksOverAndOver) {
   }
 }
 
+// Station mode: one line, two PLCs. The peer answers stations 1 and 2 from a mapping
+// each; QVHMI reads the two parts' slots in turn, each at its own station.
+TEST(QvhmiLinkPeer, StationModeReadsEachSlotAtItsStation) {
+  kv::test::TempDir dir("qvhmi_stations");
+  const std::string program = dir / "QVHMI";
+  std::filesystem::copy_file(std::string(KV_PROGRAM_DIR) + "/QVHMI", program);
+  std::filesystem::copy_file(std::string(KV_PROGRAM_DIR) + "/ModbusRtu.so", dir / "ModbusRtu.so");
+  fixture::ProjectArchive project;
+  fixture::StationLinkProject().pack(project);
+  ASSERT_TRUE(project.write(dir / "Kestrun.hmi"));
+  kv::test::WriteFile(dir.path() / "script.txt", "wait 6500\nquit\n");
+  serial_pty_pair pty;
+  ASSERT_TRUE(pty.start());
+  modbus_slave_process peer;
+  ASSERT_TRUE(peer.start(pty.b, 9600, 1, dir / "peer.log", 2));
+  int status = -1;
+  const std::string out = kv::test::RunCommand("QVHMI_HEADLESS=1 QVHMI_SERIAL_DEVICE='" + pty.a + "' QVHMI_SCRIPT='" +
+                                                   (dir / "script.txt") + "' timeout 30 '" + program + "' '" +
+                                                   (dir / "Kestrun.hmi") + "' -on 3 0 480 320 2>&1",
+                                               &status);
+  peer.stop();
+  pty.stop();
+  ASSERT_EQ(WEXITSTATUS(status), 0) << out;
+  const std::vector<std::string> lines = peer.requests();
+  ASSERT_GE(lines.size(), 6u) << out;
+  for (size_t i = 0; i + 1 < lines.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(lines[i] == "1 3 100 1" || lines[i] == "2 3 100 1") << lines[i];
+    EXPECT_NE(lines[i].substr(0, 1), lines[i + 1].substr(0, 1)) << "the stations take turns";
+  }
+}
+
 }  // namespace
