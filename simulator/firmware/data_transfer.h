@@ -7,7 +7,7 @@
 // write requests on the destination link's write queue (bits one request each, numbered
 // as the PLC family counts them; words in blocks of the link's block limit, at most 32 to
 // a request). A PLC source becomes reads on its link's transfer-read queue, whose answers
-// the link task stores at the destination (link_requests.h). A source link that failed
+// the link task stores at the destination (link_requests.h), which must then be local. A source link that failed
 // skips its own entry only: a triggered entry keeps its edge for the next pass.
 //
 // Addresses outside a local area are ignored; a copy stops at the area's end. The period
