@@ -78,4 +78,42 @@ TEST(QvhmiLinkPeer, StationModeReadsEachSlotAtItsStation) {
   }
 }
 
+// Online, a transfer on every pass of 4x100 of station 2 (4321 there) into the retained
+// LW3001: after the quit the retained local memory holds it at byte 2, low byte first.
+TEST(QvhmiLinkPeer, ATransferFromThePlcReachesTheRetainedWords) {
+  kv::test::TempDir dir("qvhmi_plc_transfer");
+  const std::string program = dir / "QVHMI";
+  std::filesystem::copy_file(std::string(KV_PROGRAM_DIR) + "/QVHMI", program);
+  std::filesystem::copy_file(std::string(KV_PROGRAM_DIR) + "/ModbusRtu.so", dir / "ModbusRtu.so");
+  fixture::ModbusLinkProject link;
+  link.com1.station = 2;
+  fixture::ProjectArchive project;
+  link.pack(project);
+  fixture::TrendFile trends;
+  fixture::DataTransfer copy;
+  copy.period = 0;
+  copy.source = fixture::Address{1, 2, 'D', 100};
+  copy.target = fixture::Address{0, 0, 'W', 3001};
+  trends.transfers = {copy};
+  project.set("trendParaFile.dat", trends.bytes());
+  ASSERT_TRUE(project.write(dir / "Kestrun.hmi"));
+  kv::test::WriteFile(dir.path() / "script.txt", "wait 6500\nquit\n");
+  serial_pty_pair pty;
+  ASSERT_TRUE(pty.start());
+  modbus_slave_process peer;
+  ASSERT_TRUE(peer.start(pty.b, 9600, 1, dir / "peer.log", 2));
+  int status = -1;
+  const std::string out = kv::test::RunCommand("QVHMI_HEADLESS=1 QVHMI_SERIAL_DEVICE='" + pty.a + "' QVHMI_SCRIPT='" +
+                                                   (dir / "script.txt") + "' timeout 30 '" + program + "' '" +
+                                                   (dir / "Kestrun.hmi") + "' -on 3 0 480 320 2>&1",
+                                               &status);
+  peer.stop();
+  pty.stop();
+  ASSERT_EQ(WEXITSTATUS(status), 0) << out;
+  const std::string retained = kv::test::ReadFile(dir.path() / "Flash" / "powerofflblw.dat");
+  ASSERT_EQ(retained.size(), 3000u) << out;
+  EXPECT_EQ(uint8_t(retained[2]), 0xE1);
+  EXPECT_EQ(uint8_t(retained[3]), 0x10);
+}
+
 }  // namespace
