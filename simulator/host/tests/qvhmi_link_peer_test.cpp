@@ -46,15 +46,12 @@ TEST(QvhmiLinkPeer, TheSlaveAnswersTheScreensBlocksOverAndOver) {
   }
 }
 
-// Station mode: one line, two PLCs. The peer answers stations 1 and 2 from a mapping
-// each; QVHMI reads the two parts' slots in turn, each at its own station.
-TEST(QvhmiLinkPeer, StationModeReadsEachSlotAtItsStation) {
-  kv::test::TempDir dir("qvhmi_stations");
+// QVHMI run online for 3 s after its boot on `project`, against the peer answering
+// stations 1 and 2; the peer's log is dir/peer.log, the program's output in *out.
+void run_against_two_stations(const kv::test::TempDir& dir, const fixture::ProjectArchive& project, std::string* out) {
   const std::string program = dir / "QVHMI";
   std::filesystem::copy_file(std::string(KV_PROGRAM_DIR) + "/QVHMI", program);
   std::filesystem::copy_file(std::string(KV_PROGRAM_DIR) + "/ModbusRtu.so", dir / "ModbusRtu.so");
-  fixture::ProjectArchive project;
-  fixture::StationLinkProject().pack(project);
   ASSERT_TRUE(project.write(dir / "Kestrun.hmi"));
   kv::test::WriteFile(dir.path() / "script.txt", "wait 6500\nquit\n");
   serial_pty_pair pty;
@@ -62,13 +59,25 @@ TEST(QvhmiLinkPeer, StationModeReadsEachSlotAtItsStation) {
   modbus_slave_process peer;
   ASSERT_TRUE(peer.start(pty.b, 9600, 1, dir / "peer.log", 2));
   int status = -1;
-  const std::string out = kv::test::RunCommand("QVHMI_HEADLESS=1 QVHMI_SERIAL_DEVICE='" + pty.a + "' QVHMI_SCRIPT='" +
-                                                   (dir / "script.txt") + "' timeout 30 '" + program + "' '" +
-                                                   (dir / "Kestrun.hmi") + "' -on 3 0 480 320 2>&1",
-                                               &status);
+  *out = kv::test::RunCommand("QVHMI_HEADLESS=1 QVHMI_SERIAL_DEVICE='" + pty.a + "' QVHMI_SCRIPT='" +
+                                  (dir / "script.txt") + "' timeout 30 '" + program + "' '" + (dir / "Kestrun.hmi") +
+                                  "' -on 3 0 480 320 2>&1",
+                              &status);
   peer.stop();
   pty.stop();
-  ASSERT_EQ(WEXITSTATUS(status), 0) << out;
+  ASSERT_EQ(WEXITSTATUS(status), 0) << *out;
+}
+
+// Station mode: one line, two PLCs. The peer answers stations 1 and 2 from a mapping
+// each; QVHMI reads the two parts' slots in turn, each at its own station.
+TEST(QvhmiLinkPeer, StationModeReadsEachSlotAtItsStation) {
+  kv::test::TempDir dir("qvhmi_stations");
+  fixture::ProjectArchive project;
+  fixture::StationLinkProject().pack(project);
+  std::string out;
+  ASSERT_NO_FATAL_FAILURE(run_against_two_stations(dir, project, &out));
+  modbus_slave_process peer;
+  peer.log_path = dir / "peer.log";
   const std::vector<std::string> lines = peer.requests();
   ASSERT_GE(lines.size(), 6u) << out;
   for (size_t i = 0; i + 1 < lines.size(); ++i) {
@@ -82,9 +91,6 @@ TEST(QvhmiLinkPeer, StationModeReadsEachSlotAtItsStation) {
 // LW3001: after the quit the retained local memory holds it at byte 2, low byte first.
 TEST(QvhmiLinkPeer, ATransferFromThePlcReachesTheRetainedWords) {
   kv::test::TempDir dir("qvhmi_plc_transfer");
-  const std::string program = dir / "QVHMI";
-  std::filesystem::copy_file(std::string(KV_PROGRAM_DIR) + "/QVHMI", program);
-  std::filesystem::copy_file(std::string(KV_PROGRAM_DIR) + "/ModbusRtu.so", dir / "ModbusRtu.so");
   fixture::ModbusLinkProject link;
   link.com1.station = 2;
   fixture::ProjectArchive project;
@@ -96,20 +102,8 @@ TEST(QvhmiLinkPeer, ATransferFromThePlcReachesTheRetainedWords) {
   copy.target = fixture::Address{0, 0, 'W', 3001};
   trends.transfers = {copy};
   project.set("trendParaFile.dat", trends.bytes());
-  ASSERT_TRUE(project.write(dir / "Kestrun.hmi"));
-  kv::test::WriteFile(dir.path() / "script.txt", "wait 6500\nquit\n");
-  serial_pty_pair pty;
-  ASSERT_TRUE(pty.start());
-  modbus_slave_process peer;
-  ASSERT_TRUE(peer.start(pty.b, 9600, 1, dir / "peer.log", 2));
-  int status = -1;
-  const std::string out = kv::test::RunCommand("QVHMI_HEADLESS=1 QVHMI_SERIAL_DEVICE='" + pty.a + "' QVHMI_SCRIPT='" +
-                                                   (dir / "script.txt") + "' timeout 30 '" + program + "' '" +
-                                                   (dir / "Kestrun.hmi") + "' -on 3 0 480 320 2>&1",
-                                               &status);
-  peer.stop();
-  pty.stop();
-  ASSERT_EQ(WEXITSTATUS(status), 0) << out;
+  std::string out;
+  ASSERT_NO_FATAL_FAILURE(run_against_two_stations(dir, project, &out));
   const std::string retained = kv::test::ReadFile(dir.path() / "Flash" / "powerofflblw.dat");
   ASSERT_EQ(retained.size(), 3000u) << out;
   EXPECT_EQ(uint8_t(retained[2]), 0xE1);
