@@ -114,4 +114,42 @@ TEST_F(StationPoll, Com2WalksItsOwnSlots) {
   EXPECT_EQ(calls(3, com2_station_poll_next, com2_link), (std::vector<std::string>{"p0s4@255", "-", "p0s4@255"}));
 }
 
+// The link task in station mode: stations 1 and 2 answer, station 3 stays silent. Each
+// part gets its own station's answer, and the silent station costs one time-out a cycle
+// without ever failing the link.
+TEST_F(StationPoll, ASilentStationNeverFailsTheLinkWhileTheOthersAnswer) {
+  com1_settings.fail_limit = 0;
+  part_count = 3;
+  for (int p = 0; p < 3; ++p) {
+    part_table[p].kind = 12;
+    part_table[p].slot_link[2] = 1;
+    part_table[p].slot_station[2] = uint8_t(p + 1);
+    part_table[p].slot_letter[2] = 'D';
+    part_table[p].slot_address[2] = 100;
+  }
+  int timeouts = 0;
+  for (int request = 0; request < 4 * 3; ++request) {
+    SCOPED_TRACE(request);
+    driver_frames(com1_link, 8, 2);
+    int passes = 0;
+    while (com1_link.read_pending == 0 && passes++ < 20) com1_link_pass();  // past the cycle's empty call
+    ASSERT_EQ(com1_link.read_pending, 1);
+    const uint8_t station = com1_link.station;
+    ASSERT_EQ(station, request % 3 + 1);
+    if (station == 3) {
+      while (com1_link.read_pending == 1 && passes++ < 2000) com1_link_pass();
+      ++timeouts;
+    } else {
+      com1_link.answer_status = answer_good;
+      deliver({station, station});
+      com1_link_pass();
+    }
+    ASSERT_EQ(com1_link.link_failed, 0);
+  }
+  EXPECT_EQ(timeouts, 4);
+  EXPECT_EQ(part_table[0].value[2], 0x0101);
+  EXPECT_EQ(part_table[1].value[2], 0x0202);
+  EXPECT_EQ(part_table[2].value[2], 0.0);
+}
+
 }  // namespace
