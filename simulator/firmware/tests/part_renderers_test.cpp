@@ -1001,4 +1001,16 @@ TEST_F(RenderedScreen, LocalValuesReachTheParts) {
             (std::set<uint32_t>{rgb565_to_rgb888(fixture::RendererProject::lamp_colours[0])}));
 }
 
+// The refresh runs every 300 ms and the system registers every 600 ms (that both wait
+// under a keypad is the task groups' test of boot_test).
+TEST_F(RenderedScreen, RefreshAndSystemRegistersKeepTheirPeriods) {
+  run_ms(600);
+  local_memory.words[3000] = 77;
+  local_memory.words[4049] = 0;
+  run_ms(310);
+  EXPECT_EQ(part_table[0].value[2], 77.0) << "within one refresh";
+  run_ms(310);
+  EXPECT_EQ(local_memory.words[4049], 33012) << "within one pass of the system registers";
+}
+
 }  // namespace
