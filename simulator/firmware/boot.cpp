@@ -13,6 +13,7 @@
 #include "simulator/firmware/lcd_draw.h"
 #include "simulator/firmware/lcd_poly.h"
 #include "simulator/firmware/link_record.h"
+#include "simulator/firmware/local_refresh.h"
 #include "simulator/firmware/page_loader.h"
 #include "simulator/firmware/part_renderers.h"
 #include "simulator/firmware/part_table.h"
@@ -42,7 +43,7 @@ static const TaskSlot task_slots[] = {
     {task_com2, link_task, 2},
     {task_housekeeping, housekeeping_task, 0},
     {task_history_control, history_control_task, 0},
-    {task_local_memory, waiting_task, 30},
+    {task_local_memory, local_memory_refresh_task, 0},
     {task_sys_screen, sys_screen_task, 0},
     {task_sysreg, sysreg_task, 0},
     {task_transfer_state, transfer_state_task, 0},

@@ -11,6 +11,7 @@
 #include "simulator/firmware/host_services.h"
 #include "simulator/firmware/link_params.h"
 #include "simulator/firmware/link_record.h"
+#include "simulator/firmware/link_requests.h"
 #include "simulator/firmware/local_memory.h"
 #include "simulator/firmware/part_loader.h"
 #include "simulator/firmware/recipe_file.h"
@@ -34,6 +35,9 @@ struct AnswerLink {
   const int32_t* write_count;
   const uint8_t* transfer_marker;
   const uint8_t* macro_marker;
+  void (*macro_answer_store)();
+  void (*transfer_answer_store)();
+  void (*transfer_trigger_update)(uint8_t, uint32_t, uint32_t);
   uint16_t (*u16)(uint8_t, uint8_t);
   int16_t (*s16)(uint8_t, uint8_t);
   uint32_t (*u32)(uint8_t, uint8_t, uint8_t, uint8_t);
@@ -45,11 +49,13 @@ struct AnswerLink {
 
 static const AnswerLink com1_answers = {
     1, &com1_link, com1_receive, &com1_settings, &com1_write_count, &com1_transfer_read_marker,
-    &com1_macro_read_marker, com1_bytes_to_u16, com1_bytes_to_s16, com1_bytes_to_u32, com1_bytes_to_s32,
+    &com1_macro_read_marker, com1_macro_answer_store, com1_transfer_answer_store, com1_transfer_trigger_update,
+    com1_bytes_to_u16, com1_bytes_to_s16, com1_bytes_to_u32, com1_bytes_to_s32,
     com1_bytes_to_float, com1_bcd16_to_uint, com1_bcd32_to_uint};
 static const AnswerLink com2_answers = {
     2, &com2_link, com2_receive, &com2_settings, &com2_write_count, &com2_transfer_read_marker,
-    &com2_macro_read_marker, com2_bytes_to_u16, com2_bytes_to_s16, com2_bytes_to_u32, com2_bytes_to_s32,
+    &com2_macro_read_marker, com2_macro_answer_store, com2_transfer_answer_store, com2_transfer_trigger_update,
+    com2_bytes_to_u16, com2_bytes_to_s16, com2_bytes_to_u32, com2_bytes_to_s32,
     com2_bytes_to_float, com2_bcd16_to_uint, com2_bcd32_to_uint};
 
 // Four bytes read from `at` on stay inside the receive buffer.
@@ -271,7 +277,7 @@ static void trigger_store(const AnswerLink& a, const Block& b) {
       b.holds_bit(h.trigger_address.address)) {
     h.trigger_state = bit_at(a, b, h.trigger_address.address);
   }
-  // The triggers of bit-started data transfers are updated here once those exist.
+  if (data_transfer_count > 0) a.transfer_trigger_update(b.letter, b.first, b.count);
   for (ClockExchange* c : {&clock_settings.write, &clock_settings.sync}) {
     if (c->enabled == 1 && c->mode == 1 && c->trigger.link == a.number && c->trigger.letter == b.letter &&
         b.holds_bit(c->trigger.address)) {
@@ -345,8 +351,14 @@ static void slot_store(const AnswerLink& a) {
 // Steps shared by block and slot answers; true when the answer was someone else's.
 static bool routed_elsewhere(const AnswerLink& a) {
   const LinkRecord& l = *a.link;
-  // Macro-variable and data-transfer reads go to their own stores once those exist.
-  if (*a.macro_marker == 1 || *a.transfer_marker == 1) return true;
+  if (*a.macro_marker == 1) {
+    a.macro_answer_store();
+    return true;
+  }
+  if (*a.transfer_marker == 1) {
+    a.transfer_answer_store();
+    return true;
+  }
   HistoryCollector& h = history_collector;
   if (h.sample_pending == 2) {
     void (*sample)(int) = a.number == 1 ? history_sample_com1 : history_sample_com2;

@@ -9,13 +9,16 @@
 #include "simulator/firmware/com_serial.h"
 #include "simulator/firmware/history_file.h"
 #include "simulator/firmware/host_services.h"
+#include "simulator/firmware/data_transfer.h"
 #include "simulator/firmware/link_params.h"
 #include "simulator/firmware/link_record.h"
+#include "simulator/firmware/link_requests.h"
 #include "simulator/firmware/local_memory.h"
 #include "simulator/firmware/part_table.h"
 #include "simulator/firmware/poll_builder.h"
 #include "simulator/firmware/poll_list.h"
 #include "simulator/firmware/recipe_file.h"
+#include "simulator/firmware/station_poll.h"
 #include "simulator/firmware/sys_screen.h"
 #include "simulator/firmware/system_params.h"
 #include "simulator/firmware/ui_task.h"
@@ -42,6 +45,7 @@ void com_link_reset() {
   link_activity = link_activity_countdown = 0;
   com1_transfer_read_marker = com1_macro_read_marker = 0;
   com2_transfer_read_marker = com2_macro_read_marker = 0;
+  station_cycles_restart();
 }
 
 enum : uint8_t { family_null_plc = 24, subtype_null_plc = 0 };
@@ -81,6 +85,14 @@ struct LinkTask {
   bool pending_adds_one;       // a frame out adds 1 tick and shortens the wait to 1
   uint16_t resume_ticks;
   bool busy_in_every_step;     // COM2 leaves it out of some idle tests
+  // The macro-variable and data-transfer queues, and the station-mode polling step.
+  uint8_t* macro_write_count;
+  uint8_t* transfer_read_count;
+  uint8_t* macro_read_count;
+  void (*macro_write_next)();
+  void (*transfer_read_next)();
+  void (*macro_read_next)();
+  void (*station_poll_next)();
 };
 
 static const LinkTask com1_task = {
@@ -89,14 +101,18 @@ static const LinkTask com1_task = {
     &com1_transfer_read_marker, &com1_macro_read_marker, &com1_slave_request, gap_link_com1,
     com1_cycle_hook, com1_send_request, com1_send_write, com1_send_slave_answer, com1_poll_seek,
     com1_next_poll_request, com1_is_relay, com2_is_relay, &com1_relay_state, &com2_relay_state,
-    &com2_relay_latch, relay_send_com2_bytes_on_com1, true, true, com1_resume_ticks, true};
+    &com2_relay_latch, relay_send_com2_bytes_on_com1, true, true, com1_resume_ticks, true,
+    &com1_macro_write_count, &com1_transfer_read_count, &com1_macro_read_count, com1_macro_write_next,
+    com1_transfer_read_next, com1_macro_read_next, com1_station_poll_next};
 static const LinkTask com2_task = {
     2, &com2_link, com2_transmit, com2_receive, &com2_busy, &com2_settings, &com2_protocol_flag,
     com2_write_queue, &com2_write_count, &com2_timeout_count, &com2_comm_error, &com2_macro_turn,
     &com2_transfer_read_marker, &com2_macro_read_marker, &com2_slave_request, gap_link_com2,
     com2_cycle_hook, com2_send_request, com2_send_write, com2_send_slave_answer, com2_poll_seek,
     com2_next_poll_request, com2_is_relay, com1_is_relay, &com2_relay_state, &com1_relay_state,
-    &com1_relay_latch, relay_send_com1_bytes_on_com2, false, false, com2_resume_ticks, false};
+    &com1_relay_latch, relay_send_com1_bytes_on_com2, false, false, com2_resume_ticks, false,
+    &com2_macro_write_count, &com2_transfer_read_count, &com2_macro_read_count, com2_macro_write_next,
+    com2_transfer_read_next, com2_macro_read_next, com2_station_poll_next};
 
 void com1_cycle_hook() {
   if (com1_driver_present() == 1) host_plc_sim_call(com1_transmit, &com1_link, com1_receive, recipe_transfer_buffer);
@@ -136,9 +152,9 @@ static void failed_pass(const LinkTask& t, uint32_t cycle) {
   l.link_failed = 0;
   link_request_end(&l);
   history_collector.sample_pending = 0;
-  // The macro-variable and data-transfer queues are emptied here too once they exist.
   OSSchedLock();
   *t.write_count = 0;
+  link_requests_clear(t.number);
   OSSchedUnlock();
   *t.busy = 0;
 }
@@ -310,8 +326,20 @@ static void new_request_pass(const LinkTask& t) {
     request_begin(t);
     t.send_write();
     t.poll_seek(w.address, w.letter);
-    // The macro-variable writes and the data-transfer reads are served here, in the
-    // link's order, once their queues exist.
+  } else if (*t.macro_write_count > 0 && idle_by_queue) {
+    markers_clear(t);
+    OSSchedLock();
+    t.macro_write_next();
+    OSSchedUnlock();
+    request_begin(t);
+    t.send_write();
+  } else if (*t.transfer_read_count > 0 && idle_by_queue) {
+    *t.macro_marker = 0;
+    OSSchedLock();
+    t.transfer_read_next();
+    OSSchedUnlock();
+    request_begin(t);
+    t.send_request();
   } else if (clock_write_request.requested == 1 && clock_write_request.pending != 0 &&
              clock_write_request.link == t.number && idle_by_queue) {
     clock_request_take(t, clock_write_request, clock_settings.write, request_clock_write);
@@ -354,12 +382,20 @@ static void new_request_pass(const LinkTask& t) {
     history.sample_pending = 2;
   } else if (*t.write_count == 0 && link_idle) {
     *t.macro_turn ^= 1;
-    // A queued macro-variable read goes out here on the passes where the turn is 1.
-    markers_clear(t);
-    if (s.multi_station == 1) {
-      // Station mode: the scheduler of per-address requests takes the polling step.
+    if (*t.macro_read_count > 0 && *t.macro_turn == 1) {
+      *t.transfer_marker = 0;
+      OSSchedLock();
+      t.macro_read_next();
+      OSSchedUnlock();
+      request_begin(t);
+      t.send_request();
     } else {
-      t.next_poll_request();
+      markers_clear(t);
+      if (s.multi_station == 1) {
+        t.station_poll_next();
+      } else {
+        t.next_poll_request();
+      }
     }
   }
   *t.other_relay_latch = 0;

@@ -1,9 +1,10 @@
 // The COM link tasks (priority 3 for COM1, 4 for COM2) and the supervision of their links:
 // each pass waits for the answer of the frame that is out, declares a time-out, finishes an
 // answered request, sends the next frame of the current request, or picks a new request
-// from the sources in a fixed order: link init, the write queue, (macro-variable writes,
-// data-transfer reads), clock write, clock read, recipe write, recipe read, history read,
-// then the polling step. The task then waits its link's cycle, or 1 tick while a COM1
+// from the sources in a fixed order: link init, the write queue, macro-variable writes,
+// data-transfer reads, clock write, clock read, recipe write, recipe read, history read,
+// then the polling step (macro-variable reads on every other pass, else the poll list, or
+// in station mode the station cycle of station_poll.h). The task then waits its link's cycle, or 1 tick while a COM1
 // frame is out.
 //
 // Time-outs: a frame without an answer after 801 ticks. The k-th time-out in a row, k the

@@ -99,8 +99,7 @@ static void program_load(const LinkFiles& link) {
   if (length == 0) link.settings->program_present = 0;
 }
 
-// The serial line of online simulation follows COM1's settings.
-static void com1_line_settings() {
+void com1_line_settings() {
   static const uint32_t bauds[9] = {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200, 187500};
   const LinkParams& s = com1_settings;
   if (s.program_present != 1) {

@@ -63,6 +63,9 @@ int com2_params_save();
 // Reads the link program into its buffer; a missing program, or one longer than the
 // buffer, clears program_present.
 void com1_program_load();
+// The serial line of online simulation set from COM1's settings as they stand (9600 7E1
+// without a parameter file); the next open uses it.
+void com1_line_settings();
 void com2_program_load();
 
 // The simulator's COM1 driver module for the link's family: "ModbusRtu.so" for the Modbus

@@ -47,3 +47,11 @@ extern LocalMemory local_memory;
 // What words and bits 4000..4095 held when the system registers last looked.
 extern uint16_t sysreg_word_shadow[sysreg_shadow_count];
 extern uint8_t sysreg_bit_shadow[sysreg_shadow_count];
+
+// The area of a local word letter ('W' the word area, 'Z' the recipe words) and its size;
+// nullptr for any other letter.
+uint16_t* local_word_area(uint8_t letter, uint32_t* size);
+// The value of `data_type` at local word `address` of the area of `letter` (a 32-bit value
+// low word first; BCD digits unchecked, so 0x00AF reads 115). False, leaving *out alone,
+// for another letter or type, or when the value's words run past the area.
+bool local_value_decode(uint8_t letter, uint32_t address, uint8_t data_type, double* out);

@@ -7,11 +7,14 @@
 #include "simulator/firmware/boot.h"
 #include "simulator/firmware/com_link.h"
 #include "simulator/firmware/com_serial.h"
+#include "simulator/firmware/data_transfer.h"
 #include "simulator/firmware/host_serial.h"
 #include "simulator/firmware/host_services.h"
 #include "simulator/firmware/retained_files.h"
 #include "simulator/firmware/sys_screen.h"
 #include "simulator/firmware/system_params.h"
+#include "simulator/firmware/system_registers.h"
+#include "simulator/firmware/trend_file.h"
 #include "simulator/firmware/ui_task.h"
 
 uint8_t download_state = 0;
@@ -118,8 +121,17 @@ void housekeeping_task(void* /*argument*/) {
   }
 }
 
+void sysreg_cycle() {
+  system_bits_service();
+  system_words_update();
+  if (data_transfer_count > 0) data_transfer_run();
+}
+
 void sysreg_task(void* /*argument*/) {
-  for (;;) OSTimeDly(sysreg_period);
+  for (;;) {
+    sysreg_cycle();
+    OSTimeDly(sysreg_period);
+  }
 }
 
 void transfer_state_cycle() {
@@ -238,11 +250,6 @@ void idle_task_a(void* /*argument*/) {
 
 void idle_task_b(void* /*argument*/) {
   for (;;) OSTimeDly(idle_period);
-}
-
-void waiting_task(void* argument) {
-  const uint32_t period = uint32_t(reinterpret_cast<uintptr_t>(argument));
-  for (;;) OSTimeDly(period);
 }
 
 void link_tasks_prepare() {

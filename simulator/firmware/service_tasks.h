@@ -1,8 +1,7 @@
 // The small periodic tasks of the task set (see boot.h for their priorities and periods):
 // housekeeping (download states, screen saver), transfer states, alarm scan counters,
 // the status key, the alarm buzzer, the download-mode task, the idle tasks, and the
-// waiting bodies of the tasks whose work joins them later (history control,
-// local memory refresh, system registers).
+// system registers with the data transfers.
 #pragma once
 #include <cstdint>
 
@@ -30,8 +29,6 @@ void alarm_buzzer_task(void* argument);
 void download_mode_task(void* argument);
 void idle_task_a(void* argument);
 void idle_task_b(void* argument);
-// A task that only waits: `argument` holds its period in ticks.
-void waiting_task(void* argument);
 // The COM task of link 1 or 2 (`argument`): com1_link_task or com2_link_task.
 void link_task(void* argument);
 // Before the COM tasks first run (the boot): both links' framing and supervision back to
@@ -43,3 +40,5 @@ void link_tasks_prepare();
 void housekeeping_cycle();
 void alarm_cycle();
 void transfer_state_cycle();
+// The system bits, the system words, then the data transfers when there are any.
+void sysreg_cycle();

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/byte_order.h"
+#include "simulator/firmware/data_transfer.h"
 #include "simulator/firmware/flash_drive.h"
 #include "simulator/firmware/host_services.h"
 
@@ -82,6 +83,7 @@ void trend_file_load() {
 
 void data_transfer_load(const uint8_t* file, uint32_t length) {
   data_transfer_count = 0;
+  data_transfer_clock_reset();
   if (length <= at_transfer_count) {
     host_log("%s: %u bytes end before the data transfers; no data transfers", trend_file_name, length);
     return;

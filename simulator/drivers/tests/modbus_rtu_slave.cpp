@@ -2,10 +2,13 @@
 // start the PLC by its pid: it serves one station on a serial device and writes one line
 // per request it answers, "<function> <address> <count>", to its standard output.
 //
-// usage: modbus_rtu_slave <device> <baud> <station>
+// usage: modbus_rtu_slave <device> <baud> <station> [<second station>]
 // Holding register r holds 3 r, except 4x100, which holds 1234; input register r holds
-// 1000 + r; coil c is on when c is odd; input bit i is on when i % 5 is 1. SIGTERM ends it.
+// 1000 + r; coil c is on when c is odd; input bit i is on when i % 5 is 1. A second
+// station answers from a mapping of its own, whose holding register r holds 7 r and 4x100
+// 4321; its lines then begin with the station that answered. SIGTERM ends it.
 #include <modbus.h>
+#include <sys/select.h>
 
 #include <cerrno>
 #include <csignal>
@@ -21,11 +24,56 @@ void on_signal(int) { stop_requested = 1; }
 
 int read_be16(const uint8_t* p) { return p[0] << 8 | p[1]; }
 
+uint16_t crc16(const uint8_t* p, int n) {
+  uint16_t crc = 0xFFFF;
+  for (int i = 0; i < n; ++i) {
+    crc ^= p[i];
+    for (int b = 0; b < 8; ++b) crc = crc & 1 ? uint16_t(crc >> 1 ^ 0xA001) : uint16_t(crc >> 1);
+  }
+  return crc;
+}
+
+// One frame from the device: the bytes up to a 20 ms silence; 0 on silence or a bad CRC.
+int frame_receive(int fd, uint8_t* frame, int size) {
+  int n = 0;
+  for (;;) {
+    fd_set set;
+    FD_ZERO(&set);
+    FD_SET(fd, &set);
+    timeval gap{0, n == 0 ? 100000 : 20000};
+    if (select(fd + 1, &set, nullptr, nullptr, &gap) <= 0) break;
+    const ssize_t got = read(fd, frame + n, size_t(size - n));
+    if (got <= 0) {
+      usleep(10000);
+      break;
+    }
+    n += int(got);
+    if (n == size) break;
+  }
+  if (n < 4) return 0;
+  const uint16_t crc = crc16(frame, n - 2);
+  return frame[n - 2] == (crc & 0xFF) && frame[n - 1] == crc >> 8 ? n : 0;
+}
+
+modbus_mapping_t* mapping_make(int factor, uint16_t at_100) {
+  modbus_mapping_t* mapping = modbus_mapping_new(200, 200, 300, 300);
+  for (int i = 0; i < 300; ++i) {
+    mapping->tab_registers[i] = uint16_t(i * factor);
+    mapping->tab_input_registers[i] = uint16_t(1000 + i);
+  }
+  mapping->tab_registers[100] = at_100;
+  for (int i = 0; i < 200; ++i) {
+    mapping->tab_bits[i] = uint8_t(i % 2 == 1);
+    mapping->tab_input_bits[i] = uint8_t(i % 5 == 1);
+  }
+  return mapping;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: modbus_rtu_slave <device> <baud> <station>\n");
+  if (argc != 4 && argc != 5) {
+    std::fprintf(stderr, "usage: modbus_rtu_slave <device> <baud> <station> [<second station>]\n");
     return 2;
   }
   std::signal(SIGTERM, on_signal);
@@ -41,18 +89,22 @@ int main(int argc, char** argv) {
     return 1;
   }
   modbus_flush(ctx);  // requests sent while no slave listened are not answered
-  modbus_mapping_t* mapping = modbus_mapping_new(200, 200, 300, 300);
-  for (int i = 0; i < 300; ++i) {
-    mapping->tab_registers[i] = uint16_t(i * 3);
-    mapping->tab_input_registers[i] = uint16_t(1000 + i);
-  }
-  mapping->tab_registers[100] = 1234;
-  for (int i = 0; i < 200; ++i) {
-    mapping->tab_bits[i] = uint8_t(i % 2 == 1);
-    mapping->tab_input_bits[i] = uint8_t(i % 5 == 1);
-  }
+  modbus_mapping_t* mapping = mapping_make(3, 1234);
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   uint8_t query[MODBUS_RTU_MAX_ADU_LENGTH];
+  if (argc == 5) {
+    // Two stations: frames are taken whole and answered by the station they name.
+    const int second = std::atoi(argv[4]);
+    modbus_mapping_t* other = mapping_make(7, 4321);
+    while (stop_requested == 0) {
+      const int n = frame_receive(modbus_get_socket(ctx), query, int(sizeof query));
+      if (n == 0 || (query[0] != station && query[0] != second)) continue;
+      std::printf("%d %d %d %d\n", query[0], query[1], read_be16(query + 2), read_be16(query + 4));
+      modbus_set_slave(ctx, query[0]);
+      modbus_reply(ctx, query, n, query[0] == station ? mapping : other);
+    }
+    modbus_mapping_free(other);
+  }
   while (stop_requested == 0) {
     const int n = modbus_receive(ctx, query);
     if (n < 0 && errno != ETIMEDOUT) usleep(10000);  // a device gone: do not spin

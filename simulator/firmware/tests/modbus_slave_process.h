@@ -22,13 +22,15 @@ struct modbus_slave_process {
 
   static std::string program() { return std::string(KV_PROGRAM_DIR) + "/../tests/modbus_rtu_slave"; }
 
-  // Starts the slave on `device`; its requests are appended to `log`.
-  bool start(const std::string& device, int baud, int station, const std::string& log) {
+  // Starts the slave on `device`; its requests are appended to `log`. With a `second`
+  // station it answers both, and each line begins with the station.
+  bool start(const std::string& device, int baud, int station, const std::string& log, int second = 0) {
     log_path = log;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
     std::vector<std::string> args = {program(), device, std::to_string(baud), std::to_string(station)};
+    if (second != 0) args.push_back(std::to_string(second));
     std::vector<char*> argv;
     for (auto& s : args) argv.push_back(s.data());
     argv.push_back(nullptr);

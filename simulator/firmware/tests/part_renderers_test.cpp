@@ -19,8 +19,10 @@
 #include "simulator/firmware/lcd.h"
 #include "simulator/firmware/lcd_number.h"
 #include "simulator/firmware/lcd_part.h"
+#include "simulator/firmware/local_memory.h"
 #include "simulator/firmware/part_refresh.h"
 #include "simulator/firmware/part_table.h"
+#include "simulator/firmware/register_address.h"
 #include "simulator/firmware/screen_draw.h"
 #include "simulator/firmware/screen_files.h"
 #include "simulator/firmware/system_params.h"
@@ -967,7 +969,8 @@ TEST_F(RenderedScreen, ABeepingLampClicksWithoutHoldingTheOtherTasks) {
   PartEntry& lamp = part_table[1];
   ASSERT_EQ(lamp.kind, 14);
   lamp.cfg_byte[9] = 1;  // beeps while on
-  lamp.value[2] = 1;
+  ASSERT_EQ(lamp.slot_link[2], link_local);
+  local_memory.bits[lamp.slot_address[2]] = 1;  // the refresh brings it to the lamp
   int toggles = 0;
   uint8_t phase = blink_phase;
   for (int step = 0; step < 30; ++step) {
@@ -978,6 +981,36 @@ TEST_F(RenderedScreen, ABeepingLampClicksWithoutHoldingTheOtherTasks) {
   EXPECT_GE(toggles, 8) << "the blink clock keeps its 300 ms while the lamp beeps";
   EXPECT_EQ(colours_in(fixture::RendererProject::lamp),
             (std::set<uint32_t>{rgb565_to_rgb888(fixture::RendererProject::lamp_colours[0])}));
+}
+
+// Values written into local memory reach the parts within a refresh: 12.34 on the number,
+// the needle of the 0..100 meter straight up at 50, the lamp on.
+TEST_F(RenderedScreen, LocalValuesReachTheParts) {
+  local_memory.words[3000] = 1234;
+  local_memory.words[3001] = 50;
+  local_memory.bits[3000] = 1;
+  run_ms(1000);
+  EXPECT_EQ(part_table[0].value[2], 1234.0);
+  const Place clock = fixture::RendererProject::clock;
+  std::string kept;
+  EXPECT_EQ(golden_differences("renderer_values_screen.png", host_picture(),
+                               {clock.x, clock.y, clock.width, clock.height}, &kept),
+            0u)
+      << "frame kept in " << kept;
+  EXPECT_EQ(colours_in(fixture::RendererProject::lamp),
+            (std::set<uint32_t>{rgb565_to_rgb888(fixture::RendererProject::lamp_colours[0])}));
+}
+
+// The refresh runs every 300 ms and the system registers every 600 ms (that both wait
+// under a keypad is the task groups' test of boot_test).
+TEST_F(RenderedScreen, RefreshAndSystemRegistersKeepTheirPeriods) {
+  run_ms(600);
+  local_memory.words[3000] = 77;
+  local_memory.words[4049] = 0;
+  run_ms(310);
+  EXPECT_EQ(part_table[0].value[2], 77.0) << "within one refresh";
+  run_ms(310);
+  EXPECT_EQ(local_memory.words[4049], 33012) << "within one pass of the system registers";
 }
 
 }  // namespace

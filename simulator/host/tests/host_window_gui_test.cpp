@@ -375,4 +375,60 @@ TEST(QvhmiProgram, TouchesActOnTheButtons) {
   }
 }
 
+// The program on the same screen with the retained local memory of a last run: LW3000 =
+// 1234, LW3001 = 50 and LB3000 = 1 reach the parts through the refresh of local memory,
+// so the number shows 12.34, the meter's needle stands straight up and the lamp is on, as
+// the firmware tests see it.
+TEST(QvhmiProgram, RetainedLocalValuesReachTheParts) {
+  using Project = fixture::RendererProject;
+  kv::test::TempDir dir("qvhmi_local_values");
+  fixture::ProjectArchive project;
+  Project().pack(project);
+  std::string retained(3000, '\0');
+  retained[0] = char(1234 & 0xFF);  // LW3000, low byte first
+  retained[1] = char(1234 >> 8);
+  retained[2] = char(50);           // LW3001
+  retained[2000] = 1;               // LB3000
+  std::filesystem::create_directories(dir.path() / "Flash");
+  kv::test::WriteFile(dir.path() / "Flash" / "powerofflblw.dat", retained);
+  ASSERT_NO_FATAL_FAILURE(run_headless(dir, project, "wait 4000\npng shot.png\nquit\n"));
+  const QImage golden(
+      QString::fromStdString(std::string(KV_SOURCE_DIR) + "/simulator/firmware/tests/renderer_values_screen.png"));
+  ASSERT_EQ(golden.size(), QSize(lcd_width(), lcd_height()));
+  const QImage shot(QString::fromStdString(dir / "shot.png"));
+  ASSERT_FALSE(shot.isNull());
+  for (const Project::Place& at : {Project::numeric, Project::meter, Project::lamp}) {
+    SCOPED_TRACE(at.x);
+    int differing = 0;
+    for (int y = at.y; y < at.y + at.height; ++y) {
+      for (int x = at.x; x < at.x + at.width; ++x) {
+        differing += (shot.pixel(host_lcd_origin_x + x, host_lcd_origin_y + y) & 0xFFFFFF) !=
+                     (golden.pixel(x, y) & 0xFFFFFF);
+      }
+    }
+    EXPECT_EQ(differing, 0) << "kept in " << dir.path();
+  }
+}
+
+// A transfer run on every pass (period 0) of LW4049 into the retained LW3000: after the
+// program's quit, the retained local memory in the Flash folder starts with 33012, low
+// byte first.
+TEST(QvhmiProgram, ATransferReachesTheRetainedWords) {
+  kv::test::TempDir dir("qvhmi_transfer");
+  fixture::ProjectArchive project;
+  fixture::ScreenProject().pack(project);
+  fixture::TrendFile trends;
+  fixture::DataTransfer copy;
+  copy.period = 0;
+  copy.source = fixture::Address{0, 0, 'W', 4049};
+  copy.target = fixture::Address{0, 0, 'W', 3000};
+  trends.transfers = {copy};
+  project.set("trendParaFile.dat", trends.bytes());
+  ASSERT_NO_FATAL_FAILURE(run_headless(dir, project, "wait 5000\nquit\n"));
+  const std::string retained = kv::test::ReadFile(dir.path() / "Flash" / "powerofflblw.dat");
+  ASSERT_EQ(retained.size(), 3000u);
+  EXPECT_EQ(uint8_t(retained[0]), 0xF4);
+  EXPECT_EQ(uint8_t(retained[1]), 0x80);
+}
+
 }  // namespace

@@ -83,4 +83,68 @@ TEST(QvhmiLinkPeer, AMomentaryButtonWritesOnThenOff) {
   EXPECT_GE(slave.answered("1 0 8"), 5) << "polling went on around the writes";
 }
 
+// QVHMI run online for 3 s after its boot on `project`, against the peer answering
+// stations 1 and 2; the peer's log is dir/peer.log, the program's output in *out.
+void run_against_two_stations(const kv::test::TempDir& dir, const fixture::ProjectArchive& project, std::string* out) {
+  const std::string program = dir / "QVHMI";
+  std::filesystem::copy_file(std::string(KV_PROGRAM_DIR) + "/QVHMI", program);
+  std::filesystem::copy_file(std::string(KV_PROGRAM_DIR) + "/ModbusRtu.so", dir / "ModbusRtu.so");
+  ASSERT_TRUE(project.write(dir / "Kestrun.hmi"));
+  kv::test::WriteFile(dir.path() / "script.txt", "wait 6500\nquit\n");
+  serial_pty_pair pty;
+  ASSERT_TRUE(pty.start());
+  modbus_slave_process peer;
+  ASSERT_TRUE(peer.start(pty.b, 9600, 1, dir / "peer.log", 2));
+  int status = -1;
+  *out = kv::test::RunCommand("QVHMI_HEADLESS=1 QVHMI_SERIAL_DEVICE='" + pty.a + "' QVHMI_SCRIPT='" +
+                                  (dir / "script.txt") + "' timeout 30 '" + program + "' '" + (dir / "Kestrun.hmi") +
+                                  "' -on 3 0 480 320 2>&1",
+                              &status);
+  peer.stop();
+  pty.stop();
+  ASSERT_EQ(WEXITSTATUS(status), 0) << *out;
+}
+
+// Station mode: one line, two PLCs. The peer answers stations 1 and 2 from a mapping
+// each; QVHMI reads the two parts' slots in turn, each at its own station.
+TEST(QvhmiLinkPeer, StationModeReadsEachSlotAtItsStation) {
+  kv::test::TempDir dir("qvhmi_stations");
+  fixture::ProjectArchive project;
+  fixture::StationLinkProject().pack(project);
+  std::string out;
+  ASSERT_NO_FATAL_FAILURE(run_against_two_stations(dir, project, &out));
+  modbus_slave_process peer;
+  peer.log_path = dir / "peer.log";
+  const std::vector<std::string> lines = peer.requests();
+  ASSERT_GE(lines.size(), 6u) << out;
+  for (size_t i = 0; i + 1 < lines.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(lines[i] == "1 3 100 1" || lines[i] == "2 3 100 1") << lines[i];
+    EXPECT_NE(lines[i].substr(0, 1), lines[i + 1].substr(0, 1)) << "the stations take turns";
+  }
+}
+
+// Online, a transfer on every pass of 4x100 of station 2 (4321 there) into the retained
+// LW3001: after the quit the retained local memory holds it at byte 2, low byte first.
+TEST(QvhmiLinkPeer, ATransferFromThePlcReachesTheRetainedWords) {
+  kv::test::TempDir dir("qvhmi_plc_transfer");
+  fixture::ModbusLinkProject link;
+  link.com1.station = 2;
+  fixture::ProjectArchive project;
+  link.pack(project);
+  fixture::TrendFile trends;
+  fixture::DataTransfer copy;
+  copy.period = 0;
+  copy.source = fixture::Address{1, 2, 'D', 100};
+  copy.target = fixture::Address{0, 0, 'W', 3001};
+  trends.transfers = {copy};
+  project.set("trendParaFile.dat", trends.bytes());
+  std::string out;
+  ASSERT_NO_FATAL_FAILURE(run_against_two_stations(dir, project, &out));
+  const std::string retained = kv::test::ReadFile(dir.path() / "Flash" / "powerofflblw.dat");
+  ASSERT_EQ(retained.size(), 3000u) << out;
+  EXPECT_EQ(uint8_t(retained[2]), 0xE1);
+  EXPECT_EQ(uint8_t(retained[3]), 0x10);
+}
+
 }  // namespace
