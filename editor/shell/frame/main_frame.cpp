@@ -15,6 +15,7 @@
 #include "editor/shell/frame/about_box.h"
 #include "editor/shell/frame/command_layout.h"
 #include "editor/shell/frame/crash_handler.h"
+#include "editor/shell/frame/help_commands.h"
 #include "editor/shell/frame/splash_window.h"
 #include "editor/shell/shell_message.h"
 #include "editor/shell/shell_state.h"
@@ -132,6 +133,7 @@ int CMainFrame::OnCreate() {
   AddProjectTreeCommands();
   AddProjectCommands();
   AddShellCommands();
+  AddHelpCommands(*this);
   AddFrameCommands();
   BuildUserInterface();
   EnumerateFonts();
