@@ -3,12 +3,15 @@
 // with a recording ShellOpen handler and a stub installer.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+
 #include <chrono>
 #include <filesystem>
 #include <thread>
 
 #include "editor/shell/frame/help_commands.h"
 #include "editor/shell/frame/main_frame.h"
+#include "editor/shell/frame/style_combos.h"
 #include "editor_ui_support.h"
 #include "platform/recording_dialog_service.h"
 #include "platform/ui/shell_open.h"
@@ -114,6 +117,15 @@ TEST_F(HelpCommands, HelpOpensTheShippedFileElseTellsItIsMissing) {
   fs::copy_file(shipped, folders_.Program() / kHelpFile);
   ASSERT_TRUE(ui.frame->RunCommand(kCmdHelpDocument));
   EXPECT_EQ(opened_, (std::vector<std::string>{(folders_.Program() / kHelpFile).string()}));
+}
+
+TEST_F(HelpCommands, ClosingTheFrameFreesThePatternImages) {
+  EditorUi ui;
+  QComboBox combo;
+  FillPatternCombo(&combo);
+  EXPECT_NE(g_patternImages, nullptr);
+  ASSERT_TRUE(ui.frame->close());
+  EXPECT_EQ(g_patternImages, nullptr);
 }
 
 TEST(WebAddress, OnlyHttpAndHttpsWithoutBlanks) {

@@ -17,6 +17,7 @@
 #include "editor/shell/frame/crash_handler.h"
 #include "editor/shell/frame/help_commands.h"
 #include "editor/shell/frame/splash_window.h"
+#include "editor/shell/frame/style_combos.h"
 #include "editor/shell/shell_message.h"
 #include "editor/shell/shell_state.h"
 #include "editor/shell/work_folder.h"
@@ -244,6 +245,7 @@ bool CMainFrame::OnClose() {
   }
   usb_.reset();  // waits for a worker that still runs
   FontNameList.clear();
+  ReleasePatternImages();
   SplashWindow::HideSplashScreen();
   return true;
 }
