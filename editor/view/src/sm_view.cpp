@@ -11,6 +11,7 @@
 #include "editor/shell/app_paths.h"
 #include "editor/shell/app_settings.h"
 #include "editor/shell/debug_log.h"
+#include "editor/shell/frame/new_wizard.h"
 #include "editor/shell/shell_message.h"
 #include "editor/shell/shell_state.h"
 #include "engine/api/document.h"
@@ -92,6 +93,7 @@ bool CSmView::OnInitialUpdate() {
   ApplyCanvasPaper();
   canvas_.Execute(u"SystemParams.ShowGrid = false", nullptr);  // the editor starts with the grid hidden
   frame_.viewReady = 1;
+  if (!wizard_) wizard_ = [this] { return RunNewWizard(this); };
   AddCommands();
   g_pSmView = this;
   g_pCompileCanvas = &canvas_;
