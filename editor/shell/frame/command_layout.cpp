@@ -13,7 +13,7 @@ using kv::ui::MenuItem;
 // Rows in menu order; the rows of the bars and the toolbox's context commands follow.
 // Owners: the view (project, editing, pages, settings dialogs), the compile and download
 // commands (33024, 33025, 33119, 32814, 33106, 33128), the part insertion (53042 and on),
-// the help commands (57670, 33166, 33182 to 33184) and the frame (查看, 设置 links and
+// the help commands (57670, 33166, 33177, 33182 to 33184) and the frame (查看, 设置 links and
 // sheets, recent projects).
 constexpr CommandRow kRows[] = {
     // 文件
@@ -123,9 +123,10 @@ constexpr CommandRow kRows[] = {
     // 帮助
     {57670, "帮助文档", "帮助文档"},
     {33166, "一键安装驱动", "一键安装驱动"},
+    {33177, "更新固件", "更新固件"},
     {33181, "拷贝驱动文件", "拷贝驱动文件"},
     {33176, "软件更新", "软件更新"},
-    {33182, "百度网盘资料", "百度网盘资料"},
+    {33182, "网盘资料", "网盘资料"},
     {33183, "试机例程下载", "试机例程下载"},
     {33184, "官方网站", "官方网站"},
     {33167, "公司动态", "公司动态"},
@@ -253,7 +254,7 @@ const std::vector<MenuItem>& MainMenu() {
                          Cmd(33174), Cmd(33175), Cmd(33173), Cmd(38000), Cmd(33172), Cmd(33171), Cmd(33170), Sep(),
                          Cmd(33016), Cmd(33109), Cmd(33110), Sep(), Cmd(33162), Cmd(33164), Cmd(33131)}),
         Sub("下载(&D)", {Cmd(33024), Sep(), Cmd(33025), Cmd(33119), Sep(), Cmd(32814), Cmd(33106), Cmd(33128)}),
-        Sub("帮助(&H)", {Cmd(57670), Sep(), Cmd(33166), Cmd(33181), Cmd(33176), Sep(), Cmd(33182), Cmd(33183),
+        Sub("帮助(&H)", {Cmd(57670), Sep(), Cmd(33166), Cmd(33177), Cmd(33181), Cmd(33176), Sep(), Cmd(33182), Cmd(33183),
                          Cmd(33184), Cmd(33167), Cmd(33168), Sep(), Cmd(57664)}),
     };
   }();

@@ -15,7 +15,9 @@
 #include "editor/shell/frame/about_box.h"
 #include "editor/shell/frame/command_layout.h"
 #include "editor/shell/frame/crash_handler.h"
+#include "editor/shell/frame/help_commands.h"
 #include "editor/shell/frame/splash_window.h"
+#include "editor/shell/frame/style_combos.h"
 #include "editor/shell/shell_message.h"
 #include "editor/shell/shell_state.h"
 #include "editor/shell/work_folder.h"
@@ -132,6 +134,7 @@ int CMainFrame::OnCreate() {
   AddProjectTreeCommands();
   AddProjectCommands();
   AddShellCommands();
+  AddHelpCommands(*this);
   AddFrameCommands();
   BuildUserInterface();
   EnumerateFonts();
@@ -242,6 +245,7 @@ bool CMainFrame::OnClose() {
   }
   usb_.reset();  // waits for a worker that still runs
   FontNameList.clear();
+  ReleasePatternImages();
   SplashWindow::HideSplashScreen();
   return true;
 }

@@ -11,6 +11,7 @@
 #include "editor/shell/app_paths.h"
 #include "editor/shell/app_settings.h"
 #include "editor/shell/debug_log.h"
+#include "editor/shell/frame/new_wizard.h"
 #include "editor/shell/shell_message.h"
 #include "editor/shell/shell_state.h"
 #include "engine/api/document.h"
@@ -97,6 +98,7 @@ bool CSmView::OnInitialUpdate() {
   ApplyCanvasPaper();
   canvas_.Execute(u"SystemParams.ShowGrid = false", nullptr);  // the editor starts with the grid hidden
   frame_.viewReady = 1;
+  if (!wizard_) wizard_ = [this] { return RunNewWizard(this); };
   AddCommands();
   AddPartCommands();
   g_pSmView = this;

@@ -157,7 +157,15 @@ bool PropertySheet::SetActivePage(int index) {
   if (PropertyPage* current = ActivePage(); current != nullptr && current != next && !current->OnKillActive())
     return false;
   MakePage(next);
-  if (!next->OnSetActive()) return false;
+  // The page's own choice of wizard buttons, made as it becomes active, wins over these.
+  auto wizardButtons = [this](int at) {
+    return (at > 0 ? wiz::kBack : 0u) | (at + 1 < PageCount() ? wiz::kNext : wiz::kFinish);
+  };
+  if (wizard_) SetWizardButtons(wizardButtons(index));
+  if (!next->OnSetActive()) {
+    if (wizard_ && active_ >= 0) SetWizardButtons(wizardButtons(active_));
+    return false;
+  }
   active_ = index;
   stack_->setCurrentWidget(next);
   if (tabs_ != nullptr) {
@@ -168,7 +176,6 @@ bool PropertySheet::SetActivePage(int index) {
     const QSignalBlocker block(tree_widget_);
     tree_widget_->setCurrentItem(tree_widget_->topLevelItem(index));
   }
-  if (wizard_) SetWizardButtons((index > 0 ? wiz::kBack : 0) | (index + 1 < PageCount() ? wiz::kNext : wiz::kFinish));
   return true;
 }
 

@@ -1,0 +1,120 @@
+// The help commands of the main frame.
+#include "editor/shell/frame/help_commands.h"
+
+#include <filesystem>
+#include <mutex>
+#include <thread>
+
+#include "editor/shell/app_settings.h"
+#include "editor/shell/frame/main_frame.h"
+#include "editor/shell/shell_message.h"
+#include "platform/process.h"
+#include "platform/program_dir.h"
+#include "platform/settings.h"
+#include "platform/ui/shell_open.h"
+#include "transfer/ui/firmware_update.h"
+
+namespace kv {
+
+namespace {
+
+constexpr const char* kNoInstaller = "缺少驱动安装程序，请重新安装软件！";
+constexpr const char* kNoHelp = "缺少帮助文档，请重新安装软件！";
+constexpr const char* kNoAddress = "没有设置网址！";
+constexpr const char* kBadAddress = "网址无效，未打开：\r\n";
+
+struct ManifestLinks {
+  std::mutex mutex;
+  std::string share;
+  std::string sample;
+};
+ManifestLinks& Links() {
+  static ManifestLinks links;
+  return links;
+}
+
+bool StartsWithNoCase(std::string_view text, std::string_view head) {
+  if (text.size() < head.size()) return false;
+  for (size_t i = 0; i < head.size(); ++i) {
+    char c = text[i];
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    if (c != head[i]) return false;
+  }
+  return true;
+}
+
+// The manifest's address when it has one, else the setting `key` of the links' section.
+void OpenLink(const std::string& fromManifest, std::string_view key) {
+  std::string address = fromManifest;
+  if (address.empty()) address = ReadIniString(kLinkSection, key, SettingsPath());
+  if (address.empty()) {
+    ShowShellMessage(kNoAddress, mb::kOk | mb::kIconExclamation);
+    return;
+  }
+  if (!IsWebAddress(address)) {
+    ShowShellMessage(kBadAddress + address, mb::kOk | mb::kIconExclamation);
+    return;
+  }
+  ui::ShellOpen(address);
+}
+
+void InstallUsbDriver() {
+  const std::string program = ProgramPath(kUsbInstaller);
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(program, error)) {
+    ShowShellMessage(kNoInstaller, mb::kOk | mb::kIconExclamation);
+    return;
+  }
+  // The installer runs on its own; a thread nobody waits for collects its end.
+  auto* process = new Process;
+  if (!process->Start(program, {}, nullptr, ProgramPath("USB"))) {
+    delete process;
+    ShowShellMessage(kNoInstaller, mb::kOk | mb::kIconExclamation);
+    return;
+  }
+  std::thread([process] {
+    process->Wait();
+    delete process;
+  }).detach();
+}
+
+void OpenHelp() {
+  const std::string file = ProgramPath(kHelpFile);
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(file, error) || !ui::ShellOpen(file))
+    ShowShellMessage(kNoHelp, mb::kOk | mb::kIconExclamation);
+}
+
+}  // namespace
+
+bool IsWebAddress(std::string_view address) {
+  size_t head = 0;
+  if (StartsWithNoCase(address, "http://")) head = 7;
+  else if (StartsWithNoCase(address, "https://")) head = 8;
+  else return false;
+  if (address.size() == head) return false;
+  for (char c : address)
+    if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7F) return false;
+  return true;
+}
+
+void SetManifestLinks(std::string share, std::string sample) {
+  std::lock_guard<std::mutex> lock(Links().mutex);
+  Links().share = std::move(share);
+  Links().sample = std::move(sample);
+}
+
+void AddHelpCommands(CMainFrame& frame) {
+  auto manifest = [](std::string ManifestLinks::*member) {
+    std::lock_guard<std::mutex> lock(Links().mutex);
+    return Links().*member;
+  };
+  frame.Commands().Add({.id = kCmdFirmwareUpdate, .handler = [] { transfer::RunFirmwareUpdate(); }});
+  frame.Commands().Add({.id = kCmdInstallUsbDriver, .handler = InstallUsbDriver});
+  frame.Commands().Add({.id = kCmdHelpDocument, .handler = OpenHelp});
+  frame.Commands().Add({.id = kCmdShareLink, .handler = [manifest] { OpenLink(manifest(&ManifestLinks::share), "share"); }});
+  frame.Commands().Add({.id = kCmdSampleLink, .handler = [manifest] { OpenLink(manifest(&ManifestLinks::sample), "sample"); }});
+  frame.Commands().Add({.id = kCmdHomeLink, .handler = [] { OpenLink({}, "home"); }});
+}
+
+}  // namespace kv

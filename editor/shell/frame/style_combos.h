@@ -1,0 +1,39 @@
+// The pattern, line-type, pen-style and line-end combo boxes of the part dialogs, and the
+// mapping between a pattern combo's entries and the graphics engine's pattern codes.
+#pragma once
+#include <memory>
+#include <vector>
+
+#include <QIcon>
+
+class QComboBox;
+
+namespace kv {
+
+// Pattern code of a pattern combo entry (0 transparent, 1 solid, 2..7 hatches, 241..253
+// gradients); an index outside 0..20 gives 0.
+int IndexToPattern(int index);
+// The entry of a pattern code; an unknown code gives 0.
+int PatternToIndex(int pattern);
+
+// The icons of one combo box's entries.
+struct ImageList {
+  int width = 16;
+  int height = 16;
+  std::vector<QIcon> images;
+};
+
+// The pattern combos' one list, made by the first FillPatternCombo and freed when the main
+// frame closes.
+extern std::unique_ptr<ImageList> g_patternImages;
+void ReleasePatternImages();
+
+// Fill `combo` with one entry per image: the 21 pattern names ("透明" .. "右下角辐射") on
+// g_patternImages, or the numbers " 0".. of the line types (0 to 14), pen styles (0 to 7)
+// and line ends (0 to 5) on the page's own `images`, which the filler makes.
+void FillPatternCombo(QComboBox* combo);
+void FillLineTypeCombo(ImageList& images, QComboBox* combo);
+void FillPenStyleCombo(ImageList& images, QComboBox* combo);
+void FillArrowCombo(ImageList& images, QComboBox* combo);
+
+}  // namespace kv
