@@ -7,6 +7,7 @@
 #include "common/format.h"
 #include "common/gbk.h"
 #include "editor/shell/app_paths.h"
+#include "editor/shell/frame/style_combos.h"
 #include "editor/shell/shell_message.h"
 #include "editor/shell/unit_counts.h"
 #include "engine/api/document.h"
@@ -27,8 +28,8 @@ bool FileExists(const std::string& path) {
 
 int32_t Integer(const std::string& line) { return int32_t(std::atol(line.c_str())); }
 
-// A fill style above 5 is one of the engine's hatch patterns, 233 codes on.
-int32_t PatternCode(int32_t index) { return index > 5 ? index + 233 : index; }
+// A fill style's pattern code, through the one table the style combos use.
+int32_t PatternCode(int32_t index) { return kv::IndexToPattern(index); }
 
 void SelectAlone(vx::VxSheet& sheet, vx::VxUnit* unit) {
   sheet.ClearSelection();
