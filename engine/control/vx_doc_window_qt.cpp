@@ -152,16 +152,26 @@ bool VxDocWindow::Create(QWidget* parent, bool popup) {
     mouse(WindowMessage::RButtonDown, &VxDocument::OnRButtonDown);
     // Keys: Alt alone only refreshes nothing; every other key sets the tool again first,
     // so that the cursor follows Shift and Ctrl.
-    auto keyDown = [&doc](const WindowEvent& e) {
-        if (e.key == kv::ui::vk::kMenu) return false;
+    // The tool set again, and the cursor over the client area following the keys held.
+    auto refresh = [&doc](const WindowEvent& e) {
         doc.SetTool(doc.Tool());
+        VxDocWindow& window = doc.Window();
+        const VxIntPoint at = window.CursorPosition();
+        const VxIntRect client = window.GetClientRect();
+        if (at.x < client.left || at.y < client.top || at.x >= client.right || at.y >= client.bottom) return;
+        int32_t tool = doc.Tool();
+        window.ShowCursor(doc.ResolveTool(e.keyFlags & (kVxShiftKey | kVxCtrlKey | kVxAltKey), at, tool));
+    };
+    auto keyDown = [&doc, refresh](const WindowEvent& e) {
+        if (e.key == kv::ui::vk::kMenu) return false;
+        refresh(e);
         doc.OnKeyDown(e.key, e.keyData, e.keyFlags & (kVxShiftKey | kVxCtrlKey | kVxAltKey));
         return true;
     };
     w->SetHandler(WindowMessage::KeyDown, keyDown);
     w->SetHandler(WindowMessage::SysKeyDown, keyDown);
-    w->SetHandler(WindowMessage::KeyUp, [&doc](const WindowEvent&) {
-        doc.SetTool(doc.Tool());
+    w->SetHandler(WindowMessage::KeyUp, [refresh](const WindowEvent& e) {
+        refresh(e);
         return true;
     });
     w->SetHandler(WindowMessage::Char, [&doc](const WindowEvent& e) {

@@ -18,7 +18,9 @@
 #include "engine/document/vx_document.h"
 #include "engine/model/vx_clipboard.h"
 #include "engine/model/vx_element.h"
+#include "engine/model/vx_filled_unit.h"
 #include "engine/model/vx_script_hooks.h"
+#include "engine/model/vx_startup.h"
 #include "engine/model/vx_system_params.h"
 #include "engine/model/vx_text.h"
 #include "engine/model/vx_unit_factory.h"
@@ -375,6 +377,65 @@ TEST_F(Input, CtrlArrowsNudgeTheSelectionAsOneUndoStep) {
     Key(Qt::Key_Right, Qt::ControlModifier);
     box->GetBounds(after);
     EXPECT_DOUBLE_EQ(after.left - before.left, 0.5);
+}
+
+TEST_F(Input, KeysWalkTheFocusScrollAndRefreshTheCursor) {
+    Open(true);
+    if (!HasFocus()) GTEST_SKIP() << "the platform gives no window the keyboard focus";
+    VxUnit* a = Add(u"rect", u"a", 20, 20, 60, 40);
+    VxUnit* b = Add(u"rect", u"b", 120, 20, 60, 40);
+    sheet->Select(a);
+    Key(Qt::Key_Tab, {}, QStringLiteral("\t"));
+    EXPECT_EQ(sheet->Selection(), std::vector<VxUnit*>{b}) << "Tab walks the units in design mode";
+    Key(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(sheet->Selection(), std::vector<VxUnit*>{a});
+    // Arrows without a focused text scroll the view; Page Down by half the client height.
+    doc->StoreRange({0, 0, 2000, 2000});
+    doc->ScrollTo(0, 0);
+    const VxPoint start = doc->ScrollPosition();
+    Key(Qt::Key_Down);
+    EXPECT_GT(doc->ScrollPosition().y, start.y);
+    doc->ScrollTo(0, 0);
+    Key(Qt::Key_PageDown);
+    EXPECT_NEAR(doc->ScrollPosition().y - start.y, doc->Window().ClientHeight() / 2.0, 1);
+    // The cursor follows Shift over the zoom tool as the key goes down and up.
+    QCursor::setPos(View()->mapToGlobal(QPoint(50, 50)));
+    if (doc->Window().CursorPosition().x == 50) {
+        doc->SetTool(170);
+        // As the system brings them: a Shift press reports Shift held, its release not.
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier);
+        QApplication::sendEvent(doc->Window().Widget(), &down);
+        EXPECT_EQ(VxCurrentCursorId(), 127);
+        QKeyEvent up(QEvent::KeyRelease, Qt::Key_Shift, Qt::ShiftModifier);
+        QApplication::sendEvent(doc->Window().Widget(), &up);
+        EXPECT_EQ(VxCurrentCursorId(), 126);
+    }
+}
+
+TEST_F(Input, RunModeArrowsWalkTheTextsAndTheMouseEntersAndLeaves) {
+    Open(false);
+    if (!HasFocus()) GTEST_SKIP() << "the platform gives no window the keyboard focus";
+    VxText* left = AddText(u"l", u"", 20, 100);
+    VxText* right = AddText(u"r", u"", 200, 100);
+    Key(Qt::Key_Right);
+    EXPECT_EQ(TextFocus().text, left) << "without a focused text the first one takes the focus";
+    Key(Qt::Key_Right);
+    EXPECT_EQ(TextFocus().text, right) << "an empty text passes Right on: the next text to the right";
+    Key(Qt::Key_Left);
+    EXPECT_EQ(TextFocus().text, left);
+    VxUnit* box = Add(u"rect", u"box", 100, 200, 60, 60);
+    static_cast<VxFilledUnit*>(box)->SetPattern(1);
+    Script(box, u"published function onmouseenter(Sender)\r\n  main.log = main.log + 'enter '\r\nend function\r\n"
+                u"published function onmouseexit(Sender)\r\n  main.log = main.log + 'exit '\r\nend function\r\n"
+                u"published function onrbuttondown(Sender, X, Y)\r\n  main.log = main.log + 'right'\r\nend function\r\n");
+    kv::test::MouseMove(View(), At(120, 220));
+    kv::test::MouseMove(View(), At(130, 230));
+    kv::test::MouseMove(View(), At(300, 280));
+    EXPECT_EQ(Log(), u"enter exit ");
+    Notes().clear();
+    kv::test::MouseClick(View(), At(120, 220), {}, Qt::RightButton);
+    EXPECT_EQ(Log(), u"enter exit right");
+    EXPECT_EQ(Notes(), std::vector<int32_t>{1029});
 }
 
 // --- text editing ---------------------------------------------------------------------------
