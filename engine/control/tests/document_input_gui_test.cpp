@@ -19,6 +19,7 @@
 #include "engine/model/vx_clipboard.h"
 #include "engine/model/vx_element.h"
 #include "engine/model/vx_filled_unit.h"
+#include "engine/model/vx_line.h"
 #include "engine/model/vx_script_hooks.h"
 #include "engine/model/vx_startup.h"
 #include "engine/model/vx_system_params.h"
@@ -133,6 +134,9 @@ TEST_F(Input, TheToolAndCursorFollowWhatLiesUnderTheMouse) {
     VxUnit* box = Add(u"rect", u"box", 100, 100, 100, 60);
     sheet->Select(box);
     VxUnit* plain = Add(u"rect", u"plain", 250, 20, 60, 40);
+    auto* link = static_cast<VxLine*>(Add(u"line", u"link", 50, 250, 300, 0));
+    link->SetType(u"linkline");
+    link->AssignPoints({{50, 250}, {350, 250}}, {kPointMoveTo, kPointLineTo});
     struct Case {
         const char* name;
         int32_t tool;
@@ -152,6 +156,7 @@ TEST_F(Input, TheToolAndCursorFollowWhatLiesUnderTheMouse) {
         {"Ctrl without CtrlDup moves", 118, {275, 40}, kVxCtrlKey, 0, false, 148, 103},
         {"top-left corner of the selection", 118, {100, 100}, 0, 0, true, 153, 112},
         {"right middle of the selection", 118, {200, 130}, 0, 0, true, 153, 119},
+        {"a level segment of a link line", 118, {200, 250}, 0, 0, true, 145, 118},
     };
     for (const Case& c : cases) {
         SystemParams().ctrlDup = c.ctrlDup;
@@ -509,6 +514,27 @@ TEST_F(Input, TextEditingEdgeCases) {
     TextFocus().caretIndex = 4;
     text->HandleKey('V', kVxCtrlKey);
     EXPECT_EQ(text->Text(), u"中文ab中文");
+}
+
+TEST_F(Input, TheSelectionIsPaintedInTheFontColour) {
+    Open(true);
+    VxText* text = AddText(u"t", u"abcdef");
+    text->SetFontColor(0x0000FF);  // red in the engine's colour order (0xBBGGRR)
+    text->SetFocused(true);
+    doc->Window().Invalidate();
+    doc->Window().UpdateWindow();
+    // The top row of the first character's cell: a band there only while it is selected.
+    const QPoint cell = At(22 + 2, 22 + 1);
+    kv::draw::Bitmap& pixels = doc->Window().Widget()->Surface();
+    const kv::draw::Color before = pixels.GetPixel(cell.x(), cell.y());
+    text->SetSelection(0, 2);
+    doc->Window().UpdateWindow();
+    const kv::draw::Color band = pixels.GetPixel(cell.x(), cell.y());
+    EXPECT_NE(band, before);
+    EXPECT_EQ(band, kv::draw::Rgb(255, 0, 0));
+    text->SetSelection(2, 2);
+    doc->Window().UpdateWindow();
+    EXPECT_EQ(pixels.GetPixel(cell.x(), cell.y()), before);
 }
 
 TEST_F(Input, TextEventsRunInRunModeOnly) {
