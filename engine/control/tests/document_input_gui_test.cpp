@@ -443,6 +443,37 @@ TEST_F(Input, RunModeArrowsWalkTheTextsAndTheMouseEntersAndLeaves) {
     EXPECT_EQ(Notes(), std::vector<int32_t>{1029});
 }
 
+TEST_F(Input, ANudgeThatMakesTableCellsOverlapIsTakenBack) {
+    Open(true);
+    VxText* a = AddText(u"a", u"", 20, 20);
+    VxText* b = AddText(u"b", u"", 124, 20);  // edge to edge with a
+    a->put_SelectMode(1);
+    b->put_SelectMode(1);
+    sheet->Select(a);
+    const int records = doc->UndoBuffer()->UndoStack().Count();
+    EXPECT_FALSE(doc->NudgeSelection(2, false));
+    VxRect r;
+    a->GetBounds(r);
+    EXPECT_DOUBLE_EQ(r.left, 20);
+    EXPECT_EQ(doc->UndoBuffer()->UndoStack().Count(), records) << "nothing left to undo";
+    EXPECT_TRUE(doc->NudgeSelection(0, false)) << "away from the other cell";
+}
+
+TEST_F(Input, AKeyHandlerThatFailsStopsTheKey) {
+    Open(false);
+    if (!HasFocus()) GTEST_SKIP() << "the platform gives no window the keyboard focus";
+    VxText* text = AddText(u"t", u"abc");
+    Script(sheet, u"published function onkeydown(Sender, Key)\r\n  IF Key = 35 THEN\r\n    NoSuchFunction()\r\n"
+                  u"  END IF\r\nend function\r\n");
+    text->SetFocused(true);
+    Notes().clear();
+    Key(Qt::Key_End);
+    EXPECT_EQ(TextFocus().caretIndex, 0) << "the failed handler kept the key from the text";
+    EXPECT_EQ(std::count(Notes().begin(), Notes().end(), 1030), 1) << "the host still hears the key";
+    Key(Qt::Key_Right);
+    EXPECT_EQ(TextFocus().caretIndex, 1);
+}
+
 // --- text editing ---------------------------------------------------------------------------
 
 TEST_F(Input, TextEditingEdgeCases) {
