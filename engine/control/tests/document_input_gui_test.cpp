@@ -547,6 +547,35 @@ TEST_F(Input, TextEditingEdgeCases) {
     EXPECT_EQ(text->Text(), u"中文ab中文");
 }
 
+TEST_F(Input, DraggingTheSelectionMovesItAsOneUndoStep) {
+    Open(true);
+    VxText* text = AddText(u"t", u"abcdef");
+    text->SetFocused(true);
+    text->SetSelection(0, 2);
+    // The press inside the selection, the release before "f".
+    auto x = [&](int32_t index) {
+        const VxPoint p = text->CaretPosition(index);
+        VxPoint c{p.x + 1, p.y + 5};
+        text->LocalToClient(&c, 1);
+        return QPoint(static_cast<int>(c.x), static_cast<int>(c.y));
+    };
+    ASSERT_EQ(text->IndexAtPoint({x(1).x(), x(1).y()}), 1);
+    kv::test::MousePress(View(), x(1));
+    kv::test::MouseMove(View(), x(3), Qt::LeftButton);
+    kv::test::MouseMove(View(), x(5), Qt::LeftButton);
+    kv::test::MouseRelease(View(), x(5));
+    EXPECT_EQ(text->Text(), u"cdeabf");
+    EXPECT_EQ(text->SelStart(), 3);
+    EXPECT_EQ(text->SelEnd(), 5);
+    doc->Undo();
+    EXPECT_EQ(text->Text(), u"abcdef");
+    // A press inside the selection and a release without a move only collapses it.
+    text->SetSelection(0, 2);
+    kv::test::MouseClick(View(), x(1));
+    EXPECT_EQ(text->SelStart(), 1);
+    EXPECT_EQ(text->SelEnd(), 1);
+}
+
 TEST_F(Input, TheSelectionIsPaintedInTheFontColour) {
     Open(true);
     VxText* text = AddText(u"t", u"abcdef");
