@@ -338,6 +338,10 @@ TEST_F(Input, KeysGoToTheSheetThenTheTextAndAZeroKeyIsDropped) {
                   u"published function onkeypress(Sender, Key)\r\n  IF Key = 'x' THEN\r\n    Key = 'y'\r\n  END IF\r\n"
                   u"  IF Key = 'q' THEN\r\n    Key = ''\r\n  END IF\r\nend function\r\n");
     text->SetFocused(true);
+    Notes().clear();
+    Key(Qt::Key_Alt, Qt::AltModifier);
+    EXPECT_EQ(Log(), u"") << "Alt alone never reaches the key handling";
+    EXPECT_TRUE(Notes().empty());
     Key(Qt::Key_End);
     EXPECT_EQ(TextFocus().caretIndex, 6);
     Key(Qt::Key_Home);
