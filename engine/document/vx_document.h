@@ -489,6 +489,7 @@ private:
     bool FireLButtonDown(VxIntPoint point);
     void ShowUnitHint(VxIntPoint point);
     bool MoveFocus(int32_t key, uint32_t flags);
+    void ZoomClick(VxIntPoint point, bool in);
     static void OnSheetInserted(VxList* list, void* item);
     static void OnSheetRemoved(VxList* list, void* item);
     bool Recordable(const VxUnit* unit) const;

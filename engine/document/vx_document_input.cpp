@@ -362,8 +362,29 @@ void VxDocument::OnLButtonDown(uint32_t flags, VxIntPoint point) {
     case kVxToolRotate:
         if (!NearClient(*this, rotateCenter_, point) && !NearClient(*this, rotateHandle_, point)) SetTool(kVxToolSelect);
         break;
+    // Until a band can be dragged, a press is the zoom tool's click: one step.
+    case kVxToolZoomIn:
+    case kVxToolZoomOut: ZoomClick(point, (tool == kVxToolZoomIn) != ((flags & kVxShiftKey) != 0)); break;
     default: break;
     }
+}
+
+void VxDocument::ZoomClick(VxIntPoint point, bool in) {
+    // The series of zoom steps from ZoomMin: zooming in takes its first member above the
+    // zoom (at most ZoomMax), zooming out its last below it (at least ZoomMin).
+    const double low = SystemParams().zoomMin, high = std::max(low, SystemParams().zoomMax);
+    double step = low, below = low, above = high;
+    for (int guard = 0; guard < 4096 && step < high; ++guard, step = NextZoomStep(step)) {
+        if (step < zoom_) below = step;
+        if (step > zoom_) {
+            above = step;
+            break;
+        }
+    }
+    VxPoint centre{static_cast<double>(point.x), static_cast<double>(point.y)};
+    ClientToSheet(centre);
+    SetZoom(std::clamp(in ? above : below, low, high));
+    UpdateView(centre);
 }
 
 void VxDocument::OnLButtonUp(uint32_t flags, VxIntPoint point) {

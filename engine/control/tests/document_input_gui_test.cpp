@@ -258,6 +258,38 @@ TEST_F(Input, ADoubleClickFocusesATextAndAClickThereMovesTheCaret) {
     EXPECT_LT(text->SelStart(), text->SelEnd());
 }
 
+TEST_F(Input, AZoomToolClickStepsAlongTheSeriesCentredOnTheClick) {
+    Open(true);
+    struct Case {
+        const char* name;
+        int32_t tool;
+        Qt::KeyboardModifiers modifiers;
+        double from, to;
+    } cases[] = {
+        {"zoom in at 1", 170, {}, 1, 2},
+        {"zoom in with Shift zooms out", 170, Qt::ShiftModifier, 1, 0.5},
+        {"zoom out", 168, {}, 1, 0.5},
+        {"zoom in at ZoomMax stays", 170, {}, 8, 8},
+    };
+    SystemParams().zoomMax = 8;
+    for (const Case& c : cases) {
+        doc->SetZoom(c.from);
+        doc->SetTool(c.tool);
+        Click({100, 80}, c.modifiers);
+        EXPECT_DOUBLE_EQ(doc->Zoom(), c.to) << c.name;
+    }
+    // The sheet point clicked is in the middle of the view afterwards.
+    doc->SetZoom(1);
+    doc->SetTool(170);
+    VxPoint clicked{100, 80};
+    doc->ClientToSheet(clicked);
+    Click({100, 80});
+    VxPoint middle{doc->Window().ClientWidth() / 2.0, doc->Window().ClientHeight() / 2.0};
+    doc->ClientToSheet(middle);
+    EXPECT_NEAR(middle.x, clicked.x, 1);
+    EXPECT_NEAR(middle.y, clicked.y, 1);
+}
+
 // --- run mode -------------------------------------------------------------------------------
 
 TEST_F(Input, RunModeButtonsReachTheHandlersInOrder) {
