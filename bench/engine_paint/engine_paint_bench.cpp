@@ -1,7 +1,8 @@
 // Hit testing as the mouse moves over a sheet of 1,000 units (filled and unfilled
 // rectangles and circles, polygons, polylines and texts): the topmost unit under each
-// point of a mouse path, as the document window asks on every mouse move. The reported
-// time is per hit test, in milliseconds.
+// point of a mouse path, as the document window asks on every mouse move (time per hit
+// test), and the document's mouse-move handling along the same path (time per 1,000
+// moves). Times in milliseconds.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -17,10 +18,10 @@ using namespace vx;
 namespace {
 
 struct Scene {
-    VxDocument doc{true};
+    VxDocument doc;
     VxSheet* sheet = nullptr;
 
-    explicit Scene(int count) {
+    explicit Scene(int count, bool design = true) : doc(design) {
         doc.SetRange({0, 0, 1000, 800});
         sheet = doc.AddSheet(u"bench");
         doc.SetActiveSheet(sheet);
@@ -87,5 +88,18 @@ void BM_HitTestOnMouseMove(benchmark::State& state) {
     state.counters["hit_ratio"] = benchmark::Counter(found / static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_HitTestOnMouseMove)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// The document's whole mouse-move handling along the path, 1,000 moves per iteration:
+// design mode (the unit highlighted under the mouse, the hint) and run mode (the event
+// targets of "onmouseenter" and "onmousemove" searched at every move, the hint).
+void BM_OnMouseMove(benchmark::State& state) {
+    Scene scene(1000, state.range(0) != 0);
+    const std::vector<VxIntPoint> path = MousePath(1000);
+    for (auto _ : state) {
+        for (const VxIntPoint& p : path) scene.doc.OnMouseMove(0, p);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(path.size()));
+}
+BENCHMARK(BM_OnMouseMove)->ArgName("design")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -132,6 +132,12 @@ public:
     // script has returned. False without a window.
     bool PostReload();
 
+    // How many form loops (modal or popup) have started in the process: a handler that
+    // ran one gave the mouse away.
+    static int FormLoopsRun();
+    // Shows the cursor of that identifier (VxSetCursorById) over the window.
+    void ShowCursor(int32_t id);
+
     // The window system part (vx_doc_window_qt.cpp).
     struct Impl;
 

@@ -48,6 +48,8 @@ void VxDocWindow::SetScrollPos(bool, int32_t) {}
 int32_t VxDocWindow::ScrollPos(bool) const { return 0; }
 void VxDocWindow::PresentBackBuffer() {}
 void VxDocWindow::ScrollPixels(int32_t, int32_t) {}
+int VxDocWindow::FormLoopsRun() { return 0; }
+void VxDocWindow::ShowCursor(int32_t) {}
 bool VxDocWindow::PostReload() { return false; }
 void VxDocWindow::FitToRange() {}
 int32_t VxDocWindow::ShowModal() { return 0; }

@@ -15,6 +15,8 @@
 #include "engine/document/vx_document.h"
 #include "engine/model/vx_element.h"
 #include "engine/model/vx_graph_driver.h"
+#include "engine/model/vx_startup.h"
+#include "engine/model/vx_text.h"
 #include "engine/script/vx_script_members.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/modal_loop.h"
@@ -120,6 +122,60 @@ bool VxDocWindow::Create(QWidget* parent, bool popup) {
         // A modal loop left abnormally cannot leave the window disabled.
         if (kv::ui::Window* widget = doc.Window().Widget()) widget->setEnabled(true);
         doc.SetTool(doc.Tool());
+        // The focused text of this document shows its caret again.
+        if (VxText* text = TextFocus().text; text != nullptr && text->Document() == &doc) text->SetFocused(true);
+        return true;
+    });
+    w->SetHandler(WindowMessage::KillFocus, [&doc](const WindowEvent&) {
+        doc.OnFocusLost();
+        return true;
+    });
+    // The mouse: the cursor from the tool under it, then the document's handlers.
+    w->SetHandler(WindowMessage::SetCursor, [&doc](const WindowEvent& e) {
+        uint32_t flags = e.keyFlags & (kVxShiftKey | kVxCtrlKey | kVxAltKey);
+        if (e.wParam == static_cast<std::intptr_t>(WindowMessage::LButtonDown)) flags |= kVxLeftButton;
+        if (e.wParam == static_cast<std::intptr_t>(WindowMessage::RButtonDown)) flags |= kVxRightButton;
+        int32_t tool = doc.Tool();
+        doc.Window().ShowCursor(doc.ResolveTool(flags, {e.point.x, e.point.y}, tool));
+        return true;
+    });
+    auto mouse = [w, &doc](WindowMessage message, void (VxDocument::*handler)(uint32_t, VxIntPoint)) {
+        w->SetHandler(message, [&doc, handler](const WindowEvent& e) {
+            (doc.*handler)(e.keyFlags, {e.point.x, e.point.y});
+            return true;
+        });
+    };
+    mouse(WindowMessage::MouseMove, &VxDocument::OnMouseMove);
+    mouse(WindowMessage::LButtonDown, &VxDocument::OnLButtonDown);
+    mouse(WindowMessage::LButtonUp, &VxDocument::OnLButtonUp);
+    mouse(WindowMessage::LButtonDblClk, &VxDocument::OnLButtonDblClk);
+    mouse(WindowMessage::RButtonDown, &VxDocument::OnRButtonDown);
+    // Keys: Alt alone only refreshes nothing; every other key sets the tool again first,
+    // so that the cursor follows Shift and Ctrl.
+    // The tool set again, and the cursor over the client area following the keys held.
+    auto refresh = [&doc](const WindowEvent& e) {
+        doc.SetTool(doc.Tool());
+        VxDocWindow& window = doc.Window();
+        const VxIntPoint at = window.CursorPosition();
+        const VxIntRect client = window.GetClientRect();
+        if (at.x < client.left || at.y < client.top || at.x >= client.right || at.y >= client.bottom) return;
+        int32_t tool = doc.Tool();
+        window.ShowCursor(doc.ResolveTool(e.keyFlags & (kVxShiftKey | kVxCtrlKey | kVxAltKey), at, tool));
+    };
+    auto keyDown = [&doc, refresh](const WindowEvent& e) {
+        if (e.key == kv::ui::vk::kMenu) return false;
+        refresh(e);
+        doc.OnKeyDown(e.key, e.keyData, e.keyFlags & (kVxShiftKey | kVxCtrlKey | kVxAltKey));
+        return true;
+    };
+    w->SetHandler(WindowMessage::KeyDown, keyDown);
+    w->SetHandler(WindowMessage::SysKeyDown, keyDown);
+    w->SetHandler(WindowMessage::KeyUp, [refresh](const WindowEvent& e) {
+        refresh(e);
+        return true;
+    });
+    w->SetHandler(WindowMessage::Char, [&doc](const WindowEvent& e) {
+        doc.OnChar(static_cast<char16_t>(e.key));
         return true;
     });
     w->SetHandler(WindowMessage::Close, [&doc](const WindowEvent& e) {
@@ -142,7 +198,8 @@ bool VxDocWindow::Create(QWidget* parent, bool popup) {
         return true;
     });
     w->SetHandler(WindowMessage::MouseWheel, [&doc](const WindowEvent& e) {
-        doc.OnMouseWheel(e.wheelDelta, (e.keyFlags & kv::ui::mk::kShift) != 0);
+        const VxIntPoint point{e.point.x, e.point.y};
+        doc.OnMouseWheel(e.wheelDelta, (e.keyFlags & kv::ui::mk::kShift) != 0, &point);
         return true;
     });
     // A form's content replaced from a file once the script that asked for it returned.
@@ -358,6 +415,22 @@ bool VxDocWindow::PostReload() {
 
 namespace {
 
+int g_formLoops = 0;
+
+// A form's loop takes the mouse: a document window that held it loses it, and with it the
+// unit that had captured it.
+void GiveUpMouse() {
+    ++g_formLoops;
+    QWidget* grabber = QWidget::mouseGrabber();
+    if (grabber == nullptr) return;
+    grabber->releaseMouse();
+    for (QWidget* w = grabber; w != nullptr; w = w->parentWidget())
+        if (VxDocWindow* window = VxDocWindow::FromWidget(w)) {
+            window->Document().OnCaptureLost();
+            break;
+        }
+}
+
 // The range in client pixels at the current zoom, ordered and rounded outwards.
 QRect RangePixels(const VxDocument& document) {
     VxRect r = document.Range();
@@ -421,6 +494,7 @@ int32_t VxDocWindow::ShowModal() {
     w->activateWindow();
     document_.SetModalResult(-1);
     document_.SetFormLoop(true);
+    GiveUpMouse();
     kv::ui::ModalLoop loop;
     impl_->modal = &loop;
     loop.Run(w);
@@ -472,6 +546,7 @@ int32_t VxDocWindow::Popup(int32_t x, int32_t y) {
     w->UpdateWindow();
     w->setProperty("IsPopup", 1);
     document_.SetModalResult(-1);
+    GiveUpMouse();
     kv::ui::PopupLoop loop;
     impl_->popupLoop = &loop;
     const int ended = w->isVisible() ? loop.Run(w) : 0;
@@ -489,6 +564,48 @@ int32_t VxDocWindow::Popup(int32_t x, int32_t y) {
     w->setParent(parent, flags);
     w->setGeometry(rect);
     return result;
+}
+
+int VxDocWindow::FormLoopsRun() { return g_formLoops; }
+
+void VxDocWindow::ShowCursor(int32_t id) {
+    VxSetCursorById(id);
+    kv::ui::Window* w = Widget();
+    if (w == nullptr) return;
+    using kv::ui::StandardCursor;
+    StandardCursor shape = StandardCursor::Arrow;
+    switch (VxCurrentCursorId()) {
+    case 0: w->viewport()->setCursor(Qt::BlankCursor); return;
+    case 103:
+    case 106:
+    case 108:
+    case 111: shape = StandardCursor::SizeAll; break;
+    case 104: shape = StandardCursor::No; break;
+    case 105: shape = StandardCursor::Wait; break;
+    case 107: shape = StandardCursor::SizeNESW; break;
+    case 112: shape = StandardCursor::SizeNWSE; break;
+    case 109:
+    case 119: shape = StandardCursor::SizeWE; break;
+    case 110:
+    case 118: shape = StandardCursor::SizeNS; break;
+    case 116: shape = StandardCursor::IBeam; break;
+    case 113:
+    case 114:
+    case 115:
+    case 120:
+    case 121:
+    case 122:
+    case 123:
+    case 124:
+    case 125:
+    case 126:
+    case 127:
+    case 128: shape = StandardCursor::Cross; break;
+    case 129:
+    case 130: shape = StandardCursor::Hand; break;
+    default: break;
+    }
+    w->SetCursorShape(shape);
 }
 
 // --- the caret -----------------------------------------------------------------------------

@@ -10,6 +10,8 @@
 
 #include "common/gbk.h"
 #include "engine/control/vx_forms.h"
+#include "engine/control/vx_hint_window.h"
+#include "engine/control/vx_timers.h"
 #include "engine/model/vx_startup.h"
 #include "engine/model/vx_text.h"
 #include "engine/script/vx_script_builtins.h"
@@ -45,6 +47,9 @@ void Stop() {
     if (!g_running) return;
     g_running = false;
     VxFreeAllScriptForms();
+    VxDestroyHintWindow();
+    VxScriptTimerHookInUse() = nullptr;
+    VxTimers::KillAll();
     VxScriptBuiltinHostInUse() = VxScriptBuiltinHost{};
     VxTearDown();
 }
@@ -69,6 +74,9 @@ void VxEngineHostAcquire() {
     host.showMessage = &ShowMessage;
     host.focusedText = &FocusedText;
     host.tickCount = &TickCount;
+    // Sheets' script timers tick through the engine's timers; hints show in its window.
+    VxTimers::InstallScriptTimers();
+    VxCreateHintWindow();
     qAddPostRoutine(&ApplicationGone);
 }
 

@@ -420,6 +420,7 @@ int VxDocument::DeleteSheet(VxSheet* sheet) {
 
 void VxDocument::ForgetUnit(const VxUnit* unit) {
     if (undo_) undo_->Forget(unit);
+    VxForgetInputUnit(unit);
     // Only a sheet can stand in the sheet list: the units below a sheet, which are nearly
     // all that go, cost no search of it.
     if ((unit->StateBits() & kStateSheet) == 0) return;

@@ -34,6 +34,7 @@ class VxDocWindow;
 struct VxBackgroundUnit;
 class VxPage;
 class VxGraphics;
+class VxText;
 
 // The zoom series of the grid: ..., 0.1, 0.2, 0.5, 1, 2, 5, 10, ... (a value between two
 // members gives the next one up).
@@ -87,6 +88,35 @@ inline constexpr int32_t kVxVersionExpressionValues = 721;
 inline constexpr int32_t kVxVersionSheetPages = 723;
 inline constexpr int32_t kVxEngineVersion = kVxVersionSheetPages;
 inline constexpr int32_t kVxDefaultTool = 118;
+// Flags of mouse and key messages.
+inline constexpr uint32_t kVxLeftButton = 0x01;
+inline constexpr uint32_t kVxRightButton = 0x02;
+inline constexpr uint32_t kVxShiftKey = 0x04;
+inline constexpr uint32_t kVxCtrlKey = 0x08;
+inline constexpr uint32_t kVxAltKey = 0x20;
+
+// The engine-wide input state: the unit that holds the mouse in run mode and where the
+// button went down, the unit the mouse last entered, the unit whose hint was last shown,
+// and a text selection being dragged. Destroyed units are forgotten (VxForgetInputUnit).
+struct VxInputState {
+    VxUnit* captureUnit = nullptr;
+    VxIntPoint mouseDownPoint;
+    VxUnit* enterUnit = nullptr;
+    VxUnit* hintUnit = nullptr;
+    const VxDocument* hintDocument = nullptr;
+    // A text gesture of the left button: 1 selecting from the anchor, 2 pressed inside the
+    // selection, 3 moving the selection.
+    VxText* dragText = nullptr;
+    int32_t dragAnchor = 0;
+    int dragMode = 0;
+    bool dragCopy = false;
+};
+VxInputState& InputState();
+void VxForgetInputUnit(const VxUnit* unit);
+// The engine's hint window: shows a text beside the cursor (delayed, or at once), an
+// empty text hides it. Installed by the host; without one hints are not shown.
+using VxHintHook = void (*)(std::u16string_view text, bool delayed);
+VxHintHook& VxHintHookInUse();
 // The zoom values a host may set (-1166 outside) and a file's zoom is taken from.
 inline constexpr double kVxLowestZoom = 0.00001;
 inline constexpr double kVxHighestZoom = 100000;
@@ -304,7 +334,8 @@ public:
     void OnSize(int32_t width, int32_t height);
     // A wheel turn (delta positive forward; Shift scrolls horizontally when that bar is
     // allowed), then the run-mode "onmousewheel" and OnMouseWheel (1047).
-    void OnMouseWheel(int32_t delta, bool shift);
+    // With a point the run-mode "onmousewheel" runs on the unit under it before 1047.
+    void OnMouseWheel(int32_t delta, bool shift, const VxIntPoint* point = nullptr);
     // The page (when visible), the units of the active and the shown sheets (fixed-size
     // units by their origin), each by its rotated corners; the range when that is all zero.
     void GetContentBounds(VxRect& out) const;
@@ -373,6 +404,35 @@ public:
     // enters the back buffer). Null when no drag runs.
     static VxUnit*& RubberUnit();
 
+    // Mouse and keyboard input (vx_document_input.cpp), called by the window with the
+    // message's flags (kVxLeftButton, kVxRightButton, kVxShiftKey, kVxCtrlKey, kVxAltKey)
+    // and client point. ResolveTool refines the tool by what lies under the point and
+    // answers the cursor (101..130 the engine's, 1001 + n the cursor library's, 0 none).
+    int32_t ResolveTool(uint32_t flags, VxIntPoint point, int32_t& tool);
+    void OnLButtonDown(uint32_t flags, VxIntPoint point);
+    void OnLButtonUp(uint32_t flags, VxIntPoint point);
+    void OnLButtonDblClk(uint32_t flags, VxIntPoint point);
+    void OnRButtonDown(uint32_t flags, VxIntPoint point);
+    void OnMouseMove(uint32_t flags, VxIntPoint point);
+    void OnKeyDown(int32_t key, uint32_t keyData, uint32_t flags);
+    void OnChar(char16_t ch);
+    // Run mode: "onmousewheel" on the unit under the point.
+    void FireMouseWheel(bool up, VxIntPoint point);
+    // The window lost the keyboard focus or the mouse.
+    void OnFocusLost();
+    void OnCaptureLost();
+    // Moves the selection one pixel (Shift: one grid step) to the left (0), up, right or
+    // down (3) as one undo step; false when nothing moved.
+    bool NudgeSelection(int direction, bool shift);
+    // The unit that receives a pointer event at the client point, or null.
+    VxUnit* FindEventTarget(std::u16string_view event, VxIntPoint point) const;
+    // A unit's pointer and key handlers (Sender, X, Y), (Sender, Key), (Sender, Up): -1 when
+    // none runs; the key, character and flag come back as the handler left them.
+    int RunMouseEvent(VxUnit* unit, std::u16string_view event, double x, double y);
+    int RunKeyDownEvent(VxUnit* unit, std::u16string_view event, int32_t& key);
+    int RunKeyPressEvent(VxUnit* unit, std::u16string_view event, char16_t& ch);
+    int RunWheelEvent(VxUnit* unit, std::u16string_view event, bool& up);
+
     // Hit tests.
     VxUnit* UnitAtPointExcept(VxIntPoint point, const VxUnit* except) const;
     VxUnit* NextFocusUnit(VxUnit* unit, bool forward) const;
@@ -422,6 +482,14 @@ public:
     VxGroup* CopyGroup(VxSheet* sheet, VxGroup* group);
 
 private:
+    // Input helpers (vx_document_input.cpp).
+    void SelectClick(uint32_t flags, VxIntPoint point);
+    void MoveToolClick(uint32_t flags, VxIntPoint point);
+    void TextToolDown(uint32_t flags, VxIntPoint point);
+    bool FireLButtonDown(VxIntPoint point);
+    void ShowUnitHint(VxIntPoint point);
+    bool MoveFocus(int32_t key, uint32_t flags);
+    void ZoomClick(VxIntPoint point, bool in);
     static void OnSheetInserted(VxList* list, void* item);
     static void OnSheetRemoved(VxList* list, void* item);
     bool Recordable(const VxUnit* unit) const;

@@ -258,7 +258,7 @@ void VxDocument::OnSize(int32_t width, int32_t height) {
         for (int i = 0; i < sheets_.Count(); ++i) RunUnitEvent(sheets_.At(i), u"onresize");
 }
 
-void VxDocument::OnMouseWheel(int32_t delta, bool shift) {
+void VxDocument::OnMouseWheel(int32_t delta, bool shift, const VxIntPoint* point) {
     scroll_.UpdateRange(range_.right - range_.left, range_.bottom - range_.top);
     const bool forward = delta > 0;
     const bool hAllowed = (scrollBars_ & 1) != 0 || design_;
@@ -270,7 +270,7 @@ void VxDocument::OnMouseWheel(int32_t delta, bool shift) {
         p.y = (forward ? -1 : 1) * window_->ClientHeight() / 2.0;
     ClientToSheet(p);
     ScrollTo(p.x, p.y);
-    // The run-mode "onmousewheel" belongs to the input handling of the sheets' units.
+    if (point != nullptr) FireMouseWheel(forward, *point);
     Notify(kNotifyMouseWheel, forward ? 1 : 0);
 }
 

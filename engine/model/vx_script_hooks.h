@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace vx {
@@ -12,9 +13,26 @@ class VxDocument;
 class VxUnit;
 class VxScriptValue;
 
+// The values a pointer or key event binds after its Sender, by the handler's second and
+// third parameter names; a handler runs only when it declares exactly that many parameters
+// (Sender, X, Y for the mouse; Sender, Key for keys; Sender, Up for the wheel). Key,
+// character and Up come back as the handler left them, when it left them of their type.
+struct VxEventArgs {
+    enum Kind { kMouse, kKey, kChar, kWheel };
+    Kind kind = kMouse;
+    double x = 0, y = 0;
+    int32_t key = 0;
+    // A handler that sets its Key to an empty string leaves 0: the character is dropped.
+    char16_t ch = 0;
+    bool up = false;
+};
+
 struct VxScriptHooks {
     // Runs the unit's script event (lower-case name such as "onshow"); 0 or an error code.
     int (*runEvent)(VxUnit* unit, std::u16string_view event) = nullptr;
+    // The same with the fixed values of a pointer or key event; -1 when the handler is
+    // missing or declares another number of parameters.
+    int (*runEventWith)(VxUnit* unit, std::u16string_view event, VxEventArgs& args) = nullptr;
     // True when the unit has a script function of that name with a non-empty body.
     bool (*hasHandler)(const VxUnit* unit, std::u16string_view name) = nullptr;
     // True when the unit's script class knows a member of that name.
@@ -37,6 +55,8 @@ VxScriptHooks& ScriptHooks();
 // Runs an event through the hooks; 0 when no script layer is registered.
 int RunUnitEvent(VxUnit* unit, std::u16string_view event);
 bool UnitHasHandler(const VxUnit* unit, std::u16string_view name);
+// Runs a pointer or key event through the hooks; -1 when nothing ran.
+int RunUnitEventWith(VxUnit* unit, std::u16string_view event, VxEventArgs& args);
 
 // Reads a unit's script text from a file ("programe" node or binary record). A text that
 // does not parse is reported through the unit's document and the members read before the

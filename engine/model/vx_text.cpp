@@ -578,8 +578,16 @@ bool VxText::ApplyTextChange(VxChange& c) {
         if (!c.text || *c.text == text_) return false;
         if (maxLength_ > 0 && static_cast<int32_t>(c.text->size()) > maxLength_) return false;
         std::swap(text_, *c.text);
+        if (IsFocused()) {
+            TextFocus() = VxTextFocus{this};
+            selStart_ = selEnd_ = 0;
+        } else {
+            ClampSelection();
+        }
         ApplyAutoSize();
         Refit();
+        UpdateCaret();
+        FireTextEvent(u"onchange");
         return true;
     default: return false;
     }
@@ -606,16 +614,21 @@ bool VxText::ApplyTextEdit(VxChange& c) {
         c.ptrArg = 0;
     }
     VxTextFocus& focus = TextFocus();
-    if (IsFocused()) {
-        if (delta > 0 && focus.caretIndex >= v) focus.caretIndex += delta;
-        else if (delta < 0 && v < focus.caretIndex) focus.caretIndex = std::max(v, focus.caretIndex + delta);
-    }
+    // The caret and the selection stay on their characters.
+    auto follow = [v, delta](int32_t& index) {
+        if (delta > 0 && index >= v) index += delta;
+        else if (delta < 0 && v < index) index = std::max(v, index + delta);
+    };
+    if (IsFocused()) follow(focus.caretIndex);
+    follow(selStart_);
+    follow(selEnd_);
     RewrapFrom(v, delta);
     const VxRect before{left_, top_, right_, bottom_};
     ApplyAutoSize();
     if (before == VxRect{left_, top_, right_, bottom_}) InvalidateText();
     else Invalidate(false);
     UpdateCaret();
+    FireTextEvent(u"onchange");
     return true;
 }
 

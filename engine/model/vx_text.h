@@ -245,6 +245,40 @@ public:
     // it up, for the text that holds it: the caret goes and the focus is nobody's. Both
     // repaint the text and fit an auto-sized one again.
     void SetFocused(bool focus);
+    // Editing (vx_text_edit.cpp). The selection is [SelStart, SelEnd), kept inside the
+    // text; the caret of the focused text normally stands at one of its ends. Indexes
+    // given from outside are clamped to the text.
+    int32_t SelStart() const { return selStart_; }
+    int32_t SelEnd() const { return selEnd_; }
+    // The selection becomes [min, max]; the focused text's caret goes to the larger end.
+    void SetSelection(int32_t a, int32_t b);
+    void SelectAll();
+    // The focused text: the word around the caret within its line.
+    void SelectWordAtCaret();
+    // The focused text: the caret to the character nearest to the client point (the
+    // selection stays).
+    void SetCaretAtPoint(VxIntPoint client);
+    // The character index nearest to a client point.
+    int32_t IndexAtPoint(VxIntPoint client) const;
+    // Deletes the selection (change 21); nothing for an empty one.
+    void DeleteSelection();
+    // Typed character: Enter types CR LF (nothing in a single-line text), other control
+    // characters nothing; over a selection one undo step replaces it. False when nothing
+    // was typed.
+    bool InsertChar(char16_t c);
+    // Inserts a text at the selection, replacing it, as one undo step; the caret follows
+    // it. A text the max length refuses changes nothing (the selection stays). False then.
+    bool ReplaceSelection(std::u16string_view with);
+    // Editing keys of the focused text (virtual key; flags 4 Shift, 8 Ctrl, 0x20 Alt):
+    // caret moves, selection, deletion, clipboard. False for keys it leaves to the
+    // document.
+    bool HandleKey(int32_t key, uint32_t flags);
+    void CopyToClipboard() const;
+    bool CanPaste() const;
+    void PasteFromClipboard();
+    // Runs the text's event ("onenter", "onexit", "onchange") in run mode.
+    void FireTextEvent(std::u16string_view event);
+
     // Line index without its line break; -1111 and an empty text outside the lines.
     int GetLine(int index, std::u16string& line) const;
     // Width and height in sheet units of a text in the measuring font, without wrapping.
@@ -301,6 +335,10 @@ private:
     // line's width w.
     double LineLeft(int i, double& w) const;
     bool IsFocused() const { return TextFocus().text == this; }
+    void ClampSelection();
+    // The caret of the focused text to an index, the selection extended from the caret
+    // (extend) or collapsed there; repaints what changed.
+    void MoveCaret(int32_t to, bool extend);
 
     int Send(int32_t code, int32_t value);
     bool ApplyFlag(VxChange& c, uint8_t bit);
@@ -348,6 +386,8 @@ private:
     VxFontCache* fontCache_ = nullptr;
     int32_t fontColor_ = 0;
     int32_t maxLength_ = 0;
+    int32_t selStart_ = 0;
+    int32_t selEnd_ = 0;
     int32_t lineHeight_ = kVxDefaultFontSize;
     uint8_t border_ = 15;
     uint8_t fontSize_ = kVxDefaultFontSize;

@@ -298,11 +298,13 @@ void VxText::SetFocused(bool focus) {
     if (focus && state.text != nullptr) state.text->SetFocused(false);
     if (focus) document_->Focus();
     state = VxTextFocus{};
+    selStart_ = selEnd_ = 0;
     Invalidate(false);
     if (!focus) VxCaret::Hide();
     else state.text = this;
     if (ApplyAutoSize()) RefreshLinks();
     UpdateCaret();
+    FireTextEvent(focus ? u"onenter" : u"onexit");
 }
 
 void VxText::UpdateCaret() {

@@ -4,6 +4,7 @@
 // rotated inner box; then the border sides, or in run mode the selection frame; and the
 // shadow.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -64,24 +65,54 @@ void VxText::PaintContent(VxGraphics& dc) {
                      inner1 = yUp ? y0 - (top_ + bi) : bottom_ - bi - y0;
         const int first = d > 0 ? std::max(0.0, std::min<double>(n, std::round(inner0 / d))) : 0;
         const int last = d > 0 ? std::max(0.0, std::min<double>(n, std::round(inner1 / d) + 1)) : n;
-        // Every character of those lines at its cell's corner, drawn in one call.
-        std::u16string chars;
-        std::vector<kv::draw::Point> at;
+        // Every character of those lines at its cell's corner, drawn in one call; the
+        // selected ones in the back colour on a band of the font colour, a band a line.
+        std::u16string chars, selected;
+        std::vector<kv::draw::Point> at, selectedAt;
+        std::vector<std::array<kv::draw::Point, 4>> bands;
+        const int32_t selStart = std::max(selStart_, 0), selEnd = std::min(selEnd_, static_cast<int32_t>(text_.size()));
         for (int i = first; i < last; ++i) {
             double w = 0;
             double x = LineLeft(i, w);
             const double y = LineTop(i);
             const int32_t start = LineStart(i), m = LineLength(i);
+            double bandLeft = 0, bandRight = 0;
+            bool band = false;
             for (int32_t k = 0; k < m; ++k) {
                 const char16_t c = text_[static_cast<size_t>(start + k)];
                 VxPoint cell{x, y};
                 LocalToClient(&cell, 1);
-                chars.push_back(c);
-                at.push_back({DeviceCoordinate(cell.x), DeviceCoordinate(cell.y)});
-                x += DrawnCharWidth(c) + wi;
+                const double cw = DrawnCharWidth(c);
+                const bool inSelection = start + k >= selStart && start + k < selEnd;
+                (inSelection ? selected : chars).push_back(c);
+                (inSelection ? selectedAt : at).push_back({DeviceCoordinate(cell.x), DeviceCoordinate(cell.y)});
+                if (inSelection) {
+                    if (!band) bandLeft = x;
+                    band = true;
+                    bandRight = x + cw + (k + 1 < m ? wi : 0);
+                }
+                x += cw + wi;
+            }
+            if (band) {
+                const double y2 = yUp ? y - d : y + d;
+                VxPoint q[4] = {{bandLeft, y}, {bandRight, y}, {bandRight, y2}, {bandLeft, y2}};
+                LocalToClient(q, 4);
+                std::array<kv::draw::Point, 4> corners;
+                for (int j = 0; j < 4; ++j) corners[j] = {DeviceCoordinate(q[j].x), DeviceCoordinate(q[j].y)};
+                bands.push_back(corners);
             }
         }
         dc.CharactersOut(at.data(), chars);
+        if (!bands.empty()) {
+            const kv::draw::Color fore = ResolveColor(fontColor_, false);
+            const kv::draw::Pen oldPen = dc.SelectPen(kv::draw::Pen::Cosmetic(kv::draw::PenStyle::Solid, 1, fore));
+            const kv::draw::Brush oldBrush = dc.SelectBrush(kv::draw::Brush::Solid(fore));
+            for (const auto& corners : bands) dc.Polygon(corners.data(), 4);
+            dc.SelectBrush(oldBrush);
+            dc.SelectPen(oldPen);
+            dc.SetTextColor(ResolveColor(backColor_, true));
+            dc.CharactersOut(selectedAt.data(), selected);
+        }
         dc.SelectFont(oldFont);
         dc.SetBkMode(oldMode);
         RestoreClip(dc, saved);

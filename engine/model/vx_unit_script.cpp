@@ -170,6 +170,12 @@ int RunUnitEvent(VxUnit* unit, std::u16string_view event) {
     return fn(unit, event);
 }
 
+int RunUnitEventWith(VxUnit* unit, std::u16string_view event, VxEventArgs& args) {
+    auto fn = ScriptHooks().runEventWith;
+    if (fn == nullptr || unit == nullptr || HandlerHeldBack(unit, event)) return -1;
+    return fn(unit, event, args);
+}
+
 bool UnitHasHandler(const VxUnit* unit, std::u16string_view name) {
     auto fn = ScriptHooks().hasHandler;
     if (unit != nullptr && HandlerHeldBack(unit, name)) return false;

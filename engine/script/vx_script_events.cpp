@@ -42,15 +42,49 @@ VxUnit* HandlerContext(VxUnit* unit, const VxScriptFunction& fn) {
     return context != nullptr && context->ClassId() == kClassElement ? context : nullptr;
 }
 
-// The first parameter name of a handler; its parameters are names each ended by a zero,
-// the list ended by an empty name.
-std::u16string FirstParameter(const VxScriptFunction& fn) {
-    return fn.params != nullptr ? std::u16string(fn.params) : std::u16string();
+// The parameter names of a handler: names each ended by a zero, the list ended by an
+// empty name.
+std::vector<std::u16string> Parameters(const VxScriptFunction& fn) {
+    std::vector<std::u16string> names;
+    for (const char16_t* p = fn.params; p != nullptr && *p != 0; p += names.back().size() + 1) names.emplace_back(p);
+    return names;
 }
 
-// Runs the handler of the event with the unit bound to the first parameter (Sender). -1
-// when there is no handler or context (nothing runs), else the run's result.
-int RunEvent(VxUnit* unit, std::u16string_view event) {
+// The values an event binds after Sender, named after the handler's further parameters.
+void BindArgs(VxScriptTable& locals, const std::vector<std::u16string>& names, const VxEventArgs& args) {
+    switch (args.kind) {
+    case VxEventArgs::kMouse:
+        locals.Add(new VxScriptValue(names[1].c_str(), &args.x, kVxDouble));
+        locals.Add(new VxScriptValue(names[2].c_str(), &args.y, kVxDouble));
+        break;
+    case VxEventArgs::kKey: locals.Add(new VxScriptValue(names[1].c_str(), &args.key, kVxInt)); break;
+    case VxEventArgs::kChar: {
+        const char16_t ch[2] = {args.ch, 0};
+        locals.Add(new VxScriptValue(names[1].c_str(), VxAllocString(std::u16string_view(ch, 1)), kVxString, true));
+        break;
+    }
+    case VxEventArgs::kWheel: locals.Add(new VxScriptValue(names[1].c_str(), &args.up, kVxBool)); break;
+    }
+}
+
+// Reads back what the handler left in its Key or Up parameter, when it kept the type.
+void TakeArgsBack(const VxScriptTable& locals, const std::vector<std::u16string>& names, VxEventArgs& args) {
+    if (args.kind == VxEventArgs::kMouse) return;
+    const VxScriptValue* v = locals.Find(std::u16string_view(names[1]));
+    if (v == nullptr) return;
+    if (args.kind == VxEventArgs::kKey && v->type == kVxInt) args.key = v->payload.i;
+    if (args.kind == VxEventArgs::kWheel && v->type == kVxBool) args.up = v->payload.b;
+    if (args.kind == VxEventArgs::kChar && v->type == kVxString) {
+        const std::u16string_view text = VxStringView(v->payload.s);
+        args.ch = text.empty() ? 0 : text[0];
+    }
+}
+
+// Runs the handler of the event with the unit bound to the first parameter (Sender) and,
+// for a pointer or key event, its values to the further ones. -1 when there is no handler
+// or context, or the handler declares another number of parameters (nothing runs), else
+// the run's result.
+int RunHandler(VxUnit* unit, std::u16string_view event, VxEventArgs* args) {
     if (unit == nullptr || VxUnitScriptsBlocked(unit)) return kNoHandler;
     const VxScriptFunction* fn = Handler(unit, event);
     if (fn == nullptr) return kNoHandler;
@@ -58,15 +92,17 @@ int RunEvent(VxUnit* unit, std::u16string_view event) {
     if (context == nullptr) return kNoHandler;
     // Copies: the handler may change its unit's script while it runs.
     const std::u16string body(fn->body);
-    const std::u16string sender = FirstParameter(*fn);
+    const std::vector<std::u16string> params = Parameters(*fn);
+    if (args != nullptr && params.size() != (args->kind == VxEventArgs::kMouse ? 3u : 2u)) return kNoHandler;
     const std::u16string name(event);
-    VxScriptTable locals(2);
-    if (!sender.empty()) {
+    VxScriptTable locals(args != nullptr ? 3 : 2);
+    if (!params.empty()) {
         int32_t classId = unit->ScriptClassId();
         // An element or sheet that runs its own handler sees the sheet's members.
         if (unit == context && classId == kVxClassElement) classId = kVxClassSheet;
-        locals.Add(new VxScriptValue(sender.c_str(), unit, kVxObjectBase + classId));
+        locals.Add(new VxScriptValue(params[0].c_str(), unit, kVxObjectBase + classId));
     }
+    if (args != nullptr) BindArgs(locals, params, *args);
     VxDocument* document = unit->Document();
     const std::u16string program = document ? document->FileName() : std::u16string();
     // The unit and every element around it up to its sheet stay busy while the handler
@@ -81,8 +117,13 @@ int RunEvent(VxUnit* unit, std::u16string_view event) {
         rc = engine.Run(body, context, &locals, nullptr);
     }
     for (VxUnit* u : held) u->SetBusy(false);
+    if (args != nullptr && rc == 0) TakeArgsBack(locals, params, *args);
     return rc;
 }
+
+int RunEvent(VxUnit* unit, std::u16string_view event) { return RunHandler(unit, event, nullptr); }
+
+int RunEventWith(VxUnit* unit, std::u16string_view event, VxEventArgs& args) { return RunHandler(unit, event, &args); }
 
 bool HasHandler(const VxUnit* unit, std::u16string_view name) {
     return !VxUnitScriptsBlocked(unit) && Handler(unit, name) != nullptr;
@@ -109,6 +150,7 @@ int Evaluate(std::u16string_view path, VxUnit* context, VxScriptValue* result) {
 void VxInstallScriptEventHooks() {
     VxScriptHooks& model = ScriptHooks();
     model.runEvent = &RunEvent;
+    model.runEventWith = &RunEventWith;
     model.hasHandler = &HasHandler;
     model.execute = &Execute;
     model.evaluate = &Evaluate;

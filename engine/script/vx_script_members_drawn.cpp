@@ -192,73 +192,22 @@ char16_t* CallGetLine(VxScriptClass*, VxText* text, int32_t index) {
     return VxAllocString(lines[static_cast<std::size_t>(index)]);
 }
 
-// The editing state of text units for scripts: the selection of each text (kept in the
-// text's bounds as the text changes) and the one text of the process that holds the
-// keyboard focus (the engine's text focus). Dropped with the unit.
-struct TextSelection {
-    int32_t start = 0;
-    int32_t end = 0;
-};
-std::map<const VxUnit*, TextSelection>& Selections() {
-    static std::map<const VxUnit*, TextSelection> selections;
-    return selections;
-}
+// The editing state of text units for scripts: the selection each text keeps (in its
+// bounds as the text changes) and the one text of the process that holds the keyboard
+// focus (the engine's text focus). Edits go through the text's own operations.
 VxText*& FocusedText() { return TextFocus().text; }
-// The selection clamped to the current text, start before end.
-TextSelection SelectionOf(VxText* text) {
-    TextSelection sel = Selections()[text];
-    int32_t n = static_cast<int32_t>(text->Text().size());
-    sel.start = std::clamp(sel.start, 0, n);
-    sel.end = std::clamp(sel.end, 0, n);
-    if (sel.end < sel.start) std::swap(sel.start, sel.end);
-    return sel;
-}
-int32_t GetSelStart(VxScriptClass*, VxText* text) { return SelectionOf(text).start; }
-void SetSelStart(VxScriptClass*, VxText* text, int32_t start) {
-    int32_t n = static_cast<int32_t>(text->Text().size());
-    start = std::clamp(start, 0, n);
-    Selections()[text] = {start, start};
-    text->Refresh();
-}
-int32_t GetSelLength(VxScriptClass*, VxText* text) {
-    TextSelection sel = SelectionOf(text);
-    return sel.end - sel.start;
-}
+int32_t GetSelStart(VxScriptClass*, VxText* text) { return text->SelStart(); }
+void SetSelStart(VxScriptClass*, VxText* text, int32_t start) { text->SetSelection(start, start); }
+int32_t GetSelLength(VxScriptClass*, VxText* text) { return text->SelEnd() - text->SelStart(); }
 void SetSelLength(VxScriptClass*, VxText* text, int32_t length) {
-    TextSelection sel = SelectionOf(text);
-    int64_t end = static_cast<int64_t>(sel.start) + length;
-    int32_t n = static_cast<int32_t>(text->Text().size());
-    Selections()[text] = {sel.start, static_cast<int32_t>(std::clamp<int64_t>(end, 0, n))};
-    text->Refresh();
+    const int64_t end = std::clamp<int64_t>(static_cast<int64_t>(text->SelStart()) + length, 0, INT32_MAX);
+    text->SetSelection(text->SelStart(), static_cast<int32_t>(end));
 }
-void CallSelectAll(VxScriptClass*, VxText* text) {
-    Selections()[text] = {0, static_cast<int32_t>(text->Text().size())};
-    text->Refresh();
-}
-// Replaces the selection by the text given, through the hub (change 22), and leaves an
-// empty selection after it.
-void ReplaceSelection(VxText* text, std::u16string_view with) {
-    TextSelection sel = SelectionOf(text);
-    std::u16string value = text->Text();
-    value.replace(static_cast<std::size_t>(sel.start), static_cast<std::size_t>(sel.end - sel.start), with);
-    text->SetText(value);
-    int32_t at = sel.start + static_cast<int32_t>(with.size());
-    Selections()[text] = {at, at};
-}
-void CallDeleteSelection(VxScriptClass*, VxText* text) {
-    if (GetSelLength(nullptr, text) > 0) ReplaceSelection(text, u"");
-}
-void CallCopyToClipboard(VxScriptClass*, VxText* text) {
-    TextSelection sel = SelectionOf(text);
-    if (sel.end > sel.start)
-        CopyTextToClipboard(
-            std::u16string_view(text->Text())
-                .substr(static_cast<std::size_t>(sel.start), static_cast<std::size_t>(sel.end - sel.start)));
-}
-void CallPasteFromClipboard(VxScriptClass*, VxText* text) {
-    if (std::optional<std::u16string> pasted = ReadClipboardText()) ReplaceSelection(text, *pasted);
-}
-bool CallCanPaste(VxScriptClass*, VxText*) { return ReadClipboardText().has_value(); }
+void CallSelectAll(VxScriptClass*, VxText* text) { text->SelectAll(); }
+void CallDeleteSelection(VxScriptClass*, VxText* text) { text->DeleteSelection(); }
+void CallCopyToClipboard(VxScriptClass*, VxText* text) { text->CopyToClipboard(); }
+void CallPasteFromClipboard(VxScriptClass*, VxText* text) { text->PasteFromClipboard(); }
+bool CallCanPaste(VxScriptClass*, VxText* text) { return text->CanPaste(); }
 bool GetFocused(VxScriptClass*, VxText* text) { return FocusedText() == text; }
 // Only a text that may take the focus now takes it; false gives it up.
 void SetFocused(VxScriptClass*, VxText* text, bool on) {
@@ -320,7 +269,6 @@ VxLinePointAccess VxScriptLinePointOf(void* object) {
 }
 
 void VxRetireLinePoints(const VxUnit* unit) {
-    Selections().erase(unit);
     if (FocusedText() == unit) FocusedText() = nullptr;
     LinePointStore& store = LinePoints();
     auto it = store.live.lower_bound({unit, INT32_MIN});

@@ -358,9 +358,11 @@ private:
 }  // namespace
 
 void VxScriptSetSheetTimer(VxElement* sheet, int32_t interval) {
+    // A negative interval stops the timer as 0 does.
     VxScriptTimerState& timer = Timers()[sheet];
-    timer.active = interval != 0;
-    timer.interval = interval;
+    timer.active = interval > 0;
+    timer.interval = std::max(interval, 0);
+    interval = timer.interval;
     if (VxScriptTimerHook hook = VxScriptTimerHookInUse()) hook(sheet, interval);
 }
 
@@ -378,7 +380,15 @@ VxGroup* VxScriptSheetGroupByName(VxElement* sheet, const char16_t* name) {
     return sheet && name ? sheet->GroupByName(VxStringView(name)) : nullptr;
 }
 
-void VxScriptForgetSheetTimer(const VxUnit* unit) { Timers().erase(unit); }
+void VxScriptForgetSheetTimer(const VxUnit* unit) {
+    auto it = Timers().find(unit);
+    if (it == Timers().end()) return;
+    const bool active = it->second.active;
+    Timers().erase(it);
+    // The timer service lets go of a sheet that goes.
+    if (VxScriptTimerHook hook = VxScriptTimerHookInUse(); active && hook != nullptr)
+        hook(reinterpret_cast<VxElement*>(const_cast<VxUnit*>(unit)), 0);  // only a key now
+}
 
 void VxAddElementMembers(VxScriptTable& t) {
     VxAddScriptProperty<&GetUnitCount>(t, u"UnitCount");

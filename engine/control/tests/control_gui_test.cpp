@@ -31,6 +31,7 @@
 #include "platform/ui/modal_loop.h"
 #include "platform/ui/qt_dialog_service.h"
 #include "platform/ui/window.h"
+#include "tests/support/input_events.h"
 
 namespace vx {
 namespace {
@@ -443,6 +444,60 @@ TEST_F(Control, TheBuiltInFormsAreShownModally) {
     QueueModalActionForTesting([&](QWidget* w) { VxDocWindow::FromWidget(w)->PostClose(2); });
     ASSERT_EQ(CallMethod(D(), 5, {}, &done), S_OK);
     EXPECT_EQ(done.AsBool(), kv::com::VARIANT_FALSE);
+}
+
+// A click on a unit of a form's window: the window of the widget given.
+void ClickUnit(QWidget* w, const char16_t* name) {
+    VxDocWindow* window = VxDocWindow::FromWidget(w);
+    ASSERT_NE(window, nullptr);
+    VxDocument& form = window->Document();
+    VxUnit* unit = form.ActiveSheet() != nullptr ? form.ActiveSheet()->UnitByName(name) : nullptr;
+    ASSERT_NE(unit, nullptr) << Narrow(name);
+    VxRect r;
+    unit->GetBounds(r);
+    VxPoint centre{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    form.SheetToClient(centre);
+    kv::test::MouseClick(window->Widget()->viewport(), QPoint(static_cast<int>(centre.x), static_cast<int>(centre.y)));
+}
+
+TEST_F(Control, FormButtonsRunTheirClickHandlers) {
+    // The page-setup form: "ok" closes it with 1, "cancel" with 0.
+    ASSERT_EQ(control->Design(File("two.tbl")), 0);
+    QueueModalActionForTesting([](QWidget* w) { ClickUnit(w, u"ok"); });
+    EXPECT_TRUE(control->SetPage());
+    QueueModalActionForTesting([](QWidget* w) { ClickUnit(w, u"cancel"); });
+    EXPECT_FALSE(control->SetPage());
+    // A form of a script, shown modally: its button's handler gives the result.
+    std::ofstream(folder / "form.tbl", std::ios::binary)
+        << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<vx version=\"723\" range=\"0,0,200,100\">"
+           "<sheet name=\"page\"><text name=\"go\" bounds=\"20,20,120,60\" text=\"OK\"><programe><!--\r\n"
+           "published function onclick(Sender)\r\n  Close(7)\r\nend function\r\n--></programe></text></sheet></vx>";
+    QueueModalActionForTesting([](QWidget* w) { ClickUnit(w, u"go"); });
+    Variant result;
+    ASSERT_EQ(control->Execute(u"F = Create(0, '" + File("form.tbl") + u"', false, false)\nRETURN F.ShowModal()", &result),
+              0);
+    EXPECT_EQ(result.AsI4(), 7);
+    // A document the control runs: the click reaches the unit's handler.
+    std::ofstream(folder / "run.tbl", std::ios::binary)
+        << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<vx version=\"723\" range=\"0,0,200,100\">"
+           "<sheet name=\"page\"><text name=\"go\" bounds=\"20,20,120,60\" text=\"Go\"><programe><!--\r\n"
+           "published function onclick(Sender)\r\n  Sender.Hint = 'clicked'\r\nend function\r\n--></programe></text>"
+           "<text name=\"modal\" bounds=\"20,70,120,95\" text=\"Form\"><programe><!--\r\n"
+           "published function onlbuttondown(Sender, X, Y)\r\n  F = Create(0, '"
+        << (folder / "form.tbl").string()
+        << "', false, false)\r\n  F.ShowModal()\r\nend function\r\n--></programe></text></sheet></vx>";
+    ASSERT_EQ(control->Run(File("run.tbl")), 0);
+    QApplication::processEvents();
+    ClickUnit(control->Document()->Window().Widget(), u"go");
+    EXPECT_EQ(control->Document()->ActiveSheet()->UnitByName(u"go")->Hint(), u"clicked");
+    // A press that opens a modal form: the form takes the mouse, the press captures
+    // nothing, and the next click works.
+    control->Document()->ActiveSheet()->UnitByName(u"go")->SetHint(u"");
+    QueueModalActionForTesting([](QWidget* w) { ClickUnit(w, u"go"); });
+    ClickUnit(control->Document()->Window().Widget(), u"modal");
+    EXPECT_EQ(InputState().captureUnit, nullptr);
+    ClickUnit(control->Document()->Window().Widget(), u"go");
+    EXPECT_EQ(control->Document()->ActiveSheet()->UnitByName(u"go")->Hint(), u"clicked");
 }
 
 TEST_F(Control, EventsReachTheListenerAndTheAdvisedSinksInOrder) {

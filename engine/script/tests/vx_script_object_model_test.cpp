@@ -522,7 +522,10 @@ TEST_F(ObjectModelTest, TextSelectionAndClipboard) {
         {"an editable text takes the focus", u"main.TX1.Focused = true\nRETURN main.TX1.Focused", 0, u"true"},
         {"the form gives the focus up", u"Focused = false\nRETURN main.TX1.Focused OR Focused", 0, u"false"},
     });
-    EXPECT_TRUE(Recorded(before, 22));  // the text changes passed the hub
+    // The text changes passed the hub as deletions and insertions, never whole texts.
+    EXPECT_TRUE(Recorded(before, kChangeTextDelete));
+    EXPECT_TRUE(Recorded(before, kChangeTextInsert));
+    EXPECT_FALSE(Recorded(before, kChangeTextReplace));
     // One text of the process holds the focus; a read-only text in run mode takes none.
     VxDocument run(false);
     VxSheet* sheet = run.AddSheet(u"s");

@@ -28,7 +28,7 @@ QRect ToQRect(const kv::draw::Rect& r) { return QRect(r.left, r.top, r.Width(), 
 unsigned MouseKeyFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
   return ((buttons & Qt::LeftButton) ? mk::kLButton : 0u) | ((buttons & Qt::RightButton) ? mk::kRButton : 0u) |
          ((buttons & Qt::MiddleButton) ? mk::kMButton : 0u) | ((modifiers & Qt::ShiftModifier) ? mk::kShift : 0u) |
-         ((modifiers & Qt::ControlModifier) ? mk::kControl : 0u);
+         ((modifiers & Qt::ControlModifier) ? mk::kControl : 0u) | ((modifiers & Qt::AltModifier) ? mk::kAlt : 0u);
 }
 
 Qt::CursorShape ShapeOf(StandardCursor c) {
@@ -382,6 +382,7 @@ void Window::keyPressEvent(QKeyEvent* event) {
   w.message = sys ? WindowMessage::SysKeyDown : WindowMessage::KeyDown;
   w.key = key;
   w.keyData = KeyDataOf(*event);
+  w.keyFlags = MouseKeyFlags(Qt::NoButton, event->modifiers());
   bool handled = key != 0 && Dispatch(w);
   if (!sys) {
     for (char16_t c : CharactersOf(*event)) {
@@ -405,6 +406,7 @@ void Window::keyReleaseEvent(QKeyEvent* event) {
   w.message = sys ? WindowMessage::SysKeyUp : WindowMessage::KeyUp;
   w.key = key;
   w.keyData = KeyDataOf(*event);
+  w.keyFlags = MouseKeyFlags(Qt::NoButton, event->modifiers());
   if (key != 0 && Dispatch(w))
     event->accept();
   else

@@ -61,6 +61,7 @@ inline constexpr unsigned kRButton = 0x02;
 inline constexpr unsigned kShift = 0x04;
 inline constexpr unsigned kControl = 0x08;
 inline constexpr unsigned kMButton = 0x10;
+inline constexpr unsigned kAlt = 0x20;  // Alt held (the message's own state)
 }  // namespace mk
 
 // Modifiers of key routing (PreTranslateKey and the like).

@@ -38,7 +38,7 @@ enum class WindowMessage {
   MButtonUp,
   MouseLeave,
   MouseWheel,    // wheelDelta (120 a notch, positive away from the user), point, keyFlags
-  KeyDown,       // key (virtual key), keyData
+  KeyDown,       // key (virtual key), keyData, keyFlags (the modifiers as mk flags)
   KeyUp,
   SysKeyDown,
   SysKeyUp,

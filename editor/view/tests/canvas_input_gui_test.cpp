@@ -1,0 +1,104 @@
+// The mouse and keys on the editor's canvas (control 1002) of a project opened by the open
+// command: a click selects a part and never the page's border units, Ctrl+Right nudges the
+// part and Undo takes it back, an input method types into a text, a hinted part shows its
+// hint after the delay.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QWidget>
+
+#include "engine/api/document.h"
+#include "engine/api/model.h"
+#include "engine/api/window.h"
+#include "platform/ui/window.h"
+#include "tests/support/input_events.h"
+#include "view_support.h"
+
+namespace kv {
+namespace {
+
+using test::Editor;
+
+// Parts of the first page, beside its border units.
+void AddParts(vx::VxDocument& doc) {
+  vx::VxSheet* sheet = doc.GetSheet(0);
+  vx::VxUnit* part = vx::VxCreateUnit(doc, sheet, u"rect", 100, 100, 80, 60);
+  part->StoreName(u"part");
+  part->SetHint(u"启动按钮");
+  part->put_ShowHint(1);
+  auto* label = static_cast<vx::VxText*>(vx::VxCreateUnit(doc, sheet, u"text", 300, 100, 120, 40));
+  label->StoreName(u"label");
+}
+
+QWidget* HintWindow() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == QStringLiteral("VXHintWindow")) return w;
+  return nullptr;
+}
+
+TEST(CanvasInput, ClicksKeysInputMethodAndHintsReachTheOpenedProject) {
+  Editor e;
+  ASSERT_NE(e.view, nullptr);
+  auto tables = test::ExampleTables(1);
+  const std::string path = e.files / "输入.qvhmi";
+  test::WriteProjectFile(path, *tables, 1, "0", &AddParts);
+  e.OpenWithCommand(path);
+  ASSERT_TRUE(e.Messages().empty());
+  vx::VxDocument* doc = e.view->Canvas().Document();
+  ASSERT_NE(doc, nullptr);
+  vx::VxSheet* sheet = doc->ActiveSheet();
+  ASSERT_NE(sheet, nullptr);
+  vx::VxUnit* part = sheet->UnitByName(u"part");
+  auto* label = static_cast<vx::VxText*>(sheet->UnitByName(u"label"));
+  ASSERT_TRUE(part != nullptr && label != nullptr);
+  ui::Window* window = doc->Window().Widget();
+  ASSERT_NE(window, nullptr);
+  window->window()->show();
+  QApplication::processEvents();
+  QWidget* canvas = window->viewport();
+  auto at = [doc](double x, double y) {
+    vx::VxPoint p{x, y};
+    doc->SheetToClient(p);
+    return QPoint(static_cast<int>(p.x), static_cast<int>(p.y));
+  };
+
+  // A click on the part selects it; one on the grey band right of the page selects nothing.
+  test::MouseClick(canvas, at(140, 130));
+  EXPECT_EQ(sheet->Selection(), std::vector<vx::VxUnit*>{part});
+  vx::VxRect page;
+  sheet->UnitByName(u"Lock1")->GetBounds(page);
+  test::MouseClick(canvas, at(page.left + 20, 50));
+  EXPECT_TRUE(sheet->Selection().empty());
+  test::MouseClick(canvas, at(140, 130));
+  ASSERT_EQ(sheet->Selection(), std::vector<vx::VxUnit*>{part});
+
+  // Ctrl+Right nudges the part one pixel; Undo takes it back.
+  window->setFocus();
+  QApplication::processEvents();
+  vx::VxRect before, after;
+  part->GetBounds(before);
+  test::KeyPress(window, Qt::Key_Right, Qt::ControlModifier);
+  part->GetBounds(after);
+  EXPECT_DOUBLE_EQ(after.left - before.left, 1 / doc->Zoom());
+  e.view->Canvas().Undo();
+  part->GetBounds(after);
+  EXPECT_DOUBLE_EQ(after.left, before.left);
+
+  // A double click focuses the text; an input method's commit types into it.
+  test::MouseDoubleClick(canvas, at(310, 120));
+  ASSERT_EQ(vx::TextFocus().text, label);
+  test::CommitText(window, QStringLiteral("中文"));
+  EXPECT_EQ(label->Text(), u"中文");
+
+  // The hinted part shows its hint once the mouse rests on it.
+  test::MouseMove(canvas, at(150, 140));
+  e.timers.Advance(1500);
+  QWidget* hint = HintWindow();
+  ASSERT_NE(hint, nullptr);
+  EXPECT_TRUE(hint->isVisible());
+  e.timers.Advance(2500);
+  EXPECT_FALSE(hint->isVisible());
+}
+
+}  // namespace
+}  // namespace kv
