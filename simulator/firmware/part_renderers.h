@@ -9,6 +9,7 @@
 //                       render_gif (25), render_picture (26)
 //   geometry            render_meter (19), render_dyn_circle (23), render_dyn_rect (24),
 //                       render_graphic_move (27), render_bar_graph (28), render_flow_block (79)
+//   alarms              render_alarm_table (32), render_alarm_bar (33), render_history_alarm (34)
 //
 // Also here: the lookup through which the text and number routines of the drawing layer
 // know the parts (installed at boot), the disabled look of touchable parts and the small
@@ -46,6 +47,32 @@ void bar_graph_draw(int32_t x, int32_t y, int32_t width, int32_t height, uint32_
                     double high_alarm, int32_t alarm_colours, int32_t direction, double value, int32_t part_width,
                     int32_t part);
 void render_flow_block(int32_t part);
+
+// The alarm table lists the active alarms from its scroll offset value[1], the history
+// alarm table the alarm history (newest first with a "count-first" header, or oldest
+// first); both redraw on their redraw request, the history table only once it holds an
+// entry. The alarm bar scrolls the active alarms' messages one glyph a step, a step every
+// 10 / speed passes. Rows 0 or an unknown font code leave the frame picture alone.
+void render_alarm_table(int32_t part);
+void render_alarm_bar(int32_t part);
+void render_history_alarm(int32_t part);
+// The first entry the alarm table shows: an offset at or past the count becomes the last
+// entry.
+int32_t alarm_table_first(int32_t count, double* offset);
+// The entry of the history alarm table's first row: oldest first count - rows + offset
+// (at least 0), else count - 1 + offset kept within min(rows, count) - 1 .. count - 1.
+int32_t history_alarm_first(int32_t count, int32_t rows, double offset, bool oldest_first);
+
+// Draws `text` (zero-terminated) wrapped into the cell x, y, width x height with glyphs of
+// 8 x wm by 16 x hm pixels, left-aligned and centred vertically; no double-byte character
+// is split over two lines, a line holds at most 99 bytes. A width, height or multiplier
+// below 1 draws nothing.
+void draw_text_in_cell(int32_t x, int32_t y, int32_t width, int32_t height, const char* text, int32_t wm, int32_t hm,
+                       uint32_t colour, int32_t owner);
+// Bytes of the next line of a cell: up to `per_line` of the `rest` bytes at text, one
+// fewer when the last would split a double-byte character (the last line takes the rest,
+// at most per_line); at most 99.
+int32_t cell_line_bytes(const uint8_t* text, int32_t rest, int32_t per_line, bool last);
 
 // Makes the drawing layer's part lookup (lcd_part.h) answer from `part_table`: entries
 // below `part_count`, the window's included.
