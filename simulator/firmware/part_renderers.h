@@ -10,6 +10,7 @@
 //   geometry            render_meter (19), render_dyn_circle (23), render_dyn_rect (24),
 //                       render_graphic_move (27), render_bar_graph (28), render_flow_block (79)
 //   alarms              render_alarm_table (32), render_alarm_bar (33), render_history_alarm (34)
+//   history             render_history_table (77)
 //
 // Also here: the lookup through which the text and number routines of the drawing layer
 // know the parts (installed at boot), the disabled look of touchable parts and the small
@@ -62,6 +63,21 @@ int32_t alarm_table_first(int32_t count, double* offset);
 // The entry of the history alarm table's first row: oldest first count - rows + offset
 // (at least 0), else count - 1 + offset kept within min(rows, count) - 1 .. count - 1.
 int32_t history_alarm_first(int32_t count, int32_t rows, double offset, bool oldest_first);
+
+// The history data table: the last `rows` records (scrolled by value[1]) with their date
+// and time columns and then the channels that cfg_int[20 + column] names, decoded as the
+// collector's data link sent them, scaled and printed with their decimals. A channel
+// beyond the collector's or of a type above 4 leaves its column empty.
+void render_history_table(int32_t part);
+// The records the history ring holds: the collector's count (a count above 50000 is set
+// to 50000), at most what fits in the ring.
+uint32_t history_records_shown();
+// Channel `channel` of record `record` decoded, scaled and divided by its decimals; false
+// for a channel the collector does not have, a type above 4 or a record outside the ring.
+bool history_channel_value(uint32_t record, int32_t channel, double* out);
+// Multipliers across and down of the tables' and the bar's font codes 0..6 (1 x 1, 1 x 2,
+// 2 x 1, 2 x 2, 2 x 3, 3 x 2, 3 x 3); false for any other code.
+bool table_font_multipliers(uint8_t code, int32_t* wm, int32_t* hm);
 
 // Draws `text` (zero-terminated) wrapped into the cell x, y, width x height with glyphs of
 // 8 x wm by 16 x hm pixels, left-aligned and centred vertically; no double-byte character

@@ -61,8 +61,7 @@ void draw_text_in_cell(int32_t x, int32_t y, int32_t width, int32_t height, cons
 
 // ---- shared by the tables and the bar ----
 
-// Multipliers across and down of font codes 0..6; false for any other code.
-static bool font_multipliers(uint8_t code, int32_t* wm, int32_t* hm) {
+bool table_font_multipliers(uint8_t code, int32_t* wm, int32_t* hm) {
   static const int8_t across[] = {1, 1, 2, 2, 2, 3, 3};
   static const int8_t down[] = {1, 2, 1, 2, 3, 2, 3};
   if (code > 6) return false;
@@ -137,7 +136,7 @@ static bool table_begin(int32_t i, int32_t* rows, int32_t* wm, int32_t* hm) {
   p.redraw = 0;
   p.value[0] = 0;
   *rows = p.cfg_byte[7];
-  const bool text = font_multipliers(p.cfg_byte[2], wm, hm);
+  const bool text = table_font_multipliers(p.cfg_byte[2], wm, hm);
   OSSchedLock();
   part_draw_picture(i, 0);
   return *rows > 0 && text;
@@ -211,7 +210,7 @@ void render_alarm_bar(int32_t i) {
   static uint8_t text[alarm_bar_text_max + 1];
   const bool newest_first = p.cfg_byte[1] == 1;
   int32_t wm = 0, hm = 0;
-  const bool shown = font_multipliers(p.cfg_byte[7], &wm, &hm);
+  const bool shown = table_font_multipliers(p.cfg_byte[7], &wm, &hm);
   OSSchedLock();
   const int32_t length = alarm_bar_text(text, newest_first);
   const int32_t g = 8 * wm, lh = 16 * hm;
