@@ -40,6 +40,7 @@ PartRenderer part_renderer(uint8_t kind) {
     case 33: return render_alarm_bar;
     case 34: return render_history_alarm;
     case 77: return render_history_table;
+    case 80: return render_history_trend;
     case 79: return render_flow_block;
     default: return nullptr;
   }

@@ -10,7 +10,7 @@
 //   geometry            render_meter (19), render_dyn_circle (23), render_dyn_rect (24),
 //                       render_graphic_move (27), render_bar_graph (28), render_flow_block (79)
 //   alarms              render_alarm_table (32), render_alarm_bar (33), render_history_alarm (34)
-//   history             render_history_table (77)
+//   history             render_history_table (77), render_history_trend (80)
 //
 // Also here: the lookup through which the text and number routines of the drawing layer
 // know the parts (installed at boot), the disabled look of touchable parts and the small
@@ -69,6 +69,15 @@ int32_t history_alarm_first(int32_t count, int32_t rows, double offset, bool old
 // collector's data link sent them, scaled and printed with their decimals. A channel
 // beyond the collector's or of a type above 4 leaves its column empty.
 void render_history_table(int32_t part);
+// The history trend: the collector's channels over the last span of time (span / period
+// points across the plot, the last records), with time labels under the plot; a span
+// shorter than one period draws the frame alone, a curve whose minimum equals its maximum
+// ends the curves.
+void render_history_trend(int32_t part);
+// The records a span of `span` seconds covers at `period` seconds a record (at least 1):
+// the points across the plot and the first record of the last span; false when the span is
+// shorter than one period.
+bool history_trend_window(uint32_t span, uint32_t period, uint32_t count, uint32_t* first, uint32_t* points);
 // The records the history ring holds: the collector's count (a count above 50000 is set
 // to 50000), at most what fits in the ring.
 uint32_t history_records_shown();

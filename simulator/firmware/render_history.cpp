@@ -1,9 +1,12 @@
-// The renderer of the history data table (see part_renderers.h).
+// The renderers of the history data table and the history trend (see part_renderers.h).
 #include <cstdio>
 #include <cstring>
 
 #include "platform/rt_kernel.h"
 #include "simulator/firmware/history_file.h"
+#include "simulator/firmware/host_services.h"
+#include "simulator/firmware/lcd_draw.h"
+#include "simulator/firmware/lcd_number.h"
 #include "simulator/firmware/part_refresh.h"
 #include "simulator/firmware/part_renderers.h"
 #include "simulator/firmware/part_table.h"
@@ -107,6 +110,93 @@ void render_history_table(int32_t i) {
       char number[48];
       std::snprintf(number, sizeof number, "%.*f", history_decimals(channel), v);
       draw_text_in_cell(data_x + b * cw, y, cw, rh, number, wm, hm, colour, i);
+    }
+  }
+  OSSchedUnlock();
+}
+
+// ---- the history trend ----
+
+bool history_trend_window(uint32_t span, uint32_t period, uint32_t count, uint32_t* first, uint32_t* points) {
+  if (period < 1) period = 1;
+  *points = span / period;
+  const uint64_t covered = uint64_t(period) * count;
+  *first = covered > span ? uint32_t((covered - span) / period) : 0;
+  return *points >= 1;
+}
+
+static void history_trend_labels(const PartEntry& p, int32_t i, uint32_t span, uint32_t first, uint32_t count) {
+  const int32_t D = p.cfg_byte[20];
+  if (p.cfg_byte[21] != 1 || D < 1) return;
+  const uint8_t code = p.cfg_byte[23];
+  const int32_t N = code == 0 ? 8 : code == 1 ? 12 : code == 3 ? 24 : 16;
+  int32_t start[3] = {rtc_get(4), rtc_get(5), rtc_get(6)};
+  if (count > 0) {
+    const char* r = reinterpret_cast<const char*>(history_ring + uint64_t(first) * history_record_size());
+    for (int k = 0; k < 3; ++k) start[k] = parse_two_digits(r, 10 + 3 * k);
+  }
+  const int32_t px = p.cfg_int[66], py = p.cfg_int[67], pw = p.cfg_int[68], ph = p.cfg_int[69];
+  for (int32_t n = 0; n <= D; ++n) {
+    int32_t t[3] = {0, 0, 0};
+    time_add_seconds(start[0], start[1], start[2], int32_t(span / uint32_t(D)) * n, t);
+    char label[16];
+    if (p.cfg_byte[22] == 1) {
+      std::snprintf(label, sizeof label, "%02d:%02d:%02d", t[0] % 100, t[1] % 100, t[2] % 100);
+    } else {
+      std::snprintf(label, sizeof label, "%02d:%02d", t[0] % 100, t[1] % 100);
+    }
+    const int32_t length = int32_t(std::strlen(label));
+    const int32_t x = px - (N / 2 * length) / 2 + (pw / D) * n, y = py + ph + 15;
+    for (int32_t k = 0; k < length; ++k) {
+      lcd_draw_big_digit(x + N / 2 * k, y, uint8_t(label[k]), 0, 255, N, 0, i);
+    }
+  }
+}
+
+void render_history_trend(int32_t i) {
+  PartEntry& p = part_table[i];
+  if (p.redraw != 1) return;
+  p.redraw = 0;
+  const uint32_t count = history_records_shown();
+  const uint32_t span = uint32_t(p.cfg_byte[7]) * 3600u + uint32_t(p.cfg_byte[8]) * 60u + p.cfg_byte[9];
+  uint32_t first = 0, points = 0;
+  const bool plotted = history_trend_window(span, history_collector.period, count, &first, &points);
+  OSSchedLock();
+  part_draw_picture(i, 0);
+  if (!plotted) {
+    OSSchedUnlock();
+    return;
+  }
+  history_trend_labels(p, i, span, first, count);
+  const int32_t px = p.cfg_int[66], py = p.cfg_int[67], pw = p.cfg_int[68], ph = p.cfg_int[69];
+  const double step = double(pw) / double(points);
+  const int32_t curves = p.cfg_byte[1] < 8 ? p.cfg_byte[1] : 8;
+  for (int32_t c = 0; c < curves; ++c) {
+    const int32_t* s = &p.cfg_int[2 + 8 * c];
+    const double low = scaled_from_int(uint32_t(s[0]), uint32_t(s[2]), uint8_t(s[1]));
+    const double high = scaled_from_int(uint32_t(s[3]), uint32_t(s[5]), uint8_t(s[4]));
+    if (!(high > low) && !(high < low)) break;  // min = max: no scale for this or later curves
+    const int32_t style = s[6];
+    const int32_t width = style >= 1 && style <= 3 ? style + 1 : 1;
+    const uint32_t colour = uint32_t(s[7]);
+    const int32_t channel = p.cfg_byte[11 + c];
+    int32_t last_x = 0, last_y = 0;
+    for (uint32_t j = 0; first + j < count; ++j) {
+      double v = 0;
+      if (!history_channel_value(first + j, channel, &v)) break;
+      int32_t y = py + ph;
+      if (v > high) {
+        y = py;
+      } else if (v > low) {
+        y = value_whole(py + ph - (v - low) * (ph / (high - low)), py + ph);
+      }
+      const int32_t x = value_whole(px + (j + 1) * step, px);
+      if (j >= 1 && x > px && x < px + pw) {
+        lcd_move_to(last_x, last_y);
+        lcd_line_to(x, y, lcd_style_solid, width, colour, i);
+      }
+      last_x = x;
+      last_y = y;
     }
   }
   OSSchedUnlock();

@@ -112,4 +112,46 @@ TEST_F(HistoryTable, TheTableShowsTheLastRecordsAndThreeChannels) {
   EXPECT_FALSE(ink(3, 300, 10, 110));
 }
 
+TEST_F(HistoryTable, TheTrendSpansTheLastRecords) {
+  struct Case {
+    const char* name;
+    uint32_t span, period, count, first, points;
+    bool plotted;
+  };
+  const Case cases[] = {{"10 min over 5 s, 1000 records", 600, 5, 1000, 880, 120, true},
+                        {"fewer records than points", 600, 5, 50, 0, 120, true},
+                        {"a period of 0 counts as 1 s", 60, 0, 100, 40, 60, true},
+                        {"a span shorter than one period", 3, 5, 100, 99, 0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    uint32_t first = 7, points = 7;
+    EXPECT_EQ(history_trend_window(c.span, c.period, c.count, &first, &points), c.plotted);
+    EXPECT_EQ(points, c.points);
+    if (c.plotted) {
+      EXPECT_EQ(first, c.first);
+    }
+  }
+
+  // One curve of channel 0 rising over 200 records, 1 minute at 1 s a record.
+  collector(1, 0, 0);
+  history_collector.period = 1;
+  history_collector.record_count = 200;
+  for (int r = 0; r < 200; ++r) history_ring[22 * r + 20] = uint8_t(r);
+  PartEntry& p = test_part_add(0, 80, 0, 10, 300, 200, 1);
+  p.cfg_byte[1] = 1;
+  p.cfg_byte[8] = 1;
+  p.cfg_int[5] = 255;  // maximum 255, minimum 0
+  p.cfg_int[9] = 0xFFFF;
+  p.cfg_int[66] = 10, p.cfg_int[67] = 20, p.cfg_int[68] = 240, p.cfg_int[69] = 160;
+  render_history_trend(0);
+  EXPECT_EQ(p.redraw, 0);
+  EXPECT_TRUE(ink(14, 250, 20, 180)) << "the curve inside the plot";
+
+  p.cfg_int[5] = 0;  // minimum = maximum
+  lcd_reset();
+  p.redraw = 1;
+  render_history_trend(0);
+  EXPECT_FALSE(ink(10, 250, 20, 180));
+}
+
 }  // namespace
