@@ -15,16 +15,11 @@
 #include "simulator/firmware/local_memory.h"
 #include "simulator/firmware/part_loader.h"
 #include "simulator/firmware/recipe_file.h"
+#include "simulator/firmware/recipe_helpers.h"
 #include "simulator/firmware/system_params.h"
 #include "simulator/firmware/trend_file.h"
 #include "simulator/firmware/value_codecs.h"
 
-// The history sample and recipe group stores belong to the runtime's recipe and history
-// helpers; until those are linked in, a sample read is dropped and a recipe read is left in
-// the recipe words only.
-void history_sample_com1(int link) __attribute__((weak));
-void history_sample_com2(int link) __attribute__((weak));
-void recipe_store_group() __attribute__((weak));
 
 // One link as its stores see it.
 struct AnswerLink {
@@ -176,7 +171,7 @@ static void recipe_read_store(const AnswerLink& a) {
     }
   }
   if (l.frame_index == l.frame_count && recipe.store_after_read == 1) {
-    if (recipe_store_group != nullptr) recipe_store_group();
+    recipe_store_group();
     recipe.store_after_read = 0;
   }
   OSSchedUnlock();
@@ -360,12 +355,13 @@ static bool routed_elsewhere(const AnswerLink& a) {
     return true;
   }
   HistoryCollector& h = history_collector;
-  if (h.sample_pending == 2) {
-    void (*sample)(int) = a.number == 1 ? history_sample_com1 : history_sample_com2;
-    if (sample != nullptr) {
-      sample(1);
+  // The sample's channels come on the collector's data link; the other link's answers
+  // keep their own stores.
+  if (h.sample_pending == 2 && h.data_address.link == a.number) {
+    if (a.number == 1) {
+      history_sample_com1(a.number);
     } else {
-      h.sample_pending = 0;
+      history_sample_com2(a.number);
     }
     return true;
   }

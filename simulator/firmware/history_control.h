@@ -1,6 +1,7 @@
 // The history control task (priority 6): every 300 ms it runs the periodic duties that act
-// on the running project: the blink clock that blinking parts follow, and the write-back
-// of the screen number after a screen change (write_requests.h).
+// on the running project: the blink clock that blinking parts follow, the write-back of
+// the screen number after a screen change (write_requests.h) and the ageing of the trend
+// groups' samples.
 #pragma once
 #include <cstdint>
 
@@ -12,6 +13,12 @@ extern uint8_t blink_phase;
 void blink_clock_step();
 // Back to phase 0 at the start of the count (start and test support).
 void blink_clock_reset();
+
+// One cycle of the trend groups: each counts the 300 ms of the task's cycle and, once its
+// sampling period has passed (the remainder carried), moves every channel's samples one
+// place older (the oldest dropped, the newest kept until the next sample) and counts the
+// shift, at most 254.
+void trend_buffers_shift();
 
 // The task body: the steps above, then 30 ticks of waiting; never returns.
 void history_control_task(void* argument);

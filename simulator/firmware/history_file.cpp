@@ -37,6 +37,8 @@ static void item_read(HistoryItem* item, const uint8_t* p) {
   item->scaling = p[23];
   item->gain = scaled_from_int(kv::ReadBe32(p + 24), kv::ReadBe24(p + 28), p[31]);
   item->offset = scaled_from_int(kv::ReadBe32(p + 32), kv::ReadBe24(p + 36), p[39]);
+  item->gain_decimals = kv::ReadBe24(p + 28);
+  item->offset_decimals = kv::ReadBe24(p + 36);
 }
 
 void history_file_load() {

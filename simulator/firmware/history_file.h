@@ -31,6 +31,8 @@ struct HistoryItem {
   uint8_t scaling;  // 1: shown as raw x gain + offset
   double gain;
   double offset;
+  uint32_t gain_decimals;    // the powers of ten of the two, for the shown decimals
+  uint32_t offset_decimals;
 };
 
 struct HistoryCollector {

@@ -16,6 +16,7 @@
 #include "simulator/firmware/part_refresh.h"
 #include "simulator/firmware/part_table.h"
 #include "simulator/firmware/recipe_file.h"
+#include "simulator/firmware/recipe_helpers.h"
 #include "simulator/firmware/register_address.h"
 #include "simulator/firmware/retained_files.h"
 #include "simulator/firmware/screen_draw.h"
@@ -25,16 +26,6 @@
 #include "simulator/firmware/ui_task.h"
 #include "simulator/firmware/write_requests.h"
 
-// The recipe helpers; until they are linked in, the recipe function keys change only the
-// group number.
-void recipe_load_group() __attribute__((weak));
-void recipe_store_group() __attribute__((weak));
-void recipe_transfer_request() __attribute__((weak));
-void recipe_read_from_words() __attribute__((weak));
-
-static void call(void (*f)()) {
-  if (f != nullptr) f();
-}
 
 // ---- the page-open procedure ----
 
@@ -211,7 +202,7 @@ static void recipe_group_step(int32_t by) {
   if (by < 0 && group == 0) return;
   if (by > 0 && int32_t(group) >= int32_t(recipe_settings.group_count) - 1) return;
   group = uint16_t(group + by);
-  call(recipe_load_group);
+  recipe_load_group();
   plc_control_write_back(1);
 }
 
@@ -229,11 +220,11 @@ void function_key_action(int32_t part) {
       buzzer_beep();
       hw_hook();  // the restart line: nothing on the PC
       break;
-    case 4: call(recipe_transfer_request); break;
-    case 5: call(recipe_read_from_words); break;
+    case 4: recipe_transfer_request(); break;
+    case 5: recipe_read_from_words(); break;
     case 8: recipe_group_step(-1); break;
     case 9: recipe_group_step(1); break;
-    case 10: call(recipe_store_group); break;
+    case 10: recipe_store_group(); break;
     case 11:
     case 12:
     case 13:
@@ -257,7 +248,7 @@ void function_key_action(int32_t part) {
     }
     case 24:
       recipe_settings.store_after_read = 1;
-      call(recipe_read_from_words);
+      recipe_read_from_words();
       break;
     case 26:
     case 27:
@@ -267,7 +258,7 @@ void function_key_action(int32_t part) {
     case 31:
     case 32:
     case 33: history_table_scroll(code); break;
-    case 34: call(recipe_load_group); break;
+    case 34: recipe_load_group(); break;
     // 3, 6, 15 and 16 open the built-in setting screens, which are not in the runtime
     // yet; 1 and 7 do nothing; other codes have no function.
     default: break;

@@ -9,6 +9,8 @@
 //                       render_gif (25), render_picture (26)
 //   geometry            render_meter (19), render_dyn_circle (23), render_dyn_rect (24),
 //                       render_graphic_move (27), render_bar_graph (28), render_flow_block (79)
+//   alarms              render_alarm_table (32), render_alarm_bar (33), render_history_alarm (34)
+//   history             render_history_table (77), render_history_trend (80)
 //
 // Also here: the lookup through which the text and number routines of the drawing layer
 // know the parts (installed at boot), the disabled look of touchable parts and the small
@@ -46,6 +48,56 @@ void bar_graph_draw(int32_t x, int32_t y, int32_t width, int32_t height, uint32_
                     double high_alarm, int32_t alarm_colours, int32_t direction, double value, int32_t part_width,
                     int32_t part);
 void render_flow_block(int32_t part);
+
+// The alarm table lists the active alarms from its scroll offset value[1], the history
+// alarm table the alarm history (newest first with a "count-first" header, or oldest
+// first); both redraw on their redraw request, the history table only once it holds an
+// entry. The alarm bar scrolls the active alarms' messages one glyph a step, a step every
+// 10 / speed passes. Rows 0 or an unknown font code leave the frame picture alone.
+void render_alarm_table(int32_t part);
+void render_alarm_bar(int32_t part);
+void render_history_alarm(int32_t part);
+// The first entry the alarm table shows: an offset at or past the count becomes the last
+// entry.
+int32_t alarm_table_first(int32_t count, double* offset);
+// The entry of the history alarm table's first row: oldest first count - rows + offset
+// (at least 0), else count - 1 + offset kept within min(rows, count) - 1 .. count - 1.
+int32_t history_alarm_first(int32_t count, int32_t rows, double offset, bool oldest_first);
+
+// The history data table: the last `rows` records (scrolled by value[1]) with their date
+// and time columns and then the channels that cfg_int[20 + column] names, decoded as the
+// collector's data link sent them, scaled and printed with their decimals. A channel
+// beyond the collector's or of a type above 4 leaves its column empty.
+void render_history_table(int32_t part);
+// The history trend: the collector's channels over the last span of time (span / period
+// points across the plot, the last records), with time labels under the plot; a span
+// shorter than one period draws the frame alone, a curve whose minimum equals its maximum
+// ends the curves.
+void render_history_trend(int32_t part);
+// The records a span of `span` seconds covers at `period` seconds a record (at least 1):
+// the points across the plot and the first record of the last span; false when the span is
+// shorter than one period.
+bool history_trend_window(uint32_t span, uint32_t period, uint32_t count, uint32_t* first, uint32_t* points);
+// The records the history ring holds: the collector's count (a count above 50000 is set
+// to 50000), at most what fits in the ring.
+uint32_t history_records_shown();
+// Channel `channel` of record `record` decoded, scaled and divided by its decimals; false
+// for a channel the collector does not have, a type above 4 or a record outside the ring.
+bool history_channel_value(uint32_t record, int32_t channel, double* out);
+// Multipliers across and down of the tables' and the bar's font codes 0..6 (1 x 1, 1 x 2,
+// 2 x 1, 2 x 2, 2 x 3, 3 x 2, 3 x 3); false for any other code.
+bool table_font_multipliers(uint8_t code, int32_t* wm, int32_t* hm);
+
+// Draws `text` (zero-terminated) wrapped into the cell x, y, width x height with glyphs of
+// 8 x wm by 16 x hm pixels, left-aligned and centred vertically; no double-byte character
+// is split over two lines, a line holds at most 99 bytes. A width, height or multiplier
+// below 1 draws nothing.
+void draw_text_in_cell(int32_t x, int32_t y, int32_t width, int32_t height, const char* text, int32_t wm, int32_t hm,
+                       uint32_t colour, int32_t owner);
+// Bytes of the next line of a cell: up to `per_line` of the `rest` bytes at text, one
+// fewer when the last would split a double-byte character (the last line takes the rest,
+// at most per_line); at most 99.
+int32_t cell_line_bytes(const uint8_t* text, int32_t rest, int32_t per_line, bool last);
 
 // Makes the drawing layer's part lookup (lcd_part.h) answer from `part_table`: entries
 // below `part_count`, the window's included.

@@ -59,6 +59,9 @@ void poweroff_save_alarms() {
 }
 
 void poweroff_load_alarms() {
+  // Without a readable file the history starts empty, so a cleared history is not brought
+  // back from an earlier run and written out again at the exit.
+  alarm_history.count = 0;
   const uint8_t* file = read_exact(alarm_history_name, alarm_history_file_size);
   if (file == nullptr) return;
   const uint16_t count = kv::ReadLe16(file);

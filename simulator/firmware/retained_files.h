@@ -39,6 +39,7 @@ extern const int32_t touch_calibration_defaults[calibration_values];
 void poweroff_save_alarms();
 void poweroff_save_history();
 void poweroff_save_local_memory();
+// Restores the alarm history; a missing or damaged file leaves it empty.
 void poweroff_load_alarms();
 void poweroff_load_history();
 void poweroff_load_local_memory();

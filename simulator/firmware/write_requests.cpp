@@ -10,14 +10,12 @@
 #include "simulator/firmware/local_memory.h"
 #include "simulator/firmware/page_loader.h"
 #include "simulator/firmware/part_table.h"
+#include "simulator/firmware/recipe_helpers.h"
 #include "simulator/firmware/screen_draw.h"
 #include "simulator/firmware/screen_files.h"
 #include "simulator/firmware/sys_screen.h"
 #include "simulator/firmware/system_params.h"
 
-// The recipe helpers load the group that recipe word 0 selects; until they are linked in,
-// a selected group stays in recipe word 0 alone.
-void recipe_load_group() __attribute__((weak));
 
 uint8_t pending_value_bytes[4] = {0, 0, 0, 0};
 uint8_t screen_writeback_pending = 0;
@@ -82,7 +80,7 @@ void local_memory_write(int32_t owner, uint8_t kind, int32_t address, uint8_t co
     return;
   }
   if (kind == local_letter_recipe && address == 0 && owner != write_owner_system) {
-    if (recipe_load_group != nullptr) recipe_load_group();
+    recipe_load_group();
     plc_control_write_back(1);
   }
 }

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 
 #include "common/byte_order.h"
@@ -72,11 +73,17 @@ TEST_F(RetainedFiles, DamagedAlarmHistoryIsIgnored) {
       {"a count of 513", [] { Bytes b(35842, 0); kv::WriteLe16(b.data(), 513); return b; }, 0},
   };
   for (const row& r : rows) {
-    alarm_history.count = 0;
+    alarm_history.count = 5;  // an earlier run's history in memory
     leave("poweroffsavehisalarm.dat", r.make());
     poweroff_load_alarms();
     EXPECT_EQ(alarm_history.count, r.count) << r.name;
   }
+  // A cleared history whose file is gone stays cleared, so the exit's save writes no
+  // earlier run's alarms back.
+  std::filesystem::remove(flash.flash_file("poweroffsavehisalarm.dat"));
+  alarm_history.count = 5;
+  poweroff_load_alarms();
+  EXPECT_EQ(alarm_history.count, 0);
 }
 
 TEST_F(RetainedFiles, LocalMemoryByteByByte) {
