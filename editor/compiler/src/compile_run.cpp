@@ -23,6 +23,7 @@ void CompileRun::Post(CompileEventKind kind, std::string text, int value, std::s
 }
 
 void CompileRun::Output(std::string line) { Post(CompileEventKind::OutputLine, std::move(line)); }
+void CompileRun::ClearOutput() { Post(CompileEventKind::ClearOutput); }
 void CompileRun::Status(std::string text) { Post(CompileEventKind::Status, std::move(text)); }
 void CompileRun::Progress(int position) { Post(CompileEventKind::Progress, {}, position); }
 void CompileRun::DebugLog(std::string text) { Post(CompileEventKind::DebugLog, std::move(text)); }

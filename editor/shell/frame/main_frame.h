@@ -130,6 +130,9 @@ class FrameView {
   virtual void EmptyHook() {}
   // Draws again after a compile or a check held the drawing back.
   virtual void ResumeRedraw() {}
+  // Sheet `deleted` was removed and the panel settings renumbered: the parts' screen
+  // numbers follow.
+  virtual void OnScreenDeleted(int deleted) { (void)deleted; }
 };
 
 // The dialogs and sheets the frame's project commands open; the parts of the editor that

@@ -21,12 +21,14 @@
 //   - AddScreenBorder / ResizeScreen work on the canvas's pages with view/screen_border.h.
 #pragma once
 #include <functional>
+#include <memory>
 #include <string>
 
 #include <QWidget>
 
 #include "editor/shell/frame/main_frame.h"
 #include "engine/api/window.h"
+#include "platform/ui/messages.h"
 
 namespace kv {
 
@@ -57,7 +59,13 @@ extern uint8_t* g_szOutPut;
 extern uint8_t* g_szOutSave;
 
 class CSmView;
+class ViewCompileCommands;
 extern CSmView* g_pSmView;
+
+// The view's message of a project to open (g_requestedProjectPath).
+inline constexpr int kMsgOpenRequestedProject = 3025;
+// The path RequestOpenProject leaves for message 3025.
+extern std::string g_requestedProjectPath;
 // The editor canvas, for the compiler and the display-state preview.
 extern vx::VxControl* g_pCompileCanvas;
 
@@ -122,6 +130,25 @@ class CSmView : public QWidget, public FrameView {
   void HideRecordHints();
   void SetModified(bool modified) override;
   int CompileState() const { return compileState_; }
+  void SetCompileState(int state) { compileState_ = state; }
+
+  // --- compile, simulate, download (view/compile_commands.h) -------------------------
+  ViewCompileCommands& CompileCommands() { return *compile_; }
+  // The view's own messages (7025 the download dialog, 3025 a requested project).
+  kv::ui::MessageMap& Messages() { return messages_; }
+  // A project to open from outside a command (a dropped file, an upload from a panel):
+  // the path is kept and message 3025 posted to the view.
+  void RequestOpenProject(const std::string& path);
+  // Message 3025: a file that has gone says so; a modified open project is asked about
+  // (Cancel keeps it); then the file is opened.
+  void OnOpenRequestedProject();
+
+  // --- references after a delete or insert (view/macro_references.h) -----------------
+  // Screen `deleted` was removed: the project's screen settings and the parts' targets.
+  void RenumberScreenRefsAfterDelete(int deleted);
+  void RenumberMacroRefsAfterDelete(int deleted);
+  void RenumberMacroRefsAfterInsert(int index);
+  void ClearMacroRefsIfNone();
 
   // --- pages -------------------------------------------------------------------------
   // The border units the active page lacks, for a page of w x h (pixels plus one).
@@ -148,6 +175,7 @@ class CSmView : public QWidget, public FrameView {
   void RepaintCanvas() override;
   void DesignProject(const std::string& path) override;
   void ResumeRedraw() override;
+  void OnScreenDeleted(int deleted) override;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -157,6 +185,8 @@ class CSmView : public QWidget, public FrameView {
   bool LeaveOpenProject();
   void ApplyCanvasDefaults();
   void AddCommands();
+  // A project file dropped on the main window is requested (message 3025).
+  void AcceptDroppedProjects();
   void ShowDamaged();
   // Sheet `index` of the canvas, or null.
   vx::VxSheet* SheetAt(int index) const;
@@ -171,6 +201,9 @@ class CSmView : public QWidget, public FrameView {
   int compileState_ = 1;  // 0 after open or new project, 1 after a reset, 2 after a compile
   std::string openPassword_;  // the lock's rest while the open prompt runs
   std::function<int()> wizard_;
+  kv::ui::MessageMap messages_;
+  std::unique_ptr<ViewCompileCommands> compile_;
+  std::unique_ptr<QObject> dropFilter_;
 };
 
 // Makes the view in the frame and runs its first update (for RunEditor).
