@@ -7,6 +7,9 @@
 
 #include <QApplication>
 #include <QListWidget>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QThread>
 
 #include <chrono>
@@ -295,6 +298,35 @@ TEST(OpenRequest, ARequestedProjectIsOpenedAfterTheQuestion) {
   Pump();
   EXPECT_EQ(g_projectPath, other);
   EXPECT_EQ(e.editor.view->GetScreenCount(), 2);
+}
+
+// What a drop on the main window sends it.
+void Drop(QWidget* window, const std::vector<std::string>& paths) {
+  QMimeData data;
+  QList<QUrl> urls;
+  for (const auto& p : paths) urls.push_back(QUrl::fromLocalFile(QString::fromStdString(p)));
+  data.setUrls(urls);
+  // Qt takes a drop only where the drag entered and was accepted.
+  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(window, &enter);
+  QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(window, &drop);
+  Pump();
+}
+
+TEST(OpenRequest, ADroppedProjectFileIsOpenedAndOtherDropsIgnored) {
+  CompileEditor e;
+  const std::string other = (e.editor.files.path() / "dropped.qvhmi").string();
+  test::WriteProjectFile(other, *test::ExampleTables(2), 2);
+  const std::string text = (e.editor.files.path() / "notes.txt").string();
+  test::WriteFile(text, "x");
+  Drop(e.editor.frame.get(), {e.editor.files.path().string()});  // a folder
+  Drop(e.editor.frame.get(), {text});
+  Drop(e.editor.frame.get(), {other, other});  // more than one file
+  EXPECT_EQ(g_projectPath, e.path);
+  Drop(e.editor.frame.get(), {other});
+  EXPECT_EQ(g_projectPath, other);
+  EXPECT_TRUE(e.editor.Messages().empty());
 }
 
 }  // namespace
