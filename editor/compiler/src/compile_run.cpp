@@ -35,6 +35,7 @@ void CompileRun::ListError(std::string line, const UsageRow& row) {
   e.row = row;
   events_.Post(std::move(e));
 }
+void CompileRun::ClearOutput() { Post(CompileEventKind::ClearOutput); }
 void CompileRun::Status(std::string text) { Post(CompileEventKind::Status, std::move(text)); }
 void CompileRun::Progress(int position) { Post(CompileEventKind::Progress, {}, position); }
 void CompileRun::DebugLog(std::string text) { Post(CompileEventKind::DebugLog, std::move(text)); }

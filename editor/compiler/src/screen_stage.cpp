@@ -14,6 +14,7 @@
 #include "compiler/page_image.h"
 #include "compiler/part_geometry.h"
 #include "compiler/part_properties.h"
+#include "compiler/project_capacity.h"
 #include "editor/shell/address_libs.h"
 #include "engine/api/document.h"
 #include "engine/api/model.h"
@@ -66,6 +67,7 @@ class ScreenStage {
   int CompileScreenParts(int s, CompileOutcome& outcome);
   bool CompilePart(int s, int slotIndex, vx::VxUnit& unit, CompileOutcome& outcome);
   CompileOutcome FileStage(int screens);
+  bool CheckCapacity(int screens);
 
   CompileRun& run_;
   CompileRequest& request_;
@@ -345,6 +347,14 @@ bool ScreenStage::CompilePart(int s, int slotIndex, vx::VxUnit& unit, CompileOut
   return true;
 }
 
+bool ScreenStage::CheckCapacity(int screens) {
+  if (request_.steps.checkCapacity) return request_.steps.checkCapacity(run_);
+  const uint64_t total = CompiledPictureBytes(project_.folders.CompileFolder(), screens);
+  if (total <= PanelPictureRoom(project_.systemSettings.panelModel)) return true;
+  run_.DebugLog(Format("组态画面超容量: %llu", static_cast<unsigned long long>(total)));
+  return false;
+}
+
 CompileOutcome ScreenStage::FileStage(int screens) {
   pictures_.FreeSlots();
   run_.Progress(100);
@@ -353,6 +363,13 @@ CompileOutcome ScreenStage::FileStage(int screens) {
     run_.DebugLog(failed + " " + detail);
     run_.MessageBox(failed, mb::kOk);
     return FileFailure();
+  }
+  if (!CheckCapacity(screens)) {
+    run_.flags_.compileState = 2;
+    run_.EmptyCompileFolder();
+    run_.End(2);
+    run_.MessageBox(kOverCapacityText, mb::kOk | mb::kIconExclamation);
+    return CompileOutcome::ScreenRefused;
   }
   run_.Output("正在压缩数据.");
   if (run_.CancelRequested()) return run_.CancelEnding();

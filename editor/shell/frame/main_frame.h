@@ -172,6 +172,9 @@ class FrameView {
     (void)state;
     (void)count;
   }
+  // Sheet `deleted` was removed and the panel settings renumbered: the parts' screen
+  // numbers follow.
+  virtual void OnScreenDeleted(int deleted) { (void)deleted; }
 };
 
 // The dialogs and sheets the frame's project commands open; the parts of the editor that

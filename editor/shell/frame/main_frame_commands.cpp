@@ -226,6 +226,7 @@ void CMainFrame::DeletePage(bool window) {
         delete item;
         RemoveScreenTableEntry(page);
         project::RenumberScreenRefsAfterDelete(project::Tables(), page);
+        if (view_ != nullptr) view_->OnScreenDeleted(page);
       }
     }
   }

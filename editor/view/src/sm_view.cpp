@@ -20,6 +20,7 @@
 #include "platform/ui/timers.h"
 #include "project/password_dialogs.h"
 #include "project/tables.h"
+#include "view/compile_commands.h"
 #include "view/screen_border.h"
 
 namespace kv {
@@ -67,6 +68,7 @@ CSmView::~CSmView() {
   kv::ui::Timers().KillAll(this);
   canvas_.SetListener(nullptr);
   if (g_currentUnit != nullptr) g_currentUnit = nullptr;
+  compile_.reset();  // waits for a compile worker and a simulator launcher
   // The buffers are the program's: the view the editor uses now frees them.
   if (g_pSmView == this) {
     FreeWorkBuffer(g_szOutPut);
@@ -131,6 +133,9 @@ void CSmView::AddCommands() {
   commands.Add({.id = kCmdExit, .caption = "退出(&Q)", .tooltip = "退出", .handler = [this] { OnExit(); }});
   commands.Add({.id = kCmdProtectFile, .caption = "文件保护(&M)", .tooltip = "文件保护", .handler = [this] { OnProtectFile(); }, .update = projectOpen});
   frame_.dialogs.protectFileDialog = [this] { OnProtectFile(); };
+  compile_ = std::make_unique<ViewCompileCommands>(*this);
+  compile_->AddCommands();
+  AcceptDroppedProjects();
   frame_.SetViewMenus({{"文件(&F)",
                         0,
                         {{"", kCmdNewProject, {}},
@@ -140,7 +145,15 @@ void CSmView::AddCommands() {
                          {"", kCmdSave, {}},
                          {"", kCmdSaveAs, {}},
                          {},
-                         {"", kCmdExit, {}}}}});
+                         {"", kCmdExit, {}}}},
+                       {"下载(&D)",
+                        0,
+                        {{"", kCmdCompile, {}},
+                         {"", kCmdCompileAndDownload, {}},
+                         {"", kCmdUsbDownload, {}},
+                         {},
+                         {"", kCmdSimulate, {}},
+                         {"", kCmdOnlineSimulate, {}}}}});
 }
 
 void CSmView::resizeEvent(QResizeEvent* event) {
@@ -149,7 +162,8 @@ void CSmView::resizeEvent(QResizeEvent* event) {
 }
 
 void CSmView::ProcessDeferredRequests() {
-  if (frame_.pageRequest == 1) {
+  // The page request waits while a compile has the project.
+  if (frame_.pageRequest == 1 && (!compile_ || compile_->Commands().CanCompile())) {
     // Without a project the canvas shows no page of the screen table: the request is dropped.
     const int index = frame_.pageRequestIndex;
     if (frame_.IsProjectOpen() && index >= 0 && index < project::kScreenTableEntries) {

@@ -51,6 +51,10 @@ struct CompileSteps {
   // from the program folder.
   std::function<bool(CompileRun&)> copyModelImages;
   std::function<bool(CompileRun&)> copyLinkPrograms;
+  // After the page image file: whether the compiled screens fit into the panel; false
+  // empties the compile folder and ends the compile with "该组态画面超容量". Unset: the
+  // screen picture files against the panel model's room (project_capacity.h).
+  std::function<bool(CompileRun&)> checkCapacity;
 };
 
 struct CompileRequest {
@@ -101,6 +105,7 @@ class CompileRun {
   // usage row together, so that both keep the same row.
   void ClearErrors();
   void ListError(std::string line, const UsageRow& row);
+  void ClearOutput();
   void Status(std::string text);
   void Progress(int position);
   void MessageBox(std::string text, unsigned style);

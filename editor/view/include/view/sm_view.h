@@ -21,6 +21,7 @@
 //   - AddScreenBorder / ResizeScreen work on the canvas's pages with view/screen_border.h.
 #pragma once
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,7 @@
 #include "engine/api/document.h"
 #include "engine/api/window.h"
 #include "view/part_editing.h"
+#include "platform/ui/messages.h"
 
 namespace kv {
 
@@ -60,7 +62,13 @@ extern uint8_t* g_szOutPut;
 extern uint8_t* g_szOutSave;
 
 class CSmView;
+class ViewCompileCommands;
 extern CSmView* g_pSmView;
+
+// The view's message of a project to open (g_requestedProjectPath).
+inline constexpr int kMsgOpenRequestedProject = 3025;
+// The path RequestOpenProject leaves for message 3025.
+extern std::string g_requestedProjectPath;
 // The editor canvas, for the compiler and the display-state preview.
 extern vx::VxControl* g_pCompileCanvas;
 
@@ -125,6 +133,25 @@ class CSmView : public QWidget, public FrameView, private vx::VxControlEvents {
   void HideRecordHints();
   void SetModified(bool modified) override;
   int CompileState() const { return compileState_; }
+  void SetCompileState(int state) { compileState_ = state; }
+
+  // --- compile, simulate, download (view/compile_commands.h) -------------------------
+  ViewCompileCommands& CompileCommands() { return *compile_; }
+  // The view's own messages (7025 the download dialog, 3025 a requested project).
+  kv::ui::MessageMap& Messages() { return messages_; }
+  // A project to open from outside a command (a dropped file, an upload from a panel):
+  // the path is kept and message 3025 posted to the view.
+  void RequestOpenProject(const std::string& path);
+  // Message 3025: a file that has gone says so; a modified open project is asked about
+  // (Cancel keeps it); then the file is opened.
+  void OnOpenRequestedProject();
+
+  // --- references after a delete or insert (view/macro_references.h) -----------------
+  // Screen `deleted` was removed: the project's screen settings and the parts' targets.
+  void RenumberScreenRefsAfterDelete(int deleted);
+  void RenumberMacroRefsAfterDelete(int deleted);
+  void RenumberMacroRefsAfterInsert(int index);
+  void ClearMacroRefsIfNone();
 
   // --- pages -------------------------------------------------------------------------
   // The border units the active page lacks, for a page of w x h (pixels plus one).
@@ -204,6 +231,7 @@ class CSmView : public QWidget, public FrameView, private vx::VxControlEvents {
   void RepaintCanvas() override;
   void DesignProject(const std::string& path) override;
   void ResumeRedraw() override;
+  void OnScreenDeleted(int deleted) override;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -216,6 +244,8 @@ class CSmView : public QWidget, public FrameView, private vx::VxControlEvents {
   // own paper, so an open sets it again.
   void ApplyCanvasPaper();
   void AddCommands();
+  // A project file dropped on the main window is requested (message 3025).
+  void AcceptDroppedProjects();
   void ShowDamaged();
   void AddPartCommands();
   // The editor canvas's events.
@@ -249,6 +279,9 @@ class CSmView : public QWidget, public FrameView, private vx::VxControlEvents {
   AddressCollector collectAddresses_;
   std::function<void()> addressListDialog_;
   std::vector<std::pair<AfterOk, std::function<void(vx::VxUnit&)>>> lookBuilders_;
+  kv::ui::MessageMap messages_;
+  std::unique_ptr<ViewCompileCommands> compile_;
+  std::unique_ptr<QObject> dropFilter_;
 };
 
 // Makes the view in the frame and runs its first update (for RunEditor).

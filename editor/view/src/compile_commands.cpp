@@ -1,0 +1,199 @@
+// The view's compile, simulate and download commands.
+#include "view/compile_commands.h"
+
+#include <QListWidget>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "common/gbk.h"
+#include "editor/shell/app_paths.h"
+#include "editor/shell/debug_log.h"
+#include "editor/shell/editing_tables.h"
+#include "engine/api/document.h"
+#include "platform/dialog_service.h"
+#include "platform/settings.h"
+#include "project/compiler_view.h"
+#include "project/tables.h"
+#include "transfer/ui/download_dialog.h"
+#include "transfer/ui/usb_host.h"
+#include "view/macro_references.h"
+#include "view/sm_view.h"
+
+namespace kv {
+
+namespace {
+
+// The compile's check of the parts' macro references, on the compile's own document.
+int CheckMacroReferencesStep(compiler::CompileRun& run) {
+  view::MacroCheckOutput out;
+  out.line = [&run](const std::string& line) { run.Output(line); };
+  out.clear = [&run] { run.ClearOutput(); };
+  out.cancelled = [&run] { return run.CancelRequested(); };
+  return view::CheckMacroReferences(run.Document(), g_usageTable, out);
+}
+
+}  // namespace
+
+ViewCompileCommands::ViewCompileCommands(CSmView& view)
+    : view_(view), launcher_([poster = view.Messages().Poster()](const std::string& text) {
+        poster.Post(kMsgSimulatorMessage, 0, 0, text);
+      }) {}
+
+ViewCompileCommands::~ViewCompileCommands() = default;
+
+void ViewCompileCommands::AddCommands() {
+  CMainFrame& frame = view_.Frame();
+  auto& commands = frame.Commands();
+  const auto open = frame.ProjectOpenRule();
+  auto compileRule = [this, &frame](ui::CommandState& s) { s.enabled = frame.IsProjectOpen() && commands_.CanCompile(); };
+  auto simulateRule = [this, &frame](ui::CommandState& s) { s.enabled = frame.IsProjectOpen() && !launcher_.Running(); };
+  commands.Add({.id = kCmdCompile, .caption = " 编译(&C)", .tooltip = "编译", .handler = [this] { Compile(); },
+                .update = compileRule});
+  commands.Add({.id = kCmdCompileAndDownload, .caption = " 编译下载(A)", .tooltip = "编译下载当前工程到HMI",
+                .handler = [this] { CompileAndDownload(); }, .update = compileRule});
+  commands.Add({.id = kCmdSimulate, .caption = " 离线模拟(&M)", .tooltip = "离线模拟", .handler = [this] { Simulate(); },
+                .update = simulateRule});
+  commands.Add({.id = kCmdOnlineSimulate, .caption = " 在线模拟", .tooltip = "在线模拟",
+                .handler = [this] { OnlineSimulate(); }, .update = simulateRule});
+  commands.Add({.id = kCmdUsbDownload, .caption = " USB下载(&D)", .tooltip = "USB下载",
+                .handler = [this] { UsbDownload(); }, .update = open});
+  commands.Add({.id = kCmdMacroManager, .caption = "宏指令管理器", .tooltip = "宏指令管理器",
+                .handler = [this] { OnMacroManager(); }, .update = open});
+  if (frame.CommandBar(kToolBarDebug) == nullptr)
+    frame.AddCommandBar(kToolBarDebug, "调试",
+                        {kCmdCompile, kCmdCompileAndDownload, kCmdUsbDownload, 0, kCmdSimulate, kCmdOnlineSimulate});
+  view_.Messages().On(kMsgRunDownloadDialog, [this](const ui::Message&) {
+    RunDownloadDialog();
+    return std::intptr_t{0};
+  });
+  view_.Messages().On(kMsgSimulatorMessage, [](const ui::Message& m) {
+    kv::Dialogs().MessageBox(m.text, "Kestrun", mb::kOk | mb::kIconExclamation);
+    return std::intptr_t{0};
+  });
+}
+
+std::string ViewCompileCommands::ArchivePath() const { return g_workFolder + "/" + transfer::kCompiledArchiveName; }
+
+bool ViewCompileCommands::StartScreenIsWindow() const {
+  const project::ProjectTables& t = project::Tables();
+  const int start = t.system.startScreen;
+  return start >= 0 && start < project::kScreenTableEntries && t.screens[size_t(start)].pageKind == 1;
+}
+
+void ViewCompileCommands::FillProject() {
+  project_ = {};
+  vx::VxDocument* document = view_.Canvas().Document();
+  project_.document = document;
+  const project::ProjectTables& t = project::Tables();
+  project::FillCompilerView(t, document ? document->GetSheetCount() : 0, t.system.panelModel, project_.view);
+  project_.view.folders.programDir = programDir_.empty() ? GetAppDirectory() : programDir_;
+  project_.view.folders.workFolder = g_workFolder;
+  project_.view.debugMode = g_debugMode != 0;
+  project_.save = [this] {
+    view_.Frame().DeleteHelperUnits();
+    return view_.WriteProject();
+  };
+  project_.steps.checkMacroReferences = CheckMacroReferencesStep;
+}
+
+void ViewCompileCommands::Compile() {
+  FillProject();
+  commands_.Compile(project_);
+}
+
+// A compile of this run that succeeded, with no change since, is downloaded as it is.
+void ViewCompileCommands::CompileAndDownload() {
+  std::error_code ec;
+  if (lastSucceeded_ && view_.CompileState() == 2 && !view_.IsProjectModified() &&
+      std::filesystem::exists(ArchivePath(), ec)) {
+    RunDownloadDialog();
+    return;
+  }
+  FillProject();
+  commands_.CompileAndDownload(project_);
+}
+
+void ViewCompileCommands::Simulate() {
+  FillProject();
+  commands_.Simulate(project_);
+}
+
+void ViewCompileCommands::OnlineSimulate() {
+  kv::Dialogs().MessageBox(kFeatureNotOpenText, "Kestrun", mb::kOk | mb::kIconInformation);
+}
+
+void ViewCompileCommands::StartSimulatorThread() {
+  const project::SystemSettings& s = project::Tables().system;
+  SimulatorLaunch launch;
+  launch.programDir = programDir_.empty() ? GetAppDirectory() : programDir_;
+  launch.archivePath = ArchivePath();
+  launch.archivePassword = kv::ArchivePassword();
+  launch.panelModel = s.panelModel;
+  launch.displayMode = s.displayMode;
+  // The stored size is the pixel count plus one; a size of 0 stays 0.
+  launch.width = std::max(0, s.screenWidth - 1);
+  launch.height = std::max(0, s.screenHeight - 1);
+  launcher_.Start(std::move(launch));
+}
+
+void ViewCompileCommands::UsbDownload() {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(ArchivePath(), ec)) {
+    kv::Dialogs().MessageBox(kNotCompiledText, "Kestrun", mb::kOk | mb::kIconExclamation);
+    return;
+  }
+  if (StartScreenIsWindow()) {
+    kv::Dialogs().MessageBox(compiler::kStartScreenIsWindowText, "提示", mb::kOk | mb::kIconExclamation);
+    return;
+  }
+  view_.Messages().Post(kMsgRunDownloadDialog);
+}
+
+transfer::UsbHost& ViewCompileCommands::Usb() {
+  if (!usb_) {
+    usb_ = std::make_unique<transfer::UsbHost>();
+    usb_->SetDebugLog([](const std::string& text) { WriteDebugLog(text); });
+  }
+  return *usb_;
+}
+
+void ViewCompileCommands::RunDownloadDialog() {
+  const project::ProjectTables& t = project::Tables();
+  transfer::TransferProject p;
+  p.workFolder = g_workFolder;
+  p.modelIndex = t.system.panelModel;
+  p.screenCount = view_.GetScreenCount();
+  p.uploadPassword = t.access.uploadNeedsPassword != 0;
+  p.uploadPasswordText = gbk::ToUtf8(t.access.uploadPassword);
+  transfer::RunDownloadDialog(Usb(), p);
+}
+
+// The macro-use list: the table filled once, for the macro-use dialog 300 that shows it.
+void ViewCompileCommands::OnMacroManager() {
+  if (vx::VxDocument* document = view_.Canvas().Document()) {
+    g_usageTable.SetCount(0);
+    view::CollectMacroUses(*document, project::Tables(), g_usageTable);
+  }
+  // The macro-use dialog 300 shows the table from here.
+}
+
+void ViewCompileCommands::ClearOutput() {
+  if (QListWidget* list = view_.Frame().OutputList()) list->clear();
+}
+
+void ViewCompileCommands::OutputLine(const std::string& line) { view_.Frame().AppendOutputLine(line.c_str()); }
+
+void ViewCompileCommands::ShowOutputPane() { view_.Frame().Messages().Post(kMsgShowOutput, 1); }
+
+void ViewCompileCommands::CurrentPage(int screen) { view_.Frame().currentPage = screen; }
+
+void ViewCompileCommands::Finished(bool succeeded) {
+  lastSucceeded_ = succeeded;
+  view_.SetCompileState(2);
+  view_.Frame().ActivateCurrentPage(false);
+  // The compile saved the project; showing its page again is no change of the user's.
+  view_.SetModified(false);
+}
+
+}  // namespace kv

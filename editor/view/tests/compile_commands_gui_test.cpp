@@ -1,0 +1,333 @@
+// The 下载 menu through the real main frame: compile with its progress dialog and output
+// pane, USB download and compile-and-download opening dialog 272, the offline simulation
+// starting the program beside the editor with its arguments (a fake one that records
+// them, and the real QVHMI headless), the online simulation's answer, and a dropped
+// project being requested.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QListWidget>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
+#include <QThread>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "compiler/compile_commands.h"
+#include "editor/shell/app_paths.h"
+#include "editor/shell/shell_state.h"
+#include "engine/api/document.h"
+#include "engine/api/model.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/modal_loop.h"
+#include "view/compile_commands.h"
+#include "view_support.h"
+
+namespace kv {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Editor;
+
+// The program folder's data the compile reads, from the build's program folder.
+void LinkProgramData(const fs::path& program) {
+  for (const auto& e : fs::directory_iterator(KV_PROGRAM_DIR)) {
+    const std::string name = e.path().filename().string();
+    if (name == "RQDevice.dll" || name == "config.dll" || name.rfind("Monitor_", 0) == 0 || name == "Log" ||
+        name == "Flash" || name.find("Work") != std::string::npos || fs::exists(program / name))
+      continue;
+    fs::create_symlink(e.path(), program / name);
+  }
+}
+
+void Pump() {
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+}
+
+struct CompileEditor {
+  explicit CompileEditor(int width = 481, int height = 321) {
+    LinkProgramData(editor.program.path());
+    auto t = test::ExampleTables(1);
+    t->system.panelModel = 3;
+    t->system.screenWidth = width;
+    t->system.screenHeight = height;
+    t->system.startScreen = 0;
+    t->system.compileMode = 1;
+    t->screens[0].width = width;
+    t->screens[0].height = height;
+    path = (editor.files.path() / "工程 'one'.qvhmi").string();
+    test::WriteProjectFile(path, *t, 1);
+    editor.OpenWithCommand(path);
+  }
+  ViewCompileCommands& Commands() { return editor.view->CompileCommands(); }
+  // The command; a progress dialog that opens waits for its worker (and the download
+  // dialog that follows it is answered).
+  void Run(int command, bool thenDownload = false) {
+    ui::QueueModalActionForTesting([this](QWidget* window) {
+      auto* dialog = dynamic_cast<ui::Dialog*>(window);
+      if (dialog == nullptr || dialog->ResourceId() != 639) return;
+      caption = dialog->Caption();
+      compileDisabled = !editor.frame->Commands().State(kCmdCompile).enabled;
+      Commands().Commands().Worker().Join();
+      Commands().Commands().DrainEvents();
+    });
+    if (thenDownload) ExpectDownloadDialog();
+    editor.frame->RunCommand(command);
+    Pump();
+  }
+  std::vector<std::string> Output() const {
+    std::vector<std::string> lines;
+    QListWidget* list = editor.frame->OutputList();
+    for (int i = 0; i < list->count(); ++i) lines.push_back(list->item(i)->text().toStdString().substr(17));
+    return lines;
+  }
+  std::string Archive() const { return g_workFolder + "/Kestrun.hmi"; }
+  // Answers the next download dialog by closing it.
+  void ExpectDownloadDialog() {
+    ui::QueueModalActionForTesting([this](QWidget* window) {
+      auto* dialog = dynamic_cast<ui::Dialog*>(window);
+      if (dialog != nullptr && dialog->ResourceId() == 272) ++downloadDialogs;
+      if (window) window->close();
+    });
+  }
+
+  Editor editor;
+  std::string path;
+  std::string caption;
+  bool compileDisabled = false;
+  int downloadDialogs = 0;
+};
+
+TEST(CompileMenu, CompileWritesTheArchiveWithItsLinesInTheOutputPane) {
+  CompileEditor e;
+  ASSERT_TRUE(e.editor.frame->IsProjectOpen());
+  ASSERT_NE(e.editor.frame->CommandBar(kToolBarDebug), nullptr);
+  e.Run(kCmdCompile);
+  EXPECT_EQ(e.caption, "[普通模式] 正在编译...");
+  EXPECT_TRUE(e.compileDisabled) << "disabled while compiling";
+  const auto lines = e.Output();
+  ASSERT_FALSE(lines.empty());
+  // The macro check empties the pane before its errors (error n is line n).
+  EXPECT_EQ(lines.front(), "开始产生触摸屏运行文件...");
+  EXPECT_EQ(lines.back(), "编译成功，数据已生成.");
+  EXPECT_TRUE(fs::exists(e.Archive()));
+  EXPECT_TRUE(e.editor.frame->Commands().State(kCmdCompile).enabled);
+}
+
+TEST(CompileMenu, MacroErrorsAreListedAndCounted) {
+  CompileEditor e;
+  vx::VxDocument* doc = e.editor.view->Canvas().Document();
+  auto* shape = new vx::VxShape(doc);
+  shape->SetType(u"rect");
+  shape->SetRect(10, 10, 50, 50);
+  doc->GetSheet(0)->AppendUnit(shape);
+  doc->GetSheet(0)->EnsureUniqueName(shape);
+  shape->put_Id(81);
+  std::u16string text;
+  for (int i = 0; i < 30; ++i) text += (i == 1 ? u"-1" : u"0") + std::u16string(u"\r\n");
+  shape->SetDescription(text);
+  e.Run(kCmdCompile);
+  const auto lines = e.Output();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "error: 画面0-定时器-没有选择宏指令");
+  EXPECT_EQ(lines[1], "编译完成，当前共有 1 处错误需要修改！");
+  EXPECT_FALSE(fs::exists(e.Archive()));
+}
+
+TEST(CompileMenu, UsbDownloadWantsACompileOfThisRun) {
+  CompileEditor e;
+  e.editor.frame->RunCommand(kCmdUsbDownload);
+  Pump();
+  ASSERT_EQ(e.editor.Messages(), std::vector<std::string>{kNotCompiledText});
+  e.Run(kCmdCompile);
+  e.ExpectDownloadDialog();
+  e.editor.frame->RunCommand(kCmdUsbDownload);
+  Pump();
+  EXPECT_EQ(e.downloadDialogs, 1);
+  // Compiled, unchanged: compile-and-download opens the dialog at once.
+  const auto before = fs::last_write_time(e.Archive());
+  e.ExpectDownloadDialog();
+  e.editor.frame->RunCommand(kCmdCompileAndDownload);
+  Pump();
+  EXPECT_EQ(e.downloadDialogs, 2);
+  EXPECT_EQ(fs::last_write_time(e.Archive()), before) << "no compile";
+  // Changed: it compiles, then opens it.
+  e.editor.view->SetModified(true);
+  e.Run(kCmdCompileAndDownload, true);
+  Pump();
+  EXPECT_EQ(e.downloadDialogs, 3);
+}
+
+// A fake simulator that writes its arguments and working folder, one a line.
+void WriteFakeSimulator(const fs::path& program, const std::string& name = "Monitor_480_320") {
+  const fs::path script = program / name;
+  test::WriteFile(script, "#!/bin/sh\npwd > \"$0.args\"\nfor a in \"$@\"; do echo \"$a\" >> \"$0.args\"; done\n");
+  fs::permissions(script, fs::perms::owner_all);
+}
+
+std::vector<std::string> ReadLines(const fs::path& path) {
+  std::vector<std::string> lines;
+  std::string text = test::ReadFile(path), line;
+  for (char c : text) {
+    if (c == '\n') lines.push_back(line), line.clear();
+    else line += c;
+  }
+  return lines;
+}
+
+TEST(SimulateMenu, StartsTheProgramForThePageSizeWithItsArguments) {
+  CompileEditor e;
+  WriteFakeSimulator(e.editor.program.path());
+  // Never compiled: the archive is missing, and a retry is possible at once.
+  e.editor.frame->RunCommand(kCmdSimulate);
+  e.Commands().Launcher().Join();
+  Pump();
+  ASSERT_EQ(e.editor.Messages(), std::vector<std::string>{kNotCompiledForSimulatorText});
+  EXPECT_TRUE(e.editor.frame->Commands().State(kCmdSimulate).enabled);
+  // Changed: compiled first, then started.
+  e.editor.view->SetModified(true);
+  e.Run(kCmdSimulate);
+  e.Commands().Launcher().Join();
+  Pump();
+  EXPECT_EQ(e.editor.Messages().size(), 1u);
+  const auto args = ReadLines(e.editor.program.path() / "Monitor_480_320.args");
+  const std::vector<std::string> expected = {fs::canonical(e.editor.program.path()).string(), e.Archive(), "-off", "3",
+                                             "0", "480", "320"};
+  EXPECT_EQ(args, expected);
+
+  e.editor.frame->RunCommand(kCmdOnlineSimulate);
+  EXPECT_EQ(e.editor.Messages().back(), kFeatureNotOpenText);
+}
+
+TEST(SimulateMenu, OneSimulatorAtATimeAndItsFailures) {
+  CompileEditor e;
+  e.Run(kCmdCompile);
+  // A simulator that runs until the test lets it end.
+  const fs::path program = e.editor.program.path() / "Monitor_480_320";
+  const fs::path gate = e.editor.program.path() / "gate";
+  test::WriteFile(program, "#!/bin/sh\nwhile [ ! -e \"" + gate.string() + "\" ]; do sleep 0.05; done\n");
+  fs::permissions(program, fs::perms::owner_all);
+  e.editor.frame->RunCommand(kCmdSimulate);
+  EXPECT_FALSE(e.editor.frame->Commands().State(kCmdSimulate).enabled);
+  EXPECT_FALSE(e.editor.frame->Commands().State(kCmdOnlineSimulate).enabled);
+  e.Commands().StartSimulatorThread();
+  Pump();
+  EXPECT_EQ(e.editor.Messages(), std::vector<std::string>{kSimulatorRunningText});
+  test::WriteFile(gate, "");
+  e.Commands().Launcher().Join();
+  EXPECT_TRUE(e.editor.frame->Commands().State(kCmdSimulate).enabled);
+
+  struct Case {
+    const char* name;
+    std::function<void()> spoil;
+    std::string message;
+  } cases[] = {
+      {"not executable", [&] { fs::permissions(program, fs::perms::owner_read); }, "启动模拟器操作失败！错误代码: 13"},
+      {"missing", [&] { fs::remove(program); },
+       "启动模拟器操作失败！\n\n错误代码: 文件丢失" + program.string() + "，请重新安装软件！"},
+      {"archive cut", [&] { fs::resize_file(e.Archive(), fs::file_size(e.Archive()) / 2); }, kNotCompiledForSimulatorText},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.spoil();
+    const size_t before = e.editor.Messages().size();
+    e.Commands().StartSimulatorThread();
+    e.Commands().Launcher().Join();
+    Pump();
+    ASSERT_EQ(e.editor.Messages().size(), before + 1);
+    EXPECT_EQ(e.editor.Messages().back(), c.message);
+    EXPECT_FALSE(e.Commands().Launcher().Running());
+  }
+}
+
+TEST(SimulateMenu, APanelOfAnotherSizeHasNoSimulator) {
+  CompileEditor e(801, 481);
+  e.Run(kCmdCompile);
+  e.editor.frame->RunCommand(kCmdSimulate);
+  e.Commands().Launcher().Join();
+  Pump();
+  ASSERT_EQ(e.editor.Messages().size(), 1u);
+  EXPECT_NE(e.editor.Messages()[0].find("文件丢失" + (e.editor.program.path() / "Monitor_800_480").string()),
+            std::string::npos);
+}
+
+TEST(SimulateMenu, TheRealSimulatorRunsTheArchiveAndWritesItsFirstFrame) {
+  CompileEditor e;
+  const fs::path simulator = fs::path(KV_PROGRAM_DIR) / "QVHMI";
+  ASSERT_TRUE(fs::exists(simulator));
+  fs::create_symlink(simulator, e.editor.program.path() / "Monitor_480_320");
+  const fs::path frames = e.editor.files.path() / "frames";
+  fs::create_directories(frames);
+  const fs::path script = e.editor.files.path() / "touch.txt";
+  test::WriteFile(script, "wait 1500\npng first.png\nquit\n");
+  setenv("QVHMI_HEADLESS", "1", 1);
+  setenv("QVHMI_FRAMES", frames.c_str(), 1);
+  setenv("QVHMI_SCRIPT", script.c_str(), 1);
+  e.editor.view->SetModified(true);
+  e.Run(kCmdSimulate);
+  e.Commands().Launcher().Join();
+  unsetenv("QVHMI_SCRIPT");
+  unsetenv("QVHMI_FRAMES");
+  unsetenv("QVHMI_HEADLESS");
+  Pump();
+  EXPECT_TRUE(e.editor.Messages().empty());
+  EXPECT_TRUE(fs::exists(frames / "first.png"));
+}
+
+TEST(OpenRequest, ARequestedProjectIsOpenedAfterTheQuestion) {
+  CompileEditor e;
+  e.editor.view->RequestOpenProject((e.editor.files.path() / "gone.qvhmi").string());
+  Pump();
+  EXPECT_EQ(e.editor.Messages(), std::vector<std::string>{"文件不存在!"});
+  const std::string other = (e.editor.files.path() / "other.qvhmi").string();
+  test::WriteProjectFile(other, *test::ExampleTables(2), 2);
+  e.editor.view->SetModified(true);
+  e.editor.answers.QueueButton(DialogButton::Cancel);
+  e.editor.view->RequestOpenProject(other);
+  Pump();
+  ASSERT_EQ(e.editor.Messages().size(), 2u);
+  EXPECT_EQ(e.editor.answers.messageBoxes()[1].text, "是否保存当前工程?");
+  EXPECT_EQ(e.editor.answers.messageBoxes()[1].caption, "提示");
+  EXPECT_EQ(g_projectPath, e.path) << "Cancel keeps the open project";
+  e.editor.answers.QueueButton(DialogButton::No);
+  e.editor.view->RequestOpenProject(other);
+  Pump();
+  EXPECT_EQ(g_projectPath, other);
+  EXPECT_EQ(e.editor.view->GetScreenCount(), 2);
+}
+
+// What a drop on the main window sends it.
+void Drop(QWidget* window, const std::vector<std::string>& paths) {
+  QMimeData data;
+  QList<QUrl> urls;
+  for (const auto& p : paths) urls.push_back(QUrl::fromLocalFile(QString::fromStdString(p)));
+  data.setUrls(urls);
+  // Qt takes a drop only where the drag entered and was accepted.
+  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(window, &enter);
+  QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(window, &drop);
+  Pump();
+}
+
+TEST(OpenRequest, ADroppedProjectFileIsOpenedAndOtherDropsIgnored) {
+  CompileEditor e;
+  const std::string other = (e.editor.files.path() / "dropped.qvhmi").string();
+  test::WriteProjectFile(other, *test::ExampleTables(2), 2);
+  const std::string text = (e.editor.files.path() / "notes.txt").string();
+  test::WriteFile(text, "x");
+  Drop(e.editor.frame.get(), {e.editor.files.path().string()});  // a folder
+  Drop(e.editor.frame.get(), {text});
+  Drop(e.editor.frame.get(), {other, other});  // more than one file
+  EXPECT_EQ(g_projectPath, e.path);
+  Drop(e.editor.frame.get(), {other});
+  EXPECT_EQ(g_projectPath, other);
+  EXPECT_TRUE(e.editor.Messages().empty());
+}
+
+}  // namespace
+}  // namespace kv
