@@ -26,5 +26,6 @@ void system_words_update();
 // characters (at most 20), two to a word, the first in the low byte; an odd text gets a
 // 0 byte after it. Words after the text keep their values.
 void keypad_words_publish(double max, double min, const uint8_t* text, uint32_t length);
-// The back-light state: 1 while LB4016 holds it off.
+// The back-light state: 1 while it is off, switched by LB4016 or function key 0; the next
+// press switches it on.
 extern uint8_t backlight_off;

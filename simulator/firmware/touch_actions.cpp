@@ -19,7 +19,6 @@
 #include "simulator/firmware/write_requests.h"
 
 uint8_t page_changed = 0;
-uint8_t backlight_off = 0;
 KeypadRequest keypad_request = {};
 
 int32_t keypad_request_open() { return 0; }

@@ -22,6 +22,8 @@
 #pragma once
 #include <cstdint>
 
+#include "simulator/firmware/system_registers.h"  // backlight_off: function key 0 and LB4016
+
 enum {
   touch_hold_unit = 10,          // UI passes per unit of a part's hold time
   local_word_hold_time = 4071,   // receives the hold time of the part that acted
@@ -31,8 +33,6 @@ enum {
 
 // 1 after an action loaded a page: the hit test stops scanning the old one.
 extern uint8_t page_changed;
-// The back-light was switched off by function key 0; the next press switches it on.
-extern uint8_t backlight_off;
 
 // What an action asks of the numeric keypad.
 struct KeypadRequest {
