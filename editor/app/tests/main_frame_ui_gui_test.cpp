@@ -140,18 +140,20 @@ TEST_F(FrameUi, MenusAndBarsShowEveryDeclaredRow) {
 
   // Rows of owners still to come show disabled; the view's own are bound.
   frame.UpdateCommandUI();
-  for (int unbound : {33024, 33025, 33119, 32814, 33106, 33128, 57643, 670, 53042})
+  for (int unbound : {57643, 57644, 670, 674})
     EXPECT_FALSE(frame.Commands().Action(unbound)->isEnabled()) << unbound;
   EXPECT_TRUE(frame.Commands().Action(32790)->isEnabled());
   EXPECT_TRUE(frame.Commands().Action(kCmdToggleStandardBar)->isEnabled());
 
   // An owner binds a declared row instead of adding one; a second binding is refused.
-  int compiles = 0;
-  EXPECT_TRUE(frame.Commands().Add({.id = 33024, .handler = [&] { ++compiles; }}));
-  EXPECT_FALSE(frame.Commands().Add({.id = 33024, .handler = [&] { ++compiles; }}));
-  EXPECT_TRUE(frame.RunCommand(33024));
-  EXPECT_EQ(compiles, 1);
-  EXPECT_EQ(frame.Commands().Action(33024)->text(), QStringLiteral("编译(&C)"));
+  int raised = 0;
+  EXPECT_TRUE(frame.Commands().Add({.id = 670, .handler = [&] { ++raised; }}));
+  EXPECT_FALSE(frame.Commands().Add({.id = 670, .handler = [&] { ++raised; }}));
+  EXPECT_TRUE(frame.RunCommand(670));
+  EXPECT_EQ(raised, 1);
+  EXPECT_EQ(frame.Commands().Action(670)->text(), QStringLiteral("拿到最上层(&F)"));
+  // The compile commands' owner has bound its declared row: a second binding is refused.
+  EXPECT_FALSE(frame.Commands().Add({.id = 33024, .handler = [&] { ++raised; }}));
 
   // ON and OFF: the frame's rule once the view binds them.
   for (int id : {kCmdStateOn, kCmdStateOff}) EXPECT_TRUE(frame.Commands().Add({.id = id, .handler = [] {}}));

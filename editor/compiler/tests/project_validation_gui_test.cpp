@@ -132,7 +132,7 @@ std::vector<RuleCase> RuleCases() {
        },
        {}},
       {"a damaged part is one error and its rules are skipped",
-       [](auto& f, auto* s) { f.AddPart(s, 1, 0, 0, 10, 10, {}); },
+       [](auto& f, auto* s) { f.AddPart(s, 1, 0, 0, 10, 10, {})->SetDescription(u""); },
        {kMain + "-位按钮-该控件已损坏,请删掉重建!"}},
       {"a short list reads its missing lines as empty",
        [](auto& f, auto* s) { Part(f, s, 2, List(3)); }, {kMain + "-字按钮-写入地址输入有误"}},

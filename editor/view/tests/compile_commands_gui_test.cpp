@@ -22,6 +22,7 @@
 #include "editor/shell/shell_state.h"
 #include "engine/api/document.h"
 #include "engine/api/model.h"
+#include "parts/part_kinds.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/modal_loop.h"
 #include "view/compile_commands.h"
@@ -128,7 +129,7 @@ TEST(CompileMenu, MacroErrorsAreListedAndCounted) {
   doc->GetSheet(0)->EnsureUniqueName(shape);
   shape->put_Id(81);
   std::u16string text;
-  for (int i = 0; i < 30; ++i) text += (i == 1 ? u"-1" : u"0") + std::u16string(u"\r\n");
+  for (int i = 0; i < kv::parts::PropertyLineCount(81); ++i) text += (i == 1 ? u"-1" : u"0") + std::u16string(u"\r\n");
   shape->SetDescription(text);
   e.Run(kCmdCompile);
   const auto lines = e.Output();

@@ -333,10 +333,10 @@ TEST_F(PartEditing, ShapeStylesFromTheLines) {
   e_.view->FinishShape(*FindShapeTool(53), *shape);
   parts::PartPropertyImage& image = parts::PropertyImage();
   image[0] = "255";
-  image[5] = "6";  // a hatch: sent as 239
+  image[5] = "6";  // the cross hatch, pattern 6 (as the pattern combo maps it)
   e_.view->ApplyShapeStyle(*shape);
   EXPECT_EQ(Property(*shape, u"BackColor"), u"255");
-  EXPECT_EQ(Property(*shape, u"pattern"), u"239");
+  EXPECT_EQ(Property(*shape, u"pattern"), u"6");
   EXPECT_EQ(Lines(*shape)[5], "6");
   EXPECT_EQ(Lines(*shape)[7], "CI0000");
 }
