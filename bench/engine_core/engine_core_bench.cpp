@@ -1,8 +1,14 @@
 // Property changes through the change hub with undo recording, and recording at the
-// undo size limit where every push evicts old records. Reports time per change.
+// undo size limit where every push evicts old records. Reports time per change. Then a
+// sheet built unit by unit through the hub, and the hit test at a point on the top unit and
+// at one that misses every unit, at 1k, 10k and 100k units, each beside its reference: a
+// plain array of the units filled in order, and a box scan over an array of their bounds.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <map>
 #include <memory>
+#include <vector>
 
 #include "engine/document/vx_document.h"
 #include "engine/model/vx_system_params.h"
@@ -75,5 +81,79 @@ void BM_UndoEvictionAtLimit(benchmark::State& state) {
     SystemParams().undoBufferSize = VxSystemParams::kMaxUndoBufferSize;
 }
 BENCHMARK(BM_UndoEvictionAtLimit)->Arg(32 * 1000)->Arg(32 * 100000);
+
+using Clock = std::chrono::steady_clock;
+double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+
+// Units added one by one as new parts are; the reference appends the same units to an
+// array. per_unit_us shows whether an add stays constant as the sheet grows.
+void BM_SheetBuild(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    double ours = 0, reference = 0;
+    for (auto _ : state) {
+        Clock::time_point t0 = Clock::now();
+        auto scene = std::make_unique<Scene>(count);
+        double s = Seconds(t0);
+        t0 = Clock::now();
+        std::vector<VxUnit*> plain;
+        for (VxUnit* u : scene->units) plain.push_back(u);
+        benchmark::DoNotOptimize(plain.data());
+        reference += Seconds(t0);
+        ours += s;
+        state.SetIterationTime(s);
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["per_unit_us"] = ours / n / count * 1e6;
+    state.counters["reference_us"] = reference / n / count * 1e6;
+}
+BENCHMARK(BM_SheetBuild)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The hit test at a point: range(1) 1 on the top unit, 0 where no unit lies.
+void BM_HitTest(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    const bool hit = state.range(1) != 0;
+    // One sheet per size serves both points: building one of 100,000 units takes long.
+    static std::map<int, std::unique_ptr<Scene>> scenes;
+    std::unique_ptr<Scene>& held = scenes[count];
+    if (!held) held = std::make_unique<Scene>(count);
+    Scene& scene = *held;
+    std::vector<VxRect> boxes;
+    for (VxUnit* u : scene.units) {
+        VxRect box;
+        u->GetBounds(box);
+        boxes.push_back(box);
+    }
+    const VxIntPoint point = hit ? VxIntPoint{count - 1 + 5, count - 1 + 5} : VxIntPoint{-50, count / 2};
+    const int rounds = 64;
+    double ours = 0, reference = 0;
+    for (auto _ : state) {
+        Clock::time_point t0 = Clock::now();
+        for (int r = 0; r < rounds; ++r) benchmark::DoNotOptimize(scene.sheet->UnitAtPoint(point, nullptr));
+        double s = Seconds(t0);
+        t0 = Clock::now();
+        for (int r = 0; r < rounds; ++r) {
+            int found = -1;
+            for (int i = count - 1; i >= 0; --i) {
+                if (boxes[static_cast<size_t>(i)].Contains(point.x, point.y)) {
+                    found = i;
+                    break;
+                }
+            }
+            benchmark::DoNotOptimize(found);
+        }
+        reference += Seconds(t0);
+        ours += s;
+        state.SetIterationTime(s / rounds);
+    }
+    const double n = static_cast<double>(state.iterations()) * rounds;
+    state.counters["ours_us"] = ours / n * 1e6;
+    state.counters["scan_us"] = reference / n * 1e6;
+    state.counters["ratio"] = reference > 0 ? ours / reference : 0;
+}
+BENCHMARK(BM_HitTest)
+    ->ArgsProduct({{1000, 10000, 100000}, {1, 0}})
+    ->ArgNames({"units", "hit"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

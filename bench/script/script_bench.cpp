@@ -3,11 +3,16 @@
 // machine load; a round's script run reads its text as the engine does for a handler that
 // runs again (fresh engine, the text's tokens cached from the run before), a round's Lua run
 // compiles its chunk and runs it. The reported time is the script side's median; the
-// counters give both medians and their ratio (script over Lua).
+// counters give both medians and their ratio (script over Lua). The cold string row runs
+// each side as the first work of a fresh process (this program started again), where the
+// heap has not grown yet.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -20,6 +25,8 @@ extern "C" {
 #include "engine/script/vx_script_builtins.h"
 #include "engine/script/vx_script_class.h"
 #include "engine/script/vx_script_engine.h"
+
+#include <unistd.h>
 
 namespace {
 
@@ -141,6 +148,73 @@ void RunRow(benchmark::State& state, const Row& row) {
     Report(state, ours, lua);
 }
 
+// --- a fresh process's first string build ----------------------------------------------
+// Started with this variable set to "script" or "lua", the program runs that side of the
+// string row once in place of the cold row (the only one it runs), prints its seconds and
+// ends.
+constexpr const char* kColdSide = "KV_BENCH_COLD_SIDE";
+
+// The child's side: runs it, prints its seconds, ends the process.
+[[noreturn]] void RunColdSide(const char* side) {
+    double seconds = -1;
+    if (std::strcmp(side, "lua") == 0) {
+        lua_State* L = luaL_newstate();
+        luaL_openlibs(L);
+        if (!RunLua(L, kConcat.lua, &seconds)) seconds = -1;
+        lua_close(L);
+    } else {
+        Setup();
+        if (!RunScript(kConcat.script, &seconds)) seconds = -1;
+    }
+    std::printf("%.9f\n", seconds);
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
+// Seconds of one side's run in a fresh process; negative when it failed.
+double ColdRun(const char* side) {
+    char self[4096];
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return -1;
+    self[n] = '\0';
+    std::string command = std::string(kColdSide) + "=" + side + " '" + self +
+                          "' --benchmark_filter='^BM_StringBuild100kCold/'";
+    FILE* child = popen(command.c_str(), "r");
+    if (!child) return -1;
+    double seconds = -1;
+    if (std::fscanf(child, "%lf", &seconds) != 1) seconds = -1;
+    pclose(child);
+    return seconds;
+}
+
+// The string row's first run in fresh processes beside the warm median of the same
+// process, both beside Lua: warm_ms from runs in this process, cold over warm is what the
+// heap's first growth costs.
+void BM_StringBuild100kCold(benchmark::State& state) {
+    if (const char* side = std::getenv(kColdSide)) RunColdSide(side);
+    Setup();
+    std::vector<double> ours, lua, warm;
+    for (auto _ : state) {
+        double s = ColdRun("script"), l = ColdRun("lua");
+        if (s < 0 || l < 0) {
+            state.SkipWithError("cold run failed");
+            break;
+        }
+        double w = 0;
+        if (!RunScript(kConcat.script, &w)) {
+            state.SkipWithError("script failed");
+            break;
+        }
+        state.SetIterationTime(s);
+        ours.push_back(s);
+        lua.push_back(l);
+        warm.push_back(w);
+    }
+    Report(state, ours, lua);
+    state.counters["warm_ms"] = Median(warm) * 1e3;
+    state.counters["cold_over_warm"] = Median(warm) > 0 ? Median(ours) / Median(warm) : 0;
+}
+
 void BM_Arithmetic1M(benchmark::State& s) { RunRow(s, kArithmetic); }
 void BM_Fib27(benchmark::State& s) { RunRow(s, kFib); }
 void BM_ArrayFillSum1M(benchmark::State& s) { RunRow(s, kArray); }
@@ -183,6 +257,7 @@ BENCHMARK(BM_Arithmetic1M)->UseManualTime()->Iterations(7)->Unit(benchmark::kMil
 BENCHMARK(BM_Fib27)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ArrayFillSum1M)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StringBuild100k)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StringBuild100kCold)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemberPath100k)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -722,7 +722,9 @@ bool VxScriptEngine::Apply(int p, int incoming) {
         lastKeyword_ = 0;
         return true;
     case kEq: ApplyAssign(p); return false;
-    default: ApplyUnaryOrBinary(p); return false;
+    default:
+        if (!AppendInPlace(p, incoming)) ApplyUnaryOrBinary(p);
+        return false;
     }
 }
 
@@ -867,6 +869,32 @@ void VxScriptEngine::ApplyIndex(int p) {
         return;
     }
     error_ = kErrArrayUse;
+}
+
+// name "=" name "+" text, as the statement's last step: the variable's own text grows in
+// place (its block keeps room for more), instead of a joined copy replacing it at every
+// append. Only when nothing can read the old text any more: the statement ends here, the
+// left operand is the variable's own text read just now, and no statement of an engine
+// around this one is running (it may have read the text). False: the usual join.
+bool VxScriptEngine::AppendInPlace(int p, int incoming) {
+    if (expressionMode_ || (incoming != kEos && incoming != kCtrl) || stack_[p].type != kPlus || p != 4 ||
+        top_ != 5 || stack_[2].type != kEq || stack_[1].type != kVxReference || kept_->runs > 1)
+        return false;
+    VxScriptValue* target = stack_[1].payload.ref;
+    VxScriptValue& a = stack_[3];
+    VxScriptValue& b = Deref(stack_[5]);
+    if (!target || target->readOnly || target->type != kVxString || !target->owned || !target->payload.s ||
+        a.type != kVxString || a.owned || a.payload.s != target->payload.s || b.type != kVxString)
+        return false;
+    std::u16string_view tail = VxStringView(b.payload.s);
+    if (VxStringLength(a.payload.s) + tail.size() > kVxMaxStringLength) return false;  // the usual error
+    char16_t* grown = VxAppendString(target->payload.s, tail);
+    if (!grown) return false;
+    target->payload.s = grown;
+    // The stack now reads the variable's new text; the store finds it already there.
+    PopTo(p - 2);
+    Push(kVxString, PtrPayload(grown), false);
+    return true;
 }
 
 // expr -> unop expr | expr binop expr

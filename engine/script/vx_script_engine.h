@@ -215,6 +215,7 @@ private:
     void ApplyBracket(int p);
     void ApplyIndex(int p);
     void ApplyUnaryOrBinary(int p);
+    bool AppendInPlace(int p, int incoming);
     void ApplyAssign(int p);
     void ApplyControl(int p);
     bool Condition(int at, bool* value);

@@ -15,29 +15,63 @@
 namespace vx {
 
 // --- strings -------------------------------------------------------------------------
-// Layout of a string block: a 64-bit length (keeps the text 8-byte aligned), the text, NUL;
-// VxStringLength in the header reads the length in front of the text.
+// Layout of a string block: the capacity in units (without the NUL), a 64-bit length (keeps
+// the text 8-byte aligned), the text, NUL; VxStringLength in the header reads the length in
+// front of the text. A text that VxAppendString grows gets twice the room it needs, so a
+// text built by appending in a loop is moved only a logarithmic number of times.
 namespace {
 struct StringHeader {
+    uint64_t capacity;
     uint64_t length;
 };
 StringHeader* HeaderOf(const char16_t* text) {
     return reinterpret_cast<StringHeader*>(const_cast<char16_t*>(text)) - 1;
 }
+char16_t* NewBlock(std::size_t length, std::size_t capacity) {
+    void* block = std::malloc(sizeof(StringHeader) + (capacity + 1) * sizeof(char16_t));
+    if (!block) return nullptr;
+    auto* header = static_cast<StringHeader*>(block);
+    header->capacity = capacity;
+    header->length = length;
+    auto* chars = reinterpret_cast<char16_t*>(header + 1);
+    chars[length] = u'\0';
+    return chars;
+}
 }  // namespace
 
-char16_t* VxAllocString(std::u16string_view text) { return VxAllocString(text, {}); }
+char16_t* VxAllocString(std::u16string_view text) {
+    char16_t* chars = NewBlock(text.size(), text.size());
+    if (chars && !text.empty()) std::memcpy(chars, text.data(), text.size() * sizeof(char16_t));
+    return chars;
+}
 
 char16_t* VxAllocString(std::u16string_view first, std::u16string_view second) {
     std::size_t length = first.size() + second.size();
-    void* block = std::malloc(sizeof(StringHeader) + (length + 1) * sizeof(char16_t));
-    if (!block) return nullptr;
-    auto* header = static_cast<StringHeader*>(block);
-    header->length = length;
-    auto* chars = reinterpret_cast<char16_t*>(header + 1);
+    char16_t* chars = NewBlock(length, length);
+    if (!chars) return nullptr;
     if (!first.empty()) std::memcpy(chars, first.data(), first.size() * sizeof(char16_t));
     if (!second.empty()) std::memcpy(chars + first.size(), second.data(), second.size() * sizeof(char16_t));
-    chars[length] = u'\0';
+    return chars;
+}
+
+char16_t* VxAppendString(char16_t* text, std::u16string_view tail) {
+    if (!text) return VxAllocString({}, tail);
+    StringHeader* header = HeaderOf(text);
+    std::size_t length = header->length, total = length + tail.size();
+    if (total <= header->capacity) {
+        // The tail may be this very text: memmove reads it before the NUL is overwritten.
+        if (!tail.empty()) std::memmove(text + length, tail.data(), tail.size() * sizeof(char16_t));
+        text[total] = u'\0';
+        header->length = total;
+        return text;
+    }
+    // Twice the room, so that n appends copy O(n) units in all; the old block goes only
+    // after the copy, as the tail may lie in it.
+    char16_t* chars = NewBlock(total, std::max(total, 2 * static_cast<std::size_t>(header->capacity)));
+    if (!chars) return nullptr;
+    std::memcpy(chars, text, length * sizeof(char16_t));
+    if (!tail.empty()) std::memcpy(chars + length, tail.data(), tail.size() * sizeof(char16_t));
+    std::free(header);
     return chars;
 }
 

@@ -23,10 +23,15 @@ class VxScriptValue;
 char16_t* VxAllocString(std::u16string_view text);
 // One string of two texts joined.
 char16_t* VxAllocString(std::u16string_view first, std::u16string_view second);
+// Appends tail to text (which is freed or reused): in place while its block has room, else
+// into a new block with twice the room. Returns the text, or null when out of memory (text
+// is then left as it was). tail may lie in text. Null text stands for the empty string.
+char16_t* VxAppendString(char16_t* text, std::u16string_view tail);
 // A copy of any zero-terminated text (its length is counted); null for null.
 char16_t* VxAllocString(const char16_t* text);
 void VxFreeString(char16_t* text);
-// Length in UTF-16 units; 0 for null. The length is kept in the 64 bits before the text.
+// Length in UTF-16 units; 0 for null. The length is kept in the 64 bits before the text
+// (its block's capacity in the 64 bits before that).
 inline std::size_t VxStringLength(const char16_t* text) {
     return text ? static_cast<std::size_t>(reinterpret_cast<const uint64_t*>(text)[-1]) : 0;
 }

@@ -229,6 +229,15 @@ TEST_F(ScriptEngineTest, CasesOfTheLanguage) {
         {"string char read", u"s = 'abc'\nRETURN s[1]", false, 0, u"98", kVxInt},
         {"string doubled 34 times", doubled.c_str(), false, kErrMathOverflow, nullptr, -1},
         {"string of the longest length", justFits.c_str(), false, 0, u"16777216", kVxInt},
+        // a variable's text grows in place at the end of "s = s + t"; what else reads it
+        // sees what it saw before
+        {"append in a loop", u"s = ''\ni = 0\nWHILE i < 1000\ns = s + 'ab'\ni = i + 1\nWEND\nRETURN Len(s) + s[1999]",
+         false, 0, u"2098", kVxInt},
+        {"append the text itself", u"s = 'ab'\ns = s + 'c'\ns = s + s\ns = s + s\nRETURN s", false, 0,
+         u"abcabcabcabc", kVxString},
+        {"append read again later", u"s = 'a'\ns = s + 'b' + s\nt = s\ns = s + 'c'\nRETURN t + s", false, 0,
+         u"abaabac", kVxString},
+        {"append a number", u"s = 'a'\ns = s + 1", false, kErrMathType, nullptr, -1},
         {"string one longer than allowed", oneOver.c_str(), false, kErrMathOverflow, nullptr, -1},
         {"list grows", u"a = Array(2)\na[5] = 7\nRETURN a[5] + a[4]", false, 0, u"7", kVxInt},
         {"list read past end", u"a = Array(2)\nRETURN a[6]", false, kErrIndexOutOfRange, nullptr, -1},
