@@ -27,7 +27,7 @@ void CompileRun::Post(CompileEventKind kind, std::string text, int value, std::s
 
 void CompileRun::Output(std::string line) { Post(CompileEventKind::OutputLine, std::move(line)); }
 void CompileRun::ClearErrors() {
-  Post(CompileEventKind::ClearOutput);
+  ClearOutput();
   Post(CompileEventKind::ClearUsage);
 }
 void CompileRun::ListError(std::string line, const UsageRow& row) {

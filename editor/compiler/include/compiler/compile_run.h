@@ -105,6 +105,7 @@ class CompileRun {
   // usage row together, so that both keep the same row.
   void ClearErrors();
   void ListError(std::string line, const UsageRow& row);
+  // Empties the output pane alone (the macro check lists its own errors after it).
   void ClearOutput();
   void Status(std::string text);
   void Progress(int position);
