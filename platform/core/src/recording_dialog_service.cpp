@@ -55,4 +55,15 @@ FileDialogResult RecordingDialogService::FileDialog(const FileDialogRequest& req
   return call.answer;
 }
 
+ColorDialogResult RecordingDialogService::ColorDialog(const ColorDialogRequest& request) {
+  ColorDialogCall call;
+  call.request = request;
+  if (!colors_.empty()) {
+    if (colors_.front()) call.answer = {true, *colors_.front()};
+    colors_.pop_front();
+  }
+  colorDialogs_.push_back(call);
+  return call.answer;
+}
+
 }  // namespace kv

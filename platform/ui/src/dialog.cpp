@@ -21,6 +21,7 @@
 #include <climits>
 
 #include "platform/dialog_service.h"
+#include "platform/ui/color_picker.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/timers.h"
 
@@ -476,6 +477,14 @@ int Dialog::ItemSel(int id) const {
   if (auto* list = ItemAs<QListWidget>(id)) return list->currentRow();
   if (auto* combo = ItemAs<QComboBox>(id)) return combo->currentIndex();
   return -1;
+}
+
+void Dialog::SetItemColor(int id, kv::draw::Color color) {
+  if (auto* picker = ItemAs<CColorPicker>(id)) picker->SetColor(color);
+}
+kv::draw::Color Dialog::ItemColor(int id) const {
+  auto* picker = ItemAs<CColorPicker>(id);
+  return picker ? picker->GetColor() : 0;
 }
 
 void Dialog::SetItemRange(int id, int low, int high) {

@@ -3,6 +3,7 @@
 #include "platform/ui/qt_text.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -155,6 +156,25 @@ FileDialogResult QtDialogService::FileDialog(const FileDialogRequest& request) {
   for (const QString& f : dialog.selectedFiles()) answer.paths.push_back(f.toStdString());
   answer.filterIndex = filters.isEmpty() ? 0 : static_cast<int>(filters.indexOf(dialog.selectedNameFilter()));
   if (answer.filterIndex < 0) answer.filterIndex = 0;
+  return answer;
+}
+
+ColorDialogResult QtDialogService::ColorDialog(const ColorDialogRequest& request) {
+  QColorDialog dialog(QApplication::activeWindow());
+  dialog.setOption(QColorDialog::DontUseNativeDialog, true);
+  if (request.initial) {
+    const std::uint32_t c = *request.initial;
+    dialog.setCurrentColor(QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF));
+  }
+  // Qt's dialog always shows its custom colour area; fullOpen needs nothing more.
+  ModalLoop loop;
+  QObject::connect(&dialog, &QDialog::finished, [&](int r) { loop.End(r); });
+  const int result = loop.RunModal(&dialog);
+  ColorDialogResult answer;
+  if (loop.LastEnding() != ModalLoop::Ending::Ended || result != QDialog::Accepted) return answer;
+  const QColor chosen = dialog.selectedColor();
+  answer.accepted = true;
+  answer.color = static_cast<std::uint32_t>(chosen.red() | (chosen.green() << 8) | (chosen.blue() << 16));
   return answer;
 }
 

@@ -1,6 +1,8 @@
-// The Qt dialog service: message boxes by style and file dialogs, driven as a user would.
+// The Qt dialog service: message boxes by style, file and colour dialogs, driven as a user
+// would.
 #include <gtest/gtest.h>
 
+#include <QColorDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -209,6 +211,24 @@ TEST_F(FileDialogs, FolderDialogsChooseFolders) {
   const FileDialogResult r = service_.FileDialog(Request(FileDialogRequest::Kind::Folder));
   ASSERT_TRUE(r.accepted);
   EXPECT_EQ(QFileInfo(QString::fromStdString(r.path())).fileName(), "USB");
+}
+
+TEST(QtDialogService, ColourDialogAnswersRedInTheLowByte) {
+  QtDialogService service;
+  QueueModalActionForTesting([](QWidget* w) {
+    auto* dialog = qobject_cast<QColorDialog*>(w);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->currentColor(), QColor(10, 20, 30)) << "the initial colour";
+    dialog->setCurrentColor(QColor(200, 100, 50));
+    dialog->accept();
+  });
+  QueueModalActionForTesting([](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+  ColorDialogRequest request;
+  request.initial = 0x1E140Au;
+  const ColorDialogResult chosen = service.ColorDialog(request);
+  EXPECT_TRUE(chosen.accepted);
+  EXPECT_EQ(chosen.color, 0x3264C8u);
+  EXPECT_FALSE(service.ColorDialog({}).accepted) << "cancelled";
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
-// Message boxes and file dialogs behind one service, so every question the suite asks the
+// Message boxes, file dialogs and the colour dialog behind one service, so every question the suite asks the
 // user can be answered by a test. The real service (Qt widgets) lives in platform/ui; tests
 // install RecordingDialogService (platform/recording_dialog_service.h). Texts are UTF-8.
 #pragma once
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,15 +72,31 @@ struct FileDialogResult {
   }
 };
 
+// The colour dialog: colours are 0x00BBGGRR (red in the low byte).
+struct ColorDialogRequest {
+  std::optional<std::uint32_t> initial;  // none: the dialog's own first colour
+  bool fullOpen = false;                 // the custom colour area shown from the start
+};
+
+struct ColorDialogResult {
+  bool accepted = false;
+  std::uint32_t color = 0;
+};
+
 class DialogService {
  public:
   virtual ~DialogService() = default;
   virtual DialogButton MessageBox(std::string_view text, std::string_view caption, unsigned flags) = 0;
   virtual FileDialogResult FileDialog(const FileDialogRequest& request) = 0;
+  // Default: cancelled (a program without a user interface chooses no colour).
+  virtual ColorDialogResult ColorDialog(const ColorDialogRequest& request) {
+    (void)request;
+    return {};
+  }
 };
 
 // The service in use. Until one is installed, a service that asks nobody answers: message
-// boxes give their default button and file dialogs are cancelled (so a program without a
+// boxes give their default button, file and colour dialogs are cancelled (so a program without a
 // user interface never blocks).
 DialogService& Dialogs();
 // Installs a service (not owned; null restores the one that asks nobody).

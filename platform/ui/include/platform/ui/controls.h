@@ -39,6 +39,7 @@ enum class ControlKind {
   ComboBox,  // a drop-down list (QComboBox), with cs::kDropDown an editable one
   Progress,  // QProgressBar
   Link,      // a label whose text is a link ("<a>text</a>", or plain text made one)
+  ColorPicker,  // the colour button with its palette (CColorPicker, color_picker.h)
 };
 
 // Style bits of a control.

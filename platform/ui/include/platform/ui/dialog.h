@@ -113,6 +113,11 @@ class Dialog : public QDialog {
   void SetItemSel(int id, int index);
   int ItemSel(int id) const;
 
+  // Colour pickers (0x00BBGGRR). Setting a colour posts the picker's Clicked command, as
+  // a pick does.
+  void SetItemColor(int id, kv::draw::Color color);
+  kv::draw::Color ItemColor(int id) const;
+
   // Progress bars.
   void SetItemRange(int id, int low, int high);
   void SetItemPos(int id, int pos);

@@ -1,5 +1,5 @@
 // The dialog service of programs with a user interface: Qt message boxes and Qt's own file
-// dialogs (the same on every desktop, and driven by tests through the modal-action queue of
+// and colour dialogs (the same on every desktop, and driven by tests through the modal-action queue of
 // modal_loop.h). Install one in main: kv::SetDialogService(&service).
 #pragma once
 #include "platform/dialog_service.h"
@@ -20,6 +20,9 @@ class QtDialogService : public DialogService {
   // the default extension; a save asks before choosing an existing file when the request
   // says so, in the system's words ("… 已存在。\n要替换它吗?").
   FileDialogResult FileDialog(const FileDialogRequest& request) override;
+  // Qt's colour dialog (its own, not the desktop's), whose custom colour area is always
+  // open.
+  ColorDialogResult ColorDialog(const ColorDialogRequest& request) override;
 };
 
 // The Qt filter texts of a filter written as the system writes it: "QV HMI (*.qvhmi *.glo)".
