@@ -12,6 +12,10 @@
 #include <string_view>
 
 #include "common/format.h"
+#include "common/gbk.h"
+#include "engine/api/model.h"
+#include "engine/api/window.h"
+#include "parts/property_path.h"
 
 namespace kv {
 
@@ -142,6 +146,13 @@ int IndexToPattern(int index) {
   return index >= 0 && index < int(kPatterns.size()) ? kPatterns[size_t(index)].code : 0;
 }
 
+void ApplyShapePattern(vx::VxUnit& part, int pattern, int state) {
+  const std::string shape = "SHAPE" + std::to_string(state);
+  parts::SetPropertyByPath(part, shape + ".rc2.pattern", int32_t{pattern});
+  parts::SetPropertyByPath(part, shape + ".rc1.pattern", int32_t{pattern != 0 ? 1 : 0});
+  parts::SetPropertyByPath(part, shape + ".ExternUnit.Visible", pattern != 0);
+}
+
 int PatternToIndex(int pattern) {
   for (size_t i = 0; i < kPatterns.size(); ++i)
     if (kPatterns[i].code == pattern) return int(i);
@@ -164,5 +175,19 @@ void FillPatternCombo(QComboBox* combo) {
 void FillLineTypeCombo(ImageList& images, QComboBox* combo) { FillNumbered(images, combo, 48, kLineTypes, LineTypeIcon); }
 void FillPenStyleCombo(ImageList& images, QComboBox* combo) { FillNumbered(images, combo, 48, kPenStyles, PenStyleIcon); }
 void FillArrowCombo(ImageList& images, QComboBox* combo) { FillNumbered(images, combo, 16, kArrows, ArrowIcon); }
+
+void ApplyPartStyle(vx::VxControl& preview, int32_t rc1BackColor, int32_t rc2BackColor, int32_t textColor,
+                    int32_t rc2FrontColor, int pattern, int fontSize, std::string_view fontName) {
+  vx::VxSheet* sheet = preview.ActiveSheet();
+  vx::VxUnit* part = sheet != nullptr ? sheet->UnitAt(0) : nullptr;
+  if (part == nullptr) return;
+  parts::SetPropertyByPath(*part, "SHAPE0.rc1.backColor", rc1BackColor);
+  parts::SetPropertyByPath(*part, "SHAPE0.rc2.backColor", rc2BackColor);
+  parts::SetPropertyByPath(*part, "SHAPE0.txt1.fontcolor", textColor);
+  parts::SetPropertyByPath(*part, "SHAPE0.rc2.frontColor", rc2FrontColor);
+  ApplyShapePattern(*part, pattern, 0);
+  parts::SetPropertyByPath(*part, "SHAPE0.txt1.fontsize", int32_t{fontSize});
+  parts::SetPropertyByPath(*part, "SHAPE0.txt1.fontname", Utf8ToUtf16(fontName));
+}
 
 }  // namespace kv
