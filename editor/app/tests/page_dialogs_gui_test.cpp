@@ -302,6 +302,18 @@ TEST_F(PageDialogs, AddingStopsAtTheModelsPageLimit) {
   ASSERT_EQ(Run(kCmdCopyScreen, [&](ui::Dialog& d) { EXPECT_EQ(OkWith(d, "多一个"), "当前页面或窗口已达最大数!"); }),
             kDlgCopyPage);
   EXPECT_EQ(Canvas().SheetCount(), 40);
+  // The dialog checks too when another opener runs it for a new screen.
+  g_screenDialogRequest.mode = 0;
+  bool refused = false;
+  ui::QueueModalActionForTesting([&](QWidget* window) {
+    auto* d = dynamic_cast<ui::Dialog*>(window);
+    ASSERT_NE(d, nullptr);
+    refused = OkWith(*d, "多二") == "当前页面或窗口已达最大数!";
+    d->EndDialog(ui::kIdCancel);
+  });
+  ui_.frame->dialogs.screenDialog();
+  EXPECT_TRUE(refused);
+  EXPECT_EQ(Canvas().SheetCount(), 40);
 }
 
 }  // namespace

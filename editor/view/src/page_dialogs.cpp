@@ -107,9 +107,18 @@ project::ScreenTableEntry* EntryOf(int index) {
   return index >= 0 && index < project::kScreenTableEntries ? &Tables().screens[size_t(index)] : nullptr;
 }
 
-// A new sheet at the end named `name`, made the active one: its index, -1 when none was made.
+// Whether the project has room for one more page; says why not.
+bool RoomForOnePage(vx::VxControl& canvas) {
+  if (canvas.SheetCount() < GetModelItemLimit(uint32_t(Tables().system.panelModel))) return true;
+  ShowShellMessage("当前页面或窗口已达最大数!", mb::kOk | mb::kIconExclamation);
+  return false;
+}
+
+// A new sheet at the end named `name`, made the active one: its index, -1 when none was
+// made (the page limit said so).
 int AddNamedSheet(CSmView& view, const std::string& name) {
   vx::VxControl& canvas = view.Canvas();
+  if (!RoomForOnePage(canvas)) return -1;
   vx::VxSheet* sheet = canvas.AddSheet();
   if (sheet == nullptr) return -1;
   RenameSheet(*sheet, name);
@@ -387,10 +396,7 @@ void CopyScreenDialog::OnOK() {
     return;
   }
   const project::SystemSettings& system = Tables().system;
-  if (canvas.SheetCount() >= GetModelItemLimit(uint32_t(system.panelModel))) {
-    ShowShellMessage("当前页面或窗口已达最大数!", mb::kOk | mb::kIconExclamation);
-    return;
-  }
+  if (!RoomForOnePage(canvas)) return;
   const std::string name = ItemText(kIdPageName);
   if (const std::string refusal = project::PageNameRefusal(name); !refusal.empty()) {
     Refuse(kIdPageName, refusal);
