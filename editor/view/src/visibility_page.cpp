@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "address_dialogs/address_input_dialog.h"
 #include "editor/shell/address_text.h"
 #include "editor/shell/entry_field.h"
 #include "project/tables.h"
@@ -13,11 +14,6 @@ using kv::ui::ControlKind;
 namespace cs = kv::ui::cs;
 
 namespace {
-
-VisibilityPage::Keypad& KeypadInUse() {
-  static VisibilityPage::Keypad keypad;
-  return keypad;
-}
 
 int Number(const std::string& line) { return std::atoi(line.c_str()); }
 
@@ -53,15 +49,7 @@ kv::ui::DialogTemplate Template() {
            {ControlKind::ComboBox, I::kIdLevel, {112, 103, 50, 80}}}};
 }
 
-const kv::LinkSettings* LinkRecords() {
-  static kv::LinkSettings records[2];
-  project::FillLinkRecords(project::Tables().links, records);
-  return records;
-}
-
 }  // namespace
-
-void VisibilityPage::SetKeypad(Keypad keypad) { KeypadInUse() = std::move(keypad); }
 
 VisibilityPage::VisibilityPage(parts::PartPropertyImage& image) : PropertyPage(Template()), image_(image) {
   OnCommand(kIdBitControl, [this] { OnBitControl(); });
@@ -89,7 +77,7 @@ bool VisibilityPage::OnInitDialog() {
 
 void VisibilityPage::ShowAddressText() {
   const AddressSlot& s = g_addressSlots[kVisibilityAddressSlot];
-  SetItemText(kIdAddress, FormatAddressText(s.link, s.station, s.plcNo, s.regName, s.number, LinkRecords()));
+  SetItemText(kIdAddress, FormatAddressText(s.link, s.station, s.plcNo, s.regName, s.number, ProjectLinkRecords()));
 }
 
 void VisibilityPage::OnBitControl() {
@@ -113,14 +101,14 @@ void VisibilityPage::OnLevelControl() {
 }
 
 void VisibilityPage::OnKeypad() {
-  if (KeypadInUse() && KeypadInUse()(kVisibilityAddressSlot, kAddressBit)) ShowAddressText();
+  if (RunAddressKeypad(kVisibilityAddressSlot, kAddressBit)) ShowAddressText();
 }
 
 bool VisibilityPage::Check() {
   if (ItemCheck(kIdBitControl) == 0) return true;
   EditField field(*this, kIdAddress);
   return CheckAddressEntry(ItemText(kIdAddress), kVisibilityAddressSlot, kAddressBit, &field, kVisibilityAddressLabel,
-                           LinkRecords());
+                           ProjectLinkRecords());
 }
 
 void VisibilityPage::Store(parts::PartPropertyImage& image) const {
