@@ -5,7 +5,8 @@
 
 #include "address_dialogs/address_input_dialog.h"
 #include "editor/shell/address_text.h"
-#include "editor/shell/entry_field.h"
+#include "editor/shell/frame/dialog_edit_field.h"
+#include "project/link_records.h"
 #include "project/tables.h"
 
 namespace kv {
@@ -16,19 +17,6 @@ namespace cs = kv::ui::cs;
 namespace {
 
 int Number(const std::string& line) { return std::atoi(line.c_str()); }
-
-// The page's address edit as the address check's field.
-class EditField : public EntryField {
- public:
-  EditField(kv::ui::Dialog& dialog, int id) : dialog_(dialog), id_(id) {}
-  void Focus() override { dialog_.FocusItem(id_); }
-  void Select(int, int) override {}
-  void SetText(std::string_view text) override { dialog_.SetItemText(id_, text); }
-
- private:
-  kv::ui::Dialog& dialog_;
-  int id_;
-};
 
 kv::ui::DialogTemplate Template() {
   using I = VisibilityPage;
@@ -77,7 +65,8 @@ bool VisibilityPage::OnInitDialog() {
 
 void VisibilityPage::ShowAddressText() {
   const AddressSlot& s = g_addressSlots[kVisibilityAddressSlot];
-  SetItemText(kIdAddress, FormatAddressText(s.link, s.station, s.plcNo, s.regName, s.number, ProjectLinkRecords()));
+  SetItemText(kIdAddress,
+              FormatAddressText(s.link, s.station, s.plcNo, s.regName, s.number, project::OpenProjectLinkRecords()));
 }
 
 void VisibilityPage::OnBitControl() {
@@ -106,9 +95,9 @@ void VisibilityPage::OnKeypad() {
 
 bool VisibilityPage::Check() {
   if (ItemCheck(kIdBitControl) == 0) return true;
-  EditField field(*this, kIdAddress);
+  DialogEditField field(*this, kIdAddress);
   return CheckAddressEntry(ItemText(kIdAddress), kVisibilityAddressSlot, kAddressBit, &field, kVisibilityAddressLabel,
-                           ProjectLinkRecords());
+                           project::OpenProjectLinkRecords());
 }
 
 void VisibilityPage::Store(parts::PartPropertyImage& image) const {

@@ -11,6 +11,7 @@
 #include "editor/shell/device_table.h"
 #include "editor/shell/shell_message.h"
 #include "platform/ui/keys.h"
+#include "project/link_records.h"
 #include "project/tables.h"
 
 namespace kv {
@@ -68,12 +69,6 @@ kv::ui::DialogTemplate Template() {
 }
 
 }  // namespace
-
-const LinkSettings* ProjectLinkRecords() {
-  static LinkSettings records[2];
-  project::FillLinkRecords(project::Tables().links, records);
-  return records;
-}
 
 bool RunAddressKeypad(int slot, int32_t expectedKind) {
   if (slot < 0 || slot >= kAddressSlotCount) return false;
@@ -164,7 +159,7 @@ void AddressInputDialog::OnEnter() {
   const int kindIndex = ItemSel(kIdKind);
   const std::string kind = kindIndex >= 0 ? gbk::FromUtf8(ItemString(kIdKind, kindIndex)) : std::string();
   const std::string number = gbk::FromUtf8(ItemText(kIdNumber));
-  const LinkSettings* links = ProjectLinkRecords();
+  const LinkSettings* links = project::OpenProjectLinkRecords();
   if (link < 0 || CheckAddressKind(link, kind, number, links) != g_expectedAddressKind) {
     SelectNumber();
     ShowShellMessage("输入有误", mb::kOk | mb::kIconExclamation);

@@ -19,7 +19,6 @@
 #pragma once
 #include <cstdint>
 
-#include "address/link_settings.h"
 #include "platform/ui/dialog.h"
 
 namespace kv {
@@ -30,11 +29,6 @@ inline constexpr int kDlgAddressInput = 432;
 // must have; RunAddressKeypad sets both, a caller of the dialog itself sets them first.
 extern int g_addressSlotIndex;
 extern int32_t g_expectedAddressKind;
-
-// The two link records of the open project's links (project::Tables().links) as the
-// address checks read them, filled anew at each call into one pair that lives as long as
-// the program.
-const LinkSettings* ProjectLinkRecords();
 
 // Runs the keypad modally on `slot` for an address of `expectedKind`; true when the user
 // confirmed an address, which is then in g_addressSlots[slot]. False for a slot outside
