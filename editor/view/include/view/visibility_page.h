@@ -7,6 +7,8 @@
 // The page reads lines 1 to 9 of the property image when it is made and never writes the
 // image itself: the kind's first page calls Check, then Store, in its own apply step.
 #pragma once
+#include <functional>
+
 #include "parts/property_list.h"
 #include "platform/ui/property_sheet.h"
 #include "view/part_editing.h"
@@ -32,6 +34,11 @@ class VisibilityPage : public kv::ui::PropertyPage {
   };
 
   explicit VisibilityPage(parts::PartPropertyImage& image);
+
+  // What the keypad button runs for a slot and an expected kind; true when the user
+  // confirmed an entry into the slot. Empty (the default): the address keypad 432.
+  using Keypad = std::function<bool(int slot, int32_t expectedKind)>;
+  static void SetKeypad(Keypad keypad);
 
   // The owner's apply steps. Check: with 1029 checked, the address in 1025 must be a bit
   // address (slot 4); a refusal shows its message with the focus in 1025 and returns false.
