@@ -318,7 +318,7 @@ TEST_F(LinkSheets, TheWiringPageDrawsTheModelsPictureOrTheFallback) {
   };
   ASSERT_TRUE(Run(kCmdLink1, [&](Sheet& s) {
     Choose(*s.general, project::kIdMaker, kModbus);
-    EXPECT_EQ(s.wiring->PicturePath(), (diagram / "Modbus" / "Modbus.bmp").string());
+    EXPECT_EQ(s.wiring->PicturePath(), "");  // neither file: nothing to draw
     writeBmp(diagram / "unknow.bmp", Qt::blue);
     Choose(*s.general, project::kIdModel, 1);
     EXPECT_EQ(s.wiring->PicturePath(), (diagram / "unknow.bmp").string());

@@ -2,6 +2,8 @@
 #include "project/tables.h"
 #include "project/link_pages.h"
 
+#include <optional>
+
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
@@ -134,24 +136,29 @@ bool CComProperty::OnInitDialog() {
 
 void CComProperty::FillModelList(int maker, int selection) {
   ResetItemContent(kIdModel);
-  for (const std::string& model : DeviceModelNames(devices_, maker)) AddItemString(kIdModel, gbk::ToUtf8(model));
+  models_ = DeviceModelNames(devices_, maker);
+  for (const DeviceModelItem& model : models_) AddItemString(kIdModel, gbk::ToUtf8(model.name));
   SetItemSel(kIdModel, selection);
 }
 
+int32_t CComProperty::ModelAt(int position) const {
+  return position >= 0 && size_t(position) < models_.size() ? models_[size_t(position)].model : -1;
+}
+
 void CComProperty::ApplyModelDefaults(int maker, int model) {
-  const DeviceSerialDefaults found = ModelSerialDefaults(devices_, maker, model);
-  if (found.found) defaults_ = found;
-  SetItemSel(kIdAddressInterval, found.found ? found.addressInterval : 0);
+  const std::optional<SerialDefaults> found = TakeSerialDefaults(devices_, maker, model);
+  if (found) defaults_ = *found;
+  SetItemSel(kIdAddressInterval, DefaultAddressInterval(devices_, maker, model));
   RefreshWiring();
 }
 
 void CComProperty::CopyDefaultsToParameters() {
   kv::ui::Dialog* parameters = ParameterPage();
   if (parameters == nullptr) return;
-  parameters->SetItemSel(kIdBaudRate, defaults_.baudIndex);
-  parameters->SetItemSel(kIdDataBits, defaults_.dataBitsIndex);
-  parameters->SetItemSel(kIdParity, defaults_.parityIndex);
-  parameters->SetItemSel(kIdStopBits, defaults_.stopBitsIndex);
+  parameters->SetItemSel(kIdBaudRate, defaults_.baudRate);
+  parameters->SetItemSel(kIdDataBits, defaults_.dataBits);
+  parameters->SetItemSel(kIdParity, defaults_.parity);
+  parameters->SetItemSel(kIdStopBits, defaults_.stopBits);
   parameters->SetItemInt(kIdPanelStation, defaults_.panelStation);
   parameters->SetItemInt(kIdPlcStation, defaults_.plcStation);
 }
@@ -159,12 +166,12 @@ void CComProperty::CopyDefaultsToParameters() {
 void CComProperty::OnSelchangeMaker() {
   const int maker = ItemSel(kIdMaker);
   FillModelList(maker, 0);
-  ApplyModelDefaults(maker, ItemSel(kIdModel));
+  ApplyModelDefaults(maker, ModelAt(ItemSel(kIdModel)));
   CopyDefaultsToParameters();
 }
 
 void CComProperty::OnSelchangeModel() {
-  ApplyModelDefaults(ItemSel(kIdMaker), ItemSel(kIdModel));
+  ApplyModelDefaults(ItemSel(kIdMaker), ModelAt(ItemSel(kIdModel)));
   CopyDefaultsToParameters();
   RefreshWiring();
 }
@@ -230,7 +237,7 @@ bool CComProperty::OnApply() {
   link.linkName = storedName;
   link.connectionKind = ItemSel(kIdConnectionKind);
   link.deviceMaker = ItemSel(kIdMaker);
-  link.deviceModel = ItemSel(kIdModel);
+  link.deviceModel = ModelAt(ItemSel(kIdModel));
   link.port = ItemSel(kIdPort);
   link.addressInterval = ItemSel(kIdAddressInterval);
   link.baudRate = parameters->ItemSel(kIdBaudRate);
@@ -304,9 +311,14 @@ void CDiagramDlg::LoadWiringPicture() {
   kv::ui::Dialog* general = Sheet() != nullptr ? Sheet()->Page(0) : nullptr;
   if (general == nullptr) return;
   const int maker = general->ItemSel(kIdMaker);
-  const int model = general->ItemSel(kIdModel);
-  if (maker < 0 || model < 0) return;
-  if (std::string path = WiringPicturePath(devices_, maker, model); !path.empty()) picturePath_ = std::move(path);
+  const int position = general->ItemSel(kIdModel);
+  if (maker < 0 || position < 0) return;
+  const auto* page = dynamic_cast<const CComProperty*>(general);
+  const DeviceRecord* device = page != nullptr ? FindDevice(devices_, maker, page->ModelAt(position)) : nullptr;
+  if (device == nullptr) return;
+  // Without the model's picture and without unknow.bmp nothing is drawn.
+  picturePath_ = WiringPicturePath(gbk::FromUtf8(general->ItemString(kIdMaker, maker)),
+                                   std::string(FieldText(device->driverName)));
   update();
 }
 

@@ -8,9 +8,11 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
-#include "editor/shell/device_choices.h"
+#include "editor/shell/device_table.h"
 #include "editor/shell/frame/new_wizard.h"
+#include "project/new_project.h"
 
 namespace kv {
 class CMainFrame;
@@ -46,9 +48,6 @@ inline constexpr int kIdAddressMode = 1032;
 // The wiring page's placeholder text, never shown.
 inline constexpr int kIdNoWiring = 1399;
 
-// The width of a link name in the saved link record, in GBK bytes.
-inline constexpr size_t kLinkNameBytes = 20;
-
 class CComProperty : public CPropPageBase {
  public:
   explicit CComProperty(CMainFrame& frame, const DeviceTable& devices = g_deviceTable);
@@ -62,6 +61,8 @@ class CComProperty : public CPropPageBase {
   void ApplyModelDefaults(int maker, int model);
   // The wiring page shows the chosen model's picture.
   void RefreshWiring();
+  // The model number of a position of the model list; -1 for none.
+  int32_t ModelAt(int position) const;
 
  protected:
   bool OnInitDialog() override;
@@ -79,7 +80,8 @@ class CComProperty : public CPropPageBase {
 
   CMainFrame& frame_;
   const DeviceTable& devices_;
-  DeviceSerialDefaults defaults_;
+  std::vector<DeviceModelItem> models_;  // the model list's items
+  SerialDefaults defaults_;
 };
 
 class CComProperty2 : public CPropPageBase {
