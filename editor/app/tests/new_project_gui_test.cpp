@@ -9,6 +9,8 @@
 #include <QPixmap>
 #include <QTreeWidget>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <functional>
 
@@ -246,6 +248,13 @@ TEST_F(NewProject, RefusalsKeepThePageAndCancelWritesNothing) {
     ASSERT_TRUE(wizard.Click(ui::kIdNext));
     EXPECT_EQ(wizard.ActiveIndex(), 1);
     EXPECT_TRUE(fs::exists(existing));
+    // A link name longer than its record's 20 bytes.
+    ui::PropertyPage& link = *wizard.Page(1);
+    link.SetItemText(kIdLinkName, "一二三四五六七八九十一");
+    wizard.Click(ui::kIdNext);
+    EXPECT_EQ(wizard.ActiveIndex(), 1);
+    EXPECT_EQ(answers_.messageBoxes().back().text, "连接名称不能超过20个字节!");
+    link.SetItemText(kIdLinkName, "");  // an empty name is taken
     ASSERT_TRUE(wizard.Click(ui::kIdNext));
 
     ui::PropertyPage& screen = *wizard.Page(2);
@@ -268,6 +277,49 @@ TEST_F(NewProject, RefusalsKeepThePageAndCancelWritesNothing) {
   EXPECT_EQ(test::ReadFile(existing), "old bytes");
   EXPECT_FALSE(fs::exists(folders_.Files() / "p.qvhmi"));
   EXPECT_EQ(ui.frame->ScreenNode()->childCount(), 0);
+}
+
+// A save that fails says why and keeps page 3; the tables stay those of no project.
+TEST_F(NewProject, AFailedSaveKeepsTheLastPage) {
+  fs::create_directories(folders_.Files() / "d.qvhmi");  // a folder in the file's place
+  EditorUi ui;
+  const auto before = std::make_unique<project::ProjectTables>(Tables());
+  ASSERT_TRUE(RunWizard(ui, [&](CNewWizard& wizard) {
+    FillFirstPage(wizard, "d", 6);
+    answers_.QueueButton(DialogButton::Yes);
+    ASSERT_TRUE(wizard.Click(ui::kIdNext));
+    ASSERT_TRUE(wizard.Click(ui::kIdNext));
+    wizard.Click(ui::kIdFinish);
+    EXPECT_TRUE(wizard.InModalLoop());
+    EXPECT_EQ(wizard.ActiveIndex(), 2);
+    ASSERT_FALSE(answers_.messageBoxes().empty());
+    EXPECT_NE(answers_.messageBoxes().back().text.find("同名的文件夹已存在"), std::string::npos)
+        << answers_.messageBoxes().back().text;
+    EXPECT_FALSE(ui.frame->IsProjectOpen());
+    EXPECT_TRUE(Tables().system == before->system);
+    EXPECT_TRUE(Tables().links == before->links);
+  }));
+  EXPECT_FALSE(ui.frame->IsProjectOpen());
+  EXPECT_TRUE(fs::is_directory(folders_.Files() / "d.qvhmi"));
+}
+
+// A folder the user may not write to is refused like a missing one.
+TEST_F(NewProject, AReadOnlyFolderIsRefused) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes into every folder";
+  const fs::path folder = folders_.Files() / "ro";
+  fs::create_directories(folder);
+  fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+  EditorUi ui;
+  ASSERT_TRUE(RunWizard(ui, [&](CNewWizard& wizard) {
+    ui::PropertyPage& first = *wizard.Page(0);
+    answers_.QueueFiles({folder.string()});
+    first.Click(kIdBrowseFolder);
+    wizard.Click(ui::kIdNext);
+    EXPECT_EQ(wizard.ActiveIndex(), 0);
+  }));
+  fs::permissions(folder, fs::perms::owner_all);
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages()[0], "工程文件夹有误，请重新选择！");
 }
 
 // Page 2 shows the device's wiring picture of the program folder, else unknow.bmp.

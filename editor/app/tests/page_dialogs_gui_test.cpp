@@ -214,6 +214,8 @@ TEST_F(PageDialogs, AddResizeAndCopyWindowsFromTheTree) {
   ASSERT_EQ(Run(kCmdWindowProperties, [&](ui::Dialog& d) {
               EXPECT_EQ(d.Caption(), "窗口属性");
               EXPECT_EQ(d.ItemText(kIdWindowWidth), "300");
+              EXPECT_EQ(d.ItemText(kIdWindowTitle), "标题");
+              EXPECT_EQ(OkWith(d, "画面0"), "画面或窗口名称已经存在，请另取名字!");
               EXPECT_EQ(d.ItemText(kIdWindowX), "10");
               EXPECT_TRUE(d.IsItemVisible(kIdWindowX));
               EXPECT_EQ(OkWith(d, "弹窗"), "");
