@@ -120,6 +120,7 @@ void DragOn(QWidget* canvas, QPoint from, std::vector<QPoint> moves) {
   });
   test::MousePress(canvas, from);
   test::MouseMove(canvas, moves.front(), Qt::LeftButton);
+  EXPECT_EQ(kv::ui::PendingModalActionsForTesting(), 0) << "the drag ran";
 }
 
 TEST(CanvasInput, ABandSelectsThePartsAndADragMovesThemUntilUndo) {
@@ -136,6 +137,7 @@ TEST(CanvasInput, ABandSelectsThePartsAndADragMovesThemUntilUndo) {
   vx::VxUnit* parts[] = {sheet->UnitByName(u"p1"), sheet->UnitByName(u"p2"), sheet->UnitByName(u"p3")};
   for (vx::VxUnit* p : parts) ASSERT_NE(p, nullptr);
   ui::Window* window = doc->Window().Widget();
+  window->window()->resize(1600, 900);
   window->window()->show();
   QApplication::processEvents();
   QWidget* canvas = window->viewport();
@@ -153,7 +155,10 @@ TEST(CanvasInput, ABandSelectsThePartsAndADragMovesThemUntilUndo) {
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(selected, expected);
 
-  // A click selects the middle part alone; dragging it moves it; Undo puts it back.
+  // A click beside the parts clears the selection, one on the middle part selects it alone;
+  // dragging it moves it; Undo puts it back.
+  test::MouseClick(canvas, at(150, 300));
+  EXPECT_TRUE(sheet->Selection().empty());
   test::MouseClick(canvas, at(230, 170));
   ASSERT_EQ(sheet->Selection(), std::vector<vx::VxUnit*>{parts[1]});
   vx::VxRect before, after;
