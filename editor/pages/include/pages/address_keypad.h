@@ -1,20 +1,12 @@
-// The address keypad of the part pages: the one door through which a page's keypad button
-// fills an address slot.
+// The address keypad of the part pages: the program's one keypad door
+// (editor/shell/frame/address_keypad.h), which the settings pages use too.
 #pragma once
-#include <cstdint>
-#include <functional>
-
-class QWidget;
+#include "editor/shell/frame/address_keypad.h"
 
 namespace kv::pages {
 
-// Runs the keypad for the slot and the expected kind (kAddressBit or kAddressWord); true
-// when the user confirmed an address, which is then in g_addressSlots[slot].
-bool RunAddressKeypad(QWidget* parent, int slot, int32_t kind);
-
-// What stands in for the keypad (tests answer with it); without one the keypad is
-// cancelled.
-using AddressKeypad = std::function<bool(int slot, int32_t kind)>;
-void SetAddressKeypad(AddressKeypad keypad);
+using kv::AddressKeypad;
+using kv::RunAddressKeypad;
+using kv::SetAddressKeypad;
 
 }  // namespace kv::pages

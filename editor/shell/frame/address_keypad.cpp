@@ -1,7 +1,7 @@
 // The address keypad door.
-#include "pages/address_keypad.h"
+#include "editor/shell/frame/address_keypad.h"
 
-namespace kv::pages {
+namespace kv {
 
 namespace {
 
@@ -19,4 +19,4 @@ bool RunAddressKeypad(QWidget* parent, int slot, int32_t kind) {
   return Keypad() && Keypad()(slot, kind);
 }
 
-}  // namespace kv::pages
+}  // namespace kv
