@@ -15,7 +15,7 @@
 #include <filesystem>
 
 #include "editor/shell/address_text.h"
-#include "editor/shell/frame/address_keypad.h"
+#include "address_dialogs/address_input_dialog.h"
 #include "platform/ui/modal_loop.h"
 #include "platform/ui/property_sheet.h"
 #include "project/address_item_pages.h"
@@ -43,7 +43,6 @@ class AddressItemSheets : public ::testing::Test {
     e_.OpenWithCommand(path_);
     ASSERT_EQ(e_.frame->frameState, kFrameProjectOpen);
   }
-  void TearDown() override { SetAddressKeypad({}); }
   // Runs `open` with `act` on the one page of the sheet it opens; false when none opened.
   bool Run(const std::function<void()>& open, const std::function<void(ui::PropertySheet&, ui::Dialog&)>& act) {
     bool opened = false;
@@ -81,13 +80,23 @@ TEST_F(AddressItemSheets, PlcControlTakesWordAddressesOfTickedItemsOnly) {
   for (size_t i = 4; i < control.size(); ++i) control[i] = {int32_t(i % 2), Word("LW", std::to_string(i).c_str())};
   const project::PlcControlTable before = control;
   e_.view->SetModified(false);
-  // The keypad puts LW5 into the slot it is run for.
+  // The keypad, run for the recipe item, enters LW5 of the internal memory.
   std::vector<std::pair<int, int32_t>> keypads;
-  SetAddressKeypad([&](int slot, int32_t kind) {
-    keypads.emplace_back(slot, kind);
-    StoreAddressSlot("LW5", slot, 0, 100, "1", "LW", "5");
-    return true;
-  });
+  auto enterOnKeypad = [&] {
+    ui::QueueModalActionForTesting([&](QWidget* window) {
+      auto* keypad = dynamic_cast<ui::Dialog*>(window);
+      ASSERT_NE(keypad, nullptr);
+      ASSERT_EQ(keypad->ResourceId(), kDlgAddressInput);
+      keypads.emplace_back(g_addressSlotIndex, g_expectedAddressKind);
+      keypad->SetItemSel(AddressInputDialog::kIdLink, 0);
+      keypad->SendCommand(AddressInputDialog::kIdLink, ui::Notify::SelChange);
+      for (int i = 0; i < keypad->ItemCount(AddressInputDialog::kIdKind); ++i)
+        if (keypad->ItemString(AddressInputDialog::kIdKind, i) == "LW") keypad->SetItemSel(AddressInputDialog::kIdKind, i);
+      keypad->SetItemText(AddressInputDialog::kIdNumber, "5");
+      keypad->Click(AddressInputDialog::kIdEnter);
+      if (keypad->InModalLoop()) keypad->EndDialog(ui::kIdCancel);
+    });
+  };
   const size_t shown = e_.answers.messageBoxes().size();
   ASSERT_TRUE(Run([&] { e_.frame->RunCommand(kCmdPlcControl); }, [&](ui::PropertySheet& sheet, ui::Dialog& page) {
     EXPECT_EQ(sheet.Caption(), "触摸屏 —— PLC控制");
@@ -105,6 +114,7 @@ TEST_F(AddressItemSheets, PlcControlTakesWordAddressesOfTickedItemsOnly) {
     page.SetItemText(1025, "LW10");
     // The recipe item's address comes from the keypad; its box is cleared again.
     page.Click(1030);
+    enterOnKeypad();
     page.Click(1065);
     EXPECT_EQ(page.ItemText(1015), "LW5");
     page.Click(1030);

@@ -3,7 +3,7 @@
 #include "project/address_item_pages.h"
 
 #include "editor/shell/address_text.h"
-#include "editor/shell/frame/address_keypad.h"
+#include "address_dialogs/address_input_dialog.h"
 #include "editor/shell/frame/dialog_edit_field.h"
 #include "editor/shell/frame/main_frame.h"
 #include "project/link_records.h"
@@ -88,7 +88,7 @@ void AddressItemsPage::ShowItemControls(size_t item) {
 }
 
 void AddressItemsPage::OnKeypad(size_t item) {
-  if (RunAddressKeypad(this, int(item), kAddressWord)) SetItemText(items_[item].edit, SlotText(item));
+  if (RunAddressKeypad(int(item), kAddressWord)) SetItemText(items_[item].edit, SlotText(item));
 }
 
 bool AddressItemsPage::OnApply() {

@@ -1,7 +1,9 @@
 // The address keypad door.
-#include "editor/shell/frame/address_keypad.h"
+#include "pages/address_keypad.h"
 
-namespace kv {
+#include "address_dialogs/address_input_dialog.h"
+
+namespace kv::pages {
 
 namespace {
 
@@ -16,7 +18,7 @@ void SetAddressKeypad(AddressKeypad keypad) { Keypad() = std::move(keypad); }
 
 bool RunAddressKeypad(QWidget* parent, int slot, int32_t kind) {
   (void)parent;
-  return Keypad() && Keypad()(slot, kind);
+  return Keypad() ? Keypad()(slot, kind) : kv::RunAddressKeypad(slot, kind);
 }
 
-}  // namespace kv
+}  // namespace kv::pages
