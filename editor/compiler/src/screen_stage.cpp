@@ -151,8 +151,8 @@ void ScreenStage::PrepareDocument() {
       if (r.height > H) r.height = H;
       if (r.left + r.width > W) r.left = W - r.width;
       if (r.top + r.height > H) r.top = H - r.height;
-      unit.put_Top(r.top);
-      unit.put_Left(r.left);
+      // A part moves with its sub-units; its own frame alone would leave them behind.
+      unit.MoveBy(r.left - unit.Left(), r.top - unit.Top());
       unit.put_Width(r.width);
       unit.put_Height(r.height);
     }

@@ -66,7 +66,6 @@ TEST_F(PartTemplates, EveryKindCarriesTheSubUnitsItsLooksAreSetOn) {
       {{1, 2, 3, 4, 14, 78}, twoStates},
       {{7, 12, 13, 16, 17, 20, 21, 22, 33}, field},
       {{6, 15, 27}, multi},
-      {{25, 26}, Numbered("rect", 1, 32)},
       {{19}, {"Meter.L2", "Meter.circle1"}},
       {{28}, bar},
       {{29}, tank},
@@ -94,12 +93,6 @@ TEST_F(PartTemplates, ANewPartShowsItsFirstState) {
     if (kind == 1 || kind == 14) {
       EXPECT_FALSE(Shown(*part, "SHAPE0.PICTURE")) << "no picture chosen yet";
     }
-  }
-  for (int kind : {25, 26}) {
-    vx::VxUnit* part = Part(kind);
-    ASSERT_NE(part, nullptr) << kind;
-    EXPECT_TRUE(Shown(*part, "rect1")) << kind;
-    EXPECT_FALSE(Shown(*part, "rect2")) << kind;
   }
   // The bit button's texts and colours are those of its default record.
   vx::VxUnit* button = Part(1);

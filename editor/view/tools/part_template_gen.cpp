@@ -120,6 +120,9 @@ bool Lay(Builder& b, vx::VxElement& part, const std::string& layout, double w, d
       vx::VxUnit* frame = b.Rect(part, "rect" + std::to_string(k), 0, 0, w, h, o.Number("fill", size_t(k - 1), 14737632));
       if (k > 1) Builder::Hide(frame);
     }
+  } else if (layout == "picture") {
+    b.Add(part, u"shape", "rect1", 0, 0, w, h);
+    b.Add(part, u"shape", "rect2", 0, 0, w, h);
   } else if (layout == "meter") {
     vx::VxElement* meter = b.Element(part, "Meter", 0, 0, w, h);
     b.Rect(*meter, "face", 0, 0, w, h, 16777215)->SetType(u"circle");
@@ -138,7 +141,7 @@ bool Lay(Builder& b, vx::VxElement& part, const std::string& layout, double w, d
   } else if (layout == "graph") {
     b.Rect(part, "rc1", 0, 0, w, h, 12632256);
     b.Rect(part, "er", 30, 10, w - 40, h - 40, 16777215);
-    for (int k = 1; k <= 8; ++k) b.Rect(part, "L" + std::to_string(k), 30, 10 + (h - 40) * k / 9, w - 40, 1, 255 << (k % 3 * 8));
+    for (int k = 1; k <= 8; ++k) b.Rect(part, "L" + std::to_string(k), 30, 10 + (h - 40) * k / 9, w - 40, 3, 255 << (k % 3 * 8));
     for (int k = 1; k <= 11; ++k)
       Builder::Hide(b.Text(part, "xtxt" + std::to_string(k), 30 + (w - 60) * (k - 1) / 10, h - 28, 30, 16, std::to_string(k - 1), 0));
   } else if (layout == "list") {
@@ -157,7 +160,7 @@ bool Lay(Builder& b, vx::VxElement& part, const std::string& layout, double w, d
     b.Rect(part, "rc1", 0, 0, w, h, 12632256);
     b.Rect(part, "HisBackRect1", 40, 10, w - 50, h - 40, 16777215);
     for (int k = 1; k <= 8; ++k)
-      b.Rect(part, "Line_" + std::to_string(k), 40, 10 + (h - 40) * k / 9, w - 50, 1, 255 << (k % 3 * 8));
+      b.Rect(part, "Line_" + std::to_string(k), 40, 10 + (h - 40) * k / 9, w - 50, 3, 255 << (k % 3 * 8));
     for (int k = 0; k <= 10; ++k)
       b.Text(part, "YText" + std::to_string(k), 0, 10 + (h - 56) * (10 - k) / 10, 38, 16, std::to_string(k * 10), 0);
   } else if (layout == "plain") {
