@@ -259,18 +259,19 @@ TEST(SimulateMenu, APanelOfAnotherSizeHasNoSimulator) {
             std::string::npos);
 }
 
-TEST(SimulateMenu, TheRealSimulatorRunsTheArchiveAndWritesItsFirstFrame) {
-  CompileEditor e;
+// 33025 with the real QVHMI headless as the simulator, running `script`; the folder of the
+// frames it wrote.
+fs::path SimulateWithQvhmi(CompileEditor& e, const std::string& script) {
   const fs::path simulator = fs::path(KV_PROGRAM_DIR) / "QVHMI";
-  ASSERT_TRUE(fs::exists(simulator));
+  EXPECT_TRUE(fs::exists(simulator));
   fs::create_symlink(simulator, e.editor.program.path() / "Monitor_480_320");
   const fs::path frames = e.editor.files.path() / "frames";
   fs::create_directories(frames);
-  const fs::path script = e.editor.files.path() / "touch.txt";
-  test::WriteFile(script, "wait 1500\npng first.png\nquit\n");
+  const fs::path file = e.editor.files.path() / "touch.txt";
+  test::WriteFile(file, script);
   setenv("QVHMI_HEADLESS", "1", 1);
   setenv("QVHMI_FRAMES", frames.c_str(), 1);
-  setenv("QVHMI_SCRIPT", script.c_str(), 1);
+  setenv("QVHMI_SCRIPT", file.c_str(), 1);
   e.editor.view->SetModified(true);
   e.Run(kCmdSimulate);
   e.Commands().Launcher().Join();
@@ -278,6 +279,12 @@ TEST(SimulateMenu, TheRealSimulatorRunsTheArchiveAndWritesItsFirstFrame) {
   unsetenv("QVHMI_FRAMES");
   unsetenv("QVHMI_HEADLESS");
   Pump();
+  return frames;
+}
+
+TEST(SimulateMenu, TheRealSimulatorRunsTheArchiveAndWritesItsFirstFrame) {
+  CompileEditor e;
+  const fs::path frames = SimulateWithQvhmi(e, "wait 1500\npng first.png\nquit\n");
   EXPECT_TRUE(e.editor.Messages().empty());
   EXPECT_TRUE(fs::exists(frames / "first.png"));
 }
@@ -301,7 +308,7 @@ TEST(SimulateMenu, InsertedPartsShowInTheSimulatorsFirstFrame) {
     part->MoveBy(p.left - part->Left(), p.top - part->Top());
   }
   // Both watch the internal bit LB0 (their default register is none of this PLC's).
-  const auto watchM0 = [](vx::VxUnit& part, size_t block) {
+  const auto watchLb0 = [](vx::VxUnit& part, size_t block) {
     std::vector<std::string> lines;
     parts::SplitText(gbk::FromUtf16(part.Description()), "\r\n", lines);
     lines.pop_back();  // after the last CR LF
@@ -311,24 +318,9 @@ TEST(SimulateMenu, InsertedPartsShowInTheSimulatorsFirstFrame) {
     for (const std::string& line : lines) text += line + "\r\n";
     part.SetDescription(gbk::ToUtf16(text));
   };
-  watchM0(*screen.UnitAt(screen.UnitCount() - 2), 68);
-  watchM0(*screen.UnitAt(screen.UnitCount() - 1), 20);
-  const fs::path simulator = fs::path(KV_PROGRAM_DIR) / "QVHMI";
-  fs::create_symlink(simulator, e.editor.program.path() / "Monitor_480_320");
-  const fs::path frames = e.editor.files.path() / "frames";
-  fs::create_directories(frames);
-  const fs::path script = e.editor.files.path() / "touch.txt";
-  test::WriteFile(script, "wait 4000\npng first.png\nquit\n");
-  setenv("QVHMI_HEADLESS", "1", 1);
-  setenv("QVHMI_FRAMES", frames.c_str(), 1);
-  setenv("QVHMI_SCRIPT", script.c_str(), 1);
-  e.editor.view->SetModified(true);
-  e.Run(kCmdSimulate);
-  e.Commands().Launcher().Join();
-  unsetenv("QVHMI_SCRIPT");
-  unsetenv("QVHMI_FRAMES");
-  unsetenv("QVHMI_HEADLESS");
-  Pump();
+  watchLb0(*screen.UnitAt(screen.UnitCount() - 2), 68);
+  watchLb0(*screen.UnitAt(screen.UnitCount() - 1), 20);
+  const fs::path frames = SimulateWithQvhmi(e, "wait 4000\npng first.png\nquit\n");
   EXPECT_TRUE(e.editor.Messages().empty());
   EXPECT_EQ(e.Output().back(), "编译成功，数据已生成.");
   const QImage shot(QString::fromStdString((frames / "first.png").string()));
@@ -346,7 +338,7 @@ TEST(SimulateMenu, InsertedPartsShowInTheSimulatorsFirstFrame) {
   };
   for (const Placed& p : placed) {
     const QRgb fill = shot.pixel(x0 + int(p.left) + 6, y0 + int(p.top) + 5);
-    EXPECT_TRUE(near(fill, p.fill)) << p.command << ": " << std::hex << fill << ", kept in " << frames;
+    EXPECT_TRUE(near(fill, p.fill)) << p.command << ": " << std::hex << fill << ", kept in " << review;
   }
   EXPECT_TRUE(near(shot.pixel(x0 + 20, y0 + 300), 0x102030)) << "the background beside them";
 }
