@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 
+#include "address_dialogs/address_input_dialog.h"
 #include "common/gbk.h"
 #include "engine/api/model.h"
 #include "engine/api/window.h"
@@ -278,6 +279,40 @@ TEST_F(BitButtonPages, AnOutlineFromTheGalleryTakesThePartsPlaceAndLooks) {
   ASSERT_EQ(lines.size(), 100u);
   EXPECT_EQ(lines[60], "255");
   EXPECT_EQ(lines[64], "65280");
+}
+
+TEST_F(BitButtonPages, TheKeypadEntersTheWriteAddressAndItsMirror) {
+  vx::VxUnit* part = Insert(53042);
+  ASSERT_NE(part, nullptr);
+  using D = AddressInputDialog;
+  ASSERT_TRUE(EditButton(part, [&](ButtonSheet& s) {
+    CBitbutton& g = s.general;
+    g.CheckItem(CBitbutton::kIdMonitor, 1);
+    g.CheckItem(CBitbutton::kIdSameAsWrite, 1);
+    bool asked = false;
+    ui::QueueModalActionForTesting([&](QWidget* window) {
+      auto* keypad = dynamic_cast<D*>(window);
+      ASSERT_NE(keypad, nullptr);
+      asked = true;
+      keypad->SetItemSel(D::kIdLink, 0);
+      keypad->SendCommand(D::kIdLink, ui::Notify::SelChange);
+      for (int i = 0; i < keypad->ItemCount(D::kIdKind); ++i)
+        if (keypad->ItemString(D::kIdKind, i) == "LB") keypad->SetItemSel(D::kIdKind, i);
+      keypad->SetItemText(D::kIdNumber, "5");
+      keypad->Click(D::kIdEnter);
+    });
+    ASSERT_TRUE(g.Click(CBitbutton::kIdWriteKeypad));
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(g.ItemText(CBitbutton::kIdWriteAddress), "LB5");
+    EXPECT_EQ(g.ItemText(CBitbutton::kIdMonitorAddress), "LB5");
+    s.sheet.Click(ui::kIdOk);
+  }));
+  const std::vector<std::string> lines = Lines(*Placed());
+  ASSERT_EQ(lines.size(), 100u);
+  EXPECT_EQ(lines[71], "LB");
+  EXPECT_EQ(lines[72], "5");
+  EXPECT_EQ(lines[76], "LB");
+  EXPECT_EQ(lines[77], "5");
 }
 
 }  // namespace
