@@ -12,6 +12,7 @@
 #include "editor/shell/app_settings.h"
 #include "editor/shell/debug_log.h"
 #include "editor/shell/frame/new_wizard.h"
+#include "editor/shell/frame/update_check.h"
 #include "editor/shell/shell_message.h"
 #include "editor/shell/shell_state.h"
 #include "engine/api/document.h"
@@ -65,6 +66,7 @@ CSmView::CSmView(CMainFrame& frame) : QWidget(&frame), frame_(frame), canvas_(th
 }
 
 CSmView::~CSmView() {
+  updates_.reset();  // cancels a check that still runs and waits for it
   kv::ui::Timers().KillAll(this);
   canvas_.SetListener(nullptr);
   if (g_currentUnit != nullptr) g_currentUnit = nullptr;
@@ -103,6 +105,7 @@ bool CSmView::OnInitialUpdate() {
   if (!wizard_) wizard_ = [this] { return RunNewWizard(this); };
   AddCommands();
   AddPartCommands();
+  AddUpdateCommands();
   g_pSmView = this;
   g_pCompileCanvas = &canvas_;
   kv::ui::Timers().Set(this, kTimerRequests, 100, [this] { ProcessDeferredRequests(); });
