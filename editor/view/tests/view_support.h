@@ -15,6 +15,7 @@
 
 namespace vx {
 class VxDocument;
+class VxUnit;
 }
 
 namespace kv::test {
@@ -37,6 +38,12 @@ class Editor {
   std::unique_ptr<CMainFrame> frame;
   CSmView* view = nullptr;
 };
+
+// A part's property list, line by line (the lines its CR LF end).
+std::vector<std::string> Lines(const vx::VxUnit& unit);
+int32_t IdOf(const vx::VxUnit& unit);
+// A property's value as the unit's script sees it ("<none>" when it does not evaluate).
+std::u16string Property(vx::VxUnit& unit, const char16_t* name);
 
 // Tables of a project of `sheets` pages with a value of its own in many fields.
 std::unique_ptr<project::ProjectTables> ExampleTables(int sheets);
