@@ -91,6 +91,11 @@ TEST_F(NewProject, TheWizardMakesSavesAndOpensTheProject) {
     EXPECT_EQ(first.ItemText(kIdSpecSize), "7 inch");
     EXPECT_FALSE(first.IsItemVisible(kIdCustomWidth));
     EXPECT_EQ(first.ItemString(kIdDisplayMode, 1), "垂直");
+    // A model without specification texts shows none, not the last model's.
+    first.SetItemSel(kIdModelList, 5);  // model 11
+    first.SendCommand(kIdModelList, ui::Notify::SelChange);
+    EXPECT_EQ(first.ItemText(kIdSpecSize), "");
+    EXPECT_EQ(first.ItemText(kIdSpecScreens), "");
     FillFirstPage(wizard, "泵站", 18);
     EXPECT_EQ(first.ItemText(kIdProjectFolder), folders_.Files().string());
     EXPECT_EQ(first.ItemText(kIdSpecResolution), "480x320 Pixels (VGA)");
@@ -333,9 +338,9 @@ TEST_F(NewProject, TheWiringPictureOfTheDeviceElseTheUnknownOne) {
   };
   picture(diagram / "三菱" / "FX.bmp", qRgb(255, 0, 0));
   picture(diagram / "unknow.bmp", qRgb(0, 0, 255));
-  EXPECT_EQ(WiringPicturePath(gbk::FromUtf8("三菱"), "FX"), (diagram / "三菱" / "FX.bmp").string());
+  EXPECT_EQ(project::WiringPicturePath(gbk::FromUtf8("三菱"), "FX"), (diagram / "三菱" / "FX.bmp").string());
   for (const auto& [maker, name] : {std::pair{"..", "FX"}, {"三菱", "../FX"}, {"a/b", "FX"}, {"三菱", ""}, {"三菱", "EC"}})
-    EXPECT_EQ(WiringPicturePath(gbk::FromUtf8(maker), name), (diagram / "unknow.bmp").string()) << maker << name;
+    EXPECT_EQ(project::WiringPicturePath(gbk::FromUtf8(maker), name), (diagram / "unknow.bmp").string()) << maker << name;
 
   EditorUi ui;
   auto shownColour = [](ui::PropertyPage& page) {
