@@ -20,17 +20,7 @@ using M = CMark;
 
 class LabelPage : public ::testing::Test, public PageSheets {
  protected:
-  // A bit button whose list holds the lines given.
-  vx::VxUnit* Button(std::vector<std::pair<size_t, std::string>> changed = {}) {
-    vx::VxUnit* part = Insert(53042);
-    if (part == nullptr) return nullptr;
-    std::vector<std::string> lines = Lines(*part);
-    for (auto& [line, text] : changed) lines[line] = text;
-    std::string list;
-    for (const std::string& line : lines) list += line + "\r\n";
-    part->SetDescription(gbk::ToUtf16(list));
-    return part;
-  }
+  vx::VxUnit* Button(const std::vector<std::pair<size_t, std::string>>& changed = {}) { return Insert(53042, changed); }
 };
 
 TEST_F(LabelPage, EntriesAreCutOrCorrectedAndReachTheirLines) {
