@@ -1,9 +1,11 @@
 // The editor Kestrun.
 #include "editor/shell/frame/editor_app.h"
 #include "pages/buttons/button_pages.h"
+#include "pages/numbers/number_pages.h"
 #include "view/sm_view.h"
 
 int main(int argc, char** argv) {
   kv::pages::RegisterButtonPages();
+  kv::pages::RegisterNumberPages();
   return kv::RunEditor(argc, argv, kv::CreateEditorView);
 }

@@ -108,6 +108,29 @@ void GeneralPage::ShowMacroList(int box, int list, int label) {
   if (on && ItemCount(list) > 0) SetItemSel(list, 0);
 }
 
+vx::VxUnit* GeneralPage::PasteOutline() {
+  double top = -4, left = 1;
+  // The outline is no part yet: it takes the edited part's name, kind and list.
+  PartIdentity identity;
+  if (vx::VxUnit* old = Part()) {
+    old->get_Top(top);
+    old->get_Left(left);
+    identity.Take(*old);
+    preview_->Run(u"");
+  }
+  ResetPreview(*preview_);
+  preview_->PasteFromClipboard();
+  vx::VxUnit* part = Part();
+  if (part == nullptr) return nullptr;
+  Unlock(*part);
+  part->put_Top(top);
+  part->put_Left(left);
+  part->put_Width(kPreviewWidth);
+  part->put_Height(kPreviewHeight);
+  if (identity.id != 0) identity.Give(*part);
+  return part;
+}
+
 bool GeneralPage::OnApply() {
   ui::PropertySheet* sheet = Sheet();
   // A page that never loaded its part would close the sheet as if it had saved it.

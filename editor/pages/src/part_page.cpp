@@ -26,6 +26,12 @@ PartPage::PartPage(ui::DialogTemplate dialogTemplate, parts::PartPropertyImage& 
 
 int PartPage::LineNumber(int line) const { return LineValue(image_[size_t(line)]); }
 
+void PartPage::FocusAndSelect(int edit) {
+  DialogEditField field(*this, edit);
+  field.Focus();
+  field.Select(0, -1);
+}
+
 std::string PartPage::SlotText(int slot) {
   const AddressSlot& s = g_addressSlots[size_t(slot)];
   return FormatAddressText(s.link, s.station, s.plcNo, s.regName, s.number, project::OpenProjectLinkRecords());

@@ -9,20 +9,11 @@
 
 namespace kv::pages {
 
-namespace {
-
-template <class Page>
-PartPageMaker Maker() {
-  return [](parts::PartPropertyImage& image) -> std::unique_ptr<ui::PropertyPage> { return std::make_unique<Page>(image); };
-}
-
-}  // namespace
-
 void RegisterButtonPages() {
-  SetPartPageMaker(118, Maker<CBitbutton>());
-  SetPartPageMaker(232, Maker<CBitPilotLamp>());
-  SetPartPageMaker(323, Maker<CHighpage>());
-  SetPartPageMaker(435, Maker<CMark>());
+  SetPartPageMaker(118, MakerOf<CBitbutton>());
+  SetPartPageMaker(232, MakerOf<CBitPilotLamp>());
+  SetPartPageMaker(323, MakerOf<CHighpage>());
+  SetPartPageMaker(435, MakerOf<CMark>());
 }
 
 }  // namespace kv::pages

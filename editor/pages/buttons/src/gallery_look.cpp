@@ -20,25 +20,7 @@ void OnAppearance(TwoStatePage& page) {
 
 void ApplyGalleryLook(TwoStatePage& page, CMark* label) {
   vx::VxControl& preview = page.Preview();
-  double top = -4, left = 1;
-  // The outline is no part yet: it takes the edited part's name, kind and list.
-  PartIdentity identity;
-  if (vx::VxUnit* old = page.Part()) {
-    old->get_Top(top);
-    old->get_Left(left);
-    identity.Take(*old);
-    preview.Run(u"");
-  }
-  ResetPreview(preview);
-  preview.PasteFromClipboard();
-  vx::VxUnit* part = page.Part();
-  if (part == nullptr) return;
-  Unlock(*part);
-  part->put_Top(top);
-  part->put_Left(left);
-  part->put_Width(kPreviewWidth);
-  part->put_Height(kPreviewHeight);
-  if (identity.id != 0) identity.Give(*part);
+  if (page.PasteOutline() == nullptr) return;
   if (label != nullptr) {
     label->ShowTabQuietly(0);
     for (int state = 0; state < 2; ++state) {

@@ -59,6 +59,12 @@ class GeneralPage : public PartPage {
 
   bool OnApply() override;
 
+  // The outline on the engine's clipboard in place of the preview's part, as the
+  // appearance gallery leaves it: at the old part's top and left (-4, 1 without one),
+  // 80 x 82, unlocked, with the old part's name, kind and list. Null when nothing was
+  // pasted.
+  vx::VxUnit* PasteOutline();
+
  protected:
   // Base set-up and the preview with the edited part in it. Without a part in the preview
   // ("Error 1." or "Error 2." was shown) the page is left unloaded and refuses OK.

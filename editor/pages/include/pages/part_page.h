@@ -87,6 +87,8 @@ class PartPage : public CPropPageBase {
   void LoadLines();
   // The line's number, 0 for a text that is none.
   int LineNumber(int line) const;
+  // The edit focused with all its text selected, as a refused entry leaves it.
+  void FocusAndSelect(int edit);
   // An address field's keypad: on OK the edit shows the slot's text; then OnAddressEntered, in
   // every case (entered: the keypad ended with OK).
   void OnKeypad(const AddressField& field);

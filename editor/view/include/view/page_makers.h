@@ -18,4 +18,12 @@ void SetPartPageMaker(int dialog, PartPageMaker maker);
 // Null when the dialog has none.
 const PartPageMaker* FindPartPageMaker(int dialog);
 
+// The maker of a page class built on the image alone.
+template <class Page>
+PartPageMaker MakerOf() {
+  return [](parts::PartPropertyImage& image) -> std::unique_ptr<kv::ui::PropertyPage> {
+    return std::make_unique<Page>(image);
+  };
+}
+
 }  // namespace kv
