@@ -41,6 +41,16 @@ std::vector<std::string> Editor::Messages() const {
   return texts;
 }
 
+void LinkProgramData(const fs::path& program) {
+  for (const auto& e : fs::directory_iterator(KV_PROGRAM_DIR)) {
+    const std::string name = e.path().filename().string();
+    if (name == "RQDevice.dll" || name == "config.dll" || name.rfind("Monitor_", 0) == 0 || name == "Log" ||
+        name == "Flash" || name.find("Work") != std::string::npos || fs::exists(program / name))
+      continue;
+    fs::create_symlink(e.path(), program / name);
+  }
+}
+
 std::unique_ptr<project::ProjectTables> ExampleTables(int sheets) {
   auto t = std::make_unique<project::ProjectTables>();
   project::ResetProjectTables(*t, {1, 2, 3, 4, 5, 6, 7, 8});
