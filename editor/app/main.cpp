@@ -1,5 +1,9 @@
 // The editor Kestrun.
 #include "editor/shell/frame/editor_app.h"
+#include "pages/buttons/button_pages.h"
 #include "view/sm_view.h"
 
-int main(int argc, char** argv) { return kv::RunEditor(argc, argv, kv::CreateEditorView); }
+int main(int argc, char** argv) {
+  kv::pages::RegisterButtonPages();
+  return kv::RunEditor(argc, argv, kv::CreateEditorView);
+}

@@ -93,12 +93,5 @@ TEST_F(NewWizard, NewProjectOpensTheWizardWithItsButtonsShiftedRight) {
   EXPECT_FALSE(ui.frame->IsProjectOpen());
 }
 
-TEST_F(NewWizard, WithoutPagesNewProjectAnswersCancel) {
-  CNewWizard::SetPageMaker({});
-  EditorUi ui;
-  ASSERT_TRUE(ui.frame->RunCommand(32790));
-  EXPECT_FALSE(ui.frame->IsProjectOpen());
-}
-
 }  // namespace
 }  // namespace kv

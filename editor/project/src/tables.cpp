@@ -1,6 +1,7 @@
 // The editor's project tables, their new-project reset and the link records of the
 // address helpers.
 #include "project/tables.h"
+#include "project/link_records.h"
 
 
 #include "platform/settings.h"
@@ -20,6 +21,12 @@ void FillLinkRecords(const std::array<LinkSettings, 2>& links, kv::LinkSettings 
     records[i].plcStation = links[i].plcStation;
     records[i].addressMode = links[i].addressMode;
   }
+}
+
+const kv::LinkSettings* OpenProjectLinkRecords() {
+  static kv::LinkSettings records[2];
+  FillLinkRecords(Tables().links, records);
+  return records;
 }
 
 namespace {

@@ -19,6 +19,7 @@
 #include "editor/shell/frame/page_operations.h"
 #include "editor/shell/shell_message.h"
 #include "editor/shell/shell_state.h"
+#include "editor/shell/unit_counts.h"
 #include "engine/api/document.h"
 #include "platform/program_dir.h"
 #include "platform/ui/qt_text.h"
@@ -37,6 +38,16 @@ std::string SelectedText(const CMainFrame& frame) {
 std::string SelectedPageName(const CMainFrame& frame) {
   const std::string text = SelectedText(frame);
   return text.size() > 4 ? text.substr(4) : std::string();
+}
+
+// The add commands refuse a page past the model's limit, as the copy does.
+bool RoomForOnePage(const CMainFrame& frame) {
+  const vx::VxDocument* document = frame.View() != nullptr ? frame.View()->CanvasDocument() : nullptr;
+  if (document == nullptr ||
+      document->GetSheetCount() < GetModelItemLimit(uint32_t(project::Tables().system.panelModel)))
+    return true;
+  ShowShellMessage("当前页面或窗口已达最大数!", mb::kOk | mb::kIconExclamation);
+  return false;
 }
 
 project::StoredAddress NewAddress() {
@@ -170,9 +181,11 @@ void CMainFrame::ShowPageBackground(int page, bool plainColour) {
 // Screens and windows
 
 void CMainFrame::OnAddScreen() {
+  if (!RoomForOnePage(*this)) return;
   g_screenDialogRequest.mode = 0;
   if (dialogs.screenDialog) dialogs.screenDialog();
   if (view_ != nullptr) view_->EmptyHook();
+  UpdateTitle();
 }
 
 void CMainFrame::OnScreenProperties() {
@@ -239,9 +252,11 @@ void CMainFrame::OnDeleteScreen() { DeletePage(false); }
 void CMainFrame::OnDeleteWindow() { DeletePage(true); }
 
 void CMainFrame::OnAddWindow() {
+  if (!RoomForOnePage(*this)) return;
   windowDialogMode = 0;
   if (dialogs.windowDialog) dialogs.windowDialog();
   if (windowNode_ != nullptr) windowNode_->setExpanded(true);
+  UpdateTitle();
 }
 
 void CMainFrame::OnWindowProperties() {
@@ -256,11 +271,13 @@ void CMainFrame::OnWindowProperties() {
 void CMainFrame::OnCopyScreen() {
   g_copyPageKind = 0;
   if (dialogs.copyDialog) dialogs.copyDialog();
+  UpdateTitle();
 }
 
 void CMainFrame::OnCopyWindow() {
   g_copyPageKind = 1;
   if (dialogs.copyDialog) dialogs.copyDialog();
+  UpdateTitle();
 }
 
 // ---------------------------------------------------------------------------------------

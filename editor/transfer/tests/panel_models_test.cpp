@@ -108,3 +108,66 @@ TEST(PanelModels, FileNamesOfEveryRow) {
 
 }  // namespace
 }  // namespace kv::transfer
+
+namespace kv::transfer {
+namespace {
+
+TEST(PanelModels, ListOrderAndItsInverse) {
+  const int expected[] = {9, 0, 1, 10, 2, 11, 3, 4, 5, 6, 7, 8, 12, 13};
+  for (int position = 0; position < int(std::size(expected)); ++position)
+    EXPECT_EQ(ModelIndexFromListPosition(position), expected[position]) << position;
+  EXPECT_EQ(ModelIndexFromListPosition(5), 11);
+  EXPECT_EQ(ModelIndexFromListPosition(40), 40);
+  for (int position = 0; position < kPanelModelCount; ++position)
+    EXPECT_EQ(ListPositionFromModelIndex(ModelIndexFromListPosition(position)), position) << position;
+  for (int outside : {-3, -1, 41, 99}) {
+    EXPECT_EQ(ModelIndexFromListPosition(outside), -1) << outside;
+    EXPECT_EQ(ListPositionFromModelIndex(outside), -1) << outside;
+  }
+}
+
+TEST(PanelModels, PageSizesAndVerticalMode) {
+  struct Case {
+    const char* name;
+    int model, mode, width, height;
+  } cases[] = {
+      {"largest", 37, 0, 1025, 769},       {"320 x 234", 6, 0, 321, 235},
+      {"vertical exchanges", 3, 1, 481, 801}, {"horizontal", 3, 0, 801, 481},
+      {"model 11 by its name", 11, 0, 801, 601}, {"the simulator's model", 40, 0, 321, 241},
+      {"480 x 320", 18, 0, 481, 321},       {"the name is wrong", 5, 0, 801, 601},
+  };
+  for (const Case& c : cases) {
+    int w = 0, h = 0;
+    ASSERT_TRUE(PanelPageSize(c.model, c.mode, &w, &h)) << c.name;
+    EXPECT_EQ(w, c.width) << c.name;
+    EXPECT_EQ(h, c.height) << c.name;
+  }
+  int w = 7, h = 7;
+  EXPECT_FALSE(PanelPageSize(41, 0, &w, &h));
+  EXPECT_EQ(w, 7);
+  for (int model = -1; model <= kPanelModelCount; ++model)
+    EXPECT_EQ(VerticalModeAllowed(model), model == 3 || model == 7 || model == 8 || model == 10) << model;
+}
+
+TEST(PanelModels, SpecificationTexts) {
+  for (int model : {7, 12, 13, 14, 25, 26, 28}) {
+    ASSERT_NE(ModelSpecificationOf(model), nullptr) << model;
+    EXPECT_STREQ(ModelSpecificationOf(model)->size, "4.3 inch") << model;
+  }
+  ASSERT_NE(ModelSpecificationOf(16), nullptr);
+  EXPECT_STREQ(ModelSpecificationOf(16)->size, "5 inch");
+  for (int model : {11, 31, 35, 39, -1, 41}) EXPECT_EQ(ModelSpecificationOf(model), nullptr) << model;
+  const ModelSpecification* s = ModelSpecificationOf(6);
+  EXPECT_STREQ(s->resolution, "320x240 Pixels (VGA)");
+  EXPECT_STREQ(s->com2, "None");
+  EXPECT_STREQ(s->usb, "2 Ports B-type/A-Type");
+  EXPECT_EQ(s->largestScreens, 120);
+  EXPECT_STREQ(s->colour, "262,144 Colors TFT LCD");
+  EXPECT_STREQ(s->power, "DC24V(+/-15%)");
+  EXPECT_EQ(ModelSpecificationOf(3), ModelSpecificationOf(27));
+  EXPECT_STREQ(ModelSpecificationOf(40)->size, "模拟器自定义尺寸");
+  EXPECT_EQ(ModelSpecificationOf(40)->largestScreens, 500);
+}
+
+}  // namespace
+}  // namespace kv::transfer

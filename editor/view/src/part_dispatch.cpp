@@ -2,6 +2,8 @@
 // double-click opens, and the two functions with which the pages move the edited part into
 // their preview and back onto the screen.
 #include <algorithm>
+#include <map>
+#include <memory>
 
 #include "common/gbk.h"
 #include "editor/shell/editing_tables.h"
@@ -12,6 +14,7 @@
 #include "parts/part_kinds.h"
 #include "parts/property_list.h"
 #include "platform/ui/property_sheet.h"
+#include "view/page_makers.h"
 #include "view/sm_view.h"
 #include "view/visibility_page.h"
 
@@ -20,6 +23,11 @@ namespace kv {
 namespace {
 
 constexpr size_t kMaxSelectedUnits = 500;
+
+std::map<int, PartPageMaker>& PageMakers() {
+  static std::map<int, PartPageMaker> makers;
+  return makers;
+}
 
 int32_t IdOf(const vx::VxUnit& unit) {
   int32_t id = 0;
@@ -44,6 +52,18 @@ bool Replace(vx::VxSheet& screen, vx::VxUnit& old, vx::VxUnit& placed) {
 }
 
 }  // namespace
+
+void SetPartPageMaker(int dialog, PartPageMaker maker) {
+  if (maker)
+    PageMakers()[dialog] = std::move(maker);
+  else
+    PageMakers().erase(dialog);
+}
+
+const PartPageMaker* FindPartPageMaker(int dialog) {
+  const auto it = PageMakers().find(dialog);
+  return it != PageMakers().end() ? &it->second : nullptr;
+}
 
 void CSmView::ReadPartProperties() {
   if (g_currentUnit == nullptr) return;
@@ -134,15 +154,27 @@ int CSmView::RunPartSheet(const PartSheet& entry) {
   sheet.SetTreeViewMode();
   sheet.SetEmptyPageText(std::string(kEmptyPageText));
   VisibilityPage visibility(image);
+  // Made after the sheet, so they leave it before it goes.
+  std::vector<std::unique_ptr<kv::ui::PropertyPage>> made;
+  bool firstPageApplies = false;
   for (const SheetPage& page : entry.pages) {
-    if (page.dialog == kVisibilityPageDialog)
+    const PartPageMaker* maker = page.dialog == kVisibilityPageDialog ? nullptr : FindPartPageMaker(page.dialog);
+    std::unique_ptr<kv::ui::PropertyPage> madePage = maker != nullptr ? (*maker)(image) : nullptr;
+    if (madePage != nullptr) {
+      if (&page == entry.pages.data()) firstPageApplies = true;
+      sheet.AddPage(madePage.get());
+      made.push_back(std::move(madePage));
+    } else if (page.dialog == kVisibilityPageDialog) {
       sheet.AddPage(&visibility);
-    else
+    } else {
       sheet.AddEmptyPage(std::string(page.caption));
+    }
   }
+  visibility.SetAppliesItself(!firstPageApplies);
   sheet.SetCaption(entry.title);
   const int result = sheet.DoModal();
-  if (result != kv::ui::kIdOk) return result;
+  // The first page has applied everything, the part on the screen included.
+  if (result != kv::ui::kIdOk || firstPageApplies) return result;
   // Until the kind's first page writes the lines, the image goes back as the pages left it.
   g_currentUnit = &part;
   const bool unchanged = gbk::ToUtf16(parts::JoinPropertyList(image, size_t(parts::PropertyLineCount(entry.kind)))) == stored;

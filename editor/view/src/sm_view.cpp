@@ -21,6 +21,8 @@
 #include "project/password_dialogs.h"
 #include "project/tables.h"
 #include "view/compile_commands.h"
+#include "view/new_project_wizard.h"
+#include "view/page_dialogs.h"
 #include "view/screen_border.h"
 
 namespace kv {
@@ -64,9 +66,18 @@ CSmView::CSmView(CMainFrame& frame) : QWidget(&frame), frame_(frame), canvas_(th
   handBack_.SetActiveSheetIndex(0);
 }
 
+namespace {
+// The view whose pages the new-project wizard shows.
+CSmView* g_wizardPagesView = nullptr;
+}  // namespace
+
 CSmView::~CSmView() {
   kv::ui::Timers().KillAll(this);
   canvas_.SetListener(nullptr);
+  if (g_wizardPagesView == this) {
+    CNewWizard::SetPageMaker({});
+    g_wizardPagesView = nullptr;
+  }
   if (g_currentUnit != nullptr) g_currentUnit = nullptr;
   compile_.reset();  // waits for a compile worker and a simulator launcher
   // The buffers are the program's: the view the editor uses now frees them.
@@ -101,6 +112,11 @@ bool CSmView::OnInitialUpdate() {
   canvas_.Execute(u"SystemParams.ShowGrid = false", nullptr);  // the editor starts with the grid hidden
   frame_.viewReady = 1;
   if (!wizard_) wizard_ = [this] { return RunNewWizard(this); };
+  // The wizard's pages make the project in this view (a test may have set its own).
+  if (!CNewWizard::HasPageMaker()) {
+    CNewWizard::SetPageMaker([this](CNewWizard& wizard) { return MakeNewProjectPages(wizard, *this); });
+    g_wizardPagesView = this;
+  }
   AddCommands();
   AddPartCommands();
   g_pSmView = this;
@@ -113,7 +129,11 @@ bool CSmView::OnInitialUpdate() {
 void CSmView::AddCommands() {
   auto& commands = frame_.Commands();
   const auto projectOpen = frame_.ProjectOpenRule();
-  commands.Add({.id = kCmdNewProject, .caption = "新建工程(&N)...", .tooltip = "新建工程", .handler = [this] { NewProject(); }});
+  commands.Add({.id = kCmdNewProject,
+                .caption = "新建工程(&N)...",
+                .tooltip = "新建工程",
+                .handler = [this] { NewProject(); },
+                .shortcut = "Ctrl+N"});
   commands.Add({.id = kCmdOpenProject,
                 .caption = "打开工程(&O)...",
                 .tooltip = "打开工程",
@@ -133,6 +153,18 @@ void CSmView::AddCommands() {
   commands.Add({.id = kCmdExit, .caption = "退出(&Q)", .tooltip = "退出", .handler = [this] { OnExit(); }});
   commands.Add({.id = kCmdProtectFile, .caption = "文件保护(&M)", .tooltip = "文件保护", .handler = [this] { OnProtectFile(); }, .update = projectOpen});
   frame_.dialogs.protectFileDialog = [this] { OnProtectFile(); };
+  frame_.dialogs.screenDialog = [this] {
+    AddScreenDialog dialog(*this);
+    dialog.DoModal();
+  };
+  frame_.dialogs.windowDialog = [this] {
+    AddWindowDialog dialog(*this);
+    dialog.DoModal();
+  };
+  frame_.dialogs.copyDialog = [this] {
+    CopyScreenDialog dialog(*this);
+    dialog.DoModal();
+  };
   compile_ = std::make_unique<ViewCompileCommands>(*this);
   compile_->AddCommands();
   AcceptDroppedProjects();

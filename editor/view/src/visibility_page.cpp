@@ -4,8 +4,9 @@
 #include <cstdlib>
 
 #include "editor/shell/address_text.h"
-#include "editor/shell/entry_field.h"
+#include "editor/shell/frame/dialog_edit_field.h"
 #include "project/tables.h"
+#include "project/link_records.h"
 
 namespace kv {
 
@@ -20,19 +21,6 @@ VisibilityPage::Keypad& KeypadInUse() {
 }
 
 int Number(const std::string& line) { return std::atoi(line.c_str()); }
-
-// The page's address edit as the address check's field.
-class EditField : public EntryField {
- public:
-  EditField(kv::ui::Dialog& dialog, int id) : dialog_(dialog), id_(id) {}
-  void Focus() override { dialog_.FocusItem(id_); }
-  void Select(int, int) override {}
-  void SetText(std::string_view text) override { dialog_.SetItemText(id_, text); }
-
- private:
-  kv::ui::Dialog& dialog_;
-  int id_;
-};
 
 kv::ui::DialogTemplate Template() {
   using I = VisibilityPage;
@@ -51,12 +39,6 @@ kv::ui::DialogTemplate Template() {
            {ControlKind::CheckBox, I::kIdLevelControl, {20, 85, 100, 10}, "受用户等级控制"},
            {ControlKind::Static, I::kIdLevelLabel, {30, 105, 80, 10}, "最低显现用户等级："},
            {ControlKind::ComboBox, I::kIdLevel, {112, 103, 50, 80}}}};
-}
-
-const kv::LinkSettings* LinkRecords() {
-  static kv::LinkSettings records[2];
-  project::FillLinkRecords(project::Tables().links, records);
-  return records;
 }
 
 }  // namespace
@@ -89,7 +71,7 @@ bool VisibilityPage::OnInitDialog() {
 
 void VisibilityPage::ShowAddressText() {
   const AddressSlot& s = g_addressSlots[kVisibilityAddressSlot];
-  SetItemText(kIdAddress, FormatAddressText(s.link, s.station, s.plcNo, s.regName, s.number, LinkRecords()));
+  SetItemText(kIdAddress, FormatAddressText(s.link, s.station, s.plcNo, s.regName, s.number, project::OpenProjectLinkRecords()));
 }
 
 void VisibilityPage::OnBitControl() {
@@ -118,9 +100,9 @@ void VisibilityPage::OnKeypad() {
 
 bool VisibilityPage::Check() {
   if (ItemCheck(kIdBitControl) == 0) return true;
-  EditField field(*this, kIdAddress);
+  DialogEditField field(*this, kIdAddress);
   return CheckAddressEntry(ItemText(kIdAddress), kVisibilityAddressSlot, kAddressBit, &field, kVisibilityAddressLabel,
-                           LinkRecords());
+                           project::OpenProjectLinkRecords());
 }
 
 void VisibilityPage::Store(parts::PartPropertyImage& image) const {

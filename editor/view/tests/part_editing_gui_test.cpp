@@ -28,28 +28,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> Lines(const vx::VxUnit& unit) {
-  std::vector<std::string> lines;
-  const std::string list = gbk::FromUtf16(unit.Description());
-  for (size_t start = 0, end; (end = list.find("\r\n", start)) != std::string::npos; start = end + 2)
-    lines.push_back(list.substr(start, end - start));
-  return lines;
-}
-
-int32_t IdOf(const vx::VxUnit& unit) {
-  int32_t id = 0;
-  unit.get_Id(id);
-  return id;
-}
-
-// A property's value as the unit's script sees it.
-std::u16string Property(vx::VxUnit& unit, const char16_t* name) {
-  vx::VxScriptValue* value = unit.GetPropertyValue(name);
-  if (value == nullptr) return u"<none>";
-  std::u16string text = value->Text();
-  vx::VxScriptValue::Delete(value);
-  return text;
-}
+using test::IdOf;
+using test::Lines;
+using test::Property;
 
 class PartEditing : public ::testing::Test {
  protected:

@@ -635,7 +635,8 @@ TEST(ProjectLifecycle, ResetAndNewProjectLeaveNothingOfTheLastProject) {
   EXPECT_FALSE(fs::exists(g_workFolder));
   EXPECT_FALSE(e.view->IsProjectModified());
 
-  // Without the wizard nothing is made; with it, the new project starts without transfers.
+  // A cancelled wizard makes nothing; a finished one starts the project without transfers.
+  e.view->SetNewProjectWizard([] { return ui::kIdCancel; });
   e.view->NewProject();
   EXPECT_EQ(e.frame->frameState, kFrameNoProject);
   Tables().transfers.count = 3;

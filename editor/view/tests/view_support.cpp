@@ -6,6 +6,7 @@
 #include "editor/shell/app_paths.h"
 #include "engine/api/document.h"
 #include "engine/api/model.h"
+#include "engine/api/script.h"
 #include "platform/program_dir.h"
 #include "project/record_places.h"
 #include "project/project_records.h"
@@ -49,6 +50,28 @@ void LinkProgramData(const fs::path& program) {
       continue;
     fs::create_symlink(e.path(), program / name);
   }
+}
+
+std::vector<std::string> Lines(const vx::VxUnit& unit) {
+  std::vector<std::string> lines;
+  const std::string list = gbk::FromUtf16(unit.Description());
+  for (size_t start = 0, end; (end = list.find("\r\n", start)) != std::string::npos; start = end + 2)
+    lines.push_back(list.substr(start, end - start));
+  return lines;
+}
+
+int32_t IdOf(const vx::VxUnit& unit) {
+  int32_t id = 0;
+  unit.get_Id(id);
+  return id;
+}
+
+std::u16string Property(vx::VxUnit& unit, const char16_t* name) {
+  vx::VxScriptValue* value = unit.GetPropertyValue(name);
+  if (value == nullptr) return u"<none>";
+  std::u16string text = value->Text();
+  vx::VxScriptValue::Delete(value);
+  return text;
 }
 
 std::unique_ptr<project::ProjectTables> ExampleTables(int sheets) {

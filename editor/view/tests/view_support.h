@@ -16,6 +16,7 @@
 
 namespace vx {
 class VxDocument;
+class VxUnit;
 }
 
 namespace kv::test {
@@ -43,6 +44,12 @@ class Editor {
 // fonts, model files, modules) into `program`, leaving out what a test puts there itself
 // (device table, settings, simulator programs) and what a run writes.
 void LinkProgramData(const std::filesystem::path& program);
+
+// A part's property list, line by line (the lines its CR LF end).
+std::vector<std::string> Lines(const vx::VxUnit& unit);
+int32_t IdOf(const vx::VxUnit& unit);
+// A property's value as the unit's script sees it ("<none>" when it does not evaluate).
+std::u16string Property(vx::VxUnit& unit, const char16_t* name);
 
 // Tables of a project of `sheets` pages with a value of its own in many fields.
 std::unique_ptr<project::ProjectTables> ExampleTables(int sheets);

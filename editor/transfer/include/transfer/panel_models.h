@@ -1,6 +1,8 @@
-// The panel models the editor supports: display names, the hardware codes a panel of each
-// model reports in its two generations ("3A" and "5A"), and the names of the model's
-// firmware images from the program folder through the compiled archive to the panel.
+// The panel models the editor supports: display names, the page size of a new project, the
+// vertical mode, the specification texts of the new-project wizard, the hardware codes a
+// panel of each model reports in its two generations ("3A" and "5A"), and the names of the
+// model's firmware images from the program folder through the compiled archive to the
+// panel. Every model list of the editor shows the rows in list order (ModelListOrder).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -20,10 +22,42 @@ struct PanelModel {
   const char* download3A;  // "QVRam" + code + ".dat", the one 3A image a panel accepts
   const char* source5A;    // "ziku" + code + ending (".dat" appended) in the folder dat2019
   const char* archive5A;   // "QVRam" + code + "5A.dat": archive name and accepted 5A image
+  int pageWidth;   // the panel's pixels
+  int pageHeight;
+  bool vertical;   // may be configured in vertical mode
+  int spec;        // row of the specification texts, -1: none
+};
+
+// What the wizard's first page shows of a model.
+struct ModelSpecification {
+  const char* size;
+  const char* resolution;
+  const char* colour;
+  const char* memory;
+  const char* power;
+  const char* com1;
+  const char* com2;
+  const char* usb;
+  int largestScreens;  // display text only; GetModelItemLimit is the enforced limit
 };
 
 // The row of a model index, or nullptr outside 0..40.
 const PanelModel* PanelModelAt(int index);
+// The model of a position in a model list and back: positions 0 to 5 are models 9, 0, 1,
+// 10, 2 and 11, positions 6 to 11 models 3 to 8, later positions the model of that index.
+// -1 outside the list.
+int ModelIndexFromListPosition(int position);
+int ListPositionFromModelIndex(int index);
+
+// The stored page size of a new project of the model: the panel's pixels plus one, width
+// and height exchanged in vertical mode (displayMode 1). False outside the table.
+bool PanelPageSize(int index, int displayMode, int* screenWidth, int* screenHeight);
+// Models 3, 7, 8 and 10.
+bool VerticalModeAllowed(int index);
+// The specification texts of a model; null for a model without them (11, 31 to 39) and
+// outside the table.
+const ModelSpecification* ModelSpecificationOf(int index);
+
 // Display name of a model index; empty outside the table.
 std::string ModelDisplayName(int index);
 // Hardware code of a row of the code columns (0 for rows 41..63 and outside).

@@ -1,0 +1,372 @@
+// The two-state label page.
+#include "pages/buttons/mark.h"
+
+#include <cstdlib>
+
+#include <QComboBox>
+#include <QFont>
+#include <QTabBar>
+
+#include "common/gbk.h"
+#include "editor/shell/shell_message.h"
+#include "editor/shell/shell_state.h"
+#include "platform/ui/qt_text.h"
+
+namespace kv::pages {
+
+using ui::ControlKind;
+namespace cs = ui::cs;
+using I = CMark;
+
+namespace {
+
+constexpr int kSizes[] = {8, 10, 12, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128};
+constexpr int kSizeTwelve = 2;
+constexpr const char* kSampleText = "AaBb 示例";
+constexpr const char* kIllegalText = "不能输入非法字符:小于号(<)和双引号(\") ";
+
+constexpr PageLine L(int line, int state, I::LabelField field) { return {line, LineForm::kMember, I::FieldOf(state, field)}; }
+
+constexpr PageLine kLines[] = {
+    {26, LineForm::kTextMember, I::FontNameOf(0)},
+    {27, LineForm::kTextMember, I::TextOf(0)},
+    L(28, 0, I::kTextColor),
+    L(29, 0, I::kFlash),
+    L(30, 0, I::kSpacing),
+    L(31, 0, I::kTextPosition),
+    L(32, 0, I::kFontSize),
+    L(33, 0, I::kTextMargin),
+    L(34, 0, I::kStyleBits),
+    L(35, 1, I::kStyleBits),
+    L(36, 0, I::kReserved),
+    L(37, 1, I::kReserved),
+    L(38, 0, I::kLineType),
+    L(39, 1, I::kLineType),
+    {40, LineForm::kTextMember, I::FontNameOf(1)},
+    {41, LineForm::kTextMember, I::TextOf(1)},
+    L(42, 1, I::kTextColor),
+    L(43, 1, I::kFlash),
+    L(44, 1, I::kSpacing),
+    L(45, 1, I::kTextPosition),
+    L(46, 1, I::kFontSize),
+    L(47, 1, I::kTextMargin),
+    L(48, 0, I::kSource),
+    L(49, 0, I::kFit),
+    L(50, 0, I::kPictureMargin),
+    L(51, 0, I::kPicturePosition),
+    L(52, 1, I::kSource),
+    L(53, 1, I::kFit),
+    L(54, 1, I::kPictureMargin),
+    L(55, 1, I::kPicturePosition),
+};
+
+constexpr PageCheck kChecks[] = {
+    {PageCheck::Kind::kLineBreak, 0, 27, -1, "标识页面-状态0文本"},
+    {PageCheck::Kind::kLineBreak, 0, 41, -1, "标识页面-状态1文本"},
+};
+
+constexpr int kTextControls[] = {I::kIdFont, I::kIdFlash, I::kIdColor, I::kIdSize,   I::kIdSpacing, I::kIdText,
+                                 I::kIdSample, I::kIdBold, I::kIdItalic, I::kIdUnderline, I::kIdStrike,
+                                 1222,         1223,       1224,        1225};
+constexpr int kPictureControls[] = {I::kIdChoosePicture, I::kIdFit, I::kIdPicture1, I::kIdPicture0, I::kIdGallery,
+                                    I::kIdFile,          1230,      1239,           1242,           I::kIdDeletePicture};
+
+ui::DialogTemplate Template() {
+  std::vector<ui::ControlSpec> c = {
+      {ControlKind::Edit, I::kIdText, {10, 24, 120, 34}, "", cs::kMultiline | cs::kWantReturn | cs::kVScroll},
+      {ControlKind::Static, I::kIdSample, {136, 24, 98, 34}, "", cs::kSunken},
+      {ControlKind::Static, 1222, {10, 64, 30, 10}, "字体:"},
+      {ControlKind::ComboBox, I::kIdFont, {42, 62, 90, 120}, ""},
+      {ControlKind::Static, 1223, {136, 64, 30, 10}, "大小:"},
+      {ControlKind::ComboBox, I::kIdSize, {168, 62, 40, 120}, ""},
+      {ControlKind::Static, 1224, {10, 80, 30, 10}, "颜色:"},
+      {ControlKind::ColorPicker, I::kIdColor, {42, 78, 44, 14}, ""},
+      {ControlKind::CheckBox, I::kIdFlash, {96, 80, 40, 10}, "闪烁"},
+      {ControlKind::CheckBox, I::kIdBold, {10, 96, 36, 10}, "粗体"},
+      {ControlKind::CheckBox, I::kIdItalic, {48, 96, 36, 10}, "斜体"},
+      {ControlKind::CheckBox, I::kIdUnderline, {86, 96, 40, 10}, "下划线"},
+      {ControlKind::CheckBox, I::kIdStrike, {128, 96, 40, 10}, "删除线"},
+      {ControlKind::Static, 1225, {136, 80, 30, 10}, "字距:"},
+      {ControlKind::Edit, I::kIdSpacing, {168, 78, 30, 12}, ""},
+      {ControlKind::Static, I::kIdLineTypeLabel, {170, 96, 30, 10}, "线型:", cs::kHidden},
+      {ControlKind::ComboBox, I::kIdLineType, {200, 94, 34, 120}, "", cs::kHidden},
+      {ControlKind::GroupBox, 1242, {10, 24, 120, 70}, "图片来源"},
+      {ControlKind::Radio, I::kIdGallery, {16, 36, 50, 10}, "系统图库", cs::kGroup},
+      {ControlKind::Radio, I::kIdFile, {70, 36, 40, 10}, "文件"},
+      {ControlKind::Button, I::kIdChoosePicture, {16, 52, 40, 16}, "..."},
+      {ControlKind::CheckBox, I::kIdFit, {16, 74, 80, 10}, "配合物件大小"},
+      {ControlKind::Button, I::kIdDeletePicture, {70, 52, 50, 16}, "删除图片"},
+      {ControlKind::Static, 1230, {136, 24, 60, 10}, "图片:"},
+      {ControlKind::GroupBox, 1239, {136, 34, 98, 60}, ""},
+      {ControlKind::GroupBox, 1241, {10, 112, 120, 62}, "位置"},
+      {ControlKind::Static, ui::kIdStatic, {136, 116, 30, 10}, "边距:"},
+      {ControlKind::Edit, I::kIdMargin, {168, 114, 30, 12}, ""},
+      {ControlKind::Button, I::kIdCopy, {136, 150, 70, 16}, "复制到状态1"},
+  };
+  for (int p = 0; p < 9; ++p)
+    c.push_back({ControlKind::Radio, I::kPositionIds[p], {18 + 36 * (p % 3), 124 + 16 * (p / 3), 30, 10},
+                 std::to_string(p + 1), p == 0 ? cs::kGroup : 0u});
+  return {435, "标示", 241, 200, std::move(c)};
+}
+
+int Number(const std::string& text) { return std::atoi(text.c_str()); }
+
+}  // namespace
+
+CMark::CMark(parts::PartPropertyImage& image) : PartPage(Template(), image, kLines, kChecks) {
+  tabs_ = new QTabBar();
+  AddCustomControl(kIdTabs, tabs_, {7, 4, 227, 16});
+  QObject::connect(tabs_, &QTabBar::currentChanged, tabs_, [this](int) { SendCommand(kIdTabs, ui::Notify::SelChange); });
+  OnNotify(kIdTabs, ui::Notify::SelChange, [this] { OnSelchangeTab(); });
+  OnNotify(kIdText, ui::Notify::Changed, [this] { OnChangeText(); });
+  OnNotify(kIdFont, ui::Notify::SelChange, [this] { OnFont(); });
+  OnNotify(kIdSize, ui::Notify::SelChange, [this] { OnSize(); });
+  OnCommand(kIdColor, [this] {
+    if (TextTab()) SetValue(kTextColor, int32_t(ItemColor(kIdColor)));
+    RefreshStateLook();
+  });
+  OnCommand(kIdFlash, [this] {
+    if (TextTab()) SetValue(kFlash, ItemCheck(kIdFlash) != 0 ? 1 : 0);
+  });
+  OnCommand(kIdBold, [this] { OnStyleBit(kIdBold, 1); });
+  OnCommand(kIdItalic, [this] { OnStyleBit(kIdItalic, 2); });
+  OnCommand(kIdUnderline, [this] { OnStyleBit(kIdUnderline, 4); });
+  OnCommand(kIdStrike, [this] { OnStyleBit(kIdStrike, 8); });
+  OnNotify(kIdLineType, ui::Notify::SelChange, [this] {
+    if (TextTab()) SetValue(kLineType, ItemSel(kIdLineType));
+    RefreshStateLook();
+  });
+  for (int p = 0; p < 9; ++p) OnCommand(kPositionIds[p], [this, p] { OnPosition(p); });
+  OnNotify(kIdMargin, ui::Notify::Changed, [this] { OnChangeNumber(kIdMargin, 20); });
+  OnNotify(kIdSpacing, ui::Notify::Changed, [this] { OnChangeNumber(kIdSpacing, 15); });
+  OnCommand(kIdFit, [this] {
+    if (TextTab()) return;
+    SetValue(kFit, ItemCheck(kIdFit) != 0 ? 1 : 0);
+    RefreshStateLook();
+  });
+  OnCommand(kIdGallery, [this] {
+    if (!TextTab()) SetValue(kSource, 0);
+  });
+  OnCommand(kIdFile, [this] {
+    if (!TextTab()) SetValue(kSource, 1);
+  });
+  OnCommand(kIdCopy, [this] { OnCopyToOtherState(); });
+}
+
+CMark::~CMark() = default;
+
+TwoStatePage* CMark::General() const {
+  return Sheet() != nullptr ? dynamic_cast<TwoStatePage*>(Sheet()->Page(0)) : nullptr;
+}
+
+bool CMark::OnInitDialog() {
+  PartPage::OnInitDialog();
+  ResetItemContent(kIdFont);
+  int songti = -1;
+  for (const std::string& name : FontNameList) {
+    const int row = AddItemString(kIdFont, name);
+    if (name == "宋体") songti = row;
+  }
+  SetItemSel(kIdFont, songti);
+  ResetItemContent(kIdSize);
+  for (int size : kSizes) AddItemString(kIdSize, std::to_string(size));
+  if (auto* lineTypes = ItemAs<QComboBox>(kIdLineType)) FillLineTypeCombo(lineTypes_, lineTypes);
+  for (const char* tab : {" 状态0文本 ", " 状态1文本 ", " 状态0图片 ", " 状态1图片 "}) tabs_->addTab(ui::ToQString(tab));
+  LoadLines();
+  tab_ = 0;
+  ShowTabControls();
+  LoadTabControls();
+  CheckPosition(Value(kTextPosition));
+  initialised_ = true;
+  UpdateSampleText();
+  return true;
+}
+
+void CMark::SelectTab(int tab) { tabs_->setCurrentIndex(tab); }
+
+StateLabel CMark::LabelFor(int tab) const {
+  const int s = StateOf(tab);
+  auto f = [&](LabelField field) { return Member(FieldOf(s, field)); };
+  StateLabel label;
+  label.tab = tab;
+  label.styleBits = f(kStyleBits);
+  label.reserved = f(kReserved);
+  label.lineType = f(kLineType);
+  if (tab == 0 || tab == 1) {
+    label.position = f(kTextPosition);
+    label.fontName = gbk::ToUtf8(TextMember(FontNameOf(s)));
+    label.fontSize = f(kFontSize);
+    label.textColor = f(kTextColor);
+    label.wordSpacing = f(kSpacing);
+    label.margin = f(kTextMargin);
+    label.text = TextMember(TextOf(s));
+  } else {
+    label.position = f(kPicturePosition);
+    label.margin = f(kPictureMargin);
+    label.fit = f(kFit);
+  }
+  return label;
+}
+
+void CMark::ShowTabControls() {
+  const bool text = TextTab();
+  for (int id : kTextControls) ShowItem(id, text);
+  for (int id : kPictureControls) ShowItem(id, !text);
+  if (!text) {
+    ShowItem(kIdLineType, false);
+    ShowItem(kIdLineTypeLabel, false);
+    // Only the tab's own state's picture shows.
+    ShowItem(tab_ == 2 ? kIdPicture1 : kIdPicture0, false);
+  }
+}
+
+void CMark::CheckPosition(int position) {
+  CheckRadioButton(kPositionIds[0], kPositionIds[8], position >= 0 && position <= 8 ? kPositionIds[position] : 0);
+}
+
+void CMark::LoadTabControls() {
+  const int s = StateOf(tab_);
+  if (TextTab()) {
+    SetItemText(kIdText, gbk::ToUtf8(TextMember(TextOf(s))));
+    const std::string font = gbk::ToUtf8(TextMember(FontNameOf(s)));
+    int row = 0;
+    for (int i = 0; i < ItemCount(kIdFont); ++i)
+      if (ItemString(kIdFont, i) == font) row = i;
+    SetItemSel(kIdFont, ItemCount(kIdFont) > 0 ? row : -1);
+    int size = kSizeTwelve;
+    for (int i = 0; i < ItemCount(kIdSize); ++i)
+      if (ItemString(kIdSize, i) == std::to_string(Value(kFontSize))) size = i;
+    SetItemSel(kIdSize, size);
+    SetItemColor(kIdColor, draw::Color(Value(kTextColor)));
+    CheckItem(kIdFlash, Value(kFlash) != 0 ? 1 : 0);
+    CheckItem(kIdFit, Value(kFit) != 0 ? 1 : 0);
+    const int bits = Value(kStyleBits);
+    CheckItem(kIdBold, (bits & 1) != 0 ? 1 : 0);
+    CheckItem(kIdItalic, (bits & 2) != 0 ? 1 : 0);
+    CheckItem(kIdUnderline, (bits & 4) != 0 ? 1 : 0);
+    CheckItem(kIdStrike, (bits & 8) != 0 ? 1 : 0);
+    SetItemSel(kIdLineType, Value(kLineType));
+    SetItemText(kIdSpacing, std::to_string(Value(kSpacing)));
+    SetItemText(kIdMargin, std::to_string(Value(kTextMargin)));
+    return;
+  }
+  SetItemText(kIdText, "");
+  SetItemSel(kIdFont, ItemCount(kIdFont) > 0 ? 0 : -1);
+  SetItemSel(kIdSize, kSizeTwelve);
+  SetItemColor(kIdColor, 0);
+  CheckItem(kIdFlash, 0);
+  CheckItem(kIdFit, Value(kFit) != 0 ? 1 : 0);
+  SetItemText(kIdSpacing, "0");
+  SetItemText(kIdMargin, std::to_string(Value(kPictureMargin)));
+  CheckRadioButton(kIdGallery, kIdFile, Value(kSource) == 0 ? kIdGallery : Value(kSource) == 1 ? kIdFile : 0);
+}
+
+void CMark::UpdateSampleText() {
+  QWidget* sample = Item(kIdSample);
+  if (sample == nullptr) return;
+  const int row = ItemSel(kIdFont);
+  QFont font(ui::ToQString(row >= 0 ? ItemString(kIdFont, row) : std::string("宋体")));
+  font.setPixelSize(24);
+  font.setBold(ItemCheck(kIdBold) != 0);
+  font.setItalic(ItemCheck(kIdItalic) != 0);
+  font.setUnderline(ItemCheck(kIdUnderline) != 0);
+  font.setStrikeOut(ItemCheck(kIdStrike) != 0);
+  sample->setFont(font);
+  const std::string text = ItemText(kIdText);
+  SetItemText(kIdSample, text.empty() ? kSampleText : text);
+}
+
+void CMark::RefreshStateLook() {
+  if (!initialised_ || ItemSel(kIdFont) < 0) return;
+  UpdateSampleText();
+  if (TwoStatePage* general = General()) general->ApplyStateLabel(LabelFor(tab_));
+}
+
+void CMark::OnSelchangeTab() {
+  tab_ = tabs_->currentIndex();
+  ShowTabControls();
+  CheckPosition(TextTab() ? Value(kTextPosition) : Value(kPicturePosition));
+  SetItemText(kIdCopy, tab_ == 0 || tab_ == 2 ? "复制到状态1" : "复制到状态0");
+  LoadTabControls();
+  UpdateSampleText();
+}
+
+void CMark::OnChangeText() {
+  const std::string text = ItemText(kIdText);
+  const size_t cut = text.find_first_of("<\"");
+  if (cut != std::string::npos) {
+    ShowShellMessage(kIllegalText, mb::kOk | mb::kIconExclamation);
+    // The shortened text comes back through this handler and is the state's text.
+    SetItemText(kIdText, text.substr(0, cut));
+    FocusItem(kIdText);
+    return;
+  }
+  if (TextTab()) SetTextMember(TextOf(StateOf(tab_)), gbk::FromUtf8(text));
+  RefreshStateLook();
+}
+
+void CMark::OnChangeNumber(int id, int maximum) {
+  std::string text = ItemText(id);
+  if (!text.empty() && (text.back() < '0' || text.back() > '9')) {
+    text.pop_back();
+    SetItemText(id, text);  // back through this handler
+    return;
+  }
+  const int number = Number(text);
+  const int value = std::clamp(number, 0, maximum);
+  if (value != number) {
+    SetItemText(id, std::to_string(value));
+    return;
+  }
+  if (id == kIdMargin) {
+    SetValue(TextTab() ? kTextMargin : kPictureMargin, value);
+    RefreshStateLook();
+    return;
+  }
+  if (TextTab()) SetValue(kSpacing, value);
+  if (!text.empty()) RefreshStateLook();
+}
+
+void CMark::OnFont() {
+  UpdateSampleText();
+  if (TextTab()) {
+    const int row = std::max(0, ItemSel(kIdFont));
+    SetTextMember(FontNameOf(StateOf(tab_)), gbk::FromUtf8(ItemString(kIdFont, row)));
+  }
+  RefreshStateLook();
+}
+
+void CMark::OnSize() {
+  if (ItemSel(kIdSize) < 0) SetItemSel(kIdSize, 0);
+  if (TextTab()) SetValue(kFontSize, Number(ItemString(kIdSize, ItemSel(kIdSize))));
+  RefreshStateLook();
+}
+
+void CMark::OnStyleBit(int id, int bit) {
+  if (TextTab()) SetValue(kStyleBits, ItemCheck(id) != 0 ? (Value(kStyleBits) | bit) : (Value(kStyleBits) & ~bit));
+  RefreshStateLook();
+}
+
+void CMark::OnPosition(int position) {
+  SetValue(TextTab() ? kTextPosition : kPicturePosition, position);
+  RefreshStateLook();
+}
+
+void CMark::OnCopyToOtherState() {
+  const int from = StateOf(tab_), to = 1 - from;
+  if (TextTab()) {
+    for (LabelField f : {kTextPosition, kTextMargin, kFontSize, kTextColor, kSpacing, kFlash, kStyleBits, kReserved, kLineType})
+      SetMember(FieldOf(to, f), Member(FieldOf(from, f)));
+    SetTextMember(TextOf(to), TextMember(TextOf(from)));
+    SetTextMember(FontNameOf(to), TextMember(FontNameOf(from)));
+  } else {
+    for (LabelField f : {kPicturePosition, kPictureMargin, kFit, kSource}) SetMember(FieldOf(to, f), Member(FieldOf(from, f)));
+  }
+  // The other state's look, drawn with the tab set to it for the time of the refresh.
+  const int tab = tab_;
+  tab_ = TextTab() ? to : to + 2;
+  RefreshStateLook();
+  tab_ = tab;
+}
+
+}  // namespace kv::pages

@@ -1,0 +1,190 @@
+// The bit button's sheet through the real main frame and view: a bit button inserted with
+// 53042 and double-clicked opens "位按钮"; its pages are set by control id, OK writes the
+// list and replaces the part, and the list survives a save and a reopen and compiles to a
+// record with the chosen function and addresses.
+// The address libraries' header first: it names a field "slots", which Qt's headers make a
+// keyword.
+#include "editor/shell/address_libs.h"
+#include "records/part_record_encoder.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include "common/gbk.h"
+#include "engine/api/model.h"
+#include "pages/buttons/bitbutton.h"
+#include "pages/buttons/highpage.h"
+#include "page_sheet_support.h"
+#include "parts/property_list.h"
+#include "project/link_records.h"
+#include "view/visibility_page.h"
+
+namespace kv::pages {
+namespace {
+
+using namespace test;
+
+// The sheet's pages while it runs.
+struct ButtonSheet {
+  ui::PropertySheet& sheet;
+  CBitbutton& general;
+  CHighpage& advanced;
+  VisibilityPage& visibility;
+};
+
+class BitButtonPages : public ::testing::Test, public PageSheets {
+ protected:
+  bool EditButton(vx::VxUnit* unit, const std::function<void(ButtonSheet&)>& edit) {
+    return Edit(unit, [&](ui::PropertySheet& sheet) {
+      auto* general = PageOf<CBitbutton>(sheet, 0);
+      auto* advanced = PageOf<CHighpage>(sheet, 2);
+      auto* visibility = PageOf<VisibilityPage>(sheet, 3);
+      ASSERT_TRUE(general != nullptr && advanced != nullptr && visibility != nullptr);
+      ButtonSheet s{sheet, *general, *advanced, *visibility};
+      edit(s);
+    });
+  }
+};
+
+TEST_F(BitButtonPages, AlternateButtonIsWrittenSavedAndCompiled) {
+  vx::VxUnit* part = Insert(53042);
+  ASSERT_NE(part, nullptr);
+  ASSERT_TRUE(EditButton(part, [&](ButtonSheet& s) {
+    CBitbutton& g = s.general;
+    EXPECT_EQ(s.sheet.Caption(), "位按钮");
+    ASSERT_NE(g.Part(), nullptr);
+    g.SetItemText(CBitbutton::kIdWriteAddress, "LB1");
+    ASSERT_TRUE(g.Click(CBitbutton::kIdAlternate));
+    if (g.ItemCheck(CBitbutton::kIdMonitor) == 0) ASSERT_TRUE(g.Click(CBitbutton::kIdMonitor));
+    if (g.ItemCheck(CBitbutton::kIdSameAsWrite) == 0) ASSERT_TRUE(g.Click(CBitbutton::kIdSameAsWrite));
+    // The mirror follows every keystroke of the write address.
+    g.SetItemText(CBitbutton::kIdWriteAddress, "LB2");
+    EXPECT_EQ(g.ItemText(CBitbutton::kIdMonitorAddress), "LB2");
+    g.SetItemText(CBitbutton::kIdWriteAddress, "LB1");
+    EXPECT_FALSE(g.IsItemEnabled(CBitbutton::kIdMonitorAddress));
+    s.sheet.Click(ui::kIdOk);
+    EXPECT_FALSE(s.sheet.InModalLoop());
+  }));
+  EXPECT_EQ(MessagesFrom(0), std::vector<std::string>{});
+  vx::VxUnit* placed = Placed();
+  EXPECT_EQ(IdOf(*placed), 1);
+  const std::vector<std::string> lines = Lines(*placed);
+  ASSERT_EQ(lines.size(), 100u);
+  EXPECT_EQ(lines[65], "3");
+  EXPECT_EQ(lines[66], "1");
+  EXPECT_EQ(lines[67], "1");
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + 68, lines.begin() + 78),
+            (std::vector<std::string>{"0", "100", "1", "LB", "1", "0", "100", "1", "LB", "1"}));
+  for (size_t i = 80; i < 100; ++i) EXPECT_EQ(lines[i], "0") << i;
+  EXPECT_EQ(gbk::FromUtf16(placed->Description()), parts::JoinPropertyList(parts::PropertyImage(), 100));
+
+  e_.view->SaveProject();
+  e_.OpenWithCommand(path_);
+  e_.view->Canvas().SetActiveSheetIndex(0);
+  vx::VxUnit* reopened = Placed();
+  ASSERT_EQ(IdOf(*reopened), 1);
+  EXPECT_EQ(Lines(*reopened), lines);
+
+  AddressConverters converters;
+  const compiler::EncodedPart record = compiler::EncodePart(1, lines, project::OpenProjectLinkRecords(), 0, 0, converters);
+  ASSERT_TRUE(record.Ok()) << record.error;
+  EXPECT_EQ(record.record[1], 3);  // alternate
+  EXPECT_EQ(record.record[2], 1);  // monitored
+  EXPECT_EQ(record.record[3], 1);  // at the write address
+}
+
+TEST_F(BitButtonPages, ChecksRunInOrderAndARefusalWritesNothing) {
+  vx::VxUnit* part = Insert(53042);
+  ASSERT_NE(part, nullptr);
+  const std::u16string before = part->Description();
+  struct Case {
+    const char* name;
+    std::function<void(ButtonSheet&)> set;
+    const char* message;
+  };
+  auto write = [](ButtonSheet& s, const char* text) { s.general.SetItemText(CBitbutton::kIdWriteAddress, text); };
+  const Case cases[] = {
+      {"empty write address", [&](ButtonSheet& s) { write(s, ""); }, "写入地址地址不能为空"},
+      {"wrong write address", [&](ButtonSheet& s) { write(s, "LW1"); }, "写入地址输入有误，请重新输入!"},
+      {"monitor address",
+       [&](ButtonSheet& s) {
+         write(s, "LB1");
+         s.general.CheckItem(CBitbutton::kIdMonitor, 1);
+         s.general.CheckItem(CBitbutton::kIdSameAsWrite, 0);
+         s.general.SetItemText(CBitbutton::kIdMonitorAddress, "");
+       },
+       "监视地址地址不能为空"},
+      {"control bit before notify bit",
+       [&](ButtonSheet& s) {
+         write(s, "LB1");
+         s.advanced.Click(CHighpage::kIdTouchByBit);
+         s.advanced.SetItemText(CHighpage::kIdControlBit, "xx");
+         s.advanced.Click(CHighpage::kIdNotify);
+       },
+       "高级页面-控制位地址输入有误，请重新输入!"},
+      {"notify bit before visibility bit",
+       [&](ButtonSheet& s) {
+         write(s, "LB1");
+         s.advanced.Click(CHighpage::kIdNotify);
+         s.visibility.Click(VisibilityPage::kIdBitControl);
+       },
+       "高级页面-通知位地址地址不能为空"},
+      {"visibility bit", [&](ButtonSheet& s) {
+         write(s, "LB1");
+         s.visibility.Click(VisibilityPage::kIdBitControl);
+       },
+       "显现页面-受控位地址地址不能为空"},
+  };
+  for (const Case& c : cases) {
+    const size_t seen = MessageCount();
+    ASSERT_TRUE(EditButton(part, [&](ButtonSheet& s) {
+      c.set(s);
+      s.sheet.Click(ui::kIdOk);
+      EXPECT_TRUE(s.sheet.InModalLoop()) << c.name;
+    }));
+    EXPECT_EQ(MessagesFrom(seen), std::vector<std::string>{c.message}) << c.name;
+    EXPECT_EQ(Placed(), part) << c.name;
+    EXPECT_EQ(part->Description(), before) << c.name;
+  }
+}
+
+TEST_F(BitButtonPages, ReopeningShowsWhatOkWroteAndCancelChangesNothing) {
+  vx::VxUnit* part = Insert(53042);
+  ASSERT_NE(part, nullptr);
+  ASSERT_TRUE(EditButton(part, [&](ButtonSheet& s) {
+    CBitbutton& g = s.general;
+    g.SetItemText(CBitbutton::kIdWriteAddress, "LB7");
+    g.Click(CBitbutton::kIdSet + 1);
+    g.Click(kIdState1);
+    g.SetItemColor(kIdBackColor, 0x123456);
+    QCoreApplication::processEvents();
+    s.advanced.Click(CHighpage::kIdTouchByLevel);
+    s.advanced.SetItemSel(CHighpage::kIdLevel, 3);
+    s.sheet.Click(ui::kIdOk);
+  }));
+  const std::vector<std::string> lines = Lines(*Placed());
+  ASSERT_EQ(lines.size(), 100u);
+  EXPECT_EQ(lines[56], "1");
+  EXPECT_EQ(lines[64], std::to_string(0x123456));
+  EXPECT_EQ(lines[65], "1");
+  EXPECT_EQ(lines[13], "1");
+  EXPECT_EQ(lines[14], "3");
+  EXPECT_EQ(Property(*Placed(), u"SHAPE1.Visible"), Property(*Placed(), u"true"));
+  EXPECT_NE(Property(*Placed(), u"SHAPE1.Visible"), Property(*Placed(), u"SHAPE0.Visible"));
+  ASSERT_TRUE(EditButton(Placed(), [&](ButtonSheet& s) {
+    CBitbutton& g = s.general;
+    EXPECT_EQ(g.ItemText(CBitbutton::kIdWriteAddress), "LB7");
+    EXPECT_EQ(g.CheckedRadioButton(CBitbutton::kIdSet, CBitbutton::kIdAlternate), CBitbutton::kIdSet + 1);
+    EXPECT_EQ(g.State(), 1);
+    EXPECT_EQ(g.ItemColor(kIdBackColor), 0x123456u);
+    EXPECT_EQ(s.advanced.ItemCheck(CHighpage::kIdTouchByLevel), 1);
+    EXPECT_EQ(s.advanced.ItemSel(CHighpage::kIdLevel), 3);
+    g.SetItemText(CBitbutton::kIdWriteAddress, "LB9");
+    s.sheet.Click(ui::kIdCancel);
+  }));
+  EXPECT_EQ(Lines(*Placed()), lines);
+}
+
+}  // namespace
+}  // namespace kv::pages

@@ -1,0 +1,61 @@
+#include "page_sheet_support.h"
+
+#include <filesystem>
+
+#include "common/gbk.h"
+#include "engine/api/control.h"
+#include "engine/api/document.h"
+#include "engine/api/model.h"
+#include "engine/api/script.h"
+#include "pages/buttons/button_pages.h"
+#include "platform/ui/modal_loop.h"
+
+namespace kv::pages::test {
+
+namespace fs = std::filesystem;
+
+PageSheets::PageSheets() {
+  RegisterButtonPages();
+  path_ = (e_.files.path() / "buttons.qvhmi").string();
+  kv::test::WriteProjectFile(path_, *kv::test::ExampleTables(2), 2);
+  e_.OpenWithCommand(path_);
+  e_.view->Canvas().SetActiveSheetIndex(0);
+  fs::copy(fs::path(KV_PROGRAM_DIR) / "Default", e_.program.path() / "Default", fs::copy_options::recursive);
+  // The address libraries, which check the addresses of the links.
+  for (const char* library : {"Valdrex.so", "Corvane.so"})
+    if (fs::exists(fs::path(KV_PROGRAM_DIR) / library))
+      fs::copy_file(fs::path(KV_PROGRAM_DIR) / library, e_.program.path() / library);
+}
+
+vx::VxDocument& PageSheets::Doc() { return *e_.view->Canvas().Document(); }
+vx::VxSheet& PageSheets::Screen() { return *e_.view->Canvas().ActiveSheet(); }
+
+vx::VxUnit* PageSheets::Insert(int command) {
+  const int before = Screen().UnitCount();
+  if (!e_.frame->Commands().Run(command) || Screen().UnitCount() != before + 1) return nullptr;
+  return Screen().UnitAt(before);
+}
+
+bool PageSheets::Edit(vx::VxUnit* unit, const std::function<void(ui::PropertySheet&)>& edit) {
+  Screen().ClearSelection();
+  Screen().Select(unit);
+  bool ran = false;
+  ui::QueueModalActionForTesting([&](QWidget* window) {
+    auto* sheet = dynamic_cast<ui::PropertySheet*>(window);
+    if (sheet == nullptr) return;
+    ran = true;
+    edit(*sheet);
+    if (sheet->InModalLoop()) sheet->Click(ui::kIdCancel);
+  });
+  vx::VxOnHostNotification(&Doc(), vx::kNotifyDblClick, 0, nullptr);
+  return ran;
+}
+
+vx::VxUnit* PageSheets::Placed() { return Screen().UnitAt(Screen().UnitCount() - 1); }
+
+std::vector<std::string> PageSheets::MessagesFrom(size_t from) const {
+  const std::vector<std::string> all = e_.Messages();
+  return {all.begin() + std::ptrdiff_t(std::min(from, all.size())), all.end()};
+}
+
+}  // namespace kv::pages::test

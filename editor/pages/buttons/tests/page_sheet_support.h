@@ -1,0 +1,48 @@
+// The editor as the program makes it, with the button and lamp pages registered and a
+// project of two screens open: parts placed with the insert commands and their sheets
+// opened by a double-click on the canvas, as the user does.
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/property_sheet.h"
+#include "view_support.h"
+
+namespace vx {
+class VxDocument;
+class VxUnit;
+}  // namespace vx
+
+namespace kv::pages::test {
+
+using kv::test::IdOf;
+using kv::test::Lines;
+using kv::test::Property;
+
+class PageSheets {
+ public:
+  PageSheets();
+  vx::VxDocument& Doc();
+  vx::VxSheet& Screen();
+  // A part placed with the insert command, selected alone; null when none was placed.
+  vx::VxUnit* Insert(int command);
+  // Selects the unit alone and double-clicks it; `edit` runs on the open sheet, which is
+  // cancelled afterwards when the edit left it open. False when no sheet opened.
+  bool Edit(vx::VxUnit* unit, const std::function<void(ui::PropertySheet&)>& edit);
+  // The part on the screen after an OK (the edited copy is the last unit).
+  vx::VxUnit* Placed();
+  // Message boxes shown from `from` on.
+  std::vector<std::string> MessagesFrom(size_t from) const;
+  size_t MessageCount() const { return e_.Messages().size(); }
+
+  kv::test::Editor e_;
+  std::string path_;
+};
+
+template <class Page>
+Page* PageOf(ui::PropertySheet& sheet, int index) {
+  return dynamic_cast<Page*>(sheet.Page(index));
+}
+
+}  // namespace kv::pages::test

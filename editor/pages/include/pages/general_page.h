@@ -1,0 +1,66 @@
+// The first page of a part's sheet: it owns the live preview of the part (a copy of the
+// edited part in its own engine control), the macro list, and the apply of the whole sheet.
+//
+// Preview: control 1002, fitted into the group frame 1368 less 5, 10, 5, 5 pixels; grid off,
+// an empty document in run mode, range 0, 0 to 92, 74, no scroll bars; the part copied from
+// the canvas's selection sits at 27, 15, 80 x 82, unlocked while the page edits it.
+//
+// Apply (page 0's OnApply, which OK reaches first): the address checks of every page in
+// page order; every page's lines into one image (the kind's reserved lines "0"); the text
+// checks; then the image is the part's list: stored on the preview's part, read back, and
+// the preview's part replaces the part on the screen. A refusal writes nothing.
+#pragma once
+#include <memory>
+
+#include "pages/part_page.h"
+
+namespace vx {
+class VxControl;
+class VxUnit;
+}  // namespace vx
+
+namespace kv::pages {
+
+inline constexpr int kIdPreview = 1002;
+inline constexpr int kIdPreviewFrame = 1368;
+
+// Where the part sits in a preview.
+inline constexpr double kPreviewLeft = 27, kPreviewTop = 15, kPreviewWidth = 80, kPreviewHeight = 82;
+
+// Empties a preview: grid off, a new document in run mode, range 0, 0 to 92, 74, no scroll
+// bars.
+void ResetPreview(vx::VxControl& preview);
+// Unit 0 of the preview's active sheet, null when there is none.
+vx::VxUnit* PreviewPart(vx::VxControl& preview);
+// Locked, Protect and SelectMode of a unit: 0, 0, 0 to edit it, 1, 1023, 1 when finished.
+void Unlock(vx::VxUnit& unit);
+void Lock(vx::VxUnit& unit);
+
+class GeneralPage : public PartPage {
+ public:
+  GeneralPage(ui::DialogTemplate dialogTemplate, parts::PartPropertyImage& image, std::span<const PageLine> lines,
+              std::span<const PageCheck> checks = {}, std::span<const AddressField> addresses = {});
+  ~GeneralPage() override;
+
+  vx::VxControl& Preview() { return *preview_; }
+  vx::VxUnit* Part() { return PreviewPart(*preview_); }
+
+  bool OnApply() override;
+
+ protected:
+  // Base set-up and the preview with the edited part in it. Without a part in the preview
+  // ("Error 1." or "Error 2." was shown) the page is left unloaded and refuses OK.
+  bool OnInitDialog() override;
+  bool Loaded() const { return loaded_; }
+  // The macro list (list, its label, the check box "使用宏指令"): one row "name (ID : n)"
+  // per compiled macro; the box is enabled only while compiled macros exist.
+  void FillMacroList(int box, int list);
+  // The box's effect: the list and its label shown or hidden, entry 0 chosen when shown.
+  void ShowMacroList(int box, int list, int label);
+
+ private:
+  vx::VxControl* preview_ = nullptr;  // the dialog's control 1002
+  bool loaded_ = false;
+};
+
+}  // namespace kv::pages

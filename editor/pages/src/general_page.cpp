@@ -1,0 +1,134 @@
+// The first page of a part's sheet: preview, macro list, the apply of the sheet.
+#include "pages/general_page.h"
+
+#include <QComboBox>
+
+#include "editor/shell/shell_message.h"
+#include "engine/api/control.h"
+#include "engine/api/document.h"
+#include "engine/api/model.h"
+#include "engine/api/window.h"
+#include "project/tables.h"
+#include "view/sm_view.h"
+#include "view/visibility_page.h"
+
+namespace kv::pages {
+
+void ResetPreview(vx::VxControl& preview) {
+  preview.Execute(u"SystemParams.ShowGrid = false", nullptr);
+  preview.Run(u"");
+  preview.SetRange(0, 0);
+  preview.SetRange(1, 0);
+  preview.SetRange(2, 92);
+  preview.SetRange(3, 74);
+  preview.SetScrollBars(0);
+}
+
+vx::VxUnit* PreviewPart(vx::VxControl& preview) {
+  vx::VxSheet* sheet = preview.ActiveSheet();
+  return sheet != nullptr ? sheet->UnitAt(0) : nullptr;
+}
+
+void Unlock(vx::VxUnit& unit) {
+  unit.put_Locked(0);
+  unit.put_Protect(0);
+  unit.put_SelectMode(0);
+}
+
+void Lock(vx::VxUnit& unit) {
+  unit.put_Locked(1);
+  unit.put_Protect(1023);
+  unit.put_SelectMode(1);
+}
+
+GeneralPage::GeneralPage(ui::DialogTemplate dialogTemplate, parts::PartPropertyImage& image,
+                         std::span<const PageLine> lines, std::span<const PageCheck> checks,
+                         std::span<const AddressField> addresses)
+    : PartPage(std::move(dialogTemplate), image, lines, checks, addresses) {
+  preview_ = new vx::VxControl();
+  AddCustomControl(kIdPreview, preview_, {});
+}
+
+GeneralPage::~GeneralPage() = default;
+
+bool GeneralPage::OnInitDialog() {
+  PartPage::OnInitDialog();
+  ResetPreview(*preview_);
+  if (QWidget* frame = Item(kIdPreviewFrame)) preview_->setGeometry(frame->geometry().adjusted(5, 10, -5, -5));
+  if (g_pSmView != nullptr) g_pSmView->CopySelectionToPreview(*preview_);
+  preview_->SetScrollBars(0);
+  vx::VxSheet* sheet = preview_->ActiveSheet();
+  if (sheet == nullptr || sheet->UnitCount() == 0) {
+    ShowShellMessage("Error 1.");
+    return true;
+  }
+  vx::VxUnit* part = sheet->UnitAt(0);
+  if (part == nullptr) {
+    ShowShellMessage("Error 2.");
+    return true;
+  }
+  Unlock(*part);
+  part->put_Top(kPreviewTop);
+  part->put_Left(kPreviewLeft);
+  part->put_Width(kPreviewWidth);
+  part->put_Height(kPreviewHeight);
+  sheet->ClearSelection();
+  loaded_ = true;
+  return true;
+}
+
+void GeneralPage::FillMacroList(int box, int list) {
+  const project::MacroTable& macros = project::Tables().macros;
+  ResetItemContent(list);
+  const int compiled = std::clamp(macros.compiledCount, 0, project::kMacroSlots);
+  for (int i = 0; i < compiled; ++i) {
+    const project::MacroRecord& m = macros.entries[size_t(i)];
+    AddItemString(list, m.name + " (ID : " + std::to_string(m.number) + ")");
+  }
+  EnableItem(box, compiled > 0);
+}
+
+void GeneralPage::ShowMacroList(int box, int list, int label) {
+  const bool on = ItemCheck(box) != 0;
+  ShowItem(label, on);
+  ShowItem(list, on);
+  if (on && ItemCount(list) > 0) SetItemSel(list, 0);
+}
+
+bool GeneralPage::OnApply() {
+  ui::PropertySheet* sheet = Sheet();
+  // A page that never loaded its part would close the sheet as if it had saved it.
+  if (sheet == nullptr || !loaded_ || Part() == nullptr) return false;
+  const int count = sheet->PageCount();
+  for (int i = 0; i < count; ++i) {
+    ui::PropertyPage* page = sheet->Page(i);
+    if (auto* part = dynamic_cast<PartPage*>(page); part != nullptr && !part->CheckAddresses()) return false;
+    if (auto* visibility = dynamic_cast<VisibilityPage*>(page); visibility != nullptr && !visibility->Check())
+      return false;
+  }
+  auto lines = std::make_unique<parts::PartPropertyImage>(Image());
+  for (int i = 0; i < count; ++i) {
+    ui::PropertyPage* page = sheet->Page(i);
+    if (auto* part = dynamic_cast<PartPage*>(page)) part->StoreLines(*lines);
+    if (auto* visibility = dynamic_cast<VisibilityPage*>(page)) visibility->Store(*lines);
+  }
+  for (int i = 0; i < count; ++i)
+    if (auto* part = dynamic_cast<PartPage*>(sheet->Page(i)); part != nullptr && !part->CheckTexts(*lines)) return false;
+
+  Image() = *lines;
+  vx::VxUnit* part = Part();
+  vx::VxSheet* previewSheet = preview_->ActiveSheet();
+  Unlock(*part);
+  previewSheet->ClearSelection();
+  previewSheet->Select(part);
+  if (g_pSmView != nullptr) {
+    g_currentUnit = part;
+    if (!g_pSmView->WritePartProperties()) return false;
+    g_currentUnit = part;
+    g_pSmView->ReadPartProperties();
+    g_pSmView->CopyPreviewToScreen(*preview_);
+  }
+  return PartPage::OnApply();
+}
+
+}  // namespace kv::pages

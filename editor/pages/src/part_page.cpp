@@ -1,0 +1,127 @@
+// The page base: loading and writing the line table, the checks, the address keypads.
+#include "pages/part_page.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+
+#include "common/gbk.h"
+#include "editor/shell/address_text.h"
+#include "editor/shell/frame/dialog_edit_field.h"
+#include "editor/shell/number_checks.h"
+#include "pages/address_keypad.h"
+#include "pages/general_page.h"
+#include "project/tables.h"
+#include "project/link_records.h"
+
+namespace kv::pages {
+
+int LineValue(std::string_view line) { return std::atoi(std::string(line).c_str()); }
+
+PartPage::PartPage(ui::DialogTemplate dialogTemplate, parts::PartPropertyImage& image, std::span<const PageLine> lines,
+                   std::span<const PageCheck> checks, std::span<const AddressField> addresses)
+    : CPropPageBase(std::move(dialogTemplate)), image_(image), lines_(lines), checks_(checks), addresses_(addresses) {
+  for (const AddressField& field : addresses_) OnCommand(field.keypad, [this, &field] { OnKeypad(field); });
+}
+
+int PartPage::LineNumber(int line) const { return LineValue(image_[size_t(line)]); }
+
+std::string PartPage::SlotText(int slot) {
+  const AddressSlot& s = g_addressSlots[size_t(slot)];
+  return FormatAddressText(s.link, s.station, s.plcNo, s.regName, s.number, project::OpenProjectLinkRecords());
+}
+
+void PartPage::LoadLines() {
+  for (const PageLine& l : lines_) {
+    const std::string& text = image_[size_t(l.line)];
+    switch (l.form) {
+      case LineForm::kNumber: SetItemInt(l.control, LineValue(text)); break;
+      case LineForm::kFlag: CheckItem(l.control, LineValue(text) != 0 ? 1 : 0); break;
+      case LineForm::kChoice: SetItemSel(l.control, LineValue(text)); break;
+      case LineForm::kText: SetItemText(l.control, gbk::ToUtf8(text)); break;
+      case LineForm::kMember: SetMember(l.control, LineValue(text)); break;
+      case LineForm::kTextMember: SetTextMember(l.control, text); break;
+      case LineForm::kAddress: {
+        const size_t n = size_t(l.line);
+        StoreAddressSlot("", l.slot, LineValue(image_[n]), LineValue(image_[n + 1]), image_[n + 2], image_[n + 3],
+                         image_[n + 4]);
+        SetItemText(l.control, gbk::ToUtf8(SlotText(l.slot)));
+        break;
+      }
+      case LineForm::kZero: break;
+    }
+  }
+}
+
+void PartPage::StoreLines(parts::PartPropertyImage& lines) const {
+  for (const PageLine& l : lines_) {
+    if (l.keptUnless != 0 && ItemCheck(l.keptUnless) == 0) continue;
+    std::string& out = lines[size_t(l.line)];
+    switch (l.form) {
+      case LineForm::kNumber: out = std::to_string(ItemInt(l.control)); break;
+      case LineForm::kFlag: out = ItemCheck(l.control) != 0 ? "1" : "0"; break;
+      case LineForm::kChoice: out = std::to_string(ItemSel(l.control)); break;
+      case LineForm::kText: out = gbk::FromUtf8(ItemText(l.control)); break;
+      case LineForm::kMember: out = std::to_string(Member(l.control)); break;
+      case LineForm::kTextMember: out = TextMember(l.control); break;
+      case LineForm::kAddress: {
+        const AddressSlot& s = g_addressSlots[size_t(l.slot)];
+        const size_t n = size_t(l.line);
+        lines[n] = std::to_string(s.link);
+        lines[n + 1] = std::to_string(s.station);
+        lines[n + 2] = std::to_string(s.plcNo);
+        lines[n + 3] = s.regName;
+        lines[n + 4] = s.number;
+        break;
+      }
+      case LineForm::kZero:
+        for (int i = 0; i < l.slot; ++i) lines[size_t(l.line + i)] = "0";
+        break;
+    }
+  }
+}
+
+int32_t PartPage::ExpectedKind(int32_t fixed, int wordUnless) const {
+  if (wordUnless == 0) return fixed;
+  return ItemSel(wordUnless) == 0 ? kAddressBit : kAddressWord;
+}
+
+bool PartPage::CheckAddresses() {
+  for (const PageCheck& c : checks_) {
+    if (c.kind == PageCheck::Kind::kLineBreak || (c.when != 0 && ItemCheck(c.when) == 0)) continue;
+    const int32_t kind = ExpectedKind(c.kind == PageCheck::Kind::kWordAddress ? kAddressWord : kAddressBit, c.wordUnless);
+    DialogEditField field(*this, c.control);
+    if (!CheckAddressEntry(gbk::FromUtf8(ItemText(c.control)), c.slot, kind, &field, c.label,
+                           project::OpenProjectLinkRecords()))
+      return false;
+  }
+  return true;
+}
+
+bool PartPage::CheckTexts(const parts::PartPropertyImage& lines) {
+  for (const PageCheck& c : checks_)
+    if (c.kind == PageCheck::Kind::kLineBreak && (c.when == 0 || ItemCheck(c.when) != 0) &&
+        CheckLineBreak(lines[size_t(c.control)], c.label))
+      return false;
+  return true;
+}
+
+bool PartPage::OnApply() {
+  ui::PropertySheet* sheet = Sheet();
+  if (sheet != nullptr && dynamic_cast<GeneralPage*>(sheet->Page(0)) == nullptr) {
+    if (!CheckAddresses()) return false;
+    auto lines = std::make_unique<parts::PartPropertyImage>(image_);
+    StoreLines(*lines);
+    if (!CheckTexts(*lines)) return false;
+    image_ = *lines;
+  }
+  return CPropPageBase::OnApply();
+}
+
+void PartPage::OnKeypad(const AddressField& field) {
+  const bool entered = RunAddressKeypad(this, field.slot, ExpectedKind(field.kind, field.wordUnless));
+  if (entered) SetItemText(field.edit, gbk::ToUtf8(g_addressSlots[size_t(field.slot)].text));
+  OnAddressEntered(field, entered);
+}
+
+}  // namespace kv::pages
