@@ -333,9 +333,9 @@ TEST_F(NewProject, TheWiringPictureOfTheDeviceElseTheUnknownOne) {
   };
   picture(diagram / "三菱" / "FX.bmp", qRgb(255, 0, 0));
   picture(diagram / "unknow.bmp", qRgb(0, 0, 255));
-  EXPECT_EQ(WiringPicturePath(gbk::FromUtf8("三菱"), "FX"), (diagram / "三菱" / "FX.bmp").string());
+  EXPECT_EQ(project::WiringPicturePath(gbk::FromUtf8("三菱"), "FX"), (diagram / "三菱" / "FX.bmp").string());
   for (const auto& [maker, name] : {std::pair{"..", "FX"}, {"三菱", "../FX"}, {"a/b", "FX"}, {"三菱", ""}, {"三菱", "EC"}})
-    EXPECT_EQ(WiringPicturePath(gbk::FromUtf8(maker), name), (diagram / "unknow.bmp").string()) << maker << name;
+    EXPECT_EQ(project::WiringPicturePath(gbk::FromUtf8(maker), name), (diagram / "unknow.bmp").string()) << maker << name;
 
   EditorUi ui;
   auto shownColour = [](ui::PropertyPage& page) {

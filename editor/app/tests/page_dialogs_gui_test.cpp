@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <functional>
@@ -18,6 +19,7 @@
 #include "platform/settings.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/modal_loop.h"
+#include "platform/ui/spin_button.h"
 #include "project/tables.h"
 #include "view/page_dialogs.h"
 
@@ -150,6 +152,13 @@ TEST_F(PageDialogs, AddResizeAndCopyWindowsFromTheTree) {
               EXPECT_EQ(d.ItemText(kIdWindowWidth), "240");
               EXPECT_EQ(d.ItemText(kIdWindowHeight), "180");
               EXPECT_FALSE(d.IsItemVisible(kIdWindowX));
+              EXPECT_FALSE(d.IsItemVisible(kIdWindowXSpin));
+              // The width's spin steps within the panel's width.
+              auto* spin = d.ItemAs<ui::SpinButton>(kIdWindowWidthSpin);
+              ASSERT_NE(spin, nullptr);
+              EXPECT_EQ(spin->High(), 801);
+              spin->UpButton()->click();
+              EXPECT_EQ(d.ItemText(kIdWindowWidth), "241");
               EXPECT_TRUE(d.IsItemVisible(kIdWindowTitle));
               const struct {
                 const char* name;
@@ -292,6 +301,18 @@ TEST_F(PageDialogs, AddingStopsAtTheModelsPageLimit) {
   Select(ui_.frame->ScreenNode()->child(0));
   ASSERT_EQ(Run(kCmdCopyScreen, [&](ui::Dialog& d) { EXPECT_EQ(OkWith(d, "多一个"), "当前页面或窗口已达最大数!"); }),
             kDlgCopyPage);
+  EXPECT_EQ(Canvas().SheetCount(), 40);
+  // The dialog checks too when another opener runs it for a new screen.
+  g_screenDialogRequest.mode = 0;
+  bool refused = false;
+  ui::QueueModalActionForTesting([&](QWidget* window) {
+    auto* d = dynamic_cast<ui::Dialog*>(window);
+    ASSERT_NE(d, nullptr);
+    refused = OkWith(*d, "多二") == "当前页面或窗口已达最大数!";
+    d->EndDialog(ui::kIdCancel);
+  });
+  ui_.frame->dialogs.screenDialog();
+  EXPECT_TRUE(refused);
   EXPECT_EQ(Canvas().SheetCount(), 40);
 }
 

@@ -1,6 +1,8 @@
 // The address keypad door.
 #include "pages/address_keypad.h"
 
+#include "address_dialogs/address_input_dialog.h"
+
 namespace kv::pages {
 
 namespace {
@@ -16,7 +18,7 @@ void SetAddressKeypad(AddressKeypad keypad) { Keypad() = std::move(keypad); }
 
 bool RunAddressKeypad(QWidget* parent, int slot, int32_t kind) {
   (void)parent;
-  return Keypad() && Keypad()(slot, kind);
+  return Keypad() ? Keypad()(slot, kind) : kv::RunAddressKeypad(slot, kind);
 }
 
 }  // namespace kv::pages

@@ -9,8 +9,10 @@
 #include "common/gbk.h"
 #include "editor/shell/frame/style_combos.h"
 #include "engine/api/control.h"
+#include "engine/api/document.h"
 #include "engine/api/model.h"
 #include "engine/api/script.h"
+#include "engine/api/window.h"
 #include "parts/property_path.h"
 
 namespace kv::pages {
@@ -38,7 +40,168 @@ namespace {
 
 std::string Shape(int state) { return "SHAPE" + std::to_string(state); }
 
+struct Box {
+  double left = 0, top = 0, width = 0, height = 0;
+};
+
+Box BoxOf(vx::VxUnit& unit, const std::string& prefix) {
+  return {PathNumber(unit, prefix + "left"), PathNumber(unit, prefix + "top"), PathNumber(unit, prefix + "width"),
+          PathNumber(unit, prefix + "height")};
+}
+
+void Place(vx::VxUnit* unit, const Box& box) {
+  if (unit == nullptr) return;
+  unit->put_Left(box.left);
+  unit->put_Top(box.top);
+  unit->put_Width(box.width);
+  unit->put_Height(box.height);
+}
+
+vx::VxUnit* Named(vx::VxSheet& sheet, std::u16string_view name, const vx::VxUnit* except = nullptr) {
+  for (int i = 0; i < sheet.UnitCount(); ++i)
+    if (vx::VxUnit* unit = sheet.UnitAt(i); unit != except && unit->Name() == name) return unit;
+  return nullptr;
+}
+
+void SelectOnly(vx::VxSheet& sheet, std::initializer_list<vx::VxUnit*> units) {
+  sheet.ClearSelection();
+  for (vx::VxUnit* unit : units)
+    if (unit != nullptr) sheet.Select(unit);
+}
+
+// What the part is beyond its shapes: a merge makes a new element of them.
+struct PartIdentity {
+  std::u16string name;
+  int32_t id = 0;
+  std::u16string description;
+  void Take(vx::VxUnit& part) {
+    name = part.Name();
+    part.get_Id(id);
+    description = part.Description();
+  }
+  void Give(vx::VxUnit& part) const {
+    part.SetName(name);
+    part.put_Id(id);
+    part.SetDescription(description);
+  }
+};
+
+// The state shape split into its units, the former PICTURE deleted; the units of the shape
+// then stand on the sheet, unlocked.
+struct OpenShape {
+  vx::VxUnit *rc1 = nullptr, *rc2 = nullptr, *rc3 = nullptr, *txt1 = nullptr, *extern_ = nullptr;
+};
+
+OpenShape SplitShape(vx::VxControl& preview, vx::VxSheet& sheet, vx::VxUnit& shape, const vx::VxUnit* keep) {
+  vx::VxDocument& document = *preview.Document();
+  SelectOnly(sheet, {&shape});
+  Unlock(shape);
+  document.SplitElement();
+  OpenShape open;
+  open.rc1 = Named(sheet, u"rc1");
+  open.rc2 = Named(sheet, u"rc2");
+  open.rc3 = Named(sheet, u"rc3");
+  open.txt1 = Named(sheet, u"txt1");
+  open.extern_ = Named(sheet, u"ExternUnit");
+  for (vx::VxUnit* unit : {open.rc1, open.rc2, open.rc3, open.txt1, open.extern_})
+    if (unit != nullptr) Unlock(*unit);
+  if (vx::VxUnit* old = Named(sheet, u"PICTURE", keep)) {
+    SelectOnly(sheet, {old});
+    Unlock(*old);
+    preview.DeleteSelection();
+  }
+  return open;
+}
+
+// The part split into its state shapes: the state's own and the other one; false when the
+// part lacks one of them (its units then stay on the sheet).
+bool SplitPart(vx::VxDocument& document, vx::VxSheet& sheet, vx::VxUnit& part, int state, PartIdentity& identity,
+               vx::VxUnit** target, vx::VxUnit** other) {
+  identity.Take(part);
+  SelectOnly(sheet, {&part});
+  Unlock(part);
+  document.SplitElement();
+  *target = Named(sheet, gbk::ToUtf16(Shape(state)));
+  *other = Named(sheet, gbk::ToUtf16(Shape(1 - state)));
+  return *target != nullptr && *other != nullptr;
+}
+
+// The units merged back into the state shape, then both shapes into the part.
+void CloseShapes(vx::VxDocument& document, vx::VxSheet& sheet, const OpenShape& open, vx::VxUnit* picture, int state,
+                 vx::VxUnit* other, const Box* shapeBox, const PartIdentity& identity) {
+  SelectOnly(sheet, {open.rc1, open.rc2, open.rc3, open.txt1, picture, open.extern_});
+  vx::VxElement* shape = document.MergeElement();
+  if (shape == nullptr) return;
+  shape->SetName(gbk::ToUtf16(Shape(state)));
+  Unlock(*shape);
+  if (other != nullptr) Unlock(*other);
+  if (shapeBox != nullptr) {
+    Place(shape, *shapeBox);
+    Place(other, *shapeBox);
+  }
+  vx::VxUnit* first = state == 0 ? static_cast<vx::VxUnit*>(shape) : other;
+  vx::VxUnit* second = state == 0 ? other : static_cast<vx::VxUnit*>(shape);
+  SelectOnly(sheet, {first, second});
+  if (vx::VxElement* part = document.MergeElement()) {
+    identity.Give(*part);
+    Lock(*part);
+  }
+  sheet.ClearSelection();
+}
+
 }  // namespace
+
+void TwoStatePage::RebuildStatePicture(int tab, int fit, int position, int margin) {
+  if (tab != 2 && tab != 3) return;
+  vx::VxDocument* document = Preview().Document();
+  vx::VxSheet* sheet = Preview().ActiveSheet();
+  vx::VxUnit* part = Part();
+  if (document == nullptr || sheet == nullptr || part == nullptr || !vx::ClipboardHasFormat(vx::kClipUnits)) return;
+  const int state = tab - 2;
+  const int before = sheet->UnitCount();
+  Preview().PasteFromClipboard();
+  if (sheet->UnitCount() <= before) return;
+  vx::VxUnit* picture = sheet->UnitAt(sheet->UnitCount() - 1);
+  Unlock(*picture);
+  picture->put_Width(kPictureWidth);
+  picture->put_Height(kPictureHeight);
+  PartIdentity identity;
+  vx::VxUnit *target = nullptr, *other = nullptr;
+  if (!SplitPart(*document, *sheet, *part, state, identity, &target, &other)) return;
+  const Box rc1 = BoxOf(*target, "rc1."), rc2 = BoxOf(*target, "rc2."), txt1 = BoxOf(*target, "txt1.");
+  const OpenShape open = SplitShape(Preview(), *sheet, *target, picture);
+  picture->SetName(u"PICTURE");
+  picture->BringToFront(true);
+  if (open.txt1 != nullptr) open.txt1->BringToFront(true);
+  Place(open.txt1, txt1);
+  Place(open.rc1, rc1);
+  Place(open.rc2, rc2);
+  Place(open.rc3, rc2);
+  Place(open.extern_, rc2);
+  if (fit == 1) {
+    Place(picture, rc2);
+  } else if (fit == 0) {
+    const PicturePlace p = PlacePicture(position, margin, rc2.left, rc2.top, rc2.width, rc2.height);
+    picture->put_Left(p.left);
+    picture->put_Top(p.top);
+  }
+  CloseShapes(*document, *sheet, open, picture, state, other, &rc1, identity);
+}
+
+void TwoStatePage::RemoveStatePicture(int tab) {
+  if (tab != 2 && tab != 3) return;
+  vx::VxDocument* document = Preview().Document();
+  vx::VxSheet* sheet = Preview().ActiveSheet();
+  vx::VxUnit* part = Part();
+  if (document == nullptr || sheet == nullptr || part == nullptr) return;
+  const int state = tab - 2;
+  PartIdentity identity;
+  vx::VxUnit *target = nullptr, *other = nullptr;
+  if (!SplitPart(*document, *sheet, *part, state, identity, &target, &other)) return;
+  const OpenShape open = SplitShape(Preview(), *sheet, *target, nullptr);
+  if (open.txt1 != nullptr) open.txt1->BringToFront(true);
+  CloseShapes(*document, *sheet, open, nullptr, state, other, nullptr, identity);
+}
 
 TwoStatePage::TwoStatePage(ui::DialogTemplate dialogTemplate, parts::PartPropertyImage& image,
                            std::span<const PageLine> lines, std::span<const PageCheck> checks,

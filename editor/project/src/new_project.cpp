@@ -1,7 +1,11 @@
 // The device choices and link records of a new project.
 #include "project/new_project.h"
 
+#include <filesystem>
 #include <string_view>
+
+#include "common/gbk.h"
+#include "editor/shell/app_paths.h"
 
 namespace kv::project {
 
@@ -71,6 +75,7 @@ std::optional<SerialDefaults> TakeSerialDefaults(const DeviceTable& table, int32
     d.stopBits = r.stopBits == '2' ? 1 : 0;
     d.parity = r.parity == 'E' ? 1 : r.parity == 'O' ? 2 : 0;
     d.plcStation = DecimalOf(FieldText(r.plcStation));
+    d.panelStation = DecimalOf(FieldText(r.panelStation));
     found = d;
   });
   return found;
@@ -102,6 +107,23 @@ int32_t DefaultAddressInterval(const DeviceTable& table, int32_t maker, int32_t 
   const DeviceRecord* r = FindDevice(table, maker, model);
   const int32_t interval = r != nullptr ? DecimalOf(FieldText(r->addressInterval)) : 0;
   return interval >= 0 && interval <= 10 ? interval : 0;
+}
+
+bool IsPlainFileName(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string_view::npos &&
+         name.find('\0') == std::string_view::npos;
+}
+
+std::string WiringPicturePath(const std::string& maker, const std::string& picture) {
+  const std::string makerName = gbk::ToUtf8(maker), pictureName = gbk::ToUtf8(picture);
+  const std::filesystem::path diagram = std::filesystem::path(GetAppDirectory()) / "Diagram";
+  std::error_code ec;
+  if (IsPlainFileName(makerName) && IsPlainFileName(pictureName)) {
+    const std::filesystem::path own = diagram / makerName / (pictureName + ".bmp");
+    if (std::filesystem::is_regular_file(own, ec)) return own.string();
+  }
+  const std::filesystem::path unknown = diagram / "unknow.bmp";
+  return std::filesystem::is_regular_file(unknown, ec) ? unknown.string() : std::string();
 }
 
 }  // namespace kv::project

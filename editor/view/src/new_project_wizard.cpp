@@ -45,12 +45,6 @@ constexpr int kWiringWidth = 500;
 constexpr int kWiringHeight = 240;
 constexpr const char* kIntervals[] = {"1", "2", "4", "8", "16", "24", "32", "40", "48", "56", "64"};
 
-// A name the file system takes as one plain file name.
-bool PlainFileName(std::string_view name) {
-  return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string_view::npos &&
-         name.find('\0') == std::string_view::npos;
-}
-
 ui::DialogTemplate ProjectTemplate() {
   ui::DialogTemplate t{kPageNewProject, "新项目", kPageWidth, kPageHeight, {}};
   auto add = [&](ControlKind kind, int id, ui::DluRect r, const char* text, unsigned style = 0) {
@@ -164,7 +158,7 @@ class NewProjectPage : public CPropPageBase {
       Refuse(kIdProjectName, "请输入工程名称");
       return -1;
     }
-    if (!PlainFileName(name) || name.size() + 6 > kFileNameBytes) {
+    if (!project::IsPlainFileName(name) || name.size() + 6 > kFileNameBytes) {
       Refuse(kIdProjectName, "工程名称有误，请重新输入！");
       return -1;
     }
@@ -312,7 +306,7 @@ class NewLinkPage : public CPropPageBase {
     if (maker < 0 || model < 0) return;
     const DeviceRecord* record = FindDevice(g_deviceTable, maker, model);
     if (record == nullptr) return;
-    const std::string path = WiringPicturePath(gbk::FromUtf8(ItemString(kIdMakerList, maker)),
+    const std::string path = project::WiringPicturePath(gbk::FromUtf8(ItemString(kIdMakerList, maker)),
                                                std::string(FieldText(record->driverName)));
     if (path.empty() || path == wiringPath_) return;
     std::string bytes;
@@ -378,18 +372,6 @@ class FirstScreenPage : public CPropPageBase {
 };
 
 }  // namespace
-
-std::string WiringPicturePath(const std::string& maker, const std::string& picture) {
-  const std::string makerName = gbk::ToUtf8(maker), pictureName = gbk::ToUtf8(picture);
-  const fs::path diagram = fs::path(GetAppDirectory()) / "Diagram";
-  std::error_code ec;
-  if (PlainFileName(makerName) && PlainFileName(pictureName)) {
-    const fs::path own = diagram / makerName / (pictureName + ".bmp");
-    if (fs::is_regular_file(own, ec)) return own.string();
-  }
-  const fs::path unknown = diagram / "unknow.bmp";
-  return fs::is_regular_file(unknown, ec) ? unknown.string() : std::string();
-}
 
 bool CreateNewProject(CSmView& view, const NewProjectChoice& choice) {
   vx::VxControl& canvas = view.Canvas();

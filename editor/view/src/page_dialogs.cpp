@@ -10,6 +10,7 @@
 #include "editor/shell/unit_counts.h"
 #include "engine/api/document.h"
 #include "engine/api/model.h"
+#include "platform/ui/spin_button.h"
 #include "project/page_names.h"
 #include "project/tables.h"
 #include "view/sm_view.h"
@@ -54,8 +55,8 @@ ui::DialogTemplate WindowTemplate() {
               {ControlKind::Radio, kIdWindowAtPosition, {10, 70, 50, 10}, "显示于"},
               {ControlKind::Static, kIdWindowXLabel, {62, 70, 14, 10}, "X："},
               {ControlKind::Edit, kIdWindowX, {78, 68, 50, 13}, ""},
-              {ControlKind::Static, kIdWindowYLabel, {136, 70, 14, 10}, "Y："},
-              {ControlKind::Edit, kIdWindowY, {152, 68, 50, 13}, ""},
+              {ControlKind::Static, kIdWindowYLabel, {142, 70, 14, 10}, "Y："},
+              {ControlKind::Edit, kIdWindowY, {158, 68, 50, 13}, ""},
               {ControlKind::CheckBox, kIdWindowTitleBar, {10, 92, 60, 10}, "标题列"},
               {ControlKind::CheckBox, kIdWindowCloseButton, {90, 92, 60, 10}, "关闭按钮"},
               {ControlKind::Static, kIdWindowTitleLabel, {10, 112, 50, 10}, "标题名称："},
@@ -106,9 +107,18 @@ project::ScreenTableEntry* EntryOf(int index) {
   return index >= 0 && index < project::kScreenTableEntries ? &Tables().screens[size_t(index)] : nullptr;
 }
 
-// A new sheet at the end named `name`, made the active one: its index, -1 when none was made.
+// Whether the project has room for one more page; says why not.
+bool RoomForOnePage(vx::VxControl& canvas) {
+  if (canvas.SheetCount() < GetModelItemLimit(uint32_t(Tables().system.panelModel))) return true;
+  ShowShellMessage("当前页面或窗口已达最大数!", mb::kOk | mb::kIconExclamation);
+  return false;
+}
+
+// A new sheet at the end named `name`, made the active one: its index, -1 when none was
+// made (the page limit said so).
 int AddNamedSheet(CSmView& view, const std::string& name) {
   vx::VxControl& canvas = view.Canvas();
+  if (!RoomForOnePage(canvas)) return -1;
   vx::VxSheet* sheet = canvas.AddSheet();
   if (sheet == nullptr) return -1;
   RenameSheet(*sheet, name);
@@ -201,6 +211,23 @@ AddWindowDialog::AddWindowDialog(CSmView& view) : Dialog(WindowTemplate(), &view
 
 bool AddWindowDialog::OnInitDialog() {
   Dialog::OnInitDialog();
+  // The spins beside the four number edits, over the panel's range.
+  const project::SystemSettings& system = Tables().system;
+  const struct {
+    int spin, edit, high;
+    ui::DluRect place;
+  } spins[] = {
+      {kIdWindowWidthSpin, kIdWindowWidth, system.screenWidth, {102, 30, 10, 13}},
+      {kIdWindowHeightSpin, kIdWindowHeight, system.screenHeight, {212, 30, 10, 13}},
+      {kIdWindowXSpin, kIdWindowX, system.screenWidth, {128, 68, 10, 13}},
+      {kIdWindowYSpin, kIdWindowY, system.screenHeight, {208, 68, 10, 13}},
+  };
+  for (const auto& s : spins) {
+    auto* spin = new ui::SpinButton();
+    AddCustomControl(s.spin, spin, s.place);
+    spin->SetBuddy(ItemAs<QLineEdit>(s.edit));
+    spin->SetRange(0, s.high);
+  }
   CMainFrame& frame = view_.Frame();
   mode_ = frame.windowDialogMode;
   if (mode_ == 0) {
@@ -247,12 +274,14 @@ bool AddWindowDialog::OnInitDialog() {
 
 void AddWindowDialog::OnCentred() {
   placement_ = 0;
-  for (int id : {kIdWindowXLabel, kIdWindowX, kIdWindowYLabel, kIdWindowY}) ShowItem(id, false);
+  for (int id : {kIdWindowXLabel, kIdWindowX, kIdWindowXSpin, kIdWindowYLabel, kIdWindowY, kIdWindowYSpin})
+    ShowItem(id, false);
 }
 
 void AddWindowDialog::OnAtPosition() {
   placement_ = 1;
-  for (int id : {kIdWindowXLabel, kIdWindowX, kIdWindowYLabel, kIdWindowY}) ShowItem(id, true);
+  for (int id : {kIdWindowXLabel, kIdWindowX, kIdWindowXSpin, kIdWindowYLabel, kIdWindowY, kIdWindowYSpin})
+    ShowItem(id, true);
 }
 
 void AddWindowDialog::OnTitleBar() {
@@ -367,10 +396,7 @@ void CopyScreenDialog::OnOK() {
     return;
   }
   const project::SystemSettings& system = Tables().system;
-  if (canvas.SheetCount() >= GetModelItemLimit(uint32_t(system.panelModel))) {
-    ShowShellMessage("当前页面或窗口已达最大数!", mb::kOk | mb::kIconExclamation);
-    return;
-  }
+  if (!RoomForOnePage(canvas)) return;
   const std::string name = ItemText(kIdPageName);
   if (const std::string refusal = project::PageNameRefusal(name); !refusal.empty()) {
     Refuse(kIdPageName, refusal);

@@ -19,6 +19,7 @@
 #include "platform/settings.h"
 #include "platform/ui/timers.h"
 #include "project/password_dialogs.h"
+#include "project/settings_sheets.h"
 #include "project/tables.h"
 #include "view/compile_commands.h"
 #include "view/new_project_wizard.h"
@@ -153,6 +154,7 @@ void CSmView::AddCommands() {
   commands.Add({.id = kCmdExit, .caption = "退出(&Q)", .tooltip = "退出", .handler = [this] { OnExit(); }});
   commands.Add({.id = kCmdProtectFile, .caption = "文件保护(&M)", .tooltip = "文件保护", .handler = [this] { OnProtectFile(); }, .update = projectOpen});
   frame_.dialogs.protectFileDialog = [this] { OnProtectFile(); };
+  project::BindSettingsSheets(frame_);
   frame_.dialogs.screenDialog = [this] {
     AddScreenDialog dialog(*this);
     dialog.DoModal();

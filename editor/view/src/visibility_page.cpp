@@ -3,10 +3,11 @@
 
 #include <cstdlib>
 
+#include "address_dialogs/address_input_dialog.h"
 #include "editor/shell/address_text.h"
 #include "editor/shell/frame/dialog_edit_field.h"
-#include "project/tables.h"
 #include "project/link_records.h"
+#include "project/tables.h"
 
 namespace kv {
 
@@ -71,7 +72,8 @@ bool VisibilityPage::OnInitDialog() {
 
 void VisibilityPage::ShowAddressText() {
   const AddressSlot& s = g_addressSlots[kVisibilityAddressSlot];
-  SetItemText(kIdAddress, FormatAddressText(s.link, s.station, s.plcNo, s.regName, s.number, project::OpenProjectLinkRecords()));
+  SetItemText(kIdAddress,
+              FormatAddressText(s.link, s.station, s.plcNo, s.regName, s.number, project::OpenProjectLinkRecords()));
 }
 
 void VisibilityPage::OnBitControl() {
@@ -95,7 +97,9 @@ void VisibilityPage::OnLevelControl() {
 }
 
 void VisibilityPage::OnKeypad() {
-  if (KeypadInUse() && KeypadInUse()(kVisibilityAddressSlot, kAddressBit)) ShowAddressText();
+  const bool entered = KeypadInUse() ? KeypadInUse()(kVisibilityAddressSlot, kAddressBit)
+                                     : RunAddressKeypad(kVisibilityAddressSlot, kAddressBit);
+  if (entered) ShowAddressText();
 }
 
 bool VisibilityPage::Check() {

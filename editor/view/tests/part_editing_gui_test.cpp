@@ -9,6 +9,7 @@
 #include <QTreeWidget>
 #include <QTabBar>
 
+#include "address_dialogs/address_input_dialog.h"
 #include "common/gbk.h"
 #include "editor/shell/address_text.h"
 #include "editor/shell/editing_tables.h"
@@ -268,25 +269,32 @@ TEST_F(PartEditing, LinesOneAndThreeBothOnOpenAsBitControl) {
     EXPECT_EQ(visibility->ItemCheck(VisibilityPage::kIdLevelControl), 0);
     EXPECT_FALSE(visibility->IsItemVisible(VisibilityPage::kIdLevel));
     EXPECT_EQ(visibility->ItemText(VisibilityPage::kIdAddress), "LB7");
-    visibility->Click(VisibilityPage::kIdKeypad);  // the keypad enters LB9 into slot 4
+    // The keypad opens on slot 4 for a bit: LB7 shown, a word refused, LB9 entered.
+    kv::ui::QueueModalActionForTesting([&](QWidget* inner) {
+      auto* keypad = dynamic_cast<AddressInputDialog*>(inner);
+      ASSERT_NE(keypad, nullptr);
+      EXPECT_EQ(g_addressSlotIndex, kVisibilityAddressSlot);
+      EXPECT_EQ(keypad->ItemText(AddressInputDialog::kIdNumber), "7");
+      EXPECT_EQ(keypad->ItemString(AddressInputDialog::kIdKind, keypad->ItemSel(AddressInputDialog::kIdKind)), "LB");
+      keypad->SetItemSel(AddressInputDialog::kIdKind, 1);  // LW
+      keypad->Click(AddressInputDialog::kIdEnter);
+      EXPECT_TRUE(keypad->InModalLoop());
+      keypad->SetItemSel(AddressInputDialog::kIdKind, 0);
+      keypad->Click(AddressInputDialog::kIdClear);
+      keypad->Click(1066);  // "9"
+      keypad->Click(AddressInputDialog::kIdEnter);
+    });
+    visibility->Click(VisibilityPage::kIdKeypad);
     EXPECT_EQ(visibility->ItemText(VisibilityPage::kIdAddress), "LB9");
     sheet->Click(kv::ui::kIdOk);
   });
-  std::vector<std::pair<int, int32_t>> keypads;
-  VisibilityPage::SetKeypad([&](int slot, int32_t kind) {
-    keypads.emplace_back(slot, kind);
-    StoreAddressSlot("LB9", slot, 0, 100, "1", "LB", "9");
-    return true;
-  });
   e_.view->OnPartDblClick();
-  VisibilityPage::SetKeypad({});
-  EXPECT_EQ(keypads, (std::vector<std::pair<int, int32_t>>{{kVisibilityAddressSlot, kAddressBit}}));
+  EXPECT_EQ(e_.Messages(), std::vector<std::string>{"输入有误"});
   const auto lines = Lines(*part);
   EXPECT_EQ(lines[1], "1");
   EXPECT_EQ(lines[3], "0");
   EXPECT_EQ(lines[8], "LB");
   EXPECT_EQ(lines[9], "9");
-  EXPECT_TRUE(e_.Messages().empty());
 }
 
 // A static text shows the text edited on the canvas; OK applies lines 0 to 13 to it.

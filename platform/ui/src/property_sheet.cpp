@@ -196,11 +196,14 @@ void PropertySheet::OnPageModified() {
 
 bool PropertySheet::ApplyAll() {
   if (PropertyPage* current = ActivePage(); current != nullptr && !current->OnKillActive()) return false;
-  for (PropertyPage* page : pages_)
+  for (PropertyPage* page : pages_) {
+    const int shown = active_;
     if (page->made_ && !page->OnApply()) {
-      SetActivePage(page->index_);
+      // A page that showed another page for the refused field stays there.
+      if (active_ == shown) SetActivePage(page->index_);
       return false;
     }
+  }
   return true;
 }
 

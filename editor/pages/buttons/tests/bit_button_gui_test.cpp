@@ -13,6 +13,7 @@
 
 #include "common/gbk.h"
 #include "engine/api/model.h"
+#include "engine/api/window.h"
 #include "pages/buttons/bitbutton.h"
 #include "pages/buttons/highpage.h"
 #include "page_sheet_support.h"
@@ -184,6 +185,42 @@ TEST_F(BitButtonPages, ReopeningShowsWhatOkWroteAndCancelChangesNothing) {
     s.sheet.Click(ui::kIdCancel);
   }));
   EXPECT_EQ(Lines(*Placed()), lines);
+}
+
+TEST_F(BitButtonPages, APictureJoinsAndLeavesOneStateShape) {
+  vx::VxUnit* part = Insert(53042);
+  ASSERT_NE(part, nullptr);
+  // A picture unit on the engine's clipboard, as the galleries leave one.
+  vx::VxControl source;
+  source.Run(u"");
+  vx::VxUnit* rect = vx::VxCreateUnit(*source.Document(), source.ActiveSheet(), u"rect", 0, 0, 30, 30);
+  ASSERT_NE(rect, nullptr);
+  source.ActiveSheet()->Select(rect);
+  source.CopyToClipboard();
+  ASSERT_TRUE(EditButton(part, [&](ButtonSheet& s) {
+    CBitbutton& g = s.general;
+    const std::u16string name = g.Part()->Name();
+    const std::u16string list = g.Part()->Description();
+    g.RebuildStatePicture(3, 0, 4, 0);
+    vx::VxUnit* rebuilt = g.Part();
+    ASSERT_NE(rebuilt, nullptr);
+    EXPECT_EQ(g.Preview().ActiveSheet()->UnitCount(), 1);
+    EXPECT_EQ(rebuilt->Name(), name);
+    EXPECT_EQ(rebuilt->Description(), list);
+    EXPECT_EQ(IdOf(*rebuilt), 1);
+    // Centred in SHAPE1's rc2.
+    const double left = PathNumber(*rebuilt, "SHAPE1.rc2.left"), width = PathNumber(*rebuilt, "SHAPE1.rc2.width");
+    EXPECT_EQ(PathNumber(*rebuilt, "SHAPE1.PICTURE.left"), left + (width - kPictureWidth) / 2);
+    EXPECT_EQ(PathNumber(*rebuilt, "SHAPE1.PICTURE.width"), kPictureWidth);
+    EXPECT_EQ(Property(*rebuilt, u"SHAPE0.PICTURE.width"), Property(*part, u"SHAPE0.PICTURE.width"));
+    // Again: the former picture goes.
+    g.RebuildStatePicture(3, 1, 0, 0);
+    EXPECT_EQ(PathNumber(*g.Part(), "SHAPE1.PICTURE.width"), PathNumber(*g.Part(), "SHAPE1.rc2.width"));
+    g.RemoveStatePicture(3);
+    EXPECT_EQ(Property(*g.Part(), u"SHAPE1.PICTURE.width"), u"<none>");
+    EXPECT_NE(Property(*g.Part(), u"SHAPE1.rc2.width"), u"<none>");
+    EXPECT_EQ(g.Part()->Name(), name);
+  }));
 }
 
 }  // namespace

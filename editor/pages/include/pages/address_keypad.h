@@ -12,8 +12,8 @@ namespace kv::pages {
 // when the user confirmed an address, which is then in g_addressSlots[slot].
 bool RunAddressKeypad(QWidget* parent, int slot, int32_t kind);
 
-// What stands in for the keypad (tests answer with it); without one the keypad is
-// cancelled.
+// What stands in for the keypad (tests answer with it); without one the address keypad
+// (dialog 432) runs.
 using AddressKeypad = std::function<bool(int slot, int32_t kind)>;
 void SetAddressKeypad(AddressKeypad keypad);
 

@@ -85,6 +85,14 @@ class TwoStatePage : public GeneralPage {
   void LoadStateControls(int state);
   // A label text or a picture's place of one state (see StateLabel).
   void ApplyStateLabel(const StateLabel& label);
+  // The picture on the engine's clipboard becomes the PICTURE of state tab - 2 (tab 2 or 3),
+  // placed against that state's rc2: over all of it (fit 1) or as 40 x 41 on the position
+  // grid with the margin (fit 0). The state's former picture goes. Nothing happens without
+  // a picture on the clipboard or a part with both state shapes; the part keeps its name,
+  // kind and list and is locked again afterwards.
+  void RebuildStatePicture(int tab, int fit, int position, int margin);
+  // State tab - 2 without its PICTURE; a state without one is regrouped unchanged.
+  void RemoveStatePicture(int tab);
 
  protected:
   // The style list filled, the preview with its part (GeneralPage), the lines loaded, the

@@ -4,6 +4,7 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "editor/shell/device_table.h"
@@ -36,6 +37,7 @@ struct SerialDefaults {
   int32_t parity = 1;
   int32_t stopBits = 0;
   int32_t plcStation = 0;
+  int32_t panelStation = 0;  // as the PLC station; the wizard's links leave it 0
 };
 std::optional<SerialDefaults> TakeSerialDefaults(const DeviceTable& table, int32_t maker, int32_t model);
 
@@ -51,6 +53,15 @@ struct LinkChoice {
 };
 LinkSettings NewLink1(const DeviceTable& table, const LinkChoice& choice);
 LinkSettings NewLink2();
+
+// The wiring picture of a device: "Diagram/<maker>/<picture>.bmp" of the program folder,
+// else "Diagram/unknow.bmp"; empty when neither file is there. A maker or picture name
+// that is no plain file name (empty, ".", "..", a '/' or '\') gives unknow.bmp. Names are
+// GBK, as the device table holds them.
+std::string WiringPicturePath(const std::string& maker, const std::string& picture);
+// A name the file system takes as one plain file name (not empty, ".", "..", no '/', '\\'
+// or NUL).
+bool IsPlainFileName(std::string_view name);
 
 // The default address interval of a device (its list index 0..10), 0 for a device
 // without a record or with another text.

@@ -73,10 +73,5 @@ bool CreateNewProject(CSmView& view, const NewProjectChoice& choice);
 // The wizard's pages for the view, in order.
 std::vector<std::unique_ptr<ui::PropertyPage>> MakeNewProjectPages(CNewWizard& wizard, CSmView& view);
 
-// The wiring picture of a device: "Diagram/<maker>/<picture>.bmp" of the program folder,
-// else "Diagram/unknow.bmp"; empty when neither file is there. A maker or picture name
-// that is no plain file name (empty, ".", "..", a '/' or '\') gives unknow.bmp. Names are
-// GBK, as the device table holds them.
-std::string WiringPicturePath(const std::string& maker, const std::string& picture);
 
 }  // namespace kv

@@ -25,6 +25,10 @@ inline constexpr int kIdScreenBackColor = 1068;
 // 447
 inline constexpr int kIdWindowWidth = 1015;
 inline constexpr int kIdWindowHeight = 1016;
+inline constexpr int kIdWindowWidthSpin = 1134;
+inline constexpr int kIdWindowHeightSpin = 1109;
+inline constexpr int kIdWindowXSpin = 1110;
+inline constexpr int kIdWindowYSpin = 1111;
 inline constexpr int kIdWindowCentred = 1017;
 inline constexpr int kIdWindowAtPosition = 1018;
 inline constexpr int kIdWindowX = 1033;

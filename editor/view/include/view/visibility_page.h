@@ -2,7 +2,7 @@
 // the visibility block in lines 1 to 9: shown only under a PLC bit (1029, the bit in edit
 // 1025, its state by the radios 1017 "1" and 1145 "0") or only from a user level (1030,
 // the lowest level in combo 1146); the two exclude each other. The bit lives in address
-// slot 4 while the sheet is open.
+// slot 4 while the sheet is open; button 1028 enters it on the address keypad.
 //
 // The page reads lines 1 to 9 of the property image when it is made and never writes the
 // image itself: the kind's first page calls Check, then Store, in its own apply step.
@@ -35,8 +35,8 @@ class VisibilityPage : public kv::ui::PropertyPage {
 
   explicit VisibilityPage(parts::PartPropertyImage& image);
 
-  // The address keypad for a slot and an expected kind (the address tools' dialog); true
-  // when the user confirmed an entry into the slot. Without one the button does nothing.
+  // What the keypad button runs for a slot and an expected kind; true when the user
+  // confirmed an entry into the slot. Empty (the default): the address keypad 432.
   using Keypad = std::function<bool(int slot, int32_t expectedKind)>;
   static void SetKeypad(Keypad keypad);
 

@@ -1,0 +1,134 @@
+// The two-state label page "标示" in the bit button's sheet: entries refused or corrected
+// as the user types them, the values reaching their lines through the general page's OK,
+// and each change drawn at once into the general page's preview.
+#include <gtest/gtest.h>
+
+#include "common/gbk.h"
+#include "engine/api/model.h"
+#include "pages/buttons/bitbutton.h"
+#include "pages/buttons/mark.h"
+#include "page_sheet_support.h"
+
+namespace kv::pages {
+namespace {
+
+using namespace test;
+using M = CMark;
+
+class LabelPage : public ::testing::Test, public PageSheets {
+ protected:
+  // A bit button whose list holds the lines given.
+  vx::VxUnit* Button(std::vector<std::pair<size_t, std::string>> changed = {}) {
+    vx::VxUnit* part = Insert(53042);
+    if (part == nullptr) return nullptr;
+    std::vector<std::string> lines = Lines(*part);
+    for (auto& [line, text] : changed) lines[line] = text;
+    std::string list;
+    for (const std::string& line : lines) list += line + "\r\n";
+    part->SetDescription(gbk::ToUtf16(list));
+    return part;
+  }
+};
+
+TEST_F(LabelPage, EntriesAreCutOrCorrectedAndReachTheirLines) {
+  vx::VxUnit* part = Button();
+  ASSERT_NE(part, nullptr);
+  const std::vector<std::string> before = Lines(*part);
+  size_t seen = MessageCount();
+  ASSERT_TRUE(Edit(part, [&](ui::PropertySheet& sheet) {
+    CMark& m = *PageOf<CMark>(sheet, 1);
+    CBitbutton& g = *PageOf<CBitbutton>(sheet, 0);
+    g.SetItemText(CBitbutton::kIdWriteAddress, "LB1");
+    ASSERT_EQ(m.Tab(), 0);
+    m.SetItemText(M::kIdText, "AB<C");
+    EXPECT_EQ(m.ItemText(M::kIdText), "AB");
+    m.SetItemText(M::kIdMargin, "25");
+    EXPECT_EQ(m.ItemText(M::kIdMargin), "20");
+    m.SetItemText(M::kIdSpacing, "16");
+    EXPECT_EQ(m.ItemText(M::kIdSpacing), "15");
+    m.SetItemText(M::kIdSpacing, "3x");
+    EXPECT_EQ(m.ItemText(M::kIdSpacing), "3");
+    EXPECT_EQ(m.ItemText(M::kIdMargin), "20");
+    m.SetItemSel(M::kIdSize, 4);
+    m.SendCommand(M::kIdSize, ui::Notify::SelChange);
+    m.Click(M::kPositionIds[4]);
+    // Drawn at once into the preview: centre alignment, no text border on a button.
+    EXPECT_EQ(Property(*g.Part(), u"SHAPE0.txt1.textalign"), u"5");
+    EXPECT_EQ(Property(*g.Part(), u"SHAPE0.txt1.border"), u"0");
+    EXPECT_EQ(Property(*g.Part(), u"SHAPE0.txt1.text"), u"AB");
+    sheet.Click(ui::kIdOk);
+    EXPECT_FALSE(sheet.InModalLoop());
+  }));
+  EXPECT_EQ(MessagesFrom(seen), std::vector<std::string>{"不能输入非法字符:小于号(<)和双引号(\") "});
+  const std::vector<std::string> lines = Lines(*Placed());
+  ASSERT_EQ(lines.size(), 100u);
+  EXPECT_EQ(lines[27], "AB");
+  EXPECT_EQ(lines[33], "20");
+  EXPECT_EQ(lines[30], "3");
+  EXPECT_EQ(lines[31], "4");
+  EXPECT_EQ(lines[32], "24");
+  EXPECT_EQ(lines[46], before[46]);  // state 1's size
+  EXPECT_EQ(lines[41], before[41]);
+}
+
+TEST_F(LabelPage, AStoredSizeOffTheListShowsTwelveAndStays) {
+  vx::VxUnit* part = Button({{32, "20"}});
+  ASSERT_NE(part, nullptr);
+  ASSERT_TRUE(Edit(part, [&](ui::PropertySheet& sheet) {
+    CMark& m = *PageOf<CMark>(sheet, 1);
+    EXPECT_EQ(m.ItemText(M::kIdSize), "12");
+    PageOf<CBitbutton>(sheet, 0)->SetItemText(CBitbutton::kIdWriteAddress, "LB1");
+    sheet.Click(ui::kIdOk);
+  }));
+  EXPECT_EQ(Lines(*Placed())[32], "20");
+}
+
+TEST_F(LabelPage, ALineBreakInAStateTextRefusesOk) {
+  const struct {
+    const char* name;
+    int tab;
+    const char* message;
+  } cases[] = {
+      {"state 0", 0, "标识页面-状态0文本不能含有回车换行!"},
+      {"state 1", 1, "标识页面-状态1文本不能含有回车换行!"},
+  };
+  for (const auto& c : cases) {
+    vx::VxUnit* part = Button();
+    ASSERT_NE(part, nullptr);
+    const std::u16string before = part->Description();
+    const size_t seen = MessageCount();
+    ASSERT_TRUE(Edit(part, [&](ui::PropertySheet& sheet) {
+      CMark& m = *PageOf<CMark>(sheet, 1);
+      PageOf<CBitbutton>(sheet, 0)->SetItemText(CBitbutton::kIdWriteAddress, "LB1");
+      m.SelectTab(c.tab);
+      m.SetItemText(M::kIdText, "A\r\nB");
+      sheet.Click(ui::kIdOk);
+      EXPECT_TRUE(sheet.InModalLoop()) << c.name;
+    }));
+    EXPECT_EQ(MessagesFrom(seen), std::vector<std::string>{c.message}) << c.name;
+    EXPECT_EQ(part->Description(), before) << c.name;
+  }
+}
+
+TEST_F(LabelPage, CopyGivesTheOtherStateTheTextValues) {
+  vx::VxUnit* part = Button();
+  ASSERT_NE(part, nullptr);
+  ASSERT_TRUE(Edit(part, [&](ui::PropertySheet& sheet) {
+    CMark& m = *PageOf<CMark>(sheet, 1);
+    CBitbutton& g = *PageOf<CBitbutton>(sheet, 0);
+    g.SetItemText(CBitbutton::kIdWriteAddress, "LB1");
+    m.SetItemText(M::kIdText, "ON");
+    m.Click(M::kIdBold);
+    m.Click(M::kIdCopy);
+    EXPECT_EQ(m.Tab(), 0);
+    EXPECT_EQ(Property(*g.Part(), u"SHAPE1.txt1.text"), u"ON");
+    sheet.Click(ui::kIdOk);
+  }));
+  const std::vector<std::string> lines = Lines(*Placed());
+  EXPECT_EQ(lines[41], "ON");
+  EXPECT_EQ(lines[35], "1");
+  EXPECT_EQ(lines[34], "1");
+}
+
+}  // namespace
+}  // namespace kv::pages
