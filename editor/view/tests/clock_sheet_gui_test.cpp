@@ -2,11 +2,6 @@
 // its tree item and a double-click on a clock part, the two directions shown as their
 // boxes and start modes say, their addresses checked on OK, and the values read back after
 // save and reopen and found in systemPara.dat.
-// The compiler's headers before Qt, whose "slots" keyword would take a member's name.
-#include "compiler/project_view.h"
-#include "files/system_para_file.h"
-#include "project/compiler_view.h"
-
 #include <gtest/gtest.h>
 
 #include <QTreeWidget>
@@ -114,15 +109,12 @@ TEST_F(ClockSheet, DirectionsAreCheckedAsTheirBoxesAndModesSayAndSurviveReopen) 
   }));
   EXPECT_EQ(Tables().clock.clockSwitches[0], 1);
 
-  compiler::ProjectView view;
-  project::FillCompilerView(Tables(), 1, 0, view);
-  AddressConverters converters;
-  compiler::AddressEncoder addresses(view.linkSettings.data(), converters);
-  const compiler::SystemParaFile file = compiler::BuildSystemParaFile(view, addresses, {});
-  ASSERT_TRUE(file.error.empty()) << file.error;
-  EXPECT_EQ(file.bytes[88], 1);
-  EXPECT_EQ(file.bytes[89], 1);
-  EXPECT_EQ(file.bytes[90], 1);
+  std::string error;
+  const auto bytes = test::CompiledSystemPara(1, &error);
+  ASSERT_TRUE(error.empty()) << error;
+  EXPECT_EQ(bytes[88], 1);
+  EXPECT_EQ(bytes[89], 1);
+  EXPECT_EQ(bytes[90], 1);
 }
 
 TEST_F(ClockSheet, AClockPartOpensThePage) {
