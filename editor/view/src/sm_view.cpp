@@ -21,6 +21,8 @@
 #include "project/password_dialogs.h"
 #include "project/settings_sheets.h"
 #include "project/tables.h"
+#include "view/address_labels.h"
+#include "view/address_lists.h"
 #include "view/compile_commands.h"
 #include "view/new_project_wizard.h"
 #include "view/page_dialogs.h"
@@ -120,6 +122,8 @@ bool CSmView::OnInitialUpdate() {
   }
   AddCommands();
   AddPartCommands();
+  AddAddressCommands();
+  labelPreview_ = std::make_unique<AddressLabelPreviewDialog>(*this);
   g_pSmView = this;
   g_pCompileCanvas = &canvas_;
   kv::ui::Timers().Set(this, kTimerRequests, 100, [this] { ProcessDeferredRequests(); });
@@ -207,6 +211,7 @@ void CSmView::ProcessDeferredRequests() {
         canvas_.SetPattern(1);
         canvas_.SetPicture(u" ");
       });
+      if (labelPreview_ && labelPreview_->isVisible()) ShowAddressLabels();
     }
     frame_.pageRequest = 0;
   }
