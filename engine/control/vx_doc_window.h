@@ -30,6 +30,34 @@ namespace vx VX_PUBLIC {
 
 class VxDocument;
 
+// One gesture of the edit tools (a drag, a rubber band, the wait for the click that places a
+// new unit), run by the document window's gesture loop: while it runs, the window's mouse
+// and key messages, the loss of its keyboard focus and the auto-scroll timer go to the
+// gesture instead of the document. The gesture ends the loop with Finish.
+class VX_PUBLIC VxGesture {
+public:
+    // Mouse events: a move, a left press, a left release, a right press, a left double click.
+    enum Event { kMove = 0, kPress = 1, kRelease = 2, kRightPress = 3, kDoubleClick = 4 };
+    virtual ~VxGesture() = default;
+    // flags: the message's buttons and keys (kVxLeftButton, kVxShiftKey, ...).
+    virtual void Mouse(int event, uint32_t flags, VxIntPoint point) = 0;
+    // A key going down; Esc cancels unless the gesture says otherwise.
+    virtual void Key(int32_t key, uint32_t flags);
+    // The auto-scroll timer (every 100 ms) with the cursor in client pixels.
+    virtual void Tick(VxIntPoint) {}
+    // Ends the loop; committed tells the caller to keep what the gesture did.
+    void Finish(bool committed) {
+        done_ = true;
+        committed_ = committed;
+    }
+    bool Done() const { return done_; }
+    bool Committed() const { return committed_; }
+
+private:
+    bool done_ = false;
+    bool committed_ = false;
+};
+
 // The private message that replaces a form's content from a file once the script that
 // asked for it has returned (the form member LoadFromFile).
 inline constexpr int kVxReloadMessage = 2025;
@@ -131,6 +159,13 @@ public:
     // Posts the request to replace the form's content from the file once the running
     // script has returned. False without a window.
     bool PostReload();
+
+    // Runs the gesture until it finishes: the window holds the mouse, and with autoScroll
+    // the auto-scroll timer ticks. Quitting the program, destroying the window or losing the
+    // keyboard focus ends it cancelled. Answers whether the gesture committed; false at
+    // once without a window or while another gesture runs.
+    bool RunGesture(VxGesture& gesture, bool autoScroll = true);
+    bool InGesture() const;
 
     // How many form loops (modal or popup) have started in the process: a handler that
     // ran one gave the mouse away.

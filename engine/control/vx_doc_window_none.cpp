@@ -49,6 +49,8 @@ int32_t VxDocWindow::ScrollPos(bool) const { return 0; }
 void VxDocWindow::PresentBackBuffer() {}
 void VxDocWindow::ScrollPixels(int32_t, int32_t) {}
 int VxDocWindow::FormLoopsRun() { return 0; }
+bool VxDocWindow::RunGesture(VxGesture&, bool) { return false; }
+bool VxDocWindow::InGesture() const { return false; }
 void VxDocWindow::ShowCursor(int32_t) {}
 bool VxDocWindow::PostReload() { return false; }
 void VxDocWindow::FitToRange() {}

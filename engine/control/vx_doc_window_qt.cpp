@@ -66,7 +66,25 @@ struct VxDocWindow::Impl {
     // The loop running for the document's form (modal or popup), ended by a close.
     kv::ui::ModalLoop* modal = nullptr;
     kv::ui::PopupLoop* popupLoop = nullptr;
+    // The edit-tool gesture running and its loop.
+    VxGesture* gesture = nullptr;
+    kv::ui::ModalLoop* gestureLoop = nullptr;
+
+    // Hands a message to the running gesture (false when none runs) and ends its loop once
+    // it has finished.
+    template <class F>
+    bool Feed(F&& f) {
+        if (gesture == nullptr) return false;
+        VxGesture* g = gesture;
+        f(*g);
+        if (g->Done() && gestureLoop != nullptr) gestureLoop->End(0);
+        return true;
+    }
 };
+
+void VxGesture::Key(int32_t key, uint32_t) {
+    if (key == kv::ui::vk::kEscape) Finish(false);
+}
 
 VxDocWindow::VxDocWindow(VxDocument& document) : document_(document), impl_(std::make_unique<Impl>()) {}
 
@@ -127,11 +145,13 @@ bool VxDocWindow::Create(QWidget* parent, bool popup) {
         return true;
     });
     w->SetHandler(WindowMessage::KillFocus, [&doc](const WindowEvent&) {
+        doc.Window().impl_->Feed([](VxGesture& g) { g.Finish(false); });
         doc.OnFocusLost();
         return true;
     });
     // The mouse: the cursor from the tool under it, then the document's handlers.
     w->SetHandler(WindowMessage::SetCursor, [&doc](const WindowEvent& e) {
+        if (doc.Window().InGesture()) return true;  // the gesture's cursor stays
         uint32_t flags = e.keyFlags & (kVxShiftKey | kVxCtrlKey | kVxAltKey);
         if (e.wParam == static_cast<std::intptr_t>(WindowMessage::LButtonDown)) flags |= kVxLeftButton;
         if (e.wParam == static_cast<std::intptr_t>(WindowMessage::RButtonDown)) flags |= kVxRightButton;
@@ -139,17 +159,20 @@ bool VxDocWindow::Create(QWidget* parent, bool popup) {
         doc.Window().ShowCursor(doc.ResolveTool(flags, {e.point.x, e.point.y}, tool));
         return true;
     });
-    auto mouse = [w, &doc](WindowMessage message, void (VxDocument::*handler)(uint32_t, VxIntPoint)) {
-        w->SetHandler(message, [&doc, handler](const WindowEvent& e) {
-            (doc.*handler)(e.keyFlags, {e.point.x, e.point.y});
+    // While a gesture runs, the mouse goes to it.
+    auto mouse = [w, &doc](WindowMessage message, int event, void (VxDocument::*handler)(uint32_t, VxIntPoint)) {
+        w->SetHandler(message, [&doc, handler, event](const WindowEvent& e) {
+            const VxIntPoint p{e.point.x, e.point.y};
+            if (!doc.Window().impl_->Feed([&](VxGesture& g) { g.Mouse(event, e.keyFlags, p); }))
+                (doc.*handler)(e.keyFlags, p);
             return true;
         });
     };
-    mouse(WindowMessage::MouseMove, &VxDocument::OnMouseMove);
-    mouse(WindowMessage::LButtonDown, &VxDocument::OnLButtonDown);
-    mouse(WindowMessage::LButtonUp, &VxDocument::OnLButtonUp);
-    mouse(WindowMessage::LButtonDblClk, &VxDocument::OnLButtonDblClk);
-    mouse(WindowMessage::RButtonDown, &VxDocument::OnRButtonDown);
+    mouse(WindowMessage::MouseMove, VxGesture::kMove, &VxDocument::OnMouseMove);
+    mouse(WindowMessage::LButtonDown, VxGesture::kPress, &VxDocument::OnLButtonDown);
+    mouse(WindowMessage::LButtonUp, VxGesture::kRelease, &VxDocument::OnLButtonUp);
+    mouse(WindowMessage::LButtonDblClk, VxGesture::kDoubleClick, &VxDocument::OnLButtonDblClk);
+    mouse(WindowMessage::RButtonDown, VxGesture::kRightPress, &VxDocument::OnRButtonDown);
     // Keys: Alt alone only refreshes nothing; every other key sets the tool again first,
     // so that the cursor follows Shift and Ctrl.
     // The tool set again, and the cursor over the client area following the keys held.
@@ -164,6 +187,7 @@ bool VxDocWindow::Create(QWidget* parent, bool popup) {
     };
     auto keyDown = [&doc, refresh](const WindowEvent& e) {
         if (e.key == kv::ui::vk::kMenu) return false;
+        if (doc.Window().impl_->Feed([&](VxGesture& g) { g.Key(e.key, e.keyFlags); })) return true;
         refresh(e);
         doc.OnKeyDown(e.key, e.keyData, e.keyFlags & (kVxShiftKey | kVxCtrlKey | kVxAltKey));
         return true;
@@ -217,6 +241,7 @@ void VxDocWindow::Destroy() {
     handle_ = 0;
     if (impl_->modal != nullptr) impl_->modal->End(0);
     if (impl_->popupLoop != nullptr) impl_->popupLoop->End(0);
+    impl_->Feed([](VxGesture& g) { g.Finish(false); });
     if (kv::ui::Window* w = impl_->widget.data()) {
         impl_->widget.clear();
         // Nothing reaches the document any more, also from messages already queued.
@@ -565,6 +590,34 @@ int32_t VxDocWindow::Popup(int32_t x, int32_t y) {
     w->setGeometry(rect);
     return result;
 }
+
+// The auto-scroll timer of the gesture loops.
+constexpr int kAutoScrollTimer = 32767;
+constexpr int kAutoScrollPeriodMs = 100;
+
+bool VxDocWindow::RunGesture(VxGesture& gesture, bool autoScroll) {
+    QPointer<kv::ui::Window> w = Widget();
+    if (w == nullptr || impl_->gesture != nullptr) return false;
+    Impl& impl = *impl_;
+    kv::ui::ModalLoop loop;
+    impl.gesture = &gesture;
+    impl.gestureLoop = &loop;
+    SetCapture();
+    if (autoScroll)
+        kv::ui::Timers().Set(&impl, kAutoScrollTimer, kAutoScrollPeriodMs, [this] {
+            impl_->Feed([this](VxGesture& g) { g.Tick(CursorPosition()); });
+        });
+    if (!gesture.Done()) loop.Run(w);
+    // Quitting or the window going cancels.
+    if (!gesture.Done()) gesture.Finish(false);
+    kv::ui::Timers().Kill(&impl, kAutoScrollTimer);
+    impl.gesture = nullptr;
+    impl.gestureLoop = nullptr;
+    if (w != nullptr) ReleaseCapture();
+    return gesture.Committed();
+}
+
+bool VxDocWindow::InGesture() const { return impl_->gesture != nullptr; }
 
 int VxDocWindow::FormLoopsRun() { return g_formLoops; }
 

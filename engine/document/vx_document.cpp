@@ -36,6 +36,7 @@ VxDocument::~VxDocument() {
     errorHandler_ = nullptr;
     window_->Destroy();
     if (RubberUnit() != nullptr && RubberUnit()->Document() == this) RubberUnit() = nullptr;
+    if (InputState().pressDocument == this) InputState().pressDocument = nullptr;
     activeSheet_ = nullptr;
     if (undo_) undo_->Reset();
     sheets_.SetOnRemove(nullptr);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -110,6 +111,12 @@ struct VxInputState {
     int32_t dragAnchor = 0;
     int dragMode = 0;
     bool dragCopy = false;
+    // A left press of an edit tool whose drag starts when the mouse moves with the button
+    // held: the document, the tool, the keys and where.
+    const VxDocument* pressDocument = nullptr;
+    int32_t pressTool = 0;
+    uint32_t pressFlags = 0;
+    VxIntPoint pressPoint;
 };
 VxInputState& InputState();
 void VxForgetInputUnit(const VxUnit* unit);
@@ -424,6 +431,24 @@ public:
     // Moves the selection one pixel (Shift: one grid step) to the left (0), up, right or
     // down (3) as one undo step; false when nothing moved.
     bool NudgeSelection(int direction, bool shift);
+    // The edit tools that drag (vx_document_tools.cpp). RunDragLoop hands the press at start,
+    // then every mouse event of the window's gesture (and Enter as event 3) to the step
+    // with the point in the unit's local coordinates, until the step answers false (true
+    // then) or Esc cancels (false); firstMove is a move already seen.
+    bool RunDragLoop(VxUnit* unit, const std::function<bool(VxPoint, int, uint32_t)>& step, uint32_t flags,
+                     VxIntPoint start, const VxIntPoint* firstMove = nullptr);
+    // The select tool's rubber band of the SelectionTool mode from the press: the units it
+    // contains toggle their selection (the others stay selected only with Shift).
+    void SelectBand(uint32_t flags, VxIntPoint start, const VxIntPoint* firstMove = nullptr);
+    // Moves the selected units of the active sheet with the mouse from the press at start,
+    // first the move that started the drag: one undo step when it moved and committed.
+    bool DragSelection(VxIntPoint start, VxIntPoint first);
+    // Moves the rotation centre and its grip along with a drag.
+    void MoveRotateMarks(double dx, double dy);
+    // Remembers a press whose drag starts with the next move with the button held;
+    // StartAwaitedDrag runs it (true when a drag ran; any move forgets the press).
+    void AwaitDrag(int32_t tool, uint32_t flags, VxIntPoint point);
+    bool StartAwaitedDrag(uint32_t flags, VxIntPoint point);
     // The unit that receives a pointer event at the client point, or null.
     VxUnit* FindEventTarget(std::u16string_view event, VxIntPoint point) const;
     // A unit's pointer and key handlers (Sender, X, Y), (Sender, Key), (Sender, Up): -1 when

@@ -350,13 +350,19 @@ void VxDocument::OnLButtonDown(uint32_t flags, VxIntPoint point) {
     case kVxToolSelect:
         if (design_ || showSelection_) {
             SelectClick(flags, point);
+            // The polygon band takes its corners by clicks; the others wait for a drag.
+            if (SystemParams().selectionTool == 2) SelectBand(flags, point);
+            else AwaitDrag(kVxToolSelect, flags, point);
         } else {
             FireLButtonDown(point);
             Notify(kNotifyLButtonDown);
         }
         break;
     case kToolTextCaret: TextToolDown(flags, point); break;
-    case kToolMove: MoveToolClick(flags, point); break;
+    case kToolMove:
+        MoveToolClick(flags, point);
+        if (activeSheet_ != nullptr && !activeSheet_->Selection().empty()) AwaitDrag(kToolMove, flags, point);
+        break;
     // Until the page can be dragged, a press on it is the select tool's click.
     case kVxToolPageDrag: SelectClick(flags, point); break;
     case kVxToolRotate:
@@ -389,6 +395,7 @@ void VxDocument::ZoomClick(VxIntPoint point, bool in) {
 
 void VxDocument::OnLButtonUp(uint32_t flags, VxIntPoint point) {
     VxInputState& s = InputState();
+    if (s.pressDocument == this) s.pressDocument = nullptr;
     if (s.dragText != nullptr && s.dragText->Document() == this) {
         VxText* text = s.dragText;
         const int mode = s.dragMode;
@@ -443,6 +450,7 @@ void VxDocument::OnLButtonUp(uint32_t flags, VxIntPoint point) {
 void VxDocument::OnCaptureLost() {
     VxInputState& s = InputState();
     if (s.captureUnit != nullptr && s.captureUnit->Document() == this) s.captureUnit = nullptr;
+    if (s.pressDocument == this) s.pressDocument = nullptr;
     if (s.dragText != nullptr && s.dragText->Document() == this) s.dragText = nullptr, s.dragMode = 0;
 }
 
@@ -511,8 +519,9 @@ void VxDocument::ShowUnitHint(VxIntPoint point) {
     s.hintUnit = unit;
 }
 
-void VxDocument::OnMouseMove(uint32_t, VxIntPoint point) {
+void VxDocument::OnMouseMove(uint32_t flags, VxIntPoint point) {
     if (activeSheet_ == nullptr) return;
+    if (StartAwaitedDrag(flags, point)) return;
     VxInputState& s = InputState();
     if (s.dragText != nullptr && s.dragText->Document() == this) {
         VxText* text = s.dragText;

@@ -7,9 +7,14 @@
 #include <QApplication>
 #include <QWidget>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "engine/api/document.h"
 #include "engine/api/model.h"
 #include "engine/api/window.h"
+#include "platform/ui/modal_loop.h"
 #include "platform/ui/window.h"
 #include "tests/support/input_events.h"
 #include "view_support.h"
@@ -98,6 +103,74 @@ TEST(CanvasInput, ClicksKeysInputMethodAndHintsReachTheOpenedProject) {
   EXPECT_TRUE(hint->isVisible());
   e.timers.Advance(2500);
   EXPECT_FALSE(hint->isVisible());
+}
+
+// Three parts in a row for the drag gestures.
+void AddRow(vx::VxDocument& doc) {
+  vx::VxSheet* sheet = doc.GetSheet(0);
+  const char16_t* names[] = {u"p1", u"p2", u"p3"};
+  for (int i = 0; i < 3; ++i) vx::VxCreateUnit(doc, sheet, u"rect", 100 + 100 * i, 150, 60, 40)->StoreName(names[i]);
+}
+
+// A press, the moves with the button held and the release, run inside the gesture's loop.
+void DragOn(QWidget* canvas, QPoint from, std::vector<QPoint> moves) {
+  kv::ui::QueueModalActionForTesting([canvas, moves](QWidget*) {
+    for (size_t i = 1; i < moves.size(); ++i) test::MouseMove(canvas, moves[i], Qt::LeftButton);
+    test::MouseRelease(canvas, moves.back());
+  });
+  test::MousePress(canvas, from);
+  test::MouseMove(canvas, moves.front(), Qt::LeftButton);
+  EXPECT_EQ(kv::ui::PendingModalActionsForTesting(), 0) << "the drag ran";
+}
+
+TEST(CanvasInput, ABandSelectsThePartsAndADragMovesThemUntilUndo) {
+  Editor e;
+  ASSERT_NE(e.view, nullptr);
+  auto tables = test::ExampleTables(1);
+  const std::string path = e.files / "拖动.qvhmi";
+  test::WriteProjectFile(path, *tables, 1, "0", &AddRow);
+  e.OpenWithCommand(path);
+  ASSERT_TRUE(e.Messages().empty());
+  vx::VxDocument* doc = e.view->Canvas().Document();
+  ASSERT_NE(doc, nullptr);
+  vx::VxSheet* sheet = doc->ActiveSheet();
+  vx::VxUnit* parts[] = {sheet->UnitByName(u"p1"), sheet->UnitByName(u"p2"), sheet->UnitByName(u"p3")};
+  for (vx::VxUnit* p : parts) ASSERT_NE(p, nullptr);
+  ui::Window* window = doc->Window().Widget();
+  window->window()->resize(1600, 900);
+  window->window()->show();
+  QApplication::processEvents();
+  QWidget* canvas = window->viewport();
+  auto at = [doc](double x, double y) {
+    vx::VxPoint p{x, y};
+    doc->SheetToClient(p);
+    return QPoint(static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y)));
+  };
+
+  // A band from above the first part's left to below the last one's right selects all three.
+  DragOn(canvas, at(90, 120), {at(150, 150), at(370, 200)});
+  std::vector<vx::VxUnit*> selected = sheet->Selection();
+  std::sort(selected.begin(), selected.end());
+  std::vector<vx::VxUnit*> expected(std::begin(parts), std::end(parts));
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(selected, expected);
+
+  // A click beside the parts clears the selection, one on the middle part selects it alone;
+  // dragging it moves it; Undo puts it back.
+  test::MouseClick(canvas, at(150, 300));
+  EXPECT_TRUE(sheet->Selection().empty());
+  test::MouseClick(canvas, at(230, 170));
+  ASSERT_EQ(sheet->Selection(), std::vector<vx::VxUnit*>{parts[1]});
+  vx::VxRect before, after;
+  parts[1]->GetBounds(before);
+  DragOn(canvas, at(230, 170), {at(240, 180), at(260, 230)});
+  parts[1]->GetBounds(after);
+  EXPECT_NE(after.top, before.top);
+  EXPECT_NE(after.left, before.left);
+  e.view->Canvas().Undo();
+  parts[1]->GetBounds(after);
+  EXPECT_DOUBLE_EQ(after.left, before.left);
+  EXPECT_DOUBLE_EQ(after.top, before.top);
 }
 
 }  // namespace
