@@ -12,6 +12,7 @@
 #include "editor/shell/app_settings.h"
 #include "editor/shell/debug_log.h"
 #include "editor/shell/frame/new_wizard.h"
+#include "editor/shell/frame/update_check.h"
 #include "editor/shell/shell_message.h"
 #include "editor/shell/shell_state.h"
 #include "engine/api/document.h"
@@ -75,6 +76,7 @@ CSmView* g_wizardPagesView = nullptr;
 }  // namespace
 
 CSmView::~CSmView() {
+  updates_.reset();  // cancels a check that still runs and waits for it
   kv::ui::Timers().KillAll(this);
   canvas_.SetListener(nullptr);
   if (g_wizardPagesView == this) {
@@ -124,6 +126,7 @@ bool CSmView::OnInitialUpdate() {
   AddPartCommands();
   AddAddressCommands();
   labelPreview_ = std::make_unique<AddressLabelPreviewDialog>(*this);
+  AddUpdateCommands();
   g_pSmView = this;
   g_pCompileCanvas = &canvas_;
   kv::ui::Timers().Set(this, kTimerRequests, 100, [this] { ProcessDeferredRequests(); });

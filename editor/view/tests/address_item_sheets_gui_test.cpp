@@ -17,9 +17,8 @@
 #include "editor/shell/address_text.h"
 #include "address_dialogs/address_input_dialog.h"
 #include "platform/ui/modal_loop.h"
-#include "platform/ui/property_sheet.h"
 #include "project/address_item_pages.h"
-#include "view_support.h"
+#include "settings_sheet_support.h"
 
 namespace kv {
 namespace {
@@ -45,24 +44,9 @@ class AddressItemSheets : public ::testing::Test {
   }
   // Runs `open` with `act` on the one page of the sheet it opens; false when none opened.
   bool Run(const std::function<void()>& open, const std::function<void(ui::PropertySheet&, ui::Dialog&)>& act) {
-    bool opened = false;
-    ui::QueueModalActionForTesting([&](QWidget* window) {
-      auto* sheet = dynamic_cast<ui::PropertySheet*>(window);
-      if (sheet == nullptr || sheet->PageCount() != 1) {
-        if (auto* d = dynamic_cast<ui::Dialog*>(window)) d->EndDialog(ui::kIdCancel);
-        return;
-      }
-      opened = true;
-      act(*sheet, *sheet->Page(0));
-      if (sheet->InModalLoop()) sheet->Click(ui::kIdCancel);
-    });
-    open();
-    return opened;
+    return test::RunSettingsSheet(open, 1, [&](ui::PropertySheet& sheet) { act(sheet, *sheet.Page(0)); });
   }
-  std::vector<std::string> MessagesSince(size_t first) const {
-    const std::vector<std::string> all = e_.Messages();
-    return {all.begin() + std::ptrdiff_t(std::min(first, all.size())), all.end()};
-  }
+  std::vector<std::string> MessagesSince(size_t first) const { return test::MessagesSince(e_, first); }
   QTreeWidgetItem* SettingsItem(const char* text) {
     QTreeWidgetItem* root = e_.frame->ProjectTree()->topLevelItem(0);
     for (int i = 0; root != nullptr && i < root->childCount(); ++i)

@@ -13,8 +13,8 @@ namespace kv::project {
 // Gives the frame's settings commands and runners their sheets.
 void BindSettingsSheets(CMainFrame& frame);
 
-// The sheet of settings kind 72 ("状态"), run modally: its result; kIdCancel for a kind
-// without pages here.
+// The sheet of settings kind 71 ("触摸屏一般设置": system parameters and level passwords)
+// or 72 ("状态"), run modally: its result; kIdCancel for another kind.
 int RunSettingsKindSheet(CMainFrame& frame, int32_t kind);
 
 }  // namespace kv::project
