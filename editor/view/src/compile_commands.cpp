@@ -172,13 +172,14 @@ void ViewCompileCommands::RunDownloadDialog() {
   transfer::RunDownloadDialog(Usb(), p);
 }
 
-// The macro-use list: the table filled once, for the macro-use dialog 300 that shows it.
+// The macro-use list: the table filled again and the macro usage list 300 shown (it lists
+// the rows it found when it was made).
 void ViewCompileCommands::OnMacroManager() {
   if (vx::VxDocument* document = view_.Canvas().Document()) {
     g_usageTable.SetCount(0);
     view::CollectMacroUses(*document, project::Tables(), g_usageTable);
   }
-  // The macro-use dialog 300 shows the table from here.
+  view_.ShowMacroUsageList();
 }
 
 void ViewCompileCommands::ClearOutput() {
