@@ -91,6 +91,11 @@ TEST_F(NewProject, TheWizardMakesSavesAndOpensTheProject) {
     EXPECT_EQ(first.ItemText(kIdSpecSize), "7 inch");
     EXPECT_FALSE(first.IsItemVisible(kIdCustomWidth));
     EXPECT_EQ(first.ItemString(kIdDisplayMode, 1), "垂直");
+    // A model without specification texts shows none, not the last model's.
+    first.SetItemSel(kIdModelList, 5);  // model 11
+    first.SendCommand(kIdModelList, ui::Notify::SelChange);
+    EXPECT_EQ(first.ItemText(kIdSpecSize), "");
+    EXPECT_EQ(first.ItemText(kIdSpecScreens), "");
     FillFirstPage(wizard, "泵站", 18);
     EXPECT_EQ(first.ItemText(kIdProjectFolder), folders_.Files().string());
     EXPECT_EQ(first.ItemText(kIdSpecResolution), "480x320 Pixels (VGA)");

@@ -1,6 +1,7 @@
 // The standard table of part kinds.
 #include "compiler/part_kinds.h"
 
+#include "compiler/part_pictures.h"
 #include "compiler/part_properties.h"
 #include "records/part_record_encoder.h"
 
@@ -33,9 +34,10 @@ PartKindTable PartKindTable::Standard() {
     if (!IsCompiledKind(kind)) continue;
     PartKindEntry entry;
     entry.encode = EncodeWithRecords;
-    if (kind == 23 || kind == 24 || kind == 81) entry.render = EmptyPicture;
+    entry.render = kind == 23 || kind == 24 || kind == 81 ? PartRenderer(EmptyPicture) : StateRendererOf(kind);
     table.Set(kind, std::move(entry));
   }
+  AddScreenPasses(table);
   return table;
 }
 

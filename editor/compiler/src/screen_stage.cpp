@@ -13,6 +13,7 @@
 #include "compiler/compiled_archive.h"
 #include "compiler/page_image.h"
 #include "compiler/part_geometry.h"
+#include "compiler/part_pictures.h"
 #include "compiler/part_properties.h"
 #include "compiler/project_capacity.h"
 #include "editor/shell/address_libs.h"
@@ -80,7 +81,6 @@ class ScreenStage {
   std::unique_ptr<RecordDump> dump_;
   uint64_t partPictureTotal_ = 0;
   uint64_t backgroundOffset_ = 0;
-  std::vector<vx::VxUnit*> hidden_;  // the parts of the current screen hidden after their pictures
 };
 
 CompileOutcome ScreenStage::Refuse(int screen, std::string text) {
@@ -151,8 +151,8 @@ void ScreenStage::PrepareDocument() {
       if (r.height > H) r.height = H;
       if (r.left + r.width > W) r.left = W - r.width;
       if (r.top + r.height > H) r.top = H - r.height;
-      unit.put_Top(r.top);
-      unit.put_Left(r.left);
+      // A part moves with its sub-units; its own frame alone would leave them behind.
+      unit.MoveBy(r.left - unit.Left(), r.top - unit.Top());
       unit.put_Width(r.width);
       unit.put_Height(r.height);
     }
@@ -213,8 +213,7 @@ CompileOutcome ScreenStage::Run() {
     if (PictureStatus p = pictures_.CapturePage(s); p != PictureStatus::Ok)
       return PartFailure(Format("画面 [%s] 背景: %s %s", SheetName(sheet).c_str(), PictureStatusText(p),
                                 pictures_.LastError().c_str()));
-    for (vx::VxUnit* unit : hidden_) unit->put_Visible(1);
-    hidden_.clear();
+    ShowScreenUnits(sheet);
     if (PictureStatus p = pictures_.WritePageImageFile(s, used, compileFolder); p != PictureStatus::Ok)
       return PartFailure(Format("画面 [%s]: %s %s", SheetName(sheet).c_str(), PictureStatusText(p),
                                 pictures_.LastError().c_str()));
@@ -238,8 +237,9 @@ int ScreenStage::CompileScreenParts(int s, CompileOutcome& outcome) {
   }
   pictures_.Naming().part = 0;
   pictures_.Naming().state = 0;
+  const ScreenPassJob passJob{&pictures_, s, &parts};
   for (const auto& pass : request_.kinds.ScreenPasses()) {
-    if (PictureStatus p = pass(pictures_, s); p != PictureStatus::Ok) {
+    if (PictureStatus p = pass(passJob); p != PictureStatus::Ok) {
       outcome = PartFailure(Format("画面 [%s]: %s %s", SheetName(sheet).c_str(), PictureStatusText(p),
                                    pictures_.LastError().c_str()));
       return -1;
@@ -342,7 +342,6 @@ bool ScreenStage::CompilePart(int s, int slotIndex, vx::VxUnit& unit, CompileOut
     background->put_Visible(0);
   } else {
     unit.put_Visible(0);
-    hidden_.push_back(&unit);
   }
   return true;
 }

@@ -22,6 +22,11 @@ struct FixtureProject {
   // followed by CR LF.
   vx::VxShape* AddPart(vx::VxSheet* sheet, int kind, double left, double top, double width, double height,
                        std::vector<std::string> lines = {"part"}, uint32_t color = 0x0000FF);
+  // A part as the editor inserts it: unit 0 of the kind's template of the build's program
+  // folder ("Default/<kind>.dll") with its named sub-units, placed at (left, top); `lines`
+  // as for AddPart. Null when the template cannot be read.
+  vx::VxUnit* AddTemplatePart(vx::VxSheet* sheet, int kind, double left, double top,
+                              std::vector<std::string> lines = {"part"});
   // The request of a compile of this project: a copy of the document and of the tables.
   CompileRequest Request();
 
@@ -42,6 +47,9 @@ std::vector<CompileEvent> OfKind(const std::vector<CompileEvent>& events, Compil
 std::vector<std::string> Texts(const std::vector<CompileEvent>& events, CompileEventKind kind);
 // The value of the first event of the kind, or -1.
 int FirstValue(const std::vector<CompileEvent>& events, CompileEventKind kind);
+
+// The bytes of a file; none when it cannot be read.
+std::vector<uint8_t> ReadBytes(const std::string& path);
 
 // The files of a folder by name.
 std::vector<std::string> FileNames(const std::string& folder);

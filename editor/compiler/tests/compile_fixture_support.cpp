@@ -29,6 +29,24 @@ FixtureProject::FixtureProject() {
   project.projectPath = (dir.path() / "Line1.qvhmi").string();
 }
 
+namespace {
+
+// The part's Description: the lines, each followed by CR LF. A part's list has every line
+// of its kind: the lines a test leaves out are empty.
+void SetLines(vx::VxUnit& part, int kind, std::vector<std::string> lines) {
+  lines.resize(std::max(lines.size(), size_t(parts::PropertyLineCount(kind))));
+  std::string text;
+  for (const auto& line : lines) text += line + "\r\n";
+  part.SetDescription(Utf8ToUtf16(text));
+}
+
+}  // namespace
+
+std::vector<uint8_t> ReadBytes(const std::string& path) {
+  const std::string s = kv::test::ReadFile(path);
+  return {s.begin(), s.end()};
+}
+
 vx::VxSheet* FixtureProject::AddScreen(int width, int height, uint32_t back, const char16_t* name) {
   vx::VxSheet* sheet = doc.AddSheet(name);
   ScreenEntry e;
@@ -55,12 +73,25 @@ vx::VxShape* FixtureProject::AddPart(vx::VxSheet* sheet, int kind, double left, 
   shape->SetBackColor(int32_t(color));
   shape->SetLineType(0);
   shape->put_Id(kind);
-  // A part's list has every line of its kind: the lines a test leaves out are empty.
-  lines.resize(std::max(lines.size(), size_t(parts::PropertyLineCount(kind))));
-  std::string text;
-  for (const auto& line : lines) text += line + "\r\n";
-  shape->SetDescription(Utf8ToUtf16(text));
+  SetLines(*shape, kind, std::move(lines));
   return shape;
+}
+
+vx::VxUnit* FixtureProject::AddTemplatePart(vx::VxSheet* sheet, int kind, double left, double top,
+                                            std::vector<std::string> lines) {
+  vx::VxDocument source(true);
+  const auto file = std::filesystem::path(KV_PROGRAM_DIR) / "Default" / (std::to_string(kind) + ".dll");
+  if (vx::VxLoadDocumentFile(source, file.u16string(), false) != 0) return nullptr;
+  vx::VxSheet* templateSheet = source.GetSheet(0);
+  vx::VxUnit* original = templateSheet != nullptr ? templateSheet->UnitAt(0) : nullptr;
+  vx::VxUnit* part = original != nullptr ? vx::VxCopyUnit(&doc, *original) : nullptr;
+  if (part == nullptr) return nullptr;
+  sheet->AppendUnit(part);
+  sheet->EnsureUniqueName(part);
+  part->MoveBy(left - part->Left(), top - part->Top());
+  part->put_Id(kind);
+  SetLines(*part, kind, std::move(lines));
+  return part;
 }
 
 CompileRequest FixtureProject::Request() {

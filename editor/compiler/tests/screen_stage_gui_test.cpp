@@ -17,15 +17,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::FirstValue;
+using test::ReadBytes;
 using test::FixtureProject;
 using test::RunCompile;
 using test::Texts;
 using K = CompileEventKind;
-
-std::vector<uint8_t> ReadBytes(const std::string& path) {
-  const std::string s = kv::test::ReadFile(path);
-  return {s.begin(), s.end()};
-}
 
 // Slot i of screen s of the written page image.
 struct Slots {

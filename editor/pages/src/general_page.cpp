@@ -41,6 +41,18 @@ void Lock(vx::VxUnit& unit) {
   unit.put_SelectMode(1);
 }
 
+void PartIdentity::Take(vx::VxUnit& part) {
+  name = part.Name();
+  part.get_Id(id);
+  description = part.Description();
+}
+
+void PartIdentity::Give(vx::VxUnit& part) const {
+  part.SetName(name);
+  part.put_Id(id);
+  part.SetDescription(description);
+}
+
 GeneralPage::GeneralPage(ui::DialogTemplate dialogTemplate, parts::PartPropertyImage& image,
                          std::span<const PageLine> lines, std::span<const PageCheck> checks,
                          std::span<const AddressField> addresses)

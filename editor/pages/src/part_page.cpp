@@ -6,10 +6,10 @@
 #include <memory>
 
 #include "common/gbk.h"
+#include "address_dialogs/address_input_dialog.h"
 #include "editor/shell/address_text.h"
 #include "editor/shell/frame/dialog_edit_field.h"
 #include "editor/shell/number_checks.h"
-#include "pages/address_keypad.h"
 #include "pages/general_page.h"
 #include "project/tables.h"
 #include "project/link_records.h"
@@ -119,7 +119,7 @@ bool PartPage::OnApply() {
 }
 
 void PartPage::OnKeypad(const AddressField& field) {
-  const bool entered = RunAddressKeypad(this, field.slot, ExpectedKind(field.kind, field.wordUnless));
+  const bool entered = RunAddressKeypad(field.slot, ExpectedKind(field.kind, field.wordUnless));
   if (entered) SetItemText(field.edit, gbk::ToUtf8(g_addressSlots[size_t(field.slot)].text));
   OnAddressEntered(field, entered);
 }

@@ -69,23 +69,6 @@ void SelectOnly(vx::VxSheet& sheet, std::initializer_list<vx::VxUnit*> units) {
     if (unit != nullptr) sheet.Select(unit);
 }
 
-// What the part is beyond its shapes: a merge makes a new element of them.
-struct PartIdentity {
-  std::u16string name;
-  int32_t id = 0;
-  std::u16string description;
-  void Take(vx::VxUnit& part) {
-    name = part.Name();
-    part.get_Id(id);
-    description = part.Description();
-  }
-  void Give(vx::VxUnit& part) const {
-    part.SetName(name);
-    part.put_Id(id);
-    part.SetDescription(description);
-  }
-};
-
 // The state shape split into its units, the former PICTURE deleted; the units of the shape
 // then stand on the sheet, unlocked.
 struct OpenShape {

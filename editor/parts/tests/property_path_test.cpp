@@ -86,6 +86,23 @@ TEST_F(PropertyPath, OneSegmentSetsTheUnitItself) {
   EXPECT_FALSE(rect->IsVisible());
 }
 
+TEST_F(PropertyPath, ReadsNumbersOfSubUnitsAndZeroForWhatIsMissing) {
+  Rc(u"SHAPE1").SetRect(100, 50, 140, 90);
+  EXPECT_EQ(GetNumberByPath(*part_, "SHAPE1.rc1.left"), 100);
+  EXPECT_EQ(GetNumberByPath(*part_, "SHAPE1.rc1.Top"), 50);
+  EXPECT_EQ(GetNumberByPath(*part_, "SHAPE1.rc1.width"), 40);
+  EXPECT_EQ(FindUnitByPath(*part_, "SHAPE1.rc1"), &Rc(u"SHAPE1"));
+  EXPECT_EQ(FindUnitByPath(*part_, ""), part_);
+  EXPECT_EQ(FindUnitByPath(*part_, "SHAPE1.rc9"), nullptr);
+  // A missing sub-unit or member reads as 0; a text is not converted.
+  ASSERT_TRUE(SetPropertyByPath(*part_, "SHAPE0.rc1.note", std::u16string(u"12")).set);
+  for (const char* path : {"SHAPE9.rc1.left", "SHAPE1.rc1.nothing", "SHAPE0.rc1.note", "", "SHAPE0..left"})
+    EXPECT_EQ(GetNumberByPath(*part_, path), 0) << path;
+  const auto text = GetPropertyByPath(*part_, "SHAPE0.rc1.note");
+  ASSERT_TRUE(text.has_value());
+  EXPECT_EQ(std::get<std::u16string>(*text), u"12");
+}
+
 TEST(SplitText, Pieces) {
   struct Case {
     const char* text;

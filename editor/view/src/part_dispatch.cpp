@@ -14,6 +14,7 @@
 #include "parts/part_kinds.h"
 #include "parts/property_list.h"
 #include "platform/ui/property_sheet.h"
+#include "project/settings_sheets.h"
 #include "view/page_makers.h"
 #include "view/sm_view.h"
 #include "view/visibility_page.h"
@@ -202,6 +203,8 @@ void CSmView::AfterSheetOk(const PartSheet& entry, vx::VxUnit& part) {
 }
 
 int CSmView::RunSettingsSheet(int32_t code) {
+  // The panel settings kinds show the settings menu's pages.
+  if (code == 71 || code == 72) return project::RunSettingsKindSheet(frame_, code);
   const PartSheet* entry = FindSettingsSheet(code);
   if (entry == nullptr) return kv::ui::kIdCancel;
   g_currentKind = code;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QListWidget>
 #include <QDropEvent>
 #include <QMimeData>
@@ -17,12 +18,14 @@
 #include <filesystem>
 #include <thread>
 
+#include "common/gbk.h"
 #include "compiler/compile_commands.h"
 #include "editor/shell/app_paths.h"
 #include "editor/shell/shell_state.h"
 #include "engine/api/document.h"
 #include "engine/api/model.h"
 #include "parts/part_kinds.h"
+#include "parts/property_path.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/modal_loop.h"
 #include "view/compile_commands.h"
@@ -256,18 +259,19 @@ TEST(SimulateMenu, APanelOfAnotherSizeHasNoSimulator) {
             std::string::npos);
 }
 
-TEST(SimulateMenu, TheRealSimulatorRunsTheArchiveAndWritesItsFirstFrame) {
-  CompileEditor e;
+// 33025 with the real QVHMI headless as the simulator, running `script`; the folder of the
+// frames it wrote.
+fs::path SimulateWithQvhmi(CompileEditor& e, const std::string& script) {
   const fs::path simulator = fs::path(KV_PROGRAM_DIR) / "QVHMI";
-  ASSERT_TRUE(fs::exists(simulator));
+  EXPECT_TRUE(fs::exists(simulator));
   fs::create_symlink(simulator, e.editor.program.path() / "Monitor_480_320");
   const fs::path frames = e.editor.files.path() / "frames";
   fs::create_directories(frames);
-  const fs::path script = e.editor.files.path() / "touch.txt";
-  test::WriteFile(script, "wait 1500\npng first.png\nquit\n");
+  const fs::path file = e.editor.files.path() / "touch.txt";
+  test::WriteFile(file, script);
   setenv("QVHMI_HEADLESS", "1", 1);
   setenv("QVHMI_FRAMES", frames.c_str(), 1);
-  setenv("QVHMI_SCRIPT", script.c_str(), 1);
+  setenv("QVHMI_SCRIPT", file.c_str(), 1);
   e.editor.view->SetModified(true);
   e.Run(kCmdSimulate);
   e.Commands().Launcher().Join();
@@ -275,8 +279,68 @@ TEST(SimulateMenu, TheRealSimulatorRunsTheArchiveAndWritesItsFirstFrame) {
   unsetenv("QVHMI_FRAMES");
   unsetenv("QVHMI_HEADLESS");
   Pump();
+  return frames;
+}
+
+TEST(SimulateMenu, TheRealSimulatorRunsTheArchiveAndWritesItsFirstFrame) {
+  CompileEditor e;
+  const fs::path frames = SimulateWithQvhmi(e, "wait 1500\npng first.png\nquit\n");
   EXPECT_TRUE(e.editor.Messages().empty());
   EXPECT_TRUE(fs::exists(frames / "first.png"));
+}
+
+// Parts placed through 插入 compile into pictures the real QVHMI draws: a bit button and a
+// bit lamp show on the first frame over the screen's background.
+TEST(SimulateMenu, InsertedPartsShowInTheSimulatorsFirstFrame) {
+  CompileEditor e;
+  vx::VxSheet& screen = *e.editor.view->Canvas().ActiveSheet();
+  struct Placed {
+    int command;
+    double left, top;
+    uint32_t fill;  // the fill of the template's first look, 0x00BBGGRR
+  };
+  const Placed placed[] = {{53042, 40, 40, 9211020}, {53046, 200, 40, 14737632}};
+  for (const Placed& p : placed) {
+    const int before = screen.UnitCount();
+    ASSERT_TRUE(e.editor.frame->Commands().Run(p.command)) << p.command;
+    ASSERT_EQ(screen.UnitCount(), before + 1) << p.command;
+    vx::VxUnit* part = screen.UnitAt(before);
+    part->MoveBy(p.left - part->Left(), p.top - part->Top());
+  }
+  // Both watch the internal bit LB0 (their default register is none of this PLC's).
+  const auto watchLb0 = [](vx::VxUnit& part, size_t block) {
+    std::vector<std::string> lines;
+    parts::SplitText(gbk::FromUtf16(part.Description()), "\r\n", lines);
+    lines.pop_back();  // after the last CR LF
+    const char* address[] = {"0", "100", "0", "LB", "0"};
+    std::copy(std::begin(address), std::end(address), lines.begin() + ptrdiff_t(block));
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    part.SetDescription(gbk::ToUtf16(text));
+  };
+  watchLb0(*screen.UnitAt(screen.UnitCount() - 2), 68);
+  watchLb0(*screen.UnitAt(screen.UnitCount() - 1), 20);
+  const fs::path frames = SimulateWithQvhmi(e, "wait 4000\npng first.png\nquit\n");
+  EXPECT_TRUE(e.editor.Messages().empty());
+  EXPECT_EQ(e.Output().back(), "编译成功，数据已生成.");
+  const QImage shot(QString::fromStdString((frames / "first.png").string()));
+  ASSERT_FALSE(shot.isNull());
+  // Kept beside the build's tests for review.
+  const fs::path review = fs::path(KV_PROGRAM_DIR).parent_path() / "review";
+  fs::create_directories(review);
+  shot.save(QString::fromStdString((review / "inserted_parts_first_frame.png").string()));
+  // The LCD's place in the panel picture (simulator/host/host_window.h).
+  const int x0 = 59, y0 = 72;
+  auto near = [](QRgb got, uint32_t bgr) {
+    const int want[] = {int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF)};
+    return std::abs(qRed(got) - want[0]) <= 8 && std::abs(qGreen(got) - want[1]) <= 8 &&
+           std::abs(qBlue(got) - want[2]) <= 8;
+  };
+  for (const Placed& p : placed) {
+    const QRgb fill = shot.pixel(x0 + int(p.left) + 6, y0 + int(p.top) + 5);
+    EXPECT_TRUE(near(fill, p.fill)) << p.command << ": " << std::hex << fill << ", kept in " << review;
+  }
+  EXPECT_TRUE(near(shot.pixel(x0 + 20, y0 + 300), 0x102030)) << "the background beside them";
 }
 
 TEST(OpenRequest, ARequestedProjectIsOpenedAfterTheQuestion) {

@@ -21,7 +21,7 @@
 #include "platform/ui/modal_loop.h"
 #include "platform/ui/property_sheet.h"
 #include "project/link_pages.h"
-#include "view_support.h"
+#include "settings_sheet_support.h"
 
 namespace kv {
 namespace {
@@ -73,24 +73,13 @@ class LinkSheets : public ::testing::Test {
   }
   // Runs `command` with `act` on its sheet; false when no link sheet opened.
   bool Run(int command, const std::function<void(Sheet&)>& act) {
-    bool opened = false;
-    ui::QueueModalActionForTesting([&](QWidget* window) {
-      Sheet s = Open(window);
-      if (s.general == nullptr || s.parameters == nullptr || s.wiring == nullptr) {
-        if (auto* d = dynamic_cast<ui::Dialog*>(window)) d->EndDialog(ui::kIdCancel);
-        return;
-      }
-      opened = true;
+    return test::RunSettingsSheet([&] { e_.frame->RunCommand(command); }, 3, [&](ui::PropertySheet& sheet) {
+      Sheet s = Open(&sheet);
+      ASSERT_NE(s.wiring, nullptr);
       act(s);
-      if (s.sheet->InModalLoop()) s.sheet->Click(ui::kIdCancel);
     });
-    e_.frame->RunCommand(command);
-    return opened;
   }
-  std::vector<std::string> MessagesSince(size_t first) const {
-    const std::vector<std::string> all = e_.Messages();
-    return {all.begin() + std::ptrdiff_t(std::min(first, all.size())), all.end()};
-  }
+  std::vector<std::string> MessagesSince(size_t first) const { return test::MessagesSince(e_, first); }
   Editor e_;
   std::string path_;
 };

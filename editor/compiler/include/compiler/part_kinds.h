@@ -53,13 +53,20 @@ struct PartKindEntry {
 };
 
 // A pass over the whole screen before its parts (the screen-wide state pictures of a
-// group of kinds): the capture stage and the screen number.
-using ScreenPass = std::function<PictureStatus(ScreenCapture&, int screen)>;
+// group of kinds): the capture stage, the screen number and the screen's parts in the
+// sheet's drawing order.
+struct ScreenPassJob {
+  ScreenCapture* pictures = nullptr;
+  int screen = 0;
+  const std::vector<vx::VxUnit*>* parts = nullptr;
+};
+using ScreenPass = std::function<PictureStatus(const ScreenPassJob&)>;
 
 class PartKindTable {
  public:
-  // The kinds the editor has: every compiled kind encoded by the part record encoder,
-  // the timers and dynamic shapes (23, 24, 81) with an empty picture.
+  // The kinds the editor has: every compiled kind encoded by the part record encoder and
+  // drawn by its state pictures (part_pictures.h), the timers and dynamic shapes (23,
+  // 24, 81) with an empty picture; the screen-wide passes of the state groups.
   static PartKindTable Standard();
 
   void Set(int32_t kind, PartKindEntry entry) { entries_[kind] = std::move(entry); }

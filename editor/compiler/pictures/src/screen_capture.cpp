@@ -194,32 +194,46 @@ PictureStatus ScreenCapture::CapturePage(int screen) {
 }
 
 PictureStatus ScreenCapture::CapturePartState(int kind, const PictureRect& rect) {
+  const auto group = StateGroupOfKind(kind);
+  if (!group) return CaptureLivePartState(rect);
+  const int screen = naming_.screen;
+  PictureRect r;
+  if (PictureStatus s = CheckPartState(rect, r); s != PictureStatus::Ok) return s;
+  const auto& slots = slots_[size_t(*group)];
+  if (size_t(naming_.state) >= slots.size() || slots[size_t(naming_.state)].IsEmpty())
+    return Fail(PictureStatus::NoSlot, Format("kind %d: no screen picture of state %d", kind, naming_.state));
+  Picture565 state = Cut(slots[size_t(naming_.state)], r);
+  DebugCopy(state, NextCounterName("%04d.png", debugCounter_));
+  if (InTextGroup(kind)) DebugCopy(state, Format("%04d_%d_%d.png", 0, kind, naming_.state));
+  store_.PutState(StatePictureName(screen, naming_.part, naming_.state), std::move(state));
+  ++naming_.state;
+  return PictureStatus::Ok;
+}
+
+PictureStatus ScreenCapture::CaptureLivePartState(const PictureRect& rect) {
+  const int screen = naming_.screen;
+  PictureRect r;
+  if (PictureStatus s = CheckPartState(rect, r); s != PictureStatus::Ok) return s;
+  kv::draw::Bitmap painted;
+  if (PictureStatus s = Paint(screen, painted); s != PictureStatus::Ok) return s;
+  Picture565 state = Cut(painted, r);
+  DebugCopy(state, NextCounterName("%04d.png", debugCounter_));
+  DebugCopy(state, Format("UT%03d_%d_%d.png", document_.IndexOfSheet(document_.ActiveSheet()), r.width, r.height));
+  store_.PutState(StatePictureName(screen, naming_.part, naming_.state), std::move(state));
+  ++naming_.state;
+  return PictureStatus::Ok;
+}
+
+// The rectangle of the current part's next state clipped to its screen.
+PictureStatus ScreenCapture::CheckPartState(const PictureRect& rect, PictureRect& clipped) {
   const int screen = naming_.screen;
   const ScreenEntry* entry = Screen(screen);
   if (entry == nullptr) return Fail(PictureStatus::NoScreen, Format("no screen %d", screen));
   if (naming_.state < 0 || naming_.state >= kMaxStates)
     return Fail(PictureStatus::TooManyStates, Format("part %d: state %d", naming_.part, naming_.state));
-  PictureRect r;
-  if (!ClipToScreen(rect, entry->PixelWidth(), entry->PixelHeight(), r))
+  if (!ClipToScreen(rect, entry->PixelWidth(), entry->PixelHeight(), clipped))
     return Fail(PictureStatus::EmptyRect, Format("part %d: rectangle %d x %d outside the screen", naming_.part,
                                                  rect.width, rect.height));
-  Picture565 state;
-  if (const auto group = StateGroupOfKind(kind)) {
-    const auto& slots = slots_[size_t(*group)];
-    if (size_t(naming_.state) >= slots.size() || slots[size_t(naming_.state)].IsEmpty())
-      return Fail(PictureStatus::NoSlot, Format("kind %d: no screen picture of state %d", kind, naming_.state));
-    state = Cut(slots[size_t(naming_.state)], r);
-    DebugCopy(state, NextCounterName("%04d.png", debugCounter_));
-    if (InTextGroup(kind)) DebugCopy(state, Format("%04d_%d_%d.png", 0, kind, naming_.state));
-  } else {
-    kv::draw::Bitmap painted;
-    if (PictureStatus s = Paint(screen, painted); s != PictureStatus::Ok) return s;
-    state = Cut(painted, r);
-    DebugCopy(state, NextCounterName("%04d.png", debugCounter_));
-    DebugCopy(state, Format("UT%03d_%d_%d.png", document_.IndexOfSheet(document_.ActiveSheet()), r.width, r.height));
-  }
-  store_.PutState(StatePictureName(screen, naming_.part, naming_.state), std::move(state));
-  ++naming_.state;
   return PictureStatus::Ok;
 }
 

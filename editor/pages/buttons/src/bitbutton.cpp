@@ -2,6 +2,7 @@
 #include "pages/buttons/bitbutton.h"
 
 #include "common/gbk.h"
+#include "pages/buttons/gallery_look.h"
 #include "editor/shell/address_text.h"
 #include "editor/shell/frame/dialog_edit_field.h"
 
@@ -95,6 +96,7 @@ CBitbutton::CBitbutton(parts::PartPropertyImage& image)
   OnCommand(kIdSameAsWrite, [this] { OnSameAsWrite(); });
   OnNotify(kIdWriteAddress, ui::Notify::Changed, [this] { OnChangeWriteAddress(); });
   OnCommand(kIdUseMacro, [this] { ShowMacroList(kIdUseMacro, kIdMacro, kIdMacroLabel); });
+  OnCommand(kIdAppearance, [this] { OnAppearance(*this); });
 }
 
 bool CBitbutton::OnInitDialog() {

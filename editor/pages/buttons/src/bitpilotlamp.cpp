@@ -2,6 +2,7 @@
 #include "pages/buttons/bitpilotlamp.h"
 
 #include "common/gbk.h"
+#include "pages/buttons/gallery_look.h"
 #include "editor/shell/address_text.h"
 
 namespace kv::pages {
@@ -71,6 +72,7 @@ ui::DialogTemplate Template() {
 CBitPilotLamp::CBitPilotLamp(parts::PartPropertyImage& image)
     : TwoStatePage(Template(), image, kLines, kChecks, kAddresses, {true, true}) {
   OnNotify(kIdDataClass, ui::Notify::SelChange, [this] { OnSelchangeDataClass(); });
+  OnCommand(kIdAppearance, [this] { OnAppearance(*this); });
 }
 
 bool CBitPilotLamp::OnInitDialog() {

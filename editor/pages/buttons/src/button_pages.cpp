@@ -1,13 +1,11 @@
 // The makers of the button and lamp pages.
 #include "pages/buttons/button_pages.h"
 
-#include "pages/address_keypad.h"
 #include "pages/buttons/bitbutton.h"
 #include "pages/buttons/bitpilotlamp.h"
 #include "pages/buttons/highpage.h"
 #include "pages/buttons/mark.h"
 #include "view/page_makers.h"
-#include "view/visibility_page.h"
 
 namespace kv::pages {
 
@@ -25,7 +23,6 @@ void RegisterButtonPages() {
   SetPartPageMaker(232, Maker<CBitPilotLamp>());
   SetPartPageMaker(323, Maker<CHighpage>());
   SetPartPageMaker(435, Maker<CMark>());
-  VisibilityPage::SetKeypad([](int slot, int32_t kind) { return RunAddressKeypad(nullptr, slot, kind); });
 }
 
 }  // namespace kv::pages

@@ -10,7 +10,17 @@
 #include "common/gbk.h"
 #include "editor/shell/shell_message.h"
 #include "editor/shell/shell_state.h"
+#include "engine/api/control.h"
+#include "engine/api/document.h"
+#include "engine/api/model.h"
+#include "engine/api/window.h"
+#include "pages/clipboard_keeper.h"
+#include "pages/galleries.h"
+#include "parts/property_path.h"
+#include "platform/dialog_service.h"
 #include "platform/ui/qt_text.h"
+#include "view/part_editing.h"
+#include "view/sm_view.h"
 
 namespace kv::pages {
 
@@ -111,11 +121,28 @@ ui::DialogTemplate Template() {
 
 int Number(const std::string& text) { return std::atoi(text.c_str()); }
 
+constexpr const char* kPictureFilter =
+    "图片文件(*.JPG,*.BMP,*.JIF,*.WMF,*.EMF,*.GIF)|*.JPG;*.BMP;*.JIF;*.WMF;*.EMF;*.GIF|图片文件(*.GIF)|*.GIF|"
+    "图片文件(*.JPG)|*.JPG|图片文件(*.BMP)|*.BMP|图片文件(*.JIF)|*.JIF|图片文件(*.WMF)|*.WMF|图片文件(*.EMF)|*.EMF||";
+
+void SetPictureRange(vx::VxControl& preview) {
+  preview.SetRange(0, 0);
+  preview.SetRange(1, 0);
+  preview.SetRange(2, 92);
+  preview.SetRange(3, 74);
+  preview.SetScrollBars(0);
+}
+
 }  // namespace
 
 CMark::CMark(parts::PartPropertyImage& image) : PartPage(Template(), image, kLines, kChecks) {
   tabs_ = new QTabBar();
   AddCustomControl(kIdTabs, tabs_, {7, 4, 227, 16});
+  // Both on one spot; a picture tab shows its state's.
+  for (int state = 0; state < 2; ++state) {
+    pictures_[state] = new vx::VxControl();
+    AddCustomControl(state == 0 ? kIdPicture0 : kIdPicture1, pictures_[state], {140, 40, 90, 50});
+  }
   QObject::connect(tabs_, &QTabBar::currentChanged, tabs_, [this](int) { SendCommand(kIdTabs, ui::Notify::SelChange); });
   OnNotify(kIdTabs, ui::Notify::SelChange, [this] { OnSelchangeTab(); });
   OnNotify(kIdText, ui::Notify::Changed, [this] { OnChangeText(); });
@@ -151,6 +178,8 @@ CMark::CMark(parts::PartPropertyImage& image) : PartPage(Template(), image, kLin
     if (!TextTab()) SetValue(kSource, 1);
   });
   OnCommand(kIdCopy, [this] { OnCopyToOtherState(); });
+  OnCommand(kIdChoosePicture, [this] { OnChoosePicture(); });
+  OnCommand(kIdDeletePicture, [this] { OnDeletePicture(); });
 }
 
 CMark::~CMark() = default;
@@ -172,7 +201,9 @@ bool CMark::OnInitDialog() {
   for (int size : kSizes) AddItemString(kIdSize, std::to_string(size));
   if (auto* lineTypes = ItemAs<QComboBox>(kIdLineType)) FillLineTypeCombo(lineTypes_, lineTypes);
   for (const char* tab : {" 状态0文本 ", " 状态1文本 ", " 状态0图片 ", " 状态1图片 "}) tabs_->addTab(ui::ToQString(tab));
+  for (vx::VxControl* preview : pictures_) SetPictureRange(*preview);
   LoadLines();
+  PreparePicturePreviews();
   tab_ = 0;
   ShowTabControls();
   LoadTabControls();
@@ -183,6 +214,25 @@ bool CMark::OnInitDialog() {
 }
 
 void CMark::SelectTab(int tab) { tabs_->setCurrentIndex(tab); }
+
+void CMark::ShowTabQuietly(int tab) {
+  const bool blocked = tabs_->blockSignals(true);
+  tabs_->setCurrentIndex(tab);
+  tabs_->blockSignals(blocked);
+}
+
+StateLabel CMark::GalleryLabel(int state) {
+  for (int id : {kIdFont, kIdSize})
+    if (ItemSel(id) < 0 && ItemCount(id) > 0) SetItemSel(id, 0);
+  StateLabel label = LabelFor(state);
+  label.fontName = ItemSel(kIdFont) >= 0 ? ItemString(kIdFont, ItemSel(kIdFont)) : "";
+  label.fontSize = Number(ItemSel(kIdSize) >= 0 ? ItemString(kIdSize, ItemSel(kIdSize)) : "");
+  label.textColor = int32_t(ItemColor(kIdColor));
+  label.wordSpacing = Number(ItemText(kIdSpacing));
+  label.fit = ItemCheck(kIdFit) != 0 ? 1 : 0;
+  label.margin = Number(ItemText(kIdMargin));
+  return label;
+}
 
 StateLabel CMark::LabelFor(int tab) const {
   const int s = StateOf(tab);
@@ -359,14 +409,154 @@ void CMark::OnCopyToOtherState() {
       SetMember(FieldOf(to, f), Member(FieldOf(from, f)));
     SetTextMember(TextOf(to), TextMember(TextOf(from)));
     SetTextMember(FontNameOf(to), TextMember(FontNameOf(from)));
-  } else {
-    for (LabelField f : {kPicturePosition, kPictureMargin, kFit, kSource}) SetMember(FieldOf(to, f), Member(FieldOf(from, f)));
+    // The other state's look, drawn with the tab set to it for the time of the refresh.
+    const int tab = tab_;
+    tab_ = to;
+    RefreshStateLook();
+    tab_ = tab;
+    return;
   }
-  // The other state's look, drawn with the tab set to it for the time of the refresh.
+  for (LabelField f : {kPicturePosition, kPictureMargin, kFit, kSource}) SetMember(FieldOf(to, f), Member(FieldOf(from, f)));
+  vx::VxSheet* sheet = pictures_[from]->ActiveSheet();
+  if (sheet == nullptr || sheet->UnitCount() == 0) {
+    ShowShellMessage("没有选择图片，复制无效!", mb::kOk | mb::kIconExclamation);
+    return;
+  }
+  ClipboardKeeper keeper;
+  sheet->ClearSelection();
+  sheet->Select(sheet->UnitAt(0));
+  pictures_[from]->CopyToClipboard();
+  sheet->ClearSelection();
+  vx::VxControl& other = *pictures_[to];
+  other.Design(u"");
+  SetPictureRange(other);
+  other.PasteFromClipboard();
+  if (vx::VxUnit* copy = PreviewPart(other)) {
+    Unlock(*copy);
+    copy->put_Top(-2);
+    copy->put_Left(8);
+    copy->put_Width(kPreviewWidth);
+    copy->put_Height(kPreviewHeight);
+    Lock(*copy);
+    other.ActiveSheet()->ClearSelection();
+  }
   const int tab = tab_;
-  tab_ = TextTab() ? to : to + 2;
-  RefreshStateLook();
+  tab_ = to + 2;
+  RefreshPictureLook();
   tab_ = tab;
+}
+
+void CMark::PreparePicturePreviews() {
+  if (g_pSmView == nullptr) return;
+  for (int state = 0; state < 2; ++state) {
+    vx::VxControl& preview = *pictures_[state];
+    preview.Run(u"");
+    SetPictureRange(preview);
+    g_pSmView->CopySelectionToPreview(preview);
+    vx::VxSheet* sheet = preview.ActiveSheet();
+    vx::VxDocument* document = preview.Document();
+    if (sheet == nullptr || document == nullptr || sheet->UnitCount() == 0) continue;
+    auto splitFirst = [&] {
+      Unlock(*sheet->UnitAt(0));
+      sheet->ClearSelection();
+      sheet->Select(sheet->UnitAt(0));
+      document->SplitElement();
+    };
+    splitFirst();
+    const std::u16string otherShape = state == 0 ? u"SHAPE1" : u"SHAPE0";
+    if (vx::VxUnit* other = sheet->UnitByName(otherShape)) {
+      Unlock(*other);
+      sheet->ClearSelection();
+      sheet->Select(other);
+      preview.DeleteSelection();
+    }
+    if (sheet->UnitCount() == 0) continue;
+    splitFirst();
+    sheet->ClearSelection();
+    for (int i = 0; i < sheet->UnitCount(); ++i)
+      if (vx::VxUnit* unit = sheet->UnitAt(i); unit->Name() != u"PICTURE") {
+        Unlock(*unit);
+        sheet->Select(unit);
+      }
+    if (!sheet->Selection().empty()) preview.DeleteSelection();
+    if (vx::VxUnit* picture = PreviewPart(preview)) {
+      picture->SetName(u"NEWPICTURE");
+      picture->put_Top(kPreviewTop);
+      picture->put_Left(kPreviewLeft);
+      picture->put_Width(kPreviewWidth);
+      picture->put_Height(kPreviewHeight);
+      Lock(*picture);
+    }
+    sheet->ClearSelection();
+  }
+}
+
+void CMark::OnChoosePicture() {
+  if (TextTab()) return;
+  vx::VxControl& preview = *pictures_[StateOf(tab_)];
+  ClipboardKeeper keeper;
+  if (ItemCheck(kIdGallery) != 0) {
+    if (!RunPictureGallery(this)) return;
+    preview.Run(u"");
+    preview.PasteFromClipboard();
+    SetPictureRange(preview);
+    vx::VxUnit* picture = PreviewPart(preview);
+    if (picture == nullptr) return;
+    picture->put_Top(kPreviewTop);
+    picture->put_Left(kPreviewLeft);
+  } else if (ItemCheck(kIdFile) != 0) {
+    FileDialogRequest request;
+    request.filter = kPictureFilter;
+    const FileDialogResult chosen = Dialogs().FileDialog(request);
+    if (!chosen.accepted || chosen.path().empty()) return;
+    g_pictureFilePath = chosen.path();
+    preview.Run(u"");
+    SetPictureRange(preview);
+    vx::VxUnit* picture = vx::VxCreateUnit(*preview.Document(), preview.ActiveSheet(), u"Rect", 29, 16, 80, 82);
+    if (picture == nullptr) return;
+    parts::SetPropertyByPath(*picture, "Pattern", int32_t{254});
+    parts::SetPropertyByPath(*picture, "LineType", int32_t{0});
+    parts::SetPropertyByPath(*picture, "Picture", Utf8ToUtf16(chosen.path()));
+  } else {
+    return;
+  }
+  vx::VxUnit* picture = PreviewPart(preview);
+  picture->put_Width(kPreviewWidth);
+  picture->put_Height(kPreviewHeight);
+  Lock(*picture);
+  vx::VxSheet* sheet = preview.ActiveSheet();
+  sheet->ClearSelection();
+  sheet->Select(picture);
+  preview.CopyToClipboard();
+  sheet->ClearSelection();
+  RefreshPictureLook();
+}
+
+void CMark::OnDeletePicture() {
+  if (tab_ != 2 && tab_ != 3) return;
+  vx::VxControl& preview = *pictures_[StateOf(tab_)];
+  vx::VxSheet* sheet = preview.ActiveSheet();
+  if (sheet == nullptr || sheet->UnitCount() == 0) {
+    ShowShellMessage(tab_ == 2 ? "状态0没有选择任何图片，删除无效!" : "状态1没有选择任何图片，删除无效!",
+                     mb::kOk | mb::kIconExclamation);
+    return;
+  }
+  vx::VxUnit* picture = sheet->UnitAt(0);
+  sheet->ClearSelection();
+  sheet->Select(picture);
+  Unlock(*picture);
+  preview.DeleteSelection();
+  TwoStatePage* general = General();
+  if (general == nullptr) return;
+  general->RemoveStatePicture(tab_);
+  // The button shows the state whose picture went; the lamp keeps its shown state.
+  if (g_currentKind == 1) tab_ == 2 ? general->ShowState0() : general->ShowState1();
+}
+
+void CMark::RefreshPictureLook() {
+  TwoStatePage* general = General();
+  if (general == nullptr || (tab_ != 2 && tab_ != 3)) return;
+  general->RebuildStatePicture(tab_, ItemCheck(kIdFit) != 0 ? 1 : 0, Value(kPicturePosition), Number(ItemText(kIdMargin)));
 }
 
 }  // namespace kv::pages

@@ -11,10 +11,12 @@
 
 #include <QCoreApplication>
 
+#include "address_dialogs/address_input_dialog.h"
 #include "common/gbk.h"
 #include "engine/api/model.h"
 #include "engine/api/window.h"
 #include "pages/buttons/bitbutton.h"
+#include "pages/galleries.h"
 #include "pages/buttons/highpage.h"
 #include "page_sheet_support.h"
 #include "parts/property_list.h"
@@ -221,6 +223,96 @@ TEST_F(BitButtonPages, APictureJoinsAndLeavesOneStateShape) {
     EXPECT_NE(Property(*g.Part(), u"SHAPE1.rc2.width"), u"<none>");
     EXPECT_EQ(g.Part()->Name(), name);
   }));
+}
+
+TEST_F(BitButtonPages, AnOutlineFromTheGalleryTakesThePartsPlaceAndLooks) {
+  vx::VxUnit* part = Insert(53042);
+  ASSERT_NE(part, nullptr);
+  // The gallery stands in with the bit button's own template as its outline.
+  vx::VxControl gallery;
+  ASSERT_EQ(gallery.Run(Utf8ToUtf16((e_.program.path() / "Default" / "1.dll").string())), 0);
+  bool answer = false;
+  SetAppearanceGallery([&](QWidget*) {
+    vx::VxSheet* sheet = gallery.ActiveSheet();
+    sheet->ClearSelection();
+    sheet->Select(sheet->UnitAt(0));
+    gallery.CopyToClipboard();
+    return answer;
+  });
+  vx::CopyTextToClipboard(u"kept");
+  ASSERT_TRUE(EditButton(part, [&](ButtonSheet& s) {
+    CBitbutton& g = s.general;
+    g.SetItemText(CBitbutton::kIdWriteAddress, "LB1");
+    g.Click(kIdState0);
+    g.SetItemColor(kIdBackColor, 0x0000FF);
+    QCoreApplication::processEvents();
+    g.Click(kIdState1);
+    g.SetItemColor(kIdBackColor, 0x00FF00);
+    QCoreApplication::processEvents();
+    vx::VxUnit* before = g.Part();
+    g.Click(CBitbutton::kIdAppearance);  // cancelled
+    EXPECT_EQ(g.Part(), before);
+    answer = true;
+    g.Click(CBitbutton::kIdAppearance);
+    QCoreApplication::processEvents();
+    vx::VxUnit* outline = g.Part();
+    ASSERT_NE(outline, nullptr);
+    EXPECT_NE(outline, before);
+    EXPECT_EQ(IdOf(*outline), 1);
+    double left = 0, top = 0, width = 0, height = 0;
+    outline->get_Left(left);
+    outline->get_Top(top);
+    outline->get_Width(width);
+    outline->get_Height(height);
+    EXPECT_EQ(left, kPreviewLeft);
+    EXPECT_EQ(top, kPreviewTop);
+    EXPECT_EQ(width, kPreviewWidth);
+    EXPECT_EQ(height, kPreviewHeight);
+    EXPECT_EQ(Property(*outline, u"SHAPE0.rc2.backColor"), u"255");
+    EXPECT_EQ(Property(*outline, u"SHAPE1.rc2.backColor"), std::u16string(u"65280"));
+    EXPECT_EQ(g.State(), 1);
+    s.sheet.Click(ui::kIdOk);
+  }));
+  SetAppearanceGallery({});
+  EXPECT_EQ(vx::ReadClipboardText(), std::u16string(u"kept"));
+  const std::vector<std::string> lines = Lines(*Placed());
+  ASSERT_EQ(lines.size(), 100u);
+  EXPECT_EQ(lines[60], "255");
+  EXPECT_EQ(lines[64], "65280");
+}
+
+TEST_F(BitButtonPages, TheKeypadEntersTheWriteAddressAndItsMirror) {
+  vx::VxUnit* part = Insert(53042);
+  ASSERT_NE(part, nullptr);
+  using D = AddressInputDialog;
+  ASSERT_TRUE(EditButton(part, [&](ButtonSheet& s) {
+    CBitbutton& g = s.general;
+    g.CheckItem(CBitbutton::kIdMonitor, 1);
+    g.CheckItem(CBitbutton::kIdSameAsWrite, 1);
+    bool asked = false;
+    ui::QueueModalActionForTesting([&](QWidget* window) {
+      auto* keypad = dynamic_cast<D*>(window);
+      ASSERT_NE(keypad, nullptr);
+      asked = true;
+      keypad->SetItemSel(D::kIdLink, 0);
+      keypad->SendCommand(D::kIdLink, ui::Notify::SelChange);
+      for (int i = 0; i < keypad->ItemCount(D::kIdKind); ++i)
+        if (keypad->ItemString(D::kIdKind, i) == "LB") keypad->SetItemSel(D::kIdKind, i);
+      keypad->SetItemText(D::kIdNumber, "5");
+      keypad->Click(D::kIdEnter);
+    });
+    ASSERT_TRUE(g.Click(CBitbutton::kIdWriteKeypad));
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(g.ItemText(CBitbutton::kIdWriteAddress), "LB5");
+    EXPECT_EQ(g.ItemText(CBitbutton::kIdMonitorAddress), "LB5");
+    s.sheet.Click(ui::kIdOk);
+  }));
+  const std::vector<std::string> lines = Lines(*Placed());
+  ASSERT_EQ(lines.size(), 100u);
+  EXPECT_EQ(lines[71], "LB");
+  EXPECT_EQ(lines[72], "5");
+  EXPECT_EQ(lines[76], "LB");
+  EXPECT_EQ(lines[77], "5");
 }
 
 }  // namespace

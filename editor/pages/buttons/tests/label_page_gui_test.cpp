@@ -3,8 +3,11 @@
 // and each change drawn at once into the general page's preview.
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include "common/gbk.h"
 #include "engine/api/model.h"
+#include "engine/api/window.h"
 #include "pages/buttons/bitbutton.h"
 #include "pages/buttons/mark.h"
 #include "page_sheet_support.h"
@@ -128,6 +131,55 @@ TEST_F(LabelPage, CopyGivesTheOtherStateTheTextValues) {
   EXPECT_EQ(lines[41], "ON");
   EXPECT_EQ(lines[35], "1");
   EXPECT_EQ(lines[34], "1");
+}
+
+TEST_F(LabelPage, AStatePictureFromAFileReachesThePreviewAndGoesAgain) {
+  vx::VxUnit* part = Button();
+  ASSERT_NE(part, nullptr);
+  QImage image(8, 8, QImage::Format_RGB32);
+  image.fill(Qt::green);
+  const std::string file = (e_.files.path() / "lamp.bmp").string();
+  ASSERT_TRUE(image.save(QString::fromStdString(file), "BMP"));
+  vx::CopyTextToClipboard(u"the user's");
+  size_t seen = 0;
+  std::vector<std::string> emptyDelete, emptyCopy;
+  ASSERT_TRUE(Edit(part, [&](ui::PropertySheet& sheet) {
+    CMark& m = *PageOf<CMark>(sheet, 1);
+    CBitbutton& g = *PageOf<CBitbutton>(sheet, 0);
+    m.SelectTab(3);
+    ASSERT_EQ(m.Tab(), 3);
+    // State 1 of the template has a picture: the preview shows it.
+    EXPECT_EQ(m.PicturePreview(1).ActiveSheet()->UnitCount(), 1);
+    m.Click(M::kIdDeletePicture);
+    EXPECT_EQ(m.PicturePreview(1).ActiveSheet()->UnitCount(), 0);
+    EXPECT_EQ(Property(*g.Part(), u"SHAPE1.PICTURE.width"), u"<none>");
+    EXPECT_EQ(g.State(), 1);
+    ASSERT_TRUE(m.Click(M::kIdFile));
+    m.Click(M::kPositionIds[8]);
+    if (m.ItemCheck(M::kIdFit) != 0) m.Click(M::kIdFit);
+    seen = MessageCount();
+    m.Click(M::kIdDeletePicture);
+    m.Click(M::kIdCopy);
+    emptyDelete = MessagesFrom(seen);
+    e_.answers.QueueFiles({file});
+    m.Click(M::kIdChoosePicture);
+    ASSERT_EQ(m.PicturePreview(1).ActiveSheet()->UnitCount(), 1);
+    vx::VxUnit& shown = *g.Part();
+    EXPECT_EQ(Property(shown, u"SHAPE1.PICTURE.pattern"), u"254");
+    const PicturePlace p = PlacePicture(8, 0, PathNumber(shown, "SHAPE1.rc2.left"), PathNumber(shown, "SHAPE1.rc2.top"),
+                                        PathNumber(shown, "SHAPE1.rc2.width"), PathNumber(shown, "SHAPE1.rc2.height"));
+    EXPECT_NEAR(PathNumber(shown, "SHAPE1.PICTURE.left"), p.left, 1e-9);
+    EXPECT_NEAR(PathNumber(shown, "SHAPE1.PICTURE.top"), p.top, 1e-9);
+    g.SetItemText(CBitbutton::kIdWriteAddress, "LB1");
+    sheet.Click(ui::kIdOk);
+  }));
+  EXPECT_EQ(emptyDelete, (std::vector<std::string>{"状态1没有选择任何图片，删除无效!", "没有选择图片，复制无效!"}));
+  EXPECT_EQ(vx::ReadClipboardText(), std::u16string(u"the user's"));
+  const std::vector<std::string> lines = Lines(*Placed());
+  // The copy without a picture took the source, fit and position to state 0 all the same.
+  EXPECT_EQ((std::vector<std::string>{lines[48], lines[49], lines[51]}), (std::vector<std::string>{"1", "0", "8"}));
+  EXPECT_EQ((std::vector<std::string>{lines[52], lines[53], lines[55]}), (std::vector<std::string>{"1", "0", "8"}));
+  EXPECT_EQ(Property(*Placed(), u"SHAPE1.PICTURE.pattern"), u"254");
 }
 
 }  // namespace

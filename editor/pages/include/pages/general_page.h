@@ -10,7 +10,9 @@
 // checks; then the image is the part's list: stored on the preview's part, read back, and
 // the preview's part replaces the part on the screen. A refusal writes nothing.
 #pragma once
+#include <cstdint>
 #include <memory>
+#include <string>
 
 #include "pages/part_page.h"
 
@@ -35,6 +37,16 @@ vx::VxUnit* PreviewPart(vx::VxControl& preview);
 // Locked, Protect and SelectMode of a unit: 0, 0, 0 to edit it, 1, 1023, 1 when finished.
 void Unlock(vx::VxUnit& unit);
 void Lock(vx::VxUnit& unit);
+
+// What a preview's part is beyond its shapes: its name, kind (Id) and list. A merge of its
+// state shapes or an outline pasted in its place makes a new unit, which takes them over.
+struct PartIdentity {
+  std::u16string name;
+  int32_t id = 0;
+  std::u16string description;
+  void Take(vx::VxUnit& part);
+  void Give(vx::VxUnit& part) const;
+};
 
 class GeneralPage : public PartPage {
  public:

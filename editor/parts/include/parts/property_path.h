@@ -5,6 +5,7 @@
 // Used by the pages' previews, the look builders, the view and the compiler alike.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -31,5 +32,17 @@ struct PathSetResult {
 // Sets the member the path names, relative to `unit`. A sub-unit missing on the way (an
 // empty segment included) sets nothing and is no error.
 PathSetResult SetPropertyByPath(vx::VxUnit& unit, std::string_view path, const PropertyValue& value);
+
+// The sub-unit the path's segments name, all of them ("SHAPE0.rc2" gives rc2 of SHAPE0),
+// or null when one is missing; "" gives the unit itself.
+vx::VxUnit* FindUnitByPath(vx::VxUnit& unit, std::string_view path);
+
+// The value of the member the path names, as the engine reads it (the innermost unit's
+// property or script variable); nothing when a sub-unit or the member is missing.
+std::optional<PropertyValue> GetPropertyByPath(vx::VxUnit& unit, std::string_view path);
+
+// The number the path names: an integer or real value; 0 for a missing sub-unit or
+// member and for a value of another type, which is not converted.
+double GetNumberByPath(vx::VxUnit& unit, std::string_view path);
 
 }  // namespace kv::parts

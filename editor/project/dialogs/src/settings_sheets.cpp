@@ -3,12 +3,33 @@
 #include "project/settings_sheets.h"
 
 #include "editor/shell/frame/main_frame.h"
+#include "project/address_item_pages.h"
 #include "project/link_pages.h"
+#include "project/system_parameters.h"
 
 namespace kv::project {
 
+namespace {
+constexpr int kCmdParameterSettings = 32853;  // the view's 参数设定(&P): the same sheet
+}  // namespace
+
 void BindSettingsSheets(CMainFrame& frame) {
   frame.dialogs.linkSheet = [&frame](int link) { link == 1 ? RunLink2Sheet(frame) : RunLink1Sheet(frame); };
+  frame.Commands().SetHandler(kCmdPanelStatus, [&frame] { RunPanelStatusSheet(frame); });
+  // 系统参数 of the settings menu and the view's 参数设定.
+  for (int command : {kCmdSystemParameters, kCmdParameterSettings})
+    frame.Commands().SetHandler(command, [&frame] { RunSystemParametersSheet(frame); });
+  frame.Commands().SetHandler(kCmdPlcControl, [&frame] { RunPlcControlSheet(frame); });
+}
+
+int RunSettingsKindSheet(CMainFrame& frame, int32_t kind) {
+  if (kind == 71) return RunGeneralSettingsSheet(frame);
+  if (kind != 72) return kv::ui::kIdCancel;
+  kv::ui::PropertySheet sheet(0, "状态");
+  sheet.SetTreeViewMode();
+  CHMI_Status status(frame);
+  sheet.AddPage(&status);
+  return sheet.DoModal();
 }
 
 }  // namespace kv::project

@@ -113,6 +113,9 @@ class ScreenCapture {
   void SetLog(std::function<void(const std::string&)> log) { log_ = std::move(log); }
   // The detail of the last failure: what was missing or could not be written.
   const std::string& LastError() const { return lastError_; }
+  // Records a failure of a step that uses the stage (a renderer's refusal) as the last
+  // one, writes it to the log and returns the status.
+  PictureStatus Fail(PictureStatus status, std::string detail);
 
   PictureNaming& Naming() { return naming_; }
   PictureStore& Store() { return store_; }
@@ -138,6 +141,8 @@ class ScreenCapture {
   // kind's group for that state, or for other kinds out of a painting of the active sheet.
   // The rectangle is clipped to the screen. The naming's state moves on by one.
   PictureStatus CapturePartState(int kind, const PictureRect& rect);
+  // The same cut out of a painting of the active sheet as it is now, whatever the kind.
+  PictureStatus CaptureLivePartState(const PictureRect& rect);
   // States 0 .. count - 1 of the current part joined into "s_p.jpg"; the state pictures go
   // and the joined picture's decoded bytes are counted.
   PictureStatus PackStatePictures(int count);
@@ -152,7 +157,7 @@ class ScreenCapture {
  private:
   const ScreenEntry* Screen(int screen) const;
   PictureStatus Paint(int screen, kv::draw::Bitmap& out);
-  PictureStatus Fail(PictureStatus status, std::string detail);
+  PictureStatus CheckPartState(const PictureRect& rect, PictureRect& clipped);
   void DebugCopy(const Picture565& picture, const std::string& name);
   std::string NextCounterName(const char* format, int& counter);
 

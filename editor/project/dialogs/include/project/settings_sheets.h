@@ -1,6 +1,8 @@
 // The panel settings sheets of the 设置 menu and the project tree, bound into the main
-// frame's runners: the two link sheets so far.
+// frame's commands and runners, and the sheets of the settings kinds that the view's
+// property dispatch opens with the same pages.
 #pragma once
+#include <cstdint>
 
 namespace kv {
 class CMainFrame;
@@ -10,5 +12,9 @@ namespace kv::project {
 
 // Gives the frame's settings commands and runners their sheets.
 void BindSettingsSheets(CMainFrame& frame);
+
+// The sheet of settings kind 71 ("触摸屏一般设置": system parameters and level passwords)
+// or 72 ("状态"), run modally: its result; kIdCancel for another kind.
+int RunSettingsKindSheet(CMainFrame& frame, int32_t kind);
 
 }  // namespace kv::project

@@ -3,8 +3,7 @@
 
 namespace kv::pages {
 
-// Registers the makers of the button and lamp pages with the view, and the pages' keypad as
-// the visibility page's.
+// Registers the makers of the button and lamp pages with the view.
 void RegisterButtonPages();
 
 }  // namespace kv::pages

@@ -14,6 +14,10 @@
 class QFont;
 class QTabBar;
 
+namespace vx {
+class VxControl;
+}
+
 namespace kv::pages {
 
 class CMark : public PartPage {
@@ -78,6 +82,15 @@ class CMark : public PartPage {
   StateLabel LabelFor(int tab) const;
   // Selects a tab as the user would.
   void SelectTab(int tab);
+  // The picture preview of a state (1004 for state 0, 1002 for state 1); its one unit is
+  // the state's picture.
+  vx::VxControl& PicturePreview(int state) { return *pictures_[state]; }
+  // What an outline from the appearance gallery gets for a state's text: the font, size,
+  // colour, spacing, fit and margin as the controls stand (an empty font or size list
+  // choosing entry 0 first), the state's own text, position and style values.
+  StateLabel GalleryLabel(int state);
+  // The tab bar shows the tab without telling the page.
+  void ShowTabQuietly(int tab);
 
  protected:
   bool OnInitDialog() override;
@@ -100,11 +113,17 @@ class CMark : public PartPage {
   void OnStyleBit(int id, int bit);
   void OnPosition(int position);
   void OnCopyToOtherState();
+  void PreparePicturePreviews();
+  void OnChoosePicture();
+  void OnDeletePicture();
+  // Page 0 takes the picture just put on the clipboard into the current picture tab's state.
+  void RefreshPictureLook();
   TwoStatePage* General() const;
 
   int tab_ = 0;
   bool initialised_ = false;
   QTabBar* tabs_ = nullptr;
+  vx::VxControl* pictures_[2] = {nullptr, nullptr};
   ImageList lineTypes_;
 };
 

@@ -1,0 +1,39 @@
+// What the tests of the panel settings sheets share: running a sheet the program opens
+// with the test's steps on it, and the messages shown since a point.
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/modal_loop.h"
+#include "platform/ui/property_sheet.h"
+#include "view_support.h"
+
+namespace kv::test {
+
+// Runs `open` and, on the property sheet of `pages` pages it shows, `act`; a sheet still
+// open afterwards is cancelled, any other window ended. False when no such sheet opened.
+inline bool RunSettingsSheet(const std::function<void()>& open, int pages,
+                             const std::function<void(ui::PropertySheet&)>& act) {
+  bool opened = false;
+  ui::QueueModalActionForTesting([&](QWidget* window) {
+    auto* sheet = dynamic_cast<ui::PropertySheet*>(window);
+    if (sheet == nullptr || sheet->PageCount() != pages) {
+      if (auto* d = dynamic_cast<ui::Dialog*>(window)) d->EndDialog(ui::kIdCancel);
+      return;
+    }
+    opened = true;
+    act(*sheet);
+    if (sheet->InModalLoop()) sheet->Click(ui::kIdCancel);
+  });
+  open();
+  return opened;
+}
+
+// The texts of the message boxes shown after the first `first`.
+inline std::vector<std::string> MessagesSince(const Editor& e, size_t first) {
+  const std::vector<std::string> all = e.Messages();
+  return {all.begin() + std::ptrdiff_t(std::min(first, all.size())), all.end()};
+}
+
+}  // namespace kv::test
