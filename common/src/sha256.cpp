@@ -82,6 +82,28 @@ Sha256::Digest Sha256::Of(const void* data, size_t length) {
   return h.Final();
 }
 
+std::string Sha256::ToHex(const Digest& digest) {
+  static const char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (uint8_t b : digest) {
+    out += kHex[b >> 4];
+    out += kHex[b & 15];
+  }
+  return out;
+}
+
+std::optional<Sha256::Digest> Sha256::FromHex(std::string_view hex) {
+  if (hex.size() != 2 * kDigestSize) return std::nullopt;
+  Digest digest{};
+  for (size_t i = 0; i < hex.size(); ++i) {
+    const char c = hex[i];
+    const int v = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    if (v < 0) return std::nullopt;
+    digest[i / 2] = uint8_t(digest[i / 2] << 4 | v);
+  }
+  return digest;
+}
+
 Sha256::Digest HmacSha256(const void* key, size_t keyLength, const void* data, size_t length) {
   uint8_t block[64] = {};
   if (keyLength > sizeof block) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <string>
 
@@ -40,3 +41,15 @@ TEST(Sha256, HmacAndPbkdf2Vectors) {
 }
 
 }  // namespace
+
+TEST(Sha256, HexDigestsBothWays) {
+  const auto d = kv::Sha256::Of("abc", 3);
+  const std::string hex = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+  EXPECT_EQ(kv::Sha256::ToHex(d), hex);
+  EXPECT_EQ(kv::Sha256::FromHex(hex), d);
+  std::string upper = hex;
+  for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
+  EXPECT_EQ(kv::Sha256::FromHex(upper), d);
+  for (const std::string bad : {std::string(), hex.substr(1), hex + "0", "g" + hex.substr(1), " " + hex.substr(1)})
+    EXPECT_EQ(kv::Sha256::FromHex(bad), std::nullopt) << bad;
+}

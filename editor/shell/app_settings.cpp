@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "common/utf8.h"
 #include "editor/shell/debug_log.h"
 #include "platform/ini_file.h"
 #include "platform/settings.h"
@@ -15,27 +16,8 @@ namespace {
 constexpr size_t kValueLimit = 254;
 constexpr size_t kPathLimit = 259;
 
-bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
 // At most `limit` bytes, not ending inside a UTF-8 character.
-std::string Cut(std::string_view text, size_t limit) {
-  if (text.size() <= limit) return std::string(text);
-  size_t n = limit;
-  while (n > 0 && IsContinuation(text[n])) --n;
-  return std::string(text.substr(0, n));
-}
-
-bool IsValidUtf8(std::string_view s) {
-  for (size_t i = 0; i < s.size();) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    const size_t n = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-    if (n == 0 || i + n > s.size() || (n == 2 && c < 0xC2)) return false;
-    for (size_t k = 1; k < n; ++k)
-      if (!IsContinuation(s[i + k])) return false;
-    i += n;
-  }
-  return true;
-}
+std::string Cut(std::string_view text, size_t limit) { return std::string(CutUtf8(text, limit)); }
 
 // The decimal number at the start of the text, as the C library reads it; 0 without one.
 int LeadingNumber(const std::string& text) {
@@ -55,6 +37,10 @@ int LeadingNumber(const std::string& text) {
 
 std::string ReadIniString(std::string_view section, std::string_view key, const std::string& file) {
   return Cut(IniRead(file, section, key), kValueLimit);
+}
+
+std::string ReadIniText(std::string_view text, std::string_view section, std::string_view key) {
+  return Cut(IniFind(text, section, key).value_or(std::string()), kValueLimit);
 }
 
 bool WriteIniString(std::string_view section, std::string_view key, std::string_view value, const std::string& file) {

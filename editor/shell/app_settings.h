@@ -22,6 +22,8 @@ namespace kv {
 // The value as stored, cut to at most 254 bytes (never inside a character); empty when the
 // file, section or key is missing.
 std::string ReadIniString(std::string_view section, std::string_view key, const std::string& file);
+// The same read from INI text in memory (a downloaded file's).
+std::string ReadIniText(std::string_view text, std::string_view section, std::string_view key);
 // False when the file cannot be written; the failure also goes to the debug log.
 bool WriteIniString(std::string_view section, std::string_view key, std::string_view value, const std::string& file);
 

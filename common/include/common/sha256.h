@@ -1,9 +1,12 @@
 // SHA-256 (FIPS 180-4), HMAC-SHA-256 (RFC 2104) and PBKDF2-HMAC-SHA-256 (RFC 8018).
-// Used where a password must be kept as a salted hash instead of its text.
+// Used where a password must be kept as a salted hash instead of its text, and to check a
+// downloaded file against the digest its source announced.
 #pragma once
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace kv {
@@ -18,6 +21,9 @@ class Sha256 {
   Digest Final();  // the object must not be updated afterwards
 
   static Digest Of(const void* data, size_t length);
+  // The digest as 64 lower-case hex digits, and back (either case; none for any other text).
+  static std::string ToHex(const Digest& digest);
+  static std::optional<Digest> FromHex(std::string_view hex);
 
  private:
   void Transform(const uint8_t block[64]);

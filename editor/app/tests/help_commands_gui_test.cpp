@@ -128,14 +128,5 @@ TEST_F(HelpCommands, ClosingTheFrameFreesThePatternImages) {
   EXPECT_EQ(g_patternImages, nullptr);
 }
 
-TEST(WebAddress, OnlyHttpAndHttpsWithoutBlanks) {
-  const std::pair<const char*, bool> cases[] = {
-      {"http://a.test/x", true},  {"HTTPS://a.test/", true},  {"https://", false},
-      {"ftp://a.test/", false},   {"file:///etc/passwd", false}, {"javascript:alert(1)", false},
-      {"http://a.test/a b", false}, {"http://a.test/\t", false}, {"", false},
-  };
-  for (const auto& [address, web] : cases) EXPECT_EQ(IsWebAddress(address), web) << address;
-}
-
 }  // namespace
 }  // namespace kv

@@ -3,11 +3,11 @@
 
 #include <filesystem>
 #include <mutex>
-#include <thread>
 
 #include "editor/shell/app_settings.h"
 #include "editor/shell/frame/main_frame.h"
 #include "editor/shell/shell_message.h"
+#include "platform/http_get.h"
 #include "platform/process.h"
 #include "platform/program_dir.h"
 #include "platform/settings.h"
@@ -33,16 +33,6 @@ ManifestLinks& Links() {
   return links;
 }
 
-bool StartsWithNoCase(std::string_view text, std::string_view head) {
-  if (text.size() < head.size()) return false;
-  for (size_t i = 0; i < head.size(); ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    if (c != head[i]) return false;
-  }
-  return true;
-}
-
 // The manifest's address when it has one, else the setting `key` of the links' section.
 void OpenLink(const std::string& fromManifest, std::string_view key) {
   std::string address = fromManifest;
@@ -65,17 +55,8 @@ void InstallUsbDriver() {
     ShowShellMessage(kNoInstaller, mb::kOk | mb::kIconExclamation);
     return;
   }
-  // The installer runs on its own; a thread nobody waits for collects its end.
-  auto* process = new Process;
-  if (!process->Start(program, {}, nullptr, ProgramPath("USB"))) {
-    delete process;
+  if (!StartDetached(program, {}, nullptr, ProgramPath("USB")))
     ShowShellMessage(kNoInstaller, mb::kOk | mb::kIconExclamation);
-    return;
-  }
-  std::thread([process] {
-    process->Wait();
-    delete process;
-  }).detach();
 }
 
 void OpenHelp() {
@@ -86,17 +67,6 @@ void OpenHelp() {
 }
 
 }  // namespace
-
-bool IsWebAddress(std::string_view address) {
-  size_t head = 0;
-  if (StartsWithNoCase(address, "http://")) head = 7;
-  else if (StartsWithNoCase(address, "https://")) head = 8;
-  else return false;
-  if (address.size() == head) return false;
-  for (char c : address)
-    if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7F) return false;
-  return true;
-}
 
 void SetManifestLinks(std::string share, std::string sample) {
   std::lock_guard<std::mutex> lock(Links().mutex);

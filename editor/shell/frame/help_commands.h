@@ -29,8 +29,4 @@ void AddHelpCommands(CMainFrame& frame);
 // sets them, from any thread.
 void SetManifestLinks(std::string share, std::string sample);
 
-// True for an http or https address without blanks or control characters, the only kind
-// a link command opens.
-bool IsWebAddress(std::string_view address);
-
 }  // namespace kv

@@ -1,7 +1,8 @@
 // The installed suite's version texts.
 #include "editor/shell/frame/local_version.h"
 
-#include <cstdlib>
+#include <optional>
+#include <string>
 
 #include "platform/dynamic_module.h"
 
@@ -11,13 +12,6 @@ namespace {
 
 constexpr int kVersionBuffer = 260;
 using VersionExport = void (*)(char* text, int size);
-
-// Digits of a version with its full stops removed, as a number (0 without digits).
-long long VersionNumber(std::string text) {
-  std::erase(text, '.');
-  const long long n = std::strtoll(text.c_str(), nullptr, 10);
-  return n > 0 ? n : 0;
-}
 
 std::string Call(const DynamicModule& module, const char* name, bool* called) {
   *called = false;
@@ -32,29 +26,24 @@ std::string Call(const DynamicModule& module, const char* name, bool* called) {
 
 }  // namespace
 
-UpdateInfo& Updates() {
-  static UpdateInfo info;
-  return info;
-}
-
-int CompareManifestVersion(const UpdateInfo& info) {
-  if (info.type == 0) return 0;
-  const long long offered = VersionNumber(info.ver);
-  return offered != 0 && VersionNumber(info.localVersion) < offered ? 1 : 0;
-}
-
 int GetLocalVersion() {
-  UpdateInfo& info = Updates();
+  std::optional<std::string> number, text;
   DynamicModule module;
   if (module.Load("RQGetVersion.dll")) {
     bool called = false;
-    if (std::string v = Call(module, "RQGetVersion", &called); called) info.localVersion = v;
-    if (std::string v = Call(module, "RQGetVersionEx", &called); called) info.localVersionText = v;
+    if (std::string v = Call(module, "RQGetVersion", &called); called) number = v;
+    if (std::string v = Call(module, "RQGetVersionEx", &called); called) text = v;
     module.Unload();
   } else {
-    info.localVersion = "3.1.1500.618";
+    number = "3.1.1500.618";
   }
-  return CompareManifestVersion(info);
+  int newer = 0;
+  ChangeUpdates([&](UpdateInfo& info) {
+    if (number) info.localVersion = *number;
+    if (text) info.localVersionText = *text;
+    newer = CompareManifestVersion(info);
+  });
+  return newer;
 }
 
 }  // namespace kv

@@ -186,7 +186,7 @@ void CMainFrame::CreateStatusBar() {
 }
 
 std::string CMainFrame::VersionLine() const {
-  const std::string& text = Updates().localVersionText;
+  const std::string text = CurrentUpdates().localVersionText;
   return "Kestrun 版本 " + (text.empty() ? GetExeVersion() : text);
 }
 

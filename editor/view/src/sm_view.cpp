@@ -12,6 +12,7 @@
 #include "editor/shell/app_settings.h"
 #include "editor/shell/debug_log.h"
 #include "editor/shell/frame/new_wizard.h"
+#include "editor/shell/frame/update_check.h"
 #include "editor/shell/shell_message.h"
 #include "editor/shell/shell_state.h"
 #include "engine/api/document.h"
@@ -19,9 +20,11 @@
 #include "platform/settings.h"
 #include "platform/ui/timers.h"
 #include "project/password_dialogs.h"
+#include "project/clock_page.h"
 #include "project/settings_sheets.h"
 #include "project/tables.h"
 #include "view/compile_commands.h"
+#include "view/page_makers.h"
 #include "view/new_project_wizard.h"
 #include "view/page_dialogs.h"
 #include "view/screen_border.h"
@@ -73,6 +76,7 @@ CSmView* g_wizardPagesView = nullptr;
 }  // namespace
 
 CSmView::~CSmView() {
+  updates_.reset();  // cancels a check that still runs and waits for it
   kv::ui::Timers().KillAll(this);
   canvas_.SetListener(nullptr);
   if (g_wizardPagesView == this) {
@@ -120,6 +124,7 @@ bool CSmView::OnInitialUpdate() {
   }
   AddCommands();
   AddPartCommands();
+  AddUpdateCommands();
   g_pSmView = this;
   g_pCompileCanvas = &canvas_;
   kv::ui::Timers().Set(this, kTimerRequests, 100, [this] { ProcessDeferredRequests(); });
@@ -155,6 +160,9 @@ void CSmView::AddCommands() {
   commands.Add({.id = kCmdProtectFile, .caption = "文件保护(&M)", .tooltip = "文件保护", .handler = [this] { OnProtectFile(); }, .update = projectOpen});
   frame_.dialogs.protectFileDialog = [this] { OnProtectFile(); };
   project::BindSettingsSheets(frame_);
+  // The clock part's sheet shows the clock settings page.
+  SetPartPageMaker(project::kPageClock,
+                   [this](parts::PartPropertyImage&) { return std::make_unique<project::CTimeSetting>(frame_); });
   frame_.dialogs.screenDialog = [this] {
     AddScreenDialog dialog(*this);
     dialog.DoModal();

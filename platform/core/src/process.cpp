@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <memory>
+#include <thread>
 
 extern char** environ;
 
@@ -84,6 +86,14 @@ bool Process::TryWait(int* exitCode) {
 
 void Process::Kill() {
   if (pid_ > 0 && !ended_) ::kill(pid_, SIGKILL);
+}
+
+bool StartDetached(const std::string& program, const std::vector<std::string>& args, std::string* error,
+                   const std::string& workingDir) {
+  auto process = std::make_unique<Process>();
+  if (!process->Start(program, args, error, workingDir)) return false;
+  std::thread([process = std::move(process)] { process->Wait(); }).detach();
+  return true;
 }
 
 int RunProcess(const std::string& program, const std::vector<std::string>& args, std::string* error,

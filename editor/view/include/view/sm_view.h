@@ -62,6 +62,7 @@ extern uint8_t* g_szOutPut;
 extern uint8_t* g_szOutSave;
 
 class CSmView;
+class UpdateChecker;
 class ViewCompileCommands;
 extern CSmView* g_pSmView;
 
@@ -145,6 +146,19 @@ class CSmView : public QWidget, public FrameView, private vx::VxControlEvents {
   // Message 3025: a file that has gone says so; a modified open project is asked about
   // (Cancel keeps it); then the file is opened.
   void OnOpenRequestedProject();
+
+  // --- the update check (update_commands.cpp) -----------------------------------------
+  // Command 33176: the update settings dialog 642, whose 检查新版 starts a check.
+  void OnUpdateSettings();
+  // A check on a worker; its result comes back as message 9024. The first update starts
+  // one when update/auto is on.
+  void StartUpdateCheck(bool manual);
+  // Message 9024: a newer version opens the update dialog 641 (the main window hidden
+  // meanwhile for type 2 and above); its OK, or leaving a mandatory update, closes the
+  // editor the normal way, with its save question. A check the user asked for says
+  // "当前已经最新版本！" or why it failed.
+  void OnUpdateCheckResult(const kv::ui::Message& message);
+  UpdateChecker* UpdateChecks() const { return updates_.get(); }
 
   // --- references after a delete or insert (view/macro_references.h) -----------------
   // Screen `deleted` was removed: the project's screen settings and the parts' targets.
@@ -248,6 +262,7 @@ class CSmView : public QWidget, public FrameView, private vx::VxControlEvents {
   void AcceptDroppedProjects();
   void ShowDamaged();
   void AddPartCommands();
+  void AddUpdateCommands();
   // The editor canvas's events.
   void OnDblClick() override { OnPartDblClick(); }
   // The kind's sheet for the part being edited; its modal result.
@@ -282,6 +297,8 @@ class CSmView : public QWidget, public FrameView, private vx::VxControlEvents {
   kv::ui::MessageMap messages_;
   std::unique_ptr<ViewCompileCommands> compile_;
   std::unique_ptr<QObject> dropFilter_;
+  std::unique_ptr<UpdateChecker> updates_;
+  bool updateDialogOpen_ = false;
 };
 
 // Makes the view in the frame and runs its first update (for RunEditor).

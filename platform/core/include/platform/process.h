@@ -44,6 +44,11 @@ class Process {
 int RunProcess(const std::string& program, const std::vector<std::string>& args, std::string* error = nullptr,
                const std::string& workingDir = {});
 
+// Starts a program that runs on its own (an installer, a driver tool): nobody waits for
+// it, a thread of its own collects its end. False with `error` set as Process::Start.
+bool StartDetached(const std::string& program, const std::vector<std::string>& args, std::string* error = nullptr,
+                   const std::string& workingDir = {});
+
 // Runs programs to their end, as RunProcess does. Code that drives outside tools (udevadm,
 // usermod, the desktop's database updaters) takes a runner, so its tests record the
 // command lines instead of running them (platform/recording_process_runner.h).
