@@ -150,12 +150,15 @@ void ViewCompileCommands::UsbDownload() {
   view_.Messages().Post(kMsgRunDownloadDialog);
 }
 
+// The frame's one USB object, made here when the frame has none.
 transfer::UsbHost& ViewCompileCommands::Usb() {
-  if (!usb_) {
-    usb_ = std::make_unique<transfer::UsbHost>();
-    usb_->SetDebugLog([](const std::string& text) { WriteDebugLog(text); });
+  CMainFrame& frame = view_.Frame();
+  if (frame.Usb() == nullptr) {
+    auto usb = std::make_unique<transfer::UsbHost>();
+    usb->SetDebugLog([](const std::string& text) { WriteDebugLog(text); });
+    frame.SetUsb(std::move(usb));
   }
-  return *usb_;
+  return *frame.Usb();
 }
 
 void ViewCompileCommands::RunDownloadDialog() {
@@ -169,13 +172,14 @@ void ViewCompileCommands::RunDownloadDialog() {
   transfer::RunDownloadDialog(Usb(), p);
 }
 
-// The macro-use list: the table filled once, for the macro-use dialog 300 that shows it.
+// The macro-use list: the table filled again and the macro usage list 300 shown (it lists
+// the rows it found when it was made).
 void ViewCompileCommands::OnMacroManager() {
   if (vx::VxDocument* document = view_.Canvas().Document()) {
     g_usageTable.SetCount(0);
     view::CollectMacroUses(*document, project::Tables(), g_usageTable);
   }
-  // The macro-use dialog 300 shows the table from here.
+  view_.ShowMacroUsageList();
 }
 
 void ViewCompileCommands::ClearOutput() {
