@@ -139,7 +139,13 @@ std::vector<std::string> SearchAddressRows(const UsageTable& usage, const std::s
 void CSmView::AddPartAddresses(vx::VxUnit& unit, int part, int screen, int32_t kind) {
   if (parts::FindPartLayout(kind) == nullptr) return;
   g_currentUnit = &unit;
+  ClearDamagedPart();
   ReadPartProperties();
+  // A damaged part was said; its lines hold no address to list.
+  if (DamagedPart()) {
+    ClearDamagedPart();
+    return;
+  }
   view::AppendPartRows(kind, ImageLines(kind), screen, part, g_usageTable);
 }
 

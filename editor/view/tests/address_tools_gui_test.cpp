@@ -244,6 +244,11 @@ TEST_F(AddressTools, TheSearchFindsPartsOfAddresses) {
   EXPECT_EQ(Output(*e_.frame).size(), 5u);
   Search("lw1");
   EXPECT_EQ(Output(*e_.frame).size(), 2u);
+  // A damaged part is said and lists nothing.
+  WordButton(0, "LW", "1")->SetDescription(u"1\r\n2\r\n");
+  Search("");
+  EXPECT_EQ(Output(*e_.frame).size(), 6u);
+  EXPECT_EQ(e_.Messages(), std::vector<std::string>{"该控件已损坏,请删掉重建!"});
 }
 
 TEST_F(AddressTools, TheUsageListShowsAllScreensOrOne) {
@@ -441,6 +446,19 @@ TEST_F(Replace, ThisScreenOnlyAndTheRefusals) {
                                                      "一旦替换将无法撤销返回，是否继续？",
                                                      "将地址 [D100] 替换为 [D300] 完毕，共有1被替换！"}));
   EXPECT_EQ(Lines(*elsewhere)[56], "100");
+}
+
+TEST_F(Replace, ADamagedPartIsSaidAndLeftAsItIs) {
+  vx::VxUnit* damaged = WordButton(0, "D", "100");
+  damaged->SetDescription(u"2\r\n");
+  e_.answers.QueueButton(DialogButton::Yes);
+  Run([](ReplaceAddressDialog& d) {
+    Words(d, "D100", "D200");
+    d.Click(ReplaceAddressDialog::kIdThisScreen);
+  });
+  EXPECT_EQ(e_.Messages(), (std::vector<std::string>{"一旦替换将无法撤销返回，是否继续？", "该控件已损坏,请删掉重建!",
+                                                     "将地址 [D100] 替换为 [D200] 完毕，共有0被替换！"}));
+  EXPECT_EQ(damaged->Description(), u"2\r\n");
 }
 
 // The replace's fields by kind: the ones a kind has, in use or not.
