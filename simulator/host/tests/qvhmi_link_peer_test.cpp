@@ -17,11 +17,16 @@
 
 namespace {
 
+// The program and its Modbus RTU module copied into `dir`; the program's path.
+std::string copy_program(const kv::test::TempDir& dir) {
+  std::filesystem::copy_file(std::string(KV_PROGRAM_DIR) + "/QVHMI", dir / "QVHMI");
+  std::filesystem::copy_file(std::string(KV_PROGRAM_DIR) + "/ModbusRtu.so", dir / "ModbusRtu.so");
+  return dir / "QVHMI";
+}
+
 TEST(QvhmiLinkPeer, TheSlaveAnswersTheScreensBlocksOverAndOver) {
   kv::test::TempDir dir("qvhmi_link");
-  const std::string program = dir / "QVHMI";
-  std::filesystem::copy_file(std::string(KV_PROGRAM_DIR) + "/QVHMI", program);
-  std::filesystem::copy_file(std::string(KV_PROGRAM_DIR) + "/ModbusRtu.so", dir / "ModbusRtu.so");
+  const std::string program = copy_program(dir);
   fixture::ProjectArchive project;
   fixture::ModbusLinkProject().pack(project);
   ASSERT_TRUE(project.write(dir / "Kestrun.hmi"));
@@ -60,9 +65,7 @@ TEST(QvhmiLinkPeer, TheSlaveAnswersTheScreensBlocksOverAndOver) {
 TEST(QvhmiLinkPeer, AMomentaryButtonWritesOnThenOff) {
   using Project = fixture::ModbusTouchProject;
   kv::test::TempDir dir("qvhmi_touch_link");
-  const std::string program = dir / "QVHMI";
-  std::filesystem::copy_file(std::string(KV_PROGRAM_DIR) + "/QVHMI", program);
-  std::filesystem::copy_file(std::string(KV_PROGRAM_DIR) + "/ModbusRtu.so", dir / "ModbusRtu.so");
+  const std::string program = copy_program(dir);
   fixture::ProjectArchive project;
   Project().pack(project);
   ASSERT_TRUE(project.write(dir / "Kestrun.hmi"));
@@ -106,9 +109,7 @@ TEST(QvhmiLinkPeer, AMomentaryButtonWritesOnThenOff) {
 // on: the script plays to its end.
 TEST(QvhmiLinkPeer, WithoutAPlcTheErrorBoxShowsAndThePanelRuns) {
   kv::test::TempDir dir("qvhmi_no_plc");
-  const std::string program = dir / "QVHMI";
-  std::filesystem::copy_file(std::string(KV_PROGRAM_DIR) + "/QVHMI", program);
-  std::filesystem::copy_file(std::string(KV_PROGRAM_DIR) + "/ModbusRtu.so", dir / "ModbusRtu.so");
+  const std::string program = copy_program(dir);
   fixture::ProjectArchive project;
   fixture::ModbusLinkProject().pack(project);
   ASSERT_TRUE(project.write(dir / "Kestrun.hmi"));
@@ -152,9 +153,7 @@ TEST(QvhmiLinkPeer, WithoutAPlcTheErrorBoxShowsAndThePanelRuns) {
 // peer answered six requests and a second more; the peer's log is dir/peer.log, the
 // program's output in *out.
 void run_against_two_stations(const kv::test::TempDir& dir, const fixture::ProjectArchive& project, std::string* out) {
-  const std::string program = dir / "QVHMI";
-  std::filesystem::copy_file(std::string(KV_PROGRAM_DIR) + "/QVHMI", program);
-  std::filesystem::copy_file(std::string(KV_PROGRAM_DIR) + "/ModbusRtu.so", dir / "ModbusRtu.so");
+  const std::string program = copy_program(dir);
   ASSERT_TRUE(project.write(dir / "Kestrun.hmi"));
   const std::filesystem::path online = dir.path() / "online";
   kv::test::WriteFile(dir.path() / "script.txt", kv::test::ScriptAnswer::AwaitLine(online) + "wait 1000\nquit\n");
