@@ -122,6 +122,7 @@ bool CSmView::OnInitialUpdate() {
   }
   AddCommands();
   AddPartCommands();
+  AddStateCommands();
   AddUpdateCommands();
   g_pSmView = this;
   g_pCompileCanvas = &canvas_;
