@@ -83,6 +83,16 @@ void CSmView::OnSelectChange() {
   if (selected == 1) UpdateStateCombo(sheet->Selection().front());
 }
 
+// The part's list into the image; false for a damaged list (said by the read), whose flag
+// is the read's own: a later double-click reads again.
+bool CSmView::ReadStateLines(vx::VxUnit& unit) {
+  g_currentUnit = &unit;
+  ReadPartProperties();
+  const bool damaged = damagedPart_;
+  damagedPart_ = false;
+  return !damaged;
+}
+
 void CSmView::UpdateStateCombo(vx::VxUnit* unit) {
   QComboBox* combo = frame_.StateCombo();
   if (unit == nullptr || combo == nullptr) return;
@@ -93,8 +103,7 @@ void CSmView::UpdateStateCombo(vx::VxUnit* unit) {
     return;
   }
   if (!combo->isEnabled()) combo->setEnabled(true);
-  g_currentUnit = unit;
-  ReadPartProperties();
+  if (!ReadStateLines(*unit)) return;
   const parts::PartPropertyImage& image = parts::PropertyImage();
   combo->clear();
   const int count = StateCount(kind, image);
@@ -107,11 +116,8 @@ void CSmView::UpdateStateCombo(vx::VxUnit* unit) {
 void CSmView::SyncStateCombo(vx::VxUnit* unit) {
   int shown = 0;
   if (unit != nullptr) {
-    if (const StateLines* lines = StateLinesOf(KindOf(*unit))) {
-      g_currentUnit = unit;
-      ReadPartProperties();
+    if (const StateLines* lines = StateLinesOf(KindOf(*unit)); lines != nullptr && ReadStateLines(*unit))
       shown = Number(parts::PropertyImage()[lines->shown]);
-    }
   }
   if (QComboBox* combo = frame_.StateCombo()) combo->setCurrentIndex(shown >= 0 && shown < combo->count() ? shown : -1);
 }
@@ -157,8 +163,7 @@ void CSmView::OnStateComboChanged(int state, int count) {
     return;
   }
   vx::VxUnit& unit = *sheet->Selection().front();
-  g_currentUnit = &unit;
-  ReadPartProperties();
+  if (!ReadStateLines(unit)) return;
   parts::PartPropertyImage& image = parts::PropertyImage();
   const int32_t kind = KindOf(unit);
   const std::string picked = std::to_string(state);

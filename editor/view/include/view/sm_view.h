@@ -282,6 +282,7 @@ class CSmView : public QWidget, public FrameView, private vx::VxControlEvents {
   void OnSelectChange() override;
   void AddStateCommands();
   void PreviewBitParts(bool on);
+  bool ReadStateLines(vx::VxUnit& unit);
   // The kind's sheet for the part being edited; its modal result.
   int RunPartSheet(const PartSheet& sheet);
   void AfterSheetOk(const PartSheet& sheet, vx::VxUnit& part);
