@@ -284,6 +284,25 @@ TEST_F(NewProject, RefusalsKeepThePageAndCancelWritesNothing) {
   EXPECT_EQ(ui.frame->ScreenNode()->childCount(), 0);
 }
 
+// Yes to the question deletes nothing at Next; Finish's save replaces the file.
+TEST_F(NewProject, FinishReplacesAnExistingFile) {
+  const std::string existing = (folders_.Files() / "old.qvhmi").string();
+  test::WriteFile(existing, "old bytes");
+  EditorUi ui;
+  ASSERT_TRUE(RunWizard(ui, [&](CNewWizard& wizard) {
+    FillFirstPage(wizard, "old", 6);
+    answers_.QueueButton(DialogButton::Yes);
+    ASSERT_TRUE(wizard.Click(ui::kIdNext));
+    EXPECT_EQ(test::ReadFile(existing), "old bytes");
+    ASSERT_TRUE(wizard.Click(ui::kIdNext));
+    ASSERT_TRUE(wizard.Click(ui::kIdFinish));
+  }));
+  ASSERT_TRUE(ui.frame->IsProjectOpen());
+  EXPECT_NE(test::ReadFile(existing), "old bytes");
+  ui.view->ResetProject();
+  EXPECT_TRUE(test::OpenProject(ui, existing));
+}
+
 // A save that fails says why and keeps page 3; the tables stay those of no project.
 TEST_F(NewProject, AFailedSaveKeepsTheLastPage) {
   fs::create_directories(folders_.Files() / "d.qvhmi");  // a folder in the file's place

@@ -17,7 +17,13 @@
 #include "compiler/part_properties.h"
 #include "parts/property_path.h"
 #include "pictures/rle_picture.h"
+#include "simulator/firmware/page_loader.h"
+#include "simulator/firmware/part_refresh.h"
+#include "simulator/firmware/part_table.h"
+#include "simulator/firmware/project_files.h"
 #include "simulator/firmware/rle.h"
+#include "simulator/firmware/screen_draw.h"
+#include "simulator/firmware/tests/fixture/project_fixture.h"
 
 namespace kv::compiler {
 namespace {
@@ -462,6 +468,85 @@ TEST_F(PartPictures, PartsOutsideTheScreenAndOfOnePixelAreCutOrRefusedNeverReadP
   thin.part->put_Width(1);
   EXPECT_EQ(thin.RenderAgain(Lines({})), PictureStatus::Ok);
   EXPECT_EQ(thin.Picture().width, 1);
+}
+
+// Every kind the editor inserts, compiled by the worker, loaded by the simulator's own
+// loaders: each part's pictures lie where the panel draws them from, pixel for pixel.
+TEST_F(PartPictures, TheSimulatorFindsEveryPartsPicturesWhereItDrawsThem) {
+  FixtureProject f;
+  vx::VxSheet* sheet = f.AddScreen(480, 320, 0x102030);
+  const int kinds[] = {1, 2, 3, 4, 6, 7, 12, 13, 14, 15, 16, 17, 19, 20, 21, 22, 23, 24,
+                       25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 77, 78, 79, 80, 81};
+  int i = 0;
+  for (int kind : kinds) {
+    std::vector<std::string> lines = Lines({});
+    if (kind == 6 || kind == 15 || kind == 27) lines[522] = "2";
+    if (kind == 25) lines[11] = "2";
+    if (kind == 26) lines[12] = "2";
+    if (kind == 7) lines[15] = "1";
+    if (kind == 79) lines[10] = "1";
+    ASSERT_NE(f.AddTemplatePart(sheet, kind, 12 * (i % 12), 12 * (i / 12)), nullptr) << kind;
+    vx::VxUnit* part = sheet->UnitAt(sheet->UnitCount() - 1);
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    part->SetDescription(Utf8ToUtf16(text));
+    ++i;
+  }
+  std::vector<CompileEvent> events;
+  const Compiled c = Compile(f, f.Request(), &events);
+  std::string log;
+  for (const auto& line : Texts(events, K::OutputLine)) log += line + "\n";
+  ASSERT_TRUE(c.ok) << log;
+
+  fixture::reset_project_tables();
+  fixture::FlashProject flash;
+  fs::copy_file(f.Archive(), flash.archive());
+  ASSERT_GT(flash.reload(), 0);
+  project_files_load();
+  current_screen = 0;
+  window_open = 0;
+  screen_page_load(0, 0);
+  ASSERT_EQ(int(part_count), int(std::size(kinds)));
+  for (int slot = 0; slot < int(part_count); ++slot) {
+    const PartEntry& p = part_table[slot];
+    const int kind = p.kind;
+    if (kind == 23 || kind == 24 || kind == 81) {
+      EXPECT_EQ(p.picture_size, 0u) << kind;
+      continue;
+    }
+    const Decoded want = c.Part(slot, kind == 7 ? 4 : 0);
+    ASSERT_GT(want.width, 0) << kind;
+    const uint16_t* got = screen_part_pictures + p.picture_offset / 2;
+    if (kind == 7) {
+      // The message display's picture, then its messages in a block of the same size.
+      const size_t bytes = want.pixels.size() * 2;
+      ASSERT_EQ(p.picture_size, uint32_t(2 * bytes));
+      EXPECT_EQ(part_state_size(slot), uint32_t(bytes));
+      EXPECT_TRUE(std::equal(want.pixels.begin(), want.pixels.end(), got));
+      const std::vector<uint8_t> entry = c.Entry(uint32_t(slot) + 1);
+      const uint8_t* messages = reinterpret_cast<const uint8_t*>(got) + bytes;
+      EXPECT_TRUE(std::equal(entry.end() - ptrdiff_t(kMessageRecordSize), entry.end(), messages)) << "message 0";
+      continue;
+    }
+    ASSERT_EQ(p.picture_size, uint32_t(want.pixels.size() * 2)) << kind;
+    if (kind == 30 || kind == 31 || kind == 80) {
+      // The plot area of state 1 is packed after state 0 for the panel's drawing.
+      const size_t cells = size_t(p.width) * p.height;
+      EXPECT_TRUE(std::equal(want.pixels.begin(), want.pixels.begin() + ptrdiff_t(cells), got)) << kind;
+      const int pw = p.cfg_int[68], ph = p.cfg_int[69];
+      ASSERT_EQ(part_state_size(slot), uint32_t(cells * 2)) << kind;
+      for (int y = 0; y < ph; ++y)
+        for (int x = 0; x < pw; ++x)
+          ASSERT_EQ(got[cells + size_t(y) * size_t(pw) + size_t(x)], want.At(x, 2 * want.height / 2 - ph + y))
+              << kind << " plot " << x << ", " << y;
+      continue;
+    }
+    EXPECT_TRUE(std::equal(want.pixels.begin(), want.pixels.end(), got)) << "kind " << kind;
+    // Each state the panel picks lies inside the part's pictures.
+    const uint32_t state = part_state_size(slot);
+    ASSERT_GT(state, 0u) << kind;
+    EXPECT_EQ(p.picture_size % state, 0u) << kind;
+  }
 }
 
 }  // namespace

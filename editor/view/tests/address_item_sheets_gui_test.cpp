@@ -33,10 +33,7 @@ class AddressItemSheets : public ::testing::Test {
   void SetUp() override {
     ASSERT_NE(e_.view, nullptr);
     e_.frame->cursorPos = [] { return QPoint(-1000, -1000); };  // the mouse is not over the tree
-    // The address libraries, which check the addresses.
-    for (const char* library : {"Valdrex.so", "Corvane.so"})
-      if (std::filesystem::exists(std::filesystem::path(KV_PROGRAM_DIR) / library))
-        std::filesystem::copy_file(std::filesystem::path(KV_PROGRAM_DIR) / library, e_.program.path() / library);
+    test::CopyAddressLibraries(e_);
     path_ = e_.files / "items.qvhmi";
     test::WriteProjectFile(path_, *test::ExampleTables(1), 1);
     e_.OpenWithCommand(path_);

@@ -1,6 +1,7 @@
 // What the tests of the panel settings sheets share: running a sheet the program opens
 // with the test's steps on it, and the messages shown since a point.
 #pragma once
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -28,6 +29,13 @@ inline bool RunSettingsSheet(const std::function<void()>& open, int pages,
   });
   open();
   return opened;
+}
+
+// The address libraries, which check the links' addresses, into the editor's program folder.
+inline void CopyAddressLibraries(const Editor& e) {
+  for (const char* library : {"Valdrex.so", "Corvane.so"})
+    if (std::filesystem::exists(std::filesystem::path(KV_PROGRAM_DIR) / library))
+      std::filesystem::copy_file(std::filesystem::path(KV_PROGRAM_DIR) / library, e.program.path() / library);
 }
 
 // The texts of the message boxes shown after the first `first`.

@@ -3,6 +3,8 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/qt_text.h"
 
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QButtonGroup>
@@ -64,7 +66,10 @@ void Dialog::Build() {
 
 QWidget* Dialog::AddControl(const ControlSpec& spec) {
   QWidget* control = CreateControl(spec, this);
-  control->setGeometry(units_.ToPixels(spec.rect));
+  QRect place = units_.ToPixels(spec.rect);
+  // A drop-down list's height is that of its opened list; closed it has its own.
+  if (spec.kind == ControlKind::ComboBox) place.setHeight(std::min(place.height(), control->sizeHint().height()));
+  control->setGeometry(place);
   Wire(control, spec);
   return control;
 }

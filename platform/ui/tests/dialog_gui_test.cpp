@@ -93,6 +93,19 @@ TEST(Dialog, ControlsCarryTheirIdsAsObjectNames) {
   EXPECT_EQ(dialog.width(), dialog.Units().X(220));
 }
 
+// A drop-down list's template height is its opened list's: closed it is as high as a
+// combo box is, and it opens no lower than the template says.
+TEST(Dialog, ADropDownListTakesItsOwnHeight) {
+  Dialog dialog({401, "", 200, 200, {{ControlKind::ComboBox, 1020, {10, 10, 100, 120}, ""},
+                                     {ControlKind::ComboBox, 1021, {10, 40, 100, 4}, ""}}});
+  ASSERT_TRUE(dialog.Create());
+  auto* combo = dialog.ItemAs<QComboBox>(1020);
+  ASSERT_NE(combo, nullptr);
+  EXPECT_EQ(combo->height(), combo->sizeHint().height());
+  EXPECT_EQ(combo->y(), dialog.Units().Y(10));
+  EXPECT_EQ(dialog.Item(1021)->height(), dialog.Units().Y(4));  // lower than its own: kept
+}
+
 TEST(Dialog, ValuesGoToTheControlsAndBackThroughOk) {
   TestDialog dialog;
   QueueModalActionForTesting([&](QWidget* window) {

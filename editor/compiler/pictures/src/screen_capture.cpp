@@ -152,6 +152,7 @@ PictureStatus ScreenCapture::Paint(int screen, kv::draw::Bitmap& out) {
     return Fail(PictureStatus::NoBitmap, Format("screen %d: painting bitmap not made", screen));
   vx::VxGraphics dc(out);
   document_.PaintTo(dc, document_.ActiveSheet());
+  ++paintings_;
   return PictureStatus::Ok;
 }
 

@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QFont>
+#include <QLineEdit>
 #include <QTabBar>
 
 #include "common/gbk.h"
@@ -19,6 +20,7 @@
 #include "parts/property_path.h"
 #include "platform/dialog_service.h"
 #include "platform/ui/qt_text.h"
+#include "platform/ui/spin_button.h"
 #include "view/part_editing.h"
 #include "view/sm_view.h"
 
@@ -75,7 +77,7 @@ constexpr PageCheck kChecks[] = {
     {PageCheck::Kind::kLineBreak, 0, 41, -1, "标识页面-状态1文本"},
 };
 
-constexpr int kTextControls[] = {I::kIdFont, I::kIdFlash, I::kIdColor, I::kIdSize,   I::kIdSpacing, I::kIdText,
+constexpr int kTextControls[] = {I::kIdFont, I::kIdFlash, I::kIdColor, I::kIdSize, I::kIdSpacing, I::kIdSpacingSpin, I::kIdText,
                                  I::kIdSample, I::kIdBold, I::kIdItalic, I::kIdUnderline, I::kIdStrike,
                                  1222,         1223,       1224,        1225};
 constexpr int kPictureControls[] = {I::kIdChoosePicture, I::kIdFit, I::kIdPicture1, I::kIdPicture0, I::kIdGallery,
@@ -190,6 +192,17 @@ TwoStatePage* CMark::General() const {
 
 bool CMark::OnInitDialog() {
   PartPage::OnInitDialog();
+  // Typed values go up to 20 for the margin; the buttons step within 0..15.
+  const struct {
+    int spin, edit;
+    ui::DluRect place;
+  } spins[] = {{kIdSpacingSpin, kIdSpacing, {198, 78, 10, 12}}, {kIdMarginSpin, kIdMargin, {198, 114, 10, 12}}};
+  for (const auto& s : spins) {
+    auto* spin = new ui::SpinButton();
+    AddCustomControl(s.spin, spin, s.place);
+    spin->SetBuddy(ItemAs<QLineEdit>(s.edit));
+    spin->SetRange(0, 15);
+  }
   ResetItemContent(kIdFont);
   int songti = -1;
   for (const std::string& name : FontNameList) {

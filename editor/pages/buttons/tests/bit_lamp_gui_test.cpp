@@ -97,5 +97,40 @@ TEST_F(BitLampPages, ABitLampWithoutABitListWritesMinusOne) {
             (std::vector<std::string>{"0", "100", "1", "LB", "3"}));
 }
 
+TEST_F(BitLampPages, TheLabelReachesTheLampsOwnTextProperties) {
+  vx::VxUnit* lamp = Insert(53046);
+  ASSERT_NE(lamp, nullptr);
+  ASSERT_TRUE(Edit(lamp, [&](ui::PropertySheet& sheet) {
+    CBitPilotLamp& l = *PageOf<CBitPilotLamp>(sheet, 0);
+    CMark& m = *PageOf<CMark>(sheet, 1);
+    l.Click(kIdState0);
+    m.SetItemText(CMark::kIdText, "RUN");
+    m.SetItemText(CMark::kIdMargin, "5");
+    m.Click(CMark::kIdBold);
+    m.Click(CMark::kIdStrike);
+    vx::VxUnit& part = *l.Part();
+    // The lamp's text border is the margin, and its style bits are font flags too.
+    EXPECT_EQ(Property(part, u"SHAPE0.txt1.text"), u"RUN");
+    EXPECT_EQ(Property(part, u"SHAPE0.txt1.border"), u"5");
+    EXPECT_EQ(Property(part, u"SHAPE0.txt1.FontBold"), Property(part, u"true"));
+    EXPECT_EQ(Property(part, u"SHAPE0.txt1.FontItalic"), Property(part, u"false"));
+    EXPECT_EQ(Property(part, u"SHAPE0.txt1.fontstyle"), u"9");
+    // Deleting state 1's picture keeps the shown state.
+    m.SelectTab(3);
+    ASSERT_EQ(m.PicturePreview(1).ActiveSheet()->UnitCount(), 1);
+    m.Click(CMark::kIdDeletePicture);
+    EXPECT_EQ(m.PicturePreview(1).ActiveSheet()->UnitCount(), 0);
+    EXPECT_EQ(Property(*l.Part(), u"SHAPE1.PICTURE.width"), u"<none>");
+    EXPECT_EQ(l.State(), 0);
+    l.SetItemText(L::kIdMonitorAddress, "LB3");
+    sheet.Click(ui::kIdOk);
+  }));
+  const std::vector<std::string> lines = Lines(*Placed());
+  EXPECT_EQ(lines[27], "RUN");
+  EXPECT_EQ(lines[33], "5");
+  EXPECT_EQ(lines[34], "9");
+  EXPECT_EQ(lines[25], "0");
+}
+
 }  // namespace
 }  // namespace kv::pages

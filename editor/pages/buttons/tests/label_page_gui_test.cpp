@@ -11,6 +11,7 @@
 #include "pages/buttons/bitbutton.h"
 #include "pages/buttons/mark.h"
 #include "page_sheet_support.h"
+#include "platform/ui/spin_button.h"
 
 namespace kv::pages {
 namespace {
@@ -20,17 +21,7 @@ using M = CMark;
 
 class LabelPage : public ::testing::Test, public PageSheets {
  protected:
-  // A bit button whose list holds the lines given.
-  vx::VxUnit* Button(std::vector<std::pair<size_t, std::string>> changed = {}) {
-    vx::VxUnit* part = Insert(53042);
-    if (part == nullptr) return nullptr;
-    std::vector<std::string> lines = Lines(*part);
-    for (auto& [line, text] : changed) lines[line] = text;
-    std::string list;
-    for (const std::string& line : lines) list += line + "\r\n";
-    part->SetDescription(gbk::ToUtf16(list));
-    return part;
-  }
+  vx::VxUnit* Button(const std::vector<std::pair<size_t, std::string>>& changed = {}) { return Insert(53042, changed); }
 };
 
 TEST_F(LabelPage, EntriesAreCutOrCorrectedAndReachTheirLines) {
@@ -52,6 +43,10 @@ TEST_F(LabelPage, EntriesAreCutOrCorrectedAndReachTheirLines) {
     m.SetItemText(M::kIdSpacing, "3x");
     EXPECT_EQ(m.ItemText(M::kIdSpacing), "3");
     EXPECT_EQ(m.ItemText(M::kIdMargin), "20");
+    auto* spin = m.ItemAs<ui::SpinButton>(M::kIdSpacingSpin);
+    ASSERT_NE(spin, nullptr);
+    spin->Step(1);
+    EXPECT_EQ(m.ItemText(M::kIdSpacing), "4");
     m.SetItemSel(M::kIdSize, 4);
     m.SendCommand(M::kIdSize, ui::Notify::SelChange);
     m.Click(M::kPositionIds[4]);
@@ -67,7 +62,7 @@ TEST_F(LabelPage, EntriesAreCutOrCorrectedAndReachTheirLines) {
   ASSERT_EQ(lines.size(), 100u);
   EXPECT_EQ(lines[27], "AB");
   EXPECT_EQ(lines[33], "20");
-  EXPECT_EQ(lines[30], "3");
+  EXPECT_EQ(lines[30], "4");
   EXPECT_EQ(lines[31], "4");
   EXPECT_EQ(lines[32], "24");
   EXPECT_EQ(lines[46], before[46]);  // state 1's size

@@ -30,10 +30,18 @@ PageSheets::PageSheets() {
 vx::VxDocument& PageSheets::Doc() { return *e_.view->Canvas().Document(); }
 vx::VxSheet& PageSheets::Screen() { return *e_.view->Canvas().ActiveSheet(); }
 
-vx::VxUnit* PageSheets::Insert(int command) {
+vx::VxUnit* PageSheets::Insert(int command, const std::vector<std::pair<size_t, std::string>>& changed) {
   const int before = Screen().UnitCount();
   if (!e_.frame->Commands().Run(command) || Screen().UnitCount() != before + 1) return nullptr;
-  return Screen().UnitAt(before);
+  vx::VxUnit* part = Screen().UnitAt(before);
+  if (changed.empty()) return part;
+  std::vector<std::string> lines = Lines(*part);
+  for (const auto& [line, text] : changed)
+    if (line < lines.size()) lines[line] = text;
+  std::string list;
+  for (const std::string& line : lines) list += line + "\r\n";
+  part->SetDescription(gbk::ToUtf16(list));
+  return part;
 }
 
 bool PageSheets::Edit(vx::VxUnit* unit, const std::function<void(ui::PropertySheet&)>& edit) {

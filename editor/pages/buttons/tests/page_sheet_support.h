@@ -4,6 +4,7 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/ui/property_sheet.h"
@@ -25,8 +26,9 @@ class PageSheets {
   PageSheets();
   vx::VxDocument& Doc();
   vx::VxSheet& Screen();
-  // A part placed with the insert command, selected alone; null when none was placed.
-  vx::VxUnit* Insert(int command);
+  // A part placed with the insert command; null when none was placed. `changed` replaces
+  // lines of its list.
+  vx::VxUnit* Insert(int command, const std::vector<std::pair<size_t, std::string>>& changed = {});
   // Selects the unit alone and double-clicks it; `edit` runs on the open sheet, which is
   // cancelled afterwards when the edit left it open. False when no sheet opened.
   bool Edit(vx::VxUnit* unit, const std::function<void(ui::PropertySheet&)>& edit);

@@ -6,6 +6,7 @@
 #include "address_dialogs/address_input_dialog.h"
 #include "editor/shell/frame/dialog_edit_field.h"
 #include "editor/shell/frame/main_frame.h"
+#include "project/address_slots.h"
 #include "project/link_records.h"
 
 namespace kv::project {
@@ -27,27 +28,6 @@ kv::ui::DialogTemplate ItemsTemplate(int id, const char* caption, const char* gr
     t.controls.push_back({ControlKind::Button, c.keypad, {214, y, 16, 14}, "..."});
   }
   return t;
-}
-
-void ToSlot(const StoredAddress& a, AddressSlot& slot) {
-  slot.link = a.link;
-  slot.station = a.station;
-  slot.plcNo = a.device;
-  slot.number = a.number;
-  slot.regName = a.type;
-}
-
-void FromSlot(const AddressSlot& slot, StoredAddress& a) {
-  a.link = slot.link;
-  a.station = slot.station;
-  a.device = slot.plcNo;
-  a.number = slot.number;
-  a.type = slot.regName;
-}
-
-std::string SlotText(size_t slot) {
-  const AddressSlot& s = g_addressSlots[slot];
-  return FormatAddressText(s.link, s.station, s.plcNo, s.regName, s.number, OpenProjectLinkRecords());
 }
 
 template <class Page>
@@ -72,9 +52,9 @@ AddressItemsPage::AddressItemsPage(CMainFrame& frame, int id, const char* captio
 
 bool AddressItemsPage::OnInitDialog() {
   CPropPageBase::OnInitDialog();
-  for (size_t i = 0; i < table_.size(); ++i) ToSlot(table_[i].address, g_addressSlots[i]);
+  for (size_t i = 0; i < table_.size(); ++i) LoadAddressSlot(table_[i].address, int(i));
   for (size_t i = 0; i < items_.size(); ++i) {
-    SetItemText(items_[i].edit, SlotText(i));
+    SetItemText(items_[i].edit, SlotText(int(i)));
     CheckItem(items_[i].check, table_[i].enabled != 0 ? 1 : 0);
     ShowItemControls(i);
   }
@@ -88,7 +68,7 @@ void AddressItemsPage::ShowItemControls(size_t item) {
 }
 
 void AddressItemsPage::OnKeypad(size_t item) {
-  if (RunAddressKeypad(int(item), kAddressWord)) SetItemText(items_[item].edit, SlotText(item));
+  if (RunAddressKeypad(int(item), kAddressWord)) SetItemText(items_[item].edit, SlotText(int(item)));
 }
 
 bool AddressItemsPage::OnApply() {
@@ -99,7 +79,7 @@ bool AddressItemsPage::OnApply() {
       return false;
   }
   for (size_t i = 0; i < items_.size(); ++i) table_[i].enabled = ItemCheck(items_[i].check) != 0 ? 1 : 0;
-  for (size_t i = 0; i < table_.size(); ++i) FromSlot(g_addressSlots[i], table_[i].address);
+  for (size_t i = 0; i < table_.size(); ++i) table_[i].address = SlotAddress(int(i));
   if (FrameView* view = frame_.View()) view->SetModified(true);
   return CPropPageBase::OnApply();
 }

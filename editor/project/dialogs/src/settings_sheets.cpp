@@ -4,8 +4,10 @@
 
 #include "editor/shell/frame/main_frame.h"
 #include "project/address_item_pages.h"
+#include "project/compile_options_page.h"
 #include "project/link_pages.h"
 #include "project/system_parameters.h"
+#include "project/transfer_dialogs.h"
 
 namespace kv::project {
 
@@ -15,6 +17,8 @@ constexpr int kCmdParameterSettings = 32853;  // the view's 参数设定(&P): th
 
 void BindSettingsSheets(CMainFrame& frame) {
   frame.dialogs.linkSheet = [&frame](int link) { link == 1 ? RunLink2Sheet(frame) : RunLink1Sheet(frame); };
+  frame.dialogs.dataTransferList = [&frame] { ShowDataTransferList(frame); };
+  frame.Commands().SetHandler(kCmdCompileOptions, [&frame] { RunCompileOptionsSheet(frame); });
   frame.Commands().SetHandler(kCmdPanelStatus, [&frame] { RunPanelStatusSheet(frame); });
   // 系统参数 of the settings menu and the view's 参数设定.
   for (int command : {kCmdSystemParameters, kCmdParameterSettings})

@@ -123,6 +123,8 @@ class ScreenCapture {
   // every state): the offsets and sizes of the page slots.
   uint64_t PartPictureBytes() const { return partPictureBytes_; }
   void ResetPartPictureBytes() { partPictureBytes_ = 0; }
+  // Paintings of a sheet made so far: whole screens and live part states alike.
+  uint64_t Paintings() const { return paintings_; }
   // Starts the debug copies' numbering again (at the start of a compile).
   void ResetDebugCounters();
 
@@ -167,6 +169,7 @@ class ScreenCapture {
   PictureNaming naming_;
   RleEncoder encoder_;
   uint64_t partPictureBytes_ = 0;
+  uint64_t paintings_ = 0;
   std::array<std::vector<Picture565>, kStateGroupCount> slots_;
   std::string debugFolder_;
   int debugCounter_ = 0;
