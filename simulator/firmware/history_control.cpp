@@ -2,6 +2,11 @@
 #include "simulator/firmware/history_control.h"
 
 #include "platform/rt_kernel.h"
+#include "simulator/firmware/part_table.h"
+#include "simulator/firmware/poll_builder.h"
+#include "simulator/firmware/poll_list.h"
+#include "simulator/firmware/sys_screen.h"
+#include "simulator/firmware/ui_task.h"
 #include "simulator/firmware/system_params.h"
 #include "simulator/firmware/trend_file.h"
 #include "simulator/firmware/write_requests.h"
@@ -38,8 +43,24 @@ void trend_buffers_shift() {
   }
 }
 
+void comm_error_recovery_step() {
+  if (comm_error_active != 1 || link_ok_any != 1) return;
+  sys_requests[sys_request_comm_error] = 0;
+  sys_requests[sys_request_redraw_screen] = 1;
+  if (window_open == 1) sys_requests[sys_request_redraw_window] = 1;
+  switch (popup_kind) {
+    case 2: case 3: case 4: case 11: sys_requests[sys_request_decimal_keypad] = 1; break;
+    case 5: sys_requests[sys_request_upper_keyboard] = 1; break;
+    case 6: sys_requests[sys_request_symbol_keyboard] = 1; break;
+    default: break;
+  }
+  comm_error_active = 0;
+  link_ok_any = 0;
+}
+
 void history_control_task(void* /*argument*/) {
   for (;;) {
+    comm_error_recovery_step();
     blink_clock_step();
     screen_writeback_step();
     trend_buffers_shift();

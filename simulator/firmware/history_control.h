@@ -1,5 +1,5 @@
 // The history control task (priority 6): every 300 ms it runs the periodic duties that act
-// on the running project: the blink clock that blinking parts follow, the write-back of
+// on the running project: the withdrawal of the communication-error box, the blink clock that blinking parts follow, the write-back of
 // the screen number after a screen change (write_requests.h) and the ageing of the trend
 // groups' samples.
 #pragma once
@@ -20,5 +20,10 @@ void blink_clock_reset();
 // shift, at most 254.
 void trend_buffers_shift();
 
-// The task body: the steps above, then 30 ticks of waiting; never returns.
+// The link back in service: while the communication-error box is up (comm_error_active)
+// and a link has answered (link_ok_any), the box's request is withdrawn, the screen (and
+// an open window) redrawn, an open keypad or keyboard drawn again, and both flags cleared.
+void comm_error_recovery_step();
+
+// The task body: the box's withdrawal and the steps above, then 30 ticks of waiting; never returns.
 void history_control_task(void* argument);

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/serial_port.h"
+#include "platform/settings.h"
 
 static std::mutex serial_mutex;  // the port, the device name and the stored arguments
 static serial_port serial_device;
@@ -42,7 +43,10 @@ std::string host_serial_device() {
   std::lock_guard lk(serial_mutex);
   if (!serial_device_path.empty()) return serial_device_path;
   const char* env = std::getenv("QVHMI_SERIAL_DEVICE");
-  return env != nullptr && *env != '\0' ? env : "/dev/ttyS4";
+  if (env != nullptr && *env != '\0') return env;
+  // Every exchange asks; the settings file is read once.
+  static const std::string setting = kv::SimulatorSerialDevice();
+  return setting;
 }
 
 void host_serial_set_device(const std::string& path) {

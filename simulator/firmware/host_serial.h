@@ -17,8 +17,9 @@ enum {
   serial_result_no_answer = 3,
 };
 
-// The device that stands for COM5: the setting QVHMI_SERIAL_DEVICE of the environment,
-// else /dev/ttyS4. Tests point it at a pty.
+// The device that stands for COM5: the one set here, else QVHMI_SERIAL_DEVICE of the
+// environment (tests point it at a pty), else the simulator's setting (serialDevice of
+// [simulator] in the settings file, /dev/ttyS4 by default; kv::SimulatorSerialDevice).
 std::string host_serial_device();
 void host_serial_set_device(const std::string& path);
 

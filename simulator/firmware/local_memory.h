@@ -23,6 +23,9 @@ enum {
   sysreg_shadow_count = 96,  // words and bits 4000..4095
 };
 
+// LB4023: 1 keeps the communication-error box from being drawn.
+enum { local_bit_no_comm_error_box = 4023 };
+
 // Register-kind letters of local memory.
 enum : uint8_t { local_letter_bit = 'B', local_letter_word = 'W', local_letter_recipe = 'Z' };
 

@@ -7,9 +7,11 @@
 #include "simulator/firmware/host_services.h"
 #include "simulator/firmware/host_touch.h"
 #include "simulator/firmware/lcd.h"
+#include "simulator/firmware/local_memory.h"
 #include "simulator/firmware/page_loader.h"
 #include "simulator/firmware/part_refresh.h"
 #include "simulator/firmware/part_table.h"
+#include "simulator/firmware/status_screens.h"
 #include "simulator/firmware/system_params.h"
 
 uint8_t sys_requests[sys_request_room];
@@ -59,6 +61,11 @@ static void serve_requests() {
         break;
       case sys_request_refresh_window:
         parts_refresh_window();
+        break;
+      case sys_request_comm_error:
+        // A state: drawn every cycle over what the requests before it drew, unless LB4023
+        // suppresses the box.
+        if (local_memory.bits[local_bit_no_comm_error_box] != 1) comm_error_screen_draw();
         break;
       default:
         break;

@@ -4,7 +4,9 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -50,6 +52,18 @@ struct ScriptRunner {
   size_t next_step = 0;
   std::string frames;
 
+  // Looks for `path` every 50 ms, at most `ms` long, then goes on with the script.
+  void await(const std::string& path, int ms) {
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec) || ms <= 0) {
+      if (!std::filesystem::exists(path, ec))
+        std::fprintf(stderr, "QVHMI script: no %s came\n", kv::EscapeControlBytes(path).c_str());
+      QTimer::singleShot(0, [this] { next(); });
+      return;
+    }
+    QTimer::singleShot(std::min(ms, 50), [this, path, ms] { await(path, ms - std::min(ms, 50)); });
+  }
+
   void next() {
     while (next_step < steps.size()) {
       const host_touch_step& step = steps[next_step++];
@@ -68,6 +82,9 @@ struct ScriptRunner {
           if (!host_write_png(window->compose(), path)) std::fprintf(stderr, "QVHMI: cannot write %s\n", path.c_str());
           break;
         }
+        case host_touch_await:
+          await(host_touch_png_path(step.word, frames), step.a);
+          return;
         case host_touch_menu:
           window->command(step.a);
           if (step.a == host_cmd_exit) return;

@@ -23,6 +23,7 @@ std::vector<host_touch_step> host_parse_touch_script(std::string_view text) {
       {"wait", host_touch_wait, 1, false},   {"press", host_touch_press, 2, false},
       {"release", host_touch_release, 0, false}, {"png", host_touch_png, 0, true},
       {"menu", host_touch_menu, 1, false},   {"quit", host_touch_quit, 0, false},
+      {"await", host_touch_await, 1, true},
   };
   std::vector<host_touch_step> steps;
   size_t line_start = 0;
@@ -46,7 +47,7 @@ std::vector<host_touch_step> host_parse_touch_script(std::string_view text) {
       if (c.word) step.word = std::string(next_word(line, pos));
       break;
     }
-    if (step.op == host_touch_wait && step.a < 0) step.a = 0;
+    if ((step.op == host_touch_wait || step.op == host_touch_await) && step.a < 0) step.a = 0;
     steps.push_back(std::move(step));
   }
   return steps;

@@ -9,6 +9,8 @@
 //   press <x> <y>        left button down at a window point
 //   release              left button up
 //   png <file>           writes the window picture (relative to the frames folder)
+//   await <ms> <file>    waits until the file exists (relative to the frames folder),
+//                        at most <ms>: a test outside answers a picture this way
 //   menu <id>            a menu command
 //   quit                 saves the retained data and ends
 // Any other first word becomes a step of its own that the program reports and passes.
@@ -24,19 +26,20 @@ enum host_touch_op {
   host_touch_png,
   host_touch_menu,
   host_touch_quit,
+  host_touch_await,
   host_touch_unknown,  // `word` holds the command as given
 };
 
 struct host_touch_step {
   host_touch_op op = host_touch_unknown;
-  int a = 0;         // wait: milliseconds (>= 0); press: x; menu: command id
+  int a = 0;         // wait, await: milliseconds (>= 0); press: x; menu: command id
   int b = 0;         // press: y
-  std::string word;  // png: the file name; unknown: the command
+  std::string word;  // png, await: the file name; unknown: the command
 };
 
 // The steps of `text`, in order.
 std::vector<host_touch_step> host_parse_touch_script(std::string_view text);
 
-// Where "png <name>" writes: `name` itself when it is absolute, empty or no frames folder
+// Where "png <name>" writes and "await" looks: `name` itself when it is absolute, empty or no frames folder
 // is set, else `name` in the frames folder.
 std::string host_touch_png_path(const std::string& name, const std::string& frames_folder);

@@ -243,6 +243,14 @@ TEST_F(PageDialogs, AddResizeAndCopyWindowsFromTheTree) {
   EXPECT_EQ(SheetName(1), "大窗");
   EXPECT_GT(rect->Right() - rect->Left(), 100);
 
+  // The screen dialog on a window (the view's 属性 with the window selected in the tree)
+  // renames it and leaves it a window of its size.
+  Select(Child(ui_.frame->WindowNode(), "001:大窗"));
+  ASSERT_EQ(Run(kCmdScreenProperties, [&](ui::Dialog& d) { EXPECT_EQ(OkWith(d, "大窗"), ""); }), kDlgScreen);
+  EXPECT_EQ(Tables().screens[1].pageKind, 1);
+  EXPECT_EQ(Tables().screens[1].width, 601);
+  EXPECT_NE(Child(ui_.frame->WindowNode(), "001:大窗"), nullptr);
+
   // A copy takes the source's size and its own name as its title.
   Select(Child(ui_.frame->WindowNode(), "001:大窗"));
   ASSERT_EQ(Run(kCmdCopyWindow, [&](ui::Dialog& d) {

@@ -9,6 +9,7 @@
 #include "engine/api/model.h"
 #include "engine/api/window.h"
 #include "project/tables.h"
+#include "view/part_editing.h"
 #include "view/sm_view.h"
 #include "view/visibility_page.h"
 
@@ -131,6 +132,8 @@ bool GeneralPage::OnApply() {
   vx::VxUnit* part = Part();
   vx::VxSheet* previewSheet = preview_->ActiveSheet();
   Unlock(*part);
+  // The list's length follows the kind, whatever the preview's unit came from.
+  part->put_Id(g_currentKind);
   previewSheet->ClearSelection();
   previewSheet->Select(part);
   if (g_pSmView != nullptr) {

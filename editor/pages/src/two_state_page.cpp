@@ -96,6 +96,12 @@ OpenShape SplitShape(vx::VxControl& preview, vx::VxSheet& sheet, vx::VxUnit& sha
   return open;
 }
 
+// Both state shapes in the part: without them a regrouping would leave the part in pieces.
+bool HasStateShapes(vx::VxUnit& part) {
+  auto* element = dynamic_cast<vx::VxElement*>(&part);
+  return element != nullptr && element->UnitByName(u"SHAPE0") != nullptr && element->UnitByName(u"SHAPE1") != nullptr;
+}
+
 // The part split into its state shapes: the state's own and the other one; false when the
 // part lacks one of them (its units then stay on the sheet).
 bool SplitPart(vx::VxDocument& document, vx::VxSheet& sheet, vx::VxUnit& part, int state, PartIdentity& identity,
@@ -139,7 +145,9 @@ void TwoStatePage::RebuildStatePicture(int tab, int fit, int position, int margi
   vx::VxDocument* document = Preview().Document();
   vx::VxSheet* sheet = Preview().ActiveSheet();
   vx::VxUnit* part = Part();
-  if (document == nullptr || sheet == nullptr || part == nullptr || !vx::ClipboardHasFormat(vx::kClipUnits)) return;
+  if (document == nullptr || sheet == nullptr || part == nullptr || !HasStateShapes(*part) ||
+      !vx::ClipboardHasFormat(vx::kClipUnits))
+    return;
   const int state = tab - 2;
   const int before = sheet->UnitCount();
   Preview().PasteFromClipboard();
@@ -176,7 +184,7 @@ void TwoStatePage::RemoveStatePicture(int tab) {
   vx::VxDocument* document = Preview().Document();
   vx::VxSheet* sheet = Preview().ActiveSheet();
   vx::VxUnit* part = Part();
-  if (document == nullptr || sheet == nullptr || part == nullptr) return;
+  if (document == nullptr || sheet == nullptr || part == nullptr || !HasStateShapes(*part)) return;
   const int state = tab - 2;
   PartIdentity identity;
   vx::VxUnit *target = nullptr, *other = nullptr;

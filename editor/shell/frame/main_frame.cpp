@@ -149,6 +149,11 @@ int CMainFrame::OnCreate() {
   return 0;
 }
 
+void CMainFrame::SetUsb(std::unique_ptr<kv::transfer::UsbHost> usb) {
+  usb_.reset();
+  usb_ = std::move(usb);
+}
+
 void CMainFrame::AddShellCommands() {
   Commands().Add({.id = kCmdAbout,
                   .caption = "关于软件(&A)...",

@@ -311,6 +311,9 @@ class CMainFrame : public kv::ui::MainFrame {
   // The editor's one USB object: made at start-up, gone once the frame really closes
   // (after its workers stopped).
   kv::transfer::UsbHost* Usb() const { return usb_.get(); }
+  // Puts `usb` in the place of the frame's USB object (whose workers stop first); tests
+  // pass one over the emulated panel.
+  void SetUsb(std::unique_ptr<kv::transfer::UsbHost> usb);
 
   // ---- panes -------------------------------------------------------------------------
   QTreeWidget* ProjectTree() const { return tree_; }

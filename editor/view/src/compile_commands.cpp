@@ -150,12 +150,15 @@ void ViewCompileCommands::UsbDownload() {
   view_.Messages().Post(kMsgRunDownloadDialog);
 }
 
+// The frame's one USB object, made here when the frame has none.
 transfer::UsbHost& ViewCompileCommands::Usb() {
-  if (!usb_) {
-    usb_ = std::make_unique<transfer::UsbHost>();
-    usb_->SetDebugLog([](const std::string& text) { WriteDebugLog(text); });
+  CMainFrame& frame = view_.Frame();
+  if (frame.Usb() == nullptr) {
+    auto usb = std::make_unique<transfer::UsbHost>();
+    usb->SetDebugLog([](const std::string& text) { WriteDebugLog(text); });
+    frame.SetUsb(std::move(usb));
   }
-  return *usb_;
+  return *frame.Usb();
 }
 
 void ViewCompileCommands::RunDownloadDialog() {

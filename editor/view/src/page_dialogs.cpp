@@ -191,10 +191,14 @@ void AddScreenDialog::OnOK() {
       entry->backgroundKind = 0;
       entry->backColor = color;
     }
-    entry->pageKind = 0;
-    entry->width = system.screenWidth;
-    entry->height = system.screenHeight;
+    // A window reached through the view's properties stays a window of its size.
+    if (entry->pageKind != 1) {
+      entry->pageKind = 0;
+      entry->width = system.screenWidth;
+      entry->height = system.screenHeight;
+    }
     frame.FillScreenNodes();
+    frame.FillWindowNodes();
   }
   view_.SetModified(true);
   EndDialog(kIdOk);

@@ -20,9 +20,11 @@
 #include "platform/settings.h"
 #include "platform/ui/timers.h"
 #include "project/password_dialogs.h"
+#include "project/clock_page.h"
 #include "project/settings_sheets.h"
 #include "project/tables.h"
 #include "view/compile_commands.h"
+#include "view/page_makers.h"
 #include "view/new_project_wizard.h"
 #include "view/page_dialogs.h"
 #include "view/screen_border.h"
@@ -158,6 +160,9 @@ void CSmView::AddCommands() {
   commands.Add({.id = kCmdProtectFile, .caption = "文件保护(&M)", .tooltip = "文件保护", .handler = [this] { OnProtectFile(); }, .update = projectOpen});
   frame_.dialogs.protectFileDialog = [this] { OnProtectFile(); };
   project::BindSettingsSheets(frame_);
+  // The clock part's sheet shows the clock settings page.
+  SetPartPageMaker(project::kPageClock,
+                   [this](parts::PartPropertyImage&) { return std::make_unique<project::CTimeSetting>(frame_); });
   frame_.dialogs.screenDialog = [this] {
     AddScreenDialog dialog(*this);
     dialog.DoModal();

@@ -3,11 +3,6 @@
 // addresses typed by control id, OK pressed; word addresses only, only ticked items
 // checked, a cleared box keeping its address, the items without controls carried
 // through, and the values read back after save and reopen and found in systemPara.dat.
-// The compiler's headers before Qt, whose "slots" keyword would take a member's name.
-#include "compiler/project_view.h"
-#include "files/system_para_file.h"
-#include "project/compiler_view.h"
-
 #include <gtest/gtest.h>
 
 #include <QTreeWidget>
@@ -167,16 +162,13 @@ TEST_F(AddressItemSheets, PanelStatusFromTheTreeAndTheSettingsKindSurvivesReopen
   EXPECT_EQ(status[2].address.number, "22");
   EXPECT_EQ(status[9].address.number, "99");
 
-  compiler::ProjectView view;
-  project::FillCompilerView(Tables(), 1, 0, view);
-  AddressConverters converters;
-  compiler::AddressEncoder addresses(view.linkSettings.data(), converters);
-  const compiler::SystemParaFile file = compiler::BuildSystemParaFile(view, addresses, {});
-  ASSERT_TRUE(file.error.empty()) << file.error;
+  std::string error;
+  const auto bytes = test::CompiledSystemPara(1, &error);
+  ASSERT_TRUE(error.empty()) << error;
   // Item n at 18 + 7n: the switch, then the address whose number ends the item.
   for (int n = 0; n < 3; ++n) {
-    EXPECT_EQ(file.bytes[size_t(18 + 7 * n)], 1) << n;
-    EXPECT_EQ(file.bytes[size_t(18 + 7 * n + 6)], 20 + n) << n;
+    EXPECT_EQ(bytes[size_t(18 + 7 * n)], 1) << n;
+    EXPECT_EQ(bytes[size_t(18 + 7 * n + 6)], 20 + n) << n;
   }
 }
 

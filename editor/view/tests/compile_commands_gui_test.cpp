@@ -37,24 +37,13 @@ namespace {
 namespace fs = std::filesystem;
 using test::Editor;
 
-// The program folder's data the compile reads, from the build's program folder.
-void LinkProgramData(const fs::path& program) {
-  for (const auto& e : fs::directory_iterator(KV_PROGRAM_DIR)) {
-    const std::string name = e.path().filename().string();
-    if (name == "RQDevice.dll" || name == "config.dll" || name.rfind("Monitor_", 0) == 0 || name == "Log" ||
-        name == "Flash" || name.find("Work") != std::string::npos || fs::exists(program / name))
-      continue;
-    fs::create_symlink(e.path(), program / name);
-  }
-}
-
 void Pump() {
   for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
 }
 
 struct CompileEditor {
   explicit CompileEditor(int width = 481, int height = 321) {
-    LinkProgramData(editor.program.path());
+    test::LinkProgramData(editor.program.path());
     auto t = test::ExampleTables(1);
     t->system.panelModel = 3;
     t->system.screenWidth = width;

@@ -1,6 +1,8 @@
 // What the tests of the panel settings sheets share: running a sheet the program opens
 // with the test's steps on it, and the messages shown since a point.
 #pragma once
+#include <array>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -37,6 +39,10 @@ inline void CopyAddressLibraries(const Editor& e) {
     if (std::filesystem::exists(std::filesystem::path(KV_PROGRAM_DIR) / library))
       std::filesystem::copy_file(std::filesystem::path(KV_PROGRAM_DIR) / library, e.program.path() / library);
 }
+
+// "systemPara.dat" as the compile builds it from the open project's tables with `sheets`
+// pages; `error` says what failed ("" when nothing did).
+std::array<uint8_t, 1024> CompiledSystemPara(int sheets, std::string* error);
 
 // The texts of the message boxes shown after the first `first`.
 inline std::vector<std::string> MessagesSince(const Editor& e, size_t first) {

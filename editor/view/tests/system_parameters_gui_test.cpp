@@ -2,11 +2,6 @@
 // and by the part dispatch's settings kind 71, its OK's checks in order, a change of the
 // panel model fitting screens, windows and units (static texts' fonts included) to the new
 // page, and the values read back after save and reopen and found in systemPara.dat.
-// The compiler's headers before Qt, whose "slots" keyword would take a member's name.
-#include "compiler/project_view.h"
-#include "files/system_para_file.h"
-#include "project/compiler_view.h"
-
 #include <gtest/gtest.h>
 
 #include "common/gbk.h"
@@ -224,13 +219,10 @@ TEST_F(SystemParameters, AnotherModelFitsPagesAndUnitsAndSurvivesReopen) {
     EXPECT_EQ(sheet.Page(0)->ItemCheck(sp::kBacklightOn), 1);
   }));
 
-  compiler::ProjectView view;
-  project::FillCompilerView(Tables(), 2, 0, view);
-  AddressConverters converters;
-  compiler::AddressEncoder addresses(view.linkSettings.data(), converters);
-  const compiler::SystemParaFile file = compiler::BuildSystemParaFile(view, addresses, {});
-  ASSERT_TRUE(file.error.empty()) << file.error;
-  const auto& b = file.bytes;
+  std::string error;
+  const auto bytes = test::CompiledSystemPara(2, &error);
+  ASSERT_TRUE(error.empty()) << error;
+  const auto& b = bytes;
   EXPECT_EQ(b[2], 0);   // start screen
   EXPECT_EQ(b[3], 0);   // saver minutes
   EXPECT_EQ(b[4], 7);   // blink

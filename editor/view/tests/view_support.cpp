@@ -42,6 +42,16 @@ std::vector<std::string> Editor::Messages() const {
   return texts;
 }
 
+void LinkProgramData(const fs::path& program) {
+  for (const auto& e : fs::directory_iterator(KV_PROGRAM_DIR)) {
+    const std::string name = e.path().filename().string();
+    if (name == "RQDevice.dll" || name == "config.dll" || name.rfind("Monitor_", 0) == 0 || name == "Log" ||
+        name == "Flash" || name.find("Work") != std::string::npos || fs::exists(program / name))
+      continue;
+    fs::create_symlink(e.path(), program / name);
+  }
+}
+
 std::vector<std::string> Lines(const vx::VxUnit& unit) {
   std::vector<std::string> lines;
   const std::string list = gbk::FromUtf16(unit.Description());

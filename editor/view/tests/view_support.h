@@ -2,6 +2,7 @@
 // test's own, the main frame and the view in it, the test's time and answers; and project
 // files written the way the editor writes them, to open.
 #pragma once
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -38,6 +39,11 @@ class Editor {
   std::unique_ptr<CMainFrame> frame;
   CSmView* view = nullptr;
 };
+
+// Links the build's program folder data that the compile and the transfers read (templates,
+// fonts, model files, modules) into `program`, leaving out what a test puts there itself
+// (device table, settings, simulator programs) and what a run writes.
+void LinkProgramData(const std::filesystem::path& program);
 
 // A part's property list, line by line (the lines its CR LF end).
 std::vector<std::string> Lines(const vx::VxUnit& unit);

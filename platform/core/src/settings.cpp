@@ -38,4 +38,9 @@ std::vector<std::string> ScriptExternLibraries() {
   return libraries;
 }
 
+std::string SimulatorSerialDevice() {
+  std::string device = IniRead(SettingsPath(), kSimulatorSection, kSimulatorSerialDeviceKey);
+  return device.empty() ? std::string(kDefaultSimulatorSerialDevice) : device;
+}
+
 }  // namespace kv

@@ -152,6 +152,17 @@ TEST(Settings, ScriptExternLibrariesNoneByDefault) {
   kv::SetProgramDirForTesting("");
 }
 
+TEST(Settings, SimulatorSerialDeviceDefaultAndOverride) {
+  kv::test::TempDir dir("kv_settings");
+  kv::SetProgramDirForTesting(dir.path().string());
+  EXPECT_EQ(kv::SimulatorSerialDevice(), "/dev/ttyS4");
+  ASSERT_TRUE(kv::IniWrite(kv::SettingsPath(), "Simulator", "SerialDevice", ""));
+  EXPECT_EQ(kv::SimulatorSerialDevice(), "/dev/ttyS4") << "empty keeps the default";
+  ASSERT_TRUE(kv::IniWrite(kv::SettingsPath(), "simulator", "serialDevice", "/dev/ttyUSB0"));
+  EXPECT_EQ(kv::SimulatorSerialDevice(), "/dev/ttyUSB0");
+  kv::SetProgramDirForTesting("");
+}
+
 TEST(Settings, LevelPasswordDefaultsAndOverrides) {
   kv::test::TempDir dir("kv_settings");
   kv::SetProgramDirForTesting(dir.path().string());

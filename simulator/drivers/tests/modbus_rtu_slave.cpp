@@ -2,18 +2,25 @@
 // start the PLC by its pid: it serves one station on a serial device and writes one line
 // per request it answers, "<function> <address> <count>", to its standard output.
 //
-// usage: modbus_rtu_slave <device> <baud> <station> [<second station>]
+// usage: modbus_rtu_slave [-v <values file>] <device> <baud> <station> [<second station>]
 // Holding register r holds 3 r, except 4x100, which holds 1234; input register r holds
 // 1000 + r; coil c is on when c is odd; input bit i is on when i % 5 is 1. A second
 // station answers from a mapping of its own, whose holding register r holds 7 r and 4x100
 // 4321; its lines then begin with the station that answered. SIGTERM ends it.
+//
+// A values file sets the first station's values, read at the start and again whenever
+// it changes, so a test can move the PLC's values while the slave runs; one value a line:
+//   coil <address> <0 or 1>
+//   hr <address> <value>
 #include <modbus.h>
 #include <sys/select.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include <unistd.h>
 
@@ -69,11 +76,36 @@ modbus_mapping_t* mapping_make(int factor, uint16_t at_100) {
   return mapping;
 }
 
+// The values file's settings, taken when the file changed since `*stamp`.
+void values_apply(const char* path, modbus_mapping_t* mapping, timespec* stamp) {
+  struct stat st {};
+  if (path == nullptr || stat(path, &st) != 0) return;
+  if (st.st_mtim.tv_sec == stamp->tv_sec && st.st_mtim.tv_nsec == stamp->tv_nsec) return;
+  *stamp = st.st_mtim;
+  FILE* in = std::fopen(path, "r");
+  if (in == nullptr) return;
+  char table[8];
+  int address = 0, value = 0;
+  while (std::fscanf(in, "%7s %d %d", table, &address, &value) == 3) {
+    if (std::strcmp(table, "coil") == 0 && address >= 0 && address < mapping->nb_bits)
+      mapping->tab_bits[address] = uint8_t(value != 0);
+    else if (std::strcmp(table, "hr") == 0 && address >= 0 && address < mapping->nb_registers)
+      mapping->tab_registers[address] = uint16_t(value);
+  }
+  std::fclose(in);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  const char* values = nullptr;
+  if (argc > 2 && std::strcmp(argv[1], "-v") == 0) {
+    values = argv[2];
+    argc -= 2;
+    argv += 2;
+  }
   if (argc != 4 && argc != 5) {
-    std::fprintf(stderr, "usage: modbus_rtu_slave <device> <baud> <station> [<second station>]\n");
+    std::fprintf(stderr, "usage: modbus_rtu_slave [-v <values file>] <device> <baud> <station> [<second station>]\n");
     return 2;
   }
   std::signal(SIGTERM, on_signal);
@@ -90,6 +122,8 @@ int main(int argc, char** argv) {
   }
   modbus_flush(ctx);  // requests sent while no slave listened are not answered
   modbus_mapping_t* mapping = mapping_make(3, 1234);
+  timespec values_stamp{};
+  values_apply(values, mapping, &values_stamp);
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   uint8_t query[MODBUS_RTU_MAX_ADU_LENGTH];
   if (argc == 5) {
@@ -106,6 +140,7 @@ int main(int argc, char** argv) {
     modbus_mapping_free(other);
   }
   while (stop_requested == 0) {
+    values_apply(values, mapping, &values_stamp);
     const int n = modbus_receive(ctx, query);
     if (n < 0 && errno != ETIMEDOUT) usleep(10000);  // a device gone: do not spin
     if (n <= 0) continue;  // silence, or a frame for another station or with a bad CRC

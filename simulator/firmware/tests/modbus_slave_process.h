@@ -19,6 +19,7 @@ extern char** environ;
 struct modbus_slave_process {
   pid_t pid = -1;
   std::string log_path;
+  std::string values_path;  // the slave's values file (see modbus_rtu_slave.cpp), if any
 
   static std::string program() { return std::string(KV_PROGRAM_DIR) + "/../tests/modbus_rtu_slave"; }
 
@@ -29,7 +30,9 @@ struct modbus_slave_process {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-    std::vector<std::string> args = {program(), device, std::to_string(baud), std::to_string(station)};
+    std::vector<std::string> args = {program()};
+    if (!values_path.empty()) args.insert(args.end(), {"-v", values_path});
+    args.insert(args.end(), {device, std::to_string(baud), std::to_string(station)});
     if (second != 0) args.push_back(std::to_string(second));
     std::vector<char*> argv;
     for (auto& s : args) argv.push_back(s.data());

@@ -38,6 +38,8 @@ TEST(HostTouchScript, LinesBecomeSteps) {
       {"huge numbers saturate", "press 99999999999 -99999999999",
        {{host_touch_press, 2147483647, -2147483647 - 1, ""}}},
       {"png without a name", "png", {{host_touch_png, 0, 0, ""}}},
+      {"await a file, at most so long", "await 3000 go.txt\nawait -5 x", {{host_touch_await, 3000, 0, "go.txt"},
+                                                                      {host_touch_await, 0, 0, "x"}}},
       {"unknown command is kept to be reported", "tap 1 2\nWAIT 5",
        {{host_touch_unknown, 0, 0, "tap"}, {host_touch_unknown, 0, 0, "WAIT"}}},
       {"words after a command's own are ignored", "release now please", {{host_touch_release, 0, 0, ""}}},

@@ -21,6 +21,7 @@
 #include "page_sheet_support.h"
 #include "parts/property_list.h"
 #include "project/link_records.h"
+#include "project/tables.h"
 #include "view/visibility_page.h"
 
 namespace kv::pages {
@@ -95,6 +96,35 @@ TEST_F(BitButtonPages, AlternateButtonIsWrittenSavedAndCompiled) {
   EXPECT_EQ(record.record[1], 3);  // alternate
   EXPECT_EQ(record.record[2], 1);  // monitored
   EXPECT_EQ(record.record[3], 1);  // at the write address
+}
+
+// The button of the first road: alternate on coil 0x1 of a Modbus PLC on COM1.
+TEST_F(BitButtonPages, AlternateOnAModbusCoil) {
+  project::LinkSettings& link = project::Tables().links[0];
+  link.deviceMaker = 19;
+  link.deviceModel = 0;
+  link.addressMode = 0;
+  vx::VxUnit* part = Insert(53042);
+  ASSERT_NE(part, nullptr);
+  ASSERT_TRUE(EditButton(part, [&](ButtonSheet& s) {
+    s.general.SetItemText(CBitbutton::kIdWriteAddress, "0x1");
+    s.general.Click(CBitbutton::kIdAlternate);
+    s.general.CheckItem(CBitbutton::kIdMonitor, 0);
+    s.sheet.Click(ui::kIdOk);
+    EXPECT_FALSE(s.sheet.InModalLoop());
+  }));
+  EXPECT_EQ(MessagesFrom(0), std::vector<std::string>{});
+  const std::vector<std::string> lines = Lines(*Placed());
+  ASSERT_EQ(lines.size(), 100u);
+  EXPECT_EQ(lines[65], "3");
+  EXPECT_EQ(lines[68], "1");  // COM1
+  EXPECT_EQ(lines[71], "0x");
+  EXPECT_EQ(lines[72], "1");
+  AddressConverters converters;
+  const compiler::EncodedPart record = compiler::EncodePart(1, lines, project::OpenProjectLinkRecords(), 0, 0, converters);
+  ASSERT_TRUE(record.Ok()) << record.error;
+  EXPECT_EQ(record.record[1], 3);
+  EXPECT_EQ(record.record[2], 0);  // not monitored
 }
 
 TEST_F(BitButtonPages, ChecksRunInOrderAndARefusalWritesNothing) {

@@ -11,6 +11,8 @@
 #include "pages/buttons/bitbutton.h"
 #include "pages/buttons/mark.h"
 #include "page_sheet_support.h"
+#include "pages/galleries.h"
+#include "parts/default_record.h"
 #include "platform/ui/spin_button.h"
 
 namespace kv::pages {
@@ -175,6 +177,86 @@ TEST_F(LabelPage, AStatePictureFromAFileReachesThePreviewAndGoesAgain) {
   EXPECT_EQ((std::vector<std::string>{lines[48], lines[49], lines[51]}), (std::vector<std::string>{"1", "0", "8"}));
   EXPECT_EQ((std::vector<std::string>{lines[52], lines[53], lines[55]}), (std::vector<std::string>{"1", "0", "8"}));
   EXPECT_EQ(Property(*Placed(), u"SHAPE1.PICTURE.pattern"), u"254");
+}
+
+TEST_F(LabelPage, AGalleryPictureGoesIntoItsStateAndACancelChangesNothing) {
+  vx::VxControl gallery;
+  gallery.Run(u"");
+  vx::VxUnit* chosen = vx::VxCreateUnit(*gallery.Document(), gallery.ActiveSheet(), u"rect", 0, 0, 20, 20);
+  ASSERT_NE(chosen, nullptr);
+  bool answer = false;
+  SetPictureGallery([&](QWidget*) {
+    gallery.ActiveSheet()->ClearSelection();
+    gallery.ActiveSheet()->Select(chosen);
+    gallery.CopyToClipboard();
+    return answer;
+  });
+  vx::VxUnit* part = Button();
+  ASSERT_NE(part, nullptr);
+  ASSERT_TRUE(Edit(part, [&](ui::PropertySheet& sheet) {
+    CMark& m = *PageOf<CMark>(sheet, 1);
+    CBitbutton& g = *PageOf<CBitbutton>(sheet, 0);
+    m.SelectTab(2);
+    ASSERT_TRUE(m.Click(M::kIdGallery));
+    const std::u16string before = Property(*g.Part(), u"SHAPE0.PICTURE.width");
+    vx::VxUnit* shown = PreviewPart(m.PicturePreview(0));
+    m.Click(M::kIdChoosePicture);  // cancelled
+    EXPECT_EQ(PreviewPart(m.PicturePreview(0)), shown);
+    EXPECT_EQ(Property(*g.Part(), u"SHAPE0.PICTURE.width"), before);
+    answer = true;
+    if (m.ItemCheck(M::kIdFit) == 0) m.Click(M::kIdFit);
+    m.Click(M::kIdChoosePicture);
+    vx::VxUnit* picture = PreviewPart(m.PicturePreview(0));
+    ASSERT_NE(picture, nullptr);
+    double left = 0, top = 0, width = 0;
+    picture->get_Left(left);
+    picture->get_Top(top);
+    picture->get_Width(width);
+    EXPECT_EQ(left, kPreviewLeft);
+    EXPECT_EQ(top, kPreviewTop);
+    EXPECT_EQ(width, kPreviewWidth);
+    // Fitted over state 0's rc2.
+    EXPECT_EQ(Property(*g.Part(), u"SHAPE0.PICTURE.width"), Property(*g.Part(), u"SHAPE0.rc2.width"));
+    g.SetItemText(CBitbutton::kIdWriteAddress, "LB1");
+    sheet.Click(ui::kIdOk);
+  }));
+  SetPictureGallery({});
+  EXPECT_EQ(Lines(*Placed())[49], "1");
+}
+
+TEST_F(LabelPage, APartWithoutStateShapesStaysWhole) {
+  vx::VxUnit* part = vx::VxCreateUnit(Doc(), &Screen(), u"rect", 40, 50, 80, 40);
+  ASSERT_NE(part, nullptr);
+  part->put_Id(1);
+  part->SetDescription(gbk::ToUtf16(parts::BuildDefaultPartRecord(1, {&Screen()})));
+  const std::vector<std::string> before = Lines(*part);
+  // A picture on the clipboard, which a rebuild must not leave beside the part.
+  vx::VxControl source;
+  source.Run(u"");
+  vx::VxUnit* rect = vx::VxCreateUnit(*source.Document(), source.ActiveSheet(), u"rect", 0, 0, 20, 20);
+  ASSERT_NE(rect, nullptr);
+  source.ActiveSheet()->Select(rect);
+  source.CopyToClipboard();
+  ASSERT_TRUE(Edit(part, [&](ui::PropertySheet& sheet) {
+    CMark& m = *PageOf<CMark>(sheet, 1);
+    CBitbutton& g = *PageOf<CBitbutton>(sheet, 0);
+    EXPECT_EQ(m.PicturePreview(0).ActiveSheet()->UnitCount(), 0);
+    g.RebuildStatePicture(2, 0, 4, 0);
+    g.RemoveStatePicture(3);
+    m.SelectTab(3);
+    m.Click(M::kIdDeletePicture);
+    m.Click(M::kIdCopy);
+    m.SetItemText(M::kIdMargin, "7");
+    EXPECT_EQ(g.Preview().ActiveSheet()->UnitCount(), 1);
+    EXPECT_EQ(g.Part()->Name(), part->Name());
+    g.SetItemText(CBitbutton::kIdWriteAddress, "LB1");
+    sheet.Click(ui::kIdOk);
+    EXPECT_FALSE(sheet.InModalLoop());
+  }));
+  const std::vector<std::string> lines = Lines(*Placed());
+  ASSERT_EQ(lines.size(), 100u);
+  EXPECT_EQ(lines[54], "7");
+  EXPECT_EQ(lines[0], before[0]);
 }
 
 }  // namespace

@@ -21,8 +21,8 @@ PageSheets::PageSheets() {
   e_.OpenWithCommand(path_);
   e_.view->Canvas().SetActiveSheetIndex(0);
   fs::copy(fs::path(KV_PROGRAM_DIR) / "Default", e_.program.path() / "Default", fs::copy_options::recursive);
-  // The address libraries, which check the addresses of the links.
-  for (const char* library : {"Valdrex.so", "Corvane.so"})
+  // The address libraries, which check and convert the addresses of the links.
+  for (const char* library : {"Valdrex.so", "Corvane.so", "RQComReg.so"})
     if (fs::exists(fs::path(KV_PROGRAM_DIR) / library))
       fs::copy_file(fs::path(KV_PROGRAM_DIR) / library, e_.program.path() / library);
 }

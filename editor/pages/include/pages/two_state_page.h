@@ -88,8 +88,8 @@ class TwoStatePage : public GeneralPage {
   // The picture on the engine's clipboard becomes the PICTURE of state tab - 2 (tab 2 or 3),
   // placed against that state's rc2: over all of it (fit 1) or as 40 x 41 on the position
   // grid with the margin (fit 0). The state's former picture goes. Nothing happens without
-  // a picture on the clipboard or a part with both state shapes; the part keeps its name,
-  // kind and list and is locked again afterwards.
+  // a picture on the clipboard or without both state shapes in the part (which would stay
+  // in pieces); the part keeps its name, kind and list and is locked again afterwards.
   void RebuildStatePicture(int tab, int fit, int position, int margin);
   // State tab - 2 without its PICTURE; a state without one is regrouped unchanged.
   void RemoveStatePicture(int tab);

@@ -4,6 +4,7 @@
 
 #include "editor/shell/frame/main_frame.h"
 #include "project/address_item_pages.h"
+#include "project/clock_page.h"
 #include "project/compile_options_page.h"
 #include "project/link_pages.h"
 #include "project/system_parameters.h"
@@ -20,6 +21,7 @@ void BindSettingsSheets(CMainFrame& frame) {
   frame.dialogs.dataTransferList = [&frame] { ShowDataTransferList(frame); };
   frame.Commands().SetHandler(kCmdCompileOptions, [&frame] { RunCompileOptionsSheet(frame); });
   frame.Commands().SetHandler(kCmdPanelStatus, [&frame] { RunPanelStatusSheet(frame); });
+  frame.Commands().SetHandler(kCmdClock, [&frame] { RunClockSheet(frame); });
   // 系统参数 of the settings menu and the view's 参数设定.
   for (int command : {kCmdSystemParameters, kCmdParameterSettings})
     frame.Commands().SetHandler(command, [&frame] { RunSystemParametersSheet(frame); });

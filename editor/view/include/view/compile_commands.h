@@ -54,6 +54,7 @@ class ViewCompileCommands : public compiler::CompileEventSink {
 
   compiler::CompileCommands& Commands() { return commands_; }
   SimulatorLauncher& Launcher() { return launcher_; }
+  // The frame's one USB object (made when the frame lacks it).
   transfer::UsbHost& Usb();
   // The program folder the simulator is started from; the editor's by default.
   void SetProgramDirForTesting(std::string dir) { programDir_ = std::move(dir); }
@@ -76,7 +77,6 @@ class ViewCompileCommands : public compiler::CompileEventSink {
   CSmView& view_;
   compiler::CompileCommands commands_{*this};
   SimulatorLauncher launcher_;
-  std::unique_ptr<transfer::UsbHost> usb_;
   compiler::CompileProject project_;
   std::string programDir_;
   bool lastSucceeded_ = false;  // the last compile of this run succeeded

@@ -32,4 +32,17 @@ inline constexpr std::string_view kScriptLibrariesSection = "script";
 inline constexpr std::string_view kScriptLibrariesKey = "externLibraries";
 std::vector<std::string> ScriptExternLibraries();
 
+// The serial device the simulator talks to the PLC on, its counterpart of the panel's
+// fixed COM port:
+//
+//   [simulator]
+//   serialDevice=/dev/ttyUSB0
+//
+// An absent or empty value gives /dev/ttyS4. The simulator's environment variable
+// QVHMI_SERIAL_DEVICE, when set, goes before the setting (tests point it at a pty).
+inline constexpr std::string_view kSimulatorSection = "simulator";
+inline constexpr std::string_view kSimulatorSerialDeviceKey = "serialDevice";
+inline constexpr std::string_view kDefaultSimulatorSerialDevice = "/dev/ttyS4";
+std::string SimulatorSerialDevice();
+
 }  // namespace kv

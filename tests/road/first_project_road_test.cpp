@@ -1,0 +1,525 @@
+// A machine builder's first afternoon, as one test: in the real editor (offscreen) a
+// project for a 480 x 320 panel on COM1 Modbus RTU is made, its parts placed from the
+// toolbox, saved, closed and opened again; it is compiled from the tool bar and the menu,
+// simulated through the offline simulation command in the real simulator (headless) against
+// a libmodbus RTU slave on a socat pty pair, exported to a flash disk and downloaded to the
+// emulated panel. Every step prints one line (step, result, time), so a red run says where
+// the road broke; a step whose piece the editor does not have yet prints its reason as
+// SKIPPED and the road goes on with a stand-in (never a silent pass).
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <thread>
+
+#include "common/gbk.h"
+#include "common/md5.h"
+#include "common/zip_archive.h"
+#include "editor/shell/app_paths.h"
+#include "engine/api/document.h"
+#include "engine/api/model.h"
+#include "flashdisk/flash_disk_image.h"
+#include "parts/property_list.h"
+#include "platform/settings.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/modal_loop.h"
+#include "platform/ui/task_panel.h"
+#include "platform/core/tests/serial_port_pty_support.h"
+#include "simulator/firmware/tests/modbus_slave_process.h"
+#include "tests/support/golden_image.h"
+#include "transfer/download.h"
+#include "transfer/ui/download_dialog.h"
+#include "transfer/ui/flash_disk_export.h"
+#include "transfer/ui/usb_host.h"
+#include "emulated_panel.h"
+#include "view/compile_commands.h"
+#include "view/simulator_launcher.h"
+#include "view_support.h"
+
+namespace kv {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// The road's steps: one line each, "[road] <step> | <result> | <seconds> s".
+class Road {
+ public:
+  // Runs a step; false when it failed fatally (the road cannot go on).
+  bool Step(const std::string& name, const std::function<void()>& body) {
+    const auto start = Clock::now();
+    const ::testing::TestResult& result = *::testing::UnitTest::GetInstance()->current_test_info()->result();
+    const int before = result.total_part_count();
+    body();
+    bool failed = false, fatal = false;
+    for (int i = before; i < result.total_part_count(); ++i) {
+      failed = failed || result.GetTestPartResult(i).failed();
+      fatal = fatal || result.GetTestPartResult(i).fatally_failed();
+    }
+    Print(name, fatal ? "FAILED (fatal)" : failed ? "FAILED" : "PASSED", start);
+    return !fatal;
+  }
+  // A step whose piece is not built yet: its reason, and what stands in for it.
+  void Skip(const std::string& name, const std::string& reason) {
+    Print(name, "SKIPPED: " + reason, Clock::now());
+    ++skipped_;
+  }
+  int Skipped() const { return skipped_; }
+
+ private:
+  static void Print(const std::string& name, const std::string& result, Clock::time_point start) {
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    std::printf("[road] %-44s | %s | %.1f s\n", name.c_str(), result.c_str(), seconds);
+    std::fflush(stdout);
+  }
+  int skipped_ = 0;
+};
+
+void Pump() {
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+}
+
+// Waits for a file while the editor's events go on; false after `seconds`.
+bool AwaitFile(const fs::path& path, double seconds) {
+  const auto end = Clock::now() + std::chrono::milliseconds(int(seconds * 1000));
+  std::error_code ec;
+  while (!fs::exists(path, ec)) {
+    if (Clock::now() > end) return false;
+    Pump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return true;
+}
+
+// Where the parts go on screen 0 (panel pixels) and what the touch script presses.
+struct Place {
+  double x, y, w, h;
+  int CentreX() const { return int(x + w / 2); }
+  int CentreY() const { return int(y + h / 2); }
+};
+constexpr Place kBitButton = {40, 40, 80, 50};
+constexpr Place kBitLamp = {160, 40, 60, 50};
+constexpr Place kNumeric = {260, 40, 120, 40};
+constexpr Place kScreenButton = {40, 200, 100, 50};
+constexpr Place kLocalButton = {200, 200, 80, 50};
+constexpr Place kLocalLamp = {320, 200, 60, 50};
+// The simulator's window shows the LCD from this point.
+constexpr int kLcdX = 59, kLcdY = 72;
+
+// A property line block of an address: link, station, "1", register kind, number.
+using Lines = std::map<int, std::string>;
+Lines AddressLines(int first, int link, int station, const std::string& kind, const std::string& number) {
+  return {{first, std::to_string(link)},
+          {first + 1, std::to_string(station)},
+          {first + 2, "1"},
+          {first + 3, kind},
+          {first + 4, number}};
+}
+Lines operator+(Lines a, const Lines& b) {
+  for (const auto& [line, text] : b) a[line] = text;
+  return a;
+}
+
+std::string Line(const vx::VxUnit& unit, int line) {
+  parts::PartPropertyImage image;
+  if (parts::ReadPartProperties(unit, image) != parts::PartListRead::kRead) return "<unread>";
+  return image[size_t(line)];
+}
+
+struct ArchiveEntries {
+  std::map<std::string, std::string> byName;  // entry name lower-cased, its bytes
+  bool Read(const std::string& path) {
+    ZipReader zip;
+    if (zip.OpenFile(path, ArchivePassword()) != ZipError::Ok) return false;
+    for (size_t i = 0; i < zip.Entries().size(); ++i) {
+      std::vector<uint8_t> bytes;
+      if (zip.Extract(i, bytes) != ZipError::Ok) return false;
+      std::string name = zip.Entries()[i].name;
+      for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
+      byName[name] = std::string(bytes.begin(), bytes.end());
+    }
+    return true;
+  }
+  // The entries' contents, each as its size and MD5, so a difference prints short.
+  std::multiset<std::string> Contents() const {
+    std::multiset<std::string> all;
+    for (const auto& [name, bytes] : byName) all.insert(Digest(bytes));
+    return all;
+  }
+  static std::string Digest(const std::string& bytes) {
+    uint8_t digest[16];
+    MD5().DigestBuffer(reinterpret_cast<const uint8_t*>(bytes.data()), uint32_t(bytes.size()), digest);
+    std::string text = std::to_string(bytes.size()) + ":";
+    for (uint8_t b : digest) text += "0123456789abcdef"[b >> 4], text += "0123456789abcdef"[b & 15];
+    return text;
+  }
+};
+
+class FirstProjectRoad : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(pty_.start()) << "socat makes the serial line";
+    test::WriteFile(values_, "coil 1 0\nhr 100 4321\n");
+    slave_.values_path = values_.string();
+    ASSERT_TRUE(slave_.start(pty_.b, 9600, 1, slaveLog_.string()));
+    // The simulator's serial device is its setting, in the program folder's settings file.
+    editor_ = std::make_unique<test::Editor>("[" + std::string(kSimulatorSection) + "]\r\n" +
+                                             std::string(kSimulatorSerialDeviceKey) + "=" + pty_.a + "\r\n");
+    ASSERT_NE(editor_->view, nullptr);
+    // The simulator beside the editor, as the installation lays it out: its own program
+    // file, so that it reads this folder's settings and driver module.
+    const fs::path program = editor_->program.path();
+    fs::copy_file(fs::path(KV_PROGRAM_DIR) / "QVHMI", program / "Monitor_480_320");
+    fs::copy_file(fs::path(KV_PROGRAM_DIR) / "ModbusRtu.so", program / "ModbusRtu.so");
+    test::LinkProgramData(program);
+  }
+  void TearDown() override {
+    unsetenv("QVHMI_HEADLESS");
+    unsetenv("QVHMI_FRAMES");
+    unsetenv("QVHMI_SCRIPT");
+    if (editor_ && editor_->view) editor_->view->CompileCommands().Launcher().Join();
+    editor_.reset();
+    slave_.stop();
+    pty_.stop();
+  }
+
+  CMainFrame& Frame() { return *editor_->frame; }
+  ViewCompileCommands& Commands() { return editor_->view->CompileCommands(); }
+  vx::VxSheet& Screen(int n) { return *editor_->view->Canvas().Document()->GetSheet(n); }
+  std::string Archive() const { return g_workFolder + "/Kestrun.hmi"; }
+
+  // The stand-in of the new-project wizard and the settings pages: a project file with
+  // what they would have set, opened with the open command.
+  void OpenStandInProject() {
+    auto t = test::ExampleTables(2);
+    t->system.panelModel = 3;
+    t->system.screenWidth = 481;  // the pixel count plus one
+    t->system.screenHeight = 321;
+    t->system.startScreen = 0;
+    t->system.compileMode = 1;
+    project::LinkSettings& com1 = t->links[0];
+    com1.deviceMaker = 19;  // Modbus
+    com1.deviceModel = 0;   // RTU master
+    com1.baudRate = 3;      // 9600
+    com1.dataBits = 1;      // 8
+    com1.parity = 0;        // none
+    com1.stopBits = 0;      // 1
+    com1.plcStation = 1;
+    for (int i = 0; i < 2; ++i) {
+      t->screens[size_t(i)].width = 481;
+      t->screens[size_t(i)].height = 321;
+      t->screens[size_t(i)].pageKind = 0;
+    }
+    t->screens[1].backColor = 0x00A0A0;
+    projectPath_ = (editor_->files.path() / "第一个 工程.qvhmi").string();
+    test::WriteProjectFile(projectPath_, *t, 2);
+    editor_->OpenWithCommand(projectPath_);
+  }
+
+  // A part placed by the toolbox's button on `screen`, moved to its place and given its
+  // lines (the stand-in of its property page).
+  vx::VxUnit* PlaceFromToolbox(int screen, int command, const Place& at, const Lines& lines) {
+    editor_->view->Canvas().SetActiveSheetIndex(screen);
+    vx::VxSheet& sheet = Screen(screen);
+    const int before = sheet.UnitCount();
+    QToolButton* button = Frame().Toolbox()->ItemButton(command);
+    if (button == nullptr) return nullptr;
+    button->click();
+    Pump();
+    if (sheet.UnitCount() != before + 1) return nullptr;
+    vx::VxUnit* part = sheet.UnitAt(before);
+    part->put_Left(at.x);
+    part->put_Top(at.y);
+    part->put_Width(at.w);
+    part->put_Height(at.h);
+    parts::PartPropertyImage image;
+    if (parts::ReadPartProperties(*part, image) != parts::PartListRead::kRead) return nullptr;
+    for (const auto& [line, text] : lines) image[size_t(line)] = text;
+    if (parts::WritePartProperties(*part, image).status != parts::PartListWrite::kWritten) return nullptr;
+    editor_->view->SetModified(true);
+    return part;
+  }
+
+  // Runs a compile command by its control; the progress dialog waits for its worker.
+  void CompileBy(const std::function<void()>& click) {
+    ui::QueueModalActionForTesting([this](QWidget* window) {
+      auto* dialog = dynamic_cast<ui::Dialog*>(window);
+      if (dialog == nullptr || dialog->ResourceId() != 639) return;
+      compileCaption_ = dialog->Caption();
+      Commands().Commands().Worker().Join();
+      Commands().Commands().DrainEvents();
+    });
+    // The frame's idle update gives the controls their commands' states.
+    Frame().Commands().UpdateActions();
+    click();
+    Pump();
+  }
+  std::vector<std::string> Output() const {
+    std::vector<std::string> lines;
+    QListWidget* list = editor_->frame->OutputList();
+    for (int i = 0; i < list->count(); ++i) lines.push_back(list->item(i)->text().toStdString().substr(17));
+    return lines;
+  }
+  QAction* MenuItem(const QString& menu, int command) {
+    QAction* wanted = Frame().Commands().Action(command);
+    for (QAction* top : Frame().menuBar()->actions()) {
+      if (top->text() != menu || top->menu() == nullptr) continue;
+      for (QAction* item : top->menu()->actions())
+        if (item == wanted) return item;
+    }
+    return nullptr;
+  }
+
+  test::TempDir dir_{"kv_road"};
+  serial_pty_pair pty_;
+  modbus_slave_process slave_;
+  fs::path values_ = dir_.path() / "plc_values.txt";
+  fs::path slaveLog_ = dir_.path() / "slave.log";
+  std::unique_ptr<test::Editor> editor_;
+  std::string projectPath_;
+  std::string compileCaption_;
+  Road road_;
+};
+
+TEST_F(FirstProjectRoad, FromANewProjectToAPlcValueOnTheSimulatedPanel) {
+  // ---- the editor ----------------------------------------------------------------------
+  road_.Skip("new project: 480 x 320, COM1 Modbus RTU 9600 8N1 st. 1",
+             "the new-project wizard has no pages yet; a project file with these settings is opened with 打开工程");
+  if (!road_.Step("open the project (打开工程)", [&] {
+    OpenStandInProject();
+    ASSERT_TRUE(Frame().IsProjectOpen());
+    ASSERT_EQ(editor_->view->GetScreenCount(), 2);
+  })) return;
+  road_.Skip("second screen from the project tree", "the tree's new screen is not built; the project file holds two");
+
+  vx::VxUnit* button = nullptr;
+  vx::VxUnit* lamp = nullptr;
+  vx::VxUnit* numeric = nullptr;
+  vx::VxUnit* screenButton = nullptr;
+  if (!road_.Step("toolbox: bit button, bit lamp, numeric display, screen button", [&] {
+    // Bit button: alternate, writing coil 0x1 and showing the bit it writes.
+    button = PlaceFromToolbox(0, 53042, kBitButton, Lines{{65, "3"}, {66, "1"}, {67, "1"}} +
+                                                          AddressLines(68, 1, 1, "0x", "1"));
+    lamp = PlaceFromToolbox(0, 53046, kBitLamp, AddressLines(20, 1, 1, "0x", "1"));
+    numeric = PlaceFromToolbox(0, 53049, kNumeric, Lines{{22, "5"}} + AddressLines(16, 1, 1, "4x", "100"));
+    screenButton = PlaceFromToolbox(0, 53044, kScreenButton, Lines{{45, "0"}, {46, "1"}});
+    ASSERT_NE(button, nullptr);
+    ASSERT_NE(lamp, nullptr);
+    ASSERT_NE(numeric, nullptr);
+    ASSERT_NE(screenButton, nullptr);
+    // A second pair on local memory, for the panel without its PLC.
+    ASSERT_NE(PlaceFromToolbox(0, 53042, kLocalButton, AddressLines(68, 0, 0, "LB", "10")), nullptr);
+    ASSERT_NE(PlaceFromToolbox(0, 53046, kLocalLamp, AddressLines(20, 0, 0, "LB", "10")), nullptr);
+  })) return;
+  road_.Skip("bit button page: alternate, coil 0x1", "the bit button's property page is not built; its lines are set");
+  road_.Skip("bit lamp page: coil 0x1", "the bit lamp's property page is not built; its lines are set");
+  road_.Skip("numeric display page: 4x100, 5 digits", "the numeric pages are not built; the lines are set");
+  road_.Skip("screen button page: open screen 1", "the screen button's page is not built; its lines are set");
+
+  if (!road_.Step("save, close, open again: every setting kept", [&] {
+    ASSERT_TRUE(Frame().RunCommand(kCmdSave));
+    Pump();
+    ASSERT_TRUE(Frame().RunCommand(kCmdClose));
+    Pump();
+    ASSERT_FALSE(Frame().IsProjectOpen());
+    editor_->OpenWithCommand(projectPath_);
+    ASSERT_TRUE(Frame().IsProjectOpen());
+    const project::ProjectTables& t = project::Tables();
+    EXPECT_EQ(t.system.screenWidth, 481);
+    EXPECT_EQ(t.system.screenHeight, 321);
+    EXPECT_EQ(t.links[0].deviceMaker, 19);
+    EXPECT_EQ(t.links[0].baudRate, 3);
+    EXPECT_EQ(t.links[0].dataBits, 1);
+    EXPECT_EQ(t.links[0].plcStation, 1);
+    vx::VxSheet& screen = Screen(0);
+    ASSERT_GE(screen.UnitCount(), 6);
+    std::map<int32_t, int> kinds;
+    for (int i = 0; i < screen.UnitCount(); ++i) {
+      int32_t id = 0;
+      screen.UnitAt(i)->get_Id(id);
+      ++kinds[id];
+      if (id == 1 && Line(*screen.UnitAt(i), 71) == "0x") {
+        EXPECT_EQ(Line(*screen.UnitAt(i), 65), "3");
+        EXPECT_EQ(Line(*screen.UnitAt(i), 72), "1");
+      }
+      if (id == 16) {
+        EXPECT_EQ(Line(*screen.UnitAt(i), 19), "4x");
+        EXPECT_EQ(Line(*screen.UnitAt(i), 20), "100");
+        EXPECT_EQ(Line(*screen.UnitAt(i), 22), "5");
+      }
+      if (id == 3) {
+        EXPECT_EQ(Line(*screen.UnitAt(i), 46), "1");
+      }
+    }
+    EXPECT_EQ(kinds[1], 2);
+    EXPECT_EQ(kinds[14], 2);
+    EXPECT_EQ(kinds[16], 1);
+    EXPECT_EQ(kinds[3], 1);
+  })) return;
+
+  // ---- compile -------------------------------------------------------------------------
+  ArchiveEntries archive;
+  if (!road_.Step("compile from the tool bar (编译)", [&] {
+    QToolBar* bar = Frame().CommandBar(kToolBarDebug);
+    ASSERT_NE(bar, nullptr);
+    auto* tool = qobject_cast<QToolButton*>(bar->widgetForAction(Frame().Commands().Action(kCmdCompile)));
+    ASSERT_NE(tool, nullptr);
+    CompileBy([&] { tool->click(); });
+    EXPECT_EQ(compileCaption_, "[普通模式] 正在编译...");
+    const auto lines = Output();
+    ASSERT_FALSE(lines.empty());
+    ASSERT_EQ(lines.back(), "编译成功，数据已生成.") << ::testing::PrintToString(lines);
+    ASSERT_TRUE(archive.Read(Archive()));
+  })) return;
+  if (!road_.Step("compile from the menu (下载 > 编译)", [&] {
+    QAction* item = MenuItem(QStringLiteral("下载(&D)"), kCmdCompile);
+    ASSERT_NE(item, nullptr);
+    compileCaption_.clear();
+    CompileBy([&] { item->trigger(); });
+    EXPECT_EQ(compileCaption_, "[普通模式] 正在编译...");
+    ASSERT_EQ(Output().back(), "编译成功，数据已生成.");
+    ArchiveEntries again;
+    ASSERT_TRUE(again.Read(Archive()));
+    EXPECT_EQ(again.byName, archive.byName) << "two compiles of one project hold the same entries";
+  })) return;
+  if (!road_.Step("the archive holds what the simulator needs", [&] {
+    std::string names;
+    for (const auto& [name, bytes] : archive.byName) names += name + " ";
+    // System, screen table, part records, the two screens' pictures, the link with its
+    // program, the font and the firmware.
+    for (const char* entry : {"compile/systempara.dat", "compile/sheetpara.dat", "compile/writecontrolpara.dat",
+                              "compile/0_page.ypg", "compile/1_page.ypg", "compile/com1parafile.dat",
+                              "compile/com1prog.bin", "compile/ziku.xbin", "compile/qvramqm106.dat"})
+      EXPECT_EQ(archive.byName.count(entry), 1u) << entry << " in: " << names;
+    std::printf("[road] archive entries: %s\n", names.c_str());
+  })) return;
+
+  // ---- simulate --------------------------------------------------------------------------
+  const fs::path frames = dir_.path() / "frames";
+  fs::create_directories(frames);
+  auto press = [](const Place& p) {
+    return "press " + std::to_string(kLcdX + p.CentreX()) + " " + std::to_string(kLcdY + p.CentreY()) +
+           "\nwait 300\nrelease\nwait 1500\n";
+  };
+  // Boot (about 3.5 s), some polls, then the touches; the test answers at each await.
+  test::WriteFile(dir_.path() / "touch.txt", "wait 6000\npng online.png\n" + press(kBitButton) +
+                                                 "png written.png\n" + press(kScreenButton) +
+                                                 "png second.png\nquit\n");
+  setenv("QVHMI_HEADLESS", "1", 1);
+  setenv("QVHMI_FRAMES", frames.c_str(), 1);
+  setenv("QVHMI_SCRIPT", (dir_.path() / "touch.txt").c_str(), 1);
+  if (!road_.Step("simulate (离线模拟): the simulator starts on the archive", [&] {
+    ASSERT_TRUE(Frame().RunCommand(kCmdSimulate));
+    Pump();
+    EXPECT_TRUE(Commands().Launcher().Running());
+    EXPECT_FALSE(Frame().Commands().State(kCmdSimulate).enabled) << "one simulator at a time";
+    ASSERT_TRUE(AwaitFile(frames / "online.png", 30)) << "the first picture";
+  })) return;
+  road_.Step("the simulator polls the slave; 4x100 = 4321 is shown", [&] {
+    EXPECT_GE(slave_.answered("3 100 1"), 3) << "4x100, read over and over";
+    EXPECT_GE(slave_.answered("1 0 8"), 3) << "the coils' byte of coil 1";
+    QImage online(QString::fromStdString((frames / "online.png").string()));
+    ASSERT_FALSE(online.isNull());
+    test::ExpectMatchesGolden(
+        online.copy(kLcdX + int(kNumeric.x), kLcdY + int(kNumeric.y), int(kNumeric.w), int(kNumeric.h)),
+        fs::path(KV_TEST_DATA_DIR) / "golden" / "numeric_4321.png", 0);
+  });
+  road_.Step("a touch on the bit button writes coil 1", [&] {
+    ASSERT_TRUE(AwaitFile(frames / "written.png", 30));
+    const auto requests = slave_.requests();
+    EXPECT_NE(std::find(requests.begin(), requests.end(), "5 1 65280"), requests.end()) << "coil 1 written ON";
+  });
+  road_.Skip("coil 1 set in the slave turns the lamp on", "part pictures are not compiled yet: the lamp's states look alike");
+  road_.Step("a touch on the screen button shows the second screen", [&] {
+    ASSERT_TRUE(AwaitFile(frames / "second.png", 30));
+    QImage before(QString::fromStdString((frames / "written.png").string()));
+    QImage after(QString::fromStdString((frames / "second.png").string()));
+    ASSERT_FALSE(before.isNull() || after.isNull());
+    // A point of the background that no part of screen 0 covers.
+    const QPoint empty(kLcdX + 450, kLcdY + 150);
+    EXPECT_NE(before.pixel(empty), after.pixel(empty)) << "the second screen's own background";
+  });
+  road_.Step("the simulator ends; the command is enabled again", [&] {
+    Commands().Launcher().Join();
+    Pump();
+    EXPECT_FALSE(Commands().Launcher().Running());
+    EXPECT_TRUE(Frame().Commands().State(kCmdSimulate).enabled);
+    EXPECT_TRUE(editor_->Messages().empty()) << ::testing::PrintToString(editor_->Messages());
+  });
+  unsetenv("QVHMI_SCRIPT");
+  unsetenv("QVHMI_FRAMES");
+  unsetenv("QVHMI_HEADLESS");
+  road_.Skip("slave stopped: the communication error box", "not on the road yet: the box comes after about 35 s of link time-outs");
+  road_.Skip("slave started again: the box goes", "not on the road yet: the box comes after about 35 s of link time-outs");
+  road_.Skip("no slave: LB button and lamp toggle together",
+             "part pictures are not compiled yet: the lamp's states look alike");
+
+  // ---- transfer --------------------------------------------------------------------------
+  transfer::test::ManualClock clock;
+  transfer::test::EmulatedPanel panel(clock);
+  panel.Config().hardwareCode = 3;  // a panel of the project's model
+  Frame().SetUsb(std::make_unique<transfer::UsbHost>(panel, clock));
+  const fs::path disk = dir_.path() / "flash disk";
+  fs::create_directories(disk);
+  int dialogs = 0;
+  ui::QueueModalActionForTesting([&](QWidget* window) {
+    auto* d = dynamic_cast<transfer::DownloadDialog*>(window);
+    if (d == nullptr) return;
+    ++dialogs;
+    road_.Step("download (USB下载) to the emulated panel: every entry", [&] {
+      ASSERT_TRUE(d->Click(transfer::kIdDownload));
+      Frame().Usb()->Workers().Join();
+      d->TakeEvents();
+      std::multiset<std::string> delivered;
+      for (const auto& [target, file] : panel.files)
+        delivered.insert(ArchiveEntries::Digest(std::string(file.data.begin(), file.data.end())));
+      EXPECT_EQ(panel.incompleteFiles, 0);
+      // The firmware image of the other hardware generation stays behind.
+      std::multiset<std::string> expected;
+      for (const auto& [name, bytes] : archive.byName)
+        if (!transfer::IsRamImageSkipped(3, name, panel.Config().hardwareCode)) expected.insert(ArchiveEntries::Digest(bytes));
+      EXPECT_EQ(delivered, expected);
+    });
+    road_.Step("flash-disk export (制作U盘下载): the image unpacks to the archive", [&] {
+      editor_->answers.QueueFiles({disk.string()});
+      ASSERT_TRUE(d->Click(transfer::kIdMakeFlashDisk));
+      ASSERT_TRUE(fs::exists(disk / transfer::kFlashDiskFileName));
+      ASSERT_TRUE(flashdisk::LoadResource(disk / transfer::kFlashDiskFileName, dir_.path() / "unpacked"));
+      std::multiset<std::string> unpacked;
+      for (const auto& e : fs::recursive_directory_iterator(dir_.path() / "unpacked"))
+        if (e.is_regular_file()) unpacked.insert(ArchiveEntries::Digest(test::ReadFile(e.path())));
+      EXPECT_EQ(unpacked, archive.Contents());
+    });
+    d->Click(transfer::kIdCloseDownload);
+  });
+  ASSERT_TRUE(Frame().RunCommand(kCmdUsbDownload));
+  Pump();
+  EXPECT_EQ(dialogs, 1) << "the download dialog";
+
+  // ---- what a user gets wrong -------------------------------------------------------------
+  road_.Step("the archive deleted before a simulation: its message", [&] {
+    fs::remove(Archive());
+    const size_t before = editor_->Messages().size();
+    ASSERT_TRUE(Frame().RunCommand(kCmdSimulate));
+    Commands().Launcher().Join();
+    Pump();
+    ASSERT_GT(editor_->Messages().size(), before);
+    EXPECT_EQ(editor_->Messages().back(), kNotCompiledForSimulatorText);
+  });
+  std::printf("[road] %d steps skipped\n", road_.Skipped());
+}
+
+}  // namespace
+}  // namespace kv
