@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTreeWidget>
 #include <QImage>
 #include <QListWidget>
 #include <QMenu>
@@ -28,24 +29,36 @@
 #include "common/md5.h"
 #include "common/zip_archive.h"
 #include "editor/shell/app_paths.h"
+#include "editor/shell/shell_state.h"
+#include "engine/api/control.h"
 #include "engine/api/document.h"
 #include "engine/api/model.h"
 #include "flashdisk/flash_disk_image.h"
 #include "parts/property_list.h"
+#include "pages/buttons/bitbutton.h"
+#include "pages/buttons/bitpilotlamp.h"
+#include "pages/buttons/button_pages.h"
 #include "platform/settings.h"
+#include "project/link_pages.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/modal_loop.h"
+#include "platform/ui/property_sheet.h"
 #include "platform/ui/task_panel.h"
 #include "platform/core/tests/serial_port_pty_support.h"
 #include "simulator/firmware/tests/modbus_slave_process.h"
 #include "tests/support/golden_image.h"
+#include "editor/shell/frame/new_wizard.h"
 #include "transfer/download.h"
+#include "transfer/panel_models.h"
 #include "transfer/ui/download_dialog.h"
 #include "transfer/ui/flash_disk_export.h"
 #include "transfer/ui/usb_host.h"
 #include "emulated_panel.h"
 #include "view/compile_commands.h"
+#include "view/new_project_wizard.h"
+#include "view/page_dialogs.h"
 #include "view/simulator_launcher.h"
+#include "settings_sheet_support.h"
 #include "view_support.h"
 
 namespace kv {
@@ -112,9 +125,9 @@ struct Place {
 constexpr Place kBitButton = {40, 40, 80, 50};
 constexpr Place kBitLamp = {160, 40, 60, 50};
 constexpr Place kNumeric = {260, 40, 120, 40};
-constexpr Place kScreenButton = {40, 200, 100, 50};
-constexpr Place kLocalButton = {200, 200, 80, 50};
-constexpr Place kLocalLamp = {320, 200, 60, 50};
+constexpr Place kScreenButton = {40, 250, 100, 50};
+constexpr Place kLocalButton = {200, 250, 80, 50};
+constexpr Place kLocalLamp = {320, 250, 60, 50};
 // The simulator's window shows the LCD from this point.
 constexpr int kLcdX = 59, kLcdY = 72;
 
@@ -178,6 +191,9 @@ class FirstProjectRoad : public ::testing::Test {
     editor_ = std::make_unique<test::Editor>("[" + std::string(kSimulatorSection) + "]\r\n" +
                                              std::string(kSimulatorSerialDeviceKey) + "=" + pty_.a + "\r\n");
     ASSERT_NE(editor_->view, nullptr);
+    pages::RegisterButtonPages();  // as the program does at its start
+    // The mouse is over no tree item, so the tree's selection stays as the road puts it.
+    Frame().cursorPos = [] { return QPoint(-10000, -10000); };
     // The simulator beside the editor, as the installation lays it out: its own program
     // file, so that it reads this folder's settings and driver module.
     const fs::path program = editor_->program.path();
@@ -200,32 +216,97 @@ class FirstProjectRoad : public ::testing::Test {
   vx::VxSheet& Screen(int n) { return *editor_->view->Canvas().Document()->GetSheet(n); }
   std::string Archive() const { return g_workFolder + "/Kestrun.hmi"; }
 
-  // The stand-in of the new-project wizard and the settings pages: a project file with
-  // what they would have set, opened with the open command.
-  void OpenStandInProject() {
-    auto t = test::ExampleTables(2);
-    t->system.panelModel = 3;
-    t->system.screenWidth = 481;  // the pixel count plus one
-    t->system.screenHeight = 321;
-    t->system.startScreen = 0;
-    t->system.compileMode = 1;
-    project::LinkSettings& com1 = t->links[0];
-    com1.deviceMaker = 19;  // Modbus
-    com1.deviceModel = 0;   // RTU master
-    com1.baudRate = 3;      // 9600
-    com1.dataBits = 1;      // 8
-    com1.parity = 0;        // none
-    com1.stopBits = 0;      // 1
-    com1.plcStation = 1;
-    for (int i = 0; i < 2; ++i) {
-      t->screens[size_t(i)].width = 481;
-      t->screens[size_t(i)].height = 321;
-      t->screens[size_t(i)].pageKind = 0;
-    }
-    t->screens[1].backColor = 0x00A0A0;
-    projectPath_ = (editor_->files.path() / "第一个 工程.qvhmi").string();
-    test::WriteProjectFile(projectPath_, *t, 2);
-    editor_->OpenWithCommand(projectPath_);
+  // 新建工程 through its wizard: the name, the folder, the 480 x 320 model, link 1 on
+  // the Modbus RTU master. False when no wizard showed.
+  bool NewProjectWithWizard() {
+    bool shown = false;
+    ui::QueueModalActionForTesting([&](QWidget* window) {
+      auto* wizard = dynamic_cast<CNewWizard*>(window);
+      if (wizard == nullptr) return;
+      shown = true;
+      QApplication::processEvents();
+      ui::PropertyPage& first = *wizard->Page(0);
+      first.SetItemText(kIdProjectName, "第一个工程");
+      editor_->answers.QueueFiles({editor_->files.path().string()});
+      first.Click(kIdBrowseFolder);
+      for (int i = 0; i < first.ItemCount(kIdModelList); ++i) {
+        first.SetItemSel(kIdModelList, i);
+        first.SendCommand(kIdModelList, ui::Notify::SelChange);
+        if (first.ItemText(kIdSpecResolution) == "480x320 Pixels (VGA)") break;
+      }
+      EXPECT_EQ(first.ItemText(kIdSpecResolution), "480x320 Pixels (VGA)");
+      wizard->Click(ui::kIdNext);
+      ui::PropertyPage& link = *wizard->Page(1);
+      link.SetItemSel(kIdMakerList, 19);
+      link.SendCommand(kIdMakerList, ui::Notify::SelChange);
+      EXPECT_EQ(link.ItemText(kIdMakerList), "Modbus");
+      EXPECT_EQ(link.ItemText(kIdDeviceModelList), "RTU主站");
+      wizard->Click(ui::kIdNext);
+      wizard->Click(ui::kIdFinish);
+      if (wizard->InModalLoop()) wizard->Click(ui::kIdCancel);
+    });
+    Frame().RunCommand(kCmdNewProject);
+    projectPath_ = (editor_->files.path() / "第一个工程.qvhmi").string();
+    return shown;
+  }
+
+  // The tree's 添加画面 with the name and colour in dialog 351; false when it did not open.
+  bool AddScreenFromTree(const std::string& name, uint32_t colour) {
+    bool shown = false;
+    ui::QueueModalActionForTesting([&](QWidget* window) {
+      auto* dialog = dynamic_cast<ui::Dialog*>(window);
+      if (dialog == nullptr || dialog->ResourceId() != kDlgScreen) return;
+      shown = true;
+      QApplication::processEvents();
+      dialog->SetItemText(kIdPageName, name);
+      dialog->SetItemColor(kIdScreenBackColor, colour);
+      dialog->Click(ui::kIdOk);
+      if (dialog->InModalLoop()) dialog->EndDialog(ui::kIdCancel);
+    });
+    Frame().RunCommand(kCmdAddScreen);
+    return shown;
+  }
+
+  // Double-clicks the part; `edit` sets its sheet, which is cancelled when the edit left it
+  // open. The part as the sheet placed it (the edited copy is the screen's last unit), null
+  // when no sheet opened.
+  vx::VxUnit* EditWithSheet(int screen, vx::VxUnit* part, const std::function<void(ui::PropertySheet&)>& edit) {
+    vx::VxSheet& sheet = Screen(screen);
+    sheet.ClearSelection();
+    sheet.Select(part);
+    bool shown = false;
+    ui::QueueModalActionForTesting([&](QWidget* window) {
+      auto* s = dynamic_cast<ui::PropertySheet*>(window);
+      if (s == nullptr) return;
+      shown = true;
+      edit(*s);
+      if (s->InModalLoop()) s->Click(ui::kIdCancel);
+    });
+    vx::VxOnHostNotification(editor_->view->Canvas().Document(), vx::kNotifyDblClick, 0, nullptr);
+    Pump();
+    return shown ? sheet.UnitAt(sheet.UnitCount() - 1) : nullptr;
+  }
+  // A bit button's general page: alternate, writing `address` and showing the bit it writes.
+  vx::VxUnit* SetBitButtonPage(int screen, vx::VxUnit* part, const std::string& address) {
+    return EditWithSheet(screen, part, [&](ui::PropertySheet& s) {
+      auto* g = dynamic_cast<pages::CBitbutton*>(s.Page(0));
+      ASSERT_NE(g, nullptr) << s.Caption();
+      g->SetItemText(pages::CBitbutton::kIdWriteAddress, address);
+      g->Click(pages::CBitbutton::kIdAlternate);
+      if (g->ItemCheck(pages::CBitbutton::kIdMonitor) == 0) g->Click(pages::CBitbutton::kIdMonitor);
+      if (g->ItemCheck(pages::CBitbutton::kIdSameAsWrite) == 0) g->Click(pages::CBitbutton::kIdSameAsWrite);
+      s.Click(ui::kIdOk);
+      EXPECT_FALSE(s.InModalLoop()) << ::testing::PrintToString(editor_->Messages());
+    });
+  }
+  vx::VxUnit* SetBitLampPage(int screen, vx::VxUnit* part, const std::string& address) {
+    return EditWithSheet(screen, part, [&](ui::PropertySheet& s) {
+      auto* g = dynamic_cast<pages::CBitPilotLamp*>(s.Page(0));
+      ASSERT_NE(g, nullptr) << s.Caption();
+      g->SetItemText(pages::CBitPilotLamp::kIdMonitorAddress, address);
+      s.Click(ui::kIdOk);
+      EXPECT_FALSE(s.InModalLoop()) << ::testing::PrintToString(editor_->Messages());
+    });
   }
 
   // A part placed by the toolbox's button on `screen`, moved to its place and given its
@@ -295,37 +376,73 @@ class FirstProjectRoad : public ::testing::Test {
 
 TEST_F(FirstProjectRoad, FromANewProjectToAPlcValueOnTheSimulatedPanel) {
   // ---- the editor ----------------------------------------------------------------------
-  road_.Skip("new project: 480 x 320, COM1 Modbus RTU 9600 8N1 st. 1",
-             "the new-project wizard has no pages yet; a project file with these settings is opened with 打开工程");
-  if (!road_.Step("open the project (打开工程)", [&] {
-    OpenStandInProject();
-    ASSERT_TRUE(Frame().IsProjectOpen());
-    ASSERT_EQ(editor_->view->GetScreenCount(), 2);
-  })) return;
-  road_.Skip("second screen from the project tree", "the tree's new screen is not built; the project file holds two");
+  if (!road_.Step("new project (新建工程): 480 x 320, COM1 Modbus RTU master", [&] {
+        ASSERT_TRUE(NewProjectWithWizard()) << "the wizard";
+        ASSERT_TRUE(Frame().IsProjectOpen()) << ::testing::PrintToString(editor_->Messages());
+        EXPECT_EQ(g_projectPath, projectPath_);
+        const project::ProjectTables& t = project::Tables();
+        EXPECT_EQ(t.system.screenWidth, 481);
+        EXPECT_EQ(t.system.screenHeight, 321);
+        EXPECT_EQ(t.links[0].deviceMaker, 19);
+        EXPECT_EQ(t.links[0].deviceModel, 0);
+      })) return;
+  if (!road_.Step("COM1 link sheet (COM1连接设置): 9600 8N1, station 1", [&] {
+        const bool opened = test::RunSettingsSheet([&] { Frame().RunCommand(kCmdLink1); }, 3,
+                                                   [&](ui::PropertySheet& sheet) {
+                                                     ui::Dialog& general = *sheet.Page(0);
+                                                     ui::Dialog& parameters = *sheet.Page(1);
+                                                     EXPECT_EQ(general.ItemText(project::kIdModel), "RTU主站");
+                                                     auto choose = [&](int id, const char* text) {
+                                                       for (int i = 0; i < parameters.ItemCount(id); ++i)
+                                                         if (parameters.ItemString(id, i) == text) {
+                                                           parameters.SetItemSel(id, i);
+                                                           parameters.SendCommand(id, ui::Notify::SelChange);
+                                                         }
+                                                       EXPECT_EQ(parameters.ItemText(id), text) << id;
+                                                     };
+                                                     choose(project::kIdBaudRate, "9600");
+                                                     choose(project::kIdDataBits, "8");
+                                                     choose(project::kIdParity, "NONE");
+                                                     choose(project::kIdStopBits, "1");
+                                                     parameters.SetItemText(project::kIdPlcStation, "1");
+                                                     ASSERT_TRUE(sheet.Click(ui::kIdOk));
+                                                     EXPECT_FALSE(sheet.InModalLoop())
+                                                         << ::testing::PrintToString(editor_->Messages());
+                                                   });
+        ASSERT_TRUE(opened) << "the link sheet";
+        const project::LinkSettings& com1 = project::Tables().links[0];
+        EXPECT_EQ(com1.deviceMaker, 19);
+        EXPECT_EQ(com1.baudRate, 3);
+        EXPECT_EQ(com1.dataBits, 1);
+        EXPECT_EQ(com1.parity, 0);
+        EXPECT_EQ(com1.stopBits, 0);
+        EXPECT_EQ(com1.plcStation, 1);
+      })) return;
+  if (!road_.Step("second screen from the project tree (添加画面)", [&] {
+        ASSERT_TRUE(AddScreenFromTree("第二画面", 0x00A0A0)) << "dialog 351";
+        ASSERT_EQ(editor_->view->GetScreenCount(), 2);
+      })) return;
 
-  vx::VxUnit* button = nullptr;
-  vx::VxUnit* lamp = nullptr;
-  vx::VxUnit* numeric = nullptr;
-  vx::VxUnit* screenButton = nullptr;
-  if (!road_.Step("toolbox: bit button, bit lamp, numeric display, screen button", [&] {
-    // Bit button: alternate, writing coil 0x1 and showing the bit it writes.
-    button = PlaceFromToolbox(0, 53042, kBitButton, Lines{{65, "3"}, {66, "1"}, {67, "1"}} +
-                                                          AddressLines(68, 1, 1, "0x", "1"));
-    lamp = PlaceFromToolbox(0, 53046, kBitLamp, AddressLines(20, 1, 1, "0x", "1"));
-    numeric = PlaceFromToolbox(0, 53049, kNumeric, Lines{{22, "5"}} + AddressLines(16, 1, 1, "4x", "100"));
-    screenButton = PlaceFromToolbox(0, 53044, kScreenButton, Lines{{45, "0"}, {46, "1"}});
-    ASSERT_NE(button, nullptr);
-    ASSERT_NE(lamp, nullptr);
-    ASSERT_NE(numeric, nullptr);
-    ASSERT_NE(screenButton, nullptr);
-    // A second pair on local memory, for the panel without its PLC.
-    ASSERT_NE(PlaceFromToolbox(0, 53042, kLocalButton, AddressLines(68, 0, 0, "LB", "10")), nullptr);
-    ASSERT_NE(PlaceFromToolbox(0, 53046, kLocalLamp, AddressLines(20, 0, 0, "LB", "10")), nullptr);
-  })) return;
-  road_.Skip("bit button page: alternate, coil 0x1", "the bit button's property page is not built; its lines are set");
-  road_.Skip("bit lamp page: coil 0x1", "the bit lamp's property page is not built; its lines are set");
-  road_.Skip("numeric display page: 4x100, 5 digits", "the numeric pages are not built; the lines are set");
+  if (!road_.Step("toolbox and pages: bit button on coil 0x1, bit lamp, LB pair", [&] {
+        vx::VxUnit* button = PlaceFromToolbox(0, 53042, kBitButton, {});
+        ASSERT_NE(button, nullptr);
+        ASSERT_NE(SetBitButtonPage(0, button, "0x1"), nullptr) << "the bit button's sheet";
+        vx::VxUnit* lamp = PlaceFromToolbox(0, 53046, kBitLamp, {});
+        ASSERT_NE(lamp, nullptr);
+        ASSERT_NE(SetBitLampPage(0, lamp, "0x1"), nullptr) << "the bit lamp's sheet";
+        // A second pair on local memory, for the panel without its PLC.
+        vx::VxUnit* local = PlaceFromToolbox(0, 53042, kLocalButton, {});
+        ASSERT_NE(local, nullptr);
+        ASSERT_NE(SetBitButtonPage(0, local, "LB10"), nullptr);
+        vx::VxUnit* localLamp = PlaceFromToolbox(0, 53046, kLocalLamp, {});
+        ASSERT_NE(localLamp, nullptr);
+        ASSERT_NE(SetBitLampPage(0, localLamp, "LB10"), nullptr);
+      })) return;
+  if (!road_.Step("toolbox: numeric display and screen button", [&] {
+        ASSERT_NE(PlaceFromToolbox(0, 53049, kNumeric, Lines{{22, "5"}} + AddressLines(16, 1, 1, "4x", "100")), nullptr);
+        ASSERT_NE(PlaceFromToolbox(0, 53044, kScreenButton, Lines{{45, "0"}, {46, "1"}}), nullptr);
+      })) return;
+  road_.Skip("numeric display page: 4x100, 5 digits", "the numeric pages are not built; its lines are set");
   road_.Skip("screen button page: open screen 1", "the screen button's page is not built; its lines are set");
 
   if (!road_.Step("save, close, open again: every setting kept", [&] {
@@ -339,6 +456,7 @@ TEST_F(FirstProjectRoad, FromANewProjectToAPlcValueOnTheSimulatedPanel) {
     const project::ProjectTables& t = project::Tables();
     EXPECT_EQ(t.system.screenWidth, 481);
     EXPECT_EQ(t.system.screenHeight, 321);
+    EXPECT_EQ(t.screens[1].backColor, 0x00A0A0);
     EXPECT_EQ(t.links[0].deviceMaker, 19);
     EXPECT_EQ(t.links[0].baudRate, 3);
     EXPECT_EQ(t.links[0].dataBits, 1);
@@ -377,7 +495,8 @@ TEST_F(FirstProjectRoad, FromANewProjectToAPlcValueOnTheSimulatedPanel) {
     auto* tool = qobject_cast<QToolButton*>(bar->widgetForAction(Frame().Commands().Action(kCmdCompile)));
     ASSERT_NE(tool, nullptr);
     CompileBy([&] { tool->click(); });
-    EXPECT_EQ(compileCaption_, "[普通模式] 正在编译...");
+    // A new project compiles in the fast mode.
+    EXPECT_EQ(compileCaption_, "[极速模式] 正在编译...");
     const auto lines = Output();
     ASSERT_FALSE(lines.empty());
     ASSERT_EQ(lines.back(), "编译成功，数据已生成.") << ::testing::PrintToString(lines);
@@ -388,7 +507,7 @@ TEST_F(FirstProjectRoad, FromANewProjectToAPlcValueOnTheSimulatedPanel) {
     ASSERT_NE(item, nullptr);
     compileCaption_.clear();
     CompileBy([&] { item->trigger(); });
-    EXPECT_EQ(compileCaption_, "[普通模式] 正在编译...");
+    EXPECT_EQ(compileCaption_, "[极速模式] 正在编译...");
     ASSERT_EQ(Output().back(), "编译成功，数据已生成.");
     ArchiveEntries again;
     ASSERT_TRUE(again.Read(Archive()));
@@ -401,8 +520,12 @@ TEST_F(FirstProjectRoad, FromANewProjectToAPlcValueOnTheSimulatedPanel) {
     // program, the font and the firmware.
     for (const char* entry : {"compile/systempara.dat", "compile/sheetpara.dat", "compile/writecontrolpara.dat",
                               "compile/0_page.ypg", "compile/1_page.ypg", "compile/com1parafile.dat",
-                              "compile/com1prog.bin", "compile/ziku.xbin", "compile/qvramqm106.dat"})
+                              "compile/com1prog.bin", "compile/ziku.xbin"})
       EXPECT_EQ(archive.byName.count(entry), 1u) << entry << " in: " << names;
+    const std::string firmware = "compile/qvram";
+    EXPECT_TRUE(std::any_of(archive.byName.begin(), archive.byName.end(),
+                            [&](const auto& e) { return e.first.starts_with(firmware); }))
+        << "the firmware in: " << names;
     std::printf("[road] archive entries: %s\n", names.c_str());
   })) return;
 
@@ -414,8 +537,11 @@ TEST_F(FirstProjectRoad, FromANewProjectToAPlcValueOnTheSimulatedPanel) {
            "\nwait 300\nrelease\nwait 1500\n";
   };
   // Boot (about 3.5 s), some polls, then the touches; the test answers at each await.
-  test::WriteFile(dir_.path() / "touch.txt", "wait 6000\npng online.png\n" + press(kBitButton) +
-                                                 "png written.png\n" + press(kScreenButton) +
+  test::WriteFile(dir_.path() / "touch.txt", "wait 6000\npng online.png\nawait 30000 coil_set\nwait 1000\n"
+                                                 "png lamp_on.png\n" + press(kBitButton) +
+                                                 "png written.png\nawait 120000 box_seen\npng before_local.png\n" +
+                                                 press(kLocalButton) +
+                                                 "png local.png\nawait 120000 box_gone\n" + press(kScreenButton) +
                                                  "png second.png\nquit\n");
   setenv("QVHMI_HEADLESS", "1", 1);
   setenv("QVHMI_FRAMES", frames.c_str(), 1);
@@ -436,12 +562,60 @@ TEST_F(FirstProjectRoad, FromANewProjectToAPlcValueOnTheSimulatedPanel) {
         online.copy(kLcdX + int(kNumeric.x), kLcdY + int(kNumeric.y), int(kNumeric.w), int(kNumeric.h)),
         fs::path(KV_TEST_DATA_DIR) / "golden" / "numeric_4321.png", 0);
   });
+  // A part's look in a picture of the window.
+  auto look = [&](const char* picture, const Place& p) {
+    QImage image(QString::fromStdString((frames / picture).string()));
+    return image.copy(kLcdX + int(p.x), kLcdY + int(p.y), int(p.w), int(p.h));
+  };
+  road_.Step("coil 1 set in the slave turns the lamp on", [&] {
+    test::WriteFile(values_, "coil 1 1\nhr 100 4321\n");
+    test::WriteFile(frames / "coil_set", "");
+    // The script waits 1 s, ten of the link's 100 ms cycles.
+    ASSERT_TRUE(AwaitFile(frames / "lamp_on.png", 30));
+    EXPECT_NE(look("online.png", kBitLamp), look("lamp_on.png", kBitLamp)) << "the lamp's ON look";
+    EXPECT_NE(look("online.png", kBitButton), look("lamp_on.png", kBitButton)) << "the button shows the bit it writes";
+  });
   road_.Step("a touch on the bit button writes coil 1", [&] {
     ASSERT_TRUE(AwaitFile(frames / "written.png", 30));
     const auto requests = slave_.requests();
-    EXPECT_NE(std::find(requests.begin(), requests.end(), "5 1 65280"), requests.end()) << "coil 1 written ON";
+    // Alternate: the touch writes the bit's other state, here OFF.
+    EXPECT_NE(std::find(requests.begin(), requests.end(), "5 1 0"), requests.end()) << "coil 1 written OFF";
+    EXPECT_EQ(look("online.png", kBitLamp), look("written.png", kBitLamp)) << "the lamp OFF again";
   });
-  road_.Skip("coil 1 set in the slave turns the lamp on", "part pictures are not compiled yet: the lamp's states look alike");
+  // The communication-error box: its red inside, left of its texts.
+  auto boxShown = [&] {
+    QImage frame(QString::fromStdString((frames / "frame.png").string()));  // null while it is written
+    if (frame.isNull()) return -1;
+    const QColor c = frame.pixelColor(kLcdX + 45, kLcdY + 106);
+    return c.red() > 200 && c.green() < 60 && c.blue() < 60 ? 1 : 0;
+  };
+  auto awaitBox = [&](int shown, double seconds) {
+    const auto end = Clock::now() + std::chrono::milliseconds(int(seconds * 1000));
+    while (boxShown() != shown) {
+      if (Clock::now() > end) return false;
+      Pump();
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return true;
+  };
+  road_.Step("slave stopped: the communication-error box shows", [&] {
+    EXPECT_EQ(boxShown(), 0);
+    slave_.stop();
+    // Four link time-outs of 8 s each.
+    EXPECT_TRUE(awaitBox(1, 90)) << "the box over the screen";
+    test::WriteFile(frames / "box_seen", "");
+  });
+  road_.Step("no slave: the panel keeps running; LB button and lamp toggle together", [&] {
+    ASSERT_TRUE(AwaitFile(frames / "local.png", 30));
+    EXPECT_EQ(boxShown(), 1) << "the box stays while the PLC is away";
+    EXPECT_NE(look("before_local.png", kLocalLamp), look("local.png", kLocalLamp)) << "LB10's lamp";
+    EXPECT_NE(look("before_local.png", kLocalButton), look("local.png", kLocalButton)) << "LB10's button";
+  });
+  road_.Step("slave started again: the box goes", [&] {
+    ASSERT_TRUE(slave_.start(pty_.b, 9600, 1, slaveLog_.string()));
+    EXPECT_TRUE(awaitBox(0, 90)) << "the screen without the box";
+    test::WriteFile(frames / "box_gone", "");
+  });
   road_.Step("a touch on the screen button shows the second screen", [&] {
     ASSERT_TRUE(AwaitFile(frames / "second.png", 30));
     QImage before(QString::fromStdString((frames / "written.png").string()));
@@ -461,15 +635,13 @@ TEST_F(FirstProjectRoad, FromANewProjectToAPlcValueOnTheSimulatedPanel) {
   unsetenv("QVHMI_SCRIPT");
   unsetenv("QVHMI_FRAMES");
   unsetenv("QVHMI_HEADLESS");
-  road_.Skip("slave stopped: the communication error box", "not on the road yet: the box comes after about 35 s of link time-outs");
-  road_.Skip("slave started again: the box goes", "not on the road yet: the box comes after about 35 s of link time-outs");
-  road_.Skip("no slave: LB button and lamp toggle together",
-             "part pictures are not compiled yet: the lamp's states look alike");
 
   // ---- transfer --------------------------------------------------------------------------
   transfer::test::ManualClock clock;
   transfer::test::EmulatedPanel panel(clock);
-  panel.Config().hardwareCode = 3;  // a panel of the project's model
+  const int model = project::Tables().system.panelModel;
+  // A panel of the project's model.
+  panel.Config().hardwareCode = uint8_t(transfer::HardwareCode3A(model) != 0 ? transfer::HardwareCode3A(model) : model);
   Frame().SetUsb(std::make_unique<transfer::UsbHost>(panel, clock));
   const fs::path disk = dir_.path() / "flash disk";
   fs::create_directories(disk);
@@ -489,7 +661,7 @@ TEST_F(FirstProjectRoad, FromANewProjectToAPlcValueOnTheSimulatedPanel) {
       // The firmware image of the other hardware generation stays behind.
       std::multiset<std::string> expected;
       for (const auto& [name, bytes] : archive.byName)
-        if (!transfer::IsRamImageSkipped(3, name, panel.Config().hardwareCode)) expected.insert(ArchiveEntries::Digest(bytes));
+        if (!transfer::IsRamImageSkipped(model, name, panel.Config().hardwareCode)) expected.insert(ArchiveEntries::Digest(bytes));
       EXPECT_EQ(delivered, expected);
     });
     road_.Step("flash-disk export (制作U盘下载): the image unpacks to the archive", [&] {

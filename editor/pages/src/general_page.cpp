@@ -68,6 +68,7 @@ bool GeneralPage::OnInitDialog() {
   PartPage::OnInitDialog();
   ResetPreview(*preview_);
   if (QWidget* frame = Item(kIdPreviewFrame)) preview_->setGeometry(frame->geometry().adjusted(5, 10, -5, -5));
+  preview_->raise();  // above its frame
   if (g_pSmView != nullptr) g_pSmView->CopySelectionToPreview(*preview_);
   preview_->SetScrollBars(0);
   vx::VxSheet* sheet = preview_->ActiveSheet();

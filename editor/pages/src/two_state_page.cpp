@@ -273,8 +273,6 @@ void TwoStatePage::OnStyle() {
 void TwoStatePage::ApplyStateLabel(const StateLabel& label) {
   vx::VxUnit* part = Part();
   if (part == nullptr) return;
-  const double left = PathNumber(*part, "SHAPE0.rc2.left"), top = PathNumber(*part, "SHAPE0.rc2.top");
-  const double width = PathNumber(*part, "SHAPE0.rc2.width"), height = PathNumber(*part, "SHAPE0.rc2.height");
   if (label.tab == 0 || label.tab == 1) {
     const std::string text = Shape(label.tab) + ".txt1.";
     auto set = [&](const char* member, const parts::PropertyValue& value) {
@@ -296,14 +294,16 @@ void TwoStatePage::ApplyStateLabel(const StateLabel& label) {
     return;
   }
   if (label.tab != 2 && label.tab != 3) return;
+  // A state's picture is placed against its own state's rc2, as the picture builder does.
+  const Box rc2 = BoxOf(*part, Shape(label.tab - 2) + ".rc2.");
   const std::string picture = Shape(label.tab - 2) + ".PICTURE.";
   if (label.fit == 1) {
-    parts::SetPropertyByPath(*part, picture + "left", left);
-    parts::SetPropertyByPath(*part, picture + "top", top);
-    parts::SetPropertyByPath(*part, picture + "width", width);
-    parts::SetPropertyByPath(*part, picture + "height", height);
+    parts::SetPropertyByPath(*part, picture + "left", rc2.left);
+    parts::SetPropertyByPath(*part, picture + "top", rc2.top);
+    parts::SetPropertyByPath(*part, picture + "width", rc2.width);
+    parts::SetPropertyByPath(*part, picture + "height", rc2.height);
   } else if (label.fit == 0) {
-    const PicturePlace p = PlacePicture(label.position, label.margin, left, top, width, height);
+    const PicturePlace p = PlacePicture(label.position, label.margin, rc2.left, rc2.top, rc2.width, rc2.height);
     parts::SetPropertyByPath(*part, picture + "left", p.left);
     parts::SetPropertyByPath(*part, picture + "top", p.top);
     parts::SetPropertyByPath(*part, picture + "width", kPictureWidth);

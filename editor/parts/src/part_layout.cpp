@@ -210,7 +210,7 @@ std::string_view ActionLabel(int32_t type) {
     case 2: return "线圈置位地址";
     case 4: return "设置数据地址";
     case 5: return "用户输入地址";
-    case 6: return "线圈点动地址";
+    case 6: return "点动地址";  // the coil dialog's label
     default: return {};
   }
 }

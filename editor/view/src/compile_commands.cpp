@@ -4,6 +4,7 @@
 #include <QListWidget>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 
 #include "common/gbk.h"
@@ -24,12 +25,17 @@ namespace kv {
 
 namespace {
 
-// The compile's check of the parts' macro references, on the compile's own document.
-int CheckMacroReferencesStep(compiler::CompileRun& run) {
+// The compile's check of the parts' macro references, on the compile's own document; a
+// cancel that stops it is noted in *stoppedByCancel.
+int CheckMacroReferencesStep(compiler::CompileRun& run, std::atomic<bool>* stoppedByCancel) {
   view::MacroCheckOutput out;
   out.line = [&run](const std::string& line) { run.Output(line); };
   out.clear = [&run] { run.ClearOutput(); };
-  out.cancelled = [&run] { return run.CancelRequested(); };
+  out.cancelled = [&run, stoppedByCancel] {
+    const bool cancelled = run.CancelRequested();
+    if (cancelled) *stoppedByCancel = true;
+    return cancelled;
+  };
   return view::CheckMacroReferences(run.Document(), g_usageTable, out);
 }
 
@@ -94,7 +100,10 @@ void ViewCompileCommands::FillProject() {
     view_.Frame().DeleteHelperUnits();
     return view_.WriteProject();
   };
-  project_.steps.checkMacroReferences = CheckMacroReferencesStep;
+  macroCheckCancelled_ = false;
+  project_.steps.checkMacroReferences = [this](compiler::CompileRun& run) {
+    return CheckMacroReferencesStep(run, &macroCheckCancelled_);
+  };
 }
 
 void ViewCompileCommands::Compile() {
@@ -172,13 +181,14 @@ void ViewCompileCommands::RunDownloadDialog() {
   transfer::RunDownloadDialog(Usb(), p);
 }
 
-// The macro-use list: the table filled once, for the macro-use dialog 300 that shows it.
+// The macro-use list: the table filled again and the macro usage list 300 shown (it lists
+// the rows it found when it was made).
 void ViewCompileCommands::OnMacroManager() {
   if (vx::VxDocument* document = view_.Canvas().Document()) {
     g_usageTable.SetCount(0);
     view::CollectMacroUses(*document, project::Tables(), g_usageTable);
   }
-  // The macro-use dialog 300 shows the table from here.
+  view_.ShowMacroUsageList();
 }
 
 void ViewCompileCommands::ClearOutput() {
@@ -194,7 +204,9 @@ void ViewCompileCommands::CurrentPage(int screen) { view_.Frame().currentPage = 
 void ViewCompileCommands::Finished(bool succeeded) {
   lastSucceeded_ = succeeded;
   view_.SetCompileState(2);
-  view_.Frame().ActivateCurrentPage(false);
+  // A cancel that stopped the macro check shows the current page again with its design
+  // reloaded (the compile folder is emptied by the cancel itself).
+  view_.Frame().ActivateCurrentPage(macroCheckCancelled_.exchange(false));
   // The compile saved the project; showing its page again is no change of the user's.
   view_.SetModified(false);
 }

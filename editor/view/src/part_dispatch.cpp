@@ -15,6 +15,7 @@
 #include "parts/property_list.h"
 #include "platform/ui/property_sheet.h"
 #include "project/settings_sheets.h"
+#include "view/address_lists.h"
 #include "view/page_makers.h"
 #include "view/sm_view.h"
 #include "view/visibility_page.h"
@@ -22,8 +23,6 @@
 namespace kv {
 
 namespace {
-
-constexpr size_t kMaxSelectedUnits = 500;
 
 std::map<int, PartPageMaker>& PageMakers() {
   static std::map<int, PartPageMaker> makers;
@@ -98,15 +97,12 @@ void CSmView::OnPartDblClick() {
   if (sheet == nullptr) return;
   const std::vector<vx::VxUnit*> selection = sheet->Selection();
   if (selection.size() > 1) {
-    // The addresses of every selected part, for the address list.
+    // The addresses of every selected part, in the address list.
     g_propertiesFromMenu = 0;
-    g_usageTable.SetCount(0);
-    const size_t n = std::min(selection.size(), kMaxSelectedUnits);
-    selectedUnits_.assign(selection.begin(), selection.begin() + std::ptrdiff_t(n));
-    const int s = canvas_.ActiveSheetIndex();
-    for (size_t i = 0; i < n; ++i)
-      if (collectAddresses_) collectAddresses_(*selectedUnits_[i], int(i), s, IdOf(*selectedUnits_[i]));
-    if (addressListDialog_) addressListDialog_();
+    selectedUnits_ = selection;
+    CollectSelectionAddresses();
+    PartAddressListDialog list(*this);
+    list.DoModal();
     return;
   }
   if (selection.empty()) {
@@ -131,6 +127,8 @@ void CSmView::OnPartDblClick() {
   if (const PartSheet* entry = FindPartSheet(kind)) RunPartSheet(*entry);
   g_propertiesFromMenu = 0;
   editedUnit_ = nullptr;
+  // An address usage list that exists follows the sheet's changes.
+  if (usageList_) usageList_->Fill();
 }
 
 int CSmView::RunPartSheet(const PartSheet& entry) {

@@ -23,6 +23,8 @@
 #include "project/clock_page.h"
 #include "project/settings_sheets.h"
 #include "project/tables.h"
+#include "view/address_labels.h"
+#include "view/address_lists.h"
 #include "view/compile_commands.h"
 #include "view/page_makers.h"
 #include "view/new_project_wizard.h"
@@ -124,6 +126,8 @@ bool CSmView::OnInitialUpdate() {
   }
   AddCommands();
   AddPartCommands();
+  AddAddressCommands();
+  labelPreview_ = std::make_unique<AddressLabelPreviewDialog>(*this);
   AddUpdateCommands();
   g_pSmView = this;
   g_pCompileCanvas = &canvas_;
@@ -215,6 +219,7 @@ void CSmView::ProcessDeferredRequests() {
         canvas_.SetPattern(1);
         canvas_.SetPicture(u" ");
       });
+      if (labelPreview_ && labelPreview_->isVisible()) ShowAddressLabels();
     }
     frame_.pageRequest = 0;
   }

@@ -364,32 +364,6 @@ TEST_F(PartEditing, UnitsThatOpenNothing) {
   EXPECT_TRUE(opened);
 }
 
-TEST_F(PartEditing, SeveralSelectedPartsGoToTheAddressList) {
-  std::vector<int> collected;
-  int lists = 0;
-  e_.view->SetAddressCollector([&](vx::VxUnit&, int index, int sheet, int32_t id) {
-    collected.push_back(index * 1000 + sheet * 100 + id);
-  });
-  e_.view->SetAddressListDialog([&] { ++lists; });
-  vx::VxUnit* a = Part(1);
-  vx::VxUnit* b = Part(14);
-  Select({a, b});
-  g_usageTable.SetCount(7);
-  e_.view->OnPartDblClick();
-  EXPECT_EQ(collected, (std::vector<int>{1, 1014}));
-  EXPECT_EQ(lists, 1);
-  EXPECT_EQ(g_usageTable.Count(), 0);
-  EXPECT_EQ(e_.view->SelectedUnits().size(), 2u);
-  // 600 selected units: the first 500 are listed.
-  std::vector<vx::VxUnit*> many;
-  for (int i = 0; i < 600; ++i) many.push_back(vx::VxCreateUnit(Doc(), &Screen(), u"rect", i, 0, 5, 5));
-  Select(many);
-  collected.clear();
-  e_.view->OnPartDblClick();
-  EXPECT_EQ(collected.size(), 500u);
-  EXPECT_EQ(e_.view->SelectedUnits().size(), 500u);
-}
-
 TEST_F(PartEditing, PropertiesWithNothingSelectedOpensTheScreenProperties) {
   int screenDialogs = 0;
   e_.frame->dialogs.screenDialog = [&] { ++screenDialogs; };

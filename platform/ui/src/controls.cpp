@@ -1,6 +1,7 @@
 // Control widgets made from their specs, found by id, and read and written alike.
 #include "platform/ui/controls.h"
 #include "platform/ui/color_picker.h"
+#include "platform/ui/grid.h"
 #include "platform/ui/qt_text.h"
 
 #include <QCheckBox>
@@ -150,6 +151,7 @@ QWidget* CreateControl(const ControlSpec& spec, QWidget* parent) {
       break;
     }
     case ControlKind::ColorPicker: w = new CColorPicker(parent); break;
+    case ControlKind::Grid: w = new Grid(parent); break;
     case ControlKind::Progress: {
       auto* bar = new QProgressBar(parent);
       bar->setRange(0, 100);

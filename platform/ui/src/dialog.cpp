@@ -1,6 +1,7 @@
 // The dialog base: controls from the template, command and key routing, modal result,
 // data exchange and the helpers that address controls by id.
 #include "platform/ui/dialog.h"
+#include "platform/ui/grid.h"
 #include "platform/ui/qt_text.h"
 
 #include <algorithm>
@@ -97,7 +98,17 @@ void Dialog::Wire(QWidget* control, const ControlSpec& spec) {
   if (spec.kind == ControlKind::Edit && (spec.style & cs::kWantReturn)) control->setProperty(kWantReturnProperty, true);
   if (id == kIdStatic) return;
 
-  if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+  if (auto* grid = dynamic_cast<Grid*>(control)) {
+    grid->OnEvent([this, id](Grid::Event event) {
+      switch (event) {
+        case Grid::Event::Click: SendCommand(id, Notify::Clicked); break;
+        case Grid::Event::DblClick: SendCommand(id, Notify::DblClick); break;
+        case Grid::Event::LeaveCell: SendCommand(id, Notify::LeaveCell); break;
+        case Grid::Event::Scroll: SendCommand(id, Notify::Scroll); break;
+        case Grid::Event::ComboChosen: SendCommand(id, Notify::Changed); break;
+      }
+    });
+  } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
     QObject::connect(button, &QAbstractButton::clicked, this, [this, id] { SendCommand(id, Notify::Clicked); });
   } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
     QObject::connect(edit, &QLineEdit::textChanged, this, [this, id] { SendCommand(id, Notify::Changed); });

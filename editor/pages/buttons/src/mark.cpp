@@ -214,7 +214,10 @@ bool CMark::OnInitDialog() {
   for (int size : kSizes) AddItemString(kIdSize, std::to_string(size));
   if (auto* lineTypes = ItemAs<QComboBox>(kIdLineType)) FillLineTypeCombo(lineTypes_, lineTypes);
   for (const char* tab : {" 状态0文本 ", " 状态1文本 ", " 状态0图片 ", " 状态1图片 "}) tabs_->addTab(ui::ToQString(tab));
-  for (vx::VxControl* preview : pictures_) SetPictureRange(*preview);
+  for (vx::VxControl* preview : pictures_) {
+    SetPictureRange(*preview);
+    preview->raise();  // above the picture frame
+  }
   LoadLines();
   PreparePicturePreviews();
   tab_ = 0;

@@ -13,6 +13,7 @@
 
 #include "address_dialogs/address_input_dialog.h"
 #include "common/gbk.h"
+#include "editor/shell/address_text.h"
 #include "engine/api/model.h"
 #include "engine/api/window.h"
 #include "pages/buttons/bitbutton.h"
@@ -125,6 +126,32 @@ TEST_F(BitButtonPages, AlternateOnAModbusCoil) {
   ASSERT_TRUE(record.Ok()) << record.error;
   EXPECT_EQ(record.record[1], 3);
   EXPECT_EQ(record.record[2], 0);  // not monitored
+}
+
+TEST_F(BitButtonPages, MonitoringShowsTheStateButtonsAndSameAsTakesTheFieldsOnly) {
+  vx::VxUnit* part = Insert(53042);
+  ASSERT_NE(part, nullptr);
+  ASSERT_TRUE(EditButton(part, [&](ButtonSheet& s) {
+    CBitbutton& g = s.general;
+    g.CheckItem(CBitbutton::kIdMonitor, 1);
+    g.Click(CBitbutton::kIdMonitor);  // off
+    for (int id : {int(kIdState0), int(kIdState1), int(CBitbutton::kIdSameAsWrite), int(CBitbutton::kIdMonitorAddress)})
+      EXPECT_FALSE(g.IsItemVisible(id)) << id;
+    g.Click(CBitbutton::kIdMonitor);  // on
+    EXPECT_TRUE(g.IsItemVisible(kIdState1));
+    g_addressSlots[0] = {"written", 0, 1, 100, "9", "LB"};
+    g_addressSlots[1] = {"monitor", 1, 1, 4, "2", "X"};
+    g.CheckItem(CBitbutton::kIdSameAsWrite, 0);
+    g.Click(CBitbutton::kIdSameAsWrite);  // on
+    const AddressSlot& monitor = g_addressSlots[1];
+    EXPECT_EQ(monitor.text, "monitor");
+    EXPECT_EQ(monitor.link, 0);
+    EXPECT_EQ(monitor.station, 100);
+    EXPECT_EQ(monitor.regName, "LB");
+    EXPECT_EQ(monitor.number, "9");
+    g.Click(CBitbutton::kIdSameAsWrite);  // off again: the monitor address is the user's to type
+    EXPECT_TRUE(g.IsItemEnabled(CBitbutton::kIdMonitorAddress));
+  }));
 }
 
 TEST_F(BitButtonPages, ChecksRunInOrderAndARefusalWritesNothing) {

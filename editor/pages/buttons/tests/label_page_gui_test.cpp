@@ -13,6 +13,7 @@
 #include "page_sheet_support.h"
 #include "pages/galleries.h"
 #include "parts/default_record.h"
+#include "parts/property_path.h"
 #include "platform/ui/spin_button.h"
 
 namespace kv::pages {
@@ -257,6 +258,35 @@ TEST_F(LabelPage, APartWithoutStateShapesStaysWhole) {
   ASSERT_EQ(lines.size(), 100u);
   EXPECT_EQ(lines[54], "7");
   EXPECT_EQ(lines[0], before[0]);
+}
+
+TEST_F(LabelPage, AStatesPictureIsPlacedAgainstItsOwnShape) {
+  vx::VxUnit* part = Button();
+  ASSERT_NE(part, nullptr);
+  ASSERT_TRUE(Edit(part, [&](ui::PropertySheet& sheet) {
+    CMark& m = *PageOf<CMark>(sheet, 1);
+    vx::VxUnit& shown = *PageOf<CBitbutton>(sheet, 0)->Part();
+    // State 1's rectangle stands apart from state 0's.
+    parts::SetPropertyByPath(shown, "SHAPE1.rc2.left", PathNumber(shown, "SHAPE0.rc2.left") + 10);
+    m.SelectTab(3);
+    if (m.ItemCheck(M::kIdFit) != 0) m.Click(M::kIdFit);
+    m.Click(M::kPositionIds[0]);
+    EXPECT_EQ(PathNumber(shown, "SHAPE1.PICTURE.left"), PathNumber(shown, "SHAPE1.rc2.left") + m.ItemInt(M::kIdMargin));
+  }));
+}
+
+TEST_F(LabelPage, ADoubleQuoteIsRefusedLikeALessThan) {
+  vx::VxUnit* part = Button();
+  ASSERT_NE(part, nullptr);
+  const size_t seen = MessageCount();
+  ASSERT_TRUE(Edit(part, [&](ui::PropertySheet& sheet) {
+    CMark& m = *PageOf<CMark>(sheet, 1);
+    m.SelectTab(1);
+    m.SetItemText(M::kIdText, "ON\"");
+    EXPECT_EQ(m.ItemText(M::kIdText), "ON");
+    EXPECT_EQ(m.FocusedItem(), M::kIdText);
+  }));
+  EXPECT_EQ(MessagesFrom(seen), std::vector<std::string>{"不能输入非法字符:小于号(<)和双引号(\") "});
 }
 
 }  // namespace

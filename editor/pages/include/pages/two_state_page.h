@@ -83,7 +83,8 @@ class TwoStatePage : public GeneralPage {
   void ShowState1() { ShowState(1); }
   // The controls and the preview from the state's members.
   void LoadStateControls(int state);
-  // A label text or a picture's place of one state (see StateLabel).
+  // A label text or a picture's place of one state (see StateLabel); a picture is placed
+  // against its own state's rc2.
   void ApplyStateLabel(const StateLabel& label);
   // The picture on the engine's clipboard becomes the PICTURE of state tab - 2 (tab 2 or 3),
   // placed against that state's rc2: over all of it (fit 1) or as 40 x 41 on the position

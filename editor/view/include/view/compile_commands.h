@@ -4,6 +4,7 @@
 // open project; its events reach the output pane, the simulator launcher and the download
 // dialog 272, which runs from the view's message 7025 on the frame's USB object.
 #pragma once
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -80,6 +81,7 @@ class ViewCompileCommands : public compiler::CompileEventSink {
   compiler::CompileProject project_;
   std::string programDir_;
   bool lastSucceeded_ = false;  // the last compile of this run succeeded
+  std::atomic<bool> macroCheckCancelled_{false};  // set by the worker's macro check
 };
 
 }  // namespace kv

@@ -43,6 +43,10 @@ inline constexpr int kCmdSaveAs = 32856;       // 另存为
 inline constexpr int kCmdClose = 57602;        // 关闭(&C)
 inline constexpr int kCmdExit = 32812;         // 退出(&Q)
 inline constexpr int kCmdProtectFile = 33037;  // 文件保护(&M)
+inline constexpr int kCmdAddressSearch = 33109;     // 地址查找
+inline constexpr int kCmdAddressUsageList = 33110;  // 地址使用一览表
+inline constexpr int kCmdAddressLabels = 33185;     // 地址标签(&F2)
+inline constexpr int kCmdReplaceAddress = 33186;    // 替换地址
 
 // Control ids of the view's two canvases.
 inline constexpr int kIdCanvas = 1002;
@@ -61,9 +65,13 @@ inline constexpr size_t kWorkBufferSize = 20971520;
 extern uint8_t* g_szOutPut;
 extern uint8_t* g_szOutSave;
 
+class AddressLabelPreviewDialog;
+class AddressUsageDialog;
 class CSmView;
+class MacroUsageDialog;
 class UpdateChecker;
 class ViewCompileCommands;
+struct UsageRow;
 extern CSmView* g_pSmView;
 
 // The view's message of a project to open (g_requestedProjectPath).
@@ -220,20 +228,48 @@ class CSmView : public QWidget, public FrameView, private vx::VxControlEvents {
   vx::VxControl& HandBackCanvas() { return templateCanvas_; }
   std::string GetPartKindName(int kind) const;
 
-  // Doors for the address tools and the look builders, which other parts of the editor
-  // provide: the addresses of one selected unit into the usage table, the address list
-  // (dialog 605), and the look of a kind after its sheet's OK.
-  using AddressCollector = std::function<void(vx::VxUnit& unit, int index, int sheet, int32_t id)>;
-  void SetAddressCollector(AddressCollector collector) { collectAddresses_ = std::move(collector); }
-  void SetAddressListDialog(std::function<void()> dialog) { addressListDialog_ = std::move(dialog); }
+  // The look of a kind after its sheet's OK, which the kind's look builder provides.
   void SetLookBuilder(AfterOk step, std::function<void(vx::VxUnit&)> builder);
+
+  // --- address tools (address_usage.cpp, view/address_lists.h) ------------------------
+  // Empties the output pane and appends to g_usageTable, from its count, the address rows
+  // of every part of every sheet and then those of the project-wide settings.
+  void BuildAddressUsageTable();
+  // The address rows of one part of sheet `screen` (part: its index there, or in the
+  // selection); the part becomes g_currentUnit and its lines stay in the image. Its
+  // advanced and visibility pages' rows are among them; the two page readers append those
+  // alone (category: the kind's name and the page's).
+  void AddPartAddresses(vx::VxUnit& unit, int part, int screen, int32_t kind);
+  void AddAdvancedPageAddresses(vx::VxUnit& unit, const std::string& kindName, int screen, int part);
+  void AddVisibilityPageAddress(vx::VxUnit& unit, const std::string& kindName, int screen, int part);
+  // Command 33109: the find dialog, then every use of the text in the output pane.
+  void OnAddressSearch();
+  // Command 33110: the address usage list, rebuilt and shown.
+  void OnAddressUsageList();
+  AddressUsageDialog* AddressUsageList() const { return usageList_.get(); }
+  // The macro usage list (300), made and filled from g_usageTable the first time, shown.
+  void ShowMacroUsageList();
+  MacroUsageDialog* MacroUsageList() const { return macroList_.get(); }
+  // Activates the sheet of the row and selects its part (rows not of a part: nothing).
+  void ShowUsageEntry(int row) override;
+  void ShowUsage(const UsageRow& row);
+  // The address list of a multiple selection: the part of row `row` gets its sheet, then
+  // the selection is restored and listed again.
+  void OpenPartFromAddressList(int row);
+  // Command 33186: the replace dialog 673.
+  void OnReplaceAddress();
+  // Command 33185 and F2: the address-label preview shown, or hidden when it is shown.
+  void OnAddressLabels() override;
+  // Renders the active screen into the preview and shows it.
+  void ShowAddressLabels();
+  AddressLabelPreviewDialog* AddressLabelPreview() const { return labelPreview_.get(); }
+  std::string GetActiveScreenName() const;
 
   // --- timers ------------------------------------------------------------------------
   // Timer 2: the page request, the canvas size, the close decision.
   void ProcessDeferredRequests();
 
   // --- FrameView ---------------------------------------------------------------------
-  void OnAddressLabels() override {}
   bool IsProjectModified() override { return canvas_.Modified(); }
   void DeleteWorkFolderFiles(bool all) override;
   bool GetActivePage(ActivePage* page) override;
@@ -262,6 +298,9 @@ class CSmView : public QWidget, public FrameView, private vx::VxControlEvents {
   void AcceptDroppedProjects();
   void ShowDamaged();
   void AddPartCommands();
+  void AddAddressCommands();
+  // The selection's units (selectedUnits_) listed in g_usageTable from row 0.
+  void CollectSelectionAddresses();
   void AddUpdateCommands();
   // The editor canvas's events.
   void OnDblClick() override { OnPartDblClick(); }
@@ -290,9 +329,10 @@ class CSmView : public QWidget, public FrameView, private vx::VxControlEvents {
   vx::VxDocument handBack_{true};  // the hand-back buffer of kinds 77 and 78
   bool damagedPart_ = false;
   vx::VxUnit* editedUnit_ = nullptr;
-  std::vector<vx::VxUnit*> selectedUnits_;  // at most 500
-  AddressCollector collectAddresses_;
-  std::function<void()> addressListDialog_;
+  std::vector<vx::VxUnit*> selectedUnits_;
+  std::unique_ptr<AddressUsageDialog> usageList_;
+  std::unique_ptr<MacroUsageDialog> macroList_;
+  std::unique_ptr<AddressLabelPreviewDialog> labelPreview_;
   std::vector<std::pair<AfterOk, std::function<void(vx::VxUnit&)>>> lookBuilders_;
   kv::ui::MessageMap messages_;
   std::unique_ptr<ViewCompileCommands> compile_;

@@ -40,6 +40,7 @@ enum class ControlKind {
   Progress,  // QProgressBar
   Link,      // a label whose text is a link ("<a>text</a>", or plain text made one)
   ColorPicker,  // the colour button with its palette (CColorPicker, color_picker.h)
+  Grid,      // the list dialogs' grid (grid.h)
 };
 
 // Style bits of a control.

@@ -31,13 +31,16 @@ namespace kv::ui {
 
 // What a control tells its dialog.
 enum class Notify {
-  Clicked,      // a button, check box or radio was pressed
-  Changed,      // an edit's (or editable combo's) text changed, also when set by the program
+  Clicked,      // a button, check box or radio was pressed, a grid cell clicked
+  Changed,      // an edit's (or editable combo's) text changed, also when set by the program;
+                // a grid cell took a choice of its in-place combo
   SelChange,    // the user chose another item of a list or combo box
-  DblClick,     // a list box item was double-clicked
+  DblClick,     // a list box item or a grid cell was double-clicked
   SetFocus,     // the control got the keyboard focus
   KillFocus,    // the control lost it
   LinkClicked,  // a link control's link was followed
+  LeaveCell,    // a grid's current cell is about to move
+  Scroll,       // a grid was scrolled
 };
 
 class Dialog : public QDialog {
