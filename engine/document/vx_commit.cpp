@@ -18,6 +18,8 @@ VxCommit::VxCommit(VxDocument* document, bool holdUpdates)
     : document_(document), holdUpdates_(holdUpdates), open_(document != nullptr) {
     if (!open_) return;
     if (holdUpdates_) document_->BeginUpdate();
+    // What can be redone stays so when the command is taken back or records nothing.
+    if (VxUndoBuffer* undo = document_->UndoBuffer()) undo->HoldRedo();
     document_->NotifyChange(VxChange(nullptr, kChangeGroupBegin));
     // The begin marker is on top now (when the document records): everything the command
     // records comes above it.
@@ -31,7 +33,12 @@ VxCommit::~VxCommit() {
     if (recorded) std::fprintf(stderr, "VxCommit: a command ended without Push(); its changes were taken back\n");
 #endif
     if (recorded) document_->RevertLast();
+    GiveBackRedo(true);
     if (holdUpdates_) document_->EndUpdate();
+}
+
+void VxCommit::GiveBackRedo(bool restore) {
+    if (VxUndoBuffer* undo = document_->UndoBuffer()) undo->GiveBackRedo(restore);
 }
 
 bool VxCommit::Close() {
@@ -44,13 +51,14 @@ bool VxCommit::Close() {
 
 void VxCommit::Push() {
     if (!open_) return;
-    Close();
+    GiveBackRedo(!Close());
     if (holdUpdates_) document_->EndUpdate();
 }
 
 void VxCommit::Revert() {
     if (!open_) return;
     if (Close()) document_->RevertLast();
+    GiveBackRedo(true);
     if (holdUpdates_) document_->EndUpdate();
 }
 

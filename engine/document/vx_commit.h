@@ -1,7 +1,8 @@
 // VxCommit: the one road for a command's edits. Construction opens one compound change of
 // the document's undo list; the command sends its changes through the change hub as usual
 // and ends with Push(), which closes the compound change as one undo step, or Revert(),
-// which takes back every recorded change of it and leaves the undo list as it was. A
+// which takes back every recorded change of it and leaves the undo list as it was (what
+// could be redone before stays so, as after a command that recorded nothing). A
 // commit that is destroyed without either reverts (a command that returned half way must
 // leave no half-made edit behind) and says so on stderr in debug builds.
 //
@@ -39,6 +40,8 @@ public:
 private:
     // Closes the compound change; true when it recorded something.
     bool Close();
+    // The redo records set aside at the start come back (restore) or go.
+    void GiveBackRedo(bool restore);
 
     VxDocument* document_;
     bool holdUpdates_;

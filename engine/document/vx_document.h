@@ -443,8 +443,29 @@ public:
     // Moves the selected units of the active sheet with the mouse from the press at start,
     // first the move that started the drag: one undo step when it moved and committed.
     bool DragSelection(VxIntPoint start, VxIntPoint first);
-    // Moves the rotation centre and its grip along with a drag.
+    // Moves the rotation centre and its grip along with a drag; places both.
     void MoveRotateMarks(double dx, double dy);
+    void SetRotateMarks(VxPoint centre, VxPoint handle);
+    // Moves (handle 1) or sizes one unit by a frame handle (10..17) from the press at start,
+    // Ctrl or the keep-ratio protect bit keeping its proportion; the dragged edge passing the
+    // opposite one mirrors the unit and the drag goes on with the other handle. A text or an
+    // element keeps even an unmoved drag. firstMove: a move already seen.
+    bool DragUnit(VxUnit* unit, int handle, VxIntPoint start, const VxIntPoint* firstMove = nullptr);
+    // The resize tool: the selected unit (else the highlighted one) with a handle under the
+    // press is sized by it.
+    bool ResizeByHandle(uint32_t flags, VxIntPoint start, VxIntPoint first);
+    // Ctrl-drag with CtrlDup: copies of the selection are made where it stands and dragged;
+    // a cancelled drag leaves no copy.
+    bool DuplicateDrag(VxIntPoint start, VxIntPoint first);
+    // The rotate tool: the selection turns about the rotation centre with the grip, in steps
+    // of 5 degrees (45 with Ctrl); Esc or the right button cancel and return to the select
+    // tool.
+    bool RotateSelection();
+    // Moves the rotation centre (snapped to the grid); a single selected unit takes it as
+    // its rotation origin.
+    void DragRotationCentre();
+    // The pan tool: the view follows the mouse until the button goes up.
+    void Pan(VxIntPoint start);
     // Remembers a press whose drag starts with the next move with the button held;
     // StartAwaitedDrag runs it (true when a drag ran; any move forgets the press).
     void AwaitDrag(int32_t tool, uint32_t flags, VxIntPoint point);

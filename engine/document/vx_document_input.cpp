@@ -47,6 +47,9 @@ namespace {
 constexpr int32_t kToolPaste = 116;
 constexpr int32_t kToolTextCaret = 120;
 constexpr int32_t kToolMove = 148;
+constexpr int32_t kToolDuplicate = 152;
+constexpr int32_t kToolResize = 153;
+constexpr int32_t kToolPan = 169;
 constexpr int32_t kCursorArrow = 101;
 constexpr int32_t kFirstLibraryCursor = 1001;
 // The rotation grips answer within this many pixels of their centre.
@@ -366,8 +369,21 @@ void VxDocument::OnLButtonDown(uint32_t flags, VxIntPoint point) {
     // Until the page can be dragged, a press on it is the select tool's click.
     case kVxToolPageDrag: SelectClick(flags, point); break;
     case kVxToolRotate:
-        if (!NearClient(*this, rotateCenter_, point) && !NearClient(*this, rotateHandle_, point)) SetTool(kVxToolSelect);
+        if (NearClient(*this, rotateCenter_, point)) DragRotationCentre();
+        else if (NearClient(*this, rotateHandle_, point)) RotateSelection();
+        else SetTool(kVxToolSelect);
         break;
+    case kToolResize: AwaitDrag(kToolResize, flags, point); break;
+    case kToolDuplicate:
+        if (VxUnit* unit = activeSheet_->UnitAtPoint(point, nullptr); unit != nullptr && !unit->IsSelected()) {
+            BeginUpdate();
+            activeSheet_->ClearSelection();
+            activeSheet_->Select(unit);
+            EndUpdate();
+        }
+        AwaitDrag(kToolDuplicate, flags, point);
+        break;
+    case kToolPan: Pan(point); break;
     // Until a band can be dragged, a press is the zoom tool's click: one step.
     case kVxToolZoomIn:
     case kVxToolZoomOut: ZoomClick(point, (tool == kVxToolZoomIn) != ((flags & kVxShiftKey) != 0)); break;

@@ -18,6 +18,7 @@
 #include "engine/model/vx_shape.h"
 #include "engine/model/vx_system_params.h"
 #include "engine/model/vx_text.h"
+#include "engine/model/vx_unit_factory.h"
 #include "platform/ui/keys.h"
 
 namespace vx {
@@ -432,6 +433,391 @@ bool VxDocument::DragSelection(VxIntPoint start, VxIntPoint first) {
     return keep;
 }
 
+// --- moving and sizing one unit by its frame ----------------------------------------------------
+
+namespace {
+
+bool OnLeftEdge(int h) { return h % 3 == 1; }
+bool OnRightEdge(int h) { return h % 3 == 2; }
+bool OnTopEdge(int h) { return h / 3 == 4; }
+bool OnBottomEdge(int h) { return h / 3 == 5; }
+
+class UnitDrag : public VxGesture {
+public:
+    UnitDrag(VxDocument& d, VxUnit* unit, int handle, VxIntPoint start) : d_(d), u_(unit), handle_(handle) {
+        u_->GetBounds(startBounds_);
+        VxPoint p{static_cast<double>(start.x), static_cast<double>(start.y)};
+        d_.ClientToSheet(p);
+        VxPoint topLeft{startBounds_.left, startBounds_.top};
+        u_->LocalToSheetN(&topLeft, 1);
+        grab_ = {p.x - topLeft.x, p.y - topLeft.y};
+        // The proportion kept: the unit's own size where it has one, else its frame's.
+        u_->GetNaturalSize(width_, height_);
+        if (width_ <= 0 || height_ <= 0) {
+            width_ = static_cast<int32_t>(std::lround(startBounds_.right - startBounds_.left));
+            height_ = static_cast<int32_t>(std::lround(startBounds_.bottom - startBounds_.top));
+        }
+    }
+
+    void Mouse(int event, uint32_t flags, VxIntPoint point) override {
+        if (event == kRightPress) return Finish(false);
+        if (event == kMove) Step(point, (flags & kVxCtrlKey) != 0);
+        else if (event == kRelease) Finish(true);
+    }
+    void Key(int32_t key, uint32_t flags) override {
+        if (key == kv::ui::vk::kReturn) Finish(true);
+        else VxGesture::Key(key, flags);
+    }
+    void Tick(VxIntPoint cursor) override {
+        if (Outside(d_.Window().GetClientRect(), cursor)) d_.AutoScrollAtEdge(cursor);
+    }
+    bool Moved() const { return moved_; }
+    int Handle() const { return handle_; }
+
+    void Step(VxIntPoint point, bool ctrl) {
+        if (!VxUnitExists(u_)) return Finish(false);
+        moved_ = true;
+        VxPoint p{static_cast<double>(point.x), static_cast<double>(point.y)};
+        d_.ClientToSheet(p);
+        const uint16_t protect = u_->GetProtect();
+        if (handle_ == 1) {
+            p.x -= grab_.x;
+            p.y -= grab_.y;
+            d_.SnapPointToGrid(p);
+            VxRect b;
+            u_->GetBounds(b);
+            VxPoint topLeft{b.left, b.top};
+            u_->LocalToSheetN(&topLeft, 1);
+            const double dx = (protect & kProtectNoMoveX) != 0 ? 0 : p.x - topLeft.x;
+            const double dy = (protect & kProtectNoMoveY) != 0 ? 0 : p.y - topLeft.y;
+            if (dx != 0 || dy != 0) d_.NotifyChange(VxChange(u_, kChangeOffset, 0, dx, dy));
+        } else {
+            d_.SnapPointToGrid(p);
+            d_.SheetToClient(p);
+            u_->ClientToLocal(&p, 1);
+            MirrorWhenPassed(p);
+            Resize(p, ctrl || (protect & kProtectKeepRatio) != 0);
+        }
+        u_->RefreshLinks();
+        d_.Window().UpdateWindow();
+        d_.NotifyCursorMoved();
+    }
+
+private:
+    // The dragged edge passing the opposite one mirrors the unit about that edge; the drag
+    // goes on with the mirror twin of the handle.
+    void MirrorWhenPassed(const VxPoint& p) {
+        VxRect b;
+        u_->GetBounds(b);
+        const double cx = (b.left + b.right) / 2, cy = (b.top + b.bottom) / 2;
+        auto mirror = [&](int mode, VxPoint about, int step) {
+            u_->LocalToSheetN(&about, 1);
+            if (d_.NotifyChange(VxChange(u_, kChangeMirror, mode, about.x, about.y))) handle_ += step;
+        };
+        if (OnRightEdge(handle_) && p.x < b.left && u_->CanResize(1)) mirror(5, {b.left, cy}, -1);
+        else if (OnLeftEdge(handle_) && p.x > b.right && u_->CanResize(1)) mirror(5, {b.right, cy}, 1);
+        if (OnBottomEdge(handle_) && p.y < b.top && u_->CanResize(2)) mirror(6, {cx, b.top}, -3);
+        else if (OnTopEdge(handle_) && p.y > b.bottom && u_->CanResize(2)) mirror(6, {cx, b.bottom}, 3);
+    }
+
+    void Resize(VxPoint p, bool keepRatio) {
+        VxRect b;
+        u_->GetBounds(b);
+        double l = b.left, t = b.top, r = b.right, bo = b.bottom;
+        const bool left = OnLeftEdge(handle_), right = OnRightEdge(handle_);
+        const bool top = OnTopEdge(handle_), bottom = OnBottomEdge(handle_);
+        // An edge that would pass its opposite (mirroring refused) stops there.
+        if (left) l = std::min(p.x, b.right);
+        if (right) r = std::max(p.x, b.left);
+        if (top) t = std::min(p.y, b.bottom);
+        if (bottom) bo = std::max(p.y, b.top);
+        if (keepRatio) {
+            const double ratio = width_ > 0 && height_ > 0 ? static_cast<double>(width_) / height_ : 1.0;
+            const double cx = (startBounds_.left + startBounds_.right) / 2;
+            const double cy = (startBounds_.top + startBounds_.bottom) / 2;
+            const bool corner = (left || right) && (top || bottom);
+            if (!corner && (left || right)) {
+                const double h = (r - l) / ratio;
+                t = cy - h / 2, bo = cy + h / 2;
+            } else if (!corner) {
+                const double w = (bo - t) * ratio;
+                l = cx - w / 2, r = cx + w / 2;
+            } else {
+                const double w = r - l, h = bo - t;
+                if (w / ratio >= h) {
+                    if (top) t = bo - w / ratio;
+                    else bo = t + w / ratio;
+                } else {
+                    if (left) l = r - h * ratio;
+                    else r = l + h * ratio;
+                }
+            }
+        }
+        auto send = [&](int32_t code, double delta, int direction) {
+            if (delta != 0 && u_->CanResize(direction)) d_.NotifyChange(VxChange(u_, code, 0, delta));
+        };
+        send(kChangeLeft, l - b.left, 1);
+        send(kChangeRight, r - b.right, 1);
+        send(kChangeTop, t - b.top, 2);
+        send(kChangeBottom, bo - b.bottom, 2);
+    }
+
+    VxDocument& d_;
+    VxUnit* u_;
+    int handle_;
+    VxRect startBounds_;
+    VxPoint grab_;
+    int32_t width_ = 0, height_ = 0;
+    bool moved_ = false;
+};
+
+}  // namespace
+
+bool VxDocument::DragUnit(VxUnit* unit, int handle, VxIntPoint start, const VxIntPoint* firstMove) {
+    if (unit == nullptr || activeSheet_ == nullptr) return false;
+    BusyHold hold({unit, activeSheet_});
+    VxCommit commit(this, true);
+    UnitDrag drag(*this, unit, handle, start);
+    if (firstMove != nullptr) drag.Step(*firstMove, false);
+    const bool committed = window_->RunGesture(drag);
+    const bool alwaysKeeps = unit->ClassId() == kClassText || unit->ClassId() == kClassElement;
+    const bool keep = committed && VxUnitExists(unit) && (drag.Moved() || alwaysKeeps) && CellFits(unit);
+    if (keep) commit.Push();
+    else commit.Revert();
+    return keep;
+}
+
+bool VxDocument::ResizeByHandle(uint32_t flags, VxIntPoint start, VxIntPoint first) {
+    VxUnit* unit = nullptr;
+    int handle = 0;
+    for (VxUnit* u : activeSheet_->Selection()) {
+        const int hit = u->HitTest(start);
+        if (hit >= 10 && hit <= 17) {
+            unit = u, handle = hit;
+            break;
+        }
+    }
+    if (unit == nullptr) {
+        if (VxUnit* current = CurrentUnit(); current != nullptr && current->Parent() == activeSheet_) {
+            const int hit = current->HitTest(start);
+            if (hit >= 10 && hit <= 17) unit = current, handle = hit;
+        }
+    }
+    if (unit == nullptr) return false;
+    VxText* focused = TextFocus().text == unit ? static_cast<VxText*>(unit) : nullptr;
+    bool kept;
+    {
+        FocusPause pause(this);
+        BeginUpdate();
+        kept = DragUnit(unit, handle, start, &first);
+        EndUpdate();
+    }
+    if (focused != nullptr && VxUnitExists(focused)) focused->SetFocused(true);
+    (void)flags;
+    window_->UpdateWindow();
+    return kept;
+}
+
+// --- rotating the selection and the rotation centre ---------------------------------------------
+
+namespace {
+
+// The angle of a point around the centre in whole degrees, -179 to 180.
+int32_t Degrees(VxPoint centre, VxPoint p) {
+    const int32_t a = static_cast<int32_t>(std::lround(PointAngle(p, centre))) % 360;
+    return a > 180 ? a - 360 : a <= -180 ? a + 360 : a;
+}
+
+class RotateDrag : public VxGesture {
+public:
+    RotateDrag(VxDocument& d, std::vector<VxUnit*> units) : d_(d), units_(std::move(units)) {
+        centre_ = d_.RotateCenter();
+        const VxPoint handle = d_.RotateHandle();
+        previous_ = Degrees(centre_, handle);
+        radius_ = PointDistance(centre_, handle);
+    }
+    void Mouse(int event, uint32_t flags, VxIntPoint point) override {
+        if (event == kRightPress) return Finish(false);
+        if (event == kMove) Step(point, (flags & kVxCtrlKey) != 0);
+        else if (event == kRelease) Finish(true);
+    }
+    void Step(VxIntPoint point, bool ctrl) {
+        VxPoint p{static_cast<double>(point.x), static_cast<double>(point.y)};
+        d_.ClientToSheet(p);
+        const int32_t unit = ctrl ? 45 : 5;
+        const int32_t angle = Degrees(centre_, p) / unit * unit;
+        const int32_t delta = angle - previous_;
+        d_.InvalidateRotateHandle(false);
+        if (delta != 0) {
+            previous_ = angle;
+            for (VxUnit* u : units_) {
+                if (!VxUnitExists(u)) continue;
+                double ox = 0, oy = 0;
+                u->get_XOrigin(ox);
+                u->get_YOrigin(oy);
+                const VxPoint origin{ox, oy};
+                const double distance = PointDistance(centre_, origin);
+                const VxPoint moved = PointAtAngle(centre_, PointAngle(origin, centre_) + delta, distance);
+                if (moved.x != ox || moved.y != oy)
+                    d_.NotifyChange(VxChange(u, kChangeOffset, 0, moved.x - ox, moved.y - oy));
+                d_.NotifyChange(VxChange(u, kChangeRotateBy, 0, static_cast<double>(delta)));
+                u->RefreshLinks();
+            }
+            turned_ = true;
+        }
+        d_.SetRotateMarks(centre_, PointAtAngle(centre_, angle, radius_));
+        d_.InvalidateRotateHandle(false);
+        d_.Window().UpdateWindow();
+        d_.NotifyCursorMoved();
+    }
+    bool Turned() const { return turned_; }
+
+private:
+    VxDocument& d_;
+    std::vector<VxUnit*> units_;
+    VxPoint centre_;
+    int32_t previous_ = 0;
+    double radius_ = 0;
+    bool turned_ = false;
+};
+
+class CentreDrag : public VxGesture {
+public:
+    explicit CentreDrag(VxDocument& d) : d_(d), start_(d.RotateCenter()), handle_(d.RotateHandle()) {}
+    void Mouse(int event, uint32_t, VxIntPoint point) override {
+        if (event == kMove) {
+            VxPoint p{static_cast<double>(point.x), static_cast<double>(point.y)};
+            d_.ClientToSheet(p);
+            d_.SnapPointToGrid(p);
+            Place(p);
+            d_.NotifyCursorMoved();
+        } else if (event == kRelease) {
+            Finish(true);
+        }
+    }
+    void Key(int32_t key, uint32_t) override {
+        if (key == kv::ui::vk::kEscape) Place(start_), Finish(false);
+        else if (key == kv::ui::vk::kReturn) Finish(true);
+    }
+    void Place(VxPoint p) {
+        d_.InvalidateRotateHandle(false);
+        d_.SetRotateMarks(p, {handle_.x + p.x - start_.x, handle_.y + p.y - start_.y});
+        d_.InvalidateRotateHandle(false);
+    }
+    VxPoint Start() const { return start_; }
+
+private:
+    VxDocument& d_;
+    VxPoint start_, handle_;
+};
+
+// Panning: the view follows the mouse; no records.
+class PanDrag : public VxGesture {
+public:
+    PanDrag(VxDocument& d, VxIntPoint start) : d_(d), previous_(start) {}
+    void Mouse(int event, uint32_t, VxIntPoint point) override {
+        if (event == kMove) {
+            VxPoint p{static_cast<double>(previous_.x - point.x), static_cast<double>(previous_.y - point.y)};
+            previous_ = point;
+            if (p.x == 0 && p.y == 0) return;
+            d_.ClientToSheet(p);
+            d_.ScrollTo(p.x, p.y);
+            d_.NotifyCursorMoved();
+        } else if (event == kPress || event == kRelease) {
+            if (d_.ActiveSheet() != nullptr) d_.Notify(1037);
+            Finish(true);
+        }
+    }
+    void Key(int32_t key, uint32_t) override {
+        if (key == kv::ui::vk::kEscape) Finish(true);
+    }
+
+private:
+    VxDocument& d_;
+    VxIntPoint previous_;
+};
+
+}  // namespace
+
+void VxDocument::SetRotateMarks(VxPoint centre, VxPoint handle) {
+    rotateCenter_ = centre;
+    rotateHandle_ = handle;
+}
+
+bool VxDocument::RotateSelection() {
+    window_->Invalidate();
+    if (activeSheet_ == nullptr) return false;
+    const std::vector<VxUnit*> units = activeSheet_->Selection();
+    for (const VxUnit* u : units)
+        if ((u->GetProtect() & kProtectNoRotate) != 0 || !u->CanMoveWithLinks()) return false;
+    std::vector<VxUnit*> busy = units;
+    busy.push_back(activeSheet_);
+    BusyHold hold(busy);
+    bool keep;
+    BeginUpdate();
+    {
+        VxCommit commit(this);
+        RotateDrag drag(*this, units);
+        window_->ShowCursor(125);
+        const bool committed = window_->RunGesture(drag, false);
+        keep = committed && drag.Turned();
+        if (keep) commit.Push();
+        else commit.Revert();
+        if (!committed) SetTool(kVxToolSelect);
+    }
+    handleDirty_ = false;
+    if (!keep) UpdateRotateHandle();
+    EndUpdate();
+    return keep;
+}
+
+void VxDocument::DragRotationCentre() {
+    CentreDrag drag(*this);
+    window_->ShowCursor(113);
+    window_->RunGesture(drag);
+    if (activeSheet_ != nullptr && activeSheet_->Selection().size() == 1) {
+        VxUnit* unit = activeSheet_->Selection().front();
+        VxCommit commit(this);
+        const VxPoint centre = drag.Committed() ? rotateCenter_ : drag.Start();
+        NotifyChange(VxChange(unit, kChangeOrigin, 0, centre.x, centre.y));
+        commit.Push();
+    }
+}
+
+void VxDocument::Pan(VxIntPoint start) {
+    PanDrag drag(*this, start);
+    window_->ShowCursor(108);
+    window_->RunGesture(drag, false);
+}
+
+bool VxDocument::DuplicateDrag(VxIntPoint start, VxIntPoint first) {
+    if (activeSheet_ == nullptr || activeSheet_->Selection().empty()) return false;
+    const std::vector<VxUnit*> sources = activeSheet_->Selection();
+    FocusPause pause(this);
+    BeginUpdate();
+    bool keep = false;
+    {
+        VxCommit commit(this, true);
+        std::vector<VxUnit*> copies = VxCopyUnits(this, sources);
+        activeSheet_->ClearSelection();
+        for (VxUnit* copy : copies) {
+            InsertUnit(activeSheet_, copy);
+            if (copy->Parent() == activeSheet_) activeSheet_->Select(copy);
+            else delete copy;
+        }
+        keep = !activeSheet_->Selection().empty() && DragSelection(start, first);
+        if (keep) commit.Push();
+        else commit.Revert();
+    }
+    if (!keep) {
+        activeSheet_->ClearSelection();
+        for (VxUnit* u : sources)
+            if (VxUnitExists(u)) activeSheet_->Select(u);
+    }
+    EndUpdate();
+    return keep;
+}
+
 // --- a press that waits for the drag ----------------------------------------------------------
 
 void VxDocument::AwaitDrag(int32_t tool, uint32_t flags, VxIntPoint point) {
@@ -453,6 +839,8 @@ bool VxDocument::StartAwaitedDrag(uint32_t flags, VxIntPoint point) {
     switch (s.pressTool) {
     case kVxToolSelect: SelectBand(pressFlags, start, &point); break;
     case kToolMove: DragSelection(start, point); break;
+    case kToolResize: ResizeByHandle(pressFlags, start, point); break;
+    case kToolDuplicate: DuplicateDrag(start, point); break;
     default: return false;
     }
     return true;

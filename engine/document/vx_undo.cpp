@@ -200,11 +200,26 @@ VxChange* VxUndoBuffer::Pop() {
 void VxUndoBuffer::Forget(const VxUnit* unit) {
     undoStack_.Forget(unit);
     redoStack_.Forget(unit);
+    for (const std::unique_ptr<VxUndoStack>& held : heldRedo_) held->Forget(unit);
+}
+
+void VxUndoBuffer::HoldRedo() {
+    auto held = std::make_unique<VxUndoStack>();
+    held->Swap(redoStack_);
+    heldRedo_.push_back(std::move(held));
+}
+
+void VxUndoBuffer::GiveBackRedo(bool restore) {
+    if (heldRedo_.empty()) return;
+    std::unique_ptr<VxUndoStack> held = std::move(heldRedo_.back());
+    heldRedo_.pop_back();
+    if (restore) redoStack_.Swap(*held);
 }
 
 void VxUndoBuffer::Reset() {
     undoStack_.Clear(true);
     redoStack_.Clear(true);
+    for (const std::unique_ptr<VxUndoStack>& held : heldRedo_) held->Clear(true);
 }
 
 }  // namespace vx

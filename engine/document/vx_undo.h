@@ -4,7 +4,10 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "engine/api/export.h"
 #include "engine/model/vx_change.h"
@@ -42,6 +45,13 @@ public:
     // Drops and frees every record that names the unit (it is being destroyed).
     void Forget(const VxUnit* unit);
     VxChange* Top() const { return items_.empty() ? nullptr : items_.back(); }
+    // Exchanges the records with another stack.
+    void Swap(VxUndoStack& other) noexcept {
+        items_.swap(other.items_);
+        mentions_.swap(other.mentions_);
+        std::swap(totalSize_, other.totalSize_);
+        std::swap(openGroups_, other.openGroups_);
+    }
     VxChange* At(int index) const;
     int64_t TotalSize() const { return totalSize_; }
     int32_t OpenGroups() const { return openGroups_; }
@@ -81,6 +91,11 @@ public:
     void Reset();
     // Drops the records of a unit that is being destroyed from both stacks.
     void Forget(const VxUnit* unit);
+    // A command that may be taken back sets the redo stack aside while it records (any
+    // recorded change empties the redo stack) and gives it back when it is taken back or
+    // recorded nothing; otherwise the held records go. Holds nest.
+    void HoldRedo();
+    void GiveBackRedo(bool restore);
 
     int32_t Mode() const { return mode_; }
     void SetMode(int32_t mode) { mode_ = mode; }
@@ -92,6 +107,7 @@ private:
     VxDocument* document_;
     VxUndoStack undoStack_;
     VxUndoStack redoStack_;
+    std::vector<std::unique_ptr<VxUndoStack>> heldRedo_;
 };
 
 }  // namespace vx

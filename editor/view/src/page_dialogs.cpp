@@ -226,12 +226,7 @@ bool AddWindowDialog::OnInitDialog() {
       {kIdWindowXSpin, kIdWindowX, system.screenWidth, {128, 68, 10, 13}},
       {kIdWindowYSpin, kIdWindowY, system.screenHeight, {208, 68, 10, 13}},
   };
-  for (const auto& s : spins) {
-    auto* spin = new ui::SpinButton();
-    AddCustomControl(s.spin, spin, s.place);
-    spin->SetBuddy(ItemAs<QLineEdit>(s.edit));
-    spin->SetRange(0, s.high);
-  }
+  for (const auto& s : spins) ui::AddSpinButton(*this, s.spin, s.edit, 0, s.high, s.place);
   CMainFrame& frame = view_.Frame();
   mode_ = frame.windowDialogMode;
   if (mode_ == 0) {

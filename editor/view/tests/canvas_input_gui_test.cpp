@@ -1,7 +1,8 @@
 // The mouse and keys on the editor's canvas (control 1002) of a project opened by the open
 // command: a click selects a part and never the page's border units, Ctrl+Right nudges the
 // part and Undo takes it back, an input method types into a text, a hinted part shows its
-// hint after the delay.
+// hint after the delay; a rubber band selects parts, a drag moves a part and its handle
+// sizes it, each taken back by Undo.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -123,7 +124,7 @@ void DragOn(QWidget* canvas, QPoint from, std::vector<QPoint> moves) {
   EXPECT_EQ(kv::ui::PendingModalActionsForTesting(), 0) << "the drag ran";
 }
 
-TEST(CanvasInput, ABandSelectsThePartsAndADragMovesThemUntilUndo) {
+TEST(CanvasInput, ABandSelectsThePartsAndDragsMoveAndSizeThemUntilUndo) {
   Editor e;
   ASSERT_NE(e.view, nullptr);
   auto tables = test::ExampleTables(1);
@@ -171,6 +172,17 @@ TEST(CanvasInput, ABandSelectsThePartsAndADragMovesThemUntilUndo) {
   parts[1]->GetBounds(after);
   EXPECT_DOUBLE_EQ(after.left, before.left);
   EXPECT_DOUBLE_EQ(after.top, before.top);
+
+  // Its right handle sizes it; Undo gives back the size.
+  ASSERT_TRUE(parts[1]->IsSelected());
+  DragOn(canvas, at(before.right, (before.top + before.bottom) / 2),
+         {at(before.right + 10, 170), at(before.right + 48, 170)});
+  parts[1]->GetBounds(after);
+  EXPECT_GT(after.right, before.right + 30);
+  EXPECT_DOUBLE_EQ(after.left, before.left);
+  e.view->Canvas().Undo();
+  parts[1]->GetBounds(after);
+  EXPECT_DOUBLE_EQ(after.right, before.right);
 }
 
 }  // namespace

@@ -15,11 +15,13 @@
 #include <QTreeWidget>
 
 #include <filesystem>
+#include <tuple>
 
 #include "common/gbk.h"
 #include "editor/shell/device_table.h"
 #include "platform/ui/modal_loop.h"
 #include "platform/ui/property_sheet.h"
+#include "platform/ui/spin_button.h"
 #include "project/link_pages.h"
 #include "settings_sheet_support.h"
 
@@ -105,6 +107,23 @@ TEST_F(LinkSheets, Com1BecomesAModbusMasterThroughTheMenuAndReachesTheLinkFile) 
     EXPECT_EQ(s.parameters->ItemText(project::kIdStopBits), "1");
     EXPECT_EQ(s.parameters->ItemText(project::kIdPlcStation), "1");
     s.general->SetItemText(project::kIdLinkName, "主站连接");
+    // Each spin steps its edit within its range.
+    const std::tuple<ui::Dialog*, int, int, int> spins[] = {
+        {s.general, project::kIdGeneralCommTimeSpin, 5, 255}, {s.parameters, project::kIdPanelStationSpin, 0, 255},
+        {s.parameters, project::kIdPlcStationSpin, 0, 255}, {s.parameters, project::kIdCommTimeSpin, 5, 255}};
+    for (const auto& [page, id, low, high] : spins) {
+      auto* spin = page->ItemAs<ui::SpinButton>(id);
+      ASSERT_NE(spin, nullptr) << id;
+      EXPECT_EQ(spin->Low(), low) << id;
+      EXPECT_EQ(spin->High(), high) << id;
+    }
+    s.parameters->SetItemText(project::kIdPlcStation, "255");
+    s.parameters->ItemAs<ui::SpinButton>(project::kIdPlcStationSpin)->Step(1);
+    EXPECT_EQ(s.parameters->ItemText(project::kIdPlcStation), "255");
+    s.parameters->ItemAs<ui::SpinButton>(project::kIdPlcStationSpin)->Step(-1);
+    EXPECT_EQ(s.parameters->ItemText(project::kIdPlcStation), "254");
+    s.parameters->ItemAs<ui::SpinButton>(project::kIdPlcStationSpin)->Step(-253);
+    EXPECT_EQ(s.parameters->ItemText(project::kIdPlcStation), "1");
     // Typed on the active general page, the comm time reaches the parameter page.
     s.general->SetItemText(project::kIdGeneralCommTime, "30");
     EXPECT_EQ(s.parameters->ItemText(project::kIdCommTime), "30");

@@ -133,8 +133,10 @@ TEST_F(TransferSheets, EntriesAreMadeRefusedChangedAndDeleted) {
     // is taken, triggered by a bit.
     const size_t shown = e_.answers.messageBoxes().size();
     OnEntry(list, ui::kIdOk, [&](ui::Dialog& entry) {
+      EXPECT_TRUE(entry.IsItemVisible(dt::kIntervalSpin));
       entry.Click(dt::kTriggered);
       EXPECT_TRUE(entry.IsItemVisible(dt::kTrigger));
+      EXPECT_FALSE(entry.IsItemVisible(dt::kIntervalSpin));
       entry.SetItemText(dt::kInterval, "x");  // not looked at when triggered
       entry.SetItemText(dt::kTrigger, "LB7");
       entry.SetItemSel(dt::kDataType, 1);

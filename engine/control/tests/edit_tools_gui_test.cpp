@@ -1,6 +1,7 @@
 // The edit tools that drag, in a real document window: the select tool's rubber bands,
-// moving the selection with its locks, and what a cancelled gesture leaves (nothing). The
-// gestures run in the window's own loop; the tests act inside it.
+// moving the selection with its locks, sizing and mirroring by a handle, Ctrl-drag copies,
+// rotating, panning, and what a cancelled gesture leaves (nothing). The gestures run in the
+// window's own loop; the tests act inside it.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -16,8 +17,10 @@
 
 #include "engine/control/vx_doc_window.h"
 #include "engine/document/vx_document.h"
+#include "engine/document/vx_document_commands.h"
 #include "engine/document/vx_undo.h"
 #include "engine/model/vx_element.h"
+#include "engine/model/vx_page.h"
 #include "engine/model/vx_system_params.h"
 #include "engine/model/vx_unit_factory.h"
 #include "platform/ui/modal_loop.h"
@@ -74,7 +77,8 @@ protected:
         kv::ui::QueueModalActionForTesting([view, moves, end, m, live](QWidget*) {
             if (!*live) return;
             *live = false;
-            for (size_t i = 1; i < moves.size(); ++i) kv::test::MouseMove(view, moves[i], Qt::LeftButton);
+            for (size_t i = 1; i < moves.size(); ++i)
+                kv::test::SendMouse(view, QEvent::MouseMove, moves[i], Qt::NoButton, Qt::LeftButton, m);
             if (end) end(view);
             else kv::test::MouseRelease(view, moves.back(), m);
         });
@@ -238,6 +242,151 @@ TEST_F(EditTools, ThePolygonBandTakesItsCornersByClicks) {
     });
     kv::test::MousePress(view, At(40, 40));
     EXPECT_EQ(sheet->Selection(), std::vector<VxUnit*>{a});
+    EXPECT_FALSE(doc->Window().InGesture());
+}
+
+TEST_F(EditTools, AHandleSizesTheUnitAndPassingTheOppositeEdgeMirrorsIt) {
+    Open();
+    VxUnit* a = Add(u"a", 50, 50, 40, 30);
+    sheet->Select(a);
+    const std::u16string before = Text();
+    auto bounds = [&] {
+        VxRect r;
+        a->GetBounds(r);
+        return std::vector<double>{r.left, r.top, r.right, r.bottom};
+    };
+    struct Case {
+        const char* name;
+        QPoint from;
+        std::vector<QPoint> moves;
+        Qt::KeyboardModifiers keys;
+        std::vector<double> expected;
+    } cases[] = {
+        {"right middle", At(90, 65), {At(95, 65), At(110, 65)}, {}, {50, 50, 110, 80}},
+        {"bottom-right with Ctrl keeps 4:3", At(90, 80), {At(100, 85), At(130, 85)}, Qt::ControlModifier,
+         {50, 50, 130, 110}},
+        {"right past left mirrors", At(90, 65), {At(70, 65), At(30, 65)}, {}, {30, 50, 50, 80}},
+        {"top-left", At(50, 50), {At(45, 45), At(40, 20)}, {}, {40, 20, 90, 80}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int undo = UndoDepth();
+        Drag(c.from, c.moves, {}, c.keys);
+        EXPECT_EQ(bounds(), c.expected);
+        EXPECT_GT(UndoDepth(), undo);
+        doc->Undo();
+        EXPECT_EQ(Text(), before);
+    }
+    // A press and release on a handle records nothing; Esc takes a sizing back.
+    const int undo = UndoDepth(), redo = RedoDepth();
+    kv::test::MouseClick(View(), At(90, 65));
+    Drag(At(90, 65), {At(100, 65), At(120, 65)},
+         [](QWidget* view) { kv::test::KeyPress(view->parentWidget(), Qt::Key_Escape); });
+    EXPECT_EQ(Text(), before);
+    EXPECT_EQ(UndoDepth(), undo);
+    EXPECT_EQ(RedoDepth(), redo);
+}
+
+TEST_F(EditTools, CtrlDragCopiesTheSelectionOnlyWithCtrlDup) {
+    Open();
+    VxUnit* a = Add(u"a", 50, 50);
+    sheet->Select(a);
+    SystemParams().ctrlDup = true;
+    Drag(At(60, 60), {At(70, 60), At(160, 60)}, {}, Qt::ControlModifier);
+    ASSERT_EQ(sheet->UnitCount(), 2);
+    EXPECT_DOUBLE_EQ(Left(a), 50) << "the original stays";
+    ASSERT_EQ(sheet->Selection().size(), 1u);
+    EXPECT_NE(sheet->Selection().front(), a);
+    EXPECT_DOUBLE_EQ(Left(sheet->Selection().front()), 150);
+    doc->Undo();
+    EXPECT_EQ(sheet->UnitCount(), 1);
+
+    // Cancelled: no copy. Without CtrlDup, Ctrl-drag moves.
+    Drag(At(60, 60), {At(70, 60), At(160, 60)},
+         [](QWidget* view) { kv::test::KeyPress(view->parentWidget(), Qt::Key_Escape); }, Qt::ControlModifier);
+    EXPECT_EQ(sheet->UnitCount(), 1);
+    SystemParams().ctrlDup = false;
+    sheet->ClearSelection();
+    sheet->Select(a);
+    Drag(At(60, 60), {At(70, 60), At(160, 60)}, {}, Qt::ControlModifier);
+    EXPECT_EQ(sheet->UnitCount(), 1);
+    EXPECT_DOUBLE_EQ(Left(a), 150);
+}
+
+TEST_F(EditTools, RotationTurnsInStepsOf5Or45AndEscReturnsToSelect) {
+    Open();
+    VxUnit* a = Add(u"a", 100, 100, 40, 40);
+    sheet->Select(a);
+    const VxPoint centre{120, 120};
+    auto grip = [&](double degrees) {
+        const VxPoint p = PointAtAngle(centre, degrees, 40);
+        return At(p.x, p.y);
+    };
+    auto angle = [&] {
+        double v = 0;
+        a->get_Angle(v);
+        return v;
+    };
+    struct Case {
+        const char* name;
+        double to;
+        Qt::KeyboardModifiers keys;
+        double expected;
+    } cases[] = {
+        {"-7 gives -5", -7, {}, 355},
+        {"33 gives 30", 33, {}, 30},
+        {"50 with Ctrl gives 45", 50, Qt::ControlModifier, 45},
+    };
+    const std::u16string before = Text();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc->SetTool(kVxToolRotate);
+        doc->SetRotateMarks(centre, PointAtAngle(centre, 0, 40));
+        QWidget* view = View();
+        const QPoint to = grip(c.to);
+        const Qt::KeyboardModifiers keys = c.keys;
+        kv::ui::QueueModalActionForTesting([view, to, keys](QWidget*) {
+            kv::test::SendMouse(view, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton, keys);
+            kv::test::MouseRelease(view, to, keys);
+        });
+        kv::test::MousePress(view, grip(0));
+        EXPECT_NEAR(angle(), c.expected, 1e-9);
+        doc->Undo();
+        EXPECT_EQ(Text(), before);
+    }
+    doc->SetTool(kVxToolRotate);
+    doc->SetRotateMarks(centre, PointAtAngle(centre, 0, 40));
+    const int undo = UndoDepth();
+    QWidget* view = View();
+    const QPoint to = grip(60);
+    kv::ui::QueueModalActionForTesting([view, to](QWidget*) {
+        kv::test::MouseMove(view, to, Qt::LeftButton);
+        kv::test::KeyPress(view->parentWidget(), Qt::Key_Escape);
+    });
+    kv::test::MousePress(view, grip(0));
+    EXPECT_EQ(Text(), before);
+    EXPECT_EQ(UndoDepth(), undo);
+    EXPECT_EQ(doc->Tool(), kVxToolSelect);
+}
+
+TEST_F(EditTools, PanningScrollsAgainstTheMouseAndRecordsNothing) {
+    Open();
+    doc->StoreRange({0, 0, 2000, 2000});
+    doc->ScrollTo(500, 500);
+    const VxPoint before = doc->ScrollPosition();
+    const int undo = UndoDepth();
+    doc->SetTool(169);
+    QWidget* view = View();
+    kv::ui::QueueModalActionForTesting([view](QWidget*) {
+        kv::test::MouseMove(view, QPoint(190, 140), Qt::LeftButton);
+        kv::test::MouseMove(view, QPoint(170, 130), Qt::LeftButton);
+        kv::test::MouseRelease(view, QPoint(170, 130));
+    });
+    kv::test::MousePress(view, QPoint(200, 150));
+    const VxPoint after = doc->ScrollPosition();
+    EXPECT_DOUBLE_EQ(after.x - before.x, 30);
+    EXPECT_DOUBLE_EQ(after.y - before.y, 20);
+    EXPECT_EQ(UndoDepth(), undo);
     EXPECT_FALSE(doc->Window().InGesture());
 }
 

@@ -1,6 +1,8 @@
 // The up-down buttons beside a number edit.
 #include "platform/ui/spin_button.h"
 
+#include "platform/ui/dialog.h"
+
 #include <QLineEdit>
 #include <QToolButton>
 
@@ -43,6 +45,14 @@ void SpinButton::resizeEvent(QResizeEvent* event) {
   const int half = height() / 2;
   up_->setGeometry(0, 0, width(), half);
   down_->setGeometry(0, half, width(), height() - half);
+}
+
+SpinButton* AddSpinButton(Dialog& dialog, int id, int buddy, int low, int high, const DluRect& place) {
+  auto* spin = new SpinButton();
+  dialog.AddCustomControl(id, spin, place);
+  spin->SetBuddy(dialog.ItemAs<QLineEdit>(buddy));
+  spin->SetRange(low, high);
+  return spin;
 }
 
 }  // namespace kv::ui

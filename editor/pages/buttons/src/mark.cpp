@@ -197,12 +197,7 @@ bool CMark::OnInitDialog() {
     int spin, edit;
     ui::DluRect place;
   } spins[] = {{kIdSpacingSpin, kIdSpacing, {198, 78, 10, 12}}, {kIdMarginSpin, kIdMargin, {198, 114, 10, 12}}};
-  for (const auto& s : spins) {
-    auto* spin = new ui::SpinButton();
-    AddCustomControl(s.spin, spin, s.place);
-    spin->SetBuddy(ItemAs<QLineEdit>(s.edit));
-    spin->SetRange(0, 15);
-  }
+  for (const auto& s : spins) ui::AddSpinButton(*this, s.spin, s.edit, 0, 15, s.place);
   ResetItemContent(kIdFont);
   int songti = -1;
   for (const std::string& name : FontNameList) {

@@ -10,6 +10,7 @@
 #include "editor/shell/frame/main_frame.h"
 #include "project/address_slots.h"
 #include "project/link_records.h"
+#include "platform/ui/spin_button.h"
 
 namespace kv::project {
 namespace {
@@ -17,6 +18,9 @@ namespace {
 using kv::ui::ControlKind;
 using kv::ui::kIdStatic;
 namespace cs = kv::ui::cs;
+
+constexpr int kWriteIntervalSpin = 1253;
+constexpr int kReadIntervalSpin = 1176;
 
 // The controls of one direction, and the labels shown and hidden with them.
 struct Direction {
@@ -59,7 +63,7 @@ kv::ui::DialogTemplate ClockTemplate() {
     add(ControlKind::Radio, c.triggered, {64, y + 66, 40, 10}, "触发");
     add(ControlKind::Static, c.intervalLabel, {20, y + 84, 40, 10}, "间  隔：");
     add(ControlKind::Edit, c.interval, {62, y + 82, 40, 13}, "", cs::kNumber);
-    add(ControlKind::Static, c.intervalUnit, {106, y + 84, 10, 10}, "s");
+    add(ControlKind::Static, c.intervalUnit, {114, y + 84, 10, 10}, "s");
     add(ControlKind::Static, c.triggerLabel, {20, y + 84, 40, 10}, "触发位：");
     add(ControlKind::Edit, c.trigger, {62, y + 82, 100, 13}, "");
     add(ControlKind::Button, c.triggerKeypad, {166, y + 82, 16, 14}, "...");
@@ -95,6 +99,8 @@ CTimeSetting::CTimeSetting(CMainFrame& frame) : CPropPageBase(ClockTemplate()), 
 
 bool CTimeSetting::OnInitDialog() {
   CPropPageBase::OnInitDialog();
+  kv::ui::AddSpinButton(*this, kWriteIntervalSpin, ck::kWriteInterval, 1, 255, {102, 88, 10, 13});
+  kv::ui::AddSpinButton(*this, kReadIntervalSpin, ck::kReadInterval, 1, 255, {102, 200, 10, 13});
   const ClockSettings& clock = Tables().clock;
   for (int slot = 0; slot < 4; ++slot) LoadAddressSlot(clock.clockAddresses[size_t(slot)], slot);
   for (int d = 0; d < 2; ++d) {
@@ -124,7 +130,8 @@ void CTimeSetting::ShowDirection(int d) {
                  c.timed, c.triggered})
     ShowItem(id, on);
   const bool timed = on && startModes_[d] == 0, triggered = on && startModes_[d] == 1;
-  for (int id : {c.intervalLabel, c.interval, c.intervalUnit}) ShowItem(id, timed);
+  for (int id : {c.intervalLabel, c.interval, c.intervalUnit, d == 0 ? kWriteIntervalSpin : kReadIntervalSpin})
+    ShowItem(id, timed);
   for (int id : {c.triggerLabel, c.trigger, c.triggerKeypad}) ShowItem(id, triggered);
 }
 

@@ -13,6 +13,7 @@
 #include "common/gbk.h"
 #include "editor/shell/frame/main_frame.h"
 #include "editor/shell/shell_message.h"
+#include "platform/ui/spin_button.h"
 
 namespace kv::project {
 namespace {
@@ -45,7 +46,7 @@ kv::ui::DialogTemplate GeneralTemplate() {
               {ControlKind::CheckBox, kIdHighSpeed, {74, 130, 200, 12}, ""},
               {ControlKind::Static, kIdStatic, {10, 152, 60, 10}, "通讯时间："},
               {ControlKind::Edit, kIdGeneralCommTime, {74, 150, 40, 13}, "", cs::kNumber},
-              {ControlKind::Static, kIdStatic, {118, 152, 30, 10}, "(ms)"},
+              {ControlKind::Static, kIdStatic, {126, 152, 30, 10}, "(ms)"},
               {ControlKind::Button, kIdWiringButton, {210, 172, 60, 14}, "接线图"},
           }};
 }
@@ -69,7 +70,7 @@ kv::ui::DialogTemplate ParameterTemplate() {
               {ControlKind::Edit, kIdPlcStation, {204, 124, 40, 13}, "", cs::kNumber},
               {ControlKind::Static, kIdStatic, {14, 146, 60, 10}, "通 信 时间："},
               {ControlKind::Edit, kIdCommTime, {78, 144, 40, 13}, "", cs::kNumber},
-              {ControlKind::Static, kIdStatic, {120, 146, 20, 10}, "(ms)"},
+              {ControlKind::Static, kIdStatic, {129, 146, 11, 10}, "ms"},
               {ControlKind::Static, kIdStatic, {140, 146, 60, 10}, "重 试 次数："},
               {ControlKind::ComboBox, kIdRetries, {204, 144, 40, 80}, ""},
               {ControlKind::Static, kIdStatic, {14, 166, 60, 10}, "地 址 模式："},
@@ -123,6 +124,7 @@ bool CComProperty::OnInitDialog() {
   AddItems(*this, kIdConnectionKind, {"直接连接(串口)"});
   AddItems(*this, kIdAddressInterval, kIntervals);
   SetItemText(kIdHighSpeed, Format("启用 %s 串口高速通讯 （部分PLC不支持）", gbk::ToUtf8(link.linkName).c_str()));
+  kv::ui::AddSpinButton(*this, kIdGeneralCommTimeSpin, kIdGeneralCommTime, 5, 255, {114, 150, 10, 13});
   SetItemInt(kIdGeneralCommTime, link.commTimeMs);
   SetItemSel(kIdMaker, link.deviceMaker);
   SetItemText(kIdLinkNumber, gbk::ToUtf8(link.linkNumber));
@@ -287,6 +289,9 @@ bool CComProperty2::OnInitDialog() {
   SetItemInt(kIdCommTime, link.commTimeMs);
   SetItemSel(kIdRetries, link.retries);
   SetItemSel(kIdAddressMode, link.addressMode);
+  kv::ui::AddSpinButton(*this, kIdPanelStationSpin, kIdPanelStation, 0, 255, {118, 124, 10, 13});
+  kv::ui::AddSpinButton(*this, kIdPlcStationSpin, kIdPlcStation, 0, 255, {244, 124, 10, 13});
+  kv::ui::AddSpinButton(*this, kIdCommTimeSpin, kIdCommTime, 5, 255, {118, 144, 10, 13});
   return true;
 }
 

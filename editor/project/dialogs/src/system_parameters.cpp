@@ -14,6 +14,7 @@
 #include "engine/api/model.h"
 #include "parts/property_list.h"
 #include "parts/property_path.h"
+#include "platform/ui/spin_button.h"
 #include "transfer/panel_models.h"
 #include "view/screen_border.h"
 
@@ -56,11 +57,11 @@ kv::ui::DialogTemplate SystemTemplate() {
   add(ControlKind::ComboBox, sp::kStartScreen, {70, 40, 110, 120}, "");
   add(ControlKind::Static, kIdStatic, {8, 58, 60, 10}, "屏保/背光时间");
   add(ControlKind::Edit, sp::kSaverMinutes, {70, 56, 40, 13}, "", cs::kNumber);
-  add(ControlKind::Static, kIdStatic, {114, 58, 20, 10}, "min");
+  add(ControlKind::Static, kIdStatic, {122, 58, 16, 10}, "min");
   add(ControlKind::CheckBox, sp::kBacklightOn, {140, 57, 60, 10}, "背光常亮");
   add(ControlKind::Static, kIdStatic, {190, 58, 60, 10}, "闪 烁 频 率");
   add(ControlKind::Edit, sp::kBlink, {252, 56, 40, 13}, "", cs::kNumber);
-  add(ControlKind::Static, kIdStatic, {296, 58, 30, 10}, "x0.1s");
+  add(ControlKind::Static, kIdStatic, {303, 58, 24, 10}, "x0.1s");
   add(ControlKind::Static, kIdStatic, {8, 74, 60, 10}, "报 警 声 音");
   add(ControlKind::ComboBox, sp::kAlarmSound, {70, 72, 110, 60}, "");
   add(ControlKind::Static, kIdStatic, {190, 74, 60, 10}, "触 摸 声 音");
@@ -262,6 +263,8 @@ bool CHMIProperty::OnInitDialog() {
   }
   SetItemSel(sp::kModel, transfer::ListPositionFromModelIndex(s.panelModel));
   for (const char* mode : {"水平", "垂直"}) AddItemString(sp::kDisplayMode, mode);
+  kv::ui::AddSpinButton(*this, sp::kSaverSpin, sp::kSaverMinutes, 0, 60, {110, 56, 10, 13});
+  kv::ui::AddSpinButton(*this, sp::kBlinkSpin, sp::kBlink, 1, 50, {292, 56, 10, 13});
   if (const vx::VxDocument* document = frame_.View() != nullptr ? frame_.View()->CanvasDocument() : nullptr) {
     for (int i = 0; i < document->GetSheetCount(); ++i) {
       const vx::VxSheet* sheet = document->GetSheet(i);

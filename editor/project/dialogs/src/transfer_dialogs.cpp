@@ -14,6 +14,7 @@
 #include "editor/shell/frame/main_frame.h"
 #include "editor/shell/shell_message.h"
 #include "platform/ui/keys.h"
+#include "platform/ui/spin_button.h"
 #include "project/address_slots.h"
 #include "project/link_records.h"
 #include "project/macro_records.h"
@@ -39,7 +40,7 @@ kv::ui::DialogTemplate EntryTemplate() {
               {ControlKind::Radio, dt::kTriggered, {60, 18, 40, 10}, "触发"},
               {ControlKind::Static, dt::kIntervalLabel, {14, 36, 30, 10}, "间隔："},
               {ControlKind::Edit, dt::kInterval, {46, 34, 40, 13}, "", cs::kNumber},
-              {ControlKind::Static, dt::kIntervalUnit, {90, 36, 10, 10}, "s"},
+              {ControlKind::Static, dt::kIntervalUnit, {98, 36, 10, 10}, "s"},
               {ControlKind::Static, dt::kTriggerLabel, {14, 36, 30, 10}, "触发位："},
               {ControlKind::Edit, dt::kTrigger, {46, 34, 100, 13}, ""},
               {ControlKind::Button, dt::kTriggerKeypad, {150, 34, 16, 14}, "..."},
@@ -121,6 +122,7 @@ AddrCpy::AddrCpy(DataTransferList& list, int index, bool existing)
 bool AddrCpy::OnInitDialog() {
   Dialog::OnInitDialog();
   for (const char* type : {"位", "字", "双字"}) AddItemString(dt::kDataType, type);
+  kv::ui::AddSpinButton(*this, dt::kIntervalSpin, dt::kInterval, 1, 20, {86, 34, 10, 13});
   const bool used = index_ >= 0 && index_ < kDataTransfers;
   if (existing_ && used) {
     const DataTransferEntry& e = list_.entries[size_t(index_)];
@@ -149,7 +151,7 @@ bool AddrCpy::OnInitDialog() {
 
 void AddrCpy::ShowMode() {
   CheckRadioButton(dt::kTimed, dt::kTriggered, mode_ == 1 ? dt::kTimed : dt::kTriggered);
-  for (int id : {dt::kIntervalLabel, dt::kInterval, dt::kIntervalUnit}) ShowItem(id, mode_ == 1);
+  for (int id : {dt::kIntervalLabel, dt::kInterval, dt::kIntervalSpin, dt::kIntervalUnit}) ShowItem(id, mode_ == 1);
   for (int id : {dt::kTriggerLabel, dt::kTrigger, dt::kTriggerKeypad}) ShowItem(id, mode_ == 2);
 }
 

@@ -34,6 +34,7 @@ inline constexpr int kIdPort = 1041;
 inline constexpr int kIdAddressInterval = 1032;
 inline constexpr int kIdHighSpeed = 1412;
 inline constexpr int kIdGeneralCommTime = 1315;
+inline constexpr int kIdGeneralCommTimeSpin = 1415;
 inline constexpr int kIdWiringButton = 1400;
 // Controls of the parameter page.
 inline constexpr int kIdBaudRate = 1020;
@@ -43,6 +44,9 @@ inline constexpr int kIdStopBits = 1024;
 inline constexpr int kIdPanelStation = 1025;
 inline constexpr int kIdPlcStation = 1015;
 inline constexpr int kIdCommTime = 1016;
+inline constexpr int kIdPanelStationSpin = 1213;
+inline constexpr int kIdPlcStationSpin = 1134;
+inline constexpr int kIdCommTimeSpin = 1109;
 inline constexpr int kIdRetries = 1041;
 inline constexpr int kIdAddressMode = 1032;
 // The wiring page's placeholder text, never shown.

@@ -24,6 +24,7 @@ inline constexpr int kTimed = 1311;
 inline constexpr int kTriggered = 1312;
 inline constexpr int kIntervalLabel = 1313;
 inline constexpr int kInterval = 1315;
+inline constexpr int kIntervalSpin = 1316;
 inline constexpr int kIntervalUnit = 1317;
 inline constexpr int kTriggerLabel = 1314;
 inline constexpr int kTrigger = 1279;

@@ -37,4 +37,11 @@ class SpinButton : public QWidget {
   int high_ = 100;
 };
 
+class Dialog;
+struct DluRect;
+
+// Places a spin as control `id` of the dialog, at `place`, for the dialog's edit `buddy`
+// with the range low .. high; the spin, owned by the dialog.
+SpinButton* AddSpinButton(Dialog& dialog, int id, int buddy, int low, int high, const DluRect& place);
+
 }  // namespace kv::ui
