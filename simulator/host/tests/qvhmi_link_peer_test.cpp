@@ -16,11 +16,16 @@
 
 namespace {
 
+// The program and its Modbus RTU module copied into `dir`; the program's path.
+std::string copy_program(const kv::test::TempDir& dir) {
+  std::filesystem::copy_file(std::string(KV_PROGRAM_DIR) + "/QVHMI", dir / "QVHMI");
+  std::filesystem::copy_file(std::string(KV_PROGRAM_DIR) + "/ModbusRtu.so", dir / "ModbusRtu.so");
+  return dir / "QVHMI";
+}
+
 TEST(QvhmiLinkPeer, TheSlaveAnswersTheScreensBlocksOverAndOver) {
   kv::test::TempDir dir("qvhmi_link");
-  const std::string program = dir / "QVHMI";
-  std::filesystem::copy_file(std::string(KV_PROGRAM_DIR) + "/QVHMI", program);
-  std::filesystem::copy_file(std::string(KV_PROGRAM_DIR) + "/ModbusRtu.so", dir / "ModbusRtu.so");
+  const std::string program = copy_program(dir);
   fixture::ProjectArchive project;
   fixture::ModbusLinkProject().pack(project);
   ASSERT_TRUE(project.write(dir / "Kestrun.hmi"));
@@ -54,9 +59,7 @@ TEST(QvhmiLinkPeer, TheSlaveAnswersTheScreensBlocksOverAndOver) {
 TEST(QvhmiLinkPeer, AMomentaryButtonWritesOnThenOff) {
   using Project = fixture::ModbusTouchProject;
   kv::test::TempDir dir("qvhmi_touch_link");
-  const std::string program = dir / "QVHMI";
-  std::filesystem::copy_file(std::string(KV_PROGRAM_DIR) + "/QVHMI", program);
-  std::filesystem::copy_file(std::string(KV_PROGRAM_DIR) + "/ModbusRtu.so", dir / "ModbusRtu.so");
+  const std::string program = copy_program(dir);
   fixture::ProjectArchive project;
   Project().pack(project);
   ASSERT_TRUE(project.write(dir / "Kestrun.hmi"));
@@ -91,9 +94,7 @@ TEST(QvhmiLinkPeer, AMomentaryButtonWritesOnThenOff) {
 // on: the script plays to its end.
 TEST(QvhmiLinkPeer, WithoutAPlcTheErrorBoxShowsAndThePanelRuns) {
   kv::test::TempDir dir("qvhmi_no_plc");
-  const std::string program = dir / "QVHMI";
-  std::filesystem::copy_file(std::string(KV_PROGRAM_DIR) + "/QVHMI", program);
-  std::filesystem::copy_file(std::string(KV_PROGRAM_DIR) + "/ModbusRtu.so", dir / "ModbusRtu.so");
+  const std::string program = copy_program(dir);
   fixture::ProjectArchive project;
   fixture::ModbusLinkProject().pack(project);
   ASSERT_TRUE(project.write(dir / "Kestrun.hmi"));
@@ -128,9 +129,7 @@ TEST(QvhmiLinkPeer, WithoutAPlcTheErrorBoxShowsAndThePanelRuns) {
 // QVHMI run online for 3 s after its boot on `project`, against the peer answering
 // stations 1 and 2; the peer's log is dir/peer.log, the program's output in *out.
 void run_against_two_stations(const kv::test::TempDir& dir, const fixture::ProjectArchive& project, std::string* out) {
-  const std::string program = dir / "QVHMI";
-  std::filesystem::copy_file(std::string(KV_PROGRAM_DIR) + "/QVHMI", program);
-  std::filesystem::copy_file(std::string(KV_PROGRAM_DIR) + "/ModbusRtu.so", dir / "ModbusRtu.so");
+  const std::string program = copy_program(dir);
   ASSERT_TRUE(project.write(dir / "Kestrun.hmi"));
   kv::test::WriteFile(dir.path() / "script.txt", "wait 6500\nquit\n");
   serial_pty_pair pty;
