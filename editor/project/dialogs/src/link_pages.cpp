@@ -29,7 +29,10 @@ constexpr const char* kIntervals[] = {"1", "2", "4", "8", "16", "24", "32", "40"
 constexpr const char* kBaudRates[] = {"1200", "2400", "4800", "9600", "19200", "38400", "57600", "115200", "187.5K"};
 
 kv::ui::DialogTemplate GeneralTemplate() {
-  return {kPageLinkGeneral, "一般", 280, 196,
+  return {kPageLinkGeneral,
+          "一般",
+          280,
+          196,
           {
               {ControlKind::Static, kIdStatic, {10, 12, 60, 10}, "连接编号："},
               {ControlKind::Edit, kIdLinkNumber, {74, 10, 60, 13}, "", cs::kReadOnly},
@@ -54,7 +57,10 @@ kv::ui::DialogTemplate GeneralTemplate() {
 }
 
 kv::ui::DialogTemplate ParameterTemplate() {
-  return {kPageLinkParameters, "参数", 280, 196,
+  return {kPageLinkParameters,
+          "参数",
+          280,
+          196,
           {
               {ControlKind::GroupBox, kIdStatic, {6, 4, 268, 104}, "通信参数"},
               {ControlKind::Static, kIdStatic, {14, 20, 60, 10}, "波 特 率："},
