@@ -603,6 +603,14 @@ TEST_F(FirstProjectRoad, FromANewProjectToAPlcValueOnTheSimulatedPanel) {
     slave_.stop();
     // Four link time-outs of 8 s each.
     EXPECT_TRUE(awaitBox(1, 90)) << "the box over the screen";
+    // The box with COM1's settings and PLC model, in the panel font.
+    QImage frame;
+    for (int i = 0; i < 50 && frame.isNull(); ++i) {
+      frame.load(QString::fromStdString((frames / "frame.png").string()));
+      if (frame.isNull()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    test::ExpectMatchesGolden(frame.copy(kLcdX + 32, kLcdY + 94, 416, 132),
+                              fs::path(KV_TEST_DATA_DIR) / "golden" / "comm_error_box.png", 0);
     test::WriteFile(frames / "box_seen", "");
   });
   road_.Step("no slave: the panel keeps running; LB button and lamp toggle together", [&] {

@@ -4,6 +4,9 @@
 // with -on and -off alike the slave answers the screen's blocks over and over.
 #include <gtest/gtest.h>
 
+#include <QColor>
+#include <QImage>
+
 #include <filesystem>
 
 #include "platform/core/tests/serial_port_pty_support.h"
@@ -81,6 +84,45 @@ TEST(QvhmiLinkPeer, AMomentaryButtonWritesOnThenOff) {
   }
   EXPECT_EQ(writes, (std::vector<std::string>{"5 1 65280", "5 1 0"})) << "coil 1 ON, then OFF\n" << out;
   EXPECT_GE(slave.answered("1 0 8"), 5) << "polling went on around the writes";
+}
+
+// No PLC on the line from the start: after the link's four time-outs the communication-
+// error box stands over the screen with COM1's settings and PLC model, and the panel goes
+// on: the script plays to its end.
+TEST(QvhmiLinkPeer, WithoutAPlcTheErrorBoxShowsAndThePanelRuns) {
+  kv::test::TempDir dir("qvhmi_no_plc");
+  const std::string program = dir / "QVHMI";
+  std::filesystem::copy_file(std::string(KV_PROGRAM_DIR) + "/QVHMI", program);
+  std::filesystem::copy_file(std::string(KV_PROGRAM_DIR) + "/ModbusRtu.so", dir / "ModbusRtu.so");
+  fixture::ProjectArchive project;
+  fixture::ModbusLinkProject().pack(project);
+  ASSERT_TRUE(project.write(dir / "Kestrun.hmi"));
+  kv::test::WriteFile(dir.path() / "script.txt", "wait 45000\npng box.png\nwait 500\npng later.png\nquit\n");
+  serial_pty_pair pty;  // the far end stays silent
+  ASSERT_TRUE(pty.start());
+  int status = -1;
+  const std::string out = kv::test::RunCommand("QVHMI_HEADLESS=1 QVHMI_SERIAL_DEVICE='" + pty.a + "' QVHMI_FRAMES='" +
+                                                   dir.path().string() + "' QVHMI_SCRIPT='" + (dir / "script.txt") +
+                                                   "' timeout 90 '" + program + "' '" + (dir / "Kestrun.hmi") +
+                                                   "' -off 3 0 480 320 2>&1",
+                                               &status);
+  pty.stop();
+  ASSERT_EQ(WEXITSTATUS(status), 0) << out;
+  const QImage box(QString::fromStdString(dir / "box.png"));
+  ASSERT_FALSE(box.isNull()) << out;
+  EXPECT_TRUE(std::filesystem::exists(dir / "later.png")) << "the panel goes on";
+  // The red box at LCD 40, 102 (the LCD starts at 59, 72 in the window), its yellow frame
+  // outside it, white texts inside.
+  const QColor inside = box.pixelColor(59 + 45, 72 + 106), frame = box.pixelColor(59 + 36, 72 + 150);
+  EXPECT_TRUE(inside.red() > 200 && inside.green() < 60 && inside.blue() < 60) << inside.name().toStdString();
+  EXPECT_TRUE(frame.red() > 60 && frame.green() > 60 && frame.blue() < 40) << frame.name().toStdString();
+  int white = 0;
+  for (int y = 72 + 110; y < 72 + 200; ++y)
+    for (int x = 59 + 100; x < 59 + 400; ++x) {
+      const QColor c = box.pixelColor(x, y);
+      white += c.red() > 240 && c.green() > 240 && c.blue() > 240 ? 1 : 0;
+    }
+  EXPECT_GT(white, 100) << "the link's settings in the box";
 }
 
 // QVHMI run online for 3 s after its boot on `project`, against the peer answering
