@@ -317,10 +317,29 @@ void CallCopyToClipboard(VxScriptClass*, VxDocument* doc) {
     for (VxUnit* unit : sheet->Selection()) text += VxScriptUnitText(*unit);
     CopyUnitsToClipboard(text);
 }
-// Paste sets the paste tool: the clipboard lands where the user clicks next (on a locked
-// sheet the click says why not). PasteFromClipboard pastes at the view's left-top.
+// The units on the clipboard are added to the active sheet where they were copied from,
+// in one compound change, and become its selection; text that does not parse adds
+// nothing. PasteFromClipboard pastes at the view's left-top.
 void CallPaste(VxScriptClass*, VxDocument* doc) {
-    if (doc->ActiveSheet()) doc->SetTool(116);
+    VxSheet* sheet = doc->ActiveSheet();
+    std::optional<std::u16string> text = ReadClipboardUnits();
+    VxXmlNode top;
+    if (!sheet || !text || top.Parse(*text) != 0) return;
+    // A scratch element reads the nodes as its children, as a sheet reads its units.
+    VxElement scratch(doc);
+    for (int i = 0; i < top.ChildCount(); ++i)
+        if (scratch.ReadXmlChild(*top.Child(i)) != 0) return;
+    std::vector<VxUnit*> units;
+    while (scratch.UnitCount() > 0) {
+        VxUnit* unit = scratch.UnitAt(0);
+        scratch.RemoveUnit(unit);
+        units.push_back(unit);
+    }
+    VxCommit commit(doc);
+    sheet->ClearSelection();
+    for (VxUnit* unit : units)
+        if (VxScriptInsertNew(sheet, unit)) sheet->Select(unit);
+    commit.Push();
 }
 void CallPasteFromClipboard(VxScriptClass*, VxDocument* doc) { VxPasteFromClipboard(*doc); }
 int32_t CallPrint(VxScriptClass*, VxDocument* doc) { return doc->Print(); }
@@ -466,7 +485,7 @@ char16_t* CallGetProperties(VxScriptClass*, VxDocument*, VxScriptValue* arg) {
 }
 
 // New units are drawn with the mouse: the document window waits for the click that places
-// them and the drag that sizes them (VxNewUnit); without a window nothing is drawn. What is
+// them, which without a window ends at once as if cancelled, so nothing is drawn. What is
 // placed at once goes to the mouse cursor when the host reports one: a library shape
 // named with a non-zero parameter (its first unit's size, centred on the cursor) or, with
 // parameter 1, a copy of a sheet of the library document (its left-top on the cursor).
@@ -501,10 +520,7 @@ void* CallNewUnit(VxScriptClass*, VxDocument* doc, const char16_t* name, int32_t
     VxSheet* sheet = doc->ActiveSheet();
     const std::u16string_view kind = VxStringView(name);
     VxUnit* unit = nullptr;
-    if (sheet && !sheet->IsLocked() && param != 0 && !DrawnInteractively(kind, param))
-        unit = NewUnitAtCursor(doc, sheet, kind, param);
-    else if (sheet)
-        unit = VxNewUnit(*doc, kind, param, VxScriptLibraryDocument());
+    if (sheet && !sheet->IsLocked()) unit = NewUnitAtCursor(doc, sheet, kind, param);
     doc->SetTool(kVxDefaultTool);
     return VxScriptUnitResult(unit);
 }
