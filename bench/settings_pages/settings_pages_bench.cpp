@@ -72,9 +72,8 @@ int main() {
     (*screens)[size_t(s)].width = int32_t(kNewW);
     (*screens)[size_t(s)].height = int32_t(kNewH);
   }
-  const double model = BestMs([&](vx::VxDocument& doc) {
-    kv::project::ResizeUnitsForModel(doc, *screens, kOldW, kOldH, kNewW, kNewH);
-  });
+  const double model =
+      BestMs([&](vx::VxDocument& doc) { kv::project::ResizeUnitsForModel(doc, *screens, kOldW, kOldH, kNewW, kNewH); });
   const double border = BestMs([&](vx::VxDocument& doc) {
     for (int s = 0; s < doc.GetSheetCount(); ++s)
       kv::view::ResizeScreen(doc, *doc.GetSheet(s), kNewW, kNewH, kOldW, kOldH);

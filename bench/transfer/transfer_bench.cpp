@@ -20,6 +20,7 @@
 
 #include "common/zip_archive.h"
 #include "emulated_panel.h"
+#include "tests/support/test_files.h"
 #include "transfer/download.h"
 #include "transfer/frame.h"
 
@@ -30,10 +31,16 @@ using namespace kv::transfer;
 constexpr size_t kArchiveBytes = size_t(20) << 20;
 constexpr size_t kEntries = 20;
 
+// The bench's archives, in a folder of this run's own, removed at its end.
+const kv::test::TempDir& BenchFolder() {
+  static const kv::test::TempDir dir("kv_bench_transfer");
+  return dir;
+}
+
 // A compiled archive of 20 MB of incompressible data in 20 entries, made once.
 const std::string& ArchivePath() {
   static const std::string path = [] {
-    const std::string p = (std::filesystem::temp_directory_path() / "kv_bench_transfer.hmi").string();
+    const std::string p = BenchFolder() / "transfer.hmi";
     std::mt19937 random(7);
     kv::ZipWriter w;
     w.Create(p, "bench");
@@ -92,7 +99,7 @@ constexpr size_t kPausedEntries = 16;
 
 const std::string& PausedArchivePath() {
   static const std::string path = [] {
-    const std::string p = (std::filesystem::temp_directory_path() / "kv_bench_transfer_4m.hmi").string();
+    const std::string p = BenchFolder() / "transfer_4m.hmi";
     std::mt19937 random(11);
     kv::ZipWriter w;
     w.Create(p, "bench");

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <unordered_map>
 
 #include "engine/control/vx_errors.h"
 #include "engine/control/vx_notifications.h"
@@ -213,6 +214,124 @@ void VxElement::CloseNameClaims() {
     if (pendingNames_) pendingNames_->Close();
 }
 
+// --- the numbers names claim ---------------------------------------------------------------
+
+// Per stem (folded to lower case), the numbers the children's names claim after it, as
+// VxUnitList::MakeUniqueName counts them into its bit array: a claim of a free number
+// 1 .. 2^24-1 marks it; a claim of a marked one, or of a number below 1 (a name whose
+// digits pass the int range), marks the lowest free one instead; larger numbers mark
+// nothing. Whatever the order of the claims, the marked numbers end as the distinct
+// claimed numbers plus the lowest (claims - distinct) numbers outside them, so the answer
+// is the (claims - distinct + 1)-th number that no name claims.
+class VxElement::StemNumbers {
+public:
+    class Record {
+    public:
+        void Count(int64_t number, int delta) {
+            const int v = static_cast<int>(number);  // as the bit array takes it
+            if (v >= kCap) return;
+            marking_ += delta;
+            if (v < 1) return;
+            const size_t w = static_cast<size_t>(v) / 64;
+            const uint64_t bit = uint64_t{1} << (v % 64);
+            if (delta > 0) {
+                if (w >= bits_.size()) bits_.resize(w + 1, 0);
+                if ((bits_[w] & bit) != 0) {
+                    ++repeats_[v];
+                } else {
+                    bits_[w] |= bit;
+                    ++distinct_;
+                }
+                return;
+            }
+            auto it = repeats_.find(v);
+            if (it != repeats_.end()) {
+                if (--it->second == 0) repeats_.erase(it);
+                return;
+            }
+            if (w < bits_.size()) bits_[w] &= ~bit;
+            --distinct_;
+            if (v < firstFree_) firstFree_ = v;
+        }
+        int Lowest() {
+            while (IsSet(firstFree_)) ++firstFree_;
+            int v = firstFree_;
+            for (int64_t skip = marking_ - distinct_; skip > 0; --skip) {
+                ++v;
+                while (IsSet(v)) ++v;
+            }
+            return v;
+        }
+
+    private:
+        static constexpr int kCap = 1 << 24;
+        bool IsSet(int v) const {
+            const size_t w = static_cast<size_t>(v) / 64;
+            return w < bits_.size() && (bits_[w] >> (v % 64) & 1) != 0;
+        }
+        std::vector<uint64_t> bits_;
+        std::unordered_map<int, int> repeats_;  // claims of a number beyond its first
+        int64_t marking_ = 0;                   // claims that mark a number
+        int64_t distinct_ = 0;                  // numbers claimed
+        int firstFree_ = 1;                     // no number below it is free
+    };
+
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::u16string_view s) const { return std::hash<std::u16string_view>{}(s); }
+    };
+    std::unordered_map<std::u16string, Record, Hash, std::equal_to<>> records;
+};
+
+namespace {
+
+// ASCII letters lower-cased, as names compare.
+std::u16string_view Folded(std::u16string_view name, char16_t* out) {
+    for (size_t i = 0; i < name.size(); ++i) {
+        const char16_t c = name[i];
+        out[i] = c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
+    }
+    return {out, name.size()};
+}
+
+}  // namespace
+
+void VxElement::CountNameNumbers(std::u16string_view name, int delta) const {
+    if (!stemNumbers_ || stemNumbers_->records.empty()) return;
+    name = name.substr(0, std::min(name.size(), kVxMaxNameLength));
+    char16_t folded[kVxMaxNameLength];
+    const std::u16string_view all = Folded(name, folded);
+    // A name claims a number after every stem that ends before one of its digits.
+    for (size_t p = 0; p < name.size(); ++p) {
+        if (name[p] < u'0' || name[p] > u'9') continue;
+        auto it = stemNumbers_->records.find(all.substr(0, p));
+        if (it == stemNumbers_->records.end()) continue;
+        const int64_t n = VxUnitList::ClaimedNumber(name, p);
+        if (n > 0) it->second.Count(n, delta);
+    }
+}
+
+void VxElement::ForgetNameNumbers() const { stemNumbers_.reset(); }
+
+std::u16string VxElement::UniqueName(std::u16string_view prefix) const {
+    std::u16string stem(prefix.substr(0, std::min(prefix.size(), kVxMaxNameLength)));
+    char16_t buffer[kVxMaxNameLength];
+    const std::u16string_view key = Folded(stem, buffer);
+    if (!stemNumbers_) stemNumbers_ = std::make_unique<StemNumbers>();
+    auto it = stemNumbers_->records.find(key);
+    if (it == stemNumbers_->records.end()) {
+        StemNumbers::Record record;
+        for (int i = 0; i < units_.Count(); ++i) {
+            std::u16string_view name = units_.At(i)->Name();
+            if (name.size() <= stem.size() || !EqualNoCase(name.substr(0, stem.size()), stem)) continue;
+            const int64_t n = VxUnitList::ClaimedNumber(name, stem.size());
+            if (n > 0) record.Count(n, 1);
+        }
+        it = stemNumbers_->records.emplace(std::u16string(key), std::move(record)).first;
+    }
+    return VxUnitList::JoinName(std::move(stem), it->second.Lowest());
+}
+
 int VxElement::AdoptLoadedChild(VxUnit* child, int rc) {
     child->SetParent(nullptr);
     if (rc != 0) {
@@ -234,6 +353,7 @@ int VxElement::AdoptLoadedChild(VxUnit* child, int rc) {
                 child->SetParent(this);
                 NoteChildClass(child);
                 units_.AddLast(child);
+                CountNameNumbers(name, 1);
                 return 0;
             }
             SettleNames();
@@ -245,6 +365,7 @@ int VxElement::AdoptLoadedChild(VxUnit* child, int rc) {
             unitsByName_.Insert(child, position);
             NoteChildClass(child);
             units_.AddLast(child);
+            CountNameNumbers(name, 1);
             return 0;
         }
     }
@@ -272,6 +393,7 @@ bool VxElement::AppendUnit(VxUnit* unit) {
     unitsByName_.Add(unit);
     NoteChildClass(unit);
     units_.Add(unit);
+    CountNameNumbers(unit->Name(), 1);
     return true;
 }
 
@@ -282,7 +404,10 @@ void VxElement::ForgetChild(VxUnit* unit) {
     selection_.ForgetMember(unit);
     if (groups_) groups_->ForgetUnit(unit);
     i = units_.IndexOf(unit);
-    if (i >= 0) units_.Extract(i);
+    if (i >= 0) {
+        units_.Extract(i);
+        CountNameNumbers(unit->Name(), -1);
+    }
     unit->SetParent(nullptr);
 }
 
@@ -329,11 +454,19 @@ void VxElement::EnsureUniqueName(VxUnit* unit) {
         while (!stem.empty() && stem.back() >= u'0' && stem.back() <= u'9') stem.pop_back();
     }
     bool inList = unit->Parent() == this;
-    if (inList) unitsByName_.Extract(unitsByName_.IndexOfUnit(unit));
+    if (inList) {
+        unitsByName_.Extract(unitsByName_.IndexOfUnit(unit));
+        CountNameNumbers(name, -1);
+    }
     // Without a name of its own for the moment, the unit claims no number.
+    namingChild_ = inList;
     unit->StoreName(u"");
-    unit->StoreName(units_.MakeUniqueName(stem));
-    if (inList) unitsByName_.Add(unit);
+    unit->StoreName(UniqueName(stem));
+    namingChild_ = false;
+    if (inList) {
+        CountNameNumbers(unit->Name(), 1);
+        unitsByName_.Add(unit);
+    }
 }
 
 VxUnit* VxElement::UnitAtPoint(VxIntPoint point, const VxUnit* except) const {
@@ -356,6 +489,7 @@ void VxElement::DeleteChildren() {
     groups_.reset();
     bool had = units_.Count() > 0;
     pendingNames_.reset();
+    stemNumbers_.reset();
     unitsByName_.Clear(false);
     // Children are deleted top first; each forgets its parent before it goes.
     while (units_.Count() > 0) {

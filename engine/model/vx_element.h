@@ -41,6 +41,8 @@ public:
     void ChildNameChanging(const VxUnit* child) const {
         // A child that waits has a name; one being read has none yet.
         if (pendingNames_ && !child->Name().empty()) SettleNamesFor(child);
+        // The numbers the names claim are counted again when next asked for.
+        if (stemNumbers_ && !namingChild_) ForgetNameNumbers();
     }
     int IndexOfUnit(const VxUnit* unit) const { return units_.IndexOf(unit); }
     // Re-sorts a child in the name index after its name changed; -1 when it is not there.
@@ -165,6 +167,17 @@ protected:
     static constexpr uint64_t kOddName = 0;
     static uint64_t NameHash(std::u16string_view name);
 
+    // The numbers the children's names claim after the stems EnsureUniqueName was asked
+    // about, so that a new name costs no pass over the children: a stem's record is made by
+    // one pass when first asked for and kept current as children join and leave. A name
+    // that changes under the element's eyes drops the records (they are made again).
+    class StemNumbers;
+    // Counts (delta 1) or uncounts (-1) the numbers a child's name claims.
+    void CountNameNumbers(std::u16string_view name, int delta) const;
+    void ForgetNameNumbers() const;
+    // What VxUnitList::MakeUniqueName gives for the stem, from the records.
+    std::u16string UniqueName(std::u16string_view stem) const;
+
     // Non-owning name index of the children.
     class NameIndex : public VxUnitNameList {
     public:
@@ -175,6 +188,8 @@ protected:
 
     mutable NameIndex unitsByName_;
     mutable std::unique_ptr<PendingNames> pendingNames_;
+    mutable std::unique_ptr<StemNumbers> stemNumbers_;
+    bool namingChild_ = false;
     bool loaded_ = false;
     bool movingGuard_ = false;
     bool resizingGuard_ = false;

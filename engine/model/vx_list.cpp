@@ -246,26 +246,31 @@ int VxUnitNameList::FindName(std::u16string_view name) const {
 VxUnitList::VxUnitList(VxDocument* document, int capacity)
     : VxUnitNameList(capacity, false), document_(document) {}
 
+int64_t VxUnitList::ClaimedNumber(std::u16string_view name, size_t stemLength) {
+    int64_t n = 0;
+    for (size_t p = stemLength; p < name.size() && name[p] >= u'0' && name[p] <= u'9' && n < 1000000000; ++p)
+        n = n * 10 + (name[p] - u'0');
+    return n;
+}
+
+std::u16string VxUnitList::JoinName(std::u16string stem, int number) {
+    std::u16string digits;
+    for (char c : std::to_string(number)) digits.push_back(static_cast<char16_t>(c));
+    // Keep the whole name within the name field.
+    if (stem.size() + digits.size() > kVxMaxNameLength) stem.resize(kVxMaxNameLength - digits.size());
+    return stem + digits;
+}
+
 std::u16string VxUnitList::MakeUniqueName(std::u16string_view prefix) const {
     std::u16string stem(prefix.substr(0, std::min<size_t>(prefix.size(), kVxMaxNameLength)));
     VxBitArray used(Count() + 1);
     for (int i = 0; i < Count(); ++i) {
         std::u16string_view name = At(i)->Name();
         if (name.size() <= stem.size() || !EqualNoCase(name.substr(0, stem.size()), stem)) continue;
-        int64_t n = 0;
-        size_t p = stem.size();
-        while (p < name.size() && name[p] >= u'0' && name[p] <= u'9' && n < 1000000000) {
-            n = n * 10 + (name[p] - u'0');
-            ++p;
-        }
+        const int64_t n = ClaimedNumber(name, stem.size());
         if (n > 0) used.Claim(static_cast<int>(n));
     }
-    std::u16string number;
-    for (char c : std::to_string(used.Claim(0))) number.push_back(static_cast<char16_t>(c));
-    // Keep the whole name within the name field.
-    if (stem.size() + number.size() > kVxMaxNameLength)
-        stem.resize(kVxMaxNameLength - number.size());
-    return stem + number;
+    return JoinName(std::move(stem), used.Claim(0));
 }
 
 VxRect VxUnitList::GetBounds() const {

@@ -188,6 +188,11 @@ public:
     // The prefix followed by the lowest positive number that no unit named prefix+number
     // (case-insensitive) has claimed. The prefix is cut to leave room within 32 characters.
     std::u16string MakeUniqueName(std::u16string_view prefix) const;
+    // The number a name claims after a stem of that length (which the caller matched): the
+    // digits that follow it, read up to the first non-digit or past 999,999,999; 0 for none.
+    static int64_t ClaimedNumber(std::u16string_view name, size_t stemLength);
+    // The stem (already cut to the name field) and the number as MakeUniqueName joins them.
+    static std::u16string JoinName(std::u16string stem, int number);
     // Union of the units' rotated bounds in each unit's parent coordinates.
     VxRect GetBounds() const;
     // Topmost shown unit other than except whose hit test at the client point is non-zero.

@@ -36,6 +36,8 @@ PartRenderer part_renderer(uint8_t kind) {
     case 26: return render_picture;
     case 27: return render_graphic_move;
     case 28: return render_bar_graph;
+    case 30: return render_xy_graph;
+    case 31: return render_trend_graph;
     case 32: return render_alarm_table;
     case 33: return render_alarm_bar;
     case 34: return render_history_alarm;

@@ -11,6 +11,7 @@
 //                       render_graphic_move (27), render_bar_graph (28), render_flow_block (79)
 //   alarms              render_alarm_table (32), render_alarm_bar (33), render_history_alarm (34)
 //   history             render_history_table (77), render_history_trend (80)
+//   graphs              render_xy_graph (30), render_trend_graph (31)
 //
 // Also here: the lookup through which the text and number routines of the drawing layer
 // know the parts (installed at boot), the disabled look of touchable parts and the small
@@ -84,6 +85,20 @@ uint32_t history_records_shown();
 // Channel `channel` of record `record` decoded, scaled and divided by its decimals; false
 // for a channel the collector does not have, a type above 4 or a record outside the ring.
 bool history_channel_value(uint32_t record, int32_t channel, double* out);
+// The trend graph and the XY graph draw the samples of the trend group the trend file
+// gives them (none: the frame picture alone). On every pass: a rising clear trigger bit
+// (slot 4) empties channels 0..7 and shows the empty plot, except on the first pass after
+// a page load; while the read trigger bit (slot 2) is 1 the graph redraws once its refresh
+// period (cfg_int[70] seconds, 150 ms a pass) has passed or on its redraw request. The
+// trend graph draws cfg_int[1] samples across the plot, newest at the left (cfg_byte[2]
+// 0) or the right; the XY graph cfg_int[1] points (at most 60) of channel pairs 2c (up)
+// and 2c + 1 (across). A curve whose minimum equals its maximum ends the curves; an XY
+// graph whose horizontal minimum equals its maximum draws none.
+void render_trend_graph(int32_t part);
+void render_xy_graph(int32_t part);
+// The trend group of a part of the base screen or of the open window; 100 for none.
+int32_t trend_group_of_part(int32_t part);
+
 // Multipliers across and down of the tables' and the bar's font codes 0..6 (1 x 1, 1 x 2,
 // 2 x 1, 2 x 2, 2 x 3, 3 x 2, 3 x 3); false for any other code.
 bool table_font_multipliers(uint8_t code, int32_t* wm, int32_t* hm);

@@ -136,7 +136,8 @@ TEST_F(Crash, AFaultWritesTheReportAndARecoveryCopyAndLeavesTheProject) {
   EXPECT_EQ(test::ReadFile(project), before);      // the project file is untouched
   for (const auto& entry : fs::directory_iterator(folders_.Files()))
     EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
-  for (int i = 0; i < 100 && !fs::exists(restarted); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  // A minute at most, for a loaded machine; the loop ends as the restarted editor writes.
+  for (int i = 0; i < 3000 && !fs::exists(restarted); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_EQ(test::ReadFile(restarted), std::string(kArgCrashReport) + reports[0].string() + "\n" + kArgRecoveryOf +
                                            project + "\n" + kArgRecoveryCopy + copy + "\n");
 }

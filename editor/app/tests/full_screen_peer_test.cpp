@@ -2,6 +2,8 @@
 // the screen, as xwininfo sees it.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -37,11 +39,18 @@ class ScopedEnv {
   bool had_ = false;
 };
 
-// The first display number no X server holds.
+// The first display number no running X server holds. A lock whose process is gone (a
+// server that was killed) is stale: the next server takes the number over.
 int FreeDisplay() {
-  for (int n = 161; n < 260; ++n)
-    if (!fs::exists("/tmp/.X" + std::to_string(n) + "-lock") && !fs::exists("/tmp/.X11-unix/X" + std::to_string(n)))
-      return n;
+  for (int n = 161; n < 260; ++n) {
+    const std::string lock = test::ReadFile("/tmp/.X" + std::to_string(n) + "-lock");
+    if (lock.empty()) {
+      if (!fs::exists("/tmp/.X11-unix/X" + std::to_string(n))) return n;
+      continue;
+    }
+    const long pid = std::strtol(lock.c_str(), nullptr, 10);
+    if (pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH) return n;
+  }
   return -1;
 }
 
@@ -56,10 +65,12 @@ TEST(EditorOnX, TheMainWindowCoversTheScreenWithoutAWindowManager) {
   Process server;
   std::string error;
   ASSERT_TRUE(server.Start("Xvfb", {display, "-screen", "0", "1600x900x24", "-nolisten", "tcp"}, &error)) << error;
+  // Ended with SIGTERM, so the server removes its lock and socket.
   struct Stop {
     Process& p;
     ~Stop() {
-      p.Kill();
+      int code = 0;
+      if (!p.TryWait(&code)) ::kill(p.Pid(), SIGTERM);
       p.Wait();
     }
   } stopServer{server};
@@ -69,6 +80,8 @@ TEST(EditorOnX, TheMainWindowCoversTheScreenWithoutAWindowManager) {
     if (!up) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   ASSERT_TRUE(up) << "Xvfb did not answer on " << display;
+  int ended = 0;
+  ASSERT_FALSE(server.TryWait(&ended)) << "another server holds " << display << "; ours ended with " << ended;
 
   ScopedEnv x("DISPLAY", display.c_str()), qpa("QT_QPA_PLATFORM", "xcb"), config("XDG_CONFIG_HOME", user.path().c_str()),
       asan("ASAN_OPTIONS", "detect_leaks=0");

@@ -76,7 +76,8 @@ TEST_F(HelpCommands, DriverInstallerStartsWithoutWaiting) {
   const auto before = std::chrono::steady_clock::now();
   ASSERT_TRUE(ui.frame->RunCommand(kCmdInstallUsbDriver));
   EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(3));  // not waited for
-  for (int i = 0; i < 300 && !fs::exists(marker); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  // A minute at most, for a loaded machine; the loop ends as the marker comes.
+  for (int i = 0; i < 6000 && !fs::exists(marker); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_TRUE(fs::exists(marker));
   EXPECT_EQ(Messages().size(), 1u);
 }

@@ -155,8 +155,8 @@ TEST_F(FrameUi, MenusAndBarsShowEveryDeclaredRow) {
   // The compile commands' owner has bound its declared row: a second binding is refused.
   EXPECT_FALSE(frame.Commands().Add({.id = 33024, .handler = [&] { ++raised; }}));
 
-  // ON and OFF: the frame's rule once the view binds them.
-  for (int id : {kCmdStateOn, kCmdStateOff}) EXPECT_TRUE(frame.Commands().Add({.id = id, .handler = [] {}}));
+  // ON and OFF: the view binds them, the rule is the frame's.
+  for (int id : {kCmdStateOn, kCmdStateOff}) EXPECT_FALSE(frame.Commands().Add({.id = id, .handler = [] {}}));
   EXPECT_FALSE(frame.Commands().State(kCmdStateOn).enabled);  // no project
   ASSERT_TRUE(test::OpenProject(ui, Project()));
   frame.stateSimulation = 1;

@@ -19,8 +19,9 @@
 #include "simulator/firmware/recipe_file.h"
 #include "simulator/firmware/screen_files.h"
 #include "simulator/firmware/system_params.h"
-#include "simulator/firmware/trend_file.h"
 #include "simulator/firmware/tests/fixture/project_fixture.h"
+#include "simulator/firmware/trend_file.h"
+#include "tests/support/script_answer.h"
 #include "tests/support/test_files.h"
 
 namespace kv::compiler::test {
@@ -318,23 +319,31 @@ TEST_F(CompiledProject, QvhmiBootsTheArchiveToItsFirstScreen) {
   const std::string program = dir / "QVHMI";
   fs::copy_file(std::string(KV_PROGRAM_DIR) + "/QVHMI", program);
   fs::copy_file(project_->Archive(), dir / "Kestrun.hmi");
-  kv::test::WriteFile(dir.path() / "script.txt", "wait 4000\npng first.png\nquit\n");
+  // Where the LCD lies in the panel picture (simulator/host/host_window.h); the share of
+  // sampled LCD points in the first screen's green.
+  const int x0 = 59, y0 = 72;
+  auto green_share = [&](const QImage& shot) {
+    int green = 0, samples = 0;
+    for (int y = 0; y < lcd_height(); y += 8)
+      for (int x = 0; x < lcd_width(); x += 8, ++samples) green += (shot.pixel(x0 + x, y0 + y) & 0xFFFFFF) == 0x00FC00;
+    return double(green) / samples;
+  };
+  // The picture is taken once a frame shows the screen: the logo alone lasts 3 s, and the
+  // boot behind it takes what the machine gives it.
+  const fs::path shown = dir.path() / "shown";
+  kv::test::WriteFile(dir.path() / "script.txt", kv::test::ScriptAnswer::AwaitLine(shown) + "png first.png\nquit\n");
+  kv::test::ScriptAnswer answer(
+      shown, kv::test::FrameShows(dir.path(), [&](const QImage& frame) { return green_share(frame) > 0.9; }));
   int status = -1;
-  const std::string out = kv::test::RunCommand("QVHMI_HEADLESS=1 QVHMI_SERIAL_DEVICE='" + (dir / "no-port") +
-                                                   "' QVHMI_FRAMES='" + dir.path().string() + "' QVHMI_SCRIPT='" +
-                                                   (dir / "script.txt") + "' timeout 30 '" + program + "' '" +
-                                                   (dir / "Kestrun.hmi") + "' -off 3 0 480 320 2>&1",
-                                               &status);
+  const std::string out =
+      kv::test::RunCommand("QVHMI_HEADLESS=1 QVHMI_SERIAL_DEVICE='" + (dir / "no-port") + "' QVHMI_FRAMES='" +
+                               dir.path().string() + "' QVHMI_SCRIPT='" + (dir / "script.txt") + "' timeout 300 '" +
+                               program + "' '" + (dir / "Kestrun.hmi") + "' -off 3 0 480 320 2>&1",
+                           &status);
   ASSERT_EQ(WEXITSTATUS(status), 0) << out;
   const QImage shot(QString::fromStdString(dir / "first.png"));
   ASSERT_FALSE(shot.isNull()) << out;
-  // Where the LCD lies in the panel picture (simulator/host/host_window.h).
-  const int x0 = 59, y0 = 72;
-  int green = 0;
-  for (int y = 0; y < lcd_height(); y += 8)
-    for (int x = 0; x < lcd_width(); x += 8) green += (shot.pixel(x0 + x, y0 + y) & 0xFFFFFF) == 0x00FC00;
-  const int samples = (lcd_width() / 8) * (lcd_height() / 8);
-  EXPECT_GT(green, samples * 9 / 10) << "the screen's background fills the panel; kept in " << (dir / "first.png");
+  EXPECT_GT(green_share(shot), 0.9) << "the screen's background fills the panel; kept in " << (dir / "first.png");
 }
 
 }  // namespace

@@ -424,6 +424,15 @@ TEST_F(PartPictures, FinalLooksAreTheFirstStatesInTheirNormalColours) {
   }
   {
     Alone a;
+    ASSERT_EQ(a.Render(25, 10, 10, Lines({{11, "4"}})), PictureStatus::Ok);
+    const Decoded p = a.Picture();
+    ASSERT_EQ(p.height, 4 * 80);
+    EXPECT_NE(p.Band(0, 4), p.Band(3, 4)) << "each picture shows its own frame";
+    EXPECT_TRUE(a.Shown("rect1"));
+    for (int k = 2; k <= 32; ++k) EXPECT_FALSE(a.Shown("rect" + std::to_string(k))) << k;
+  }
+  {
+    Alone a;
     ASSERT_EQ(a.Render(6, 10, 10, Lines({{522, "3"}})), PictureStatus::Ok);
     EXPECT_EQ(a.Picture().height, 3 * 40);
     EXPECT_TRUE(a.Shown("SHAPE0"));

@@ -274,11 +274,13 @@ void CSmView::CopyPreviewToScreen(vx::VxControl& preview) {
   if (!EditedPartBox(*editedUnit_, &box)) return;
   canvas_.BeginUpdate();
   vx::VxUnit* placed = CopyOnto(*canvas_.Document(), *screen, from->SelectionGroup());
-  if (placed != nullptr && Replace(*screen, *editedUnit_, *placed)) {
+  const bool replaced = placed != nullptr && Replace(*screen, *editedUnit_, *placed);
+  if (replaced) {
     editedUnit_ = placed;
     SettlePlacedPart(*placed, box);
   }
   canvas_.EndUpdate();
+  if (replaced) SyncStateCombo(placed);
 }
 
 void CSmView::ReplacePartFromBuffer(vx::VxUnit* part) {
@@ -291,7 +293,8 @@ void CSmView::ReplacePartFromBuffer(vx::VxUnit* part) {
   buffer->Select(buffer->UnitAt(0));
   canvas_.BeginUpdate();
   vx::VxUnit* placed = CopyOnto(*canvas_.Document(), *screen, buffer->SelectionGroup());
-  if (placed != nullptr && Replace(*screen, *part, *placed)) {
+  const bool replaced = placed != nullptr && Replace(*screen, *part, *placed);
+  if (replaced) {
     if (editedUnit_ == part) editedUnit_ = placed;
     SettlePlacedPart(*placed, box);
     // The buffer holds the part as it is now on the screen.
@@ -299,6 +302,7 @@ void CSmView::ReplacePartFromBuffer(vx::VxUnit* part) {
     if (vx::VxUnit* copy = vx::VxCopyUnit(&handBack_, *placed); copy != nullptr && !buffer->AppendUnit(copy)) delete copy;
   }
   canvas_.EndUpdate();
+  if (replaced) SyncStateCombo(placed);
 }
 
 }  // namespace kv

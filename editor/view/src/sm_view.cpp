@@ -126,6 +126,7 @@ bool CSmView::OnInitialUpdate() {
   }
   AddCommands();
   AddPartCommands();
+  AddStateCommands();
   AddAddressCommands();
   labelPreview_ = std::make_unique<AddressLabelPreviewDialog>(*this);
   AddUpdateCommands();

@@ -119,6 +119,13 @@ TEST_F(AddressItemSheets, PlcControlTakesWordAddressesOfTickedItemsOnly) {
     EXPECT_EQ(page.ItemText(1015), "LW5");
   }));
   EXPECT_EQ(control[1].enabled, 0);  // cancelled
+  // The panel finds item 0 at byte 170: its switch, then LW10 (the number ends the item).
+  std::string error;
+  const auto bytes = test::CompiledSystemPara(1, &error);
+  ASSERT_TRUE(error.empty()) << error;
+  EXPECT_EQ(bytes[170], 1);
+  EXPECT_EQ(bytes[176], 10);
+  EXPECT_EQ(bytes[177], 0);  // item 1 is off
 }
 
 TEST_F(AddressItemSheets, PanelStatusFromTheTreeAndTheSettingsKindSurvivesReopenAndCompiles) {

@@ -13,9 +13,12 @@
 #include <QUrl>
 #include <QThread>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <thread>
 
 #include "common/gbk.h"
@@ -28,6 +31,7 @@
 #include "parts/property_path.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/modal_loop.h"
+#include "tests/support/script_answer.h"
 #include "view/compile_commands.h"
 #include "view_support.h"
 
@@ -248,16 +252,19 @@ TEST(SimulateMenu, APanelOfAnotherSizeHasNoSimulator) {
             std::string::npos);
 }
 
-// 33025 with the real QVHMI headless as the simulator, running `script`; the folder of the
-// frames it wrote.
-fs::path SimulateWithQvhmi(CompileEditor& e, const std::string& script) {
+// 33025 with the real QVHMI headless as the simulator, running `script`, once a frame
+// passes `shown` when one is given; the folder of the frames it wrote.
+fs::path SimulateWithQvhmi(CompileEditor& e, const std::string& script,
+                           const std::function<bool(const QImage&)>& shown = {}) {
   const fs::path simulator = fs::path(KV_PROGRAM_DIR) / "QVHMI";
   EXPECT_TRUE(fs::exists(simulator));
   fs::create_symlink(simulator, e.editor.program.path() / "Monitor_480_320");
   const fs::path frames = e.editor.files.path() / "frames";
   fs::create_directories(frames);
   const fs::path file = e.editor.files.path() / "touch.txt";
-  test::WriteFile(file, script);
+  test::WriteFile(file, shown ? test::ScriptAnswer::AwaitLine(frames / "shown") + script : script);
+  std::optional<test::ScriptAnswer> answer;
+  if (shown) answer.emplace(frames / "shown", test::FrameShows(frames, shown));
   setenv("QVHMI_HEADLESS", "1", 1);
   setenv("QVHMI_FRAMES", frames.c_str(), 1);
   setenv("QVHMI_SCRIPT", file.c_str(), 1);
@@ -309,7 +316,23 @@ TEST(SimulateMenu, InsertedPartsShowInTheSimulatorsFirstFrame) {
   };
   watchLb0(*screen.UnitAt(screen.UnitCount() - 2), 68);
   watchLb0(*screen.UnitAt(screen.UnitCount() - 1), 20);
-  const fs::path frames = SimulateWithQvhmi(e, "wait 4000\npng first.png\nquit\n");
+  // The LCD's place in the panel picture (simulator/host/host_window.h).
+  const int x0 = 59, y0 = 72;
+  auto near = [](QRgb got, uint32_t bgr) {
+    const int want[] = {int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF)};
+    return std::abs(qRed(got) - want[0]) <= 8 && std::abs(qGreen(got) - want[1]) <= 8 &&
+           std::abs(qBlue(got) - want[2]) <= 8;
+  };
+  auto fill_of = [&](const QImage& shot, const Placed& p) {
+    return shot.pixel(x0 + int(p.left) + 6, y0 + int(p.top) + 5);
+  };
+  auto background_of = [&](const QImage& shot) { return shot.pixel(x0 + 20, y0 + 300); };
+  auto all_shown = [&](const QImage& frame) {
+    return near(background_of(frame), 0x102030) &&
+           std::all_of(std::begin(placed), std::end(placed),
+                       [&](const Placed& p) { return near(fill_of(frame, p), p.fill); });
+  };
+  const fs::path frames = SimulateWithQvhmi(e, "png first.png\nquit\n", all_shown);
   EXPECT_TRUE(e.editor.Messages().empty());
   EXPECT_EQ(e.Output().back(), "编译成功，数据已生成.");
   const QImage shot(QString::fromStdString((frames / "first.png").string()));
@@ -318,18 +341,11 @@ TEST(SimulateMenu, InsertedPartsShowInTheSimulatorsFirstFrame) {
   const fs::path review = fs::path(KV_PROGRAM_DIR).parent_path() / "review";
   fs::create_directories(review);
   shot.save(QString::fromStdString((review / "inserted_parts_first_frame.png").string()));
-  // The LCD's place in the panel picture (simulator/host/host_window.h).
-  const int x0 = 59, y0 = 72;
-  auto near = [](QRgb got, uint32_t bgr) {
-    const int want[] = {int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF)};
-    return std::abs(qRed(got) - want[0]) <= 8 && std::abs(qGreen(got) - want[1]) <= 8 &&
-           std::abs(qBlue(got) - want[2]) <= 8;
-  };
   for (const Placed& p : placed) {
-    const QRgb fill = shot.pixel(x0 + int(p.left) + 6, y0 + int(p.top) + 5);
+    const QRgb fill = fill_of(shot, p);
     EXPECT_TRUE(near(fill, p.fill)) << p.command << ": " << std::hex << fill << ", kept in " << review;
   }
-  EXPECT_TRUE(near(shot.pixel(x0 + 20, y0 + 300), 0x102030)) << "the background beside them";
+  EXPECT_TRUE(near(background_of(shot), 0x102030)) << "the background beside them";
 }
 
 TEST(OpenRequest, ARequestedProjectIsOpenedAfterTheQuestion) {

@@ -108,9 +108,10 @@ TEST_F(LinkSheets, Com1BecomesAModbusMasterThroughTheMenuAndReachesTheLinkFile) 
     EXPECT_EQ(s.parameters->ItemText(project::kIdPlcStation), "1");
     s.general->SetItemText(project::kIdLinkName, "主站连接");
     // Each spin steps its edit within its range.
-    const std::tuple<ui::Dialog*, int, int, int> spins[] = {
-        {s.general, project::kIdGeneralCommTimeSpin, 5, 255}, {s.parameters, project::kIdPanelStationSpin, 0, 255},
-        {s.parameters, project::kIdPlcStationSpin, 0, 255}, {s.parameters, project::kIdCommTimeSpin, 5, 255}};
+    const std::tuple<ui::Dialog*, int, int, int> spins[] = {{s.general, project::kIdGeneralCommTimeSpin, 5, 255},
+                                                            {s.parameters, project::kIdPanelStationSpin, 0, 255},
+                                                            {s.parameters, project::kIdPlcStationSpin, 0, 255},
+                                                            {s.parameters, project::kIdCommTimeSpin, 5, 255}};
     for (const auto& [page, id, low, high] : spins) {
       auto* spin = page->ItemAs<ui::SpinButton>(id);
       ASSERT_NE(spin, nullptr) << id;

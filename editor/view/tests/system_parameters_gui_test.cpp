@@ -149,6 +149,7 @@ TEST_F(SystemParameters, AnotherModelFitsPagesAndUnitsAndSurvivesReopen) {
   vx::VxUnit* rect = AddUnit(0, 1, 100, 300, 200, 200);
   vx::VxUnit* wide = AddUnit(0, 1, 700, 500, 300, 300);
   vx::VxUnit* text = AddUnit(0, 56, 0, 0, 80, 30);
+  vx::VxUnit* damaged = AddUnit(0, 56, 100, 100, 80, 30);  // no property list: its font stays
   parts::PartPropertyImage lines;
   for (size_t i = 0; i < size_t(parts::PropertyLineCount(56)); ++i) lines[i] = "0";
   lines[5] = "10";  // size 24
@@ -197,6 +198,9 @@ TEST_F(SystemParameters, AnotherModelFitsPagesAndUnitsAndSurvivesReopen) {
   parts::PartPropertyImage after;
   ASSERT_EQ(parts::ReadPartProperties(*text, after), parts::PartListRead::kRead);
   EXPECT_EQ(after[5], "5");  // 24 x 0.6005 = 14.4: size 14
+  EXPECT_EQ(parts::ReadPartProperties(*damaged, after), parts::PartListRead::kDamaged);
+  damaged->get_Left(left);
+  EXPECT_DOUBLE_EQ(left, 100 * sx);
   EXPECT_TRUE(e_.view->IsProjectModified());
 
   ASSERT_TRUE(e_.frame->RunCommand(kCmdSave));

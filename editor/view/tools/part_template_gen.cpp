@@ -117,7 +117,9 @@ bool Lay(Builder& b, vx::VxElement& part, const std::string& layout, double w, d
     Builder::Hide(b.StateShape(part, 1, w, h, o, false));
   } else if (layout == "frames") {
     for (int k = 1; k <= 32; ++k) {
-      vx::VxUnit* frame = b.Rect(part, "rect" + std::to_string(k), 0, 0, w, h, o.Number("fill", size_t(k - 1), 14737632));
+      // Frames of their own shade until a page gives them pictures.
+      const int32_t shade = int32_t(0xE0E0E0 - (k - 1) * 0x060606);
+      vx::VxUnit* frame = b.Rect(part, "rect" + std::to_string(k), 0, 0, w, h, o.Number("fill", size_t(k - 1), shade));
       if (k > 1) Builder::Hide(frame);
     }
   } else if (layout == "picture") {

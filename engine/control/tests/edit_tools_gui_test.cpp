@@ -277,7 +277,10 @@ TEST_F(EditTools, AHandleSizesTheUnitAndPassingTheOppositeEdgeMirrorsIt) {
         std::vector<double> expected;
     } cases[] = {
         {"right middle", At(90, 65), {At(95, 65), At(110, 65)}, {}, {50, 50, 110, 80}},
-        {"bottom-right with Ctrl keeps 4:3", At(90, 80), {At(100, 85), At(130, 85)}, Qt::ControlModifier,
+        {"bottom-right with Ctrl keeps 4:3",
+         At(90, 80),
+         {At(100, 85), At(130, 85)},
+         Qt::ControlModifier,
          {50, 50, 130, 110}},
         {"right past left mirrors", At(90, 65), {At(70, 65), At(30, 65)}, {}, {30, 50, 50, 80}},
         {"top-left", At(50, 50), {At(45, 45), At(40, 20)}, {}, {40, 20, 90, 80}},
@@ -316,8 +319,9 @@ TEST_F(EditTools, CtrlDragCopiesTheSelectionOnlyWithCtrlDup) {
     EXPECT_EQ(sheet->UnitCount(), 1);
 
     // Cancelled: no copy. Without CtrlDup, Ctrl-drag moves.
-    Drag(At(60, 60), {At(70, 60), At(160, 60)},
-         [](QWidget* view) { kv::test::KeyPress(view->parentWidget(), Qt::Key_Escape); }, Qt::ControlModifier);
+    Drag(
+        At(60, 60), {At(70, 60), At(160, 60)},
+        [](QWidget* view) { kv::test::KeyPress(view->parentWidget(), Qt::Key_Escape); }, Qt::ControlModifier);
     EXPECT_EQ(sheet->UnitCount(), 1);
     SystemParams().ctrlDup = false;
     sheet->ClearSelection();

@@ -5,6 +5,7 @@
 #include "engine/model/vx_picture.h"
 #include "engine/model/vx_resources.h"
 #include "engine/model/vx_startup.h"
+#include "tests/support/test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -345,8 +346,8 @@ namespace {
 
 // After start-up the fills come from the pattern library (here its built-in form).
 TEST(Fill, DefaultPatternLibraryGivesSolidAndHatchedFills) {
-    const auto dir = std::filesystem::temp_directory_path() / "kv_fill_library";
-    std::filesystem::create_directories(dir);
+    const kv::test::TempDir temp("kv_fill_library");
+    const std::filesystem::path& dir = temp.path();
     VxStartUp(dir.u16string() + u"/");
     const std::vector<VxPatternEntry> builtIn = {VxPatternEntry{}};
     const std::vector<VxPatternEntry>& table = LibraryPatterns(builtIn);
@@ -380,7 +381,6 @@ TEST(Fill, DefaultPatternLibraryGivesSolidAndHatchedFills) {
     EXPECT_GE(rowsOf(paint(3), true), 1);
     VxTearDown();
     EXPECT_EQ(&LibraryPatterns(builtIn), &builtIn);
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "engine/model/vx_path.h"
+#include "tests/support/test_files.h"
 
 namespace vx {
 namespace {
@@ -102,8 +103,8 @@ TEST_F(PathTest, PiecesOfAName) {
 }
 
 TEST_F(PathTest, FileDateTimeIsADosStamp) {
-    auto dir = std::filesystem::temp_directory_path() / "vx_path_test";
-    std::filesystem::create_directories(dir);
+    const kv::test::TempDir temp("vx_path_test");
+    const std::filesystem::path& dir = temp.path();
     auto file = dir / "x.tbl";
     std::ofstream(file) << "x";
     std::u16string name = file.u16string();
@@ -117,7 +118,6 @@ TEST_F(PathTest, FileDateTimeIsADosStamp) {
     EXPECT_EQ(static_cast<uint32_t>(stamp) >> 25, static_cast<uint32_t>(local.tm_year + 1900 - 1980));
     EXPECT_EQ(FileDateTime(dir.u16string()), -1) << "a folder";
     EXPECT_EQ(FileDateTime(name + u".missing"), -1);
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "engine/model/vx_picture.h"
 #include "engine/model/vx_string_buffer.h"
 #include "engine/model/vx_xml.h"
+#include "tests/support/test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -97,8 +98,8 @@ TEST(Picture, FilesGiveTagsByExtensionAndDecodeByContent) {
     const Case cases[] = {{"a.JPG", u"TJPEGImage"}, {"a.jpeg", u"TBitmap"},  {"x.y/a.Ico", u"TIcon"},
                           {"a.wmf", u"TMetafile"},  {"a.EMF", u"TMetafile"}, {"a.gif", u"TGif"},
                           {"noext", u"TBitmap"}};
-    const auto dir = std::filesystem::temp_directory_path() / "kv_picture_test";
-    std::filesystem::create_directories(dir);
+    const kv::test::TempDir temp("kv_picture_test");
+    const std::filesystem::path& dir = temp.path();
     const std::vector<std::uint8_t> bmp = BitmapToBmpBytes(Quad());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -141,7 +142,6 @@ TEST(Picture, FilesGiveTagsByExtensionAndDecodeByContent) {
     EXPECT_TRUE(missing.IsEmpty());
     EXPECT_EQ(missing.Tag(), u"TGif");
     EXPECT_TRUE(missing.FileName().has_value());
-    std::filesystem::remove_all(dir);
 }
 
 struct DrawFixture {
@@ -324,7 +324,8 @@ TEST(Picture, BinaryRecordsAndTheNaturalSizeBitmap) {
     EXPECT_EQ(pic.GetBitmap().GetPixel(1, 0), kGreen);
 
     // A file reference is written relative to the document, or absolute.
-    const auto dir = std::filesystem::temp_directory_path() / "kv_picture_binary";
+    const kv::test::TempDir temp("kv_picture_binary");
+    const std::filesystem::path& dir = temp.path();
     std::filesystem::create_directories(dir / "img");
     const std::vector<std::uint8_t> bmp = BitmapToBmpBytes(Quad());
     std::ofstream(dir / "img" / "p.bmp", std::ios::binary).write(reinterpret_cast<const char*>(bmp.data()), bmp.size());
@@ -342,7 +343,6 @@ TEST(Picture, BinaryRecordsAndTheNaturalSizeBitmap) {
     EXPECT_EQ(natural.Width(), 2);
     EXPECT_EQ(natural.GetPixel(0, 1), kBlue);
     EXPECT_EQ(&file.GetBitmap(), &natural);
-    std::filesystem::remove_all(dir);
 
     // Refused bytes and empty pictures write nothing.
     VxStringBuffer none;

@@ -36,7 +36,9 @@ class ComLinkPeer : public FirmwareTest {
     ASSERT_TRUE(slave.start(pty.b, 9600, 1, log));
     std::filesystem::copy_file(std::filesystem::path(KV_PROGRAM_DIR) / "ModbusRtu.so", flash.dir().path() / "ModbusRtu.so");
     host_serial_set_device(pty.a);
-    host_serial_set_answer_timeouts(20, 0, 300);  // a silent line holds an exchange 300 ms
+    // A silent line holds an exchange 1.5 s: long enough for the slave to answer on a loaded
+    // machine (the virtual clock stands still meanwhile, so the tick counts do not change).
+    host_serial_set_answer_timeouts(20, 0, 1500);
     fixture::ModbusLinkProject().pack(project);
   }
   void TearDown() override {

@@ -4,9 +4,11 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -22,6 +24,7 @@
 #include "simulator/firmware/lcd.h"
 #include "simulator/firmware/tests/fixture/screen_project.h"
 #include "simulator/host/host_window.h"
+#include "tests/support/script_answer.h"
 #include "tests/support/test_files.h"
 
 namespace {
@@ -209,19 +212,32 @@ TEST(QvhmiProgram, RefusesBadStartsAndRunsAScriptHeadless) {
     ASSERT_TRUE(kv::test::FalsifyStatedSizes(bytes, 1));
     kv::test::WriteFile(falsified, bytes);
   }
-  kv::test::WriteFile(dir.path() / "script.txt", "wait 50\npress 100 100\nwait 30\nrelease\nwait 400\npng shot.png\nquit\n");
+  kv::test::WriteFile(dir.path() / "script.txt", kv::test::ScriptAnswer::AwaitLine(dir.path() / "shown") +
+                                                     "press 100 100\nwait 30\nrelease\npng shot.png\nquit\n");
+  // The no-project screen's red, where the scripted run waits for it.
+  auto no_project_red = [](const QImage& frame) {
+    return (frame.pixel(host_lcd_origin_x + 300, host_lcd_origin_y + 280) & 0xFFFFFF) == 0xF80000u;
+  };
   kv::test::WriteFile(dir.path() / "exit.txt", "wait 20\nmenu 32772\nwait 100000\n");
   ASSERT_EQ(mkfifo((dir / "fifo.txt").c_str(), 0600), 0);
   std::filesystem::create_directory(dir.path() / "folder.txt");
   const std::string env = "QVHMI_HEADLESS=1 QVHMI_FRAMES='" + dir.path().string() + "' ";
   const std::string no_display = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ";
   const std::string display_needed = "no display to show the panel window on";
-  struct run { const char* name; std::string arguments; std::string extra_env; int status; std::string message; };
+  struct run {
+    const char* name;
+    std::string arguments;
+    std::string extra_env;
+    int status;
+    std::string message;
+    bool scripted = false;
+  };
   const run runs[] = {
       {"three arguments", "'" + archive + "' -off 3", "", 1, "[70001] 请从组态软件启动程序！"},
       {"missing archive", "'" + (dir / "none.hmi") + "' -off 3 0 480 320", "", 1, "[10082] 请从组态软件启动程序！"},
       {"portrait", "'" + archive + "' -off 3 1 480 320", "", 1, "[10084] 此型号不支持竖屏模式！"},
-      {"scripted run", "'" + archive + "' -off 3 0 480 320", "QVHMI_SCRIPT='" + (dir / "script.txt") + "' ", 0, ""},
+      {"scripted run", "'" + archive + "' -off 3 0 480 320", "QVHMI_SCRIPT='" + (dir / "script.txt") + "' ", 0, "",
+       true},
       {"exit command ends a headless run", "'" + archive + "' -off 3 0 480 320",
        "QVHMI_SCRIPT='" + (dir / "exit.txt") + "' ", 0, ""},
       {"archive entry of a false size", "'" + falsified + "' -off 3 0 480 320",
@@ -234,15 +250,17 @@ TEST(QvhmiProgram, RefusesBadStartsAndRunsAScriptHeadless) {
        "cannot read the script"},
       {"window without a display", "'" + archive + "' -off 3 0 480 320", no_display + "QVHMI_HEADLESS=0 ", 1,
        display_needed},
-      {"no headless setting and no display", "'" + archive + "' -off 3 0 480 320", no_display + "-u QVHMI_HEADLESS ",
-       1, display_needed},
+      {"no headless setting and no display", "'" + archive + "' -off 3 0 480 320", no_display + "-u QVHMI_HEADLESS ", 1,
+       display_needed},
   };
   for (const run& r : runs) {
     SCOPED_TRACE(r.name);
     int status = -1;
+    std::optional<kv::test::ScriptAnswer> answer;
+    if (r.scripted) answer.emplace(dir.path() / "shown", kv::test::FrameShows(dir.path(), no_project_red));
     // A run that hangs is ended by the time-out and fails with its status 124.
     const std::string out =
-        kv::test::RunCommand(env + r.extra_env + "timeout 30 '" + program + "' " + r.arguments + " 2>&1", &status);
+        kv::test::RunCommand(env + r.extra_env + "timeout 300 '" + program + "' " + r.arguments + " 2>&1", &status);
     EXPECT_EQ(WEXITSTATUS(status), r.status) << out;
     if (!r.message.empty()) {
       EXPECT_NE(out.find(r.message), std::string::npos) << out;
@@ -251,31 +269,32 @@ TEST(QvhmiProgram, RefusesBadStartsAndRunsAScriptHeadless) {
   QImage shot(QString::fromStdString(dir / "shot.png"));
   ASSERT_FALSE(shot.isNull());
   EXPECT_EQ(shot.size(), QSize(host_panel_width, host_panel_height));
-  EXPECT_EQ(shot.pixel(host_lcd_origin_x + 300, host_lcd_origin_y + 280) & 0xFFFFFF, 0xF80000u)
-      << "an archive without the panel font shows the no-project screen";
+  EXPECT_TRUE(no_project_red(shot)) << "an archive without the panel font shows the no-project screen";
   EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "Flash")) << "the Flash folder beside the program";
 }
 
-// Runs a copy of the program headless in `dir` on `project` with `script`, its frames
-// written into `dir`, in UTC and without a serial port.
-void run_headless(const kv::test::TempDir& dir, const fixture::ProjectArchive& project, const std::string& script) {
+// Runs a copy of the program headless in `dir` on `project`, its frames written into
+// `dir`, in UTC and without a serial port: once a frame passes `shown` (the boot is done
+// when the machine allows, not after a set time), the program plays `script`.
+void run_headless(const kv::test::TempDir& dir, const fixture::ProjectArchive& project,
+                  const std::function<bool(const QImage&)>& shown, const std::string& script) {
   const std::string program = dir / "QVHMI";
   std::filesystem::copy_file(std::string(KV_PROGRAM_DIR) + "/QVHMI", program);
   ASSERT_TRUE(project.write(dir / "Kestrun.hmi"));
-  kv::test::WriteFile(dir.path() / "script.txt", script);
+  kv::test::WriteFile(dir.path() / "script.txt", kv::test::ScriptAnswer::AwaitLine(dir.path() / "shown") + script);
+  kv::test::ScriptAnswer answer(dir.path() / "shown", kv::test::FrameShows(dir.path(), shown));
   int status = -1;
-  const std::string out = kv::test::RunCommand("TZ=UTC QVHMI_HEADLESS=1 QVHMI_SERIAL_DEVICE='" + (dir / "no-port") +
-                                                   "' QVHMI_FRAMES='" + dir.path().string() + "' QVHMI_SCRIPT='" +
-                                                   (dir / "script.txt") + "' timeout 30 '" + program + "' '" +
-                                                   (dir / "Kestrun.hmi") + "' -off 3 0 480 320 2>&1",
-                                               &status);
+  const std::string out =
+      kv::test::RunCommand("TZ=UTC QVHMI_HEADLESS=1 QVHMI_SERIAL_DEVICE='" + (dir / "no-port") + "' QVHMI_FRAMES='" +
+                               dir.path().string() + "' QVHMI_SCRIPT='" + (dir / "script.txt") + "' timeout 300 '" +
+                               program + "' '" + (dir / "Kestrun.hmi") + "' -off 3 0 480 320 2>&1",
+                           &status);
   ASSERT_EQ(WEXITSTATUS(status), 0) << out;
 }
 
 // Pixels of the LCD in the window picture `shot` that differ from the firmware tests'
 // stored frame `golden`; -1 when either picture is missing or the frame is not the LCD's.
-int lcd_differences(const std::string& shot_path, const std::string& golden_name) {
-  const QImage shot(QString::fromStdString(shot_path));
+int lcd_differences(const QImage& shot, const std::string& golden_name) {
   const QImage golden(
       QString::fromStdString(std::string(KV_SOURCE_DIR) + "/simulator/firmware/tests/" + golden_name));
   if (shot.isNull() || golden.size() != QSize(lcd_width(), lcd_height())) return -1;
@@ -287,6 +306,14 @@ int lcd_differences(const std::string& shot_path, const std::string& golden_name
   }
   return differing;
 }
+int lcd_differences(const std::string& shot_path, const std::string& golden_name) {
+  return lcd_differences(QImage(QString::fromStdString(shot_path)), golden_name);
+}
+
+// A `shown` for run_headless: the LCD shows the firmware tests' stored frame `golden`.
+std::function<bool(const QImage&)> showing(const std::string& golden_name) {
+  return [golden_name](const QImage& frame) { return lcd_differences(frame, golden_name) == 0; };
+}
 
 // The program on a compiled project in real time: the logo, then the first screen, the
 // same frame the firmware tests see on the virtual clock.
@@ -294,7 +321,7 @@ TEST(QvhmiProgram, BootsAProjectToItsFirstScreen) {
   kv::test::TempDir dir("qvhmi_boot");
   fixture::ProjectArchive project;
   fixture::ScreenProject().pack(project);
-  ASSERT_NO_FATAL_FAILURE(run_headless(dir, project, "wait 4000\npng first.png\nquit\n"));
+  ASSERT_NO_FATAL_FAILURE(run_headless(dir, project, showing("boot_first_screen.png"), "png first.png\nquit\n"));
   EXPECT_EQ(lcd_differences(dir / "first.png", "boot_first_screen.png"), 0) << "kept in " << (dir / "first.png");
 }
 
@@ -306,10 +333,6 @@ TEST(QvhmiProgram, DrawsThePartsValuesAndBlinksTheLamp) {
   kv::test::TempDir dir("qvhmi_values");
   fixture::ProjectArchive project;
   Project().pack(project);
-  const int shots = 8;
-  std::string script = "wait 4000\n";
-  for (int k = 0; k < shots; ++k) script += "png shot" + std::to_string(k) + ".png\nwait 250\n";
-  ASSERT_NO_FATAL_FAILURE(run_headless(dir, project, script + "quit\n"));
   const QImage golden(QString::fromStdString(std::string(KV_SOURCE_DIR) + "/simulator/firmware/tests/renderer_screen.png"));
   ASSERT_EQ(golden.size(), QSize(lcd_width(), lcd_height()));
   auto inside = [](const Project::Place& at, int x, int y, int margin) {
@@ -318,6 +341,18 @@ TEST(QvhmiProgram, DrawsThePartsValuesAndBlinksTheLamp) {
   auto lcd = [](const QImage& shot, int x, int y) {
     return shot.pixel(host_lcd_origin_x + x, host_lcd_origin_y + y) & 0xFFFFFF;
   };
+  // The clock and the blinking lamp change while the program runs.
+  auto moving = [&](int x, int y) { return inside(Project::clock, x, y, 1) || inside(Project::lamp, x, y, 1); };
+  auto settled = [&](const QImage& frame) {
+    for (int y = 0; y < golden.height(); ++y)
+      for (int x = 0; x < golden.width(); ++x)
+        if (!moving(x, y) && lcd(frame, x, y) != (golden.pixel(x, y) & 0xFFFFFF)) return false;
+    return true;
+  };
+  const int shots = 8;
+  std::string script;
+  for (int k = 0; k < shots; ++k) script += "png shot" + std::to_string(k) + ".png\nwait 250\n";
+  ASSERT_NO_FATAL_FAILURE(run_headless(dir, project, settled, script + "quit\n"));
   const uint32_t digits = rgb565_to_rgb888(colour_to_rgb565(Project::clock_digits));
   std::set<uint32_t> lamp;
   for (int k = 0; k < shots; ++k) {
@@ -327,8 +362,7 @@ TEST(QvhmiProgram, DrawsThePartsValuesAndBlinksTheLamp) {
     int differing = 0, digit_pixels = 0;
     for (int y = 0; y < golden.height(); ++y) {
       for (int x = 0; x < golden.width(); ++x) {
-        // The clock and the blinking lamp change while the program runs.
-        if (inside(Project::clock, x, y, 1) || inside(Project::lamp, x, y, 1)) {
+        if (moving(x, y)) {
           if (inside(Project::clock, x, y, -2)) digit_pixels += lcd(shot, x, y) == digits;
           if (inside(Project::lamp, x, y, -2)) lamp.insert(lcd(shot, x, y));
           continue;
@@ -356,10 +390,10 @@ TEST(QvhmiProgram, TouchesActOnTheButtons) {
     return "press " + std::to_string(host_lcd_origin_x + at.centre_x()) + " " +
            std::to_string(host_lcd_origin_y + at.centre_y()) + "\nwait 400\nrelease\nwait 600\n";
   };
-  const std::string script = "wait 4000\n" + tap(Project::set_lb3000) + tap(Project::to_window_2) +
-                             "png window.png\n" + tap(Project::window_2_close_box) + "png closed.png\n" +
-                             tap(Project::to_screen_1) + "png screen1.png\nquit\n";
-  ASSERT_NO_FATAL_FAILURE(run_headless(dir, project, script));
+  const std::string script = tap(Project::set_lb3000) + tap(Project::to_window_2) + "png window.png\n" +
+                             tap(Project::window_2_close_box) + "png closed.png\n" + tap(Project::to_screen_1) +
+                             "png screen1.png\nquit\n";
+  ASSERT_NO_FATAL_FAILURE(run_headless(dir, project, showing("boot_first_screen.png"), script));
 
   const std::string retained = kv::test::ReadFile(dir.path() / "Flash" / "powerofflblw.dat");
   ASSERT_EQ(retained.size(), 3000u);
@@ -391,14 +425,11 @@ TEST(QvhmiProgram, RetainedLocalValuesReachTheParts) {
   retained[2000] = 1;               // LB3000
   std::filesystem::create_directories(dir.path() / "Flash");
   kv::test::WriteFile(dir.path() / "Flash" / "powerofflblw.dat", retained);
-  ASSERT_NO_FATAL_FAILURE(run_headless(dir, project, "wait 4000\npng shot.png\nquit\n"));
   const QImage golden(
       QString::fromStdString(std::string(KV_SOURCE_DIR) + "/simulator/firmware/tests/renderer_values_screen.png"));
   ASSERT_EQ(golden.size(), QSize(lcd_width(), lcd_height()));
-  const QImage shot(QString::fromStdString(dir / "shot.png"));
-  ASSERT_FALSE(shot.isNull());
-  for (const Project::Place& at : {Project::numeric, Project::meter, Project::lamp}) {
-    SCOPED_TRACE(at.x);
+  const Project::Place parts[] = {Project::numeric, Project::meter, Project::lamp};
+  auto differing_in = [&](const QImage& shot, const Project::Place& at) {
     int differing = 0;
     for (int y = at.y; y < at.y + at.height; ++y) {
       for (int x = at.x; x < at.x + at.width; ++x) {
@@ -406,7 +437,18 @@ TEST(QvhmiProgram, RetainedLocalValuesReachTheParts) {
                      (golden.pixel(x, y) & 0xFFFFFF);
       }
     }
-    EXPECT_EQ(differing, 0) << "kept in " << dir.path();
+    return differing;
+  };
+  auto all_shown = [&](const QImage& frame) {
+    return std::all_of(std::begin(parts), std::end(parts),
+                       [&](const Project::Place& at) { return differing_in(frame, at) == 0; });
+  };
+  ASSERT_NO_FATAL_FAILURE(run_headless(dir, project, all_shown, "png shot.png\nquit\n"));
+  const QImage shot(QString::fromStdString(dir / "shot.png"));
+  ASSERT_FALSE(shot.isNull());
+  for (const Project::Place& at : parts) {
+    SCOPED_TRACE(at.x);
+    EXPECT_EQ(differing_in(shot, at), 0) << "kept in " << dir.path();
   }
 }
 
@@ -424,7 +466,8 @@ TEST(QvhmiProgram, ATransferReachesTheRetainedWords) {
   copy.target = fixture::Address{0, 0, 'W', 3000};
   trends.transfers = {copy};
   project.set("trendParaFile.dat", trends.bytes());
-  ASSERT_NO_FATAL_FAILURE(run_headless(dir, project, "wait 5000\nquit\n"));
+  // The transfer runs on every pass once the screen is up; a second is many passes.
+  ASSERT_NO_FATAL_FAILURE(run_headless(dir, project, showing("boot_first_screen.png"), "wait 1000\nquit\n"));
   const std::string retained = kv::test::ReadFile(dir.path() / "Flash" / "powerofflblw.dat");
   ASSERT_EQ(retained.size(), 3000u);
   EXPECT_EQ(uint8_t(retained[0]), 0xF4);

@@ -12,20 +12,28 @@
 #include "platform/core/tests/serial_port_pty_support.h"
 #include "simulator/firmware/tests/fixture/link_project.h"
 #include "simulator/firmware/tests/modbus_slave_process.h"
+#include "tests/support/script_answer.h"
 #include "tests/support/test_files.h"
 
 namespace {
 
+// The program and its Modbus RTU module copied into `dir`; the program's path.
+std::string copy_program(const kv::test::TempDir& dir) {
+  std::filesystem::copy_file(std::string(KV_PROGRAM_DIR) + "/QVHMI", dir / "QVHMI");
+  std::filesystem::copy_file(std::string(KV_PROGRAM_DIR) + "/ModbusRtu.so", dir / "ModbusRtu.so");
+  return dir / "QVHMI";
+}
+
 TEST(QvhmiLinkPeer, TheSlaveAnswersTheScreensBlocksOverAndOver) {
   kv::test::TempDir dir("qvhmi_link");
-  const std::string program = dir / "QVHMI";
-  std::filesystem::copy_file(std::string(KV_PROGRAM_DIR) + "/QVHMI", program);
-  std::filesystem::copy_file(std::string(KV_PROGRAM_DIR) + "/ModbusRtu.so", dir / "ModbusRtu.so");
+  const std::string program = copy_program(dir);
   fixture::ProjectArchive project;
   fixture::ModbusLinkProject().pack(project);
   ASSERT_TRUE(project.write(dir / "Kestrun.hmi"));
-  // The boot takes about 3.5 s (logo and start-up waits); then 3 s online.
-  kv::test::WriteFile(dir.path() / "script.txt", "wait 6500\nquit\n");
+  // The run ends once the slave answered the screen's blocks five times each, after the
+  // boot (logo and start-up waits) and however long the machine takes.
+  const std::filesystem::path polled = dir.path() / "polled";
+  kv::test::WriteFile(dir.path() / "script.txt", kv::test::ScriptAnswer::AwaitLine(polled) + "quit\n");
 
   for (const char* mode : {"-on", "-off"}) {
     SCOPED_TRACE(mode);
@@ -34,10 +42,13 @@ TEST(QvhmiLinkPeer, TheSlaveAnswersTheScreensBlocksOverAndOver) {
     modbus_slave_process slave;
     const std::string log = dir / (std::string("slave") + mode + ".log");
     ASSERT_TRUE(slave.start(pty.b, 9600, 1, log));
+    std::filesystem::remove(polled);
+    kv::test::ScriptAnswer answer(polled,
+                                  [&] { return slave.answered("3 100 1") >= 5 && slave.answered("1 0 8") >= 5; });
     int status = -1;
     // A run that hangs is ended by the time-out and fails with its status 124.
     const std::string out = kv::test::RunCommand("QVHMI_HEADLESS=1 QVHMI_SERIAL_DEVICE='" + pty.a + "' QVHMI_SCRIPT='" +
-                                                     (dir / "script.txt") + "' timeout 30 '" + program + "' '" +
+                                                     (dir / "script.txt") + "' timeout 300 '" + program + "' '" +
                                                      (dir / "Kestrun.hmi") + "' " + mode + " 3 0 480 320 2>&1",
                                                  &status);
     slave.stop();
@@ -54,24 +65,31 @@ TEST(QvhmiLinkPeer, TheSlaveAnswersTheScreensBlocksOverAndOver) {
 TEST(QvhmiLinkPeer, AMomentaryButtonWritesOnThenOff) {
   using Project = fixture::ModbusTouchProject;
   kv::test::TempDir dir("qvhmi_touch_link");
-  const std::string program = dir / "QVHMI";
-  std::filesystem::copy_file(std::string(KV_PROGRAM_DIR) + "/QVHMI", program);
-  std::filesystem::copy_file(std::string(KV_PROGRAM_DIR) + "/ModbusRtu.so", dir / "ModbusRtu.so");
+  const std::string program = copy_program(dir);
   fixture::ProjectArchive project;
   Project().pack(project);
   ASSERT_TRUE(project.write(dir / "Kestrun.hmi"));
   // Window points: the LCD starts at 59, 72.
   const std::string press = "press " + std::to_string(59 + Project::momentary.centre_x()) + " " +
                             std::to_string(72 + Project::momentary.centre_y());
-  kv::test::WriteFile(dir.path() / "script.txt", "wait 5000\n" + press + "\nwait 1500\nrelease\nwait 1500\nquit\n");
+  // The press once the link polls (the screen is up), the release once the slave saw the
+  // coil written ON, the quit once it saw it OFF and polling went on.
+  const std::filesystem::path online = dir.path() / "online", on = dir.path() / "on", off = dir.path() / "off";
+  using kv::test::ScriptAnswer;
+  kv::test::WriteFile(dir.path() / "script.txt", ScriptAnswer::AwaitLine(online) + press + "\n" +
+                                                     ScriptAnswer::AwaitLine(on) + "release\n" +
+                                                     ScriptAnswer::AwaitLine(off) + "quit\n");
 
   serial_pty_pair pty;
   ASSERT_TRUE(pty.start());
   modbus_slave_process slave;
   ASSERT_TRUE(slave.start(pty.b, 9600, 1, dir / "slave.log"));
+  ScriptAnswer polling(online, [&] { return slave.answered("1 0 8") >= 1; });
+  ScriptAnswer written_on(on, [&] { return slave.answered("5 1 65280") >= 1; });
+  ScriptAnswer written_off(off, [&] { return slave.answered("5 1 0") >= 1 && slave.answered("1 0 8") >= 5; });
   int status = -1;
   const std::string out = kv::test::RunCommand("QVHMI_HEADLESS=1 QVHMI_SERIAL_DEVICE='" + pty.a + "' QVHMI_SCRIPT='" +
-                                                   (dir / "script.txt") + "' timeout 30 '" + program + "' '" +
+                                                   (dir / "script.txt") + "' timeout 300 '" + program + "' '" +
                                                    (dir / "Kestrun.hmi") + "' -off 3 0 480 320 2>&1",
                                                &status);
   slave.stop();
@@ -91,30 +109,36 @@ TEST(QvhmiLinkPeer, AMomentaryButtonWritesOnThenOff) {
 // on: the script plays to its end.
 TEST(QvhmiLinkPeer, WithoutAPlcTheErrorBoxShowsAndThePanelRuns) {
   kv::test::TempDir dir("qvhmi_no_plc");
-  const std::string program = dir / "QVHMI";
-  std::filesystem::copy_file(std::string(KV_PROGRAM_DIR) + "/QVHMI", program);
-  std::filesystem::copy_file(std::string(KV_PROGRAM_DIR) + "/ModbusRtu.so", dir / "ModbusRtu.so");
+  const std::string program = copy_program(dir);
   fixture::ProjectArchive project;
   fixture::ModbusLinkProject().pack(project);
   ASSERT_TRUE(project.write(dir / "Kestrun.hmi"));
-  kv::test::WriteFile(dir.path() / "script.txt", "wait 45000\npng box.png\nwait 500\npng later.png\nquit\n");
+  // The red box at LCD 40, 102 (the LCD starts at 59, 72 in the window), its yellow frame
+  // outside it, white texts inside; the picture is taken once a frame shows the box, after
+  // the four time-outs of 8 s each and however long the machine takes.
+  auto red_inside = [](const QImage& shot) {
+    const QColor inside = shot.pixelColor(59 + 45, 72 + 106);
+    return inside.red() > 200 && inside.green() < 60 && inside.blue() < 60;
+  };
+  const std::filesystem::path shown = dir.path() / "shown";
+  kv::test::WriteFile(dir.path() / "script.txt",
+                      kv::test::ScriptAnswer::AwaitLine(shown) + "png box.png\nwait 500\npng later.png\nquit\n");
   serial_pty_pair pty;  // the far end stays silent
   ASSERT_TRUE(pty.start());
+  kv::test::ScriptAnswer answer(shown, kv::test::FrameShows(dir.path(), red_inside));
   int status = -1;
-  const std::string out = kv::test::RunCommand("QVHMI_HEADLESS=1 QVHMI_SERIAL_DEVICE='" + pty.a + "' QVHMI_FRAMES='" +
-                                                   dir.path().string() + "' QVHMI_SCRIPT='" + (dir / "script.txt") +
-                                                   "' timeout 90 '" + program + "' '" + (dir / "Kestrun.hmi") +
-                                                   "' -off 3 0 480 320 2>&1",
-                                               &status);
+  const std::string out =
+      kv::test::RunCommand("QVHMI_HEADLESS=1 QVHMI_SERIAL_DEVICE='" + pty.a + "' QVHMI_FRAMES='" + dir.path().string() +
+                               "' QVHMI_SCRIPT='" + (dir / "script.txt") + "' timeout 300 '" + program + "' '" +
+                               (dir / "Kestrun.hmi") + "' -off 3 0 480 320 2>&1",
+                           &status);
   pty.stop();
   ASSERT_EQ(WEXITSTATUS(status), 0) << out;
   const QImage box(QString::fromStdString(dir / "box.png"));
   ASSERT_FALSE(box.isNull()) << out;
   EXPECT_TRUE(std::filesystem::exists(dir / "later.png")) << "the panel goes on";
-  // The red box at LCD 40, 102 (the LCD starts at 59, 72 in the window), its yellow frame
-  // outside it, white texts inside.
   const QColor inside = box.pixelColor(59 + 45, 72 + 106), frame = box.pixelColor(59 + 36, 72 + 150);
-  EXPECT_TRUE(inside.red() > 200 && inside.green() < 60 && inside.blue() < 60) << inside.name().toStdString();
+  EXPECT_TRUE(red_inside(box)) << inside.name().toStdString();
   EXPECT_TRUE(frame.red() > 60 && frame.green() > 60 && frame.blue() < 40) << frame.name().toStdString();
   int white = 0;
   for (int y = 72 + 110; y < 72 + 200; ++y)
@@ -125,21 +149,22 @@ TEST(QvhmiLinkPeer, WithoutAPlcTheErrorBoxShowsAndThePanelRuns) {
   EXPECT_GT(white, 100) << "the link's settings in the box";
 }
 
-// QVHMI run online for 3 s after its boot on `project`, against the peer answering
-// stations 1 and 2; the peer's log is dir/peer.log, the program's output in *out.
+// QVHMI run online on `project` against the peer answering stations 1 and 2, until the
+// peer answered six requests and a second more; the peer's log is dir/peer.log, the
+// program's output in *out.
 void run_against_two_stations(const kv::test::TempDir& dir, const fixture::ProjectArchive& project, std::string* out) {
-  const std::string program = dir / "QVHMI";
-  std::filesystem::copy_file(std::string(KV_PROGRAM_DIR) + "/QVHMI", program);
-  std::filesystem::copy_file(std::string(KV_PROGRAM_DIR) + "/ModbusRtu.so", dir / "ModbusRtu.so");
+  const std::string program = copy_program(dir);
   ASSERT_TRUE(project.write(dir / "Kestrun.hmi"));
-  kv::test::WriteFile(dir.path() / "script.txt", "wait 6500\nquit\n");
+  const std::filesystem::path online = dir.path() / "online";
+  kv::test::WriteFile(dir.path() / "script.txt", kv::test::ScriptAnswer::AwaitLine(online) + "wait 1000\nquit\n");
   serial_pty_pair pty;
   ASSERT_TRUE(pty.start());
   modbus_slave_process peer;
   ASSERT_TRUE(peer.start(pty.b, 9600, 1, dir / "peer.log", 2));
+  kv::test::ScriptAnswer answer(online, [&] { return peer.requests().size() >= 6; });
   int status = -1;
   *out = kv::test::RunCommand("QVHMI_HEADLESS=1 QVHMI_SERIAL_DEVICE='" + pty.a + "' QVHMI_SCRIPT='" +
-                                  (dir / "script.txt") + "' timeout 30 '" + program + "' '" + (dir / "Kestrun.hmi") +
+                                  (dir / "script.txt") + "' timeout 300 '" + program + "' '" + (dir / "Kestrun.hmi") +
                                   "' -on 3 0 480 320 2>&1",
                               &status);
   peer.stop();

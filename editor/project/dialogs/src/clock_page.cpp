@@ -8,9 +8,9 @@
 #include "editor/shell/address_text.h"
 #include "editor/shell/frame/dialog_edit_field.h"
 #include "editor/shell/frame/main_frame.h"
+#include "platform/ui/spin_button.h"
 #include "project/address_slots.h"
 #include "project/link_records.h"
-#include "platform/ui/spin_button.h"
 
 namespace kv::project {
 namespace {

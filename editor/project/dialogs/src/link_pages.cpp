@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QTreeWidget>
 
+#include "common/file_io.h"
 #include "common/format.h"
 #include "common/gbk.h"
 #include "editor/shell/frame/main_frame.h"
@@ -23,11 +24,15 @@ using kv::ui::kIdStatic;
 using kv::ui::Notify;
 namespace cs = kv::ui::cs;
 
+constexpr size_t kWiringPictureLimit = size_t(64) << 20;
 constexpr const char* kIntervals[] = {"1", "2", "4", "8", "16", "24", "32", "40", "48", "56", "64"};
 constexpr const char* kBaudRates[] = {"1200", "2400", "4800", "9600", "19200", "38400", "57600", "115200", "187.5K"};
 
 kv::ui::DialogTemplate GeneralTemplate() {
-  return {kPageLinkGeneral, "一般", 280, 196,
+  return {kPageLinkGeneral,
+          "一般",
+          280,
+          196,
           {
               {ControlKind::Static, kIdStatic, {10, 12, 60, 10}, "连接编号："},
               {ControlKind::Edit, kIdLinkNumber, {74, 10, 60, 13}, "", cs::kReadOnly},
@@ -52,7 +57,10 @@ kv::ui::DialogTemplate GeneralTemplate() {
 }
 
 kv::ui::DialogTemplate ParameterTemplate() {
-  return {kPageLinkParameters, "参数", 280, 196,
+  return {kPageLinkParameters,
+          "参数",
+          280,
+          196,
           {
               {ControlKind::GroupBox, kIdStatic, {6, 4, 268, 104}, "通信参数"},
               {ControlKind::Static, kIdStatic, {14, 20, 60, 10}, "波 特 率："},
@@ -324,17 +332,20 @@ void CDiagramDlg::LoadWiringPicture() {
   // Without the model's picture and without unknow.bmp nothing is drawn.
   picturePath_ = WiringPicturePath(gbk::FromUtf8(general->ItemString(kIdMaker, maker)),
                                    std::string(FieldText(device->driverName)));
+  // Read through the bounded reader: a picture that cannot be read draws nothing.
+  picture_ = QImage();
+  std::string bytes;
+  if (!picturePath_.empty() && ReadFileBounded(picturePath_, bytes, kWiringPictureLimit) == FileStatus::kOk)
+    picture_.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), int(bytes.size()), "BMP");
   update();
 }
 
 void CDiagramDlg::paintEvent(QPaintEvent* event) {
   CPropPageBase::paintEvent(event);
-  if (picturePath_.empty()) return;
-  const QImage picture(QString::fromStdString(picturePath_), "BMP");
-  if (picture.isNull()) return;
+  if (picture_.isNull()) return;
   QPainter painter(this);
   painter.setClipRect(rect());
-  painter.drawImage(0, 0, picture);
+  painter.drawImage(0, 0, picture_);
 }
 
 // ---------------------------------------------------------------------------------------

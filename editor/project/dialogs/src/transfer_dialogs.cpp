@@ -33,7 +33,10 @@ constexpr int kSourceSlot = 1;
 constexpr int kTargetSlot = 2;
 
 kv::ui::DialogTemplate EntryTemplate() {
-  return {kDlgDataTransfer, "资料传输", 230, 170,
+  return {kDlgDataTransfer,
+          "资料传输",
+          230,
+          170,
           {
               {ControlKind::GroupBox, kIdStatic, {6, 4, 218, 50}, "传输方式"},
               {ControlKind::Radio, dt::kTimed, {14, 18, 40, 10}, "计时", cs::kGroup},

@@ -202,6 +202,20 @@ class CSmView : public QWidget, public FrameView, private vx::VxControlEvents {
   void OnInsertStaticPicture();
   void OnInsertPictureDisplay();
 
+  // --- parts: display states (state_preview.cpp) ---------------------------------------
+  // The state combo of the properties bar: the states of the part, its shown state picked;
+  // a part of another kind leaves the items and picks the first.
+  void UpdateStateCombo(vx::VxUnit* unit);
+  // The part's shown state picked in the combo, the items left as they are.
+  void SyncStateCombo(vx::VxUnit* unit);
+  // Commands 32805 and 32806: every bit part of the screen in its ON, respectively OFF,
+  // look, the picture displays in their second, respectively first, picture.
+  void PreviewAllOn();
+  void PreviewAllOff();
+  // A pick of state `state` of `count` in the combo for the one selected part: its look
+  // and its shown-state line.
+  void OnStateComboChanged(int state, int count) override;
+
   // --- parts: property lists and the sheet (part_dispatch.cpp) --------------------------
   // g_currentUnit's list into the image; a damaged list shows "该控件已损坏,请删掉重建!"
   // and sets the damaged flag.
@@ -304,6 +318,10 @@ class CSmView : public QWidget, public FrameView, private vx::VxControlEvents {
   void AddUpdateCommands();
   // The editor canvas's events.
   void OnDblClick() override { OnPartDblClick(); }
+  void OnSelectChange() override;
+  void AddStateCommands();
+  void PreviewBitParts(bool on);
+  bool ReadStateLines(vx::VxUnit& unit);
   // The kind's sheet for the part being edited; its modal result.
   int RunPartSheet(const PartSheet& sheet);
   void AfterSheetOk(const PartSheet& sheet, vx::VxUnit& part);

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <QImage>
+
 #include "editor/shell/device_table.h"
 #include "editor/shell/frame/new_wizard.h"
 #include "project/new_project.h"
@@ -116,6 +118,7 @@ class CDiagramDlg : public CPropPageBase {
  private:
   const DeviceTable& devices_;
   std::string picturePath_;
+  QImage picture_;  // the picture at the path, as it was read when chosen
 };
 
 // The link sheet of link 0 (COM1) or 1 (COM2), run modally: its result.
