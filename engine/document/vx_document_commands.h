@@ -4,6 +4,7 @@
 // takes it back.
 #pragma once
 
+#include <string_view>
 #include <vector>
 
 #include "engine/api/export.h"
@@ -78,6 +79,51 @@ VxText* VxDeleteRow(VxDocument& document, VxText* focused);
 // sides and bordered where they meet; a selected cell's halves are selected. Returns the
 // number of cells split (0 for a stroke that is a point or not along an axis).
 int VxSplitCellsByStroke(VxDocument& document, VxPoint from, VxPoint to);
+
+// Drawing new units with the mouse (vx_document_draw.cpp). VxNewUnit draws a unit of the
+// name: "text", "rect", "circle", "shape" (param 0 rectangle, 1 circle, n library shape
+// n - 2), "line" (param the kind 0..9: two points, polyline, polygon, curve, freehand, the
+// linking two-point line and polyline, routed and curved link lines, a single point),
+// "linkline", a library shape or a sheet of the unit library (param 0). It waits for the
+// click on the window, makes the unit there and lets the drag size it (a line takes its
+// points; a new two-point line, polyline or curve starting where the current line ends
+// continues it). One undo step; null when cancelled (nothing left, nothing recorded, the
+// host told nothing), on a locked sheet (with the hint) or for an unknown name.
+VxUnit* VxNewUnit(VxDocument& document, std::u16string_view name, int32_t param,
+                  const VxDocument* unitLibrary = nullptr);
+// The wait for the press on the window that places a new unit: false on Esc, the right
+// button or a cancel.
+bool VxPlaceWait(VxDocument& document, VxIntPoint& point);
+// The drawing loop of a line of the kind from the press at start: true when it ended with
+// a line (two distinct points, or the single point of kind 9).
+bool VxDrawLine(VxDocument& document, VxLine* line, int mode, VxIntPoint start);
+
+// The point tools (122 change a segment, 124 break, 125 add, 126 delete a point) on the
+// line under the press; without an unlocked line there the tool returns to 118.
+void VxPointTool(VxDocument& document, int32_t tool, VxIntPoint point);
+// Drags the point of the line under the client point: one undo step when it moved; a
+// bezier anchor takes its control points along unless Shift is held.
+bool VxDragLinePoint(VxDocument& document, VxLine* line, VxIntPoint point);
+// The point commands (vx_line_points.cpp), at client positions, every edit through the
+// change hub. VxAddPointAt inserts the position on the straight segment under it, or splits
+// the curve there at its middle (which then replaces the position), and answers the new
+// point's index; VxDeletePointAt deletes the point under the position and mends the curves
+// around it, answering its index; -1 when nothing lies there. The segment commands make
+// the segment under the position straight or a curve (false when there is none).
+int VxAddPointAt(VxLine& line, VxIntPoint& position);
+int VxDeletePointAt(VxLine& line, VxIntPoint position);
+bool VxStraightenSegmentAt(VxLine& line, VxIntPoint position);
+bool VxCurveSegmentAt(VxLine& line, VxIntPoint position);
+
+// Pasting (vx_document_paste.cpp). VxPasteText pastes unit text with the units' common
+// left-top at the place, selected (a read error is reported, nothing pasted); VxPasteAt
+// the clipboard's units, else its text as an auto-sized text taking the focus;
+// VxPasteFromClipboard at the view's left-top, VxPasteAtClick at a client point (the paste
+// tool, which then returns to 118).
+bool VxPasteText(VxDocument& document, std::u16string_view text, VxPoint place);
+bool VxPasteAt(VxDocument& document, VxPoint place);
+bool VxPasteFromClipboard(VxDocument& document);
+bool VxPasteAtClick(VxDocument& document, VxIntPoint point);
 
 // Merges the selected unrotated texts into one new text spanning them, with their texts
 // in selection order (each non-empty one but the last followed by CR LF); it is selected

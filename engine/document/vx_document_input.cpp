@@ -344,12 +344,18 @@ void VxDocument::OnLButtonDown(uint32_t flags, VxIntPoint point) {
     if (focusOnClick_) Focus();
     int32_t tool = tool_;
     ResolveTool(flags, point, tool);
+    // The point tools act on the line under the press whatever part of it lies there.
+    if (tool_ == 122 || tool_ == kVxToolBreakLine || tool_ == 125 || tool_ == 126) tool = tool_;
     switch (tool) {
     case kToolPaste:
-        // Placing the clipboard's units belongs to the paste commands; on a locked sheet
-        // nothing may be added.
+        // The clipboard lands at the click; on a locked sheet nothing may be added.
         if (activeSheet_->IsLocked()) ShowHintText(u"cannot add unit on locked sheet.", false);
+        else VxPasteAtClick(*this, point);
         break;
+    case 122:
+    case kVxToolBreakLine:
+    case 125:
+    case 126: VxPointTool(*this, tool, point); break;
     case kVxToolSelect:
         if (design_ || showSelection_) {
             SelectClick(flags, point);

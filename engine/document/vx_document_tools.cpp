@@ -1,5 +1,6 @@
-// The edit tools that drag: the rubber band of the select tool, moving the selection, and
-// the press that waits for the mouse to move before its drag starts. Each drag runs as a
+// The edit tools that drag: the rubber band of the select tool, moving, sizing, copying
+// and rotating the selection, panning, the point tools, and the press that waits for the
+// mouse to move before its drag starts. Each drag runs as a
 // gesture of the document window (VxDocWindow::RunGesture) and is one undo step when it
 // commits; a cancelled or empty one leaves the undo list as it was.
 #include <algorithm>
@@ -25,6 +26,9 @@ namespace vx {
 
 namespace {
 
+constexpr int32_t kToolChangeLine = 122;
+constexpr int32_t kToolAddPoint = 125;
+constexpr int32_t kToolDeletePoint = 126;
 constexpr int32_t kToolMove = 148;
 constexpr int32_t kToolDuplicate = 152;
 constexpr int32_t kToolResize = 153;
@@ -34,6 +38,12 @@ constexpr uint8_t kPatternNone = 0;
 constexpr uint8_t kPatternOutline = 254;
 
 bool Same(VxPoint a, VxPoint b) { return a.x == b.x && a.y == b.y; }
+
+// After a drag's step: the window shows it at once and the host hears of the move.
+void ShowStep(VxDocument& d) {
+    d.Window().UpdateWindow();
+    d.NotifyCursorMoved();
+}
 
 bool Outside(const VxIntRect& client, VxIntPoint p) {
     return p.x < client.left || p.y < client.top || p.x >= client.right || p.y >= client.bottom;
@@ -349,8 +359,7 @@ public:
         d_.InvalidateRotateHandle(false);
         ref_.left += dx, ref_.right += dx, ref_.top += dy, ref_.bottom += dy;
         moved_ = true;
-        d_.Window().UpdateWindow();
-        d_.NotifyCursorMoved();
+        ShowStep(d_);
     }
     bool Moved() const { return moved_; }
 
@@ -816,6 +825,173 @@ bool VxDocument::DuplicateDrag(VxIntPoint start, VxIntPoint first) {
     }
     EndUpdate();
     return keep;
+}
+
+// --- the point tools ----------------------------------------------------------------------------
+
+namespace {
+
+// Dragging one point of a line; a bezier anchor takes its control points along unless
+// Shift is held; the ends of a link line move as its feet.
+class PointDrag : public VxGesture {
+public:
+    PointDrag(VxDocument& d, VxLine* line, int index) : d_(d), line_(line), index_(index) {
+        const std::vector<VxPoint>& p = line->Points();
+        const std::vector<uint8_t>& k = line->Kinds();
+        start_ = p[static_cast<size_t>(index)];
+        const int n = line->PointCount();
+        const bool anchor = !line->ControlPoints()[static_cast<size_t>(index)];
+        if (anchor) {
+            if (index > 0 && k[static_cast<size_t>(index)] == kPointBezier && (k[static_cast<size_t>(index - 1)] & 6) == 4)
+                before_ = index - 1, beforeAt_ = p[static_cast<size_t>(index - 1)];
+            if (index + 1 < n && (k[static_cast<size_t>(index + 1)] & 6) == 4)
+                after_ = index + 1, afterAt_ = p[static_cast<size_t>(index + 1)];
+        }
+    }
+    void Mouse(int event, uint32_t flags, VxIntPoint point) override {
+        if (event == kMove) {
+            Step(point, (flags & kVxShiftKey) != 0);
+        } else if (event == kRelease) {
+            Finish(true);
+        }
+    }
+    void Key(int32_t key, uint32_t flags) override {
+        if (key == kv::ui::vk::kReturn) Finish(true);
+        else VxGesture::Key(key, flags);
+    }
+    void Tick(VxIntPoint cursor) override {
+        if (Outside(d_.Window().GetClientRect(), cursor)) d_.AutoScrollAtEdge(cursor);
+    }
+    void Step(VxIntPoint point, bool shift) {
+        if (!VxUnitExists(line_) || index_ >= line_->PointCount()) return Finish(false);
+        VxPoint sheet{static_cast<double>(point.x), static_cast<double>(point.y)};
+        d_.ClientToSheet(sheet);
+        d_.SnapPointToGrid(sheet);
+        VxPoint client = sheet;
+        d_.SheetToClient(client);
+        const bool end = index_ == 0 || index_ == line_->PointCount() - 1;
+        if (line_->IsLinkLine() && end) {
+            const int foot = index_ == 0 ? 0 : 1;
+            line_->MoveFoot(foot, client);
+            if (foot == 1) index_ = line_->PointCount() - 1;
+        } else {
+            VxPoint local = client;
+            line_->ClientToLocal(&local, 1);
+            line_->MovePoint(index_, local.x, local.y);
+            if (!shift) {
+                const double dx = local.x - start_.x, dy = local.y - start_.y;
+                if (before_ >= 0) line_->MovePoint(before_, beforeAt_.x + dx, beforeAt_.y + dy);
+                if (after_ >= 0) line_->MovePoint(after_, afterAt_.x + dx, afterAt_.y + dy);
+            }
+        }
+        line_->RefreshBounds();
+        moved_ = true;
+        ShowStep(d_);
+    }
+    bool Moved() const { return moved_; }
+
+private:
+    VxDocument& d_;
+    VxLine* line_;
+    int index_;
+    VxPoint start_;
+    int before_ = -1, after_ = -1;
+    VxPoint beforeAt_, afterAt_;
+    bool moved_ = false;
+};
+
+}  // namespace
+
+namespace {
+
+// The unlocked line under the point tool's press (a point handle of a selected line
+// first: control points lie off the path), else the select tool again.
+VxLine* LineForPointTool(VxDocument& d, VxIntPoint point) {
+    VxSheet* sheet = d.ActiveSheet();
+    VxUnit* unit = nullptr;
+    if (sheet != nullptr)
+        for (VxUnit* u : sheet->Selection())
+            if (u->ClassId() == kClassLine && static_cast<VxLine*>(u)->PointAt(point) >= 0) unit = u;
+    if (unit == nullptr && sheet != nullptr) unit = sheet->UnitAtPoint(point, nullptr);
+    if (unit == nullptr || unit->ClassId() != kClassLine || unit->IsLocked() || sheet->IsLocked()) {
+        d.SetTool(kVxToolSelect);
+        return nullptr;
+    }
+    SetCurrentPointIndex(-1);
+    return static_cast<VxLine*>(unit);
+}
+
+bool Curved(const VxLine& line, int seg) {
+    return seg >= 0 && seg + 1 < line.PointCount() && (line.Kinds()[static_cast<size_t>(seg + 1)] & 6) == 4;
+}
+
+}  // namespace
+
+bool VxDragLinePoint(VxDocument& d, VxLine* line, VxIntPoint point) {
+    const int index = line->PointAt(point);
+    if (index < 0 || d.ActiveSheet() == nullptr) return false;
+    FocusPause pause(&d);
+    BusyHold hold({line, d.ActiveSheet()});
+    VxCommit commit(d, true);
+    // The links do not hold the line's points while one is dragged.
+    const uint16_t protect = line->GetProtect();
+    const bool unhold = (protect & kProtectLinkedMove) != 0;
+    if (unhold) d.NotifyChange(VxChange(line, kChangeProtect, protect & ~kProtectLinkedMove));
+    PointDrag drag(d, line, index);
+    d.Window().ShowCursor(113);
+    const bool keep = d.Window().RunGesture(drag) && drag.Moved() && VxUnitExists(line);
+    if (unhold && VxUnitExists(line)) d.NotifyChange(VxChange(line, kChangeProtect, protect));
+    if (keep) commit.Push();
+    else commit.Revert();
+    return keep;
+}
+
+void VxPointTool(VxDocument& d, int32_t tool, VxIntPoint point) {
+    VxLine* line = LineForPointTool(d, point);
+    if (line == nullptr) return;
+    switch (tool) {
+    case kToolChangeLine: {
+        VxCommit commit(d, true);
+        if (Curved(*line, line->SegmentAt(point))) VxStraightenSegmentAt(*line, point);
+        else VxCurveSegmentAt(*line, point);
+        commit.Push();
+        break;
+    }
+    case kVxToolBreakLine: {
+        const int at = line->PointAt(point);
+        if (at < 0) {
+            if (const int seg = line->SegmentAt(point); seg >= 0)
+                VxBreakLine(d, line, seg, Curved(*line, seg) ? seg + 3 : seg + 1);
+        } else if (at > 0 && !line->ControlPoints()[static_cast<size_t>(at)]) {
+            VxBreakLine(d, line, at, at);
+        }
+        d.SetTool(kVxToolSelect);
+        break;
+    }
+    case kToolAddPoint: {
+        if (line->PointAt(point) >= 0) {
+            VxDragLinePoint(d, line, point);
+            break;
+        }
+        VxCommit commit(d, true);
+        VxIntPoint at = point;
+        if (VxAddPointAt(*line, at) < 0) {
+            commit.Revert();
+            break;
+        }
+        VxDragLinePoint(d, line, at);
+        commit.Push();
+        break;
+    }
+    case kToolDeletePoint: {
+        VxCommit commit(d, true);
+        VxDeletePointAt(*line, point);
+        commit.Push();
+        break;
+    }
+    default: break;
+    }
+    d.Window().UpdateWindow();
 }
 
 // --- a press that waits for the drag ----------------------------------------------------------

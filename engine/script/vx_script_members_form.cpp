@@ -317,8 +317,9 @@ void CallCopyToClipboard(VxScriptClass*, VxDocument* doc) {
     for (VxUnit* unit : sheet->Selection()) text += VxScriptUnitText(*unit);
     CopyUnitsToClipboard(text);
 }
-// The units on the clipboard are added to the active sheet in one compound change and
-// become its selection. Text that does not parse adds nothing.
+// The units on the clipboard are added to the active sheet where they were copied from,
+// in one compound change, and become its selection; text that does not parse adds
+// nothing. PasteFromClipboard pastes at the view's left-top.
 void CallPaste(VxScriptClass*, VxDocument* doc) {
     VxSheet* sheet = doc->ActiveSheet();
     std::optional<std::u16string> text = ReadClipboardUnits();
@@ -340,6 +341,7 @@ void CallPaste(VxScriptClass*, VxDocument* doc) {
         if (VxScriptInsertNew(sheet, unit)) sheet->Select(unit);
     commit.Push();
 }
+void CallPasteFromClipboard(VxScriptClass*, VxDocument* doc) { VxPasteFromClipboard(*doc); }
 int32_t CallPrint(VxScriptClass*, VxDocument* doc) { return doc->Print(); }
 // A table of 1 to 32 columns and rows. Tables are drawn by the editing tools of the
 // document window, which this engine does not have, so a valid size builds nothing and
@@ -516,7 +518,9 @@ VxUnit* NewUnitAtCursor(VxDocument* doc, VxSheet* sheet, std::u16string_view nam
 }
 void* CallNewUnit(VxScriptClass*, VxDocument* doc, const char16_t* name, int32_t param) {
     VxSheet* sheet = doc->ActiveSheet();
-    VxUnit* unit = sheet && !sheet->IsLocked() ? NewUnitAtCursor(doc, sheet, VxStringView(name), param) : nullptr;
+    const std::u16string_view kind = VxStringView(name);
+    VxUnit* unit = nullptr;
+    if (sheet && !sheet->IsLocked()) unit = NewUnitAtCursor(doc, sheet, kind, param);
     doc->SetTool(kVxDefaultTool);
     return VxScriptUnitResult(unit);
 }
@@ -687,7 +691,7 @@ public:
         VxAddScriptMethod<&CallSetBorder>(t, u"SetBorder");
         VxAddScriptMethod<&CallAdjustSelection>(t, u"AdjustSelection");
         VxAddScriptMethod<&CallPaste>(t, u"Paste");
-        VxAddScriptMethod<&CallPaste>(t, u"PasteFromClipboard");
+        VxAddScriptMethod<&CallPasteFromClipboard>(t, u"PasteFromClipboard");
         VxAddScriptMethod<&CallPrint>(t, u"Print");
         VxAddScriptMethod<&CallNewTable>(t, u"NewTable");
         VxAddScriptMethod<&CallNewLine>(t, u"NewLine");

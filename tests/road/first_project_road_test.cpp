@@ -47,6 +47,7 @@
 #include "platform/core/tests/serial_port_pty_support.h"
 #include "simulator/firmware/tests/modbus_slave_process.h"
 #include "tests/support/golden_image.h"
+#include "tests/support/script_answer.h"
 #include "editor/shell/frame/new_wizard.h"
 #include "transfer/download.h"
 #include "transfer/panel_models.h"
@@ -532,51 +533,82 @@ TEST_F(FirstProjectRoad, FromANewProjectToAPlcValueOnTheSimulatedPanel) {
   // ---- simulate --------------------------------------------------------------------------
   const fs::path frames = dir_.path() / "frames";
   fs::create_directories(frames);
+  // A touch; the script then waits for the test's answer, not for a guessed time.
   auto press = [](const Place& p) {
     return "press " + std::to_string(kLcdX + p.CentreX()) + " " + std::to_string(kLcdY + p.CentreY()) +
-           "\nwait 300\nrelease\nwait 1500\n";
+           "\nwait 300\nrelease\n";
   };
-  // Boot (about 3.5 s), some polls, then the touches; the test answers at each await.
-  test::WriteFile(dir_.path() / "touch.txt", "wait 6000\npng online.png\nawait 30000 coil_set\nwait 1000\n"
-                                                 "png lamp_on.png\n" + press(kBitButton) +
-                                                 "png written.png\nawait 120000 box_seen\npng before_local.png\n" +
-                                                 press(kLocalButton) +
-                                                 "png local.png\nawait 120000 box_gone\n" + press(kScreenButton) +
-                                                 "png second.png\nquit\n");
+  auto await = [&](const char* name) { return test::ScriptAnswer::AwaitLine(frames / name); };
+  // Boot, some polls, then the touches; at each await the test answers once the panel shows
+  // what the step looks at, however slow the machine.
+  test::WriteFile(dir_.path() / "touch.txt",
+                  await("polled") + "png online.png\n" + await("lamp_seen") + "png lamp_on.png\n" +
+                      press(kBitButton) + await("write_seen") + "png written.png\n" + await("box_seen") +
+                      "png before_local.png\n" + press(kLocalButton) + await("local_seen") + "png local.png\n" +
+                      await("box_gone") + press(kScreenButton) + await("second_seen") + "png second.png\nquit\n");
   setenv("QVHMI_HEADLESS", "1", 1);
   setenv("QVHMI_FRAMES", frames.c_str(), 1);
   setenv("QVHMI_SCRIPT", (dir_.path() / "touch.txt").c_str(), 1);
+  // A part's look in a picture of the window.
+  auto region = [](const QImage& image, const Place& p) {
+    return image.copy(kLcdX + int(p.x), kLcdY + int(p.y), int(p.w), int(p.h));
+  };
+  const fs::path numericGolden = fs::path(KV_TEST_DATA_DIR) / "golden" / "numeric_4321.png";
+  // The first picture once the slave has been polled and the value is on the panel.
+  test::ScriptAnswer polled(frames / "polled", [&, shown = test::FrameShows(frames, [&](const QImage& frame) {
+                              std::string error;
+                              return test::PixelsDifferingFrom(region(frame, kNumeric), numericGolden, &error) == 0;
+                            })] { return slave_.answered("3 100 1") >= 3 && slave_.answered("1 0 8") >= 3 && shown(); });
   if (!road_.Step("simulate (离线模拟): the simulator starts on the archive", [&] {
     ASSERT_TRUE(Frame().RunCommand(kCmdSimulate));
     Pump();
     EXPECT_TRUE(Commands().Launcher().Running());
     EXPECT_FALSE(Frame().Commands().State(kCmdSimulate).enabled) << "one simulator at a time";
-    ASSERT_TRUE(AwaitFile(frames / "online.png", 30)) << "the first picture";
+    ASSERT_TRUE(AwaitFile(frames / "online.png", 180)) << "the first picture";
   })) return;
   road_.Step("the simulator polls the slave; 4x100 = 4321 is shown", [&] {
     EXPECT_GE(slave_.answered("3 100 1"), 3) << "4x100, read over and over";
     EXPECT_GE(slave_.answered("1 0 8"), 3) << "the coils' byte of coil 1";
     QImage online(QString::fromStdString((frames / "online.png").string()));
     ASSERT_FALSE(online.isNull());
-    test::ExpectMatchesGolden(
-        online.copy(kLcdX + int(kNumeric.x), kLcdY + int(kNumeric.y), int(kNumeric.w), int(kNumeric.h)),
-        fs::path(KV_TEST_DATA_DIR) / "golden" / "numeric_4321.png", 0);
+    test::ExpectMatchesGolden(region(online, kNumeric), numericGolden, 0);
   });
-  // A part's look in a picture of the window.
-  auto look = [&](const char* picture, const Place& p) {
-    QImage image(QString::fromStdString((frames / picture).string()));
-    return image.copy(kLcdX + int(p.x), kLcdY + int(p.y), int(p.w), int(p.h));
+  // A picture the simulator wrote; it may still be writing it when the file shows.
+  auto picture = [&](const char* name) {
+    QImage image;
+    for (int i = 0; i < 250 && image.isNull(); ++i) {
+      if (!image.load(QString::fromStdString((frames / name).string())))
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return image;
+  };
+  auto look = [&](const char* name, const Place& p) { return region(picture(name), p); };
+  // Answers the script once the frame's look of `p` differs from (or, with `same`, equals)
+  // its look in the picture `name`, and `also` holds.
+  auto answerWhenLook = [&](const char* answer, const char* name, const Place& p, bool same,
+                            std::function<bool()> also = [] { return true; }) {
+    auto shown = test::FrameShows(frames, [&region, p, same, before = look(name, p)](const QImage& frame) {
+      return (region(frame, p) == before) == same;
+    });
+    return std::make_unique<test::ScriptAnswer>(frames / answer, [also, shown] { return also() && shown(); });
   };
   road_.Step("coil 1 set in the slave turns the lamp on", [&] {
+    const int reads = slave_.answered("1 0 8");
     test::WriteFile(values_, "coil 1 1\nhr 100 4321\n");
-    test::WriteFile(frames / "coil_set", "");
-    // The script waits 1 s, ten of the link's 100 ms cycles.
-    ASSERT_TRUE(AwaitFile(frames / "lamp_on.png", 30));
+    // The picture once the slave has answered the coils' read twice more and the lamp changed.
+    auto seen = answerWhenLook("lamp_seen", "online.png", kBitLamp, false,
+                               [&, reads] { return slave_.answered("1 0 8") >= reads + 2; });
+    ASSERT_TRUE(AwaitFile(frames / "lamp_on.png", 180));
     EXPECT_NE(look("online.png", kBitLamp), look("lamp_on.png", kBitLamp)) << "the lamp's ON look";
     EXPECT_NE(look("online.png", kBitButton), look("lamp_on.png", kBitButton)) << "the button shows the bit it writes";
   });
   road_.Step("a touch on the bit button writes coil 1", [&] {
-    ASSERT_TRUE(AwaitFile(frames / "written.png", 30));
+    // The picture once the slave has logged the write and the lamp is OFF again.
+    auto seen = answerWhenLook("write_seen", "online.png", kBitLamp, true, [&] {
+      const auto requests = slave_.requests();
+      return std::find(requests.begin(), requests.end(), "5 1 0") != requests.end();
+    });
+    ASSERT_TRUE(AwaitFile(frames / "written.png", 180));
     const auto requests = slave_.requests();
     // Alternate: the touch writes the bit's other state, here OFF.
     EXPECT_NE(std::find(requests.begin(), requests.end(), "5 1 0"), requests.end()) << "coil 1 written OFF";
@@ -614,7 +646,9 @@ TEST_F(FirstProjectRoad, FromANewProjectToAPlcValueOnTheSimulatedPanel) {
     test::WriteFile(frames / "box_seen", "");
   });
   road_.Step("no slave: the panel keeps running; LB button and lamp toggle together", [&] {
-    ASSERT_TRUE(AwaitFile(frames / "local.png", 30));
+    ASSERT_TRUE(AwaitFile(frames / "before_local.png", 180));
+    auto seen = answerWhenLook("local_seen", "before_local.png", kLocalLamp, false);
+    ASSERT_TRUE(AwaitFile(frames / "local.png", 180));
     EXPECT_EQ(boxShown(), 1) << "the box stays while the PLC is away";
     EXPECT_NE(look("before_local.png", kLocalLamp), look("local.png", kLocalLamp)) << "LB10's lamp";
     EXPECT_NE(look("before_local.png", kLocalButton), look("local.png", kLocalButton)) << "LB10's button";
@@ -625,12 +659,17 @@ TEST_F(FirstProjectRoad, FromANewProjectToAPlcValueOnTheSimulatedPanel) {
     test::WriteFile(frames / "box_gone", "");
   });
   road_.Step("a touch on the screen button shows the second screen", [&] {
-    ASSERT_TRUE(AwaitFile(frames / "second.png", 30));
+    const QPoint empty(kLcdX + 450, kLcdY + 150);  // background no part of screen 0 covers
+    {
+      const QRgb first = picture("written.png").pixel(empty);
+      test::ScriptAnswer seen(frames / "second_seen", test::FrameShows(frames, [&, first](const QImage& frame) {
+                                return frame.pixel(empty) != first;
+                              }));
+      ASSERT_TRUE(AwaitFile(frames / "second.png", 180));
+    }
     QImage before(QString::fromStdString((frames / "written.png").string()));
     QImage after(QString::fromStdString((frames / "second.png").string()));
     ASSERT_FALSE(before.isNull() || after.isNull());
-    // A point of the background that no part of screen 0 covers.
-    const QPoint empty(kLcdX + 450, kLcdY + 150);
     EXPECT_NE(before.pixel(empty), after.pixel(empty)) << "the second screen's own background";
   });
   road_.Step("the simulator ends; the command is enabled again", [&] {

@@ -1,6 +1,7 @@
 // The edit tools that drag, in a real document window: the select tool's rubber bands,
 // moving the selection with its locks, sizing and mirroring by a handle, Ctrl-drag copies,
-// rotating, panning, and what a cancelled gesture leaves (nothing). The gestures run in the
+// rotating, panning, drawing new units and lines, the point tools, pasting at a place,
+// and what a cancelled gesture leaves (nothing). The gestures run in the
 // window's own loop; the tests act inside it.
 #include <gtest/gtest.h>
 
@@ -19,10 +20,15 @@
 #include "engine/document/vx_document.h"
 #include "engine/document/vx_document_commands.h"
 #include "engine/document/vx_undo.h"
+#include "engine/model/vx_clipboard.h"
 #include "engine/model/vx_element.h"
+#include "engine/model/vx_filled_unit.h"
+#include "engine/model/vx_line.h"
 #include "engine/model/vx_page.h"
 #include "engine/model/vx_system_params.h"
+#include "engine/model/vx_text.h"
 #include "engine/model/vx_unit_factory.h"
+#include "engine/script/vx_script_members.h"
 #include "platform/ui/modal_loop.h"
 #include "platform/ui/window.h"
 #include "tests/support/input_events.h"
@@ -32,8 +38,15 @@ namespace {
 
 class EditTools : public ::testing::Test {
 protected:
-    void SetUp() override { params = SystemParams(); }
+    void SetUp() override {
+        params = SystemParams();
+        saved = TextMeasurer();
+        TextMeasurer() = VxTextMeasurer{[](const VxTextFontKey&) { return int32_t{20}; },
+                                        [](const VxTextFontKey&, char16_t) { return 10.0; }, nullptr};
+    }
     void TearDown() override {
+        TextFocus() = VxTextFocus{};
+        TextMeasurer() = saved;
         InputState() = VxInputState{};
         SetCurrentUnit(nullptr);
         doc.reset();
@@ -109,6 +122,7 @@ protected:
     }
 
     VxSystemParams params;
+    VxTextMeasurer saved;
     QWidget host;
     std::unique_ptr<VxDocument> doc;
     VxSheet* sheet = nullptr;
@@ -392,6 +406,325 @@ TEST_F(EditTools, PanningScrollsAgainstTheMouseAndRecordsNothing) {
     EXPECT_DOUBLE_EQ(after.y - before.y, 20);
     EXPECT_EQ(UndoDepth(), undo);
     EXPECT_FALSE(doc->Window().InGesture());
+}
+
+// --- drawing new units ------------------------------------------------------------------------
+
+// Queues what the user does inside the loops of a drawing: the click that places the unit,
+// then the rest of the gesture.
+void Place(QWidget* view, QPoint at, std::function<void(QWidget*)> rest) {
+    kv::ui::QueueModalActionForTesting([view, at](QWidget*) { kv::test::MousePress(view, at); });
+    if (rest) kv::ui::QueueModalActionForTesting([view, rest](QWidget*) { rest(view); });
+}
+
+std::vector<int32_t>& Added() {
+    static std::vector<int32_t> codes;
+    return codes;
+}
+int32_t NoteAdded(VxDocument*, int32_t code, int32_t, void*) {
+    if (code == 1043) Added().push_back(code);
+    return 0;
+}
+
+TEST_F(EditTools, ANewTextByAClickIsAnAutoSizedLabelAndByADragTakesItsSize) {
+    Open();
+    doc->SetHostCallback(&NoteAdded);
+    Added().clear();
+    const std::u16string before = Text();
+    QWidget* view = View();
+    const QPoint at = At(100, 100);
+    Place(view, at, [at](QWidget* v) { kv::test::MouseRelease(v, at); });
+    VxUnit* unit = VxNewUnit(*doc, u"text", 0);
+    ASSERT_NE(unit, nullptr);
+    ASSERT_EQ(unit->ClassId(), kClassText);
+    auto* text = static_cast<VxText*>(unit);
+    bool autoSize = false;
+    text->GetAutoSize(autoSize);
+    EXPECT_TRUE(autoSize);
+    EXPECT_EQ(text->Pattern(), 0);
+    VxRect r;
+    text->GetBounds(r);
+    EXPECT_DOUBLE_EQ(r.left, 100);
+    EXPECT_NEAR((r.top + r.bottom) / 2, 100, 0.5) << "centred vertically on the click";
+    EXPECT_EQ(Added().size(), 1u);
+    EXPECT_EQ(doc->Tool(), kVxDefaultTool);
+    EXPECT_EQ(TextFocus().text, text);
+    text->SetFocused(false);
+    doc->Undo();
+    EXPECT_EQ(Text(), before);
+
+    Place(view, at, [this](QWidget* v) {
+        kv::test::MouseMove(v, At(120, 110), Qt::LeftButton);
+        kv::test::MouseMove(v, At(160, 130), Qt::LeftButton);
+        kv::test::MouseRelease(v, At(160, 130));
+    });
+    unit = VxNewUnit(*doc, u"text", 0);
+    ASSERT_NE(unit, nullptr);
+    unit->GetBounds(r);
+    EXPECT_EQ((std::vector<double>{r.left, r.top, r.right, r.bottom}), (std::vector<double>{100, 100, 160, 130}));
+    if (TextFocus().text != nullptr) TextFocus().text->SetFocused(false);
+}
+
+TEST_F(EditTools, ACancelledDrawingLeavesNoUnitNoNoticeAndNoRecord) {
+    Open();
+    doc->SetHostCallback(&NoteAdded);
+    QWidget* view = View();
+    const std::u16string before = Text();
+    struct Case {
+        const char* name;
+        const char16_t* kind;
+        int32_t param;
+        std::function<void(QWidget*)> rest;
+    } cases[] = {
+        {"Esc while sizing a rectangle", u"rect", 0,
+         [](QWidget* v) { kv::test::KeyPress(v->parentWidget(), Qt::Key_Escape); }},
+        {"a line of one point", u"line", 0,
+         [](QWidget* v) { kv::test::KeyPress(v->parentWidget(), Qt::Key_Return); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Added().clear();
+        const int undo = UndoDepth(), redo = RedoDepth();
+        Place(view, At(100, 100), c.rest);
+        EXPECT_EQ(VxNewUnit(*doc, c.kind, c.param), nullptr);
+        EXPECT_EQ(sheet->UnitCount(), 0);
+        EXPECT_TRUE(Added().empty());
+        EXPECT_EQ(UndoDepth(), undo);
+        EXPECT_EQ(RedoDepth(), redo);
+        EXPECT_EQ(Text(), before);
+    }
+    // Esc in the wait for the click.
+    kv::ui::QueueModalActionForTesting([view](QWidget*) { kv::test::KeyPress(view->parentWidget(), Qt::Key_Escape); });
+    EXPECT_EQ(VxNewUnit(*doc, u"circle", 0), nullptr);
+    EXPECT_EQ(VxNewUnit(*doc, u"nothing-of-that-name", 0), nullptr);
+    EXPECT_EQ(doc->Tool(), kVxDefaultTool);
+}
+
+std::u16string& HintShown() {
+    static std::u16string text;
+    return text;
+}
+
+TEST_F(EditTools, ShapesAreDrawnBySizeAndALockedSheetRefuses) {
+    Open();
+    QWidget* view = View();
+    Place(view, At(50, 60), [this](QWidget* v) {
+        kv::test::MouseMove(v, At(80, 90), Qt::LeftButton);
+        kv::test::MouseRelease(v, At(90, 100));
+    });
+    VxUnit* circle = VxNewUnit(*doc, u"shape", 1);
+    ASSERT_NE(circle, nullptr);
+    EXPECT_EQ(circle->Type(), u"circle");
+    VxRect r;
+    circle->GetBounds(r);
+    EXPECT_EQ((std::vector<double>{r.left, r.top, r.right, r.bottom}), (std::vector<double>{50, 60, 80, 90}));
+    EXPECT_EQ(static_cast<VxFilledUnit*>(circle)->Pattern(), 1);
+    EXPECT_EQ(sheet->Selection(), std::vector<VxUnit*>{circle});
+
+    VxHintHook saved = VxHintHookInUse();
+    VxHintHookInUse() = [](std::u16string_view text, bool) { HintShown() = std::u16string(text); };
+    sheet->SetLockedState(true);
+    EXPECT_EQ(VxNewUnit(*doc, u"rect", 0), nullptr);
+    EXPECT_EQ(HintShown(), u"cannot add unit on locked sheet.");
+    VxHintHookInUse() = saved;
+}
+
+TEST_F(EditTools, LinesOfEachKindTakeTheirPointsFromTheMouse) {
+    Open();
+    QWidget* view = View();
+    struct Case {
+        const char* name;
+        int32_t kind;
+        std::function<void(QWidget*)> rest;
+        std::vector<VxPoint> points;
+        std::vector<uint8_t> kinds;
+    } cases[] = {
+        {"two points, click and click", 0,
+         [this](QWidget* v) {
+             kv::test::MouseRelease(v, At(100, 100));
+             kv::test::MouseMove(v, At(150, 120));
+             kv::test::MousePress(v, At(160, 130));
+         },
+         {{100, 100}, {160, 130}}, {kPointMoveTo, kPointLineTo}},
+        {"a polyline's double click drops the repeated point", 1,
+         [this](QWidget* v) {
+             kv::test::MouseRelease(v, At(100, 100));
+             kv::test::MouseMove(v, At(150, 120));
+             kv::test::MouseClick(v, At(150, 120));
+             kv::test::MouseMove(v, At(200, 100));
+             kv::test::MouseClick(v, At(200, 100));
+             kv::test::SendMouse(v, QEvent::MouseButtonDblClick, At(200, 100), Qt::LeftButton, Qt::LeftButton);
+         },
+         {{100, 100}, {150, 120}, {200, 100}}, {kPointMoveTo, kPointLineTo, kPointLineTo}},
+        {"a triangle of three presses and Enter", 2,
+         [this](QWidget* v) {
+             kv::test::MouseRelease(v, At(100, 100));
+             kv::test::MouseMove(v, At(180, 100));
+             kv::test::MouseClick(v, At(180, 100));
+             kv::test::MouseMove(v, At(140, 160));
+             kv::test::MouseClick(v, At(140, 160));
+             kv::test::KeyPress(v->parentWidget(), Qt::Key_Return);
+         },
+         {{100, 100}, {180, 100}, {140, 160}}, {kPointMoveTo, kPointLineTo, kPointLineTo | kPointClose}},
+        {"freehand", 4,
+         [this](QWidget* v) {
+             kv::test::MouseMove(v, At(110, 105), Qt::LeftButton);
+             kv::test::MouseMove(v, At(120, 115), Qt::LeftButton);
+             kv::test::MouseRelease(v, At(120, 115));
+         },
+         {{100, 100}, {110, 105}, {120, 115}}, {kPointMoveTo, kPointLineTo, kPointLineTo}},
+        {"a single point ends on the press", 9, nullptr, {{100, 100}}, {kPointMoveTo}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Place(view, At(100, 100), c.rest);
+        VxUnit* unit = VxNewUnit(*doc, u"line", c.kind);
+        ASSERT_NE(unit, nullptr);
+        ASSERT_EQ(unit->ClassId(), kClassLine);
+        auto* line = static_cast<VxLine*>(unit);
+        ASSERT_EQ(line->PointCount(), static_cast<int>(c.points.size()));
+        for (size_t i = 0; i < c.points.size(); ++i) {
+            VxPoint p = line->Points()[i];
+            line->LocalToSheetN(&p, 1);
+            EXPECT_NEAR(p.x, c.points[i].x, 1e-9) << i;
+            EXPECT_NEAR(p.y, c.points[i].y, 1e-9) << i;
+        }
+        EXPECT_EQ(line->Kinds(), c.kinds);
+        doc->Undo();
+        EXPECT_EQ(sheet->UnitCount(), 0);
+        EXPECT_EQ(kv::ui::PendingModalActionsForTesting(), 0);
+    }
+}
+
+TEST_F(EditTools, SnapAlignsANewPointWithThePreviousUnlessShiftAndALineExtendsTheCurrentOne) {
+    Open();
+    SystemParams().snap = true;
+    QWidget* view = View();
+    for (bool shift : {false, true}) {
+        SCOPED_TRACE(shift ? "Shift" : "no Shift");
+        const Qt::KeyboardModifiers keys = shift ? Qt::ShiftModifier : Qt::NoModifier;
+        Place(view, At(100, 100), [this, keys](QWidget* v) {
+            kv::test::MouseRelease(v, At(100, 100));
+            kv::test::SendMouse(v, QEvent::MouseMove, At(103, 140), Qt::NoButton, Qt::NoButton, keys);
+            kv::test::MousePress(v, At(103, 140), keys);
+        });
+        auto* line = static_cast<VxLine*>(VxNewUnit(*doc, u"line", 0));
+        ASSERT_NE(line, nullptr);
+        VxPoint end = line->Points().back();
+        line->LocalToSheetN(&end, 1);
+        EXPECT_DOUBLE_EQ(end.x, shift ? 103 : 100);
+        doc->Undo();
+    }
+    SystemParams().snap = false;
+    // A line started within 5 pixels of the current line's end continues it.
+    auto* current = static_cast<VxLine*>(VxCreateUnit(*doc, sheet, u"line", 50, 50, 50, 50));
+    SetCurrentUnit(current);
+    Place(view, At(103, 102), [this](QWidget* v) {
+        kv::test::MouseRelease(v, At(103, 102));
+        kv::test::MouseMove(v, At(150, 100));
+        kv::test::MousePress(v, At(150, 100));
+    });
+    EXPECT_EQ(VxNewUnit(*doc, u"line", 0), current);
+    EXPECT_EQ(sheet->UnitCount(), 1);
+    EXPECT_EQ(current->PointCount(), 3);
+    SetCurrentUnit(nullptr);
+}
+
+// --- point tools and paste ----------------------------------------------------------------------
+
+TEST_F(EditTools, ThePointToolsAddSplitDeleteAndBreakPoints) {
+    Open();
+    auto* straight = static_cast<VxLine*>(VxCreateUnit(*doc, sheet, u"line", 50, 50, 200, 0));
+    QWidget* view = View();
+    auto clickWithTool = [&](int32_t tool, QPoint at) {
+        doc->SetTool(tool);
+        // The add-point tool drags the new point; a release ends that at once.
+        if (tool == 125) kv::ui::QueueModalActionForTesting([view, at](QWidget*) { kv::test::MouseRelease(view, at); });
+        kv::test::MousePress(view, at);
+        if (tool != 125) kv::test::MouseRelease(view, at);
+    };
+    const std::u16string before = Text();
+    clickWithTool(125, At(130, 50));
+    ASSERT_EQ(straight->PointCount(), 3);
+    EXPECT_EQ(straight->Points()[1].x, 130) << "exactly the click";
+    EXPECT_EQ(straight->Kinds()[1], kPointLineTo);
+    doc->Undo();
+    EXPECT_EQ(Text(), before);
+
+    // A curve is split at (P0 + 3 P1 + 3 P2 + P3) / 8.
+    auto* curve = static_cast<VxLine*>(VxCreateUnit(*doc, sheet, u"line", 0, 0, 0, 0));
+    curve->AssignPoints({{100, 100}, {100, 200}, {200, 200}, {200, 100}},
+                        {kPointMoveTo, kPointBezier, kPointBezier, kPointBezier});
+    curve->RecomputeBounds();
+    clickWithTool(125, At(150, 175));
+    ASSERT_EQ(curve->PointCount(), 7);
+    EXPECT_DOUBLE_EQ(curve->Points()[3].x, 150);
+    EXPECT_DOUBLE_EQ(curve->Points()[3].y, 175);
+    doc->Undo();
+    ASSERT_EQ(curve->PointCount(), 4);
+
+    // Deleting the first control point (its handle shows on the selected line) straightens
+    // the curve.
+    sheet->Select(curve);
+    clickWithTool(126, At(100, 200));
+    EXPECT_EQ(curve->PointCount(), 2);
+    EXPECT_EQ(curve->Kinds().back(), kPointLineTo);
+    doc->Undo();
+
+    // The break tool on point 0 only returns to the select tool; on a locked line every
+    // point tool does.
+    clickWithTool(124, At(50, 50));
+    EXPECT_EQ(doc->Tool(), kVxToolSelect);
+    EXPECT_EQ(straight->PointCount(), 2);
+    straight->put_Locked(1);
+    for (int32_t tool : {122, 125, 126}) {
+        SCOPED_TRACE(tool);
+        doc->SetTool(tool);
+        kv::test::MouseClick(view, At(130, 50));
+        EXPECT_EQ(doc->Tool(), kVxToolSelect);
+        EXPECT_EQ(straight->PointCount(), 2);
+    }
+}
+
+TEST_F(EditTools, PasteLandsAtTheClickOrTheViewsLeftTop) {
+    Open();
+    VxUnit* a = Add(u"a", 50, 50);
+    Add(u"b", 100, 80);
+    CopyUnitsToClipboard(VxScriptUnitText(*sheet->UnitAt(0)) + VxScriptUnitText(*sheet->UnitAt(1)));
+    (void)a;
+    doc->SetTool(116);
+    kv::test::MouseClick(View(), At(200, 150));
+    ASSERT_EQ(sheet->UnitCount(), 4);
+    ASSERT_EQ(sheet->Selection().size(), 2u);
+    double left = 1e9, top = 1e9;
+    for (VxUnit* u : sheet->Selection()) left = std::min(left, Left(u)), top = std::min(top, Top(u));
+    EXPECT_DOUBLE_EQ(left, 200);
+    EXPECT_DOUBLE_EQ(top, 150);
+    EXPECT_EQ(doc->Tool(), kVxDefaultTool);
+
+    doc->ScrollTo(20, 30);
+    VxPoint origin{0, 0};
+    doc->ClientToSheet(origin);
+    ASSERT_TRUE(VxPasteFromClipboard(*doc));
+    left = 1e9, top = 1e9;
+    for (VxUnit* u : sheet->Selection()) left = std::min(left, Left(u)), top = std::min(top, Top(u));
+    EXPECT_DOUBLE_EQ(left, origin.x);
+    EXPECT_DOUBLE_EQ(top, origin.y);
+
+    // Text becomes an auto-sized text with the focus; unit text that does not parse pastes
+    // nothing.
+    CopyTextToClipboard(u"文字");
+    ASSERT_TRUE(VxPasteAt(*doc, {300, 200}));
+    ASSERT_EQ(sheet->Selection().size(), 1u);
+    ASSERT_EQ(sheet->Selection().front()->ClassId(), kClassText);
+    auto* text = static_cast<VxText*>(sheet->Selection().front());
+    EXPECT_EQ(text->Text(), u"文字");
+    EXPECT_EQ(TextFocus().text, text);
+    text->SetFocused(false);
+    const int count = sheet->UnitCount();
+    CopyUnitsToClipboard(u"<text left=");
+    EXPECT_FALSE(VxPasteAt(*doc, {10, 10}));
+    EXPECT_EQ(sheet->UnitCount(), count);
 }
 
 }  // namespace

@@ -1,0 +1,410 @@
+// Drawing new units with the mouse: the wait for the click that places a unit, the unit
+// made there and sized by a drag, and lines drawn point by point with their snapping and
+// their joining onto the line under the mouse. A drawing is one undo step; a cancelled one
+// leaves no unit and no record, and the host hears of a unit only once it is drawn.
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "engine/control/vx_doc_window.h"
+#include "engine/control/vx_notifications.h"
+#include "engine/document/vx_commit.h"
+#include "engine/document/vx_document.h"
+#include "engine/document/vx_document_commands.h"
+#include "engine/model/vx_line.h"
+#include "engine/model/vx_script_hooks.h"
+#include "engine/model/vx_shape.h"
+#include "engine/model/vx_system_params.h"
+#include "engine/model/vx_text.h"
+#include "engine/model/vx_unit_factory.h"
+
+namespace vx {
+
+namespace {
+
+constexpr int32_t kToolLibrary = 150;
+constexpr int32_t kToolDrawText = 155;
+constexpr int32_t kToolDrawShape = 156;
+constexpr int32_t kToolDrawLine = 157;
+constexpr int kTolerance = kVxHitTolerance;
+// A point that closes its figure.
+constexpr uint8_t kKindClosing = kPointLineTo | kPointClose;
+
+bool Same(VxPoint a, VxPoint b) { return a.x == b.x && a.y == b.y; }
+
+// What a new unit drawn with the mouse is: the drawing tool (150 library copy, 155 text,
+// 156 shape, 157 line), its mode (the line kind 0..9; 0 rectangle, 1 circle for shapes) and
+// the kind the unit is made of, with the unit library that holds a library copy.
+struct DrawSpec {
+    int32_t tool = 0;
+    int32_t mode = 0;
+    std::u16string kind;
+    const VxDocument* library = nullptr;
+};
+
+// Waits for the press that places the unit: true with the point, false on Esc, the right
+// button or a cancel.
+class PlaceWaitGesture : public VxGesture {
+public:
+    explicit PlaceWaitGesture(VxDocument& d) : d_(d) {}
+    void Mouse(int event, uint32_t, VxIntPoint p) override {
+        if (event == kMove) {
+            d_.NotifyCursorMoved();
+        } else if (event == kPress) {
+            point = p;
+            Finish(true);
+        } else if (event == kRightPress) {
+            Finish(false);
+        }
+    }
+    VxIntPoint point;
+
+private:
+    VxDocument& d_;
+};
+
+// The name of library shape number n (2 and up, counted over the shape libraries' sheets
+// in load order); empty when there is none.
+std::u16string LibraryShapeName(int32_t number) {
+    int32_t index = number - 2;
+    for (VxDocument* library : VxShapeLibraries()) {
+        if (library == nullptr || index < 0) continue;
+        if (index < library->GetSheetCount()) return library->GetSheet(index)->Name();
+        index -= library->GetSheetCount();
+    }
+    return {};
+}
+
+// The host hears nothing while held.
+class HostHold {
+public:
+    explicit HostHold(VxDocument& d) : d_(d), callback_(d.HostCallback()) { d.SetHostCallback(nullptr); }
+    ~HostHold() { d_.SetHostCallback(callback_); }
+    HostHold(const HostHold&) = delete;
+    HostHold& operator=(const HostHold&) = delete;
+
+private:
+    VxDocument& d_;
+    VxHostCallback callback_;
+};
+
+// --- the line tools ---------------------------------------------------------------------------
+
+class LineTool {
+public:
+    LineTool(VxDocument& d, VxLine& line, int mode) : d_(d), line_(line), mode_(mode) {}
+
+    // One event of the drawing loop at a local point; false ends the tool.
+    bool Step(VxPoint p, int event, uint32_t flags) {
+        const bool shift = (flags & kVxShiftKey) != 0;
+        points_ = line_.Points();
+        kinds_ = line_.Kinds();
+        const bool more = Run(p, event, shift);
+        line_.AssignPoints(points_, kinds_);
+        line_.RefreshBounds();
+        return more;
+    }
+
+private:
+    bool Run(VxPoint p, int event, bool shift) {
+        const bool first = presses_++ == 0 && event == VxGesture::kPress;
+        const bool links = mode_ >= 5 && mode_ <= 8;
+        const int n = static_cast<int>(points_.size());
+        if (first) {
+            points_ = {Snap(p, 0, links, shift)};
+            kinds_ = {kPointMoveTo};
+            if (mode_ == 9) return false;
+            if (mode_ == 5) Append(points_[0]);
+            return true;
+        }
+        switch (mode_) {
+        case 0:
+        case 5:
+            if (event == VxGesture::kMove) {
+                if (n == 1) Append(p);
+                points_.back() = Snap(p, static_cast<int>(points_.size()) - 1, false, shift);
+                return true;
+            }
+            if (event == VxGesture::kRelease && (n == 1 || (mode_ == 5 && Same(points_[0], points_[1])))) return true;
+            if (n > 1) points_.back() = Snap(p, n - 1, links, shift);
+            return false;
+        case 1:
+        case 3:
+        case 6:
+        case 2: {
+            const bool polygon = mode_ == 2;
+            if (event == VxGesture::kMove) {
+                if (n == 1) AppendKind(p, polygon ? kKindClosing : kPointLineTo);
+                points_.back() = Snap(p, static_cast<int>(points_.size()) - 1, false, shift);
+                return true;
+            }
+            if (event == VxGesture::kPress) {
+                if (static_cast<int>(points_.size()) < kVxMaxLinePoints) {
+                    if (polygon && n > 1) kinds_.back() = kPointLineTo;
+                    AppendKind(Snap(p, n, false, shift), polygon ? kKindClosing : kPointLineTo);
+                }
+                return true;
+            }
+            if (event == VxGesture::kRelease) return true;
+            // Enter, the right button or a double click end; a repeated last point goes.
+            if (mode_ == 6 && n > 1) points_.back() = Snap(p, n - 1, true, shift);
+            if (points_.size() > 1 && Same(points_.back(), points_[points_.size() - 2])) {
+                points_.pop_back();
+                kinds_.pop_back();
+                if (polygon && points_.size() > 1) kinds_.back() = kKindClosing;
+            }
+            return false;
+        }
+        case 4:
+            if (event == VxGesture::kRelease) return false;
+            if (Same(p, points_.back())) return event == VxGesture::kMove || event == VxGesture::kPress;
+            if (static_cast<int>(points_.size()) < kVxMaxLinePoints) Append(p);
+            return true;
+        case 7:
+        case 8:
+            if (event != VxGesture::kMove) {
+                if (n > 1) points_.back() = Snap(p, n - 1, true, shift);
+                return false;
+            }
+            if (n == 1) Append(p);
+            points_.back() = Snap(p, static_cast<int>(points_.size()) - 1, false, shift);
+            return true;
+        default: return false;
+        }
+    }
+
+    void Append(VxPoint p) { AppendKind(p, kPointLineTo); }
+    void AppendKind(VxPoint p, uint8_t kind) {
+        points_.push_back(p);
+        kinds_.push_back(kind);
+    }
+
+    // The point snapping of the line tools: onto a link foot where links are taken, else
+    // in line with the neighbouring point (Snap on, Shift not held), else onto the grid.
+    VxPoint Snap(VxPoint p, int index, bool link, bool shift) {
+        VxPoint c = p;
+        line_.LocalToClient(&c, 1);
+        c = {std::round(c.x), std::round(c.y)};
+        if (link) {
+            const VxIntPoint pixel{static_cast<int>(c.x), static_cast<int>(c.y)};
+            VxUnit* target = line_.Parent() != nullptr ? line_.Parent()->UnitAtPoint(pixel, &line_) : nullptr;
+            VxPoint snapped = c;
+            if (target != nullptr && !d_.SnapToLinkFoot(&line_, target, index == 0 ? 0 : 1, snapped, true, shift)) {
+                line_.ClientToLocal(&snapped, 1);
+                return snapped;
+            }
+        }
+        const int ref = index == 0 ? 1 : index - 1;
+        bool aligned = false;
+        if (SystemParams().snap && !shift && ref >= 0 && ref < static_cast<int>(points_.size()) && ref != index) {
+            VxPoint r = points_[static_cast<size_t>(ref)];
+            line_.LocalToClient(&r, 1);
+            if (std::abs(c.x - r.x) <= kTolerance && std::abs(c.y - r.y) > kTolerance) c.x = r.x, aligned = true;
+            else if (std::abs(c.y - r.y) <= kTolerance && std::abs(c.x - r.x) > kTolerance) c.y = r.y, aligned = true;
+        }
+        VxPoint sheet = c;
+        d_.ClientToSheet(sheet);
+        if (!aligned && d_.IsDesign()) d_.SnapPointToGrid(sheet);
+        d_.SheetToClient(sheet);
+        if (aligned) sheet = c;
+        line_.ClientToLocal(&sheet, 1);
+        return sheet;
+    }
+
+    VxDocument& d_;
+    VxLine& line_;
+    int mode_;
+    int presses_ = 0;
+    std::vector<VxPoint> points_;
+    std::vector<uint8_t> kinds_;
+};
+
+// A line that starts within the hit tolerance of the end of the line under the mouse (or
+// ends at its start) is joined onto it; the joined line is the result, else null.
+VxLine* JoinLine(VxLine* line) {
+    VxUnit* current = CurrentUnit();
+    if (current == nullptr || current == line || current->ClassId() != kClassLine) return nullptr;
+    auto* target = static_cast<VxLine*>(current);
+    if (target->Pattern() != 0 || target->Picture() != nullptr || target->PointCount() < 2 || !target->IsShown() ||
+        target->IsLinkLine() || target->Parent() != line->Parent())
+        return nullptr;
+    auto client = [](const VxUnit* u, VxPoint p) {
+        u->LocalToClient(&p, 1);
+        return p;
+    };
+    auto meets = [](VxPoint a, VxPoint b) { return std::abs(a.x - b.x) <= kTolerance && std::abs(a.y - b.y) <= kTolerance; };
+    const std::vector<VxPoint>& np = line->Points();
+    const std::vector<uint8_t>& nk = line->Kinds();
+    const int n = line->PointCount();
+    auto local = [&](VxPoint p) {
+        VxPoint c = client(line, p);
+        target->ClientToLocal(&c, 1);
+        return c;
+    };
+    if (meets(client(target, target->Points().back()), client(line, np.front()))) {
+        for (int i = 1; i < n; ++i) {
+            const VxPoint p = local(np[static_cast<size_t>(i)]);
+            target->InsertPoint(target->PointCount(), p.x, p.y, nk[static_cast<size_t>(i)]);
+        }
+    } else if (meets(client(target, target->Points().front()), client(line, np.back()))) {
+        target->SetPointKind(0, nk.back());
+        for (int i = n - 2; i >= 0; --i) {
+            const VxPoint p = local(np[static_cast<size_t>(i)]);
+            target->InsertPoint(0, p.x, p.y, nk[static_cast<size_t>(i)]);
+        }
+    } else {
+        return nullptr;
+    }
+    target->RefreshBounds();
+    return target;
+}
+
+}  // namespace
+
+bool VxPlaceWait(VxDocument& d, VxIntPoint& point) {
+    d.Window().SetFocus();
+    PlaceWaitGesture wait(d);
+    const bool clicked = d.Window().RunGesture(wait);
+    point = wait.point;
+    return clicked;
+}
+
+bool VxDrawLine(VxDocument& d, VxLine* line, int mode, VxIntPoint start) {
+    auto tool = std::make_shared<LineTool>(d, *line, mode);
+    const bool done = d.RunDragLoop(
+        line, [tool](VxPoint p, int event, uint32_t keys) { return tool->Step(p, event, keys); }, 0, start);
+    if (!done || !VxUnitExists(line)) return false;
+    if (mode == 9) return true;
+    // Fewer than two distinct points is no line.
+    const std::vector<VxPoint>& p = line->Points();
+    for (size_t i = 1; i < p.size(); ++i)
+        if (!Same(p[i], p[0])) return true;
+    return false;
+}
+
+namespace {
+
+VxUnit* CreateUnitAtClick(VxDocument& d, const DrawSpec& spec, VxIntPoint click) {
+    VxSheet* sheet = d.ActiveSheet();
+    if (sheet == nullptr) return nullptr;
+    VxPoint at{static_cast<double>(click.x), static_cast<double>(click.y)};
+    d.ClientToSheet(at);
+    if (d.IsDesign()) d.SnapPointToGrid(at);
+    d.BeginUpdate();
+    auto commit = std::make_unique<VxCommit>(d, true);
+    VxUnit* unit;
+    {
+        // The host hears of the unit once it is drawn.
+        HostHold hold(d);
+        unit = VxCreateUnit(d, sheet, spec.kind, at.x, at.y, 0, 0, spec.library);
+        if (unit != nullptr) {
+            sheet->ClearSelection();
+            sheet->Select(unit);
+        }
+    }
+    bool done = false;
+    if (unit != nullptr && unit->ClassId() == kClassLine && spec.tool == kToolDrawLine) {
+        auto* line = static_cast<VxLine*>(unit);
+        line->AssignPoints({at}, {kPointMoveTo});
+        if (spec.mode == 2) d.NotifyChange(VxChange(line, kChangePattern, 1));
+        if (spec.mode >= 5 && spec.mode <= 8) line->SetLinkMode(1);
+        if (spec.mode == 9) line->SetLinkMode(2);
+        if (spec.mode == 7) line->SetType(u"linkline");
+        done = VxDrawLine(d, line, spec.mode, click);
+        if (done && VxUnitExists(line) && d.IsDesign() && (spec.mode == 0 || spec.mode == 1 || spec.mode == 3)) {
+            if (VxLine* joined = JoinLine(line)) {
+                sheet->ClearSelection();
+                VxChange removal(sheet, kChangeRemoveUnit);
+                removal.unitArg = line;
+                d.NotifyChange(removal);
+                unit = joined;
+                sheet->Select(joined);
+            }
+        }
+    } else if (unit != nullptr) {
+        if (spec.tool == kToolDrawShape || spec.tool == kToolDrawText) d.NotifyChange(VxChange(unit, kChangePattern, 1));
+        done = d.DragUnit(unit, 17, click);
+    }
+    if (done && VxUnitExists(unit) && unit->ClassId() == kClassText) {
+        auto* text = static_cast<VxText*>(unit);
+        VxRect b;
+        text->GetBounds(b);
+        if (b.right - b.left == 0 || b.bottom - b.top == 0) {
+            // A click: an auto-sized label without border, centred vertically on the click.
+            text->SetBorder(0);
+            d.NotifyChange(VxChange(text, kChangePattern, 0));
+            text->SetAutoSize(1);
+            text->GetBounds(b);
+            VxPoint press{static_cast<double>(click.x), static_cast<double>(click.y)};
+            d.ClientToSheet(press);
+            const double left = d.SnapToGrid(press.x), top = d.SnapToGrid(press.y - (b.bottom - b.top) / 2);
+            if (left != b.left || top != b.top)
+                d.NotifyChange(VxChange(text, kChangeOffset, 0, left - b.left, top - b.top));
+        }
+    }
+    const bool valid = done && VxUnitExists(unit) && unit->IsNormalized() && d.CellFits(unit);
+    if (valid) {
+        VxRect b;
+        unit->GetBounds(b);
+        if (unit->ClassId() != kClassLine) unit->SetOrigin((b.left + b.right) / 2, (b.top + b.bottom) / 2);
+        if (d.IsDesign() && unit->ClassId() == kClassText) static_cast<VxText*>(unit)->SetFocused(true);
+        commit->Push();
+        commit.reset();
+        d.EndUpdate();
+        d.Notify(kNotifyAddUnit, 0, unit);
+        d.Notify(kNotifyModifyChange, 0, &d);
+        return unit;
+    }
+    {
+        HostHold hold(d);
+        commit->Revert();
+        commit.reset();
+        // Where nothing was recorded (run mode, no undo buffer) the unit goes by itself.
+        if (unit != nullptr && VxUnitExists(unit) && unit->Parent() == sheet) {
+            VxChange removal(sheet, kChangeRemoveUnit);
+            removal.unitArg = unit;
+            d.NotifyChange(removal);
+        }
+    }
+    d.EndUpdate();
+    return nullptr;
+}
+
+}  // namespace
+
+VxUnit* VxNewUnit(VxDocument& d, std::u16string_view name, int32_t param, const VxDocument* unitLibrary) {
+    VxSheet* sheet = d.ActiveSheet();
+    if (sheet == nullptr) return nullptr;
+    if (sheet->IsLocked()) {
+        if (VxHintHook hook = VxHintHookInUse()) hook(u"cannot add unit on locked sheet.", false);
+        return nullptr;
+    }
+    DrawSpec spec;
+    if (VxAttributeNameIs(name, u"text")) {
+        spec = {kToolDrawText, 0, u"text"};
+    } else if (VxAttributeNameIs(name, u"shape") && param >= 0) {
+        spec = {kToolDrawShape, param, param == 0 ? u"rect" : param == 1 ? u"circle" : LibraryShapeName(param)};
+        if (spec.kind.empty()) return nullptr;
+    } else if (VxAttributeNameIs(name, u"rect") || VxAttributeNameIs(name, u"circle")) {
+        spec = {kToolDrawShape, VxAttributeNameIs(name, u"rect") ? 0 : 1, std::u16string(name)};
+    } else if (VxAttributeNameIs(name, u"line")) {
+        spec = {kToolDrawLine, param >= 0 && param <= 9 ? param : 0, u"line"};
+    } else if (VxAttributeNameIs(name, u"linkline")) {
+        spec = {kToolDrawLine, 7, u"line"};
+    } else if (param == 0 && VxFindLibraryShape(name) != nullptr) {
+        spec = {kToolDrawShape, 2, std::u16string(name)};
+    } else if (param == 0 && unitLibrary != nullptr && unitLibrary->SheetByName(name) != nullptr) {
+        spec = {kToolLibrary, 0, std::u16string(name), unitLibrary};
+    } else {
+        return nullptr;
+    }
+    d.SetTool(spec.tool);
+    VxIntPoint click;
+    VxUnit* unit = nullptr;
+    if (VxPlaceWait(d, click)) unit = CreateUnitAtClick(d, spec, click);
+    d.SetTool(kVxDefaultTool);
+    return unit;
+}
+
+}  // namespace vx

@@ -1,0 +1,116 @@
+// Pasting the clipboard at a place of the sheet: the engine's units with their common
+// left-top on the place, else the clipboard's text as an auto-sized text that takes the
+// focus. One undo step; units that would overlap table cells are taken back.
+#include <string>
+#include <vector>
+
+#include "engine/control/vx_errors.h"
+#include "engine/document/vx_commit.h"
+#include "engine/document/vx_document.h"
+#include "engine/document/vx_document_commands.h"
+#include "engine/model/vx_clipboard.h"
+#include "engine/model/vx_script_hooks.h"
+#include "engine/model/vx_system_params.h"
+#include "engine/model/vx_text.h"
+#include "engine/model/vx_unit_factory.h"
+#include "engine/model/vx_xml.h"
+
+namespace vx {
+
+bool VxPasteText(VxDocument& d, std::u16string_view text, VxPoint place) {
+    VxSheet* sheet = d.ActiveSheet();
+    if (sheet == nullptr) return false;
+    VxXmlNode top;
+    if (const int rc = top.Parse(text); rc != 0) {
+        ReportErrorCode(&d, rc);
+        return false;
+    }
+    // A scratch element reads the nodes as its children, as a sheet reads its units.
+    std::vector<VxUnit*> units;
+    {
+        VxElement scratch(&d);
+        for (int i = 0; i < top.ChildCount(); ++i) {
+            if (const int rc = scratch.ReadXmlChild(*top.Child(i)); rc != 0) {
+                ReportErrorCode(&d, rc);
+                return false;
+            }
+        }
+        while (scratch.UnitCount() > 0) {
+            VxUnit* unit = scratch.UnitAt(0);
+            scratch.RemoveUnit(unit);
+            units.push_back(unit);
+        }
+    }
+    if (units.empty()) return false;
+    std::vector<VxPoint> corners;
+    for (VxUnit* unit : units) {
+        VxPoint c[4];
+        unit->GetCorners(c);
+        unit->LocalToSheetN(c, 4);
+        corners.insert(corners.end(), c, c + 4);
+    }
+    const VxRect joint = VxRect::FromPoints(corners.data(), static_cast<int>(corners.size()));
+    d.BeginUpdate();
+    VxCommit commit(d);
+    sheet->ClearSelection();
+    std::vector<VxUnit*> pasted;
+    for (VxUnit* unit : units) {
+        d.InsertUnit(sheet, unit);
+        if (unit->Parent() != sheet) {
+            delete unit;
+            continue;
+        }
+        sheet->Select(unit);
+        pasted.push_back(unit);
+        if (place.x != joint.left || place.y != joint.top)
+            d.NotifyChange(VxChange(unit, kChangeOffset, 0, place.x - joint.left, place.y - joint.top));
+    }
+    bool fits = true;
+    for (const VxUnit* unit : pasted) fits = fits && d.CellFits(unit);
+    if (fits) commit.Push();
+    else commit.Revert();
+    d.EndUpdate();
+    return fits && !pasted.empty();
+}
+
+bool VxPasteAt(VxDocument& d, VxPoint place) {
+    VxSheet* sheet = d.ActiveSheet();
+    if (sheet == nullptr || sheet->IsLocked()) return false;
+    if (std::optional<std::u16string> units = ReadClipboardUnits()) return VxPasteText(d, *units, place);
+    std::optional<std::u16string> text = ReadClipboardText();
+    if (!text) return false;
+    d.BeginUpdate();
+    VxCommit commit(d);
+    auto* unit = static_cast<VxText*>(VxCreateUnit(d, sheet, u"text", place.x, place.y, 0, 0));
+    if (unit != nullptr) {
+        unit->SetAutoSize(1);
+        unit->SetText(*text);
+        sheet->ClearSelection();
+        sheet->Select(unit);
+        VxRect b;
+        unit->GetBounds(b);
+        unit->SetOrigin((b.left + b.right) / 2, (b.top + b.bottom) / 2);
+    }
+    commit.Push();
+    d.EndUpdate();
+    if (unit != nullptr && VxUnitExists(unit)) unit->SetFocused(true);
+    return unit != nullptr;
+}
+
+bool VxPasteFromClipboard(VxDocument& d) {
+    VxPoint place{0, 0};
+    d.ClientToSheet(place);
+    if (d.IsDesign()) d.SnapPointToGrid(place);
+    return VxPasteAt(d, place);
+}
+
+bool VxPasteAtClick(VxDocument& d, VxIntPoint point) {
+    VxPoint place{static_cast<double>(point.x), static_cast<double>(point.y)};
+    d.ClientToSheet(place);
+    if (d.IsDesign()) d.SnapPointToGrid(place);
+    const bool pasted = VxPasteAt(d, place);
+    d.SetTool(kVxDefaultTool);
+    return pasted;
+}
+
+}  // namespace vx
