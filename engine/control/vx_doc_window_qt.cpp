@@ -82,10 +82,6 @@ struct VxDocWindow::Impl {
     }
 };
 
-void VxGesture::Key(int32_t key, uint32_t) {
-    if (key == kv::ui::vk::kEscape) Finish(false);
-}
-
 VxDocWindow::VxDocWindow(VxDocument& document) : document_(document), impl_(std::make_unique<Impl>()) {}
 
 VxDocWindow::~VxDocWindow() { Destroy(); }

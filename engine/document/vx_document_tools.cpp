@@ -24,6 +24,12 @@
 
 namespace vx {
 
+// Esc cancels any gesture; a gesture that takes other keys overrides this. Defined here,
+// beside the gestures, so that a build without the window system has it too.
+void VxGesture::Key(int32_t key, uint32_t) {
+    if (key == kv::ui::vk::kEscape) Finish(false);
+}
+
 namespace {
 
 constexpr int32_t kToolChangeLine = 122;
