@@ -70,6 +70,12 @@ std::optional<RecordError> WriteTransferAndMacroRecord(const ProjectTables& t, s
     WriteTransferAddress(w, "sourceAddress", e.sourceAddress);
     WriteTransferAddress(w, "targetAddress", e.targetAddress);
   }
+  // The reader looks for the macro lists' markers anywhere in the record, so the address
+  // texts of the transfers, side by side, must not spell one: the record would read back
+  // with a list it does not hold.
+  for (const std::string_view marker : {kGlobalMacroMarker, kInitMacroMarker})
+    if (w.text().find(marker) != std::string::npos)
+      w.Refuse("transfers", "the address texts spell the marker " + std::string(marker));
   if (w.error()) return w.error();
   std::string text = w.text();
   if (t.globalMacros.hasGlobalMacros == 1) {
