@@ -15,8 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
 
   for (const host_touch_step& step : host_parse_touch_script(text)) {
-    if (step.op == host_touch_wait && step.a < 0) std::abort();
-    const bool has_word = step.op == host_touch_png || step.op == host_touch_unknown;
+    if ((step.op == host_touch_wait || step.op == host_touch_await) && step.a < 0) std::abort();
+    const bool has_word = step.op == host_touch_png || step.op == host_touch_await || step.op == host_touch_unknown;
     if (!has_word && !step.word.empty()) std::abort();
     if (step.op == host_touch_unknown && (step.word.empty() || step.word[0] == '#')) std::abort();
     (void)host_touch_png_path(step.word, "frames");
