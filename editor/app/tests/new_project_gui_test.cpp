@@ -91,7 +91,7 @@ TEST_F(NewProject, TheWizardMakesSavesAndOpensTheProject) {
     EXPECT_EQ(first.ItemText(kIdSpecSize), "7 inch");
     EXPECT_FALSE(first.IsItemVisible(kIdCustomWidth));
     EXPECT_EQ(first.ItemString(kIdDisplayMode, 1), "垂直");
-    // A model without specification texts shows none, not the last model's.
+    // A model without data-sheet texts shows none, not the last model's.
     first.SetItemSel(kIdModelList, 5);  // model 11
     first.SendCommand(kIdModelList, ui::Notify::SelChange);
     EXPECT_EQ(first.ItemText(kIdSpecSize), "");

@@ -8,7 +8,7 @@ namespace kv::transfer {
 
 namespace {
 // Row, display name, 3A code, 5A code, 3A source, 3A archive, 3A download, 5A source
-// (code and ending), 5A archive, page width and height, vertical, specification row.
+// (code and ending), 5A archive, page width and height, vertical, data-sheet row.
 // Model 11 has the page its name gives; model 40, the simulator's own size, 320 x 240.
 constexpr PanelModel kModels[kPanelModelCount] = {
     {"QM01(800*600 10.4')", 0, 0, "QM85", "QM01", "", "", "", 800, 600, false, 0},
@@ -64,7 +64,7 @@ constexpr const char* kTwoBA = "2 Ports B-type/A-Type";
 
 #define KV_SPEC(size, resolution, com2, usb, screens) \
   {size, resolution, kColour, kMemory, kPower, kSerial, com2, usb, screens}
-constexpr ModelSpecification kSpecifications[] = {
+constexpr ModelDatasheet kDatasheets[] = {
     KV_SPEC("10.4 inch", "800x600 Pixels (VGA)", kSerial, kOneB, 50),     // 0: model 0
     KV_SPEC("10.4 inch", "640x480 Pixels (VGA)", kSerial, kOneB, 80),     // 1: model 1
     KV_SPEC("8 inch", "800x600 Pixels (VGA)", kSerial, kOneB, 80),        // 2: model 2
@@ -91,7 +91,7 @@ constexpr ModelSpecification kSpecifications[] = {
     KV_SPEC("模拟器自定义尺寸", "320x240 Pixels(VGA)", kSerial, kOneB, 500),
 };
 #undef KV_SPEC
-constexpr int kSpecificationCount = int(sizeof kSpecifications / sizeof kSpecifications[0]);
+constexpr int kDatasheetCount = int(sizeof kDatasheets / sizeof kDatasheets[0]);
 
 std::string Named(const char* prefix, const char* code, const char* suffix) {
   if (!code || !*code) return {};
@@ -132,9 +132,9 @@ bool VerticalModeAllowed(int index) {
   return m != nullptr && m->vertical;
 }
 
-const ModelSpecification* ModelSpecificationOf(int index) {
+const ModelDatasheet* ModelDatasheetOf(int index) {
   const PanelModel* m = PanelModelAt(index);
-  return m != nullptr && m->spec >= 0 && m->spec < kSpecificationCount ? &kSpecifications[m->spec] : nullptr;
+  return m != nullptr && m->datasheet >= 0 && m->datasheet < kDatasheetCount ? &kDatasheets[m->datasheet] : nullptr;
 }
 
 std::string ModelDisplayName(int index) {

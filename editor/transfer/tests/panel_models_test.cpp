@@ -149,24 +149,24 @@ TEST(PanelModels, PageSizesAndVerticalMode) {
     EXPECT_EQ(VerticalModeAllowed(model), model == 3 || model == 7 || model == 8 || model == 10) << model;
 }
 
-TEST(PanelModels, SpecificationTexts) {
+TEST(PanelModels, DatasheetTexts) {
   for (int model : {7, 12, 13, 14, 25, 26, 28}) {
-    ASSERT_NE(ModelSpecificationOf(model), nullptr) << model;
-    EXPECT_STREQ(ModelSpecificationOf(model)->size, "4.3 inch") << model;
+    ASSERT_NE(ModelDatasheetOf(model), nullptr) << model;
+    EXPECT_STREQ(ModelDatasheetOf(model)->size, "4.3 inch") << model;
   }
-  ASSERT_NE(ModelSpecificationOf(16), nullptr);
-  EXPECT_STREQ(ModelSpecificationOf(16)->size, "5 inch");
-  for (int model : {11, 31, 35, 39, -1, 41}) EXPECT_EQ(ModelSpecificationOf(model), nullptr) << model;
-  const ModelSpecification* s = ModelSpecificationOf(6);
+  ASSERT_NE(ModelDatasheetOf(16), nullptr);
+  EXPECT_STREQ(ModelDatasheetOf(16)->size, "5 inch");
+  for (int model : {11, 31, 35, 39, -1, 41}) EXPECT_EQ(ModelDatasheetOf(model), nullptr) << model;
+  const ModelDatasheet* s = ModelDatasheetOf(6);
   EXPECT_STREQ(s->resolution, "320x240 Pixels (VGA)");
   EXPECT_STREQ(s->com2, "None");
   EXPECT_STREQ(s->usb, "2 Ports B-type/A-Type");
   EXPECT_EQ(s->largestScreens, 120);
   EXPECT_STREQ(s->colour, "262,144 Colors TFT LCD");
   EXPECT_STREQ(s->power, "DC24V(+/-15%)");
-  EXPECT_EQ(ModelSpecificationOf(3), ModelSpecificationOf(27));
-  EXPECT_STREQ(ModelSpecificationOf(40)->size, "模拟器自定义尺寸");
-  EXPECT_EQ(ModelSpecificationOf(40)->largestScreens, 500);
+  EXPECT_EQ(ModelDatasheetOf(3), ModelDatasheetOf(27));
+  EXPECT_STREQ(ModelDatasheetOf(40)->size, "模拟器自定义尺寸");
+  EXPECT_EQ(ModelDatasheetOf(40)->largestScreens, 500);
 }
 
 }  // namespace

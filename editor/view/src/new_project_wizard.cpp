@@ -188,7 +188,7 @@ class NewProjectPage : public CPropPageBase {
   void OnSelchangeModel() {
     // The simulator's custom size is not offered: its edits stay hidden.
     for (int id : {kIdCustomWidth, kIdCustomHeight, kIdCustomWidthLabel, kIdCustomHeightLabel}) ShowItem(id, false);
-    const transfer::ModelSpecification* s = transfer::ModelSpecificationOf(Model());
+    const transfer::ModelDatasheet* s = transfer::ModelDatasheetOf(Model());
     const std::pair<int, const char*> texts[] = {
         {kIdSpecSize, s ? s->size : ""},   {kIdSpecResolution, s ? s->resolution : ""},
         {kIdSpecColour, s ? s->colour : ""}, {kIdSpecMemory, s ? s->memory : ""},

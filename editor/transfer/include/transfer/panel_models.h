@@ -1,5 +1,5 @@
 // The panel models the editor supports: display names, the page size of a new project, the
-// vertical mode, the specification texts of the new-project wizard, the hardware codes a
+// vertical mode, the data-sheet texts of the new-project wizard, the hardware codes a
 // panel of each model reports in its two generations ("3A" and "5A"), and the names of the
 // model's firmware images from the program folder through the compiled archive to the
 // panel. Every model list of the editor shows the rows in list order (ModelListOrder).
@@ -25,11 +25,11 @@ struct PanelModel {
   int pageWidth;   // the panel's pixels
   int pageHeight;
   bool vertical;   // may be configured in vertical mode
-  int spec;        // row of the specification texts, -1: none
+  int datasheet;   // row of the data-sheet texts, -1: none
 };
 
 // What the wizard's first page shows of a model.
-struct ModelSpecification {
+struct ModelDatasheet {
   const char* size;
   const char* resolution;
   const char* colour;
@@ -54,9 +54,9 @@ int ListPositionFromModelIndex(int index);
 bool PanelPageSize(int index, int displayMode, int* screenWidth, int* screenHeight);
 // Models 3, 7, 8 and 10.
 bool VerticalModeAllowed(int index);
-// The specification texts of a model; null for a model without them (11, 31 to 39) and
+// The data-sheet texts of a model; null for a model without them (11, 31 to 39) and
 // outside the table.
-const ModelSpecification* ModelSpecificationOf(int index);
+const ModelDatasheet* ModelDatasheetOf(int index);
 
 // Display name of a model index; empty outside the table.
 std::string ModelDisplayName(int index);
