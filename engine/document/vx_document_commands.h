@@ -4,6 +4,8 @@
 // takes it back.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -91,6 +93,14 @@ int VxSplitCellsByStroke(VxDocument& document, VxPoint from, VxPoint to);
 // host told nothing), on a locked sheet (with the hint) or for an unknown name.
 VxUnit* VxNewUnit(VxDocument& document, std::u16string_view name, int32_t param,
                   const VxDocument* unitLibrary = nullptr);
+// The line that the script's NewLine draws: after the press that places it, every event of
+// the drawing loop moves the line's last point to the mouse and calls the step with the
+// line, that point (the line's own coordinates) and the event; the step answers whether
+// the drawing goes on, or nothing when it failed (the drawing is then cancelled). The
+// line when the drawing ended, one undo step and the only selected unit; null when
+// cancelled (nothing left, nothing recorded) or on a locked sheet (with the hint).
+using VxLineStep = std::function<std::optional<bool>(VxLine& line, VxPoint point, int event)>;
+VxLine* VxNewLineScripted(VxDocument& document, const VxLineStep& step);
 // The wait for the press on the window that places a new unit: false on Esc, the right
 // button or a cancel.
 bool VxPlaceWait(VxDocument& document, VxIntPoint& point);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/control/vx_doc_window.h"
@@ -371,7 +372,79 @@ VxUnit* CreateUnitAtClick(VxDocument& d, const DrawSpec& spec, VxIntPoint click)
     return nullptr;
 }
 
+// The line of NewLine from the press at the click: it starts with two points on the click,
+// and every event of the loop moves its last point to the mouse and asks the step whether
+// to go on. One undo step when it ends; a cancel, or a step that fails, takes it back.
+VxLine* DrawSteppedLine(VxDocument& d, VxSheet& sheet, VxIntPoint click, const VxLineStep& step) {
+    VxPoint at{static_cast<double>(click.x), static_cast<double>(click.y)};
+    d.ClientToSheet(at);
+    if (d.IsDesign()) d.SnapPointToGrid(at);
+    d.BeginUpdate();
+    auto commit = std::make_unique<VxCommit>(d, true);
+    VxLine* line = nullptr;
+    {
+        HostHold hold(d);
+        VxUnit* unit = VxCreateUnit(d, &sheet, u"line", at.x, at.y, 0, 0);
+        if (unit != nullptr && unit->ClassId() == kClassLine) line = static_cast<VxLine*>(unit);
+    }
+    bool done = false, failed = false;
+    if (line != nullptr) {
+        line->AssignPoints({at, at}, {kPointMoveTo, kPointLineTo});
+        line->RefreshBounds();
+        done = d.RunDragLoop(
+            line,
+            [&](VxPoint p, int event, uint32_t) {
+                if (!VxUnitExists(line) || line->PointCount() == 0) return !(failed = true);
+                std::vector<VxPoint> points = line->Points();
+                points.back() = p;
+                line->AssignPoints(std::move(points), line->Kinds());
+                line->RefreshBounds();
+                const std::optional<bool> more = step(*line, p, event);
+                if (!more) failed = true;
+                return more.value_or(false);
+            },
+            0, click);
+    }
+    if (done && !failed && VxUnitExists(line)) {
+        sheet.ClearSelection();
+        sheet.Select(line);
+        commit->Push();
+        commit.reset();
+        d.EndUpdate();
+        d.Notify(kNotifyAddUnit, 0, line);
+        d.Notify(kNotifyModifyChange, 0, &d);
+        return line;
+    }
+    {
+        HostHold hold(d);
+        commit->Revert();
+        commit.reset();
+        if (line != nullptr && VxUnitExists(line) && line->Parent() == &sheet) {
+            VxChange removal(&sheet, kChangeRemoveUnit);
+            removal.unitArg = line;
+            d.NotifyChange(removal);
+        }
+    }
+    d.EndUpdate();
+    return nullptr;
+}
+
 }  // namespace
+
+VxLine* VxNewLineScripted(VxDocument& d, const VxLineStep& step) {
+    VxSheet* sheet = d.ActiveSheet();
+    if (sheet == nullptr) return nullptr;
+    if (sheet->IsLocked()) {
+        if (VxHintHook hook = VxHintHookInUse()) hook(u"cannot add unit on locked sheet.", false);
+        return nullptr;
+    }
+    d.SetTool(kToolDrawLine);
+    VxIntPoint click;
+    VxLine* line = nullptr;
+    if (VxPlaceWait(d, click)) line = DrawSteppedLine(d, *sheet, click, step);
+    d.SetTool(kVxDefaultTool);
+    return line;
+}
 
 VxUnit* VxNewUnit(VxDocument& d, std::u16string_view name, int32_t param, const VxDocument* unitLibrary) {
     VxSheet* sheet = d.ActiveSheet();

@@ -242,6 +242,12 @@ StepGesture::Step BandStep(VxLine& line, int mode) {
 
 bool VxDocument::RunDragLoop(VxUnit* unit, const std::function<bool(VxPoint, int, uint32_t)>& step, uint32_t flags,
                              VxIntPoint start, const VxIntPoint* firstMove) {
+    // A unit on a sheet stays busy meanwhile: a handler that a step runs may not delete it,
+    // its sheet or the document.
+    std::vector<VxUnit*> busy;
+    if (unit->Parent() != nullptr) busy.push_back(unit);
+    if (busy.size() == 1 && activeSheet_ != nullptr) busy.push_back(activeSheet_);
+    BusyHold hold(busy);
     StepGesture gesture(*this, unit, step);
     if (!gesture.Apply(VxGesture::kPress, flags, start)) return true;
     if (firstMove != nullptr && !gesture.Apply(VxGesture::kMove, flags, *firstMove)) return true;

@@ -1,6 +1,7 @@
 // The calls the model makes into the interpreter: running a unit's script event, asking
 // whether a unit has a handler, running a statement for a document and evaluating an
 // expression in a unit's context. Installed when the script classes are registered.
+#include <span>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,27 @@ int Evaluate(std::u16string_view path, VxUnit* context, VxScriptValue* result) {
 }
 
 }  // namespace
+
+int VxCallScriptFunction(const VxScriptFunction& fn, VxDocument* document, std::span<const VxScriptValue* const> values,
+                         VxScriptValue* result) {
+    if (document == nullptr || !fn.IsScripted() || VxUnitScriptsBlocked(fn.owner)) return kNoHandler;
+    const std::vector<std::u16string> params = Parameters(fn);
+    if (params.size() != values.size()) return kNoHandler;
+    VxUnit* context = fn.owner != nullptr ? HandlerContext(fn.owner, fn) : nullptr;
+    if (context == nullptr) context = document->ActiveSheet();
+    if (context == nullptr) return kNoHandler;
+    // A copy: the function may change its unit's script while it runs.
+    const std::u16string body(fn.body != nullptr ? fn.body : u"");
+    VxScriptTable locals(static_cast<int>(values.size()) + 1);
+    for (size_t i = 0; i < values.size(); ++i) {
+        const VxScriptValue& v = *values[i];
+        const bool plain = v.type == kVxInt || v.type == kVxDouble || v.type == kVxBool;
+        locals.Add(new VxScriptValue(params[i].c_str(), plain ? static_cast<const void*>(&v.payload) : v.payload.obj, v.type));
+    }
+    const std::u16string program = document->FileName();
+    VxScriptEngine engine(document, program.c_str(), context, nullptr);
+    return engine.Run(body, context, &locals, result);
+}
 
 void VxInstallScriptEventHooks() {
     VxScriptHooks& model = ScriptHooks();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <tuple>
 #include <type_traits>
@@ -145,6 +146,14 @@ VxUnit* VxScriptInsertNew(VxElement* element, VxUnit* unit);
 // Installs the model's calls into the interpreter: unit script events, handler lookup,
 // statements of a document and expressions in a unit's context.
 void VxInstallScriptEventHooks();
+
+// Runs a scripted function with the values bound to its parameters in order (each lends
+// its type and payload), in the context of the element or sheet whose script declared it,
+// else the document's active sheet; its result goes to result. -1 (nothing runs) when the
+// count of values is not the count of parameters or there is no context, else the run's
+// result (0 or the error, already reported).
+int VxCallScriptFunction(const VxScriptFunction& fn, VxDocument* document, std::span<const VxScriptValue* const> values,
+                         VxScriptValue* result);
 
 // Runs the load that the form's LoadFromFile asked for, once the script that asked has
 // returned (the document window does this when it handles the request). 1 when nothing

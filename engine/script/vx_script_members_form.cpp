@@ -350,13 +350,32 @@ bool CallNewTable(VxScriptClass*, VxDocument*, int32_t columns, int32_t rows) {
     if (columns < 1 || columns > 32 || rows < 1 || rows > 32) g_vxCallError = kErrParamMismatch;
     return 0;
 }
-// Drawing a new line needs a function of the script to call back; the drawing itself is
-// done with the mouse in the document window, so without one no line is drawn.
-void* CallNewLine(VxScriptClass*, VxDocument*, VxScriptValue* callback) {
+// The user draws a new line with the mouse; every event of the drawing calls the script's
+// function with the line (Sender), the mouse position in the line's coordinates (X, Y) and
+// the event, and its true keeps the drawing going. The function must be one of the script
+// with those four parameters; a function that fails cancels the drawing.
+void* CallNewLine(VxScriptClass*, VxDocument* doc, VxScriptValue* callback) {
     g_vxResultType = kVxInt;
-    if (callback->type != kVxFunction || !callback->payload.fn || callback->payload.fn->callback)
+    const VxScriptFunction* fn = callback->type == kVxFunction ? callback->payload.fn : nullptr;
+    int params = 0;
+    if (fn != nullptr && fn->IsScripted())
+        for (const char16_t* p = fn->params; p != nullptr && *p != 0; p += std::char_traits<char16_t>::length(p) + 1)
+            ++params;
+    if (fn == nullptr || !fn->IsScripted() || params != 4) {
         g_vxCallError = kErrFunctionSyntax;
-    return nullptr;
+        return nullptr;
+    }
+    VxLine* line = VxNewLineScripted(*doc, [doc, fn](VxLine& l, VxPoint p, int event) -> std::optional<bool> {
+        VxScriptValue sender(nullptr, &l, kVxObjectBase + l.ScriptClassId());
+        VxScriptValue x(nullptr, &p.x, kVxDouble), y(nullptr, &p.y, kVxDouble);
+        const int32_t state = event;
+        VxScriptValue loopState(nullptr, &state, kVxInt);
+        const VxScriptValue* values[] = {&sender, &x, &y, &loopState};
+        VxScriptValue result;
+        if (VxCallScriptFunction(*fn, doc, values, &result) != 0) return std::nullopt;
+        return (result.type == kVxBool && result.payload.b) || (result.type == kVxInt && result.payload.i != 0);
+    });
+    return VxScriptUnitResult(line);
 }
 // A point object moved in place by the screen position of the window's client origin
 // (without a window it stays); anything other than a point is refused.

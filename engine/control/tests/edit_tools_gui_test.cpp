@@ -28,7 +28,11 @@
 #include "engine/model/vx_system_params.h"
 #include "engine/model/vx_text.h"
 #include "engine/model/vx_unit_factory.h"
+#include "engine/script/vx_script_builtins.h"
+#include "engine/script/vx_script_engine.h"
 #include "engine/script/vx_script_members.h"
+#include "engine/script/vx_script_value.h"
+#include "engine/control/vx_errors.h"
 #include "platform/ui/modal_loop.h"
 #include "platform/ui/window.h"
 #include "tests/support/input_events.h"
@@ -38,6 +42,7 @@ namespace {
 
 class EditTools : public ::testing::Test {
 protected:
+    static void SetUpTestSuite() { RegisterScriptBuiltins(); }
     void SetUp() override {
         params = SystemParams();
         saved = TextMeasurer();
@@ -628,6 +633,74 @@ TEST_F(EditTools, SnapAlignsANewPointWithThePreviousUnlessShiftAndALineExtendsTh
     EXPECT_EQ(sheet->UnitCount(), 1);
     EXPECT_EQ(current->PointCount(), 3);
     SetCurrentUnit(nullptr);
+}
+
+// Runs a statement in the sheet's context; the error code, the result's text in *text.
+int RunOn(VxSheet* sheet, const char16_t* source, std::u16string* text = nullptr) {
+    VxScriptTable locals;
+    VxScriptValue result;
+    VxScriptEngine engine(sheet->Document(), u"", sheet, nullptr);
+    const int rc = engine.Run(source, sheet, &locals, &result);
+    if (text != nullptr) {
+        char16_t buffer[kVxValueTextBuffer];
+        *text = result.ToString(buffer);
+    }
+    return rc;
+}
+
+std::vector<std::u16string>& Reports() {
+    static std::vector<std::u16string> texts;
+    return texts;
+}
+
+TEST_F(EditTools, NewLineCallsItsFunctionOnEveryEventAndAFailingOneCancels) {
+    Open();
+    ASSERT_EQ(sheet->SetProgram(u"public function Track(Sender, X, Y, State)\r\n"
+                                u"Tag = Tag + 1\r\nSender.Tag = State + 10\r\nRETURN X < 150\r\nend function\r\n"
+                                u"public function Three(Sender, X, Y)\r\nRETURN true\r\nend function\r\n"
+                                u"public function Drop(Sender, X, Y, State)\r\nDeleteUnit(Sender)\r\nRETURN true\r\nend function\r\n"),
+              0);
+    QWidget* view = View();
+    const std::u16string before = Text();
+    // The press, a move that goes on and one past x 150 that ends the drawing.
+    Place(view, At(100, 100), [this](QWidget* v) {
+        kv::test::MouseMove(v, At(120, 110), Qt::LeftButton);
+        kv::test::MouseMove(v, At(160, 130), Qt::LeftButton);
+    });
+    std::u16string text;
+    ASSERT_EQ(RunOn(sheet, u"L = NewLine(Track)\nRETURN CStr(Tag) + ' ' + CStr(L.Tag)", &text), 0);
+    EXPECT_EQ(text, u"3 10") << "called on the press and both moves; the last event a move (0)";
+    ASSERT_EQ(sheet->UnitCount(), 1);
+    auto* line = static_cast<VxLine*>(sheet->UnitAt(0));
+    ASSERT_EQ(line->ClassId(), kClassLine);
+    ASSERT_EQ(line->PointCount(), 2);
+    VxPoint end = line->Points().back();
+    line->LocalToSheetN(&end, 1);
+    EXPECT_EQ((std::vector<double>{end.x, end.y}), (std::vector<double>{160, 130}));
+    EXPECT_EQ(sheet->Selection(), std::vector<VxUnit*>{line});
+    EXPECT_EQ(doc->Tool(), kVxDefaultTool);
+    doc->Undo();
+    sheet->put_Tag(0);
+    EXPECT_EQ(Text(), before) << "one undo step";
+
+    // A function of another shape is refused before any drawing.
+    EXPECT_EQ(RunOn(sheet, u"NewLine(Three)"), kErrFunctionSyntax);
+    // A function that deletes the line it is drawing is refused (-1133): the drawing is
+    // cancelled and leaves nothing.
+    auto saved = VxScriptHooksInUse().reportError;
+    VxScriptHooksInUse().reportError = [](VxDocument*, std::u16string_view t) { Reports().emplace_back(t); };
+    Reports().clear();
+    const int undo = UndoDepth(), redo = RedoDepth();
+    Place(view, At(100, 100), nullptr);  // the function fails on the press
+    ASSERT_EQ(RunOn(sheet, u"RETURN VarType(NewLine(Drop))", &text), 0);
+    VxScriptHooksInUse().reportError = saved;
+    EXPECT_EQ(text, u"1");
+    EXPECT_EQ(sheet->UnitCount(), 0);
+    ASSERT_EQ(Reports().size(), 1u);
+    EXPECT_NE(Reports()[0].find(u"cannot modify or delete"), std::u16string::npos) << std::string(Reports()[0].begin(), Reports()[0].end());
+    EXPECT_EQ(UndoDepth(), undo);
+    EXPECT_EQ(RedoDepth(), redo);
+    EXPECT_EQ(kv::ui::PendingModalActionsForTesting(), 0);
 }
 
 // --- point tools and paste ----------------------------------------------------------------------
