@@ -66,11 +66,7 @@ constexpr AddressField kAddresses[] = {
 };
 
 // The colour buttons: their member and the preview's property.
-constexpr struct {
-  int control;
-  int member;
-  const char* path;
-} kColours[] = {
+constexpr ColourBinding kColours[] = {
     {I::kIdForeColor, I::kFore, "SHAPE0.rc2.frontColor"},
     {I::kIdBackColor, I::kBack, "SHAPE0.rc2.backColor"},
     {I::kIdTextColor, I::kText, "SHAPE0.txt1.fontcolor"},
@@ -140,7 +136,7 @@ CDataShow::CDataShow(parts::PartPropertyImage& image) : GeneralPage(Template(), 
   AddCustomControl(kIdTotalSpin, new ui::SpinButton(), {93, 158, 10, 12});
   AddCustomControl(kIdDecimalsSpin, new ui::SpinButton(), {211, 158, 10, 12});
   OnCommand(kIdAppearance, [this] { OnAppearance(); });
-  for (const auto& c : kColours) OnCommand(c.control, [this, &c] { OnColor(c.control, c.member, c.path); });
+  for (const auto& c : kColours) OnCommand(c.control, [this, &c] { OnColour(c); });
   OnNotify(kIdDataType, ui::Notify::SelChange, [this] { OnDataTypeChange(); });
   OnNotify(kIdDisplayType, ui::Notify::SelChange, [this] { OnDisplayTypeChange(); });
   OnNotify(kIdTotal, ui::Notify::Changed, [this] { OnTotalDigitsChange(); });
@@ -209,10 +205,7 @@ bool CDataShow::OnInitDialog() {
   const bool displayTypes = type == kNumericU16 || type == kNumericU32;
   EnableItem(kIdDisplayTypeLabel, displayTypes);
   EnableItem(kIdDisplayType, displayTypes);
-  for (const auto& c : kColours) {
-    SetItemColor(c.control, draw::Color(Member(c.member)));
-    SetPath(c.path, Member(c.member));
-  }
+  for (const auto& c : kColours) LoadColour(c);
   const int alignment = Member(kAlignment);
   CheckRadioButton(kIdAlignLeft, kIdAlignRight,
                    alignment == 0 ? kIdAlignLeft : alignment == 2 ? kIdAlignRight : alignment == 1 ? kIdAlignCenter : 0);
@@ -226,12 +219,6 @@ bool CDataShow::OnInitDialog() {
   if (vx::VxSheet* sheet = Preview().ActiveSheet()) sheet->ClearSelection();
   ready_ = true;
   return true;
-}
-
-void CDataShow::OnColor(int control, int member, const char* path) {
-  const int32_t color = int32_t(ItemColor(control));
-  SetMember(member, color);
-  SetPath(path, color);
 }
 
 void CDataShow::OnAlign(int alignment) {
@@ -311,7 +298,7 @@ void CDataShow::OnTotalDigitsChange() {
   }
   const int decimals = int(ItemInt(kIdDecimals));
   if (total < decimals) {
-    Dialogs().MessageBox("总位数不能小于小数位数，请重新输入总位数!!", "触摸屏编辑软件", mb::kOk);
+    Dialogs().MessageBox("总位数不能小于小数位数，请重新输入总位数!!", kProgramTitle, mb::kOk);
     FocusAndSelect(kIdTotal);
     return;
   }

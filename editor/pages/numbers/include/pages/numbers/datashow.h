@@ -78,7 +78,6 @@ class CDataShow : public GeneralPage {
   void SetPath(const char* path, int32_t value);
   void FillDisplayTypes(int type);
   void SetDigitRanges(int high);
-  void OnColor(int control, int member, const char* path);
   void OnAlign(int alignment);
   void OnDataTypeChange();
   void OnDisplayTypeChange();
