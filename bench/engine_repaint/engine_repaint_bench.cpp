@@ -8,8 +8,10 @@
 // same fills through one QPainter into a QImage of the same size and format: gradients as
 // one QLinearGradient or QRadialGradient brush, hatches as the same 8 x 8 texture, texts as
 // one drawText, pictures as one scaled drawImage. The two sides alternate; printed per
-// screen are the median milliseconds of each side and their ratio. With KV_REPAINT_SAVE set
-// to a folder, both pictures of each screen are written there as PNG files to compare.
+// screen are the median milliseconds of each side and their ratio. Last, one step of a drag
+// of all 100 parts of the first screen, beside that screen's full repaint. With
+// KV_REPAINT_SAVE set to a folder, both pictures of each screen are written there as PNG
+// files to compare.
 #include <QFont>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -25,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/document/vx_commit.h"
 #include "engine/document/vx_document.h"
 #include "engine/model/vx_graph_driver.h"
 #include "engine/model/vx_line.h"
@@ -240,6 +243,20 @@ double Median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
+// Runs the two sides in turn, each first in every other round, and keeps their times.
+template <typename A, typename B>
+void Alternate(int rounds, A& a, B& b, std::vector<double>& aMs, std::vector<double>& bMs) {
+    for (int i = 0; i < rounds; ++i) {
+        auto t0 = std::chrono::steady_clock::now();
+        if (i % 2 == 0) a(); else b();
+        auto t1 = std::chrono::steady_clock::now();
+        if (i % 2 == 0) b(); else a();
+        auto t2 = std::chrono::steady_clock::now();
+        (i % 2 == 0 ? aMs : bMs).push_back(Milliseconds(t1 - t0));
+        (i % 2 == 0 ? bMs : aMs).push_back(Milliseconds(t2 - t1));
+    }
+}
+
 void RunScreen(int layers, int rounds) {
     const std::vector<Part> parts = BuildScene(layers);
     VxDocument doc(false);
@@ -263,15 +280,7 @@ void RunScreen(int layers, int rounds) {
     engine();  // warm caches (fonts, pictures) on both sides
     plain();
     std::vector<double> engineMs, plainMs;
-    for (int i = 0; i < rounds; ++i) {
-        auto t0 = std::chrono::steady_clock::now();
-        if (i % 2 == 0) engine(); else plain();
-        auto t1 = std::chrono::steady_clock::now();
-        if (i % 2 == 0) plain(); else engine();
-        auto t2 = std::chrono::steady_clock::now();
-        (i % 2 == 0 ? engineMs : plainMs).push_back(Milliseconds(t1 - t0));
-        (i % 2 == 0 ? plainMs : engineMs).push_back(Milliseconds(t2 - t1));
-    }
+    Alternate(rounds, engine, plain, engineMs, plainMs);
     if (const char* dir = std::getenv("KV_REPAINT_SAVE")) {
         // The two pictures of the last round, to look at side by side.
         const QString base = QString::fromUtf8(dir) + QStringLiteral("/repaint_%1_").arg(layers);
@@ -283,6 +292,46 @@ void RunScreen(int layers, int rounds) {
     const double e = Median(engineMs), q = Median(plainMs);
     std::printf("%5zu parts %2d layer%s  engine %8.3f ms  QPainter %8.3f ms  ratio %5.2f\n", parts.size(), layers,
                 layers == 1 ? " " : "s", e, q, e / q);
+}
+
+// One step of dragging the whole selection of the 100-part screen: every selected part moves
+// by one pixel through the change hub in the drag's compound change, its links follow, and
+// the screen is painted again; beside the full repaint of the same screen alone. The drag
+// goes right and back, so the scene stays where it was.
+void RunDragStep(int rounds) {
+    const std::vector<Part> parts = BuildScene(1);
+    VxDocument doc(true);
+    BuildDocument(doc, parts);
+    VxSheet* sheet = doc.ActiveSheet();
+    std::vector<VxUnit*> units;
+    for (int i = 0; i < sheet->UnitCount(); ++i) {
+        sheet->Select(sheet->UnitAt(i));
+        units.push_back(sheet->UnitAt(i));
+    }
+    kv::draw::Bitmap screen;
+    screen.Create(kWidth, kHeight);
+    auto repaint = [&] {
+        VxGraphics dc(screen);
+        dc.FillRect({0, 0, kWidth, kHeight}, kv::draw::Brush::Solid(0xFFFFFF));
+        doc.PaintTo(dc, nullptr);
+    };
+    double dx = 1;
+    auto step = [&] {
+        for (VxUnit* u : units) doc.NotifyChange(VxChange(u, kChangeOffset, 0, dx, 0));
+        for (VxUnit* u : units) u->RefreshLinks();
+        repaint();
+        dx = -dx;
+    };
+    repaint();
+    std::vector<double> stepMs, repaintMs;
+    {
+        VxCommit drag(doc, true);
+        step();
+        Alternate(rounds, step, repaint, stepMs, repaintMs);
+        drag.Revert();
+    }
+    const double s = Median(stepMs), r = Median(repaintMs);
+    std::printf("  100 parts selected    drag step %8.3f ms  repaint  %8.3f ms  ratio %5.2f\n", s, r, s / r);
 }
 
 }  // namespace
@@ -297,5 +346,6 @@ int main(int argc, char** argv) {
     std::printf("Repaint of an %d x %d screen, median of %d rounds per side\n", kWidth, kHeight, rounds);
     RunScreen(1, rounds);
     RunScreen(10, rounds);
+    RunDragStep(rounds);
     return 0;
 }

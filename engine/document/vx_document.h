@@ -323,11 +323,14 @@ public:
     void SnapPointToGrid(VxPoint& p) const;
     // Scrolling: the sheet point to the top-left of the view (always followed by
     // OnOrgChanged when there is an active sheet), by a sheet distance, to the centre.
-    void ScrollTo(double x, double y);
+    // withinRange: the view moves no further outside the scroll range than it already is,
+    // whatever the scroll-bar mode.
+    void ScrollTo(double x, double y, bool withinRange = false);
     void ScrollBy(double dx, double dy);
     void ScrollToCenter(VxPoint point);
     // While an edit tool drags: scrolls by the cursor's distance beyond the client area's
-    // edges (within 2 pixels of an edge counts).
+    // edges (within 2 pixels of an edge counts), never past the end of the scroll range, so
+    // that a drag held far outside the window stops there.
     void AutoScrollAtEdge(VxIntPoint cursor);
     // Scrolls the unit's left-top corner (the caret for the focused text) into view.
     void ScrollUnitIntoView(VxUnit* unit);
@@ -440,6 +443,10 @@ public:
     // The select tool's rubber band of the SelectionTool mode from the press: the units it
     // contains toggle their selection (the others stay selected only with Shift).
     void SelectBand(uint32_t flags, VxIntPoint start, const VxIntPoint* firstMove = nullptr);
+    // The cell tool's stroke from the press, held to one axis: the cells it crosses are split
+    // along it (one undo step); a click toggles the text under it in the selection, gives it
+    // the focus and returns to the select tool. The stroke itself records nothing.
+    void SplitCellsTool(uint32_t flags, VxIntPoint start);
     // Moves the selected units of the active sheet with the mouse from the press at start,
     // first the move that started the drag: one undo step when it moved and committed.
     bool DragSelection(VxIntPoint start, VxIntPoint first);

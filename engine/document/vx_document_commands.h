@@ -127,7 +127,9 @@ bool VxCurveSegmentAt(VxLine& line, VxIntPoint position);
 
 // Pasting (vx_document_paste.cpp). VxPasteText pastes unit text with the units' common
 // left-top at the place, selected (a read error is reported, nothing pasted); VxPasteAt
-// the clipboard's units, else its text as an auto-sized text taking the focus;
+// the clipboard's units, else its picture as a shape of the picture's size in pixels
+// showing it stretched (nothing for bytes that hold no picture or one past the picture
+// limits), else its text as an auto-sized text taking the focus;
 // VxPasteFromClipboard at the view's left-top, VxPasteAtClick at a client point (the paste
 // tool, which then returns to 118).
 bool VxPasteText(VxDocument& document, std::u16string_view text, VxPoint place);

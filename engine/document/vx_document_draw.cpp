@@ -286,6 +286,32 @@ bool VxDrawLine(VxDocument& d, VxLine* line, int mode, VxIntPoint start) {
 
 namespace {
 
+// The end of a drawing, in the compound change and update lock it opened: a kept unit is one
+// undo step and the host hears of it; otherwise the change is taken back without a trace,
+// and where nothing was recorded (run mode, no undo buffer) the unit goes by itself.
+VxUnit* EndDrawing(VxDocument& d, std::unique_ptr<VxCommit> commit, VxSheet* sheet, VxUnit* unit, bool keep) {
+    if (keep) {
+        commit->Push();
+        commit.reset();
+        d.EndUpdate();
+        d.Notify(kNotifyAddUnit, 0, unit);
+        d.Notify(kNotifyModifyChange, 0, &d);
+        return unit;
+    }
+    {
+        HostHold hold(d);
+        commit->Revert();
+        commit.reset();
+        if (unit != nullptr && VxUnitExists(unit) && unit->Parent() == sheet) {
+            VxChange removal(sheet, kChangeRemoveUnit);
+            removal.unitArg = unit;
+            d.NotifyChange(removal);
+        }
+    }
+    d.EndUpdate();
+    return nullptr;
+}
+
 VxUnit* CreateUnitAtClick(VxDocument& d, const DrawSpec& spec, VxIntPoint click) {
     VxSheet* sheet = d.ActiveSheet();
     if (sheet == nullptr) return nullptr;
@@ -350,26 +376,8 @@ VxUnit* CreateUnitAtClick(VxDocument& d, const DrawSpec& spec, VxIntPoint click)
         unit->GetBounds(b);
         if (unit->ClassId() != kClassLine) unit->SetOrigin((b.left + b.right) / 2, (b.top + b.bottom) / 2);
         if (d.IsDesign() && unit->ClassId() == kClassText) static_cast<VxText*>(unit)->SetFocused(true);
-        commit->Push();
-        commit.reset();
-        d.EndUpdate();
-        d.Notify(kNotifyAddUnit, 0, unit);
-        d.Notify(kNotifyModifyChange, 0, &d);
-        return unit;
     }
-    {
-        HostHold hold(d);
-        commit->Revert();
-        commit.reset();
-        // Where nothing was recorded (run mode, no undo buffer) the unit goes by itself.
-        if (unit != nullptr && VxUnitExists(unit) && unit->Parent() == sheet) {
-            VxChange removal(sheet, kChangeRemoveUnit);
-            removal.unitArg = unit;
-            d.NotifyChange(removal);
-        }
-    }
-    d.EndUpdate();
-    return nullptr;
+    return EndDrawing(d, std::move(commit), sheet, unit, valid);
 }
 
 // The line of NewLine from the press at the click: it starts with two points on the click,
@@ -405,28 +413,12 @@ VxLine* DrawSteppedLine(VxDocument& d, VxSheet& sheet, VxIntPoint click, const V
             },
             0, click);
     }
-    if (done && !failed && VxUnitExists(line)) {
+    const bool keep = done && !failed && VxUnitExists(line);
+    if (keep) {
         sheet.ClearSelection();
         sheet.Select(line);
-        commit->Push();
-        commit.reset();
-        d.EndUpdate();
-        d.Notify(kNotifyAddUnit, 0, line);
-        d.Notify(kNotifyModifyChange, 0, &d);
-        return line;
     }
-    {
-        HostHold hold(d);
-        commit->Revert();
-        commit.reset();
-        if (line != nullptr && VxUnitExists(line) && line->Parent() == &sheet) {
-            VxChange removal(&sheet, kChangeRemoveUnit);
-            removal.unitArg = line;
-            d.NotifyChange(removal);
-        }
-    }
-    d.EndUpdate();
-    return nullptr;
+    return static_cast<VxLine*>(EndDrawing(d, std::move(commit), &sheet, line, keep));
 }
 
 }  // namespace

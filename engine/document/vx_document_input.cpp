@@ -46,6 +46,7 @@ namespace {
 
 constexpr int32_t kToolPaste = 116;
 constexpr int32_t kToolTextCaret = 120;
+constexpr int32_t kToolSplitCells = 123;
 constexpr int32_t kToolMove = 148;
 constexpr int32_t kToolDuplicate = 152;
 constexpr int32_t kToolResize = 153;
@@ -368,6 +369,12 @@ void VxDocument::OnLButtonDown(uint32_t flags, VxIntPoint point) {
         }
         break;
     case kToolTextCaret: TextToolDown(flags, point); break;
+    case kToolSplitCells:
+        // On a text the cell tool splits cells; a single new cell on empty space is drawn
+        // by the table tools.
+        if (VxUnit* hit = activeSheet_->UnitAtPoint(point, nullptr); hit != nullptr && hit->ClassId() == kClassText)
+            SplitCellsTool(flags, point);
+        break;
     case kToolMove:
         MoveToolClick(flags, point);
         if (activeSheet_ != nullptr && !activeSheet_->Selection().empty()) AwaitDrag(kToolMove, flags, point);

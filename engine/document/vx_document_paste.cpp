@@ -1,6 +1,7 @@
 // Pasting the clipboard at a place of the sheet: the engine's units with their common
-// left-top on the place, else the clipboard's text as an auto-sized text that takes the
-// focus. One undo step; units that would overlap table cells are taken back.
+// left-top on the place, else a picture as a shape of its size, else the clipboard's text
+// as an auto-sized text that takes the focus. One undo step; units that would overlap
+// table cells are taken back.
 #include <string>
 #include <vector>
 
@@ -9,11 +10,13 @@
 #include "engine/document/vx_document.h"
 #include "engine/document/vx_document_commands.h"
 #include "engine/model/vx_clipboard.h"
+#include "engine/model/vx_filled_unit.h"
 #include "engine/model/vx_script_hooks.h"
 #include "engine/model/vx_system_params.h"
 #include "engine/model/vx_text.h"
 #include "engine/model/vx_unit_factory.h"
 #include "engine/model/vx_xml.h"
+#include "platform/imaging/image_codec.h"
 
 namespace vx {
 
@@ -73,10 +76,57 @@ bool VxPasteText(VxDocument& d, std::u16string_view text, VxPoint place) {
     return fits && !pasted.empty();
 }
 
+namespace {
+
+// The picture tag of a picture file's format.
+const char16_t* PictureTag(kv::imaging::ImageFormat format) {
+    using kv::imaging::ImageFormat;
+    switch (format) {
+    case ImageFormat::Jpeg: return u"TJPEGImage";
+    case ImageFormat::Gif: return u"TGif";
+    case ImageFormat::Ico: return u"TIcon";
+    default: return u"TBitmap";
+    }
+}
+
+// A picture on the clipboard (a picture file's bytes) becomes a shape of its size in pixels
+// with its left-top at the place, showing the picture stretched, the only selected unit.
+// Bytes that hold no picture, or one past the picture limits, paste nothing.
+bool PastePicture(VxDocument& d, VxSheet& sheet, const std::string& bytes, VxPoint place) {
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    kv::imaging::RgbImage image;
+    const kv::imaging::DecodeResult decoded = kv::imaging::DecodeImage(data, bytes.size(), image);
+    if (!decoded.ok() || image.IsEmpty()) return false;
+    d.BeginUpdate();
+    VxCommit commit(d);
+    VxUnit* unit = VxCreateUnit(d, &sheet, u"rect", place.x, place.y, image.width, image.height);
+    auto* shape = dynamic_cast<VxFilledUnit*>(unit);
+    const bool pasted = shape != nullptr && shape->SetPictureFile(PictureTag(decoded.format), {data, data + bytes.size()});
+    if (pasted) {
+        d.NotifyChange(VxChange(shape, kChangePattern, 254));
+        shape->SetLineType(0);
+        VxRect b;
+        shape->GetBounds(b);
+        shape->SetOrigin((b.left + b.right) / 2, (b.top + b.bottom) / 2);
+        sheet.ClearSelection();
+        sheet.Select(shape);
+        commit.Push();
+    } else {
+        commit.Revert();
+        if (unit != nullptr && VxUnitExists(unit) && unit->Parent() == &sheet) sheet.DeleteUnit(unit);
+    }
+    d.EndUpdate();
+    return pasted;
+}
+
+}  // namespace
+
 bool VxPasteAt(VxDocument& d, VxPoint place) {
     VxSheet* sheet = d.ActiveSheet();
     if (sheet == nullptr || sheet->IsLocked()) return false;
     if (std::optional<std::u16string> units = ReadClipboardUnits()) return VxPasteText(d, *units, place);
+    if (std::optional<std::string> picture = ActiveClipboard().ByteData(kClipBitmap))
+        return PastePicture(d, *sheet, *picture, place);
     std::optional<std::u16string> text = ReadClipboardText();
     if (!text) return false;
     d.BeginUpdate();

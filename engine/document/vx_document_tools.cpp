@@ -254,6 +254,58 @@ bool VxDocument::RunDragLoop(VxUnit* unit, const std::function<bool(VxPoint, int
     return window_->RunGesture(gesture);
 }
 
+// --- the cell tool's stroke -------------------------------------------------------------------
+
+void VxDocument::SplitCellsTool(uint32_t flags, VxIntPoint start) {
+    if (activeSheet_ == nullptr) return;
+    RubberLine stroke(this, kPatternNone);
+    // The stroke's ends take the grid only, not the neighbour alignment of the line tools.
+    const bool snap = SystemParams().snap;
+    SystemParams().snap = false;
+    bool committed;
+    {
+        RubberHold hold(&stroke);
+        auto count = std::make_shared<int>(0);
+        committed = RunDragLoop(
+            &stroke,
+            [this, &stroke, count](VxPoint p, int event, uint32_t) {
+                if (design_) SnapPointToGrid(p);
+                if ((*count)++ == 0) {
+                    stroke.AssignPoints({p, p}, {kKindMoveTo, kKindLineTo});
+                    stroke.RecomputeBounds();
+                    return true;
+                }
+                if (event != VxGesture::kMove) return false;
+                const VxPoint a = stroke.Points()[0];
+                const VxPoint b = std::abs(p.x - a.x) < std::abs(p.y - a.y) ? VxPoint{a.x, p.y} : VxPoint{p.x, a.y};
+                stroke.AssignPoints({a, b}, {kKindMoveTo, kKindLineTo});
+                stroke.RecomputeBounds();
+                return true;
+            },
+            flags, start);
+        stroke.Invalidate(false);
+    }
+    SystemParams().snap = snap;
+    if (!committed || stroke.PointCount() < 2 || activeSheet_ == nullptr) return;
+    const VxPoint from = stroke.Points()[0], to = stroke.Points()[1];
+    if (Same(from, to)) {
+        // A click: the text under it joins or leaves the selection and takes the focus.
+        VxUnit* hit = activeSheet_->UnitAtPoint(start, nullptr);
+        if (hit != nullptr && hit->ClassId() == kClassText && static_cast<VxText*>(hit)->IsEditable()) {
+            BeginUpdate();
+            if (activeSheet_->IsInSelection(hit)) activeSheet_->Deselect(hit);
+            else activeSheet_->Select(hit);
+            static_cast<VxText*>(hit)->SetFocused(true);
+            EndUpdate();
+        }
+        SetTool(kVxToolSelect);
+        return;
+    }
+    BeginUpdate();
+    VxSplitCellsByStroke(*this, from, to);
+    EndUpdate();
+}
+
 // --- the select tool's band -------------------------------------------------------------------
 
 void VxDocument::SelectBand(uint32_t flags, VxIntPoint start, const VxIntPoint* firstMove) {

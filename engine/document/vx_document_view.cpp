@@ -141,12 +141,14 @@ void VxDocument::SnapPointToGrid(VxPoint& p) const {
 
 // --- scrolling -----------------------------------------------------------------------------
 
-void VxDocument::ScrollTo(double x, double y) {
+void VxDocument::ScrollTo(double x, double y, bool withinRange) {
     if (!std::isfinite(x) || !std::isfinite(y)) return;
     if (!g_viewUpdating && HasWindow()) window_->UpdateWindow();
-    scroll_.free = SystemParams().scrollBarMode != 0;
+    const bool free = SystemParams().scrollBarMode != 0;
+    scroll_.free = free && !withinRange;
     DropClientBounds();
     scroll_.ScrollTo(x, y);
+    scroll_.free = free;
     if (activeSheet_ != nullptr) Notify(kNotifyOrgChanged);
 }
 
@@ -174,7 +176,7 @@ void VxDocument::AutoScrollAtEdge(VxIntPoint cursor) {
               static_cast<double>(distance(cursor.y, c.top, c.bottom))};
     if (p.x == 0 && p.y == 0) return;
     ClientToSheet(p);
-    ScrollTo(p.x, p.y);
+    ScrollTo(p.x, p.y, true);
 }
 
 void VxDocument::ScrollUnitIntoView(VxUnit* unit) {

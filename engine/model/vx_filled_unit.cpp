@@ -381,6 +381,12 @@ int VxFilledUnit::SetPictureData(const std::optional<std::u16string>& text) {
     return 0;
 }
 
+bool VxFilledUnit::SetPictureFile(std::u16string_view tag, std::vector<std::uint8_t> bytes) {
+    ReplacePicture(new VxPicture(tag, std::move(bytes)));
+    Invalidate(false);
+    return picture_ != nullptr;
+}
+
 int VxFilledUnit::GetPictureBitmap(const kv::draw::Bitmap*& value) const {
     value = picture_ != nullptr ? &picture_->Image() : nullptr;
     return 0;
@@ -404,6 +410,7 @@ bool VxFilledUnit::ApplyPictureChange(VxChange&) { return false; }
 int VxFilledUnit::GetPicture(std::optional<std::u16string>& value) const { value.reset(); return 0; }
 int VxFilledUnit::GetPictureData(std::optional<std::u16string>& value) const { value.reset(); return 0; }
 int VxFilledUnit::SetPictureData(const std::optional<std::u16string>&) { return 0; }
+bool VxFilledUnit::SetPictureFile(std::u16string_view, std::vector<std::uint8_t>) { return false; }
 int VxFilledUnit::GetPictureBitmap(const kv::draw::Bitmap*& value) const { value = nullptr; return 0; }
 int VxFilledUnit::SetPictureBitmap(const kv::draw::Bitmap*) { return 0; }
 

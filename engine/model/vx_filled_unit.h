@@ -96,6 +96,9 @@ public:
     int GetPictureData(std::optional<std::u16string>& value) const;
     // Direct, not undoable: a new picture from stored text, none removes it.
     int SetPictureData(const std::optional<std::u16string>& text);
+    // Direct, not undoable: a new picture of a picture file's bytes under the tag; false when
+    // they hold no picture (the unit then has none).
+    bool SetPictureFile(std::u16string_view tag, std::vector<std::uint8_t> bytes);
     // The picture's image (null without picture); setting one makes a new picture of it.
     int GetPictureBitmap(const kv::draw::Bitmap*& value) const;
     int SetPictureBitmap(const kv::draw::Bitmap* bitmap);

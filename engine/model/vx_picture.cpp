@@ -145,6 +145,14 @@ VxPicture::VxPicture(std::u16string_view dataText) {
     if (!dataText.empty()) ParseData(dataText);
 }
 
+VxPicture::VxPicture(std::u16string_view tag, std::vector<std::uint8_t> bytes) {
+    if (tag.size() > kMaxTagLength || bytes.empty()) return;
+    tag_ = std::u16string(tag);
+    data_ = std::move(bytes);
+    hasData_ = true;
+    Decode();
+}
+
 VxPicture::VxPicture(const Bitmap& bitmap) {
     if (bitmap.IsNull()) return;
     tag_ = u"TBitmap";

@@ -41,6 +41,8 @@ public:
     explicit VxPicture(std::u16string_view dataText);
     // A picture of a bitmap: tag "TBitmap", data the BMP file image of the bitmap.
     explicit VxPicture(const kv::draw::Bitmap& bitmap);
+    // A picture of a picture file's bytes under the tag (at most 19 characters, else empty).
+    VxPicture(std::u16string_view tag, std::vector<std::uint8_t> bytes);
 
     void Clear();
     bool IsEmpty() const { return image_.IsNull(); }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCursor>
 #include <QTimer>
 #include <QWidget>
 
@@ -19,12 +20,14 @@
 #include "engine/control/vx_doc_window.h"
 #include "engine/document/vx_document.h"
 #include "engine/document/vx_document_commands.h"
+#include "engine/document/vx_document_io.h"
 #include "engine/document/vx_undo.h"
 #include "engine/model/vx_clipboard.h"
 #include "engine/model/vx_element.h"
 #include "engine/model/vx_filled_unit.h"
 #include "engine/model/vx_line.h"
 #include "engine/model/vx_page.h"
+#include "engine/model/vx_picture.h"
 #include "engine/model/vx_system_params.h"
 #include "engine/model/vx_text.h"
 #include "engine/model/vx_unit_factory.h"
@@ -33,7 +36,9 @@
 #include "engine/script/vx_script_members.h"
 #include "engine/script/vx_script_value.h"
 #include "engine/control/vx_errors.h"
+#include "platform/imaging/image_codec.h"
 #include "platform/ui/modal_loop.h"
+#include "platform/ui/timers.h"
 #include "platform/ui/window.h"
 #include "tests/support/input_events.h"
 
@@ -192,6 +197,72 @@ TEST_F(EditTools, ACancelledMoveLeavesUnitsAndUndoAsTheyWere) {
     kv::test::MouseClick(View(), At(60, 60));
     EXPECT_EQ(UndoDepth(), undo);
     EXPECT_EQ(Text(), before);
+}
+
+// What a handler tried while a drag ran, and what it was told.
+struct Meddling {
+    VxDocument* doc = nullptr;
+    VxUnit* unit = nullptr;
+    std::vector<int> codes;
+};
+Meddling& Meddler() {
+    static Meddling m;
+    return m;
+}
+int32_t MeddleOnMove(VxDocument*, int32_t code, int32_t, void*) {
+    Meddling& m = Meddler();
+    if (code != 1040 || m.doc == nullptr || !m.codes.empty()) return 0;
+    VxSheet* sheet = m.doc->ActiveSheet();
+    m.codes.push_back(sheet->DeleteUnit(m.unit));
+    m.codes.push_back(m.doc->DeleteSheet(sheet));
+    m.codes.push_back(VxLoadDocumentText(*m.doc, u"<document><sheet name=\"other\"/></document>"));
+    return 0;
+}
+
+TEST_F(EditTools, AHandlerCannotDeleteWhatADragHolds) {
+    Open();
+    VxUnit* a = Add(u"a", 50, 50);
+    sheet->Select(a);
+    Meddler() = {doc.get(), a, {}};
+    doc->SetHostCallback(&MeddleOnMove);
+    Drag(At(60, 60), {At(70, 65), At(90, 80)});
+    doc->SetHostCallback(nullptr);
+    EXPECT_EQ(Meddler().codes, (std::vector<int>{kErrUnitBusy, kErrUnitBusy, kErrUnitBusy}));
+    Meddler() = {};
+    ASSERT_EQ(doc->ActiveSheet(), sheet);
+    ASSERT_EQ(sheet->UnitCount(), 1);
+    EXPECT_FALSE(a->IsBusy()) << "the hold ends with the drag";
+    EXPECT_DOUBLE_EQ(Left(a), 80);
+    EXPECT_EQ(sheet->DeleteUnit(a), 0);
+}
+
+TEST_F(EditTools, ADragFarOutsideTheWindowScrollsOnlyToTheEndOfTheRange) {
+    kv::ui::ManualTimerService clock;
+    Open();
+    SystemParams().scrollBarMode = 1;  // the bars let the view go past the range; a drag does not
+    doc->SetScrollBars(3);
+    doc->SetRange({0, 0, 2000, 1500});
+    doc->ScrollTo(0, 0);
+    VxUnit* a = Add(u"a", 50, 50);
+    sheet->Select(a);
+    const VxPoint end{doc->Scroll().maxX, doc->Scroll().maxY};
+    ASSERT_GT(end.x, 1000);
+    ASSERT_GT(end.y, 1000);
+    const QPoint far(30000, 30000);
+    Drag(At(60, 60), {At(70, 65), far}, [&](QWidget* view) {
+        QCursor::setPos(view->mapToGlobal(far));
+        clock.Advance(100 * 20);
+        const VxPoint at = doc->ScrollPosition();
+        EXPECT_EQ((std::vector<double>{at.x, at.y}), (std::vector<double>{end.x, end.y})) << "stops at the range's end";
+        kv::test::MouseRelease(view, far);
+    });
+    EXPECT_FALSE(doc->Window().InGesture());
+    const VxPoint at = doc->ScrollPosition();
+    EXPECT_LE(at.x, end.x);
+    EXPECT_LE(at.y, end.y);
+    // The unit moved by the one move inside the window; outside it stays.
+    EXPECT_DOUBLE_EQ(Left(a), 60);
+    EXPECT_DOUBLE_EQ(Top(a), 55);
 }
 
 TEST_F(EditTools, AUnitLockedInXMovesTheSelectionOnlyVertically) {
@@ -703,6 +774,46 @@ TEST_F(EditTools, NewLineCallsItsFunctionOnEveryEventAndAFailingOneCancels) {
     EXPECT_EQ(kv::ui::PendingModalActionsForTesting(), 0);
 }
 
+TEST_F(EditTools, TheCellToolSplitsAlongItsStrokeAndAClickFocusesTheCell) {
+    Open();
+    auto* cell = static_cast<VxText*>(VxCreateUnit(*doc, sheet, u"text", 50, 50, 100, 40));
+    cell->SetBorder(2 | 8);
+    const std::u16string before = Text();
+    // A stroke that wanders a little from the vertical is held to it.
+    doc->SetTool(123);
+    Drag(At(100, 55), {At(102, 70), At(103, 95)});
+    ASSERT_EQ(sheet->UnitCount(), 2);
+    std::vector<std::vector<double>> cells;
+    for (int i = 0; i < 2; ++i) {
+        auto* half = static_cast<VxText*>(sheet->UnitAt(i));
+        int32_t sides = 0;
+        half->GetBorder(sides);
+        cells.push_back({half->Left(), half->Right(), static_cast<double>(sides)});
+    }
+    std::sort(cells.begin(), cells.end());
+    EXPECT_EQ(cells, (std::vector<std::vector<double>>{{50, 100, 2 | 8 | 4}, {100, 150, 2 | 8 | 1}}));
+    EXPECT_EQ(VxDocument::RubberUnit(), nullptr);
+    doc->Undo();
+    EXPECT_EQ(Text(), before) << "one undo step";
+
+    // A click toggles the cell into the selection, focuses it and ends the tool.
+    cell = static_cast<VxText*>(sheet->UnitAt(0));
+    sheet->ClearSelection();
+    doc->SetTool(123);
+    const int undo = UndoDepth();
+    Drag(At(80, 70), {At(80, 70)});
+    EXPECT_EQ(sheet->Selection(), std::vector<VxUnit*>{cell});
+    EXPECT_EQ(TextFocus().text, cell);
+    EXPECT_EQ(doc->Tool(), kVxDefaultTool);
+    EXPECT_EQ(UndoDepth(), undo);
+    cell->SetFocused(false);
+    // Esc during the stroke splits nothing.
+    doc->SetTool(123);
+    Drag(At(100, 55), {At(100, 70)}, [](QWidget* v) { kv::test::KeyPress(v->parentWidget(), Qt::Key_Escape); });
+    EXPECT_EQ(sheet->UnitCount(), 1);
+    EXPECT_EQ(UndoDepth(), undo);
+}
+
 // --- point tools and paste ----------------------------------------------------------------------
 
 TEST_F(EditTools, ThePointToolsAddSplitDeleteAndBreakPoints) {
@@ -798,6 +909,58 @@ TEST_F(EditTools, PasteLandsAtTheClickOrTheViewsLeftTop) {
     CopyUnitsToClipboard(u"<text left=");
     EXPECT_FALSE(VxPasteAt(*doc, {10, 10}));
     EXPECT_EQ(sheet->UnitCount(), count);
+}
+
+// A BMP file's header claiming that size, without its pixels.
+std::string BmpHeader(int32_t width, int32_t height) {
+    std::string b(54, '\0');
+    auto put = [&b](size_t at, uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) b[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    b[0] = 'B', b[1] = 'M';
+    put(2, 54, 4), put(10, 54, 4), put(14, 40, 4);
+    put(18, static_cast<uint32_t>(width), 4), put(22, static_cast<uint32_t>(height), 4);
+    put(26, 1, 2), put(28, 24, 2);
+    return b;
+}
+
+TEST_F(EditTools, APictureOnTheClipboardIsPastedAsAShapeOfItsSize) {
+    Open();
+    kv::imaging::RgbImage image;
+    image.width = 3, image.height = 2;
+    image.rgb.assign(3 * 2 * 3, 200);
+    std::vector<uint8_t> png;
+    ASSERT_TRUE(kv::imaging::EncodePng(image, png));
+    // A picture and a text: the picture wins.
+    ActiveClipboard().Empty();
+    ActiveClipboard().SetByteData(kClipBitmap, std::string(png.begin(), png.end()));
+    ActiveClipboard().SetWideData(kClipUnicodeText, u"文字");
+    const std::u16string before = Text();
+    ASSERT_TRUE(VxPasteAt(*doc, {40, 30}));
+    ASSERT_EQ(sheet->UnitCount(), 1);
+    auto* shape = dynamic_cast<VxFilledUnit*>(sheet->UnitAt(0));
+    ASSERT_NE(shape, nullptr);
+    VxRect r;
+    shape->GetBounds(r);
+    EXPECT_EQ((std::vector<double>{r.left, r.top, r.right, r.bottom}), (std::vector<double>{40, 30, 43, 32}));
+    EXPECT_EQ(shape->Pattern(), 254);
+    EXPECT_EQ(shape->LineType(), 0);
+    ASSERT_NE(shape->Picture(), nullptr);
+    EXPECT_EQ(shape->Picture()->GetWidth(), 3);
+    EXPECT_EQ(sheet->Selection(), std::vector<VxUnit*>{shape});
+    doc->Undo();
+    EXPECT_EQ(Text(), before) << "one undo step";
+
+    // Bytes that are no picture, or a picture past the limits, paste nothing.
+    const int undo = UndoDepth();
+    for (const std::string& bytes : {std::string("not a picture"), BmpHeader(20000, 10), BmpHeader(10, 16385)}) {
+        ActiveClipboard().Empty();
+        ActiveClipboard().SetByteData(kClipBitmap, bytes);
+        EXPECT_FALSE(VxPasteAt(*doc, {40, 30}));
+        EXPECT_EQ(sheet->UnitCount(), 0);
+        EXPECT_EQ(UndoDepth(), undo);
+    }
+    ActiveClipboard().Empty();
 }
 
 }  // namespace
