@@ -1,7 +1,7 @@
 // CSmView: the gallery commands. 打开图库 places an entry the user picks in the gallery list
 // where he then draws its rectangle; 生成图库 makes a gallery entry of the active screen.
-// A gallery's preview hides the grid of every canvas, so the view applies its own grid
-// setting again when a gallery asks for it.
+// A gallery's preview hides the grid of every canvas: the view's timer applies the view's
+// own grid setting again when a gallery asks for it.
 #include "common/gbk.h"
 #include "editor/shell/unit_counts.h"
 #include "engine/api/document.h"
@@ -74,16 +74,6 @@ void CSmView::PlaceGalleryEntry() {
   // edited before does not belong to it.
   for (std::string& line : parts::PropertyImage()) line.clear();
   WritePartProperties();
-}
-
-void CSmView::ApplyGridSetting() {
-  canvas_.Execute(gridShown_ ? u"SystemParams.ShowGrid = true" : u"SystemParams.ShowGrid = false", nullptr);
-  RepaintCanvas();
-}
-
-void CSmView::SetGridShown(bool shown) {
-  gridShown_ = shown;
-  ApplyGridSetting();
 }
 
 }  // namespace kv

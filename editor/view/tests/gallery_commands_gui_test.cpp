@@ -27,6 +27,7 @@
 #include "platform/ui/modal_loop.h"
 #include "platform/ui/window.h"
 #include "tests/support/input_events.h"
+#include "view/edit_commands.h"
 #include "view/part_editing.h"
 #include "view_support.h"
 
@@ -67,6 +68,11 @@ class GalleryCommands : public ::testing::Test {
   }
 
   vx::VxDocument* Doc() { return e_.view->Canvas().Document(); }
+  // The user has the canvas's grid on.
+  void ShowGrid() {
+    g_gridHidden = 0;
+    e_.view->ApplyGridSetting();
+  }
   vx::VxSheet& Screen() { return *e_.view->Canvas().ActiveSheet(); }
   QTreeWidgetItem* Item(QTreeWidget& tree, const std::string& text) {
     const QList<QTreeWidgetItem*> found = tree.findItems(QString::fromStdString(text), Qt::MatchExactly | Qt::MatchRecursive);
@@ -100,7 +106,7 @@ class GalleryCommands : public ::testing::Test {
 };
 
 TEST_F(GalleryCommands, TheGalleryListHandsOverOneEntryWhichLandsWhereTheUserDraws) {
-  e_.view->SetGridShown(true);
+  ShowGrid();
   vx::CopyTextToClipboard(u"kept");
   bool ran = false;
   ui::QueueModalActionForTesting([&](QWidget* window) {
@@ -216,7 +222,7 @@ TEST_F(GalleryCommands, TheGalleryListHandsOverOneEntryWhichLandsWhereTheUserDra
 }
 
 TEST_F(GalleryCommands, ACancelledListPlacesNothingAndPutsTheGridBack) {
-  e_.view->SetGridShown(true);
+  ShowGrid();
   vx::CopyTextToClipboard(u"kept");
   ui::QueueModalActionForTesting([&](QWidget* window) {
     auto* list = dynamic_cast<GalleryListDialog*>(window);
@@ -343,7 +349,7 @@ TEST_F(GalleryCommands, TheSelectedAreaWithNothingSelectedSaysSoAndHandsNothingO
     EXPECT_FALSE(wizard->IsItemEnabled(ui::kIdOk));
     wizard->Click(ui::kIdCancel);
   });
-  e_.view->SetGridShown(true);
+  ShowGrid();
   ASSERT_TRUE(e_.frame->Commands().Run(kCmdMakeGallery));
   EXPECT_EQ(e_.Messages(), std::vector<std::string>{"当前画面没有选择控件"});
   e_.timers.Advance(100);
