@@ -58,8 +58,6 @@ inline constexpr int kCmdLockUnits = 33087;
 inline constexpr int kCmdUnlockUnits = 33088;
 inline constexpr int kCmdRoundRect = 32810;
 // Rows of the canvas menu that other commands own.
-inline constexpr int kCmdOpenGallery = 32804;   // 打开图库(&O)
-inline constexpr int kCmdMakeGallery = 32935;   // 生成图库(&N)
 inline constexpr int kCmdNewScreen = 32771;     // 新建画面
 inline constexpr int kCmdScreenSettings = 32851;  // 画面属性(&P)
 inline constexpr int kCmdRemoveScreen = 32852;  // 删除画面(&D)
