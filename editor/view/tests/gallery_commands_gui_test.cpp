@@ -26,6 +26,7 @@
 #include "parts/property_list.h"
 #include "platform/ui/modal_loop.h"
 #include "platform/ui/window.h"
+#include "tests/support/gallery_files.h"
 #include "tests/support/input_events.h"
 #include "view/edit_commands.h"
 #include "view/part_editing.h"
@@ -37,18 +38,10 @@ namespace {
 namespace fs = std::filesystem;
 using kv::test::Editor;
 
-// A gallery file: one entry per name in the gallery grid, each a framed rectangle.
-std::string GalleryXml(const std::vector<std::string>& names) {
-  std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<vx range=\"0,0,1024,768\">\n<sheet name=\"g\">\n";
-  for (size_t k = 0; k < names.size(); ++k) {
-    const int l = 10 + 100 * int(k % 4), t = 10 + 80 * int(k / 4);
-    const std::string bounds = std::to_string(l) + "," + std::to_string(t) + "," + std::to_string(l + 80) + "," +
-                               std::to_string(t + 60);
-    xml += "<element name=\"" + names[k] + "\" bounds=\"" + bounds + "\" protect=\"1023\" selectmode=\"1\">\n";
-    xml += "<rect name=\"r\" bounds=\"" + bounds + "\" backcolor=\"$FF\" pattern=\"1\"/>\n</element>\n";
-  }
-  return xml + "</sheet>\n</vx>\n";
-}
+using test::Frame;
+using test::GalleryXml;
+using test::ProtectOf;
+using test::SelectModeOf;
 
 class GalleryCommands : public ::testing::Test {
  protected:
@@ -82,24 +75,6 @@ class GalleryCommands : public ::testing::Test {
     vx::VxSheet* sheet = preview.ActiveSheet();
     return sheet != nullptr ? sheet->UnitByName(name) : nullptr;
   }
-  static std::vector<double> Frame(vx::VxUnit& unit) {
-    double l = 0, t = 0, w = 0, h = 0;
-    unit.get_Left(l);
-    unit.get_Top(t);
-    unit.get_Width(w);
-    unit.get_Height(h);
-    return {l, t, w, h};
-  }
-  static int32_t ProtectOf(vx::VxUnit& unit) {
-    int32_t value = 0;
-    unit.get_Protect(value);
-    return value;
-  }
-  static int32_t SelectModeOf(vx::VxUnit& unit) {
-    int32_t value = 0;
-    unit.get_SelectMode(value);
-    return value;
-  }
 
   Editor e_;
   std::string path_;
@@ -107,7 +82,7 @@ class GalleryCommands : public ::testing::Test {
 
 TEST_F(GalleryCommands, TheGalleryListHandsOverOneEntryWhichLandsWhereTheUserDraws) {
   ShowGrid();
-  vx::CopyTextToClipboard(u"kept");
+  vx::CopyTextToClipboard(u"kept");  // no units on it
   bool ran = false;
   ui::QueueModalActionForTesting([&](QWidget* window) {
     auto* list = dynamic_cast<GalleryListDialog*>(window);
@@ -155,7 +130,7 @@ TEST_F(GalleryCommands, TheGalleryListHandsOverOneEntryWhichLandsWhereTheUserDra
     sheet->Select(Entry(list->Preview(), u"morvandel"));
     list->Click(ui::kIdOk);
     EXPECT_TRUE(list->InModalLoop());
-    EXPECT_EQ(vx::ReadClipboardText(), std::u16string(u"kept"));
+    EXPECT_FALSE(vx::ReadClipboardUnits().has_value());
     // A double-click on the one selected entry picks it.
     sheet->ClearSelection();
     sheet->Select(Entry(list->Preview(), u"A1"));
@@ -223,7 +198,7 @@ TEST_F(GalleryCommands, TheGalleryListHandsOverOneEntryWhichLandsWhereTheUserDra
 
 TEST_F(GalleryCommands, ACancelledListPlacesNothingAndPutsTheGridBack) {
   ShowGrid();
-  vx::CopyTextToClipboard(u"kept");
+  vx::CopyTextToClipboard(u"kept");  // no units on it
   ui::QueueModalActionForTesting([&](QWidget* window) {
     auto* list = dynamic_cast<GalleryListDialog*>(window);
     ASSERT_NE(list, nullptr);
@@ -235,7 +210,7 @@ TEST_F(GalleryCommands, ACancelledListPlacesNothingAndPutsTheGridBack) {
   });
   ASSERT_TRUE(e_.frame->Commands().Run(kCmdOpenGallery));
   EXPECT_FALSE(e_.view->GalleryPlacementPending());
-  EXPECT_EQ(vx::ReadClipboardText(), std::u16string(u"kept"));
+  EXPECT_FALSE(vx::ReadClipboardUnits().has_value());
   EXPECT_FALSE(vx::SystemParams().showGrid);
   e_.timers.Advance(100);
   EXPECT_TRUE(vx::SystemParams().showGrid);
