@@ -447,6 +447,17 @@ public:
     // along it (one undo step); a click toggles the text under it in the selection, gives it
     // the focus and returns to the select tool. The stroke itself records nothing.
     void SplitCellsTool(uint32_t flags, VxIntPoint start);
+    // Drags the segment under the press of the line there sideways, its ends following the
+    // mouse across the segment (an orthogonal route's end segments gain a corner so that
+    // the route still starts and ends where it did): one undo step when it moved.
+    bool DragLineSegment(VxIntPoint start, VxIntPoint first);
+    // Moves (the border band) or sizes (the right or bottom edge, the corner) the page
+    // under the press, keeping the paper's proportion when sizing; Esc puts it back. The
+    // page is changed directly, not recorded.
+    bool DragPage(VxIntPoint start, VxIntPoint first);
+    // The zoom tool's band from the press: the view zooms so that the band fills the window
+    // (zooming out: by the inverse), centred on the band; the band records nothing.
+    void ZoomBand(bool in, uint32_t flags, VxIntPoint start, VxIntPoint first);
     // Moves the selected units of the active sheet with the mouse from the press at start,
     // first the move that started the drag: one undo step when it moved and committed.
     bool DragSelection(VxIntPoint start, VxIntPoint first);

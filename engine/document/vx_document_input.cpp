@@ -47,6 +47,7 @@ namespace {
 constexpr int32_t kToolPaste = 116;
 constexpr int32_t kToolTextCaret = 120;
 constexpr int32_t kToolSplitCells = 123;
+constexpr int32_t kToolSegment = 145;
 constexpr int32_t kToolMove = 148;
 constexpr int32_t kToolDuplicate = 152;
 constexpr int32_t kToolResize = 153;
@@ -379,8 +380,22 @@ void VxDocument::OnLButtonDown(uint32_t flags, VxIntPoint point) {
         MoveToolClick(flags, point);
         if (activeSheet_ != nullptr && !activeSheet_->Selection().empty()) AwaitDrag(kToolMove, flags, point);
         break;
-    // Until the page can be dragged, a press on it is the select tool's click.
-    case kVxToolPageDrag: SelectClick(flags, point); break;
+    // A press on the page's border is the select tool's click until the mouse moves.
+    case kVxToolPageDrag:
+        SelectClick(flags, point);
+        AwaitDrag(kVxToolPageDrag, flags, point);
+        break;
+    case kToolSegment:
+        if (VxUnit* hit = activeSheet_->UnitAtPoint(point, nullptr); hit != nullptr && hit->ClassId() == kClassLine) {
+            if (!hit->IsSelected()) {
+                BeginUpdate();
+                activeSheet_->ClearSelection();
+                activeSheet_->Select(hit);
+                EndUpdate();
+            }
+            AwaitDrag(kToolSegment, flags, point);
+        }
+        break;
     case kVxToolRotate:
         if (NearClient(*this, rotateCenter_, point)) DragRotationCentre();
         else if (NearClient(*this, rotateHandle_, point)) RotateSelection();
@@ -397,9 +412,9 @@ void VxDocument::OnLButtonDown(uint32_t flags, VxIntPoint point) {
         AwaitDrag(kToolDuplicate, flags, point);
         break;
     case kToolPan: Pan(point); break;
-    // Until a band can be dragged, a press is the zoom tool's click: one step.
+    // The zoom tools draw a band when the mouse moves; a click is one step (at the release).
     case kVxToolZoomIn:
-    case kVxToolZoomOut: ZoomClick(point, (tool == kVxToolZoomIn) != ((flags & kVxShiftKey) != 0)); break;
+    case kVxToolZoomOut: AwaitDrag(tool, flags, point); break;
     default: break;
     }
 }
@@ -424,7 +439,12 @@ void VxDocument::ZoomClick(VxIntPoint point, bool in) {
 
 void VxDocument::OnLButtonUp(uint32_t flags, VxIntPoint point) {
     VxInputState& s = InputState();
-    if (s.pressDocument == this) s.pressDocument = nullptr;
+    if (s.pressDocument == this) {
+        s.pressDocument = nullptr;
+        // A zoom tool pressed and released without a band: one zoom step at the press.
+        if (s.pressTool == kVxToolZoomIn || s.pressTool == kVxToolZoomOut)
+            ZoomClick(s.pressPoint, (s.pressTool == kVxToolZoomIn) != ((s.pressFlags & kVxShiftKey) != 0));
+    }
     if (s.dragText != nullptr && s.dragText->Document() == this) {
         VxText* text = s.dragText;
         const int mode = s.dragMode;

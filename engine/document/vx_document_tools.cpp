@@ -38,6 +38,7 @@ constexpr int32_t kToolDeletePoint = 126;
 constexpr int32_t kToolMove = 148;
 constexpr int32_t kToolDuplicate = 152;
 constexpr int32_t kToolResize = 153;
+constexpr int32_t kToolSegment = 145;
 constexpr uint8_t kKindMoveTo = 6;
 constexpr uint8_t kKindLineTo = 2;
 constexpr uint8_t kPatternNone = 0;
@@ -151,6 +152,38 @@ private:
     VxDocument& d_;
     VxUnit* unit_;
     Step step_;
+};
+
+// A drag that follows every mouse move until the release or Enter commits it (Esc
+// cancels); while the cursor is outside the client area the timer scrolls the view.
+class FollowDrag : public VxGesture {
+public:
+    explicit FollowDrag(VxDocument& d) : d_(d) {}
+    void Mouse(int event, uint32_t flags, VxIntPoint point) override {
+        if (event == kMove) Follow(point, flags);
+        else if (event == kRelease) Finish(true);
+    }
+    void Key(int32_t key, uint32_t flags) override {
+        if (key == kv::ui::vk::kReturn) Finish(true);
+        else VxGesture::Key(key, flags);
+    }
+    void Tick(VxIntPoint cursor) override {
+        if (Outside(d_.Window().GetClientRect(), cursor)) d_.AutoScrollAtEdge(cursor);
+    }
+
+    bool Moved() const { return moved_; }
+
+protected:
+    virtual void Follow(VxIntPoint point, uint32_t flags) = 0;
+    // After a step: the window shows it and the host hears of the move.
+    void Stepped() {
+        moved_ = true;
+        ShowStep(d_);
+    }
+    VxDocument& d_;
+
+private:
+    bool moved_ = false;
 };
 
 // The rectangle of a band as two open figures, from (x0, y0) to (x, y).
@@ -306,6 +339,167 @@ void VxDocument::SplitCellsTool(uint32_t flags, VxIntPoint start) {
     EndUpdate();
 }
 
+// --- a segment of an orthogonal route, the page, the zoom band ---------------------------------
+
+namespace {
+
+class SegmentDrag : public FollowDrag {
+public:
+    SegmentDrag(VxDocument& d, VxLine* line, int index)
+        : FollowDrag(d), line_(line), index_(index), horizontal_(line->IsFirstSegmentHorizontal(index)) {}
+
+    void Follow(VxIntPoint point, uint32_t) override {
+        if (!VxUnitExists(line_) || index_ < 0 || index_ + 1 >= line_->PointCount()) return Finish(false);
+        VxPoint p{static_cast<double>(point.x), static_cast<double>(point.y)};
+        d_.ClientToSheet(p);
+        d_.SnapPointToGrid(p);
+        d_.SheetToClient(p);
+        line_->ClientToLocal(&p, 1);
+        // The route keeps its ends: an end segment gets a corner at the old end first.
+        const int n = line_->PointCount();
+        if (index_ == n - 2) {
+            const VxPoint end = line_->Points().back();
+            line_->InsertPoint(n, end.x, end.y, kKindLineTo);
+        }
+        if (index_ == 0) {
+            const VxPoint begin = line_->Points().front();
+            line_->InsertPoint(1, begin.x, begin.y, kKindLineTo);
+            index_ = 1;
+        }
+        for (int i : {index_, index_ + 1}) {
+            VxPoint q = line_->Points()[static_cast<size_t>(i)];
+            if (horizontal_) q.y = p.y;
+            else q.x = p.x;
+            line_->MovePoint(i, q.x, q.y);
+        }
+        line_->RemoveCoincidentPoints();
+        if (index_ > 0 && index_ >= line_->PointCount() - 2) index_ = index_ >= 2 ? index_ - 2 : index_ - 1;
+        line_->RefreshBounds();
+        Stepped();
+    }
+
+private:
+    VxLine* line_;
+    int index_;
+    const bool horizontal_;
+
+};
+
+class PageDrag : public FollowDrag {
+public:
+    PageDrag(VxDocument& d, VxPage& page, int kind, VxIntPoint start) : FollowDrag(d), page_(page), kind_(kind) {
+        page.GetBounds(before_);
+        start_ = SheetPoint(start);
+    }
+    void Follow(VxIntPoint point, uint32_t) override {
+        const VxPoint p = SheetPoint(point);
+        page_.InvalidateWindow(true);
+        VxRect r = before_;
+        if (kind_ == 1) {
+            const double dx = p.x - start_.x, dy = p.y - start_.y;
+            r = {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+            page_.SetPaperBounds(r);
+            return;
+        }
+        // Sizing keeps the paper's proportion.
+        const double ratio = page_.PaperHeight() > 0 ? page_.PaperWidth() / page_.PaperHeight() : 1;
+        const bool yUp = d_.Coordinate() != 0;
+        const bool followY = kind_ == 15 ||
+                             (kind_ == 17 && std::abs(p.y - before_.bottom) > std::abs(p.x - before_.right));
+        if (followY) {
+            if (!yUp && p.y > r.top) r.bottom = p.y;
+            else if (yUp && p.y > r.bottom) r.top = p.y;
+            else return;
+            r.right = r.left + std::abs(r.bottom - r.top) * ratio;
+        } else {
+            if (p.x <= r.left || ratio <= 0) return;
+            r.right = p.x;
+            const double height = (r.right - r.left) / ratio;
+            if (yUp) r.top = r.bottom + height;
+            else r.bottom = r.top + height;
+        }
+        page_.SetPaperBounds(r);
+        page_.InvalidateWindow(false);
+        d_.NotifyCursorMoved();
+    }
+    const VxRect& Before() const { return before_; }
+
+private:
+    VxPoint SheetPoint(VxIntPoint point) const {
+        VxPoint p{static_cast<double>(point.x), static_cast<double>(point.y)};
+        d_.ClientToSheet(p);
+        return p;
+    }
+    VxPage& page_;
+    const int kind_;
+    VxRect before_;
+    VxPoint start_;
+};
+
+}  // namespace
+
+bool VxDocument::DragLineSegment(VxIntPoint start, VxIntPoint first) {
+    if (activeSheet_ == nullptr) return false;
+    VxUnit* unit = activeSheet_->UnitAtPoint(start, nullptr);
+    if (unit == nullptr || unit->ClassId() != kClassLine) return false;
+    auto* line = static_cast<VxLine*>(unit);
+    const int index = line->SegmentAt(start);
+    if (index < 0 || index + 1 >= line->PointCount()) return false;
+    FocusPause focus(this);
+    BusyHold hold({line, activeSheet_});
+    VxCommit commit(this, true);
+    SegmentDrag drag(*this, line, index);
+    drag.Follow(first, 0);
+    const bool keep = window_->RunGesture(drag) && drag.Moved() && VxUnitExists(line);
+    if (keep) commit.Push();
+    else commit.Revert();
+    return keep;
+}
+
+bool VxDocument::DragPage(VxIntPoint start, VxIntPoint first) {
+    VxPage* page = Page();
+    if (page == nullptr || !page->IsShown()) return false;
+    const int kind = page->HitTest(start);
+    if (kind == 0) return false;
+    PageDrag drag(*this, *page, kind, start);
+    drag.Follow(first, 0);
+    const bool committed = window_->RunGesture(drag);
+    if (!committed) {
+        page->InvalidateWindow(true);
+        page->SetPaperBounds(drag.Before());
+    }
+    page->InvalidateWindow(false);
+    return committed;
+}
+
+void VxDocument::ZoomBand(bool in, uint32_t flags, VxIntPoint start, VxIntPoint first) {
+    RubberLine band(this, kPatternNone);
+    bool committed;
+    {
+        RubberHold hold(&band);
+        committed = RunDragLoop(&band, BandStep(band, 0), flags, start, &first);
+        band.Invalidate(false);
+    }
+    if (!committed) return;
+    std::vector<VxPoint> outline = band.Points();
+    for (VxPoint& p : outline) SheetToClient(p);
+    const VxRect box = VxRect::FromPoints(outline.data(), static_cast<int>(outline.size()));
+    const double w = box.right - box.left, h = box.bottom - box.top;
+    if (w <= kVxHitTolerance && h <= kVxHitTolerance) {
+        ZoomClick(start, in);
+        return;
+    }
+    // The band fills the window along its tighter side.
+    const double W = window_->ClientWidth(), H = window_->ClientHeight();
+    double factor = W * h >= H * w ? H / h : W / w;
+    if (!in) factor = 1 / factor;
+    VxPoint centre{(box.left + box.right) / 2, (box.top + box.bottom) / 2};
+    ClientToSheet(centre);
+    const double low = SystemParams().zoomMin, high = std::max(low, SystemParams().zoomMax);
+    SetZoom(std::clamp(zoom_ * factor, low, high));
+    UpdateView(centre);
+}
+
 // --- the select tool's band -------------------------------------------------------------------
 
 void VxDocument::SelectBand(uint32_t flags, VxIntPoint start, const VxIntPoint* firstMove) {
@@ -377,8 +571,10 @@ namespace {
 
 class SelectionDrag : public VxGesture {
 public:
-    SelectionDrag(VxDocument& d, std::vector<VxUnit*> units, VxRect reference, VxPoint grab, bool lockX, bool lockY)
-        : d_(d), units_(std::move(units)), ref_(reference), grab_(grab), lockX_(lockX), lockY_(lockY) {}
+    // refUnit: the selected unit the drag took hold of (its free link feet snap), or null.
+    SelectionDrag(VxDocument& d, std::vector<VxUnit*> units, VxRect reference, VxPoint grab, bool lockX, bool lockY,
+                  VxUnit* refUnit)
+        : d_(d), units_(std::move(units)), ref_(reference), grab_(grab), lockX_(lockX), lockY_(lockY), refUnit_(refUnit) {}
 
     void Mouse(int event, uint32_t flags, VxIntPoint point) override {
         if (event == kRightPress) return Finish(false);
@@ -411,8 +607,9 @@ public:
         p.x -= grab_.x;
         p.y -= grab_.y;
         d_.SnapPointToGrid(p);
-        const double dx = lockX_ ? 0 : p.x - ref_.left;
-        const double dy = lockY_ ? 0 : p.y - ref_.top;
+        double dx = lockX_ ? 0 : p.x - ref_.left;
+        double dy = lockY_ ? 0 : p.y - ref_.top;
+        if (!lockX_ && !lockY_) SnapFeet(dx, dy);
         if (dx == 0 && dy == 0) return;
         d_.InvalidateRotateHandle(false);
         for (VxUnit* u : units_)
@@ -428,11 +625,44 @@ public:
     bool Moved() const { return moved_; }
 
 private:
+    // The held unit's free feet are tried in order: the first that lands on a link foot of
+    // an unselected unit under it links there (in the drag's compound change), and the move
+    // is corrected so that it lies exactly on that foot.
+    void SnapFeet(double& dx, double& dy) {
+        VxUnit* ref = refUnit_;
+        if (ref == nullptr || !VxUnitExists(ref) || ref->Parent() == nullptr) return;
+        for (int foot = 0; foot < ref->LinkFootCount(); ++foot) {
+            if (!ref->IsLinkFootFree(foot) || LinkedToSelected(*ref, foot)) continue;
+            VxPoint at;
+            if (!ref->GetLinkFootPoint(foot, at)) continue;
+            d_.ClientToSheet(at);
+            const VxPoint from = at;
+            at.x += dx, at.y += dy;
+            d_.SheetToClient(at);
+            if (!IsFiniteValue(at.x) || !IsFiniteValue(at.y)) continue;
+            const VxIntPoint pixel{RoundToInt(at.x), RoundToInt(at.y)};
+            VxUnit* target = ref->Parent()->UnitAtPoint(pixel, ref);
+            if (target != nullptr && target->IsSelected()) continue;
+            VxPoint snapped{static_cast<double>(pixel.x), static_cast<double>(pixel.y)};
+            if (d_.SnapToLinkFoot(ref, target, foot, snapped, true, false)) continue;
+            d_.ClientToSheet(snapped);
+            dx = snapped.x - from.x;
+            dy = snapped.y - from.y;
+            return;
+        }
+    }
+    static bool LinkedToSelected(const VxUnit& unit, int foot) {
+        for (int k = 0; k < unit.LinkCount(); ++k)
+            if (unit.LinkFoot(k) == foot && unit.LinkedUnit(k) != nullptr && unit.LinkedUnit(k)->IsSelected()) return true;
+        return false;
+    }
+
     VxDocument& d_;
     std::vector<VxUnit*> units_;
     VxRect ref_;
     VxPoint grab_;
     bool lockX_, lockY_;
+    VxUnit* refUnit_;
     bool moved_ = false;
 };
 
@@ -456,8 +686,8 @@ bool VxDocument::DragSelection(VxIntPoint start, VxIntPoint first) {
     if (lockX && lockY) return false;
     // The reference: the topmost selected unit under the start, else the selection's bounds.
     VxRect ref;
-    bool haveRef = false;
-    for (size_t i = units.size(); i-- > 0 && !haveRef;) {
+    VxUnit* refUnit = nullptr;
+    for (size_t i = units.size(); i-- > 0 && refUnit == nullptr;) {
         VxUnit* u = units[i];
         u->SetSelected(false);
         const int hit = u->HitTest(start);
@@ -467,8 +697,9 @@ bool VxDocument::DragSelection(VxIntPoint start, VxIntPoint first) {
         u->GetCorners(corners);
         u->LocalToSheetN(corners, 4);
         ref = VxRect::FromPoints(corners, 4);
-        haveRef = true;
+        refUnit = u;
     }
+    const bool haveRef = refUnit != nullptr;
     if (!haveRef) {
         std::vector<VxPoint> all;
         for (VxUnit* u : units) {
@@ -491,7 +722,7 @@ bool VxDocument::DragSelection(VxIntPoint start, VxIntPoint first) {
     bool keep;
     {
         VxCommit commit(this, true);
-        SelectionDrag drag(*this, units, ref, grab, lockX, lockY);
+        SelectionDrag drag(*this, units, ref, grab, lockX, lockY, refUnit);
         drag.Step(first);
         const bool committed = window_->RunGesture(drag);
         keep = committed && drag.Moved();
@@ -515,9 +746,9 @@ bool OnRightEdge(int h) { return h % 3 == 2; }
 bool OnTopEdge(int h) { return h / 3 == 4; }
 bool OnBottomEdge(int h) { return h / 3 == 5; }
 
-class UnitDrag : public VxGesture {
+class UnitDrag : public FollowDrag {
 public:
-    UnitDrag(VxDocument& d, VxUnit* unit, int handle, VxIntPoint start) : d_(d), u_(unit), handle_(handle) {
+    UnitDrag(VxDocument& d, VxUnit* unit, int handle, VxIntPoint start) : FollowDrag(d), u_(unit), handle_(handle) {
         u_->GetBounds(startBounds_);
         VxPoint p{static_cast<double>(start.x), static_cast<double>(start.y)};
         d_.ClientToSheet(p);
@@ -534,22 +765,13 @@ public:
 
     void Mouse(int event, uint32_t flags, VxIntPoint point) override {
         if (event == kRightPress) return Finish(false);
-        if (event == kMove) Step(point, (flags & kVxCtrlKey) != 0);
-        else if (event == kRelease) Finish(true);
+        FollowDrag::Mouse(event, flags, point);
     }
-    void Key(int32_t key, uint32_t flags) override {
-        if (key == kv::ui::vk::kReturn) Finish(true);
-        else VxGesture::Key(key, flags);
-    }
-    void Tick(VxIntPoint cursor) override {
-        if (Outside(d_.Window().GetClientRect(), cursor)) d_.AutoScrollAtEdge(cursor);
-    }
-    bool Moved() const { return moved_; }
+    void Follow(VxIntPoint point, uint32_t flags) override { Step(point, (flags & kVxCtrlKey) != 0); }
     int Handle() const { return handle_; }
 
     void Step(VxIntPoint point, bool ctrl) {
         if (!VxUnitExists(u_)) return Finish(false);
-        moved_ = true;
         VxPoint p{static_cast<double>(point.x), static_cast<double>(point.y)};
         d_.ClientToSheet(p);
         const uint16_t protect = u_->GetProtect();
@@ -572,8 +794,7 @@ public:
             Resize(p, ctrl || (protect & kProtectKeepRatio) != 0);
         }
         u_->RefreshLinks();
-        d_.Window().UpdateWindow();
-        d_.NotifyCursorMoved();
+        Stepped();
     }
 
 private:
@@ -635,7 +856,6 @@ private:
         send(kChangeBottom, bo - b.bottom, 2);
     }
 
-    VxDocument& d_;
     VxUnit* u_;
     int handle_;
     VxRect startBounds_;
@@ -897,9 +1117,9 @@ namespace {
 
 // Dragging one point of a line; a bezier anchor takes its control points along unless
 // Shift is held; the ends of a link line move as its feet.
-class PointDrag : public VxGesture {
+class PointDrag : public FollowDrag {
 public:
-    PointDrag(VxDocument& d, VxLine* line, int index) : d_(d), line_(line), index_(index) {
+    PointDrag(VxDocument& d, VxLine* line, int index) : FollowDrag(d), line_(line), index_(index) {
         const std::vector<VxPoint>& p = line->Points();
         const std::vector<uint8_t>& k = line->Kinds();
         start_ = p[static_cast<size_t>(index)];
@@ -912,21 +1132,8 @@ public:
                 after_ = index + 1, afterAt_ = p[static_cast<size_t>(index + 1)];
         }
     }
-    void Mouse(int event, uint32_t flags, VxIntPoint point) override {
-        if (event == kMove) {
-            Step(point, (flags & kVxShiftKey) != 0);
-        } else if (event == kRelease) {
-            Finish(true);
-        }
-    }
-    void Key(int32_t key, uint32_t flags) override {
-        if (key == kv::ui::vk::kReturn) Finish(true);
-        else VxGesture::Key(key, flags);
-    }
-    void Tick(VxIntPoint cursor) override {
-        if (Outside(d_.Window().GetClientRect(), cursor)) d_.AutoScrollAtEdge(cursor);
-    }
-    void Step(VxIntPoint point, bool shift) {
+    void Follow(VxIntPoint point, uint32_t flags) override {
+        const bool shift = (flags & kVxShiftKey) != 0;
         if (!VxUnitExists(line_) || index_ >= line_->PointCount()) return Finish(false);
         VxPoint sheet{static_cast<double>(point.x), static_cast<double>(point.y)};
         d_.ClientToSheet(sheet);
@@ -949,19 +1156,16 @@ public:
             }
         }
         line_->RefreshBounds();
-        moved_ = true;
-        ShowStep(d_);
+        Stepped();
     }
-    bool Moved() const { return moved_; }
 
 private:
-    VxDocument& d_;
     VxLine* line_;
     int index_;
     VxPoint start_;
     int before_ = -1, after_ = -1;
     VxPoint beforeAt_, afterAt_;
-    bool moved_ = false;
+
 };
 
 }  // namespace
@@ -1081,6 +1285,10 @@ bool VxDocument::StartAwaitedDrag(uint32_t flags, VxIntPoint point) {
     case kToolMove: DragSelection(start, point); break;
     case kToolResize: ResizeByHandle(pressFlags, start, point); break;
     case kToolDuplicate: DuplicateDrag(start, point); break;
+    case kToolSegment: DragLineSegment(start, point); break;
+    case kVxToolPageDrag: DragPage(start, point); break;
+    case kVxToolZoomIn:
+    case kVxToolZoomOut: ZoomBand((s.pressTool == kVxToolZoomIn) != ((pressFlags & kVxShiftKey) != 0), pressFlags, start, point); break;
     default: return false;
     }
     return true;

@@ -265,6 +265,30 @@ TEST_F(EditTools, ADragFarOutsideTheWindowScrollsOnlyToTheEndOfTheRange) {
     EXPECT_DOUBLE_EQ(Top(a), 55);
 }
 
+TEST_F(EditTools, AMovedLinesFreeEndSnapsOntoALinkFootUnderItAndLinks) {
+    Open();
+    VxUnit* target = Add(u"target", 200, 100, 60, 40);  // its link foot: the centre (230, 120)
+    auto* line = static_cast<VxLine*>(VxCreateUnit(*doc, sheet, u"line", 50, 50, 50, 30));
+    line->AssignPoints({{50, 50}, {100, 80}}, {kPointMoveTo, kPointLineTo});
+    line->SetLinkMode(1);
+    line->RefreshBounds();
+    sheet->Select(line);
+    const std::u16string before = Text();
+    // The first end arrives 3 pixels left of and 2 above the foot.
+    Drag(At(75, 65), {At(100, 80), At(75 + 177, 65 + 68)});
+    std::vector<std::vector<double>> ends;
+    for (VxPoint p : line->Points()) {
+        line->LocalToSheetN(&p, 1);
+        ends.push_back({p.x, p.y});
+    }
+    EXPECT_EQ(ends, (std::vector<std::vector<double>>{{230, 120}, {280, 150}}));
+    ASSERT_EQ(line->LinkCount(), 1);
+    EXPECT_EQ(line->LinkedUnit(0), target);
+    doc->Undo();
+    EXPECT_EQ(Text(), before) << "the move and the link are one undo step";
+    EXPECT_EQ(line->LinkCount(), 0);
+}
+
 TEST_F(EditTools, AUnitLockedInXMovesTheSelectionOnlyVertically) {
     Open();
     VxUnit* a = Add(u"a", 50, 50);
@@ -812,6 +836,85 @@ TEST_F(EditTools, TheCellToolSplitsAlongItsStrokeAndAClickFocusesTheCell) {
     Drag(At(100, 55), {At(100, 70)}, [](QWidget* v) { kv::test::KeyPress(v->parentWidget(), Qt::Key_Escape); });
     EXPECT_EQ(sheet->UnitCount(), 1);
     EXPECT_EQ(UndoDepth(), undo);
+}
+
+TEST_F(EditTools, DraggingARoutesLastSegmentMovesItAcrossAndKeepsTheEnd) {
+    Open();
+    auto* route = static_cast<VxLine*>(VxCreateUnit(*doc, sheet, u"line", 50, 50, 100, 100));
+    route->AssignPoints({{50, 50}, {150, 50}, {150, 150}}, {kPointMoveTo, kPointLineTo, kPointLineTo});
+    route->SetType(u"linkline");
+    route->RefreshBounds();
+    const std::u16string before = Text();
+    auto sheetPoints = [route] {
+        std::vector<std::vector<double>> out;
+        for (VxPoint p : route->Points()) {
+            route->LocalToSheetN(&p, 1);
+            out.push_back({p.x, p.y});
+        }
+        return out;
+    };
+    Drag(At(150, 100), {At(160, 100), At(180, 110)});
+    EXPECT_EQ(sheetPoints(), (std::vector<std::vector<double>>{{50, 50}, {180, 50}, {180, 150}, {150, 150}}));
+    EXPECT_EQ(sheet->Selection(), std::vector<VxUnit*>{route});
+    doc->Undo();
+    EXPECT_EQ(Text(), before) << "one undo step";
+    // Esc takes the drag back and records nothing.
+    const int undo = UndoDepth(), redo = RedoDepth();
+    Drag(At(150, 100), {At(160, 100), At(180, 110)}, [](QWidget* v) { kv::test::KeyPress(v->parentWidget(), Qt::Key_Escape); });
+    EXPECT_EQ(Text(), before);
+    EXPECT_EQ(UndoDepth(), undo);
+    EXPECT_EQ(RedoDepth(), redo);
+}
+
+TEST_F(EditTools, ThePageMovesAndSizesInItsProportionAndEscPutsItBack) {
+    Open();
+    doc->FileFields().paperVisible = true;
+    VxPage* page = doc->Page();
+    ASSERT_NE(page, nullptr);
+    page->SetPaperSize(200, 100);
+    page->SetPaperBounds({20, 20, 220, 120});
+    page->Sync();
+    doc->Window().UpdateWindow();
+    auto bounds = [page] {
+        VxRect r;
+        page->GetBounds(r);
+        return std::vector<double>{r.left, r.top, r.right, r.bottom};
+    };
+    ASSERT_EQ(bounds(), (std::vector<double>{20, 20, 220, 120}));
+    const int undo = UndoDepth();
+    // The right edge: the height follows the width.
+    Drag(At(220, 70), {At(230, 70), At(260, 75)});
+    EXPECT_EQ(bounds(), (std::vector<double>{20, 20, 260, 140}));
+    // The bottom edge: the width follows the height.
+    Drag(At(100, 140), {At(100, 150), At(110, 160)});
+    EXPECT_EQ(bounds(), (std::vector<double>{20, 20, 300, 160}));
+    // Esc puts the page back where the drag found it.
+    Drag(At(300, 100), {At(310, 100), At(340, 100)}, [](QWidget* v) { kv::test::KeyPress(v->parentWidget(), Qt::Key_Escape); });
+    EXPECT_EQ(bounds(), (std::vector<double>{20, 20, 300, 160}));
+    EXPECT_EQ(UndoDepth(), undo) << "the page is not recorded";
+}
+
+TEST_F(EditTools, TheZoomBandFillsTheWindowWithWhatItHolds) {
+    Open();
+    doc->StoreRange({0, 0, 2000, 2000});
+    doc->SetZoom(1);
+    doc->ScrollTo(0, 0);
+    const double W = doc->Window().ClientWidth(), H = doc->Window().ClientHeight();
+    // A band of 100 x 50 pixels: the tighter side decides.
+    doc->SetTool(170);
+    Drag(At(100, 100), {At(150, 120), At(200, 150)});
+    const double expected = std::clamp(W * 50 >= H * 100 ? H / 50 : W / 100, SystemParams().zoomMin, SystemParams().zoomMax);
+    EXPECT_DOUBLE_EQ(doc->Zoom(), expected);
+    VxPoint middle{W / 2, H / 2};
+    doc->ClientToSheet(middle);
+    EXPECT_NEAR(middle.x, 150, 1);
+    EXPECT_NEAR(middle.y, 125, 1);
+    EXPECT_EQ(VxDocument::RubberUnit(), nullptr);
+    // A click zooms one step.
+    doc->SetZoom(1);
+    doc->SetTool(170);
+    kv::test::MouseClick(View(), At(100, 100));
+    EXPECT_DOUBLE_EQ(doc->Zoom(), 2);
 }
 
 // --- point tools and paste ----------------------------------------------------------------------
