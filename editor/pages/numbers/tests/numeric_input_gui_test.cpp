@@ -9,9 +9,17 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include <QCoreApplication>
+
 #include "common/gbk.h"
 #include "editor/shell/number_checks.h"
+#include "engine/api/control.h"
 #include "engine/api/model.h"
+#include "engine/api/window.h"
+#include "pages/galleries.h"
+#include "pages/general_page.h"
 #include "page_sheet_support.h"
 #include "pages/numbers/datainput.h"
 #include "pages/numbers/datainputhigepage.h"
@@ -451,6 +459,74 @@ TEST_F(NumericInputPages, StrangeLinesOpenWithoutHarm) {
   EXPECT_EQ(lines[70], "0");
   EXPECT_EQ(lines[71], "5");
   EXPECT_EQ(lines[73], gbk::FromUtf8("数值输入:"));
+}
+
+TEST_F(NumericInputPages, AnOutlineFromTheGalleryTakesThePartsPlaceAndLooks) {
+  vx::VxUnit* part = Insert(53050);
+  ASSERT_NE(part, nullptr);
+  // The gallery stands in with the graph library's second box as the chosen outline.
+  vx::VxControl gallery;
+  ASSERT_EQ(gallery.Run(Utf8ToUtf16((std::filesystem::path(KV_PROGRAM_DIR) / "RQGraph.dll").string())), 0);
+  ASSERT_NE(gallery.ActiveSheet(), nullptr);
+  vx::VxUnit* chosen = gallery.ActiveSheet()->UnitAt(1);
+  ASSERT_NE(chosen, nullptr);
+  const std::u16string chosenOn = Property(*chosen, u"SHAPE1.rc2.backColor");
+  bool answer = false;
+  SetAppearanceGallery([&](QWidget*) {
+    vx::VxSheet* sheet = gallery.ActiveSheet();
+    sheet->ClearSelection();
+    sheet->Select(chosen);
+    gallery.CopyToClipboard();
+    return answer;
+  });
+  vx::CopyTextToClipboard(u"kept");
+  ASSERT_TRUE(EditInput(part, [&](InputSheet& s) {
+    CDatainput& g = s.general;
+    g.SetItemText(G::kIdWriteAddress, "LW1");
+    g.SetItemText(G::kIdTotal, "5");
+    g.SetItemText(G::kIdDecimals, "2");
+    g.Click(G::kIdAlignLeft);
+    g.SetItemColor(G::kIdBackColor, 0x0000FF);
+    QCoreApplication::processEvents();
+    vx::VxUnit* before = g.Part();
+    const std::u16string name = before->Name();
+    g.Click(G::kIdAppearance);  // cancelled
+    EXPECT_EQ(g.Part(), before);
+    answer = true;
+    g.Click(G::kIdAppearance);
+    QCoreApplication::processEvents();
+    vx::VxUnit* outline = g.Part();
+    ASSERT_NE(outline, nullptr);
+    EXPECT_NE(outline, before);
+    EXPECT_EQ(outline->Name(), name);
+    EXPECT_EQ(IdOf(*outline), 12);
+    double left = 0, top = 0, width = 0, height = 0;
+    outline->get_Left(left);
+    outline->get_Top(top);
+    outline->get_Width(width);
+    outline->get_Height(height);
+    EXPECT_EQ(left, kPreviewLeft);
+    EXPECT_EQ(top, kPreviewTop);
+    EXPECT_EQ(width, kPreviewWidth);
+    EXPECT_EQ(height, kPreviewHeight);
+    EXPECT_EQ(Property(*outline, u"SHAPE1.rc2.backColor"), chosenOn);
+    EXPECT_EQ(Property(*outline, u"SHAPE0.rc2.backColor"), u"255");
+    EXPECT_EQ(PreviewText(g), u"999.99");
+    EXPECT_EQ(Property(*outline, u"SHAPE0.txt1.TextAlign"), u"4");
+    EXPECT_EQ(Property(*outline, u"SHAPE1.visible"), u"false");
+    s.sheet.Click(ui::kIdOk);
+    EXPECT_FALSE(s.sheet.InModalLoop());
+  }));
+  SetAppearanceGallery({});
+  EXPECT_EQ(vx::ReadClipboardText(), std::u16string(u"kept"));
+  vx::VxUnit* placed = Placed();
+  EXPECT_EQ(IdOf(*placed), 12);
+  EXPECT_EQ(Property(*placed, u"SHAPE1.rc2.backColor"), chosenOn);
+  const std::vector<std::string> lines = Lines(*placed);
+  ASSERT_EQ(lines.size(), 80u);
+  EXPECT_EQ(lines[14], "255");
+  EXPECT_EQ(lines[33], "0");
+  EXPECT_EQ(lines[34], "99999");
 }
 
 }  // namespace
