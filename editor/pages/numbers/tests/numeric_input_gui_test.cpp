@@ -26,6 +26,7 @@
 #include "pages/numbers/number_pages.h"
 #include "platform/ui/spin_button.h"
 #include "project/link_records.h"
+#include "project/tables.h"
 #include "refusals.h"
 #include "address_dialogs/address_input_dialog.h"
 #include "platform/ui/modal_loop.h"
@@ -500,15 +501,7 @@ TEST_F(NumericInputPages, AnOutlineFromTheGalleryTakesThePartsPlaceAndLooks) {
     EXPECT_NE(outline, before);
     EXPECT_EQ(outline->Name(), name);
     EXPECT_EQ(IdOf(*outline), 12);
-    double left = 0, top = 0, width = 0, height = 0;
-    outline->get_Left(left);
-    outline->get_Top(top);
-    outline->get_Width(width);
-    outline->get_Height(height);
-    EXPECT_EQ(left, kPreviewLeft);
-    EXPECT_EQ(top, kPreviewTop);
-    EXPECT_EQ(width, kPreviewWidth);
-    EXPECT_EQ(height, kPreviewHeight);
+    EXPECT_EQ(Bounds(*outline), (std::array{kPreviewLeft, kPreviewTop, kPreviewWidth, kPreviewHeight}));
     EXPECT_EQ(Property(*outline, u"SHAPE1.rc2.backColor"), chosenOn);
     EXPECT_EQ(Property(*outline, u"SHAPE0.rc2.backColor"), u"255");
     EXPECT_EQ(PreviewText(g), u"999.99");
@@ -527,6 +520,44 @@ TEST_F(NumericInputPages, AnOutlineFromTheGalleryTakesThePartsPlaceAndLooks) {
   EXPECT_EQ(lines[14], "255");
   EXPECT_EQ(lines[33], "0");
   EXPECT_EQ(lines[34], "99999");
+}
+
+TEST_F(NumericInputPages, TheMacroIsStoredOnlyWhileItIsUsed) {
+  project::MacroTable& macros = project::Tables().macros;
+  macros = {};
+  macros.compiledCount = 2;
+  macros.entries[0].number = 3;
+  macros.entries[0].name = "Pump";
+  macros.entries[1].number = 7;
+  macros.entries[1].name = "Fan";
+  vx::VxUnit* part = Insert(53050, {{19, "0"}, {20, "100"}, {21, "1"}, {22, "LW"}, {23, "1"}});
+  ASSERT_NE(part, nullptr);
+  ASSERT_TRUE(EditInput(part, [&](InputSheet& s) {
+    CDatainput& g = s.general;
+    ASSERT_TRUE(g.IsItemEnabled(G::kIdUseMacro));
+    EXPECT_FALSE(g.IsItemVisible(G::kIdMacro));
+    ASSERT_TRUE(g.Click(G::kIdUseMacro));
+    EXPECT_EQ(g.ItemString(G::kIdMacro, 1), "Fan (ID : 7)");
+    g.SetItemSel(G::kIdMacro, 1);
+    s.sheet.Click(ui::kIdOk);
+  }));
+  std::vector<std::string> lines = Lines(*Placed());
+  ASSERT_EQ(lines.size(), 80u);
+  EXPECT_EQ(lines[70], "1");
+  EXPECT_EQ(lines[71], "1");
+  ASSERT_TRUE(EditInput(Placed(), [&](InputSheet& s) {
+    CDatainput& g = s.general;
+    EXPECT_TRUE(g.IsItemVisible(G::kIdMacro));
+    EXPECT_EQ(g.ItemSel(G::kIdMacro), 1);
+    ASSERT_TRUE(g.Click(G::kIdUseMacro));
+    g.SetItemSel(G::kIdMacro, 0);
+    s.sheet.Click(ui::kIdOk);
+  }));
+  lines = Lines(*Placed());
+  ASSERT_EQ(lines.size(), 80u);
+  EXPECT_EQ(lines[70], "0");
+  EXPECT_EQ(lines[71], "1");  // kept while the box is off
+  macros = {};
 }
 
 }  // namespace
