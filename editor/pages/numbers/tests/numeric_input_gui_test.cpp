@@ -182,6 +182,11 @@ TEST_F(NumericInputPages, TheKeypadEntersTheWriteAddressAndTheMonitorFollows) {
     ui::QueueModalActionForTesting(enter("LW", "30"));
     ASSERT_TRUE(g.Click(G::kIdMonitorKeypad));
     EXPECT_EQ(g.ItemText(G::kIdMonitorAddress), "LW30");
+    // The advanced page's bits on the same keypad.
+    ASSERT_TRUE(s.advanced.Click(H::kIdControlBitBox));
+    ui::QueueModalActionForTesting(enter("LB", "7"));
+    ASSERT_TRUE(s.advanced.Click(H::kIdControlKeypad));
+    EXPECT_EQ(s.advanced.ItemText(H::kIdControlBit), "LB7");
     s.sheet.Click(ui::kIdOk);
     EXPECT_FALSE(s.sheet.InModalLoop());
   }));
@@ -192,6 +197,9 @@ TEST_F(NumericInputPages, TheKeypadEntersTheWriteAddressAndTheMonitorFollows) {
   EXPECT_EQ(lines[24], "0");
   EXPECT_EQ(lines[28], "LW");
   EXPECT_EQ(lines[29], "30");
+  EXPECT_EQ(lines[52], "1");
+  EXPECT_EQ(lines[56], "LB");
+  EXPECT_EQ(lines[57], "7");
 }
 
 TEST_F(NumericInputPages, ChecksRunInOrderAndARefusalWritesNothing) {
