@@ -1,7 +1,8 @@
 // The numeric input's sheet through the real main frame and view: a numeric input inserted
 // with 53050 and double-clicked opens "数值输入与显示" with its general, advanced and
 // visibility pages; the pages are set by control id and OK writes the list, replaces the
-// part and compiles to a record with the chosen type, digits and addresses.
+// part and compiles to a record with the chosen type, digits and addresses. The address
+// keypad and the appearance gallery are the editor's own, driven as the user drives them.
 // The address libraries' header first: it names a field "slots", which Qt's headers make a
 // keyword.
 #include "editor/shell/address_libs.h"
@@ -18,6 +19,7 @@
 #include "engine/api/control.h"
 #include "engine/api/model.h"
 #include "engine/api/window.h"
+#include "galleries/appearance_gallery_dialog.h"
 #include "pages/galleries.h"
 #include "pages/general_page.h"
 #include "page_sheet_support.h"
@@ -30,6 +32,7 @@
 #include "refusals.h"
 #include "address_dialogs/address_input_dialog.h"
 #include "platform/ui/modal_loop.h"
+#include "view/part_editing.h"
 #include "view/visibility_page.h"
 
 namespace kv::pages {
@@ -473,21 +476,29 @@ TEST_F(NumericInputPages, StrangeLinesOpenWithoutHarm) {
 TEST_F(NumericInputPages, AnOutlineFromTheGalleryTakesThePartsPlaceAndLooks) {
   vx::VxUnit* part = Insert(53050);
   ASSERT_NE(part, nullptr);
-  // The gallery stands in with the graph library's second box as the chosen outline.
-  vx::VxControl gallery;
-  ASSERT_EQ(gallery.Run(Utf8ToUtf16((std::filesystem::path(KV_PROGRAM_DIR) / "RQGraph.dll").string())), 0);
-  ASSERT_NE(gallery.ActiveSheet(), nullptr);
-  vx::VxUnit* chosen = gallery.ActiveSheet()->UnitAt(1);
-  ASSERT_NE(chosen, nullptr);
-  const std::u16string chosenOn = Property(*chosen, u"SHAPE1.rc2.backColor");
-  bool answer = false;
-  SetAppearanceGallery([&](QWidget*) {
-    vx::VxSheet* sheet = gallery.ActiveSheet();
-    sheet->ClearSelection();
-    sheet->Select(chosen);
-    gallery.CopyToClipboard();
-    return answer;
-  });
+  // The editor's own gallery on the graph library; the user leaves it once, then clicks
+  // its second box.
+  RegisterGalleries();
+  std::filesystem::copy_file(std::filesystem::path(KV_PROGRAM_DIR) / "RQGraph.dll", e_.program.path() / "RQGraph.dll");
+  std::u16string chosenOn;
+  auto leave = [](QWidget* window) {
+    auto* gallery = dynamic_cast<AppearanceGalleryDialog*>(window);
+    ASSERT_NE(gallery, nullptr);
+    gallery->EndDialog(ui::kIdCancel);
+  };
+  auto choose = [&](QWidget* window) {
+    auto* gallery = dynamic_cast<AppearanceGalleryDialog*>(window);
+    ASSERT_NE(gallery, nullptr);
+    EXPECT_EQ(g_currentKind, 12);
+    EXPECT_EQ(gallery->Preview().ActiveSheetIndex(), 0);
+    vx::VxSheet* outlines = gallery->Preview().ActiveSheet();
+    ASSERT_NE(outlines, nullptr);
+    vx::VxUnit* box = outlines->UnitByName(u"box1");
+    ASSERT_NE(box, nullptr);
+    chosenOn = Property(*box, u"SHAPE1.rc2.backColor");
+    outlines->Select(box);
+    vx::VxOnHostNotification(gallery->Preview().Document(), vx::kNotifySelectChange, 0, nullptr);
+  };
   vx::CopyTextToClipboard(u"kept");
   ASSERT_TRUE(EditInput(part, [&](InputSheet& s) {
     CDatainput& g = s.general;
@@ -499,10 +510,11 @@ TEST_F(NumericInputPages, AnOutlineFromTheGalleryTakesThePartsPlaceAndLooks) {
     QCoreApplication::processEvents();
     vx::VxUnit* before = g.Part();
     const std::u16string name = before->Name();
-    g.Click(G::kIdAppearance);  // cancelled
+    ui::QueueModalActionForTesting(leave);
+    ASSERT_TRUE(g.Click(G::kIdAppearance));
     EXPECT_EQ(g.Part(), before);
-    answer = true;
-    g.Click(G::kIdAppearance);
+    ui::QueueModalActionForTesting(choose);
+    ASSERT_TRUE(g.Click(G::kIdAppearance));
     QCoreApplication::processEvents();
     vx::VxUnit* outline = g.Part();
     ASSERT_NE(outline, nullptr);
@@ -510,6 +522,7 @@ TEST_F(NumericInputPages, AnOutlineFromTheGalleryTakesThePartsPlaceAndLooks) {
     EXPECT_EQ(outline->Name(), name);
     EXPECT_EQ(IdOf(*outline), 12);
     EXPECT_EQ(Bounds(*outline), (std::array{kPreviewLeft, kPreviewTop, kPreviewWidth, kPreviewHeight}));
+    EXPECT_FALSE(chosenOn.empty());
     EXPECT_EQ(Property(*outline, u"SHAPE1.rc2.backColor"), chosenOn);
     EXPECT_EQ(Property(*outline, u"SHAPE0.rc2.backColor"), u"255");
     EXPECT_EQ(PreviewText(g), u"999.99");
