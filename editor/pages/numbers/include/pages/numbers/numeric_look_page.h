@@ -105,7 +105,6 @@ class NumericLookPage : public GeneralPage {
  private:
   void SetPreviewText(const std::string& text);
   void SetPath(const char* path, int32_t value);
-  void OnColor(int control, int member, const char* path);
   void OnAlign(int alignment);
   void OnTotalDigitsChange();
   void OnDecimalDigitsChange();
