@@ -87,7 +87,20 @@ void AppearanceGalleryDialog::OnTabChange() {
   FitPreview();
 }
 
+// The engine is still inside its selection change: the choice is made once it is out.
 void AppearanceGalleryDialog::OnSelectChange() {
+  if (!InModalLoop() || choosing_) return;
+  choosing_ = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        choosing_ = false;
+        Choose();
+      },
+      Qt::QueuedConnection);
+}
+
+void AppearanceGalleryDialog::Choose() {
   if (!InModalLoop()) return;
   vx::VxUnit* outline = galleries::OnlySelectedUnit(*preview_);
   if (outline == nullptr) return;

@@ -3,7 +3,9 @@
 // it in one of the user's galleries through the gallery manager.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QToolBar>
 #include <QTreeWidget>
 
 #include <cmath>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "common/gbk.h"
+#include "editor/shell/frame/command_layout.h"
 #include "engine/api/control.h"
 #include "engine/api/document.h"
 #include "engine/api/model.h"
@@ -26,6 +29,7 @@
 #include "parts/property_list.h"
 #include "platform/ui/modal_loop.h"
 #include "platform/ui/window.h"
+#include "tests/support/gallery_files.h"
 #include "tests/support/input_events.h"
 #include "view/edit_commands.h"
 #include "view/part_editing.h"
@@ -37,18 +41,10 @@ namespace {
 namespace fs = std::filesystem;
 using kv::test::Editor;
 
-// A gallery file: one entry per name in the gallery grid, each a framed rectangle.
-std::string GalleryXml(const std::vector<std::string>& names) {
-  std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<vx range=\"0,0,1024,768\">\n<sheet name=\"g\">\n";
-  for (size_t k = 0; k < names.size(); ++k) {
-    const int l = 10 + 100 * int(k % 4), t = 10 + 80 * int(k / 4);
-    const std::string bounds = std::to_string(l) + "," + std::to_string(t) + "," + std::to_string(l + 80) + "," +
-                               std::to_string(t + 60);
-    xml += "<element name=\"" + names[k] + "\" bounds=\"" + bounds + "\" protect=\"1023\" selectmode=\"1\">\n";
-    xml += "<rect name=\"r\" bounds=\"" + bounds + "\" backcolor=\"$FF\" pattern=\"1\"/>\n</element>\n";
-  }
-  return xml + "</sheet>\n</vx>\n";
-}
+using test::Frame;
+using test::GalleryXml;
+using test::ProtectOf;
+using test::SelectModeOf;
 
 class GalleryCommands : public ::testing::Test {
  protected:
@@ -82,24 +78,6 @@ class GalleryCommands : public ::testing::Test {
     vx::VxSheet* sheet = preview.ActiveSheet();
     return sheet != nullptr ? sheet->UnitByName(name) : nullptr;
   }
-  static std::vector<double> Frame(vx::VxUnit& unit) {
-    double l = 0, t = 0, w = 0, h = 0;
-    unit.get_Left(l);
-    unit.get_Top(t);
-    unit.get_Width(w);
-    unit.get_Height(h);
-    return {l, t, w, h};
-  }
-  static int32_t ProtectOf(vx::VxUnit& unit) {
-    int32_t value = 0;
-    unit.get_Protect(value);
-    return value;
-  }
-  static int32_t SelectModeOf(vx::VxUnit& unit) {
-    int32_t value = 0;
-    unit.get_SelectMode(value);
-    return value;
-  }
 
   Editor e_;
   std::string path_;
@@ -107,7 +85,7 @@ class GalleryCommands : public ::testing::Test {
 
 TEST_F(GalleryCommands, TheGalleryListHandsOverOneEntryWhichLandsWhereTheUserDraws) {
   ShowGrid();
-  vx::CopyTextToClipboard(u"kept");
+  vx::CopyTextToClipboard(u"kept");  // no units on it
   bool ran = false;
   ui::QueueModalActionForTesting([&](QWidget* window) {
     auto* list = dynamic_cast<GalleryListDialog*>(window);
@@ -155,14 +133,21 @@ TEST_F(GalleryCommands, TheGalleryListHandsOverOneEntryWhichLandsWhereTheUserDra
     sheet->Select(Entry(list->Preview(), u"morvandel"));
     list->Click(ui::kIdOk);
     EXPECT_TRUE(list->InModalLoop());
-    EXPECT_EQ(vx::ReadClipboardText(), std::u16string(u"kept"));
+    EXPECT_FALSE(vx::ReadClipboardUnits().has_value());
     // A double-click on the one selected entry picks it.
     sheet->ClearSelection();
     sheet->Select(Entry(list->Preview(), u"A1"));
     vx::VxOnHostNotification(list->Preview().Document(), vx::kNotifyDblClick, 0, nullptr);
     EXPECT_FALSE(list->InModalLoop());
   });
-  ASSERT_TRUE(e_.frame->Commands().Run(kCmdOpenGallery));
+  // The properties bar's button.
+  QToolBar* bar = e_.frame->CommandBar(kBarProperties);
+  ASSERT_NE(bar, nullptr);
+  QAction* open = e_.frame->Commands().Action(kCmdOpenGallery);
+  ASSERT_TRUE(open != nullptr && bar->actions().contains(open));
+  e_.frame->Commands().UpdateActions();
+  ASSERT_TRUE(open->isEnabled());
+  open->trigger();
   ASSERT_TRUE(ran);
   EXPECT_EQ(g_currentKind, kGalleryPartKind);
   ASSERT_TRUE(e_.view->GalleryPlacementPending());
@@ -223,7 +208,7 @@ TEST_F(GalleryCommands, TheGalleryListHandsOverOneEntryWhichLandsWhereTheUserDra
 
 TEST_F(GalleryCommands, ACancelledListPlacesNothingAndPutsTheGridBack) {
   ShowGrid();
-  vx::CopyTextToClipboard(u"kept");
+  vx::CopyTextToClipboard(u"kept");  // no units on it
   ui::QueueModalActionForTesting([&](QWidget* window) {
     auto* list = dynamic_cast<GalleryListDialog*>(window);
     ASSERT_NE(list, nullptr);
@@ -235,7 +220,7 @@ TEST_F(GalleryCommands, ACancelledListPlacesNothingAndPutsTheGridBack) {
   });
   ASSERT_TRUE(e_.frame->Commands().Run(kCmdOpenGallery));
   EXPECT_FALSE(e_.view->GalleryPlacementPending());
-  EXPECT_EQ(vx::ReadClipboardText(), std::u16string(u"kept"));
+  EXPECT_FALSE(vx::ReadClipboardUnits().has_value());
   EXPECT_FALSE(vx::SystemParams().showGrid);
   e_.timers.Advance(100);
   EXPECT_TRUE(vx::SystemParams().showGrid);
@@ -323,7 +308,11 @@ TEST_F(GalleryCommands, TheWizardMakesAnEntryOfTheSelectionAndTheManagerStoresIt
     wizard->Click(ui::kIdOk);
     EXPECT_FALSE(wizard->InModalLoop());
   });
-  ASSERT_TRUE(e_.frame->Commands().Run(kCmdMakeGallery));
+  QAction* make = e_.frame->Commands().Action(kCmdMakeGallery);
+  ASSERT_TRUE(make != nullptr && e_.frame->CommandBar(kBarProperties)->actions().contains(make));
+  e_.frame->Commands().UpdateActions();
+  ASSERT_TRUE(make->isEnabled());
+  make->trigger();
   ASSERT_TRUE(wizardRan);
   ASSERT_TRUE(managerRan);
   EXPECT_EQ(screen.UnitCount(), screenUnits);
@@ -336,6 +325,27 @@ TEST_F(GalleryCommands, TheWizardMakesAnEntryOfTheSelectionAndTheManagerStoresIt
   EXPECT_EQ(sheet->UnitAt(5)->Name(), u"AA");
   EXPECT_EQ(Frame(*sheet->UnitAt(5)), (std::vector<double>{110, 90, 80, 60}));
   EXPECT_TRUE(e_.Messages().empty());
+}
+
+TEST_F(GalleryCommands, AtMostFiveHundredSelectedUnitsAreCaptured) {
+  std::vector<vx::VxUnit*> units;
+  for (int i = 0; i < 600; ++i)
+    units.push_back(vx::VxCreateUnit(*Doc(), &Screen(), u"rect", 10 + i % 60 * 12, 10 + i / 60 * 12, 10, 10));
+  Screen().ClearSelection();
+  for (vx::VxUnit* unit : units) Screen().Select(unit);
+  size_t captured = 0;
+  ui::QueueModalActionForTesting([&](QWidget* window) {
+    auto* wizard = dynamic_cast<MakeGalleryDialog*>(window);
+    ASSERT_NE(wizard, nullptr);
+    captured = wizard->Captured().size();
+    EXPECT_EQ(wizard->Captured().front(), units.front());
+    EXPECT_EQ(wizard->Captured().back(), units[499]);
+    wizard->Click(MakeGalleryDialog::kIdSelectedArea);
+    EXPECT_EQ(Screen().Selection().size(), 500u);
+    wizard->Click(ui::kIdCancel);
+  });
+  ASSERT_TRUE(e_.frame->Commands().Run(kCmdMakeGallery));
+  EXPECT_EQ(captured, 500u);
 }
 
 TEST_F(GalleryCommands, TheSelectedAreaWithNothingSelectedSaysSoAndHandsNothingOn) {

@@ -47,11 +47,13 @@ class AppearanceGalleryDialog : public ui::Dialog, private vx::VxControlEvents {
   void FitPreview();
   void OnTabChange();
   void OnSelectChange() override;
+  void Choose();
 
   int32_t kind_;
   QTabBar* tabs_;
   vx::VxControl* preview_;
   std::string libraryPath_;
+  bool choosing_ = false;
 };
 
 }  // namespace kv
