@@ -581,5 +581,41 @@ TEST_F(NumericInputPages, TheMacroIsStoredOnlyWhileItIsUsed) {
   macros = {};
 }
 
+TEST_F(NumericInputPages, DigitEntriesAreRefusedAsTheyAreTyped) {
+  vx::VxUnit* part = Insert(53050);
+  ASSERT_NE(part, nullptr);
+  const struct {
+    const char* name;
+    const char* decimals;  // set first, on a total of 4
+    int edit;
+    const char* text;
+    std::vector<std::string> messages;
+    const char* left;  // what the edit holds afterwards
+  } cases[] = {
+      {"empty total", "0", G::kIdTotal, "", {"请输入总字数!"}, "0"},
+      {"empty total with decimals", "2", G::kIdTotal, "",
+       {"请输入总字数!", "总位数不能小于小数位数，请重新输入总位数!!"}, "0"},
+      {"total that is no number", "0", G::kIdTotal, "4a", {"请输入一个正确的总字数!"}, "0"},
+      {"total below the decimals", "3", G::kIdTotal, "2", {"总位数不能小于小数位数，请重新输入总位数!!"}, "2"},
+      {"empty decimals", "0", G::kIdDecimals, "", {"请输入小数位数!"}, "0"},
+      {"decimals that are no number", "0", G::kIdDecimals, "x", {"请输入一个正确的小数位数!"}, "0"},
+      {"decimals above the total", "0", G::kIdDecimals, "5", {"请在总字数输入一个小于总位数的数!"}, "0"},
+  };
+  ASSERT_TRUE(EditInput(part, [&](InputSheet& s) {
+    CDatainput& g = s.general;
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.name);
+      g.SetItemText(G::kIdDecimals, "0");
+      g.SetItemText(G::kIdTotal, "4");
+      g.SetItemText(G::kIdDecimals, c.decimals);
+      const size_t seen = MessageCount();
+      g.SetItemText(c.edit, c.text);
+      EXPECT_EQ(MessagesFrom(seen), c.messages);
+      EXPECT_EQ(g.ItemText(c.edit), c.left);
+      EXPECT_EQ(LastBox().second, c.messages.back().starts_with("总位数不能小于") ? 0u : mb::kIconExclamation);
+    }
+  }));
+}
+
 }  // namespace
 }  // namespace kv::pages
