@@ -861,7 +861,6 @@ private:
     VxRect startBounds_;
     VxPoint grab_;
     int32_t width_ = 0, height_ = 0;
-    bool moved_ = false;
 };
 
 }  // namespace
