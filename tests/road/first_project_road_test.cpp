@@ -4,8 +4,7 @@
 // simulated through the offline simulation command in the real simulator (headless) against
 // a libmodbus RTU slave on a socat pty pair, exported to a flash disk and downloaded to the
 // emulated panel. Every step prints one line (step, result, time), so a red run says where
-// the road broke; a step whose piece the editor does not have yet prints its reason as
-// SKIPPED and the road goes on with a stand-in (never a silent pass).
+// the road broke. Every part is set on its own property pages, as a user sets it.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -38,6 +37,9 @@
 #include "pages/buttons/bitbutton.h"
 #include "pages/buttons/bitpilotlamp.h"
 #include "pages/buttons/button_pages.h"
+#include "pages/buttons/screenbutton.h"
+#include "pages/numbers/datashow.h"
+#include "pages/numbers/number_pages.h"
 #include "platform/settings.h"
 #include "project/link_pages.h"
 #include "platform/ui/dialog.h"
@@ -85,12 +87,6 @@ class Road {
     Print(name, fatal ? "FAILED (fatal)" : failed ? "FAILED" : "PASSED", start);
     return !fatal;
   }
-  // A step whose piece is not built yet: its reason, and what stands in for it.
-  void Skip(const std::string& name, const std::string& reason) {
-    Print(name, "SKIPPED: " + reason, Clock::now());
-    ++skipped_;
-  }
-  int Skipped() const { return skipped_; }
 
  private:
   static void Print(const std::string& name, const std::string& result, Clock::time_point start) {
@@ -98,7 +94,6 @@ class Road {
     std::printf("[road] %-44s | %s | %.1f s\n", name.c_str(), result.c_str(), seconds);
     std::fflush(stdout);
   }
-  int skipped_ = 0;
 };
 
 void Pump() {
@@ -131,20 +126,6 @@ constexpr Place kLocalButton = {200, 250, 80, 50};
 constexpr Place kLocalLamp = {320, 250, 60, 50};
 // The simulator's window shows the LCD from this point.
 constexpr int kLcdX = 59, kLcdY = 72;
-
-// A property line block of an address: link, station, "1", register kind, number.
-using Lines = std::map<int, std::string>;
-Lines AddressLines(int first, int link, int station, const std::string& kind, const std::string& number) {
-  return {{first, std::to_string(link)},
-          {first + 1, std::to_string(station)},
-          {first + 2, "1"},
-          {first + 3, kind},
-          {first + 4, number}};
-}
-Lines operator+(Lines a, const Lines& b) {
-  for (const auto& [line, text] : b) a[line] = text;
-  return a;
-}
 
 std::string Line(const vx::VxUnit& unit, int line) {
   parts::PartPropertyImage image;
@@ -192,7 +173,9 @@ class FirstProjectRoad : public ::testing::Test {
     editor_ = std::make_unique<test::Editor>("[" + std::string(kSimulatorSection) + "]\r\n" +
                                              std::string(kSimulatorSerialDeviceKey) + "=" + pty_.a + "\r\n");
     ASSERT_NE(editor_->view, nullptr);
-    pages::RegisterButtonPages();  // as the program does at its start
+    // As the program does at its start.
+    pages::RegisterButtonPages();
+    pages::RegisterNumberPages();
     // The mouse is over no tree item, so the tree's selection stays as the road puts it.
     Frame().cursorPos = [] { return QPoint(-10000, -10000); };
     // The simulator beside the editor, as the installation lays it out: its own program
@@ -310,9 +293,34 @@ class FirstProjectRoad : public ::testing::Test {
     });
   }
 
-  // A part placed by the toolbox's button on `screen`, moved to its place and given its
-  // lines (the stand-in of its property page).
-  vx::VxUnit* PlaceFromToolbox(int screen, int command, const Place& at, const Lines& lines) {
+  // A numeric display's general page: the monitored word and the total digits.
+  vx::VxUnit* SetNumericDisplayPage(int screen, vx::VxUnit* part, const std::string& address, const std::string& digits) {
+    return EditWithSheet(screen, part, [&](ui::PropertySheet& s) {
+      auto* g = dynamic_cast<pages::CDataShow*>(s.Page(0));
+      ASSERT_NE(g, nullptr) << s.Caption();
+      g->SetItemText(pages::CDataShow::kIdMonitorAddress, address);
+      g->SetItemText(pages::CDataShow::kIdTotal, digits);
+      s.Click(ui::kIdOk);
+      EXPECT_FALSE(s.InModalLoop()) << ::testing::PrintToString(editor_->Messages());
+    });
+  }
+
+  // A screen button's general page: 打开画面 with the screen chosen by its number.
+  vx::VxUnit* SetScreenButtonPage(int screen, vx::VxUnit* part, int target) {
+    return EditWithSheet(screen, part, [&](ui::PropertySheet& s) {
+      auto* g = dynamic_cast<pages::CScreenbutton*>(s.Page(0));
+      ASSERT_NE(g, nullptr) << s.Caption();
+      g->Click(pages::CScreenbutton::kIdOpenScreen);
+      g->SetItemSel(pages::CScreenbutton::kIdScreenNumber, target);
+      g->SendCommand(pages::CScreenbutton::kIdScreenNumber, ui::Notify::SelChange);
+      EXPECT_EQ(g->ItemSel(pages::CScreenbutton::kIdScreenName), target) << "the name list follows";
+      s.Click(ui::kIdOk);
+      EXPECT_FALSE(s.InModalLoop()) << ::testing::PrintToString(editor_->Messages());
+    });
+  }
+
+  // A part placed by the toolbox's button on `screen` and moved to its place.
+  vx::VxUnit* PlaceFromToolbox(int screen, int command, const Place& at) {
     editor_->view->Canvas().SetActiveSheetIndex(screen);
     vx::VxSheet& sheet = Screen(screen);
     const int before = sheet.UnitCount();
@@ -326,10 +334,6 @@ class FirstProjectRoad : public ::testing::Test {
     part->put_Top(at.y);
     part->put_Width(at.w);
     part->put_Height(at.h);
-    parts::PartPropertyImage image;
-    if (parts::ReadPartProperties(*part, image) != parts::PartListRead::kRead) return nullptr;
-    for (const auto& [line, text] : lines) image[size_t(line)] = text;
-    if (parts::WritePartProperties(*part, image).status != parts::PartListWrite::kWritten) return nullptr;
     editor_->view->SetModified(true);
     return part;
   }
@@ -425,26 +429,30 @@ TEST_F(FirstProjectRoad, FromANewProjectToAPlcValueOnTheSimulatedPanel) {
       })) return;
 
   if (!road_.Step("toolbox and pages: bit button on coil 0x1, bit lamp, LB pair", [&] {
-        vx::VxUnit* button = PlaceFromToolbox(0, 53042, kBitButton, {});
+        vx::VxUnit* button = PlaceFromToolbox(0, 53042, kBitButton);
         ASSERT_NE(button, nullptr);
         ASSERT_NE(SetBitButtonPage(0, button, "0x1"), nullptr) << "the bit button's sheet";
-        vx::VxUnit* lamp = PlaceFromToolbox(0, 53046, kBitLamp, {});
+        vx::VxUnit* lamp = PlaceFromToolbox(0, 53046, kBitLamp);
         ASSERT_NE(lamp, nullptr);
         ASSERT_NE(SetBitLampPage(0, lamp, "0x1"), nullptr) << "the bit lamp's sheet";
         // A second pair on local memory, for the panel without its PLC.
-        vx::VxUnit* local = PlaceFromToolbox(0, 53042, kLocalButton, {});
+        vx::VxUnit* local = PlaceFromToolbox(0, 53042, kLocalButton);
         ASSERT_NE(local, nullptr);
         ASSERT_NE(SetBitButtonPage(0, local, "LB10"), nullptr);
-        vx::VxUnit* localLamp = PlaceFromToolbox(0, 53046, kLocalLamp, {});
+        vx::VxUnit* localLamp = PlaceFromToolbox(0, 53046, kLocalLamp);
         ASSERT_NE(localLamp, nullptr);
         ASSERT_NE(SetBitLampPage(0, localLamp, "LB10"), nullptr);
       })) return;
-  if (!road_.Step("toolbox: numeric display and screen button", [&] {
-        ASSERT_NE(PlaceFromToolbox(0, 53049, kNumeric, Lines{{22, "5"}} + AddressLines(16, 1, 1, "4x", "100")), nullptr);
-        ASSERT_NE(PlaceFromToolbox(0, 53044, kScreenButton, Lines{{45, "0"}, {46, "1"}}), nullptr);
+  if (!road_.Step("toolbox and page: numeric display on 4x100, 5 digits", [&] {
+        vx::VxUnit* numeric = PlaceFromToolbox(0, 53049, kNumeric);
+        ASSERT_NE(numeric, nullptr);
+        ASSERT_NE(SetNumericDisplayPage(0, numeric, "4x100", "5"), nullptr) << "the numeric display's sheet";
       })) return;
-  road_.Skip("numeric display page: 4x100, 5 digits", "the numeric pages are not built; its lines are set");
-  road_.Skip("screen button page: open screen 1", "the screen button's page is not built; its lines are set");
+  if (!road_.Step("toolbox and page: screen button opening screen 1", [&] {
+        vx::VxUnit* screenButton = PlaceFromToolbox(0, 53044, kScreenButton);
+        ASSERT_NE(screenButton, nullptr);
+        ASSERT_NE(SetScreenButtonPage(0, screenButton, 1), nullptr) << "the screen button's sheet";
+      })) return;
 
   if (!road_.Step("save, close, open again: every setting kept", [&] {
     ASSERT_TRUE(Frame().RunCommand(kCmdSave));
@@ -737,7 +745,6 @@ TEST_F(FirstProjectRoad, FromANewProjectToAPlcValueOnTheSimulatedPanel) {
     ASSERT_GT(editor_->Messages().size(), before);
     EXPECT_EQ(editor_->Messages().back(), kNotCompiledForSimulatorText);
   });
-  std::printf("[road] %d steps skipped\n", road_.Skipped());
 }
 
 }  // namespace
