@@ -141,6 +141,7 @@ bool CSmView::OnInitialUpdate() {
   AddAddressCommands();
   labelPreview_ = std::make_unique<AddressLabelPreviewDialog>(*this);
   AddUpdateCommands();
+  AddGalleryCommands();
   AddEditCommands();
   g_pSmView = this;
   g_pCompileCanvas = &canvas_;
@@ -236,6 +237,11 @@ void CSmView::ProcessDeferredRequests() {
       if (labelPreview_ && labelPreview_->isVisible()) ShowAddressLabels();
     }
     frame_.pageRequest = 0;
+  }
+  if (placeGalleryRequest_) PlaceGalleryEntry();
+  if (frame_.reapplyGrid == 1) {
+    ApplyGridSetting();
+    frame_.reapplyGrid = 0;
   }
   if (canvas_.geometry() != rect()) canvas_.setGeometry(rect());
   switch (frame_.closeRequest) {

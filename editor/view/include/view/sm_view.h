@@ -47,6 +47,10 @@ inline constexpr int kCmdAddressSearch = 33109;     // 地址查找
 inline constexpr int kCmdAddressUsageList = 33110;  // 地址使用一览表
 inline constexpr int kCmdAddressLabels = 33185;     // 地址标签(&F2)
 inline constexpr int kCmdReplaceAddress = 33186;    // 替换地址
+inline constexpr int kCmdOpenGallery = 32804;       // 打开图库(&O)
+inline constexpr int kCmdMakeGallery = 32935;       // 生成图库(&N)
+// The part kind of an entry placed from a gallery.
+inline constexpr int32_t kGalleryPartKind = 1001;
 
 // Control ids of the view's two canvases.
 inline constexpr int kIdCanvas = 1002;
@@ -319,6 +323,18 @@ class CSmView : public QWidget, public FrameView, private vx::VxControlEvents {
   AddressLabelPreviewDialog* AddressLabelPreview() const { return labelPreview_.get(); }
   std::string GetActiveScreenName() const;
 
+  // --- galleries (gallery_commands.cpp) -------------------------------------------------
+  // Command 32804: the gallery list; on its OK the timer lets the user draw the place of the
+  // picked entry (PlaceGalleryEntry).
+  void OnOpenGallery();
+  // Command 32935: the make-gallery wizard on the active screen.
+  void OnMakeGallery();
+  // The picked entry where the user draws its rectangle: a gallery part "LI<nnnn>" of kind
+  // 1001 with an empty list. Nothing when the user draws none or the clipboard holds no
+  // unit.
+  void PlaceGalleryEntry();
+  bool GalleryPlacementPending() const { return placeGalleryRequest_; }
+
   // --- timers ------------------------------------------------------------------------
   // Timer 2: the page request, the canvas size, the close decision.
   void ProcessDeferredRequests();
@@ -356,6 +372,7 @@ class CSmView : public QWidget, public FrameView, private vx::VxControlEvents {
   // The selection's units (selectedUnits_) listed in g_usageTable from row 0.
   void CollectSelectionAddresses();
   void AddUpdateCommands();
+  void AddGalleryCommands();
   void AddEditCommands();
   void ApplyZoom();
   void SpaceSelection(bool vertical);
@@ -402,6 +419,7 @@ class CSmView : public QWidget, public FrameView, private vx::VxControlEvents {
   std::unique_ptr<QObject> dropFilter_;
   std::unique_ptr<UpdateChecker> updates_;
   bool updateDialogOpen_ = false;
+  bool placeGalleryRequest_ = false;
   double selWidth_ = 0;   // of the one selected unit
   double selHeight_ = 0;
 };
