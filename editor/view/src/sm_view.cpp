@@ -88,6 +88,7 @@ CSmView* g_wizardPagesView = nullptr;
 }  // namespace
 
 CSmView::~CSmView() {
+  keys_.reset();
   updates_.reset();  // cancels a check that still runs and waits for it
   kv::ui::Timers().KillAll(this);
   canvas_.SetListener(nullptr);
@@ -143,6 +144,9 @@ bool CSmView::OnInitialUpdate() {
   AddUpdateCommands();
   AddGalleryCommands();
   AddEditCommands();
+  keys_ = std::make_unique<kv::ui::KeyHook>(&frame_, [this](QWidget* target, const QKeyEvent& key) {
+    return PreTranslateKey(target, key);
+  });
   g_pSmView = this;
   g_pCompileCanvas = &canvas_;
   kv::ui::Timers().Set(this, kTimerRequests, 100, [this] { ProcessDeferredRequests(); });

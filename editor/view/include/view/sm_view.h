@@ -31,6 +31,7 @@
 #include "engine/api/document.h"
 #include "engine/api/window.h"
 #include "view/part_editing.h"
+#include "platform/ui/key_hook.h"
 #include "platform/ui/messages.h"
 
 namespace kv {
@@ -289,6 +290,18 @@ class CSmView : public QWidget, public FrameView, private vx::VxControlEvents {
   void OnEqualHorizontalSpacing();
   void OnEqualVerticalSpacing();
 
+  // --- the canvas's input (canvas_input.cpp) ---------------------------------------------
+  // The keys aimed at the view (not at a box, the tree or a text on the page): Ctrl+A, C,
+  // V, X, D and Z, Ctrl+Shift+Z (redo only when it was enabled), Delete, and the arrows,
+  // which nudge the selection by one screen pixel. True swallows the key.
+  bool PreTranslateKey(QWidget* target, const QKeyEvent& key);
+  // The selection one step in g_nudgeDirection, kept on the page.
+  void NudgeSelection();
+  // A right click at a screen point: on the page of an open project the canvas menu.
+  void OnContextMenu(const QPoint& globalPos);
+  // The active page's size from the screen table (pixels plus one); false without one.
+  bool PageSize(double* width, double* height) const;
+
   // --- address tools (address_usage.cpp, view/address_lists.h) ------------------------
   // Empties the output pane and appends to g_usageTable, from its count, the address rows
   // of every part of every sheet and then those of the project-wide settings.
@@ -355,6 +368,7 @@ class CSmView : public QWidget, public FrameView, private vx::VxControlEvents {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
   // Step 1 of open and new project: the open project saved, discarded or kept (false).
@@ -381,6 +395,10 @@ class CSmView : public QWidget, public FrameView, private vx::VxControlEvents {
   // The editor canvas's events.
   void OnDblClick() override { OnPartDblClick(); }
   void OnSelectChange() override;
+  void OnMouseMove(double x, double y) override;
+  void OnAddUnit(vx::VxUnit* unit) override;
+  void OnLButtonUp(double x, double y) override;
+  void OnSheetChange(vx::VxSheet* sheet) override;
   void AddStateCommands();
   void PreviewBitParts(bool on);
   bool ReadStateLines(vx::VxUnit& unit);
@@ -419,6 +437,7 @@ class CSmView : public QWidget, public FrameView, private vx::VxControlEvents {
   std::unique_ptr<QObject> dropFilter_;
   std::unique_ptr<UpdateChecker> updates_;
   bool updateDialogOpen_ = false;
+  std::unique_ptr<kv::ui::KeyHook> keys_;
   bool placeGalleryRequest_ = false;
   double selWidth_ = 0;   // of the one selected unit
   double selHeight_ = 0;
