@@ -474,4 +474,53 @@ TEST(QvhmiProgram, ATransferReachesTheRetainedWords) {
   EXPECT_EQ(uint8_t(retained[1]), 0x80);
 }
 
+// The program on a numeric entry of the retained LW3000 (2 decimals, 0 .. 100.00), typed
+// into by the script on the keypad it opens: 150 is refused and shown so, ESC leaves the
+// word as it was; 12.34 ENTER writes 1234, which the quit keeps.
+TEST(QvhmiProgram, TypesIntoANumericEntry) {
+  using Project = fixture::EntryProject;
+  fixture::ProjectArchive project;
+  Project().pack(project);
+  project.set("ziku.xbin", fixture::panel_font());
+  // Presses 300 ms apart: each key counts once the one before was drawn released.
+  auto tap_at = [](int x, int y) {
+    return "press " + std::to_string(host_lcd_origin_x + x) + " " + std::to_string(host_lcd_origin_y + y) +
+           "\nwait 300\nrelease\nwait 300\n";
+  };
+  auto keys = [&](const std::string& codes) {
+    static const std::string layout = "12345b67890cz.-enn";
+    std::string script;
+    for (char c : codes) {
+      const int i = int(layout.find(c));
+      script += tap_at(55 + 60 * (i % 6) + 30, 81 + 58 * (i / 6) + 29);
+    }
+    return script;
+  };
+  // The system words give the keys their Chinese labels (LW4051) in their first cycle of
+  // 600 ms; the keypad stops them while it is open.
+  const std::string entry = "wait 1000\n" + tap_at(Project::numeric.centre_x(), Project::numeric.centre_y());
+  struct Run {
+    const char* name;
+    std::string script;
+    uint8_t low, high;  // LW3000 in the retained file
+  } runs[] = {
+      {"refused, then ESC", entry + keys("150n") + "png refused.png\n" + keys("e") + "quit\n", 0x00, 0x00},
+      {"12.34 ENTER", entry + keys("12.34n") + "wait 500\npng entered.png\nquit\n", 0xD2, 0x04},
+  };
+  for (const Run& r : runs) {
+    SCOPED_TRACE(r.name);
+    kv::test::TempDir dir("qvhmi_entry");
+    ASSERT_NO_FATAL_FAILURE(run_headless(dir, project, showing("entry_first_screen.png"), r.script));
+    const std::string retained = kv::test::ReadFile(dir.path() / "Flash" / "powerofflblw.dat");
+    ASSERT_EQ(retained.size(), 3000u);
+    EXPECT_EQ(uint8_t(retained[0]), r.low);
+    EXPECT_EQ(uint8_t(retained[1]), r.high);
+    if (r.low == 0) {
+      EXPECT_EQ(lcd_differences(dir / "refused.png", "keypad_refused.png"), 0) << "kept in " << dir.path();
+    } else {
+      EXPECT_EQ(lcd_differences(dir / "entered.png", "keypad_entered.png"), 0) << "kept in " << dir.path();
+    }
+  }
+}
+
 }  // namespace
