@@ -485,11 +485,11 @@ char16_t* CallGetProperties(VxScriptClass*, VxDocument*, VxScriptValue* arg) {
 }
 
 // New units are drawn with the mouse: the document window waits for the click that places
-// them, which without a window ends at once as if cancelled, so nothing is drawn. What is
-// placed at once goes to the mouse cursor when the host reports one: a library shape
-// named with a non-zero parameter (its first unit's size, centred on the cursor) or, with
-// parameter 1, a copy of a sheet of the library document (its left-top on the cursor).
-// Every path ends with the default tool.
+// them and the drag that sizes them (VxNewUnit); without a window the wait ends at once as
+// if cancelled, so nothing is drawn. What is placed at once goes to the mouse cursor when
+// the host reports one: a library shape named with a non-zero parameter (its first unit's
+// size, centred on the cursor) or, with parameter 1, a copy of a sheet of the library
+// document (its left-top on the cursor). Every path ends with the default tool.
 bool DrawnInteractively(std::u16string_view name, int32_t param) {
     for (const char16_t* basic : {u"text", u"rect", u"circle", u"line", u"linkline"})
         if (VxAttributeNameIs(name, basic)) return true;
@@ -520,7 +520,10 @@ void* CallNewUnit(VxScriptClass*, VxDocument* doc, const char16_t* name, int32_t
     VxSheet* sheet = doc->ActiveSheet();
     const std::u16string_view kind = VxStringView(name);
     VxUnit* unit = nullptr;
-    if (sheet && !sheet->IsLocked()) unit = NewUnitAtCursor(doc, sheet, kind, param);
+    if (sheet && !sheet->IsLocked() && param != 0 && !DrawnInteractively(kind, param))
+        unit = NewUnitAtCursor(doc, sheet, kind, param);
+    else if (sheet)
+        unit = VxNewUnit(*doc, kind, param, VxScriptLibraryDocument());
     doc->SetTool(kVxDefaultTool);
     return VxScriptUnitResult(unit);
 }

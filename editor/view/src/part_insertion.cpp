@@ -78,12 +78,16 @@ bool CSmView::BeginShapeTool(int kind) {
   const ShapeTool* tool = FindShapeTool(kind);
   if (tool == nullptr) return false;
   // The engine draws the shape while the user drags; no unit means the tool was cancelled.
+  // The drawing and the part's name and style are one undo step.
+  vx::VxCommit commit(canvas_.Document());
   vx::VxUnit* shape = canvas_.NewUnit(tool->engineClass, tool->param);
   if (shape == nullptr) {
+    commit.Revert();
     g_drawingToolActive = 0;
     return true;
   }
   FinishShape(*tool, *shape);
+  commit.Push();
   g_drawingToolActive = tool->staysActive ? 1 : 0;
   return true;
 }

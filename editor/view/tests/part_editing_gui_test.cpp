@@ -3,11 +3,14 @@
 // sheet and visibility page, the preview round trip and the settings sheets.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 
+#include <QApplication>
 #include <QImage>
 #include <QTreeWidget>
 #include <QTabBar>
+#include <QToolButton>
 
 #include "address_dialogs/address_input_dialog.h"
 #include "common/gbk.h"
@@ -17,10 +20,14 @@
 #include "engine/api/document.h"
 #include "engine/api/model.h"
 #include "engine/api/script.h"
+#include "engine/api/window.h"
 #include "parts/default_record.h"
 #include "parts/property_list.h"
 #include "parts/property_path.h"
 #include "platform/ui/modal_loop.h"
+#include "platform/ui/task_panel.h"
+#include "platform/ui/window.h"
+#include "tests/support/input_events.h"
 #include "view/visibility_page.h"
 #include "view_support.h"
 
@@ -143,31 +150,74 @@ TEST_F(PartEditing, PicturePartsAreAssembledWithTheProgramsPicture) {
 }
 
 TEST_F(PartEditing, DrawnShapesAreNamedAndGetTheirDefaultLines) {
-  // The rectangle tool of the toolbox: the engine hands back no drawn unit yet, which is a
-  // cancelled tool: nothing is created.
+  // The toolbox's drawing tools on the canvas: the press places the shape and the drag sizes
+  // it; Esc in the wait for the press draws nothing.
+  ui::Window* window = Doc().Window().Widget();
+  ASSERT_NE(window, nullptr);
+  window->window()->resize(1600, 900);
+  window->window()->show();
+  QApplication::processEvents();
+  QWidget* canvas = window->viewport();
+  auto at = [this](double x, double y) {
+    vx::VxPoint p{x, y};
+    Doc().SheetToClient(p);
+    return QPoint(static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y)));
+  };
+  auto draw = [&](int tool, QPoint from, QPoint to) {
+    kv::ui::QueueModalActionForTesting([canvas, from](QWidget*) { test::MousePress(canvas, from); });
+    kv::ui::QueueModalActionForTesting([canvas, from, to](QWidget*) {
+      test::MouseMove(canvas, (from + to) / 2, Qt::LeftButton);
+      test::MouseMove(canvas, to, Qt::LeftButton);
+      test::MouseRelease(canvas, to);
+    });
+    e_.frame->Toolbox()->ItemButton(tool)->click();
+    EXPECT_EQ(kv::ui::PendingModalActionsForTesting(), 0) << "the drawing ran";
+  };
+  kv::ui::TaskPanel* toolbox = e_.frame->Toolbox();
+  ASSERT_NE(toolbox, nullptr);
   const int before = Screen().UnitCount();
-  e_.view->InsertPart(50);
+  std::u16string page;
+  Screen().SaveToBuffer(page);
+  const bool couldUndo = Doc().CanUndo(), couldRedo = Doc().CanRedo();
+  kv::ui::QueueModalActionForTesting([window](QWidget*) { test::KeyPress(window, Qt::Key_Escape); });
+  toolbox->ItemButton(15007)->click();  // 矩形
   EXPECT_EQ(Screen().UnitCount(), before);
+  EXPECT_EQ(Doc().CanUndo(), couldUndo);
+  EXPECT_EQ(Doc().CanRedo(), couldRedo);
   EXPECT_EQ(g_drawingToolActive, 0);
   EXPECT_TRUE(e_.Messages().empty());  // no template was looked for
-  // What the tools do with a shape the user drew.
-  const ShapeTool& rect = *FindShapeTool(50);
+
   for (const char16_t* expected : {u"RC0000", u"RC0001"}) {
-    vx::VxUnit* shape = vx::VxCreateUnit(Doc(), &Screen(), u"rect", 0, 0, 50, 50);
-    e_.view->FinishShape(rect, *shape);
+    draw(15007, at(200, 200), at(260, 240));
+    ASSERT_EQ(Screen().UnitCount(), before + 1 + (expected[5] == u'1'));
+    vx::VxUnit* shape = Screen().UnitAt(Screen().UnitCount() - 1);
     EXPECT_EQ(shape->Name(), expected);
     EXPECT_EQ(IdOf(*shape), 50);
+    double width = 0, height = 0;
+    shape->get_Width(width);
+    shape->get_Height(height);
+    EXPECT_NEAR(width, 60, 1);
+    EXPECT_NEAR(height, 40, 1);
     const auto lines = Lines(*shape);
     ASSERT_EQ(lines.size(), 20u);
     EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 8),
               (std::vector<std::string>{"16777215", "16777215", "0", "1", "1", "1", "100", gbk::FromUtf16(expected)}));
     EXPECT_EQ(lines[8], "");  // nothing of the part read before
   }
-  vx::VxUnit* line = vx::VxCreateUnit(Doc(), &Screen(), u"line", 0, 0, 50, 50);
-  e_.view->FinishShape(*FindShapeTool(61), *line);
+  // 曲线连接线: a routed curve from the press to the release.
+  draw(15006, at(300, 300), at(400, 360));
+  ASSERT_EQ(Screen().UnitCount(), before + 3);
+  vx::VxUnit* line = Screen().UnitAt(Screen().UnitCount() - 1);
+  EXPECT_EQ(line->ClassId(), vx::kClassLine);
   EXPECT_EQ(line->Name(), u"LH0000");
   EXPECT_EQ(Lines(*line)[6], "LH0000");
   EXPECT_EQ(Lines(*line)[0], "16777215");
+  EXPECT_EQ(g_drawingToolActive, 0);
+  // Each drawing is one step: three Undos take them back.
+  for (int i = 0; i < 3; ++i) Doc().Undo();
+  std::u16string after;
+  Screen().SaveToBuffer(after);
+  EXPECT_EQ(after, page);
 }
 
 TEST_F(PartEditing, DoubleClickOpensTheTreeSheetOfTheKind) {

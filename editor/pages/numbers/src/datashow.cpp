@@ -1,24 +1,10 @@
 // The numeric display's general page.
 #include "pages/numbers/datashow.h"
 
-#include <QComboBox>
-#include <QLineEdit>
-
-#include "common/gbk.h"
 #include "editor/shell/address_text.h"
-#include "editor/shell/frame/dialog_edit_field.h"
-#include "editor/shell/frame/style_combos.h"
 #include "editor/shell/number_checks.h"
-#include "editor/shell/shell_message.h"
-#include "engine/api/control.h"
-#include "engine/api/model.h"
-#include "engine/api/window.h"
-#include "pages/clipboard_keeper.h"
-#include "pages/galleries.h"
 #include "pages/numbers/numeric_types.h"
 #include "pages/numbers/xp_property_page2.h"
-#include "parts/property_path.h"
-#include "platform/ui/spin_button.h"
 
 namespace kv::pages {
 
@@ -27,13 +13,6 @@ namespace cs = ui::cs;
 using I = CDataShow;
 
 namespace {
-
-constexpr double kTop = 18, kLeft = 18;
-constexpr int kNormalSizes[] = {16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128};
-constexpr const char* kDigitalSizes[] = {"一号字体", "二号字体", "三号字体"};
-constexpr int kDigitalPixels[] = {32, 64, 128};
-constexpr const char* kNormalFont = "宋体";
-constexpr const char* kDigitalFont = "DigifaceWide";
 
 constexpr PageLine kLines[] = {
     {0, LineForm::kText, I::kIdName},
@@ -63,18 +42,6 @@ constexpr PageCheck kChecks[] = {
 
 constexpr AddressField kAddresses[] = {
     {I::kIdMonitorAddress, I::kIdMonitorKeypad, I::kMonitorSlot, kAddressWord},
-};
-
-// The colour buttons: their member and the preview's property.
-constexpr struct {
-  int control;
-  int member;
-  const char* path;
-} kColours[] = {
-    {I::kIdForeColor, I::kFore, "SHAPE0.rc2.frontColor"},
-    {I::kIdBackColor, I::kBack, "SHAPE0.rc2.backColor"},
-    {I::kIdTextColor, I::kText, "SHAPE0.txt1.fontcolor"},
-    {I::kIdBorderColor, I::kBorder, "SHAPE0.rc1.backColor"},
 };
 
 ui::DialogTemplate Template() {
@@ -120,155 +87,32 @@ ui::DialogTemplate Template() {
            {ControlKind::Radio, I::kIdLeadingSpaces, {131, 210, 60, 10}, "空格领头"}}};
 }
 
-// A text of decimal digits only (empty included: the callers test that first).
-bool AllDigits(const std::string& text) {
-  for (char c : text)
-    if (c < '0' || c > '9') return false;
-  return true;
-}
-
-// The first total - decimals characters, ".", the last decimals characters.
-std::string WithPoint(const std::string& digits, int total, int decimals) {
-  auto take = [&](int n) { return n < 0 ? size_t(0) : std::min(size_t(n), digits.size()); };
-  const size_t head = take(total - decimals), tail = take(decimals);
-  return digits.substr(0, head) + "." + digits.substr(digits.size() - tail);
-}
-
 }  // namespace
 
-CDataShow::CDataShow(parts::PartPropertyImage& image) : GeneralPage(Template(), image, kLines, kChecks, kAddresses) {
-  AddCustomControl(kIdTotalSpin, new ui::SpinButton(), {93, 158, 10, 12});
-  AddCustomControl(kIdDecimalsSpin, new ui::SpinButton(), {211, 158, 10, 12});
-  OnCommand(kIdAppearance, [this] { OnAppearance(); });
-  for (const auto& c : kColours) OnCommand(c.control, [this, &c] { OnColor(c.control, c.member, c.path); });
-  OnNotify(kIdDataType, ui::Notify::SelChange, [this] { OnDataTypeChange(); });
-  OnNotify(kIdDisplayType, ui::Notify::SelChange, [this] { OnDisplayTypeChange(); });
-  OnNotify(kIdTotal, ui::Notify::Changed, [this] { OnTotalDigitsChange(); });
-  OnNotify(kIdDecimals, ui::Notify::Changed, [this] { OnDecimalDigitsChange(); });
-  OnCommand(kIdAlignLeft, [this] { OnAlign(0); });
-  OnCommand(kIdAlignCenter, [this] { OnAlign(1); });
-  OnCommand(kIdAlignRight, [this] { OnAlign(2); });
-  OnCommand(kIdNoLeadingZeros, [this] { SetMember(kLeading, 0); });
-  OnCommand(kIdLeadingZeros, [this] { SetMember(kLeading, 1); });
-  OnCommand(kIdLeadingSpaces, [this] { SetMember(kLeading, 2); });
-  OnNotify(kIdFontSize, ui::Notify::SelChange, [this] { OnFontSizeChange(); });
-  OnNotify(kIdFontKind, ui::Notify::SelChange, [this] { OnFontKindChange(); });
-  OnNotify(kIdPattern, ui::Notify::SelChange, [this] { OnPatternChange(); });
-}
-
-CXPPropertyPage2* CDataShow::Advanced() const {
-  ui::PropertySheet* sheet = Sheet();
-  return sheet != nullptr && sheet->PageCount() > 1 ? dynamic_cast<CXPPropertyPage2*>(sheet->Page(1)) : nullptr;
-}
-
-void CDataShow::SetPath(const char* path, int32_t value) {
-  if (vx::VxUnit* part = Part()) parts::SetPropertyByPath(*part, path, value);
-}
-
-void CDataShow::SetPreviewText(const std::string& text) {
-  if (vx::VxUnit* part = Part()) parts::SetPropertyByPath(*part, "SHAPE0.txt1.text", gbk::ToUtf16(text));
-}
-
-void CDataShow::FillDisplayTypes(int type) {
-  ResetItemContent(kIdDisplayType);
-  if (const NumericTypeInfo* info = NumericTypeOf(type))
-    for (const char* item : info->displayTypes) AddItemString(kIdDisplayType, item);
-}
-
-void CDataShow::SetDigitRanges(int high) {
-  for (int spin : {kIdTotalSpin, kIdDecimalsSpin})
-    if (auto* s = ItemAs<ui::SpinButton>(spin)) s->SetRange(0, high);
-}
+CDataShow::CDataShow(parts::PartPropertyImage& image)
+    : NumericLookPage(Template(), image, kLines, kChecks, kAddresses, {'8', 18, 18, "数值显示"}) {}
 
 bool CDataShow::OnInitDialog() {
-  if (auto* pattern = ItemAs<QComboBox>(kIdPattern)) FillPatternCombo(pattern);
-  if (auto* s = ItemAs<ui::SpinButton>(kIdTotalSpin)) s->SetBuddy(ItemAs<QLineEdit>(kIdTotal));
-  if (auto* s = ItemAs<ui::SpinButton>(kIdDecimalsSpin)) s->SetBuddy(ItemAs<QLineEdit>(kIdDecimals));
-  ResetItemContent(kIdDataType);
-  for (const char* name : NumericTypeNames()) AddItemString(kIdDataType, name);
-  ResetItemContent(kIdFontKind);
-  for (const char* kind : {"一般字体", "数码字体"}) AddItemString(kIdFontKind, kind);
-  GeneralPage::OnInitDialog();
-  if (!Loaded()) return true;
-  vx::VxUnit& part = *Part();
-  part.put_Top(kTop);
-  part.put_Left(kLeft);
-
-  parts::PartPropertyImage& image = Image();
-  // A font kind other than normal or digital is taken as the normal font.
-  if (image[51] != "0" && image[51] != "1") image[51] = "0";
-  const int type = LineNumber(14);
-  FillDisplayTypes(type);
-  SetDigitRanges(MaxDisplayDigits(type));
-  ResetItemContent(kIdFontSize);
-  if (LineNumber(51) == 1)
-    for (const char* size : kDigitalSizes) AddItemString(kIdFontSize, size);
-  else
-    for (int size : kNormalSizes) AddItemString(kIdFontSize, std::to_string(size));
-  LoadLines();
-  const bool displayTypes = type == kNumericU16 || type == kNumericU32;
-  EnableItem(kIdDisplayTypeLabel, displayTypes);
-  EnableItem(kIdDisplayType, displayTypes);
-  for (const auto& c : kColours) {
-    SetItemColor(c.control, draw::Color(Member(c.member)));
-    SetPath(c.path, Member(c.member));
-  }
-  const int alignment = Member(kAlignment);
-  CheckRadioButton(kIdAlignLeft, kIdAlignRight,
-                   alignment == 0 ? kIdAlignLeft : alignment == 2 ? kIdAlignRight : alignment == 1 ? kIdAlignCenter : 0);
-  if (alignment >= 0 && alignment <= 2) OnAlign(alignment);
-  const int leading = Member(kLeading);
-  CheckRadioButton(kIdNoLeadingZeros, kIdLeadingSpaces,
-                   leading == 0 ? kIdNoLeadingZeros : leading == 1 ? kIdLeadingZeros : leading == 2 ? kIdLeadingSpaces : 0);
-  parts::SetPropertyByPath(part, "SHAPE0.visible", true);
-  parts::SetPropertyByPath(part, "SHAPE1.visible", false);
+  if (!LoadNumericPage(14, 51)) return true;
   OnDisplayTypeChange();
-  if (vx::VxSheet* sheet = Preview().ActiveSheet()) sheet->ClearSelection();
-  ready_ = true;
+  SetReady();
   return true;
-}
-
-void CDataShow::OnColor(int control, int member, const char* path) {
-  const int32_t color = int32_t(ItemColor(control));
-  SetMember(member, color);
-  SetPath(path, color);
-}
-
-void CDataShow::OnAlign(int alignment) {
-  SetMember(kAlignment, alignment);
-  SetPath("SHAPE0.txt1.TextAlign", alignment == 0 ? 4 : alignment == 2 ? 6 : 5);
-}
-
-bool CDataShow::IsTotalDigitsValid(int type, int total) {
-  return NumericTypeOf(type) != nullptr && total >= 0 && total <= MaxDisplayDigits(type);
-}
-
-void CDataShow::SetPreviewDigits(int total, int decimals) {
-  if (total >= 0 && total <= 10) SetTextMember(kDigitsText, std::string(size_t(total), '8'));
-  const std::string& digits = TextMember(kDigitsText);
-  SetPreviewText(decimals == 0 ? digits : WithPoint(digits, total, decimals));
-}
-
-void CDataShow::ResetDigitEdit(int edit) {
-  FocusAndSelect(edit);
-  SetItemText(edit, "0");
 }
 
 void CDataShow::OnDataTypeChange() {
   const int type = ItemSel(kIdDataType);
-  const bool displayTypes = type == kNumericU16 || type == kNumericU32;
-  EnableItem(kIdDisplayTypeLabel, displayTypes);
-  EnableItem(kIdDisplayType, displayTypes);
-  if (displayTypes) SetItemSel(kIdDisplayType, 0);
+  EnableItem(kIdDisplayTypeLabel, HasDisplayTypes(type));
+  EnableItem(kIdDisplayType, HasDisplayTypes(type));
+  if (HasDisplayTypes(type)) SetItemSel(kIdDisplayType, 0);
   const int total = int(ItemInt(kIdTotal)), decimals = int(ItemInt(kIdDecimals));
   const int max = MaxDisplayDigits(type);
   const bool bcd = type == kNumericBcd16 || type == kNumericBcd32;
-  for (int id : {kIdDecimalsLabel, kIdDecimals, kIdDecimalsSpin}) EnableItem(id, !bcd);
+  EnableDecimals(!bcd);
   if (bcd) {
     SetPreviewDigits(total, 0);
     SetItemText(kIdDecimals, "0");
   }
-  SetDigitRanges(max);
+  SetDigitRanges(max, max);
   if (max > 0 && max < 10) {
     // Digits the new type cannot show start again from four; decimals beyond it from none.
     if (total > max) SetItemText(kIdTotal, "4");
@@ -278,16 +122,15 @@ void CDataShow::OnDataTypeChange() {
     }
   }
   FillDisplayTypes(type);
-  if (const NumericTypeInfo* info = NumericTypeOf(type); info != nullptr)
-    if (CXPPropertyPage2* advanced = Advanced()) advanced->SetDefaultLimits(info->low, info->high);
+  TellAdvancedLimits(type);
   SetItemSel(kIdDisplayType, 0);
 }
 
 void CDataShow::OnDisplayTypeChange() {
-  const int shown = ItemSel(kIdDisplayType), type = ItemSel(kIdDataType);
+  const int shown = ItemSel(kIdDisplayType);
   const int total = int(ItemInt(kIdTotal)), decimals = int(ItemInt(kIdDecimals));
-  for (int id : {kIdDecimalsLabel, kIdDecimals, kIdDecimalsSpin}) EnableItem(id, shown == 0);
-  if ((type == kNumericU16 || type == kNumericU32) && (shown == 1 || shown == 2)) {
+  EnableDecimals(shown == 0);
+  if (WithoutPoint()) {
     SetPreviewDigits(total, 0);
     SetItemText(kIdDecimals, "0");
     return;
@@ -295,138 +138,11 @@ void CDataShow::OnDisplayTypeChange() {
   SetPreviewDigits(total, decimals);
 }
 
-void CDataShow::OnTotalDigitsChange() {
-  if (!ready_) return;
-  const std::string text = ItemText(kIdTotal);
-  if (text.empty()) {
-    ShowShellMessage("请输入总字数!", mb::kOk | mb::kIconExclamation);
-    ResetDigitEdit(kIdTotal);
-    return;
-  }
-  const int total = AllDigits(text) && text.size() <= 3 ? std::stoi(text) : -1;
-  if (!IsTotalDigitsValid(ItemSel(kIdDataType), total)) {
-    ShowShellMessage("请输入一个正确的总字数!", mb::kOk | mb::kIconExclamation);
-    ResetDigitEdit(kIdTotal);
-    return;
-  }
-  const int decimals = int(ItemInt(kIdDecimals));
-  if (total < decimals) {
-    Dialogs().MessageBox("总位数不能小于小数位数，请重新输入总位数!!", "触摸屏编辑软件", mb::kOk);
-    FocusAndSelect(kIdTotal);
-    return;
-  }
-  SetPreviewDigits(total, decimals);
-}
-
-void CDataShow::OnDecimalDigitsChange() {
-  if (!ready_) return;
-  const std::string text = ItemText(kIdDecimals);
-  if (text.empty()) {
-    ShowShellMessage("请输入小数位数!", mb::kOk | mb::kIconExclamation);
-    ResetDigitEdit(kIdDecimals);
-    return;
-  }
-  if (!AllDigits(text) || text.size() > 3) {
-    ShowShellMessage("请输入一个正确的小数位数!", mb::kOk | mb::kIconExclamation);
-    ResetDigitEdit(kIdDecimals);
-    return;
-  }
-  const int decimals = std::stoi(text), total = int(ItemInt(kIdTotal));
-  const std::string& digits = TextMember(kDigitsText);
-  if (decimals == 0) {
-    SetPreviewText(digits);
-  } else if (total >= decimals) {
-    SetPreviewText(WithPoint(digits, total, decimals));
-  } else {
-    ShowShellMessage("请在总字数输入一个小于总位数的数!", mb::kOk | mb::kIconExclamation);
-    ResetDigitEdit(kIdDecimals);
-  }
-}
-
-void CDataShow::OnFontSizeChange() {
-  if (ItemSel(kIdFontKind) == 1) {
-    ApplyDigitalFont();
-    return;
-  }
-  const int index = ItemSel(kIdFontSize);
-  SetMember(kFontPixels, index >= 1 && index <= 10 ? kNormalSizes[index] : 16);
-  SetPath("SHAPE0.txt1.FontSize", Member(kFontPixels));
-}
-
-void CDataShow::ApplyDigitalFont() {
-  if (vx::VxUnit* part = Part()) parts::SetPropertyByPath(*part, "SHAPE0.txt1.fontname", gbk::ToUtf16(kDigitalFont));
-  const int index = std::max(ItemSel(kIdFontSize), 0);
-  SetMember(kFontPixels, index <= 2 ? kDigitalPixels[index] : 32);
-  SetPath("SHAPE0.txt1.FontSize", Member(kFontPixels));
-}
-
-void CDataShow::OnFontKindChange() {
-  ResetItemContent(kIdFontSize);
-  if (ItemSel(kIdFontKind) == 1) {
-    ApplyDigitalFont();
-    for (const char* size : kDigitalSizes) AddItemString(kIdFontSize, size);
-    // Stored until a size is picked; the preview shows the first size.
-    SetMember(kFontPixels, 29);
-  } else {
-    for (int size : kNormalSizes) AddItemString(kIdFontSize, std::to_string(size));
-    if (vx::VxUnit* part = Part()) parts::SetPropertyByPath(*part, "SHAPE0.txt1.fontname", Utf8ToUtf16(kNormalFont));
-    SetPath("SHAPE0.txt1.FontSize", 16);
-  }
-  SetItemSel(kIdFontSize, 0);
-}
-
-void CDataShow::OnPatternChange() {
-  if (vx::VxUnit* part = Part()) ApplyShapePattern(*part, IndexToPattern(ItemSel(kIdPattern)), 0);
-}
-
-void CDataShow::OnAppearance() {
-  ClipboardKeeper keeper;
-  if (!RunAppearanceGallery(this)) return;
-  ApplyAppearance();
-}
-
-void CDataShow::ApplyAppearance() {
-  vx::VxControl& preview = Preview();
-  vx::VxUnit* part = PasteOutline();
-  if (part == nullptr) return;
-  parts::SetPropertyByPath(*part, "SHAPE1.Visible", false);
-  parts::SetPropertyByPath(*part, "SHAPE0.Visible", true);
-  const int total = int(ItemInt(kIdTotal)), decimals = int(ItemInt(kIdDecimals));
-  const int type = ItemSel(kIdDataType), shown = ItemSel(kIdDisplayType);
-  const bool noPoint = (type == kNumericU16 || type == kNumericU32) && (shown == 1 || shown == 2);
-  const std::string& digits = TextMember(kDigitsText);
-  SetPreviewText(decimals != 0 && !noPoint ? WithPoint(digits, total, decimals) : digits);
-  const bool digital = ItemSel(kIdFontKind) == 1;
-  ApplyPartStyle(preview, Member(kBorder), Member(kBack), Member(kText), Member(kFore),
-                 IndexToPattern(ItemSel(kIdPattern)), Member(kFontPixels), digital ? kDigitalFont : kNormalFont);
-  const int alignment = Member(kAlignment);
-  SetPath("SHAPE0.txt1.TextAlign", alignment == 0 ? 4 : alignment == 2 ? 6 : 5);
-  Lock(*part);
-  if (vx::VxSheet* sheet = preview.ActiveSheet()) sheet->ClearSelection();
-}
-
 bool CDataShow::CheckAddresses() {
-  if (CXPPropertyPage2* advanced = Advanced()) {
-    advanced->CheckGain();
-    if (advanced->CheckResult() == CXPPropertyPage2::kGainRefused) return false;
-    advanced->CheckOffset();
-    if (advanced->CheckResult() == CXPPropertyPage2::kOffsetRefused) return false;
-    advanced->CheckLowLimit();
-    if (advanced->CheckResult() == CXPPropertyPage2::kLowRefused) return false;
-    advanced->CheckHighLimit();
-    if (advanced->CheckResult() == CXPPropertyPage2::kHighRefused) return false;
-  }
-  return GeneralPage::CheckAddresses();
-}
-
-bool CDataShow::CheckTexts(const parts::PartPropertyImage& lines) {
-  if (ItemInt(kIdTotal) < ItemInt(kIdDecimals)) {
-    Dialogs().MessageBox("小数位数不能大于总位数，请重新输入总数位数!! \n\n总位数", "数值显示",
-                         mb::kOk | mb::kIconError);
-    FocusAndSelect(kIdTotal);
-    return false;
-  }
-  return GeneralPage::CheckTexts(lines);
+  ui::PropertySheet* sheet = Sheet();
+  auto* advanced = sheet != nullptr && sheet->PageCount() > 1 ? dynamic_cast<CXPPropertyPage2*>(sheet->Page(1)) : nullptr;
+  if (advanced != nullptr && !advanced->CheckValues()) return false;
+  return NumericLookPage::CheckAddresses();
 }
 
 }  // namespace kv::pages

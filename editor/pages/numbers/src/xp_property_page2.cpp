@@ -1,24 +1,14 @@
 // The numeric display's advanced page.
 #include "pages/numbers/xp_property_page2.h"
 
-#include <cstdlib>
-
-#include "common/gbk.h"
 #include "editor/shell/address_text.h"
-#include "editor/shell/frame/dialog_edit_field.h"
-#include "editor/shell/number_checks.h"
-#include "platform/dialog_service.h"
-#include "project/link_records.h"
 
 namespace kv::pages {
 
 using ui::ControlKind;
-namespace cs = ui::cs;
 using I = CXPPropertyPage2;
 
 namespace {
-
-constexpr int kDataTypeList = 1169;  // the general page's data-type list
 
 constexpr PageLine kLines[] = {
     {24, LineForm::kFlag, I::kIdScaling},
@@ -42,11 +32,6 @@ constexpr struct {
   int member;
 } kColours[] = {{I::kIdHighText, 0}, {I::kIdHighBack, 1}, {I::kIdLowText, 2}, {I::kIdLowBack, 3}};
 
-constexpr PageCheck kChecks[] = {
-    {PageCheck::Kind::kWordAddress, I::kIdVariableRange, I::kIdLow, I::kLowSlot, "高级页面-低限值地址"},
-    {PageCheck::Kind::kWordAddress, I::kIdVariableRange, I::kIdHigh, I::kHighSlot, "高级页面-高限值地址"},
-};
-
 constexpr AddressField kAddresses[] = {
     {I::kIdLow, I::kIdLowKeypad, I::kLowSlot, kAddressWord},
     {I::kIdHigh, I::kIdHighKeypad, I::kHighSlot, kAddressWord},
@@ -57,6 +42,12 @@ constexpr int kRangeControls[] = {I::kIdLowLabel,      I::kIdHighLabel,    I::kI
                                   I::kIdHighBackLabel, I::kIdLowGroup,     I::kIdLowTextLabel, I::kIdLowBackLabel,
                                   I::kIdVariableRange, I::kIdLow,          I::kIdHigh,         I::kIdHighText,
                                   I::kIdLowText,       I::kIdHighBack,     I::kIdLowBack};
+
+const ScaleRangeIds kIds = {I::kIdScaling,  I::kIdGain,        I::kIdOffset,     I::kIdRangeDisplay, I::kIdVariableRange,
+                            I::kIdLow,      I::kIdHigh,        I::kIdLowKeypad,  I::kIdHighKeypad,   35,
+                            40,             I::kLowSlot,       I::kHighSlot,     kScaleControls,     kRangeControls,
+                            "低限值",       "高限值",          "数值显示",       nullptr,            "数值显示-高级页面",
+                            "高级页面-低限值地址", "高级页面-高限值地址"};
 
 ui::DialogTemplate Template() {
   return {110,
@@ -91,10 +82,7 @@ ui::DialogTemplate Template() {
 }  // namespace
 
 CXPPropertyPage2::CXPPropertyPage2(parts::PartPropertyImage& image)
-    : PartPage(Template(), image, kLines, kChecks, kAddresses) {
-  OnCommand(kIdScaling, [this] { OnScaling(); });
-  OnCommand(kIdRangeDisplay, [this] { OnRangeDisplay(); });
-  OnCommand(kIdVariableRange, [this] { OnVariableRange(); });
+    : ScaleRangePage(Template(), image, kLines, {}, kAddresses, kIds) {
   for (const auto& c : kColours)
     OnCommand(c.control, [this, &c] { SetMember(c.member, int32_t(ItemColor(c.control))); });
 }
@@ -102,137 +90,9 @@ CXPPropertyPage2::CXPPropertyPage2(parts::PartPropertyImage& image)
 bool CXPPropertyPage2::OnInitDialog() {
   PartPage::OnInitDialog();
   LoadLines();
-  SetItemText(kIdGain, gbk::ToUtf8(TextMember(kGain)));
-  SetItemText(kIdOffset, gbk::ToUtf8(TextMember(kOffset)));
-  if (LineNumber(26) == 0) {
-    SetItemText(kIdLow, gbk::ToUtf8(TextMember(kLowLimit)));
-    SetItemText(kIdHigh, gbk::ToUtf8(TextMember(kHighLimit)));
-  }
   for (const auto& c : kColours) SetItemColor(c.control, draw::Color(Member(c.member)));
-  OnScaling();
-  if (ItemCheck(kIdRangeDisplay) == 0)
-    for (int id : kRangeControls) ShowItem(id, false);
-  ShowItem(kIdLowKeypad, ItemCheck(kIdVariableRange) != 0);
-  ShowItem(kIdHighKeypad, ItemCheck(kIdVariableRange) != 0);
-  OnRangeDisplay();
+  LoadScaleRange();
   return true;
-}
-
-void CXPPropertyPage2::OnScaling() {
-  for (int id : kScaleControls) ShowItem(id, ItemCheck(kIdScaling) != 0);
-}
-
-void CXPPropertyPage2::OnRangeDisplay() {
-  const bool on = ItemCheck(kIdRangeDisplay) != 0;
-  for (int id : kRangeControls) ShowItem(id, on);
-  if (on) {
-    OnVariableRange();
-    return;
-  }
-  ShowItem(kIdLowKeypad, false);
-  ShowItem(kIdHighKeypad, false);
-}
-
-void CXPPropertyPage2::OnVariableRange() {
-  const bool on = ItemCheck(kIdVariableRange) != 0;
-  ShowItem(kIdLowKeypad, on);
-  ShowItem(kIdHighKeypad, on);
-  if (on) {
-    // The addresses the part holds, not the ones last entered on the keypad.
-    const parts::PartPropertyImage& lines = Image();
-    for (const auto& [edit, first] : {std::pair{kIdLow, 35}, std::pair{kIdHigh, 40}}) {
-      const size_t n = size_t(first);
-      SetItemText(edit, gbk::ToUtf8(FormatAddressText(LineValue(lines[n]), LineValue(lines[n + 1]),
-                                                      LineValue(lines[n + 2]), lines[n + 3], lines[n + 4],
-                                                      project::OpenProjectLinkRecords())));
-    }
-    return;
-  }
-  SetItemText(kIdLow, gbk::ToUtf8(TextMember(kLowLimit)));
-  SetItemText(kIdHigh, gbk::ToUtf8(TextMember(kHighLimit)));
-  ClearAddressSlot(kLowSlot);
-  ClearAddressSlot(kHighSlot);
-}
-
-void CXPPropertyPage2::SetDefaultLimits(const std::string& low, const std::string& high) {
-  SetTextMember(kLowLimit, low);
-  SetTextMember(kHighLimit, high);
-  if (ItemCheck(kIdVariableRange) != 0) return;
-  SetItemText(kIdLow, low);
-  SetItemText(kIdHigh, high);
-}
-
-void CXPPropertyPage2::CheckScale(int edit, int member, int refused, const char* label) {
-  if (ItemCheck(kIdScaling) == 0) {
-    result_ = kPassed;
-    return;
-  }
-  const std::string text = gbk::FromUtf8(ItemText(edit));
-  if (!text.empty() && (IsIntegerText(text) || IsRealNumberText(text))) {
-    SetTextMember(member, text);
-    result_ = kPassed;
-    return;
-  }
-  result_ = refused;
-  SetItemText(edit, "0");
-  Dialogs().MessageBox(std::string("请输入一正确数给下列项目，否则自动设置为0：\n\n") + label, "数值显示",
-                       mb::kOk | mb::kIconError);
-}
-
-void CXPPropertyPage2::CheckGain() { CheckScale(kIdGain, kGain, kGainRefused, "增益"); }
-void CXPPropertyPage2::CheckOffset() { CheckScale(kIdOffset, kOffset, kOffsetRefused, "偏移量"); }
-void CXPPropertyPage2::CheckLowLimit() { CheckLimit(false); }
-void CXPPropertyPage2::CheckHighLimit() { CheckLimit(true); }
-
-int CXPPropertyPage2::DataType() const {
-  ui::PropertySheet* sheet = Sheet();
-  ui::PropertyPage* general = sheet != nullptr ? sheet->Page(0) : nullptr;
-  return general != nullptr ? general->ItemSel(kDataTypeList) : -1;
-}
-
-void CXPPropertyPage2::CheckLimit(bool high) {
-  if (ItemCheck(kIdRangeDisplay) == 0) {
-    result_ = kPassed;
-    return;
-  }
-  if (ItemCheck(kIdVariableRange) != 0) return;
-  const int refused = high ? kHighRefused : kLowRefused;
-  const int type = DataType();
-  const int first = high ? kIdHigh : kIdLow, second = high ? kIdLow : kIdHigh;
-  auto label = [](int edit) { return edit == kIdLow ? "低限值" : "高限值"; };
-  if (ItemText(first).empty()) {
-    result_ = refused;
-    Dialogs().MessageBox(std::string("请输入一正确数给下列项目：\n\n") + label(first), "数值显示-高级页面",
-                         mb::kOk | mb::kIconError);
-    FocusAndSelect(first);
-    return;
-  }
-  std::string values[2];
-  for (int i = 0; i < 2; ++i) {
-    const int edit = i == 0 ? first : second;
-    DialogEditField field(*this, edit);
-    values[i] = CheckNumberEntry(type, gbk::FromUtf8(ItemText(edit)), label(edit), &field);
-    if (values[i].empty()) {
-      result_ = refused;
-      FocusAndSelect(edit);
-      return;
-    }
-  }
-  const double low = std::strtod((high ? values[1] : values[0]).c_str(), nullptr);
-  const double top = std::strtod((high ? values[0] : values[1]).c_str(), nullptr);
-  if (low > top) {
-    result_ = refused;
-    Dialogs().MessageBox("最小值大于最大值!", "数值显示-高级页面", mb::kOk | mb::kIconError);
-    FocusAndSelect(kIdLow);
-    return;
-  }
-  SetTextMember(high ? kHighLimit : kLowLimit, gbk::FromUtf8(ItemText(first)));
-  result_ = kPassed;
-}
-
-bool CXPPropertyPage2::CheckAddresses() {
-  if (ItemCheck(kIdRangeDisplay) == 0) return true;
-  return PartPage::CheckAddresses();
 }
 
 }  // namespace kv::pages

@@ -19,6 +19,7 @@
 #include "pages/numbers/number_pages.h"
 #include "pages/numbers/xp_property_page2.h"
 #include "project/link_records.h"
+#include "refusals.h"
 #include "project/tables.h"
 #include "view/visibility_page.h"
 
@@ -114,19 +115,13 @@ TEST_F(NumericDisplayPages, AddressAndDigitsAreWrittenSavedAndCompiled) {
 TEST_F(NumericDisplayPages, ChecksRunInOrderAndARefusalWritesNothing) {
   vx::VxUnit* part = Insert(53049);
   ASSERT_NE(part, nullptr);
-  const std::u16string before = part->Description();
-  struct Case {
-    const char* name;
-    std::function<void(DisplaySheet&)> set;
-    std::vector<std::string> messages;
-  };
   auto monitor = [](DisplaySheet& s, const char* text) { s.general.SetItemText(D::kIdMonitorAddress, text); };
   auto range = [](DisplaySheet& s, const char* low, const char* high) {
     s.advanced.Click(A::kIdRangeDisplay);
     s.advanced.SetItemText(A::kIdLow, low);
     s.advanced.SetItemText(A::kIdHigh, high);
   };
-  const Case cases[] = {
+  const Refusal<DisplaySheet> cases[] = {
       {"gain before the monitor address",
        [&](DisplaySheet& s) {
          monitor(s, "");
@@ -167,21 +162,8 @@ TEST_F(NumericDisplayPages, ChecksRunInOrderAndARefusalWritesNothing) {
        // The decimals are typed against the total of 4; the total then drops below them.
        {"总位数不能小于小数位数，请重新输入总位数!!", "小数位数不能大于总位数，请重新输入总数位数!! \n\n总位数"}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    size_t seen = 0;
-    bool open = false;
-    ASSERT_TRUE(EditDisplay(part, [&](DisplaySheet& s) {
-      seen = MessageCount();
-      c.set(s);
-      s.sheet.Click(ui::kIdOk);
-      open = s.sheet.InModalLoop();
-    }));
-    EXPECT_TRUE(open);
-    EXPECT_EQ(MessagesFrom(seen), c.messages);
-    EXPECT_EQ(Placed(), part);
-    EXPECT_EQ(part->Description(), before);
-  }
+  ExpectRefusals<DisplaySheet>(
+      *this, part, [this](vx::VxUnit* unit, const std::function<void(DisplaySheet&)>& e) { return EditDisplay(unit, e); }, cases);
 }
 
 TEST_F(NumericDisplayPages, DigitsFollowTheDataAndDisplayType) {

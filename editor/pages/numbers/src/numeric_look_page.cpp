@@ -1,0 +1,314 @@
+// The look, type, font and digits of the numeric parts' first page.
+#include "pages/numbers/numeric_look_page.h"
+
+#include <algorithm>
+
+#include <QComboBox>
+#include <QLineEdit>
+
+#include "common/gbk.h"
+#include "editor/shell/frame/style_combos.h"
+#include "editor/shell/number_checks.h"
+#include "editor/shell/shell_message.h"
+#include "engine/api/control.h"
+#include "engine/api/model.h"
+#include "engine/api/window.h"
+#include "pages/clipboard_keeper.h"
+#include "pages/galleries.h"
+#include "pages/numbers/numeric_types.h"
+#include "parts/property_path.h"
+#include "platform/ui/spin_button.h"
+
+namespace kv::pages {
+
+using I = NumericLookPage;
+
+namespace {
+
+constexpr int kNormalSizes[] = {16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128};
+constexpr const char* kDigitalSizes[] = {"一号字体", "二号字体", "三号字体"};
+constexpr int kDigitalPixels[] = {32, 64, 128};
+constexpr const char* kNormalFont = "宋体";
+constexpr const char* kDigitalFont = "DigifaceWide";
+
+// The colour buttons: their member and the preview's property.
+constexpr struct {
+  int control;
+  int member;
+  const char* path;
+} kColours[] = {
+    {I::kIdForeColor, I::kFore, "SHAPE0.rc2.frontColor"},
+    {I::kIdBackColor, I::kBack, "SHAPE0.rc2.backColor"},
+    {I::kIdTextColor, I::kText, "SHAPE0.txt1.fontcolor"},
+    {I::kIdBorderColor, I::kBorder, "SHAPE0.rc1.backColor"},
+};
+
+// A text of decimal digits only (empty included: the callers test that first).
+bool AllDigits(const std::string& text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The first total - decimals characters, ".", the last decimals characters.
+std::string WithPoint(const std::string& digits, int total, int decimals) {
+  auto take = [&](int n) { return n < 0 ? size_t(0) : std::min(size_t(n), digits.size()); };
+  const size_t head = take(total - decimals), tail = take(decimals);
+  return digits.substr(0, head) + "." + digits.substr(digits.size() - tail);
+}
+
+}  // namespace
+
+NumericLookPage::NumericLookPage(ui::DialogTemplate dialogTemplate, parts::PartPropertyImage& image,
+                                 std::span<const PageLine> lines, std::span<const PageCheck> checks,
+                                 std::span<const AddressField> addresses, NumericLook look)
+    : GeneralPage(std::move(dialogTemplate), image, lines, checks, addresses), look_(look) {
+  OnCommand(kIdAppearance, [this] { OnAppearance(); });
+  for (const auto& c : kColours) OnCommand(c.control, [this, &c] { OnColor(c.control, c.member, c.path); });
+  OnNotify(kIdDataType, ui::Notify::SelChange, [this] { OnDataTypeChange(); });
+  OnNotify(kIdDisplayType, ui::Notify::SelChange, [this] { OnDisplayTypeChange(); });
+  OnNotify(kIdTotal, ui::Notify::Changed, [this] { OnTotalDigitsChange(); });
+  OnNotify(kIdDecimals, ui::Notify::Changed, [this] { OnDecimalDigitsChange(); });
+  OnCommand(kIdAlignLeft, [this] { OnAlign(0); });
+  OnCommand(kIdAlignCenter, [this] { OnAlign(1); });
+  OnCommand(kIdAlignRight, [this] { OnAlign(2); });
+  OnCommand(kIdNoLeadingZeros, [this] { SetMember(kLeading, 0); });
+  OnCommand(kIdLeadingZeros, [this] { SetMember(kLeading, 1); });
+  OnCommand(kIdLeadingSpaces, [this] { SetMember(kLeading, 2); });
+  OnNotify(kIdFontSize, ui::Notify::SelChange, [this] { OnFontSizeChange(); });
+  OnNotify(kIdFontKind, ui::Notify::SelChange, [this] { OnFontKindChange(); });
+  OnNotify(kIdPattern, ui::Notify::SelChange, [this] { OnPatternChange(); });
+}
+
+void NumericLookPage::SetPath(const char* path, int32_t value) {
+  if (vx::VxUnit* part = Part()) parts::SetPropertyByPath(*part, path, value);
+}
+
+void NumericLookPage::SetPreviewText(const std::string& text) {
+  if (vx::VxUnit* part = Part()) parts::SetPropertyByPath(*part, "SHAPE0.txt1.text", gbk::ToUtf16(text));
+}
+
+void NumericLookPage::FillDisplayTypes(int type) {
+  ResetItemContent(kIdDisplayType);
+  if (const NumericTypeInfo* info = NumericTypeOf(type))
+    for (const char* item : info->displayTypes) AddItemString(kIdDisplayType, item);
+}
+
+void NumericLookPage::SetDigitRanges(int total, int decimals) {
+  if (auto* s = ItemAs<ui::SpinButton>(kIdTotalSpin)) s->SetRange(0, total);
+  if (auto* s = ItemAs<ui::SpinButton>(kIdDecimalsSpin); s != nullptr && decimals >= 0) s->SetRange(0, decimals);
+}
+
+void NumericLookPage::EnableDecimals(bool enable) {
+  for (int id : {kIdDecimalsLabel, kIdDecimals, kIdDecimalsSpin}) EnableItem(id, enable);
+}
+
+void NumericLookPage::TellAdvancedLimits(int type) {
+  const NumericTypeInfo* info = NumericTypeOf(type);
+  ui::PropertySheet* sheet = Sheet();
+  if (info == nullptr || sheet == nullptr || sheet->PageCount() < 2) return;
+  if (auto* advanced = dynamic_cast<NumericLimits*>(sheet->Page(1))) advanced->SetDefaultLimits(info->low, info->high);
+}
+
+bool NumericLookPage::WithoutPoint() const {
+  const int shown = ItemSel(kIdDisplayType);
+  return HasDisplayTypes(ItemSel(kIdDataType)) && (shown == 1 || shown == 2);
+}
+
+bool NumericLookPage::LoadNumericPage(int typeLine, int fontKindLine) {
+  if (auto* pattern = ItemAs<QComboBox>(kIdPattern)) FillPatternCombo(pattern);
+  AddCustomControl(kIdTotalSpin, new ui::SpinButton(), {});
+  AddCustomControl(kIdDecimalsSpin, new ui::SpinButton(), {});
+  for (const auto& [spin, edit] : {std::pair{kIdTotalSpin, kIdTotal}, std::pair{kIdDecimalsSpin, kIdDecimals}}) {
+    auto* s = ItemAs<ui::SpinButton>(spin);
+    auto* e = ItemAs<QLineEdit>(edit);
+    if (s == nullptr || e == nullptr) continue;
+    s->SetBuddy(e);
+    s->setGeometry(e->geometry().right() + 1, e->geometry().top(), 12, e->geometry().height());
+  }
+  ResetItemContent(kIdDataType);
+  for (const char* name : NumericTypeNames()) AddItemString(kIdDataType, name);
+  ResetItemContent(kIdFontKind);
+  for (const char* kind : {"一般字体", "数码字体"}) AddItemString(kIdFontKind, kind);
+  GeneralPage::OnInitDialog();
+  if (!Loaded()) return false;
+  vx::VxUnit& part = *Part();
+  part.put_Top(look_.top);
+  part.put_Left(look_.left);
+
+  parts::PartPropertyImage& image = Image();
+  // A font kind other than normal or digital is taken as the normal font.
+  std::string& fontKind = image[size_t(fontKindLine)];
+  if (fontKind != "0" && fontKind != "1") fontKind = "0";
+  const int type = LineNumber(typeLine);
+  FillDisplayTypes(type);
+  SetDigitRanges(MaxDisplayDigits(type), MaxDisplayDigits(type));
+  ResetItemContent(kIdFontSize);
+  if (fontKind == "1")
+    for (const char* size : kDigitalSizes) AddItemString(kIdFontSize, size);
+  else
+    for (int size : kNormalSizes) AddItemString(kIdFontSize, std::to_string(size));
+  LoadLines();
+  EnableItem(kIdDisplayTypeLabel, HasDisplayTypes(type));
+  EnableItem(kIdDisplayType, HasDisplayTypes(type));
+  for (const auto& c : kColours) {
+    SetItemColor(c.control, draw::Color(Member(c.member)));
+    SetPath(c.path, Member(c.member));
+  }
+  const int alignment = Member(kAlignment);
+  CheckRadioButton(kIdAlignLeft, kIdAlignRight,
+                   alignment == 0 ? kIdAlignLeft : alignment == 2 ? kIdAlignRight : alignment == 1 ? kIdAlignCenter : 0);
+  if (alignment >= 0 && alignment <= 2) OnAlign(alignment);
+  const int leading = Member(kLeading);
+  CheckRadioButton(kIdNoLeadingZeros, kIdLeadingSpaces,
+                   leading == 0 ? kIdNoLeadingZeros : leading == 1 ? kIdLeadingZeros : leading == 2 ? kIdLeadingSpaces : 0);
+  parts::SetPropertyByPath(part, "SHAPE0.visible", true);
+  parts::SetPropertyByPath(part, "SHAPE1.visible", false);
+  if (vx::VxSheet* sheet = Preview().ActiveSheet()) sheet->ClearSelection();
+  return true;
+}
+
+void NumericLookPage::OnColor(int control, int member, const char* path) {
+  const int32_t color = int32_t(ItemColor(control));
+  SetMember(member, color);
+  SetPath(path, color);
+}
+
+void NumericLookPage::OnAlign(int alignment) {
+  SetMember(kAlignment, alignment);
+  SetPath("SHAPE0.txt1.TextAlign", alignment == 0 ? 4 : alignment == 2 ? 6 : 5);
+}
+
+bool NumericLookPage::IsTotalDigitsValid(int type, int total) {
+  return NumericTypeOf(type) != nullptr && total >= 0 && total <= MaxDisplayDigits(type);
+}
+
+void NumericLookPage::SetPreviewDigits(int total, int decimals) {
+  if (total >= 0 && total <= 10) SetTextMember(kDigitsText, std::string(size_t(total), look_.digit));
+  const std::string& digits = TextMember(kDigitsText);
+  SetPreviewText(decimals == 0 ? digits : WithPoint(digits, total, decimals));
+}
+
+void NumericLookPage::ResetDigitEdit(int edit) {
+  FocusAndSelect(edit);
+  SetItemText(edit, "0");
+}
+
+void NumericLookPage::OnTotalDigitsChange() {
+  if (!ready_) return;
+  const std::string text = ItemText(kIdTotal);
+  if (text.empty()) {
+    ShowShellMessage("请输入总字数!", mb::kOk | mb::kIconExclamation);
+    ResetDigitEdit(kIdTotal);
+    return;
+  }
+  const int total = AllDigits(text) && text.size() <= 3 ? std::stoi(text) : -1;
+  if (!IsTotalDigitsValid(ItemSel(kIdDataType), total)) {
+    ShowShellMessage("请输入一个正确的总字数!", mb::kOk | mb::kIconExclamation);
+    ResetDigitEdit(kIdTotal);
+    return;
+  }
+  const int decimals = int(ItemInt(kIdDecimals));
+  if (total < decimals) {
+    Dialogs().MessageBox("总位数不能小于小数位数，请重新输入总位数!!", "触摸屏编辑软件", mb::kOk);
+    FocusAndSelect(kIdTotal);
+    return;
+  }
+  SetPreviewDigits(total, decimals);
+}
+
+void NumericLookPage::OnDecimalDigitsChange() {
+  if (!ready_) return;
+  const std::string text = ItemText(kIdDecimals);
+  if (text.empty()) {
+    ShowShellMessage("请输入小数位数!", mb::kOk | mb::kIconExclamation);
+    ResetDigitEdit(kIdDecimals);
+    return;
+  }
+  if (!AllDigits(text) || text.size() > 3) {
+    ShowShellMessage("请输入一个正确的小数位数!", mb::kOk | mb::kIconExclamation);
+    ResetDigitEdit(kIdDecimals);
+    return;
+  }
+  const int decimals = std::stoi(text), total = int(ItemInt(kIdTotal));
+  const std::string& digits = TextMember(kDigitsText);
+  if (decimals == 0) {
+    SetPreviewText(digits);
+  } else if (total >= decimals) {
+    SetPreviewText(WithPoint(digits, total, decimals));
+  } else {
+    ShowShellMessage("请在总字数输入一个小于总位数的数!", mb::kOk | mb::kIconExclamation);
+    ResetDigitEdit(kIdDecimals);
+  }
+}
+
+void NumericLookPage::OnFontSizeChange() {
+  if (ItemSel(kIdFontKind) == 1) {
+    ApplyDigitalFont();
+    return;
+  }
+  const int index = ItemSel(kIdFontSize);
+  SetMember(kFontPixels, index >= 1 && index <= 10 ? kNormalSizes[index] : 16);
+  SetPath("SHAPE0.txt1.FontSize", Member(kFontPixels));
+}
+
+void NumericLookPage::ApplyDigitalFont() {
+  if (vx::VxUnit* part = Part()) parts::SetPropertyByPath(*part, "SHAPE0.txt1.fontname", gbk::ToUtf16(kDigitalFont));
+  const int index = std::max(ItemSel(kIdFontSize), 0);
+  SetMember(kFontPixels, index <= 2 ? kDigitalPixels[index] : 32);
+  SetPath("SHAPE0.txt1.FontSize", Member(kFontPixels));
+}
+
+void NumericLookPage::OnFontKindChange() {
+  ResetItemContent(kIdFontSize);
+  if (ItemSel(kIdFontKind) == 1) {
+    ApplyDigitalFont();
+    for (const char* size : kDigitalSizes) AddItemString(kIdFontSize, size);
+    // Stored until a size is picked; the preview shows the first size.
+    SetMember(kFontPixels, 29);
+  } else {
+    for (int size : kNormalSizes) AddItemString(kIdFontSize, std::to_string(size));
+    if (vx::VxUnit* part = Part()) parts::SetPropertyByPath(*part, "SHAPE0.txt1.fontname", Utf8ToUtf16(kNormalFont));
+    SetPath("SHAPE0.txt1.FontSize", 16);
+  }
+  SetItemSel(kIdFontSize, 0);
+}
+
+void NumericLookPage::OnPatternChange() {
+  if (vx::VxUnit* part = Part()) ApplyShapePattern(*part, IndexToPattern(ItemSel(kIdPattern)), 0);
+}
+
+void NumericLookPage::OnAppearance() {
+  ClipboardKeeper keeper;
+  if (!RunAppearanceGallery(this)) return;
+  ApplyAppearance();
+}
+
+void NumericLookPage::ApplyAppearance() {
+  vx::VxControl& preview = Preview();
+  vx::VxUnit* part = PasteOutline();
+  if (part == nullptr) return;
+  parts::SetPropertyByPath(*part, "SHAPE1.Visible", false);
+  parts::SetPropertyByPath(*part, "SHAPE0.Visible", true);
+  const int total = int(ItemInt(kIdTotal)), decimals = int(ItemInt(kIdDecimals));
+  const std::string& digits = TextMember(kDigitsText);
+  SetPreviewText(decimals != 0 && !WithoutPoint() ? WithPoint(digits, total, decimals) : digits);
+  const int fontKind = ItemSel(kIdFontKind);
+  ApplyPartStyle(preview, Member(kBorder), Member(kBack), Member(kText), Member(kFore),
+                 IndexToPattern(ItemSel(kIdPattern)), Member(kFontPixels),
+                 fontKind == 0 ? kNormalFont : fontKind == 1 ? kDigitalFont : "");
+  const int alignment = Member(kAlignment);
+  SetPath("SHAPE0.txt1.TextAlign", alignment == 0 ? 4 : alignment == 2 ? 6 : 5);
+  Lock(*part);
+  if (vx::VxSheet* sheet = preview.ActiveSheet()) sheet->ClearSelection();
+}
+
+bool NumericLookPage::CheckTexts(const parts::PartPropertyImage& lines) {
+  if (ItemInt(kIdTotal) < ItemInt(kIdDecimals)) {
+    Dialogs().MessageBox("小数位数不能大于总位数，请重新输入总数位数!! \n\n总位数", look_.caption,
+                         mb::kOk | mb::kIconError);
+    FocusAndSelect(kIdTotal);
+    return false;
+  }
+  return GeneralPage::CheckTexts(lines);
+}
+
+}  // namespace kv::pages

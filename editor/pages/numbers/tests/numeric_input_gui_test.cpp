@@ -1,0 +1,309 @@
+// The numeric input's sheet through the real main frame and view: a numeric input inserted
+// with 53050 and double-clicked opens "数值输入与显示" with its general, advanced and
+// visibility pages; the pages are set by control id and OK writes the list, replaces the
+// part and compiles to a record with the chosen type, digits and addresses.
+// The address libraries' header first: it names a field "slots", which Qt's headers make a
+// keyword.
+#include "editor/shell/address_libs.h"
+#include "records/part_record_encoder.h"
+
+#include <gtest/gtest.h>
+
+#include "common/gbk.h"
+#include "editor/shell/number_checks.h"
+#include "engine/api/model.h"
+#include "page_sheet_support.h"
+#include "pages/numbers/datainput.h"
+#include "pages/numbers/datainputhigepage.h"
+#include "pages/numbers/number_pages.h"
+#include "platform/ui/spin_button.h"
+#include "project/link_records.h"
+#include "refusals.h"
+#include "address_dialogs/address_input_dialog.h"
+#include "platform/ui/modal_loop.h"
+#include "view/visibility_page.h"
+
+namespace kv::pages {
+namespace {
+
+using namespace test;
+using G = CDatainput;
+using H = CDatainputHigepage;
+
+struct InputSheet {
+  ui::PropertySheet& sheet;
+  CDatainput& general;
+  CDatainputHigepage& advanced;
+  VisibilityPage& visibility;
+};
+
+class NumericInputPages : public ::testing::Test, public PageSheets {
+ protected:
+  NumericInputPages() { RegisterNumberPages(); }
+
+  bool EditInput(vx::VxUnit* unit, const std::function<void(InputSheet&)>& edit) {
+    return Edit(unit, [&](ui::PropertySheet& sheet) {
+      auto* general = PageOf<CDatainput>(sheet, 0);
+      auto* advanced = PageOf<CDatainputHigepage>(sheet, 1);
+      auto* visibility = PageOf<VisibilityPage>(sheet, 2);
+      ASSERT_TRUE(general != nullptr && advanced != nullptr && visibility != nullptr);
+      InputSheet s{sheet, *general, *advanced, *visibility};
+      edit(s);
+    });
+  }
+
+  std::u16string PreviewText(CDatainput& page) { return Property(*page.Part(), u"SHAPE0.txt1.text"); }
+};
+
+TEST_F(NumericInputPages, AddressesDigitsAndTitleAreWrittenSavedAndCompiled) {
+  vx::VxUnit* part = Insert(53050, {{73, "0"}});
+  ASSERT_NE(part, nullptr);
+  ASSERT_TRUE(EditInput(part, [&](InputSheet& s) {
+    CDatainput& g = s.general;
+    EXPECT_EQ(s.sheet.Caption(), "数值输入与显示");
+    ASSERT_NE(g.Part(), nullptr);
+    EXPECT_EQ(g.ItemText(G::kIdTitle), "数值输入:");
+    EXPECT_TRUE(g.ItemCheck(G::kIdSameAddress) != 0);
+    EXPECT_FALSE(g.IsItemEnabled(G::kIdMonitorAddress));
+    g.SetItemText(G::kIdWriteAddress, "LW5");
+    EXPECT_EQ(g.ItemText(G::kIdMonitorAddress), "LW5");
+    // 32-bit signed shows up to ten digits.
+    g.SetItemSel(G::kIdDataType, kNumericS32);
+    g.SendCommand(G::kIdDataType, ui::Notify::SelChange);
+    g.SetItemText(G::kIdTotal, "9");
+    EXPECT_EQ(PreviewText(g), u"999999999");
+    g.SetItemText(G::kIdTotal, "0");
+    EXPECT_EQ(PreviewText(g), u"");
+    g.SetItemText(G::kIdTotal, "6");
+    g.SetItemText(G::kIdDecimals, "2");
+    EXPECT_EQ(PreviewText(g), u"9999.99");
+    // 29 bytes of GBK: the title keeps 19, cut at a whole character.
+    g.SetItemText(G::kIdTitle, "a数数数数数数数数数数数数数数");
+    g.SetItemSel(G::kIdFontKind, 1);
+    g.SendCommand(G::kIdFontKind, ui::Notify::SelChange);
+    g.Click(G::kIdAlignRight);
+    g.Click(G::kIdLeadingZeros);
+    g.CheckItem(G::kIdPassword, 1);
+    s.sheet.Click(ui::kIdOk);
+    EXPECT_FALSE(s.sheet.InModalLoop());
+  }));
+  EXPECT_EQ(MessagesFrom(0), std::vector<std::string>{});
+  vx::VxUnit* placed = Placed();
+  ASSERT_NE(placed, part);
+  EXPECT_EQ(IdOf(*placed), 12);
+  const std::vector<std::string> lines = Lines(*placed);
+  ASSERT_EQ(lines.size(), 80u);
+  EXPECT_EQ(lines[15], "3");
+  EXPECT_EQ(lines[18], "29");
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + 19, lines.begin() + 24),
+            (std::vector<std::string>{"0", "100", "1", "LW", "5"}));
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + 25, lines.begin() + 30),
+            std::vector<std::string>(lines.begin() + 19, lines.begin() + 24));
+  EXPECT_EQ(lines[30], "0");
+  EXPECT_EQ(lines[31], "6");
+  EXPECT_EQ(lines[32], "2");
+  EXPECT_EQ(lines[33], "2");
+  EXPECT_EQ(lines[34], "999999");
+  EXPECT_EQ(lines[68], "1");
+  EXPECT_EQ(lines[69], "1");
+  EXPECT_EQ(lines[72], "1");
+  EXPECT_EQ(lines[73], gbk::FromUtf8("a数数数数数数数数数"));
+  for (size_t i = 74; i < 80; ++i) EXPECT_EQ(lines[i], "0") << i;
+
+  e_.view->SaveProject();
+  e_.OpenWithCommand(path_);
+  e_.view->Canvas().SetActiveSheetIndex(0);
+  vx::VxUnit* reopened = Placed();
+  ASSERT_EQ(IdOf(*reopened), 12);
+  EXPECT_EQ(Lines(*reopened), lines);
+
+  AddressConverters converters;
+  const compiler::EncodedPart record =
+      compiler::EncodePart(12, lines, project::OpenProjectLinkRecords(), 0, 0, converters);
+  ASSERT_TRUE(record.Ok()) << record.error;
+  EXPECT_EQ(record.record[1], 3);   // 32-bit signed
+  EXPECT_EQ(record.record[3], 1);   // monitor the write address
+  EXPECT_EQ(record.record[83], 0);  // first digital size
+  EXPECT_EQ(record.record[84], 6);
+  EXPECT_EQ(record.record[85], 2);
+  EXPECT_EQ(record.record[86], 2);  // right
+  EXPECT_EQ(record.record[87], 1);  // leading zeros
+  EXPECT_EQ(record.record[95], 1);  // digital font
+  EXPECT_EQ(record.record[102], 1);  // password entry
+}
+
+TEST_F(NumericInputPages, TheKeypadEntersTheWriteAddressAndTheMonitorFollows) {
+  vx::VxUnit* part = Insert(53050);
+  ASSERT_NE(part, nullptr);
+  using K = AddressInputDialog;
+  ASSERT_TRUE(EditInput(part, [&](InputSheet& s) {
+    CDatainput& g = s.general;
+    auto enter = [](const char* kind, const char* number) {
+      return [=](QWidget* window) {
+        auto* keypad = dynamic_cast<K*>(window);
+        ASSERT_NE(keypad, nullptr);
+        keypad->SetItemSel(K::kIdLink, 0);
+        keypad->SendCommand(K::kIdLink, ui::Notify::SelChange);
+        for (int i = 0; i < keypad->ItemCount(K::kIdKind); ++i)
+          if (keypad->ItemString(K::kIdKind, i) == kind) keypad->SetItemSel(K::kIdKind, i);
+        keypad->SetItemText(K::kIdNumber, number);
+        keypad->Click(K::kIdEnter);
+      };
+    };
+    ui::QueueModalActionForTesting(enter("LW", "12"));
+    ASSERT_TRUE(g.Click(G::kIdWriteKeypad));
+    EXPECT_EQ(g.ItemText(G::kIdWriteAddress), "LW12");
+    EXPECT_EQ(g.ItemText(G::kIdMonitorAddress), "LW12");
+    // A cancelled keypad leaves the address as it was.
+    ui::QueueModalActionForTesting([](QWidget* window) {
+      auto* keypad = dynamic_cast<K*>(window);
+      ASSERT_NE(keypad, nullptr);
+      keypad->Click(K::kIdLeave);
+    });
+    ASSERT_TRUE(g.Click(G::kIdWriteKeypad));
+    EXPECT_EQ(g.ItemText(G::kIdWriteAddress), "LW12");
+    // Its own monitor address once the box is cleared.
+    g.Click(G::kIdSameAddress);
+    EXPECT_TRUE(g.IsItemEnabled(G::kIdMonitorAddress));
+    ui::QueueModalActionForTesting(enter("LW", "30"));
+    ASSERT_TRUE(g.Click(G::kIdMonitorKeypad));
+    EXPECT_EQ(g.ItemText(G::kIdMonitorAddress), "LW30");
+    s.sheet.Click(ui::kIdOk);
+    EXPECT_FALSE(s.sheet.InModalLoop());
+  }));
+  const std::vector<std::string> lines = Lines(*Placed());
+  ASSERT_EQ(lines.size(), 80u);
+  EXPECT_EQ(lines[22], "LW");
+  EXPECT_EQ(lines[23], "12");
+  EXPECT_EQ(lines[24], "0");
+  EXPECT_EQ(lines[28], "LW");
+  EXPECT_EQ(lines[29], "30");
+}
+
+TEST_F(NumericInputPages, ChecksRunInOrderAndARefusalWritesNothing) {
+  vx::VxUnit* part = Insert(53050);
+  ASSERT_NE(part, nullptr);
+  auto write = [](InputSheet& s, const char* text) { s.general.SetItemText(G::kIdWriteAddress, text); };
+  const Refusal<InputSheet> cases[] = {
+      {"empty gain before the write address",
+       [&](InputSheet& s) {
+         write(s, "");
+         s.advanced.Click(H::kIdScaling);
+         s.advanced.SetItemText(H::kIdGain, "");
+       },
+       {"请输入一正确数给下列项目，否则自动设置为0：\n\n增益"}},
+      {"offset that is no number",
+       [&](InputSheet& s) {
+         write(s, "LW1");
+         s.advanced.Click(H::kIdScaling);
+         s.advanced.SetItemText(H::kIdGain, "2");
+         s.advanced.SetItemText(H::kIdOffset, "abc");
+       },
+       {"数值输入有误:\n\n偏移量"}},
+      {"minimum above maximum",
+       [&](InputSheet& s) {
+         write(s, "LW1");
+         s.advanced.Click(H::kIdRangeCheck);
+         s.advanced.SetItemText(H::kIdMin, "10");
+         s.advanced.SetItemText(H::kIdMax, "5");
+       },
+       {"最小值大于最大值!"}},
+      {"write address", [&](InputSheet& s) { write(s, ""); }, {"写入地址地址不能为空"}},
+      {"monitor address",
+       [&](InputSheet& s) {
+         write(s, "LW1");
+         s.general.Click(G::kIdSameAddress);
+         s.general.SetItemText(G::kIdMonitorAddress, "");
+       },
+       {"监视地址地址不能为空"}},
+      {"minimum address",
+       [&](InputSheet& s) {
+         write(s, "LW1");
+         s.advanced.Click(H::kIdRangeCheck);
+         s.advanced.Click(H::kIdVariableRange);
+         s.advanced.SetItemText(H::kIdMin, "");
+       },
+       {"高级页面-最小值地址地址不能为空"}},
+      {"control bit",
+       [&](InputSheet& s) {
+         write(s, "LW1");
+         s.advanced.Click(H::kIdControlBitBox);
+         s.advanced.SetItemText(H::kIdControlBit, "");
+       },
+       {"高级页面-控制位地址地址不能为空"}},
+      {"notify bit",
+       [&](InputSheet& s) {
+         write(s, "LW1");
+         s.advanced.Click(H::kIdNotify);
+         s.advanced.SetItemText(H::kIdNotifyBit, "");
+       },
+       {"高级页面-通知位地址地址不能为空"}},
+      {"visibility bit",
+       [&](InputSheet& s) {
+         write(s, "LW1");
+         s.visibility.Click(VisibilityPage::kIdBitControl);
+       },
+       {"显现页面-受控位地址地址不能为空"}},
+      {"total below the decimals",
+       [&](InputSheet& s) {
+         write(s, "LW1");
+         s.general.SetItemText(G::kIdDecimals, "3");
+         s.general.SetItemText(G::kIdTotal, "2");
+       },
+       {"总位数不能小于小数位数，请重新输入总位数!!", "小数位数不能大于总位数，请重新输入总数位数!! \n\n总位数"}},
+  };
+  ExpectRefusals<InputSheet>(
+      *this, part, [this](vx::VxUnit* unit, const std::function<void(InputSheet&)>& e) { return EditInput(unit, e); }, cases);
+}
+
+TEST_F(NumericInputPages, DigitRangesFollowTheDisplayType) {
+  vx::VxUnit* part = Insert(53050, {{52, "1"}, {59, "1"}, {69, "x"}, {15, "1"}, {31, "10"}});
+  ASSERT_NE(part, nullptr);
+  std::vector<std::string> refused;
+  ASSERT_TRUE(EditInput(part, [&](InputSheet& s) {
+    CDatainput& g = s.general;
+    CDatainputHigepage& a = s.advanced;
+    EXPECT_EQ(g.ItemSel(G::kIdFontKind), 0);
+    EXPECT_EQ(a.ItemCheck(H::kIdControlBitBox), 0);
+    EXPECT_NE(a.ItemCheck(H::kIdUserLevelBox), 0);
+    auto* total = g.ItemAs<ui::SpinButton>(G::kIdTotalSpin);
+    // 32-bit octal: the spin reaches 11, the check stops at 10.
+    g.SetItemSel(G::kIdDisplayType, 2);
+    g.SendCommand(G::kIdDisplayType, ui::Notify::SelChange);
+    EXPECT_EQ(total->High(), 11);
+    EXPECT_FALSE(g.IsItemEnabled(G::kIdDecimals));
+    const size_t seen = MessageCount();
+    g.SetItemText(G::kIdTotal, "11");
+    refused = MessagesFrom(seen);
+    EXPECT_EQ(g.ItemText(G::kIdTotal), "0");
+    g.SetItemText(G::kIdTotal, "10");
+    // Back to 16 bits: ten digits are too many.
+    g.SetItemSel(G::kIdDataType, kNumericU16);
+    g.SendCommand(G::kIdDataType, ui::Notify::SelChange);
+    EXPECT_EQ(g.ItemText(G::kIdTotal), "4");
+    g.SetItemSel(G::kIdDisplayType, 1);
+    g.SendCommand(G::kIdDisplayType, ui::Notify::SelChange);
+    EXPECT_EQ(total->High(), 4);
+    g.SetItemSel(G::kIdDataType, kNumericBcd16);
+    g.SendCommand(G::kIdDataType, ui::Notify::SelChange);
+    EXPECT_EQ(a.ItemText(H::kIdMin), "0");
+    EXPECT_EQ(a.ItemText(H::kIdMax), "9999");
+    g.SetItemText(G::kIdWriteAddress, "LW2");
+    s.sheet.Click(ui::kIdOk);
+    EXPECT_FALSE(s.sheet.InModalLoop());
+  }));
+  EXPECT_EQ(refused, std::vector<std::string>{"请输入一个正确的总字数!"});
+  const std::vector<std::string> lines = Lines(*Placed());
+  ASSERT_EQ(lines.size(), 80u);
+  EXPECT_EQ(lines[15], "4");
+  EXPECT_EQ(lines[31], "4");
+  EXPECT_EQ(lines[32], "0");
+  EXPECT_EQ(lines[52], "0");
+  EXPECT_EQ(lines[59], "1");
+  EXPECT_EQ(lines[69], "0");
+  EXPECT_EQ(lines[38], "0");
+  EXPECT_EQ(lines[39], "9999");
+}
+
+}  // namespace
+}  // namespace kv::pages
