@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/byte_order.h"
+#include "simulator/firmware/alarm_scan.h"
 #include "simulator/firmware/flash_drive.h"
 #include "simulator/firmware/host_services.h"
 #include "simulator/firmware/retained_files.h"
@@ -112,6 +113,8 @@ static void analog_block_read(const uint8_t* file, uint32_t length, uint32_t at)
 }
 
 void alarm_file_load() {
+  // Each start records afresh, as after a power cycle; only the history comes back.
+  alarm_recorder_reset();
   uint32_t length = 0;
   const uint8_t* file = file_read_shared(alarm_file_name, &length);
   if (file == nullptr) {

@@ -146,6 +146,8 @@ int32_t boot_init() {
   font_load();
   hw_hook();
   touch_state_reset();
+  // A start waits the alarm task's 16 s again before the first scan and the first sample.
+  alarm_startup_count_a = alarm_startup_count_b = 0;
   hw_hook();
   for (int i = 0; i < 5; ++i) hw_hook();
   // The safe-mode key is read here on a panel; the simulator's hook never reports it.

@@ -22,3 +22,9 @@ struct ClockRequest {
 extern ClockRequest clock_write_request;
 // The same words read back into the panel clock.
 extern ClockRequest clock_read_request;
+
+// The panel clock as the stamp of alarm entries and history records: the date made with
+// "%02d/%02d/%02d" (two-digit year, month, day) and the time with "%02d:%02d:%02d", each
+// into 10 bytes filled up with zeros.
+enum { clock_stamp_bytes = 10 };
+void clock_stamp_texts(char* date, char* time);

@@ -25,6 +25,8 @@ enum {
 
 // LB4023: 1 keeps the communication-error box from being drawn.
 enum { local_bit_no_comm_error_box = 4023 };
+// LB4025: 1 sounds the alarm buzzer whether or not an alarm is active.
+enum { local_bit_alarm_buzzer = 4025 };
 
 // Register-kind letters of local memory.
 enum : uint8_t { local_letter_bit = 'B', local_letter_word = 'W', local_letter_recipe = 'Z' };

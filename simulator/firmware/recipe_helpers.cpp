@@ -1,7 +1,6 @@
 // The recipe, clock and history-sample helpers (see recipe_helpers.h).
 #include "simulator/firmware/recipe_helpers.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "common/byte_order.h"
@@ -173,11 +172,7 @@ static void history_sample(int link, const uint8_t* receive) {
 
   uint8_t* record = history_ring + used;
   std::memset(record, 0, size);
-  char text[16];
-  std::snprintf(text, sizeof text, "%02d/%02d/%02d", rtc_get(1) % 100, rtc_get(2) % 100, rtc_get(3) % 100);
-  std::memcpy(record, text, std::strlen(text));
-  std::snprintf(text, sizeof text, "%02d:%02d:%02d", rtc_get(4) % 100, rtc_get(5) % 100, rtc_get(6) % 100);
-  std::memcpy(record + 10, text, std::strlen(text));
+  clock_stamp_texts(reinterpret_cast<char*>(record), reinterpret_cast<char*>(record + clock_stamp_bytes));
   for (uint32_t k = 0; k < channels; ++k) {
     record[history_record_head + 2 * k] = receive[2 * k + 1];
     record[history_record_head + 2 * k + 1] = receive[2 * k];

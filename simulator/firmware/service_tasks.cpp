@@ -4,12 +4,16 @@
 #include <cstdint>
 
 #include "platform/rt_kernel.h"
+#include "simulator/firmware/alarm_file.h"
+#include "simulator/firmware/alarm_scan.h"
 #include "simulator/firmware/boot.h"
+#include "simulator/firmware/buzzer.h"
 #include "simulator/firmware/com_link.h"
 #include "simulator/firmware/com_serial.h"
 #include "simulator/firmware/data_transfer.h"
 #include "simulator/firmware/host_serial.h"
 #include "simulator/firmware/host_services.h"
+#include "simulator/firmware/local_memory.h"
 #include "simulator/firmware/retained_files.h"
 #include "simulator/firmware/sys_screen.h"
 #include "simulator/firmware/system_params.h"
@@ -62,6 +66,7 @@ void housekeeping_cycle() {
   } else if (download_state != download_saving) {
     hw_hook();
   } else {
+    buzzer_beep(1);
     poweroff_save_local_memory();
     poweroff_save_alarms();
     poweroff_save_history();
@@ -182,6 +187,10 @@ static uint8_t alarm_count_step(uint8_t count) {
 void alarm_cycle() {
   alarm_startup_count_a = alarm_count_step(alarm_startup_count_a);
   alarm_startup_count_b = alarm_count_step(alarm_startup_count_b);
+  // The first scan in the 20th cycle (16 s), then every second cycle.
+  if ((bit_alarms.enabled == 1 || analog_alarms.enabled == 1) && alarm_startup_count_a == alarm_startup_cycles) {
+    alarm_scan();
+  }
 }
 
 void alarm_task(void* /*argument*/) {
@@ -191,28 +200,46 @@ void alarm_task(void* /*argument*/) {
   }
 }
 
-void status_key_task(void* /*argument*/) {
-  int held_cycles = 0;
-  for (;;) {
-    if (status_key_first_cycle == 1) {
-      status_key_first_cycle = 0;
-      if (hw_status_hook() == 1 || calibration_required == 1) {
-        hw_hook();
-        calibration_required = 0;
-      }
+static int status_key_held = 0;
+static int alarm_buzzer_blink = 0;
+
+void status_key_cycle() {
+  if (status_key_first_cycle == 1) {
+    status_key_first_cycle = 0;
+    if (hw_status_hook() == 1 || calibration_required == 1) {
+      hw_hook();
+      calibration_required = 0;
     }
-    held_cycles = hw_status_hook() == 1 ? held_cycles + 1 : 0;
-    if (held_cycles == 3) hw_hook();
+  }
+  // A key held for three cycles in a row clicks once.
+  status_key_held = hw_status_hook() == 1 ? status_key_held + 1 : 0;
+  if (status_key_held == 3) {
+    buzzer_beep(1);
     hw_hook();
+  }
+  hw_hook();
+}
+
+void status_key_task(void* /*argument*/) {
+  status_key_held = 0;
+  for (;;) {
+    status_key_cycle();
     OSTimeDly(status_key_period);
   }
 }
 
+void alarm_buzzer_cycle() {
+  if ((system_params.alarm_sound_off == 0 && active_alarms.count > 0) ||
+      local_memory.bits[local_bit_alarm_buzzer] == 1) {
+    buzzer_beep(2);
+  }
+  hw_hook(alarm_buzzer_blink);
+  alarm_buzzer_blink ^= 1;
+}
+
 void alarm_buzzer_task(void* /*argument*/) {
-  int blink = 0;
   for (;;) {
-    hw_hook(blink);
-    blink ^= 1;
+    alarm_buzzer_cycle();
     OSTimeDly(alarm_buzzer_period);
   }
 }
@@ -224,7 +251,10 @@ void download_mode_task(void* /*argument*/) {
       hw_hook();
       hw_hook();
       download_state = download_mode_running;
+    } else if (download_state != download_saving) {
+      hw_hook();
     } else {
+      buzzer_beep(1);
       hw_hook();
     }
     if (download_state == download_started) {

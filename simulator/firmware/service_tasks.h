@@ -38,7 +38,13 @@ void link_tasks_prepare();
 
 // One cycle of a task without its wait, for tests.
 void housekeeping_cycle();
+// Counts the start-up cycles; with bit or analog alarms on, scans them when counter A is
+// 20 (the 20th cycle, then every second one).
 void alarm_cycle();
+// A held hardware key (hw_status_hook 1) clicks in its third cycle in a row.
+void status_key_cycle();
+// Beeps while an alarm is active and the alarm sound is on, or while LB4025 is 1.
+void alarm_buzzer_cycle();
 void transfer_state_cycle();
 // The system bits, the system words, then the data transfers when there are any.
 void sysreg_cycle();

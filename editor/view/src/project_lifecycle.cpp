@@ -25,6 +25,7 @@
 #include "project/project_records.h"
 #include "project/record_places.h"
 #include "project/tables.h"
+#include "view/edit_commands.h"
 #include "view/sm_view.h"
 
 namespace kv {
@@ -186,6 +187,7 @@ void CSmView::OpenDocument(const std::string& path) {
   g_lastOpenedPath = path;
   frame_.AddToRecentFileList(path);
   compileState_ = 0;
+  g_zoomFactor = 1.0f;
   KeepModified([this] {
     canvas_.SetZoom(1.0);
     ApplyCanvasPaper();
@@ -301,9 +303,8 @@ bool CSmView::CloseProject() {
 
 void CSmView::ResetProject() {
   // The units of the old document go with it.
-  g_currentUnit = nullptr;
-  editedUnit_ = nullptr;
-  selectedUnits_.clear();
+  ReleaseHeldUnits();
+  g_zoomFactor = 1.0f;
   project::ResetProjectTables();
   project::ClearRecordTables(Tables());
   // One project's password never passes to the next.

@@ -26,6 +26,7 @@
 #include "view/address_labels.h"
 #include "view/address_lists.h"
 #include "view/compile_commands.h"
+#include "view/edit_commands.h"
 #include "view/page_makers.h"
 #include "view/new_project_wizard.h"
 #include "view/page_dialogs.h"
@@ -116,7 +117,8 @@ bool CSmView::OnInitialUpdate() {
   ApplyCanvasDefaults();
   canvas_.Execute(u"SystemParams.ScrollBarMode = 0", nullptr);
   ApplyCanvasPaper();
-  canvas_.Execute(u"SystemParams.ShowGrid = false", nullptr);  // the editor starts with the grid hidden
+  ResetEditingState();
+  OnToggleGrid();  // the editor starts with the grid hidden
   frame_.viewReady = 1;
   if (!wizard_) wizard_ = [this] { return RunNewWizard(this); };
   // The wizard's pages make the project in this view (a test may have set its own).
@@ -130,6 +132,7 @@ bool CSmView::OnInitialUpdate() {
   AddAddressCommands();
   labelPreview_ = std::make_unique<AddressLabelPreviewDialog>(*this);
   AddUpdateCommands();
+  AddEditCommands();
   g_pSmView = this;
   g_pCompileCanvas = &canvas_;
   kv::ui::Timers().Set(this, kTimerRequests, 100, [this] { ProcessDeferredRequests(); });
@@ -150,14 +153,15 @@ void CSmView::AddCommands() {
                 .tooltip = "打开工程",
                 .handler = [this] { OnFileOpen(); },
                 .shortcut = "Ctrl+O"});
-  // Without a project the frame's text is the product's name.
+  // 保存 while the canvas holds unsaved changes; without a project the frame's text is the
+  // product's name.
   commands.Add({.id = kCmdSave,
                 .caption = "保存(&S)",
                 .tooltip = "保存工程",
                 .handler = [this] { SaveProject(); },
                 .update = [this](kv::ui::CommandState& s) {
-                  s.enabled = frame_.IsProjectOpen();
-                  if (!s.enabled) frame_.SetTitleText(kAppTitle);
+                  s.enabled = canvas_.Modified();
+                  if (!frame_.IsProjectOpen()) frame_.SetTitleText(kAppTitle);
                 }});
   commands.Add({.id = kCmdSaveAs, .caption = "另存为", .tooltip = "另存为", .handler = [this] { OnFileSaveAs(); }, .update = projectOpen});
   commands.Add({.id = kCmdClose, .caption = "关闭(&C)", .tooltip = "关闭工程", .handler = [this] { CloseProject(); }, .update = projectOpen});

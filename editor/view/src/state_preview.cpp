@@ -76,13 +76,6 @@ void CSmView::AddStateCommands() {
   bind(kCmdStateOff, "OFF", [this] { PreviewAllOff(); });
 }
 
-void CSmView::OnSelectChange() {
-  vx::VxSheet* sheet = canvas_.ActiveSheet();
-  const size_t selected = sheet != nullptr ? sheet->Selection().size() : 0;
-  frame_.singleSelection = selected == 1 ? 1 : 0;
-  if (selected == 1) UpdateStateCombo(sheet->Selection().front());
-}
-
 // The part's list into the image; false for a damaged list (said by the read), whose flag
 // is the read's own: a later double-click reads again.
 bool CSmView::ReadStateLines(vx::VxUnit& unit) {

@@ -8,9 +8,11 @@
 #include <atomic>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -273,16 +275,27 @@ TEST(QvhmiProgram, RefusesBadStartsAndRunsAScriptHeadless) {
   EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "Flash")) << "the Flash folder beside the program";
 }
 
+// What a headless run waits for: the script line "await" of `file` goes on once a frame
+// passes `met`.
+struct FrameAwait {
+  std::string file;
+  std::function<bool(const QImage&)> met;
+};
+
 // Runs a copy of the program headless in `dir` on `project`, its frames written into
-// `dir`, in UTC and without a serial port: once a frame passes `shown` (the boot is done
-// when the machine allows, not after a set time), the program plays `script`.
-void run_headless(const kv::test::TempDir& dir, const fixture::ProjectArchive& project,
-                  const std::function<bool(const QImage&)>& shown, const std::string& script) {
+// `dir`, in UTC and without a serial port, playing `script`, whose await lines name the
+// files of `awaits` (the program goes on when the machine allows, not after set times).
+void run_headless_awaiting(const kv::test::TempDir& dir, const fixture::ProjectArchive& project,
+                           const std::vector<FrameAwait>& awaits, const std::string& script) {
   const std::string program = dir / "QVHMI";
   std::filesystem::copy_file(std::string(KV_PROGRAM_DIR) + "/QVHMI", program);
   ASSERT_TRUE(project.write(dir / "Kestrun.hmi"));
-  kv::test::WriteFile(dir.path() / "script.txt", kv::test::ScriptAnswer::AwaitLine(dir.path() / "shown") + script);
-  kv::test::ScriptAnswer answer(dir.path() / "shown", kv::test::FrameShows(dir.path(), shown));
+  kv::test::WriteFile(dir.path() / "script.txt", script);
+  std::vector<std::unique_ptr<kv::test::ScriptAnswer>> answers;
+  for (const FrameAwait& a : awaits) {
+    answers.push_back(
+        std::make_unique<kv::test::ScriptAnswer>(dir.path() / a.file, kv::test::FrameShows(dir.path(), a.met)));
+  }
   int status = -1;
   const std::string out =
       kv::test::RunCommand("TZ=UTC QVHMI_HEADLESS=1 QVHMI_SERIAL_DEVICE='" + (dir / "no-port") + "' QVHMI_FRAMES='" +
@@ -290,6 +303,13 @@ void run_headless(const kv::test::TempDir& dir, const fixture::ProjectArchive& p
                                program + "' '" + (dir / "Kestrun.hmi") + "' -off 3 0 480 320 2>&1",
                            &status);
   ASSERT_EQ(WEXITSTATUS(status), 0) << out;
+}
+
+// The same, the script starting once a frame passes `shown` (the boot is done).
+void run_headless(const kv::test::TempDir& dir, const fixture::ProjectArchive& project,
+                  const std::function<bool(const QImage&)>& shown, const std::string& script) {
+  run_headless_awaiting(dir, project, {{"shown", shown}},
+                        kv::test::ScriptAnswer::AwaitLine(dir.path() / "shown") + script);
 }
 
 // Pixels of the LCD in the window picture `shot` that differ from the firmware tests'
@@ -313,6 +333,12 @@ int lcd_differences(const std::string& shot_path, const std::string& golden_name
 // A `shown` for run_headless: the LCD shows the firmware tests' stored frame `golden`.
 std::function<bool(const QImage&)> showing(const std::string& golden_name) {
   return [golden_name](const QImage& frame) { return lcd_differences(frame, golden_name) == 0; };
+}
+
+// The retained local memory a last run left in the Flash folder beside the program.
+void put_retained_local(const kv::test::TempDir& dir, const std::string& retained) {
+  std::filesystem::create_directories(dir.path() / "Flash");
+  kv::test::WriteFile(dir.path() / "Flash" / "powerofflblw.dat", retained);
 }
 
 // The program on a compiled project in real time: the logo, then the first screen, the
@@ -423,8 +449,7 @@ TEST(QvhmiProgram, RetainedLocalValuesReachTheParts) {
   retained[1] = char(1234 >> 8);
   retained[2] = char(50);           // LW3001
   retained[2000] = 1;               // LB3000
-  std::filesystem::create_directories(dir.path() / "Flash");
-  kv::test::WriteFile(dir.path() / "Flash" / "powerofflblw.dat", retained);
+  put_retained_local(dir, retained);
   const QImage golden(
       QString::fromStdString(std::string(KV_SOURCE_DIR) + "/simulator/firmware/tests/renderer_values_screen.png"));
   ASSERT_EQ(golden.size(), QSize(lcd_width(), lcd_height()));
@@ -521,6 +546,84 @@ TEST(QvhmiProgram, TypesIntoANumericEntry) {
       EXPECT_EQ(lcd_differences(dir / "entered.png", "keypad_entered.png"), 0) << "kept in " << dir.path();
     }
   }
+}
+
+// Bit alarm 0 on LB3000, which the last run left at 1: within 25 s of the start the
+// alarm table and the history alarm table show it; after 重启HMI the history shows the
+// old entry unchanged and, after the first scan, a second one; the quit saves both. A
+// second start shows both at once from the file, and 清除掉电 empties both tables.
+TEST(QvhmiProgram, AlarmsAreListedRecordedAndKeptOverARestart) {
+  using Project = fixture::RecordingProject;
+  kv::test::TempDir dir("qvhmi_alarms");
+  fixture::ProjectArchive project;
+  Project().pack(project);
+  std::string retained(3000, '\0');
+  retained[2000] = 1;  // LB3000
+  put_retained_local(dir, retained);
+
+  const uint32_t red = rgb565_to_rgb888(colour_to_rgb565(Project::text_colour));
+  const uint32_t background = rgb565_to_rgb888(Project::background);
+  auto lcd = [](const QImage& shot, int x, int y) {
+    return shot.pixel(host_lcd_origin_x + x, host_lcd_origin_y + y) & 0xFFFFFF;
+  };
+  // Text pixels in row `row` of a table.
+  auto text_in = [&](const QImage& shot, const Project::Place& at, int row) {
+    const int height = at.height / Project::rows;
+    int count = 0;
+    for (int y = at.y + row * height; y < at.y + (row + 1) * height; ++y)
+      for (int x = at.x; x < at.x + at.width; ++x) count += lcd(shot, x, y) == red;
+    return count;
+  };
+  // The project's screen is up (the logo has red petals of the text's colour).
+  auto screen_up = [&](const QImage& f) { return lcd(f, 475, 165) == background; };
+  auto listed = [&](const QImage& f) {
+    return screen_up(f) && text_in(f, Project::alarm_table, 0) > 0 && text_in(f, Project::history_table, 0) > 0;
+  };
+  auto second = [&](const QImage& f) { return screen_up(f) && text_in(f, Project::history_table, 1) > 0; };
+  const std::string started = kv::test::ScriptAnswer::AwaitLine(dir.path() / "listed");
+  const std::string script = started + "png listed.png\nmenu 32774\n" +
+                             kv::test::ScriptAnswer::AwaitLine(dir.path() / "second") + "png second.png\nquit\n";
+  ASSERT_NO_FATAL_FAILURE(
+      run_headless_awaiting(dir, project, {{"listed", listed}, {"second", second}}, script));
+  const QImage first_shot(QString::fromStdString(dir / "listed.png"));
+  const QImage second_shot(QString::fromStdString(dir / "second.png"));
+  ASSERT_FALSE(first_shot.isNull());
+  ASSERT_FALSE(second_shot.isNull());
+  EXPECT_TRUE(listed(first_shot));
+  EXPECT_EQ(text_in(first_shot, Project::history_table, 1), 0) << "one history entry before the restart";
+  // The old entry keeps its stamp: its row is drawn the same after the restart.
+  const Project::Place& h = Project::history_table;
+  int changed = 0;
+  for (int y = h.y; y < h.y + h.height / Project::rows; ++y)
+    for (int x = h.x; x < h.x + h.width; ++x) changed += lcd(first_shot, x, y) != lcd(second_shot, x, y);
+  EXPECT_EQ(changed, 0) << "kept in " << dir.path();
+  EXPECT_TRUE(second(second_shot));
+  const std::string saved = kv::test::ReadFile(dir.path() / "Flash" / "poweroffsavehisalarm.dat");
+  ASSERT_EQ(saved.size(), 35842u);
+  EXPECT_EQ(saved.substr(0, 2), std::string("\x02\x00", 2)) << "two alarms in the history";
+
+  // The next start: both entries come back from the file; 清除掉电 empties the tables.
+  kv::test::TempDir again("qvhmi_alarms_clear");
+  std::filesystem::copy(dir.path() / "Flash", again.path() / "Flash");
+  auto emptied = [&](const QImage& f) {
+    return std::filesystem::exists(again.path() / "restored") && screen_up(f) &&
+           text_in(f, Project::history_table, 0) == 0 && text_in(f, Project::alarm_table, 0) == 0;
+  };
+  const std::string clear_script = kv::test::ScriptAnswer::AwaitLine(again.path() / "restored") +
+                                   "png restored.png\nmenu 32776\n" +
+                                   kv::test::ScriptAnswer::AwaitLine(again.path() / "emptied") +
+                                   "png emptied.png\nquit\n";
+  ASSERT_NO_FATAL_FAILURE(
+      run_headless_awaiting(again, project, {{"restored", second}, {"emptied", emptied}}, clear_script));
+  const QImage cleared(QString::fromStdString(again / "emptied.png"));
+  ASSERT_FALSE(cleared.isNull());
+  for (int row = 0; row < Project::rows; ++row) {
+    EXPECT_EQ(text_in(cleared, Project::history_table, row), 0) << row;
+    EXPECT_EQ(text_in(cleared, Project::alarm_table, row), 0) << row;
+  }
+  const std::string after_clear = kv::test::ReadFile(again.path() / "Flash" / "poweroffsavehisalarm.dat");
+  ASSERT_EQ(after_clear.size(), 35842u);
+  EXPECT_EQ(after_clear.substr(0, 2), std::string("\0\0", 2)) << "the quit saved the emptied history";
 }
 
 }  // namespace

@@ -245,6 +245,46 @@ class CSmView : public QWidget, public FrameView, private vx::VxControlEvents {
   // The look of a kind after its sheet's OK, which the kind's look builder provides.
   void SetLookBuilder(AfterOk step, std::function<void(vx::VxUnit&)> builder);
 
+  // --- editing (edit_commands.cpp, view/edit_commands.h) -----------------------------
+  // The selected units of the active sheet (none without one).
+  std::vector<vx::VxUnit*> Selected() const;
+  // Delete and cut refuse a selection holding a border unit (its records would go), cut
+  // also one whose first unit is a working unit of an animation path; copy refuses border
+  // units. Each is one undo step.
+  void OnEditDelete();
+  void OnEditCut();
+  void OnEditCopy();
+  void OnEditPaste();
+  void OnEditUndo();
+  void OnEditRedo();
+  void OnSelectAll();
+  // Every unit but the border units that was not selected, selected alone.
+  void OnInvertSelection();
+  // Zoom by 0.15 up to about 16.15 and down to about 0.10, and back to 1.0; each scrolls
+  // to the page's top left and keeps the modified mark.
+  void OnZoomIn();
+  void OnZoomOut();
+  void ResetZoom();
+  void OnToggleGrid();
+  // The grid as g_gridHidden says, without toggling it.
+  void ApplyGridSetting();
+  void OnGridWidth(int size);
+  void OnFreeRotate();
+  // The selection joined into one group (Id 2000, "GP" and the first free number).
+  void OnGroup();
+  // A single group split; a single other unit refused with its message; of several, the
+  // groups among them split one by one.
+  void OnUngroup();
+  // Layers: the selection to the front or the back, all the way or one step, keeping its
+  // own order; 移至底层 ends above the page's border units.
+  void ReorderSelection(bool front, bool all);
+  void OnSendToBottom();
+  void SetLockBits(bool lock);
+  // Width, height or both of the selected unit with the smallest Top for every one.
+  void OnSameSize(bool width, bool height);
+  void OnEqualHorizontalSpacing();
+  void OnEqualVerticalSpacing();
+
   // --- address tools (address_usage.cpp, view/address_lists.h) ------------------------
   // Empties the output pane and appends to g_usageTable, from its count, the address rows
   // of every part of every sheet and then those of the project-wide settings.
@@ -316,6 +356,11 @@ class CSmView : public QWidget, public FrameView, private vx::VxControlEvents {
   // The selection's units (selectedUnits_) listed in g_usageTable from row 0.
   void CollectSelectionAddresses();
   void AddUpdateCommands();
+  void AddEditCommands();
+  void ApplyZoom();
+  void SpaceSelection(bool vertical);
+  // The units the view holds on to (the part being edited, the listed selection) let go.
+  void ReleaseHeldUnits();
   // The editor canvas's events.
   void OnDblClick() override { OnPartDblClick(); }
   void OnSelectChange() override;
@@ -357,6 +402,8 @@ class CSmView : public QWidget, public FrameView, private vx::VxControlEvents {
   std::unique_ptr<QObject> dropFilter_;
   std::unique_ptr<UpdateChecker> updates_;
   bool updateDialogOpen_ = false;
+  double selWidth_ = 0;   // of the one selected unit
+  double selHeight_ = 0;
 };
 
 // Makes the view in the frame and runs its first update (for RunEditor).
