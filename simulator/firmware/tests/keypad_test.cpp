@@ -381,3 +381,4 @@ TEST_F(KeypadProject, TypesAValueIntoTheEntry) {
 }
 
 }  // namespace
+
