@@ -8,6 +8,8 @@
 namespace kv {
 
 inline constexpr std::string_view kAppTitle = "Kestrun";
+// The caption of a box shown without a caption of its own.
+inline constexpr std::string_view kProgramTitle = "触摸屏编辑软件";
 
 inline DialogButton ShowShellMessage(std::string_view text, unsigned flags = mb::kOk) {
   return Dialogs().MessageBox(text, kAppTitle, flags);

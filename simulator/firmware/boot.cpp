@@ -189,6 +189,8 @@ int32_t boot_init() {
     link->start_marker = 1;
   }
   download_state = 0;
+  // The history control task writes every control item back on its third pass.
+  control_writeback_all_pending = 1;
   delay_ms(100);
   return 1;
 }

@@ -45,6 +45,10 @@ void history_file_load() {
   HistoryCollector& h = history_collector;
   std::memset(history_ring, 0, sizeof history_ring);
   h.enabled = 0;
+  // Each start samples afresh, as after a power cycle; only the records come back.
+  h.pass_counter = 0;
+  h.sample_pending = 0;
+  h.trigger_state = h.previous_trigger_state = 0;
   uint32_t length = 0;
   const uint8_t* file = file_read_shared(history_file_name, &length);
   if (file == nullptr) return;

@@ -21,6 +21,7 @@ enum {
   history_name_bytes = 20,
   history_ring_size = 921600,
   history_record_head = 20,
+  history_record_count_max = 50000,
 };
 
 struct HistoryItem {

@@ -155,16 +155,20 @@ void clock_sync_from_words() {
 
 // ---- history samples ----
 
-static void history_sample(int link, const uint8_t* receive) {
+// Appends one record of `words` (the record's words, in address order) to the ring: a
+// full ring (the capacity reached, or the ring's room) drops its oldest record first.
+// Then the count, the sample state, the displays and the fill notification.
+static void history_record_append(const uint16_t* words) {
   HistoryCollector& h = history_collector;
-  if (link != h.data_address.link) return;
   const uint32_t size = history_record_size();
   const uint32_t channels = (size - history_record_head) / 2;
   // A count beyond what the ring holds reads as the records that fit.
   uint32_t used = uint64_t(size) * h.record_count >= history_ring_size ? history_ring_size / size * size
                                                                        : size * h.record_count;
   h.record_count = used / size;
-  if (used >= history_ring_size - 100 || (h.record_count > 0 && h.record_count >= h.capacity)) {
+  // A full ring is one without room for the record (a fixed margin would let records of
+  // 132 or 140 bytes run past its end).
+  if (used + size > history_ring_size || (h.record_count > 0 && h.record_count >= h.capacity)) {
     std::memmove(history_ring, history_ring + size, used - size);
     h.record_count -= 1;
     used -= size;
@@ -173,13 +177,10 @@ static void history_sample(int link, const uint8_t* receive) {
   uint8_t* record = history_ring + used;
   std::memset(record, 0, size);
   clock_stamp_texts(reinterpret_cast<char*>(record), reinterpret_cast<char*>(record + clock_stamp_bytes));
-  for (uint32_t k = 0; k < channels; ++k) {
-    record[history_record_head + 2 * k] = receive[2 * k + 1];
-    record[history_record_head + 2 * k + 1] = receive[2 * k];
-  }
+  for (uint32_t k = 0; k < channels; ++k) kv::WriteLe16(record + history_record_head + 2 * k, words[k]);
 
   h.record_count += 1;
-  if (h.record_count > 50000) h.record_count = 50000;
+  if (h.record_count > history_record_count_max) h.record_count = history_record_count_max;
   h.sample_pending = 0;
   history_parts_invalidate();
 
@@ -192,6 +193,29 @@ static void history_sample(int link, const uint8_t* receive) {
   } else if (n.link == link_local) {
     local_memory_write(write_owner_system, n.letter, int32_t(n.address), 1, 1, 0, 0, 0);
   }
+}
+
+enum { history_words_max = 2 * history_item_max };
+
+static void history_sample(int link, const uint8_t* receive) {
+  if (link != history_collector.data_address.link) return;
+  // The link's data image holds the words high byte first.
+  uint16_t words[history_words_max];
+  for (uint32_t k = 0; k < history_words_max; ++k) words[k] = kv::ReadBe16(receive + 2 * k);
+  history_record_append(words);
+}
+
+void history_record_local() {
+  const RegisterAddress& a = history_collector.data_address;
+  const uint8_t letter = a.letter == local_letter_word ? local_letter_word : local_letter_recipe;
+  uint32_t size = 0;
+  const uint16_t* area = local_word_area(letter, &size);
+  // Words past the end of the area read as 0.
+  uint16_t words[history_words_max] = {};
+  for (uint32_t k = 0; k < history_words_max && a.address < size && k < size - a.address; ++k) {
+    words[k] = area[a.address + k];
+  }
+  history_record_append(words);
 }
 
 void history_sample_com1(int link) { history_sample(link, com1_receive); }

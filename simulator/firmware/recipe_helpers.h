@@ -39,3 +39,7 @@ void clock_sync_from_words();
 // the fill notification when the count reaches its level.
 void history_sample_com1(int link);
 void history_sample_com2(int link);
+// The same record from local memory: the words at the collector's data address of the
+// word area ('W') or, for any other letter, of the recipe words; words past the area's
+// end are recorded as 0.
+void history_record_local();

@@ -4,8 +4,7 @@
 // simulated through the offline simulation command in the real simulator (headless) against
 // a libmodbus RTU slave on a socat pty pair, exported to a flash disk and downloaded to the
 // emulated panel. Every step prints one line (step, result, time), so a red run says where
-// the road broke; a step whose piece the editor does not have yet prints its reason as
-// SKIPPED and the road goes on with a stand-in (never a silent pass).
+// the road broke. Every part is set on its own property pages, as a user sets it.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -17,6 +16,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -24,7 +24,9 @@
 #include <functional>
 #include <map>
 #include <thread>
+#include <vector>
 
+#include "common/crc16.h"
 #include "common/gbk.h"
 #include "common/md5.h"
 #include "common/zip_archive.h"
@@ -38,13 +40,18 @@
 #include "pages/buttons/bitbutton.h"
 #include "pages/buttons/bitpilotlamp.h"
 #include "pages/buttons/button_pages.h"
+#include "pages/buttons/screenbutton.h"
+#include "pages/numbers/datashow.h"
+#include "pages/numbers/number_pages.h"
 #include "platform/settings.h"
 #include "project/link_pages.h"
+#include "project/system_parameters.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/modal_loop.h"
 #include "platform/ui/property_sheet.h"
 #include "platform/ui/task_panel.h"
 #include "platform/core/tests/serial_port_pty_support.h"
+#include "platform/serial_port.h"
 #include "simulator/firmware/tests/modbus_slave_process.h"
 #include "tests/support/golden_image.h"
 #include "tests/support/script_answer.h"
@@ -85,12 +92,6 @@ class Road {
     Print(name, fatal ? "FAILED (fatal)" : failed ? "FAILED" : "PASSED", start);
     return !fatal;
   }
-  // A step whose piece is not built yet: its reason, and what stands in for it.
-  void Skip(const std::string& name, const std::string& reason) {
-    Print(name, "SKIPPED: " + reason, Clock::now());
-    ++skipped_;
-  }
-  int Skipped() const { return skipped_; }
 
  private:
   static void Print(const std::string& name, const std::string& result, Clock::time_point start) {
@@ -98,7 +99,6 @@ class Road {
     std::printf("[road] %-44s | %s | %.1f s\n", name.c_str(), result.c_str(), seconds);
     std::fflush(stdout);
   }
-  int skipped_ = 0;
 };
 
 void Pump() {
@@ -132,25 +132,52 @@ constexpr Place kLocalLamp = {320, 250, 60, 50};
 // The simulator's window shows the LCD from this point.
 constexpr int kLcdX = 59, kLcdY = 72;
 
-// A property line block of an address: link, station, "1", register kind, number.
-using Lines = std::map<int, std::string>;
-Lines AddressLines(int first, int link, int station, const std::string& kind, const std::string& number) {
-  return {{first, std::to_string(link)},
-          {first + 1, std::to_string(station)},
-          {first + 2, "1"},
-          {first + 3, kind},
-          {first + 4, number}};
-}
-Lines operator+(Lines a, const Lines& b) {
-  for (const auto& [line, text] : b) a[line] = text;
-  return a;
-}
-
 std::string Line(const vx::VxUnit& unit, int line) {
   parts::PartPropertyImage image;
   if (parts::ReadPartProperties(unit, image) != parts::PartListRead::kRead) return "<unread>";
   return image[size_t(line)];
 }
+
+// A PLC that answers every read of the panel in the right shape but wrongly, in turn from
+// station 2 and with a broken CRC; the words and bits it sends are all 0.
+class WrongAnswers {
+ public:
+  bool Start(const std::string& device) {
+    if (serial_port_open(&port_, device, serial_settings{9600, 8, serial_parity_none, 1}) != 0) return false;
+    thread_ = std::thread([this] { Serve(); });
+    return true;
+  }
+  ~WrongAnswers() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    serial_port_close(&port_);
+  }
+  int FromOtherStation() const { return otherStation_; }
+  int WithBadCrc() const { return badCrc_; }
+
+ private:
+  void Serve() {
+    while (!stop_) {
+      uint8_t request[256];
+      const int n = serial_port_read(&port_, request, sizeof request, serial_timeouts{20, 0, 200});
+      if (n != 8 || (request[1] != 1 && request[1] != 3)) continue;
+      const int count = request[4] << 8 | request[5];
+      const int bytes = request[1] == 1 ? (count + 7) / 8 : 2 * count;
+      const bool otherStation = (otherStation_ + badCrc_) % 2 == 0;
+      std::vector<uint8_t> answer = {uint8_t(otherStation ? request[0] + 1 : request[0]), request[1], uint8_t(bytes)};
+      answer.resize(answer.size() + size_t(bytes), 0);
+      const uint16_t crc = Crc16Modbus(answer.data(), answer.size());
+      answer.push_back(uint8_t(crc));
+      answer.push_back(uint8_t((crc >> 8) ^ (otherStation ? 0 : 0xFF)));
+      serial_port_write(&port_, answer.data(), answer.size());
+      ++(otherStation ? otherStation_ : badCrc_);
+    }
+  }
+  serial_port port_;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> otherStation_{0}, badCrc_{0};
+  std::thread thread_;
+};
 
 struct ArchiveEntries {
   std::map<std::string, std::string> byName;  // entry name lower-cased, its bytes
@@ -192,7 +219,9 @@ class FirstProjectRoad : public ::testing::Test {
     editor_ = std::make_unique<test::Editor>("[" + std::string(kSimulatorSection) + "]\r\n" +
                                              std::string(kSimulatorSerialDeviceKey) + "=" + pty_.a + "\r\n");
     ASSERT_NE(editor_->view, nullptr);
-    pages::RegisterButtonPages();  // as the program does at its start
+    // As the program does at its start.
+    pages::RegisterButtonPages();
+    pages::RegisterNumberPages();
     // The mouse is over no tree item, so the tree's selection stays as the road puts it.
     Frame().cursorPos = [] { return QPoint(-10000, -10000); };
     // The simulator beside the editor, as the installation lays it out: its own program
@@ -310,9 +339,34 @@ class FirstProjectRoad : public ::testing::Test {
     });
   }
 
-  // A part placed by the toolbox's button on `screen`, moved to its place and given its
-  // lines (the stand-in of its property page).
-  vx::VxUnit* PlaceFromToolbox(int screen, int command, const Place& at, const Lines& lines) {
+  // A numeric display's general page: the monitored word and the total digits.
+  vx::VxUnit* SetNumericDisplayPage(int screen, vx::VxUnit* part, const std::string& address, const std::string& digits) {
+    return EditWithSheet(screen, part, [&](ui::PropertySheet& s) {
+      auto* g = dynamic_cast<pages::CDataShow*>(s.Page(0));
+      ASSERT_NE(g, nullptr) << s.Caption();
+      g->SetItemText(pages::CDataShow::kIdMonitorAddress, address);
+      g->SetItemText(pages::CDataShow::kIdTotal, digits);
+      s.Click(ui::kIdOk);
+      EXPECT_FALSE(s.InModalLoop()) << ::testing::PrintToString(editor_->Messages());
+    });
+  }
+
+  // A screen button's general page: 打开画面 with the screen chosen by its number.
+  vx::VxUnit* SetScreenButtonPage(int screen, vx::VxUnit* part, int target) {
+    return EditWithSheet(screen, part, [&](ui::PropertySheet& s) {
+      auto* g = dynamic_cast<pages::CScreenbutton*>(s.Page(0));
+      ASSERT_NE(g, nullptr) << s.Caption();
+      g->Click(pages::CScreenbutton::kIdOpenScreen);
+      g->SetItemSel(pages::CScreenbutton::kIdScreenNumber, target);
+      g->SendCommand(pages::CScreenbutton::kIdScreenNumber, ui::Notify::SelChange);
+      EXPECT_EQ(g->ItemSel(pages::CScreenbutton::kIdScreenName), target) << "the name list follows";
+      s.Click(ui::kIdOk);
+      EXPECT_FALSE(s.InModalLoop()) << ::testing::PrintToString(editor_->Messages());
+    });
+  }
+
+  // A part placed by the toolbox's button on `screen` and moved to its place.
+  vx::VxUnit* PlaceFromToolbox(int screen, int command, const Place& at) {
     editor_->view->Canvas().SetActiveSheetIndex(screen);
     vx::VxSheet& sheet = Screen(screen);
     const int before = sheet.UnitCount();
@@ -326,10 +380,6 @@ class FirstProjectRoad : public ::testing::Test {
     part->put_Top(at.y);
     part->put_Width(at.w);
     part->put_Height(at.h);
-    parts::PartPropertyImage image;
-    if (parts::ReadPartProperties(*part, image) != parts::PartListRead::kRead) return nullptr;
-    for (const auto& [line, text] : lines) image[size_t(line)] = text;
-    if (parts::WritePartProperties(*part, image).status != parts::PartListWrite::kWritten) return nullptr;
     editor_->view->SetModified(true);
     return part;
   }
@@ -419,32 +469,52 @@ TEST_F(FirstProjectRoad, FromANewProjectToAPlcValueOnTheSimulatedPanel) {
         EXPECT_EQ(com1.stopBits, 0);
         EXPECT_EQ(com1.plcStation, 1);
       })) return;
+  // Without a touch for the saver's minutes the panel turns its back light off, and the
+  // next touch only lights it again: the road's touches come minutes apart on a slow
+  // machine.
+  if (!road_.Step("system parameters (系统参数): back light always on", [&] {
+        const bool opened = test::RunSettingsSheet([&] { Frame().RunCommand(kCmdSystemParameters); }, 1,
+                                                   [&](ui::PropertySheet& sheet) {
+                                                     ui::Dialog& page = *sheet.Page(0);
+                                                     if (page.ItemCheck(project::sp::kBacklightOn) == 0)
+                                                       page.Click(project::sp::kBacklightOn);
+                                                     ASSERT_TRUE(sheet.Click(ui::kIdOk));
+                                                     EXPECT_FALSE(sheet.InModalLoop())
+                                                         << ::testing::PrintToString(editor_->Messages());
+                                                   });
+        ASSERT_TRUE(opened) << "the system parameters sheet";
+        EXPECT_EQ(project::Tables().system.screenSaverMinutes, 0);
+      })) return;
   if (!road_.Step("second screen from the project tree (添加画面)", [&] {
         ASSERT_TRUE(AddScreenFromTree("第二画面", 0x00A0A0)) << "dialog 351";
         ASSERT_EQ(editor_->view->GetScreenCount(), 2);
       })) return;
 
   if (!road_.Step("toolbox and pages: bit button on coil 0x1, bit lamp, LB pair", [&] {
-        vx::VxUnit* button = PlaceFromToolbox(0, 53042, kBitButton, {});
+        vx::VxUnit* button = PlaceFromToolbox(0, 53042, kBitButton);
         ASSERT_NE(button, nullptr);
         ASSERT_NE(SetBitButtonPage(0, button, "0x1"), nullptr) << "the bit button's sheet";
-        vx::VxUnit* lamp = PlaceFromToolbox(0, 53046, kBitLamp, {});
+        vx::VxUnit* lamp = PlaceFromToolbox(0, 53046, kBitLamp);
         ASSERT_NE(lamp, nullptr);
         ASSERT_NE(SetBitLampPage(0, lamp, "0x1"), nullptr) << "the bit lamp's sheet";
         // A second pair on local memory, for the panel without its PLC.
-        vx::VxUnit* local = PlaceFromToolbox(0, 53042, kLocalButton, {});
+        vx::VxUnit* local = PlaceFromToolbox(0, 53042, kLocalButton);
         ASSERT_NE(local, nullptr);
         ASSERT_NE(SetBitButtonPage(0, local, "LB10"), nullptr);
-        vx::VxUnit* localLamp = PlaceFromToolbox(0, 53046, kLocalLamp, {});
+        vx::VxUnit* localLamp = PlaceFromToolbox(0, 53046, kLocalLamp);
         ASSERT_NE(localLamp, nullptr);
         ASSERT_NE(SetBitLampPage(0, localLamp, "LB10"), nullptr);
       })) return;
-  if (!road_.Step("toolbox: numeric display and screen button", [&] {
-        ASSERT_NE(PlaceFromToolbox(0, 53049, kNumeric, Lines{{22, "5"}} + AddressLines(16, 1, 1, "4x", "100")), nullptr);
-        ASSERT_NE(PlaceFromToolbox(0, 53044, kScreenButton, Lines{{45, "0"}, {46, "1"}}), nullptr);
+  if (!road_.Step("toolbox and page: numeric display on 4x100, 5 digits", [&] {
+        vx::VxUnit* numeric = PlaceFromToolbox(0, 53049, kNumeric);
+        ASSERT_NE(numeric, nullptr);
+        ASSERT_NE(SetNumericDisplayPage(0, numeric, "4x100", "5"), nullptr) << "the numeric display's sheet";
       })) return;
-  road_.Skip("numeric display page: 4x100, 5 digits", "the numeric pages are not built; its lines are set");
-  road_.Skip("screen button page: open screen 1", "the screen button's page is not built; its lines are set");
+  if (!road_.Step("toolbox and page: screen button opening screen 1", [&] {
+        vx::VxUnit* screenButton = PlaceFromToolbox(0, 53044, kScreenButton);
+        ASSERT_NE(screenButton, nullptr);
+        ASSERT_NE(SetScreenButtonPage(0, screenButton, 1), nullptr) << "the screen button's sheet";
+      })) return;
 
   if (!road_.Step("save, close, open again: every setting kept", [&] {
     ASSERT_TRUE(Frame().RunCommand(kCmdSave));
@@ -462,6 +532,7 @@ TEST_F(FirstProjectRoad, FromANewProjectToAPlcValueOnTheSimulatedPanel) {
     EXPECT_EQ(t.links[0].baudRate, 3);
     EXPECT_EQ(t.links[0].dataBits, 1);
     EXPECT_EQ(t.links[0].plcStation, 1);
+    EXPECT_EQ(t.system.screenSaverMinutes, 0);
     vx::VxSheet& screen = Screen(0);
     ASSERT_GE(screen.UnitCount(), 6);
     std::map<int32_t, int> kinds;
@@ -564,6 +635,8 @@ TEST_F(FirstProjectRoad, FromANewProjectToAPlcValueOnTheSimulatedPanel) {
     Pump();
     EXPECT_TRUE(Commands().Launcher().Running());
     EXPECT_FALSE(Frame().Commands().State(kCmdSimulate).enabled) << "one simulator at a time";
+    EXPECT_FALSE(Frame().RunCommand(kCmdSimulate)) << "a second 离线模拟 while one runs";
+    EXPECT_TRUE(Commands().Launcher().Running());
     ASSERT_TRUE(AwaitFile(frames / "online.png", 180)) << "the first picture";
   })) return;
   road_.Step("the simulator polls the slave; 4x100 = 4321 is shown", [&] {
@@ -656,6 +729,23 @@ TEST_F(FirstProjectRoad, FromANewProjectToAPlcValueOnTheSimulatedPanel) {
   road_.Step("slave started again: the box goes", [&] {
     ASSERT_TRUE(slave_.start(pty_.b, 9600, 1, slaveLog_.string()));
     EXPECT_TRUE(awaitBox(0, 90)) << "the screen without the box";
+  });
+  road_.Step("a PLC answering from station 2 or with bad CRCs: not used", [&] {
+    slave_.stop();
+    WrongAnswers plc;
+    ASSERT_TRUE(plc.Start(pty_.b));
+    const auto end = Clock::now() + std::chrono::seconds(60);
+    while ((plc.FromOtherStation() < 3 || plc.WithBadCrc() < 3) && Clock::now() < end) {
+      Pump();
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_GE(plc.FromOtherStation(), 3);
+    EXPECT_GE(plc.WithBadCrc(), 3);
+    // The answers say 0: the panel still shows 4321 and runs on. A whole answer, right or
+    // wrong, tells the panel that the line is there, so no box shows.
+    test::ExpectMatchesGolden(look("frame.png", kNumeric), numericGolden, 0);
+    EXPECT_TRUE(Commands().Launcher().Running());
+    EXPECT_EQ(boxShown(), 0);
     test::WriteFile(frames / "box_gone", "");
   });
   road_.Step("a touch on the screen button shows the second screen", [&] {
@@ -737,7 +827,6 @@ TEST_F(FirstProjectRoad, FromANewProjectToAPlcValueOnTheSimulatedPanel) {
     ASSERT_GT(editor_->Messages().size(), before);
     EXPECT_EQ(editor_->Messages().back(), kNotCompiledForSimulatorText);
   });
-  std::printf("[road] %d steps skipped\n", road_.Skipped());
 }
 
 }  // namespace

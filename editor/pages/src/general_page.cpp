@@ -8,6 +8,7 @@
 #include "engine/api/document.h"
 #include "engine/api/model.h"
 #include "engine/api/window.h"
+#include "parts/property_path.h"
 #include "project/tables.h"
 #include "view/part_editing.h"
 #include "view/sm_view.h"
@@ -107,6 +108,17 @@ void GeneralPage::ShowMacroList(int box, int list, int label) {
   ShowItem(label, on);
   ShowItem(list, on);
   if (on && ItemCount(list) > 0) SetItemSel(list, 0);
+}
+
+void GeneralPage::LoadColour(const ColourBinding& colour) {
+  SetItemColor(colour.control, draw::Color(Member(colour.member)));
+  if (vx::VxUnit* part = Part()) parts::SetPropertyByPath(*part, colour.path, int32_t(Member(colour.member)));
+}
+
+void GeneralPage::OnColour(const ColourBinding& colour) {
+  const int32_t value = int32_t(ItemColor(colour.control));
+  SetMember(colour.member, value);
+  if (vx::VxUnit* part = Part()) parts::SetPropertyByPath(*part, colour.path, value);
 }
 
 vx::VxUnit* GeneralPage::PasteOutline() {

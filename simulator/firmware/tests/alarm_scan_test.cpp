@@ -321,22 +321,10 @@ class RecordingRun : public FirmwareTest {
     Project().pack(project);
     std::string retained(3000, '\0');
     retained[2000] = 1;  // LB3000
-    std::filesystem::create_directories(std::filesystem::path(flash.flash_file("x")).parent_path());
-    kv::test::WriteFile(flash.flash_file("powerofflblw.dat"), retained);
+    put_retained_local(retained);
   }
-  // Pixels of the text colour in row `row` of a table.
   static int text_pixels(const Project::Place& at, int row) {
-    const rgb_image frame = host_picture();
-    const uint32_t red = rgb565_to_rgb888(colour_to_rgb565(Project::text_colour));
-    const int height = at.height / Project::rows;
-    int count = 0;
-    for (int y = at.y + row * height; y < at.y + (row + 1) * height; ++y) {
-      for (int x = at.x; x < at.x + at.width; ++x) {
-        const uint8_t* px = frame.rgb.data() + (size_t(y) * size_t(frame.width) + size_t(x)) * 3;
-        count += (uint32_t(px[0]) << 16 | uint32_t(px[1]) << 8 | px[2]) == red;
-      }
-    }
-    return count;
+    return table_row_text_pixels(at.x, at.y, at.width, at.height, Project::rows, row);
   }
 };
 

@@ -283,10 +283,27 @@ TEST_F(HistorySamples, ACountBeyondTheRingKeepsTheRecordInside) {
   history_collector.record_count = 4000000000u;
   sample(1);
   EXPECT_EQ(history_collector.record_count, 32914u) << "read as the records the ring holds, one dropped, one added";
-  history_collector.record_count = 32913;  // 921564 bytes: the ring's last whole records
+  history_collector.record_count = 32913;  // 921564 bytes: room for one more record
   sample(1);
-  EXPECT_EQ(history_collector.record_count, 32913u) << "a full ring drops one for one";
+  EXPECT_EQ(history_collector.record_count, 32914u) << "921592 bytes";
+  sample(3);
+  EXPECT_EQ(history_collector.record_count, 32914u) << "a full ring drops one for one";
   EXPECT_EQ(history_ring[28 * 32912 + 20], 2);
+  EXPECT_EQ(history_ring[28 * 32913 + 20], 4);
+}
+
+// Records of 56 words (132 bytes): 6981 of them leave 108 bytes, too few for another, so
+// the next drops the oldest rather than running past the ring.
+TEST_F(HistorySamples, ARecordThatWouldRunPastTheRingDropsTheOldest) {
+  HistoryCollector& h = history_collector;
+  h.item_count = 28;
+  for (int j = 0; j < 28; ++j) h.items[j].data_type = 1;  // two words each
+  h.capacity = 100000;
+  h.record_count = 6981;
+  ASSERT_EQ(history_record_size(), 132u);
+  sample(1);
+  EXPECT_EQ(h.record_count, 6981u);
+  EXPECT_EQ(history_ring[132 * 6980 + 20], 2) << "the new record is the last inside the ring";
 }
 
 TEST_F(HistorySamples, TheFillNotificationComesAtItsLevel) {

@@ -2,6 +2,7 @@
 #include "simulator/firmware/tests/runtime_support.h"
 
 #include <cstring>
+#include <filesystem>
 
 #include "platform/rt_kernel.h"
 #include "simulator/firmware/boot.h"
@@ -23,6 +24,7 @@
 #include "simulator/firmware/touch_actions.h"
 #include "simulator/firmware/ui_task.h"
 #include "simulator/firmware/write_requests.h"
+#include "simulator/firmware/tests/png_support.h"
 
 template <typename T>
 static void zero(T& value) {
@@ -147,3 +149,23 @@ void FirmwareTest::boot() {
 }
 
 void FirmwareTest::run_ms(uint32_t ms) { rt_kernel_advance_ms(ms); }
+
+void FirmwareTest::put_retained_local(const std::string& image) {
+  const std::filesystem::path file = flash.flash_file("powerofflblw.dat");
+  std::filesystem::create_directories(file.parent_path());
+  kv::test::WriteFile(file, image);
+}
+
+int table_row_text_pixels(int x, int y, int width, int height, int rows, int row) {
+  const rgb_image frame = host_picture();
+  const uint32_t red = rgb565_to_rgb888(colour_to_rgb565(fixture::RecordingProject::text_colour));
+  const int row_height = height / rows;
+  int count = 0;
+  for (int v = y + row * row_height; v < y + (row + 1) * row_height; ++v) {
+    for (int u = x; u < x + width; ++u) {
+      const uint8_t* px = frame.rgb.data() + (size_t(v) * size_t(frame.width) + size_t(u)) * 3;
+      count += (uint32_t(px[0]) << 16 | uint32_t(px[1]) << 8 | px[2]) == red;
+    }
+  }
+  return count;
+}

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <set>
+#include <string>
 
 #include "simulator/firmware/tests/fixture/project_test.h"
 #include "simulator/firmware/tests/fixture/screen_project.h"
@@ -29,6 +30,10 @@ class PartTableTest : public ::testing::Test {
   }
 };
 
+// Pixels of the recording fixture's text colour in row `row` of a table of `rows` rows at
+// x, y, width x height on the host display.
+int table_row_text_pixels(int x, int y, int width, int height, int rows, int row);
+
 // The priorities that have a task now.
 std::set<int> tasks_running();
 
@@ -41,4 +46,6 @@ class FirmwareTest : public fixture::ProjectTest {
   void TearDown() override;
   void boot();
   static void run_ms(uint32_t ms);
+  // The retained local memory a last run left in the Flash folder (3000 bytes).
+  void put_retained_local(const std::string& image);
 };

@@ -335,6 +335,24 @@ std::function<bool(const QImage&)> showing(const std::string& golden_name) {
   return [golden_name](const QImage& frame) { return lcd_differences(frame, golden_name) == 0; };
 }
 
+// The colour (0xRRGGBB) of LCD pixel x, y in the window picture `shot`.
+uint32_t lcd_at(const QImage& shot, int x, int y) {
+  return shot.pixel(host_lcd_origin_x + x, host_lcd_origin_y + y) & 0xFFFFFF;
+}
+// Pixels of the recording fixture's text colour in row `row` of a table of `rows` rows.
+int table_row_text(const QImage& shot, const fixture::RecordingProject::Place& at, int rows, int row) {
+  const uint32_t red = rgb565_to_rgb888(colour_to_rgb565(fixture::RecordingProject::text_colour));
+  const int height = at.height / rows;
+  int count = 0;
+  for (int y = at.y + row * height; y < at.y + (row + 1) * height; ++y)
+    for (int x = at.x; x < at.x + at.width; ++x) count += lcd_at(shot, x, y) == red;
+  return count;
+}
+// The recording fixtures' screen is up (the logo has red petals of the text's colour).
+bool recording_screen_up(const QImage& shot) {
+  return lcd_at(shot, 475, 165) == rgb565_to_rgb888(fixture::RecordingProject::background);
+}
+
 // The retained local memory a last run left in the Flash folder beside the program.
 void put_retained_local(const kv::test::TempDir& dir, const std::string& retained) {
   std::filesystem::create_directories(dir.path() / "Flash");
@@ -637,21 +655,11 @@ TEST(QvhmiProgram, AlarmsAreListedRecordedAndKeptOverARestart) {
   retained[2000] = 1;  // LB3000
   put_retained_local(dir, retained);
 
-  const uint32_t red = rgb565_to_rgb888(colour_to_rgb565(Project::text_colour));
-  const uint32_t background = rgb565_to_rgb888(Project::background);
-  auto lcd = [](const QImage& shot, int x, int y) {
-    return shot.pixel(host_lcd_origin_x + x, host_lcd_origin_y + y) & 0xFFFFFF;
+  auto lcd = lcd_at;
+  auto text_in = [](const QImage& shot, const Project::Place& at, int row) {
+    return table_row_text(shot, at, Project::rows, row);
   };
-  // Text pixels in row `row` of a table.
-  auto text_in = [&](const QImage& shot, const Project::Place& at, int row) {
-    const int height = at.height / Project::rows;
-    int count = 0;
-    for (int y = at.y + row * height; y < at.y + (row + 1) * height; ++y)
-      for (int x = at.x; x < at.x + at.width; ++x) count += lcd(shot, x, y) == red;
-    return count;
-  };
-  // The project's screen is up (the logo has red petals of the text's colour).
-  auto screen_up = [&](const QImage& f) { return lcd(f, 475, 165) == background; };
+  auto screen_up = recording_screen_up;
   auto listed = [&](const QImage& f) {
     return screen_up(f) && text_in(f, Project::alarm_table, 0) > 0 && text_in(f, Project::history_table, 0) > 0;
   };
@@ -700,6 +708,54 @@ TEST(QvhmiProgram, AlarmsAreListedRecordedAndKeptOverARestart) {
   const std::string after_clear = kv::test::ReadFile(again.path() / "Flash" / "poweroffsavehisalarm.dat");
   ASSERT_EQ(after_clear.size(), 35842u);
   EXPECT_EQ(after_clear.substr(0, 2), std::string("\0\0", 2)) << "the quit saved the emptied history";
+}
+
+// A collector of LW3000 (1234 from the last run), one word every second, 10 records:
+// once the sampling has run, the history data table shows 10 rows; the quit saves 10
+// records of 22 bytes, and the next start shows them again before it samples.
+TEST(QvhmiProgram, TheCollectorsRecordsAreShownSavedAndRestored) {
+  using Project = fixture::HistoryProject;
+  kv::test::TempDir dir("qvhmi_history");
+  fixture::ProjectArchive project;
+  Project().pack(project);
+  std::string retained(3000, '\0');
+  retained[0] = char(1234 & 0xFF);
+  retained[1] = char(1234 >> 8);
+  put_retained_local(dir, retained);
+
+  auto lcd = lcd_at;
+  const Project::Place& t = Project::table;
+  const int row_height = t.height / Project::rows;
+  auto text_in = [&](const QImage& shot, int row) { return table_row_text(shot, t, Project::rows, row); };
+  auto ten_rows = [&](const QImage& f) { return recording_screen_up(f) && text_in(f, 9) > 0; };
+  ASSERT_NO_FATAL_FAILURE(run_headless_awaiting(
+      dir, project, {{"ten", ten_rows}},
+      kv::test::ScriptAnswer::AwaitLine(dir.path() / "ten") + "wait 2000\npng ten.png\nquit\n"));
+  const QImage ten(QString::fromStdString(dir / "ten.png"));
+  ASSERT_FALSE(ten.isNull());
+  for (int row = 0; row < 10; ++row) EXPECT_GT(text_in(ten, row), 0) << row;
+  EXPECT_EQ(text_in(ten, 10), 0) << "no 11th record";
+  const std::string length = kv::test::ReadFile(dir.path() / "Flash" / "poweroffhisdatalength.dat");
+  ASSERT_EQ(length.size(), 128u);
+  EXPECT_EQ(length.substr(0, 8), std::string("\0\0\0\x0A\0\0\0\xDC", 8));
+
+  // The next start: the rows are the saved records (those shown at the quit, or moved on
+  // by a sample taken after the picture).
+  kv::test::TempDir again("qvhmi_history_again");
+  std::filesystem::copy(dir.path() / "Flash", again.path() / "Flash");
+  ASSERT_NO_FATAL_FAILURE(run_headless_awaiting(
+      again, project, {{"back", ten_rows}},
+      kv::test::ScriptAnswer::AwaitLine(again.path() / "back") + "png back.png\nquit\n"));
+  const QImage back(QString::fromStdString(again / "back.png"));
+  ASSERT_FALSE(back.isNull());
+  auto rows_match = [&](int shift) {
+    for (int row = 0; row + shift < 10; ++row)
+      for (int y = 0; y < row_height; ++y)
+        for (int x = t.x; x < t.x + t.width; ++x)
+          if (lcd(back, x, t.y + row * row_height + y) != lcd(ten, x, t.y + (row + shift) * row_height + y)) return false;
+    return true;
+  };
+  EXPECT_TRUE(rows_match(0) || rows_match(1) || rows_match(2)) << "kept in " << dir.path() << " and " << again.path();
 }
 
 }  // namespace

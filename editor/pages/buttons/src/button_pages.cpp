@@ -5,12 +5,14 @@
 #include "pages/buttons/bitpilotlamp.h"
 #include "pages/buttons/highpage.h"
 #include "pages/buttons/mark.h"
+#include "pages/buttons/screenbutton.h"
 #include "view/page_makers.h"
 
 namespace kv::pages {
 
 void RegisterButtonPages() {
   SetPartPageMaker(118, MakerOf<CBitbutton>());
+  SetPartPageMaker(122, MakerOf<CScreenbutton>());
   SetPartPageMaker(232, MakerOf<CBitPilotLamp>());
   SetPartPageMaker(323, MakerOf<CHighpage>());
   SetPartPageMaker(435, MakerOf<CMark>());

@@ -48,6 +48,14 @@ struct PartIdentity {
   void Give(vx::VxUnit& part) const;
 };
 
+// A colour button of a single-state page: the page's number (Member) that holds its colour
+// and the property of the preview's part that shows it.
+struct ColourBinding {
+  int control;
+  int member;
+  const char* path;
+};
+
 class GeneralPage : public PartPage {
  public:
   GeneralPage(ui::DialogTemplate dialogTemplate, parts::PartPropertyImage& image, std::span<const PageLine> lines,
@@ -75,6 +83,10 @@ class GeneralPage : public PartPage {
   void FillMacroList(int box, int list);
   // The box's effect: the list and its label shown or hidden, entry 0 chosen when shown.
   void ShowMacroList(int box, int list, int label);
+  // The button and the preview from the member; the button's colour into the member and the
+  // preview (its command's handler).
+  void LoadColour(const ColourBinding& colour);
+  void OnColour(const ColourBinding& colour);
 
  private:
   vx::VxControl* preview_ = nullptr;  // the dialog's control 1002

@@ -32,11 +32,7 @@ constexpr const char* kNormalFont = "宋体";
 constexpr const char* kDigitalFont = "DigifaceWide";
 
 // The colour buttons: their member and the preview's property.
-constexpr struct {
-  int control;
-  int member;
-  const char* path;
-} kColours[] = {
+constexpr ColourBinding kColours[] = {
     {I::kIdForeColor, I::kFore, "SHAPE0.rc2.frontColor"},
     {I::kIdBackColor, I::kBack, "SHAPE0.rc2.backColor"},
     {I::kIdTextColor, I::kText, "SHAPE0.txt1.fontcolor"},
@@ -62,7 +58,7 @@ NumericLookPage::NumericLookPage(ui::DialogTemplate dialogTemplate, parts::PartP
                                  std::span<const AddressField> addresses, NumericLook look)
     : GeneralPage(std::move(dialogTemplate), image, lines, checks, addresses), look_(look) {
   OnCommand(kIdAppearance, [this] { OnAppearance(); });
-  for (const auto& c : kColours) OnCommand(c.control, [this, &c] { OnColor(c.control, c.member, c.path); });
+  for (const auto& c : kColours) OnCommand(c.control, [this, &c] { OnColour(c); });
   OnNotify(kIdDataType, ui::Notify::SelChange, [this] { OnDataTypeChange(); });
   OnNotify(kIdDisplayType, ui::Notify::SelChange, [this] { OnDisplayTypeChange(); });
   OnNotify(kIdTotal, ui::Notify::Changed, [this] { OnTotalDigitsChange(); });
@@ -95,6 +91,13 @@ void NumericLookPage::FillDisplayTypes(int type) {
 void NumericLookPage::SetDigitRanges(int total, int decimals) {
   if (auto* s = ItemAs<ui::SpinButton>(kIdTotalSpin)) s->SetRange(0, total);
   if (auto* s = ItemAs<ui::SpinButton>(kIdDecimalsSpin); s != nullptr && decimals >= 0) s->SetRange(0, decimals);
+}
+
+void NumericLookPage::FitDigitsToType(int max, int total, int decimals) {
+  if (max <= 0 || max >= 10) return;
+  // The decimals are cleared first, so that the new total is not refused for them.
+  if (decimals > max) SetItemText(kIdDecimals, "0");
+  if (total > max || decimals > max) SetItemText(kIdTotal, "4");
 }
 
 void NumericLookPage::EnableDecimals(bool enable) {
@@ -149,10 +152,7 @@ bool NumericLookPage::LoadNumericPage(int typeLine, int fontKindLine) {
   LoadLines();
   EnableItem(kIdDisplayTypeLabel, HasDisplayTypes(type));
   EnableItem(kIdDisplayType, HasDisplayTypes(type));
-  for (const auto& c : kColours) {
-    SetItemColor(c.control, draw::Color(Member(c.member)));
-    SetPath(c.path, Member(c.member));
-  }
+  for (const auto& c : kColours) LoadColour(c);
   const int alignment = Member(kAlignment);
   CheckRadioButton(kIdAlignLeft, kIdAlignRight,
                    alignment == 0 ? kIdAlignLeft : alignment == 2 ? kIdAlignRight : alignment == 1 ? kIdAlignCenter : 0);
@@ -164,12 +164,6 @@ bool NumericLookPage::LoadNumericPage(int typeLine, int fontKindLine) {
   parts::SetPropertyByPath(part, "SHAPE1.visible", false);
   if (vx::VxSheet* sheet = Preview().ActiveSheet()) sheet->ClearSelection();
   return true;
-}
-
-void NumericLookPage::OnColor(int control, int member, const char* path) {
-  const int32_t color = int32_t(ItemColor(control));
-  SetMember(member, color);
-  SetPath(path, color);
 }
 
 void NumericLookPage::OnAlign(int alignment) {
@@ -208,7 +202,7 @@ void NumericLookPage::OnTotalDigitsChange() {
   }
   const int decimals = int(ItemInt(kIdDecimals));
   if (total < decimals) {
-    Dialogs().MessageBox("总位数不能小于小数位数，请重新输入总位数!!", "触摸屏编辑软件", mb::kOk);
+    Dialogs().MessageBox("总位数不能小于小数位数，请重新输入总位数!!", kProgramTitle, mb::kOk);
     FocusAndSelect(kIdTotal);
     return;
   }
