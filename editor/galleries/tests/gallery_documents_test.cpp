@@ -75,12 +75,20 @@ TEST_F(GalleryDocuments, TheGraphLibraryHoldsWhatThePagesTakeFromEachSheet) {
     for (int u = 0; u < c.units; ++u)
       EXPECT_EQ(Missing(*sheet->UnitAt(u), c.paths), std::vector<std::string>{}) << c.sheet << " unit " << u;
   }
-  // Every outline of the boxed and multi-state sheets has its state shapes.
-  for (int s : {0, 3}) {
+  // Every outline of the boxed and multi-state sheets has its state shapes; every unit of
+  // the library has a frame of its own.
+  for (int s = 0; s <= 6; ++s) {
     vx::VxSheet* sheet = Sheet(kProgram / "RQGraph.dll", s);
     ASSERT_NE(sheet, nullptr);
-    for (int u = 0; u < sheet->UnitCount(); ++u)
-      EXPECT_EQ(Missing(*sheet->UnitAt(u), {"SHAPE0.rc2", "SHAPE1.txt1"}), std::vector<std::string>{}) << s;
+    for (int u = 0; u < sheet->UnitCount(); ++u) {
+      if (s == 0 || s == 3)
+        EXPECT_EQ(Missing(*sheet->UnitAt(u), {"SHAPE0.rc2", "SHAPE1.txt1"}), std::vector<std::string>{}) << s;
+      double width = 0, height = 0;
+      sheet->UnitAt(u)->get_Width(width);
+      sheet->UnitAt(u)->get_Height(height);
+      EXPECT_GT(width, 0) << s << " " << Name(*sheet->UnitAt(u));
+      EXPECT_GT(height, 0) << s << " " << Name(*sheet->UnitAt(u));
+    }
   }
 }
 

@@ -8,15 +8,12 @@
 #include "parts/part_kinds.h"
 
 namespace kv::parts {
-namespace {
 
-int32_t IdOf(const vx::VxUnit& unit) {
+int32_t PartKindOf(const vx::VxUnit& unit) {
   int32_t id = 0;
   unit.get_Id(id);
   return id;
 }
-
-}  // namespace
 
 PartPropertyImage& PropertyImage() {
   static PartPropertyImage* image = new PartPropertyImage();  // lives until the process ends
@@ -46,7 +43,7 @@ std::string JoinPropertyList(const PartPropertyImage& image, size_t lines) {
 }
 
 PartListRead ReadPartProperties(const vx::VxUnit& part, PartPropertyImage& image) {
-  const int32_t id = IdOf(part);
+  const int32_t id = PartKindOf(part);
   if (SkippedOnRead(id)) {
     for (std::string& line : image) line.clear();
     return PartListRead::kSkipped;
@@ -71,7 +68,7 @@ std::string PartListWrite::Text() const {
 PartListWrite WritePartProperties(vx::VxUnit& part, const PartPropertyImage& image) {
   PartListWrite result;
   result.part = gbk::FromUtf16(part.Name());
-  const int32_t id = IdOf(part);
+  const int32_t id = PartKindOf(part);
   if (SkippedOnWrite(id)) {
     result.status = PartListWrite::kSkipped;
     return result;

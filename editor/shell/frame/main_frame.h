@@ -235,6 +235,7 @@ class CMainFrame : public kv::ui::MainFrame {
   int viewReady = 0;         // the view's first update has run
   int pageRequest = 0;       // 1: the view's timer shows page pageRequestIndex
   int pageRequestIndex = 0;
+  int reapplyGrid = 0;       // 1: a gallery hid the grid; the view's timer applies its own again
   int currentPage = -1;      // the page shown again after a compile or a check
   FrameDialogs dialogs;
   // Where the mouse is (screen coordinates) and the time of day of an output line

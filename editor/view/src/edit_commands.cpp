@@ -12,6 +12,7 @@
 #include "editor/shell/unit_counts.h"
 #include "engine/api/document.h"
 #include "engine/api/model.h"
+#include "parts/property_list.h"
 #include "view/sm_view.h"
 
 namespace kv {
@@ -52,12 +53,6 @@ size_t SameSizeReference(const std::vector<double>& tops) {
 
 namespace {
 
-int32_t IdOf(const vx::VxUnit& unit) {
-  int32_t id = 0;
-  unit.get_Id(id);
-  return id;
-}
-
 bool IsBorderName(const std::u16string& name) {
   return name == u"Lock1" || name == u"Lock2" || name == u"Lock3" || name == u"Lock4";
 }
@@ -70,7 +65,7 @@ bool StartsWith(const std::u16string& text, std::u16string_view prefix) {
 // frame and the project records it carries.
 bool HoldsBorderUnit(const std::vector<vx::VxUnit*>& units) {
   return std::any_of(units.begin(), units.end(),
-                     [](const vx::VxUnit* u) { return IdOf(*u) == kBorderUnitKind || IsBorderName(u->Name()); });
+                     [](const vx::VxUnit* u) { return parts::PartKindOf(*u) == kBorderUnitKind || IsBorderName(u->Name()); });
 }
 
 int32_t ProtectOf(const vx::VxUnit& unit) {
@@ -99,7 +94,7 @@ void CSmView::AddEditCommands() {
   const auto SEL = [=](State& s) { s.enabled = open() && count() > 0; };
   const auto ROT = [=, this](State& s) {
     const std::vector<vx::VxUnit*> selection = Selected();
-    const int32_t id = selection.empty() ? 0 : IdOf(*selection.front());
+    const int32_t id = selection.empty() ? 0 : parts::PartKindOf(*selection.front());
     s.enabled = open() && !selection.empty() && id != 19 && id != 30 && id != 31 && id != 32 && id != 34;
   };
   const auto LAYER = [=](State& s) { s.enabled = open() && count() > 0 && count() < units(); };
@@ -169,6 +164,7 @@ void CSmView::AddEditCommands() {
   bind(kCmdLockUnits, [this] { SetLockBits(true); }, lockRule(false));
   bind(kCmdUnlockUnits, [this] { SetLockBits(false); }, lockRule(true));
   (void)ONE;  // 多重复制 (33035) takes it with its dialog
+  bind(kCmdInsertAlarmBar, [this] { InsertPart(33); }, P);
 }
 
 // --- clipboard, delete, undo -----------------------------------------------------------
@@ -313,13 +309,13 @@ void CSmView::OnUngroup() {
   const std::vector<vx::VxUnit*> selection = sheet->Selection();
   if (selection.empty()) return;
   if (selection.size() == 1) {
-    if (IdOf(*selection.front()) == kGroupUnitId) canvas_.SplitElement();
+    if (parts::PartKindOf(*selection.front()) == kGroupUnitId) canvas_.SplitElement();
     else Dialogs().MessageBox("选择对象为图库控件，不能拆分!", "提示", mb::kOk | mb::kIconExclamation);
     return;
   }
   vx::VxCommit commit(canvas_.Document(), true);
   for (vx::VxUnit* unit : selection) {
-    if (sheet->IndexOfUnit(unit) < 0 || IdOf(*unit) != kGroupUnitId) continue;
+    if (sheet->IndexOfUnit(unit) < 0 || parts::PartKindOf(*unit) != kGroupUnitId) continue;
     sheet->ClearSelection();
     sheet->Select(unit);
     canvas_.SplitElement();

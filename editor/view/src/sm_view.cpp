@@ -79,6 +79,7 @@ CSmView* g_wizardPagesView = nullptr;
 }  // namespace
 
 CSmView::~CSmView() {
+  keys_.reset();
   updates_.reset();  // cancels a check that still runs and waits for it
   kv::ui::Timers().KillAll(this);
   canvas_.SetListener(nullptr);
@@ -132,7 +133,11 @@ bool CSmView::OnInitialUpdate() {
   AddAddressCommands();
   labelPreview_ = std::make_unique<AddressLabelPreviewDialog>(*this);
   AddUpdateCommands();
+  AddGalleryCommands();
   AddEditCommands();
+  keys_ = std::make_unique<kv::ui::KeyHook>(&frame_, [this](QWidget* target, const QKeyEvent& key) {
+    return PreTranslateKey(target, key);
+  });
   g_pSmView = this;
   g_pCompileCanvas = &canvas_;
   kv::ui::Timers().Set(this, kTimerRequests, 100, [this] { ProcessDeferredRequests(); });
@@ -227,6 +232,11 @@ void CSmView::ProcessDeferredRequests() {
       if (labelPreview_ && labelPreview_->isVisible()) ShowAddressLabels();
     }
     frame_.pageRequest = 0;
+  }
+  if (placeGalleryRequest_) PlaceGalleryEntry();
+  if (frame_.reapplyGrid == 1) {
+    ApplyGridSetting();
+    frame_.reapplyGrid = 0;
   }
   if (canvas_.geometry() != rect()) canvas_.setGeometry(rect());
   switch (frame_.closeRequest) {

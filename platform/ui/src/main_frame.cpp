@@ -127,6 +127,26 @@ bool CommandTable::Run(int id) {
   return true;
 }
 
+std::vector<PopupMenuItem> CommandTable::PopupItems(const std::vector<MenuItem>& menu) const {
+  std::vector<PopupMenuItem> items;
+  for (const MenuItem& m : menu) {
+    PopupMenuItem item;
+    if (!m.items.empty()) {
+      item.text = m.caption;
+      item.items = PopupItems(m.items);
+    } else if (m.command != 0) {
+      const Command* command = Find(m.command);
+      item.command = m.command;
+      item.text = !m.caption.empty() || command == nullptr ? m.caption : command->caption;
+      const CommandState state = State(m.command);
+      item.enabled = state.enabled;
+      item.checked = state.checked;
+    }
+    items.push_back(std::move(item));
+  }
+  return items;
+}
+
 QAction* CommandTable::Action(int id) const {
   auto it = entries_.find(id);
   return it == entries_.end() ? nullptr : it->second.action;

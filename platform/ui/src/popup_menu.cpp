@@ -16,12 +16,34 @@ std::function<int(const std::vector<PopupMenuItem>&)>& TestHandler() {
 }
 }  // namespace
 
+namespace {
+void AddItems(QMenu& menu, const std::vector<PopupMenuItem>& items) {
+  for (const PopupMenuItem& item : items) {
+    if (item.IsSeparator()) {
+      menu.addSeparator();
+    } else if (!item.items.empty()) {
+      QMenu* sub = menu.addMenu(ToQString(item.text));
+      sub->setEnabled(item.enabled);
+      AddItems(*sub, item.items);
+    } else {
+      QAction* action = menu.addAction(ToQString(item.text));
+      action->setData(item.command);
+      action->setEnabled(item.enabled);
+      if (item.checked) {
+        action->setCheckable(true);
+        action->setChecked(true);
+      }
+    }
+  }
+}
+}  // namespace
+
 int TrackPopupMenu(QWidget* owner, const QPoint& globalPos, const std::vector<PopupMenuItem>& items) {
   if (TestHandler()) return TestHandler()(items);
   QMenu menu(owner);
-  for (const PopupMenuItem& item : items) menu.addAction(ToQString(item.text))->setData(item.command);
+  AddItems(menu, items);
   QAction* chosen = menu.exec(globalPos);
-  return chosen != nullptr ? chosen->data().toInt() : 0;
+  return chosen != nullptr && chosen->isEnabled() ? chosen->data().toInt() : 0;
 }
 
 void SetPopupMenuHandlerForTesting(std::function<int(const std::vector<PopupMenuItem>& items)> handler) {

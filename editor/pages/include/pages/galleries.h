@@ -15,5 +15,8 @@ void SetAppearanceGallery(GalleryDialog gallery);
 void SetPictureGallery(GalleryDialog gallery);
 bool RunAppearanceGallery(QWidget* parent);
 bool RunPictureGallery(QWidget* parent);
+// Sets both to the editor's own galleries: the appearance gallery for the kind being edited
+// (g_currentKind) and the gallery list. The program does it at its start.
+void RegisterGalleries();
 
 }  // namespace kv::pages

@@ -20,6 +20,9 @@ using PartPropertyImage = std::array<std::string, kPropertyImageSize>;
 // The editor's image (the main frame's).
 PartPropertyImage& PropertyImage();
 
+// A unit's Id: the part kind of a part (0 when the unit gives none).
+int32_t PartKindOf(const vx::VxUnit& unit);
+
 // Units that are no parts and whose lists are left alone: auxiliary units of previews
 // (1000, 3000..4999) and, when reading, groups (2000).
 bool SkippedOnRead(int32_t id);

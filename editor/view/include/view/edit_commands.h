@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/ui/main_frame.h"
+
 namespace vx {
 class VxUnit;
 }
@@ -55,6 +57,12 @@ inline constexpr int kCmdBorderScale = 32987;
 inline constexpr int kCmdLockUnits = 33087;
 inline constexpr int kCmdUnlockUnits = 33088;
 inline constexpr int kCmdRoundRect = 32810;
+// Rows of the canvas menu that other commands own.
+inline constexpr int kCmdNewScreen = 32771;     // 新建画面
+inline constexpr int kCmdScreenSettings = 32851;  // 画面属性(&P)
+inline constexpr int kCmdRemoveScreen = 32852;  // 删除画面(&D)
+inline constexpr int kCmdInsertTimer = 53074;   // 定时器: the toolbox places it
+inline constexpr int kCmdInsertAlarmBar = 53065;  // 报警动态条: a part of kind 33
 
 // Unit kinds the editing commands know.
 inline constexpr int32_t kGroupUnitId = 2000;  // a group made by 组合, named "GP" and four digits
@@ -69,6 +77,8 @@ extern int g_gridHidden;
 extern int g_borderScaleOff;
 // 1 when redo was enabled at its last state update (the view's Ctrl+Shift+Z reads it).
 extern int g_redoEnabled;
+// The arrow key waiting for its nudge: 0 none, 1 left, 2 right, 3 up, 4 down.
+extern int g_nudgeDirection;
 // The state of the run's first update.
 void ResetEditingState();
 
@@ -79,6 +89,10 @@ inline constexpr float kZoomSmallest = 0.15f;  // zoom out only from here
 // Lock bits of Protect: 锁定 sets them; 解锁 keeps bits 2 to 9 alone.
 inline constexpr int32_t kLockBits = 3;
 inline constexpr int32_t kUnlockMask = 0x3FC;
+
+// The canvas's right-click menu (225): its items and sub-menus; the rows' captions where
+// they differ from the main menu's.
+const std::vector<kv::ui::MenuItem>& CanvasMenu();
 
 // --- plain arithmetic ----------------------------------------------------------------------
 // One unit of equal spacing: its left (or top), its width (or height).

@@ -31,6 +31,7 @@
 #include "engine/api/document.h"
 #include "engine/api/window.h"
 #include "view/part_editing.h"
+#include "platform/ui/key_hook.h"
 #include "platform/ui/messages.h"
 
 namespace kv {
@@ -47,6 +48,10 @@ inline constexpr int kCmdAddressSearch = 33109;     // 地址查找
 inline constexpr int kCmdAddressUsageList = 33110;  // 地址使用一览表
 inline constexpr int kCmdAddressLabels = 33185;     // 地址标签(&F2)
 inline constexpr int kCmdReplaceAddress = 33186;    // 替换地址
+inline constexpr int kCmdOpenGallery = 32804;       // 打开图库(&O)
+inline constexpr int kCmdMakeGallery = 32935;       // 生成图库(&N)
+// The part kind of an entry placed from a gallery.
+inline constexpr int32_t kGalleryPartKind = 1001;
 
 // Control ids of the view's two canvases.
 inline constexpr int kIdCanvas = 1002;
@@ -195,6 +200,13 @@ class CSmView : public QWidget, public FrameView, private vx::VxControlEvents {
   void FinishShape(const ShapeTool& tool, vx::VxUnit& shape);
   // The look of a drawn shape from the image (lines 0..6 closed, 0..5 lines), then its list.
   void ApplyShapeStyle(vx::VxUnit& shape);
+  // The look of a trend graph (kind 31) or an XY curve (30) from the property image: the
+  // template's axis sub-units shown, placed and coloured, the list stored; one undo step.
+  void BuildTrendGraphLook(vx::VxUnit& part);
+  void BuildXYCurveLook(vx::VxUnit& part);
+  // The look of an alarm control (32) or history alarm display (34, g_currentKind): sized to
+  // its rows, no more than the panel's page holds; one undo step.
+  void BuildAlarmTableLook(vx::VxUnit& part);
   void ApplyLineStyle(vx::VxUnit& line);
   // Lines 0 to 13 of the image as a static text's properties.
   void ApplyStaticTextProperties(vx::VxUnit& text);
@@ -285,6 +297,18 @@ class CSmView : public QWidget, public FrameView, private vx::VxControlEvents {
   void OnEqualHorizontalSpacing();
   void OnEqualVerticalSpacing();
 
+  // --- the canvas's input (canvas_input.cpp) ---------------------------------------------
+  // The keys aimed at the view (not at a box, the tree or a text on the page): Ctrl+A, C,
+  // V, X, D and Z, Ctrl+Shift+Z (redo only when it was enabled), Delete, and the arrows,
+  // which nudge the selection by one screen pixel. True swallows the key.
+  bool PreTranslateKey(QWidget* target, const QKeyEvent& key);
+  // The selection one step in g_nudgeDirection, kept on the page.
+  void NudgeSelection();
+  // A right click at a screen point: on the page of an open project the canvas menu.
+  void OnContextMenu(const QPoint& globalPos);
+  // The active page's size from the screen table (pixels plus one); false without one.
+  bool PageSize(double* width, double* height) const;
+
   // --- address tools (address_usage.cpp, view/address_lists.h) ------------------------
   // Empties the output pane and appends to g_usageTable, from its count, the address rows
   // of every part of every sheet and then those of the project-wide settings.
@@ -319,6 +343,18 @@ class CSmView : public QWidget, public FrameView, private vx::VxControlEvents {
   AddressLabelPreviewDialog* AddressLabelPreview() const { return labelPreview_.get(); }
   std::string GetActiveScreenName() const;
 
+  // --- galleries (gallery_commands.cpp) -------------------------------------------------
+  // Command 32804: the gallery list; on its OK the timer lets the user draw the place of the
+  // picked entry (PlaceGalleryEntry).
+  void OnOpenGallery();
+  // Command 32935: the make-gallery wizard on the active screen.
+  void OnMakeGallery();
+  // The picked entry where the user draws its rectangle: a gallery part "LI<nnnn>" of kind
+  // 1001 with an empty list. Nothing when the user draws none or the clipboard holds no
+  // unit.
+  void PlaceGalleryEntry();
+  bool GalleryPlacementPending() const { return placeGalleryRequest_; }
+
   // --- timers ------------------------------------------------------------------------
   // Timer 2: the page request, the canvas size, the close decision.
   void ProcessDeferredRequests();
@@ -339,6 +375,7 @@ class CSmView : public QWidget, public FrameView, private vx::VxControlEvents {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
   // Step 1 of open and new project: the open project saved, discarded or kept (false).
@@ -356,6 +393,7 @@ class CSmView : public QWidget, public FrameView, private vx::VxControlEvents {
   // The selection's units (selectedUnits_) listed in g_usageTable from row 0.
   void CollectSelectionAddresses();
   void AddUpdateCommands();
+  void AddGalleryCommands();
   void AddEditCommands();
   void ApplyZoom();
   void SpaceSelection(bool vertical);
@@ -364,6 +402,10 @@ class CSmView : public QWidget, public FrameView, private vx::VxControlEvents {
   // The editor canvas's events.
   void OnDblClick() override { OnPartDblClick(); }
   void OnSelectChange() override;
+  void OnMouseMove(double x, double y) override;
+  void OnAddUnit(vx::VxUnit* unit) override;
+  void OnLButtonUp(double x, double y) override;
+  void OnSheetChange(vx::VxSheet* sheet) override;
   void AddStateCommands();
   void PreviewBitParts(bool on);
   bool ReadStateLines(vx::VxUnit& unit);
@@ -402,6 +444,8 @@ class CSmView : public QWidget, public FrameView, private vx::VxControlEvents {
   std::unique_ptr<QObject> dropFilter_;
   std::unique_ptr<UpdateChecker> updates_;
   bool updateDialogOpen_ = false;
+  std::unique_ptr<kv::ui::KeyHook> keys_;
+  bool placeGalleryRequest_ = false;
   double selWidth_ = 0;   // of the one selected unit
   double selHeight_ = 0;
 };

@@ -18,6 +18,7 @@
 
 #include "platform/ui/key_hook.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/popup_menu.h"
 
 class QAction;
 class QDockWidget;
@@ -43,6 +44,8 @@ struct Command {
   std::string icon{};  // a picture file; empty for none
 };
 
+struct MenuItem;
+
 class CommandTable {
  public:
   explicit CommandTable(QObject* owner) : owner_(owner) {}
@@ -65,6 +68,9 @@ class CommandTable {
   bool Run(int id);
   // The one action of a command (null for an unknown id).
   QAction* Action(int id) const;
+  // A popup menu of the items with each command's state now; an item without a caption
+  // takes its command's.
+  std::vector<PopupMenuItem> PopupItems(const std::vector<MenuItem>& menu) const;
   // Every action takes its command's state.
   void UpdateActions();
 

@@ -1,0 +1,79 @@
+// CSmView: the gallery commands. 打开图库 places an entry the user picks in the gallery list
+// where he then draws its rectangle; 生成图库 makes a gallery entry of the active screen.
+// A gallery's preview hides the grid of every canvas: the view's timer applies the view's
+// own grid setting again when a gallery asks for it.
+#include "common/gbk.h"
+#include "editor/shell/unit_counts.h"
+#include "engine/api/document.h"
+#include "engine/api/model.h"
+#include "galleries/gallery_list_dialog.h"
+#include "galleries/make_gallery_dialog.h"
+#include "parts/property_list.h"
+#include "view/sm_view.h"
+
+namespace kv {
+
+void CSmView::AddGalleryCommands() {
+  auto& commands = frame_.Commands();
+  const auto projectOpen = frame_.ProjectOpenRule();
+  // The properties bar declares both rows; the canvas's menu lists them too.
+  auto bind = [&](int id, const char* caption, const char* tooltip, std::function<void()> handler) {
+    if (!commands.Add({.id = id, .caption = caption, .tooltip = tooltip, .handler = handler, .update = projectOpen}))
+      commands.SetHandler(id, handler);
+  };
+  bind(kCmdOpenGallery, "打开图库(&O)", "打开图库", [this] { OnOpenGallery(); });
+  bind(kCmdMakeGallery, "生成图库(&N)", "将当前画面图形保存为图库控件", [this] { OnMakeGallery(); });
+}
+
+void CSmView::OnOpenGallery() {
+  g_currentKind = kGalleryPartKind;
+  GalleryListDialog dialog(this);
+  if (dialog.DoModal() == ui::kIdOk) placeGalleryRequest_ = true;
+}
+
+void CSmView::OnMakeGallery() {
+  MakeGalleryDialog dialog(canvas_, this);
+  dialog.DoModal();
+}
+
+void CSmView::PlaceGalleryEntry() {
+  placeGalleryRequest_ = false;
+  vx::VxSheet* sheet = canvas_.ActiveSheet();
+  if (sheet == nullptr) return;
+  canvas_.BeginUpdate();
+  vx::VxUnit* drawn = canvas_.NewUnit(u"Rect", 0);
+  if (drawn == nullptr) {
+    canvas_.EndUpdate();
+    return;
+  }
+  double left = 0, top = 0, width = 0, height = 0;
+  drawn->get_Left(left);
+  drawn->get_Top(top);
+  drawn->get_Width(width);
+  drawn->get_Height(height);
+  sheet->DeleteUnit(drawn);
+  sheet->ClearSelection();
+  canvas_.PasteFromClipboard();
+  if (sheet->Selection().empty()) {
+    canvas_.EndUpdate();
+    return;
+  }
+  vx::VxUnit* entry = sheet->Selection().front();
+  entry->put_Locked(0);
+  entry->put_Protect(0);
+  entry->put_SelectMode(0);
+  entry->put_Left(left);
+  entry->put_Top(top);
+  entry->put_Width(width);
+  entry->put_Height(height);
+  g_currentUnit = entry;
+  entry->SetName(gbk::ToUtf16(RunningPartName(sheet, "LI", CountUnitsNamed(sheet, "LI"))));
+  entry->put_Id(g_currentKind);
+  canvas_.EndUpdate();
+  // The list of a gallery part holds no settings: whatever the image kept from the part
+  // edited before does not belong to it.
+  for (std::string& line : parts::PropertyImage()) line.clear();
+  WritePartProperties();
+}
+
+}  // namespace kv

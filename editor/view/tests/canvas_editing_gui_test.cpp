@@ -1,0 +1,232 @@
+// The canvas's own input in the real frame and view: a drag stops at the page's edge
+// except for lines; the view's keys (select all, delete, nudge at a zoom, Ctrl+Shift+Z)
+// act only when aimed at the view; the right-click menu with its sub-menus and rules,
+// shown only on the page of an open project.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QLineEdit>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/api/document.h"
+#include "engine/api/model.h"
+#include "engine/api/window.h"
+#include "platform/ui/modal_loop.h"
+#include "platform/ui/popup_menu.h"
+#include "platform/ui/window.h"
+#include "tests/support/input_events.h"
+#include "view/edit_commands.h"
+#include "view_support.h"
+
+namespace kv {
+namespace {
+
+using ui::PopupMenuItem;
+
+// A rectangle and a line (kind 51) on the 800 x 480 page (801 x 481 in the screen table).
+void AddParts(vx::VxDocument& doc) {
+  vx::VxSheet* sheet = doc.GetSheet(0);
+  vx::VxUnit* box = vx::VxCreateUnit(doc, sheet, u"rect", 600, 200, 80, 40);
+  box->StoreName(u"box");
+  box->put_Id(50);
+  vx::VxUnit* line = vx::VxCreateUnit(doc, sheet, u"rect", 600, 350, 80, 20);
+  line->StoreName(u"line");
+  line->put_Id(51);
+}
+
+class CanvasEditing : public ::testing::Test {
+ protected:
+  CanvasEditing() {
+    const std::string path = e_.files / "canvas.qvhmi";
+    test::WriteProjectFile(path, *test::ExampleTables(1), 1, "0", &AddParts);
+    e_.OpenWithCommand(path);
+    doc_ = e_.view->Canvas().Document();
+    window_ = doc_->Window().Widget();
+    window_->window()->resize(1600, 900);
+    window_->window()->show();
+    QApplication::processEvents();
+  }
+  ~CanvasEditing() override { ui::SetPopupMenuHandlerForTesting({}); }
+  vx::VxSheet& Screen() { return *doc_->ActiveSheet(); }
+  vx::VxUnit* U(const char16_t* name) { return Screen().UnitByName(name); }
+  QWidget* Canvas() { return window_->viewport(); }
+  QPoint At(double x, double y) {
+    vx::VxPoint p{x, y};
+    doc_->SheetToClient(p);
+    return QPoint(int(std::lround(p.x)), int(std::lround(p.y)));
+  }
+  void Select(const char16_t* name) {
+    Screen().ClearSelection();
+    if (name != nullptr) Screen().Select(U(name));
+  }
+  double Left(const char16_t* name) {
+    double v = 0;
+    U(name)->get_Left(v);
+    return v;
+  }
+  // A press, the moves with the button held and the release, inside the drag's loop.
+  void Drag(QPoint from, std::vector<QPoint> moves) {
+    QWidget* canvas = Canvas();
+    ui::QueueModalActionForTesting([canvas, moves](QWidget*) {
+      for (size_t i = 1; i < moves.size(); ++i) test::MouseMove(canvas, moves[i], Qt::LeftButton);
+      test::MouseRelease(canvas, moves.back());
+    });
+    test::MousePress(canvas, from);
+    test::MouseMove(canvas, moves.front(), Qt::LeftButton);
+    EXPECT_EQ(ui::PendingModalActionsForTesting(), 0) << "the drag ran";
+  }
+  // A right click at a page point; the menu the view shows (empty for none), answered
+  // with `choose`.
+  std::vector<PopupMenuItem> RightClick(double x, double y, int choose = 0) {
+    std::vector<PopupMenuItem> shown;
+    ui::SetPopupMenuHandlerForTesting([&](const std::vector<PopupMenuItem>& items) {
+      shown = items;
+      return choose;
+    });
+    const QPoint p = At(x, y);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, p, Canvas()->mapToGlobal(p));
+    QApplication::sendEvent(Canvas(), &event);
+    ui::SetPopupMenuHandlerForTesting({});
+    return shown;
+  }
+
+  test::Editor e_;
+  vx::VxDocument* doc_ = nullptr;
+  ui::Window* window_ = nullptr;
+};
+
+TEST_F(CanvasEditing, ADragStopsAtThePagesEdgeButALineDoesNot) {
+  Select(u"box");
+  Drag(At(640, 220), {At(660, 220), At(800, 220)});
+  EXPECT_EQ(Left(u"box"), 801 - 80) << "left = page width + 1 - width";
+  Select(u"line");
+  Drag(At(640, 360), {At(660, 360), At(800, 360)});
+  EXPECT_GT(Left(u"line"), 801 - 80);
+}
+
+TEST_F(CanvasEditing, ArrowsNudgeByOneScreenPixelAndStopBeforeTheEdge) {
+  window_->setFocus();
+  Select(u"box");
+  e_.view->Canvas().SetZoom(2.0);
+  g_zoomFactor = 2.0f;
+  test::KeyPress(window_, Qt::Key_Right);
+  EXPECT_DOUBLE_EQ(Left(u"box"), 600.5);
+  test::KeyPress(window_, Qt::Key_Left);
+  test::KeyPress(window_, Qt::Key_Left);
+  EXPECT_DOUBLE_EQ(Left(u"box"), 599.5);
+  U(u"box")->put_Left(720.8);
+  test::KeyPress(window_, Qt::Key_Right);
+  EXPECT_DOUBLE_EQ(Left(u"box"), 801 - 80 - 1);
+  U(u"box")->put_Top(0.2);
+  test::KeyPress(window_, Qt::Key_Up);
+  double top = 1;
+  U(u"box")->get_Top(top);
+  EXPECT_EQ(top, 0);
+  // A locked part stays.
+  U(u"box")->put_Protect(1);
+  test::KeyPress(window_, Qt::Key_Left);
+  EXPECT_DOUBLE_EQ(Left(u"box"), 801 - 80 - 1);
+}
+
+TEST_F(CanvasEditing, TheViewsKeysActOnlyWhenAimedAtTheView) {
+  window_->setFocus();
+  const int units = Screen().UnitCount();
+  // Typing into a position box never deletes the part.
+  Select(u"box");
+  QLineEdit* box = e_.frame->PositionBox(0);
+  ASSERT_FALSE(box->isHidden());
+  test::KeyPress(box, Qt::Key_Delete);
+  EXPECT_EQ(Screen().UnitCount(), units);
+  test::KeyPress(box, Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(Screen().Selection().size(), 1u);
+  // On the canvas: Ctrl+A selects the page, Delete refuses a selection with border units.
+  test::KeyPress(window_, Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(int(Screen().Selection().size()), units);
+  test::KeyPress(window_, Qt::Key_Delete);
+  EXPECT_EQ(Screen().UnitCount(), units);
+  Select(u"box");
+  test::KeyPress(window_, Qt::Key_Delete);
+  EXPECT_EQ(U(u"box"), nullptr);
+  // Ctrl+Shift+Z is swallowed with nothing to redo; Ctrl+Z undoes, then it redoes.
+  test::KeyPress(window_, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(U(u"box"), nullptr);
+  test::KeyPress(window_, Qt::Key_Z, Qt::ControlModifier);
+  ASSERT_NE(U(u"box"), nullptr);
+  e_.frame->Commands().State(kCmdRedo);  // the rule keeps what it found
+  test::KeyPress(window_, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(U(u"box"), nullptr);
+}
+
+// The captions of a menu's items, "-" for a separator.
+std::vector<std::string> Captions(const std::vector<PopupMenuItem>& items) {
+  std::vector<std::string> texts;
+  for (const PopupMenuItem& i : items) texts.push_back(i.IsSeparator() ? "-" : i.text);
+  return texts;
+}
+const PopupMenuItem* SubMenu(const std::vector<PopupMenuItem>& items, const std::string& caption) {
+  for (const PopupMenuItem& i : items)
+    if (i.text == caption && !i.items.empty()) return &i;
+  return nullptr;
+}
+
+TEST_F(CanvasEditing, TheRightClickMenuOnThePageHasItsSubMenusAndRules) {
+  Select(u"box");
+  const std::vector<PopupMenuItem> menu = RightClick(300, 300);
+  EXPECT_EQ(Captions(menu),
+            (std::vector<std::string>{"属性(&P)", "-", "插入", "图库", "-", "剪切(&T)         \tCtrl+X", "复制(&C)\tCtrl+C",
+                                      "多重复制(&D)\tCtrl+D", "粘贴(&P)\tCtrl+V", "删除(&D)\tDel", "-", "全选(&A)\tCtrl+A", "-",
+                                      "对齐", "层次", "旋转", "-", "组合", "-", "图象比例", "-", "网格", "网格宽度", "-",
+                                      "模拟状态", "-", "画面"}));
+  const PopupMenuItem* insert = SubMenu(menu, "插入");
+  ASSERT_NE(insert, nullptr);
+  std::vector<int> commands;
+  for (size_t i = 0; i < insert->items.size(); ++i) {
+    const PopupMenuItem& item = insert->items[i];
+    if (item.IsSeparator()) continue;
+    commands.push_back(item.command);
+    const bool joined = item.command == 53062 || item.command == 53064 || item.command == 53065;
+    const bool last = i + 1 == insert->items.size();
+    EXPECT_EQ(!last && insert->items[i + 1].IsSeparator(), !joined && !last) << item.command;
+  }
+  EXPECT_EQ(commands.size(), 33u);
+  EXPECT_EQ(commands.front(), 53042);
+  EXPECT_EQ(commands.back(), 53048);
+  // The timer is placed from the toolbox; the alarm bar is the view's own.
+  for (const PopupMenuItem& item : insert->items) {
+    if (item.command == kCmdInsertTimer) EXPECT_FALSE(item.enabled);
+    if (item.command == 53042 || item.command == kCmdInsertAlarmBar) EXPECT_TRUE(item.enabled) << item.command;
+  }
+  const PopupMenuItem* gallery = SubMenu(menu, "图库");
+  ASSERT_NE(gallery, nullptr);
+  EXPECT_EQ(gallery->items[0].command, kCmdOpenGallery);
+  EXPECT_EQ(gallery->items[0].text, "打开图库(&O)");
+  // The rows follow the one selected part: copy yes, alignment no.
+  EXPECT_TRUE(menu[6].enabled);
+  const PopupMenuItem* align = SubMenu(menu, "对齐");
+  ASSERT_NE(align, nullptr);
+  EXPECT_EQ(align->items.size(), 12u);
+  EXPECT_FALSE(align->items[0].enabled);
+  const PopupMenuItem* grid = SubMenu(menu, "网格宽度");
+  ASSERT_NE(grid, nullptr);
+  ASSERT_EQ(grid->items.size(), 13u);
+  EXPECT_TRUE(grid->items[4].checked) << "8";
+  // A chosen item runs its command.
+  ASSERT_FALSE(RightClick(300, 300, kCmdSelectAll).empty());
+  EXPECT_EQ(Screen().Selection().size(), size_t(Screen().UnitCount()));
+}
+
+TEST_F(CanvasEditing, NoMenuBesideThePageOrWithoutAProject) {
+  EXPECT_TRUE(RightClick(820, 100).empty()) << "right of the page";
+  EXPECT_TRUE(RightClick(100, 490).empty()) << "below the page";
+  EXPECT_FALSE(RightClick(799, 479).empty());
+  ASSERT_TRUE(e_.frame->Commands().Run(kCmdClose));
+  EXPECT_TRUE(RightClick(100, 100).empty());
+}
+
+}  // namespace
+}  // namespace kv
