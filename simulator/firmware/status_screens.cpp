@@ -181,7 +181,7 @@ void download_screen_draw() {
   lcd_fill_rect_front(0, 0, lcd_columns, lcd_rows, 0xC9C900, lcd_owner_overlay);
   lcd_draw_shaded_frame_front(40, 102, 400, 116, 8, 8, 0xFFFF, lcd_owner_overlay);
   lcd_fill_rect_front(40, 102, 440, 218, 255, lcd_owner_overlay);
-  lcd_draw_text_front(90, 107, 2, 2, 0xFF0000, reinterpret_cast<const uint8_t*>(gbk_text("   正在下载工程").c_str()),
+  lcd_draw_text_front(90, 107, 2, 2, 0xFF0000, gbk_text("   正在下载工程"),
                       lcd_owner_overlay);
   firmware_version_draw(device_text);
 }
@@ -212,6 +212,7 @@ void download_progress_draw(char* text) {
 void safe_mode_screen_draw() {
   lcd_fill_rect_front(0, 0, lcd_columns, lcd_rows, 255, lcd_owner_cursor);
   firmware_version_draw(device_text);
-  const char* text = system_params.ui_language == 0 ? gbk_text("安全模式运行!").c_str() : "Safe mode operation!";
-  lcd_draw_text_front(136, 132, 1, 1, 0xFFFFFF, reinterpret_cast<const uint8_t*>(text), lcd_owner_overlay);
+  const uint8_t* text = system_params.ui_language == 0 ? gbk_text("安全模式运行!")
+                                                      : reinterpret_cast<const uint8_t*>("Safe mode operation!");
+  lcd_draw_text_front(136, 132, 1, 1, 0xFFFFFF, text, lcd_owner_overlay);
 }
