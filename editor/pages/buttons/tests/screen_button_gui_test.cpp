@@ -21,7 +21,6 @@
 #include "page_sheet_support.h"
 #include "pages/buttons/highpage.h"
 #include "pages/buttons/screenbutton.h"
-#include "pages/galleries.h"
 #include "project/link_records.h"
 #include "project/tables.h"
 #include "view/visibility_page.h"
@@ -247,16 +246,8 @@ TEST_F(ScreenButtonPage, AnOutlineFromTheGalleryTakesThePartsPlaceAndColours) {
   vx::VxUnit* part = Insert(53044);
   ASSERT_NE(part, nullptr);
   // The gallery stands in with the screen button's own template as its outline.
-  vx::VxControl gallery;
-  ASSERT_EQ(gallery.Run(Utf8ToUtf16((e_.program.path() / "Default" / "3.dll").string())), 0);
-  bool answer = false;
-  SetAppearanceGallery([&](QWidget*) {
-    vx::VxSheet* sheet = gallery.ActiveSheet();
-    sheet->ClearSelection();
-    sheet->Select(sheet->UnitAt(0));
-    gallery.CopyToClipboard();
-    return answer;
-  });
+  TemplateGallery gallery(e_.program.path(), 3);
+  ASSERT_TRUE(gallery.Loaded());
   vx::CopyTextToClipboard(u"kept");
   ASSERT_TRUE(OkOn(part, [&](S& g) {
     g.SetItemColor(S::kIdBackColor, 0x00FF00);
@@ -264,7 +255,7 @@ TEST_F(ScreenButtonPage, AnOutlineFromTheGalleryTakesThePartsPlaceAndColours) {
     vx::VxUnit* before = g.Part();
     g.Click(S::kIdAppearance);  // cancelled
     EXPECT_EQ(g.Part(), before);
-    answer = true;
+    gallery.answer = true;
     g.Click(S::kIdAppearance);
     QCoreApplication::processEvents();
     vx::VxUnit* outline = g.Part();
@@ -274,7 +265,6 @@ TEST_F(ScreenButtonPage, AnOutlineFromTheGalleryTakesThePartsPlaceAndColours) {
     EXPECT_EQ(Bounds(*outline), (std::array{kPreviewLeft, kPreviewTop, kPreviewWidth, kPreviewHeight}));
     EXPECT_EQ(Property(*outline, u"SHAPE0.rc2.backColor"), u"65280");
   }));
-  SetAppearanceGallery({});
   EXPECT_EQ(vx::ReadClipboardText(), std::u16string(u"kept"));
   EXPECT_EQ(Lines(*Placed())[43], "65280");
 }
