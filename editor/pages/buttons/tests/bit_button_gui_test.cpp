@@ -286,16 +286,8 @@ TEST_F(BitButtonPages, AnOutlineFromTheGalleryTakesThePartsPlaceAndLooks) {
   vx::VxUnit* part = Insert(53042);
   ASSERT_NE(part, nullptr);
   // The gallery stands in with the bit button's own template as its outline.
-  vx::VxControl gallery;
-  ASSERT_EQ(gallery.Run(Utf8ToUtf16((e_.program.path() / "Default" / "1.dll").string())), 0);
-  bool answer = false;
-  SetAppearanceGallery([&](QWidget*) {
-    vx::VxSheet* sheet = gallery.ActiveSheet();
-    sheet->ClearSelection();
-    sheet->Select(sheet->UnitAt(0));
-    gallery.CopyToClipboard();
-    return answer;
-  });
+  TemplateGallery gallery(e_.program.path(), 1);
+  ASSERT_TRUE(gallery.Loaded());
   vx::CopyTextToClipboard(u"kept");
   ASSERT_TRUE(EditButton(part, [&](ButtonSheet& s) {
     CBitbutton& g = s.general;
@@ -309,7 +301,7 @@ TEST_F(BitButtonPages, AnOutlineFromTheGalleryTakesThePartsPlaceAndLooks) {
     vx::VxUnit* before = g.Part();
     g.Click(CBitbutton::kIdAppearance);  // cancelled
     EXPECT_EQ(g.Part(), before);
-    answer = true;
+    gallery.answer = true;
     g.Click(CBitbutton::kIdAppearance);
     QCoreApplication::processEvents();
     vx::VxUnit* outline = g.Part();
@@ -322,7 +314,6 @@ TEST_F(BitButtonPages, AnOutlineFromTheGalleryTakesThePartsPlaceAndLooks) {
     EXPECT_EQ(g.State(), 1);
     s.sheet.Click(ui::kIdOk);
   }));
-  SetAppearanceGallery({});
   EXPECT_EQ(vx::ReadClipboardText(), std::u16string(u"kept"));
   const std::vector<std::string> lines = Lines(*Placed());
   ASSERT_EQ(lines.size(), 100u);

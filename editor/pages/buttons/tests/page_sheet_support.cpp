@@ -8,6 +8,7 @@
 #include "engine/api/model.h"
 #include "engine/api/script.h"
 #include "pages/buttons/button_pages.h"
+#include "pages/galleries.h"
 #include "platform/ui/modal_loop.h"
 
 namespace kv::pages::test {
@@ -74,5 +75,21 @@ std::vector<std::string> PageSheets::MessagesFrom(size_t from) const {
   const std::vector<std::string> all = e_.Messages();
   return {all.begin() + std::ptrdiff_t(std::min(from, all.size())), all.end()};
 }
+
+TemplateGallery::TemplateGallery(const std::filesystem::path& program, int kind)
+    : gallery_(std::make_unique<vx::VxControl>()) {
+  loaded_ = gallery_->Run(Utf8ToUtf16((program / "Default" / (std::to_string(kind) + ".dll")).string())) == 0;
+  SetAppearanceGallery([this](QWidget*) {
+    vx::VxSheet* sheet = gallery_->ActiveSheet();
+    if (sheet != nullptr && sheet->UnitCount() > 0) {
+      sheet->ClearSelection();
+      sheet->Select(sheet->UnitAt(0));
+      gallery_->CopyToClipboard();
+    }
+    return answer;
+  });
+}
+
+TemplateGallery::~TemplateGallery() { SetAppearanceGallery({}); }
 
 }  // namespace kv::pages::test

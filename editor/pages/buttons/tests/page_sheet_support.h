@@ -3,7 +3,9 @@
 // opened by a double-click on the canvas, as the user does.
 #pragma once
 #include <array>
+#include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "view_support.h"
 
 namespace vx {
+class VxControl;
 class VxDocument;
 class VxUnit;
 }  // namespace vx
@@ -45,6 +48,21 @@ class PageSheets {
 
 // A unit's left, top, width and height.
 std::array<double, 4> Bounds(vx::VxUnit& unit);
+
+// The appearance gallery standing in with a part template of the program folder
+// ("Default/<kind>.dll") as its outline, until the stand-in goes: it copies the template's
+// part to the clipboard and ends with OK while `answer` is true, else it is cancelled.
+class TemplateGallery {
+ public:
+  TemplateGallery(const std::filesystem::path& program, int kind);
+  ~TemplateGallery();
+  bool Loaded() const { return loaded_; }
+  bool answer = false;
+
+ private:
+  std::unique_ptr<vx::VxControl> gallery_;
+  bool loaded_ = false;
+};
 
 template <class Page>
 Page* PageOf(ui::PropertySheet& sheet, int index) {

@@ -15,7 +15,9 @@
 #include <functional>
 
 #include "common/gbk.h"
+#include "engine/api/control.h"
 #include "engine/api/model.h"
+#include "engine/api/window.h"
 #include "page_sheet_support.h"
 #include "pages/buttons/highpage.h"
 #include "pages/buttons/screenbutton.h"
@@ -238,6 +240,33 @@ TEST_F(ScreenButtonPage, HiddenButtonAndMacro) {
   ASSERT_TRUE(record.Ok()) << record.error;
   EXPECT_EQ(record.record[100], 1);
   EXPECT_EQ(record.record[101], 1);
+}
+
+TEST_F(ScreenButtonPage, AnOutlineFromTheGalleryTakesThePartsPlaceAndColours) {
+  vx::VxUnit* part = Insert(53044);
+  ASSERT_NE(part, nullptr);
+  // The gallery stands in with the screen button's own template as its outline.
+  TemplateGallery gallery(e_.program.path(), 3);
+  ASSERT_TRUE(gallery.Loaded());
+  vx::CopyTextToClipboard(u"kept");
+  ASSERT_TRUE(OkOn(part, [&](S& g) {
+    g.SetItemColor(S::kIdBackColor, 0x00FF00);
+    QCoreApplication::processEvents();
+    vx::VxUnit* before = g.Part();
+    g.Click(S::kIdAppearance);  // cancelled
+    EXPECT_EQ(g.Part(), before);
+    gallery.answer = true;
+    g.Click(S::kIdAppearance);
+    QCoreApplication::processEvents();
+    vx::VxUnit* outline = g.Part();
+    ASSERT_NE(outline, nullptr);
+    EXPECT_NE(outline, before);
+    EXPECT_EQ(IdOf(*outline), 3);
+    EXPECT_EQ(Bounds(*outline), (std::array{kPreviewLeft, kPreviewTop, kPreviewWidth, kPreviewHeight}));
+    EXPECT_EQ(Property(*outline, u"SHAPE0.rc2.backColor"), u"65280");
+  }));
+  EXPECT_EQ(vx::ReadClipboardText(), std::u16string(u"kept"));
+  EXPECT_EQ(Lines(*Placed())[43], "65280");
 }
 
 TEST_F(ScreenButtonPage, CancelChangesNothing) {
