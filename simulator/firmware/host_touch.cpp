@@ -2,6 +2,7 @@
 #include "simulator/firmware/host_touch.h"
 
 #include "simulator/firmware/lcd.h"
+#include "simulator/firmware/retained_files.h"
 
 volatile TouchPoint touch_press_point = {0, 0};
 volatile uint8_t touch_down_latch = 0;
@@ -14,6 +15,9 @@ volatile uint8_t keypad_state = 0;
 void host_touch_down(int32_t x, int32_t y) {
   touch_press_point.x = x;
   touch_press_point.y = y;
+  // The PC's touch controller reads the press point itself, so a calibration can finish.
+  touch_calibration.raw[0] = uint16_t(y < 0 ? 0 : y);
+  touch_calibration.raw[1] = uint16_t(x < 0 ? 0 : x);
   touch_down_latch = 1;
 }
 

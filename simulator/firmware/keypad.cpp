@@ -7,6 +7,8 @@
 
 #include "simulator/firmware/boot.h"
 #include "simulator/firmware/buzzer.h"
+#include "simulator/firmware/calibration.h"
+#include "simulator/firmware/sys_menu.h"
 #include "simulator/firmware/keyboard.h"
 #include "simulator/firmware/lcd.h"
 #include "simulator/firmware/lcd_draw.h"
@@ -602,6 +604,13 @@ void popup_touch() {
     case popup_upper_keyboard:
     case popup_symbol_keyboard:
     case popup_lower_keyboard: ascii_keyboard_touch(); break;
+    case popup_calibration:
+      if (touch_raw_valid == 1) calib_touch_step();
+      break;
+    case popup_system_menu: system_menu_touch(); break;
+    case popup_password_screen: password_setting_touch(); break;
+    case popup_time_screen: time_setting_touch(); break;
+    case popup_saver_screen: saver_setting_touch(); break;
     default: break;
   }
 }

@@ -8,6 +8,7 @@
 #include "simulator/firmware/alarm_file.h"
 #include "simulator/firmware/boot.h"
 #include "simulator/firmware/buzzer.h"
+#include "simulator/firmware/calibration.h"
 #include "simulator/firmware/history_file.h"
 #include "simulator/firmware/host_services.h"
 #include "simulator/firmware/lcd.h"
@@ -21,6 +22,7 @@
 #include "simulator/firmware/retained_files.h"
 #include "simulator/firmware/screen_draw.h"
 #include "simulator/firmware/screen_files.h"
+#include "simulator/firmware/sys_menu.h"
 #include "simulator/firmware/sys_screen.h"
 #include "simulator/firmware/system_params.h"
 #include "simulator/firmware/ui_task.h"
@@ -220,8 +222,10 @@ void function_key_action(int32_t part) {
       buzzer_beep();
       hw_hook();  // the restart line: nothing on the PC
       break;
+    case 3: saver_setting_open(); break;
     case 4: recipe_transfer_request(); break;
     case 5: recipe_read_from_words(); break;
+    case 6: time_setting_open(); break;
     case 8: recipe_group_step(-1); break;
     case 9: recipe_group_step(1); break;
     case 10: recipe_store_group(); break;
@@ -229,6 +233,8 @@ void function_key_action(int32_t part) {
     case 12:
     case 13:
     case 14: alarm_table_scroll(code); break;
+    case 15: calibration_open(); break;
+    case 16: system_menu_open(); break;
     case 17:
       keypad_request = KeypadRequest{keypad_owner_level_change, 0.0, 99999999.0, 0, data_type_u32, 1, 11};
       keypad_request_open();
@@ -259,8 +265,7 @@ void function_key_action(int32_t part) {
     case 32:
     case 33: history_table_scroll(code); break;
     case 34: recipe_load_group(); break;
-    // 3, 6, 15 and 16 open the built-in setting screens, which are not in the runtime
-    // yet; 1 and 7 do nothing; other codes have no function.
+    // 1 and 7 do nothing; other codes have no function.
     default: break;
   }
   part_notification_write(part);

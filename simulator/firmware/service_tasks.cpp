@@ -9,6 +9,7 @@
 #include "simulator/firmware/alarm_scan.h"
 #include "simulator/firmware/boot.h"
 #include "simulator/firmware/buzzer.h"
+#include "simulator/firmware/calibration.h"
 #include "simulator/firmware/com_link.h"
 #include "simulator/firmware/com_serial.h"
 #include "simulator/firmware/data_transfer.h"
@@ -120,6 +121,7 @@ void housekeeping_cycle() {
     saver_active = 1;
   }
   hw_hook();
+  calib_check_step();
   hw_hook(housekeeping_blink);
   housekeeping_blink ^= 1;
 }

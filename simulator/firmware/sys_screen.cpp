@@ -5,6 +5,7 @@
 
 #include "platform/rt_kernel.h"
 #include "simulator/firmware/host_services.h"
+#include "simulator/firmware/calibration.h"
 #include "simulator/firmware/host_touch.h"
 #include "simulator/firmware/keyboard.h"
 #include "simulator/firmware/keypad.h"
@@ -14,6 +15,7 @@
 #include "simulator/firmware/part_refresh.h"
 #include "simulator/firmware/part_table.h"
 #include "simulator/firmware/status_screens.h"
+#include "simulator/firmware/sys_menu.h"
 #include "simulator/firmware/system_params.h"
 
 uint8_t sys_requests[sys_request_room];
@@ -47,6 +49,38 @@ static void serve_requests() {
   for (int n = 0; n < sys_request_served; ++n) {
     if (sys_requests[n] != 1) continue;
     switch (n) {
+      case sys_request_calib_start:
+        take(n);
+        calib_screen_start();
+        break;
+      case 1:
+        take(n);
+        calib_cross2_show();
+        break;
+      case 2:
+        take(n);
+        calib_cross3_show();
+        break;
+      case 3:
+        take(n);
+        calib_cross3_mark();
+        break;
+      case sys_request_system_menu:
+        take(n);
+        sys_menu_draw();
+        break;
+      case sys_request_time_screen:
+        take(n);
+        time_setting_draw();
+        break;
+      case sys_request_password_screen:
+        take(n);
+        password_setting_draw();
+        break;
+      case sys_request_saver_screen:
+        take(n);
+        saver_setting_draw();
+        break;
       case sys_request_hook:
         take(n);
         hw_hook();

@@ -5,6 +5,7 @@
 #include "simulator/firmware/boot.h"
 #include "simulator/firmware/host_services.h"
 #include "simulator/firmware/keypad.h"
+#include "simulator/firmware/sys_menu.h"
 #include "simulator/firmware/link_record.h"
 #include "simulator/firmware/macro_files.h"
 #include "simulator/firmware/page_loader.h"
@@ -163,6 +164,7 @@ static void new_press() {
   }
   // A key still shown pressed drops the press.
   if (keypad_state != 0) return;
+  if (portrait_mode == 1) touch_point_turn_portrait();
   if (popup_kind == 0) {
     touch_hit_test();
   } else {
