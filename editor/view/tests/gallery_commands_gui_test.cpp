@@ -3,7 +3,9 @@
 // it in one of the user's galleries through the gallery manager.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QToolBar>
 #include <QTreeWidget>
 
 #include <cmath>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "common/gbk.h"
+#include "editor/shell/frame/command_layout.h"
 #include "engine/api/control.h"
 #include "engine/api/document.h"
 #include "engine/api/model.h"
@@ -137,7 +140,14 @@ TEST_F(GalleryCommands, TheGalleryListHandsOverOneEntryWhichLandsWhereTheUserDra
     vx::VxOnHostNotification(list->Preview().Document(), vx::kNotifyDblClick, 0, nullptr);
     EXPECT_FALSE(list->InModalLoop());
   });
-  ASSERT_TRUE(e_.frame->Commands().Run(kCmdOpenGallery));
+  // The properties bar's button.
+  QToolBar* bar = e_.frame->CommandBar(kBarProperties);
+  ASSERT_NE(bar, nullptr);
+  QAction* open = e_.frame->Commands().Action(kCmdOpenGallery);
+  ASSERT_TRUE(open != nullptr && bar->actions().contains(open));
+  e_.frame->Commands().UpdateActions();
+  ASSERT_TRUE(open->isEnabled());
+  open->trigger();
   ASSERT_TRUE(ran);
   EXPECT_EQ(g_currentKind, kGalleryPartKind);
   ASSERT_TRUE(e_.view->GalleryPlacementPending());
@@ -298,7 +308,11 @@ TEST_F(GalleryCommands, TheWizardMakesAnEntryOfTheSelectionAndTheManagerStoresIt
     wizard->Click(ui::kIdOk);
     EXPECT_FALSE(wizard->InModalLoop());
   });
-  ASSERT_TRUE(e_.frame->Commands().Run(kCmdMakeGallery));
+  QAction* make = e_.frame->Commands().Action(kCmdMakeGallery);
+  ASSERT_TRUE(make != nullptr && e_.frame->CommandBar(kBarProperties)->actions().contains(make));
+  e_.frame->Commands().UpdateActions();
+  ASSERT_TRUE(make->isEnabled());
+  make->trigger();
   ASSERT_TRUE(wizardRan);
   ASSERT_TRUE(managerRan);
   EXPECT_EQ(screen.UnitCount(), screenUnits);
@@ -311,6 +325,27 @@ TEST_F(GalleryCommands, TheWizardMakesAnEntryOfTheSelectionAndTheManagerStoresIt
   EXPECT_EQ(sheet->UnitAt(5)->Name(), u"AA");
   EXPECT_EQ(Frame(*sheet->UnitAt(5)), (std::vector<double>{110, 90, 80, 60}));
   EXPECT_TRUE(e_.Messages().empty());
+}
+
+TEST_F(GalleryCommands, AtMostFiveHundredSelectedUnitsAreCaptured) {
+  std::vector<vx::VxUnit*> units;
+  for (int i = 0; i < 600; ++i)
+    units.push_back(vx::VxCreateUnit(*Doc(), &Screen(), u"rect", 10 + i % 60 * 12, 10 + i / 60 * 12, 10, 10));
+  Screen().ClearSelection();
+  for (vx::VxUnit* unit : units) Screen().Select(unit);
+  size_t captured = 0;
+  ui::QueueModalActionForTesting([&](QWidget* window) {
+    auto* wizard = dynamic_cast<MakeGalleryDialog*>(window);
+    ASSERT_NE(wizard, nullptr);
+    captured = wizard->Captured().size();
+    EXPECT_EQ(wizard->Captured().front(), units.front());
+    EXPECT_EQ(wizard->Captured().back(), units[499]);
+    wizard->Click(MakeGalleryDialog::kIdSelectedArea);
+    EXPECT_EQ(Screen().Selection().size(), 500u);
+    wizard->Click(ui::kIdCancel);
+  });
+  ASSERT_TRUE(e_.frame->Commands().Run(kCmdMakeGallery));
+  EXPECT_EQ(captured, 500u);
 }
 
 TEST_F(GalleryCommands, TheSelectedAreaWithNothingSelectedSaysSoAndHandsNothingOn) {
