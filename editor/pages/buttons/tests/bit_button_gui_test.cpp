@@ -316,15 +316,7 @@ TEST_F(BitButtonPages, AnOutlineFromTheGalleryTakesThePartsPlaceAndLooks) {
     ASSERT_NE(outline, nullptr);
     EXPECT_NE(outline, before);
     EXPECT_EQ(IdOf(*outline), 1);
-    double left = 0, top = 0, width = 0, height = 0;
-    outline->get_Left(left);
-    outline->get_Top(top);
-    outline->get_Width(width);
-    outline->get_Height(height);
-    EXPECT_EQ(left, kPreviewLeft);
-    EXPECT_EQ(top, kPreviewTop);
-    EXPECT_EQ(width, kPreviewWidth);
-    EXPECT_EQ(height, kPreviewHeight);
+    EXPECT_EQ(Bounds(*outline), (std::array{kPreviewLeft, kPreviewTop, kPreviewWidth, kPreviewHeight}));
     EXPECT_EQ(Property(*outline, u"SHAPE0.rc2.backColor"), u"255");
     EXPECT_EQ(Property(*outline, u"SHAPE1.rc2.backColor"), std::u16string(u"65280"));
     EXPECT_EQ(g.State(), 1);

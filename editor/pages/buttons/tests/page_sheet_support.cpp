@@ -59,6 +59,15 @@ bool PageSheets::Edit(vx::VxUnit* unit, const std::function<void(ui::PropertyShe
   return ran;
 }
 
+std::array<double, 4> Bounds(vx::VxUnit& unit) {
+  std::array<double, 4> b{};
+  unit.get_Left(b[0]);
+  unit.get_Top(b[1]);
+  unit.get_Width(b[2]);
+  unit.get_Height(b[3]);
+  return b;
+}
+
 vx::VxUnit* PageSheets::Placed() { return Screen().UnitAt(Screen().UnitCount() - 1); }
 
 std::vector<std::string> PageSheets::MessagesFrom(size_t from) const {

@@ -2,6 +2,7 @@
 // project of two screens open: parts placed with the insert commands and their sheets
 // opened by a double-click on the canvas, as the user does.
 #pragma once
+#include <array>
 #include <functional>
 #include <string>
 #include <utility>
@@ -41,6 +42,9 @@ class PageSheets {
   kv::test::Editor e_;
   std::string path_;
 };
+
+// A unit's left, top, width and height.
+std::array<double, 4> Bounds(vx::VxUnit& unit);
 
 template <class Page>
 Page* PageOf(ui::PropertySheet& sheet, int index) {

@@ -189,12 +189,7 @@ void CDatainput::OnDataTypeChange() {
   const int total = int(ItemInt(kIdTotal)), decimals = int(ItemInt(kIdDecimals));
   const int max = MaxDisplayDigits(type);
   SetDigitRanges(max, max);
-  if (max > 0 && max < 10) {
-    // Digits the new type cannot show start again from four; decimals beyond it from none
-    // (cleared first, so that the new total is not refused for them).
-    if (decimals > max) SetItemText(kIdDecimals, "0");
-    if (total > max || decimals > max) SetItemText(kIdTotal, "4");
-  }
+  FitDigitsToType(max, total, decimals);
   if (type == kNumericBcd16 || type == kNumericBcd32) {
     EnableDecimals(false);
     // The total as it stands now: the preview's digits are those that are stored.

@@ -113,14 +113,7 @@ void CDataShow::OnDataTypeChange() {
     SetItemText(kIdDecimals, "0");
   }
   SetDigitRanges(max, max);
-  if (max > 0 && max < 10) {
-    // Digits the new type cannot show start again from four; decimals beyond it from none.
-    if (total > max) SetItemText(kIdTotal, "4");
-    if (decimals > max) {
-      SetItemText(kIdTotal, "4");
-      SetItemText(kIdDecimals, "0");
-    }
-  }
+  FitDigitsToType(max, total, decimals);
   FillDisplayTypes(type);
   TellAdvancedLimits(type);
   SetItemSel(kIdDisplayType, 0);

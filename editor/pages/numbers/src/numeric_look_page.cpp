@@ -93,6 +93,13 @@ void NumericLookPage::SetDigitRanges(int total, int decimals) {
   if (auto* s = ItemAs<ui::SpinButton>(kIdDecimalsSpin); s != nullptr && decimals >= 0) s->SetRange(0, decimals);
 }
 
+void NumericLookPage::FitDigitsToType(int max, int total, int decimals) {
+  if (max <= 0 || max >= 10) return;
+  // The decimals are cleared first, so that the new total is not refused for them.
+  if (decimals > max) SetItemText(kIdDecimals, "0");
+  if (total > max || decimals > max) SetItemText(kIdTotal, "4");
+}
+
 void NumericLookPage::EnableDecimals(bool enable) {
   for (int id : {kIdDecimalsLabel, kIdDecimals, kIdDecimalsSpin}) EnableItem(id, enable);
 }

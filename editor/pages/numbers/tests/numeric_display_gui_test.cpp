@@ -199,8 +199,13 @@ TEST_F(NumericDisplayPages, DigitsFollowTheDataAndDisplayType) {
     EXPECT_EQ(s.advanced.ItemText(A::kIdLow), "-2147483647");
     EXPECT_EQ(s.advanced.ItemText(A::kIdHigh), "2147483647");
     g.SetItemText(D::kIdTotal, "10");
+    g.SetItemText(D::kIdDecimals, "6");
+    const size_t quiet = MessageCount();
     g.SetItemSel(D::kIdDataType, kNumericU16);
     g.SendCommand(D::kIdDataType, ui::Notify::SelChange);
+    // Decimals beyond the new type's digits go with the total, without a word.
+    EXPECT_EQ(MessagesFrom(quiet), std::vector<std::string>{});
+    EXPECT_EQ(g.ItemText(D::kIdDecimals), "0");
     EXPECT_EQ(g.ItemText(D::kIdTotal), "4");
     EXPECT_EQ(g.ItemCount(D::kIdDisplayType), 3);
     // Hexadecimal shows no point.

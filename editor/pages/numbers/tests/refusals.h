@@ -1,6 +1,7 @@
 // The refusals of a numeric sheet's OK, one table row each: the row's settings are made on
 // a freshly opened sheet and OK is pressed; the sheet stays open, the row's messages are
-// the ones shown, and the part keeps its place and its list.
+// the ones shown, and the part keeps its place and its list. A row's `after` looks at the
+// open sheet after the refusal.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@ struct Refusal {
   const char* name;
   std::function<void(Sheet&)> set;
   std::vector<std::string> messages;
+  std::function<void(Sheet&)> after = {};
 };
 
 // `edit` opens the part's sheet and runs its argument on it (as PageSheets::Edit does).
@@ -34,6 +36,7 @@ void ExpectRefusals(PageSheets& sheets, vx::VxUnit* part, Edit edit, std::span<c
       c.set(s);
       s.sheet.Click(ui::kIdOk);
       open = s.sheet.InModalLoop();
+      if (open && c.after) c.after(s);
     }));
     EXPECT_TRUE(open);
     EXPECT_EQ(sheets.MessagesFrom(seen), c.messages);

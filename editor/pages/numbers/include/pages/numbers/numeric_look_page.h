@@ -94,6 +94,9 @@ class NumericLookPage : public GeneralPage {
   // on the advanced page, the display type 0.
   void FillDisplayTypes(int type);
   void SetDigitRanges(int total, int decimals);
+  // After a change to a type of at most `max` digits (below 10): a total or decimals
+  // beyond it start again from a total of four, decimals beyond it from none.
+  void FitDigitsToType(int max, int total, int decimals);
   void EnableDecimals(bool enable);
   void TellAdvancedLimits(int type);
   virtual void OnDataTypeChange() = 0;
