@@ -16,6 +16,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -23,7 +24,9 @@
 #include <functional>
 #include <map>
 #include <thread>
+#include <vector>
 
+#include "common/crc16.h"
 #include "common/gbk.h"
 #include "common/md5.h"
 #include "common/zip_archive.h"
@@ -42,11 +45,13 @@
 #include "pages/numbers/number_pages.h"
 #include "platform/settings.h"
 #include "project/link_pages.h"
+#include "project/system_parameters.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/modal_loop.h"
 #include "platform/ui/property_sheet.h"
 #include "platform/ui/task_panel.h"
 #include "platform/core/tests/serial_port_pty_support.h"
+#include "platform/serial_port.h"
 #include "simulator/firmware/tests/modbus_slave_process.h"
 #include "tests/support/golden_image.h"
 #include "tests/support/script_answer.h"
@@ -132,6 +137,47 @@ std::string Line(const vx::VxUnit& unit, int line) {
   if (parts::ReadPartProperties(unit, image) != parts::PartListRead::kRead) return "<unread>";
   return image[size_t(line)];
 }
+
+// A PLC that answers every read of the panel in the right shape but wrongly, in turn from
+// station 2 and with a broken CRC; the words and bits it sends are all 0.
+class WrongAnswers {
+ public:
+  bool Start(const std::string& device) {
+    if (serial_port_open(&port_, device, serial_settings{9600, 8, serial_parity_none, 1}) != 0) return false;
+    thread_ = std::thread([this] { Serve(); });
+    return true;
+  }
+  ~WrongAnswers() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    serial_port_close(&port_);
+  }
+  int FromOtherStation() const { return otherStation_; }
+  int WithBadCrc() const { return badCrc_; }
+
+ private:
+  void Serve() {
+    while (!stop_) {
+      uint8_t request[256];
+      const int n = serial_port_read(&port_, request, sizeof request, serial_timeouts{20, 0, 200});
+      if (n != 8 || (request[1] != 1 && request[1] != 3)) continue;
+      const int count = request[4] << 8 | request[5];
+      const int bytes = request[1] == 1 ? (count + 7) / 8 : 2 * count;
+      const bool otherStation = (otherStation_ + badCrc_) % 2 == 0;
+      std::vector<uint8_t> answer = {uint8_t(otherStation ? request[0] + 1 : request[0]), request[1], uint8_t(bytes)};
+      answer.resize(answer.size() + size_t(bytes), 0);
+      const uint16_t crc = Crc16Modbus(answer.data(), answer.size());
+      answer.push_back(uint8_t(crc));
+      answer.push_back(uint8_t((crc >> 8) ^ (otherStation ? 0 : 0xFF)));
+      serial_port_write(&port_, answer.data(), answer.size());
+      ++(otherStation ? otherStation_ : badCrc_);
+    }
+  }
+  serial_port port_;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> otherStation_{0}, badCrc_{0};
+  std::thread thread_;
+};
 
 struct ArchiveEntries {
   std::map<std::string, std::string> byName;  // entry name lower-cased, its bytes
@@ -423,6 +469,22 @@ TEST_F(FirstProjectRoad, FromANewProjectToAPlcValueOnTheSimulatedPanel) {
         EXPECT_EQ(com1.stopBits, 0);
         EXPECT_EQ(com1.plcStation, 1);
       })) return;
+  // Without a touch for the saver's minutes the panel turns its back light off, and the
+  // next touch only lights it again: the road's touches come minutes apart on a slow
+  // machine.
+  if (!road_.Step("system parameters (系统参数): back light always on", [&] {
+        const bool opened = test::RunSettingsSheet([&] { Frame().RunCommand(kCmdSystemParameters); }, 1,
+                                                   [&](ui::PropertySheet& sheet) {
+                                                     ui::Dialog& page = *sheet.Page(0);
+                                                     if (page.ItemCheck(project::sp::kBacklightOn) == 0)
+                                                       page.Click(project::sp::kBacklightOn);
+                                                     ASSERT_TRUE(sheet.Click(ui::kIdOk));
+                                                     EXPECT_FALSE(sheet.InModalLoop())
+                                                         << ::testing::PrintToString(editor_->Messages());
+                                                   });
+        ASSERT_TRUE(opened) << "the system parameters sheet";
+        EXPECT_EQ(project::Tables().system.screenSaverMinutes, 0);
+      })) return;
   if (!road_.Step("second screen from the project tree (添加画面)", [&] {
         ASSERT_TRUE(AddScreenFromTree("第二画面", 0x00A0A0)) << "dialog 351";
         ASSERT_EQ(editor_->view->GetScreenCount(), 2);
@@ -470,6 +532,7 @@ TEST_F(FirstProjectRoad, FromANewProjectToAPlcValueOnTheSimulatedPanel) {
     EXPECT_EQ(t.links[0].baudRate, 3);
     EXPECT_EQ(t.links[0].dataBits, 1);
     EXPECT_EQ(t.links[0].plcStation, 1);
+    EXPECT_EQ(t.system.screenSaverMinutes, 0);
     vx::VxSheet& screen = Screen(0);
     ASSERT_GE(screen.UnitCount(), 6);
     std::map<int32_t, int> kinds;
@@ -572,6 +635,8 @@ TEST_F(FirstProjectRoad, FromANewProjectToAPlcValueOnTheSimulatedPanel) {
     Pump();
     EXPECT_TRUE(Commands().Launcher().Running());
     EXPECT_FALSE(Frame().Commands().State(kCmdSimulate).enabled) << "one simulator at a time";
+    EXPECT_FALSE(Frame().RunCommand(kCmdSimulate)) << "a second 离线模拟 while one runs";
+    EXPECT_TRUE(Commands().Launcher().Running());
     ASSERT_TRUE(AwaitFile(frames / "online.png", 180)) << "the first picture";
   })) return;
   road_.Step("the simulator polls the slave; 4x100 = 4321 is shown", [&] {
@@ -664,6 +729,23 @@ TEST_F(FirstProjectRoad, FromANewProjectToAPlcValueOnTheSimulatedPanel) {
   road_.Step("slave started again: the box goes", [&] {
     ASSERT_TRUE(slave_.start(pty_.b, 9600, 1, slaveLog_.string()));
     EXPECT_TRUE(awaitBox(0, 90)) << "the screen without the box";
+  });
+  road_.Step("a PLC answering from station 2 or with bad CRCs: not used", [&] {
+    slave_.stop();
+    WrongAnswers plc;
+    ASSERT_TRUE(plc.Start(pty_.b));
+    const auto end = Clock::now() + std::chrono::seconds(60);
+    while ((plc.FromOtherStation() < 3 || plc.WithBadCrc() < 3) && Clock::now() < end) {
+      Pump();
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_GE(plc.FromOtherStation(), 3);
+    EXPECT_GE(plc.WithBadCrc(), 3);
+    // The answers say 0: the panel still shows 4321 and runs on. A whole answer, right or
+    // wrong, tells the panel that the line is there, so no box shows.
+    test::ExpectMatchesGolden(look("frame.png", kNumeric), numericGolden, 0);
+    EXPECT_TRUE(Commands().Launcher().Running());
+    EXPECT_EQ(boxShown(), 0);
     test::WriteFile(frames / "box_gone", "");
   });
   road_.Step("a touch on the screen button shows the second screen", [&] {

@@ -12,6 +12,8 @@
 
 #include <QCoreApplication>
 
+#include <functional>
+
 #include "common/gbk.h"
 #include "engine/api/model.h"
 #include "page_sheet_support.h"
@@ -171,31 +173,32 @@ TEST_F(ScreenButtonPage, FunctionsThePageCannotDoAreRefused) {
 }
 
 TEST_F(ScreenButtonPage, StoredLinesThePageDoesNotExpect) {
+  const auto noFunctionRadio = [](S& g) {
+    for (int id : {S::kIdOpenScreen, S::kIdOpenPrevious, S::kIdCloseAndOpen, S::kIdCloseScreen})
+      EXPECT_EQ(g.ItemCheck(id), 0) << id;
+  };
+  const auto levelOne = [](S& g) { EXPECT_EQ(g.ItemString(S::kIdLevel, g.ItemSel(S::kIdLevel)), "1"); };
   const struct {
     const char* name;
     std::vector<std::pair<size_t, std::string>> stored;
     std::vector<std::pair<size_t, std::string>> written;
+    std::function<void(S&)> shown;
   } cases[] = {
       // A target beyond the project's sheets opens on the first one.
-      {"target 7 of 2 sheets", {{46, "7"}, {47, "7"}}, {{46, "0"}, {47, "0"}}},
+      {"target 7 of 2 sheets", {{46, "7"}, {47, "7"}}, {{46, "0"}, {47, "0"}}, {}},
       // A function outside 0..3 sets no radio, takes part in no check and stays.
-      {"function 9", {{45, "9"}}, {{45, "9"}}},
-      {"no level chosen", {{49, "-1"}}, {{49, "0"}}},
-      {"macro kept while not used", {{51, "0"}, {52, "6"}}, {{51, "0"}, {52, "6"}}},
-      {"no number in the delay", {{53, "x"}}, {{53, "0"}}},
-      {"reserved lines", {{62, "5"}, {69, "x"}}, {{62, "0"}, {69, "0"}}},
+      {"function 9", {{45, "9"}}, {{45, "9"}}, noFunctionRadio},
+      {"no level chosen", {{49, "-1"}}, {{49, "0"}}, levelOne},
+      {"macro kept while not used", {{51, "0"}, {52, "6"}}, {{51, "0"}, {52, "6"}}, {}},
+      {"no number in the delay", {{53, "x"}}, {{53, "0"}}, {}},
+      {"reserved lines", {{62, "5"}, {69, "x"}}, {{62, "0"}, {69, "0"}}, {}},
   };
   for (const auto& c : cases) {
     vx::VxUnit* part = Insert(53044, c.stored);
     ASSERT_NE(part, nullptr) << c.name;
     ASSERT_TRUE(OkOn(part, [&](S& g) {
-      if (std::string(c.name) == "function 9") {
-        for (int id : {S::kIdOpenScreen, S::kIdOpenPrevious, S::kIdCloseAndOpen, S::kIdCloseScreen})
-          EXPECT_EQ(g.ItemCheck(id), 0) << id;
-      }
-      if (std::string(c.name) == "no level chosen") {
-        EXPECT_EQ(g.ItemString(S::kIdLevel, g.ItemSel(S::kIdLevel)), "1");
-      }
+      SCOPED_TRACE(c.name);
+      if (c.shown) c.shown(g);
     })) << c.name;
     EXPECT_EQ(MessagesFrom(0), std::vector<std::string>{}) << c.name;
     const std::vector<std::string> lines = Lines(*Placed());
