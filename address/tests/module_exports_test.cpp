@@ -50,6 +50,7 @@ TEST(ModuleExports, EveryModuleLoadsWithItsExports) {
       {"Brisolt", {"qv_settext"}},
       {"Glimmex", {"qv_settext_ex"}},
       {"RQComReg", {"qv_convreg"}},
+      {"RQmca", {"qv_multicpy", "Multicpy"}},
   };
   for (const Expect& m : modules) {
     SCOPED_TRACE(m.module);

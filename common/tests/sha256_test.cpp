@@ -50,6 +50,6 @@ TEST(Sha256, HexDigestsBothWays) {
   std::string upper = hex;
   for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
   EXPECT_EQ(kv::Sha256::FromHex(upper), d);
-  for (const std::string bad : {std::string(), hex.substr(1), hex + "0", "g" + hex.substr(1), " " + hex.substr(1)})
+  for (const std::string& bad : {std::string(), hex.substr(1), hex + "0", "g" + hex.substr(1), " " + hex.substr(1)})
     EXPECT_EQ(kv::Sha256::FromHex(bad), std::nullopt) << bad;
 }

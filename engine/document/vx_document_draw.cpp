@@ -135,14 +135,14 @@ private:
         case 2: {
             const bool polygon = mode_ == 2;
             if (event == VxGesture::kMove) {
-                if (n == 1) AppendKind(p, polygon ? kKindClosing : kPointLineTo);
+                if (n == 1) AppendKind(p, polygon ? kKindClosing : uint8_t{kPointLineTo});
                 points_.back() = Snap(p, static_cast<int>(points_.size()) - 1, false, shift);
                 return true;
             }
             if (event == VxGesture::kPress) {
                 if (static_cast<int>(points_.size()) < kVxMaxLinePoints) {
                     if (polygon && n > 1) kinds_.back() = kPointLineTo;
-                    AppendKind(Snap(p, n, false, shift), polygon ? kKindClosing : kPointLineTo);
+                    AppendKind(Snap(p, n, false, shift), polygon ? kKindClosing : uint8_t{kPointLineTo});
                 }
                 return true;
             }

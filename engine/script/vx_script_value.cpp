@@ -230,7 +230,7 @@ void* VxScriptValue::operator new(std::size_t size) {
     return ::operator new(size);
 }
 
-void VxScriptValue::operator delete(void* record, std::size_t size) noexcept {
+void VxScriptValue::operator delete(void* record, [[maybe_unused]] std::size_t size) noexcept {
     if (!record) return;
 #if VX_VALUE_BLOCKS
     if (size == sizeof(VxScriptValue)) {

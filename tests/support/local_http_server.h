@@ -89,10 +89,10 @@ class ScriptedHttpServer {
  public:
   struct Reply {
     int status = 200;
-    std::string body;
+    std::string body{};
     long long announced = -2;     // Content-Length sent: -2 the body's size, -1 none (the close ends it)
     size_t cutAfter = std::string::npos;  // bytes of the body sent before the connection closes
-    std::string location;          // a Location header (for a 3xx status)
+    std::string location{};        // a Location header (for a 3xx status)
     bool hang = false;             // reads the request and never answers
     int pauseMs = 0;               // a pause between pieces of 4 KB, for a slow answer
   };

@@ -53,7 +53,7 @@ class FrameUi : public ::testing::Test {
   static void Type(QLineEdit* box, const QString& before, const QString& last) {
     box->setText(before);
     box->setCursorPosition(int(before.size()));
-    const int key = last.isEmpty() ? Qt::Key_Backspace : last.at(0).unicode();
+    const int key = last.isEmpty() ? int(Qt::Key_Backspace) : int(last.at(0).unicode());
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, last);
     QApplication::sendEvent(box, &press);
   }

@@ -174,7 +174,7 @@ TEST_F(PartPictures, TheNumericDisplayAlwaysHasThreeStates) {
     EXPECT_EQ(p.At(6, 5), white) << warns;
     EXPECT_EQ(p.At(6, 30 + 5), on ? Rgb565Of(kRed) : white) << warns;
     EXPECT_EQ(p.At(6, 60 + 5), on ? Rgb565Of(kGreen) : white) << warns;
-    if (!on) EXPECT_EQ(p.Band(0, 3), p.Band(2, 3)) << "the plain look repeated";
+    if (!on) { EXPECT_EQ(p.Band(0, 3), p.Band(2, 3)) << "the plain look repeated"; }
     // The panel writes the number itself: the picture's middle row is the fill only.
     for (int x = 6; x < 74; ++x) EXPECT_EQ(p.At(x, 15), white) << "column " << x << ", " << warns;
   }

@@ -79,7 +79,10 @@ TEST_F(DefaultRecordInput, NamesOnCrowdedScreens) {
 // Without any device every kind still gives its whole list; its address blocks have empty
 // link, register and number lines (the clear trigger of the graphs the number after none).
 TEST_F(DefaultRecordInput, EmptyDeviceTable) {
-  for (DeviceRecord& r : devices_) r = {.number = -1};
+  for (DeviceRecord& r : devices_) {
+    r = DeviceRecord{};
+    r.number = -1;
+  }
   for (const PartKindInfo& k : kPartKinds) {
     if (!k.defaultRecord) continue;
     SCOPED_TRACE(k.code);

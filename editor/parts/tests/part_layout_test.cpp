@@ -70,14 +70,14 @@ TEST_F(PartLayoutTable, FlagsStatesAndReservedLines) {
     if (layout.macroFlag >= 0) {
       const bool runs = lines[size_t(layout.macroFlag)] == std::to_string(layout.macroOn);
       EXPECT_EQ(runs, layout.kind == 81);
-      if (runs) EXPECT_EQ(lines[size_t(layout.macroNumber)], "0");
+      if (runs) { EXPECT_EQ(lines[size_t(layout.macroNumber)], "0"); }
     }
     if (layout.stateCountLine >= 0) {
       const int count = std::stoi(lines[size_t(layout.stateCountLine)]);
       EXPECT_GE(count, 1);
       EXPECT_EQ(layout.fixedStates, 0);
     }
-    if (layout.shownStateLine >= 0) EXPECT_LE(lines[size_t(layout.shownStateLine)].size(), 1u);
+    if (layout.shownStateLine >= 0) { EXPECT_LE(lines[size_t(layout.shownStateLine)].size(), 1u); }
     for (const TextLines& t : layout.texts) EXPECT_LE(t.first + t.step * (t.count - 1), last);
   }
   EXPECT_EQ(Record(3)[size_t(FindPartLayout(3)->hiddenFlag)], "");  // drawn: the flag is on only at "1"

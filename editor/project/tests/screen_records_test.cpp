@@ -46,7 +46,7 @@ std::string SystemRecord() {
   r += "0002" "0001" "0005" "0         " "4x        " "0002" "0001" "0005" "10        " "4x        "
        "0002" "0001" "0005" "20        " "4x        " "0002" "0001" "0005" "30        " "4x        ";
   for (int k = 0; k < 10; ++k) {  // {1 - k % 2, {1, 1, k, k, "D"}}
-    char item[40];
+    char item[64];
     std::snprintf(item, sizeof item, "%04d00010001%04d%-10d%-10s", 1 - k % 2, k, k, "D");
     r += item;
   }

@@ -192,8 +192,13 @@ void WriteReport(int signal, const siginfo_t* info, const ucontext_t* context) {
   std::tm local{};
   ::localtime_r(&now, &local);
   ::mkdir(g_installed->logFolder, 0755);
-  std::snprintf(g_installed->reportPath, kPathSize, "%s/%04d-%02d-%02d %02d%02d%02d.txt", g_installed->logFolder,
-                local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+  const int length = std::snprintf(g_installed->reportPath, kPathSize, "%s/%04d-%02d-%02d %02d%02d%02d.txt",
+                                   g_installed->logFolder, local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                                   local.tm_hour, local.tm_min, local.tm_sec);
+  if (length < 0 || size_t(length) >= kPathSize) {  // a cut name would be another file
+    g_installed->reportPath[0] = 0;
+    return;
+  }
   Text out{g_installed->report, kReportSize};
   BuildReport(out, signal, info, context);
   const int fd = ::open(g_installed->reportPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
@@ -267,8 +272,8 @@ void SaveRecoveryCopy() {
     // What a killed child left: its temporary file, named by its process id.
     if (shared->copy[0] != 0) {
       char temp[kPathSize];
-      std::snprintf(temp, sizeof temp, "%s.%d.tmp", shared->copy, int(child));
-      ::unlink(temp);
+      const int length = std::snprintf(temp, sizeof temp, "%s.%d.tmp", shared->copy, int(child));
+      if (length > 0 && size_t(length) < sizeof temp) ::unlink(temp);
     }
   }
 }

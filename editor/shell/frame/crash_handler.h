@@ -20,7 +20,7 @@ struct CrashSetup {
   // The open project's file; empty without one (then nothing is saved).
   std::function<std::string()> projectPath;
   // The editor started after the crash; empty for none.
-  std::string restartProgram;
+  std::string restartProgram{};
   // How long the child may take to save.
   int saveTimeLimitMs = 20000;
 };

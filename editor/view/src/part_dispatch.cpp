@@ -51,6 +51,12 @@ bool Replace(vx::VxSheet& screen, vx::VxUnit& old, vx::VxUnit& placed) {
   return false;
 }
 
+// The kinds whose lines the view applies after OK (the drawn shapes, lines and static texts):
+// their page fills the image only.
+bool ViewAppliesTheLines(AfterOk step) {
+  return step == AfterOk::kShapeStyle || step == AfterOk::kLineStyle || step == AfterOk::kStaticText;
+}
+
 }  // namespace
 
 void SetPartPageMaker(int dialog, PartPageMaker maker) {
@@ -160,7 +166,7 @@ int CSmView::RunPartSheet(const PartSheet& entry) {
     const PartPageMaker* maker = page.dialog == kVisibilityPageDialog ? nullptr : FindPartPageMaker(page.dialog);
     std::unique_ptr<kv::ui::PropertyPage> madePage = maker != nullptr ? (*maker)(image) : nullptr;
     if (madePage != nullptr) {
-      if (&page == entry.pages.data()) firstPageApplies = true;
+      if (&page == entry.pages.data()) firstPageApplies = !ViewAppliesTheLines(entry.afterOk);
       sheet.AddPage(madePage.get());
       made.push_back(std::move(madePage));
     } else if (page.dialog == kVisibilityPageDialog) {
@@ -193,6 +199,9 @@ void CSmView::AfterSheetOk(const PartSheet& entry, vx::VxUnit& part) {
       WritePartProperties();
       return;
     case AfterOk::kReplaceFromBuffer: ReplacePartFromBuffer(&part); return;
+    case AfterOk::kTrendGraphLook: BuildTrendGraphLook(part); return;
+    case AfterOk::kXYCurveLook: BuildXYCurveLook(part); return;
+    case AfterOk::kAlarmTableLook: BuildAlarmTableLook(part); return;
     default:
       for (auto& [step, builder] : lookBuilders_)
         if (step == entry.afterOk && builder) builder(part);

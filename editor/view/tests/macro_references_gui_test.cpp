@@ -139,7 +139,7 @@ TEST(MacroUses, RowsOfPartsAndBothListsFeedTheSearch) {
     SearchMacroUses(p.doc, p.tables, p.usage, c.text, c.exact, map,
                     [&](const std::string& l) { lines.push_back(l); });
     EXPECT_EQ(lines, c.lines);
-    if (c.lines.size() > 2) EXPECT_EQ(map[1], 1) << "line 1 shows row 1 (row 0 stays empty)";
+    if (c.lines.size() > 2) { EXPECT_EQ(map[1], 1) << "line 1 shows row 1 (row 0 stays empty)"; }
   }
 }
 

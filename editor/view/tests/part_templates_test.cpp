@@ -50,9 +50,14 @@ TEST_F(PartTemplates, EveryKindCarriesTheSubUnitsItsLooksAreSetOn) {
   const std::vector<std::string> bar = {"RECT_BASE.SHAPE0", "RECT_BACK", "RECT_BANG"};
   std::vector<std::string> multi = Numbered("SHAPE", 0, 31, ".rc2");
   for (const std::string& s : Numbered("SHAPE", 0, 31, ".txt1")) multi.push_back(s);
-  std::vector<std::string> graph = {"er"};
+  std::vector<std::string> graph = {"rect1", "er"};
   for (const std::string& s : Numbered("L", 1, 8)) graph.push_back(s);
-  for (const std::string& s : Numbered("xtxt", 1, 11)) graph.push_back(s);
+  for (const char* stem : {"xtxt", "ytxt", "yline_L", "yline_M", "xline_L", "xline_M"})
+    for (const std::string& s : Numbered(stem, 1, 20)) graph.push_back(s);
+  for (const char* stem : {"yline_K", "yline_N", "xline_K", "xline_N"})
+    for (const std::string& s : Numbered(stem, 1, 40)) graph.push_back(s);
+  std::vector<std::string> alarms = {"rect1", "rect2", "text1", "text2", "text3", "LL1", "LL4"};
+  for (const std::string& s : Numbered("L", 1, 25)) alarms.push_back(s);
   std::vector<std::string> trend = {"HisBackRect1"};
   for (const std::string& s : Numbered("Line_", 1, 8)) trend.push_back(s);
   for (const std::string& s : Numbered("YText", 0, 10)) trend.push_back(s);
@@ -71,7 +76,7 @@ TEST_F(PartTemplates, EveryKindCarriesTheSubUnitsItsLooksAreSetOn) {
       {{28}, bar},
       {{29}, tank},
       {{30, 31}, graph},
-      {{32, 34}, {"rect2", "Title"}},
+      {{32, 34}, alarms},
       {{77}, {"Title"}},
       {{79}, Numbered("pipe", 2, 10)},
       {{80}, trend},

@@ -141,16 +141,41 @@ bool Lay(Builder& b, vx::VxElement& part, const std::string& layout, double w, d
     b.Rect(*bar, "RECT_BACK", l + 4, 4, bw - 8, h - 8, 16777215);
     b.Rect(*bar, "RECT_BANG", l + 4, h / 2, bw - 8, h / 2 - 4, o.Number("fill", 0, 65280));
   } else if (layout == "graph") {
-    b.Rect(part, "rc1", 0, 0, w, h, 12632256);
+    b.Rect(part, "rect1", 0, 0, w, h, 12632256);
     b.Rect(part, "er", 30, 10, w - 40, h - 40, 16777215);
     for (int k = 1; k <= 8; ++k) b.Rect(part, "L" + std::to_string(k), 30, 10 + (h - 40) * k / 9, w - 40, 3, 255 << (k % 3 * 8));
-    for (int k = 1; k <= 11; ++k)
-      Builder::Hide(b.Text(part, "xtxt" + std::to_string(k), 30 + (w - 60) * (k - 1) / 10, h - 28, 30, 16, std::to_string(k - 1), 0));
+    // The axes' sub-units, hidden until the look builder places them: main ticks (6 long),
+    // grid lines and labels at up to 20 main positions, minor ticks and grid lines at up to
+    // 40 minor ones.
+    auto hidden = [&](const char* prefix, int count, double tw, double th) {
+      for (int k = 1; k <= count; ++k) Builder::Hide(b.Rect(part, prefix + std::to_string(k), 0, 0, tw, th, 0));
+    };
+    hidden("yline_L", 20, 6, 1);
+    hidden("yline_K", 40, 3, 1);
+    hidden("yline_M", 20, w - 40, 1);
+    hidden("yline_N", 40, w - 40, 1);
+    hidden("xline_L", 20, 1, 6);
+    hidden("xline_K", 40, 1, 3);
+    hidden("xline_M", 20, 1, h - 40);
+    hidden("xline_N", 40, 1, h - 40);
+    for (int k = 1; k <= 20; ++k) Builder::Hide(b.Text(part, "ytxt" + std::to_string(k), 0, 0, 24, 12, "0", 0));
+    for (int k = 1; k <= 20; ++k)
+      Builder::Hide(b.Text(part, "xtxt" + std::to_string(k), 30 + (w - 60) * (k - 1) / 10, h - 28, 30, 12, std::to_string(k - 1), 0));
   } else if (layout == "list") {
-    // Alarm lists: the title row over the list area rect2.
-    b.Rect(part, "rect1", 0, 0, w, h, 12632256);
-    b.Text(part, "Title", 0, 0, w, 20, o.Text("text", 0), 0);
+    // Alarm tables: the heading band rect1 with the date, time and message headings text1
+    // to text3 over the body rect2, the column lines LL1 and LL4 and the row lines L1 to
+    // L25, which the look builder places.
+    b.Rect(part, "rect1", 0, 0, w, 20, 12632256);
     b.Rect(part, "rect2", 0, 20, w, h - 20, 16777215);
+    b.Text(part, "text1", 0, 0, w * 2 / 9, 20, "日期", 0);
+    b.Text(part, "text2", w * 2 / 9, 0, w * 2 / 9, 20, "时间", 0);
+    b.Text(part, "text3", w * 4 / 9, 0, w * 5 / 9, 20, o.Text("text", 0), 0);
+    b.Rect(part, "LL1", w * 2 / 9, 0, 1, h, 0);
+    b.Rect(part, "LL4", w * 4 / 9, 0, 1, h, 0);
+    for (int k = 1; k <= 25; ++k) {
+      vx::VxUnit* row = b.Rect(part, "L" + std::to_string(k), 0, 20 * k, w, 1, 0);
+      if (20 * k > h) Builder::Hide(row);
+    }
   } else if (layout == "history") {
     b.Rect(part, "rc1", 0, 0, w, h, 16777215);
     b.Rect(part, "Title", 0, 0, w, 20, 12632256);

@@ -548,15 +548,16 @@ TEST_F(Input, TextEditingEdgeCases) {
         const int undoBefore = doc->UndoBuffer()->UndoStack().Count();
         c.act(*text);
         EXPECT_EQ(text->Text(), c.expected) << c.name;
-        if (c.expectedCaret >= 0) EXPECT_EQ(TextFocus().caretIndex, c.expectedCaret) << c.name;
+        if (c.expectedCaret >= 0) { EXPECT_EQ(TextFocus().caretIndex, c.expectedCaret) << c.name; }
         if (c.undoRestores) {
             doc->Undo();
             EXPECT_EQ(text->Text(), c.text) << c.name;
         } else {
             EXPECT_EQ(doc->UndoBuffer()->UndoStack().Count(), undoBefore) << c.name << ": nothing recorded";
         }
-        if (std::string(c.name) == "a long paste into max length 10")
+        if (std::string(c.name) == "a long paste into max length 10") {
             EXPECT_EQ(text->SelEnd() - text->SelStart(), 1) << "the refused paste keeps the selection";
+        }
         text->SetFocused(false);
         VxChange remove(sheet, kChangeRemoveUnit);
         remove.unitArg = text;

@@ -206,7 +206,7 @@ TEST(DocumentFormats, TwoDocumentsCompareAsTheirTexts) {
         for (const Case& c : cases) {
             // The sample's copy is read from its text; a bare document's is another bare one.
             VxDocument other(true);
-            if (base == &sample) ASSERT_EQ(VxReadDocumentBytes(other, BytesOfUnits(XmlOf(sample))), 0) << c.name;
+            if (base == &sample) { ASSERT_EQ(VxReadDocumentBytes(other, BytesOfUnits(XmlOf(sample))), 0) << c.name; }
             c.change(other);
             const bool same = base == &sample ? c.sameOnSample : c.sameOnBare;
             ASSERT_EQ(XmlOf(other) == XmlOf(*base), same) << c.name << ": the row's expectation";

@@ -213,7 +213,7 @@ TEST(LinePoints, AFailedReadLeavesTheEarlierPoints) {
         for (const Read& r : reads) {
             const std::string name = std::string(r.name) + " after " + (points ? Narrow(points) : "a new line");
             VxLine line(nullptr);
-            if (points != nullptr) ASSERT_EQ(line.ReadPointsText(points), 0) << name;
+            if (points != nullptr) { ASSERT_EQ(line.ReadPointsText(points), 0) << name; }
             const std::string text = Narrow(line.FormatPoints());
             const VxRect bounds{line.Left(), line.Top(), line.Right(), line.Bottom()};
             EXPECT_EQ(r.read(line), r.rc) << name;

@@ -89,7 +89,7 @@ TEST(UniqueNameTest, RecordsFollowAddsRemovesRenamesAndClears) {
                 // A name of the caller's that claims oddly.
                 std::string name = odd[random() % odd.size()];
                 if (random() % 2) name = "rect" + std::to_string(random() % 60);
-                if (sheet->UnitByName(Wide(name)) == nullptr) ASSERT_TRUE(sheet->AppendUnit(Named(&doc, Wide(name))));
+                if (sheet->UnitByName(Wide(name)) == nullptr) { ASSERT_TRUE(sheet->AppendUnit(Named(&doc, Wide(name)))); }
                 break;
             }
             case 3:

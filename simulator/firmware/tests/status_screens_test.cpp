@@ -118,8 +118,8 @@ TEST_F(CommErrorBox, TheLinkBackWithdrawsTheBox) {
     EXPECT_EQ(sys_requests[sys_request_comm_error], c.withdrawn ? 0 : 1);
     EXPECT_EQ(sys_requests[sys_request_redraw_screen], c.withdrawn ? 1 : 0);
     EXPECT_EQ(sys_requests[sys_request_redraw_window], c.withdrawn && c.window ? 1 : 0);
-    if (c.keypad >= 0) EXPECT_EQ(sys_requests[c.keypad], 1);
-    if (c.withdrawn) EXPECT_EQ(comm_error_active + link_ok_any, 0);
+    if (c.keypad >= 0) { EXPECT_EQ(sys_requests[c.keypad], 1); }
+    if (c.withdrawn) { EXPECT_EQ(comm_error_active + link_ok_any, 0); }
   }
   window_open = 0;
   popup_kind = 0;

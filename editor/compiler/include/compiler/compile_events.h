@@ -30,7 +30,7 @@ struct CompileEvent {
   std::string text;
   int value = 0;
   std::string caption;
-  UsageRow row;  // ErrorLine only
+  UsageRow row{};  // ErrorLine only
 };
 
 using CompileEventQueue = PostedQueue<CompileEvent>;

@@ -61,8 +61,8 @@ TEST_F(BitButtonPages, AlternateButtonIsWrittenSavedAndCompiled) {
     ASSERT_NE(g.Part(), nullptr);
     g.SetItemText(CBitbutton::kIdWriteAddress, "LB1");
     ASSERT_TRUE(g.Click(CBitbutton::kIdAlternate));
-    if (g.ItemCheck(CBitbutton::kIdMonitor) == 0) ASSERT_TRUE(g.Click(CBitbutton::kIdMonitor));
-    if (g.ItemCheck(CBitbutton::kIdSameAsWrite) == 0) ASSERT_TRUE(g.Click(CBitbutton::kIdSameAsWrite));
+    if (g.ItemCheck(CBitbutton::kIdMonitor) == 0) { ASSERT_TRUE(g.Click(CBitbutton::kIdMonitor)); }
+    if (g.ItemCheck(CBitbutton::kIdSameAsWrite) == 0) { ASSERT_TRUE(g.Click(CBitbutton::kIdSameAsWrite)); }
     // The mirror follows every keystroke of the write address.
     g.SetItemText(CBitbutton::kIdWriteAddress, "LB2");
     EXPECT_EQ(g.ItemText(CBitbutton::kIdMonitorAddress), "LB2");

@@ -308,10 +308,10 @@ struct InitMacroList {
 struct MacroRecord {
   int32_t number = 0;
   std::string name;    // 1..40 digits, ASCII letters and '_'
-  std::string source;  // C source, any text
+  std::string source{};  // C source, any text
   std::array<int32_t, 5> reserved{};
-  std::string reservedText1;  // at most 10 characters
-  std::string reservedText2;  // at most 8 characters
+  std::string reservedText1{};  // at most 10 characters
+  std::string reservedText2{};  // at most 8 characters
 
   bool operator==(const MacroRecord&) const = default;
 };

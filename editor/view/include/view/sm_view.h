@@ -200,6 +200,13 @@ class CSmView : public QWidget, public FrameView, private vx::VxControlEvents {
   void FinishShape(const ShapeTool& tool, vx::VxUnit& shape);
   // The look of a drawn shape from the image (lines 0..6 closed, 0..5 lines), then its list.
   void ApplyShapeStyle(vx::VxUnit& shape);
+  // The look of a trend graph (kind 31) or an XY curve (30) from the property image: the
+  // template's axis sub-units shown, placed and coloured, the list stored; one undo step.
+  void BuildTrendGraphLook(vx::VxUnit& part);
+  void BuildXYCurveLook(vx::VxUnit& part);
+  // The look of an alarm control (32) or history alarm display (34, g_currentKind): sized to
+  // its rows, no more than the panel's page holds; one undo step.
+  void BuildAlarmTableLook(vx::VxUnit& part);
   void ApplyLineStyle(vx::VxUnit& line);
   // Lines 0 to 13 of the image as a static text's properties.
   void ApplyStaticTextProperties(vx::VxUnit& text);

@@ -78,7 +78,7 @@ struct ControlSpec {
   ControlKind kind = ControlKind::Static;
   int id = kIdStatic;
   DluRect rect;
-  std::string text;  // UTF-8
+  std::string text{};  // UTF-8
   unsigned style = 0;
 };
 

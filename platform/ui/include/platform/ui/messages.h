@@ -16,8 +16,8 @@ struct Message {
   int id = 0;
   std::intptr_t wParam = 0;
   std::intptr_t lParam = 0;
-  std::string text;  // a posted text travels with its message, so nothing leaks when the
-                     // window is gone
+  std::string text{};  // a posted text travels with its message, so nothing leaks when the
+                       // window is gone
 };
 
 namespace detail {
