@@ -9,6 +9,7 @@
 #include "simulator/firmware/host_serial.h"
 #include "simulator/firmware/host_services.h"
 #include "simulator/firmware/host_touch.h"
+#include "simulator/firmware/keypad.h"
 #include "simulator/firmware/lcd.h"
 #include "simulator/firmware/lcd_draw.h"
 #include "simulator/firmware/lcd_poly.h"
@@ -84,6 +85,8 @@ void app_task_stop(int32_t priority) { task_delete(priority); }
 static const uint8_t popup_group[] = {task_idle_b, task_status_key, task_alarm, task_sysreg, task_local_memory};
 
 void popup_tasks_stop() {
+  keypad_count = 0;
+  keypad_value = 0.0;
   for (uint8_t p : popup_group) task_delete(p);
 }
 

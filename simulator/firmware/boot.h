@@ -54,8 +54,9 @@ void app_tasks_stop();
 // One application task (3..14; other priorities do nothing).
 void app_task_start(int32_t priority);
 void app_task_stop(int32_t priority);
-// Deletes the tasks 14, 13, 11, 9 and 7 before a keypad or built-in screen opens, and
-// creates them again in that order when it closes.
+// Deletes the tasks 14, 13, 11, 9 and 7 before a keypad or built-in screen opens (the
+// keypad's typed count and value back to 0), and creates them again in that order when it
+// closes.
 void popup_tasks_stop();
 void popup_tasks_start();
 // Deletes every task but priorities 5 and 16 (the download's own). A task of priorities

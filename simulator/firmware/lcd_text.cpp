@@ -2,6 +2,11 @@
 #include "simulator/firmware/lcd_text.h"
 
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "common/gbk.h"
 
 #include "simulator/firmware/font_ascii.h"
 #include "simulator/firmware/lcd.h"
@@ -24,6 +29,15 @@ int font_ascii_glyph(uint8_t ch, bool front) {
   const char* at = std::strchr(punctuation, ch);
   if (at == nullptr) return -1;
   return 52 + int(at - punctuation);
+}
+
+const uint8_t* gbk_text(const char* utf8) {
+  static std::mutex mutex;
+  static std::map<const char*, std::string> texts;  // nodes stay put
+  std::lock_guard lock(mutex);
+  auto it = texts.find(utf8);
+  if (it == texts.end()) it = texts.emplace(utf8, kv::gbk::FromUtf8(utf8)).first;
+  return reinterpret_cast<const uint8_t*>(it->second.c_str());
 }
 
 int is_gbk_pair(uint8_t lead, uint8_t trail) {

@@ -24,6 +24,10 @@ struct MovingTextState {
   int32_t length;       // bytes of text
 };
 
+// A text of the firmware's sources (UTF-8) as the panel font draws it: GBK, converted once
+// per text; the bytes handed out stay valid until the process ends.
+const uint8_t* gbk_text(const char* utf8);
+
 int is_gbk_pair(uint8_t lead, uint8_t trail);
 // Glyph number of a pair in the font image; the caller has checked is_gbk_pair.
 uint32_t gbk_glyph_number(uint8_t lead, uint8_t trail);

@@ -3,8 +3,6 @@
 
 #include <cstdio>
 #include <string>
-#include <map>
-#include <mutex>
 
 #include "common/gbk.h"
 #include "simulator/firmware/com_link.h"
@@ -42,17 +40,6 @@ void firmware_version_draw(const char* text) {
 int32_t comm_error_draw_count = 0;
 
 namespace {
-
-// The box's texts as the panel font draws them: GBK, converted once (map nodes stay put,
-// so the texts handed out stay valid).
-const std::string& gbk_text(const char* utf8) {
-  static std::mutex mutex;
-  static std::map<const char*, std::string> texts;
-  std::lock_guard lock(mutex);
-  auto it = texts.find(utf8);
-  if (it == texts.end()) it = texts.emplace(utf8, kv::gbk::FromUtf8(utf8)).first;
-  return it->second;
-}
 
 struct model_row {
   int8_t family, model;
@@ -147,7 +134,7 @@ constexpr const char* stop_en[] = {"6、Stop bit :1", "6、Stop bit :2"};
 void box_text(int32_t x, int32_t y, const setting_texts& texts, int index) {
   if (index < 0 || index >= texts.count) return;
   const char* utf8 = system_params.ui_language == 0 ? texts.chinese[index] : texts.english[index];
-  lcd_draw_text(x, y, 1, 1, 0xFFFFFF, reinterpret_cast<const uint8_t*>(gbk_text(utf8).c_str()), lcd_owner_overlay);
+  lcd_draw_text(x, y, 1, 1, 0xFFFFFF, gbk_text(utf8), lcd_owner_overlay);
 }
 
 void link_texts(const char* title_zh, const char* title_en, const LinkParams& link) {
@@ -165,7 +152,7 @@ void link_texts(const char* title_zh, const char* title_en, const LinkParams& li
 const char* plc_model_text(int8_t family, int8_t model) {
   if (system_params.ui_language != 0) return "                          ";
   for (const model_row& row : model_rows)
-    if (row.family == family && row.model == model) return gbk_text(row.text).c_str();
+    if (row.family == family && row.model == model) return reinterpret_cast<const char*>(gbk_text(row.text));
   return "";
 }
 

@@ -6,6 +6,7 @@
 #include "platform/rt_kernel.h"
 #include "simulator/firmware/host_services.h"
 #include "simulator/firmware/host_touch.h"
+#include "simulator/firmware/keypad.h"
 #include "simulator/firmware/lcd.h"
 #include "simulator/firmware/local_memory.h"
 #include "simulator/firmware/page_loader.h"
@@ -32,6 +33,13 @@ static bool take(int n) {
   return true;
 }
 
+// A keypad or keyboard covers the screen: the refresh of its parts and of the window's
+// stops until it closes.
+static void parts_refresh_stop() {
+  sys_requests[sys_request_refresh_screen] = 0;
+  sys_requests[sys_request_refresh_window] = 0;
+}
+
 // The actions of the requests, in the order they are served. Requests without an action
 // stay raised.
 static void serve_requests() {
@@ -45,6 +53,54 @@ static void serve_requests() {
       case sys_request_pending_screen:
         take(n);
         screen_open_pending();
+        break;
+      case sys_request_hex_keypad:
+        take(n);
+        keypad_hex_draw(keypad_id);
+        parts_refresh_stop();
+        break;
+      case sys_request_hex_key:
+        take(n);
+        keypad_hex_key_draw(keypad_key, 1);
+        keypad_entry_line_draw_plain(keypad_entry_line);
+        break;
+      case sys_request_hex_key_up:
+        take(n);
+        keypad_state = 0;
+        keypad_hex_key_draw(keypad_key, 2);
+        break;
+      case sys_request_octal_keypad:
+        take(n);
+        keypad_octal_draw(keypad_id);
+        parts_refresh_stop();
+        break;
+      case sys_request_octal_key:
+        take(n);
+        keypad_octal_key_draw(keypad_key, 1);
+        keypad_entry_line_draw_plain(keypad_entry_line);
+        break;
+      case sys_request_octal_key_up:
+        take(n);
+        keypad_state = 0;
+        keypad_octal_key_draw(keypad_key, 2);
+        break;
+      case sys_request_decimal_keypad:
+      case sys_request_system_keypad:
+      case sys_request_decimal_keypad_again:
+        take(n);
+        keypad_decimal_draw(keypad_id);
+        if (n == sys_request_decimal_keypad) parts_refresh_stop();
+        break;
+      case sys_request_decimal_key:
+      case sys_request_system_key:
+        take(n);
+        keypad_decimal_key_draw(keypad_key, 1);
+        keypad_entry_line_draw(keypad_entry_line);
+        break;
+      case sys_request_decimal_key_up:
+        take(n);
+        keypad_decimal_key_draw(keypad_key, 0);
+        keypad_state = 0;
         break;
       case sys_request_redraw_screen:
         take(n);

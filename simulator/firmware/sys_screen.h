@@ -16,17 +16,30 @@ enum {
   sys_request_calib_start = 0,
   sys_request_hook = 4,
   sys_request_pending_screen = 5,      // switch to the screen-saver screen
-  sys_request_hex_keypad = 14,
-  sys_request_octal_keypad = 17,
-  sys_request_lower_keyboard = 20,
+  sys_request_system_menu = 10,
+  sys_request_time_screen = 11,
+  sys_request_password_screen = 12,
+  sys_request_saver_screen = 13,
+  sys_request_hex_keypad = 14,         // the whole keypad; 15 a key pressed, 16 released
+  sys_request_hex_key = 15,
+  sys_request_hex_key_up = 16,
+  sys_request_octal_keypad = 17,       // 18 pressed, 19 released
+  sys_request_octal_key = 18,
+  sys_request_octal_key_up = 19,
+  sys_request_lower_keyboard = 20,     // 21 pressed, 22 released
   sys_request_redraw_screen = 30,      // redraw the base screen (raises 31, and 32 with a window)
   sys_request_refresh_screen = 31,     // state: refresh the base screen's parts every cycle
   sys_request_redraw_window = 32,      // redraw the open window (raises 33)
   sys_request_refresh_window = 33,     // state: refresh the window's parts every cycle
   sys_request_comm_error = 34,         // state: the communication-error box
-  sys_request_decimal_keypad = 35,
-  sys_request_upper_keyboard = 40,
-  sys_request_symbol_keyboard = 41,
+  sys_request_decimal_keypad = 35,     // 36 pressed, 37 released
+  sys_request_decimal_key = 36,
+  sys_request_decimal_key_up = 37,
+  sys_request_upper_keyboard = 40,     // 42 pressed, 43 released
+  sys_request_symbol_keyboard = 41,    // 44 pressed, 45 released
+  sys_request_system_keypad = 46,      // the decimal keypad of a password field
+  sys_request_system_key = 47,         // a refused system entry shown on its pressed key
+  sys_request_decimal_keypad_again = 48,
 };
 
 extern uint8_t sys_requests[sys_request_room];

@@ -21,8 +21,6 @@
 uint8_t page_changed = 0;
 KeypadRequest keypad_request = {};
 
-int32_t keypad_request_open() { return 0; }
-
 // The parts of the press that wait for their hold time; while any do, only they are
 // tested again on the following passes.
 static uint8_t hold_waiting[page_max_parts];
@@ -118,7 +116,8 @@ void part_action_dispatch(int32_t index) {
       case part_kind_function_button: function_key_action(index); break;
       case part_kind_multi_state_button: multistate_button_action(index); break;
       case part_kind_multi_function_key: multikey_action(index); break;
-      default: break;  // numeric and ASCII entries open their keypad or keyboard
+      case part_kind_numeric_entry: numeric_entry_action(index); break;
+      default: break;
     }
     return;
   }

@@ -16,9 +16,8 @@
 // 5 BCD32, 6 float (local_memory.h); a scaled setting is magnitude, sign and digits
 // (scaled_from_int).
 //
-// The built-in keypads are not in the runtime yet: keypad_request_open is where an action
-// that asks for a value hands over; until it opens a keypad such a touch does nothing
-// (no popup_kind is set that no handler would serve).
+// An action that asks for a value fills keypad_request and calls keypad_request_open; the
+// keypad's ENTER hands the value back to the commit of the owner's kind (keypad.h).
 #pragma once
 #include <cstdint>
 
@@ -44,9 +43,22 @@ struct KeypadRequest {
   uint8_t popup;       // the popup_kind of the keypad (2 decimal, 11 the system keypad)
 };
 extern KeypadRequest keypad_request;
-// Opens the numeric keypad for keypad_request: stops the pop-up tasks, opens it and sets
-// popup_kind; returns 1 when it opened. No keypad is built in yet, so it returns 0.
+// Opens the numeric keypad for keypad_request: the owner (a screen button's prompt becomes
+// owner 316 with the button pending), the limits, the pop-up tasks stopped, the keypad
+// drawn and popup_kind set; returns 1.
 int32_t keypad_request_open();
+// Shows the numeric keypad of keypad_id: every request cleared, then the hexadecimal (14,
+// popup kind 4) or octal keypad (17, kind 3) for a numeric entry of type 0 or 1 in base 16
+// or 8, else the decimal one (35, kind 2).
+void keypad_open();
+
+// Numeric entry (kind 12): the touch opens the keypad with the part's limits (its own or
+// those of its limit addresses, rounded to its decimals, scaled, whole for integer types,
+// or the data type's range); the commit writes the entered value scaled to the register's
+// units, converted and saturated to its type, to slot 1 (and shows it at once when the
+// part displays its write address).
+void numeric_entry_action(int32_t part);
+void numeric_entry_commit(int32_t part);
 
 // The hit test of a reported press at touch_point (ui_task.h), press_cycles passes long.
 void touch_hit_test();

@@ -4,6 +4,7 @@
 #include "platform/rt_kernel.h"
 #include "simulator/firmware/boot.h"
 #include "simulator/firmware/host_services.h"
+#include "simulator/firmware/keypad.h"
 #include "simulator/firmware/link_record.h"
 #include "simulator/firmware/macro_files.h"
 #include "simulator/firmware/page_loader.h"
@@ -160,10 +161,13 @@ static void new_press() {
     saver_end();
     return;
   }
-  // A key still shown pressed drops the press. The built-in screens and keypads (popup
-  // kinds 1 to 12) are not in the runtime yet: only the project's parts take presses.
+  // A key still shown pressed drops the press.
   if (keypad_state != 0) return;
-  if (popup_kind == 0) touch_hit_test();
+  if (popup_kind == 0) {
+    touch_hit_test();
+  } else {
+    popup_touch();
+  }
 }
 
 // Step 6: the screen or window asked for by screen_change_request.

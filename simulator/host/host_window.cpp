@@ -128,8 +128,10 @@ QImage QvhmiWindow::compose() const {
 }
 
 void QvhmiWindow::refresh() {
-  shown_ = compose();
+  // The count is read first: a frame handed over while this one is composed is written
+  // on the next refresh, so the last frame written is never a torn one.
   const unsigned frames = host_display_frame_count();
+  shown_ = compose();
   if (frames != last_frame_) {
     last_frame_ = frames;
     if (const char* folder = std::getenv("QVHMI_FRAMES"); folder != nullptr && *folder != '\0') {

@@ -212,7 +212,7 @@ class FirstProjectRoad : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(pty_.start()) << "socat makes the serial line";
-    test::WriteFile(values_, "coil 1 0\nhr 100 4321\n");
+    SetPlcValues("coil 1 0\nhr 100 4321\n");
     slave_.values_path = values_.string();
     ASSERT_TRUE(slave_.start(pty_.b, 9600, 1, slaveLog_.string()));
     // The simulator's serial device is its setting, in the program folder's settings file.
@@ -239,6 +239,21 @@ class FirstProjectRoad : public ::testing::Test {
     editor_.reset();
     slave_.stop();
     pty_.stop();
+  }
+
+  // The slave's values, replaced whole: the slave never reads a file half written.
+  void SetPlcValues(const std::string& values) {
+    const fs::path next = values_.string() + ".next";
+    test::WriteFile(next, values);
+    fs::rename(next, values_);
+  }
+  // A PLC switched on again hears nothing of what the panel sent while it was off; the
+  // pty pair keeps those bytes, so they go first.
+  void DropWhatTheLineHeld() {
+    serial_port line;
+    if (serial_port_open(&line, pty_.b, serial_settings{9600, 8, serial_parity_none, 1}) != 0) return;
+    serial_port_discard_input(&line);
+    serial_port_close(&line);
   }
 
   CMainFrame& Frame() { return *editor_->frame; }
@@ -667,7 +682,7 @@ TEST_F(FirstProjectRoad, FromANewProjectToAPlcValueOnTheSimulatedPanel) {
   };
   road_.Step("coil 1 set in the slave turns the lamp on", [&] {
     const int reads = slave_.answered("1 0 8");
-    test::WriteFile(values_, "coil 1 1\nhr 100 4321\n");
+    SetPlcValues("coil 1 1\nhr 100 4321\n");
     // The picture once the slave has answered the coils' read twice more and the lamp changed.
     auto seen = answerWhenLook("lamp_seen", "online.png", kBitLamp, false,
                                [&, reads] { return slave_.answered("1 0 8") >= reads + 2; });
@@ -727,6 +742,7 @@ TEST_F(FirstProjectRoad, FromANewProjectToAPlcValueOnTheSimulatedPanel) {
     EXPECT_NE(look("before_local.png", kLocalButton), look("local.png", kLocalButton)) << "LB10's button";
   });
   road_.Step("slave started again: the box goes", [&] {
+    DropWhatTheLineHeld();
     ASSERT_TRUE(slave_.start(pty_.b, 9600, 1, slaveLog_.string()));
     EXPECT_TRUE(awaitBox(0, 90)) << "the screen without the box";
   });

@@ -76,6 +76,8 @@ void AppearanceGalleryDialog::FitPreview() {
   preview_->SetRange(3, area.bottom() - 50);
   galleries::HidePreviewGrid(*preview_);
   preview_->SetScrollBars(0);
+  // A new range shows its middle; the outlines start at its top left.
+  preview_->ScrollTo(area.left(), area.top());
 }
 
 void AppearanceGalleryDialog::OnTabChange() {

@@ -76,10 +76,12 @@ TEST_F(GalleryDocuments, TheGraphLibraryHoldsWhatThePagesTakeFromEachSheet) {
       EXPECT_EQ(Missing(*sheet->UnitAt(u), c.paths), std::vector<std::string>{}) << c.sheet << " unit " << u;
   }
   // Every outline of the boxed and multi-state sheets has its state shapes; every unit of
-  // the library has a frame of its own.
+  // the library has a frame of its own. The sheets are hidden: a preview shows the one it
+  // makes active, not the others over it.
   for (int s = 0; s <= 6; ++s) {
     vx::VxSheet* sheet = Sheet(kProgram / "RQGraph.dll", s);
     ASSERT_NE(sheet, nullptr);
+    EXPECT_FALSE(sheet->IsVisible()) << s;
     for (int u = 0; u < sheet->UnitCount(); ++u) {
       if (s == 0 || s == 3)
         EXPECT_EQ(Missing(*sheet->UnitAt(u), {"SHAPE0.rc2", "SHAPE1.txt1"}), std::vector<std::string>{}) << s;

@@ -10,6 +10,7 @@
 #include "simulator/firmware/host_serial.h"
 #include "simulator/firmware/host_services.h"
 #include "simulator/firmware/host_touch.h"
+#include "simulator/firmware/keypad.h"
 #include "simulator/firmware/lcd.h"
 #include "simulator/firmware/page_loader.h"
 #include "simulator/firmware/part_table.h"
@@ -64,6 +65,14 @@ void runtime_tables_reset() {
   screen_writeback_pending = 0;
   screen_writeback_delay = 0;
   keypad_request = KeypadRequest{};
+  keypad_id = 0;
+  keypad_max = keypad_min = keypad_value = 0.0;
+  zero(keypad_text);
+  keypad_count = 0;
+  keypad_key = keypad_decimals = 0;
+  zero(keypad_entry_line);
+  keypad_pending_button = 0;
+  zero(setting_values);
   touch_reset();
   lcd_reset();
 }

@@ -373,7 +373,7 @@ TEST_F(Touch, KeypadEntriesAreScaledAndKeptInTheirRange) {
     at(p, part_slot_write, link_com1, 'D', 100);
     touch(p);
     EXPECT_EQ(com1_write_count, 0) << "the touch only asks for the keypad";
-    EXPECT_EQ(popup_kind, 0) << "no keypad is built in: nothing takes the touches away";
+    EXPECT_EQ(popup_kind, 2) << "the decimal keypad takes the touches";
     word_switch_input_write(0, c.entered);
     ASSERT_EQ(com1_write_count, 1);
     const WriteRequest& w = com1_write_queue[0];
@@ -687,6 +687,8 @@ TEST_F(Touch, MultiFunctionKeysWithAnInputWaitForTheKeypad) {
   touch(key);
   EXPECT_EQ(com1_write_count, 0) << "the touch opens the keypad only";
   EXPECT_EQ(key.cfg_byte[14], 2);
+  EXPECT_EQ(popup_kind, 2);
+  popup_kind = 0;  // as the keypad's ENTER leaves it before it hands the value over
   multikey_action_write_value(0, 70000);
   ASSERT_EQ(com1_write_count, 2);
   EXPECT_EQ(com1_write_queue[0].address, 12u);

@@ -517,6 +517,131 @@ TEST(QvhmiProgram, ATransferReachesTheRetainedWords) {
   EXPECT_EQ(uint8_t(retained[1]), 0x80);
 }
 
+// Script lines that type on the open decimal keypad, each key pressed, held until the
+// frame shows it pressed, released and waited for until it is drawn released, so every
+// key counts however slow the machine (a press while a key is still drawn pressed is
+// dropped). The waits go into `awaits`; a last key that closes the keypad is held 300 ms
+// and followed by 500 ms. Key codes: the digits, '.', '-', b BS, c CLR, z 00, e ESC, n ENTER.
+class KeypadScript {
+ public:
+  explicit KeypadScript(const kv::test::TempDir& dir) : dir_(dir), step_(std::make_shared<std::atomic<int>>(0)) {}
+
+  // A tap at an LCD point that is not a key (the entry that opens the keypad), then the
+  // wait until `shown` holds.
+  std::string open(int x, int y, std::function<bool(const QImage&)> shown) {
+    const std::string name = "open" + std::to_string(count_++);
+    awaits.push_back({name, std::move(shown)});
+    // The part's key click holds the panel 210 ms: a press before it took the release
+    // would be one touch with it.
+    return press(x, y) + "wait 300\nrelease\nwait 400\n" + kv::test::ScriptAnswer::AwaitLine(dir_ / name);
+  }
+
+  std::string keys(const std::string& codes, bool last_closes = false) {
+    static const std::string layout = "12345b67890cz.-enn";
+    std::string script;
+    for (size_t k = 0; k < codes.size(); ++k) {
+      const int i = int(layout.find(codes[k]));
+      const int x = 55 + 60 * (i % 6), y = 81 + 58 * (i / 6);
+      auto face = [x, y](const QImage& f) {
+        return f.pixel(host_lcd_origin_x + x + 8, host_lcd_origin_y + y + 8) & 0xFFFFFF;
+      };
+      const uint32_t pressed = rgb565_to_rgb888(colour_to_rgb565(0x808000));
+      const uint32_t normal = rgb565_to_rgb888(colour_to_rgb565(0xFFFF00));
+      if (last_closes && k + 1 == codes.size()) {
+        // ENTER taken or ESC: the keypad goes without showing the key.
+        script += press(x + 30, y + 29) + "wait 300\nrelease\nwait 500\n";
+        break;
+      }
+      const int step = next_++;
+      auto at = step_;
+      const std::string down = "key" + std::to_string(step) + "down", up = "key" + std::to_string(step) + "up";
+      awaits.push_back({down, [=](const QImage& f) {
+                          if (at->load() != 2 * step || face(f) != pressed) return false;
+                          at->store(2 * step + 1);
+                          return true;
+                        }});
+      script += press(x + 30, y + 29) + kv::test::ScriptAnswer::AwaitLine(dir_ / down) + "release\n";
+      awaits.push_back({up, [=](const QImage& f) {
+                          if (at->load() != 2 * step + 1 || face(f) != normal) return false;
+                          at->store(2 * step + 2);
+                          return true;
+                        }});
+      script += kv::test::ScriptAnswer::AwaitLine(dir_ / up);
+    }
+    return script;
+  }
+
+  std::vector<FrameAwait> awaits;
+
+ private:
+  static std::string press(int x, int y) {
+    return "press " + std::to_string(host_lcd_origin_x + x) + " " + std::to_string(host_lcd_origin_y + y) + "\n";
+  }
+  const kv::test::TempDir& dir_;
+  std::shared_ptr<std::atomic<int>> step_;
+  int next_ = 0, count_ = 0;
+};
+
+// The program on a numeric entry of the retained LW3000 (2 decimals, 0 .. 100.00), typed
+// into by the script on the keypad it opens: 150 is refused and shown so, ESC leaves the
+// word as it was; 12.34 ENTER writes 1234, which the quit keeps.
+TEST(QvhmiProgram, TypesIntoANumericEntry) {
+  using Project = fixture::EntryProject;
+  fixture::ProjectArchive project;
+  Project().pack(project);
+  project.set("ziku.xbin", fixture::panel_font());
+  // The keypad is up: its frame's grey beside the keys.
+  auto keypad_up = [](const QImage& f) {
+    return (f.pixel(host_lcd_origin_x + 48, host_lcd_origin_y + 150) & 0xFFFFFF) ==
+           rgb565_to_rgb888(colour_to_rgb565(0xC3C3C3));
+  };
+  const auto& n = Project::numeric;
+  struct Run {
+    const char* name;
+    uint8_t low, high;  // LW3000 in the retained file
+  } runs[] = {{"refused, then ESC", 0x00, 0x00}, {"12.34 ENTER", 0xD2, 0x04}};
+  for (const Run& r : runs) {
+    SCOPED_TRACE(r.name);
+    kv::test::TempDir dir("qvhmi_entry");
+    KeypadScript keypad(dir);
+    // The screen is up once the entry shows its value: white digits in its box, and no
+    // white in the corner, where the start logo is white.
+    keypad.awaits.push_back({"shown", [&n](const QImage& f) {
+                               const uint32_t white = rgb565_to_rgb888(0xFFFF);
+                               if ((f.pixel(host_lcd_origin_x + 5, host_lcd_origin_y + 310) & 0xFFFFFF) == white)
+                                 return false;
+                               for (int y = n.y; y < n.y + n.height; ++y)
+                                 for (int x = n.x; x < n.x + n.width; ++x)
+                                   if ((f.pixel(host_lcd_origin_x + x, host_lcd_origin_y + y) & 0xFFFFFF) == white)
+                                     return true;
+                               return false;
+                             }});
+    // The system words give the keys their Chinese labels (LW4051) in their first cycle of
+    // 600 ms; the keypad stops them while it is open.
+    std::string script = kv::test::ScriptAnswer::AwaitLine(dir.path() / "shown") + "wait 1000\n" +
+                         keypad.open(n.centre_x(), n.centre_y(), keypad_up);
+    if (r.low == 0) {
+      keypad.awaits.push_back({"refused", showing("keypad_refused.png")});
+      // One statement a call: the keys are numbered in the order they are asked for.
+      script += keypad.keys("150n");
+      script += kv::test::ScriptAnswer::AwaitLine(dir.path() / "refused") + "png refused.png\n";
+      script += keypad.keys("e", true);
+    } else {
+      keypad.awaits.push_back({"entered", showing("keypad_entered.png")});
+      script += keypad.keys("12.34n", true);
+      script += kv::test::ScriptAnswer::AwaitLine(dir.path() / "entered") + "png entered.png\n";
+    }
+    ASSERT_NO_FATAL_FAILURE(run_headless_awaiting(dir, project, keypad.awaits, script + "quit\n"));
+    const std::string retained = kv::test::ReadFile(dir.path() / "Flash" / "powerofflblw.dat");
+    ASSERT_EQ(retained.size(), 3000u);
+    EXPECT_EQ(uint8_t(retained[0]), r.low);
+    EXPECT_EQ(uint8_t(retained[1]), r.high);
+    const std::string shot = r.low == 0 ? "refused.png" : "entered.png";
+    EXPECT_EQ(lcd_differences(dir / shot, r.low == 0 ? "keypad_refused.png" : "keypad_entered.png"), 0)
+        << "kept in " << dir.path();
+  }
+}
+
 // Bit alarm 0 on LB3000, which the last run left at 1: within 25 s of the start the
 // alarm table and the history alarm table show it; after 重启HMI the history shows the
 // old entry unchanged and, after the first scan, a second one; the quit saves both. A
