@@ -1,5 +1,5 @@
-// Fuzz target over (family, model, kind, number): the check, the conversion and both list
-// variants on the same input. Input layout: family byte, model byte, then the kind and the
+// Fuzz target over (family, model, kind, number): the check, the conversion, both list
+// variants and multi-copy's counting on the same input. Input layout: family byte, model byte, then the kind and the
 // number separated by the first 0 byte.
 #include <cstddef>
 #include <cstdint>
@@ -8,6 +8,7 @@
 #include "address/check.h"
 #include "address/convert.h"
 #include "address/lists.h"
+#include "address/multicopy.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
@@ -34,5 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto write = [&](int32_t, const std::string& text) { written += text.size(); };
   ListAddresses(ListVariant::EveryRow, links, &table, nullptr, 9, 0, write);
   ListAddresses(ListVariant::Stepped, links, &table, types, 9, 0, write);
+  // A counted number reads back as a number of the same notation, counted back to the start.
+  for (int64_t units : {int64_t{1}, int64_t{17}, int64_t{-1}, int64_t{1} << 23}) {
+    const auto advanced = AdvanceAddressNumber(links, 1, kind, number, units);
+    if (advanced && !AdvanceAddressNumber(links, 1, kind, *advanced, 0)) __builtin_trap();
+  }
   return 0;
 }

@@ -267,4 +267,35 @@ std::vector<int> ShownItems(int32_t kind, std::span<const std::string> lines) {
   return shown;
 }
 
+std::vector<MultiCopyBlock> MultiCopyBlocks(int32_t kind, std::span<const std::string> lines) {
+  // A second address follows the first with the same copy number: bit button (while line 66
+  // is on), numeric and ASCII input (ASCII while line 45 is on), the multi-state button's
+  // monitor address unless line 530 says it is the write address.
+  auto pair = [&](int first, int second, bool withSecond) {
+    std::vector<MultiCopyBlock> blocks{{first, 0, false}};
+    if (withSecond) blocks.push_back({second, 1, true});
+    return blocks;
+  };
+  switch (kind) {
+    case 1: return pair(68, 73, On(lines, 66));
+    case 6: return pair(531, 525, !On(lines, 530));
+    case 12: return pair(19, 25, true);
+    case 13: return pair(34, 39, On(lines, 45));
+    case 2: return {{52, 0, false}};
+    case 7: return {{17, 0, false}};
+    case 14: return {{20, 0, false}};
+    case 15: case 27: return {{525, 0, false}};
+    case 16: case 17: case 79: return {{16, 0, false}};
+    case 19: return {{18, 0, false}};
+    case 23: case 24: return {{13, 0, false}};
+    case 26: return {{15, 0, false}};
+    case 28: return {{12, 0, false}};
+    case 30: case 31: return {{45, 0, false}, {50, 1, false}, {62, 2, false}};
+    case 81:
+      if (On(lines, 2)) return {{4, 0, false}};
+      return {};
+    default: return {};
+  }
+}
+
 }  // namespace kv::parts

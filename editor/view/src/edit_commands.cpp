@@ -163,7 +163,8 @@ void CSmView::AddEditCommands() {
   });
   bind(kCmdLockUnits, [this] { SetLockBits(true); }, lockRule(false));
   bind(kCmdUnlockUnits, [this] { SetLockBits(false); }, lockRule(true));
-  (void)ONE;  // 多重复制 (33035) takes it with its dialog
+  if (!commands.Add({.id = kCmdMultiCopy, .handler = [this] { OnMultiCopy(); }, .update = ONE, .shortcut = "Ctrl+D"}))
+    commands.SetHandler(kCmdMultiCopy, [this] { OnMultiCopy(); });
   bind(kCmdInsertAlarmBar, [this] { InsertPart(33); }, P);
 }
 

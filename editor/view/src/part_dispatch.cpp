@@ -202,6 +202,7 @@ void CSmView::AfterSheetOk(const PartSheet& entry, vx::VxUnit& part) {
     case AfterOk::kTrendGraphLook: BuildTrendGraphLook(part); return;
     case AfterOk::kXYCurveLook: BuildXYCurveLook(part); return;
     case AfterOk::kAlarmTableLook: BuildAlarmTableLook(part); return;
+    case AfterOk::kHistoryTrendLook: RebuildHistoryTrendLook(); return;
     default:
       for (auto& [step, builder] : lookBuilders_)
         if (step == entry.afterOk && builder) builder(part);

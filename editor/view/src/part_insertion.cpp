@@ -210,6 +210,8 @@ void CSmView::AddPartCommands() {
   for (const ShapeTool& t : ShapeTools()) bind(t.command, t.caption, [this, kind = t.kind] { InsertPart(kind); });
   bind(kCmdInsertStaticPicture, "静态图片", [this] { OnInsertStaticPicture(); });
   bind(kCmdInsertPictureDisplay, "图片显示器", [this] { OnInsertPictureDisplay(); });
+  bind(53073, "历史趋势图", [this] { OnInsertHistoryTrend(); });
+  bind(53069, "历史记录显示器", [this] { OnInsertHistoryDataDisplay(); });
   bind(kCmdProperties, "属性", [this] { OnOpenProperties(); });
   frame_.dialogs.partSheet = [this](int32_t code) { RunSettingsSheet(code); };
 }

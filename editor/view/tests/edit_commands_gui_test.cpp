@@ -83,6 +83,7 @@ const std::map<std::string, std::vector<int>>& RuleRows() {
       {"UNGROUP", {kCmdUngroup}},
       {"LOCK", {kCmdLockUnits}},
       {"UNLOCK", {kCmdUnlockUnits}},
+      {"ONE", {kCmdMultiCopy}},
       {"P", {kCmdSelectAll, kCmdZoomIn, kCmdZoomReset, kCmdZoomOut, kCmdPanView, kCmdGrid, kCmdBorderScale,
              kCmdGridWidthFirst, kCmdGridWidthFirst + 12}},
   };
@@ -98,7 +99,7 @@ TEST_F(EditCommands, EachRuleEnablesItsCommandsForTheSelectionsItAllows) {
   };
   const Case cases[] = {
       {"nothing selected", {}, false, {"P"}},
-      {"one part", {u"a"}, false, {"P", "SEL", "ROT", "LAYER", "UNGROUP", "LOCK"}},
+      {"one part", {u"a"}, false, {"P", "SEL", "ROT", "LAYER", "UNGROUP", "LOCK", "ONE"}},
       {"a meter first", {u"m", u"a"}, false, {"P", "SEL", "LAYER", "MULTI", "GROUP", "UNGROUP", "LOCK"}},
       {"two parts", {u"a", u"b"}, false, {"P", "SEL", "ROT", "LAYER", "MULTI", "GROUP", "UNGROUP", "LOCK"}},
       {"the whole page", {}, true, {"P", "SEL", "ROT", "MULTI", "GROUP", "UNGROUP", "LOCK"}},
@@ -118,8 +119,6 @@ TEST_F(EditCommands, EachRuleEnablesItsCommandsForTheSelectionsItAllows) {
   ASSERT_TRUE(Run(kCmdLockUnits));
   EXPECT_FALSE(Enabled(kCmdLockUnits));
   EXPECT_TRUE(Enabled(kCmdUnlockUnits));
-  // 多重复制 waits for its dialog.
-  EXPECT_FALSE(Enabled(kCmdMultiCopy));
 }
 
 TEST_F(EditCommands, UndoRedoPasteAndSaveFollowTheCanvas) {

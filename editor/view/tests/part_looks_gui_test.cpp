@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cmath>
 #include <map>
 
 #include "common/gbk.h"
@@ -17,6 +18,7 @@
 #include "platform/ui/modal_loop.h"
 #include "platform/ui/property_sheet.h"
 #include "project/tables.h"
+#include "view/his_trend_builder.h"
 #include "view_support.h"
 
 namespace kv {
@@ -295,6 +297,92 @@ TEST_F(PartLooks, AlarmTableHeadingsByTheShownColumns) {
     EXPECT_DOUBLE_EQ(Number(*a, "text3.height"), 28);
     EXPECT_EQ(test::Property(*a, u"text3.fontsize"), u"24");
   }
+}
+
+TEST_F(PartLooks, HistoryDisplaysWaitForTheCollector) {
+  project::Tables().system.collectorCount = 0;
+  const int before = Screen().UnitCount();
+  for (int command : {53073, 53069}) {
+    const size_t messages = e_.Messages().size();
+    ASSERT_TRUE(e_.frame->Commands().Run(command));
+    EXPECT_EQ(Screen().UnitCount(), before) << command;
+    ASSERT_EQ(e_.Messages().size(), messages + 1);
+    EXPECT_EQ(e_.Messages().back(), "历史数据资料未建立!");
+  }
+  project::Tables().system.collectorCount = 1;
+  ASSERT_TRUE(e_.frame->Commands().Run(53069));
+  ASSERT_EQ(Screen().UnitCount(), before + 1);
+  EXPECT_EQ(test::IdOf(*Screen().UnitAt(before)), 77);
+}
+
+TEST_F(PartLooks, HistoryTrendIsDrawnAnewFromItsLines) {
+  project::Tables().system.collectorCount = 1;
+  const int before = Screen().UnitCount();
+  ASSERT_TRUE(e_.frame->Commands().Run(53073));
+  ASSERT_EQ(Screen().UnitCount(), before + 1);
+  vx::VxUnit* old = Screen().UnitAt(before);
+  ASSERT_EQ(test::IdOf(*old), 80);
+  old->put_Left(30.75);
+  old->put_Top(40.5);
+  double width = 0, height = 0;
+  old->get_Width(width);
+  old->get_Height(height);
+  // Two pens of their own colours and line types; the rest of the lines as inserted.
+  Edit(old, {{79, "2"}, {14, "255"}, {19, "65280"}, {13, "2"}, {18, "3"}});
+  ASSERT_EQ(Screen().UnitCount(), before + 1) << "the old graph is replaced";
+  vx::VxUnit* g = Screen().UnitAt(Screen().UnitCount() - 1);
+  EXPECT_EQ(g->Name(), u"HisTrend0000");
+  EXPECT_EQ(test::IdOf(*g), 80);
+  double l = 0, t = 0, w = 0, h = 0;
+  g->get_Left(l);
+  g->get_Top(t);
+  g->get_Width(w);
+  g->get_Height(h);
+  EXPECT_EQ(l, 30);  // the fractions dropped
+  EXPECT_EQ(t, 40);
+  EXPECT_NEAR(w, std::trunc(width), 1.5);
+  EXPECT_NEAR(h, std::trunc(height), 1.5);
+  auto text = [&](const std::string& unit) {
+    const auto v = parts::GetPropertyByPath(*g, unit + ".text");
+    const std::u16string* s = v ? std::get_if<std::u16string>(&*v) : nullptr;
+    return s != nullptr ? gbk::ToUtf8(gbk::FromUtf16(*s)) : std::string("(none)");
+  };
+  for (int i = 0; i <= 4; ++i) {
+    EXPECT_EQ(text("XText" + std::to_string(i)), (std::vector<std::string>{"1000.0", "750.0", "500.0", "250.0", "0.0"}[size_t(i)]));
+    EXPECT_EQ(text("YText" + std::to_string(i)), (std::vector<std::string>{"00:00", "00:15", "00:30", "00:45", "01:00"}[size_t(i)]));
+  }
+  EXPECT_EQ(test::Property(*g, u"Line_1.LineColor"), u"255");
+  EXPECT_EQ(test::Property(*g, u"Line_2.LineColor"), u"65280");
+  EXPECT_EQ(test::Property(*g, u"Line_1.LineType"), u"3");
+  EXPECT_EQ(test::Property(*g, u"Line_2.LineType"), u"4");
+  EXPECT_EQ(parts::FindUnitByPath(*g, "Line_3"), nullptr);
+  EXPECT_NE(parts::FindUnitByPath(*g, "HisBackRect1"), nullptr);
+  EXPECT_EQ(test::Lines(*g)[79], "2");
+}
+
+TEST(HisTrendLayout, MarginsAndTimeLabels) {
+  HisTrendBuilder b;
+  b.SetValueAxisPosition(0);
+  b.ComputeLayout();
+  EXPECT_EQ(b.LeftMargin(), 70);
+  EXPECT_EQ(b.RightMargin(), 35);
+  EXPECT_EQ(b.BottomMargin(), 45);
+  EXPECT_EQ(b.FormatTimeLabels(), (std::vector<std::string>{"00:00", "00:15", "00:30", "00:45", "01:00"}));
+  b.SetTimeFormat(1);
+  b.SetTimeRange(0, 1, 0);
+  b.SetTimeDivisions(3, 0);
+  EXPECT_EQ(b.FormatTimeLabels(), (std::vector<std::string>{"00:00:00", "00:00:20", "00:00:40", "00:01:00"}));
+  b.SetTimeDivisions(0, 0);
+  EXPECT_TRUE(b.FormatTimeLabels().empty());
+  // Labels on the right only, no time labels: the margins follow.
+  b.SetValueAxisPosition(1);
+  b.SetTimeAxisShow(1, 0);
+  b.ComputeLayout();
+  EXPECT_EQ(b.LeftMargin(), 15);
+  EXPECT_EQ(b.RightMargin(), 70);
+  EXPECT_EQ(b.BottomMargin(), 20);
+  // Without a canvas nothing is built.
+  EXPECT_EQ(b.Build(true), nullptr);
 }
 
 }  // namespace

@@ -152,4 +152,17 @@ std::vector<BlockInUse> BlocksInUse(int32_t kind, std::span<const std::string> l
 // first count (at most the kind's maximum). Empty for a kind without item flags.
 std::vector<int> ShownItems(int32_t kind, std::span<const std::string> lines);
 
+// One address multi-copy advances in a copy: the block's link line (its register type and
+// number three and four lines on), the mode the counting library is called with, and
+// whether the view takes its first counter back by one before the call.
+struct MultiCopyBlock {
+  int first;
+  int32_t mode;
+  bool takeBack;
+};
+
+// The addresses multi-copy advances in a part of the kind, in call order; empty for the
+// kinds whose copies keep their lines.
+std::vector<MultiCopyBlock> MultiCopyBlocks(int32_t kind, std::span<const std::string> lines);
+
 }  // namespace kv::parts

@@ -30,6 +30,7 @@
 #include "editor/shell/frame/main_frame.h"
 #include "engine/api/document.h"
 #include "engine/api/window.h"
+#include "view/multi_copy.h"
 #include "view/part_editing.h"
 #include "platform/ui/key_hook.h"
 #include "platform/ui/messages.h"
@@ -207,6 +208,14 @@ class CSmView : public QWidget, public FrameView, private vx::VxControlEvents {
   // The look of an alarm control (32) or history alarm display (34, g_currentKind): sized to
   // its rows, no more than the panel's page holds; one undo step.
   void BuildAlarmTableLook(vx::VxUnit& part);
+  // 历史趋势图 (53073) and 历史记录显示器 (53069): inserted only when the project has its
+  // history data collector, otherwise "历史数据资料未建立!".
+  void OnInsertHistoryTrend();
+  void OnInsertHistoryDataDisplay();
+  // The history trend graph drawn anew from the property image after its sheet's OK: the
+  // edited graph (its place and size kept) or a new one at 20, 20 replaced by the new
+  // element "HisTrend" and four digits, which takes the lines; one undo step.
+  void RebuildHistoryTrendLook();
   void ApplyLineStyle(vx::VxUnit& line);
   // Lines 0 to 13 of the image as a static text's properties.
   void ApplyStaticTextProperties(vx::VxUnit& text);
@@ -264,6 +273,12 @@ class CSmView : public QWidget, public FrameView, private vx::VxControlEvents {
   // also one whose first unit is a working unit of an animation path; copy refuses border
   // units. Each is one undo step.
   void OnEditDelete();
+  // 多重复制 (33035, Ctrl+D): the settings dialog, then the copies of the selected part.
+  void OnMultiCopy();
+  // The copies of the selected part by the view's multi-copy settings, with their addresses
+  // counted up when the settings ask for it; one undo step.
+  void MultiCopySelection();
+  MultiCopySettings& MultiCopySettingsForTesting() { return multiCopy_; }
   void OnEditCut();
   void OnEditCopy();
   void OnEditPaste();
@@ -447,6 +462,7 @@ class CSmView : public QWidget, public FrameView, private vx::VxControlEvents {
   std::function<int()> wizard_;
   vx::VxDocument handBack_{true};  // the hand-back buffer of kinds 77 and 78
   bool damagedPart_ = false;
+  MultiCopySettings multiCopy_;
   vx::VxUnit* editedUnit_ = nullptr;
   std::vector<vx::VxUnit*> selectedUnits_;
   std::unique_ptr<AddressUsageDialog> usageList_;
