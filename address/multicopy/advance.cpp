@@ -36,21 +36,11 @@ std::optional<int64_t> WordAndBit(std::string_view s, int64_t bits) {
   return int64_t(DigitsValue(word)) * bits + b;
 }
 
-}  // namespace
-
-std::optional<std::string> AdvanceAddressNumber(const LinkSettings* links, int32_t link, std::string_view kind,
-                                                std::string_view n, int64_t units) {
-  int32_t family = -1, model = 0;
-  if (link == 1 || link == 2) {
-    if (links == nullptr) return std::nullopt;
-    family = links[link - 1].plcFamily;
-    model = links[link - 1].plcModel;
-  } else if (link != 0) {
-    return std::nullopt;
-  }
-  const Listing listing = ChooseListing(ListVariant::EveryRow, link, family, model, kind);
-  if (n.size() > 16) return std::nullopt;
+// What a number of the notation counts to, in address units; nothing for a text that is no
+// number of it.
+std::optional<int64_t> CountOf(Listing listing, std::string_view n) {
   std::optional<int64_t> count;
+  if (n.size() > 16) return std::nullopt;
   switch (listing) {
     case Listing::Decimal:
       if (IsDecimalText(n)) count = int64_t(DigitsValue(n));
@@ -95,9 +85,12 @@ std::optional<std::string> AdvanceAddressNumber(const LinkSettings* links, int32
       break;
     case Listing::Nothing: break;
   }
-  if (!count || units < -kLimit || units > kLimit) return std::nullopt;
-  const int64_t v = *count + units;
-  if (v < 0 || v >= kLimit) return std::nullopt;
+  return count;
+}
+
+// The notation's text of a count; `typed` is the number the count came from, whose letter
+// case and file prefix the text keeps.
+std::optional<std::string> TextOf(Listing listing, int64_t v, std::string_view n) {
   const bool upper = HasUpper(n) || n.find_first_of("abcdef") == std::string_view::npos;
   switch (listing) {
     case Listing::Decimal: return Dec(v);
@@ -118,6 +111,30 @@ std::optional<std::string> AdvanceAddressNumber(const LinkSettings* links, int32
     case Listing::Nothing: break;
   }
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> AdvanceAddressNumber(const LinkSettings* links, int32_t link, std::string_view kind,
+                                                std::string_view n, int64_t units) {
+  int32_t family = -1, model = 0;
+  if (link == 1 || link == 2) {
+    if (links == nullptr) return std::nullopt;
+    family = links[link - 1].plcFamily;
+    model = links[link - 1].plcModel;
+  } else if (link != 0) {
+    return std::nullopt;
+  }
+  const Listing listing = ChooseListing(ListVariant::EveryRow, link, family, model, kind);
+  const std::optional<int64_t> count = CountOf(listing, n);
+  if (!count || units < -kLimit || units > kLimit) return std::nullopt;
+  const int64_t v = *count + units;
+  if (v < 0 || v >= kLimit) return std::nullopt;
+  std::optional<std::string> text = TextOf(listing, v, n);
+  // A count the notation cannot write (a channel past 999.15, a file word past 255) leaves
+  // the number as it was.
+  if (text && CountOf(listing, *text) != v) return std::nullopt;
+  return text;
 }
 
 void MultiCopyAddress(const QvLineWriter* lines, const LinkSettings* links, int32_t* counter1, int32_t* counter2,

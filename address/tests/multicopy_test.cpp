@@ -37,6 +37,7 @@ TEST(MultiCopyCounting, NumbersAdvanceInTheirNotation) {
       {6, 0, 1, "X", "1F", 1, "20"},             // decimal word, hexadecimal last digit
       {23, 0, 1, "X", "1A95", 1, "1B00"},        // hexadecimal word, last two 00..95
       {14, 0, 1, "R", "115", 1, "200"},          // channel and bit 0..15
+      {14, 0, 1, "R", "1015", 1 << 23, std::nullopt},  // past channel 999
       {10, 0, 1, "B", "3:1/15", 1, "3:2/0"},     // file, word and bit
       {10, 0, 1, "N", "7:255", 1, std::nullopt},  // past the file's last word
       {0, 0, 1, "X", "8", 1, std::nullopt},      // no octal number

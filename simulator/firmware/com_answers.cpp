@@ -153,7 +153,7 @@ static void recipe_read_store(const AnswerLink& a) {
   OSSchedLock();
   const unsigned k = l.frame_index - 1u;
   if (l.frame_index >= 1 && k < link_max_recipe_frames) {
-    const int64_t first = int64_t(l.frame_address[k]) - int64_t(recipe.transfer_register) + 1;
+    const int64_t first = int64_t(l.frame_address[k]) - int64_t(recipe_read_address().address) + 1;
     const unsigned words = l.frame_words[k];
     bool outside = false;
     for (unsigned i = 0; i < words; ++i) {

@@ -18,6 +18,7 @@
 #include "simulator/firmware/poll_builder.h"
 #include "simulator/firmware/poll_list.h"
 #include "simulator/firmware/recipe_file.h"
+#include "simulator/firmware/recipe_helpers.h"
 #include "simulator/firmware/station_poll.h"
 #include "simulator/firmware/sys_screen.h"
 #include "simulator/firmware/system_params.h"
@@ -357,12 +358,15 @@ static void new_request_pass(const LinkTask& t) {
       request_begin(t);
       t.send_write();
     }
-  } else if (recipe.transfer_state == 2 && recipe.transfer_link == t.number && idle_by_queue) {
+  } else if (recipe.transfer_state == 2 && recipe_read_address().link == t.number && idle_by_queue) {
+    // A read goes to the link and address it is read from, which may differ from where
+    // the group is written.
+    const RegisterAddress from = recipe_read_address();
     markers_clear(t);
     recipe.transfer_state = 0;
-    l.register_letter = recipe.transfer_letter;
-    l.station = request_station(t, recipe.transfer_station);
-    l.address = recipe.transfer_register;
+    l.register_letter = from.letter;
+    l.station = request_station(t, from.station);
+    l.address = from.address;
     if (recipe.data_type == 0 || recipe.data_type == 2) {
       l.count = recipe.items;
     } else if (recipe.data_type == 1 || recipe.data_type == 3 || recipe.data_type == 4) {

@@ -8,7 +8,9 @@
 #include "platform/rt_kernel.h"
 #include "simulator/firmware/boot.h"
 #include "simulator/firmware/com_answers.h"
+#include "simulator/firmware/keyboard.h"
 #include "simulator/firmware/keypad.h"
+#include "simulator/firmware/link_record.h"
 #include "simulator/firmware/local_memory.h"
 #include "simulator/firmware/part_table.h"
 #include "simulator/firmware/register_address.h"
@@ -135,4 +137,38 @@ void numeric_entry_commit(int32_t part) {
   slot_write(part, part_slot_write, n, data_type_words(t), t);
   part_notification_write(part);
   OSSchedUnlock();
+}
+
+void ascii_keyboard_open() {
+  sys_requests_clear();
+  sys_requests[sys_request_upper_keyboard] = 1;
+}
+
+void ascii_entry_action(int32_t part) {
+  if (part < 0 || part >= page_max_parts) return;
+  popup_tasks_stop();
+  popup_kind = popup_upper_keyboard;
+  keypad_id = uint16_t(part);
+  keypad_max = part_table[part].cfg_byte[15];
+  keypad_min = 0.0;
+  std::memset(keypad_text, 0, sizeof keypad_text);
+  keypad_count = 0;
+  keypad_value = 0.0;
+  ascii_keyboard_open();
+}
+
+void ascii_entry_write(int32_t part) {
+  if (part < 0 || part >= page_max_parts) return;
+  PartEntry& p = part_table[part];
+  const int32_t chars = keypad_max < 0 ? 0 : keypad_max > double(part_text_bytes) ? int32_t(part_text_bytes) : int32_t(keypad_max);
+  const int32_t n = (chars + 1) / 2 * 2;
+  if (p.cfg_byte[17] == 1) std::memcpy(p.ascii_data, p.ascii_entry, size_t(n));
+  const int k = part_slot_write;
+  const uint8_t link = p.slot_link[k];
+  if (link == link_com1 || link == link_com2) {
+    write_request_append_text(link, p.slot_letter[k], p.slot_station[k], p.slot_address[k], p.ascii_entry, n);
+  } else if (link == link_local) {
+    local_memory_write(part, p.slot_letter[k], int32_t(p.slot_address[k]), uint8_t(n), 0, 0, 0, 0);
+  }
+  part_notification_write(part);
 }

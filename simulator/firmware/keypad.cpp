@@ -7,6 +7,7 @@
 
 #include "simulator/firmware/boot.h"
 #include "simulator/firmware/buzzer.h"
+#include "simulator/firmware/keyboard.h"
 #include "simulator/firmware/lcd.h"
 #include "simulator/firmware/lcd_draw.h"
 #include "simulator/firmware/lcd_number.h"
@@ -598,6 +599,9 @@ void popup_touch() {
     case popup_octal_keypad: keypad_octal_touch(); break;
     case popup_hex_keypad: keypad_hex_touch(); break;
     case popup_system_keypad: system_keypad_touch(); break;
+    case popup_upper_keyboard:
+    case popup_symbol_keyboard:
+    case popup_lower_keyboard: ascii_keyboard_touch(); break;
     default: break;
   }
 }

@@ -44,8 +44,7 @@ void recipe_store_group() {
   recipe_file_write();
 }
 
-// The read address: the write address when the project says they are the same.
-static RegisterAddress recipe_read_address() {
+RegisterAddress recipe_read_address() {
   const RecipeSettings& r = recipe_settings;
   if (r.carried[1] == 1) return {r.transfer_link, r.transfer_station, r.transfer_letter, r.transfer_register};
   return {r.byte_34, r.bytes_38[0], r.bytes_38[1], r.second_register};

@@ -10,6 +10,8 @@
 #pragma once
 #include <cstdint>
 
+#include "simulator/firmware/register_address.h"
+
 // The group's words of the recipe table into recipe words 1 onward.
 void recipe_load_group();
 // Recipe words 1 onward into the group's words of the recipe table, then the recipe file
@@ -19,6 +21,9 @@ void recipe_store_group();
 // the read request; on link 0 the local words at the address are copied into the recipe
 // words at once, and stored when store_after_read is set (which is then cleared).
 void recipe_read_from_words();
+// Where a group is read from: the write address when the project says they are the same,
+// else the read address of its own (link, station, letter and register).
+RegisterAddress recipe_read_address();
 // Writes the group to the write address (when writes to the PLC are on): a PLC link gets
 // recipe_transfer_buffer and the write request; on link 0 with letter 'W' the recipe words
 // are copied into the local words at the address.

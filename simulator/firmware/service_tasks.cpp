@@ -2,6 +2,7 @@
 #include "simulator/firmware/service_tasks.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "platform/rt_kernel.h"
 #include "simulator/firmware/alarm_file.h"
@@ -15,6 +16,7 @@
 #include "simulator/firmware/host_services.h"
 #include "simulator/firmware/local_memory.h"
 #include "simulator/firmware/retained_files.h"
+#include "simulator/firmware/status_screens.h"
 #include "simulator/firmware/sys_screen.h"
 #include "simulator/firmware/system_params.h"
 #include "simulator/firmware/system_registers.h"
@@ -56,6 +58,7 @@ enum : uint8_t {
 };
 
 static int saver_last_second = 0;
+static char download_progress_text[21];
 static int housekeeping_blink = 0;
 
 void housekeeping_cycle() {
@@ -74,6 +77,7 @@ void housekeeping_cycle() {
   }
   if (download_state == download_started) {
     all_tasks_stop();
+    download_screen_draw();
     saver_idle_seconds = 0;
     download_state = download_shown;
     OSTimeDly(300);
@@ -81,8 +85,12 @@ void housekeeping_cycle() {
   if (download_state == download_loading) {
     hw_hook(1);
     saver_idle_seconds = 0;
+    std::memset(download_progress_text, 0, sizeof download_progress_text);
     download_state = download_loading_shown;
     all_tasks_stop();
+    loading_screen_draw();
+  } else if (download_state == download_loading_shown) {
+    download_progress_draw(download_progress_text);
   }
   if (download_state == download_shown || download_state == download_ended) {
     popup_kind = 0;
@@ -263,6 +271,7 @@ void download_mode_task(void* /*argument*/) {
       OSTimeDly(80);
       download_state = download_shown;
       all_tasks_stop();
+      download_screen_draw();
     }
     if (download_state == download_shown || download_state == download_ended) {
       popup_kind = 0;

@@ -94,7 +94,7 @@ constexpr model_row model_rows[] = {
     {17, 0, "2、PLC型号:(170 信捷 XC )"},
     {17, 1, "2、PLC型号:(171 信捷 XCM)"},
     {18, 0, "2、PLC型号:(180 德维森 V80系列)"},
-    {19, 0, "2、PLC型号:(190 Modbus  RTU Maste)r"},
+    {19, 0, "2、PLC型号:(190 Modbus  RTU Master)"},
     {19, 1, "2、PLC型号:(191 Modbus  RTU Slave)"},
     {19, 2, "2、PLC型号:(192 Modbus  ASCII Master)"},
     {19, 3, "2、PLC型号:(193 Modbus  ASCII Slave)"},
@@ -171,4 +171,48 @@ void comm_error_screen_draw() {
   lcd_draw_text(100, 136, 1, 1, 0xFFFFFF, reinterpret_cast<const uint8_t*>(model), lcd_owner_overlay);
   if (com1_comm_error == 1) link_texts("1、串口1 通信错误    请接PLC...", "1、COM1 Connection error ....", com1_settings);
   if (com2_comm_error == 1) link_texts("1、串口2 通信错误    请接PLC...", "1、COM2 Connection error ....", com2_settings);
+}
+
+int32_t download_total = 0;
+uint32_t download_remaining = 0;
+int32_t download_percent = 0;
+
+void download_screen_draw() {
+  lcd_fill_rect_front(0, 0, lcd_columns, lcd_rows, 0xC9C900, lcd_owner_overlay);
+  lcd_draw_shaded_frame_front(40, 102, 400, 116, 8, 8, 0xFFFF, lcd_owner_overlay);
+  lcd_fill_rect_front(40, 102, 440, 218, 255, lcd_owner_overlay);
+  lcd_draw_text_front(90, 107, 2, 2, 0xFF0000, gbk_text("   正在下载工程"),
+                      lcd_owner_overlay);
+  firmware_version_draw(device_text);
+}
+
+void loading_screen_draw() {
+  lcd_fill_rect(0, 0, lcd_columns, lcd_rows, 0xC9C9, lcd_owner_overlay);
+  lcd_draw_shaded_frame(40, 102, 400, 116, 8, 8, 0xFFFF00, lcd_owner_overlay);
+  lcd_fill_rect(40, 102, 440, 218, 255, lcd_owner_overlay);
+  lcd_draw_text_front(40, 107, 2, 2, 0xFF0000, reinterpret_cast<const uint8_t*>(" Loading Please wait..."),
+                      lcd_owner_cursor);
+}
+
+void download_progress_draw(char* text) {
+  // Kept within 0 .. 100: a total of 0, or more remaining than the total, shows 0 %.
+  double percent = 0;
+  if (download_total > 0) percent = (double(download_total) - double(download_remaining)) / download_total * 100;
+  if (!(percent >= 0)) percent = 0;
+  if (percent > 100) percent = 100;
+  download_percent = int32_t(percent);
+  text[0] = char('0' + download_percent / 10);
+  text[1] = char('0' + download_percent % 10);
+  text[2] = '%';
+  text[3] = 0;
+  const char* shown = text[0] == ':' && text[1] == '0' ? "100%" : text;
+  lcd_draw_text_front(230, 178, 2, 2, 255, reinterpret_cast<const uint8_t*>(shown), lcd_owner_background);
+}
+
+void safe_mode_screen_draw() {
+  lcd_fill_rect_front(0, 0, lcd_columns, lcd_rows, 255, lcd_owner_cursor);
+  firmware_version_draw(device_text);
+  const uint8_t* text = system_params.ui_language == 0 ? gbk_text("安全模式运行!")
+                                                      : reinterpret_cast<const uint8_t*>("Safe mode operation!");
+  lcd_draw_text_front(136, 132, 1, 1, 0xFFFFFF, text, lcd_owner_overlay);
 }

@@ -1,6 +1,8 @@
 // Status screens of the firmware: the communication-error box laid over the project's
-// screen while a PLC link is down, and the version block in the top left corner of the
-// screens that report the firmware's own state.
+// screen while a PLC link is down, the screens of a project download and of the safe
+// mode, and the version block in the top left corner of the screens that report the
+// firmware's own state. The download and safe-mode screens come only from the panel's
+// download receiver and safe-mode key, which the simulator does not have.
 #pragma once
 #include <cstdint>
 
@@ -26,5 +28,27 @@ extern int32_t comm_error_draw_count;
 void comm_error_screen_draw();
 
 // The model line of the box for a PLC family and model: "2、PLC型号:(190 Modbus  RTU
-// Maste)r" and the like (GBK), 26 blanks with the English texts, "" for a pair not listed.
+// Master)" and the like (GBK), 26 blanks with the English texts, "" for a pair not listed.
 const char* plc_model_text(int8_t family, int8_t model);
+
+// The byte counts of a download in progress (the panel's download receiver keeps them)
+// and the percentage last drawn.
+extern int32_t download_total;
+extern uint32_t download_remaining;
+extern int32_t download_percent;
+
+// The download notice straight into the front buffer: the screen in 0xC9C900, the yellow
+// frame and red box of the communication-error box, "   正在下载工程" in blue at twice
+// the size, then the version block.
+void download_screen_draw();
+// The loading notice: the screen in 0xC9C9, a cyan frame and the red box into the back
+// buffer, then " Loading Please wait..." in blue at twice the size straight into the
+// front buffer.
+void loading_screen_draw();
+// The download's percentage (total - remaining) / total, kept within 0..100, into `text`
+// (two digits and '%', at least 4 bytes) and drawn at 230, 178 in red at twice the size
+// straight into the front buffer; 100 % shows as "100%".
+void download_progress_draw(char* text);
+// The safe-mode screen: red, the version block and "安全模式运行!" (or "Safe mode
+// operation!"), straight into the front buffer.
+void safe_mode_screen_draw();

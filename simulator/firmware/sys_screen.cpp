@@ -6,6 +6,7 @@
 #include "platform/rt_kernel.h"
 #include "simulator/firmware/host_services.h"
 #include "simulator/firmware/host_touch.h"
+#include "simulator/firmware/keyboard.h"
 #include "simulator/firmware/keypad.h"
 #include "simulator/firmware/lcd.h"
 #include "simulator/firmware/local_memory.h"
@@ -101,6 +102,51 @@ static void serve_requests() {
         take(n);
         keypad_decimal_key_draw(keypad_key, 0);
         keypad_state = 0;
+        break;
+      case sys_request_lower_keyboard:
+        take(n);
+        keyboard_lower_draw();
+        parts_refresh_stop();
+        break;
+      case sys_request_upper_keyboard:
+        take(n);
+        keyboard_upper_draw();
+        parts_refresh_stop();
+        break;
+      case sys_request_symbol_keyboard:
+        take(n);
+        keyboard_symbol_draw();
+        parts_refresh_stop();
+        break;
+      case sys_request_lower_key:
+        take(n);
+        if (keypad_state == 1) keyboard_lower_key_draw(keypad_key, 1);
+        ascii_entry_line_draw(keypad_entry_line);
+        break;
+      case sys_request_upper_key:
+        take(n);
+        if (keypad_state == 1) keyboard_upper_key_draw(keypad_key, 1);
+        ascii_entry_line_draw(keypad_entry_line);
+        break;
+      case sys_request_symbol_key:
+        take(n);
+        if (keypad_state == 1) keyboard_symbol_key_draw(keypad_key, 1);
+        ascii_entry_line_draw(keypad_entry_line);
+        break;
+      case sys_request_lower_key_up:
+        take(n);
+        keypad_state = 0;
+        keyboard_lower_key_draw(keypad_key, 0);
+        break;
+      case sys_request_upper_key_up:
+        take(n);
+        keypad_state = 0;
+        keyboard_upper_key_draw(keypad_key, 0);
+        break;
+      case sys_request_symbol_key_up:
+        take(n);
+        keypad_state = 0;
+        keyboard_symbol_key_draw(keypad_key, 0);
         break;
       case sys_request_redraw_screen:
         take(n);

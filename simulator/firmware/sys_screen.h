@@ -27,6 +27,8 @@ enum {
   sys_request_octal_key = 18,
   sys_request_octal_key_up = 19,
   sys_request_lower_keyboard = 20,     // 21 pressed, 22 released
+  sys_request_lower_key = 21,
+  sys_request_lower_key_up = 22,
   sys_request_redraw_screen = 30,      // redraw the base screen (raises 31, and 32 with a window)
   sys_request_refresh_screen = 31,     // state: refresh the base screen's parts every cycle
   sys_request_redraw_window = 32,      // redraw the open window (raises 33)
@@ -37,6 +39,10 @@ enum {
   sys_request_decimal_key_up = 37,
   sys_request_upper_keyboard = 40,     // 42 pressed, 43 released
   sys_request_symbol_keyboard = 41,    // 44 pressed, 45 released
+  sys_request_upper_key = 42,
+  sys_request_upper_key_up = 43,
+  sys_request_symbol_key = 44,
+  sys_request_symbol_key_up = 45,
   sys_request_system_keypad = 46,      // the decimal keypad of a password field
   sys_request_system_key = 47,         // a refused system entry shown on its pressed key
   sys_request_decimal_keypad_again = 48,

@@ -14,6 +14,7 @@
 #include "simulator/firmware/link_record.h"
 #include "simulator/firmware/local_memory.h"
 #include "simulator/firmware/part_table.h"
+#include "simulator/firmware/recipe_helpers.h"
 #include "simulator/firmware/retained_files.h"
 #include "simulator/firmware/system_params.h"
 #include "simulator/firmware/ui_task.h"
@@ -21,6 +22,9 @@
 uint8_t backlight_off = 0;
 
 enum {
+  bit_recipe_transfer = 4010,
+  bit_recipe_read = 4011,
+  bit_recipe_store = 4012,
   bit_recipe_writing = 4013,
   bit_recipe_reading = 4014,
   bit_key_click = 4015,
@@ -55,7 +59,15 @@ static void command(int bit, Action action) {
 }
 
 void system_bits_service() {
-  // LB4010..LB4012 (the recipe commands) are served by the recipe runtime.
+  // The recipe commands read 0 before their action runs, so an action that sets its bit
+  // again asks for another run.
+  static void (*const recipe_commands[])() = {recipe_transfer_request, recipe_read_from_words, recipe_store_group};
+  for (int k = 0; k < 3; ++k) {
+    uint8_t& bit = bits[bit_recipe_transfer + k];
+    if (bit != 1) continue;
+    bit = 0;
+    recipe_commands[k]();
+  }
   bits[bit_recipe_writing] = com1_link.request_kind == request_recipe_write ? 1 : 0;
   bits[bit_recipe_reading] = com1_link.request_kind == request_recipe_read ? 1 : 0;
   if (bits[bit_key_click] == 1) {

@@ -3,7 +3,9 @@
 // saves, the back-light and new passwords, link settings and saver minutes. The priority-9
 // task serves the bits, then the words, every 600 ms.
 //
-// Bits: LB4013/LB4014 show a COM1 recipe write/read in progress; LB4015 held at 1 clicks on
+// Bits: LB4010 starts the recipe transfer to the PLC, LB4011 reads a recipe group from its
+// words, LB4012 stores the recipe words into the table (each reads 0 before its action);
+// LB4013/LB4014 show a COM1 recipe write/read in progress; LB4015 held at 1 clicks on
 // every pass; LB4016 switches the back-light off on its rise and on again on its fall (the
 // fall restarts the saver count); LB4017 and LB4018 are 0 while the PLC answers; LB4019
 // saves the COM1 settings and reopens the serial line, LB4020 saves the COM2 settings,

@@ -117,6 +117,7 @@ void part_action_dispatch(int32_t index) {
       case part_kind_multi_state_button: multistate_button_action(index); break;
       case part_kind_multi_function_key: multikey_action(index); break;
       case part_kind_numeric_entry: numeric_entry_action(index); break;
+      case part_kind_ascii_entry: ascii_entry_action(index); break;
       default: break;
     }
     return;

@@ -59,6 +59,12 @@ void keypad_open();
 // part displays its write address).
 void numeric_entry_action(int32_t part);
 void numeric_entry_commit(int32_t part);
+// ASCII entry (kind 13): the touch opens the keyboard (upper-case page, nothing typed) for
+// the part's character count; the write sends the part's entry text, its count rounded up
+// to whole words, to slot 1 (and shows it at once when the part is centred).
+void ascii_entry_action(int32_t part);
+void ascii_keyboard_open();
+void ascii_entry_write(int32_t part);
 
 // The hit test of a reported press at touch_point (ui_task.h), press_cycles passes long.
 void touch_hit_test();

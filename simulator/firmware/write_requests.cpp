@@ -21,8 +21,9 @@ uint8_t pending_value_bytes[4] = {0, 0, 0, 0};
 uint8_t screen_writeback_pending = 0;
 uint32_t screen_writeback_delay = 0;
 
-int32_t write_request_append(uint8_t link, uint8_t letter, uint8_t station, uint32_t address, uint16_t count,
-                             double value, const uint8_t* bytes) {
+// Appends a request carrying `n` value bytes.
+static int32_t request_append(uint8_t link, uint8_t letter, uint8_t station, uint32_t address, uint16_t count,
+                              double value, const uint8_t* bytes, size_t n) {
   WriteRequest* queue = link == link_com1 ? com1_write_queue : link == link_com2 ? com2_write_queue : nullptr;
   int32_t* waiting = link == link_com1 ? &com1_write_count : link == link_com2 ? &com2_write_count : nullptr;
   if (queue == nullptr) return 0;
@@ -36,12 +37,23 @@ int32_t write_request_append(uint8_t link, uint8_t letter, uint8_t station, uint
     w.address = address;
     w.count = count;
     w.value = value;
-    if (bytes != nullptr) std::memcpy(w.bytes, bytes, 4);
+    if (bytes != nullptr) std::memcpy(w.bytes, bytes, n < sizeof w.bytes ? n : sizeof w.bytes);
     ++*waiting;
     queued = 1;
   }
   OSSchedUnlock();
   return queued;
+}
+
+int32_t write_request_append(uint8_t link, uint8_t letter, uint8_t station, uint32_t address, uint16_t count,
+                             double value, const uint8_t* bytes) {
+  return request_append(link, letter, station, address, count, value, bytes, 4);
+}
+
+int32_t write_request_append_text(uint8_t link, uint8_t letter, uint8_t station, uint32_t address,
+                                  const uint8_t* text, int32_t bytes) {
+  const int32_t n = bytes < 0 ? 0 : bytes > link_write_bytes ? int32_t(link_write_bytes) : bytes;
+  return request_append(link, letter, station, address, uint16_t(n / 2), 0.0, text, size_t(n));
 }
 
 // Words `first` .. `first` + n - 1 of an area of `size` words.

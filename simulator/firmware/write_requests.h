@@ -28,6 +28,11 @@ extern uint32_t screen_writeback_delay;
 int32_t write_request_append(uint8_t link, uint8_t letter, uint8_t station, uint32_t address, uint16_t count,
                              double value, const uint8_t* bytes);
 
+// The same for a text: `count` words carrying the first 2 x count bytes of `text` (at most
+// the request's 64) in order, value 0.
+int32_t write_request_append_text(uint8_t link, uint8_t letter, uint8_t station, uint32_t address,
+                                  const uint8_t* text, int32_t bytes);
+
 // Writes local register `address` of `kind`: 'B' takes b0 & 1; 'W' and 'Z' take one word
 // (count 1) or two (count 2) from the bytes, or for an ASCII entry part as owner its typed
 // text of `count` characters, two to a word (an odd last character keeps the word's high

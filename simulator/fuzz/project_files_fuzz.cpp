@@ -10,9 +10,12 @@
 
 #include "common/zip_archive.h"
 #include "platform/settings.h"
+#include "simulator/firmware/alarm_file.h"
+#include "simulator/firmware/alarm_scan.h"
 #include "simulator/firmware/flash_drive.h"
 #include "simulator/firmware/host_services.h"
 #include "simulator/firmware/project_files.h"
+#include "simulator/firmware/recipe_helpers.h"
 #include "simulator/firmware/system_params.h"
 
 static const char* const names[] = {
@@ -50,6 +53,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (flash_load_archive() > 0) {
     project_check();
     project_files_load();
+    // The recorders over whatever tables the files gave: every alarm raised, then
+    // cleared, and a few records of the collector.
+    for (BitAlarm& a : bit_alarms.alarms) a.state = 1;
+    for (AnalogAlarm& a : analog_alarms.alarms) a.value = a.zones[0].limit - 1;
+    alarm_scan();
+    alarm_scan();
+    for (BitAlarm& a : bit_alarms.alarms) a.state = 0;
+    for (AnalogAlarm& a : analog_alarms.alarms) a.value = a.zones[3].limit + 1;
+    alarm_scan();
+    for (int k = 0; k < 3; ++k) history_record_local();
     system_params_save();
   }
   flash_free_all();

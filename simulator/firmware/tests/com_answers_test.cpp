@@ -237,6 +237,21 @@ TEST_F(ComAnswers, AnalogAlarmsTakeTheirTypesBytes) {
   EXPECT_EQ(analog_alarms.alarms[3].value, 11.0) << "a type without a decoding";
 }
 
+TEST_F(ComAnswers, ARecipeReadOfItsOwnAddressFillsTheRecipeWordsFromIt) {
+  recipe_settings.transfer_register = 1000;  // written there, read from D3000
+  recipe_settings.byte_34 = 1;
+  recipe_settings.bytes_38[1] = 'D';
+  recipe_settings.second_register = 3000;
+  com1_link.frame_count = 1;
+  com1_link.frame_address[0] = 3000;
+  com1_link.frame_words[0] = 2;
+  com1_link.frame_index = 1;
+  answered('D', 3000, 2, {0, 7, 0, 8}, request_recipe_read);
+  com1_answer_store();
+  EXPECT_EQ(local_memory.recipe_words[1], 7);
+  EXPECT_EQ(local_memory.recipe_words[2], 8);
+}
+
 TEST_F(ComAnswers, ControlInputsOfTheRequestsAddress) {
   control_inputs[0].where = RegisterAddress{1, 1, 'D', 50};
   control_inputs[1].where = RegisterAddress{2, 1, 'D', 50};
@@ -249,6 +264,7 @@ TEST_F(ComAnswers, ControlInputsOfTheRequestsAddress) {
 }
 
 TEST_F(ComAnswers, ARecipeReadInTwoFramesIsStoredAfterTheLast) {
+  recipe_settings.carried[1] = 1;  // read where the group is written
   recipe_settings.transfer_register = 1000;
   recipe_settings.store_after_read = 1;
   com1_link.frame_count = 2;

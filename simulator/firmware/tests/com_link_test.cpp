@@ -209,6 +209,7 @@ TEST_F(ComLinkTask, ARecipeWriteGoesOnTheFifthIdlePass) {
   EXPECT_EQ(recipe_write_delay, 0u);
 
   // A read asks for the group's words: twice the items for two-word types.
+  recipe_settings.carried[1] = 1;  // read where the group is written
   recipe_settings.transfer_state = 2;
   recipe_settings.transfer_letter = 'D';
   recipe_settings.transfer_register = 2000;
@@ -218,6 +219,28 @@ TEST_F(ComLinkTask, ARecipeWriteGoesOnTheFifthIdlePass) {
   EXPECT_EQ(com1_link.request_kind, request_recipe_read);
   EXPECT_EQ(com1_link.count, 100);
   EXPECT_EQ(com1_link.address, 2000u);
+}
+
+TEST_F(ComLinkTask, ARecipeReadGoesToTheLinkItIsReadFrom) {
+  driver_frames(com1_link, 8, 0);
+  recipe_settings.items = 4;
+  recipe_settings.transfer_link = 1;  // written on COM1
+  recipe_settings.transfer_register = 2000;
+  recipe_settings.byte_34 = 2;        // read on COM2: COM1 leaves it
+  recipe_settings.bytes_38[1] = 'D';
+  recipe_settings.second_register = 3000;
+  recipe_settings.transfer_state = 2;
+  com1_link_pass();
+  EXPECT_NE(com1_link.request_kind, request_recipe_read);
+  EXPECT_EQ(recipe_settings.transfer_state, 2) << "waiting for COM2";
+
+  recipe_settings.byte_34 = 1;  // read on COM1 from D3000
+  recipe_settings.transfer_link = 2;
+  com1_link_pass();
+  EXPECT_EQ(com1_link.request_kind, request_recipe_read);
+  EXPECT_EQ(com1_link.address, 3000u);
+  EXPECT_EQ(com1_link.count, 4);
+  EXPECT_EQ(recipe_settings.transfer_state, 0);
 }
 
 TEST_F(ComLinkTask, AWriteWithoutFrameEndsWithoutTheSerialLayer) {

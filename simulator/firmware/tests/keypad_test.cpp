@@ -380,5 +380,23 @@ TEST_F(KeypadProject, TypesAValueIntoTheEntry) {
   EXPECT_EQ(frame_differences("keypad_entered.png"), 0u);
 }
 
+// The keyboard of the ASCII entry over the screen: A B ENTER writes "AB".
+TEST_F(KeypadProject, TypesATextIntoTheAsciiEntry) {
+  entries.pack(project);
+  project.set("ziku.xbin", fixture::panel_font());
+  boot();
+  run_ms(3000 + 320 + 50);
+  const auto& a = fixture::EntryProject::ascii;
+  tap(a.centre_x(), a.centre_y());
+  ASSERT_EQ(popup_kind, 5);
+  auto tap_letter = [](int i) { tap(19 + 54 * (i % 8) + 27, 86 + 43 * (i / 8) + 21); };
+  tap_letter(0);  // A
+  tap_letter(1);  // B
+  EXPECT_EQ(frame_differences("keyboard_upper.png"), 0u);
+  tap_letter(30);  // ENTER
+  EXPECT_EQ(popup_kind, 0);
+  EXPECT_EQ(local_memory.words[3001], 0x4241);
+}
+
 }  // namespace
 

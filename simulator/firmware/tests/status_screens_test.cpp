@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/gbk.h"
+#include "simulator/firmware/boot.h"
 #include "simulator/firmware/com_link.h"
 #include "simulator/firmware/history_control.h"
 #include "simulator/firmware/lcd.h"
@@ -15,6 +16,7 @@
 #include "simulator/firmware/part_table.h"
 #include "simulator/firmware/poll_builder.h"
 #include "simulator/firmware/poll_list.h"
+#include "simulator/firmware/service_tasks.h"
 #include "simulator/firmware/status_screens.h"
 #include "simulator/firmware/sys_screen.h"
 #include "simulator/firmware/system_params.h"
@@ -82,7 +84,7 @@ TEST_F(CommErrorBox, TheFailedLinksSettingsAreWritten) {
 }
 
 TEST_F(CommErrorBox, ModelLines) {
-  EXPECT_EQ(kv::gbk::ToUtf8(plc_model_text(19, 0)), "2、PLC型号:(190 Modbus  RTU Maste)r");
+  EXPECT_EQ(kv::gbk::ToUtf8(plc_model_text(19, 0)), "2、PLC型号:(190 Modbus  RTU Master)");
   EXPECT_EQ(kv::gbk::ToUtf8(plc_model_text(12, 0)), "2、PLC型号:(永宏 FBs系列)");
   EXPECT_EQ(kv::gbk::ToUtf8(plc_model_text(29, 1)), "2、PLC型号:(291 研华分布式I/O ADAM-4060)");
   EXPECT_STREQ(plc_model_text(19, 7), "");
@@ -126,3 +128,113 @@ TEST_F(CommErrorBox, TheLinkBackWithdrawsTheBox) {
 }
 
 }  // namespace
+
+// Looks at the front buffer through lcd_get_pixel (the two share their cell mapping):
+// the back buffer is set aside meanwhile.
+struct FrontView {
+  FrontView() {
+    std::memcpy(back, lcd_back_buffer, sizeof back);
+    std::memcpy(lcd_back_buffer, lcd_front_buffer, sizeof back);
+  }
+  ~FrontView() { std::memcpy(lcd_back_buffer, back, sizeof back); }
+  static inline uint16_t back[lcd_cells];
+};
+uint16_t front_pixel(int x, int y) {
+  FrontView view;
+  return lcd_get_pixel(uint32_t(x), uint32_t(y));
+}
+// Front-buffer pixels of `value` inside x0 .. x1, y0 .. y1 (exclusive), and the rightmost.
+int front_count(int x0, int y0, int x1, int y1, uint16_t value, int* right = nullptr) {
+  FrontView view;
+  int n = 0;
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) {
+      if (lcd_get_pixel(uint32_t(x), uint32_t(y)) != value) continue;
+      ++n;
+      if (right != nullptr && x > *right) *right = x;
+    }
+  }
+  return n;
+}
+
+// The download's percentage: the text and what is drawn of it.
+TEST(DownloadScreens, ThePercentageHasTwoDigitsAndIsKeptWithinItsRange) {
+  struct row {
+    int32_t total;
+    uint32_t remaining;
+    const char* text;
+    int32_t percent;
+  } rows[] = {
+      {200, 0, ":0%", 100},   {200, 200, "00%", 0}, {200, 190, "05%", 5}, {200, 101, "49%", 49},
+      {0, 0, "00%", 0},       {100, 200, "00%", 0},  {-5, 3, "00%", 0},
+  };
+  int right_of_three = 0, right_of_hundred = 0;
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.text);
+    lcd_reset();
+    download_total = r.total;
+    download_remaining = r.remaining;
+    char text[21] = {};
+    download_progress_draw(text);
+    EXPECT_STREQ(text, r.text);
+    EXPECT_EQ(download_percent, r.percent);
+    int right = 0;
+    EXPECT_GT(front_count(230, 178, 400, 210, colour_to_rgb565(255), &right), 0) << "drawn at 230, 178 in red";
+    (r.percent == 100 ? right_of_hundred : right_of_three) = right;
+  }
+  EXPECT_GT(right_of_hundred, right_of_three) << "100 % is drawn as the four characters \"100%\"";
+  download_total = 0;
+  download_remaining = 0;
+}
+
+// The download and loading notices come from the download states on the virtual clock:
+// the housekeeping task stops the other tasks and draws them.
+class DownloadRun : public FirmwareTest {
+ protected:
+  void SetUp() override {
+    FirmwareTest::SetUp();
+    fixture::ScreenProject().pack(project);
+    project.set("ziku.xbin", fixture::panel_font());  // the notice is Chinese
+  }
+  void TearDown() override {
+    download_total = 0;
+    download_remaining = 0;
+    FirmwareTest::TearDown();
+  }
+};
+
+TEST_F(DownloadRun, TheNoticesShowAndTheTasksStop) {
+  ASSERT_NO_FATAL_FAILURE(boot());
+  run_ms(4000);
+  download_state = 1;
+  run_ms(200);
+  EXPECT_EQ(download_state, 2);
+  EXPECT_EQ(front_pixel(5, 300), colour_to_rgb565(0xC9C900));
+  EXPECT_EQ(front_pixel(240, 200), colour_to_rgb565(255)) << "the red box";
+  EXPECT_GT(front_count(40, 107, 440, 140, colour_to_rgb565(0xFF0000)), 100) << "its blue notice";
+  std::set<int> running = tasks_running();
+  running.erase(task_start);
+  EXPECT_EQ(running, (std::set<int>{task_housekeeping})) << "only the housekeeping task is left";
+
+  run_ms(3000);  // the notice's 3 s
+  download_total = 1000;
+  download_remaining = 250;
+  download_state = 10;
+  run_ms(200);
+  EXPECT_EQ(download_state, 11);
+  EXPECT_GT(front_count(40, 107, 440, 140, colour_to_rgb565(0xFF0000)), 100) << "the loading notice";
+  EXPECT_EQ(download_percent, 75);
+  download_remaining = 0;
+  run_ms(200);
+  EXPECT_EQ(download_percent, 100);
+}
+
+TEST(StatusScreens, TheSafeModeScreen) {
+  lcd_reset();
+  system_params.ui_language = 1;
+  safe_mode_screen_draw();
+  EXPECT_EQ(front_pixel(400, 300), colour_to_rgb565(255));
+  EXPECT_GT(front_count(136, 132, 136 + 20 * 8, 150, 0xFFFF), 50) << "the notice";
+  EXPECT_GT(front_count(10, 0, 200, 16, 0xFFFF), 50) << "the version block";
+  system_params.ui_language = 0;
+}

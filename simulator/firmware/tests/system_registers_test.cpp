@@ -12,6 +12,7 @@
 #include "simulator/firmware/link_record.h"
 #include "simulator/firmware/local_memory.h"
 #include "simulator/firmware/part_table.h"
+#include "simulator/firmware/recipe_file.h"
 #include "simulator/firmware/retained_files.h"
 #include "simulator/firmware/service_tasks.h"
 #include "simulator/firmware/system_params.h"
@@ -65,6 +66,48 @@ TEST_F(SystemRegisters, SaveCommandsRunOnceAndReadZero) {
     pass();
     EXPECT_EQ(flash_file(c.file), saved) << "the command ran once";
   }
+}
+
+// LB4010 writes the group to its words, LB4011 reads it back, LB4012 stores the recipe
+// words into the table; each reads 0 once served and runs once.
+TEST_F(SystemRegisters, RecipeCommands) {
+  RecipeSettings& r = recipe_settings;
+  r.enabled = 1;
+  r.items = 2;
+  r.group_count = 2;
+  r.transfer_flag = 1;   // writes on
+  r.carried[0] = 1;      // reads on
+  r.carried[1] = 1;      // read where written
+  r.transfer_link = 0;
+  r.transfer_letter = 'W';
+  r.transfer_register = 500;
+  local_memory.recipe_words[0] = 1;  // group 1
+  local_memory.recipe_words[1] = 11;
+  local_memory.recipe_words[2] = 12;
+
+  bits()[4010] = 1;
+  pass();
+  EXPECT_EQ(bits()[4010], 0);
+  EXPECT_EQ(words()[500], 11);
+  EXPECT_EQ(words()[501], 12);
+
+  words()[500] = 21;
+  words()[501] = 22;
+  bits()[4011] = 1;
+  pass();
+  EXPECT_EQ(bits()[4011], 0);
+  EXPECT_EQ(local_memory.recipe_words[1], 21);
+
+  bits()[4012] = 1;
+  pass();
+  EXPECT_EQ(bits()[4012], 0);
+  EXPECT_EQ(r.table[2], 21) << "group 1 in the table";
+  EXPECT_EQ(r.table[3], 22);
+  EXPECT_FALSE(flash_file("recipefile.dat").empty()) << "and the recipe file written";
+
+  words()[500] = 0;
+  pass();
+  EXPECT_EQ(words()[500], 0) << "a command runs once";
 }
 
 TEST_F(SystemRegisters, RetainedSaveCommand) {

@@ -536,12 +536,27 @@ class KeypadScript {
     return press(x, y) + "wait 300\nrelease\nwait 400\n" + kv::test::ScriptAnswer::AwaitLine(dir_ / name);
   }
 
-  std::string keys(const std::string& codes, bool last_closes = false) {
-    static const std::string layout = "12345b67890cz.-enn";
+  // A grid of keys: the key codes by index, columns, the first cell and the cell size.
+  struct Grid {
+    std::string keys;
+    int columns, x0, y0, width, height;
+  };
+  static const Grid& decimal_keypad() {
+    static const Grid g{"12345b67890cz.-enn", 6, 55, 81, 60, 58};
+    return g;
+  }
+  // The upper-case page of the keyboard; \x05 is ENTER.
+  static const Grid& upper_keyboard() {
+    static const Grid g{"ABCDEFG\x01HIJKLMN\x02OPQRST\x03\x04UVWXYZ\x05\x05", 8, 19, 86, 54, 43};
+    return g;
+  }
+
+  std::string keys(const std::string& codes, bool last_closes = false, const Grid& grid = decimal_keypad()) {
     std::string script;
     for (size_t k = 0; k < codes.size(); ++k) {
-      const int i = int(layout.find(codes[k]));
-      const int x = 55 + 60 * (i % 6), y = 81 + 58 * (i / 6);
+      const int i = int(grid.keys.find(codes[k]));
+      const int x = grid.x0 + grid.width * (i % grid.columns), y = grid.y0 + grid.height * (i / grid.columns);
+      const int cx = x + grid.width / 2, cy = y + grid.height / 2;
       auto face = [x, y](const QImage& f) {
         return f.pixel(host_lcd_origin_x + x + 8, host_lcd_origin_y + y + 8) & 0xFFFFFF;
       };
@@ -549,7 +564,7 @@ class KeypadScript {
       const uint32_t normal = rgb565_to_rgb888(colour_to_rgb565(0xFFFF00));
       if (last_closes && k + 1 == codes.size()) {
         // ENTER taken or ESC: the keypad goes without showing the key.
-        script += press(x + 30, y + 29) + "wait 300\nrelease\nwait 500\n";
+        script += press(cx, cy) + "wait 300\nrelease\nwait 500\n";
         break;
       }
       const int step = next_++;
@@ -560,7 +575,7 @@ class KeypadScript {
                           at->store(2 * step + 1);
                           return true;
                         }});
-      script += press(x + 30, y + 29) + kv::test::ScriptAnswer::AwaitLine(dir_ / down) + "release\n";
+      script += press(cx, cy) + kv::test::ScriptAnswer::AwaitLine(dir_ / down) + "release\n";
       awaits.push_back({up, [=](const QImage& f) {
                           if (at->load() != 2 * step + 1 || face(f) != normal) return false;
                           at->store(2 * step + 2);
@@ -581,6 +596,43 @@ class KeypadScript {
   std::shared_ptr<std::atomic<int>> step_;
   int next_ = 0, count_ = 0;
 };
+
+// The entry project's screen is up: the numeric entry shows its value in white digits,
+// and the corner, white under the start logo, is not.
+bool entry_screen_shown(const QImage& f) {
+  const uint32_t white = rgb565_to_rgb888(0xFFFF);
+  auto lcd = [&f](int x, int y) { return f.pixel(host_lcd_origin_x + x, host_lcd_origin_y + y) & 0xFFFFFF; };
+  if (lcd(5, 310) == white) return false;
+  const auto& n = fixture::EntryProject::numeric;
+  for (int y = n.y; y < n.y + n.height; ++y)
+    for (int x = n.x; x < n.x + n.width; ++x)
+      if (lcd(x, y) == white) return true;
+  return false;
+}
+
+// The program on an ASCII entry of LW3001: A B ENTER on its keyboard writes "AB", which
+// the quit keeps at bytes 2 and 3 of the retained words.
+TEST(QvhmiProgram, TypesIntoAnAsciiEntry) {
+  using Project = fixture::EntryProject;
+  fixture::ProjectArchive project;
+  Project().pack(project);
+  project.set("ziku.xbin", fixture::panel_font());
+  kv::test::TempDir dir("qvhmi_ascii");
+  KeypadScript keyboard(dir);
+  keyboard.awaits.push_back({"shown", entry_screen_shown});
+  auto keyboard_up = [](const QImage& f) {
+    return (f.pixel(host_lcd_origin_x + 14, host_lcd_origin_y + 150) & 0xFFFFFF) ==
+           rgb565_to_rgb888(colour_to_rgb565(0xC0C000));
+  };
+  const auto& a = Project::ascii;
+  std::string script = kv::test::ScriptAnswer::AwaitLine(dir.path() / "shown") +
+                       keyboard.open(a.centre_x(), a.centre_y(), keyboard_up);
+  script += keyboard.keys("AB\x05", true, KeypadScript::upper_keyboard());
+  ASSERT_NO_FATAL_FAILURE(run_headless_awaiting(dir, project, keyboard.awaits, script + "quit\n"));
+  const std::string retained = kv::test::ReadFile(dir.path() / "Flash" / "powerofflblw.dat");
+  ASSERT_EQ(retained.size(), 3000u);
+  EXPECT_EQ(retained.substr(2, 2), "AB");
+}
 
 // The program on a numeric entry of the retained LW3000 (2 decimals, 0 .. 100.00), typed
 // into by the script on the keypad it opens: 150 is refused and shown so, ESC leaves the
@@ -604,18 +656,7 @@ TEST(QvhmiProgram, TypesIntoANumericEntry) {
     SCOPED_TRACE(r.name);
     kv::test::TempDir dir("qvhmi_entry");
     KeypadScript keypad(dir);
-    // The screen is up once the entry shows its value: white digits in its box, and no
-    // white in the corner, where the start logo is white.
-    keypad.awaits.push_back({"shown", [&n](const QImage& f) {
-                               const uint32_t white = rgb565_to_rgb888(0xFFFF);
-                               if ((f.pixel(host_lcd_origin_x + 5, host_lcd_origin_y + 310) & 0xFFFFFF) == white)
-                                 return false;
-                               for (int y = n.y; y < n.y + n.height; ++y)
-                                 for (int x = n.x; x < n.x + n.width; ++x)
-                                   if ((f.pixel(host_lcd_origin_x + x, host_lcd_origin_y + y) & 0xFFFFFF) == white)
-                                     return true;
-                               return false;
-                             }});
+    keypad.awaits.push_back({"shown", entry_screen_shown});
     // The system words give the keys their Chinese labels (LW4051) in their first cycle of
     // 600 ms; the keypad stops them while it is open.
     std::string script = kv::test::ScriptAnswer::AwaitLine(dir.path() / "shown") + "wait 1000\n" +
