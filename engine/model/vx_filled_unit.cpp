@@ -498,7 +498,7 @@ void VxFilledUnit::WriteXmlAttributes(VxXmlNode& node) const {
     if (frontColor_ != 0) node.AddStringAttr(u"frontcolor", VxColorText(frontColor_));
     if (pattern_ != 0) node.AddIntAttr(u"pattern", pattern_);
 #ifndef KV_ENGINE_NO_DRAW
-    if (picture_ != nullptr) picture_->WriteXml(node, document_ != nullptr ? document_->FileName() : u"", false);
+    if (picture_ != nullptr) picture_->WriteXml(node, document_ != nullptr ? document_->FileName() : u"", VxFullPictureNames::Active());
 #endif
     if (picture_ == nullptr && !unloadedPicture_.empty()) node.AddStringAttr(u"picture", VxXmlEscape(unloadedPicture_.str()));
 }
@@ -514,7 +514,8 @@ void VxFilledUnit::WriteBinaryAttributes(VxStringBuffer& buffer) const {
     if (frontColor_ != 0) buffer.AppendWord(kTagFrontColor), buffer.AppendInt(frontColor_);
     if (pattern_ != 0) buffer.AppendWord(kTagPattern), buffer.AppendWord(pattern_);
 #ifndef KV_ENGINE_NO_DRAW
-    if (picture_ != nullptr) picture_->WriteBinary(buffer, document_ != nullptr ? document_->FileName() : u"", false);
+    if (picture_ != nullptr) picture_->WriteBinary(buffer, document_ != nullptr ? document_->FileName() : u"",
+                                             VxFullPictureNames::Active());
 #endif
     if (picture_ == nullptr && !unloadedPicture_.empty()) {
         buffer.AppendWord(kTagPictureFile);

@@ -35,6 +35,24 @@ enum VxPointKindBits : uint8_t {
     kPointMoveTo = 6,
 };
 
+// While one lives on its thread, units write the full names of their linked pictures, not
+// names relative to their document's file: for unit text that leaves its document (the
+// clipboard, a unit's buffer), which a document in another folder reads.
+class VxFullPictureNames {
+public:
+    VxFullPictureNames() { ++Depth(); }
+    ~VxFullPictureNames() { --Depth(); }
+    VxFullPictureNames(const VxFullPictureNames&) = delete;
+    VxFullPictureNames& operator=(const VxFullPictureNames&) = delete;
+    static bool Active() { return Depth() > 0; }
+
+private:
+    static int& Depth() {
+        thread_local int depth = 0;
+        return depth;
+    }
+};
+
 class VxText;
 class VxPicture;
 struct VxFillMemo;

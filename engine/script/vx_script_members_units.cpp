@@ -400,6 +400,8 @@ UnitClass* ClassOfUnit(const VxUnit* unit) {
 }  // namespace
 
 std::u16string VxScriptUnitText(const VxUnit& unit) {
+    // The text may be read into another document: its pictures keep their full names.
+    VxFullPictureNames fullNames;
     VxXmlNode node(unit.Type().empty() ? std::u16string_view(unit.ClassName()) : std::u16string_view(unit.Type()));
     unit.WriteXml(node);
     VxStringBuffer buffer;

@@ -64,6 +64,8 @@ std::unique_ptr<vx::VxDocument> CopyDocumentForCompile(const vx::VxDocument& doc
     bytes[2 * i + 1] = char(text[i] >> 8);
   }
   auto copy = std::make_unique<vx::VxDocument>(false);
+  // Pictures are named relative to the project's file; the copy finds them from there.
+  copy->SetFileName(document.FileName());
   copy->SetScriptsBlocked(true);
   if (vx::VxReadDocumentBytes(*copy, bytes) != 0) return nullptr;
   if (copy->GetSheetCount() > 0) copy->SetActiveSheetIndex(0);

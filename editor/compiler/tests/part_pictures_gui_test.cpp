@@ -7,6 +7,8 @@
 #include <array>
 #include <filesystem>
 
+#include <QImage>
+
 #include "common/byte_order.h"
 #include "common/gbk.h"
 #include "compile_fixture.h"
@@ -413,6 +415,42 @@ TEST_F(PartPictures, TheFlowBlockMarksEveryThirdSegmentInTurn) {
   EXPECT_EQ(a.Back("pipe8"), 16777215) << "past 3n + 1 as drawn";
 }
 
+// The picture display shows the picture of each state's frame. The pictures lie beside the
+// project, named fully or relative to it as the editor stores them; the compile works on a
+// copy of the document. A state whose frame has no picture shows what lies under the part.
+TEST_F(PartPictures, APictureDisplayShowsThePictureOfEachState) {
+  FixtureProject f;
+  f.doc.SetFileName(Utf8ToUtf16(f.project.projectPath));
+  const uint32_t back = 0x203040;
+  vx::VxSheet* sheet = f.AddScreen(200, 150, back);
+  vx::VxUnit* part = f.AddTemplatePart(sheet, 26, 20, 20, Lines({{12, "4"}}));
+  ASSERT_NE(part, nullptr);
+  fs::create_directories(f.dir.path() / "pictures");
+  const struct {
+    const char* frame;
+    std::string file;  // as the frame names it
+    Qt::GlobalColor colour;
+  } frames[] = {{"rect1", (f.dir.path() / "red.png").string(), Qt::red},
+                {"rect2", "pictures/blue.png", Qt::blue},
+                {"rect3", (f.dir.path() / "pictures" / "green.png").string(), Qt::green}};
+  for (const auto& frame : frames) {
+    QImage image(16, 16, QImage::Format_RGB32);
+    image.fill(frame.colour);
+    const fs::path file = frame.file[0] == '/' ? fs::path(frame.file) : f.dir.path() / frame.file;
+    ASSERT_TRUE(image.save(QString::fromStdString(file.string()), "PNG"));
+    ASSERT_TRUE(parts::SetPropertyByPath(*part, std::string(frame.frame) + ".Picture", Utf8ToUtf16(frame.file)).set);
+  }
+  const Compiled c = Compile(f);
+  ASSERT_TRUE(c.ok);
+  const Decoded p = c.Part(0);
+  ASSERT_EQ(p.width, 100);
+  ASSERT_EQ(p.height, 4 * 100);
+  const uint16_t want[] = {Rgb565Of(kRed), Rgb565Of(kBlue), Rgb565Of(kGreen), Rgb565Of(back)};
+  for (int k = 0; k < 4; ++k)
+    for (const auto& [x, y] : {std::pair{2, 2}, {50, 50}, {97, 97}})
+      EXPECT_EQ(p.At(x, 100 * k + y), want[k]) << "state " << k << " at " << x << ", " << y;
+}
+
 TEST_F(PartPictures, FinalLooksAreTheFirstStatesInTheirNormalColours) {
   {
     Alone a;
@@ -478,6 +516,7 @@ TEST_F(PartPictures, PartsOutsideTheScreenAndOfOnePixelAreCutOrRefusedNeverReadP
   EXPECT_EQ(thin.RenderAgain(Lines({})), PictureStatus::Ok);
   EXPECT_EQ(thin.Picture().width, 1);
 }
+
 
 // Every kind the editor inserts, compiled by the worker, loaded by the simulator's own
 // loaders: each part's pictures lie where the panel draws them from, pixel for pixel.

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <new>
+#include <set>
 
 #include "common/format.h"
 #include "common/gbk.h"
@@ -63,6 +64,13 @@ void FreeWorkBuffer(uint8_t*& buffer) {
   buffer = nullptr;
 }
 
+// The program's own pictures (the sample picture of new picture parts) load from its
+// folder as the engine's own files do, wherever the engine's libraries lie.
+void TrustProgramFolder() {
+  static std::set<std::string> trusted;
+  const std::string folder = GetAppDirectory() + "/";
+  if (trusted.insert(folder).second) vx::AddVxTrustedFolder(Utf8ToUtf16(folder));
+}
 }  // namespace
 
 CSmView::CSmView(CMainFrame& frame) : QWidget(&frame), frame_(frame), canvas_(this), templateCanvas_(this) {
@@ -72,6 +80,7 @@ CSmView::CSmView(CMainFrame& frame) : QWidget(&frame), frame_(frame), canvas_(th
   canvas_.SetListener(this);
   handBack_.AddSheet(u"buffer");
   handBack_.SetActiveSheetIndex(0);
+  TrustProgramFolder();
 }
 
 namespace {

@@ -31,8 +31,12 @@
 #include "parts/property_path.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/modal_loop.h"
+#include "engine/api/window.h"
+#include "platform/ui/window.h"
+#include "tests/support/input_events.h"
 #include "tests/support/script_answer.h"
 #include "view/compile_commands.h"
+#include "view/part_editing.h"
 #include "view_support.h"
 
 namespace kv {
@@ -46,9 +50,11 @@ void Pump() {
 }
 
 struct CompileEditor {
-  explicit CompileEditor(int width = 481, int height = 321) {
+  // `maker`: the PLC maker of link 1.
+  explicit CompileEditor(int width = 481, int height = 321, int maker = 2) {
     test::LinkProgramData(editor.program.path());
     auto t = test::ExampleTables(1);
+    t->links[0].deviceMaker = maker;
     t->system.panelModel = 3;
     t->system.screenWidth = width;
     t->system.screenHeight = height;
@@ -346,6 +352,68 @@ TEST(SimulateMenu, InsertedPartsShowInTheSimulatorsFirstFrame) {
     EXPECT_TRUE(near(fill, p.fill)) << p.command << ": " << std::hex << fill << ", kept in " << review;
   }
   EXPECT_TRUE(near(background_of(shot), 0x102030)) << "the background beside them";
+}
+
+// A part of every kind with a default record, placed as the user places it (the toolbox's
+// kinds, the two picture parts through their commands), compiles; the real QVHMI boots the
+// archive and draws the screen, the picture display with the program's sample picture.
+TEST(SimulateMenu, APartOfEveryKindCompilesAndTheSimulatorDrawsIt) {
+  CompileEditor e(481, 321, 19);  // Modbus, whose default addresses the compile encodes
+  vx::VxSheet& screen = *e.editor.view->Canvas().ActiveSheet();
+  ASSERT_TRUE(fs::exists(e.editor.program.path() / "log.jpg")) << "the program ships its sample picture";
+  // The picture display alone in the lower right corner, the others left of it.
+  const double pictureLeft = 380, pictureTop = 220;
+  std::vector<int32_t> kinds;
+  for (const parts::PartKindInfo& k : parts::kPartKinds)
+    if (k.defaultRecord && FindShapeTool(k.code) == nullptr && k.code != 26) kinds.push_back(k.code);
+  kinds.push_back(26);
+  vx::VxDocument* doc = e.editor.view->Canvas().Document();
+  ui::Window* window = doc->Window().Widget();
+  ASSERT_NE(window, nullptr);
+  window->window()->show();
+  Pump();
+  int i = 0;
+  for (int32_t kind : kinds) {
+    const int before = screen.UnitCount();
+    if (kind == 26 || kind == 57) {
+      // The picture parts land where the user clicks next.
+      ASSERT_TRUE(e.editor.frame->Commands().Run(kind == 26 ? kCmdInsertPictureDisplay : kCmdInsertStaticPicture));
+      vx::VxPoint p{pictureLeft, pictureTop};
+      doc->SheetToClient(p);
+      test::MouseClick(window->viewport(), QPoint(int(p.x), int(p.y)));
+    } else {
+      e.editor.view->InsertPart(kind);
+    }
+    ASSERT_EQ(screen.UnitCount(), before + 1) << kind;
+    vx::VxUnit* part = screen.UnitAt(before);
+    const double w = part->Right() - part->Left(), h = part->Bottom() - part->Top();
+    double left = std::min((i % 5) * 60.0, pictureLeft - 1 - w), top = std::min((i / 5) * 36.0, 320 - h);
+    if (kind == 26) left = pictureLeft, top = pictureTop;
+    part->MoveBy(left - part->Left(), top - part->Top());
+    ++i;
+  }
+  ASSERT_TRUE(e.editor.Messages().empty()) << e.editor.Messages().front();
+  EXPECT_EQ(test::IdOf(*screen.UnitAt(screen.UnitCount() - 1)), 26) << "the pasted picture display is of its kind";
+  // The LCD's place in the panel picture (simulator/host/host_window.h); the sample
+  // picture's sun.
+  const int x0 = 59, y0 = 72;
+  const auto sun = [&](const QImage& frame) {
+    const QRgb p = frame.pixel(x0 + int(pictureLeft) + 70, y0 + int(pictureTop) + 28);
+    return qRed(p) > 200 && qGreen(p) > 160 && qBlue(p) < 110;
+  };
+  const fs::path frames = SimulateWithQvhmi(e, "png first.png\nquit\n", sun);
+  const std::vector<std::string> output = e.Output();
+  std::string log;
+  for (const std::string& line : output) log += line + "\n";
+  ASSERT_FALSE(output.empty());
+  EXPECT_EQ(output.back(), "编译成功，数据已生成.") << log;
+  EXPECT_TRUE(e.editor.Messages().empty());
+  const QImage shot(QString::fromStdString((frames / "first.png").string()));
+  ASSERT_FALSE(shot.isNull()) << "the simulator drew its first frame";
+  const fs::path review = fs::path(KV_PROGRAM_DIR).parent_path() / "review";
+  fs::create_directories(review);
+  shot.save(QString::fromStdString((review / "every_kind_first_frame.png").string()));
+  EXPECT_TRUE(sun(shot)) << "the picture display shows the sample picture, kept in " << review;
 }
 
 TEST(OpenRequest, ARequestedProjectIsOpenedAfterTheQuestion) {

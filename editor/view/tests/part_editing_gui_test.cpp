@@ -140,6 +140,7 @@ TEST_F(PartEditing, PicturePartsAreAssembledWithTheProgramsPicture) {
   ASSERT_NE(sheet, nullptr);
   auto* display = dynamic_cast<vx::VxElement*>(sheet->UnitAt(0));
   ASSERT_NE(display, nullptr);
+  EXPECT_EQ(IdOf(*display), 26);
   for (const char16_t* name : {u"rect1", u"rect2"}) {
     vx::VxUnit* r = display->UnitByName(name);
     ASSERT_NE(r, nullptr);

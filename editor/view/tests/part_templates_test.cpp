@@ -71,7 +71,7 @@ TEST_F(PartTemplates, EveryKindCarriesTheSubUnitsItsLooksAreSetOn) {
       {{1, 2, 3, 4, 14, 78}, twoStates},
       {{7, 12, 13, 16, 17, 20, 21, 22, 33}, field},
       {{6, 15, 27}, multi},
-      {{25}, Numbered("rect", 1, 32)},
+      {{25, 26}, Numbered("rect", 1, 32)},
       {{19}, {"Meter.L2", "Meter.circle1"}},
       {{28}, bar},
       {{29}, tank},

@@ -1,6 +1,6 @@
 // Writes the part templates of the program folder from the template list
-// (templates/templates.txt):
-//   part_template_gen <template list> <Default folder>
+// (templates/templates.txt), and the sample picture new picture parts show ("log.jpg"):
+//   part_template_gen <template list> <Default folder> <sample picture>
 // Each line names a kind, the part's size, the layout of its named sub-units and options
 // of their looks; the
 // template "<kind>.dll" holds one sheet, named "Part<kind>", whose unit 0 is the part: an
@@ -15,6 +15,7 @@
 
 #include "common/file_io.h"
 #include "common/gbk.h"
+#include "platform/imaging/image_codec.h"
 #include "parts/property_path.h"
 #include "engine/api/document.h"
 #include "engine/api/model.h"
@@ -123,8 +124,13 @@ bool Lay(Builder& b, vx::VxElement& part, const std::string& layout, double w, d
       if (k > 1) Builder::Hide(frame);
     }
   } else if (layout == "picture") {
-    b.Add(part, u"shape", "rect1", 0, 0, w, h);
-    b.Add(part, u"shape", "rect2", 0, 0, w, h);
+    // Frames that show their picture stretched over the part, without border or fill.
+    for (int k = 1; k <= 32; ++k) {
+      vx::VxUnit* frame = b.Rect(part, "rect" + std::to_string(k), 0, 0, w, h, 16777215);
+      Builder::Set(*frame, "pattern", int32_t{254});
+      Builder::Set(*frame, "linetype", int32_t{0});
+      if (k > 1) Builder::Hide(frame);
+    }
   } else if (layout == "meter") {
     vx::VxElement* meter = b.Element(part, "Meter", 0, 0, w, h);
     b.Rect(*meter, "face", 0, 0, w, h, 16777215)->SetType(u"circle");
@@ -210,15 +216,40 @@ bool WriteTemplate(int kind, double w, double h, const std::string& layout, cons
   vx::VxElement* part = b.Element(*sheet, "part", 0, 0, w, h);
   if (!Lay(b, *part, layout, w, h, options)) return Fail("kind " + std::to_string(kind) + ": unknown layout " + layout);
   part->SetRect(0, 0, w, h);
+  // The part is of its kind wherever it is pasted from the template.
+  part->put_Id(kind);
   const std::filesystem::path file = folder / (std::to_string(kind) + ".dll");
   if (!vx::VxSaveDocumentFile(doc, file.u16string())) return Fail("cannot write " + file.string());
+  return true;
+}
+
+// The sample picture: a sky over a meadow with the sun, 100 x 100.
+bool WriteSamplePicture(const std::string& file) {
+  kv::imaging::RgbImage image;
+  image.width = image.height = 100;
+  image.frameCount = 1;
+  image.rgb.resize(size_t(image.width) * size_t(image.height) * 3);
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x) {
+      const int dx = x - 70, dy = y - 28;
+      uint8_t rgb[3] = {uint8_t(120 + y), uint8_t(170 + y / 2), 235};
+      if (dx * dx + dy * dy < 14 * 14) {
+        rgb[0] = 250, rgb[1] = 210, rgb[2] = 40;
+      } else if (y >= 64) {
+        rgb[0] = 60, rgb[1] = uint8_t(150 + (y - 64)), rgb[2] = 60;
+      }
+      std::copy(rgb, rgb + 3, image.rgb.begin() + (ptrdiff_t(y) * image.width + x) * 3);
+    }
+  std::vector<uint8_t> bytes;
+  if (!kv::imaging::EncodeJpeg(image, 90, bytes)) return Fail("cannot encode the sample picture");
+  if (!kv::WriteFileAtomically(file, bytes.data(), bytes.size())) return Fail("cannot write " + file);
   return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) return Fail("usage: part_template_gen <template list> <Default folder>") ? 0 : 2;
+  if (argc != 4) return Fail("usage: part_template_gen <template list> <Default folder> <sample picture>") ? 0 : 2;
   std::string text;
   if (!kv::ReadWholeFile(argv[1], text)) return Fail(std::string("cannot read ") + argv[1]) ? 0 : 1;
   std::error_code ec;
@@ -243,5 +274,5 @@ int main(int argc, char** argv) {
     if (!WriteTemplate(kind, w, h, layout, options, argv[2])) return 1;
   }
   vx::VxTearDown();
-  return 0;
+  return WriteSamplePicture(argv[3]) ? 0 : 1;
 }

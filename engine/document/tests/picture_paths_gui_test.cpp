@@ -7,14 +7,17 @@
 #include <fstream>
 
 #include "engine/document/vx_document.h"
+#include "engine/document/vx_document_commands.h"
 #include "engine/document/vx_document_io.h"
 #include "engine/document/vx_document_paint.h"
+#include "engine/model/vx_clipboard.h"
 #include "engine/model/vx_graph_driver.h"
 #include "engine/model/vx_path.h"
 #include "engine/model/vx_picture.h"
 #include "engine/model/vx_shape.h"
 #include "engine/model/vx_system_params.h"
 #include "engine/model/vx_unit_factory.h"
+#include "engine/script/vx_script_members.h"
 #include "tests/support/test_files.h"
 
 namespace vx {
@@ -123,6 +126,25 @@ TEST_F(PicturePaths, BufferOfAnUnnamedDocumentKeepsThePictureAbsolute) {
     VxDocument reloaded(true);
     ASSERT_EQ(VxLoadDocumentBuffer(reloaded, bytes), 0);
     ExpectPicturePainted(reloaded, "buffer");
+}
+
+// A unit copied from a saved document and pasted into one saved in another folder shows
+// the same picture: the clipboard names it fully, not relative to the first document.
+TEST_F(PicturePaths, APastedUnitKeepsItsPictureInADocumentElsewhere) {
+    WritePicture("p/a/green.bmp");
+    VxDocument source(true);
+    Build(source, "p/a/green.bmp");
+    fs::create_directories(fs::path(Path("p/b")));
+    ASSERT_TRUE(VxSaveDocumentFile(source, Path("p/a/doc.tbl")));
+    CopyUnitsToClipboard(VxScriptUnitText(*source.GetSheet(0)->UnitAt(0)));
+    VxDocument target(true);
+    VxSheet* sheet = target.AddSheet(u"main");
+    target.SetActiveSheet(sheet);
+    ASSERT_TRUE(VxSaveDocumentFile(target, Path("p/b/doc.tbl")));
+    ASSERT_TRUE(VxPasteFromClipboard(target));
+    ASSERT_EQ(sheet->UnitCount(), 1);
+    sheet->UnitAt(0)->MoveTo(10, 10);
+    ExpectPicturePainted(target, "pasted");
 }
 
 }  // namespace
