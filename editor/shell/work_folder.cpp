@@ -8,7 +8,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <random>
+#include <vector>
 
 #include "editor/shell/app_paths.h"
 #include "editor/shell/debug_log.h"
@@ -67,6 +69,34 @@ int CreateWorkFolderNamed(const std::string& name) {
     return kStartupWorkFolder;
   }
   g_workFolder = folder;
+  return 0;
+}
+
+void EmptyWorkFolder(const std::string& folder) {
+  if (folder.empty()) return;
+  namespace fs = std::filesystem;
+  const fs::path path(folder);
+  std::error_code ec;
+  // A linked folder is not followed: what it leads to is not the run's.
+  const fs::file_status st = fs::symlink_status(path, ec);
+  if (ec || fs::is_symlink(st) || !fs::is_directory(st)) return;
+  std::vector<fs::path> entries;
+  for (fs::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec)) entries.push_back(it->path());
+  for (const fs::path& entry : entries) {
+    const fs::file_status s = fs::symlink_status(entry, ec);
+    // rmdir takes only an empty folder; unlink takes files and links themselves.
+    if (fs::is_directory(s)) ::rmdir(entry.c_str());
+    else ::unlink(entry.c_str());
+  }
+}
+
+int DeleteFileLogged(const std::string& path) {
+  struct stat st{};
+  if (::lstat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) return 1;
+  if (::unlink(path.c_str()) == 0) return 1;
+  char line[64 + 4096];
+  std::snprintf(line, sizeof line, "[%d] delete file: %.4000s error.", errno, path.c_str());
+  WriteDebugLog(line);
   return 0;
 }
 

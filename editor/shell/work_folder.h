@@ -31,4 +31,12 @@ int CreateWorkFolder();
 // The same with the folder's name given.
 int CreateWorkFolderNamed(const std::string& name);
 
+// Empties a work folder before a compile and when a project is reset: the files directly in
+// it (a link as a link) and its empty sub-folders go; a sub-folder that holds files stays
+// with them. A folder that is itself a link is left alone. Failures are ignored.
+void EmptyWorkFolder(const std::string& folder);
+// Deletes a file: 1 when it is gone, also when there was none (then nothing is logged); 0
+// when it could not be deleted, with "[errno] delete file: <path> error." in the debug log.
+int DeleteFileLogged(const std::string& path);
+
 }  // namespace kv

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <regex>
+#include <string>
 
 #include "editor/shell/app_paths.h"
 #include "platform/program_dir.h"
@@ -87,6 +89,51 @@ TEST_F(MakeWorkFolder, AnUnusableProgramFolderEndsTheStart) {
   EXPECT_EQ(StartupErrorText(kStartupProgramFolder), "[50001] 初始化出错，获取系统目录失败！");
   EXPECT_EQ(StartupErrorText(kStartupWorkFolder), "[50003] 初始化出错，获取编译目录失败！");
   EXPECT_EQ(StartupErrorText(kStartupDeviceTable), "[10014] 安装文件出错，请重新安装软件！");
+}
+
+TEST_F(MakeWorkFolder, EmptyingKeepsSubFoldersThatHoldFilesAndNeverFollowsALink) {
+  ASSERT_EQ(CreateWorkFolder(), 0);
+  const fs::path folder(g_workFolder);
+  test::TempDir outside{"kv_outside"};
+  test::WriteFile(outside.path() / "keep.txt", "k");
+  test::WriteFile(folder / "a.bin", "a");
+  test::WriteFile(folder / "read_only.bin", "r");
+  fs::permissions(folder / "read_only.bin", fs::perms::owner_read);
+  test::WriteFile(folder / "Compile" / "screen.dat", "s");
+  fs::create_directory(folder / "empty");
+  fs::create_symlink(outside.path() / "keep.txt", folder / "file_link");
+  fs::create_directory_symlink(outside.path(), folder / "folder_link");
+  EmptyWorkFolder(g_workFolder);
+  EXPECT_FALSE(fs::exists(folder / "a.bin"));
+  EXPECT_FALSE(fs::exists(folder / "read_only.bin"));
+  EXPECT_FALSE(fs::exists(folder / "empty"));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(folder / "file_link")));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(folder / "folder_link")));
+  EXPECT_TRUE(fs::exists(folder / "Compile" / "screen.dat"));
+  EXPECT_TRUE(fs::exists(outside.path() / "keep.txt"));
+  // A work folder that is a link, an empty name and a missing folder change nothing.
+  const fs::path linked = program_.path() / "linked";
+  fs::create_directory_symlink(outside.path(), linked);
+  EmptyWorkFolder(linked.string());
+  EXPECT_TRUE(fs::exists(outside.path() / "keep.txt"));
+  EmptyWorkFolder("");
+  EmptyWorkFolder((program_.path() / "never").string());
+  EXPECT_TRUE(fs::is_directory(folder));
+}
+
+TEST_F(MakeWorkFolder, ADeleteThatFailsIsLoggedAndAMissingFileIsNoFailure) {
+  const std::string log = (program_.path() / "Log" / "debug.log").string();
+  EXPECT_EQ(DeleteFileLogged((program_.path() / "none.bin").string()), 1);
+  EXPECT_FALSE(fs::exists(log)) << "nothing to log";
+  test::WriteFile(program_.path() / "one.bin", "1");
+  EXPECT_EQ(DeleteFileLogged((program_.path() / "one.bin").string()), 1);
+  EXPECT_FALSE(fs::exists(program_.path() / "one.bin"));
+  fs::create_directory(program_.path() / "folder.bin");
+  const std::string folder = (program_.path() / "folder.bin").string();
+  EXPECT_EQ(DeleteFileLogged(folder), 0);
+  // Linux refuses unlink on a folder with EISDIR; its number stands in brackets.
+  EXPECT_NE(test::ReadFile(log).find("[" + std::to_string(EISDIR) + "] delete file: " + folder + " error."),
+            std::string::npos);
 }
 
 }  // namespace

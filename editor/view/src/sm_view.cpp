@@ -16,6 +16,7 @@
 #include "editor/shell/frame/update_check.h"
 #include "editor/shell/shell_message.h"
 #include "editor/shell/shell_state.h"
+#include "editor/shell/work_folder.h"
 #include "engine/api/document.h"
 #include "engine/api/model.h"
 #include "platform/settings.h"
@@ -144,6 +145,7 @@ bool CSmView::OnInitialUpdate() {
   AddUpdateCommands();
   AddGalleryCommands();
   AddEditCommands();
+  AddScreenCommands();
   keys_ = std::make_unique<kv::ui::KeyHook>(&frame_, [this](QWidget* target, const QKeyEvent& key) {
     return PreTranslateKey(target, key);
   });
@@ -182,6 +184,8 @@ void CSmView::AddCommands() {
   commands.Add({.id = kCmdExit, .caption = "退出(&Q)", .tooltip = "退出", .handler = [this] { OnExit(); }});
   commands.Add({.id = kCmdProtectFile, .caption = "文件保护(&M)", .tooltip = "文件保护", .handler = [this] { OnProtectFile(); }, .update = projectOpen});
   frame_.dialogs.protectFileDialog = [this] { OnProtectFile(); };
+  // 参数设定 of the 设置 menu needs a project, as 系统参数 does.
+  commands.Add({.id = 32853, .update = projectOpen});
   project::BindSettingsSheets(frame_);
   // The clock part's sheet shows the clock settings page.
   SetPartPageMaker(project::kPageClock,
@@ -239,7 +243,11 @@ void CSmView::ProcessDeferredRequests() {
         canvas_.SetPicture(u" ");
       });
       if (labelPreview_ && labelPreview_->isVisible()) ShowAddressLabels();
+      // The page stepped to takes the state the preview shows.
+      if (previewAfterPageRequest_ && frame_.stateSimulation == 1) PreviewAllOn();
+      else if (previewAfterPageRequest_ && frame_.stateSimulation == 0) PreviewAllOff();
     }
+    previewAfterPageRequest_ = false;
     frame_.pageRequest = 0;
   }
   if (placeGalleryRequest_) PlaceGalleryEntry();
@@ -322,8 +330,7 @@ void CSmView::DesignProject(const std::string& path) { canvas_.Design(Utf8ToUtf1
 
 void CSmView::DeleteWorkFolderFiles(bool all) {
   (void)all;
-  std::error_code ec;
-  if (!g_workFolder.empty() && std::filesystem::exists(g_workFolder, ec)) DeleteDirectory(g_workFolder, 0);
+  EmptyWorkFolder(g_workFolder);
 }
 
 bool CSmView::GetActivePage(ActivePage* page) {

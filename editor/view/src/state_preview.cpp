@@ -5,6 +5,7 @@
 // property list.
 #include <QComboBox>
 
+#include <algorithm>
 #include <string>
 
 #include "common/gbk.h"
@@ -51,13 +52,16 @@ const StateLines* StateLinesOf(int32_t kind) {
 
 // The states a combo lists for the kind: two for bit parts, the count line's number else
 // (at most what the kind's pages offer).
+// A count line that is no number or out of range gives the nearest count the kind's pages
+// offer: 2 to 32 states of multi-state buttons and lamps, 1 to 32 of graphic moves and
+// picture displays, 1 to 128 messages.
 int StateCount(int32_t kind, const parts::PartPropertyImage& image) {
   const StateLines* lines = StateLinesOf(kind);
   if (lines == nullptr) return 0;
   if (lines->count == 0) return 2;
-  const int limit = kind == 7 ? 128 : 32;
-  const int n = Number(image[lines->count]);
-  return n < 0 ? 0 : n > limit ? limit : n;
+  const int fewest = kind == 6 || kind == 15 ? 2 : 1;
+  const int most = kind == 7 ? 128 : 32;
+  return std::clamp(Number(image[lines->count]), fewest, most);
 }
 
 void SetShown(vx::VxUnit& unit, const std::string& member, bool shown) {
@@ -142,7 +146,8 @@ void CSmView::PreviewBitParts(bool on) {
   frame_.stateSimulation = on ? 1 : 0;
   vx::VxSheet* sheet = canvas_.ActiveSheet();
   if (sheet == nullptr) return;
-  PreviewAll(*sheet, on);
+  // Showing a state changes nothing the project keeps.
+  KeepModified([&] { PreviewAll(*sheet, on); });
   const std::vector<vx::VxUnit*>& selection = sheet->Selection();
   QComboBox* combo = frame_.StateCombo();
   if (selection.size() == 1 && combo != nullptr && (KindOf(*selection.front()) == 1 || KindOf(*selection.front()) == 14))

@@ -144,5 +144,29 @@ TEST_F(StatePreview, APartReplacedFromItsPreviewPicksItsShownState) {
   EXPECT_EQ(Combo().currentIndex(), 0);
 }
 
+TEST_F(StatePreview, ACountLineOutOfRangeGivesTheNearestCountItsKindOffers) {
+  struct Case {
+    int command;
+    size_t line;
+    const char* value;
+    int items;
+  } cases[] = {{53047, 522, "40", 32}, {53047, 522, "-3", 2}, {53047, 522, "abc", 2},
+               {53070, 15, "200", 128}, {53070, 15, "-3", 1}, {53070, 15, "abc", 1}};
+  for (const Case& c : cases) {
+    vx::VxUnit* part = Insert(c.command, {{c.line, c.value}});
+    ASSERT_NE(part, nullptr);
+    Select(part);
+    EXPECT_EQ(Combo().count(), c.items) << c.command << " " << c.value;
+  }
+}
+
+TEST_F(StatePreview, OnAndOffKeepTheModifiedMark) {
+  ASSERT_NE(Insert(53042), nullptr);
+  e_.view->SetModified(false);
+  ASSERT_TRUE(e_.frame->Commands().Run(kCmdStateOn));
+  ASSERT_TRUE(e_.frame->Commands().Run(kCmdStateOff));
+  EXPECT_FALSE(e_.view->IsProjectModified());
+}
+
 }  // namespace
 }  // namespace kv

@@ -312,6 +312,19 @@ class CSmView : public QWidget, public FrameView, private vx::VxControlEvents {
   void OnEqualHorizontalSpacing();
   void OnEqualVerticalSpacing();
 
+  // --- pages and settings (screen_commands.cpp) -------------------------------------------
+  // Command 32771: the new-screen dialog while the page count is below the model's limit.
+  void OnNewScreen();
+  // Command 32851: the active page's settings in the screen or the window dialog.
+  void OnScreenProperties();
+  // Command 33180: asks, then restores every page for editing.
+  void OnRepairScreens();
+  // Commands 32938 (-1) and 32939 (1): the nearest page of the active page's kind in that
+  // direction, shown by the timer with the current ON/OFF preview; nothing past the ends.
+  void StepScreen(int direction);
+  // Command 32866: the recipe sheet, or its message while recipes are off.
+  void OnRecipeSettings();
+
   // --- the canvas's input (canvas_input.cpp) ---------------------------------------------
   // The keys aimed at the view (not at a box, the tree or a text on the page): Ctrl+A, C,
   // V, X, D and Z, Ctrl+Shift+Z (redo only when it was enabled), Delete, and the arrows,
@@ -410,6 +423,7 @@ class CSmView : public QWidget, public FrameView, private vx::VxControlEvents {
   void AddUpdateCommands();
   void AddGalleryCommands();
   void AddEditCommands();
+  void AddScreenCommands();
   void ApplyZoom();
   void SpaceSelection(bool vertical);
   // The units the view holds on to (the part being edited, the listed selection) let go.
@@ -462,6 +476,7 @@ class CSmView : public QWidget, public FrameView, private vx::VxControlEvents {
   bool updateDialogOpen_ = false;
   std::unique_ptr<kv::ui::KeyHook> keys_;
   bool placeGalleryRequest_ = false;
+  bool previewAfterPageRequest_ = false;  // a page step shows the new page in the preview's state
   double selWidth_ = 0;   // of the one selected unit
   double selHeight_ = 0;
 };
