@@ -83,8 +83,9 @@ TEST_F(GalleryDocuments, TheGraphLibraryHoldsWhatThePagesTakeFromEachSheet) {
     ASSERT_NE(sheet, nullptr);
     EXPECT_FALSE(sheet->IsVisible()) << s;
     for (int u = 0; u < sheet->UnitCount(); ++u) {
-      if (s == 0 || s == 3)
+      if (s == 0 || s == 3) {
         EXPECT_EQ(Missing(*sheet->UnitAt(u), {"SHAPE0.rc2", "SHAPE1.txt1"}), std::vector<std::string>{}) << s;
+      }
       double width = 0, height = 0;
       sheet->UnitAt(u)->get_Width(width);
       sheet->UnitAt(u)->get_Height(height);
