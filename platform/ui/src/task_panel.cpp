@@ -1,6 +1,7 @@
 // The tool box of independent groups.
 #include "platform/ui/task_panel.h"
 
+#include <QButtonGroup>
 #include <QGridLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -16,7 +17,9 @@ constexpr int kIconSize = 35;
 
 }  // namespace
 
-TaskPanel::TaskPanel(QWidget* parent) : QScrollArea(parent), content_(new QWidget) {
+TaskPanel::TaskPanel(QWidget* parent)
+    : QScrollArea(parent), content_(new QWidget), selection_(new QButtonGroup(this)) {
+  selection_->setExclusive(true);
   auto* layout = new QVBoxLayout(content_);
   layout->setContentsMargins(2, 2, 2, 2);
   layout->setSpacing(2);
@@ -27,6 +30,7 @@ TaskPanel::TaskPanel(QWidget* parent) : QScrollArea(parent), content_(new QWidge
 }
 
 void TaskPanel::Clear() {
+  for (QAbstractButton* b : selection_->buttons()) selection_->removeButton(b);
   for (Group& g : groups_) {
     delete g.header;
     delete g.body;
@@ -60,6 +64,8 @@ int TaskPanel::AddGroup(std::string_view caption, const std::vector<Item>& items
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setFixedWidth(kColumnWidth);
     button->setAutoRaise(true);
+    button->setCheckable(true);
+    selection_->addButton(button, item.id);
     QObject::connect(button, &QToolButton::clicked, this, [this, item] {
       if (onItemClicked) onItemClicked(item);
     });
@@ -93,6 +99,22 @@ void TaskPanel::SetExpanded(int group, bool expanded) {
 
 bool TaskPanel::IsExpanded(int group) const {
   return group >= 0 && group < GroupCount() && groups_[size_t(group)].header->isChecked();
+}
+
+int TaskPanel::SelectedItem() const {
+  QAbstractButton* b = selection_->checkedButton();
+  return b != nullptr ? selection_->id(b) : 0;
+}
+
+void TaskPanel::SelectItem(int id) {
+  if (QAbstractButton* b = id != 0 ? selection_->button(id) : nullptr) {
+    b->setChecked(true);
+    return;
+  }
+  // An exclusive group keeps one button checked: it lets go while none is.
+  selection_->setExclusive(false);
+  if (QAbstractButton* b = selection_->checkedButton()) b->setChecked(false);
+  selection_->setExclusive(true);
 }
 
 QToolButton* TaskPanel::ItemButton(int id) const {

@@ -1,4 +1,5 @@
-// The tool box of independent groups: several open at once, clicks report their item.
+// The tool box of independent groups: several open at once, clicks select and report
+// their item.
 #include <gtest/gtest.h>
 
 #include <QToolButton>
@@ -24,14 +25,28 @@ TEST(TaskPanel, GroupsOpenAndCloseEachOnItsOwnAndClicksReportTheirItem) {
   EXPECT_TRUE(panel.ItemButton(53042)->isVisible());
   EXPECT_EQ(panel.ItemButton(15002)->text(), QStringLiteral("折线"));
   EXPECT_EQ(panel.ItemButton(53042)->toolTip(), QStringLiteral("新建立位按钮"));
+  EXPECT_EQ(panel.SelectedItem(), 0);
   panel.ItemButton(53042)->click();
+  EXPECT_EQ(panel.SelectedItem(), 53042);
   panel.ItemButton(15002)->click();
   EXPECT_EQ(clicked, (std::vector<int>{1, 52}));
+  // One item of the whole panel is selected; a second click keeps it selected.
+  EXPECT_EQ(panel.SelectedItem(), 15002);
+  EXPECT_FALSE(panel.ItemButton(53042)->isChecked());
+  panel.ItemButton(15002)->click();
+  EXPECT_EQ(panel.SelectedItem(), 15002);
+  panel.SelectItem(0);
+  EXPECT_EQ(panel.SelectedItem(), 0);
+  panel.SelectItem(53042);
+  EXPECT_EQ(panel.SelectedItem(), 53042);
+  panel.SelectItem(4242);
+  EXPECT_EQ(panel.SelectedItem(), 0);
   EXPECT_EQ(panel.ItemButton(4242), nullptr);
   panel.Clear();
   EXPECT_EQ(panel.GroupCount(), 0);
   EXPECT_EQ(panel.ItemButton(15001), nullptr);
   EXPECT_TRUE(panel.GroupItems(0).empty());
+  EXPECT_EQ(panel.SelectedItem(), 0);
 }
 
 }  // namespace

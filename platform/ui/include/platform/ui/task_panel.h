@@ -1,6 +1,7 @@
 // A tool box of groups that open and close each on its own (several may be open at once),
 // each a grid of item buttons with a caption below the icon, a tooltip, an id (the
-// button's object name) and a value of the caller's; a click reports the item.
+// button's object name) and a value of the caller's; a click selects the item (one item
+// of the whole panel at a time) and reports it.
 #pragma once
 #include <functional>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include <QScrollArea>
 
+class QButtonGroup;
 class QToolButton;
 
 namespace kv::ui {
@@ -35,6 +37,9 @@ class TaskPanel : public QScrollArea {
   bool IsExpanded(int group) const;
   // The button of an item (null for an unknown id).
   QToolButton* ItemButton(int id) const;
+  // The id of the selected item, 0 for none; selecting 0 or an unknown id selects none.
+  int SelectedItem() const;
+  void SelectItem(int id);
 
   // Called with the clicked item.
   std::function<void(const Item&)> onItemClicked;
@@ -46,6 +51,7 @@ class TaskPanel : public QScrollArea {
     std::vector<Item> items;
   };
   QWidget* content_;
+  QButtonGroup* selection_;
   std::vector<Group> groups_;
 };
 
