@@ -20,7 +20,6 @@ namespace {
 
 // The sub-units of each family the builders address.
 constexpr int kMainUnits = 20, kMinorUnits = 40, kPens = 8;
-constexpr int kFontSizes[] = {8, 12, 16, 24};
 
 // The lines of the two kinds that differ.
 struct GraphLines {
@@ -63,8 +62,6 @@ std::string Fixed(double value, int decimals) {
   std::snprintf(text, sizeof text, "%.*f", std::clamp(decimals, 0, 9), value);
   return text;
 }
-
-int32_t FontSize(int index) { return kFontSizes[index >= 0 && index < 4 ? index : 0]; }
 
 // One axis's positions: its main positions 0..main, the minor ones between them. `main`
 // below 1 draws nothing; only the positions whose sub-units exist are visited.
@@ -121,7 +118,7 @@ void BuildGraphLook(CSmView& view, vx::VxUnit& part, const GraphLines& g) {
   // Y axis, labels from the maximum at the top down.
   const int yMain = l.Int(g.yMain), yDecimals = l.Int(g.yDecimals);
   const double yMax = l.Real(g.yMax), yValueStep = yMain > 0 ? (yMax - l.Real(g.yMin)) / yMain : 0;
-  const int32_t yFont = FontSize(l.Int(g.yFont));
+  const int32_t yFont = GraphLabelFontSize(l.Int(g.yFont));
   const bool yGrid = l.Flag(g.yGrid);
   WalkAxis(
       yMain, l.Int(g.yMinor), PH,
@@ -164,7 +161,7 @@ void BuildGraphLook(CSmView& view, vx::VxUnit& part, const GraphLines& g) {
 
   // X axis, labels from the left.
   const int xMain = l.Int(g.xMain);
-  const int32_t xFont = FontSize(l.Int(g.xFont));
+  const int32_t xFont = GraphLabelFontSize(l.Int(g.xFont));
   const bool xGrid = l.Flag(g.xGrid);
   auto xLabel = [&](int i) {
     if (g.points >= 0) return Fixed(i * (double(l.Int(g.points)) / xMain), 0);
@@ -243,6 +240,11 @@ void BuildGraphLook(CSmView& view, vx::VxUnit& part, const GraphLines& g) {
 }
 
 }  // namespace
+
+int32_t GraphLabelFontSize(int index) {
+  constexpr int32_t kSizes[] = {8, 12, 16, 24};
+  return kSizes[index >= 0 && index < 4 ? index : 0];
+}
 
 void CSmView::BuildTrendGraphLook(vx::VxUnit& part) { BuildGraphLook(*this, part, kTrend); }
 

@@ -18,9 +18,6 @@ namespace kv {
 namespace {
 
 constexpr const char* kNoCollector = "历史数据资料未建立!";
-constexpr int kFontSizes[] = {8, 12, 16, 24};
-
-int FontSize(int index) { return kFontSizes[index >= 0 && index < 4 ? index : 0]; }
 
 // A history display needs the project's collector: 0 says so, 1 inserts, anything else
 // does nothing.
@@ -74,7 +71,7 @@ void CSmView::RebuildHistoryTrendLook() {
   }
   builder.SetPenColors(colours);
   builder.SetPenLineTypes(types);
-  builder.SetFontSizes(FontSize(line(58)), FontSize(line(69)));
+  builder.SetFontSizes(GraphLabelFontSize(line(58)), GraphLabelFontSize(line(69)));
   builder.SetTimeRange(line(59), line(60), line(61));
   builder.SetValueRange(real(71), real(70));
   builder.SetTimeFormat(line(57));

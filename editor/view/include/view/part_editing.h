@@ -59,6 +59,9 @@ inline constexpr int kLineShapeNameLine = 6;
 // (0 and below), preview helpers (1000, 3000 to 4999).
 bool IsNoPartUnit(int32_t id);
 
+// The font size of a graph's label font index (0 to 3: 8, 12, 16, 24); 8 for any other.
+int32_t GraphLabelFontSize(int index);
+
 // What the view does after a kind's sheet ends with OK.
 enum class AfterOk : uint8_t {
   kNone,
