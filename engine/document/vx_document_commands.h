@@ -101,6 +101,17 @@ VxUnit* VxNewUnit(VxDocument& document, std::u16string_view name, int32_t param,
 // cancelled (nothing left, nothing recorded) or on a locked sheet (with the hint).
 using VxLineStep = std::function<std::optional<bool>(VxLine& line, VxPoint point, int event)>;
 VxLine* VxNewLineScripted(VxDocument& document, const VxLineStep& step);
+// A table drawn with the mouse (tool 149): after the click that places it a drag sizes
+// the band, which is cut into columns x rows cells on whole client pixels, so neighbours
+// share their edges. The cells are texts of select mode 1 with pattern 1, border sides 15
+// and the default colours, named "text" and the smallest free numbers, and become the
+// selection; one undo step. False, with nothing made, for a cancelled or empty band, one
+// too small to give every cell a pixel, cells that would overlap others, or a locked
+// sheet (with the hint).
+bool VxNewTable(VxDocument& document, int32_t columns, int32_t rows);
+// The drawing step of VxNewTable from the press at the client point; also the cell tool's
+// single cell on empty space (1 x 1). An empty band returns the tool to 118.
+bool VxDrawTable(VxDocument& document, int32_t columns, int32_t rows, VxIntPoint click);
 // The wait for the press on the window that places a new unit: false on Esc, the right
 // button or a cancel.
 bool VxPlaceWait(VxDocument& document, VxIntPoint& point);

@@ -13,6 +13,7 @@
 #include "engine/document/vx_commit.h"
 #include "engine/document/vx_document.h"
 #include "engine/document/vx_document_commands.h"
+#include "engine/document/vx_rubber.h"
 #include "engine/model/vx_line.h"
 #include "engine/model/vx_script_hooks.h"
 #include "engine/model/vx_shape.h"
@@ -28,6 +29,7 @@ constexpr int32_t kToolLibrary = 150;
 constexpr int32_t kToolDrawText = 155;
 constexpr int32_t kToolDrawShape = 156;
 constexpr int32_t kToolDrawLine = 157;
+constexpr int32_t kToolNewTable = 149;
 constexpr int kTolerance = kVxHitTolerance;
 // A point that closes its figure.
 constexpr uint8_t kKindClosing = kPointLineTo | kPointClose;
@@ -75,6 +77,17 @@ std::u16string LibraryShapeName(int32_t number) {
         index -= library->GetSheetCount();
     }
     return {};
+}
+
+// The active sheet that new units drawn with the mouse go to; null without one, and with
+// the hint on a locked one.
+VxSheet* SheetForNewUnits(VxDocument& d) {
+    VxSheet* sheet = d.ActiveSheet();
+    if (sheet != nullptr && sheet->IsLocked()) {
+        if (VxHintHook hook = VxHintHookInUse()) hook(u"cannot add unit on locked sheet.", false);
+        return nullptr;
+    }
+    return sheet;
 }
 
 // The host hears nothing while held.
@@ -286,30 +299,36 @@ bool VxDrawLine(VxDocument& d, VxLine* line, int mode, VxIntPoint start) {
 
 namespace {
 
-// The end of a drawing, in the compound change and update lock it opened: a kept unit is one
-// undo step and the host hears of it; otherwise the change is taken back without a trace,
-// and where nothing was recorded (run mode, no undo buffer) the unit goes by itself.
-VxUnit* EndDrawing(VxDocument& d, std::unique_ptr<VxCommit> commit, VxSheet* sheet, VxUnit* unit, bool keep) {
+// The end of a drawing, in the compound change and update lock it opened: kept units are one
+// undo step and the host hears of each; otherwise the change is taken back without a trace,
+// and where nothing was recorded (run mode, no undo buffer) the units go by themselves.
+bool EndDrawingOf(VxDocument& d, std::unique_ptr<VxCommit> commit, VxSheet* sheet, const std::vector<VxUnit*>& units,
+                  bool keep) {
     if (keep) {
         commit->Push();
         commit.reset();
         d.EndUpdate();
-        d.Notify(kNotifyAddUnit, 0, unit);
+        for (VxUnit* unit : units) d.Notify(kNotifyAddUnit, 0, unit);
         d.Notify(kNotifyModifyChange, 0, &d);
-        return unit;
+        return true;
     }
     {
         HostHold hold(d);
         commit->Revert();
         commit.reset();
-        if (unit != nullptr && VxUnitExists(unit) && unit->Parent() == sheet) {
-            VxChange removal(sheet, kChangeRemoveUnit);
-            removal.unitArg = unit;
-            d.NotifyChange(removal);
-        }
+        for (VxUnit* unit : units)
+            if (unit != nullptr && VxUnitExists(unit) && unit->Parent() == sheet) {
+                VxChange removal(sheet, kChangeRemoveUnit);
+                removal.unitArg = unit;
+                d.NotifyChange(removal);
+            }
     }
     d.EndUpdate();
-    return nullptr;
+    return false;
+}
+
+VxUnit* EndDrawing(VxDocument& d, std::unique_ptr<VxCommit> commit, VxSheet* sheet, VxUnit* unit, bool keep) {
+    return EndDrawingOf(d, std::move(commit), sheet, {unit}, keep) ? unit : nullptr;
 }
 
 VxUnit* CreateUnitAtClick(VxDocument& d, const DrawSpec& spec, VxIntPoint click) {
@@ -424,12 +443,8 @@ VxLine* DrawSteppedLine(VxDocument& d, VxSheet& sheet, VxIntPoint click, const V
 }  // namespace
 
 VxLine* VxNewLineScripted(VxDocument& d, const VxLineStep& step) {
-    VxSheet* sheet = d.ActiveSheet();
+    VxSheet* sheet = SheetForNewUnits(d);
     if (sheet == nullptr) return nullptr;
-    if (sheet->IsLocked()) {
-        if (VxHintHook hook = VxHintHookInUse()) hook(u"cannot add unit on locked sheet.", false);
-        return nullptr;
-    }
     d.SetTool(kToolDrawLine);
     VxIntPoint click;
     VxLine* line = nullptr;
@@ -438,13 +453,78 @@ VxLine* VxNewLineScripted(VxDocument& d, const VxLineStep& step) {
     return line;
 }
 
-VxUnit* VxNewUnit(VxDocument& d, std::u16string_view name, int32_t param, const VxDocument* unitLibrary) {
+bool VxDrawTable(VxDocument& d, int32_t columns, int32_t rows, VxIntPoint click) {
     VxSheet* sheet = d.ActiveSheet();
-    if (sheet == nullptr) return nullptr;
-    if (sheet->IsLocked()) {
-        if (VxHintHook hook = VxHintHookInUse()) hook(u"cannot add unit on locked sheet.", false);
-        return nullptr;
+    if (sheet == nullptr || columns < 1 || rows < 1) return false;
+    VxPoint at{static_cast<double>(click.x), static_cast<double>(click.y)};
+    d.ClientToSheet(at);
+    if (d.IsDesign()) d.SnapPointToGrid(at);
+    // The band is sized by a rubber rectangle that no sheet holds, so nothing is recorded.
+    VxRubber<VxShape> band(&d, 0);
+    band.SetType(u"rect");
+    band.SetRect(at.x, at.y, at.x, at.y);
+    bool drawn;
+    {
+        VxRubberHold hold(&band);
+        drawn = d.DragUnit(&band, 17, click);
+        band.Invalidate(false);
     }
+    // The band in whole client pixels: every cell at least one pixel wide and high, so that
+    // the cells meet on shared pixel edges (a band too small for its cells makes none).
+    VxPoint corners[2] = {{band.Left(), band.Top()}, {band.Right(), band.Bottom()}};
+    for (VxPoint& p : corners) d.SheetToClient(p);
+    const double left = std::min(corners[0].x, corners[1].x), top = std::min(corners[0].y, corners[1].y);
+    const double width = std::fabs(corners[1].x - corners[0].x), height = std::fabs(corners[1].y - corners[0].y);
+    if (!drawn || RoundToInt(width) < columns || RoundToInt(height) < rows) {
+        d.SetTool(kVxDefaultTool);
+        return false;
+    }
+    const double cellWidth = width / columns, cellHeight = height / rows;
+    std::vector<VxUnit*> cells;
+    d.BeginUpdate();
+    auto commit = std::make_unique<VxCommit>(d, true);
+    {
+        // The host hears of the cells once the table stands.
+        HostHold hold(d);
+        sheet->ClearSelection();
+        for (int32_t r = 0; r < rows; ++r)
+            for (int32_t c = 0; c < columns; ++c) {
+                VxPoint a{static_cast<double>(RoundToInt(left + c * cellWidth)),
+                          static_cast<double>(RoundToInt(top + r * cellHeight))};
+                VxPoint b{static_cast<double>(RoundToInt(left + (c + 1) * cellWidth)),
+                          static_cast<double>(RoundToInt(top + (r + 1) * cellHeight))};
+                d.ClientToSheet(a);
+                d.ClientToSheet(b);
+                const double l = std::min(a.x, b.x), t = std::min(a.y, b.y);
+                // Named "text" and the smallest number no child of the sheet uses.
+                VxUnit* unit = VxCreateUnit(d, sheet, u"text", l, t, std::fabs(b.x - a.x), std::fabs(b.y - a.y));
+                if (unit == nullptr) continue;
+                auto* cell = static_cast<VxText*>(unit);
+                cell->put_SelectMode(1);
+                d.NotifyChange(VxChange(cell, kChangePattern, 1));
+                cell->SetBorder(15);
+                sheet->Select(cell);
+                cells.push_back(cell);
+            }
+    }
+    bool fits = !cells.empty();
+    for (const VxUnit* cell : cells) fits = fits && d.CellFits(cell);
+    return EndDrawingOf(d, std::move(commit), sheet, cells, fits);
+}
+
+bool VxNewTable(VxDocument& d, int32_t columns, int32_t rows) {
+    if (SheetForNewUnits(d) == nullptr) return false;
+    d.SetTool(kToolNewTable);
+    VxIntPoint click;
+    bool made = false;
+    if (VxPlaceWait(d, click)) made = VxDrawTable(d, columns, rows, click);
+    d.SetTool(kVxDefaultTool);
+    return made;
+}
+
+VxUnit* VxNewUnit(VxDocument& d, std::u16string_view name, int32_t param, const VxDocument* unitLibrary) {
+    VxSheet* sheet = SheetForNewUnits(d);
+    if (sheet == nullptr) return nullptr;
     DrawSpec spec;
     if (VxAttributeNameIs(name, u"text")) {
         spec = {kToolDrawText, 0, u"text"};

@@ -371,10 +371,13 @@ void VxDocument::OnLButtonDown(uint32_t flags, VxIntPoint point) {
         break;
     case kToolTextCaret: TextToolDown(flags, point); break;
     case kToolSplitCells:
-        // On a text the cell tool splits cells; a single new cell on empty space is drawn
-        // by the table tools.
-        if (VxUnit* hit = activeSheet_->UnitAtPoint(point, nullptr); hit != nullptr && hit->ClassId() == kClassText)
+        // On a text the cell tool splits cells; on empty space it draws a single new cell.
+        if (VxUnit* hit = activeSheet_->UnitAtPoint(point, nullptr); hit == nullptr) {
+            if (activeSheet_->IsLocked()) ShowHintText(u"cannot add unit on locked sheet.", false);
+            else VxDrawTable(*this, 1, 1, point);
+        } else if (hit->ClassId() == kClassText) {
             SplitCellsTool(flags, point);
+        }
         break;
     case kToolMove:
         MoveToolClick(flags, point);

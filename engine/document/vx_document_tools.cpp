@@ -13,6 +13,7 @@
 #include "engine/document/vx_commit.h"
 #include "engine/document/vx_document.h"
 #include "engine/document/vx_document_commands.h"
+#include "engine/document/vx_rubber.h"
 #include "engine/model/vx_line.h"
 #include "engine/model/vx_page.h"
 #include "engine/model/vx_script_hooks.h"
@@ -56,31 +57,8 @@ bool Outside(const VxIntRect& client, VxIntPoint p) {
     return p.x < client.left || p.y < client.top || p.x >= client.right || p.y >= client.bottom;
 }
 
-// The temporary line a rubber band shows: never a child of a sheet, so nothing it does is
-// recorded, and drawn over the view without entering the back buffer.
-class RubberLine : public VxLine {
-public:
-    RubberLine(VxDocument* document, uint8_t pattern) : VxLine(document) {
-        lineColor_ = SystemParams().selectionLineColor;
-        lineType_ = SystemParams().selectionLineType;
-        lineWidth_ = 0;
-        pattern_ = pattern;
-    }
-};
-
-// The rubber unit of a drag, shown while it lives.
-class RubberHold {
-public:
-    explicit RubberHold(VxUnit* unit) : unit_(unit) { VxDocument::RubberUnit() = unit; }
-    ~RubberHold() {
-        if (VxDocument::RubberUnit() == unit_) VxDocument::RubberUnit() = nullptr;
-    }
-    RubberHold(const RubberHold&) = delete;
-    RubberHold& operator=(const RubberHold&) = delete;
-
-private:
-    VxUnit* unit_;
-};
+using RubberLine = VxRubber<VxLine>;
+using RubberHold = VxRubberHold;
 
 // Units kept busy while a gesture drags them: a handler that runs meanwhile may not delete
 // them, their sheet or the document (-1133).

@@ -343,12 +343,13 @@ void CallPaste(VxScriptClass*, VxDocument* doc) {
 }
 void CallPasteFromClipboard(VxScriptClass*, VxDocument* doc) { VxPasteFromClipboard(*doc); }
 int32_t CallPrint(VxScriptClass*, VxDocument* doc) { return doc->Print(); }
-// A table of 1 to 32 columns and rows. Tables are drawn by the editing tools of the
-// document window, which this engine does not have, so a valid size builds nothing and
-// answers false.
-bool CallNewTable(VxScriptClass*, VxDocument*, int32_t columns, int32_t rows) {
-    if (columns < 1 || columns > 32 || rows < 1 || rows > 32) g_vxCallError = kErrParamMismatch;
-    return 0;
+// The user draws a table of 1 to 32 columns and rows with the mouse; true when it was made.
+bool CallNewTable(VxScriptClass*, VxDocument* doc, int32_t columns, int32_t rows) {
+    if (columns < 1 || columns > 32 || rows < 1 || rows > 32) {
+        g_vxCallError = kErrParamMismatch;
+        return false;
+    }
+    return VxNewTable(*doc, columns, rows);
 }
 // The user draws a new line with the mouse; every event of the drawing calls the script's
 // function with the line (Sender), the mouse position in the line's coordinates (X, Y) and

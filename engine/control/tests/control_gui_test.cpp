@@ -24,6 +24,9 @@
 #include "engine/model/vx_element.h"
 #include "engine/model/vx_filled_unit.h"
 #include "engine/model/vx_startup.h"
+#include "engine/model/vx_system_params.h"
+#include "engine/model/vx_text.h"
+#include "engine/model/vx_script_hooks.h"
 #include "engine/script/vx_script_builtins.h"
 #include "engine/script/vx_script_engine.h"
 #include "platform/draw/draw.h"
@@ -54,6 +57,7 @@ struct Listener : VxControlEvents {
     void OnError(std::u16string_view text) override { heard.push_back("error:" + Narrow(text)); }
     void OnAddSheet(VxSheet*) override { heard.push_back("addsheet"); }
     void OnSheetChange(VxSheet*) override { heard.push_back("sheetchange"); }
+    void OnAddUnit(VxUnit*) override { heard.push_back("addunit"); }
     int Count(const std::string& prefix) const {
         int n = 0;
         for (const std::string& h : heard) n += h.rfind(prefix, 0) == 0;
@@ -405,6 +409,98 @@ TEST_F(Control, ExecuteAndAddFunction) {
     Variant untouched = Variant::I4(-9);
     ASSERT_EQ(CallMethod(D(), 34, {Variant::String(u"RETURN nothere + 1")}, &untouched), S_OK);
     EXPECT_EQ(listener.Count("error:"), 1);
+}
+
+std::u16string& HintShown() {
+    static std::u16string text;
+    return text;
+}
+
+// The user draws the table in the control's window: the click that places it, then the drag.
+TEST_F(Control, NewTableMakesTheCellsOfTheDraggedBandAsOneUndoStep) {
+    std::ofstream(folder / "table.tbl", std::ios::binary)
+        << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<vx version=\"723\" range=\"0,0,600,400\">"
+           "<sheet name=\"first\"><text name=\"text2\" bounds=\"500,300,540,320\"/></sheet></vx>";
+    const VxSystemParams params = SystemParams();
+    SystemParams().showGrid = false;
+    control->resize(640, 440);
+    ASSERT_EQ(control->Design(File("table.tbl")), 0);
+    VxDocument* doc = control->Document();
+    VxSheet* sheet = doc->ActiveSheet();
+    doc->ScrollTo(0, 0);
+    QApplication::processEvents();
+    QWidget* view = doc->Window().Widget()->viewport();
+    auto at = [doc](double x, double y) {
+        VxPoint p{x, y};
+        doc->SheetToClient(p);
+        return QPoint(static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y)));
+    };
+    auto draw = [&](QPoint from, QPoint to) {
+        QueueModalActionForTesting([view, from](QWidget*) { kv::test::MousePress(view, from); });
+        QueueModalActionForTesting([view, from, to](QWidget*) {
+            kv::test::MouseMove(view, QPoint((from.x() + to.x()) / 2, (from.y() + to.y()) / 2), Qt::LeftButton);
+            kv::test::MouseMove(view, to, Qt::LeftButton);
+            kv::test::MouseRelease(view, to);
+        });
+    };
+    // Sizes out of range draw nothing: false for the host, -1113 for a script.
+    EXPECT_FALSE(control->NewTable(0, 2));
+    EXPECT_FALSE(control->NewTable(3, 33));
+    listener.heard.clear();
+    Variant v;
+    ASSERT_EQ(control->Execute(u"NewTable(33, 1)", &v), 0);
+    ASSERT_EQ(listener.heard.size(), 1u);
+    EXPECT_NE(listener.heard[0].find("\r\nfunction parameter not match.\r\n"), std::string::npos) << listener.heard[0];
+
+    const std::u16string before = [&] {
+        std::u16string text;
+        sheet->SaveToBuffer(text);
+        return text;
+    }();
+    listener.heard.clear();
+    draw(at(50, 40), at(350, 140));
+    ASSERT_TRUE(control->NewTable(3, 2));
+    EXPECT_EQ(doc->Tool(), kVxDefaultTool);
+    ASSERT_EQ(sheet->UnitCount(), 7);
+    std::vector<std::string> cells;
+    for (int i = 1; i < 7; ++i) {
+        auto* cell = static_cast<VxText*>(sheet->UnitAt(i));
+        ASSERT_EQ(cell->ClassId(), kClassText);
+        int32_t mode = 0, sides = 0;
+        cell->get_SelectMode(mode);
+        cell->GetBorder(sides);
+        EXPECT_EQ(mode, 1);
+        EXPECT_EQ(sides, 15);
+        EXPECT_EQ(cell->Pattern(), 1);
+        EXPECT_TRUE(sheet->IsInSelection(cell));
+        cells.push_back(Narrow(cell->Name()) + " " + std::to_string(std::lround(cell->Left())) + "," +
+                        std::to_string(std::lround(cell->Top())) + "," + std::to_string(std::lround(cell->Right())) +
+                        "," + std::to_string(std::lround(cell->Bottom())));
+    }
+    EXPECT_EQ(cells, (std::vector<std::string>{"text1 50,40,150,90", "text3 150,40,250,90", "text4 250,40,350,90",
+                                               "text5 50,90,150,140", "text6 150,90,250,140", "text7 250,90,350,140"}));
+    EXPECT_EQ(sheet->Selection().size(), 6u);
+    EXPECT_EQ(listener.Count("addunit"), 6) << "the host hears of each cell once the table stands";
+    ASSERT_EQ(doc->Undo(), 0);
+    std::u16string after;
+    sheet->SaveToBuffer(after);
+    EXPECT_EQ(after, before) << "one undo step";
+    EXPECT_FALSE(doc->CanUndo());
+
+    // A band without extent makes nothing; a locked sheet is refused with the hint.
+    QueueModalActionForTesting([&](QWidget*) { kv::test::MousePress(view, at(60, 60)); });
+    QueueModalActionForTesting([&](QWidget*) { kv::test::MouseRelease(view, at(60, 60)); });
+    EXPECT_FALSE(control->NewTable(2, 2));
+    EXPECT_EQ(sheet->UnitCount(), 1);
+    EXPECT_FALSE(doc->CanUndo());
+    const VxHintHook hint = VxHintHookInUse();
+    VxHintHookInUse() = [](std::u16string_view text, bool) { HintShown() = std::u16string(text); };
+    sheet->SetLockedState(true);
+    EXPECT_FALSE(control->NewTable(2, 2));
+    EXPECT_EQ(HintShown(), u"cannot add unit on locked sheet.");
+    EXPECT_EQ(kv::ui::PendingModalActionsForTesting(), 0) << "no wait for a click";
+    VxHintHookInUse() = hint;
+    SystemParams() = params;
 }
 
 TEST_F(Control, TheBuiltInFormsAreShownModally) {

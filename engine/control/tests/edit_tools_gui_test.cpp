@@ -838,6 +838,71 @@ TEST_F(EditTools, TheCellToolSplitsAlongItsStrokeAndAClickFocusesTheCell) {
     EXPECT_EQ(UndoDepth(), undo);
 }
 
+// Tables drawn with the mouse that make nothing, each leaving the sheet and undo list as
+// they were.
+TEST_F(EditTools, ATableThatCannotStandMakesNothing) {
+    Open();
+    auto* old = static_cast<VxText*>(VxCreateUnit(*doc, sheet, u"text", 200, 200, 40, 30));
+    old->put_SelectMode(1);
+    QWidget* view = View();
+    struct Case {
+        const char* name;
+        int32_t columns, rows;
+        std::function<void(QWidget*)> rest;
+    } cases[] = {
+        {"32 x 32 cells in a band of 10 pixels", 32, 32,
+         [this](QWidget* v) {
+             kv::test::MouseMove(v, At(110, 110), Qt::LeftButton);
+             kv::test::MouseRelease(v, At(110, 110));
+         }},
+        {"cells over a cell of the sheet", 2, 2,
+         [this](QWidget* v) {
+             kv::test::MouseMove(v, At(220, 220), Qt::LeftButton);
+             kv::test::MouseRelease(v, At(220, 220));
+         }},
+        {"Esc while sizing the band", 2, 2,
+         [this](QWidget* v) {
+             kv::test::MouseMove(v, At(150, 150), Qt::LeftButton);
+             kv::test::KeyPress(v->parentWidget(), Qt::Key_Escape);
+         }},
+    };
+    const std::u16string before = Text();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int undo = UndoDepth(), redo = RedoDepth();
+        Place(view, At(100, 100), c.rest);
+        EXPECT_FALSE(VxNewTable(*doc, c.columns, c.rows));
+        EXPECT_EQ(sheet->UnitCount(), 1);
+        EXPECT_EQ(UndoDepth(), undo);
+        EXPECT_EQ(RedoDepth(), redo);
+        EXPECT_EQ(Text(), before);
+        EXPECT_EQ(VxDocument::RubberUnit(), nullptr);
+        EXPECT_EQ(doc->Tool(), kVxDefaultTool);
+    }
+}
+
+TEST_F(EditTools, TheCellToolOnEmptySpaceDrawsOneCell) {
+    Open();
+    doc->SetTool(123);
+    Drag(At(40, 50), {At(60, 60), At(140, 90)});
+    ASSERT_EQ(sheet->UnitCount(), 1);
+    auto* cell = static_cast<VxText*>(sheet->UnitAt(0));
+    int32_t mode = 0;
+    cell->get_SelectMode(mode);
+    EXPECT_EQ(mode, 1);
+    EXPECT_EQ((std::vector<double>{cell->Left(), cell->Top(), cell->Right(), cell->Bottom()}),
+              (std::vector<double>{40, 50, 140, 90}));
+    EXPECT_EQ(cell->Name(), u"text1");
+    EXPECT_EQ(sheet->Selection(), std::vector<VxUnit*>{cell});
+    // On the cell the tool splits it; a click on empty space draws nothing and ends the tool.
+    doc->SetTool(123);
+    Drag(At(200, 200), {At(200, 200)});
+    EXPECT_EQ(sheet->UnitCount(), 1);
+    EXPECT_EQ(doc->Tool(), kVxDefaultTool);
+    doc->Undo();
+    EXPECT_EQ(sheet->UnitCount(), 0);
+}
+
 TEST_F(EditTools, DraggingARoutesLastSegmentMovesItAcrossAndKeepsTheEnd) {
     Open();
     auto* route = static_cast<VxLine*>(VxCreateUnit(*doc, sheet, u"line", 50, 50, 100, 100));
