@@ -9,10 +9,12 @@
 
 #include "engine/document/vx_commit.h"
 #include "engine/document/vx_document.h"
+#include "engine/document/vx_rubber.h"
 #include "engine/model/vx_element.h"
 #include "engine/model/vx_filled_unit.h"
 #include "engine/model/vx_line.h"
 #include "engine/model/vx_page.h"
+#include "engine/model/vx_script_hooks.h"
 #include "engine/model/vx_shape.h"
 #include "engine/model/vx_system_params.h"
 #include "engine/model/vx_text.h"
@@ -406,19 +408,25 @@ std::vector<CellBox> Cells(const VxDocument& document, VxSheet* sheet, bool rows
     return cells;
 }
 
-// The cells along the far edge of the focused cell (the Shift form of the collection):
-// before, the cells that begin before the edge and reach it; after, those that begin at or
-// beyond it; both limited to the run of touching cells around the focused cell's middle.
+// The cells along an edge: before, the cells that end at it (with Shift: that begin before
+// it and reach it); after, those that begin at it (with Shift: at or beyond it); both
+// limited to the run of touching cells across the axis around the point.
 struct Edge {
     std::vector<CellBox> before, after;
     int spanLo = 0, spanHi = 0;  // across the axis
 };
 
-Edge CollectAlong(const std::vector<CellBox>& cells, const CellBox& focus) {
-    const int x = focus.hi, middle = (focus.alo + focus.ahi) / 2;
+// The collection along the edge at pixel x of the axis around the pixel `at` across it.
+// With kVxShiftKey the whole far side is taken; with kVxCellSpanOnly (and no Shift) only
+// the cells within the reference's extent across the axis.
+Edge CollectAlong(const std::vector<CellBox>& cells, int x, int at, uint32_t flags, const CellBox& reference) {
+    const bool shift = (flags & kVxShiftKey) != 0;
+    const bool spanOnly = !shift && (flags & kVxCellSpanOnly) != 0;
     std::vector<CellBox> taken;
-    for (const CellBox& c : cells)
-        if (c.hi >= x) taken.push_back(c);  // cells wholly before the edge are skipped
+    for (const CellBox& c : cells) {
+        if (spanOnly && (c.alo < reference.alo || c.ahi > reference.ahi)) continue;
+        if (shift ? c.hi >= x : c.hi == x || c.lo == x) taken.push_back(c);
+    }
     std::stable_sort(taken.begin(), taken.end(), [](const CellBox& a, const CellBox& b) { return a.alo < b.alo; });
     Edge edge;
     bool found = false;
@@ -432,16 +440,22 @@ Edge CollectAlong(const std::vector<CellBox>& cells, const CellBox& focus) {
         } else {
             runHi = std::max(runHi, c.ahi);
         }
-        if (runLo <= middle && middle <= runHi) found = true;
+        if (runLo <= at && at <= runHi) found = true;
     }
     if (!found) return edge;
     edge.spanLo = runLo;
     edge.spanHi = runHi;
     for (const CellBox& c : taken) {
         if (c.alo < runLo || c.ahi > runHi) continue;
-        (c.lo < x ? edge.before : edge.after).push_back(c);
+        const bool before = shift ? c.lo < x : c.hi == x;
+        (before ? edge.before : edge.after).push_back(c);
     }
     return edge;
+}
+
+// The Shift form along the focused cell's far edge at its middle.
+Edge CollectAlong(const std::vector<CellBox>& cells, const CellBox& focus) {
+    return CollectAlong(cells, focus.hi, (focus.alo + focus.ahi) / 2, kVxShiftKey, focus);
 }
 
 bool FocusIsCell(const VxDocument& document, const VxText* focused) {
@@ -464,6 +478,11 @@ struct AxisChanges {
     }
     void GrowFar(VxUnit* cell, int pixels) const {
         const int32_t code = !rows ? kChangeRight : document.Coordinate() != 0 ? kChangeTop : kChangeBottom;
+        document.NotifyChange(VxChange(cell, code, 0, Delta(pixels)));
+    }
+    // The near edge (the left, or the top on the screen) moves.
+    void MoveNear(VxUnit* cell, int pixels) const {
+        const int32_t code = !rows ? kChangeLeft : document.Coordinate() != 0 ? kChangeBottom : kChangeTop;
         document.NotifyChange(VxChange(cell, code, 0, Delta(pixels)));
     }
 };
@@ -603,6 +622,202 @@ VxText* VxInsertCol(VxDocument& document, VxText* focused) { return InsertLine(d
 VxText* VxInsertRow(VxDocument& document, VxText* focused) { return InsertLine(document, focused, true); }
 VxText* VxDeleteCol(VxDocument& document, VxText* focused) { return DeleteLine(document, focused, false); }
 VxText* VxDeleteRow(VxDocument& document, VxText* focused) { return DeleteLine(document, focused, true); }
+
+namespace {
+
+bool IsSideHandle(int hit) { return hit == 10 || hit == 11 || hit == 12 || hit == 15; }
+
+// The selected unrotated texts of the sheet, in selection order.
+std::vector<VxText*> SelectedCells(VxSheet* sheet) {
+    std::vector<VxText*> cells;
+    for (VxUnit* u : sheet->Selection())
+        if (IsCell(u)) cells.push_back(static_cast<VxText*>(u));
+    return cells;
+}
+
+// Sets a field of a rubber unit, which no sheet holds (nothing is recorded).
+void SetRubberProtect(VxUnit& rubber, uint16_t protect) {
+    VxChange change(&rubber, kChangeProtect, protect);
+    rubber.ApplyChange(change);
+}
+
+// A sheet coordinate along the axis (x, or y for rows) rounded to the client pixel.
+double OnPixel(const VxDocument& document, double v, bool rows) {
+    VxPoint p{rows ? 0 : v, rows ? v : 0};
+    document.SheetToClient(p);
+    p = {static_cast<double>(RoundToInt(p.x)), static_cast<double>(RoundToInt(p.y))};
+    document.ClientToSheet(p);
+    return rows ? p.y : p.x;
+}
+
+// Moves a cell's two edges along the axis to lo and hi, the edge that moves away from the
+// other first, so that the cell never passes through a mirrored state.
+void SetEdges(VxDocument& document, VxText* cell, bool rows, double lo, double hi) {
+    const double oldLo = rows ? cell->Top() : cell->Left(), oldHi = rows ? cell->Bottom() : cell->Right();
+    const int32_t loCode = rows ? kChangeTop : kChangeLeft, hiCode = rows ? kChangeBottom : kChangeRight;
+    auto send = [&](int32_t code, double delta) {
+        if (delta != 0) document.NotifyChange(VxChange(cell, code, 0, delta));
+    };
+    if (hi >= oldHi) {
+        send(hiCode, hi - oldHi);
+        send(loCode, lo - oldLo);
+    } else {
+        send(loCode, lo - oldLo);
+        send(hiCode, hi - oldHi);
+    }
+}
+
+}  // namespace
+
+VxEdgeCells VxCellsAlongEdge(const VxDocument& document, bool rows, uint32_t flags, VxPoint point,
+                             const VxText* reference) {
+    VxEdgeCells result;
+    VxSheet* sheet = document.ActiveSheet();
+    if (sheet == nullptr || reference == nullptr) return result;
+    VxPoint client = point;
+    document.SheetToClient(client);
+    const CellBox ref = BoxOf(document, const_cast<VxText*>(reference), rows);
+    const int x = RoundToInt(rows ? client.y : client.x), at = RoundToInt(rows ? client.x : client.y);
+    const Edge edge = CollectAlong(Cells(document, sheet, rows), x, at, flags, ref);
+    for (const CellBox& c : edge.before) result.before.push_back(c.cell);
+    for (const CellBox& c : edge.after) result.after.push_back(c.cell);
+    return result;
+}
+
+bool VxScaleSelectedCells(VxDocument& document, uint32_t flags, VxIntPoint point) {
+    (void)flags;
+    VxSheet* sheet = document.ActiveSheet();
+    if (sheet == nullptr) return false;
+    const std::vector<VxText*> cells = SelectedCells(sheet);
+    if (cells.empty()) return false;
+    VxRect block;
+    cells.front()->GetBounds(block);
+    for (const VxText* cell : cells) {
+        VxRect b;
+        cell->GetBounds(b);
+        block.Union(b);
+    }
+    int handle = 0;
+    for (std::size_t i = cells.size(); i-- > 0 && handle == 0;)
+        if (const int hit = cells[i]->HitTest(point); IsSideHandle(hit)) handle = hit;
+    if (handle == 0) return false;
+    const bool rows = handle == 12 || handle == 15;
+    const double oldLo = rows ? block.top : block.left, oldHi = rows ? block.bottom : block.right;
+    if (!(oldHi > oldLo)) return false;
+    if (VxText* focused = TextFocus().text; focused != nullptr && focused->Document() == &document)
+        focused->SetFocused(false);
+    VxRubber<VxShape> band(&document, 0);
+    band.SetType(u"rect");
+    band.SetRect(block.left, block.top, block.right, block.bottom);
+    bool sized;
+    {
+        VxRubberHold hold(&band);
+        sized = document.DragUnit(&band, handle, point);
+        band.Invalidate(false);
+    }
+    double newLo = rows ? band.Top() : band.Left(), newHi = rows ? band.Bottom() : band.Right();
+    // The edge that stayed is where it was unless the drag passed it and mirrored the band.
+    const bool dragsLow = handle == 10 || handle == 12;
+    const double fixed = dragsLow ? oldHi : oldLo;
+    if (dragsLow ? newHi != fixed : newLo != fixed) std::swap(newLo, newHi);
+    if (!sized || newLo == newHi) return false;
+    const double scale = (newHi - newLo) / (oldHi - oldLo);
+    document.BeginUpdate();
+    {
+        VxCommit commit(document, true);
+        std::vector<VxUnit*> changed;
+        for (VxText* cell : cells) {
+            const double lo = rows ? cell->Top() : cell->Left(), hi = rows ? cell->Bottom() : cell->Right();
+            const double a = OnPixel(document, newLo + (lo - oldLo) * scale, rows);
+            const double b = OnPixel(document, newLo + (hi - oldLo) * scale, rows);
+            SetEdges(document, cell, rows, std::min(a, b), std::max(a, b));
+            changed.push_back(cell);
+        }
+        Finish(commit, AllFit(document, changed));
+    }
+    document.EndUpdate();
+    return true;
+}
+
+bool VxDragTableBorder(VxDocument& document, uint32_t flags, VxIntPoint point) {
+    VxSheet* sheet = document.ActiveSheet();
+    if (sheet == nullptr || sheet->IsLocked()) return false;
+    VxText* cell = nullptr;
+    int handle = 0;
+    for (int i = sheet->UnitCount(); i-- > 0 && cell == nullptr;) {
+        VxUnit* u = sheet->UnitAt(i);
+        if (!IsCell(u) || !u->IsShown()) continue;
+        if (const int hit = u->HitTest(point); IsSideHandle(hit)) cell = static_cast<VxText*>(u), handle = hit;
+    }
+    if (cell == nullptr) return false;
+    const std::vector<VxUnit*>& selection = sheet->Selection();
+    if (selection.size() == 1 && selection.front()->HitTest(point) != 0) flags |= kVxCellSpanOnly;
+    const bool rows = handle == 12 || handle == 15;
+    const bool yUp = document.Coordinate() != 0;
+    // The dragged edge in client pixels, and whether it is the cell's near one on the
+    // screen (left, or top: the sheet's bottom in y-up mode).
+    const double sheetEdge = handle == 10 ? cell->Left() : handle == 11 ? cell->Right() : handle == 12 ? cell->Top()
+                                                                                                        : cell->Bottom();
+    const bool nearEdge = rows ? (handle == 12) != yUp : handle == 10;
+    VxPoint at{static_cast<double>(point.x), static_cast<double>(point.y)};
+    document.ClientToSheet(at);
+    (rows ? at.y : at.x) = sheetEdge;
+    const CellBox ref = BoxOf(document, cell, rows);
+    VxPoint client = at;
+    document.SheetToClient(client);
+    const int x = RoundToInt(rows ? client.y : client.x);
+    const Edge edge = CollectAlong(Cells(document, sheet, rows), x, rows ? point.x : point.y, flags, ref);
+    const std::vector<CellBox>& outside = nearEdge ? edge.before : edge.after;
+    const std::vector<CellBox>& inside = nearEdge ? edge.after : edge.before;
+    bool allSelected = true;
+    for (const CellBox& c : inside) allSelected = allSelected && sheet->IsInSelection(c.cell);
+    if (outside.empty() && (inside.empty() ? !nearEdge : allSelected)) return VxScaleSelectedCells(document, flags, point);
+    // A locked cell along the edge keeps it where it is.
+    for (const std::vector<CellBox>* side : {&edge.before, &edge.after})
+        for (const CellBox& c : *side)
+            if (c.cell->IsLocked()) return false;
+    // The rubber line along the edge over both sides' span, free to move across it only.
+    VxPoint ends[2] = {rows ? VxPoint{double(edge.spanLo), double(x)} : VxPoint{double(x), double(edge.spanLo)},
+                       rows ? VxPoint{double(edge.spanHi), double(x)} : VxPoint{double(x), double(edge.spanHi)}};
+    for (VxPoint& p : ends) document.ClientToSheet(p);
+    VxRubber<VxLine> line(&document, 0);
+    line.AssignPoints({ends[0], ends[1]}, {kPointMoveTo, kPointLineTo});
+    line.RecomputeBounds();
+    SetRubberProtect(line, rows ? kProtectNoMoveX : kProtectNoMoveY);
+    bool moved;
+    {
+        VxRubberHold hold(&line);
+        moved = document.DragUnit(&line, 1, point);
+        line.Invalidate(false);
+    }
+    VxPoint end = line.Points().front();
+    line.LocalToClient(&end, 1);
+    const int d = RoundToInt(rows ? end.y : end.x) - x;
+    if (!moved || d == 0) return false;
+    // The cells beginning at the edge move their near edge (with Shift: the cells beyond it
+    // move whole); those ending at it (with Shift: reaching over it) their far edge.
+    const AxisChanges axis{document, rows};
+    const bool shift = (flags & kVxShiftKey) != 0;
+    document.BeginUpdate();
+    {
+        VxCommit commit(document, true);
+        std::vector<VxUnit*> changed;
+        for (const CellBox& c : edge.after) {
+            if (!VxUnitExists(c.cell)) continue;
+            if (shift) axis.Move(c.cell, d);
+            else axis.MoveNear(c.cell, d);
+            changed.push_back(c.cell);
+        }
+        for (const CellBox& c : edge.before) {
+            if (!VxUnitExists(c.cell)) continue;
+            axis.GrowFar(c.cell, d);
+            changed.push_back(c.cell);
+        }
+        Finish(commit, AllFit(document, changed));
+    }
+    document.EndUpdate();
+    return true;
+}
 
 int VxSplitCellsByStroke(VxDocument& document, VxPoint from, VxPoint to) {
     VxSheet* sheet = document.ActiveSheet();

@@ -75,6 +75,34 @@ VxText* VxInsertRow(VxDocument& document, VxText* focused);
 // column, or a cell starting inside it and reaching beyond, keeps the table as it is.
 VxText* VxDeleteCol(VxDocument& document, VxText* focused);
 VxText* VxDeleteRow(VxDocument& document, VxText* focused);
+// The cells along an edge of a table: the vertical pixel line through the sheet point
+// (rows: the horizontal one), collected around the point's pixel across it. Without Shift
+// (kVxShiftKey) before holds the unrotated texts that end at the edge and after those that
+// begin at it; with Shift before holds those that begin before it and reach it, after all
+// that begin at or beyond it. Both are cut to the run of cells touching or overlapping
+// across the axis that holds the point; with kVxCellSpanOnly (and no Shift) only the cells
+// within the reference cell's extent across the axis count. Before and after are on the
+// screen (in y-up mode, before lies above on the screen for rows too).
+inline constexpr uint32_t kVxCellSpanOnly = 0x08;
+struct VxEdgeCells {
+    std::vector<VxText*> before, after;
+};
+VxEdgeCells VxCellsAlongEdge(const VxDocument& document, bool rows, uint32_t flags, VxPoint point,
+                             const VxText* reference);
+// The table border tool (142) at the client point of the press: the border of the topmost
+// cell whose side lies under the point is dragged across; the cells ending at it follow
+// with their far edge, those beginning at it with their near edge, or with Shift those
+// beyond it as a whole. With one cell selected and under the point, only cells within its
+// span follow. The outer border of a block whose cells along it are all selected scales
+// the block instead (VxScaleSelectedCells). One undo step; nothing when cancelled, not
+// moved, or when cells would overlap or a locked cell lies along the border. True when a
+// drag ran to its end.
+bool VxDragTableBorder(VxDocument& document, uint32_t flags, VxIntPoint point);
+// Drags the side of the selected cells' block under the point: every selected unrotated
+// text is mapped proportionally from the old span to the new one along that axis, each
+// edge on a whole client pixel (a drag across the opposite side mirrors the order). One
+// undo step; nothing for a block without extent along the axis, a cancel or overlaps.
+bool VxScaleSelectedCells(VxDocument& document, uint32_t flags, VxIntPoint point);
 // The stroke of the cell-splitting tool, from one sheet point to another along one axis:
 // every shown, unlocked, unrotated text of the active sheet that the stroke crosses is
 // replaced by two empty cells meeting on the stroke, each keeping the borders of its own

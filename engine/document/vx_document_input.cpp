@@ -47,6 +47,7 @@ namespace {
 constexpr int32_t kToolPaste = 116;
 constexpr int32_t kToolTextCaret = 120;
 constexpr int32_t kToolSplitCells = 123;
+constexpr int32_t kToolTableBorder = 142;
 constexpr int32_t kToolSegment = 145;
 constexpr int32_t kToolMove = 148;
 constexpr int32_t kToolDuplicate = 152;
@@ -379,6 +380,7 @@ void VxDocument::OnLButtonDown(uint32_t flags, VxIntPoint point) {
             SplitCellsTool(flags, point);
         }
         break;
+    case kToolTableBorder: VxDragTableBorder(*this, flags, point); break;
     case kToolMove:
         MoveToolClick(flags, point);
         if (activeSheet_ != nullptr && !activeSheet_->Selection().empty()) AwaitDrag(kToolMove, flags, point);

@@ -109,6 +109,22 @@ TEST_F(CanvasEditing, ADragStopsAtThePagesEdgeButALineDoesNot) {
   EXPECT_GT(Left(u"line"), 801 - 80);
 }
 
+TEST_F(CanvasEditing, ATableBorderDraggedOnTheCanvasMovesTheCellsOnBothSides) {
+  vx::VxText* cells[2];
+  for (int i = 0; i < 2; ++i) {
+    cells[i] = static_cast<vx::VxText*>(vx::VxCreateUnit(*doc_, &Screen(), u"text", 100 + 100.0 * i, 100, 100, 40));
+    cells[i]->put_SelectMode(1);
+  }
+  Screen().ClearSelection();
+  Drag(At(200, 120), {At(200, 120), At(230, 120)});
+  EXPECT_EQ(cells[0]->Right(), 230);
+  EXPECT_EQ(cells[1]->Left(), 230);
+  EXPECT_EQ(cells[1]->Right(), 300);
+  test::KeyPress(window_, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(cells[0]->Right(), 200) << "one undo step";
+  EXPECT_EQ(cells[1]->Left(), 200);
+}
+
 TEST_F(CanvasEditing, ArrowsNudgeByOneScreenPixelAndStopBeforeTheEdge) {
   window_->setFocus();
   Select(u"box");

@@ -903,6 +903,142 @@ TEST_F(EditTools, TheCellToolOnEmptySpaceDrawsOneCell) {
     EXPECT_EQ(sheet->UnitCount(), 0);
 }
 
+// --- table borders -----------------------------------------------------------------------------
+
+// A table of columns x rows cells of 100 x 50 from (50, 0), made row by row.
+std::vector<VxText*> MakeTable(VxDocument& doc, VxSheet* sheet, int columns, int rows) {
+    std::vector<VxText*> cells;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c) {
+            auto* cell = static_cast<VxText*>(VxCreateUnit(doc, sheet, u"text", 50 + 100.0 * c, 50.0 * r, 100, 50));
+            cell->put_SelectMode(1);
+            cells.push_back(cell);
+        }
+    return cells;
+}
+
+// Each cell's edges along the axis, in the order of the cells.
+std::vector<double> Edges(const std::vector<VxText*>& cells, bool rows = false) {
+    std::vector<double> edges;
+    for (const VxText* c : cells) {
+        edges.push_back(rows ? c->Top() : c->Left());
+        edges.push_back(rows ? c->Bottom() : c->Right());
+    }
+    return edges;
+}
+
+TEST_F(EditTools, DraggingATableBorderMovesTheCellsAlongItAsOneUndoStep) {
+    struct Case {
+        const char* name;
+        QPoint from, to;  // sheet points
+        Qt::KeyboardModifiers keys;
+        int selected;  // the index of the only selected cell, or -1
+        int yUp;
+        std::vector<double> edges;
+        bool rows = false;
+    } cases[] = {
+        {"an inner vertical border: the left cells widen, the right ones narrow", {150, 25}, {160, 25}, {}, -1, 0,
+         {50, 160, 160, 250, 250, 350, 50, 160, 160, 250, 250, 350}},
+        {"with Shift the cells on the right move whole", {150, 25}, {160, 25}, Qt::ShiftModifier, -1, 0,
+         {50, 160, 160, 260, 260, 360, 50, 160, 160, 260, 260, 360}},
+        {"one selected cell: only its row follows", {150, 25}, {140, 25}, {}, 0, 0,
+         {50, 140, 140, 250, 250, 350, 50, 150, 150, 250, 250, 350}},
+        {"the outer border of cells not all selected moves alone", {350, 75}, {370, 75}, {}, -1, 0,
+         {50, 150, 150, 250, 250, 370, 50, 150, 150, 250, 250, 370}},
+        {"a row border, y down", {100, 50}, {100, 60}, {}, -1, 0, {0, 60, 0, 60, 0, 60, 60, 100, 60, 100, 60, 100}, true},
+        // In y-up mode the row of the greater y lies above on the screen, and the border
+        // still follows the mouse (up on the screen here).
+        {"a row border, y up", {100, 50}, {100, 60}, {}, -1, 1, {0, 60, 0, 60, 0, 60, 60, 100, 60, 100, 60, 100}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open();
+        doc->SetCoordinate(c.yUp);
+        const std::vector<VxText*> cells = MakeTable(*doc, sheet, 3, 2);
+        const std::u16string before = Text();
+        const int undo = UndoDepth();
+        if (c.selected >= 0) sheet->Select(cells[static_cast<size_t>(c.selected)]);
+        const QPoint from = At(c.from.x(), c.from.y()), to = At(c.to.x(), c.to.y());
+        Drag(from, {from, QPoint((from.x() + to.x()) / 2, (from.y() + to.y()) / 2), to}, {}, c.keys);
+        EXPECT_EQ(Edges(cells, c.rows), c.edges);
+        EXPECT_EQ(VxDocument::RubberUnit(), nullptr);
+        doc->Undo();
+        EXPECT_EQ(Text(), before) << "one undo step";
+        EXPECT_EQ(UndoDepth(), undo);
+        TearDown();
+    }
+}
+
+TEST_F(EditTools, ATableBorderDragThatCannotStandLeavesNothing) {
+    struct Case {
+        const char* name;
+        QPoint to;
+        std::function<void(QWidget*)> end;
+        std::function<void(const std::vector<VxText*>&)> prepare;
+    } cases[] = {
+        {"Esc", {170, 25}, [](QWidget* v) { kv::test::KeyPress(v->parentWidget(), Qt::Key_Escape); }, {}},
+        {"past the next border: the cells would overlap", {280, 25}, {}, {}},
+        // No drag starts.
+        {"a locked cell along the border", {}, {}, [](const std::vector<VxText*>& cells) {
+             cells[4]->SetLockedState(true);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open();
+        const std::vector<VxText*> cells = MakeTable(*doc, sheet, 3, 2);
+        if (c.prepare) c.prepare(cells);
+        const std::u16string before = Text();
+        const int undo = UndoDepth(), redo = RedoDepth();
+        const QPoint from = At(150, 25), to = At(c.to.x(), c.to.y());
+        if (c.to.isNull()) {
+            kv::test::MousePress(View(), from);
+            kv::test::MouseRelease(View(), from);
+        } else {
+            Drag(from, {from, to}, c.end);
+        }
+        EXPECT_EQ(Text(), before);
+        EXPECT_EQ(UndoDepth(), undo);
+        EXPECT_EQ(RedoDepth(), redo);
+        EXPECT_FALSE(doc->Window().InGesture());
+        TearDown();
+    }
+}
+
+TEST_F(EditTools, TheOuterBorderOfASelectedBlockScalesItOnWholePixels) {
+    Open();
+    const std::vector<VxText*> cells = MakeTable(*doc, sheet, 3, 2);
+    for (VxText* cell : cells) sheet->Select(cell);
+    const std::u16string before = Text();
+    Drag(At(350, 25), {At(350, 25), At(360, 25)});
+    EXPECT_EQ(Edges(cells), (std::vector<double>{50, 153, 153, 257, 257, 360, 50, 153, 153, 257, 257, 360}));
+    doc->Undo();
+    EXPECT_EQ(Text(), before);
+    Drag(At(100, 100), {At(100, 100), At(100, 60)});
+    EXPECT_EQ(Edges(cells, true), (std::vector<double>{0, 30, 0, 30, 0, 30, 30, 60, 30, 60, 30, 60}));
+    doc->Undo();
+    // The right border across the left one: the columns come out in the other order.
+    Drag(At(350, 25), {At(350, 25), At(100, 25), At(20, 25)});
+    EXPECT_EQ(Edges(cells), (std::vector<double>{40, 50, 30, 40, 20, 30, 40, 50, 30, 40, 20, 30}));
+    doc->Undo();
+    EXPECT_EQ(Text(), before);
+}
+
+// Edges meet where they fall on the same pixel: 149.8 and 150 do at zoom 1, not at zoom 4.
+TEST_F(EditTools, AfterAZoomWhereEdgesNoLongerMeetFewerCellsFollow) {
+    Open();
+    auto* left = static_cast<VxText*>(VxCreateUnit(*doc, sheet, u"text", 50, 10, 99.8, 40));
+    auto* right = static_cast<VxText*>(VxCreateUnit(*doc, sheet, u"text", 150, 10, 50, 40));
+    for (VxText* cell : {left, right}) cell->put_SelectMode(1);
+    Drag(At(150, 30), {At(150, 30), At(160, 30)});
+    EXPECT_EQ(Edges({left, right}), (std::vector<double>{50, 159.8, 160, 200}));
+    doc->Undo();
+    ASSERT_TRUE(doc->SetZoom(4));
+    doc->ScrollTo(100, 0);
+    Drag(At(150, 30), {At(150, 30), At(152.5, 30)});
+    EXPECT_EQ(Edges({left, right}), (std::vector<double>{50, 149.8, 152.5, 200})) << "the left cell stays";
+}
+
 TEST_F(EditTools, DraggingARoutesLastSegmentMovesItAcrossAndKeepsTheEnd) {
     Open();
     auto* route = static_cast<VxLine*>(VxCreateUnit(*doc, sheet, u"line", 50, 50, 100, 100));
