@@ -24,6 +24,10 @@ void VxDocument::RepaintBuffer() {}
 void VxDocument::ResizeBackBuffer() {}
 void VxDocument::ScrollView(int32_t, int32_t) {}
 bool VxBackgroundBitmap(VxDocument&, kv::draw::Bitmap*) { return false; }
+bool VxPaintUnitPng(VxDocument&, VxUnit*, std::string& png) {
+    png.clear();
+    return false;
+}
 
 }  // namespace vx
 
