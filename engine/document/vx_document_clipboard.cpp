@@ -5,7 +5,7 @@
 #include <unordered_set>
 
 #include "engine/document/vx_document.h"
-#include "engine/document/vx_document_commands.h"
+#include "engine/document/vx_document_clipboard.h"
 #include "engine/document/vx_document_paint.h"
 #include "engine/model/vx_clipboard.h"
 #include "engine/model/vx_filled_unit.h"

@@ -133,16 +133,6 @@ bool VxCurveSegmentAt(VxLine& line, VxIntPoint position);
 // VxPasteFromClipboard at the view's left-top, VxPasteAtClick at a client point (the paste
 // tool, which then returns to 118).
 bool VxPasteText(VxDocument& document, std::u16string_view text, VxPoint place);
-
-// Copying (vx_document_clipboard.cpp). VxSaveUnitToString: the unit's XML element, or for
-// a group its members' in the z-order of their sheet, one after the other without root or
-// declaration, pictures and libraries named in full. VxCopyToClipboard empties the
-// clipboard and puts the active sheet's selection there as that text in the unit format
-// and as a PNG of the selection (none for an empty one). VxCanPaste: the clipboard holds
-// units, a picture or a text in any of its forms.
-std::u16string VxSaveUnitToString(const VxUnit& unit);
-void VxCopyToClipboard(VxDocument& document);
-bool VxCanPaste();
 bool VxPasteAt(VxDocument& document, VxPoint place);
 bool VxPasteFromClipboard(VxDocument& document);
 bool VxPasteAtClick(VxDocument& document, VxIntPoint point);

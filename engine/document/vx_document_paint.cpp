@@ -8,6 +8,7 @@
 
 #include "common/gbk.h"
 #include "engine/document/vx_document.h"
+#include "engine/document/vx_document_clipboard.h"
 #include "engine/model/vx_graph_driver.h"
 #include "engine/model/vx_page.h"
 #include "engine/model/vx_system_params.h"

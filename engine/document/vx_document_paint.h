@@ -22,9 +22,6 @@ class Device;
 
 namespace vx VX_PUBLIC {
 
-class VxDocument;
-class VxUnit;
-
 struct VxPrintRequest {
     std::optional<std::u16string> device, driver, port;
     std::optional<VxDevMode> devMode;  // a copy the dialog may change
@@ -64,11 +61,5 @@ inline constexpr int kVxMaxCopies = 999;
 // 0..100). False when either bitmap has no pixels.
 bool BlendBitmap(kv::draw::Device& dc, int x, int y, const kv::draw::Bitmap& source, int opacity,
                  int64_t transparent);
-
-// A PNG file of the unit (or the members of a selection group) as the window shows it:
-// its bounds in client pixels made whole (left and top down, right and bottom up), filled
-// with the document's back colour, the unit painted over it. False, and png left empty,
-// for empty bounds or bounds past the bitmap limits.
-bool VxPaintUnitPng(VxDocument& document, VxUnit* unit, std::string& png);
 
 }  // namespace vx

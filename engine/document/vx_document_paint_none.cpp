@@ -3,6 +3,7 @@
 #ifdef KV_ENGINE_NO_DRAW
 
 #include "engine/document/vx_document.h"
+#include "engine/document/vx_document_clipboard.h"
 #include "engine/document/vx_document_background.h"
 #include "engine/document/vx_document_paint.h"
 

@@ -14,6 +14,7 @@
 #include "engine/control/vx_handles.h"
 #include "engine/document/vx_commit.h"
 #include "engine/document/vx_document.h"
+#include "engine/document/vx_document_clipboard.h"
 #include "engine/document/vx_document_background.h"
 #include "engine/document/vx_document_commands.h"
 #include "engine/document/vx_document_io.h"

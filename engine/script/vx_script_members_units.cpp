@@ -9,6 +9,7 @@
 
 #include "engine/control/vx_errors.h"
 #include "engine/document/vx_document.h"
+#include "engine/document/vx_document_clipboard.h"
 #include "engine/document/vx_document_commands.h"
 #include "engine/model/vx_element.h"
 #include "engine/model/vx_filled_unit.h"

@@ -15,6 +15,7 @@
 #include "common/gbk.h"
 #include "engine/api/window.h"
 #include "engine/document/vx_document.h"
+#include "engine/document/vx_document_clipboard.h"
 #include "engine/document/vx_document_commands.h"
 #include "engine/model/vx_clipboard.h"
 #include "engine/model/vx_element.h"
