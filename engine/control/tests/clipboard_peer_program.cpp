@@ -6,10 +6,13 @@
 //       is written to the file (UTF-8) once the copy is on the clipboard, and the program
 //       stays to serve the clipboard until it is ended or a minute has passed.
 //   clipboard_peer_program paste <units file>
-//       the clipboard pasted into an empty document; the pasted units' text is written to
-//       the file, and one line per pasted unit to standard output: its class id and, for a
-//       unit showing a picture, the picture's width and height ("3 picture 71x51").
+//       the clipboard pasted into an empty document (a paste that finds nothing is tried
+//       again for a while); the pasted units' text is written to the file, and one line
+//       per pasted unit to standard output: its class id and, for a unit showing a
+//       picture, the picture's width and height ("3 picture 70x51").
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QTimer>
 
 #include <cstdio>
@@ -56,9 +59,17 @@ int Paste(const char* unitsFile) {
     control.resize(400, 300);
     if (control.Design(u"") != 0 || control.LoadFromBuffer(u"<vx version=\"723\" range=\"0,0,400,300\"><sheet name=\"main\"/></vx>") != 0)
         return kNoDocument;
-    control.PasteFromClipboard();
     vx::VxSheet* sheet = control.ActiveSheet();
-    if (sheet == nullptr || sheet->UnitCount() == 0) return kNothingPasted;
+    if (sheet == nullptr) return kNoDocument;
+    // The other program's answer may come late on a busy machine: a paste that found
+    // nothing is tried again, for up to half a minute.
+    QElapsedTimer waited;
+    waited.start();
+    while (sheet->UnitCount() == 0 && waited.elapsed() < 30000) {
+        control.PasteFromClipboard();
+        if (sheet->UnitCount() == 0) QThread::msleep(200);
+    }
+    if (sheet->UnitCount() == 0) return kNothingPasted;
     Write(unitsFile, vx::VxSaveUnitToString(*sheet->SelectionGroup()));
     for (int i = 0; i < sheet->UnitCount(); ++i) {
         vx::VxUnit* unit = sheet->UnitAt(i);

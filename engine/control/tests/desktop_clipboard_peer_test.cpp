@@ -34,7 +34,7 @@ struct Ended {
 // Waits until the clipboard offers that type; the clipboard's types as xclip lists them.
 std::string WaitForTarget(const fs::path& out, const std::string& target) {
     std::string targets;
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < 300; ++i) {
         RunProgram({"xclip", "-selection", "clipboard", "-o", "-t", "TARGETS"}, out / "targets.txt", out / "targets.err");
         targets = ReadFile(out / "targets.txt");
         if (targets.find(target) != std::string::npos) break;
@@ -98,6 +98,7 @@ TEST(ClipboardBetweenPrograms, UnitsAndPicturesTravelThroughTheDesktop) {
         << error;
     Ended endXclip{xclip};
     const std::string targets = WaitForTarget(out.path(), "image/png");
+    ASSERT_NE(targets.find("image/png"), std::string::npos) << targets;
     ASSERT_EQ(targets.find("application/x-vectrel-units"), std::string::npos) << targets;
     ASSERT_EQ(RunProgram({KV_CLIPBOARD_PEER_PROGRAM, "paste", pasted.string()}, out.path() / "paste2.txt",
                          out.path() / "paste2.err"),
