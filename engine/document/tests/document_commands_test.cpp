@@ -3,6 +3,7 @@
 // command must be one undo step through the change hub.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -299,6 +300,41 @@ TEST_F(TableTest, InsertAndDeleteColumnsAndRows) {
         EXPECT_FALSE(doc.CanUndo()) << "one undo step";
         sheet->ClearSelection();
         while (sheet->UnitCount() > 0) sheet->DeleteUnit(sheet->UnitAt(0));
+    }
+}
+
+TEST_F(TableTest, TheCellsAlongAColumnEdge) {
+    // Two rows of two cells, a merged row under them, a gap, a last row of two.
+    const char* names = "abefmcd";
+    VxText* all[] = {Cell(0, 0, 50, 20),   Cell(50, 0, 100, 20), Cell(0, 20, 50, 40), Cell(50, 20, 100, 40),
+                     Cell(0, 40, 100, 60), Cell(0, 80, 50, 100), Cell(50, 80, 100, 100)};
+    auto letters = [&](const std::vector<VxText*>& cells) {
+        std::string out;
+        for (const VxText* c : cells)
+            for (int i = 0; i < 7; ++i)
+                if (all[i] == c) out += names[i];
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    struct Case {
+        const char* label;
+        uint32_t flags;
+        double y;
+        int reference;
+        const char* before;
+        const char* after;
+    } cases[] = {
+        {"the cells ending and beginning at the edge, in the run around the point", 0, 10, 1, "ae", "bf"},
+        {"Shift: the cells reaching over the edge and all beyond it", kVxShiftKey, 10, 1, "aem", "bf"},
+        {"within the reference cell's span only", kVxCellSpanOnly, 10, 1, "a", "b"},
+        {"the run after a gap", 0, 90, 6, "c", "d"},
+        {"a point in the gap between the runs", 0, 70, 6, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const VxEdgeCells edge = VxCellsAlongEdge(doc, false, c.flags, {50, c.y}, all[c.reference]);
+        EXPECT_EQ(letters(edge.before), c.before);
+        EXPECT_EQ(letters(edge.after), c.after);
     }
 }
 
