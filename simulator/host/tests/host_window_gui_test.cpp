@@ -285,11 +285,7 @@ void run_headless_awaiting(const kv::test::TempDir& dir, const fixture::ProjectA
   std::filesystem::copy_file(std::string(KV_PROGRAM_DIR) + "/QVHMI", program);
   ASSERT_TRUE(project.write(dir / "Kestrun.hmi"));
   kv::test::WriteFile(dir.path() / "script.txt", script);
-  std::vector<std::unique_ptr<kv::test::ScriptAnswer>> answers;
-  for (const FrameAwait& a : awaits) {
-    answers.push_back(
-        std::make_unique<kv::test::ScriptAnswer>(dir.path() / a.file, kv::test::FrameShows(dir.path(), a.met)));
-  }
+  const auto answers = frame_answers(dir.path(), awaits);
   int status = -1;
   const std::string out =
       kv::test::RunCommand("TZ=UTC QVHMI_HEADLESS=1 QVHMI_SERIAL_DEVICE='" + (dir / "no-port") + "' QVHMI_FRAMES='" +

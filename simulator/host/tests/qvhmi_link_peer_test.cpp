@@ -132,11 +132,7 @@ TEST(QvhmiLinkPeer, AnEnteredValueIsWrittenToThePlc) {
   ASSERT_TRUE(slave.start(pty.b, 9600, 1, dir / "slave.log"));
   kv::test::ScriptAnswer polling(online, [&] { return slave.answered("3 100 1") >= 1; });
   kv::test::ScriptAnswer write_seen(written, [&] { return slave.answered("6 100 1234") >= 1; });
-  std::vector<std::unique_ptr<kv::test::ScriptAnswer>> frames;
-  for (const FrameAwait& a : touches.awaits) {
-    frames.push_back(
-        std::make_unique<kv::test::ScriptAnswer>(dir.path() / a.file, kv::test::FrameShows(dir.path(), a.met)));
-  }
+  const auto frames = frame_answers(dir.path(), touches.awaits);
   int status = -1;
   const std::string out =
       kv::test::RunCommand("QVHMI_HEADLESS=1 QVHMI_SERIAL_DEVICE='" + pty.a + "' QVHMI_FRAMES='" + dir.path().string() +

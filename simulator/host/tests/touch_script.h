@@ -5,9 +5,11 @@
 #include <QImage>
 
 #include <atomic>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "simulator/firmware/host_display.h"
@@ -25,11 +27,26 @@ inline bool keypad_shown(const QImage& f) {
 }
 
 // What a headless run waits for: the script line "await" of `file` goes on once a frame
-// passes `met`.
+// passes `met`; with `ready`, only a frame read after `ready` held counts.
 struct FrameAwait {
+  FrameAwait(std::string file_name, std::function<bool(const QImage&)> shown, std::function<bool()> first = {})
+      : file(std::move(file_name)), met(std::move(shown)), ready(std::move(first)) {}
   std::string file;
   std::function<bool(const QImage&)> met;
+  std::function<bool()> ready;
 };
+
+// The answers of `awaits` for a run whose frames are written into `frames`.
+inline std::vector<std::unique_ptr<kv::test::ScriptAnswer>> frame_answers(const std::filesystem::path& frames,
+                                                                         const std::vector<FrameAwait>& awaits) {
+  std::vector<std::unique_ptr<kv::test::ScriptAnswer>> answers;
+  for (const FrameAwait& a : awaits) {
+    auto shows = kv::test::FrameShows(frames, a.met);
+    answers.push_back(std::make_unique<kv::test::ScriptAnswer>(
+        frames / a.file, [ready = a.ready, shows] { return (!ready || ready()) && shows(); }));
+  }
+  return answers;
+}
 
 // Script lines that touch the panel and wait for what it shows, each wait met only after
 // the one before it, so a picture shown twice (the menu, a screen after a restart) is
@@ -42,15 +59,19 @@ class TouchScript {
  public:
   explicit TouchScript(const kv::test::TempDir& dir) : dir_(dir), met_(std::make_shared<std::atomic<int>>(0)) {}
 
-  // The script line that waits until `shown` holds, after every wait before it.
+  // The script line that waits until `shown` holds, after every wait before it: only a
+  // frame read once the wait before was met counts (an older one may still show what the
+  // next step waits for, a key drawn released before it was pressed).
   std::string await(const std::string& name, std::function<bool(const QImage&)> shown) {
     const int order = count_++;
     auto met = met_;
-    awaits.push_back({name, [=](const QImage& f) {
-                        if (met->load() != order || !shown(f)) return false;
+    awaits.push_back({name,
+                      [=](const QImage& f) {
+                        if (!shown(f)) return false;
                         met->store(order + 1);
                         return true;
-                      }});
+                      },
+                      [=] { return met->load() == order; }});
     return kv::test::ScriptAnswer::AwaitLine(dir_ / name);
   }
 
