@@ -246,9 +246,15 @@ struct Editor {
   }
 };
 
+// Made by the first multi-copy row; gone before the application, with its program folder.
+std::unique_ptr<Editor>& EditorSlot() {
+  static std::unique_ptr<Editor> editor;
+  return editor;
+}
+
 Editor& TheEditor() {
-  static Editor* editor = new Editor();
-  return *editor;
+  if (!EditorSlot()) EditorSlot() = std::make_unique<Editor>();
+  return *EditorSlot();
 }
 
 void BM_MultiCopy20x20(benchmark::State& state) {
@@ -295,6 +301,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
+  EditorSlot().reset();
   benchmark::Shutdown();
   return 0;
 }
