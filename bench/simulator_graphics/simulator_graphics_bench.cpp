@@ -1,5 +1,7 @@
 // Costs of the simulator's drawing paths against a plain memcpy of the 480 x 320 frame;
 // the hand-over to the host also beside a memcpy of one 800 x 480 frame of host pixels.
+// The alarm scan, the history trend redraw and a history sample into a full ring stand
+// beside the same frame copy.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -7,14 +9,19 @@
 #include <string>
 #include <vector>
 
+#include "simulator/firmware/alarm_file.h"
+#include "simulator/firmware/alarm_scan.h"
+#include "simulator/firmware/history_file.h"
 #include "simulator/firmware/host_display.h"
 #include "simulator/firmware/lcd.h"
 #include "simulator/firmware/lcd_draw.h"
 #include "simulator/firmware/lcd_part.h"
 #include "simulator/firmware/lcd_text.h"
+#include "simulator/firmware/local_memory.h"
 #include "simulator/firmware/part_refresh.h"
 #include "simulator/firmware/part_renderers.h"
 #include "simulator/firmware/part_table.h"
+#include "simulator/firmware/recipe_helpers.h"
 #include "simulator/firmware/rle.h"
 #include "simulator/firmware/screen_draw.h"
 #include "simulator/firmware/screen_files.h"
@@ -125,16 +132,21 @@ static void BM_FullScreenRedraw(benchmark::State& state) {
 }
 BENCHMARK(BM_FullScreenRedraw);
 
-// One base-screen pass over 100 parts whose values all changed: a 10 x 10 grid of
-// numeric displays, lamps and meters, 48 x 32 pixels each, with their state pictures.
-static void BM_ValuePartsPass(benchmark::State& state) {
-  const uint16_t w = 48, h = 32;
+// Screen 0 of the whole LCD current, no window, no parts.
+static void base_screen_empty() {
   std::memset(static_cast<void*>(part_table), 0, sizeof part_table);
   screen_table[0] = ScreenRecord{};
   screen_table[0].width = lcd_columns;
   screen_table[0].height = lcd_rows;
   current_screen = 0;
   window_open = 0;
+}
+
+// One base-screen pass over 100 parts whose values all changed: a 10 x 10 grid of
+// numeric displays, lamps and meters, 48 x 32 pixels each, with their state pictures.
+static void BM_ValuePartsPass(benchmark::State& state) {
+  const uint16_t w = 48, h = 32;
+  base_screen_empty();
   uint32_t filled = 0;
   for (int32_t i = 0; i < page_max_parts; ++i) {
     PartEntry& p = part_table[i];
@@ -215,5 +227,132 @@ static void BM_HostRows800x480(benchmark::State& state) {
   host_display_free();
 }
 BENCHMARK(BM_HostRows800x480);
+
+// One alarm scan over 512 bit and 32 analog alarms, all enabled, with 127 active (every
+// fourth bit alarm from 10 and the last analog alarm, so the whole table is read before
+// the list is full) and a history of 512. Argument 1: bit alarm 10 goes and comes back
+// on alternate scans, so every second scan records one alarm into the full history.
+static void BM_AlarmScan(benchmark::State& state) {
+  std::memset(static_cast<void*>(part_table), 0, sizeof part_table);
+  part_count = 0;
+  alarm_recorder_reset();
+  bit_alarms.enabled = 1;
+  bit_alarms.count = bit_alarm_max;
+  for (int i = 0; i < bit_alarm_max; ++i) {
+    BitAlarm& a = bit_alarms.alarms[i];
+    a.enabled = 1;
+    std::snprintf(a.message, sizeof a.message, "Bit alarm %d", i);
+    a.state = i >= 10 && (i - 10) % 4 == 0 ? 1 : 0;
+  }
+  analog_alarms.enabled = 1;
+  analog_alarms.count = analog_alarm_max;
+  for (int i = 0; i < analog_alarm_max; ++i) {
+    AnalogAlarm& a = analog_alarms.alarms[i];
+    a.zones[0].enabled = 1;
+    a.zones[0].limit = 10;
+    std::snprintf(a.zones[0].message, sizeof a.zones[0].message, "Analog alarm %d low", i);
+    a.value = i == analog_alarm_max - 1 ? 5 : 50;  // below L0: in zone 0
+  }
+  alarm_history.count = alarm_history_max;
+  alarm_scan();
+  if (active_alarms.count != active_alarm_limit) state.SkipWithError("the list is not full");
+  const bool toggling = state.range(0) == 1;
+  for (auto _ : state) {
+    if (toggling) bit_alarms.alarms[10].state ^= 1;
+    alarm_scan();
+    benchmark::ClobberMemory();
+  }
+  alarm_recorder_reset();
+  bit_alarms.enabled = analog_alarms.enabled = 0;
+  alarm_history.count = 0;
+}
+BENCHMARK(BM_AlarmScan)->Arg(0)->Arg(1);
+
+// A collector of four words sampled every second, its ring full: 32914 records of 28
+// bytes (921592 bytes).
+static void history_ring_fill() {
+  HistoryCollector& h = history_collector;
+  h = HistoryCollector{};
+  h.enabled = 1;
+  h.item_count = 4;
+  h.words_per_record = 4;
+  h.capacity = history_record_count_max;
+  h.period = 1;
+  h.data_address = RegisterAddress{link_local, 0, local_letter_word, 3000};
+  for (int k = 0; k < 4; ++k) h.items[k] = HistoryItem{};
+  const uint32_t size = history_record_size();
+  h.record_count = history_ring_size / size;
+  for (uint32_t r = 0; r < h.record_count; ++r) {
+    uint8_t* record = history_ring + uint64_t(r) * size;
+    const uint32_t s = r % 86400;
+    std::snprintf(reinterpret_cast<char*>(record), 10, "24/05/06");
+    std::snprintf(reinterpret_cast<char*>(record + 10), 10, "%02u:%02u:%02u", s / 3600, s / 60 % 60, s % 60);
+    for (int k = 0; k < 4; ++k) {
+      const uint16_t v = uint16_t(1000 + 900 * ((r / (50 + 30 * k)) % 2) + (r * 7 + k * 13) % 100);
+      record[20 + 2 * k] = uint8_t(v);
+      record[21 + 2 * k] = uint8_t(v >> 8);
+    }
+  }
+}
+
+// One sample into the full ring: the oldest record goes, every other moves down one
+// place (921564 bytes), the new one is stamped at the end.
+static void BM_HistorySampleIntoAFullRing(benchmark::State& state) {
+  history_ring_fill();
+  std::memset(static_cast<void*>(part_table), 0, sizeof part_table);
+  part_count = 0;
+  const uint32_t moved = (history_collector.record_count - 1) * history_record_size();
+  for (auto _ : state) {
+    ++local_memory.words[3000];
+    history_record_local();
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(moved));
+  history_collector = HistoryCollector{};
+}
+BENCHMARK(BM_HistorySampleIntoAFullRing);
+
+// A 400 x 240 history trend of four curves over the last 10 minutes of the full ring
+// (600 points each, 1.5 pixels apart), with six time labels: the picture, the labels
+// and the curves.
+static void BM_HistoryTrendRedraw(benchmark::State& state) {
+  history_ring_fill();
+  base_screen_empty();
+  PartEntry& p = part_table[0];
+  p.kind = part_kind_history_trend;
+  p.x = 20;
+  p.y = 20;
+  p.width = 440;
+  p.height = 290;
+  p.picture_offset = 0;
+  p.picture_size = uint32_t(p.width) * p.height * 2;
+  for (uint32_t c = 0; c < p.picture_size / 2; ++c) screen_part_pictures[c] = uint16_t(0x0010 + c % 7);
+  screen_pictures_filled = p.picture_size;
+  p.cfg_byte[1] = 4;  // curves
+  p.cfg_byte[8] = 10;  // span 0 h 10 min 0 s
+  for (int c = 0; c < 4; ++c) {
+    p.cfg_byte[11 + c] = uint8_t(c);  // channel
+    int32_t* s = &p.cfg_int[2 + 8 * c];
+    s[0] = 0;     // minimum 0
+    s[3] = 3000;  // maximum 3000
+    s[6] = c % 4;
+    s[7] = int32_t(0x0000FF << (8 * (c % 3)));
+  }
+  const uint8_t labels[4] = {5, 1, 1, 2};  // divisions, labelled, with seconds, 16-pixel digits
+  std::memcpy(&p.cfg_byte[20], labels, sizeof labels);
+  const int32_t plot[4] = {40, 30, 400, 240};
+  std::memcpy(&p.cfg_int[66], plot, sizeof plot);
+  page_part_count[0] = 1;
+  part_count = 1;
+  part_lookup_install();
+  for (auto _ : state) {
+    p.redraw = 1;
+    render_history_trend(0);
+    benchmark::ClobberMemory();
+  }
+  lcd_set_part_lookup(nullptr);
+  history_collector = HistoryCollector{};
+}
+BENCHMARK(BM_HistoryTrendRedraw);
 
 BENCHMARK_MAIN();

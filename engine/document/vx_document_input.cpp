@@ -48,6 +48,7 @@ constexpr int32_t kToolPaste = 116;
 constexpr int32_t kToolTextCaret = 120;
 constexpr int32_t kToolSplitCells = 123;
 constexpr int32_t kToolSegment = 145;
+constexpr int32_t kToolNode = 154;
 constexpr int32_t kToolMove = 148;
 constexpr int32_t kToolDuplicate = 152;
 constexpr int32_t kToolResize = 153;
@@ -385,6 +386,8 @@ void VxDocument::OnLButtonDown(uint32_t flags, VxIntPoint point) {
         SelectClick(flags, point);
         AwaitDrag(kVxToolPageDrag, flags, point);
         break;
+    // The node tool waits for the drag; a click leaves the figure as it is.
+    case kToolNode: AwaitDrag(kToolNode, flags, point); break;
     case kToolSegment:
         if (VxUnit* hit = activeSheet_->UnitAtPoint(point, nullptr); hit != nullptr && hit->ClassId() == kClassLine) {
             if (!hit->IsSelected()) {

@@ -39,6 +39,7 @@ constexpr int32_t kToolMove = 148;
 constexpr int32_t kToolDuplicate = 152;
 constexpr int32_t kToolResize = 153;
 constexpr int32_t kToolSegment = 145;
+constexpr int32_t kToolNode = 154;
 constexpr uint8_t kKindMoveTo = 6;
 constexpr uint8_t kKindLineTo = 2;
 constexpr uint8_t kPatternNone = 0;
@@ -435,6 +436,76 @@ private:
     VxRect before_;
     VxPoint start_;
 };
+
+// A node of a library figure dragged: every move, and the release or Enter that ends the
+// drag, takes the node to the mouse (in the figure's own coordinates). Esc does not end it.
+class NodeDrag : public FollowDrag {
+public:
+    NodeDrag(VxDocument& d, VxShape* shape, int node) : FollowDrag(d), shape_(shape), node_(node) {}
+    void Mouse(int event, uint32_t flags, VxIntPoint point) override {
+        if (event == kRelease) Follow(point, flags);
+        FollowDrag::Mouse(event, flags, point);
+    }
+    void Key(int32_t key, uint32_t flags) override {
+        if (key == kv::ui::vk::kReturn) Follow(d_.Window().CursorPosition(), flags);
+        if (key != kv::ui::vk::kEscape) FollowDrag::Key(key, flags);
+    }
+    void Follow(VxIntPoint point, uint32_t) override {
+        if (!VxUnitExists(shape_)) return Finish(false);
+        VxPoint p{static_cast<double>(point.x), static_cast<double>(point.y)};
+        shape_->ClientToLocal(&p, 1);
+        if (!IsFiniteValue(p.x) || !IsFiniteValue(p.y)) return;
+        shape_->DragNodeTo(node_, p.x, p.y);
+        Stepped();
+    }
+
+private:
+    VxShape* shape_;
+    const int node_;
+};
+
+// The library figure whose node lies under the client point: the selected ones from the
+// last selected, then CurrentUnit on the active sheet; the node in *node.
+VxShape* NodeUnder(VxSheet& sheet, VxIntPoint point, int* node) {
+    auto nodeAt = [&](VxUnit* u) -> VxShape* {
+        if (u == nullptr || u->ClassId() != kClassShape) return nullptr;
+        const int hit = u->HitTest(point);
+        if (hit <= 20) return nullptr;
+        *node = hit - 21;
+        return static_cast<VxShape*>(u);
+    };
+    const std::vector<VxUnit*> selected = sheet.Selection();
+    for (size_t i = selected.size(); i-- > 0;)
+        if (VxShape* shape = nodeAt(selected[i])) return shape;
+    VxUnit* current = CurrentUnit();
+    return current != nullptr && current->Parent() == &sheet ? nodeAt(current) : nullptr;
+}
+
+// The node tool (154): the node of a selected library figure (else of CurrentUnit) under
+// the press follows the mouse through the figure's library, one undo step; the release or
+// Enter ends it. False when no node lies under the press.
+bool DragShapeNode(VxDocument& d, VxIntPoint start, VxIntPoint first) {
+    VxSheet* sheet = d.ActiveSheet();
+    if (sheet == nullptr) return false;
+    int node = -1;
+    VxShape* shape = NodeUnder(*sheet, start, &node);
+    if (shape == nullptr) return false;
+    FocusPause focus(&d);
+    BusyHold hold({shape, sheet});
+    d.BeginUpdate();
+    bool keep;
+    {
+        VxCommit commit(d, true);
+        NodeDrag drag(d, shape, node);
+        d.Window().ShowCursor(113);
+        drag.Follow(first, 0);
+        keep = d.Window().RunGesture(drag) && drag.Moved() && VxUnitExists(shape);
+        if (keep) commit.Push();
+        else commit.Revert();
+    }
+    d.EndUpdate();
+    return keep;
+}
 
 }  // namespace
 
@@ -1285,6 +1356,7 @@ bool VxDocument::StartAwaitedDrag(uint32_t flags, VxIntPoint point) {
     case kToolResize: ResizeByHandle(pressFlags, start, point); break;
     case kToolDuplicate: DuplicateDrag(start, point); break;
     case kToolSegment: DragLineSegment(start, point); break;
+    case kToolNode: DragShapeNode(*this, start, point); break;
     case kVxToolPageDrag: DragPage(start, point); break;
     case kVxToolZoomIn:
     case kVxToolZoomOut: ZoomBand((s.pressTool == kVxToolZoomIn) != ((pressFlags & kVxShiftKey) != 0), pressFlags, start, point); break;

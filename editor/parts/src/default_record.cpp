@@ -5,10 +5,12 @@
 #include <cassert>
 #include <map>
 
+#include "address/multicopy.h"
 #include "address/notations.h"
 #include "editor/shell/unit_counts.h"
 #include "parts/part_kinds.h"
 #include "parts/property_list.h"
+#include "project/tables.h"
 #include "record_groups.h"
 
 namespace kv::parts {
@@ -77,7 +79,16 @@ std::string DefaultAddressNumberText(int32_t kind, const PartDefaults& d, std::s
   AddressFields f;
   bool link2 = false;
   if (!DefaultFields(kind, d, f, link2)) return {};
-  if (next) *next = std::to_string(int64_t(address::ReadDecimal(f.number)) + 1);
+  if (next) {
+    // The number after the default one, counted in the notation the link's PLC family
+    // writes the kind in, so that "0.00" is followed by "0.01" and "0:0/0" by "0:0/1"; a
+    // number the notation cannot count goes on as a decimal.
+    kv::LinkSettings records[2];
+    project::FillLinkRecords(*d.links, records);
+    const int32_t link = link2 ? 2 : address::ReadDecimal(f.link);
+    std::optional<std::string> counted = address::AdvanceAddressNumber(records, link, f.registerType, f.number, 1);
+    *next = counted ? *counted : std::to_string(int64_t(address::ReadDecimal(f.number)) + 1);
+  }
   return std::string(f.number);
 }
 

@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <vector>
 
 #include "editor/parts/tests/record_support.h"
+#include "address/check.h"
+#include "address/link_settings.h"
 #include "parts/part_kinds.h"
 
 namespace kv::parts {
@@ -128,6 +131,42 @@ TEST_F(DefaultRecord, AddressesOfLinkTwoAndMissingDevices) {
   EXPECT_EQ(DefaultAddressRegisterText(2, defaults_), "");
   EXPECT_EQ(DefaultAddressNumberText(2, defaults_, &next), "");
   EXPECT_EQ(next, "1");
+}
+
+// The clear trigger of a new graph is the bit after its read trigger in the notation of the
+// link's PLC family, so that it is an address the family takes: for every family the first
+// bit kind with its first number, as the device table gives them.
+TEST_F(DefaultRecord, TheNextBitIsCountedInTheFamilysNotation) {
+  const char* const kSeconds[] = {"1", "0.1", "0.01", "0:1", "0:0/1", "2"};
+  int dotted = 0;
+  for (int32_t family = 0; family < kv::kPlcFamilyCount; ++family) {
+    const std::vector<address::AcceptedKind> kinds = address::AcceptedKinds(family, 0);
+    const auto bit = std::find_if(kinds.begin(), kinds.end(), [](const auto& k) { return k.result == 0; });
+    if (bit == kinds.end()) continue;
+    const std::string kind(bit->kind);
+    std::string first;
+    for (const char* n : {"0", "0.0", "0.00", "0:0", "0:0/0", "1"}) {
+      if (address::ValidateAddress(family, 0, kind.c_str(), n) == 0) {
+        first = n;
+        break;
+      }
+    }
+    // A kind of one address only (family 41's READ) has no bit after its first.
+    const bool hasSecond = std::any_of(std::begin(kSeconds), std::end(kSeconds), [&](const char* n) {
+      return address::ValidateAddress(family, 0, kind.c_str(), n) == 0;
+    });
+    if (first.empty() || !hasSecond) continue;
+    SCOPED_TRACE(std::to_string(family) + " " + kind + " " + first);
+    test::SetDevice(devices_[0], family, 0, {kind.c_str(), first.c_str(), "1"}, {"D", "100", "1"});
+    links_[0].deviceMaker = family;
+    links_[0].deviceModel = 0;
+    std::string next;
+    EXPECT_EQ(DefaultAddressNumberText(1, defaults_, &next), first);
+    EXPECT_NE(next, first);
+    EXPECT_EQ(address::ValidateAddress(family, 0, kind.c_str(), next.c_str()), 0) << next;
+    if (first.find_first_of(".:") != std::string::npos) ++dotted;
+  }
+  EXPECT_GT(dotted, 0);  // the table holds notations a decimal count would break
 }
 
 TEST_F(DefaultRecord, RegistryAndKindsWithoutRecords) {

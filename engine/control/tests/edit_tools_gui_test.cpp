@@ -28,6 +28,7 @@
 #include "engine/model/vx_line.h"
 #include "engine/model/vx_page.h"
 #include "engine/model/vx_picture.h"
+#include "engine/model/vx_shape.h"
 #include "engine/model/vx_system_params.h"
 #include "engine/model/vx_text.h"
 #include "engine/model/vx_unit_factory.h"
@@ -36,6 +37,7 @@
 #include "engine/script/vx_script_members.h"
 #include "engine/script/vx_script_value.h"
 #include "engine/control/vx_errors.h"
+#include "engine/model/tests/paint_support.h"
 #include "platform/imaging/image_codec.h"
 #include "platform/ui/modal_loop.h"
 #include "platform/ui/timers.h"
@@ -915,6 +917,32 @@ TEST_F(EditTools, TheZoomBandFillsTheWindowWithWhatItHolds) {
     doc->SetTool(170);
     kv::test::MouseClick(View(), At(100, 100));
     EXPECT_DOUBLE_EQ(doc->Zoom(), 2);
+}
+
+TEST_F(EditTools, ANodeOfALibraryFigureFollowsTheMouseAsOneUndoStep) {
+    Open();
+    vx::testing::TriangleLibrary library;
+    auto* shape = static_cast<VxShape*>(VxCreateUnit(*doc, sheet, u"tri", 100, 100, 100, 50));
+    ASSERT_NE(shape, nullptr);
+    ASSERT_TRUE(shape->HasNode(1));
+    sheet->Select(shape);
+    const std::u16string before = Text();
+    auto apex = [shape] {
+        VxPoint p = shape->OutlinePoints().front();
+        shape->LocalToSheetN(&p, 1);
+        return std::vector<double>{p.x, p.y};
+    };
+    ASSERT_EQ(apex(), (std::vector<double>{150, 100})) << "node 1 sits on the apex";
+    // Esc does not end a node drag; the release does, where it happens.
+    Drag(At(150, 100), {At(155, 105), At(165, 115)}, [this](QWidget* v) {
+        kv::test::KeyPress(v->parentWidget(), Qt::Key_Escape);
+        kv::test::MouseRelease(v, At(170, 120));
+    });
+    EXPECT_EQ(apex(), (std::vector<double>{170, 120}));
+    EXPECT_FALSE(doc->Window().InGesture());
+    doc->Undo();
+    EXPECT_EQ(apex(), (std::vector<double>{150, 100}));
+    EXPECT_EQ(Text(), before) << "one undo step";
 }
 
 // --- point tools and paste ----------------------------------------------------------------------

@@ -1,6 +1,7 @@
 // Decimal readings of property lines and table texts.
 #include "records/decimal_text.h"
 
+#include <cctype>
 #include <limits>
 
 #include "address/notations.h"
@@ -34,9 +35,24 @@ std::optional<DecimalParts> SplitDecimalText(std::string_view text) {
     digits.assign(whole).append(fraction);
     if (digits.size() > 10) digits.resize(10);
   }
-  std::optional<int32_t> value = DecimalValue(digits);
-  if (!value) return std::nullopt;
-  parts.value = *value;
+  if (std::optional<int32_t> value = DecimalValue(digits)) {
+    parts.value = uint32_t(*value);
+    return parts;
+  }
+  // The panel reads the value as an unsigned magnitude beside its sign byte, so a positive
+  // constant may use all 32 bits (the unsigned types' 4294967295); a negative one reads back
+  // through a signed word and stops at 2147483648.
+  const uint64_t limit = parts.negative ? uint64_t(1) << 31 : std::numeric_limits<uint32_t>::max();
+  std::string_view rest = digits;
+  while (!rest.empty() && std::isspace(static_cast<unsigned char>(rest.front()))) rest.remove_prefix(1);
+  if (!rest.empty() && rest.front() == '+') rest.remove_prefix(1);
+  uint64_t magnitude = 0;
+  for (char c : rest) {
+    if (c < '0' || c > '9') break;
+    magnitude = magnitude * 10 + uint64_t(c - '0');
+    if (magnitude > limit) return std::nullopt;
+  }
+  parts.value = uint32_t(magnitude);
   return parts;
 }
 

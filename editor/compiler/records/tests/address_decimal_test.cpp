@@ -86,7 +86,8 @@ TEST_F(RecordTest, MissingConvertersOnlyMatterForPlcLinks) {
 TEST(DecimalText, Splits) {
   struct Case {
     const char* text;
-    int32_t value, decimals, negative;
+    uint32_t value;
+    int32_t decimals, negative;
   } cases[] = {
       {"12.50", 125, 1, 0},  {"-0.5", 5, 1, 1},     {"100", 100, 0, 0},     {"3.0", 30, 1, 0},
       {"007", 7, 0, 0},      {"-", 0, 0, 1},         {"", 0, 0, 0},          {"0.000", 0, 1, 0},
@@ -94,6 +95,8 @@ TEST(DecimalText, Splits) {
       // eleven integer digits and one fraction digit: the first 10 of the 12 digits stay
       {"12345678901.5", 1234567890, 1, 0},
       {"2147483647", 2147483647, 0, 0},
+      // the unsigned types' full range, and the most negative signed word
+      {"4294967295", 4294967295u, 0, 0}, {"429496729.5", 4294967295u, 1, 0}, {"-2147483648", 2147483648u, 0, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -103,7 +106,7 @@ TEST(DecimalText, Splits) {
     EXPECT_EQ(parts->decimals, c.decimals);
     EXPECT_EQ(parts->negative, c.negative);
   }
-  for (const char* text : {"2147483648", "9999999999.9", "-99999999999", "123456789012345678901234"})
+  for (const char* text : {"4294967296", "-2147483649", "9999999999.9", "-99999999999", "123456789012345678901234"})
     EXPECT_FALSE(SplitDecimalText(text).has_value()) << text;
 }
 

@@ -439,6 +439,28 @@ TEST_F(RecordTest, BadLinesStopTheEncodingNamingPartAndLine) {
   }
 }
 
+// A 32-bit unsigned entry or display keeps its type's whole range: the default maximum
+// 4294967295 compiles to all ones beside a clear sign byte, which the panel reads back as
+// 4294967295; one past it is refused.
+TEST_F(RecordTest, UnsignedLimitsKeepAll32Bits) {
+  struct Case {
+    int32_t kind;
+    int line;
+    size_t valueAt, signAt;
+  } cases[] = {{12, 39, 65, 94}, {16, 30, 26, 34}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    Lines lines;
+    lines.Set(41, "0").Set(c.line, "4294967295");
+    EncodedPart part = Encode(c.kind, lines);
+    ASSERT_TRUE(part.Ok()) << part.error;
+    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(part.record[c.valueAt + i], 0xFF) << i;
+    EXPECT_EQ(part.record[c.signAt], 0);
+    lines.Set(c.line, "4294967296");
+    EXPECT_FALSE(Encode(c.kind, lines).Ok());
+  }
+}
+
 // On a PLC link an empty kind is an address nobody set: letter 0 and no error; a set kind
 // of a family without letters is refused.
 TEST_F(RecordTest, EmptyKindIsNoRefusal) {
