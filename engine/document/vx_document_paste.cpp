@@ -2,6 +2,7 @@
 // left-top on the place, else a picture as a shape of its size, else the clipboard's text
 // as an auto-sized text that takes the focus. One undo step; units that would overlap
 // table cells are taken back.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -23,9 +24,14 @@ namespace vx {
 bool VxPasteText(VxDocument& d, std::u16string_view text, VxPoint place) {
     VxSheet* sheet = d.ActiveSheet();
     if (sheet == nullptr) return false;
+    // Read as a document file is: a text cut off half way, or one without any unit, is a
+    // read error and pastes nothing.
     VxXmlNode top;
-    if (const int rc = top.Parse(text); rc != 0) {
-        ReportErrorCode(&d, rc);
+    bool complete = false;
+    const int parsed = top.Parse(text, &complete);
+    const int rc = parsed != 0 ? parsed : (!complete || top.ChildCount() == 0) ? int{kErrReadFileFail} : 0;
+    if (rc != 0) {
+        if (!text.empty()) ReportErrorCode(&d, rc);
         return false;
     }
     // A scratch element reads the nodes as its children, as a sheet reads its units.
@@ -38,11 +44,13 @@ bool VxPasteText(VxDocument& d, std::u16string_view text, VxPoint place) {
                 return false;
             }
         }
+        // Taken from the top, so that no child moves down the list: then back in z-order.
         while (scratch.UnitCount() > 0) {
-            VxUnit* unit = scratch.UnitAt(0);
+            VxUnit* unit = scratch.UnitAt(scratch.UnitCount() - 1);
             scratch.RemoveUnit(unit);
             units.push_back(unit);
         }
+        std::reverse(units.begin(), units.end());
     }
     if (units.empty()) return false;
     std::vector<VxPoint> corners;

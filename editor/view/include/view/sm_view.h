@@ -87,6 +87,10 @@ extern std::string g_requestedProjectPath;
 // The editor canvas, for the compiler and the display-state preview.
 extern vx::VxControl* g_pCompileCanvas;
 
+// The view's trace output, a development aid: debug messages of the logging category
+// "kestrun.view", off unless the logging rules turn them on.
+void TraceView(const char* text);
+
 // What the save-as dialog makes of a typed name: ".qvhmi" appended unless the name ends
 // with it (in any case).
 std::string WithProjectExtension(std::string path);
@@ -219,6 +223,18 @@ class CSmView : public QWidget, public FrameView, private vx::VxControlEvents {
   void ApplyLineStyle(vx::VxUnit& line);
   // Lines 0 to 13 of the image as a static text's properties.
   void ApplyStaticTextProperties(vx::VxUnit& text);
+  // The kind's template "Default/<kind>.dll" in the template canvas, its part with the
+  // default record and the kind's settings selected alone; null when it is missing (said).
+  vx::VxUnit* LoadPartTemplate(int kind);
+  // Command 53074: the timer's sheet for a new timer; its OK leaves the timer on the
+  // clipboard and the view's timer lets the user draw its place (PlaceNewPart).
+  void OnInsertTimer();
+  // The new part on the clipboard where the user draws a rectangle, by g_currentKind: a
+  // timer 30 x 30 at the drawn corner and protected with 236, a dynamic circle square and a
+  // meter in its own proportions (both 128), any other kind on the drawn rectangle; its
+  // place in the position boxes. Nothing when the user draws none.
+  void PlaceNewPart();
+  bool PartPlacementPending() const { return placePartRequest_; }
   // Commands 53057 and 53058.
   void OnInsertStaticPicture();
   void OnInsertPictureDisplay();
@@ -336,6 +352,14 @@ class CSmView : public QWidget, public FrameView, private vx::VxControlEvents {
   void OnContextMenu(const QPoint& globalPos);
   // The active page's size from the screen table (pixels plus one); false without one.
   bool PageSize(double* width, double* height) const;
+  // Every left button-up on the view before it is dispatched: a second one on a single
+  // animation part splits it and selects its path line; the next joins it again. True
+  // swallows the button-up.
+  bool AnimationPathEdit();
+  // The split animation part joined again under its name, list and kind (nothing when its
+  // page or one of its two units is gone).
+  void MergeAnimationPart();
+  bool AnimationPartSplit() const { return anim_.split; }
 
   // --- address tools (address_usage.cpp, view/address_lists.h) ------------------------
   // Empties the output pane and appends to g_usageTable, from its count, the address rows
@@ -384,7 +408,8 @@ class CSmView : public QWidget, public FrameView, private vx::VxControlEvents {
   bool GalleryPlacementPending() const { return placeGalleryRequest_; }
 
   // --- timers ------------------------------------------------------------------------
-  // Timer 2: the page request, the canvas size, the close decision.
+  // Timer 2: the page request, the placing of a gallery entry or a new part, the grid,
+  // the canvas size, the close decision.
   void ProcessDeferredRequests();
 
   // --- FrameView ---------------------------------------------------------------------
@@ -424,6 +449,7 @@ class CSmView : public QWidget, public FrameView, private vx::VxControlEvents {
   void AddGalleryCommands();
   void AddEditCommands();
   void AddScreenCommands();
+  void WatchButtonUps();
   void ApplyZoom();
   void SpaceSelection(bool vertical);
   // The units the view holds on to (the part being edited, the listed selection) let go.
@@ -433,6 +459,8 @@ class CSmView : public QWidget, public FrameView, private vx::VxControlEvents {
   void OnSelectChange() override;
   void OnMouseMove(double x, double y) override;
   void OnAddUnit(vx::VxUnit* unit) override;
+  void OnDeleteUnit(vx::VxUnit* unit) override;
+  void OnLButtonDown(double x, double y) override;
   void OnLButtonUp(double x, double y) override;
   void OnSheetChange(vx::VxSheet* sheet) override;
   void AddStateCommands();
@@ -447,6 +475,10 @@ class CSmView : public QWidget, public FrameView, private vx::VxControlEvents {
   void SettlePlacedPart(vx::VxUnit& part, const PartBox& box);
   // The numbered "缺少文件" message.
   void ShowMissingFile(int number);
+  // The user draws a rectangle on the active sheet (Esc draws none); it gives way to the
+  // clipboard's unit, which is returned free to edit, with the canvas update still open.
+  // Null (the update ended) when nothing was drawn or pasted.
+  vx::VxUnit* PasteOnDrawnRect(PartBox* drawn);
   // Sheet `index` of the canvas, or null.
   vx::VxSheet* SheetAt(int index) const;
   // Runs `change` on the canvas and keeps its modified flag as it was: what the editor
@@ -476,7 +508,19 @@ class CSmView : public QWidget, public FrameView, private vx::VxControlEvents {
   bool updateDialogOpen_ = false;
   std::unique_ptr<kv::ui::KeyHook> keys_;
   bool placeGalleryRequest_ = false;
+  bool placePartRequest_ = false;
   bool previewAfterPageRequest_ = false;  // a page step shows the new page in the preview's state
+  // The path edit of an animation part: armed by a button-up on it, split by the next.
+  struct AnimationEdit {
+    bool armed = false;
+    bool split = false;
+    std::u16string name, description, pathName, moverName;
+    int32_t kind = 0;
+    vx::VxSheet* sheet = nullptr;
+    vx::VxUnit* path = nullptr;
+    vx::VxUnit* mover = nullptr;
+  } anim_;
+  std::unique_ptr<QObject> mouseUps_;
   double selWidth_ = 0;   // of the one selected unit
   double selHeight_ = 0;
 };
