@@ -7,9 +7,12 @@
 #include "engine/api/document.h"
 #include "engine/api/model.h"
 #include "engine/api/script.h"
+#include "engine/api/window.h"
 #include "platform/program_dir.h"
 #include "project/record_places.h"
 #include "project/project_records.h"
+#include "platform/ui/window.h"
+#include "tests/support/drop_click.h"
 #include "view/screen_border.h"
 
 namespace kv::test {
@@ -40,6 +43,11 @@ std::vector<std::string> Editor::Messages() const {
   std::vector<std::string> texts;
   for (const auto& box : answers.messageBoxes()) texts.push_back(box.text);
   return texts;
+}
+
+void Editor::DropNextPart() {
+  ui::Window* window = view->Canvas().Document()->Window().Widget();
+  if (window != nullptr) QueueDropAt(window->viewport(), window->viewport()->rect().center());
 }
 
 void LinkProgramData(const fs::path& program) {
