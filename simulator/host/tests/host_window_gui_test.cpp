@@ -799,4 +799,87 @@ TEST(QvhmiProgram, TheCollectorsRecordsAreShownSavedAndRestored) {
   EXPECT_TRUE(rows_match(0) || rows_match(1) || rows_match(2)) << "kept in " << dir.path() << " and " << again.path();
 }
 
+// The LCD of the window picture `shot` against the firmware tests' stored frame
+// `golden_name`: the pixels that differ inside `region`, leaving out `skipped` (-1 when a
+// picture is missing). With KV_UPDATE_GOLDEN set the LCD is stored as the golden first.
+int lcd_region_differences(const QImage& shot, const std::string& golden_name, const fixture::RecordingProject::Place& region,
+                           const fixture::RecordingProject::Place& skipped = {0, 0, 0, 0}) {
+  const std::string path = std::string(KV_SOURCE_DIR) + "/simulator/firmware/tests/" + golden_name;
+  if (std::getenv("KV_UPDATE_GOLDEN") != nullptr && !shot.isNull()) {
+    shot.copy(host_lcd_origin_x, host_lcd_origin_y, lcd_width(), lcd_height()).save(QString::fromStdString(path), "PNG");
+  }
+  const QImage golden(QString::fromStdString(path));
+  if (shot.isNull() || golden.size() != QSize(lcd_width(), lcd_height())) return -1;
+  auto inside = [](const fixture::RecordingProject::Place& r, int x, int y) {
+    return x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height;
+  };
+  int differing = 0;
+  for (int y = region.y; y < region.y + region.height; ++y)
+    for (int x = region.x; x < region.x + region.width; ++x)
+      if (!inside(skipped, x, y)) differing += lcd_at(shot, x, y) != (golden.pixel(x, y) & 0xFFFFFF);
+  return differing;
+}
+
+// The retained alarm history and collector records a last run left in the Flash folder:
+// the first screen shows them in the history alarm table, the history data table and the
+// history trend; 清除掉电 empties all three, and the exit's save keeps them empty.
+TEST(QvhmiProgram, TheRetainedHistoryIsShownAndClearedForGood) {
+  using Project = fixture::HistoryScreenProject;
+  kv::test::TempDir dir("qvhmi_history_screen");
+  fixture::ProjectArchive project;
+  Project().pack(project);
+  std::filesystem::create_directories(dir.path() / "Flash");
+  for (const auto& [name, bytes] : Project::retained()) kv::test::WriteFile(dir.path() / "Flash" / name, bytes.data(), bytes.size());
+
+  const uint32_t curve = rgb565_to_rgb888(colour_to_rgb565(Project::curve_colour));
+  auto curve_pixels = [&](const QImage& f) {
+    int n = 0;
+    const Project::Place& p = Project::plot;
+    for (int y = p.y; y <= p.y + p.height; ++y)
+      for (int x = p.x; x <= p.x + p.width; ++x) n += lcd_at(f, x, y) == curve;
+    return n;
+  };
+  auto text_in = [](const QImage& f, const Project::Place& at, int rows, int row) { return table_row_text(f, at, rows, row); };
+  auto trend_up = [](const QImage& f) {
+    return lcd_at(f, Project::trend.x + 2, Project::trend.y + 2) == rgb565_to_rgb888(Project::trend_picture);
+  };
+  auto restored = [&](const QImage& f) {
+    return recording_screen_up(f) && trend_up(f) && text_in(f, Project::alarm_table, Project::alarm_rows, 2) > 0 &&
+           text_in(f, Project::data_table, Project::data_rows, 9) > 0 && curve_pixels(f) > 0;
+  };
+  auto cleared = [&](const QImage& f) {
+    if (!std::filesystem::exists(dir.path() / "restored") || !recording_screen_up(f) || !trend_up(f)) return false;
+    for (int row = 0; row < Project::data_rows; ++row)
+      if (text_in(f, Project::data_table, Project::data_rows, row) > 0) return false;
+    return text_in(f, Project::alarm_table, Project::alarm_rows, 0) == 0 && curve_pixels(f) == 0;
+  };
+  const std::string script = kv::test::ScriptAnswer::AwaitLine(dir.path() / "restored") +
+                             "png restored.png\nmenu 32776\n" + kv::test::ScriptAnswer::AwaitLine(dir.path() / "cleared") +
+                             "wait 500\npng cleared.png\nquit\n";
+  ASSERT_NO_FATAL_FAILURE(run_headless_awaiting(dir, project, {{"restored", restored}, {"cleared", cleared}}, script));
+
+  // The three parts as the last run left them: the newest alarm first, the ten records,
+  // and their curve under the times of the first and the tenth second.
+  const QImage first(QString::fromStdString(dir / "restored.png"));
+  for (const auto& [name, at] : {std::pair<const char*, Project::Place>{"history alarm table", Project::alarm_table},
+                                 {"history data table", Project::data_table},
+                                 {"history trend", Project::trend}}) {
+    EXPECT_EQ(lcd_region_differences(first, "history_screen_restored.png", at), 0) << name << ", kept in " << dir.path();
+  }
+  // Emptied: the tables' pictures alone and the trend without its curve; the trend's time
+  // labels, read from the clock when there is no record, are left out.
+  const QImage emptied(QString::fromStdString(dir / "cleared.png"));
+  const Project::Place labels = {Project::trend.x, Project::plot.y + Project::plot.height + 10, Project::trend.width, 30};
+  EXPECT_EQ(lcd_region_differences(emptied, "history_screen_cleared.png", {0, 0, lcd_width(), lcd_height()}, labels), 0)
+      << "kept in " << dir.path();
+
+  const std::string alarms = kv::test::ReadFile(dir.path() / "Flash" / "poweroffsavehisalarm.dat");
+  ASSERT_EQ(alarms.size(), 35842u);
+  EXPECT_EQ(alarms.substr(0, 2), std::string("\0\0", 2)) << "no alarm in the saved history";
+  const std::string length = kv::test::ReadFile(dir.path() / "Flash" / "poweroffhisdatalength.dat");
+  ASSERT_EQ(length.size(), 128u);
+  EXPECT_EQ(length.substr(0, 8), std::string(8, '\0')) << "no record saved";
+  EXPECT_EQ(kv::test::ReadFile(dir.path() / "Flash" / "poweroffhisdata.dat"), "");
+}
+
 }  // namespace
