@@ -1,6 +1,8 @@
 // VxElement and VxSheet: children in z-order and by name, parent links, the selection of
 // a sheet, the element's changes and events, and the sheet's unit operations.
 #include "engine/model/vx_element.h"
+#include "engine/model/vx_element_nodes.h"
+#include "engine/model/vx_library_instance.h"
 
 #include <algorithm>
 #include <bit>
@@ -30,7 +32,10 @@ VxElement::VxElement(VxDocument* document, bool isSheet)
     }
 }
 
-VxElement::~VxElement() { Clear(); }
+VxElement::~VxElement() {
+    Clear();
+    VxForgetLibraryFile(this);
+}
 
 // --- children waiting for the name index -------------------------------------------------
 
@@ -679,6 +684,7 @@ void VxElement::Mirror(int mode, double x, double y) {
         }
     }
     VxUnit::Mirror(mode, x, y);
+    if (VxLibraryFileOf(*this) != nullptr) VxToggleMirrorBits(propertyStore_, mode);
 }
 
 bool VxElement::ApplyChange(VxChange& c) {
@@ -713,6 +719,7 @@ bool VxElement::ApplyChange(VxChange& c) {
         Invalidate(false);
         return true;
     }
+    case kChangeNodeMove: return VxApplyNodeMove(*this, c.intArg, c.x, c.y);
     default: {
         int code = c.code;
         bool done = VxUnit::ApplyChange(c);
@@ -885,6 +892,13 @@ void VxElement::ResizeChildren() {
 }
 
 int VxElement::HitTest(VxIntPoint point) {
+    // A selected part in design mode answers its node handles (child index + 21), then,
+    // in select mode 0, its frame handles.
+    if (!IsSheet() && document_ != nullptr && document_->IsDesign() && (IsSelected() || this == CurrentUnit())) {
+        if (const int node = VxNodeHandleAt(*this, point); node != 0) return node;
+        if (selectMode_ == 0)
+            if (const int handle = VxUnit::HitTest(point); handle > 1) return handle;
+    }
     for (int i = units_.Count() - 1; i >= 0; --i) {
         VxUnit* child = units_.At(i);
         if (child->IsShown() && child->HitTest(point) != 0) return 1;
