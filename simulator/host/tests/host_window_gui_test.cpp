@@ -610,13 +610,26 @@ bool entry_screen_shown(const QImage& f) {
   return false;
 }
 
+// The archive of fixture project P with the panel font, which the keypads' labels need.
+template <class P>
+fixture::ProjectArchive with_panel_font() {
+  fixture::ProjectArchive project;
+  P().pack(project);
+  project.set("ziku.xbin", fixture::panel_font());
+  return project;
+}
+
+// The decimal keypad is up: its frame's grey beside the keys.
+bool decimal_keypad_up(const QImage& f) {
+  return (f.pixel(host_lcd_origin_x + 48, host_lcd_origin_y + 150) & 0xFFFFFF) ==
+         rgb565_to_rgb888(colour_to_rgb565(0xC3C3C3));
+}
+
 // The program on an ASCII entry of LW3001: A B ENTER on its keyboard writes "AB", which
 // the quit keeps at bytes 2 and 3 of the retained words.
 TEST(QvhmiProgram, TypesIntoAnAsciiEntry) {
   using Project = fixture::EntryProject;
-  fixture::ProjectArchive project;
-  Project().pack(project);
-  project.set("ziku.xbin", fixture::panel_font());
+  const fixture::ProjectArchive project = with_panel_font<Project>();
   kv::test::TempDir dir("qvhmi_ascii");
   KeypadScript keyboard(dir);
   keyboard.awaits.push_back({"shown", entry_screen_shown});
@@ -639,14 +652,8 @@ TEST(QvhmiProgram, TypesIntoAnAsciiEntry) {
 // word as it was; 12.34 ENTER writes 1234, which the quit keeps.
 TEST(QvhmiProgram, TypesIntoANumericEntry) {
   using Project = fixture::EntryProject;
-  fixture::ProjectArchive project;
-  Project().pack(project);
-  project.set("ziku.xbin", fixture::panel_font());
-  // The keypad is up: its frame's grey beside the keys.
-  auto keypad_up = [](const QImage& f) {
-    return (f.pixel(host_lcd_origin_x + 48, host_lcd_origin_y + 150) & 0xFFFFFF) ==
-           rgb565_to_rgb888(colour_to_rgb565(0xC3C3C3));
-  };
+  const fixture::ProjectArchive project = with_panel_font<Project>();
+  auto keypad_up = decimal_keypad_up;
   const auto& n = Project::numeric;
   struct Run {
     const char* name;
@@ -681,6 +688,31 @@ TEST(QvhmiProgram, TypesIntoANumericEntry) {
     EXPECT_EQ(lcd_differences(dir / shot, r.low == 0 ? "keypad_refused.png" : "keypad_entered.png"), 0)
         << "kept in " << dir.path();
   }
+}
+
+// The program on a recipe of three groups of two words: 42 typed into the entry of
+// recipe word 1 and the store key (当前配方保存) leave it in the recipe file of the Flash
+// folder as the current group's first word, high byte first behind the group names; the
+// other groups keep their words.
+TEST(QvhmiProgram, TheStoreKeyKeepsATypedRecipeWordInTheRecipeFile) {
+  using Project = fixture::RecipeProject;
+  const fixture::ProjectArchive project = with_panel_font<Project>();
+  kv::test::TempDir dir("qvhmi_recipe");
+  KeypadScript keypad(dir);
+  keypad.awaits.push_back({"shown", entry_screen_shown});
+  const Project::Place& n = Project::numeric;
+  const Project::Place& key = Project::store;
+  std::string script = kv::test::ScriptAnswer::AwaitLine(dir.path() / "shown") + "wait 1000\n" +
+                       keypad.open(n.centre_x(), n.centre_y(), decimal_keypad_up);
+  script += keypad.keys("42n", true);
+  script += "press " + std::to_string(host_lcd_origin_x + key.centre_x()) + " " +
+            std::to_string(host_lcd_origin_y + key.centre_y()) + "\nwait 300\nrelease\nwait 500\n";
+  ASSERT_NO_FATAL_FAILURE(run_headless_awaiting(dir, project, keypad.awaits, script + "quit\n"));
+  const std::string file = kv::test::ReadFile(dir.path() / "Flash" / "recipefile.dat");
+  const size_t words = 40 + 20 * Project::groups;
+  ASSERT_GE(file.size(), words + 4 * Project::groups) << "kept in " << dir.path();
+  EXPECT_EQ(file.substr(words, 4), std::string("\x00\x2A\x00\x02", 4)) << "group 0: 42, then its second word";
+  EXPECT_EQ(file.substr(words + 4, 4), std::string("\x00\x03\x00\x04", 4)) << "group 1 as it was";
 }
 
 // Bit alarm 0 on LB3000, which the last run left at 1: within 25 s of the start the
