@@ -288,15 +288,9 @@ void CSmView::OnContextMenu(const QPoint& globalPos) {
   doc->ClientToSheet(p);
   if (!(p.x < W && p.y < H)) return;
   OnSelectChange();
-  std::vector<kv::ui::PopupMenuItem> items = frame_.Commands().PopupItems(CanvasMenu());
-  // The timer is placed from the toolbox only.
-  for (kv::ui::PopupMenuItem& sub : items)
-    for (kv::ui::PopupMenuItem& item : sub.items)
-      if (item.command == kCmdInsertTimer) item.enabled = false;
-  if (const int chosen = kv::ui::TrackPopupMenu(this, globalPos, items); chosen != 0) {
-    if (chosen == kCmdInsertTimer) return;
-    frame_.Commands().Run(chosen);
-  }
+  // The timer's row is off by its rule: the toolbox places timers.
+  const std::vector<kv::ui::PopupMenuItem> items = frame_.Commands().PopupItems(CanvasMenu());
+  if (const int chosen = kv::ui::TrackPopupMenu(this, globalPos, items); chosen != 0) frame_.Commands().Run(chosen);
 }
 
 }  // namespace kv

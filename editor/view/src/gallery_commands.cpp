@@ -38,34 +38,14 @@ void CSmView::OnMakeGallery() {
 
 void CSmView::PlaceGalleryEntry() {
   placeGalleryRequest_ = false;
+  PartBox drawn;
+  vx::VxUnit* entry = PasteOnDrawnRect(&drawn);
+  if (entry == nullptr) return;
   vx::VxSheet* sheet = canvas_.ActiveSheet();
-  if (sheet == nullptr) return;
-  canvas_.BeginUpdate();
-  vx::VxUnit* drawn = canvas_.NewUnit(u"Rect", 0);
-  if (drawn == nullptr) {
-    canvas_.EndUpdate();
-    return;
-  }
-  double left = 0, top = 0, width = 0, height = 0;
-  drawn->get_Left(left);
-  drawn->get_Top(top);
-  drawn->get_Width(width);
-  drawn->get_Height(height);
-  sheet->DeleteUnit(drawn);
-  sheet->ClearSelection();
-  canvas_.PasteFromClipboard();
-  if (sheet->Selection().empty()) {
-    canvas_.EndUpdate();
-    return;
-  }
-  vx::VxUnit* entry = sheet->Selection().front();
-  entry->put_Locked(0);
-  entry->put_Protect(0);
-  entry->put_SelectMode(0);
-  entry->put_Left(left);
-  entry->put_Top(top);
-  entry->put_Width(width);
-  entry->put_Height(height);
+  entry->put_Left(drawn.left);
+  entry->put_Top(drawn.top);
+  entry->put_Width(drawn.width);
+  entry->put_Height(drawn.height);
   g_currentUnit = entry;
   entry->SetName(gbk::ToUtf16(RunningPartName(sheet, "LI", CountUnitsNamed(sheet, "LI"))));
   entry->put_Id(g_currentKind);

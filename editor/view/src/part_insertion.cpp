@@ -1,7 +1,8 @@
 // CSmView: placing parts. Most kinds come from their template document, loaded into the
 // template canvas as the library the editor canvas places units from; the drawn shapes
 // come from the engine's drawing tools; the static picture and the picture display are
-// assembled in the template canvas and pasted.
+// assembled in the template canvas and pasted. A timer made by its sheet waits on the
+// clipboard until the view's timer lets the user draw where it goes.
 #include <filesystem>
 
 #include "common/format.h"
@@ -15,6 +16,8 @@
 #include "parts/default_record.h"
 #include "parts/property_list.h"
 #include "parts/property_path.h"
+#include "platform/ui/controls.h"
+#include "view/edit_commands.h"
 #include "view/sm_view.h"
 
 namespace kv {
@@ -44,10 +47,14 @@ void CSmView::ShowMissingFile(int number) {
 
 void CSmView::InsertPart(int kind) {
   if (BeginShapeTool(kind)) return;
+  if (LoadPartTemplate(kind) != nullptr) canvas_.NewUnit(templateCanvas_.ActiveSheet()->Name(), 1);
+}
+
+vx::VxUnit* CSmView::LoadPartTemplate(int kind) {
   const std::string path = GetPartTemplatePath(kind);
   if (!FileExists(path)) {
     ShowMissingFile(10008);
-    return;
+    return nullptr;
   }
   templateCanvas_.Design(Utf8ToUtf16(path));
   templateCanvas_.SetLibrary(true);
@@ -55,7 +62,7 @@ void CSmView::InsertPart(int kind) {
   vx::VxUnit* part = sheet != nullptr ? sheet->UnitAt(0) : nullptr;
   if (part == nullptr) {
     ShowMissingFile(10008);
-    return;
+    return nullptr;
   }
   // The record counts the parts of the screen before the new one joins it.
   part->SetDescription(gbk::ToUtf16(parts::BuildDefaultPartRecord(kind, {canvas_.ActiveSheet()})));
@@ -68,7 +75,84 @@ void CSmView::InsertPart(int kind) {
     part->put_Height(30.0);
   }
   SelectAlone(*sheet, part);
-  canvas_.NewUnit(sheet->Name(), 1);
+  return part;
+}
+
+void CSmView::OnInsertTimer() {
+  g_currentKind = kKindTimer;
+  g_editExisting = 0;
+  if (RunSettingsSheet(kKindTimer) != kv::ui::kIdOk) return;
+  // The new timer the sheet's OK hands over: the kind's template with its default record.
+  if (LoadPartTemplate(kKindTimer) == nullptr) return;
+  templateCanvas_.CopyToClipboard();
+  placePartRequest_ = true;
+}
+
+vx::VxUnit* CSmView::PasteOnDrawnRect(PartBox* drawn) {
+  vx::VxSheet* sheet = canvas_.ActiveSheet();
+  if (sheet == nullptr) return nullptr;
+  canvas_.BeginUpdate();
+  vx::VxUnit* rect = canvas_.NewUnit(u"Rect", 0);
+  if (rect == nullptr) {
+    canvas_.EndUpdate();
+    return nullptr;
+  }
+  rect->get_Left(drawn->left);
+  rect->get_Top(drawn->top);
+  rect->get_Width(drawn->width);
+  rect->get_Height(drawn->height);
+  sheet->DeleteUnit(rect);
+  sheet->ClearSelection();
+  canvas_.PasteFromClipboard();
+  if (sheet->Selection().empty()) {
+    canvas_.EndUpdate();
+    return nullptr;
+  }
+  vx::VxUnit* part = sheet->Selection().front();
+  part->put_Locked(0);
+  part->put_Protect(0);
+  part->put_SelectMode(0);
+  return part;
+}
+
+void CSmView::PlaceNewPart() {
+  placePartRequest_ = false;
+  PartBox drawn;
+  vx::VxUnit* part = PasteOnDrawnRect(&drawn);
+  if (part == nullptr) return;
+  const int32_t kind = g_currentKind;
+  PartBox box = drawn;
+  if (kind == 23) {
+    box.height = drawn.width;
+    part->put_Protect(128);
+  } else if (kind == 19) {
+    double w = 0, h = 0;
+    part->get_Width(w);
+    part->get_Height(h);
+    // The pasted meter's own proportions; a flat one keeps the drawn height.
+    box.height = w > 0 && h > 0 ? drawn.width / (w / h) : drawn.height;
+    part->put_Protect(128);
+  } else if (kind == kKindTimer) {
+    box.width = box.height = 30.0;
+    part->put_Protect(236);
+  }
+  part->put_Left(box.left);
+  part->put_Top(box.top);
+  part->put_Width(box.width);
+  part->put_Height(box.height);
+  g_currentUnit = part;
+  part->put_Id(kind);
+  frame_.ShowPositionBoxes(box.left, box.top, box.width, box.height);
+  canvas_.EndUpdate();
+  // The list the part came with goes back as it is.
+  ReadPartProperties();
+  if (damagedPart_) {
+    damagedPart_ = false;
+    return;
+  }
+  WritePartProperties();
+  canvas_.CopyToClipboard();
+  UpdateStateCombo(part);
 }
 
 bool CSmView::BeginShapeTool(int kind) {
@@ -212,6 +296,10 @@ void CSmView::AddPartCommands() {
   bind(kCmdInsertPictureDisplay, "图片显示器", [this] { OnInsertPictureDisplay(); });
   bind(53073, "历史趋势图", [this] { OnInsertHistoryTrend(); });
   bind(53069, "历史记录显示器", [this] { OnInsertHistoryDataDisplay(); });
+  // The timer's row stays off: the toolbox places timers.
+  if (!commands.Add({.id = kCmdInsertTimer, .caption = "定时器", .tooltip = "新建定时器",
+                     .handler = [this] { OnInsertTimer(); }, .update = [](kv::ui::CommandState& s) { s.enabled = false; }}))
+    commands.SetHandler(kCmdInsertTimer, [this] { OnInsertTimer(); });
   bind(kCmdProperties, "属性", [this] { OnOpenProperties(); });
   frame_.dialogs.partSheet = [this](int32_t code) { RunSettingsSheet(code); };
 }

@@ -251,6 +251,7 @@ void CSmView::ProcessDeferredRequests() {
     frame_.pageRequest = 0;
   }
   if (placeGalleryRequest_) PlaceGalleryEntry();
+  if (placePartRequest_) PlaceNewPart();
   if (frame_.reapplyGrid == 1) {
     ApplyGridSetting();
     frame_.reapplyGrid = 0;

@@ -165,24 +165,9 @@ TEST_F(GalleryCommands, TheGalleryListHandsOverOneEntryWhichLandsWhereTheUserDra
   }
 
   // The view's timer lets the user draw the place, and puts the grid back.
-  ui::Window* window = Doc()->Window().Widget();
-  ASSERT_NE(window, nullptr);
-  window->window()->resize(1600, 900);
-  window->window()->show();
-  QApplication::processEvents();
-  QWidget* canvas = window->viewport();
-  auto at = [this](double x, double y) {
-    vx::VxPoint p{x, y};
-    Doc()->SheetToClient(p);
-    return QPoint(int(std::lround(p.x)), int(std::lround(p.y)));
-  };
-  const QPoint from = at(200, 100), to = at(320, 190);
-  ui::QueueModalActionForTesting([canvas, from](QWidget*) { test::MousePress(canvas, from); });
-  ui::QueueModalActionForTesting([canvas, from, to](QWidget*) {
-    test::MouseMove(canvas, (from + to) / 2, Qt::LeftButton);
-    test::MouseMove(canvas, to, Qt::LeftButton);
-    test::MouseRelease(canvas, to);
-  });
+  QWidget* canvas = test::ShowCanvasWindow(*Doc());
+  ASSERT_NE(canvas, nullptr);
+  test::QueueDrawing(canvas, test::SheetToViewport(*Doc(), 200, 100), test::SheetToViewport(*Doc(), 320, 190));
   for (std::string& line : parts::PropertyImage()) line = "stale";
   const int before = Screen().UnitCount();
   e_.timers.Advance(100);

@@ -8,11 +8,13 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QTreeWidget>
 #include <QTabBar>
 #include <QToolButton>
 
 #include "address_dialogs/address_input_dialog.h"
+#include "common/format.h"
 #include "common/gbk.h"
 #include "editor/shell/address_text.h"
 #include "editor/shell/editing_tables.h"
@@ -27,7 +29,9 @@
 #include "platform/ui/modal_loop.h"
 #include "platform/ui/task_panel.h"
 #include "platform/ui/window.h"
+#include "tests/support/gallery_files.h"
 #include "tests/support/input_events.h"
+#include "view/edit_commands.h"
 #include "view/visibility_page.h"
 #include "view_support.h"
 
@@ -153,24 +157,12 @@ TEST_F(PartEditing, PicturePartsAreAssembledWithTheProgramsPicture) {
 TEST_F(PartEditing, DrawnShapesAreNamedAndGetTheirDefaultLines) {
   // The toolbox's drawing tools on the canvas: the press places the shape and the drag sizes
   // it; Esc in the wait for the press draws nothing.
-  ui::Window* window = Doc().Window().Widget();
-  ASSERT_NE(window, nullptr);
-  window->window()->resize(1600, 900);
-  window->window()->show();
-  QApplication::processEvents();
-  QWidget* canvas = window->viewport();
-  auto at = [this](double x, double y) {
-    vx::VxPoint p{x, y};
-    Doc().SheetToClient(p);
-    return QPoint(static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y)));
-  };
+  QWidget* canvas = test::ShowCanvasWindow(Doc());
+  ASSERT_NE(canvas, nullptr);
+  QWidget* window = Doc().Window().Widget();
+  auto at = [this](double x, double y) { return test::SheetToViewport(Doc(), x, y); };
   auto draw = [&](int tool, QPoint from, QPoint to) {
-    kv::ui::QueueModalActionForTesting([canvas, from](QWidget*) { test::MousePress(canvas, from); });
-    kv::ui::QueueModalActionForTesting([canvas, from, to](QWidget*) {
-      test::MouseMove(canvas, (from + to) / 2, Qt::LeftButton);
-      test::MouseMove(canvas, to, Qt::LeftButton);
-      test::MouseRelease(canvas, to);
-    });
+    test::QueueDrawing(canvas, from, to);
     e_.frame->Toolbox()->ItemButton(tool)->click();
     EXPECT_EQ(kv::ui::PendingModalActionsForTesting(), 0) << "the drawing ran";
   };
@@ -463,6 +455,69 @@ TEST_F(PartEditing, ThePreviewReplacesTheEditedPartAsOneStep) {
   EXPECT_EQ(Screen().UnitCount(), before);
   EXPECT_EQ(Screen().IndexOfUnit(part), before - 1);  // the old part is back
   EXPECT_EQ(Screen().IndexOfUnit(placed), -1);
+}
+
+TEST_F(PartEditing, ATimerFromItsSheetLandsAtTheDrawnCornerAndEscapePlacesNothing) {
+  InstallTemplates();
+  QWidget* canvas = test::ShowCanvasWindow(Doc());
+  ASSERT_NE(canvas, nullptr);
+  QWidget* window = Doc().Window().Widget();
+  // The row of the timer command is off in the menus; its handler is the sheet.
+  const ui::Command* row = e_.frame->Commands().Find(kCmdInsertTimer);
+  ASSERT_TRUE(row != nullptr && row->handler);
+  EXPECT_FALSE(e_.frame->Commands().State(kCmdInsertTimer).enabled);
+  std::string caption;
+  auto answerSheet = [&](int button) {
+    kv::ui::QueueModalActionForTesting([&caption, button](QWidget* w) {
+      auto* sheet = dynamic_cast<kv::ui::PropertySheet*>(w);
+      ASSERT_NE(sheet, nullptr);
+      caption = sheet->Caption();
+      sheet->Click(button);
+    });
+  };
+  const int before = Screen().UnitCount();
+  const std::string record = parts::BuildDefaultPartRecord(81, {&Screen()});
+
+  answerSheet(kv::ui::kIdCancel);
+  row->handler();
+  EXPECT_EQ(caption, "定时器");
+  EXPECT_FALSE(e_.view->PartPlacementPending());
+
+  // Esc instead of drawing: nothing is placed, the drawn rectangle included.
+  answerSheet(kv::ui::kIdOk);
+  row->handler();
+  ASSERT_TRUE(e_.view->PartPlacementPending());
+  kv::ui::QueueModalActionForTesting([window](QWidget*) { test::KeyPress(window, Qt::Key_Escape); });
+  e_.timers.Advance(100);
+  EXPECT_EQ(kv::ui::PendingModalActionsForTesting(), 0);
+  EXPECT_FALSE(e_.view->PartPlacementPending());
+  EXPECT_EQ(Screen().UnitCount(), before);
+
+  answerSheet(kv::ui::kIdOk);
+  row->handler();
+  EXPECT_EQ(g_currentKind, 81);
+  test::QueueDrawing(canvas, test::SheetToViewport(Doc(), 200, 100), test::SheetToViewport(Doc(), 320, 190));
+  e_.timers.Advance(100);
+  EXPECT_EQ(kv::ui::PendingModalActionsForTesting(), 0) << "the drawing ran";
+  EXPECT_FALSE(e_.view->PartPlacementPending());
+  ASSERT_EQ(Screen().UnitCount(), before + 1);
+  vx::VxUnit* timer = Screen().UnitAt(before);
+  EXPECT_EQ(IdOf(*timer), 81);
+  const std::vector<double> frame = test::Frame(*timer);
+  EXPECT_NEAR(frame[0], 200, 2);
+  EXPECT_NEAR(frame[1], 100, 2);
+  EXPECT_EQ(frame[2], 30.0);
+  EXPECT_EQ(frame[3], 30.0);
+  EXPECT_EQ(test::ProtectOf(*timer), 236);
+  EXPECT_EQ(gbk::FromUtf16(timer->Description()), record);
+  EXPECT_EQ(g_currentUnit, timer);
+  const double shown[4] = {frame[0], frame[1], 30.0, 30.0};
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(e_.frame->PositionBox(i)->text().toStdString(), Format("%0.1f", shown[i])) << i;
+  // The placed timer is on the clipboard for the next paste.
+  const auto copied = vx::ReadClipboardUnits();
+  ASSERT_TRUE(copied.has_value());
+  EXPECT_TRUE(e_.Messages().empty());
 }
 
 TEST_F(PartEditing, TheRecipeSheetOfTheProjectTree) {

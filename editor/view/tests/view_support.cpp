@@ -1,12 +1,19 @@
 #include "view_support.h"
 
+#include <cmath>
 #include <filesystem>
+
+#include <QApplication>
 
 #include "common/gbk.h"
 #include "editor/shell/app_paths.h"
 #include "engine/api/document.h"
 #include "engine/api/model.h"
 #include "engine/api/script.h"
+#include "engine/api/window.h"
+#include "platform/ui/modal_loop.h"
+#include "platform/ui/window.h"
+#include "tests/support/input_events.h"
 #include "platform/program_dir.h"
 #include "project/record_places.h"
 #include "project/project_records.h"
@@ -50,6 +57,30 @@ void LinkProgramData(const fs::path& program) {
       continue;
     fs::create_symlink(e.path(), program / name);
   }
+}
+
+QWidget* ShowCanvasWindow(vx::VxDocument& document) {
+  ui::Window* window = document.Window().Widget();
+  if (window == nullptr) return nullptr;
+  window->window()->resize(1600, 900);
+  window->window()->show();
+  QApplication::processEvents();
+  return window->viewport();
+}
+
+QPoint SheetToViewport(vx::VxDocument& document, double x, double y) {
+  vx::VxPoint p{x, y};
+  document.SheetToClient(p);
+  return QPoint(int(std::lround(p.x)), int(std::lround(p.y)));
+}
+
+void QueueDrawing(QWidget* viewport, QPoint from, QPoint to) {
+  ui::QueueModalActionForTesting([viewport, from](QWidget*) { MousePress(viewport, from); });
+  ui::QueueModalActionForTesting([viewport, from, to](QWidget*) {
+    MouseMove(viewport, (from + to) / 2, Qt::LeftButton);
+    MouseMove(viewport, to, Qt::LeftButton);
+    MouseRelease(viewport, to);
+  });
 }
 
 std::vector<std::string> Lines(const vx::VxUnit& unit) {

@@ -7,12 +7,16 @@
 #include <memory>
 #include <string>
 
+#include <QPoint>
+
 #include "editor/shell/frame/main_frame.h"
 #include "platform/recording_dialog_service.h"
 #include "platform/ui/timers.h"
 #include "project/tables.h"
 #include "tests/support/test_files.h"
 #include "view/sm_view.h"
+
+class QWidget;
 
 namespace vx {
 class VxDocument;
@@ -44,6 +48,15 @@ class Editor {
 // fonts, model files, modules) into `program`, leaving out what a test puts there itself
 // (device table, settings, simulator programs) and what a run writes.
 void LinkProgramData(const std::filesystem::path& program);
+
+// The canvas's window shown at 1600 x 900; its viewport, which takes the mouse (null when
+// the document has no window).
+QWidget* ShowCanvasWindow(vx::VxDocument& document);
+// A point of the active sheet in the viewport's pixels.
+QPoint SheetToViewport(vx::VxDocument& document, double x, double y);
+// What the user does in the next two waits of a drawing tool: the press at `from`, then the
+// drag to `to` and the release.
+void QueueDrawing(QWidget* viewport, QPoint from, QPoint to);
 
 // A part's property list, line by line (the lines its CR LF end).
 std::vector<std::string> Lines(const vx::VxUnit& unit);

@@ -219,6 +219,18 @@ class CSmView : public QWidget, public FrameView, private vx::VxControlEvents {
   void ApplyLineStyle(vx::VxUnit& line);
   // Lines 0 to 13 of the image as a static text's properties.
   void ApplyStaticTextProperties(vx::VxUnit& text);
+  // The kind's template "Default/<kind>.dll" in the template canvas, its part with the
+  // default record and the kind's settings selected alone; null when it is missing (said).
+  vx::VxUnit* LoadPartTemplate(int kind);
+  // Command 53074: the timer's sheet for a new timer; its OK leaves the timer on the
+  // clipboard and the view's timer lets the user draw its place (PlaceNewPart).
+  void OnInsertTimer();
+  // The new part on the clipboard where the user draws a rectangle, by g_currentKind: a
+  // timer 30 x 30 at the drawn corner and protected with 236, a dynamic circle square and a
+  // meter in its own proportions (both 128), any other kind on the drawn rectangle; its
+  // place in the position boxes. Nothing when the user draws none.
+  void PlaceNewPart();
+  bool PartPlacementPending() const { return placePartRequest_; }
   // Commands 53057 and 53058.
   void OnInsertStaticPicture();
   void OnInsertPictureDisplay();
@@ -384,7 +396,8 @@ class CSmView : public QWidget, public FrameView, private vx::VxControlEvents {
   bool GalleryPlacementPending() const { return placeGalleryRequest_; }
 
   // --- timers ------------------------------------------------------------------------
-  // Timer 2: the page request, the canvas size, the close decision.
+  // Timer 2: the page request, the placing of a gallery entry or a new part, the grid,
+  // the canvas size, the close decision.
   void ProcessDeferredRequests();
 
   // --- FrameView ---------------------------------------------------------------------
@@ -447,6 +460,10 @@ class CSmView : public QWidget, public FrameView, private vx::VxControlEvents {
   void SettlePlacedPart(vx::VxUnit& part, const PartBox& box);
   // The numbered "缺少文件" message.
   void ShowMissingFile(int number);
+  // The user draws a rectangle on the active sheet (Esc draws none); it gives way to the
+  // clipboard's unit, which is returned free to edit, with the canvas update still open.
+  // Null (the update ended) when nothing was drawn or pasted.
+  vx::VxUnit* PasteOnDrawnRect(PartBox* drawn);
   // Sheet `index` of the canvas, or null.
   vx::VxSheet* SheetAt(int index) const;
   // Runs `change` on the canvas and keeps its modified flag as it was: what the editor
@@ -476,6 +493,7 @@ class CSmView : public QWidget, public FrameView, private vx::VxControlEvents {
   bool updateDialogOpen_ = false;
   std::unique_ptr<kv::ui::KeyHook> keys_;
   bool placeGalleryRequest_ = false;
+  bool placePartRequest_ = false;
   bool previewAfterPageRequest_ = false;  // a page step shows the new page in the preview's state
   double selWidth_ = 0;   // of the one selected unit
   double selHeight_ = 0;
