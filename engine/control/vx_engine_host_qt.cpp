@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "common/gbk.h"
+#include "engine/control/vx_desktop_clipboard.h"
 #include "engine/control/vx_forms.h"
 #include "engine/control/vx_hint_window.h"
 #include "engine/control/vx_timers.h"
@@ -50,6 +51,7 @@ void Stop() {
     VxDestroyHintWindow();
     VxScriptTimerHookInUse() = nullptr;
     VxTimers::KillAll();
+    VxUseDesktopClipboard(false);
     VxScriptBuiltinHostInUse() = VxScriptBuiltinHost{};
     VxTearDown();
 }
@@ -77,6 +79,7 @@ void VxEngineHostAcquire() {
     // Sheets' script timers tick through the engine's timers; hints show in its window.
     VxTimers::InstallScriptTimers();
     VxCreateHintWindow();
+    VxUseDesktopClipboard(true);
     qAddPostRoutine(&ApplicationGone);
 }
 

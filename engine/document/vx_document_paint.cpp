@@ -8,11 +8,14 @@
 
 #include "common/gbk.h"
 #include "engine/document/vx_document.h"
+#include "engine/document/vx_document_clipboard.h"
 #include "engine/model/vx_graph_driver.h"
 #include "engine/model/vx_page.h"
 #include "engine/model/vx_system_params.h"
 #include "platform/dialog_service.h"
+#include "platform/draw/image_codec_bitmap.h"
 #include "platform/draw/pdf_writer.h"
+#include "platform/imaging/image_codec.h"
 
 namespace vx {
 namespace {
@@ -204,6 +207,32 @@ void VxDocument::PaintIn(VxGraphics& dc, int32_t width, int32_t height) {
     kv::draw::StretchMode old = dc.SetStretchMode(kv::draw::StretchMode::Halftone);
     dc.StretchBlt(target, &picture, {0, 0, picture.Width(), picture.Height()});
     dc.SetStretchMode(old);
+}
+
+bool VxPaintUnitPng(VxDocument& d, VxUnit* unit, std::string& png) {
+    png.clear();
+    if (unit == nullptr) return false;
+    VxRect r;
+    unit->GetBounds(r);
+    d.SheetRectToClient(r);
+    const double left = std::floor(std::min(r.left, r.right)), top = std::floor(std::min(r.top, r.bottom));
+    const double right = std::ceil(std::max(r.left, r.right)), bottom = std::ceil(std::max(r.top, r.bottom));
+    const double w = right - left, h = bottom - top;
+    if (!(w >= 1 && h >= 1) || w > kv::draw::kMaxBitmapSide || h > kv::draw::kMaxBitmapSide ||
+        std::fabs(left) > INT32_MAX / 2 || std::fabs(top) > INT32_MAX / 2)
+        return false;
+    kv::draw::Bitmap picture;
+    if (!picture.Create(static_cast<int>(w), static_cast<int>(h), ResolveColor(d.FileFields().backColor, false)))
+        return false;
+    {
+        VxGraphics dc(picture);
+        dc.SetViewportOrigin({-static_cast<int>(left), -static_cast<int>(top)});
+        d.PaintTo(dc, unit);
+    }
+    std::vector<uint8_t> bytes;
+    if (!kv::imaging::EncodePng(kv::draw::BitmapToImage(picture), bytes)) return false;
+    png.assign(bytes.begin(), bytes.end());
+    return true;
 }
 
 int VxDocument::Print() {

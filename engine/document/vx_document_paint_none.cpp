@@ -3,6 +3,7 @@
 #ifdef KV_ENGINE_NO_DRAW
 
 #include "engine/document/vx_document.h"
+#include "engine/document/vx_document_clipboard.h"
 #include "engine/document/vx_document_background.h"
 #include "engine/document/vx_document_paint.h"
 
@@ -24,6 +25,10 @@ void VxDocument::RepaintBuffer() {}
 void VxDocument::ResizeBackBuffer() {}
 void VxDocument::ScrollView(int32_t, int32_t) {}
 bool VxBackgroundBitmap(VxDocument&, kv::draw::Bitmap*) { return false; }
+bool VxPaintUnitPng(VxDocument&, VxUnit*, std::string& png) {
+    png.clear();
+    return false;
+}
 
 }  // namespace vx
 

@@ -23,9 +23,14 @@ namespace vx {
 bool VxPasteText(VxDocument& d, std::u16string_view text, VxPoint place) {
     VxSheet* sheet = d.ActiveSheet();
     if (sheet == nullptr) return false;
+    // Read as a document file is: a text cut off half way, or one without any unit, is a
+    // read error and pastes nothing.
     VxXmlNode top;
-    if (const int rc = top.Parse(text); rc != 0) {
-        ReportErrorCode(&d, rc);
+    bool complete = false;
+    const int parsed = top.Parse(text, &complete);
+    const int rc = parsed != 0 ? parsed : (!complete || top.ChildCount() == 0) ? int{kErrReadFileFail} : 0;
+    if (rc != 0) {
+        if (!text.empty()) ReportErrorCode(&d, rc);
         return false;
     }
     // A scratch element reads the nodes as its children, as a sheet reads its units.

@@ -1,6 +1,7 @@
 // VxElement and VxSheet: children in z-order and by name, parent links, the selection of
 // a sheet, the element's changes and events, and the sheet's unit operations.
 #include "engine/model/vx_element.h"
+#include "engine/model/vx_library_instance.h"
 
 #include <algorithm>
 #include <bit>
@@ -30,7 +31,10 @@ VxElement::VxElement(VxDocument* document, bool isSheet)
     }
 }
 
-VxElement::~VxElement() { Clear(); }
+VxElement::~VxElement() {
+    Clear();
+    VxForgetLibraryFile(this);
+}
 
 // --- children waiting for the name index -------------------------------------------------
 
@@ -679,6 +683,7 @@ void VxElement::Mirror(int mode, double x, double y) {
         }
     }
     VxUnit::Mirror(mode, x, y);
+    if (VxLibraryFileOf(*this) != nullptr) VxToggleMirrorBits(propertyStore_, mode);
 }
 
 bool VxElement::ApplyChange(VxChange& c) {

@@ -1,8 +1,13 @@
 // Reading an element's children from XML nodes (the child's class follows the node name)
 // and writing them back, and what an element does once it has been read.
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
 #include "engine/control/vx_errors.h"
 #include "engine/document/vx_document.h"
 #include "engine/model/vx_element.h"
+#include "engine/model/vx_library_instance.h"
 #include "engine/model/vx_line.h"
 #include "engine/model/vx_script_hooks.h"
 #include "engine/model/vx_shape.h"
@@ -131,6 +136,13 @@ int VxElement::ReadBinaryChild(VxBinaryCursor& cursor) {
 }
 
 void VxElement::WriteBinaryChildren(VxStringBuffer& buffer) const {
+    // An instance's content comes from its library; its own script keeps its published
+    // functions.
+    if (VxLibraryFileOf(*this) != nullptr) {
+        VxPublishedScriptOnly published;
+        VxUnit::WriteBinaryChildren(buffer);
+        return;
+    }
     for (int i = 0; i < units_.Count(); ++i) {
         const VxUnit* child = units_.At(i);
         buffer.AppendWord(kTagChildUnit);
@@ -143,6 +155,11 @@ void VxElement::WriteBinaryChildren(VxStringBuffer& buffer) const {
 }
 
 void VxElement::WriteXmlChildren(VxXmlNode& node) const {
+    if (VxLibraryFileOf(*this) != nullptr) {
+        VxPublishedScriptOnly published;
+        VxUnit::WriteXmlChildren(node);
+        return;
+    }
     for (int i = 0; i < units_.Count(); ++i) {
         const VxUnit* child = units_.At(i);
         child->WriteXml(*node.AddChild(TypeOf(*child)));
@@ -152,7 +169,7 @@ void VxElement::WriteXmlChildren(VxXmlNode& node) const {
 
 void VxElement::WriteXmlAttributes(VxXmlNode& node) const {
     VxUnit::WriteXmlAttributes(node);
-    if (GetGroupCount() == 0) return;
+    if (GetGroupCount() == 0 || VxLibraryFileOf(*this) != nullptr) return;
     node.AddStringAttr(u"groups", VxXmlEscape(groups_->NamesText()));
     for (int i = 0; i < groups_->Count(); ++i)
         node.AddStringAttr(groups_->At(i)->Name(), VxXmlEscape(VxGroupList::MembersText(*groups_->At(i))));
@@ -160,7 +177,7 @@ void VxElement::WriteXmlAttributes(VxXmlNode& node) const {
 
 void VxElement::WriteBinaryAttributes(VxStringBuffer& buffer) const {
     VxUnit::WriteBinaryAttributes(buffer);
-    if (GetGroupCount() == 0) return;
+    if (GetGroupCount() == 0 || VxLibraryFileOf(*this) != nullptr) return;
     AppendField(buffer, u"groups", groups_->NamesText());
     for (int i = 0; i < groups_->Count(); ++i)
         AppendField(buffer, groups_->At(i)->Name(), VxGroupList::MembersText(*groups_->At(i)));
@@ -192,7 +209,48 @@ void VxElement::ResolveSavedLinks() {
     }
 }
 
+// Fits a library instance's rebuilt content into the placement it was saved with: the
+// element takes its library sheet's bounds at origin 0 and angle 0, then moves, stretches
+// and mirrors into the saved bounds and turns back to the saved origin and angle. Saved
+// bounds with left and right (top and bottom) exchanged stand for a mirrored instance.
+// The changes go to the element directly, unrecorded.
+static void RefitLibraryInstance(VxElement& e, std::unique_ptr<VxElement>& snapshot, VxOwnedList*& store) {
+    const double ox = e.XOrigin(), oy = e.YOrigin(), angle = e.Angle();
+    const double l = e.Left(), t = e.Top(), r = e.Right(), b = e.Bottom();
+    auto apply = [&e](int32_t code, double x, double y = 0) {
+        VxChange c(&e, code, 0, x, y);
+        e.ApplyChange(c);
+    };
+    if (VxLibrarySource(e) != nullptr) {
+        apply(kChangeAngle, 0);
+        e.SetOrigin(0, 0);
+        e.Refresh();
+    }
+    snapshot.reset();
+    apply(kChangeOffset, ox, oy);
+    // The children move with the frame; the origin goes back to its place at the end.
+    apply(kChangeOffset, std::min(l, r) - e.Left(), std::min(t, b) - e.Top());
+    if (const double d = e.Left() + std::fabs(r - l) - e.Right(); d != 0) apply(kChangeRight, d);
+    if (const double d = e.Top() + std::fabs(b - t) - e.Bottom(); d != 0) apply(kChangeBottom, d);
+    // The bounds tell the mirror state; the stored bits follow the mirror made here.
+    VxClearMirrorBits(store);
+    if (const int mode = (r < l ? 1 : 0) | (b < t ? 2 : 0); mode != 0) {
+        const VxPoint centre = e.GetCenter();
+        snapshot.reset();
+        for (int i = e.UnitCount() - 1; i >= 0; --i) {
+            VxChange c(e.UnitAt(i), kChangeMirror, mode, centre.x, centre.y);
+            e.UnitAt(i)->ApplyChange(c);
+        }
+        e.VxUnit::Mirror(mode, centre.x, centre.y);
+        VxToggleMirrorBits(store, mode);
+    }
+    apply(kChangeOrigin, ox, oy);
+    apply(kChangeAngle, angle);
+}
+
 void VxElement::Loaded() {
+    // An element being filled from its library sheet is finished by the reader.
+    if (VxLibraryFilling(*this)) return;
     // The children read wait for the name index until it is first used.
     CloseNameClaims();
     bool events = !(IsSheet() && document_ && document_->IsDesign());
@@ -200,6 +258,7 @@ void VxElement::Loaded() {
     // Before the unit base applies the stored values: the groups are not script values.
     LoadGroups();
     VxUnit::Loaded();
+    if (VxLibraryFileOf(*this) != nullptr) RefitLibraryInstance(*this, snapshot_, propertyStore_);
     ResolveSavedLinks();
     if (events) RunUnitEvent(this, u"oncreate");
 }

@@ -121,9 +121,11 @@ constexpr std::u16string_view kAttributeNames[] = {
     u"startarrow", u"endarrow", u"lineicon", u"joinicon", u"endcap", u"fillmode", u"linkmode",
     u"lineiconlocation", u"lineoffset", u"points",
     // the page of old files
-    u"paperwidth", u"paperheight", u"orientation", u"margin"};
+    u"paperwidth", u"paperheight", u"orientation", u"margin",
+    // library instances
+    u"lib"};
 constexpr size_t kAttributeCount = sizeof kAttributeNames / sizeof kAttributeNames[0];
-static_assert(kAttributeCount == size_t(VxAttr::kMargin) + 1, "a name for every attribute (ORDER: VxAttr)");
+static_assert(kAttributeCount == size_t(VxAttr::kLib) + 1, "a name for every attribute (ORDER: VxAttr)");
 
 constexpr size_t kLongestAttribute = 16;  // "lineiconlocation"
 

@@ -65,6 +65,8 @@ enum class VxAttr : uint8_t {
     kLineOffset, kPoints,
     // the page of old files
     kPaperWidth, kPaperHeight, kOrientation, kMargin,
+    // library instances
+    kLib,
 };
 
 // The attribute of the name (ASCII letters without regard to case), kNone for any other.

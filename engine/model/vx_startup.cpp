@@ -24,6 +24,7 @@
 #include "engine/model/vx_download.h"
 #include "engine/model/vx_element.h"
 #include "engine/model/vx_line.h"
+#include "engine/model/vx_library_instance.h"
 #include "engine/model/vx_list.h"
 #include "engine/model/vx_path.h"
 #include "engine/model/vx_shape.h"
@@ -467,13 +468,32 @@ int VxSetCursorById(int id) {
 
 int VxCurrentCursorId() { return State().currentCursor; }
 
-VxDocument* VxLoadLibraryDocument(std::u16string_view fileName) {
+VxDocument* VxLoadLibraryDocument(std::u16string_view fileName) { return VxLoadLibraryDocumentFor(fileName, false); }
+
+VxDocument* VxLoadLibraryDocumentFor(std::u16string_view fileName, bool scriptsBlocked) {
     EngineState& s = State();
     if (fileName.empty()) return nullptr;
     for (const auto& entry : s.libraryCache)
-        if (EqualNoCase(entry.first, fileName)) return entry.second.get();
+        if (EqualNoCase(entry.first, fileName) && entry.second->ScriptsBlocked() == scriptsBlocked) return entry.second.get();
+    // A library whose load reaches itself again (through an instance of another library
+    // that names it) does not load a second time.
+    static std::vector<std::u16string> loading;
+    for (const std::u16string& name : loading)
+        if (EqualNoCase(name, fileName)) return nullptr;
     auto doc = std::make_unique<VxDocument>(false);
-    if (!IsPlainFile(NativePath(fileName)) || VxLoadDocumentFile(*doc, fileName, false) != 0) return nullptr;
+    loading.emplace_back(fileName);
+    bool loaded = IsPlainFile(NativePath(fileName));
+    if (loaded && scriptsBlocked) {
+        // Read in place, so that the scripts stay blocked while it is read.
+        std::string bytes;
+        doc->SetFileName(std::u16string(fileName));
+        doc->SetScriptsBlocked(true);
+        loaded = ReadPlainFile(NativePath(fileName), bytes) && VxReadDocumentBytes(*doc, bytes) == 0;
+    } else if (loaded) {
+        loaded = VxLoadDocumentFile(*doc, fileName, false) == 0;
+    }
+    loading.pop_back();
+    if (!loaded) return nullptr;
     for (int i = 0; i < doc->GetSheetCount(); ++i) doc->GetSheet(i)->SetType(doc->GetSheet(i)->Name());
     s.libraryCache.emplace_back(std::u16string(fileName), std::move(doc));
     return s.libraryCache.back().second.get();

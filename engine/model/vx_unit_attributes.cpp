@@ -10,6 +10,7 @@
 #include "engine/document/vx_document.h"
 #include "engine/model/vx_binary_cursor.h"
 #include "engine/model/vx_element.h"
+#include "engine/model/vx_library_instance.h"
 #include "engine/model/vx_list.h"
 #include "engine/model/vx_name_index.h"
 #include "engine/model/vx_number_format.h"
@@ -101,6 +102,10 @@ int VxUnit::ReadXmlAttribute(VxAttr attr, std::u16string_view value) {
     case A::kHint: hint_ = VxXmlUnescape(value); break;
     case A::kDescription: description_ = VxXmlUnescape(value); break;
     case A::kLink: StoreValue(propertyStore_, kSavedLink, VxXmlUnescape(value)); break;
+    // An element naming a library becomes a copy of its library sheet.
+    case A::kLib:
+        if (ClassId() != kClassElement) return kErrUnknownNode;
+        return VxReadLibraryReference(static_cast<VxElement&>(*this), VxXmlUnescape(value));
     case A::kAngle: {
         double angle = NormalizeAngle(ReadNumber(value));
         int32_t version = document_ != nullptr ? document_->Version() : kVxEngineVersion;
@@ -159,13 +164,31 @@ int VxUnit::ReadXmlAttribute(VxAttr attr, std::u16string_view value) {
     return 0;
 }
 
+// The bounds as the writers store them: a mirrored library instance has left and right
+// (top and bottom) exchanged, so that the refit after loading mirrors it again. The
+// library reference, for an instance.
+static VxRect StoredBounds(const VxUnit& unit, const VxOwnedList* store, const std::u16string** library) {
+    VxRect b{unit.Left(), unit.Top(), unit.Right(), unit.Bottom()};
+    *library = unit.ClassId() == kClassElement ? VxLibraryFileOf(static_cast<const VxElement&>(unit)) : nullptr;
+    if (*library == nullptr) return b;
+    const int bits = VxMirrorBits(store);
+    if ((bits & 1) != 0) std::swap(b.left, b.right);
+    if ((bits & 2) != 0) std::swap(b.top, b.bottom);
+    return b;
+}
+
 void VxUnit::WriteXmlAttributes(VxXmlNode& node) const {
     if (!name_.empty()) node.AddStringAttr(u"name", VxXmlEscape(name_));
+    const std::u16string* library = nullptr;
+    const VxRect b = StoredBounds(*this, propertyStore_, &library);
+    // Before the placement: reading the reference replaces what the element holds.
+    if (library != nullptr)
+        node.AddStringAttr(u"lib", VxXmlEscape(VxLibraryReference(static_cast<const VxElement&>(*this))));
     if (cursor_ != 0) node.AddIntAttr(u"cursor", cursor_);
     if (!description_.empty()) node.AddStringAttr(u"description", VxXmlEscape(description_));
     if (xOrigin_ != 0 || yOrigin_ != 0) node.AddStringAttr(u"origin", NumberList({xOrigin_, yOrigin_}));
     if (ClassId() != kClassLine && (left_ != 0 || top_ != 0 || right_ != 0 || bottom_ != 0))
-        node.AddStringAttr(u"bounds", NumberList({left_, top_, right_, bottom_}));
+        node.AddStringAttr(u"bounds", NumberList({b.left, b.top, b.right, b.bottom}));
     if (angle_ != 0) node.AddDoubleAttr(u"angle", angle_);
     if (alpha_ != 100) node.AddIntAttr(u"alpha", alpha_);
     if (selectMode_ != (ClassId() == kClassLine ? 1 : 0)) node.AddIntAttr(u"selectmode", selectMode_);
@@ -250,7 +273,14 @@ namespace unit_fields {
 
 }  // namespace unit_fields
 
-int VxUnit::ReadBinaryField(uint16_t tag, VxBinaryCursor& cursor) { return ReadUnitField(tag, cursor); }
+int VxUnit::ReadBinaryField(uint16_t tag, VxBinaryCursor& cursor) {
+    if (tag == unit_fields::kTagLibrary && ClassId() == kClassElement) {
+        std::u16string_view text;
+        if (!cursor.ReadText(text)) return kErrReadFileFail;
+        return VxReadLibraryReference(static_cast<VxElement&>(*this), text);
+    }
+    return ReadUnitField(tag, cursor);
+}
 
 int VxUnit::ReadBinaryFields(VxBinaryCursor& cursor) {
     for (uint16_t tag = 0; cursor.NextTag(tag);)
@@ -270,12 +300,15 @@ int VxUnit::ReadBinaryAttribute(VxBinaryCursor& cursor) {
 void VxUnit::WriteBinaryAttributes(VxStringBuffer& buffer) const {
     auto tagged = [&buffer](uint16_t tag) { buffer.AppendWord(tag); };
     if (!name_.empty()) tagged(kTagName), AppendText(buffer, name_);
+    const std::u16string* library = nullptr;
+    const VxRect b = StoredBounds(*this, propertyStore_, &library);
+    if (library != nullptr) tagged(kTagLibrary), AppendText(buffer, VxLibraryReference(static_cast<const VxElement&>(*this)));
     if (cursor_ != 0) tagged(kTagCursor), buffer.AppendInt(cursor_);
     if (!description_.empty()) tagged(kTagDescription), AppendText(buffer, description_);
     if (xOrigin_ != 0 || yOrigin_ != 0) tagged(kTagOrigin), buffer.AppendDouble(xOrigin_), buffer.AppendDouble(yOrigin_);
     if (ClassId() != kClassLine && (left_ != 0 || top_ != 0 || right_ != 0 || bottom_ != 0)) {
         tagged(kTagBounds);
-        for (double v : {left_, top_, right_, bottom_}) buffer.AppendDouble(v);
+        for (double v : {b.left, b.top, b.right, b.bottom}) buffer.AppendDouble(v);
     }
     if (angle_ != 0) tagged(kTagAngle), buffer.AppendDouble(angle_);
     if (alpha_ != 100) tagged(kTagAlpha), buffer.AppendWord(alpha_);

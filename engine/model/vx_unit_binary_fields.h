@@ -30,6 +30,7 @@ enum UnitTag : uint16_t {
     kTagEnabled = 31,
     kTagHint = 32,
     kTagId = 33,
+    kTagLibrary = 34,
     kTagLocked = 35,
     kTagName = 36,
     kTagOrigin = 37,

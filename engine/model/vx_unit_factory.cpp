@@ -9,6 +9,7 @@
 #include "engine/document/vx_document.h"
 #include "engine/model/vx_element.h"
 #include "engine/model/vx_filled_unit.h"
+#include "engine/model/vx_library_instance.h"
 #include "engine/model/vx_line.h"
 #include "engine/model/vx_shape.h"
 #include "engine/model/vx_text.h"
@@ -146,6 +147,10 @@ VxUnit* CreateLibraryUnit(VxDocument& document, VxSheet* sheet, const VxSheet& i
         if (unit != nullptr) {
             unit->SetType(item.Name());
             if (item.Name().size() < kVxMaxNameLength) unit->StoreName(item.Name() + u"1");
+            // Without embedding, the copy stands for the library's sheet: its file keeps
+            // only the reference.
+            if (!SystemParams().elementEmbed && item.Document() != nullptr && !item.Document()->FileName().empty())
+                VxSetLibraryFile(static_cast<VxElement&>(*unit), item.Document());
         }
     }
     if (unit == nullptr) return nullptr;

@@ -12,6 +12,7 @@
 #include "engine/control/vx_errors.h"
 #include "engine/document/vx_document.h"
 #include "engine/model/vx_element.h"
+#include "engine/model/vx_library_instance.h"
 #include "engine/model/vx_list.h"
 #include "engine/model/vx_number_format.h"
 #include "engine/model/vx_script_hooks.h"
@@ -254,6 +255,10 @@ std::u16string VxUnit::GetProgram(bool wrapped) const {
         const VxScriptValue* m = memberTable_->At(i);
         std::u16string_view name = VxStringView(m->Name());
         if (IsStoredVariable(m) || name.empty()) continue;
+        if (VxPublishedScriptOnly::Active()) {
+            const VxScriptFunction* published = ScriptedFunction(m);
+            if (published == nullptr || published->scope != 2 || VxStringView(published->body).empty()) continue;
+        }
         if (VxScriptFunction* fn = ScriptedFunction(m)) {
             char16_t scope[kVxScopeTextSize];
             fn->GetScopeText(scope);

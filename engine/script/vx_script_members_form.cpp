@@ -14,6 +14,7 @@
 #include "engine/control/vx_handles.h"
 #include "engine/document/vx_commit.h"
 #include "engine/document/vx_document.h"
+#include "engine/document/vx_document_clipboard.h"
 #include "engine/document/vx_document_background.h"
 #include "engine/document/vx_document_commands.h"
 #include "engine/document/vx_document_io.h"
@@ -308,15 +309,9 @@ void* CallUnitAtCursor(VxScriptClass*, VxDocument* doc, VxScriptValue* exceptArg
 // Scrolling: sheet points and distances.
 void CallScrollTo(VxScriptClass*, VxDocument* doc, double x, double y) { doc->ScrollTo(x, y); }
 void CallScrollBy(VxScriptClass*, VxDocument* doc, double dx, double dy) { doc->ScrollBy(dx, dy); }
-bool CallCanPaste(VxScriptClass*, VxDocument*) { return ReadClipboardUnits().has_value(); }
-// The selected units of the active sheet go to the clipboard in the unit format.
-void CallCopyToClipboard(VxScriptClass*, VxDocument* doc) {
-    VxSheet* sheet = doc->ActiveSheet();
-    if (!sheet || sheet->Selection().empty()) return;
-    std::u16string text;
-    for (VxUnit* unit : sheet->Selection()) text += VxScriptUnitText(*unit);
-    CopyUnitsToClipboard(text);
-}
+bool CallCanPaste(VxScriptClass*, VxDocument*) { return VxCanPaste(); }
+// The selected units of the active sheet go to the clipboard as unit text and a picture.
+void CallCopyToClipboard(VxScriptClass*, VxDocument* doc) { VxCopyToClipboard(*doc); }
 // The units on the clipboard are added to the active sheet where they were copied from,
 // in one compound change, and become its selection; text that does not parse adds
 // nothing. PasteFromClipboard pastes at the view's left-top.

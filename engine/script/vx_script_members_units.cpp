@@ -9,6 +9,8 @@
 
 #include "engine/control/vx_errors.h"
 #include "engine/document/vx_document.h"
+#include "engine/document/vx_document_clipboard.h"
+#include "engine/document/vx_document_commands.h"
 #include "engine/model/vx_element.h"
 #include "engine/model/vx_filled_unit.h"
 #include "engine/model/vx_group.h"
@@ -399,15 +401,7 @@ UnitClass* ClassOfUnit(const VxUnit* unit) {
 
 }  // namespace
 
-std::u16string VxScriptUnitText(const VxUnit& unit) {
-    // The text may be read into another document: its pictures keep their full names.
-    VxFullPictureNames fullNames;
-    VxXmlNode node(unit.Type().empty() ? std::u16string_view(unit.ClassName()) : std::u16string_view(unit.Type()));
-    unit.WriteXml(node);
-    VxStringBuffer buffer;
-    node.Write(buffer);
-    return buffer.Text();
-}
+std::u16string VxScriptUnitText(const VxUnit& unit) { return VxSaveUnitToString(unit); }
 
 VxUnit* VxScriptInsertNew(VxElement* element, VxUnit* unit) {
     if (!unit) return nullptr;

@@ -147,11 +147,11 @@ TEST_F(FrameUi, MenusAndBarsShowEveryDeclaredRow) {
 
   // An owner binds a declared row instead of adding one; a second binding is refused.
   int raised = 0;
-  EXPECT_TRUE(frame.Commands().Add({.id = 33162, .handler = [&] { ++raised; }}));
-  EXPECT_FALSE(frame.Commands().Add({.id = 33162, .handler = [&] { ++raised; }}));
-  EXPECT_TRUE(frame.RunCommand(33162));
+  EXPECT_TRUE(frame.Commands().Add({.id = 33131, .handler = [&] { ++raised; }}));
+  EXPECT_FALSE(frame.Commands().Add({.id = 33131, .handler = [&] { ++raised; }}));
+  EXPECT_TRUE(frame.RunCommand(33131));
   EXPECT_EQ(raised, 1);
-  EXPECT_EQ(frame.Commands().Action(33162)->text(), QStringLiteral("宏指令查找"));
+  EXPECT_EQ(frame.Commands().Action(33131)->text(), QStringLiteral("宏指令编辑器"));
   // 多重复制 is the view's, with its shortcut.
   EXPECT_FALSE(frame.Commands().Add({.id = 33035, .handler = [&] { ++raised; }}));
   EXPECT_EQ(frame.Commands().Action(33035)->text(), QStringLiteral("多重复制(&D)\tCtrl+D"));

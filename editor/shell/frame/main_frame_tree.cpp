@@ -158,6 +158,8 @@ void CMainFrame::CreatePanes() {
     if (m.wParam != 0 && view_ != nullptr) {
       view_->DesignProject(projectPath);
       RestorePagesForEditing();
+      // What shows is the saved project: nothing to save.
+      view_->SetModified(false);
     }
     return std::intptr_t{0};
   });

@@ -11,7 +11,9 @@
 #include "editor/shell/app_paths.h"
 #include "editor/shell/debug_log.h"
 #include "editor/shell/editing_tables.h"
+#include "editor/shell/shell_state.h"
 #include "engine/api/document.h"
+#include "macro/find_macro_dialog.h"
 #include "platform/dialog_service.h"
 #include "platform/settings.h"
 #include "project/compiler_view.h"
@@ -26,12 +28,15 @@ namespace kv {
 namespace {
 
 // The compile's check of the parts' macro references, on the compile's own document; a
-// cancel that stops it is noted in *stoppedByCancel.
-int CheckMacroReferencesStep(compiler::CompileRun& run, std::atomic<bool>* stoppedByCancel) {
+// cancel that stops it is noted in *stoppedByCancel. `hook` runs before each look for a
+// cancel.
+int CheckMacroReferencesStep(compiler::CompileRun& run, std::atomic<bool>* stoppedByCancel,
+                             const std::function<void()>& hook) {
   view::MacroCheckOutput out;
   out.line = [&run](const std::string& line) { run.Output(line); };
   out.clear = [&run] { run.ClearOutput(); };
-  out.cancelled = [&run, stoppedByCancel] {
+  out.cancelled = [&run, stoppedByCancel, &hook] {
+    if (hook) hook();
     const bool cancelled = run.CancelRequested();
     if (cancelled) *stoppedByCancel = true;
     return cancelled;
@@ -64,6 +69,8 @@ void ViewCompileCommands::AddCommands() {
                 .handler = [this] { OnlineSimulate(); }, .update = simulateRule});
   commands.Add({.id = kCmdUsbDownload, .caption = " USB下载(&D)", .tooltip = "USB下载",
                 .handler = [this] { UsbDownload(); }, .update = open});
+  commands.Add({.id = kCmdMacroSearch, .caption = "宏指令查找", .tooltip = "宏指令查找",
+                .handler = [this] { OnMacroSearch(); }, .update = open});
   commands.Add({.id = kCmdMacroManager, .caption = "宏指令管理器", .tooltip = "宏指令管理器",
                 .handler = [this] { OnMacroManager(); }, .update = open});
   if (frame.CommandBar(kToolBarDebug) == nullptr)
@@ -102,7 +109,7 @@ void ViewCompileCommands::FillProject() {
   };
   macroCheckCancelled_ = false;
   project_.steps.checkMacroReferences = [this](compiler::CompileRun& run) {
-    return CheckMacroReferencesStep(run, &macroCheckCancelled_);
+    return CheckMacroReferencesStep(run, &macroCheckCancelled_, macroCheckHook_);
   };
 }
 
@@ -181,10 +188,21 @@ void ViewCompileCommands::RunDownloadDialog() {
   transfer::RunDownloadDialog(Usb(), p);
 }
 
+void ViewCompileCommands::OnMacroSearch() {
+  FindMacroDialog dialog(project::Tables().macros, &view_);
+  if (dialog.DoModal() != ui::kIdOk) return;
+  vx::VxDocument* document = view_.Canvas().Document();
+  if (document == nullptr) return;
+  ClearOutput();
+  view::SearchMacroUses(*document, project::Tables(), g_usageTable, g_macroSearchText, g_macroSearchExactCase == 1,
+                        UsageLineMap, [this](const std::string& line) { OutputLine(line); });
+}
+
 // The macro-use list: the table filled again and the macro usage list 300 shown (it lists
 // the rows it found when it was made).
 void ViewCompileCommands::OnMacroManager() {
   if (vx::VxDocument* document = view_.Canvas().Document()) {
+    ClearOutput();
     g_usageTable.SetCount(0);
     view::CollectMacroUses(*document, project::Tables(), g_usageTable);
   }

@@ -7,15 +7,18 @@
 #include <QListWidget>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "address_dialogs/address_find_dialog.h"
 #include "common/gbk.h"
 #include "editor/shell/editing_tables.h"
+#include "editor/shell/shell_state.h"
 #include "engine/api/control.h"
 #include "engine/api/document.h"
 #include "engine/api/model.h"
+#include "macro/find_macro_dialog.h"
 #include "parts/default_record.h"
 #include "parts/property_list.h"
 #include "platform/ui/grid.h"
@@ -27,6 +30,7 @@
 #include "view/address_lists.h"
 #include "view/address_replace.h"
 #include "view/address_usage.h"
+#include "view/compile_commands.h"
 #include "view_support.h"
 
 namespace kv {
@@ -378,6 +382,107 @@ TEST_F(AddressTools, TheMacroUsageListShowsTheMacrosOfParts) {
       EXPECT_EQ(grid.TextMatrix(r, 1), "画面0");
     }
   EXPECT_TRUE(found);
+}
+
+TEST_F(AddressTools, TheMacroSearchListsTheUsesOfTheChosenMacro) {
+  project::MacroTable& macros = project::Tables().macros;
+  macros.compiledCount = 3;
+  macros.entries[0].name = "Init";
+  macros.entries[1].name = "INIT";
+  macros.entries[2].name = "Pump";
+  vx::VxUnit* bit = Part(1, 1, {{78, "1"}, {79, "0"}});  // runs Init
+  Part(1, 2, {{57, "1"}, {58, "1"}});                     // runs INIT
+  project::GlobalMacroList& global = project::Tables().globalMacros;
+  global.hasGlobalMacros = 1;
+  global.count = 1;
+  global.entries[0].macroIndex = 0;
+  using D = FindMacroDialog;
+  // The user picks item `index` of a list.
+  auto pick = [](D& d, int list, int index) {
+    d.SetItemSel(list, index);
+    d.SendCommand(list, ui::Notify::SelChange);
+  };
+  auto search = [this](const std::function<void(D&)>& act) {
+    ui::QueueModalActionForTesting([act](QWidget* window) {
+      auto* d = dynamic_cast<D*>(window);
+      ASSERT_NE(d, nullptr);
+      EXPECT_EQ(d->Caption(), "查找宏指令");
+      act(*d);
+      if (d->InModalLoop()) d->Click(ui::kIdCancel);
+    });
+    ASSERT_TRUE(e_.frame->Commands().Run(kCmdMacroSearch));
+  };
+
+  // A choice is asked for first; a search by number wants a number.
+  g_macroSearchText = "stale";
+  e_.frame->AppendOutputLine("kept");
+  search([&pick](D& d) {
+    for (int id : {D::kIdNumbers, D::kIdNames, D::kIdName, D::kIdMatchCase}) EXPECT_FALSE(d.IsItemVisible(id)) << id;
+    d.Click(ui::kIdOk);
+    EXPECT_TRUE(d.InModalLoop());
+    EXPECT_EQ(g_macroSearchText, "");
+    d.Click(D::kIdByNumber);
+    EXPECT_TRUE(d.IsItemVisible(D::kIdNames));
+    EXPECT_FALSE(d.IsItemVisible(D::kIdName));
+    EXPECT_EQ(d.ItemCount(D::kIdNumbers), 3);
+    EXPECT_EQ(d.ItemString(D::kIdNumbers, 2), "2");
+    EXPECT_EQ(d.ItemString(D::kIdNames, 1), "INIT");
+    d.Click(ui::kIdOk);
+    EXPECT_TRUE(d.InModalLoop());
+    // The name follows the number and the number the name.
+    pick(d, D::kIdNames, 2);
+    EXPECT_EQ(d.ItemSel(D::kIdNumbers), 2);
+    pick(d, D::kIdNumbers, 1);
+    EXPECT_EQ(d.ItemSel(D::kIdNames), 1);
+    d.Click(D::kIdByName);
+    EXPECT_FALSE(d.IsItemVisible(D::kIdNames));
+    EXPECT_EQ(d.FocusedItem(), D::kIdName);
+    d.Click(ui::kIdOk);  // no name typed
+    EXPECT_TRUE(d.InModalLoop());
+    d.Click(ui::kIdCancel);
+  });
+  EXPECT_EQ(e_.Messages(), (std::vector<std::string>{"请选择其中一种查询方式!", "请选择宏编号!", "请输入宏名称!"}));
+  EXPECT_EQ(Output(*e_.frame), std::vector<std::string>{"kept"}) << "a cancel searches nothing";
+
+  // By number: every macro of that name, letter case aside.
+  search([&pick](D& d) {
+    d.Click(D::kIdByNumber);
+    pick(d, D::kIdNumbers, 1);
+    d.Click(ui::kIdOk);
+  });
+  EXPECT_EQ(Output(*e_.frame), (std::vector<std::string>{"Searching for the Macro name 'INIT'...", "位置: 画面1-位按钮",
+                                                         "位置: 画面1-字按钮", "位置: 全局宏",
+                                                         "搜索结束，共计找到 (3) 处在使用."}));
+  EXPECT_EQ(g_macroSearchExactCase, 0);
+  // A found line leads to its part; the global macro's line shows none.
+  QListWidget* out = e_.frame->OutputList();
+  out->setCurrentRow(1);
+  e_.frame->LocateOutputLine();
+  EXPECT_EQ(Canvas().ActiveSheetIndex(), 1);
+  EXPECT_EQ(Sheet(1).Selection(), std::vector<vx::VxUnit*>{bit});
+  Canvas().SetActiveSheetIndex(0);
+  out->setCurrentRow(3);
+  e_.frame->LocateOutputLine();
+  EXPECT_EQ(Canvas().ActiveSheetIndex(), 0);
+
+  // By name with the case kept: Init, not INIT.
+  search([](D& d) {
+    d.Click(D::kIdByName);
+    d.SetItemText(D::kIdName, "Init");
+    d.Click(D::kIdMatchCase);
+    d.Click(ui::kIdOk);
+  });
+  EXPECT_EQ(Output(*e_.frame), (std::vector<std::string>{"Searching for the Macro name 'Init'...", "位置: 画面1-位按钮",
+                                                         "位置: 全局宏", "搜索结束，共计找到 (2) 处在使用."}));
+  EXPECT_EQ(g_macroSearchExactCase, 1);
+
+  // Without compiled macros only 取消 ends the dialog.
+  macros.compiledCount = 0;
+  search([](D& d) {
+    for (int id : {int(D::kIdByNumber), int(D::kIdByName), ui::kIdOk}) EXPECT_FALSE(d.IsItemEnabled(id)) << id;
+    EXPECT_FALSE(d.Click(ui::kIdOk));
+    EXPECT_TRUE(d.InModalLoop());
+  });
 }
 
 class Replace : public AddressTools {

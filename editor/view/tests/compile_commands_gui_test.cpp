@@ -15,9 +15,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -121,24 +123,100 @@ TEST(CompileMenu, CompileWritesTheArchiveWithItsLinesInTheOutputPane) {
   EXPECT_TRUE(e.editor.frame->Commands().State(kCmdCompile).enabled);
 }
 
-TEST(CompileMenu, MacroErrorsAreListedAndCounted) {
-  CompileEditor e;
-  vx::VxDocument* doc = e.editor.view->Canvas().Document();
-  auto* shape = new vx::VxShape(doc);
+// A timer set to run a macro that names none: the macro check reports it.
+void AddTimerWithoutMacro(vx::VxDocument& doc) {
+  auto* shape = new vx::VxShape(&doc);
   shape->SetType(u"rect");
   shape->SetRect(10, 10, 50, 50);
-  doc->GetSheet(0)->AppendUnit(shape);
-  doc->GetSheet(0)->EnsureUniqueName(shape);
+  doc.GetSheet(0)->AppendUnit(shape);
+  doc.GetSheet(0)->EnsureUniqueName(shape);
   shape->put_Id(81);
   std::u16string text;
   for (int i = 0; i < kv::parts::PropertyLineCount(81); ++i) text += (i == 1 ? u"-1" : u"0") + std::u16string(u"\r\n");
   shape->SetDescription(text);
+}
+
+TEST(CompileMenu, MacroErrorsAreListedAndCounted) {
+  CompileEditor e;
+  AddTimerWithoutMacro(*e.editor.view->Canvas().Document());
   e.Run(kCmdCompile);
   const auto lines = e.Output();
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0], "error: 画面0-定时器-没有选择宏指令");
   EXPECT_EQ(lines[1], "编译完成，当前共有 1 处错误需要修改！");
   EXPECT_FALSE(fs::exists(e.Archive()));
+}
+
+// Holds the compile worker where the macro check begins until the user has cancelled; a
+// test that fails early lets it go.
+class CheckGate {
+ public:
+  ~CheckGate() { Release(); }
+  void Enter() {
+    std::unique_lock lock(mutex_);
+    entered_ = true;
+    changed_.notify_all();
+    changed_.wait(lock, [this] { return released_; });
+  }
+  bool WaitEntered() {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(120), [this] { return entered_; });
+  }
+  void Release() {
+    std::lock_guard lock(mutex_);
+    released_ = true;
+    changed_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool entered_ = false, released_ = false;
+};
+
+TEST(CompileMenu, ACancelDuringTheMacroCheckStopsItAndShowsTheSavedPage) {
+  CompileEditor e;
+  vx::VxDocument* doc = e.editor.view->Canvas().Document();
+  AddTimerWithoutMacro(*doc);
+  CheckGate gate;
+  e.Commands().SetMacroCheckHookForTesting([&gate] { gate.Enter(); });
+  bool reached = false;
+  const fs::path leftOver = fs::path(g_workFolder) / "Compile" / "left.dat";
+  ui::QueueModalActionForTesting([&](QWidget* window) {
+    auto* dialog = dynamic_cast<ui::Dialog*>(window);
+    ASSERT_TRUE(dialog != nullptr && dialog->ResourceId() == 639);
+    reached = gate.WaitEntered();
+    ASSERT_TRUE(reached);
+    // What the compile had written so far, and a unit the saved project lacks.
+    test::WriteFile(leftOver, "x");
+    vx::VxCreateUnit(*doc, doc->GetSheet(0), u"rect", 0, 0, 20, 20)->SetName(u"road");
+    e.editor.answers.QueueButton(DialogButton::Yes);
+    test::KeyPress(dialog, Qt::Key_Escape);
+    EXPECT_FALSE(dialog->InModalLoop());
+    gate.Release();
+    e.Commands().Commands().Worker().Join();
+  });
+  e.editor.frame->RunCommand(kCmdCompile);
+  e.Commands().Commands().DrainEvents();
+  Pump();
+  ASSERT_TRUE(reached);
+  EXPECT_EQ(e.editor.Messages(), std::vector<std::string>{"是否强制中止编译？？"});
+  const auto lines = e.Output();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), " 用户手动取消编译.");
+  for (const std::string& line : lines) EXPECT_EQ(line.find("error"), std::string::npos) << line;
+  EXPECT_FALSE(fs::exists(leftOver)) << "the compile folder is emptied";
+  EXPECT_FALSE(fs::exists(e.Archive()));
+  EXPECT_EQ(e.editor.view->CompileState(), 2);
+  EXPECT_TRUE(e.editor.frame->Commands().State(kCmdCompile).enabled);
+  // The page is the saved one again: the timer is there, the unit added meanwhile is not.
+  doc = e.editor.view->Canvas().Document();
+  ASSERT_NE(doc, nullptr);
+  EXPECT_EQ(doc->GetSheet(0)->UnitByName(u"road"), nullptr);
+  int timers = 0;
+  for (int i = 0; i < doc->GetSheet(0)->UnitCount(); ++i) timers += test::IdOf(*doc->GetSheet(0)->UnitAt(i)) == 81;
+  EXPECT_EQ(timers, 1);
+  EXPECT_FALSE(e.editor.view->IsProjectModified());
 }
 
 TEST(CompileMenu, UsbDownloadWantsACompileOfThisRun) {

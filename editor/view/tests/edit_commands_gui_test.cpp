@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
 #include <QComboBox>
 #include <QLineEdit>
 
@@ -152,6 +154,39 @@ TEST_F(EditCommands, UndoRedoPasteAndSaveFollowTheCanvas) {
   doc->SheetToClient(p);
   test::MouseClick(window->viewport(), QPoint(int(p.x), int(p.y)));
   EXPECT_EQ(Screen().UnitCount(), before + 1);
+}
+
+// Ctrl+C puts the parts on the desktop's clipboard, where another editor finds them; what
+// another editor put there is what Ctrl+V pastes.
+TEST_F(EditCommands, CopyAndPasteGoThroughTheDesktopClipboard) {
+  vx::VxDocument* doc = e_.view->Canvas().Document();
+  ui::Window* window = doc->Window().Widget();
+  window->window()->show();
+  window->setFocus();
+  QApplication::processEvents();
+  Select({u"b"});
+  test::KeyPress(window, Qt::Key_C, Qt::ControlModifier);
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  ASSERT_NE(data, nullptr);
+  EXPECT_TRUE(data->hasFormat("application/x-vectrel-units"));
+  EXPECT_TRUE(data->hasFormat("image/png"));
+
+  // Units of another editor: a rectangle named "far".
+  const std::u16string far = u"<rect name=\"far\" bounds=\"0,0,30,30\"/>";
+  QByteArray bytes;
+  for (char16_t c : far) bytes.append(char(c & 0xFF)), bytes.append(char(c >> 8));
+  auto* other = new QMimeData;
+  other->setData("application/x-vectrel-units", bytes);
+  QGuiApplication::clipboard()->setMimeData(other);
+  ASSERT_TRUE(Enabled(kCmdPaste));
+  test::KeyPress(window, Qt::Key_V, Qt::ControlModifier);
+  vx::VxPoint p{400, 300};
+  doc->SheetToClient(p);
+  test::MouseClick(window->viewport(), QPoint(int(p.x), int(p.y)));
+  EXPECT_NE(U(u"far"), nullptr);
+
+  QGuiApplication::clipboard()->clear();
+  EXPECT_FALSE(Enabled(kCmdPaste)) << "nothing on the clipboard";
 }
 
 TEST_F(EditCommands, WithoutAProjectOnlyNewOpenExitAndRulelessCommandsAreEnabled) {

@@ -1,10 +1,11 @@
 // The view's 下载 menu and tool bar 584 "调试": compile (33024), compile and download
 // (33106), offline simulation (33025), online simulation (33119), USB download (32814),
-// and the macro manager (33164). The compile runs through the compiler's commands on the
+// and the macro search (33162) and manager (33164). The compile runs through the compiler's commands on the
 // open project; its events reach the output pane, the simulator launcher and the download
 // dialog 272, which runs from the view's message 7025 on the frame's USB object.
 #pragma once
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -24,6 +25,7 @@ inline constexpr int kCmdCompileAndDownload = 33106; // " 编译下载(A)"
 inline constexpr int kCmdSimulate = 33025;           // " 离线模拟(&M)"
 inline constexpr int kCmdOnlineSimulate = 33119;     // " 在线模拟"
 inline constexpr int kCmdUsbDownload = 32814;        // " USB下载(&D)"
+inline constexpr int kCmdMacroSearch = 33162;        // "宏指令查找"
 inline constexpr int kCmdMacroManager = 33164;       // "宏指令管理器"
 inline constexpr int kToolBarDebug = 584;            // "调试"
 
@@ -51,6 +53,9 @@ class ViewCompileCommands : public compiler::CompileEventSink {
   // Message 7025: dialog 272 on the frame's USB object.
   void RunDownloadDialog();
   void StartSimulatorThread();
+  // The find-macro dialog 299; its OK lists the uses of the macros of that name in the
+  // output pane ("位置: …" lines lead to their parts).
+  void OnMacroSearch();
   void OnMacroManager();
 
   compiler::CompileCommands& Commands() { return commands_; }
@@ -59,6 +64,9 @@ class ViewCompileCommands : public compiler::CompileEventSink {
   transfer::UsbHost& Usb();
   // The program folder the simulator is started from; the editor's by default.
   void SetProgramDirForTesting(std::string dir) { programDir_ = std::move(dir); }
+  // Runs on the compile worker each time the macro check looks for a cancel: a test holds
+  // the worker there while the user cancels.
+  void SetMacroCheckHookForTesting(std::function<void()> hook) { macroCheckHook_ = std::move(hook); }
 
   // --- CompileEventSink ---
   void ClearOutput() override;
@@ -82,6 +90,7 @@ class ViewCompileCommands : public compiler::CompileEventSink {
   std::string programDir_;
   bool lastSucceeded_ = false;  // the last compile of this run succeeded
   std::atomic<bool> macroCheckCancelled_{false};  // set by the worker's macro check
+  std::function<void()> macroCheckHook_;
 };
 
 }  // namespace kv
