@@ -15,6 +15,10 @@
 // counting costs the engine, which allocates per unit, far more than pugixml, which
 // allocates pages.
 //
+// Below them, the clipboard: 5,000 units of one sheet copied (their unit text and the
+// picture of the selection) and pasted into another document, beside the load of the same
+// units from an XML file.
+//
 // Files live in /dev/shm when it exists, so that the engine's synced, renamed save is
 // measured by its own work rather than by the disk.
 #include <malloc.h>
@@ -32,6 +36,8 @@
 #include <vector>
 
 #include "engine/document/vx_document.h"
+#include "engine/document/vx_document_clipboard.h"
+#include "engine/document/vx_document_commands.h"
 #include "engine/document/vx_document_io.h"
 #include "engine/model/vx_filled_unit.h"
 #include "engine/model/vx_text.h"
@@ -111,13 +117,13 @@ fs::path Folder() {
 const char16_t kScript[] =
     u"<!--\r\npublic function OnClick(x, y)\r\n  Tag = Tag + 1\r\nend function\r\n-->\r\n";
 
-// A document of parts units: sheets of 100, mixed classes, a caption on each text, colours
-// on rectangles and ellipses, a script on every tenth unit.
-void Generate(vx::VxDocument& doc, int parts) {
+// A document of parts units: sheets of perSheet (100 unless given), mixed classes, a caption
+// on each text, colours on rectangles and ellipses, a script on every tenth unit.
+void Generate(vx::VxDocument& doc, int parts, int perSheet = 100) {
     static const char16_t* const kClasses[] = {u"text", u"rect", u"circle", u"line", u"rect"};
     vx::VxSheet* sheet = nullptr;
     for (int u = 0; u < parts; ++u) {
-        if (u % 100 == 0) sheet = doc.AddSheet(nullptr);
+        if (u % perSheet == 0) sheet = doc.AddSheet(nullptr);
         int i = u % 100;
         vx::VxUnit* unit = vx::VxCreateUnit(doc, sheet, kClasses[i % 5], (i % 10) * 80 + 0.5 * (u % 3),
                                             (i / 10) * 48 + 0.25 * (u % 5), 40 + i % 7, 30 + i % 11);
@@ -260,6 +266,35 @@ int main(int argc, char** argv) {
                     samples[k - 1].parts, samples[k].parts, b.engineLoad / a.engineLoad, b.pugiLoad / a.pugiLoad,
                     b.engineSave / a.engineSave, b.pugiSave / a.pugiSave, b.binLoad / a.binLoad,
                     b.binSave / a.binSave);
+    }
+    // The clipboard: copy and paste of one sheet of 5,000 units beside their load from a file.
+    {
+        constexpr int kUnits = 5000;
+        vx::VxDocument source(true);
+        Generate(source, kUnits, kUnits);
+        vx::VxSheet* sheet = source.GetSheet(0);
+        source.SetActiveSheet(sheet);
+        const fs::path file = Folder() / "clip5000.tbl";
+        if (!vx::VxSaveDocumentFile(source, Wide(file.string()))) std::abort();
+        for (int i = 0; i < sheet->UnitCount(); ++i) sheet->Select(sheet->UnitAt(i));
+        double copy = 1e9, paste = 1e9, load = 1e9;
+        for (int round = 0; round < (quick ? 1 : 5); ++round) {
+            copy = std::min(copy, Measure([&] { vx::VxCopyToClipboard(source); }));
+            auto* target = new vx::VxDocument(true);
+            target->SetActiveSheet(target->AddSheet(u"main"));
+            paste = std::min(paste, Measure([&] {
+                if (!vx::VxPasteFromClipboard(*target) || target->ActiveSheet()->UnitCount() != kUnits) std::abort();
+            }));
+            delete target;
+            auto* loaded = new vx::VxDocument(true);
+            load = std::min(load, Measure([&] {
+                if (vx::VxLoadDocumentFile(*loaded, Wide(file.string()), false) != 0) std::abort();
+            }));
+            delete loaded;
+        }
+        std::printf("\nclipboard, %d units of one sheet: copy %.1f ms + paste %.1f ms = %.1f ms; load from a file %.1f "
+                    "ms; copy and paste take %.2fx the load\n",
+                    kUnits, copy * 1e3, paste * 1e3, (copy + paste) * 1e3, load * 1e3, (copy + paste) / load);
     }
     std::error_code ec;
     if (!std::getenv("VX_IO_BENCH_KEEP")) fs::remove_all(Folder(), ec);

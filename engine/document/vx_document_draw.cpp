@@ -13,6 +13,9 @@
 #include "engine/document/vx_commit.h"
 #include "engine/document/vx_document.h"
 #include "engine/document/vx_document_commands.h"
+#include "engine/document/vx_node_drag.h"
+#include "engine/model/vx_element.h"
+#include "engine/model/vx_element_nodes.h"
 #include "engine/model/vx_line.h"
 #include "engine/model/vx_script_hooks.h"
 #include "engine/model/vx_shape.h"
@@ -349,6 +352,16 @@ VxUnit* CreateUnitAtClick(VxDocument& d, const DrawSpec& spec, VxIntPoint click)
                 sheet->Select(joined);
             }
         }
+    } else if (unit != nullptr && spec.tool == kToolLibrary && unit->ClassId() == kClassElement &&
+               VxHasTwoStartNodes(*static_cast<VxElement*>(unit))) {
+        // A two-terminal part: its first start node on the click (snapped to a link foot
+        // there), then the user drags its other end out.
+        auto* part = static_cast<VxElement*>(unit);
+        const std::vector<int> starts = VxStartNodes(*part);
+        VxPoint p{static_cast<double>(click.x), static_cast<double>(click.y)};
+        part->ClientToLocal(&p, 1);
+        VxDragNodeTo(*part, starts[0], VxSnapNode(*part, p, starts[0], true, false));
+        done = VxDragNode(d, part, starts[1], click);
     } else if (unit != nullptr) {
         if (spec.tool == kToolDrawShape || spec.tool == kToolDrawText) d.NotifyChange(VxChange(unit, kChangePattern, 1));
         done = d.DragUnit(unit, 17, click);

@@ -2,6 +2,7 @@
 // left-top on the place, else a picture as a shape of its size, else the clipboard's text
 // as an auto-sized text that takes the focus. One undo step; units that would overlap
 // table cells are taken back.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -43,11 +44,13 @@ bool VxPasteText(VxDocument& d, std::u16string_view text, VxPoint place) {
                 return false;
             }
         }
+        // Taken from the top, so that no child moves down the list: then back in z-order.
         while (scratch.UnitCount() > 0) {
-            VxUnit* unit = scratch.UnitAt(0);
+            VxUnit* unit = scratch.UnitAt(scratch.UnitCount() - 1);
             scratch.RemoveUnit(unit);
             units.push_back(unit);
         }
+        std::reverse(units.begin(), units.end());
     }
     if (units.empty()) return false;
     std::vector<VxPoint> corners;

@@ -13,6 +13,8 @@
 #include "engine/document/vx_commit.h"
 #include "engine/document/vx_document.h"
 #include "engine/document/vx_document_commands.h"
+#include "engine/document/vx_node_drag.h"
+#include "engine/model/vx_element_nodes.h"
 #include "engine/model/vx_line.h"
 #include "engine/model/vx_page.h"
 #include "engine/model/vx_script_hooks.h"
@@ -437,11 +439,13 @@ private:
     VxPoint start_;
 };
 
-// A node of a library figure dragged: every move, and the release or Enter that ends the
-// drag, takes the node to the mouse (in the figure's own coordinates). Esc does not end it.
+// A node of a library figure or of a part dragged: every move, and the release or Enter
+// that ends the drag, takes the node to the mouse (in the unit's own coordinates; a part's
+// node snapped to link feet, its other start node's axis or the grid, and linked where it
+// lands). Esc does not end it.
 class NodeDrag : public FollowDrag {
 public:
-    NodeDrag(VxDocument& d, VxShape* shape, int node) : FollowDrag(d), shape_(shape), node_(node) {}
+    NodeDrag(VxDocument& d, VxUnit* unit, int node) : FollowDrag(d), unit_(unit), node_(node) {}
     void Mouse(int event, uint32_t flags, VxIntPoint point) override {
         if (event == kRelease) Follow(point, flags);
         FollowDrag::Mouse(event, flags, point);
@@ -450,64 +454,75 @@ public:
         if (key == kv::ui::vk::kReturn) Follow(d_.Window().CursorPosition(), flags);
         if (key != kv::ui::vk::kEscape) FollowDrag::Key(key, flags);
     }
-    void Follow(VxIntPoint point, uint32_t) override {
-        if (!VxUnitExists(shape_)) return Finish(false);
+    void Follow(VxIntPoint point, uint32_t flags) override {
+        if (!VxUnitExists(unit_)) return Finish(false);
         VxPoint p{static_cast<double>(point.x), static_cast<double>(point.y)};
-        shape_->ClientToLocal(&p, 1);
+        unit_->ClientToLocal(&p, 1);
         if (!IsFiniteValue(p.x) || !IsFiniteValue(p.y)) return;
-        shape_->DragNodeTo(node_, p.x, p.y);
+        if (unit_->ClassId() == kClassShape) {
+            static_cast<VxShape*>(unit_)->DragNodeTo(node_, p.x, p.y);
+        } else {
+            auto* part = static_cast<VxElement*>(unit_);
+            VxDragNodeTo(*part, node_, VxSnapNode(*part, p, node_, true, (flags & kVxShiftKey) != 0));
+        }
         Stepped();
     }
 
 private:
-    VxShape* shape_;
+    VxUnit* unit_;
     const int node_;
 };
 
-// The library figure whose node lies under the client point: the selected ones from the
-// last selected, then CurrentUnit on the active sheet; the node in *node.
-VxShape* NodeUnder(VxSheet& sheet, VxIntPoint point, int* node) {
-    auto nodeAt = [&](VxUnit* u) -> VxShape* {
-        if (u == nullptr || u->ClassId() != kClassShape) return nullptr;
+// The library figure or part whose node lies under the client point: the selected ones
+// from the last selected, then CurrentUnit on the active sheet; the node in *node.
+VxUnit* NodeUnder(VxSheet& sheet, VxIntPoint point, int* node) {
+    auto nodeAt = [&](VxUnit* u) -> VxUnit* {
+        if (u == nullptr || (u->ClassId() != kClassShape && u->ClassId() != kClassElement)) return nullptr;
         const int hit = u->HitTest(point);
         if (hit <= 20) return nullptr;
         *node = hit - 21;
-        return static_cast<VxShape*>(u);
+        return u;
     };
     const std::vector<VxUnit*> selected = sheet.Selection();
     for (size_t i = selected.size(); i-- > 0;)
-        if (VxShape* shape = nodeAt(selected[i])) return shape;
+        if (VxUnit* unit = nodeAt(selected[i])) return unit;
     VxUnit* current = CurrentUnit();
     return current != nullptr && current->Parent() == &sheet ? nodeAt(current) : nullptr;
 }
 
-// The node tool (154): the node of a selected library figure (else of CurrentUnit) under
-// the press follows the mouse through the figure's library, one undo step; the release or
-// Enter ends it. False when no node lies under the press.
+// The node tool (154): the node of a selected library figure or part (else of
+// CurrentUnit) under the press follows the mouse (VxDragNode). False when no node lies
+// under the press.
 bool DragShapeNode(VxDocument& d, VxIntPoint start, VxIntPoint first) {
     VxSheet* sheet = d.ActiveSheet();
     if (sheet == nullptr) return false;
     int node = -1;
-    VxShape* shape = NodeUnder(*sheet, start, &node);
-    if (shape == nullptr) return false;
+    VxUnit* unit = NodeUnder(*sheet, start, &node);
+    return unit != nullptr && VxDragNode(d, unit, node, first);
+}
+
+}  // namespace
+
+// A figure's node moves through its library, a part's through its "onnodechange".
+bool VxDragNode(VxDocument& d, VxUnit* unit, int node, VxIntPoint first) {
+    VxSheet* sheet = d.ActiveSheet();
+    if (sheet == nullptr || unit == nullptr) return false;
     FocusPause focus(&d);
-    BusyHold hold({shape, sheet});
+    BusyHold hold({unit, sheet});
     d.BeginUpdate();
     bool keep;
     {
         VxCommit commit(d, true);
-        NodeDrag drag(d, shape, node);
+        NodeDrag drag(d, unit, node);
         d.Window().ShowCursor(113);
         drag.Follow(first, 0);
-        keep = d.Window().RunGesture(drag) && drag.Moved() && VxUnitExists(shape);
+        keep = d.Window().RunGesture(drag) && drag.Moved() && VxUnitExists(unit);
         if (keep) commit.Push();
         else commit.Revert();
     }
     d.EndUpdate();
     return keep;
 }
-
-}  // namespace
 
 bool VxDocument::DragLineSegment(VxIntPoint start, VxIntPoint first) {
     if (activeSheet_ == nullptr) return false;

@@ -1,6 +1,7 @@
 // VxElement and VxSheet: children in z-order and by name, parent links, the selection of
 // a sheet, the element's changes and events, and the sheet's unit operations.
 #include "engine/model/vx_element.h"
+#include "engine/model/vx_element_nodes.h"
 #include "engine/model/vx_library_instance.h"
 
 #include <algorithm>
@@ -718,6 +719,7 @@ bool VxElement::ApplyChange(VxChange& c) {
         Invalidate(false);
         return true;
     }
+    case kChangeNodeMove: return VxApplyNodeMove(*this, c.intArg, c.x, c.y);
     default: {
         int code = c.code;
         bool done = VxUnit::ApplyChange(c);
@@ -890,6 +892,13 @@ void VxElement::ResizeChildren() {
 }
 
 int VxElement::HitTest(VxIntPoint point) {
+    // A selected part in design mode answers its node handles (child index + 21), then,
+    // in select mode 0, its frame handles.
+    if (!IsSheet() && document_ != nullptr && document_->IsDesign() && (IsSelected() || this == CurrentUnit())) {
+        if (const int node = VxNodeHandleAt(*this, point); node != 0) return node;
+        if (selectMode_ == 0)
+            if (const int handle = VxUnit::HitTest(point); handle > 1) return handle;
+    }
     for (int i = units_.Count() - 1; i >= 0; --i) {
         VxUnit* child = units_.At(i);
         if (child->IsShown() && child->HitTest(point) != 0) return 1;

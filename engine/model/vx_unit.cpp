@@ -11,6 +11,7 @@
 #include "engine/control/vx_notifications.h"
 #include "engine/document/vx_document.h"
 #include "engine/model/vx_element.h"
+#include "engine/model/vx_element_nodes.h"
 #include "engine/model/vx_script_hooks.h"
 #include "engine/model/vx_system_params.h"
 #include "engine/model/vx_xml.h"
@@ -296,7 +297,11 @@ bool VxUnit::Notify(VxChange change) {
 
 // --- state -----------------------------------------------------------------------------
 
-bool VxUnit::HasHandles() const { return selectMode_ == 0; }
+// A two-terminal part has no size handles: it is sized by its nodes (vx_element_nodes.h).
+bool VxUnit::HasHandles() const {
+    if (ClassId() == kClassElement && VxHasTwoStartNodes(static_cast<const VxElement&>(*this))) return false;
+    return selectMode_ == 0;
+}
 int32_t VxUnit::ClassId() const { return kClassUnit; }
 const char16_t* VxUnit::ClassName() const { return u"unit"; }
 bool VxUnit::IsNormalized() const { return right_ - left_ >= 0 && bottom_ - top_ >= 0; }

@@ -2,6 +2,7 @@
 // foot at the centre, and change 51 that links and unlinks.
 #include "engine/document/vx_document.h"
 #include "engine/model/vx_element.h"
+#include "engine/model/vx_element_nodes.h"
 #include "engine/model/vx_line.h"
 #include "engine/model/vx_unit.h"
 
@@ -71,17 +72,37 @@ bool VxUnit::ApplyLinkChange(VxChange& c) {
     return true;
 }
 
-int VxUnit::LinkFootCount() const { return 1; }
-bool VxUnit::IsLinkFootFree(int) const { return false; }
-bool VxUnit::IsLinkFootFixed(int) const { return true; }
+// An element's feet are its children, then its centre (vx_element_nodes.h); a sheet and
+// the other classes' base have the centre alone.
+namespace {
+const VxElement* AsPart(const VxUnit& unit) {
+    return unit.ClassId() == kClassElement && (unit.StateBits() & kStateSheet) == 0 ? static_cast<const VxElement*>(&unit)
+                                                                                     : nullptr;
+}
+}  // namespace
 
-bool VxUnit::GetLinkFootPoint(int, VxPoint& point) {
+int VxUnit::LinkFootCount() const {
+    const VxElement* part = AsPart(*this);
+    return part != nullptr ? VxElementFootCount(*part) : 1;
+}
+bool VxUnit::IsLinkFootFree(int foot) const {
+    const VxElement* part = AsPart(*this);
+    return part != nullptr && VxElementFootFree(*part, foot);
+}
+bool VxUnit::IsLinkFootFixed(int foot) const {
+    const VxElement* part = AsPart(*this);
+    return part == nullptr || VxElementFootFixed(*part, foot);
+}
+
+bool VxUnit::GetLinkFootPoint(int foot, VxPoint& point) {
+    if (const VxElement* part = AsPart(*this); part != nullptr && VxElementFootPoint(*part, foot, point)) return true;
     point = GetCenter();
     LocalToClient(&point, 1);
     return true;
 }
 
 void VxUnit::MoveLinkFootTo(int foot, VxPoint point) {
+    if (AsPart(*this) != nullptr && VxElementMoveFoot(static_cast<VxElement&>(*this), foot, point)) return;
     VxPoint from;
     GetLinkFootPoint(foot, from);
     ClientToLocal(&from, 1);
@@ -111,6 +132,7 @@ bool VxUnit::CanMoveWithLinks() const {
 }
 
 std::u16string VxUnit::LinkFootName(int foot) const {
+    if (const VxElement* part = AsPart(*this)) return VxElementFootName(*part, foot);
     return foot == LinkFootCount() - 1 ? std::u16string(u"center") : std::u16string();
 }
 

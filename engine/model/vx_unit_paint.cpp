@@ -62,6 +62,11 @@ int VxUnit::GetHandleCursor(int flags, VxIntPoint point, int& tool, int& hit) {
     if (hit == -1) hit = HitTest(point);
     if (hit == 0) return 0;
     const bool marked = IsSelected() || this == CurrentUnit();
+    // A node handle of a selected part drags the node (an element's hit codes above 20).
+    if (hit > 20 && marked && ClassId() == kClassElement && document_ != nullptr && document_->IsDesign()) {
+        tool = 154;
+        return 115;
+    }
     if (!marked || hit == 1 || hit < 10 || hit > 17) {
         if (ClassId() >= 0 && (flags & kKeyControl) != 0 && SystemParams().ctrlDup) {
             tool = 152;

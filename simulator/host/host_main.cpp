@@ -15,6 +15,7 @@
 #include "platform/dialog_service.h"
 #include "platform/rt_kernel.h"
 #include "simulator/firmware/boot.h"
+#include "simulator/firmware/host_touch.h"
 #include "simulator/firmware/host_services.h"
 #include "simulator/host/host_app.h"
 #include "simulator/host/host_window.h"
@@ -51,6 +52,8 @@ struct ScriptRunner {
   std::vector<host_touch_step> steps;
   size_t next_step = 0;
   std::string frames;
+  int press_held_ms = 0;
+  static constexpr int kPressHoldLimitMs = 5000;
 
   // Looks for `path` every 50 ms, at most `ms` long, then goes on with the script.
   void await(const std::string& path, int ms) {
@@ -72,6 +75,16 @@ struct ScriptRunner {
           QTimer::singleShot(step.a, [this] { next(); });
           return;
         case host_touch_press:
+          // A press while the panel has not yet taken the last release would be taken as
+          // that release and lost: it waits for the release to be taken (bounded, for a
+          // release that no press went before).
+          if (touch_up_latch != 0 && press_held_ms < kPressHoldLimitMs) {
+            press_held_ms += 10;
+            --next_step;
+            QTimer::singleShot(10, [this] { next(); });
+            return;
+          }
+          press_held_ms = 0;
           window->press(step.a, step.b);
           break;
         case host_touch_release:

@@ -6,7 +6,9 @@
 // starts with '#' are skipped; a number that does not read is 0 (see
 // kv::ParseLeadingInt), a word missing at the end of a line is 0 or empty:
 //   wait <ms>            let the simulator run (a negative time is 0)
-//   press <x> <y>        left button down at a window point
+//   press <x> <y>        left button down at a window point; first waits (at most 5 s)
+//                        until the panel took the last release, which a press before
+//                        it would otherwise end in its place
 //   release              left button up
 //   png <file>           writes the window picture (relative to the frames folder)
 //   await <ms> <file>    waits until the file exists (relative to the frames folder),

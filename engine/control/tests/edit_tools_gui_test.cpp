@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/control/vx_doc_window.h"
@@ -24,6 +25,7 @@
 #include "engine/document/vx_undo.h"
 #include "engine/model/vx_clipboard.h"
 #include "engine/model/vx_element.h"
+#include "engine/model/vx_element_nodes.h"
 #include "engine/model/vx_filled_unit.h"
 #include "engine/model/vx_line.h"
 #include "engine/model/vx_page.h"
@@ -943,6 +945,99 @@ TEST_F(EditTools, ANodeOfALibraryFigureFollowsTheMouseAsOneUndoStep) {
     doc->Undo();
     EXPECT_EQ(apex(), (std::vector<double>{150, 100}));
     EXPECT_EQ(Text(), before) << "one undo step";
+}
+
+// A two-terminal part: node lines "n1" and "n2" (start nodes, their last points at 100,100
+// and 200,100) beside its body; every line named "n..." has an "onnodechange", which
+// counts its runs.
+struct TwoTerminalPart {
+    TwoTerminalPart() : saved(ScriptHooks()) {
+        ScriptHooks().hasHandler = [](const VxUnit* u, std::u16string_view name) {
+            return u->ClassId() == kClassLine && u->Name().rfind(u"n", 0) == 0 && name == u"onnodechange";
+        };
+        ScriptHooks().runEvent = [](VxUnit*, std::u16string_view event) { return event == u"onnodechange" ? ++Runs(), 0 : -1; };
+        Runs() = 0;
+    }
+    ~TwoTerminalPart() { ScriptHooks() = saved; }
+    static int& Runs() {
+        static int runs = 0;
+        return runs;
+    }
+    // The part in the element (a sheet of a library or a new element on a sheet).
+    static void Fill(VxDocument& d, VxElement& into) {
+        for (auto [name, from, to] : {std::tuple{u"n1", VxPoint{90, 100}, VxPoint{100, 100}},
+                                      std::tuple{u"n2", VxPoint{210, 100}, VxPoint{200, 100}}}) {
+            auto* line = new VxLine(&d);
+            line->StoreName(name);
+            line->AssignPoints({from, to}, {kPointMoveTo, kPointLineTo});
+            line->SetLinkMode(1);
+            line->RefreshBounds();
+            into.AppendUnit(line);
+        }
+        auto* body = new VxShape(&d);
+        body->StoreName(u"body");
+        body->SetRect(100, 90, 200, 110);
+        into.AppendUnit(body);
+    }
+    VxScriptHooks saved;
+};
+
+VxPoint NodeAt(const VxElement& part, int index) {
+    VxPoint p = VxNodePosition(part, index);
+    part.LocalToSheet(p);
+    return p;
+}
+
+TEST_F(EditTools, APartsNodeFollowsTheMouseAndLinksWhereItLandsAsOneUndoStep) {
+    Open();
+    TwoTerminalPart terms;
+    auto* part = new VxElement(doc.get());
+    sheet->AppendUnit(part);
+    TwoTerminalPart::Fill(*doc, *part);
+    part->Refresh();
+    // A point that other lines link to.
+    auto* pin = new VxLine(doc.get());
+    pin->AssignPoints({{260, 160}}, {kPointMoveTo});
+    pin->SetLinkMode(2);
+    pin->RefreshBounds();
+    sheet->AppendUnit(pin);
+    sheet->Select(part);
+    EXPECT_FALSE(part->HasHandles()) << "a two-terminal part";
+    const std::u16string before = Text();
+    Drag(At(200, 100), {At(220, 120), At(240, 140), At(258, 157)});
+    EXPECT_EQ(NodeAt(*part, 1).x, 260) << "snapped onto the pin";
+    EXPECT_EQ(NodeAt(*part, 1).y, 160);
+    EXPECT_GE(TwoTerminalPart::Runs(), 1);
+    EXPECT_EQ(part->LinkCount(), 1);
+    EXPECT_EQ(NodeAt(*part, 0).x, 100) << "the other node stays";
+    doc->Undo();
+    EXPECT_EQ(NodeAt(*part, 1).x, 200);
+    EXPECT_EQ(part->LinkCount(), 0);
+    EXPECT_EQ(Text(), before) << "one undo step";
+}
+
+TEST_F(EditTools, ATwoTerminalPartIsPlacedByDraggingItsSecondNode) {
+    Open();
+    TwoTerminalPart terms;
+    VxDocument library(false);
+    VxSheet* item = library.AddSheet(u"resistor");
+    TwoTerminalPart::Fill(library, *item);
+    QWidget* view = View();
+    Place(view, At(50, 60), [this](QWidget* v) {
+        kv::test::MouseMove(v, At(120, 100), Qt::LeftButton);
+        kv::test::MouseMove(v, At(150, 160), Qt::LeftButton);
+        kv::test::MouseRelease(v, At(150, 160));
+    });
+    VxUnit* unit = VxNewUnit(*doc, u"resistor", 0, &library);
+    ASSERT_NE(unit, nullptr);
+    ASSERT_EQ(unit->ClassId(), kClassElement);
+    auto* part = static_cast<VxElement*>(unit);
+    EXPECT_EQ(NodeAt(*part, 0).x, 50) << "the first node on the click";
+    EXPECT_EQ(NodeAt(*part, 0).y, 60);
+    EXPECT_EQ(NodeAt(*part, 1).x, 150) << "the second where the drag ended";
+    EXPECT_EQ(NodeAt(*part, 1).y, 160);
+    doc->Undo();
+    EXPECT_EQ(sheet->UnitCount(), 0) << "placing it was one undo step";
 }
 
 // --- point tools and paste ----------------------------------------------------------------------

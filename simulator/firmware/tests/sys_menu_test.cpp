@@ -273,4 +273,22 @@ TEST_F(SystemScreens, CalibrationTakesThreePresses) {
   calib_complete = calib_delay = 0;
 }
 
+// The function key 系统参数 of a booted project draws the system menu over the screen.
+class MenuKey : public FirmwareTest {};
+
+TEST_F(MenuKey, ShowsTheSystemMenu) {
+  fixture::MenuProject().pack(project);
+  project.set("ziku.xbin", fixture::panel_font());  // the menu's Chinese texts
+  boot();
+  run_ms(3000 + 320 + 50);
+  const auto& m = fixture::MenuProject::menu_key;
+  host_touch_down(m.centre_x(), m.centre_y());
+  run_ms(300);
+  host_touch_up();
+  run_ms(300);
+  ASSERT_EQ(popup_kind, popup_system_menu);
+  std::string kept;
+  EXPECT_EQ(golden_differences("sys_menu.png", host_picture(), {}, &kept), 0u) << "frame kept in " << kept;
+}
+
 }  // namespace

@@ -26,6 +26,7 @@
 #include "simulator/firmware/lcd.h"
 #include "simulator/firmware/tests/fixture/screen_project.h"
 #include "simulator/host/host_window.h"
+#include "simulator/host/tests/touch_script.h"
 #include "tests/support/script_answer.h"
 #include "tests/support/test_files.h"
 
@@ -275,13 +276,6 @@ TEST(QvhmiProgram, RefusesBadStartsAndRunsAScriptHeadless) {
   EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "Flash")) << "the Flash folder beside the program";
 }
 
-// What a headless run waits for: the script line "await" of `file` goes on once a frame
-// passes `met`.
-struct FrameAwait {
-  std::string file;
-  std::function<bool(const QImage&)> met;
-};
-
 // Runs a copy of the program headless in `dir` on `project`, its frames written into
 // `dir`, in UTC and without a serial port, playing `script`, whose await lines name the
 // files of `awaits` (the program goes on when the machine allows, not after set times).
@@ -291,11 +285,7 @@ void run_headless_awaiting(const kv::test::TempDir& dir, const fixture::ProjectA
   std::filesystem::copy_file(std::string(KV_PROGRAM_DIR) + "/QVHMI", program);
   ASSERT_TRUE(project.write(dir / "Kestrun.hmi"));
   kv::test::WriteFile(dir.path() / "script.txt", script);
-  std::vector<std::unique_ptr<kv::test::ScriptAnswer>> answers;
-  for (const FrameAwait& a : awaits) {
-    answers.push_back(
-        std::make_unique<kv::test::ScriptAnswer>(dir.path() / a.file, kv::test::FrameShows(dir.path(), a.met)));
-  }
+  const auto answers = frame_answers(dir.path(), awaits);
   int status = -1;
   const std::string out =
       kv::test::RunCommand("TZ=UTC QVHMI_HEADLESS=1 QVHMI_SERIAL_DEVICE='" + (dir / "no-port") + "' QVHMI_FRAMES='" +
@@ -517,85 +507,14 @@ TEST(QvhmiProgram, ATransferReachesTheRetainedWords) {
   EXPECT_EQ(uint8_t(retained[1]), 0x80);
 }
 
-// Script lines that type on the open decimal keypad, each key pressed, held until the
-// frame shows it pressed, released and waited for until it is drawn released, so every
-// key counts however slow the machine (a press while a key is still drawn pressed is
-// dropped). The waits go into `awaits`; a last key that closes the keypad is held 300 ms
-// and followed by 500 ms. Key codes: the digits, '.', '-', b BS, c CLR, z 00, e ESC, n ENTER.
-class KeypadScript {
- public:
-  explicit KeypadScript(const kv::test::TempDir& dir) : dir_(dir), step_(std::make_shared<std::atomic<int>>(0)) {}
-
-  // A tap at an LCD point that is not a key (the entry that opens the keypad), then the
-  // wait until `shown` holds.
-  std::string open(int x, int y, std::function<bool(const QImage&)> shown) {
-    const std::string name = "open" + std::to_string(count_++);
-    awaits.push_back({name, std::move(shown)});
-    // The part's key click holds the panel 210 ms: a press before it took the release
-    // would be one touch with it.
-    return press(x, y) + "wait 300\nrelease\nwait 400\n" + kv::test::ScriptAnswer::AwaitLine(dir_ / name);
-  }
-
-  // A grid of keys: the key codes by index, columns, the first cell and the cell size.
-  struct Grid {
-    std::string keys;
-    int columns, x0, y0, width, height;
-  };
-  static const Grid& decimal_keypad() {
-    static const Grid g{"12345b67890cz.-enn", 6, 55, 81, 60, 58};
-    return g;
-  }
-  // The upper-case page of the keyboard; \x05 is ENTER.
-  static const Grid& upper_keyboard() {
-    static const Grid g{"ABCDEFG\x01HIJKLMN\x02OPQRST\x03\x04UVWXYZ\x05\x05", 8, 19, 86, 54, 43};
-    return g;
-  }
-
-  std::string keys(const std::string& codes, bool last_closes = false, const Grid& grid = decimal_keypad()) {
-    std::string script;
-    for (size_t k = 0; k < codes.size(); ++k) {
-      const int i = int(grid.keys.find(codes[k]));
-      const int x = grid.x0 + grid.width * (i % grid.columns), y = grid.y0 + grid.height * (i / grid.columns);
-      const int cx = x + grid.width / 2, cy = y + grid.height / 2;
-      auto face = [x, y](const QImage& f) {
-        return f.pixel(host_lcd_origin_x + x + 8, host_lcd_origin_y + y + 8) & 0xFFFFFF;
-      };
-      const uint32_t pressed = rgb565_to_rgb888(colour_to_rgb565(0x808000));
-      const uint32_t normal = rgb565_to_rgb888(colour_to_rgb565(0xFFFF00));
-      if (last_closes && k + 1 == codes.size()) {
-        // ENTER taken or ESC: the keypad goes without showing the key.
-        script += press(cx, cy) + "wait 300\nrelease\nwait 500\n";
-        break;
-      }
-      const int step = next_++;
-      auto at = step_;
-      const std::string down = "key" + std::to_string(step) + "down", up = "key" + std::to_string(step) + "up";
-      awaits.push_back({down, [=](const QImage& f) {
-                          if (at->load() != 2 * step || face(f) != pressed) return false;
-                          at->store(2 * step + 1);
-                          return true;
-                        }});
-      script += press(cx, cy) + kv::test::ScriptAnswer::AwaitLine(dir_ / down) + "release\n";
-      awaits.push_back({up, [=](const QImage& f) {
-                          if (at->load() != 2 * step + 1 || face(f) != normal) return false;
-                          at->store(2 * step + 2);
-                          return true;
-                        }});
-      script += kv::test::ScriptAnswer::AwaitLine(dir_ / up);
-    }
-    return script;
-  }
-
-  std::vector<FrameAwait> awaits;
-
- private:
-  static std::string press(int x, int y) {
-    return "press " + std::to_string(host_lcd_origin_x + x) + " " + std::to_string(host_lcd_origin_y + y) + "\n";
-  }
-  const kv::test::TempDir& dir_;
-  std::shared_ptr<std::atomic<int>> step_;
-  int next_ = 0, count_ = 0;
-};
+// The fixture project with the panel font, for the Chinese texts of the built-in screens.
+template <class Project>
+fixture::ProjectArchive with_panel_font() {
+  fixture::ProjectArchive project;
+  Project().pack(project);
+  project.set("ziku.xbin", fixture::panel_font());
+  return project;
+}
 
 // The entry project's screen is up: the numeric entry shows its value in white digits,
 // and the corner, white under the start logo, is not.
@@ -610,37 +529,21 @@ bool entry_screen_shown(const QImage& f) {
   return false;
 }
 
-// The archive of fixture project P with the panel font, which the keypads' labels need.
-template <class P>
-fixture::ProjectArchive with_panel_font() {
-  fixture::ProjectArchive project;
-  P().pack(project);
-  project.set("ziku.xbin", fixture::panel_font());
-  return project;
-}
-
-// The decimal keypad is up: its frame's grey beside the keys.
-bool decimal_keypad_up(const QImage& f) {
-  return (f.pixel(host_lcd_origin_x + 48, host_lcd_origin_y + 150) & 0xFFFFFF) ==
-         rgb565_to_rgb888(colour_to_rgb565(0xC3C3C3));
-}
-
 // The program on an ASCII entry of LW3001: A B ENTER on its keyboard writes "AB", which
 // the quit keeps at bytes 2 and 3 of the retained words.
 TEST(QvhmiProgram, TypesIntoAnAsciiEntry) {
   using Project = fixture::EntryProject;
   const fixture::ProjectArchive project = with_panel_font<Project>();
   kv::test::TempDir dir("qvhmi_ascii");
-  KeypadScript keyboard(dir);
-  keyboard.awaits.push_back({"shown", entry_screen_shown});
+  TouchScript keyboard(dir);
   auto keyboard_up = [](const QImage& f) {
     return (f.pixel(host_lcd_origin_x + 14, host_lcd_origin_y + 150) & 0xFFFFFF) ==
-           rgb565_to_rgb888(colour_to_rgb565(0xC0C000));
+           shown_colour(0xC0C000);
   };
   const auto& a = Project::ascii;
-  std::string script = kv::test::ScriptAnswer::AwaitLine(dir.path() / "shown") +
-                       keyboard.open(a.centre_x(), a.centre_y(), keyboard_up);
-  script += keyboard.keys("AB\x05", true, KeypadScript::upper_keyboard());
+  std::string script = keyboard.await("shown", entry_screen_shown);
+  script += keyboard.open(a.centre_x(), a.centre_y(), keyboard_up);
+  script += keyboard.keys("AB\x05", true, TouchScript::upper_keyboard());
   ASSERT_NO_FATAL_FAILURE(run_headless_awaiting(dir, project, keyboard.awaits, script + "quit\n"));
   const std::string retained = kv::test::ReadFile(dir.path() / "Flash" / "powerofflblw.dat");
   ASSERT_EQ(retained.size(), 3000u);
@@ -653,7 +556,6 @@ TEST(QvhmiProgram, TypesIntoAnAsciiEntry) {
 TEST(QvhmiProgram, TypesIntoANumericEntry) {
   using Project = fixture::EntryProject;
   const fixture::ProjectArchive project = with_panel_font<Project>();
-  auto keypad_up = decimal_keypad_up;
   const auto& n = Project::numeric;
   struct Run {
     const char* name;
@@ -662,22 +564,19 @@ TEST(QvhmiProgram, TypesIntoANumericEntry) {
   for (const Run& r : runs) {
     SCOPED_TRACE(r.name);
     kv::test::TempDir dir("qvhmi_entry");
-    KeypadScript keypad(dir);
-    keypad.awaits.push_back({"shown", entry_screen_shown});
+    TouchScript keypad(dir);
     // The system words give the keys their Chinese labels (LW4051) in their first cycle of
     // 600 ms; the keypad stops them while it is open.
-    std::string script = kv::test::ScriptAnswer::AwaitLine(dir.path() / "shown") + "wait 1000\n" +
-                         keypad.open(n.centre_x(), n.centre_y(), keypad_up);
+    std::string script = keypad.await("shown", entry_screen_shown) + "wait 1000\n";
+    script += keypad.open(n.centre_x(), n.centre_y(), keypad_shown);
     if (r.low == 0) {
-      keypad.awaits.push_back({"refused", showing("keypad_refused.png")});
-      // One statement a call: the keys are numbered in the order they are asked for.
+      // One statement a call: the waits are met in the order they are asked for.
       script += keypad.keys("150n");
-      script += kv::test::ScriptAnswer::AwaitLine(dir.path() / "refused") + "png refused.png\n";
+      script += keypad.await("refused", showing("keypad_refused.png")) + "png refused.png\n";
       script += keypad.keys("e", true);
     } else {
-      keypad.awaits.push_back({"entered", showing("keypad_entered.png")});
       script += keypad.keys("12.34n", true);
-      script += kv::test::ScriptAnswer::AwaitLine(dir.path() / "entered") + "png entered.png\n";
+      script += keypad.await("entered", showing("keypad_entered.png")) + "png entered.png\n";
     }
     ASSERT_NO_FATAL_FAILURE(run_headless_awaiting(dir, project, keypad.awaits, script + "quit\n"));
     const std::string retained = kv::test::ReadFile(dir.path() / "Flash" / "powerofflblw.dat");
@@ -690,6 +589,103 @@ TEST(QvhmiProgram, TypesIntoANumericEntry) {
   }
 }
 
+// The colour of the point x, y as the firmware draws it: the panel puts it one column to
+// the left and one row down.
+uint32_t drawn_at(const QImage& shot, int x, int y) { return lcd_at(shot, x - 1, y + 1); }
+
+// The function key 系统参数: the menu as the firmware tests see it; 密码设定, the level-1
+// field, 1234 ENTER, OK: the system parameter file in the Flash folder holds 1234 as the
+// level-1 password, and after 重启HMI the password screen shows it again.
+TEST(QvhmiProgram, TheSystemMenuSetsAPasswordThatSurvivesARestart) {
+  using Project = fixture::MenuProject;
+  const fixture::ProjectArchive project = with_panel_font<Project>();
+  kv::test::TempDir dir("qvhmi_menu");
+  TouchScript touches(dir);
+  auto setting_screen = [](const QImage& f) {
+    return lcd_at(f, 5, 300) == shown_colour(0xD2D200) && lcd_at(f, 48, 150) == shown_colour(0xD2D200);
+  };
+  const auto& m = Project::menu_key;
+  std::string script = touches.await("shown", showing("boot_first_screen.png"));
+  script += touches.open(m.centre_x(), m.centre_y(), showing("sys_menu.png")) + "png menu.png\n";
+  script += touches.open(124, 109, setting_screen) + "png before.png\n";  // 密码设定
+  script += touches.open(158, 75, keypad_shown);                             // 等级1
+  script += touches.keys("1234n", true);
+  script += touches.await("entered", setting_screen) + "png entered.png\n";
+  script += touches.open(125, 244, showing("sys_menu.png"));  // 确定
+  script += "menu 32774\n";
+  script += touches.await("restarted", showing("boot_first_screen.png"));
+  script += touches.open(m.centre_x(), m.centre_y(), showing("sys_menu.png"));
+  script += touches.open(124, 109, setting_screen) + "png again.png\n";
+  ASSERT_NO_FATAL_FAILURE(run_headless_awaiting(dir, project, touches.awaits, script + "quit\n"));
+
+  EXPECT_EQ(lcd_differences(dir / "menu.png", "sys_menu.png"), 0) << "kept in " << dir.path();
+  const std::string saved = kv::test::ReadFile(dir.path() / "Flash" / "systempara.dat");
+  ASSERT_GE(saved.size(), 124u);
+  EXPECT_EQ(saved.substr(120, 4), std::string("\x00\x00\x04\xD2", 4)) << "level 1, big-endian";
+  // The level-1 field: 1234 after ENTER and after the restart, not what it showed before.
+  const QImage before(QString::fromStdString(dir / "before.png")), entered(QString::fromStdString(dir / "entered.png")),
+      again(QString::fromStdString(dir / "again.png"));
+  ASSERT_FALSE(before.isNull() || entered.isNull() || again.isNull());
+  int changed = 0, lost = 0;
+  for (int y = 64; y < 92; ++y) {
+    for (int x = 113; x < 203; ++x) {
+      changed += lcd_at(before, x, y) != lcd_at(entered, x, y);
+      lost += lcd_at(again, x, y) != lcd_at(entered, x, y);
+    }
+  }
+  EXPECT_GT(changed, 0) << "kept in " << dir.path();
+  EXPECT_EQ(lost, 0) << "kept in " << dir.path();
+}
+
+// The function key 坐标调校: three presses on the crosses, the third turns red; the
+// simulator's check refuses, so message 6 shows on blue, then the project's screen comes
+// back and the saved calibration is as it was.
+TEST(QvhmiProgram, ACalibrationEndsInItsMessageAndReturns) {
+  using Project = fixture::MenuProject;
+  const fixture::ProjectArchive project = with_panel_font<Project>();
+  kv::test::TempDir dir("qvhmi_calibration");
+  std::string calibration(128, '\0');
+  for (size_t i = 1; i < 29; ++i) calibration[i] = char(i);
+  calibration[29] = 'O';
+  calibration[30] = 'K';
+  std::filesystem::create_directories(dir.path() / "Flash");
+  kv::test::WriteFile(dir.path() / "Flash" / "coordinate.dat", calibration);
+
+  TouchScript touches(dir);
+  const uint32_t black = 0, white = shown_colour(0xFFFFFF), red = shown_colour(0x0000FF), blue = shown_colour(0xFF0000);
+  auto cross_at = [](int x, int y, uint32_t colour) {
+    return [=](const QImage& f) { return drawn_at(f, x - 15, y) == colour && drawn_at(f, x, y + 15) == colour; };
+  };
+  auto first = cross_at(30, 60, black);
+  auto second = [&](const QImage& f) { return cross_at(240, 260, black)(f) && cross_at(30, 60, white)(f); };
+  auto third = [&](const QImage& f) { return cross_at(420, 60, black)(f) && cross_at(240, 260, white)(f); };
+  auto message = [=](const QImage& f) { return drawn_at(f, 5, 5) == blue && drawn_at(f, 95, 105) == black; };
+  const auto& c = Project::calibration_key;
+  std::string script = touches.await("shown", showing("boot_first_screen.png"));
+  script += touches.open(c.centre_x(), c.centre_y(), first) + "png first.png\n";
+  script += touches.hold(30, 60, second);
+  script += touches.hold(240, 260, third);
+  // The red cross stands 0.6 s before the check: the message is what is waited for.
+  script += touches.hold(420, 60, message) + "png message.png\n";
+  script += touches.await("back", showing("boot_first_screen.png"));
+  ASSERT_NO_FATAL_FAILURE(run_headless_awaiting(dir, project, touches.awaits, script + "quit\n"));
+
+  const QImage start(QString::fromStdString(dir / "first.png")), shown(QString::fromStdString(dir / "message.png"));
+  ASSERT_FALSE(start.isNull() || shown.isNull());
+  EXPECT_EQ(drawn_at(start, 5, 300), white);
+  int title = 0, label = 0, text = 0;
+  for (int y = 20; y < 36; ++y)
+    for (int x = 300; x < 480; ++x) title += lcd_at(start, x, y) == blue;
+  for (int y = 60; y < 76; ++y)
+    for (int x = 90; x < 200; ++x) label += lcd_at(start, x, y) == red;
+  for (int y = 120; y < 152; ++y)
+    for (int x = 60; x < 390; ++x) text += lcd_at(shown, x, y) == white;
+  EXPECT_GT(title, 0) << "触摸屏校准";
+  EXPECT_GT(label, 0) << "触摸十字中心";
+  EXPECT_GT(text, 0) << "the message's text";
+  EXPECT_EQ(kv::test::ReadFile(dir.path() / "Flash" / "coordinate.dat"), calibration);
+}
+
 // The program on a recipe of three groups of two words: 42 typed into the entry of
 // recipe word 1 and the store key (当前配方保存) leave it in the recipe file of the Flash
 // folder as the current group's first word, high byte first behind the group names; the
@@ -698,12 +694,11 @@ TEST(QvhmiProgram, TheStoreKeyKeepsATypedRecipeWordInTheRecipeFile) {
   using Project = fixture::RecipeProject;
   const fixture::ProjectArchive project = with_panel_font<Project>();
   kv::test::TempDir dir("qvhmi_recipe");
-  KeypadScript keypad(dir);
-  keypad.awaits.push_back({"shown", entry_screen_shown});
+  TouchScript keypad(dir);
   const Project::Place& n = Project::numeric;
   const Project::Place& key = Project::store;
-  std::string script = kv::test::ScriptAnswer::AwaitLine(dir.path() / "shown") + "wait 1000\n" +
-                       keypad.open(n.centre_x(), n.centre_y(), decimal_keypad_up);
+  std::string script = keypad.await("shown", entry_screen_shown) + "wait 1000\n";
+  script += keypad.open(n.centre_x(), n.centre_y(), keypad_shown);
   script += keypad.keys("42n", true);
   script += "press " + std::to_string(host_lcd_origin_x + key.centre_x()) + " " +
             std::to_string(host_lcd_origin_y + key.centre_y()) + "\nwait 300\nrelease\nwait 500\n";

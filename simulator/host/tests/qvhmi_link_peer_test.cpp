@@ -8,10 +8,14 @@
 #include <QImage>
 
 #include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/core/tests/serial_port_pty_support.h"
 #include "simulator/firmware/tests/fixture/link_project.h"
 #include "simulator/firmware/tests/modbus_slave_process.h"
+#include "simulator/host/tests/touch_script.h"
 #include "tests/support/script_answer.h"
 #include "tests/support/test_files.h"
 
@@ -24,12 +28,18 @@ std::string copy_program(const kv::test::TempDir& dir) {
   return dir / "QVHMI";
 }
 
+// The same, with the fixture project `Project` packed beside it as its archive.
+template <class Project>
+std::string copy_program_on(const kv::test::TempDir& dir) {
+  fixture::ProjectArchive project;
+  Project().pack(project);
+  EXPECT_TRUE(project.write(dir / "Kestrun.hmi"));
+  return copy_program(dir);
+}
+
 TEST(QvhmiLinkPeer, TheSlaveAnswersTheScreensBlocksOverAndOver) {
   kv::test::TempDir dir("qvhmi_link");
-  const std::string program = copy_program(dir);
-  fixture::ProjectArchive project;
-  fixture::ModbusLinkProject().pack(project);
-  ASSERT_TRUE(project.write(dir / "Kestrun.hmi"));
+  const std::string program = copy_program_on<fixture::ModbusLinkProject>(dir);
   // The run ends once the slave answered the screen's blocks five times each, after the
   // boot (logo and start-up waits) and however long the machine takes.
   const std::filesystem::path polled = dir.path() / "polled";
@@ -65,10 +75,7 @@ TEST(QvhmiLinkPeer, TheSlaveAnswersTheScreensBlocksOverAndOver) {
 TEST(QvhmiLinkPeer, AMomentaryButtonWritesOnThenOff) {
   using Project = fixture::ModbusTouchProject;
   kv::test::TempDir dir("qvhmi_touch_link");
-  const std::string program = copy_program(dir);
-  fixture::ProjectArchive project;
-  Project().pack(project);
-  ASSERT_TRUE(project.write(dir / "Kestrun.hmi"));
+  const std::string program = copy_program_on<Project>(dir);
   // Window points: the LCD starts at 59, 72.
   const std::string press = "press " + std::to_string(59 + Project::momentary.centre_x()) + " " +
                             std::to_string(72 + Project::momentary.centre_y());
@@ -104,15 +111,50 @@ TEST(QvhmiLinkPeer, AMomentaryButtonWritesOnThenOff) {
   EXPECT_GE(slave.answered("1 0 8"), 5) << "polling went on around the writes";
 }
 
+// A value typed on the keypad of a numeric entry on 4x100 (2 decimals): 12.34 ENTER
+// reaches the slave as 1234 written into the register.
+TEST(QvhmiLinkPeer, AnEnteredValueIsWrittenToThePlc) {
+  using Project = fixture::ModbusEntryProject;
+  kv::test::TempDir dir("qvhmi_entry_link");
+  const std::string program = copy_program_on<Project>(dir);
+  TouchScript touches(dir);
+  const std::filesystem::path online = dir.path() / "online", written = dir.path() / "written";
+  const auto& n = Project::numeric;
+  std::string script = kv::test::ScriptAnswer::AwaitLine(online);
+  script += touches.open(n.centre_x(), n.centre_y(), keypad_shown);
+  script += touches.keys("12.34n", true);
+  script += kv::test::ScriptAnswer::AwaitLine(written) + "quit\n";
+  kv::test::WriteFile(dir.path() / "script.txt", script);
+
+  serial_pty_pair pty;
+  ASSERT_TRUE(pty.start());
+  modbus_slave_process slave;
+  ASSERT_TRUE(slave.start(pty.b, 9600, 1, dir / "slave.log"));
+  kv::test::ScriptAnswer polling(online, [&] { return slave.answered("3 100 1") >= 1; });
+  kv::test::ScriptAnswer write_seen(written, [&] { return slave.answered("6 100 1234") >= 1; });
+  const auto frames = frame_answers(dir.path(), touches.awaits);
+  int status = -1;
+  const std::string out =
+      kv::test::RunCommand("QVHMI_HEADLESS=1 QVHMI_SERIAL_DEVICE='" + pty.a + "' QVHMI_FRAMES='" + dir.path().string() +
+                               "' QVHMI_SCRIPT='" + (dir / "script.txt") + "' timeout 300 '" + program + "' '" +
+                               (dir / "Kestrun.hmi") + "' -on 3 0 480 320 2>&1",
+                           &status);
+  slave.stop();
+  pty.stop();
+  ASSERT_EQ(WEXITSTATUS(status), 0) << out;
+  std::vector<std::string> writes;
+  for (const std::string& r : slave.requests()) {
+    if (r.rfind("6 ", 0) == 0 || r.rfind("16 ", 0) == 0) writes.push_back(r);
+  }
+  EXPECT_EQ(writes, (std::vector<std::string>{"6 100 1234"})) << "one write of the entered value\n" << out;
+}
+
 // No PLC on the line from the start: after the link's four time-outs the communication-
 // error box stands over the screen with COM1's settings and PLC model, and the panel goes
 // on: the script plays to its end.
 TEST(QvhmiLinkPeer, WithoutAPlcTheErrorBoxShowsAndThePanelRuns) {
   kv::test::TempDir dir("qvhmi_no_plc");
-  const std::string program = copy_program(dir);
-  fixture::ProjectArchive project;
-  fixture::ModbusLinkProject().pack(project);
-  ASSERT_TRUE(project.write(dir / "Kestrun.hmi"));
+  const std::string program = copy_program_on<fixture::ModbusLinkProject>(dir);
   // The red box at LCD 40, 102 (the LCD starts at 59, 72 in the window), its yellow frame
   // outside it, white texts inside; the picture is taken once a frame shows the box, after
   // the four time-outs of 8 s each and however long the machine takes.
