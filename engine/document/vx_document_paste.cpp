@@ -99,12 +99,16 @@ const char16_t* PictureTag(kv::imaging::ImageFormat format) {
 
 // A picture on the clipboard (a picture file's bytes) becomes a shape of its size in pixels
 // with its left-top at the place, showing the picture stretched, the only selected unit.
-// Bytes that hold no picture, or one past the picture limits, paste nothing.
+// Bytes that hold no picture, or one past the picture limits, paste nothing and report the
+// read error.
 bool PastePicture(VxDocument& d, VxSheet& sheet, const std::string& bytes, VxPoint place) {
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
     kv::imaging::RgbImage image;
     const kv::imaging::DecodeResult decoded = kv::imaging::DecodeImage(data, bytes.size(), image);
-    if (!decoded.ok() || image.IsEmpty()) return false;
+    if (!decoded.ok() || image.IsEmpty()) {
+        ReportErrorCode(&d, kErrReadFileFail);
+        return false;
+    }
     d.BeginUpdate();
     VxCommit commit(d);
     VxUnit* unit = VxCreateUnit(d, &sheet, u"rect", place.x, place.y, image.width, image.height);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "simulator/firmware/boot.h"
 #include "simulator/firmware/buzzer.h"
@@ -176,6 +177,32 @@ const Layout octal_layout = {
     "123b456c70en", 4, 3, 90, 58, 55, 81, 90, 415, {1, 1}, {88, 56}, 88, 106, 90, {94, 152, 210},
     {{354, 152}, {357, 152}}, {{263, 210}, {266, 210}}, {{358, 210}, {350, 210}}, 362, 363, 393, 11};
 
+// The portrait twins: cells in panel coordinates, labels drawn turned with the screen; the
+// touch grid lies in the turned touch point and counts the keys from the last.
+struct PortraitLayout {
+  const char* keys;
+  int32_t columns, rows, cell_w, cell_h, x0, y0;
+  int32_t touch_left, touch_top, touch_right, touch_bottom;  // strict
+  int32_t touch_w, touch_h;
+  const char* const* texts;  // ENTER, ESC, CLR: Chinese, then English
+  Point limit_max, limit_min;
+  int32_t limit_owner;
+  bool based_limits;  // printed in base 16 or 8
+};
+
+const char* const decimal_portrait_texts[] = {"输入", "ENTER", "取消", "Esc", "清空", "CLR"};
+const char* const based_portrait_texts[] = {"输入", "Ent", "取消", "ESC", "清空", "Clr"};
+
+const PortraitLayout decimal_portrait = {"0741.852-963necb", 4, 4, 75, 57, 55, 25, 115, 21, 415, 249, 75, 57,
+                                         decimal_portrait_texts, {140, 60}, {250, 60}, lcd_owner_portrait_keypad,
+                                         false};
+const PortraitLayout hex_portrait = {"DA851EB962FC073necb4", 5, 4, 60, 57, 54, 23, 115, 23, 415, 248, 60, 57,
+                                     based_portrait_texts, {65, 60}, {190, 60}, lcd_owner_portrait_keypad, true};
+const PortraitLayout octal_portrait = {"75310642necb", 4, 3, 75, 75, 54, 23, 125, 23, 425, 248, 75, 75,
+                                       based_portrait_texts, {65, 60}, {190, 60}, lcd_owner_background, true};
+
+const PortraitLayout& portrait_of(const Layout& l);
+
 constexpr uint32_t colour_black = 0x000000, colour_white = 0xFFFFFF, colour_red = 0x0000FF, colour_blue = 0xFF0000,
                    colour_cyan = 0xFFFF00, colour_dark_cyan = 0x808000, colour_yellow = 0x00FFFF,
                    colour_grey = 0xC3C3C3;
@@ -211,7 +238,13 @@ void backspace_draw(const Layout& l) {
   lcd_fill_rect(l.bar_x0, ay + 5, l.bar_x1, ay + 9, colour_red, owner);
 }
 
+void portrait_key_draw(const PortraitLayout& l, int32_t key, int32_t mode);
+
 void key_draw(const Layout& l, int32_t key, int32_t mode) {
+  if (portrait_mode == 1) {
+    portrait_key_draw(portrait_of(l), key, mode);
+    return;
+  }
   char code = key_code(l, key);
   if (code == 0) return;
   if (code == key_enter) {
@@ -251,8 +284,69 @@ void key_draw(const Layout& l, int32_t key, int32_t mode) {
   }
 }
 
+const PortraitLayout& portrait_of(const Layout& l) {
+  return &l == &hex_layout ? hex_portrait : &l == &octal_layout ? octal_portrait : decimal_portrait;
+}
+
+int32_t key_count(const PortraitLayout& l) { return l.columns * l.rows; }
+
+void portrait_key_draw(const PortraitLayout& l, int32_t key, int32_t mode) {
+  if (key < 0 || key >= key_count(l)) return;
+  const char code = l.keys[key];
+  const int32_t x = l.x0 + l.cell_w * (key % l.columns), y = l.y0 + l.cell_h * (key / l.columns);
+  if (mode == 1) {
+    lcd_fill_rect(x + 1, y + 1, x + l.cell_w, y + l.cell_h, colour_dark_cyan, owner);
+  } else {
+    keypad_key_face_draw(x, y, l.cell_w, l.cell_h);
+  }
+  const uint32_t ink = mode == 1 ? colour_cyan : colour_black;
+  Point at;
+  keypad_turned_point(x + l.cell_w / 2, y + l.cell_h / 2, &at.x, &at.y);
+  const int32_t turned = lcd_owner_background;
+  const int zh = chinese_keys() ? 0 : 1;
+  auto command_text = [&](int32_t which) {
+    const uint8_t* text = gbk_text(l.texts[2 * which + zh]);
+    const int32_t width = 8 * int32_t(std::strlen(reinterpret_cast<const char*>(text)));
+    lcd_draw_text(at.x - width / 2, at.y - 16, 1, 2, colour_red, text, turned);
+  };
+  switch (code) {
+    case key_enter: command_text(0); break;
+    case key_esc: command_text(1); break;
+    case key_clr: command_text(2); break;
+    case key_bs: {
+      const int32_t ax = at.x - 8, ay = at.y - 7;
+      for (int32_t i = 0; i <= 13; ++i) {
+        lcd_move_to(ax, ay + i);
+        lcd_line_to(ax - 12, ay + 7, lcd_style_solid, 1, colour_red, turned);
+      }
+      lcd_fill_rect(ax + 1, ay + 5, ax + 21, ay + 9, colour_red, turned);
+      break;
+    }
+    case '.': lcd_fill_circle(at.x, at.y, 4, ink, turned); break;
+    case '-': lcd_fill_rect(at.x - 10, at.y - 2, at.x + 10, at.y + 1, ink, turned); break;
+    default:
+      if (code >= '0' && code <= '9') {
+        number_value = code - '0';
+        draw_number_value(at.x + 8, at.y - 16, ink, 0, 0, lcd_owner_portrait_keypad, 32, number_pad_none, 0, 0, 0);
+      } else {
+        lcd_draw_big_text(at.x + 8, at.y - 16, ink, 0, 32, &code, 1, turned, 0, 0);
+      }
+      break;
+  }
+}
+
 void keys_draw(const Layout& l) {
-  for (int32_t k = 0; k < key_count(l); ++k) key_draw(l, k, 0);
+  const int32_t n = portrait_mode == 1 ? key_count(portrait_of(l)) : key_count(l);
+  for (int32_t k = 0; k < n; ++k) key_draw(l, k, 0);
+}
+
+void portrait_frame_draw() {
+  lcd_fill_rect(45, 13, 424, 257, 0xC0C000, owner);
+  lcd_fill_rect(360, 25, 400, 250, colour_black, owner);
+  lcd_draw_rect(359, 24, 401, 251, colour_white, owner);
+  lcd_draw_text(20, 60, 1, 1, colour_yellow, reinterpret_cast<const uint8_t*>("MAX:"), lcd_owner_background);
+  lcd_draw_text(150, 60, 1, 1, colour_yellow, reinterpret_cast<const uint8_t*>("MIN:"), lcd_owner_background);
+  lcd_draw_shaded_frame(45, 13, 379, 244, 8, 8, 0xF0F000, owner);
 }
 
 // The number of decimals of the limits by the owner's kind.
@@ -270,22 +364,30 @@ void limit_draw(int32_t right, double value, int32_t decimals) {
 }
 
 // The limits of the hexadecimal and octal keypads, as 32-bit integers in their base.
-void based_limits_draw(const char* format) {
+void based_limits_draw(const char* format, const Layout& layout) {
   auto whole = [](double v) -> uint32_t {
     if (!std::isfinite(v)) return 0;
     const double t = std::trunc(v);
     if (t >= 4294967296.0 || t <= -4294967296.0) return 0;
     return uint32_t(int64_t(t));
   };
+  const PortraitLayout& l = portrait_of(layout);
+  const bool portrait = portrait_mode == 1;
+  const Point max_at = portrait ? l.limit_max : Point{120, 16}, min_at = portrait ? l.limit_min : Point{290, 16};
+  const int32_t text_owner = portrait ? l.limit_owner : owner;
   char text[16];
   std::snprintf(text, sizeof text, format, unsigned(whole(keypad_max)));
-  lcd_draw_text(120, 16, 1, 1, colour_red, reinterpret_cast<const uint8_t*>(text), owner);
+  lcd_draw_text(max_at.x, max_at.y, 1, 1, colour_red, reinterpret_cast<const uint8_t*>(text), text_owner);
   std::snprintf(text, sizeof text, format, unsigned(whole(keypad_min)));
-  lcd_draw_text(290, 16, 1, 1, colour_red, reinterpret_cast<const uint8_t*>(text), owner);
+  lcd_draw_text(min_at.x, min_at.y, 1, 1, colour_red, reinterpret_cast<const uint8_t*>(text), text_owner);
 }
 
 void entry_glyphs(const KeypadEntryLine& line, int32_t x, int32_t y) {
-  lcd_fill_rect(56, 34, 415, 76, line.box_colour, owner);
+  if (portrait_mode == 1) {
+    lcd_fill_rect(360, 25, 400, 250, line.box_colour, owner);
+  } else {
+    lcd_fill_rect(56, 34, 415, 76, line.box_colour, owner);
+  }
   const int32_t n = line.length > keypad_text_size ? int32_t(keypad_text_size) : int32_t(line.length);
   for (int32_t i = 0; i < n; ++i) {
     lcd_draw_big_digit(x - 16 * i, y, line.text[n - 1 - i], line.text_colour, 0, 24, line.glyph_background == 1 ? 1 : 0,
@@ -297,6 +399,12 @@ void entry_glyphs(const KeypadEntryLine& line, int32_t x, int32_t y) {
 
 // ---- drawing ----
 
+void keypad_turned_point(int32_t x, int32_t y, int32_t* u, int32_t* v) {
+  const int32_t last = int32_t(lcd_rows) - 1, reach = last - 12;
+  *u = last - y;
+  *v = last - (x < reach ? x : reach);
+}
+
 void keypad_key_face_draw(int32_t x, int32_t y, int32_t w, int32_t h) {
   lcd_fill_rect(x + 4, y + 4, x + w - 4, y + h - 4, colour_cyan, owner);
   lcd_draw_rect(x + 4, y + 4, x + w - 4, y + h - 4, colour_black, owner);
@@ -305,7 +413,11 @@ void keypad_key_face_draw(int32_t x, int32_t y, int32_t w, int32_t h) {
 }
 
 void keypad_frame_draw(int32_t x, int32_t y, int32_t w, int32_t h) {
-  (void)x, (void)y, (void)w, (void)h;  // always the one frame of the landscape keypads
+  (void)x, (void)y, (void)w, (void)h;  // always the one frame of each orientation
+  if (portrait_mode == 1) {
+    portrait_frame_draw();
+    return;
+  }
   lcd_fill_rect(45, 6, 424, 268, colour_grey, owner);
   lcd_fill_rect(56, 34, 415, 76, colour_black, owner);
   lcd_draw_rect(55, 33, 416, 77, colour_white, owner);
@@ -323,6 +435,15 @@ void keypad_octal_key_draw(int32_t key, int32_t mode) { key_draw(octal_layout, k
 void keypad_decimal_draw(int32_t id) {
   keypad_frame_draw(45, 16, 379, 244);
   keys_draw(decimal_layout);
+  const int32_t decimals = limit_decimals(id);
+  if (portrait_mode == 1) {
+    const PortraitLayout& l = decimal_portrait;
+    for (const auto& [point, value] : {std::pair{l.limit_max, keypad_max}, std::pair{l.limit_min, keypad_min}}) {
+      number_value = value;
+      draw_number_value(point.x, point.y, colour_white, 0xE9B670, decimals, l.limit_owner, 16, number_pad_none, 0, 0, 0);
+    }
+    return;
+  }
   const uint8_t* title = nullptr;
   if (id >= 0 && id < page_max_parts && part_table[id].label[0] != 0) {
     title = reinterpret_cast<const uint8_t*>(part_table[id].label);
@@ -330,21 +451,21 @@ void keypad_decimal_draw(int32_t id) {
     title = gbk_text(system_params.ui_language == 0 ? "数值输入" : "Number Input");
   }
   lcd_draw_text(46, 8, 1, 1, colour_white, title, owner);
-  const int32_t decimals = limit_decimals(id);
   limit_draw(280, keypad_max, decimals);
   limit_draw(420, keypad_min, decimals);
 }
 
 void keypad_hex_draw(int32_t /*id*/) {
   keypad_frame_draw(45, 16, 379, 244);
-  for (int32_t k = 0; k < 20; ++k) key_draw(hex_layout, k, 0);
-  based_limits_draw("%X");
+  const int32_t keys = portrait_mode == 1 ? key_count(hex_portrait) : 20;  // ENTER's second cell is drawn once
+  for (int32_t k = 0; k < keys; ++k) key_draw(hex_layout, k, 0);
+  based_limits_draw("%X", hex_layout);
 }
 
 void keypad_octal_draw(int32_t /*id*/) {
   keypad_frame_draw(45, 16, 379, 244);
   keys_draw(octal_layout);
-  based_limits_draw("%o");
+  based_limits_draw("%o", octal_layout);
 }
 
 void keypad_entry_line_draw(const KeypadEntryLine& line) { entry_glyphs(line, line.x + 30, line.y + 5); }
@@ -358,6 +479,11 @@ namespace {
 // The index of the key under touch_point, or -1 outside the keys.
 int32_t touched_key(const Layout& l) {
   const int32_t x = touch_point.x, y = touch_point.y;
+  if (portrait_mode == 1) {
+    const PortraitLayout& p = portrait_of(l);
+    if (!(x > p.touch_left && x < p.touch_right && y > p.touch_top && y < p.touch_bottom)) return -1;
+    return key_count(p) - 1 - (p.columns * ((y - p.touch_top) / p.touch_h) + (x - p.touch_left) / p.touch_w);
+  }
   if (!(x > l.x0 && x < l.x0 + l.columns * l.cell_w && y > l.y0 && y < l.y0 + l.rows * l.cell_h)) return -1;
   return l.columns * ((y - l.y0) / l.cell_h) + (x - l.x0) / l.cell_w;
 }
@@ -373,15 +499,16 @@ bool owner_masked() {
 
 void entry_line_fill(uint32_t text_colour, uint32_t box_colour, bool stars) {
   KeypadEntryLine& e = keypad_entry_line;
-  e.x = 360;
-  e.y = 40;
+  const bool portrait = portrait_mode == 1;
+  e.x = portrait ? 235 : 360;
+  e.y = !portrait ? 40 : popup_kind == popup_system_keypad ? 80 : 90;
   e.text_colour = text_colour;
   e.box_colour = box_colour;
   const int32_t n = keypad_count < 0 ? 0 : keypad_count > keypad_text_size ? keypad_text_size : keypad_count;
   for (int32_t i = 0; i < n; ++i) e.text[i] = stars ? '*' : keypad_text[i];
   e.length = uint8_t(n);
   e.glyph_background = 0;
-  e.owner = lcd_owner_overlay;
+  e.owner = portrait ? lcd_owner_background : lcd_owner_overlay;
 }
 
 void text_append(uint8_t c) { keypad_text[keypad_count++] = c; }
@@ -440,7 +567,7 @@ char key_take(const Layout& l) {
   if (system_params.key_sound_off == 0) buzzer_beep();
   keypad_key = uint8_t(key);
   keypad_state = 1;
-  return key_code(l, key);
+  return portrait_mode == 1 ? portrait_of(l).keys[key] : key_code(l, key);
 }
 
 void part_keypad_touch(const Layout& l, int32_t base, uint8_t pressed_request, uint32_t refused_box) {
@@ -515,7 +642,9 @@ bool system_field(int32_t id, SystemField* f) {
 }
 
 void system_keypad_refused(bool stars) {
-  entry_line_fill(stars ? colour_black : colour_white, colour_red, stars);
+  // A refused field value: white on red, on blue in portrait; a password black on red.
+  const uint32_t box = !stars && portrait_mode == 1 ? colour_blue : colour_red;
+  entry_line_fill(stars ? colour_black : colour_white, box, stars);
   sys_requests[sys_request_system_key] = 1;
   keypad_state = 1;
 }

@@ -94,6 +94,12 @@ void keypad_set_limits(uint8_t mode, double low, double high, uint8_t decimals, 
 // is switched on, else the first level whose password it is, else 0.
 int32_t password_level_of(int32_t value);
 
+// Where to draw a label turned with the screen (portrait, owner 250 and below) so that it
+// lands at the panel point x, y: the turned drawing puts its point (u, v) at (319 - v,
+// 319 - u) and reaches only the first 320 columns, so a point right of them is brought
+// just inside.
+void keypad_turned_point(int32_t x, int32_t y, int32_t* u, int32_t* v);
+
 // Drawing (system-screen task; the setting screens also draw the decimal keypad at once).
 void keypad_frame_draw(int32_t x, int32_t y, int32_t w, int32_t h);
 void keypad_key_face_draw(int32_t x, int32_t y, int32_t w, int32_t h);

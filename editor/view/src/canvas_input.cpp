@@ -8,12 +8,15 @@
 
 #include <algorithm>
 
+
 #include "editor/shell/debug_log.h"
 #include "editor/shell/frame/command_layout.h"
 #include "engine/api/document.h"
 #include "engine/api/model.h"
 #include "parts/property_list.h"
+#include "parts/property_path.h"
 #include "engine/api/window.h"
+#include "platform/ui/button_up_hook.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/popup_menu.h"
 #include "platform/ui/window.h"
@@ -187,6 +190,17 @@ void CSmView::OnAddUnit(vx::VxUnit* unit) {
   g_drawingToolActive = 0;
 }
 
+void CSmView::OnDeleteUnit(vx::VxUnit* unit) {
+  // A piece of a split animation part that goes (undo, delete) is no longer held.
+  if (unit != nullptr && (unit == anim_.path || unit == anim_.mover)) anim_.path = anim_.mover = nullptr;
+}
+
+void CSmView::OnLButtonDown(double x, double y) {
+  char line[96];
+  std::snprintf(line, sizeof line, "OnLButtonDown %.1f, %.1f", x, y);
+  TraceView(line);
+}
+
 void CSmView::OnLButtonUp(double x, double y) {
   (void)x;
   (void)y;
@@ -195,7 +209,101 @@ void CSmView::OnLButtonUp(double x, double y) {
 
 void CSmView::OnSheetChange(vx::VxSheet* sheet) {
   (void)sheet;
+  // A split animation part is whole again before its page is left.
+  if (anim_.split) MergeAnimationPart();
   ReleaseHeldUnits();
+}
+
+// --- the path of an animation part ----------------------------------------------------------
+// A second button-up on one selected animation part splits it into its path line and its
+// moving unit and leaves the path selected for editing; the next button-up joins them again
+// under the part's name, list and kind.
+
+namespace {
+constexpr std::u16string_view kAnimationPrefix = u"MEveAnimate";
+}  // namespace
+
+void CSmView::WatchButtonUps() {
+  mouseUps_ = kv::ui::HookButtonUps(this, [this] {
+    g_drawingToolActive = 0;
+    // The release that ends a drag belongs to the drag: the path can be dragged as often as
+    // needed while split, and the units the drag moves stay as they are until it ends.
+    vx::VxDocument* doc = canvas_.Document();
+    if (doc != nullptr && doc->HasWindow() && doc->Window().InGesture()) return false;
+    return AnimationPathEdit();
+  });
+}
+
+bool CSmView::AnimationPathEdit() {
+  vx::VxSheet* sheet = canvas_.ActiveSheet();
+  if (sheet == nullptr) return false;
+  if (anim_.split) {
+    MergeAnimationPart();
+    anim_.armed = false;
+    return false;
+  }
+  const std::vector<vx::VxUnit*> selection = sheet->Selection();
+  if (selection.size() != 1) {
+    anim_.armed = false;
+    return false;
+  }
+  vx::VxUnit* part = selection.front();
+  if (part == nullptr) return true;
+  const std::u16string& name = part->Name();
+  vx::VxUnit* path = parts::FindUnitByPath(*part, "MoveLine2");
+  vx::VxUnit* mover = parts::FindUnitByPath(*part, "MoveMoveUnit2");
+  if (name.compare(0, kAnimationPrefix.size(), kAnimationPrefix) != 0 || path == nullptr || mover == nullptr) {
+    anim_.armed = false;
+    return false;
+  }
+  if (!anim_.armed) {
+    anim_.armed = true;
+    return false;
+  }
+  anim_.armed = false;
+  anim_.name = name;
+  anim_.description = part->Description();
+  anim_.kind = parts::PartKindOf(*part);
+  anim_.pathName = path->Name();
+  anim_.moverName = mover->Name();
+  canvas_.SplitElement();
+  const std::vector<vx::VxUnit*> pieces = sheet->Selection();
+  if (pieces.size() < 2) return false;
+  anim_.sheet = sheet;
+  anim_.path = pieces[0];
+  anim_.mover = pieces[1];
+  sheet->ClearSelection();
+  sheet->Select(anim_.path);
+  anim_.split = true;
+  return false;
+}
+
+void CSmView::MergeAnimationPart() {
+  anim_.split = false;
+  vx::VxSheet* sheet = anim_.sheet;
+  vx::VxUnit* path = anim_.path;
+  vx::VxUnit* mover = anim_.mover;
+  anim_.sheet = nullptr;
+  anim_.path = anim_.mover = nullptr;
+  // Only units still on their page are joined: a page or a unit that went is no longer held.
+  if (sheet == nullptr || canvas_.FindSheet(sheet) < 0 || sheet->IndexOfUnit(path) < 0 || sheet->IndexOfUnit(mover) < 0)
+    return;
+  const std::vector<vx::VxUnit*> before = sheet->Selection();
+  vx::VxUnit* kept = before.empty() || before.front() == path || before.front() == mover ? nullptr : before.front();
+  vx::VxCommit commit(canvas_.Document(), true);
+  path->SetName(anim_.pathName);
+  mover->SetName(anim_.moverName);
+  sheet->ClearSelection();
+  sheet->Select(path);
+  sheet->Select(mover);
+  vx::VxElement* part = vx::VxMergeElement(*canvas_.Document(), sheet);
+  if (part == nullptr) return commit.Revert();
+  part->SetName(anim_.name);
+  part->SetDescription(anim_.description);
+  part->put_Id(anim_.kind);
+  sheet->ClearSelection();
+  if (kept != nullptr) sheet->Select(kept);
+  commit.Push();
 }
 
 void CSmView::NudgeSelection() {

@@ -174,6 +174,8 @@ void CSmView::ReleaseHeldUnits() {
   g_currentUnit = nullptr;
   editedUnit_ = nullptr;
   selectedUnits_.clear();
+  anim_.sheet = nullptr;
+  anim_.path = anim_.mover = nullptr;
 }
 
 void CSmView::OnEditDelete() {
@@ -218,21 +220,23 @@ void CSmView::OnEditUndo() { canvas_.Undo(); }
 void CSmView::OnEditRedo() { canvas_.Redo(); }
 void CSmView::OnSelectAll() { canvas_.SelectAll(); }
 
-void CSmView::OnInvertSelection() {
-  vx::VxSheet* sheet = canvas_.ActiveSheet();
-  if (sheet == nullptr) return;
+void InvertSelection(vx::VxDocument& doc, vx::VxSheet& sheet) {
   std::vector<vx::VxUnit*> chosen;
-  for (int i = 0; i < sheet->UnitCount(); ++i) {
-    vx::VxUnit* unit = sheet->UnitAt(i);
+  for (int i = 0; i < sheet.UnitCount(); ++i) {
+    vx::VxUnit* unit = sheet.UnitAt(i);
     if (unit != nullptr && !IsBorderName(unit->Name()) && !unit->IsSelected()) chosen.push_back(unit);
   }
-  vx::VxCommit commit(canvas_.Document(), true);
-  sheet->ClearSelection();
+  vx::VxCommit commit(doc, true);
+  sheet.ClearSelection();
   for (vx::VxUnit* unit : chosen) {
-    sheet->Select(unit);
+    sheet.Select(unit);
     unit->put_SelectMode(0);
   }
   commit.Push();
+}
+
+void CSmView::OnInvertSelection() {
+  if (vx::VxSheet* sheet = canvas_.ActiveSheet()) InvertSelection(*canvas_.Document(), *sheet);
 }
 
 // --- zoom and grid -------------------------------------------------------------------------
@@ -387,11 +391,10 @@ void CSmView::OnSameSize(bool width, bool height) {
   commit.Push();
 }
 
-void CSmView::SpaceSelection(bool vertical) {
-  const std::vector<vx::VxUnit*> selection = Selected();
+void SpaceUnitsEvenly(vx::VxDocument& doc, const std::vector<vx::VxUnit*>& units, bool vertical) {
   std::vector<SpacingEntry> entries;
-  entries.reserve(selection.size());
-  for (vx::VxUnit* unit : selection) {
+  entries.reserve(units.size());
+  for (vx::VxUnit* unit : units) {
     SpacingEntry e;
     e.unit = unit;
     if (vertical) {
@@ -404,12 +407,16 @@ void CSmView::SpaceSelection(bool vertical) {
     entries.push_back(e);
   }
   if (!SpaceEvenly(entries)) return;
-  vx::VxCommit commit(canvas_.Document(), true);
+  vx::VxCommit commit(doc, true);
   for (size_t i = 1; i + 1 < entries.size(); ++i) {
     if (vertical) entries[i].unit->put_Top(entries[i].position);
     else entries[i].unit->put_Left(entries[i].position);
   }
   commit.Push();
+}
+
+void CSmView::SpaceSelection(bool vertical) {
+  if (canvas_.Document() != nullptr) SpaceUnitsEvenly(*canvas_.Document(), Selected(), vertical);
 }
 
 void CSmView::OnEqualHorizontalSpacing() { SpaceSelection(false); }

@@ -57,6 +57,12 @@ bool ViewAppliesTheLines(AfterOk step) {
   return step == AfterOk::kShapeStyle || step == AfterOk::kLineStyle || step == AfterOk::kStaticText;
 }
 
+// The steps that draw the part's sub-units from its lines.
+bool DrawsItsLook(AfterOk step) {
+  return step == AfterOk::kXYCurveLook || step == AfterOk::kTrendGraphLook || step == AfterOk::kAlarmTableLook ||
+         step == AfterOk::kHistoryTrendLook;
+}
+
 }  // namespace
 
 void SetPartPageMaker(int dialog, PartPageMaker maker) {
@@ -178,8 +184,16 @@ int CSmView::RunPartSheet(const PartSheet& entry) {
   visibility.SetAppliesItself(!firstPageApplies);
   sheet.SetCaption(entry.title);
   const int result = sheet.DoModal();
-  // The first page has applied everything, the part on the screen included.
-  if (result != kv::ui::kIdOk || firstPageApplies) return result;
+  if (result != kv::ui::kIdOk) return result;
+  if (firstPageApplies) {
+    // The first page has applied everything and placed the part anew; a look drawn from
+    // the lines still follows them, on the part now on the screen.
+    if (DrawsItsLook(entry.afterOk) && editedUnit_ != nullptr) {
+      g_currentUnit = editedUnit_;
+      AfterSheetOk(entry, *editedUnit_);
+    }
+    return result;
+  }
   // Until the kind's first page writes the lines, the image goes back as the pages left it.
   g_currentUnit = &part;
   const bool unchanged = gbk::ToUtf16(parts::JoinPropertyList(image, size_t(parts::PropertyLineCount(entry.kind)))) == stored;

@@ -7,6 +7,8 @@
 #include <new>
 #include <set>
 
+#include <QLoggingCategory>
+
 #include "common/format.h"
 #include "common/gbk.h"
 #include "editor/shell/app_paths.h"
@@ -90,6 +92,7 @@ CSmView* g_wizardPagesView = nullptr;
 
 CSmView::~CSmView() {
   keys_.reset();
+  mouseUps_.reset();
   updates_.reset();  // cancels a check that still runs and waits for it
   kv::ui::Timers().KillAll(this);
   canvas_.SetListener(nullptr);
@@ -146,6 +149,7 @@ bool CSmView::OnInitialUpdate() {
   AddGalleryCommands();
   AddEditCommands();
   AddScreenCommands();
+  WatchButtonUps();
   keys_ = std::make_unique<kv::ui::KeyHook>(&frame_, [this](QWidget* target, const QKeyEvent& key) {
     return PreTranslateKey(target, key);
   });
@@ -297,7 +301,16 @@ void CSmView::OnProtectFile() {
   dialog.DoModal();
 }
 
-void CSmView::SetModified(bool modified) { canvas_.SetModified(modified); }
+namespace {
+Q_LOGGING_CATEGORY(lcViewTrace, "kestrun.view", QtInfoMsg)
+}  // namespace
+
+void TraceView(const char* text) { qCDebug(lcViewTrace, "%s", text); }
+
+void CSmView::SetModified(bool modified) {
+  if (modified) TraceView("vx Modify TRUE.");
+  canvas_.SetModified(modified);
+}
 
 void CSmView::KeepModified(const std::function<void()>& change) {
   const bool modified = canvas_.Modified();

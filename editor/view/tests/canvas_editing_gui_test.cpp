@@ -7,15 +7,18 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QLoggingCategory>
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "engine/api/control.h"
 #include "engine/api/document.h"
 #include "engine/api/model.h"
 #include "engine/api/window.h"
+#include "parts/property_path.h"
 #include "platform/ui/modal_loop.h"
 #include "platform/ui/popup_menu.h"
 #include "platform/ui/window.h"
@@ -37,6 +40,20 @@ void AddParts(vx::VxDocument& doc) {
   vx::VxUnit* line = vx::VxCreateUnit(doc, sheet, u"rect", 600, 350, 80, 20);
   line->StoreName(u"line");
   line->put_Id(51);
+  // An animation part: its path line and its moving unit joined into one element.
+  doc.SetActiveSheetIndex(0);
+  vx::VxUnit* path = vx::VxCreateUnit(doc, sheet, u"line", 100, 100, 150, 0);
+  path->StoreName(u"MoveLine2");
+  vx::VxUnit* mover = vx::VxCreateUnit(doc, sheet, u"rect", 100, 90, 40, 40);
+  mover->StoreName(u"MoveMoveUnit2");
+  sheet->ClearSelection();
+  sheet->Select(path);
+  sheet->Select(mover);
+  vx::VxElement* part = vx::VxMergeElement(doc, sheet);
+  part->StoreName(u"MEveAnimate0000");
+  part->put_Id(27);
+  part->SetDescription(u"MEveAnimate0000\r\n");
+  sheet->ClearSelection();
 }
 
 class CanvasEditing : public ::testing::Test {
@@ -229,6 +246,79 @@ TEST_F(CanvasEditing, NoMenuBesideThePageOrWithoutAProject) {
   EXPECT_FALSE(RightClick(799, 479).empty());
   ASSERT_TRUE(e_.frame->Commands().Run(kCmdClose));
   EXPECT_TRUE(RightClick(100, 100).empty());
+}
+
+TEST_F(CanvasEditing, TwoClicksOnAnAnimationPartSelectItsPathAndTheNextJoinsItAgain) {
+  const QPoint onMover = At(120, 110);
+  test::MouseClick(Canvas(), onMover);
+  ASSERT_EQ(Screen().Selection().size(), 1u);
+  ASSERT_EQ(Screen().Selection().front()->Name(), u"MEveAnimate0000");
+  EXPECT_FALSE(e_.view->AnimationPartSplit()) << "the first button-up only arms";
+  test::MouseClick(Canvas(), onMover);
+  ASSERT_TRUE(e_.view->AnimationPartSplit());
+  ASSERT_EQ(Screen().Selection().size(), 1u);
+  EXPECT_EQ(Screen().Selection().front()->Name(), u"MoveLine2") << "the path alone, to edit";
+  EXPECT_EQ(U(u"MEveAnimate0000"), nullptr);
+  // The path is dragged while split: the release that ends the drag belongs to the drag.
+  Drag(At(200, 100), {At(210, 100), At(220, 100)});
+  ASSERT_TRUE(e_.view->AnimationPartSplit()) << "a drag keeps the part split";
+  EXPECT_EQ(Left(u"MoveLine2"), 120);
+  test::MouseClick(Canvas(), At(400, 420));
+  EXPECT_FALSE(e_.view->AnimationPartSplit());
+  vx::VxUnit* part = U(u"MEveAnimate0000");
+  ASSERT_NE(part, nullptr);
+  EXPECT_EQ(test::IdOf(*part), 27) << "the kind it had";
+  EXPECT_EQ(part->Description(), u"MEveAnimate0000\r\n");
+  EXPECT_EQ(U(u"MoveLine2"), nullptr);
+  double pathLeft = 0;
+  parts::FindUnitByPath(*part, "MoveLine2")->get_Left(pathLeft);
+  EXPECT_EQ(pathLeft, 120) << "the edited path is the part's";
+}
+
+TEST_F(CanvasEditing, UndoingTheSplitLeavesNothingHeld) {
+  const QPoint onMover = At(120, 110);
+  test::MouseClick(Canvas(), onMover);
+  test::MouseClick(Canvas(), onMover);
+  ASSERT_TRUE(e_.view->AnimationPartSplit());
+  e_.view->Canvas().Undo();
+  ASSERT_NE(U(u"MEveAnimate0000"), nullptr) << "the part is whole again";
+  const int units = Screen().UnitCount();
+  test::MouseClick(Canvas(), At(400, 420));
+  EXPECT_FALSE(e_.view->AnimationPartSplit());
+  EXPECT_EQ(Screen().UnitCount(), units) << "nothing joined";
+  EXPECT_NE(U(u"MEveAnimate0000"), nullptr);
+}
+
+TEST_F(CanvasEditing, AButtonDownIsTracedOnlyWhenTheTraceIsOn) {
+  static std::vector<std::string> traced;
+  traced.clear();
+  const QtMessageHandler before = qInstallMessageHandler([](QtMsgType, const QMessageLogContext& context, const QString& text) {
+    if (context.category != nullptr && std::string(context.category) == "kestrun.view") traced.push_back(text.toStdString());
+  });
+  // The canvas raises the event where the cursor is (it does not while the page is designed).
+  auto buttonDown = [&] { vx::VxOnHostNotification(doc_, vx::kNotifyLButtonDown, 0, nullptr); };
+  buttonDown();
+  EXPECT_EQ(traced, std::vector<std::string>{}) << "off by default";
+  QLoggingCategory::setFilterRules("kestrun.view.debug=true");
+  buttonDown();
+  QLoggingCategory::setFilterRules("");
+  qInstallMessageHandler(before);
+  ASSERT_EQ(traced.size(), 1u);
+  EXPECT_EQ(traced[0].rfind("OnLButtonDown ", 0), 0u) << traced[0];
+}
+
+TEST_F(CanvasEditing, APageChangeWhileSplitJoinsThePartFirst) {
+  const QPoint onMover = At(120, 110);
+  test::MouseClick(Canvas(), onMover);
+  test::MouseClick(Canvas(), onMover);
+  ASSERT_TRUE(e_.view->AnimationPartSplit());
+  vx::VxSheet* first = &Screen();
+  e_.view->Canvas().AddSheet();
+  ASSERT_EQ(e_.view->Canvas().SetActiveSheetIndex(1), 0);
+  EXPECT_FALSE(e_.view->AnimationPartSplit());
+  EXPECT_NE(first->UnitByName(u"MEveAnimate0000"), nullptr);
+  test::MouseClick(Canvas(), At(300, 300));  // nothing held is touched
+  EXPECT_NE(first->UnitByName(u"MEveAnimate0000"), nullptr);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <cmath>
+#include <functional>
 #include <map>
 
 #include "common/gbk.h"
@@ -19,6 +20,7 @@
 #include "platform/ui/property_sheet.h"
 #include "project/tables.h"
 #include "view/his_trend_builder.h"
+#include "view/page_makers.h"
 #include "view_support.h"
 
 namespace kv {
@@ -358,6 +360,69 @@ TEST_F(PartLooks, HistoryTrendIsDrawnAnewFromItsLines) {
   EXPECT_EQ(parts::FindUnitByPath(*g, "Line_3"), nullptr);
   EXPECT_NE(parts::FindUnitByPath(*g, "HisBackRect1"), nullptr);
   EXPECT_EQ(test::Lines(*g)[79], "2");
+}
+
+// A first page that applies the whole sheet itself, as a kind's own first page does: the
+// lines as the pages left them go into the list of a copy of the part, and the copy takes
+// the part's place on the screen.
+class ApplyingFirstPage : public ui::PropertyPage {
+ public:
+  explicit ApplyingFirstPage(int dialog) : PropertyPage({dialog, "一般", 160, 80, {}}) {}
+  bool OnApply() override {
+    vx::VxControl preview;
+    preview.Design(u"");
+    g_pSmView->CopySelectionToPreview(preview);
+    if (preview.ActiveSheet() == nullptr || preview.ActiveSheet()->Selection().size() != 1) return false;
+    g_currentUnit = preview.ActiveSheet()->Selection().front();
+    if (!g_pSmView->WritePartProperties()) return false;
+    g_pSmView->CopyPreviewToScreen(preview);
+    return PropertyPage::OnApply();
+  }
+};
+
+TEST_F(PartLooks, TheLookFollowsAFirstPageThatAppliesTheSheet) {
+  project::Tables().system.collectorCount = 1;
+  struct Case {
+    const char* name;
+    int command;
+    int firstPage;
+    Lines lines;
+    std::function<void(vx::VxUnit&)> drawn;
+  };
+  const Case cases[] = {
+      {"trend graph", 53060, 240, kTrendAxes,
+       [](vx::VxUnit& g) {
+         EXPECT_EQ(Texts(g, "ytxt", 20), (std::vector<std::string>{"1000.0", "750.0", "500.0", "250.0", "0.0"}));
+         EXPECT_EQ(ShownOf(g, "L", 8), Range(1, 3));
+       }},
+      {"alarm table", 53064, 329, AlarmLines("5", "0", "0"),
+       [](vx::VxUnit& a) {
+         double height = 0;
+         a.get_Height(height);
+         EXPECT_DOUBLE_EQ(height, 120);
+         EXPECT_EQ(ShownOf(a, "L", 25), Range(1, 6));
+       }},
+      {"history trend", 53073, 283, {{79, "2"}, {14, "255"}, {19, "65280"}},
+       [](vx::VxUnit& h) {
+         EXPECT_EQ(test::Property(h, u"Line_2.LineColor"), u"65280");
+         EXPECT_EQ(parts::FindUnitByPath(h, "Line_3"), nullptr);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PartPageMaker* had = FindPartPageMaker(c.firstPage);
+    const PartPageMaker kept = had != nullptr ? *had : PartPageMaker();
+    SetPartPageMaker(c.firstPage, [&c](parts::PartPropertyImage&) { return std::make_unique<ApplyingFirstPage>(c.firstPage); });
+    const int before = Screen().UnitCount();
+    vx::VxUnit* inserted = Build(c.command, c.lines);
+    SetPartPageMaker(c.firstPage, kept);
+    ASSERT_NE(inserted, nullptr);
+    ASSERT_EQ(Screen().UnitCount(), before + 1);
+    EXPECT_EQ(Screen().IndexOfUnit(inserted), -1) << "the page placed a new part";
+    vx::VxUnit* placed = Screen().UnitAt(Screen().UnitCount() - 1);
+    for (const auto& [line, text] : c.lines) EXPECT_EQ(test::Lines(*placed)[size_t(line)], text) << line;
+    c.drawn(*placed);
+  }
 }
 
 TEST(HisTrendLayout, MarginsAndTimeLabels) {

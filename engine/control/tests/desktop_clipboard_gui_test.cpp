@@ -166,8 +166,8 @@ TEST_F(DesktopClipboard, WhatCannotBeReadPastesNothing) {
         {"units that are no XML", kUnitsMime, Utf16(u"just words"), true, "read file fail."},
         {"units cut off half way", kUnitsMime, Utf16(u"<rect name=\"x\" bounds=\"1,1,5,5\"/><rect name=\"y\" bou"), true,
          "read file fail."},
-        {"a corrupt PNG", "image/png", QByteArray("\x89PNG\r\n\x1A\nbroken"), true, nullptr},
-        {"a PNG of 20000 x 20000", "image/png", QByteArray(huge.data(), qsizetype(huge.size())), true, nullptr},
+        {"a corrupt PNG", "image/png", QByteArray("\x89PNG\r\n\x1A\nbroken"), true, "read file fail."},
+        {"a PNG of 20000 x 20000", "image/png", QByteArray(huge.data(), qsizetype(huge.size())), true, "read file fail."},
         {"unknown types only", "application/x-other", QByteArray("data"), false, nullptr},
     };
     for (const Case& c : cases) {

@@ -66,7 +66,9 @@ protected:
     VxLine* Node(const char16_t* name, std::vector<VxPoint> points, int32_t kind) {
         auto* line = new VxLine(&doc);
         line->StoreName(name);
-        line->AssignPoints(points, {kPointMoveTo, kPointLineTo});
+        std::vector<uint8_t> kinds(points.size(), kPointLineTo);
+        kinds[0] = kPointMoveTo;
+        line->AssignPoints(points, kinds);
         line->SetLinkMode(kind);
         line->RefreshBounds();
         part->AppendUnit(line);
@@ -140,6 +142,13 @@ TEST_F(ElementNodes, ANodeMoveIsOneUndoStepAndRunsItsHandlerOnce) {
     ASSERT_EQ(doc.Undo(), 0);
     EXPECT_EQ(a->Points().back().x, 20);
     EXPECT_EQ(a->Points().back().y, 30);
+
+    // A node line of one point: the point is the node.
+    auto* dot = Node(u"ndot", {{60, 70}}, 2);
+    EXPECT_EQ(VxNodePosition(*part, Index(dot)).x, 60);
+    VxDragNodeTo(*part, Index(dot), {65, 75});
+    EXPECT_EQ(dot->PointCount(), 1);
+    EXPECT_EQ(dot->Points().back().x, 65);
 
     // A handler that moves its own node again does not run again.
     auto* again = Node(u"nagain", {{0, 0}, {5, 5}}, 1);

@@ -163,4 +163,56 @@ TEST_F(Keyboard, SwappedBytesAndTheLinkRequest) {
   com1_write_count = 0;
 }
 
+// In portrait the point is mirrored onto a 7 x 5 grid whose keys act as their labels:
+// every key of the lower-case page, a key of each row of the other pages; ENTER, ESC,
+// CLR and BS are two rows high.
+TEST_F(Keyboard, PortraitKeysActAsTheirLabels) {
+  // A press that the keyboard mirrors (480 - x, 320 - y) onto the cell of index i.
+  auto press = [](int i) {
+    touch_point = {480 - (15 + 54 * (i % 7) + 27), 320 - (17 + 48 * (i / 7) + 24)};
+    keypad_state = 0;
+    popup_touch();
+  };
+  open(40);
+  portrait_mode = 1;
+  popup_kind = popup_lower_keyboard;
+  const char lower[] = "yvspkfazwtqlgb\x03xurmhc\x05\x04\x02\x01nid\x05\x04\x02\x01oje";
+  std::string expected;
+  for (int i = 0; i < 35; ++i) {
+    if (lower[i] >= ' ') {
+      press(i);
+      expected += lower[i];
+    }
+  }
+  EXPECT_EQ(typed(), expected);
+  EXPECT_EQ(shown(), expected.substr(expected.size() - 13)) << "the last 13 characters in portrait";
+  EXPECT_EQ(keypad_entry_line.x, 235);
+  EXPECT_EQ(keypad_entry_line.owner, 0);
+  press(31);  // the lower half of BS
+  EXPECT_EQ(typed(), expected.substr(0, expected.size() - 1));
+  press(23);  // CLR
+  EXPECT_EQ(typed(), "");
+  press(14);  // ALT
+  EXPECT_EQ(popup_kind, popup_symbol_keyboard);
+
+  struct Key {
+    uint8_t page;
+    int index;
+    char label;
+  } keys[] = {
+      {popup_symbol_keyboard, 0, '>'}, {popup_symbol_keyboard, 15, ';'}, {popup_symbol_keyboard, 26, '9'},
+      {popup_symbol_keyboard, 34, '5'}, {popup_upper_keyboard, 6, 'A'},   {popup_upper_keyboard, 32, 'O'},
+  };
+  for (const Key& k : keys) {
+    popup_kind = k.page;
+    press(k.index);
+    expected = std::string(1, k.label);
+    EXPECT_EQ(typed().substr(typed().size() - 1), expected) << k.index;
+  }
+  press(28);  // the lower half of ENTER
+  EXPECT_EQ(popup_kind, 0);
+  EXPECT_EQ(local_memory.words[3001], 0x3B3E) << "> ; written";
+  portrait_mode = 0;
+}
+
 }  // namespace

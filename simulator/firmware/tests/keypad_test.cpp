@@ -9,6 +9,7 @@
 #include "simulator/firmware/boot.h"
 #include "simulator/firmware/host_touch.h"
 #include "simulator/firmware/keypad.h"
+#include "simulator/firmware/lcd.h"
 #include "simulator/firmware/link_record.h"
 #include "simulator/firmware/local_memory.h"
 #include "simulator/firmware/part_table.h"
@@ -328,6 +329,133 @@ TEST_F(KeypadTest, HexadecimalAndOctalKeypads) {
   for (char c : std::string("777")) key(c, octal, 4, 90);
   key('n', octal, 4, 90);
   EXPECT_EQ(local_memory.words[3000], 511);
+}
+
+// The portrait keypads: a key is found in the turned touch point on a grid counted from
+// the last key, and acts as its label says; the keys are drawn at their portrait cells,
+// each label inside its key.
+TEST_F(KeypadTest, PortraitKeysActAsTheirLabels) {
+  struct Grid {
+    const char* name;
+    uint8_t base;  // of the numeric entry; the system keypad: 9
+    const char* labels;  // by index; b BS, c CLR, e ESC, n ENTER
+    int columns, left, top, width, height;
+    int cell_x, cell_y, cell_w, cell_h;
+  } grids[] = {
+      {"decimal", 0, "0741.852-963necb", 4, 115, 21, 75, 57, 55, 25, 75, 57},
+      {"hexadecimal", 1, "DA851EB962FC073necb4", 5, 115, 23, 60, 57, 54, 23, 60, 57},
+      {"octal", 2, "75310642necb", 4, 125, 23, 75, 75, 54, 23, 75, 75},
+      {"system", 9, "0741.852-963necb", 4, 115, 21, 75, 57, 55, 25, 75, 57},
+  };
+  for (const Grid& g : grids) {
+    SCOPED_TRACE(g.name);
+    const int count = int(std::strlen(g.labels));
+    auto open = [&] {
+      runtime_tables_reset();
+      system_params.key_sound_off = 1;
+      portrait_mode = 1;
+      if (g.base == 9) {
+        keypad_id = keypad_id_level_change;
+        keypad_min = 0;
+        keypad_max = 99999999;
+        popup_tasks_stop();
+        popup_kind = popup_system_keypad;
+        return;
+      }
+      entry(data_type_u16, 0, 0, 0).cfg_byte[1] = g.base;
+      part_table[0].cfg_byte[20] = 0;
+      numeric_entry_action(0);
+    };
+    auto press = [&](int key) {
+      const int t = count - 1 - key;
+      touch_point = {g.left + g.width * (t % g.columns) + g.width / 2, g.top + g.height * (t / g.columns) + g.height / 2};
+      keypad_state = 0;
+      popup_touch();
+    };
+    auto index_of = [&](char code) { return int(std::strchr(g.labels, code) - g.labels); };
+    open();
+    for (int k = 0; k < count; ++k) {
+      const char code = g.labels[k];
+      if (std::strchr("bcen", code) != nullptr) continue;
+      press(index_of('c'));
+      press(k);
+      const bool taken = g.base != 9 || (code >= '0' && code <= '9');
+      EXPECT_EQ(typed(), taken ? std::string(1, code) : std::string()) << "key " << k;
+    }
+    press(index_of('c'));
+    press(index_of('7'));
+    press(index_of('b'));
+    EXPECT_EQ(typed(), "");
+    EXPECT_EQ(keypad_entry_line.x, 235);
+    EXPECT_EQ(keypad_entry_line.y, g.base == 9 ? 80 : 90);
+    EXPECT_EQ(keypad_entry_line.owner, 0);
+    touch_point = {g.left, g.top + 5};  // on the grid's edge: no key
+    keypad_state = 0;
+    popup_touch();
+    EXPECT_EQ(keypad_state, 0) << "no key taken";
+
+    // Drawn: every key's face at its portrait cell with a label inside, a pressed key
+    // filled from its corner.
+    std::memset(lcd_back_buffer, 0, sizeof lcd_back_buffer);
+    if (g.base == 1) keypad_hex_draw(0);
+    else if (g.base == 2) keypad_octal_draw(0);
+    else keypad_decimal_draw(keypad_id);
+    portrait_mode = 0;  // the cells are read as drawn, not turned
+    const uint16_t face = colour_to_rgb565(0xFFFF00);
+    for (int k = 0; k < count; ++k) {
+      const int x = g.cell_x + g.cell_w * (k % g.columns), y = g.cell_y + g.cell_h * (k / g.columns);
+      EXPECT_EQ(lcd_get_pixel(uint32_t(x + 7), uint32_t(y + 7)), face) << "key " << k;
+      int ink = 0;
+      for (int py = y + 7; py < y + g.cell_h - 7; ++py)
+        for (int px = x + 7; px < x + g.cell_w - 7; ++px) ink += lcd_get_pixel(uint32_t(px), uint32_t(py)) != face;
+      EXPECT_GT(ink, 0) << "the label of key " << k;
+    }
+    portrait_mode = 1;
+    if (g.base == 0) {
+      keypad_decimal_key_draw(5, 1);
+      portrait_mode = 0;
+      EXPECT_EQ(lcd_get_pixel(55 + 75 + 2, 25 + 57 + 2), colour_to_rgb565(0x808000));
+      portrait_mode = 1;
+    }
+
+    // ENTER writes the typed value; the system keypad takes it as the password prompt.
+    press(index_of('5'));
+    press(index_of('n'));
+    if (g.base == 9) {
+      EXPECT_EQ(popup_kind, popup_system_keypad) << "5 opens no level";
+      EXPECT_EQ(keypad_entry_line.box_colour, 0x0000FFu) << "a refused password: black on red";
+      portrait_mode = 0;
+      popup_tasks_start();
+      continue;
+    }
+    EXPECT_EQ(popup_kind, 0);
+    EXPECT_EQ(local_memory.words[3000], 5);
+    portrait_mode = 0;
+  }
+}
+
+// A field of the system keypad refuses out of range white on blue in portrait.
+TEST_F(KeypadTest, PortraitSystemFieldRefusedOnBlue) {
+  portrait_mode = 1;
+  keypad_id = keypad_id_year;
+  keypad_min = 2000;
+  keypad_max = 2100;
+  popup_tasks_stop();
+  popup_kind = popup_system_keypad;
+  for (int key : {3, 3}) {  // "1", "1" (key 3 of the decimal grid counted from the last)
+    const int t = 15 - key;
+    touch_point = {115 + 75 * (t % 4) + 37, 21 + 57 * (t / 4) + 28};
+    keypad_state = 0;
+    popup_touch();
+  }
+  touch_point = {115 + 75 * 3 + 37, 21 + 57 * 0 + 28};  // ENTER, index 12
+  keypad_state = 0;
+  popup_touch();
+  EXPECT_EQ(typed(), "11");
+  EXPECT_EQ(keypad_entry_line.box_colour, 0xFF0000u);
+  EXPECT_EQ(keypad_entry_line.text_colour, 0xFFFFFFu);
+  portrait_mode = 0;
+  popup_tasks_start();
 }
 
 // The keypad of a booted project: a touch on the entry draws it over the screen, a value

@@ -10,6 +10,8 @@
 #include "platform/ui/main_frame.h"
 
 namespace vx {
+class VxDocument;
+class VxSheet;
 class VxUnit;
 }
 
@@ -108,5 +110,13 @@ struct SpacingEntry {
 bool SpaceEvenly(std::vector<SpacingEntry>& entries);
 // The index of the smallest top, the first of equal ones; 0 for none.
 size_t SameSizeReference(const std::vector<double>& tops);
+
+// --- the sheet commands behind them ------------------------------------------------------
+// Every unit of the sheet but the border units "Lock1".."Lock4" that was not selected,
+// selected alone; one selection change.
+void InvertSelection(vx::VxDocument& doc, vx::VxSheet& sheet);
+// The units spaced evenly by their lefts and widths (vertical: tops and heights), the
+// outer two staying; one undo step. Fewer than three: nothing.
+void SpaceUnitsEvenly(vx::VxDocument& doc, const std::vector<vx::VxUnit*>& units, bool vertical);
 
 }  // namespace kv

@@ -2,9 +2,10 @@
 // dialog template, which the double-click dispatch asks for each node of a kind's sheet. A
 // node whose dialog has no maker shows the empty-page text. When the sheet's first page has
 // a maker, that page applies the whole sheet (it writes the lines and replaces the part), so
-// the dispatch writes nothing after OK and the visibility page does not apply itself; only
-// the pages of the drawn shapes, lines and static texts fill the image, which the view then
-// applies to the unit and stores.
+// the dispatch writes nothing after OK and the visibility page does not apply itself; the
+// graphs, alarm tables and history trends still get their look drawn from the lines, on the
+// part the page placed. Only the pages of the drawn shapes, lines and static texts fill the
+// image, which the view then applies to the unit and stores.
 #pragma once
 #include <functional>
 #include <memory>

@@ -87,6 +87,10 @@ extern std::string g_requestedProjectPath;
 // The editor canvas, for the compiler and the display-state preview.
 extern vx::VxControl* g_pCompileCanvas;
 
+// The view's trace output, a development aid: debug messages of the logging category
+// "kestrun.view", off unless the logging rules turn them on.
+void TraceView(const char* text);
+
 // What the save-as dialog makes of a typed name: ".qvhmi" appended unless the name ends
 // with it (in any case).
 std::string WithProjectExtension(std::string path);
@@ -348,6 +352,14 @@ class CSmView : public QWidget, public FrameView, private vx::VxControlEvents {
   void OnContextMenu(const QPoint& globalPos);
   // The active page's size from the screen table (pixels plus one); false without one.
   bool PageSize(double* width, double* height) const;
+  // Every left button-up on the view before it is dispatched: a second one on a single
+  // animation part splits it and selects its path line; the next joins it again. True
+  // swallows the button-up.
+  bool AnimationPathEdit();
+  // The split animation part joined again under its name, list and kind (nothing when its
+  // page or one of its two units is gone).
+  void MergeAnimationPart();
+  bool AnimationPartSplit() const { return anim_.split; }
 
   // --- address tools (address_usage.cpp, view/address_lists.h) ------------------------
   // Empties the output pane and appends to g_usageTable, from its count, the address rows
@@ -437,6 +449,7 @@ class CSmView : public QWidget, public FrameView, private vx::VxControlEvents {
   void AddGalleryCommands();
   void AddEditCommands();
   void AddScreenCommands();
+  void WatchButtonUps();
   void ApplyZoom();
   void SpaceSelection(bool vertical);
   // The units the view holds on to (the part being edited, the listed selection) let go.
@@ -446,6 +459,8 @@ class CSmView : public QWidget, public FrameView, private vx::VxControlEvents {
   void OnSelectChange() override;
   void OnMouseMove(double x, double y) override;
   void OnAddUnit(vx::VxUnit* unit) override;
+  void OnDeleteUnit(vx::VxUnit* unit) override;
+  void OnLButtonDown(double x, double y) override;
   void OnLButtonUp(double x, double y) override;
   void OnSheetChange(vx::VxSheet* sheet) override;
   void AddStateCommands();
@@ -495,6 +510,17 @@ class CSmView : public QWidget, public FrameView, private vx::VxControlEvents {
   bool placeGalleryRequest_ = false;
   bool placePartRequest_ = false;
   bool previewAfterPageRequest_ = false;  // a page step shows the new page in the preview's state
+  // The path edit of an animation part: armed by a button-up on it, split by the next.
+  struct AnimationEdit {
+    bool armed = false;
+    bool split = false;
+    std::u16string name, description, pathName, moverName;
+    int32_t kind = 0;
+    vx::VxSheet* sheet = nullptr;
+    vx::VxUnit* path = nullptr;
+    vx::VxUnit* mover = nullptr;
+  } anim_;
+  std::unique_ptr<QObject> mouseUps_;
   double selWidth_ = 0;   // of the one selected unit
   double selHeight_ = 0;
 };
