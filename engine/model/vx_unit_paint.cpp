@@ -72,6 +72,19 @@ int VxUnit::GetHandleCursor(int flags, VxIntPoint point, int& tool, int& hit) {
             tool = 152;
             return 106;
         }
+        // Inside a part, a text under the mouse that is being edited (or a table cell)
+        // takes the caret instead of the move.
+        if (ClassId() == kClassElement) {
+            int position = 0;
+            while (VxUnit* child = NextChild(position)) {
+                if (child->ClassId() != kClassText && child->ClassId() != kClassElement) continue;
+                int childTool = 0, childHit = -1;
+                if (child->GetHandleCursor(flags, point, childTool, childHit) == 116) {
+                    tool = childTool;
+                    return 116;
+                }
+            }
+        }
         tool = 148;
         return 103;
     }

@@ -1,6 +1,7 @@
 // Element nodes: a part's feet (its children and "center"), which are free and fixed, the
 // node handles a selected part answers, a node move as one undo step that runs
-// "onnodechange" once, snapping a dragged node, and a link line that follows a node.
+// "onnodechange" once, snapping a dragged node, links that hold the nodes, and the caret
+// a text inside a part takes.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -205,6 +206,22 @@ TEST_F(ElementNodes, LinksHoldTheNodes) {
     EXPECT_EQ(node.x, 300);
     EXPECT_EQ(node.y, 100);
     EXPECT_GE(Runs()[u"nb"], 1) << "the node moved through its handler";
+}
+
+TEST_F(ElementNodes, ATableCellInsideAPartTakesTheCaretOverIt) {
+    VxUnit* cell = VxCreateUnit(doc, sheet, u"text", 0, 0, 1, 1);
+    sheet->RemoveUnit(cell);
+    part->AppendUnit(cell);
+    cell->SetRect(30, 22, 70, 38);
+    int tool = 0, hit = -1;
+    EXPECT_EQ(part->GetHandleCursor(0, Client({50, 30}), tool, hit), 103) << "a plain text: the part moves";
+    EXPECT_EQ(tool, 148);
+    cell->put_SelectMode(1);
+    tool = 0, hit = -1;
+    EXPECT_EQ(part->GetHandleCursor(0, Client({50, 30}), tool, hit), 116);
+    EXPECT_EQ(tool, 120);
+    tool = 0, hit = -1;
+    EXPECT_EQ(part->GetHandleCursor(0, Client({25, 30}), tool, hit), 103) << "beside the cell";
 }
 
 }  // namespace

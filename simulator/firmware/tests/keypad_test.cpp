@@ -486,8 +486,8 @@ TEST_F(KeypadProject, TypesAValueIntoTheEntry) {
   entries.pack(project);
   project.set("ziku.xbin", fixture::panel_font());  // the keypad's Chinese texts
   boot();
-  run_ms(3000 + 320 + 50);
-  EXPECT_EQ(frame_differences("entry_first_screen.png"), 0u) << "the entry shows 0.00";
+  run_ms(3000 + 320 + 50 + 600);  // the system words' first cycle and the refresh after it
+  EXPECT_EQ(frame_differences("entry_first_screen.png"), 0u) << "the entry shows 0.00, LW4051 1";
   const auto& n = fixture::EntryProject::numeric;
   tap(n.centre_x(), n.centre_y());
   ASSERT_EQ(popup_kind, popup_decimal_keypad);
@@ -513,7 +513,7 @@ TEST_F(KeypadProject, TypesATextIntoTheAsciiEntry) {
   entries.pack(project);
   project.set("ziku.xbin", fixture::panel_font());
   boot();
-  run_ms(3000 + 320 + 50);
+  run_ms(3000 + 320 + 50 + 600);
   const auto& a = fixture::EntryProject::ascii;
   tap(a.centre_x(), a.centre_y());
   ASSERT_EQ(popup_kind, 5);

@@ -517,11 +517,19 @@ fixture::ProjectArchive with_panel_font() {
 }
 
 // The entry project's screen is up: the numeric entry shows its value in white digits,
-// and the corner, white under the start logo, is not.
+// the corner, white under the start logo, is not, and the system words have set the keys'
+// language word (its display as the firmware tests see it once they have), which they
+// do not while a keypad is open.
 bool entry_screen_shown(const QImage& f) {
   const uint32_t white = rgb565_to_rgb888(0xFFFF);
   auto lcd = [&f](int x, int y) { return f.pixel(host_lcd_origin_x + x, host_lcd_origin_y + y) & 0xFFFFFF; };
   if (lcd(5, 310) == white) return false;
+  static const QImage golden(
+      QString::fromStdString(std::string(KV_SOURCE_DIR) + "/simulator/firmware/tests/entry_first_screen.png"));
+  const auto& k = fixture::EntryProject::key_language;
+  for (int y = k.y; y < k.y + k.height; ++y)
+    for (int x = k.x; x < k.x + k.width; ++x)
+      if (lcd(x, y) != (golden.pixel(x, y) & 0xFFFFFF)) return false;
   const auto& n = fixture::EntryProject::numeric;
   for (int y = n.y; y < n.y + n.height; ++y)
     for (int x = n.x; x < n.x + n.width; ++x)
@@ -565,9 +573,7 @@ TEST(QvhmiProgram, TypesIntoANumericEntry) {
     SCOPED_TRACE(r.name);
     kv::test::TempDir dir("qvhmi_entry");
     TouchScript keypad(dir);
-    // The system words give the keys their Chinese labels (LW4051) in their first cycle of
-    // 600 ms; the keypad stops them while it is open.
-    std::string script = keypad.await("shown", entry_screen_shown) + "wait 1000\n";
+    std::string script = keypad.await("shown", entry_screen_shown);
     script += keypad.open(n.centre_x(), n.centre_y(), keypad_shown);
     if (r.low == 0) {
       // One statement a call: the waits are met in the order they are asked for.
