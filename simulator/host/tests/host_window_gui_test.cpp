@@ -703,7 +703,18 @@ TEST(QvhmiProgram, TheStoreKeyKeepsATypedRecipeWordInTheRecipeFile) {
   TouchScript keypad(dir);
   const Project::Place& n = Project::numeric;
   const Project::Place& key = Project::store;
-  std::string script = keypad.await("shown", entry_screen_shown) + "wait 1000\n";
+  // The screen is up: the entry shows group 0's first word in white and the corner, white
+  // under the start logo, is not. The system words give the keys their Chinese labels in
+  // their first cycle of 600 ms; the keypad stops them while it is open.
+  auto shown = [&n](const QImage& f) {
+    const uint32_t white = shown_colour(0xFFFFFF);
+    if (lcd_at(f, 5, 310) == white) return false;
+    for (int y = n.y; y < n.y + n.height; ++y)
+      for (int x = n.x; x < n.x + n.width; ++x)
+        if (lcd_at(f, x, y) == white) return true;
+    return false;
+  };
+  std::string script = keypad.await("shown", shown) + "wait 1000\n";
   script += keypad.open(n.centre_x(), n.centre_y(), keypad_shown);
   script += keypad.keys("42n", true);
   script += "press " + std::to_string(host_lcd_origin_x + key.centre_x()) + " " +
