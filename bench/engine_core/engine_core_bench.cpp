@@ -1,6 +1,7 @@
 // Property changes through the change hub with undo recording, and recording at the
 // undo size limit where every push evicts old records. Reports time per change. Then a
-// sheet built unit by unit through the hub, and the hit test at a point on the top unit and
+// sheet built unit by unit through the hub, a sheet of up to a million units read from its
+// XML text, and the hit test at a point on the top unit and
 // at one that misses every unit, at 1k, 10k and 100k units, each beside its reference: a
 // plain array of the units filled in order, and a box scan over an array of their bounds.
 #include <benchmark/benchmark.h>
@@ -8,9 +9,11 @@
 #include <chrono>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/document/vx_document.h"
+#include "engine/document/vx_document_io.h"
 #include "engine/model/vx_system_params.h"
 
 using namespace vx;
@@ -107,6 +110,39 @@ void BM_SheetBuild(benchmark::State& state) {
     state.counters["reference_us"] = reference / n / count * 1e6;
 }
 BENCHMARK(BM_SheetBuild)->Arg(1000)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A document of n rects read from its XML text: per_unit_us shows whether reading stays
+// linear up to a million units; the reference is a pass that copies the text's bytes.
+void BM_SheetLoad(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    std::string xml = "<?xml version=\"1.0\"?><document><sheet name=\"bench\">";
+    for (int i = 0; i < count; ++i) {
+        const std::string x = std::to_string(i % 2000), y = std::to_string(i / 2000 * 12);
+        xml += "<rect name=\"rect" + std::to_string(i + 1) + "\" bounds=\"" + x + "," + y + "," + x + "5," + y + "9\"/>";
+    }
+    xml += "</sheet></document>";
+    double ours = 0, reference = 0;
+    for (auto _ : state) {
+        Clock::time_point t0 = Clock::now();
+        {
+            VxDocument doc(true);
+            if (VxReadDocumentBytes(doc, xml) != 0 || doc.GetSheetCount() != 1 || doc.GetSheet(0)->UnitCount() != count) {
+                state.SkipWithError("the document did not read");
+                break;
+            }
+            ours += Seconds(t0);
+            state.SetIterationTime(Seconds(t0));
+        }
+        t0 = Clock::now();
+        std::string copy(xml.begin(), xml.end());
+        benchmark::DoNotOptimize(copy.data());
+        reference += Seconds(t0);
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["per_unit_us"] = ours / n / count * 1e6;
+    state.counters["copy_us"] = reference / n / count * 1e6;
+}
+BENCHMARK(BM_SheetLoad)->Arg(10000)->Arg(100000)->Arg(1000000)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 
 // The hit test at a point: range(1) 1 on the top unit, 0 where no unit lies.
 void BM_HitTest(benchmark::State& state) {

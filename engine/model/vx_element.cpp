@@ -404,6 +404,7 @@ bool VxElement::AppendUnit(VxUnit* unit) {
 
 void VxElement::ForgetChild(VxUnit* unit) {
     SettleNames();
+    if (renamedChild_ == unit) renamedChild_ = nullptr;
     int i = unitsByName_.IndexOfUnit(unit);
     if (i >= 0) unitsByName_.Extract(i);
     selection_.ForgetMember(unit);
@@ -439,8 +440,10 @@ VxUnit* VxElement::UnitByName(std::u16string_view name) const {
 
 int VxElement::RenameChild(VxUnit* unit) {
     SettleNames();
-    // The unit is still sorted under the name it had, so it is looked for by identity.
-    int i = unitsByName_.IndexOf(unit);
+    // The unit is still sorted under the name it had: looked for among the units of that
+    // name when it is known, else through the whole index.
+    int i = renamedChild_ == unit ? unitsByName_.IndexOfUnit(unit, renamedFrom_) : unitsByName_.IndexOf(unit);
+    renamedChild_ = nullptr;
     if (i < 0) return -1;
     unitsByName_.Extract(i);
     return unitsByName_.Add(unit);
@@ -472,6 +475,8 @@ void VxElement::EnsureUniqueName(VxUnit* unit) {
         CountNameNumbers(unit->Name(), 1);
         unitsByName_.Add(unit);
     }
+    // Sorted under the name it bears now.
+    if (renamedChild_ == unit) renamedChild_ = nullptr;
 }
 
 VxUnit* VxElement::UnitAtPoint(VxIntPoint point, const VxUnit* except) const {
@@ -495,7 +500,7 @@ void VxElement::DeleteChildren() {
     bool had = units_.Count() > 0;
     pendingNames_.reset();
     stemNumbers_.reset();
-    unitsByName_.Clear(false);
+    unitsByName_.Clear();
     // Children are deleted top first; each forgets its parent before it goes.
     while (units_.Count() > 0) {
         VxUnit* child = units_.At(units_.Count() - 1);

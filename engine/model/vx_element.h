@@ -41,6 +41,12 @@ public:
     void ChildNameChanging(const VxUnit* child) const {
         // A child that waits has a name; one being read has none yet.
         if (pendingNames_ && !child->Name().empty()) SettleNamesFor(child);
+        // The first of the changes before the child is sorted in again keeps the name it
+        // is sorted under.
+        if (renamedChild_ != child && !child->Name().empty()) {
+            renamedChild_ = child;
+            renamedFrom_ = child->Name();
+        }
         // The numbers the names claim are counted again when next asked for.
         if (stemNumbers_ && !namingChild_) ForgetNameNumbers();
     }
@@ -178,15 +184,12 @@ protected:
     // What VxUnitList::MakeUniqueName gives for the stem, from the records.
     std::u16string UniqueName(std::u16string_view stem) const;
 
-    // Non-owning name index of the children.
-    class NameIndex : public VxUnitNameList {
-    public:
-        NameIndex() : VxUnitNameList(10, true) {}
-        ~NameIndex() override { Clear(false); }
-        void DeleteItem(void*) override {}
-    };
-
-    mutable NameIndex unitsByName_;
+    // The children by name, in the order a sorted VxUnitNameList keeps.
+    mutable VxUnitNameIndex unitsByName_;
+    // The child whose name changed last and the name it bore before, under which the index
+    // still holds it until RenameChild sorts it in again.
+    mutable const VxUnit* renamedChild_ = nullptr;
+    mutable std::u16string renamedFrom_;
     mutable std::unique_ptr<PendingNames> pendingNames_;
     mutable std::unique_ptr<StemNumbers> stemNumbers_;
     bool namingChild_ = false;

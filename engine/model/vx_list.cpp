@@ -2,6 +2,7 @@
 #include "engine/model/vx_list.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "engine/model/vx_bit_array.h"
@@ -201,46 +202,220 @@ int VxUnitNameList::CompareKey(const void* item, const char16_t* key) const {
     return CompareNoCase(static_cast<const VxUnit*>(item)->Name(), key);
 }
 
+// --- the searches of units sorted by name, over either storage ------------------------
+
+namespace {
+
+// compare(existing) of the halving searches for a unit name.
+struct ByName {
+    std::u16string_view name;
+    int operator()(const void* existing) const {
+        return CompareNoCase(static_cast<const VxUnit*>(existing)->Name(), name);
+    }
+};
+
+// What the searches read the items through.
+auto ItemsOf(const VxUnitNameList& list) {
+    return [&list](int i) { return list.Item(i); };
+}
+VxBlockList::Reader ItemsOf(const VxBlockList& list) { return VxBlockList::Reader(list); }
+
+template <typename List>
+int NamePosition(const List& list, std::u16string_view name) {
+    return VxHalvingPosition(list.Count(), ItemsOf(list), ByName{name});
+}
+
+template <typename List>
+int NamePosition(const List& list, std::u16string_view name, bool& taken) {
+    const ByName compare{name};
+    const int position = NamePosition(list, name);
+    taken = (position > 0 && compare(list.Item(position - 1)) == 0) ||
+            (position < list.Count() && compare(list.Item(position)) == 0);
+    return position;
+}
+
+template <typename List>
+int NameFind(const List& list, std::u16string_view name) {
+    if (list.Count() == 0 || name.empty()) return -1;
+    return VxHalvingFind(list.Count(), ItemsOf(list), ByName{name});
+}
+
+// The items of the name lie on both sides of the position a sorted add would take; -1
+// when the unit is not among them.
+template <typename List>
+int UnitAmongName(const List& list, const VxUnit* unit, std::u16string_view name) {
+    const ByName compare{name};
+    const int position = NamePosition(list, name);
+    for (int i = position - 1; i >= 0 && compare(list.Item(i)) == 0; --i)
+        if (list.Item(i) == unit) return i;
+    for (int i = position; i < list.Count() && compare(list.Item(i)) == 0; ++i)
+        if (list.Item(i) == unit) return i;
+    return -1;
+}
+
+}  // namespace
+
 int VxUnitNameList::Add(void* item) {
     if (!Sorted()) return VxList::Add(item);
-    const std::u16string& name = static_cast<const VxUnit*>(item)->Name();
-    int position = PositionWith(
-        [&](const void* existing) { return CompareNoCase(static_cast<const VxUnit*>(existing)->Name(), name); });
+    const int position = NamePosition(*this, static_cast<const VxUnit*>(item)->Name());
     VxList::Insert(item, position);
     return position;
 }
 
 int VxUnitNameList::PositionOfName(std::u16string_view name, bool& taken) const {
-    auto compare = [&](const void* existing) {
-        return CompareNoCase(static_cast<const VxUnit*>(existing)->Name(), name);
-    };
-    int position = PositionWith(compare);
-    taken = (position > 0 && compare(Item(position - 1)) == 0) ||
-            (position < Count() && compare(Item(position)) == 0);
-    return position;
+    return NamePosition(*this, name, taken);
 }
 
 int VxUnitNameList::IndexOfUnit(const VxUnit* unit) const {
     if (unit == nullptr) return -1;
     if (Sorted()) {
-        const std::u16string& name = unit->Name();
-        auto compare = [&](const void* existing) {
-            return CompareNoCase(static_cast<const VxUnit*>(existing)->Name(), name);
-        };
-        // The items of the name lie on both sides of the position a sorted add would take.
-        int position = PositionWith(compare);
-        for (int i = position - 1; i >= 0 && compare(Item(i)) == 0; --i)
-            if (Item(i) == unit) return i;
-        for (int i = position; i < Count() && compare(Item(i)) == 0; ++i)
-            if (Item(i) == unit) return i;
+        const int i = UnitAmongName(*this, unit, unit->Name());
+        if (i >= 0) return i;
     }
     // Not found by name: its name changed since it was sorted in, or the list is unsorted.
     return IndexOf(unit);
 }
 
-int VxUnitNameList::FindName(std::u16string_view name) const {
-    if (Count() == 0 || name.empty()) return -1;
-    return FindWith([&](const void* item) { return CompareNoCase(static_cast<const VxUnit*>(item)->Name(), name); });
+int VxUnitNameList::FindName(std::u16string_view name) const { return NameFind(*this, name); }
+
+// --- the block list ---------------------------------------------------------------------
+
+VxBlockList::Place VxBlockList::Locate(int index) const {
+    // The last block whose items before it number at most index holds it.
+    size_t block = 0;
+    int rest = index;
+    for (size_t step = std::bit_floor(blocks_.size()); step > 0; step /= 2) {
+        if (block + step <= blocks_.size() && tree_[block + step] <= rest) {
+            block += step;
+            rest -= tree_[block];
+        }
+    }
+    return {block, static_cast<size_t>(rest)};
+}
+
+void VxBlockList::Rebuild() {
+    tree_.assign(blocks_.size() + 1, 0);
+    for (size_t k = 1; k <= blocks_.size(); ++k) {
+        tree_[k] += static_cast<int>(blocks_[k - 1].size());
+        const size_t up = k + (k & (~k + 1));
+        if (up <= blocks_.size()) tree_[up] += tree_[k];
+    }
+}
+
+void VxBlockList::AddToTree(size_t block, int delta) {
+    for (size_t k = block + 1; k <= blocks_.size(); k += k & (~k + 1)) tree_[k] += delta;
+}
+
+void VxBlockList::Split(size_t block) {
+    std::vector<void*>& full = blocks_[block];
+    std::vector<void*> upper(full.begin() + kBlock / 2, full.end());
+    full.resize(kBlock / 2);
+    blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(block) + 1, std::move(upper));
+    Rebuild();
+}
+
+void VxBlockList::MergeAround(size_t block) {
+    const size_t size = blocks_[block].size();
+    if (size >= kBlock / 4) return;
+    auto fits = [&](size_t other) { return blocks_[other].size() + size <= kBlock * 3 / 4; };
+    size_t left;
+    if (size == 0) {
+        blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(block));
+        Rebuild();
+        return;
+    }
+    if (block + 1 < blocks_.size() && fits(block + 1)) left = block;
+    else if (block > 0 && fits(block - 1)) left = block - 1;
+    else return;
+    std::vector<void*>& into = blocks_[left];
+    const std::vector<void*>& from = blocks_[left + 1];
+    into.insert(into.end(), from.begin(), from.end());
+    blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(left) + 1);
+    Rebuild();
+}
+
+void VxBlockList::Insert(void* item, int index) {
+    if (index < 0 || index > count_) return;
+    if (blocks_.empty()) {
+        blocks_.emplace_back();
+        Rebuild();
+    }
+    Place at = index == count_ ? Place{blocks_.size() - 1, blocks_.back().size()} : Locate(index);
+    if (blocks_[at.block].size() >= static_cast<size_t>(kBlock)) {
+        Split(at.block);
+        if (at.offset >= static_cast<size_t>(kBlock / 2)) {
+            ++at.block;
+            at.offset -= kBlock / 2;
+        }
+    }
+    std::vector<void*>& items = blocks_[at.block];
+    items.insert(items.begin() + static_cast<std::ptrdiff_t>(at.offset), item);
+    AddToTree(at.block, 1);
+    ++count_;
+}
+
+void VxBlockList::Extract(int index) {
+    if (index < 0 || index >= count_) return;
+    const Place at = Locate(index);
+    std::vector<void*>& items = blocks_[at.block];
+    items.erase(items.begin() + static_cast<std::ptrdiff_t>(at.offset));
+    AddToTree(at.block, -1);
+    --count_;
+    if (blocks_.size() > 1 || items.empty()) MergeAround(at.block);
+}
+
+void VxBlockList::Append(void* const* items, int n) {
+    for (int i = 0; i < n;) {
+        if (blocks_.empty() || blocks_.back().size() >= static_cast<size_t>(kBlock)) blocks_.emplace_back();
+        std::vector<void*>& last = blocks_.back();
+        const int take = std::min(n - i, kBlock - static_cast<int>(last.size()));
+        last.insert(last.end(), items + i, items + i + take);
+        i += take;
+    }
+    if (n > 0) {
+        count_ += n;
+        Rebuild();
+    }
+}
+
+void VxBlockList::Clear() {
+    blocks_.clear();
+    tree_.clear();
+    count_ = 0;
+}
+
+int VxBlockList::IndexOf(const void* item) const {
+    int before = 0;
+    for (const std::vector<void*>& items : blocks_) {
+        for (size_t i = 0; i < items.size(); ++i)
+            if (items[i] == item) return before + static_cast<int>(i);
+        before += static_cast<int>(items.size());
+    }
+    return -1;
+}
+
+// --- units by name in blocks ---------------------------------------------------------------
+
+int VxUnitNameIndex::Add(VxUnit* unit) {
+    const int position = NamePosition(*this, unit->Name());
+    Insert(unit, position);
+    return position;
+}
+
+int VxUnitNameIndex::FindName(std::u16string_view name) const { return NameFind(*this, name); }
+
+int VxUnitNameIndex::PositionOfName(std::u16string_view name, bool& taken) const {
+    return NamePosition(*this, name, taken);
+}
+
+int VxUnitNameIndex::IndexOfUnit(const VxUnit* unit) const {
+    return unit == nullptr ? -1 : IndexOfUnit(unit, unit->Name());
+}
+
+int VxUnitNameIndex::IndexOfUnit(const VxUnit* unit, std::u16string_view sortedName) const {
+    if (unit == nullptr) return -1;
+    const int i = UnitAmongName(*this, unit, sortedName);
+    return i >= 0 ? i : IndexOf(unit);
 }
 
 VxUnitList::VxUnitList(VxDocument* document, int capacity)

@@ -21,6 +21,43 @@ class VxScriptValue;
 int CompareNoCase(std::u16string_view a, std::u16string_view b);
 bool EqualNoCase(std::u16string_view a, std::u16string_view b);
 
+// The binary searches of Find and of a sorted Add over the items at(0) .. at(count - 1), by
+// compare(item): negative when the item sorts before what is sought, 0 when it matches.
+// Every sorted list searches through these, so that lists of one order answer alike
+// whatever their storage (even while an item's key changed and the order is broken).
+template <typename At, typename Compare>
+int VxHalvingFind(int count, At at, Compare compare) {
+    int lo = 0;
+    int hi = count - 1;
+    while (lo < hi) {
+        int mid = (lo + hi) / 2;
+        int c = compare(at(mid));
+        if (c == 0) return mid;
+        if (c < 0)
+            lo = mid + 1;
+        else
+            hi = mid - 1;
+    }
+    if (lo == hi && lo >= 0 && lo < count && compare(at(lo)) == 0) return lo;
+    return -1;
+}
+// Where a sorted add puts an item.
+template <typename At, typename Compare>
+int VxHalvingPosition(int count, At at, Compare compare) {
+    if (count == 0) return 0;
+    int lo = 0;
+    int hi = count - 1;
+    while (lo < hi) {
+        int mid = (lo + hi) / 2;
+        if (compare(at(mid)) < 0)
+            lo = mid + 1;
+        else
+            hi = mid - 1;
+    }
+    if (lo == hi) return compare(at(lo)) > 0 ? lo : lo + 1;
+    return hi + 1;
+}
+
 class VxList {
 public:
     using Callback = void (*)(VxList* list, void* item);
@@ -92,39 +129,14 @@ protected:
     void GrowCapacity();
     // The capacity the rule gives a list of this capacity once its count changed to count.
     static int CapacityFor(int capacity, int count);
-    // The binary searches of Find and of a sorted Add, over compare(item): negative when the
-    // item sorts before what is sought, 0 when it matches. Lists that can compare without a
-    // virtual call per step (and without measuring a key each time) search through these.
+    // The halving searches below over this list's items.
     template <typename Compare>
     int FindWith(Compare compare) const {
-        int lo = 0;
-        int hi = count_ - 1;
-        while (lo < hi) {
-            int mid = (lo + hi) / 2;
-            int c = compare(items_[mid]);
-            if (c == 0) return mid;
-            if (c < 0)
-                lo = mid + 1;
-            else
-                hi = mid - 1;
-        }
-        if (lo == hi && lo >= 0 && lo < count_ && compare(items_[lo]) == 0) return lo;
-        return -1;
+        return VxHalvingFind(count_, [this](int i) { return items_[i]; }, compare);
     }
     template <typename Compare>
     int PositionWith(Compare compare) const {
-        if (count_ == 0) return 0;
-        int lo = 0;
-        int hi = count_ - 1;
-        while (lo < hi) {
-            int mid = (lo + hi) / 2;
-            if (compare(items_[mid]) < 0)
-                lo = mid + 1;
-            else
-                hi = mid - 1;
-        }
-        if (lo == hi) return compare(items_[lo]) > 0 ? lo : lo + 1;
-        return hi + 1;
+        return VxHalvingPosition(count_, [this](int i) { return items_[i]; }, compare);
     }
 
 private:
@@ -177,6 +189,104 @@ public:
     // halving search), then through the whole list; -1 when absent.
     int IndexOfUnit(const VxUnit* unit) const;
     VxUnit* At(int index) const { return static_cast<VxUnit*>(Item(index)); }
+};
+
+// Pointers in a sequence kept in blocks of at most kBlock items, with the blocks' counts in
+// a Fenwick tree: an insert or removal anywhere moves the items of one block only, and the
+// item at an index is reached in a number of steps logarithmic in the blocks. A list of
+// up to kBlock items is one block, an array as any other.
+class VX_PUBLIC VxBlockList {
+public:
+    VxBlockList() = default;
+    VxBlockList(const VxBlockList&) = delete;
+    VxBlockList& operator=(const VxBlockList&) = delete;
+
+    int Count() const { return count_; }
+    // The item at index, or null out of range.
+    void* Item(int index) const {
+        if (index < 0 || index >= count_) return nullptr;
+        if (blocks_.size() == 1) return blocks_[0][static_cast<size_t>(index)];
+        const Place at = Locate(index);
+        return blocks_[at.block][at.offset];
+    }
+    // Valid for 0 <= index <= count, else nothing happens.
+    void Insert(void* item, int index);
+    // Nothing for an index out of range.
+    void Extract(int index);
+    // Puts n items after the last, in order.
+    void Append(void* const* items, int n);
+    void Clear();
+    // Linear search by identity; -1 when absent.
+    int IndexOf(const void* item) const;
+
+    static constexpr int kBlock = 256;
+
+private:
+    struct Place {
+        size_t block;
+        size_t offset;
+    };
+
+public:
+    // Reads items by index (0 <= index < count) for one search while the list stays as it
+    // is, keeping the block it read last: a halving search that has narrowed to one block
+    // reads in it directly.
+    class Reader {
+    public:
+        explicit Reader(const VxBlockList& list) : list_(list) {}
+        void* operator()(int index) {
+            if (index < start_ || index >= end_) {
+                const Place at = list_.Locate(index);
+                block_ = list_.blocks_[at.block].data();
+                start_ = index - static_cast<int>(at.offset);
+                end_ = start_ + static_cast<int>(list_.blocks_[at.block].size());
+            }
+            return block_[index - start_];
+        }
+
+    private:
+        const VxBlockList& list_;
+        void* const* block_ = nullptr;
+        int start_ = 0;
+        int end_ = 0;
+    };
+
+private:
+    // The block that holds the item at index (0 <= index < count) and its place in it.
+    Place Locate(int index) const;
+    // The tree made anew from the blocks' counts, after blocks came or went.
+    void Rebuild();
+    void AddToTree(size_t block, int delta);
+    // Splits a full block in two halves.
+    void Split(size_t block);
+    // A block that fell below a quarter joins a neighbour when both fit in three quarters.
+    void MergeAround(size_t block);
+
+    std::vector<std::vector<void*>> blocks_;
+    std::vector<int> tree_;  // tree_[k] for k in 1 .. blocks: the Fenwick sums
+    int count_ = 0;
+};
+
+// Units sorted by name as VxUnitNameList sorts them, in a block list: the same order, the
+// same searches and so the same answers (for names that repeat, and while a unit's name
+// changed before it is sorted in again, too), without moving the tail at every insert.
+// Owns nothing.
+class VX_PUBLIC VxUnitNameIndex : public VxBlockList {
+public:
+    VxUnit* At(int index) const { return static_cast<VxUnit*>(Item(index)); }
+    // Inserts by name before the units that compare equal, as a sorted VxUnitNameList does;
+    // returns the index.
+    int Add(VxUnit* unit);
+    // The index of a unit bearing the name; -1 for an empty name or no match.
+    int FindName(std::u16string_view name) const;
+    // Where Add would insert a unit of this name; taken tells whether a unit there bears it.
+    int PositionOfName(std::u16string_view name, bool& taken) const;
+    // The index of the unit, searched among the units of its name first, then through the
+    // whole index; -1 when absent.
+    int IndexOfUnit(const VxUnit* unit) const;
+    // The same, searched among the units of the name given first: the name the unit was
+    // sorted under, when its own changed since.
+    int IndexOfUnit(const VxUnit* unit, std::u16string_view sortedName) const;
 };
 
 // An unsorted list of units that belongs to a document; owns its units.

@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <limits>
+#include <memory>
+#include <random>
 
 #include "engine/model/vx_bit_array.h"
 #include "engine/model/vx_element.h"
@@ -257,6 +260,103 @@ TEST(VxListTest, ClearDeletesUnitsFromLastToFirstAndReportsNullOnce) {
     list.Clear(true);
     EXPECT_EQ(g_deleted, (std::vector<std::u16string>{u"c", u"b", u"a"}));
     EXPECT_EQ(g_removeNulls, 1);
+}
+
+// The block index of units by name against a sorted VxUnitNameList given the same steps:
+// inserts by name, at a searched place and at the ends, removals, runs appended to an empty
+// index, names that repeat in any case, and names changed without sorting the unit in
+// again (the order broken, as while a unit is read anew). Both hold the same units in the
+// same order, and every search answers alike, across many blocks and back to one.
+TEST(VxUnitNameIndexTest, AnswersAsASortedListThroughEveryStep) {
+    std::mt19937 random(87);
+    std::vector<std::unique_ptr<VxUnit>> units;
+    auto randomName = [&] {
+        static const char16_t kUnits[] = {u'a', u'A', u'b', u'B', u'1', u'2', u'_'};
+        std::u16string name = random() % 3 == 0 ? u"rect" : random() % 2 ? u"Text" : u"";
+        const int tail = static_cast<int>(random() % 5);
+        for (int k = 0; k < tail; ++k) name += kUnits[random() % 7];
+        return name;
+    };
+    auto newUnit = [&] {
+        units.push_back(std::make_unique<VxUnit>(nullptr));
+        units.back()->StoreName(randomName());
+        return units.back().get();
+    };
+    // The reference holds the units without owning them.
+    struct Holding : VxUnitNameList {
+        Holding() : VxUnitNameList(10, true) {}
+        void DeleteItem(void*) override {}
+    } reference;
+    VxUnitNameIndex index;
+    auto expectSame = [&](int step) {
+        ASSERT_EQ(index.Count(), reference.Count()) << step;
+        for (int i = 0; i < reference.Count() && step % 16 == 0; ++i) ASSERT_EQ(index.At(i), reference.At(i)) << step << " at " << i;
+        for (int probe = 0; probe < 8; ++probe) {
+            const std::u16string name = randomName();
+            bool takenA = false, takenB = false;
+            ASSERT_EQ(index.FindName(name), reference.FindName(name)) << step;
+            ASSERT_EQ(index.PositionOfName(name, takenA), reference.PositionOfName(name, takenB)) << step;
+            ASSERT_EQ(takenA, takenB) << step;
+        }
+        if (reference.Count() > 0) {
+            VxUnit* unit = reference.At(static_cast<int>(random() % reference.Count()));
+            ASSERT_EQ(index.IndexOfUnit(unit), reference.IndexOfUnit(unit)) << step;
+            ASSERT_EQ(index.IndexOf(unit), reference.IndexOf(unit)) << step;
+        }
+        ASSERT_EQ(index.Item(-1), nullptr);
+        ASSERT_EQ(index.Item(index.Count()), nullptr);
+    };
+    // Grows past many blocks, then mostly shrinks back to none, then grows again.
+    for (int step = 0; step < 12000; ++step) {
+        const int phase = step / 4000;
+        const int count = reference.Count();
+        const unsigned roll = random() % 10;
+        if (count == 0 && random() % 4 == 0) {
+            // A run appended to an empty index, in name order as a load sorts it.
+            std::vector<void*> run;
+            for (int i = 0; i < 700; ++i) run.push_back(newUnit());
+            std::stable_sort(run.begin(), run.end(), [](void* a, void* b) {
+                return CompareNoCase(static_cast<VxUnit*>(a)->Name(), static_cast<VxUnit*>(b)->Name()) < 0;
+            });
+            index.Append(run.data(), static_cast<int>(run.size()));
+            for (void* unit : run) reference.Insert(unit, reference.Count());
+        } else if (roll < (phase == 1 ? 2u : 6u)) {
+            VxUnit* unit = newUnit();
+            ASSERT_EQ(index.Add(unit), reference.Add(unit)) << step;
+        } else if (roll == 6 && count > 0) {
+            // A name changed without a new sort, then sometimes the unit sorted in again by
+            // the name it was held under.
+            VxUnit* unit = reference.At(static_cast<int>(random() % count));
+            const std::u16string was = unit->Name();
+            unit->StoreName(randomName());
+            if (random() % 2) {
+                const int at = index.IndexOfUnit(unit, was);
+                ASSERT_EQ(at, reference.IndexOf(unit)) << step;
+                index.Extract(at);
+                reference.Extract(at);
+                ASSERT_EQ(index.Add(unit), reference.Add(unit)) << step;
+            }
+        } else if (roll == 7) {
+            VxUnit* unit = newUnit();
+            bool taken = false;
+            const int at = random() % 2 ? reference.PositionOfName(unit->Name(), taken) : (random() % 2 ? 0 : count);
+            index.Insert(unit, at);
+            reference.Insert(unit, at);
+        } else if (count > 0) {
+            const int at = roll == 8 ? count - 1 : static_cast<int>(random() % count);
+            index.Extract(at);
+            reference.Extract(at);
+        }
+        expectSame(step);
+        if (testing::Test::HasFatalFailure()) break;
+    }
+    index.Insert(units.front().get(), -1);
+    index.Extract(index.Count());
+    expectSame(0);
+    index.Clear();
+    EXPECT_EQ(index.Count(), 0);
+    EXPECT_EQ(index.FindName(u"rect"), -1);
+    reference.Clear(false);
 }
 
 TEST(VxUnitListTest, MakeUniqueNameClaimsLeadingNumbers) {

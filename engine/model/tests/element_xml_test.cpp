@@ -1,6 +1,7 @@
 // An element's children read from XML by node name, written back, and their stored links.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <random>
 
@@ -635,4 +636,40 @@ TEST(VxElementXmlTest, LoadEventsSeeTheSiblingsReadBefore) {
         for (int i = 0; i < static_cast<int>(finds.size()); ++i) EXPECT_EQ(finds[i], i) << c.name << " child " << i;
     }
     ScriptHooks() = VxScriptHooks{};
+}
+
+// The same among more than a thousand siblings, so that the name index spans many blocks
+// when the scripts run: the sibling renamed during the load is found under its new name by
+// the children after it, the one read anew is sorted under its new name, and the late
+// clashes are renamed; afterwards every child is found by its name.
+TEST(VxElementXmlTest, LoadEventsAmongAThousandSiblings) {
+    std::u16string text = u"<sheet><text name=\"b\"/><pump name=\"longstem_a\"/><rect name=\"a\"/>";
+    std::vector<std::u16string> names = {u"c", u"longstem_z", u"a"};
+    auto add = [&](const char16_t* node, std::u16string name) {
+        text += u"<" + std::u16string(node) + u" name=\"" + name + u"\"/>";
+        names.push_back(std::move(name));
+    };
+    for (int i = 0; i < 1000; ++i) add(u"rect", u"n" + Wide(std::to_string(i * 7919 % 1000)));
+    add(u"pump", u"renamer");
+    add(u"pump", u"rereader");
+    for (int i = 0; i < 300; ++i) add(u"text", u"M" + Wide(std::to_string(i)));
+    text += u"<circle name=\"c\"/><circle name=\"b\"/><text name=\"longstem_z\"/></sheet>";
+    for (const char16_t* name : {u"c1", u"b", u"longstem_z1"}) names.push_back(name);
+
+    ScriptHooks().runEvent = &SiblingEvents;
+    VxDocument doc(true);
+    VxXmlNode top;
+    ASSERT_EQ(top.Parse(text), 0);
+    VxSheet sheet(&doc);
+    g_seen.clear();
+    ASSERT_EQ(sheet.LoadFromXml(*top.Child(0)), 0);
+    ScriptHooks() = VxScriptHooks{};
+    EXPECT_EQ(g_seen, (std::vector<std::string>{"A->a", "renamed", "longstem_b->none", "longstem_z->longstem_z",
+                                                 "reread"}));
+    const auto [read, finds] = NamesAndFinds(sheet);
+    EXPECT_EQ(read, names);
+    for (int i = 0; i < static_cast<int>(finds.size()); ++i) EXPECT_EQ(finds[i], i) << "child " << i;
+    EXPECT_EQ(sheet.UnitByName(u"longstem_a"), nullptr);
+    const auto n999 = std::find(names.begin(), names.end(), u"n999") - names.begin();
+    EXPECT_EQ(sheet.UnitByName(u"N999"), sheet.UnitAt(static_cast<int>(n999)));
 }
