@@ -71,12 +71,13 @@ struct VxDocWindow::Impl {
     kv::ui::ModalLoop* gestureLoop = nullptr;
 
     // Hands a message to the running gesture (false when none runs) and ends its loop once
-    // it has finished.
+    // it has finished; a finished gesture takes nothing more while its loop ends (the cursor
+    // change and the capture's release may bring a move there).
     template <class F>
     bool Feed(F&& f) {
         if (gesture == nullptr) return false;
         VxGesture* g = gesture;
-        f(*g);
+        if (!g->Done()) f(*g);
         if (g->Done() && gestureLoop != nullptr) gestureLoop->End(0);
         return true;
     }

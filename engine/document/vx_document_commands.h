@@ -89,10 +89,18 @@ int VxSplitCellsByStroke(VxDocument& document, VxPoint from, VxPoint to);
 // "linkline", a library shape or a sheet of the unit library (param 0). It waits for the
 // click on the window, makes the unit there and lets the drag size it (a line takes its
 // points; a new two-point line, polyline or curve starting where the current line ends
-// continues it). One undo step; null when cancelled (nothing left, nothing recorded, the
-// host told nothing), on a locked sheet (with the hint) or for an unknown name.
+// continues it). A library shape named with a non-zero param, or a sheet of the unit
+// library with param 1, hangs centred on the cursor at once and stays where a click inside
+// the window drops it; param 2 hangs copy after copy until one is cancelled (null then).
+// One undo step; null when cancelled (nothing left, nothing recorded, the host told
+// nothing), on a locked sheet (with the hint) or for an unknown name.
 VxUnit* VxNewUnit(VxDocument& document, std::u16string_view name, int32_t param,
                   const VxDocument* unitLibrary = nullptr);
+// The selection of the active sheet hangs on the cursor from the client point: it follows
+// the mouse without a button held until the release or Enter drops it (true inside the
+// client area, one undo step even where it did not move); Esc or the right button put it
+// back (false).
+bool VxPlaceSelection(VxDocument& document, VxIntPoint at);
 // The line that the script's NewLine draws: after the press that places it, every event of
 // the drawing loop moves the line's last point to the mouse and calls the step with the
 // line, that point (the line's own coordinates) and the event; the step answers whether

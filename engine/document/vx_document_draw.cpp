@@ -45,6 +45,8 @@ struct DrawSpec {
     int32_t mode = 0;
     std::u16string kind;
     const VxDocument* library = nullptr;
+    // Placed at once on the cursor, centred on it, and dropped by a click, not sized.
+    bool attached = false;
 };
 
 // Waits for the press that places the unit: true with the point, false on Esc, the right
@@ -352,6 +354,24 @@ VxUnit* CreateUnitAtClick(VxDocument& d, const DrawSpec& spec, VxIntPoint click)
                 sheet->Select(joined);
             }
         }
+    } else if (unit != nullptr && spec.attached) {
+        // The unit hangs centred on the cursor, follows the mouse and stays where a click
+        // inside the window drops it.
+        if (spec.tool == kToolDrawShape) {
+            const VxSheet* figure = VxFindLibraryShape(spec.kind);
+            if (figure != nullptr && figure->UnitCount() > 0) {
+                const VxUnit* first = figure->UnitAt(0);
+                const double w = first->Right() - first->Left(), h = first->Bottom() - first->Top();
+                d.NotifyChange(VxChange(unit, kChangeRight, 0, unit->Left() + w - unit->Right()));
+                d.NotifyChange(VxChange(unit, kChangeBottom, 0, unit->Top() + h - unit->Bottom()));
+            }
+        }
+        VxRect b;
+        unit->GetBounds(b);
+        d.NotifyChange(VxChange(unit, kChangeOffset, 0, at.x - (b.left + b.right) / 2, at.y - (b.top + b.bottom) / 2));
+        unit->GetBounds(b);
+        unit->SetOrigin((b.left + b.right) / 2, (b.top + b.bottom) / 2);
+        done = VxPlaceSelection(d, click);
     } else if (unit != nullptr && spec.tool == kToolLibrary && unit->ClassId() == kClassElement &&
                VxHasTwoStartNodes(*static_cast<VxElement*>(unit))) {
         // A two-terminal part: its first start node on the click (snapped to a link foot
@@ -470,14 +490,27 @@ VxUnit* VxNewUnit(VxDocument& d, std::u16string_view name, int32_t param, const 
         spec = {kToolDrawLine, param >= 0 && param <= 9 ? param : 0, u"line"};
     } else if (VxAttributeNameIs(name, u"linkline")) {
         spec = {kToolDrawLine, 7, u"line"};
-    } else if (param == 0 && VxFindLibraryShape(name) != nullptr) {
+    } else if (VxFindLibraryShape(name) != nullptr) {
         spec = {kToolDrawShape, 2, std::u16string(name)};
-    } else if (param == 0 && unitLibrary != nullptr && unitLibrary->SheetByName(name) != nullptr) {
+        spec.attached = param != 0;
+    } else if (param >= 0 && param <= 2 && unitLibrary != nullptr && unitLibrary->SheetByName(name) != nullptr) {
         spec = {kToolLibrary, 0, std::u16string(name), unitLibrary};
+        spec.attached = param != 0;
     } else {
         return nullptr;
     }
     d.SetTool(spec.tool);
+    if (spec.attached) {
+        // Placed at once where the cursor is; with parameter 2 copy after copy until one
+        // is cancelled.
+        d.Window().SetFocus();
+        VxUnit* unit = nullptr;
+        do {
+            unit = CreateUnitAtClick(d, spec, d.Window().CursorPosition());
+        } while (unit != nullptr && param == 2 && spec.tool == kToolLibrary);
+        d.SetTool(kVxDefaultTool);
+        return unit;
+    }
     VxIntPoint click;
     VxUnit* unit = nullptr;
     if (VxPlaceWait(d, click)) unit = CreateUnitAtClick(d, spec, click);

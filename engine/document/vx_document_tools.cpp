@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/control/vx_doc_window.h"
@@ -665,12 +666,16 @@ public:
     void Mouse(int event, uint32_t flags, VxIntPoint point) override {
         if (event == kRightPress) return Finish(false);
         if (event == kMove || event == kRelease) Step(point);
-        if (event == kRelease) Finish(true);
+        if (event == kRelease) {
+            end_ = point;
+            Finish(true);
+        }
         (void)flags;
     }
     void Key(int32_t key, uint32_t flags) override {
         if (key == kv::ui::vk::kReturn) {
-            Step(d_.Window().CursorPosition());
+            end_ = d_.Window().CursorPosition();
+            Step(end_);
             Finish(true);
         } else {
             VxGesture::Key(key, flags);
@@ -709,6 +714,8 @@ public:
         ShowStep(d_);
     }
     bool Moved() const { return moved_; }
+    // Where the release or Enter ended the drag.
+    VxIntPoint End() const { return end_; }
 
 private:
     // The held unit's free feet are tried in order: the first that lands on a link foot of
@@ -750,6 +757,7 @@ private:
     bool lockX_, lockY_;
     VxUnit* refUnit_;
     bool moved_ = false;
+    VxIntPoint end_;
 };
 
 }  // namespace
@@ -759,17 +767,22 @@ void VxDocument::MoveRotateMarks(double dx, double dy) {
     rotateHandle_.x += dx, rotateHandle_.y += dy;
 }
 
-bool VxDocument::DragSelection(VxIntPoint start, VxIntPoint first) {
-    if (activeSheet_ == nullptr) return false;
-    const std::vector<VxUnit*> units = activeSheet_->Selection();
-    if (units.empty()) return false;
+namespace {
+
+// The selection drag (nothing when it cannot start); placing: the units hang on the cursor, and the release or Enter that
+// drops them inside the client area keeps them even where they did not move.
+std::optional<bool> RunSelectionDrag(VxDocument& d, VxIntPoint start, VxIntPoint first, bool placing) {
+    VxSheet* activeSheet = d.ActiveSheet();
+    if (activeSheet == nullptr) return std::nullopt;
+    const std::vector<VxUnit*> units = activeSheet->Selection();
+    if (units.empty()) return std::nullopt;
     uint16_t protect = 0;
     for (const VxUnit* u : units) {
-        if (!u->CanMoveWithLinks()) return false;
+        if (!u->CanMoveWithLinks()) return std::nullopt;
         protect |= u->GetProtect();
     }
     const bool lockX = (protect & kProtectNoMoveX) != 0, lockY = (protect & kProtectNoMoveY) != 0;
-    if (lockX && lockY) return false;
+    if (lockX && lockY) return std::nullopt;
     // The reference: the topmost selected unit under the start, else the selection's bounds.
     VxRect ref;
     VxUnit* refUnit = nullptr;
@@ -797,31 +810,48 @@ bool VxDocument::DragSelection(VxIntPoint start, VxIntPoint first) {
         ref = VxRect::FromPoints(all.data(), static_cast<int>(all.size()));
     }
     VxPoint grab{static_cast<double>(start.x), static_cast<double>(start.y)};
-    ClientToSheet(grab);
+    d.ClientToSheet(grab);
     grab.x -= ref.left;
     grab.y -= ref.top;
 
-    FocusPause focus(this);
+    FocusPause focus(&d);
     std::vector<VxUnit*> busy = units;
-    busy.push_back(activeSheet_);
+    busy.push_back(activeSheet);
     BusyHold hold(busy);
     bool keep;
     {
-        VxCommit commit(this, true);
-        SelectionDrag drag(*this, units, ref, grab, lockX, lockY, refUnit);
+        VxCommit commit(d, true);
+        SelectionDrag drag(d, units, ref, grab, lockX, lockY, refUnit);
         drag.Step(first);
-        const bool committed = window_->RunGesture(drag);
-        keep = committed && drag.Moved();
+        const bool committed = d.Window().RunGesture(drag);
+        keep = committed && (placing ? !Outside(d.Window().GetClientRect(), drag.End()) : drag.Moved());
         for (const VxUnit* u : units)
-            if (keep && (!VxUnitExists(u) || !CellFits(u))) keep = false;
+            if (keep && (!VxUnitExists(u) || !d.CellFits(u))) keep = false;
         if (keep) commit.Push();
         else commit.Revert();
     }
+    return keep;
+}
+
+}  // namespace
+
+bool VxDocument::DragSelection(VxIntPoint start, VxIntPoint first) {
+    const std::optional<bool> keep = RunSelectionDrag(*this, start, first, false);
+    if (!keep) return false;
     handleDirty_ = false;
     UpdateRotateHandle();
     window_->UpdateWindow();
-    return keep;
+    return *keep;
 }
+
+bool VxPlaceSelection(VxDocument& d, VxIntPoint at) {
+    const std::optional<bool> keep = RunSelectionDrag(d, at, at, true);
+    if (!keep) return false;
+    d.UpdateRotateHandle();
+    d.Window().UpdateWindow();
+    return *keep;
+}
+
 
 // --- moving and sizing one unit by its frame ----------------------------------------------------
 

@@ -164,11 +164,10 @@ int VxShape::DragNodeTo(int node, double x, double y) {
     return 0;
 }
 
+// A node of a marked library figure takes the node tool before the body's move.
 int VxShape::GetHandleCursor(int flags, VxIntPoint point, int& tool, int& hit) {
-    const int cursor = VxFilledUnit::GetHandleCursor(flags, point, tool, hit);
-    if (cursor != 0 || !(IsSelected() || CurrentUnit() == this)) return cursor;
-    const int part = hit == -1 ? HitTest(point) : hit;
-    if (part <= 20) return cursor;
+    if (hit == -1) hit = HitTest(point);
+    if (hit <= 20 || !(IsSelected() || CurrentUnit() == this)) return VxFilledUnit::GetHandleCursor(flags, point, tool, hit);
     tool = 154;
     return 115;
 }

@@ -312,29 +312,11 @@ void CallScrollBy(VxScriptClass*, VxDocument* doc, double dx, double dy) { doc->
 bool CallCanPaste(VxScriptClass*, VxDocument*) { return VxCanPaste(); }
 // The selected units of the active sheet go to the clipboard as unit text and a picture.
 void CallCopyToClipboard(VxScriptClass*, VxDocument* doc) { VxCopyToClipboard(*doc); }
-// The units on the clipboard are added to the active sheet where they were copied from,
-// in one compound change, and become its selection; text that does not parse adds
-// nothing. PasteFromClipboard pastes at the view's left-top.
+// Paste sets the paste tool: the next click on the sheet pastes the clipboard there
+// (VxPasteAtClick). PasteFromClipboard pastes at the view's left-top.
+constexpr int32_t kToolPaste = 116;
 void CallPaste(VxScriptClass*, VxDocument* doc) {
-    VxSheet* sheet = doc->ActiveSheet();
-    std::optional<std::u16string> text = ReadClipboardUnits();
-    VxXmlNode top;
-    if (!sheet || !text || top.Parse(*text) != 0) return;
-    // A scratch element reads the nodes as its children, as a sheet reads its units.
-    VxElement scratch(doc);
-    for (int i = 0; i < top.ChildCount(); ++i)
-        if (scratch.ReadXmlChild(*top.Child(i)) != 0) return;
-    std::vector<VxUnit*> units;
-    while (scratch.UnitCount() > 0) {
-        VxUnit* unit = scratch.UnitAt(0);
-        scratch.RemoveUnit(unit);
-        units.push_back(unit);
-    }
-    VxCommit commit(doc);
-    sheet->ClearSelection();
-    for (VxUnit* unit : units)
-        if (VxScriptInsertNew(sheet, unit)) sheet->Select(unit);
-    commit.Push();
+    if (doc->ActiveSheet() != nullptr) doc->SetTool(kToolPaste);
 }
 void CallPasteFromClipboard(VxScriptClass*, VxDocument* doc) { VxPasteFromClipboard(*doc); }
 int32_t CallPrint(VxScriptClass*, VxDocument* doc) { return doc->Print(); }
@@ -498,46 +480,13 @@ char16_t* CallGetProperties(VxScriptClass*, VxDocument*, VxScriptValue* arg) {
     return OwnedText(VxBuildPropertyList(unit));
 }
 
-// New units are drawn with the mouse: the document window waits for the click that places
-// them and the drag that sizes them (VxNewUnit); without a window the wait ends at once as
-// if cancelled, so nothing is drawn. What is placed at once goes to the mouse cursor when
-// the host reports one: a library shape named with a non-zero parameter (its first unit's
-// size, centred on the cursor) or, with parameter 1, a copy of a sheet of the library
-// document (its left-top on the cursor). Every path ends with the default tool.
-bool DrawnInteractively(std::u16string_view name, int32_t param) {
-    for (const char16_t* basic : {u"text", u"rect", u"circle", u"line", u"linkline"})
-        if (VxAttributeNameIs(name, basic)) return true;
-    return VxAttributeNameIs(name, u"shape") && param >= 0;
-}
-VxUnit* NewUnitAtCursor(VxDocument* doc, VxSheet* sheet, std::u16string_view name, int32_t param) {
-    if (param == 0 || DrawnInteractively(name, param)) return nullptr;
-    const VxSheet* shape = VxFindLibraryShape(name);
-    const VxDocument* library = VxScriptLibraryDocument();
-    const VxSheet* item = !shape && param == 1 && library ? library->SheetByName(name) : nullptr;
-    if (!shape && !item) return nullptr;
-    double x = 0, y = 0;
-    VxScriptBuiltinHost& host = VxScriptBuiltinHostInUse();
-    if (!host.cursorPos || !host.cursorPos(&x, &y)) return nullptr;
-    VxPoint at{x, y};
-    doc->ClientToSheet(at);
-    if (!IsFiniteValue(at.x) || !IsFiniteValue(at.y)) return nullptr;
-    if (item) return VxCreateUnit(*doc, sheet, name, at.x, at.y, 0, 0, library);
-    double w = 0, h = 0;
-    if (shape->UnitCount() > 0) {
-        const VxUnit* first = shape->UnitAt(0);
-        w = first->Right() - first->Left();
-        h = first->Bottom() - first->Top();
-    }
-    return VxCreateUnit(*doc, sheet, name, at.x - w / 2, at.y - h / 2, w, h);
-}
+// New units are drawn with the mouse (VxNewUnit): the document window waits for the click
+// that places them and the drag that sizes them, or hangs a library shape or library unit
+// named with a non-zero parameter on the cursor until a click drops it. Without a window
+// nothing is drawn. Every path ends with the default tool.
 void* CallNewUnit(VxScriptClass*, VxDocument* doc, const char16_t* name, int32_t param) {
-    VxSheet* sheet = doc->ActiveSheet();
-    const std::u16string_view kind = VxStringView(name);
     VxUnit* unit = nullptr;
-    if (sheet && !sheet->IsLocked() && param != 0 && !DrawnInteractively(kind, param))
-        unit = NewUnitAtCursor(doc, sheet, kind, param);
-    else if (sheet)
-        unit = VxNewUnit(*doc, kind, param, VxScriptLibraryDocument());
+    if (doc->ActiveSheet() != nullptr) unit = VxNewUnit(*doc, VxStringView(name), param, VxScriptLibraryDocument());
     doc->SetTool(kVxDefaultTool);
     return VxScriptUnitResult(unit);
 }

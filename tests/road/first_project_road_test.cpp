@@ -387,6 +387,7 @@ class FirstProjectRoad : public ::testing::Test {
     const int before = sheet.UnitCount();
     QToolButton* button = Frame().Toolbox()->ItemButton(command);
     if (button == nullptr) return nullptr;
+    editor_->DropNextPart();
     button->click();
     Pump();
     if (sheet.UnitCount() != before + 1) return nullptr;

@@ -182,6 +182,23 @@ TEST_F(PartPictures, TheNumericDisplayAlwaysHasThreeStates) {
   }
 }
 
+// A display without a fill of its own holds what lies under it, so that each new number
+// is drawn over the screen and not over the number before.
+TEST_F(PartPictures, ATransparentNumericDisplayHoldsTheScreenUnderIt) {
+  FixtureProject f;
+  vx::VxSheet* sheet = f.AddScreen(200, 120, kBlue);
+  vx::VxUnit* part = f.AddTemplatePart(sheet, 16, 10, 10, Lines({{45, std::to_string(kRed)}}));
+  ASSERT_NE(part, nullptr);
+  for (const char* shape : {"SHAPE0.rc1.Pattern", "SHAPE0.rc2.Pattern"})
+    ASSERT_TRUE(parts::SetPropertyByPath(*part, shape, 0).set) << shape;
+  const Compiled c = Compile(f);
+  ASSERT_TRUE(c.ok);
+  const Decoded p = c.Part(0);
+  ASSERT_EQ(p.height, 3 * 30);
+  for (int k = 0; k < 3; ++k)
+    for (int x = 6; x < 74; ++x) ASSERT_EQ(p.At(x, 30 * k + 15), Rgb565Of(kBlue)) << "state " << k << ", column " << x;
+}
+
 // Debug mode keeps a copy of every screen-wide painting ("BMP/Test_nnnn.png").
 int ScreenCaptures(const FixtureProject& f) {
   int n = 0;

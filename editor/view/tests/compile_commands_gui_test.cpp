@@ -382,6 +382,7 @@ TEST(SimulateMenu, InsertedPartsShowInTheSimulatorsFirstFrame) {
   const Placed placed[] = {{53042, 40, 40, 9211020}, {53046, 200, 40, 14737632}};
   for (const Placed& p : placed) {
     const int before = screen.UnitCount();
+    e.editor.DropNextPart();
     ASSERT_TRUE(e.editor.frame->Commands().Run(p.command)) << p.command;
     ASSERT_EQ(screen.UnitCount(), before + 1) << p.command;
     vx::VxUnit* part = screen.UnitAt(before);
@@ -460,6 +461,7 @@ TEST(SimulateMenu, APartOfEveryKindCompilesAndTheSimulatorDrawsIt) {
       doc->SheetToClient(p);
       test::MouseClick(window->viewport(), QPoint(int(p.x), int(p.y)));
     } else {
+      e.editor.DropNextPart();
       e.editor.view->InsertPart(kind);
     }
     ASSERT_EQ(screen.UnitCount(), before + 1) << kind;

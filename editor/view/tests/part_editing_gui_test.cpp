@@ -94,8 +94,9 @@ TEST_F(PartEditing, TheTemplateCarriesTheKindsSettings) {
   for (const auto& c : cases) {
     const std::string record = parts::BuildDefaultPartRecord(c.kind, {&Screen()});
     const int before = Screen().UnitCount();
+    // The engine hangs a copy of the template's part on the cursor; a click drops it.
+    e_.DropNextPart();
     e_.view->InsertPart(c.kind);
-    // The engine places a copy of the template's part at the cursor.
     ASSERT_EQ(Screen().UnitCount(), before + 1) << c.kind;
     vx::VxUnit* placed = Screen().UnitAt(before);
     EXPECT_EQ(IdOf(*placed), c.kind);

@@ -46,6 +46,7 @@ class PartLooks : public ::testing::Test {
   // into the image as its pages would write them.
   vx::VxUnit* Build(int command, const Lines& lines) {
     const int before = Screen().UnitCount();
+    e_.DropNextPart();
     if (!e_.frame->Commands().Run(command) || Screen().UnitCount() != before + 1) return nullptr;
     vx::VxUnit* part = Screen().UnitAt(before);
     Edit(part, lines);
@@ -312,6 +313,7 @@ TEST_F(PartLooks, HistoryDisplaysWaitForTheCollector) {
     EXPECT_EQ(e_.Messages().back(), "历史数据资料未建立!");
   }
   project::Tables().system.collectorCount = 1;
+  e_.DropNextPart();
   ASSERT_TRUE(e_.frame->Commands().Run(53069));
   ASSERT_EQ(Screen().UnitCount(), before + 1);
   EXPECT_EQ(test::IdOf(*Screen().UnitAt(before)), 77);
@@ -320,6 +322,7 @@ TEST_F(PartLooks, HistoryDisplaysWaitForTheCollector) {
 TEST_F(PartLooks, HistoryTrendIsDrawnAnewFromItsLines) {
   project::Tables().system.collectorCount = 1;
   const int before = Screen().UnitCount();
+  e_.DropNextPart();
   ASSERT_TRUE(e_.frame->Commands().Run(53073));
   ASSERT_EQ(Screen().UnitCount(), before + 1);
   vx::VxUnit* old = Screen().UnitAt(before);

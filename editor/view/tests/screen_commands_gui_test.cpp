@@ -127,6 +127,7 @@ TEST_F(ScreenCommands, AScreenSteppedToShowsThePreviewsState) {
   e_.view->Canvas().SetActiveSheetIndex(2);
   vx::VxSheet* third = e_.view->Canvas().ActiveSheet();
   const int before = third->UnitCount();
+  e_.DropNextPart();
   ASSERT_TRUE(Run(53046));  // a bit lamp
   ASSERT_EQ(third->UnitCount(), before + 1);
   vx::VxUnit* lamp = third->UnitAt(before);

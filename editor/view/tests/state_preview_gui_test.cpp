@@ -37,6 +37,7 @@ class StatePreview : public ::testing::Test {
   // A part placed by its 插入 command, with line n set to value for each pair.
   vx::VxUnit* Insert(int command, std::vector<std::pair<size_t, std::string>> set = {}) {
     const int before = Screen().UnitCount();
+    e_.DropNextPart();
     if (!e_.frame->Commands().Run(command) || Screen().UnitCount() != before + 1) return nullptr;
     vx::VxUnit* part = Screen().UnitAt(before);
     if (!set.empty()) {

@@ -17,6 +17,7 @@
 #include "platform/program_dir.h"
 #include "project/record_places.h"
 #include "project/project_records.h"
+#include "tests/support/drop_click.h"
 #include "view/screen_border.h"
 
 namespace kv::test {
@@ -47,6 +48,11 @@ std::vector<std::string> Editor::Messages() const {
   std::vector<std::string> texts;
   for (const auto& box : answers.messageBoxes()) texts.push_back(box.text);
   return texts;
+}
+
+void Editor::DropNextPart() {
+  ui::Window* window = view->Canvas().Document()->Window().Widget();
+  if (window != nullptr) QueueDropAt(window->viewport(), window->viewport()->rect().center());
 }
 
 void LinkProgramData(const fs::path& program) {

@@ -35,6 +35,9 @@ class Editor {
   void OpenWithCommand(const std::string& path);
   // The texts of the message boxes shown so far.
   std::vector<std::string> Messages() const;
+  // Queued before an insert command: the click in the middle of the canvas that drops the
+  // part the command hangs on the canvas's cursor, inside the placement.
+  void DropNextPart();
 
   kv::test::TempDir program{"kv_view_program"};
   kv::test::TempDir files{"kv_view_files"};

@@ -172,6 +172,11 @@ TEST_F(EditTools, ACancelledMoveLeavesUnitsAndUndoAsTheyWere) {
         std::function<void(QWidget*)> end;
     } cases[] = {
         {"Esc", [](QWidget* view) { kv::test::KeyPress(view->parentWidget(), Qt::Key_Escape); }},
+        {"Esc, and the release before the loop has ended",
+         [this](QWidget* view) {
+             kv::test::KeyPress(view->parentWidget(), Qt::Key_Escape);
+             kv::test::MouseRelease(view, At(130, 100));
+         }},
         {"right button", [](QWidget* view) { kv::test::MousePress(view, QPoint(100, 100), {}, Qt::RightButton); }},
         {"focus lost",
          [](QWidget* view) {
@@ -633,6 +638,76 @@ TEST_F(EditTools, ShapesAreDrawnBySizeAndALockedSheetRefuses) {
     VxHintHookInUse() = saved;
 }
 
+TEST_F(EditTools, ALibraryUnitNamedWithAParameterHangsOnTheCursorUntilAClick) {
+    Open();
+    doc->SetHostCallback(&NoteAdded);
+    // A unit library whose sheet "pump" holds one 20 x 10 rectangle.
+    VxDocument library(true);
+    VxSheet* pump = library.AddSheet(u"pump");
+    ASSERT_NE(VxCreateUnit(library, pump, u"rect", 0, 0, 20, 10), nullptr);
+    QWidget* view = View();
+    auto bounds = [](VxUnit* u) {
+        VxRect r;
+        u->GetBounds(r);
+        return std::vector<double>{r.left, r.top, r.right, r.bottom};
+    };
+    const std::u16string before = Text();
+    // Hung centred on the cursor; no button is held while it follows the mouse.
+    QCursor::setPos(view->mapToGlobal(At(100, 100)));
+    kv::ui::QueueModalActionForTesting([this, view, &bounds](QWidget*) {
+        ASSERT_EQ(sheet->UnitCount(), 1);
+        EXPECT_EQ(bounds(sheet->UnitAt(0)), (std::vector<double>{90, 95, 110, 105}));
+        kv::test::MouseMove(view, At(150, 120));
+        kv::test::MouseClick(view, At(150, 120));
+    });
+    Added().clear();
+    VxUnit* unit = VxNewUnit(*doc, u"pump", 1, &library);
+    ASSERT_NE(unit, nullptr);
+    EXPECT_EQ(bounds(unit), (std::vector<double>{140, 115, 160, 125}));
+    EXPECT_EQ(sheet->Selection(), std::vector<VxUnit*>{unit});
+    EXPECT_EQ(Added().size(), 1u);
+    EXPECT_EQ(doc->Tool(), kVxDefaultTool);
+    doc->Undo();
+    EXPECT_EQ(Text(), before) << "one undo step";
+
+    // Esc, the right button and a click outside the window drop it without a trace; so
+    // does a parameter outside 0..2, which hangs nothing.
+    struct Case {
+        const char* name;
+        int32_t param;
+        std::function<void(QWidget*)> end;
+    } cancels[] = {
+        {"Esc", 1, [](QWidget* v) { kv::test::KeyPress(v->parentWidget(), Qt::Key_Escape); }},
+        {"the right button", 1, [](QWidget* v) { kv::test::MousePress(v, QPoint(120, 120), {}, Qt::RightButton); }},
+        {"a click outside", 1, [](QWidget* v) { kv::test::MouseClick(v, QPoint(-40, 120)); }},
+        {"parameter 3", 3, nullptr},
+    };
+    for (const Case& c : cancels) {
+        SCOPED_TRACE(c.name);
+        Added().clear();
+        const int undoNow = UndoDepth(), redoNow = RedoDepth();
+        if (c.end) kv::ui::QueueModalActionForTesting([view, end = c.end](QWidget*) { end(view); });
+        EXPECT_EQ(VxNewUnit(*doc, u"pump", c.param, &library), nullptr);
+        EXPECT_EQ(sheet->UnitCount(), 0);
+        EXPECT_TRUE(Added().empty());
+        EXPECT_EQ(UndoDepth(), undoNow);
+        EXPECT_EQ(RedoDepth(), redoNow);
+        EXPECT_EQ(kv::ui::PendingModalActionsForTesting(), 0);
+    }
+
+    // Parameter 2 hangs copy after copy until one is cancelled; each drop is its own step.
+    for (QPoint at : {At(60, 60), At(200, 150)})
+        kv::ui::QueueModalActionForTesting([view, at](QWidget*) { kv::test::MouseClick(view, at); });
+    kv::ui::QueueModalActionForTesting([view](QWidget*) { kv::test::KeyPress(view->parentWidget(), Qt::Key_Escape); });
+    EXPECT_EQ(VxNewUnit(*doc, u"pump", 2, &library), nullptr);
+    ASSERT_EQ(sheet->UnitCount(), 2);
+    EXPECT_EQ(bounds(sheet->UnitAt(1)), (std::vector<double>{190, 145, 210, 155}));
+    EXPECT_NE(sheet->UnitAt(0)->Name(), sheet->UnitAt(1)->Name());
+    EXPECT_EQ(doc->Tool(), kVxDefaultTool);
+    doc->Undo();
+    EXPECT_EQ(sheet->UnitCount(), 1) << "each drop is its own undo step";
+}
+
 TEST_F(EditTools, LinesOfEachKindTakeTheirPointsFromTheMouse) {
     Open();
     QWidget* view = View();
@@ -750,6 +825,24 @@ int RunOn(VxSheet* sheet, const char16_t* source, std::u16string* text = nullptr
 std::vector<std::u16string>& Reports() {
     static std::vector<std::u16string> texts;
     return texts;
+}
+
+TEST_F(EditTools, ALibraryFigureNamedWithAParameterHangsOnTheCursor) {
+    Open();
+    vx::testing::TriangleLibrary library;
+    QWidget* view = View();
+    QCursor::setPos(view->mapToGlobal(At(30, 30)));
+    kv::ui::QueueModalActionForTesting([this, view](QWidget*) {
+        kv::test::MouseMove(view, At(100, 80));
+        kv::test::MouseClick(view, At(100, 80));
+    });
+    std::u16string text;
+    ASSERT_EQ(RunOn(sheet, u"RETURN NewUnit('tri', 1).Type", &text), 0);
+    EXPECT_EQ(text, u"tri");
+    ASSERT_EQ(sheet->UnitCount(), 1);
+    const VxPoint centre = sheet->UnitAt(0)->GetCenter();
+    EXPECT_EQ((std::vector<double>{centre.x, centre.y}), (std::vector<double>{100, 80}));
+    EXPECT_EQ(doc->Tool(), kVxDefaultTool);
 }
 
 TEST_F(EditTools, NewLineCallsItsFunctionOnEveryEventAndAFailingOneCancels) {
@@ -941,6 +1034,9 @@ TEST_F(EditTools, ANodeOfALibraryFigureFollowsTheMouseAsOneUndoStep) {
         kv::test::MouseRelease(v, At(170, 120));
     });
     EXPECT_EQ(apex(), (std::vector<double>{170, 120}));
+    VxPoint corner = shape->OutlinePoints()[1];
+    shape->LocalToSheetN(&corner, 1);
+    EXPECT_EQ((std::vector<double>{corner.x, corner.y}), (std::vector<double>{200, 150})) << "only the node moved";
     EXPECT_FALSE(doc->Window().InGesture());
     doc->Undo();
     EXPECT_EQ(apex(), (std::vector<double>{150, 100}));
@@ -1102,7 +1198,9 @@ TEST_F(EditTools, PasteLandsAtTheClickOrTheViewsLeftTop) {
     Add(u"b", 100, 80);
     CopyUnitsToClipboard(VxScriptUnitText(*sheet->UnitAt(0)) + VxScriptUnitText(*sheet->UnitAt(1)));
     (void)a;
-    doc->SetTool(116);
+    // The script's Paste waits for the click.
+    ASSERT_EQ(RunOn(sheet, u"Paste()"), 0);
+    EXPECT_EQ(sheet->UnitCount(), 2);
     kv::test::MouseClick(View(), At(200, 150));
     ASSERT_EQ(sheet->UnitCount(), 4);
     ASSERT_EQ(sheet->Selection().size(), 2u);

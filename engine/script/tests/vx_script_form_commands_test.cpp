@@ -225,39 +225,27 @@ TEST_F(FormCommandsTest, PropertyListOfTheSelection) {
     });
 }
 
-TEST_F(FormCommandsTest, NewUnitPlacesOnlyWhatNeedsNoDrawing) {
+TEST_F(FormCommandsTest, NewUnitDrawsNothingWithoutAWindow) {
     // A library document with the sheet "pump" holding one 20 x 10 shape.
     VxDocument library(true);
     VxSheet* pump = library.AddSheet(u"pump");
     library.SetActiveSheet(pump);
     ASSERT_NE(VxCreateUnit(library, pump, u"rect", 0, 0, 20, 10), nullptr);
     VxScriptGlobals().Add(new VxScriptValue(u"LIB", &library, kVxObjectBase + kVxClassForm, false, true));
-    VxScriptBuiltinHost& host = VxScriptBuiltinHostInUse();
-    auto savedCursor = host.cursorPos;
-    host.cursorPos = [](double* x, double* y) {
-        *x = 30;
-        *y = 40;
-        return true;
-    };
     doc_->SetTool(170);
+    const int units = main_->UnitCount();
     RunScriptCases(doc_.get(), {
         {"a text is drawn with the mouse", u"RETURN VarType(NewUnit('text', 0))", 0, u"1"},
         {"so is a rectangle", u"RETURN VarType(NewUnit('rect', 1))", 0, u"1"},
         {"no library yet", u"RETURN VarType(NewUnit('pump', 1))", 0, u"1"},
-        {"a library unit at the cursor", u"LIB.Library = true\nu = NewUnit('pump', 1)\nRETURN CStr(VarType(u)) + ' ' + CStr(u.Left) + ',' + CStr(u.Top) + ' ' + CStr(u.Width)",
-         0, u"2006 30,40 20"},
+        {"a library unit hangs on the cursor of a window", u"LIB.Library = true\nRETURN VarType(NewUnit('pump', 1))", 0, u"1"},
         {"parameter 0 waits for a click", u"RETURN VarType(NewUnit('pump', 0))", 0, u"1"},
         {"unknown name", u"RETURN VarType(NewUnit('nothing', 1))", 0, u"1"},
         {"without a parameter", u"NewUnit('text')", kErrTooFewParams, nullptr},
     });
     EXPECT_EQ(doc_->Tool(), 118);
-    EXPECT_EQ(main_->UnitCount(), 1);
-    EXPECT_TRUE(Recorded(0, kChangeRemoveUnit)) << "undo takes the new unit away";
-    main_->SetLockedState(true);
-    RunScriptCases(doc_.get(), {{"locked sheet", u"RETURN VarType(NewUnit('pump', 1))", 0, u"1"}});
-    EXPECT_EQ(main_->UnitCount(), 1);
+    EXPECT_EQ(main_->UnitCount(), units);
     RunScriptCases(doc_.get(), {{"library off", u"LIB.Library = false", 0, u""}});
-    host.cursorPos = savedCursor;
     VxScriptGlobals().Remove(u"LIB");
 }
 

@@ -15,6 +15,7 @@
 
 #include "engine/control/vx_errors.h"
 #include "engine/document/vx_document.h"
+#include "engine/document/vx_document_commands.h"
 #include "engine/model/vx_element.h"
 #include "engine/model/vx_group.h"
 #include "engine/model/vx_line.h"
@@ -367,12 +368,21 @@ TEST_F(ObjectModelTest, SelectedUnitsThroughTheClipboard) {
     ASSERT_EQ(Run(u"CopyToClipboard()"), 0);
     EXPECT_EQ(Eval(u"RETURN CanPaste()"), u"true");
     int before = Depth();
+    // Paste chooses the paste tool; the click lands the copies' common left-top on it.
     ASSERT_EQ(Run(u"Paste()"), 0);
+    EXPECT_EQ(doc_->Tool(), 116);
+    EXPECT_EQ(main_->UnitCount(), 4);
+    ASSERT_TRUE(VxPasteAtClick(*doc_, {40, 48}));  // on the grid
+    EXPECT_EQ(doc_->Tool(), kVxDefaultTool);
     ASSERT_EQ(main_->UnitCount(), 6);
     // The copies get names of their own and become the selection.
     EXPECT_EQ(Eval(u"RETURN main.Selection.UnitCount * 10 + main.Selection.Units[1].UnitCount"), u"22");
     EXPECT_NE(main_->UnitAt(4)->Name(), u"SHAPE0");
-    EXPECT_EQ(main_->UnitAt(4)->Left(), 10);
+    VxPoint click{40, 48};
+    doc_->ClientToSheet(click);
+    EXPECT_EQ((std::vector<double>{main_->UnitAt(4)->Left(), main_->UnitAt(4)->Top()}),
+              (std::vector<double>{click.x, click.y}));
+    EXPECT_EQ(main_->UnitAt(5)->Left(), click.x + 190) << "the copies keep their places to each other";
     EXPECT_GT(Depth(), before);
     ASSERT_EQ(Run(u"Undo()"), 0);
     EXPECT_EQ(main_->UnitCount(), 4);

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "simulator/firmware/boot.h"
 #include "simulator/firmware/host_touch.h"
@@ -12,6 +13,8 @@
 #include "simulator/firmware/lcd.h"
 #include "simulator/firmware/link_record.h"
 #include "simulator/firmware/local_memory.h"
+#include "simulator/firmware/part_refresh.h"
+#include "simulator/firmware/part_renderers.h"
 #include "simulator/firmware/part_table.h"
 #include "simulator/firmware/poll_list.h"
 #include "simulator/firmware/sys_screen.h"
@@ -506,6 +509,32 @@ TEST_F(KeypadProject, TypesAValueIntoTheEntry) {
   EXPECT_EQ(local_memory.words[3000], 1234);
   run_ms(300);
   EXPECT_EQ(frame_differences("keypad_entered.png"), 0u);
+}
+
+// A display without a fill of its own over the screen's picture: when its value changes
+// from 0 to 1 its picture puts the screen back under the new digit, so the refreshed
+// display is pixel for pixel a fresh drawing of 1 on the screen.
+TEST_F(KeypadProject, ANewValueOfADisplayOverThePictureHidesTheOldOne) {
+  entries.pack(project);
+  boot();
+  run_ms(3000 + 320 + 50 + 600);
+  ASSERT_EQ(local_memory.words[4051], 1) << "the system words set it after 0 was shown";
+  const auto& k = fixture::EntryProject::key_language;
+  const int32_t part = 4;
+  ASSERT_EQ(part_table[part].x, k.x);
+  auto pixels = [&] {
+    std::vector<uint16_t> px;
+    for (int y = k.y; y < k.y + k.height; ++y)
+      for (int x = k.x; x < k.x + k.width; ++x) px.push_back(lcd_get_pixel(uint32_t(x), uint32_t(y)));
+    return px;
+  };
+  const std::vector<uint16_t> refreshed = pixels();
+  part_erase(k.x, k.y, k.width, k.height, part);
+  render_numeric(part);
+  const std::vector<uint16_t> fresh = pixels();
+  size_t differ = 0;
+  for (size_t n = 0; n < fresh.size(); ++n) differ += refreshed[n] != fresh[n];
+  EXPECT_EQ(differ, 0u) << "pixels of the old digit left under the new one";
 }
 
 // The keyboard of the ASCII entry over the screen: A B ENTER writes "AB".

@@ -33,6 +33,7 @@ vx::VxSheet& PageSheets::Screen() { return *e_.view->Canvas().ActiveSheet(); }
 
 vx::VxUnit* PageSheets::Insert(int command, const std::vector<std::pair<size_t, std::string>>& changed) {
   const int before = Screen().UnitCount();
+  e_.DropNextPart();
   if (!e_.frame->Commands().Run(command) || Screen().UnitCount() != before + 1) return nullptr;
   vx::VxUnit* part = Screen().UnitAt(before);
   if (changed.empty()) return part;
