@@ -692,6 +692,41 @@ TEST(QvhmiProgram, ACalibrationEndsInItsMessageAndReturns) {
   EXPECT_EQ(kv::test::ReadFile(dir.path() / "Flash" / "coordinate.dat"), calibration);
 }
 
+// The program on a recipe of three groups of two words: 42 typed into the entry of
+// recipe word 1 and the store key (当前配方保存) leave it in the recipe file of the Flash
+// folder as the current group's first word, high byte first behind the group names; the
+// other groups keep their words.
+TEST(QvhmiProgram, TheStoreKeyKeepsATypedRecipeWordInTheRecipeFile) {
+  using Project = fixture::RecipeProject;
+  const fixture::ProjectArchive project = with_panel_font<Project>();
+  kv::test::TempDir dir("qvhmi_recipe");
+  TouchScript keypad(dir);
+  const Project::Place& n = Project::numeric;
+  const Project::Place& key = Project::store;
+  // The screen is up: the entry shows group 0's first word in white and the corner, white
+  // under the start logo, is not. The system words give the keys their Chinese labels in
+  // their first cycle of 600 ms; the keypad stops them while it is open.
+  auto shown = [&n](const QImage& f) {
+    const uint32_t white = shown_colour(0xFFFFFF);
+    if (lcd_at(f, 5, 310) == white) return false;
+    for (int y = n.y; y < n.y + n.height; ++y)
+      for (int x = n.x; x < n.x + n.width; ++x)
+        if (lcd_at(f, x, y) == white) return true;
+    return false;
+  };
+  std::string script = keypad.await("shown", shown) + "wait 1000\n";
+  script += keypad.open(n.centre_x(), n.centre_y(), keypad_shown);
+  script += keypad.keys("42n", true);
+  script += "press " + std::to_string(host_lcd_origin_x + key.centre_x()) + " " +
+            std::to_string(host_lcd_origin_y + key.centre_y()) + "\nwait 300\nrelease\nwait 500\n";
+  ASSERT_NO_FATAL_FAILURE(run_headless_awaiting(dir, project, keypad.awaits, script + "quit\n"));
+  const std::string file = kv::test::ReadFile(dir.path() / "Flash" / "recipefile.dat");
+  const size_t words = 40 + 20 * Project::groups;
+  ASSERT_GE(file.size(), words + 4 * Project::groups) << "kept in " << dir.path();
+  EXPECT_EQ(file.substr(words, 4), std::string("\x00\x2A\x00\x02", 4)) << "group 0: 42, then its second word";
+  EXPECT_EQ(file.substr(words + 4, 4), std::string("\x00\x03\x00\x04", 4)) << "group 1 as it was";
+}
+
 // Bit alarm 0 on LB3000, which the last run left at 1: within 25 s of the start the
 // alarm table and the history alarm table show it; after 重启HMI the history shows the
 // old entry unchanged and, after the first scan, a second one; the quit saves both. A
