@@ -1502,6 +1502,27 @@ TEST_F(EditTools, WaitingToPlaceAUnitMarksWhereItLandsAndACancelLeavesNoMarks) {
     }
 }
 
+TEST_F(EditTools, CtrlSizingAStretchedPartKeepsThePartsOwnProportion) {
+    Open();
+    auto* part = new VxElement(doc.get());
+    sheet->AppendUnit(part);
+    for (VxRect r : {VxRect{50, 50, 70, 60}, VxRect{70, 60, 90, 70}}) {
+        auto* child = new VxShape(doc.get());
+        child->SetType(u"rect");
+        child->SetRect(r.left, r.top, r.right, r.bottom);
+        part->AppendUnit(child);
+    }
+    part->Refresh();
+    // 40 x 20, stretched to 40 x 40.
+    doc->NotifyChange(VxChange(part, kChangeBottom, 0, 20));
+    sheet->Select(part);
+    // The height leads; the width follows at 2:1, not at the square frame's 1:1.
+    Drag(At(90, 90), {At(100, 95), At(130, 110)}, {}, Qt::ControlModifier);
+    VxRect r;
+    part->GetBounds(r);
+    EXPECT_EQ((std::vector<double>{r.left, r.top, r.right, r.bottom}), (std::vector<double>{50, 50, 170, 110}));
+}
+
 // --- point tools and paste ----------------------------------------------------------------------
 
 TEST_F(EditTools, ThePointToolsAddSplitDeleteAndBreakPoints) {
