@@ -370,6 +370,33 @@ VxUnit* EndDrawing(VxDocument& d, std::unique_ptr<VxCommit> commit, VxSheet* she
     return EndDrawingOf(d, std::move(commit), sheet, {unit}, keep) ? unit : nullptr;
 }
 
+// The tool and mode that a library copy placed by a click is drawn with, as if its own
+// tool made it: a line with the line kind that reproduces it, drawn anew from its first
+// point; a shape by the shape tool; a text by the text tool. Anything else stays a copy.
+void ContinueAsItsTool(VxDocument& d, VxUnit& copy, DrawSpec& drawn) {
+    if (copy.ClassId() == kClassLine) {
+        auto& line = static_cast<VxLine&>(copy);
+        const int n = line.PointCount();
+        const bool closed = n > 0 && (line.Kinds().back() & kPointClose) != 0;
+        const int mode = n == 1                   ? 9
+                         : line.IsLinkFootFree(0) ? (n == 2 ? 5 : 6)
+                         : n == 2                 ? 0
+                         : closed                 ? 2
+                                                  : 1;
+        if (n > 1) line.AssignPoints({line.Points().front()}, {kPointMoveTo});
+        line.RefreshBounds();
+        drawn.tool = kToolDrawLine;
+        drawn.mode = mode;
+    } else if (copy.ClassId() == kClassShape) {
+        drawn.tool = kToolDrawShape;
+    } else if (copy.ClassId() == kClassText) {
+        drawn.tool = kToolDrawText;
+    } else {
+        return;
+    }
+    d.SetTool(drawn.tool);
+}
+
 VxUnit* CreateUnitAtClick(VxDocument& d, const DrawSpec& spec, VxIntPoint click) {
     VxSheet* sheet = d.ActiveSheet();
     if (sheet == nullptr) return nullptr;
@@ -388,16 +415,22 @@ VxUnit* CreateUnitAtClick(VxDocument& d, const DrawSpec& spec, VxIntPoint click)
             sheet->Select(unit);
         }
     }
+    // A library copy placed by a click goes on as the tool of its class would draw it.
+    DrawSpec drawn = spec;
+    if (unit != nullptr && spec.tool == kToolLibrary && !spec.attached) ContinueAsItsTool(d, *unit, drawn);
     bool done = false;
-    if (unit != nullptr && unit->ClassId() == kClassLine && spec.tool == kToolDrawLine) {
+    if (unit != nullptr && unit->ClassId() == kClassLine && drawn.tool == kToolDrawLine) {
         auto* line = static_cast<VxLine*>(unit);
-        line->AssignPoints({at}, {kPointMoveTo});
-        if (spec.mode == 2) d.NotifyChange(VxChange(line, kChangePattern, 1));
-        if (spec.mode >= 5 && spec.mode <= 8) line->SetLinkMode(1);
-        if (spec.mode == 9) line->SetLinkMode(2);
-        if (spec.mode == 7) line->SetType(u"linkline");
-        done = VxDrawLine(d, line, spec.mode, click);
-        if (done && VxUnitExists(line) && d.IsDesign() && (spec.mode == 0 || spec.mode == 1 || spec.mode == 3)) {
+        // A copy keeps what it is; a new line takes the settings of its kind.
+        if (spec.tool == kToolDrawLine) {
+            line->AssignPoints({at}, {kPointMoveTo});
+            if (spec.mode == 2) d.NotifyChange(VxChange(line, kChangePattern, 1));
+            if (spec.mode >= 5 && spec.mode <= 8) line->SetLinkMode(1);
+            if (spec.mode == 9) line->SetLinkMode(2);
+            if (spec.mode == 7) line->SetType(u"linkline");
+        }
+        done = VxDrawLine(d, line, drawn.mode, click);
+        if (done && VxUnitExists(line) && d.IsDesign() && (drawn.mode == 0 || drawn.mode == 1 || drawn.mode == 3)) {
             if (VxLine* joined = JoinLine(line)) {
                 sheet->ClearSelection();
                 VxChange removal(sheet, kChangeRemoveUnit);

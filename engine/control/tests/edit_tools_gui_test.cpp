@@ -539,37 +539,50 @@ int32_t NoteAdded(VxDocument*, int32_t code, int32_t, void*) {
 TEST_F(EditTools, ANewTextByAClickIsAnAutoSizedLabelAndByADragTakesItsSize) {
     Open();
     doc->SetHostCallback(&NoteAdded);
-    Added().clear();
     const std::u16string before = Text();
     QWidget* view = View();
     const QPoint at = At(100, 100);
-    Place(view, at, [at](QWidget* v) { kv::test::MouseRelease(v, at); });
-    VxUnit* unit = VxNewUnit(*doc, u"text", 0);
-    ASSERT_NE(unit, nullptr);
-    ASSERT_EQ(unit->ClassId(), kClassText);
-    auto* text = static_cast<VxText*>(unit);
-    bool autoSize = false;
-    text->GetAutoSize(autoSize);
-    EXPECT_TRUE(autoSize);
-    EXPECT_EQ(text->Pattern(), 0);
-    VxRect r;
-    text->GetBounds(r);
-    EXPECT_DOUBLE_EQ(r.left, 100);
-    EXPECT_NEAR((r.top + r.bottom) / 2, 100, 0.5) << "centred vertically on the click";
-    EXPECT_EQ(Added().size(), 1u);
-    EXPECT_EQ(doc->Tool(), kVxDefaultTool);
-    EXPECT_EQ(TextFocus().text, text);
-    text->SetFocused(false);
-    doc->Undo();
-    EXPECT_EQ(Text(), before);
+    // A library text of no size is drawn by the text tool as well.
+    VxDocument library(false);
+    ASSERT_NE(VxCreateUnit(library, library.AddSheet(u"caption"), u"text", 0, 0, 0, 0), nullptr);
+    for (const char16_t* kind : {u"text", u"caption"}) {
+        SCOPED_TRACE(kind[0] == u't' ? "the text tool" : "a library text");
+        Added().clear();
+        int toolWhileDrawing = 0;
+        Place(view, at, [this, at, &toolWhileDrawing](QWidget* v) {
+            toolWhileDrawing = doc->Tool();
+            kv::test::MouseRelease(v, at);
+        });
+        VxUnit* unit = VxNewUnit(*doc, kind, 0, &library);
+        ASSERT_NE(unit, nullptr);
+        ASSERT_EQ(unit->ClassId(), kClassText);
+        EXPECT_EQ(toolWhileDrawing, 155);
+        auto* text = static_cast<VxText*>(unit);
+        bool autoSize = false;
+        text->GetAutoSize(autoSize);
+        EXPECT_TRUE(autoSize);
+        EXPECT_EQ(text->Pattern(), 0);
+        VxRect r;
+        text->GetBounds(r);
+        EXPECT_DOUBLE_EQ(r.left, 100);
+        EXPECT_GT(r.bottom - r.top, 0);
+        EXPECT_NEAR((r.top + r.bottom) / 2, 100, 0.5) << "centred vertically on the click";
+        EXPECT_EQ(Added().size(), 1u);
+        EXPECT_EQ(doc->Tool(), kVxDefaultTool);
+        EXPECT_EQ(TextFocus().text, text);
+        text->SetFocused(false);
+        doc->Undo();
+        EXPECT_EQ(Text(), before);
+    }
 
     Place(view, at, [this](QWidget* v) {
         kv::test::MouseMove(v, At(120, 110), Qt::LeftButton);
         kv::test::MouseMove(v, At(160, 130), Qt::LeftButton);
         kv::test::MouseRelease(v, At(160, 130));
     });
-    unit = VxNewUnit(*doc, u"text", 0);
+    VxUnit* unit = VxNewUnit(*doc, u"text", 0);
     ASSERT_NE(unit, nullptr);
+    VxRect r;
     unit->GetBounds(r);
     EXPECT_EQ((std::vector<double>{r.left, r.top, r.right, r.bottom}), (std::vector<double>{100, 100, 160, 130}));
     if (TextFocus().text != nullptr) TextFocus().text->SetFocused(false);
@@ -1375,6 +1388,14 @@ TEST_F(EditTools, WaitingToPlaceAUnitThatLinksMarksATerminalAndTheUnitAttachesTh
     VxElement* gate = AddGate(*doc, *sheet);
     VxDocument library(false);
     TwoTerminalPart::Fill(library, *library.AddSheet(u"resistor"));
+    // Library lines of two points, one whose ends link and a plain one.
+    for (auto [name, linkMode] : {std::pair{u"wire", 1}, std::pair{u"stroke", 0}}) {
+        auto* line = new VxLine(&library);
+        line->AssignPoints({{0, 0}, {40, 0}}, {kPointMoveTo, kPointLineTo});
+        line->SetLinkMode(linkMode);
+        line->RefreshBounds();
+        library.AddSheet(name)->AppendUnit(line);
+    }
     QWidget* view = View();
     struct Case {
         const char* name;
@@ -1385,7 +1406,9 @@ TEST_F(EditTools, WaitingToPlaceAUnitThatLinksMarksATerminalAndTheUnitAttachesTh
         {"a line whose ends link", u"line", 5, true},
         {"a routed link line", u"linkline", 0, true},
         {"a two-terminal part", u"resistor", 0, true},
+        {"a library line whose ends link", u"wire", 0, true},
         {"a plain line", u"line", 0, false},
+        {"a plain library line", u"stroke", 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1500,6 +1523,122 @@ TEST_F(EditTools, WaitingToPlaceAUnitMarksWhereItLandsAndACancelLeavesNoMarks) {
         EXPECT_EQ(UndoDepth(), undo);
         EXPECT_EQ(doc->Tool(), kVxDefaultTool);
     }
+}
+
+// A library line placed by a click is drawn anew by the line tool of the kind that makes
+// such a line: a point, a line or polyline whose ends link, a two-point line, a polygon or
+// a polyline. Its last point comes to rest 2 pixels off the centre of a box, where the
+// lines whose ends link attach.
+TEST_F(EditTools, ALibraryLinePlacedByAClickIsDrawnAnewAsItsKind) {
+    Open();
+    VxUnit* box = Add(u"box", 200, 100, 60, 40);  // its link foot: the centre (230, 120)
+    VxDocument library(false);
+    struct Case {
+        const char* name;
+        std::vector<VxPoint> points;  // in the library
+        std::vector<uint8_t> kinds;
+        int32_t linkMode;
+        std::function<void(QWidget*)> rest;  // after the press at 100,100
+        std::vector<VxPoint> drawn;
+        bool closed;
+    };
+    // A click on the corner, and the right button at the end.
+    const auto clicked = [this](QWidget* v) {
+        kv::test::MouseRelease(v, At(100, 100));
+        kv::test::MouseMove(v, At(150, 100));
+        kv::test::MouseClick(v, At(150, 100));
+        kv::test::MouseMove(v, At(228, 118));
+        kv::test::MousePress(v, At(228, 118), {}, Qt::RightButton);
+    };
+    const auto dragged = [this](QWidget* v) {
+        kv::test::MouseMove(v, At(160, 110), Qt::LeftButton);
+        kv::test::MouseMove(v, At(228, 118), Qt::LeftButton);
+        kv::test::MouseRelease(v, At(228, 118));
+    };
+    const uint8_t to = kPointLineTo, closing = kPointLineTo | kPointClose;
+    const Case cases[] = {
+        {"a point", {{5, 5}}, {kPointMoveTo}, 2, nullptr, {{100, 100}}, false},
+        {"two points whose ends link", {{0, 0}, {40, 0}}, {kPointMoveTo, to}, 1, dragged, {{100, 100}, {230, 120}}, false},
+        {"a polyline whose ends link", {{0, 0}, {40, 0}, {40, 30}}, {kPointMoveTo, to, to}, 1, clicked,
+         {{100, 100}, {150, 100}, {230, 120}}, false},
+        {"two points", {{0, 0}, {40, 0}}, {kPointMoveTo, to}, 0, dragged, {{100, 100}, {228, 118}}, false},
+        {"a closed path", {{0, 0}, {40, 0}, {40, 30}}, {kPointMoveTo, to, closing}, 0, clicked,
+         {{100, 100}, {150, 100}, {228, 118}}, true},
+        {"an open path", {{0, 0}, {40, 0}, {40, 30}}, {kPointMoveTo, to, to}, 0, clicked,
+         {{100, 100}, {150, 100}, {228, 118}}, false},
+    };
+    QWidget* view = View();
+    const std::u16string before = Text();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::u16string name = u"item" + std::u16string(1, static_cast<char16_t>(u'a' + (&c - cases)));
+        auto* item = new VxLine(&library);
+        item->AssignPoints(c.points, c.kinds);
+        item->SetLinkMode(c.linkMode);
+        item->RefreshBounds();
+        library.AddSheet(name.c_str())->AppendUnit(item);
+        int toolWhileDrawing = 0;
+        std::function<void(QWidget*)> rest;
+        if (c.rest)
+            rest = [&, then = c.rest](QWidget* v) {
+                toolWhileDrawing = doc->Tool();
+                then(v);
+            };
+        Place(view, At(100, 100), rest);
+        const int undo = UndoDepth();
+        VxUnit* unit = VxNewUnit(*doc, name, 0, &library);
+        ASSERT_NE(unit, nullptr);
+        ASSERT_EQ(unit->ClassId(), kClassLine);
+        auto* line = static_cast<VxLine*>(unit);
+        std::vector<std::vector<double>> points, expected;
+        for (VxPoint p : line->Points()) {
+            line->LocalToSheetN(&p, 1);
+            points.push_back({p.x, p.y});
+        }
+        for (VxPoint p : c.drawn) expected.push_back({p.x, p.y});
+        EXPECT_EQ(points, expected);
+        EXPECT_EQ((line->Kinds().back() & kPointClose) != 0, c.closed);
+        int32_t linkMode = -1;
+        line->GetLinkMode(linkMode);
+        EXPECT_EQ(linkMode, c.linkMode) << "the copy keeps what it is";
+        EXPECT_EQ(line->IndexOfLink(box) >= 0, c.linkMode == 1) << "a line whose ends link attaches at its end";
+        if (c.rest) EXPECT_EQ(toolWhileDrawing, 157) << "drawn by the line tool";
+        EXPECT_EQ(doc->Tool(), kVxDefaultTool);
+        doc->Undo();
+        EXPECT_EQ(Text(), before) << "one undo step";
+        EXPECT_EQ(box->LinkCount(), 0);
+
+        // Esc while it is drawn leaves nothing.
+        if (!c.rest) continue;
+        Place(view, At(100, 100), [this](QWidget* v) {
+            kv::test::MouseMove(v, At(150, 100), Qt::LeftButton);
+            kv::test::KeyPress(v->parentWidget(), Qt::Key_Escape);
+        });
+        EXPECT_EQ(VxNewUnit(*doc, name, 0, &library), nullptr);
+        EXPECT_EQ(Text(), before);
+        EXPECT_EQ(UndoDepth(), undo);
+        EXPECT_EQ(kv::ui::PendingModalActionsForTesting(), 0);
+    }
+}
+
+TEST_F(EditTools, ALibraryShapePlacedByAClickIsSizedByTheShapeTool) {
+    Open();
+    VxDocument library(false);
+    ASSERT_NE(VxCreateUnit(library, library.AddSheet(u"tank"), u"circle", 0, 0, 20, 10), nullptr);
+    int toolWhileDrawing = 0;
+    Place(View(), At(50, 60), [this, &toolWhileDrawing](QWidget* v) {
+        toolWhileDrawing = doc->Tool();
+        kv::test::MouseMove(v, At(80, 90), Qt::LeftButton);
+        kv::test::MouseRelease(v, At(90, 100));
+    });
+    VxUnit* tank = VxNewUnit(*doc, u"tank", 0, &library);
+    ASSERT_NE(tank, nullptr);
+    EXPECT_EQ(toolWhileDrawing, 156) << "drawn by the shape tool";
+    EXPECT_EQ(tank->Type(), u"circle");
+    VxRect r;
+    tank->GetBounds(r);
+    EXPECT_EQ((std::vector<double>{r.left, r.top, r.right, r.bottom}), (std::vector<double>{50, 60, 80, 90}));
+    EXPECT_EQ(doc->Tool(), kVxDefaultTool);
 }
 
 TEST_F(EditTools, CtrlSizingAStretchedPartKeepsThePartsOwnProportion) {
