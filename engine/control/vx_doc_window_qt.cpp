@@ -15,6 +15,7 @@
 #include "engine/document/vx_document.h"
 #include "engine/model/vx_element.h"
 #include "engine/model/vx_graph_driver.h"
+#include "engine/model/vx_markers.h"
 #include "engine/model/vx_startup.h"
 #include "engine/model/vx_text.h"
 #include "engine/script/vx_script_members.h"
@@ -611,6 +612,8 @@ bool VxDocWindow::RunGesture(VxGesture& gesture, bool autoScroll) {
     impl.gesture = nullptr;
     impl.gestureLoop = nullptr;
     if (w != nullptr) ReleaseCapture();
+    // The snap marks a gesture showed go with it.
+    if (VxMarkers::Owner() == &document_) VxMarkers::Clear(&document_);
     return gesture.Committed();
 }
 

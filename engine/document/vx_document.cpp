@@ -6,6 +6,7 @@
 #include "engine/control/vx_notifications.h"
 #include "engine/document/vx_document_commands.h"
 #include "engine/model/vx_filled_unit.h"
+#include "engine/model/vx_markers.h"
 #include "engine/model/vx_page.h"
 #include "engine/model/vx_script_hooks.h"
 #include "engine/model/vx_system_params.h"
@@ -36,6 +37,8 @@ VxDocument::~VxDocument() {
     errorHandler_ = nullptr;
     window_->Destroy();
     if (RubberUnit() != nullptr && RubberUnit()->Document() == this) RubberUnit() = nullptr;
+    // Snap marks repaint on their owner's window: a later Clear must not reach this one.
+    if (VxMarkers::Owner() == this) VxMarkers::Clear(nullptr);
     if (InputState().pressDocument == this) InputState().pressDocument = nullptr;
     activeSheet_ = nullptr;
     if (undo_) undo_->Reset();

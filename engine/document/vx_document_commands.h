@@ -149,8 +149,10 @@ bool VxNewTable(VxDocument& document, int32_t columns, int32_t rows);
 // single cell on empty space (1 x 1). An empty band returns the tool to 118.
 bool VxDrawTable(VxDocument& document, int32_t columns, int32_t rows, VxIntPoint click);
 // The wait for the press on the window that places a new unit: false on Esc, the right
-// button or a cancel.
-bool VxPlaceWait(VxDocument& document, VxIntPoint& point);
+// button or a cancel. While it waits the mouse snaps onto the unit under it (mode 1 takes
+// its link feet too) or, with the grid shown, onto the grid, with snap marks there; the
+// point handed back is the snapped one. The marks are gone when it ends.
+bool VxPlaceWait(VxDocument& document, int mode, VxIntPoint& point);
 // The drawing loop of a line of the kind from the press at start: true when it ended with
 // a line (two distinct points, or the single point of kind 9).
 bool VxDrawLine(VxDocument& document, VxLine* line, int mode, VxIntPoint start);

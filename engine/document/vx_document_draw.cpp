@@ -18,6 +18,7 @@
 #include "engine/model/vx_element.h"
 #include "engine/model/vx_element_nodes.h"
 #include "engine/model/vx_line.h"
+#include "engine/model/vx_markers.h"
 #include "engine/model/vx_script_hooks.h"
 #include "engine/model/vx_shape.h"
 #include "engine/model/vx_system_params.h"
@@ -52,15 +53,19 @@ struct DrawSpec {
 };
 
 // Waits for the press that places the unit: true with the point, false on Esc, the right
-// button or a cancel.
+// button or a cancel. The mouse snaps onto the unit under it as link snapping takes a
+// point (in mode 1 onto the link feet the new unit may link to, with Snap on and Shift not
+// held onto a line); where nothing takes it and the grid shows, onto the grid, with a mark
+// on the grid point. The press hands back the point the marks showed.
 class PlaceWaitGesture : public VxGesture {
 public:
-    explicit PlaceWaitGesture(VxDocument& d) : d_(d) {}
-    void Mouse(int event, uint32_t, VxIntPoint p) override {
+    PlaceWaitGesture(VxDocument& d, int mode) : d_(d), mode_(mode) {}
+    void Mouse(int event, uint32_t flags, VxIntPoint p) override {
         if (event == kMove) {
+            Snap(p, flags);
             d_.NotifyCursorMoved();
         } else if (event == kPress) {
-            point = p;
+            point = Snap(p, flags);
             Finish(true);
         } else if (event == kRightPress) {
             Finish(false);
@@ -69,8 +74,37 @@ public:
     VxIntPoint point;
 
 private:
+    VxIntPoint Snap(VxIntPoint p, uint32_t flags) {
+        VxPoint at{static_cast<double>(p.x), static_cast<double>(p.y)};
+        const VxSheet* sheet = d_.ActiveSheet();
+        VxUnit* target = sheet != nullptr ? sheet->UnitAtPoint(p, nullptr) : nullptr;
+        const bool free = d_.SnapToLinkFoot(nullptr, target, 0, at, mode_ == 1, (flags & kVxShiftKey) != 0);
+        if (free && SystemParams().showGrid && d_.IsDesign()) {
+            d_.ClientToSheet(at);
+            d_.SnapPointToGrid(at);
+            d_.SheetToClient(at);
+            VxMarkers::Add(at, 4);
+        }
+        return {RoundToInt(at.x), RoundToInt(at.y)};
+    }
+
     VxDocument& d_;
+    int mode_;
 };
+
+// The wait before a drawing offers the mouse to link feet to link to (mode 1) for link
+// lines, and for library units that attach where they are put: a line whose first end
+// links, or a two-terminal part; everything else waits in mode 0.
+int PlaceMode(const DrawSpec& spec) {
+    if (spec.tool == kToolDrawLine) return spec.mode >= 5 && spec.mode <= 8 ? 1 : 0;
+    const VxSheet* item = spec.tool == kToolLibrary && spec.library != nullptr ? spec.library->SheetByName(spec.kind) : nullptr;
+    if (item == nullptr) return 0;
+    // A library sheet of one unit is copied as that unit.
+    const VxUnit* unit = item->UnitCount() == 1 ? item->UnitAt(0) : item;
+    if (unit->ClassId() == kClassLine) return unit->IsLinkFootFree(0) ? 1 : 0;
+    if (unit->ClassId() == kClassElement) return VxChildrenHaveTwoStartNodes(static_cast<const VxElement&>(*unit)) ? 1 : 0;
+    return 0;
+}
 
 // The name of library shape number n (2 and up, counted over the shape libraries' sheets
 // in load order); empty when there is none.
@@ -281,9 +315,9 @@ VxLine* JoinLine(VxLine* line) {
 
 }  // namespace
 
-bool VxPlaceWait(VxDocument& d, VxIntPoint& point) {
+bool VxPlaceWait(VxDocument& d, int mode, VxIntPoint& point) {
     d.Window().SetFocus();
-    PlaceWaitGesture wait(d);
+    PlaceWaitGesture wait(d, mode);
     const bool clicked = d.Window().RunGesture(wait);
     point = wait.point;
     return clicked;
@@ -481,7 +515,7 @@ VxLine* VxNewLineScripted(VxDocument& d, const VxLineStep& step) {
     d.SetTool(kToolDrawLine);
     VxIntPoint click;
     VxLine* line = nullptr;
-    if (VxPlaceWait(d, click)) line = DrawSteppedLine(d, *sheet, click, step);
+    if (VxPlaceWait(d, 0, click)) line = DrawSteppedLine(d, *sheet, click, step);
     d.SetTool(kVxDefaultTool);
     return line;
 }
@@ -550,7 +584,7 @@ bool VxNewTable(VxDocument& d, int32_t columns, int32_t rows) {
     d.SetTool(kToolNewTable);
     VxIntPoint click;
     bool made = false;
-    if (VxPlaceWait(d, click)) made = VxDrawTable(d, columns, rows, click);
+    if (VxPlaceWait(d, 0, click)) made = VxDrawTable(d, columns, rows, click);
     d.SetTool(kVxDefaultTool);
     return made;
 }
@@ -593,7 +627,7 @@ VxUnit* VxNewUnit(VxDocument& d, std::u16string_view name, int32_t param, const 
     }
     VxIntPoint click;
     VxUnit* unit = nullptr;
-    if (VxPlaceWait(d, click)) unit = CreateUnitAtClick(d, spec, click);
+    if (VxPlaceWait(d, PlaceMode(spec), click)) unit = CreateUnitAtClick(d, spec, click);
     d.SetTool(kVxDefaultTool);
     return unit;
 }

@@ -883,7 +883,8 @@ VxRect VxElement::ChildrenBounds() const {
     return bounds;
 }
 
-void VxElement::MakeSnapshot() {
+int VxElement::MakeSnapshot() const {
+    if (IsSheet()) return -1;
     // A copy of the children as they are, read back from their written form; it belongs
     // to no document, so building it raises nothing.
     VxXmlNode node(u"element");
@@ -892,7 +893,16 @@ void VxElement::MakeSnapshot() {
         child->WriteXml(*node.AddChild(child->Type().empty() ? std::u16string_view(child->ClassName()) : std::u16string_view(child->Type())));
     }
     snapshot_ = std::make_unique<VxElement>(nullptr);
-    if (snapshot_->LoadFromXml(node) != 0) snapshot_.reset();
+    const int rc = snapshot_->LoadFromXml(node);
+    if (rc != 0) snapshot_.reset();
+    return rc;
+}
+
+void VxElement::GetNaturalSize(int32_t& width, int32_t& height) const {
+    if (!snapshot_ && MakeSnapshot() != 0) return VxUnit::GetNaturalSize(width, height);
+    const VxRect s = snapshot_->ChildrenBounds();
+    width = RoundToInt(s.right - s.left);
+    height = RoundToInt(s.bottom - s.top);
 }
 
 bool VxElement::ScaleFromSnapshot() {

@@ -132,6 +132,9 @@ public:
     int put_Visible(int value) override;
     int Refresh() override;
     int HitTest(VxIntPoint point) override;
+    // The size of the snapshot the children are scaled from, rounded (taken now when there
+    // is none): a part keeps its own proportion through any resizing. A sheet has none.
+    void GetNaturalSize(int32_t& width, int32_t& height) const override;
     // The children shown at the current zoom, in z-order; their shadows with this
     // element's shadow settings.
     void PaintContent(VxGraphics& dc) override;
@@ -159,7 +162,8 @@ protected:
     // Children follow a moved edge: "onresize" lays them out when the element has it (and
     // always for a sheet), otherwise they are scaled from the snapshot to the new bounds.
     void ResizeChildren();
-    void MakeSnapshot();
+    // Takes the snapshot of the children as they are; -1 (none taken) for a sheet.
+    int MakeSnapshot() const;
     // Rebuilds the groups from the stored "groups" value and the values it names.
     void LoadGroups();
     VxGroupList& Groups();
@@ -208,7 +212,8 @@ protected:
     bool resizingGuard_ = false;
     // The children as they were when proportional resizing started: the reference they
     // are scaled from, so that stretching back restores them exactly.
-    std::unique_ptr<VxElement> snapshot_;
+    // A cache of the children's written form: taking it changes nothing of the element.
+    mutable std::unique_ptr<VxElement> snapshot_;
     bool hasTimers_ = false;
     // Set once a child that is an element joins, and kept: only an element's after-load
     // step does anything, so the step skips the children of an element that never held one.

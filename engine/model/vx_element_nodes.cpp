@@ -63,12 +63,19 @@ std::unordered_set<const VxUnit*>& Running() {
 
 bool VxIsNode(const VxElement& element, int index) { return !element.IsSheet() && NodeLine(element, index) != nullptr; }
 
-bool VxIsStartNode(const VxElement& element, int index) {
-    const VxLine* line = element.IsSheet() ? nullptr : NodeLine(element, index);
+namespace {
+
+// Child i would be a start node of an element holding it (also on a sheet, which has none).
+bool StartNodeLine(const VxElement& element, int index) {
+    const VxLine* line = NodeLine(element, index);
     if (line == nullptr) return false;
     const int32_t kind = KindOf(*line);
     return kind == 1 || kind == 3;
 }
+
+}  // namespace
+
+bool VxIsStartNode(const VxElement& element, int index) { return !element.IsSheet() && StartNodeLine(element, index); }
 
 std::vector<int> VxStartNodes(const VxElement& element) {
     std::vector<int> nodes;
@@ -77,9 +84,11 @@ std::vector<int> VxStartNodes(const VxElement& element) {
     return nodes;
 }
 
-bool VxHasTwoStartNodes(const VxElement& element) {
+bool VxHasTwoStartNodes(const VxElement& element) { return !element.IsSheet() && VxChildrenHaveTwoStartNodes(element); }
+
+bool VxChildrenHaveTwoStartNodes(const VxElement& element) {
     int count = 0;
-    for (int i = 0; i < element.UnitCount() && count < 2; ++i) count += VxIsStartNode(element, i);
+    for (int i = 0; i < element.UnitCount() && count < 2; ++i) count += StartNodeLine(element, i);
     return count >= 2;
 }
 

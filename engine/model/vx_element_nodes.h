@@ -30,6 +30,9 @@ bool VxIsStartNode(const VxElement& element, int index);
 // The child indexes of the start nodes, from the bottom of the z-order up.
 std::vector<int> VxStartNodes(const VxElement& element);
 bool VxHasTwoStartNodes(const VxElement& element);
+// Whether the children hold two start nodes or more, a sheet's too: a library sheet copied
+// as an element makes a two-terminal part.
+bool VxChildrenHaveTwoStartNodes(const VxElement& element);
 // Node i's position in the element's coordinates.
 VxPoint VxNodePosition(const VxElement& element, int index);
 // Moves node i to p (the element's coordinates): the line's last point goes there (change

@@ -688,18 +688,24 @@ MarkerState& Markers() {
     return state;
 }
 
+// The owner's window repaints the rectangle (x - 6, y - 6) .. (x + 7, y + 7) of a marker
+// that comes or goes.
+void InvalidateMarker(const MarkerState& m, const VxMarkers::Marker& marker) {
+    if (m.owner != nullptr) m.owner->InvalidateClientRect({marker.x - 6, marker.y - 6, marker.x + 7, marker.y + 7}, true);
+}
+
 }  // namespace
 
-// The document window repaints the marker rectangles (x - 6, y - 6) .. (x + 7, y + 7) once
-// it exists; the document has no window yet, so adding and clearing only keep the list.
 void VxMarkers::Add(VxPoint point, int kind) {
     MarkerState& m = Markers();
     if (!m.named) return;
     m.list.push_back({kind, RoundToInt(point.x), RoundToInt(point.y)});
+    InvalidateMarker(m, m.list.back());
 }
 
 void VxMarkers::Clear(VxDocument* owner) {
     MarkerState& m = Markers();
+    for (const Marker& marker : m.list) InvalidateMarker(m, marker);
     m.list.clear();
     m.owner = owner;
     m.named = true;

@@ -22,9 +22,11 @@ public:
         int x = 0;
         int y = 0;
     };
-    // Appends a marker at the rounded point; nothing until Clear named an owner.
+    // Appends a marker at the rounded point, repainted on the owner's window; nothing until
+    // Clear named an owner.
     static void Add(VxPoint point, int kind);
-    // Frees all markers and makes the document the owner (null: none).
+    // Frees all markers (their places repainted) and makes the document the owner (null:
+    // none).
     static void Clear(VxDocument* owner);
     // Draws the markers when the document owns them: kind 1 image 3, kind 3 image 2, kind 4
     // image 1, other kinds image 0.

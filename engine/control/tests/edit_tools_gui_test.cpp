@@ -28,6 +28,7 @@
 #include "engine/model/vx_element_nodes.h"
 #include "engine/model/vx_filled_unit.h"
 #include "engine/model/vx_line.h"
+#include "engine/model/vx_markers.h"
 #include "engine/model/vx_page.h"
 #include "engine/model/vx_picture.h"
 #include "engine/model/vx_shape.h"
@@ -1361,6 +1362,191 @@ TEST_F(EditTools, ATwoTerminalPartIsPlacedByDraggingItsSecondNode) {
     EXPECT_EQ(NodeAt(*part, 1).y, 160);
     doc->Undo();
     EXPECT_EQ(sheet->UnitCount(), 0) << "placing it was one undo step";
+}
+
+// A part on the sheet whose end node "nout", a node other units link to, ends at 200,100
+// (its lines are nodes while a TwoTerminalPart is in use).
+VxElement* AddGate(VxDocument& d, VxSheet& sheet) {
+    auto* gate = new VxElement(&d);
+    gate->StoreName(u"gate");
+    sheet.AppendUnit(gate);
+    auto* out = new VxLine(&d);
+    out->StoreName(u"nout");
+    out->AssignPoints({{180, 100}, {200, 100}}, {kPointMoveTo, kPointLineTo});
+    out->SetLinkMode(2);
+    out->RefreshBounds();
+    gate->AppendUnit(out);
+    auto* body = new VxShape(&d);
+    body->StoreName(u"body");
+    body->SetRect(140, 90, 180, 110);
+    gate->AppendUnit(body);
+    gate->Refresh();
+    return gate;
+}
+
+// The places of the snap marks the document's window shows (of one kind, or all), in
+// client pixels.
+std::vector<QPoint> Marks(const VxDocument& d, int kind = -1) {
+    std::vector<QPoint> marks;
+    if (VxMarkers::Owner() != &d) return marks;
+    for (const VxMarkers::Marker& m : VxMarkers::List())
+        if ((kind < 0 || m.kind == kind) && std::find(marks.begin(), marks.end(), QPoint(m.x, m.y)) == marks.end())
+            marks.emplace_back(m.x, m.y);
+    return marks;
+}
+
+TEST_F(EditTools, WaitingToPlaceAUnitThatLinksMarksATerminalAndTheUnitAttachesThere) {
+    Open();
+    TwoTerminalPart terms;
+    VxElement* gate = AddGate(*doc, *sheet);
+    VxDocument library(false);
+    TwoTerminalPart::Fill(library, *library.AddSheet(u"resistor"));
+    QWidget* view = View();
+    struct Case {
+        const char* name;
+        const char16_t* kind;
+        int32_t param;
+        bool links;
+    } cases[] = {
+        {"a line whose ends link", u"line", 5, true},
+        {"a routed link line", u"linkline", 0, true},
+        {"a two-terminal part", u"resistor", 0, true},
+        {"a plain line", u"line", 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The mouse comes to rest 2 pixels off the terminal, and the press is there.
+        const QPoint near = At(198, 102), end = At(300, 160);
+        std::vector<QPoint> marked;
+        kv::ui::QueueModalActionForTesting([this, view, near, &marked](QWidget*) {
+            kv::test::MouseMove(view, near);
+            marked = Marks(*doc, 1);
+            kv::test::MousePress(view, near);
+        });
+        kv::ui::QueueModalActionForTesting([view, end](QWidget*) {
+            kv::test::MouseMove(view, end, Qt::LeftButton);
+            kv::test::MouseRelease(view, end);
+        });
+        VxUnit* unit = VxNewUnit(*doc, c.kind, c.param, &library);
+        ASSERT_NE(unit, nullptr);
+        EXPECT_TRUE(VxMarkers::List().empty()) << "the marks go with the drawing";
+        VxPoint first;
+        if (unit->ClassId() == kClassElement) {
+            first = NodeAt(*static_cast<VxElement*>(unit), VxStartNodes(*static_cast<VxElement*>(unit))[0]);
+        } else {
+            ASSERT_EQ(unit->ClassId(), kClassLine);
+            first = static_cast<VxLine*>(unit)->Points().front();
+            unit->LocalToSheetN(&first, 1);
+        }
+        if (c.links) {
+            EXPECT_EQ(marked, std::vector<QPoint>{At(200, 100)}) << "the terminal it will link to";
+            EXPECT_EQ((std::vector<double>{first.x, first.y}), (std::vector<double>{200, 100}));
+            EXPECT_GE(unit->IndexOfLink(gate), 0) << "attached to the part";
+        } else {
+            EXPECT_TRUE(marked.empty());
+            EXPECT_EQ((std::vector<double>{first.x, first.y}), (std::vector<double>{198, 102}));
+            EXPECT_EQ(unit->LinkCount(), 0);
+        }
+        doc->Undo();
+        EXPECT_EQ(sheet->UnitCount(), 1);
+        EXPECT_EQ(gate->LinkCount(), 0);
+    }
+}
+
+TEST_F(EditTools, WaitingToPlaceAUnitMarksWhereItLandsAndACancelLeavesNoMarks) {
+    Open();
+    ASSERT_NE(VxCreateUnit(*doc, sheet, u"line", 200, 40, 100, 0), nullptr);
+    QWidget* view = View();
+    struct Place {
+        const char* name;
+        bool grid, snap;
+        QPoint press, mark;
+        VxPoint topLeft;
+    } places[] = {
+        {"the grid point", true, false, At(102, 85), At(104, 88), {104, 88}},
+        {"a line's end, with Snap on", false, true, At(202, 42), At(200, 40), {200, 40}},
+    };
+    std::vector<QPoint> marked;
+    for (const Place& c : places) {
+        SCOPED_TRACE(c.name);
+        SystemParams().showGrid = c.grid;
+        SystemParams().snap = c.snap;
+        ASSERT_EQ(doc->GridStep(), 8);
+        kv::ui::QueueModalActionForTesting([this, view, &marked, press = c.press](QWidget*) {
+            kv::test::MouseMove(view, press);
+            marked = Marks(*doc);
+            kv::test::MousePress(view, press);
+        });
+        kv::ui::QueueModalActionForTesting([view, end = c.press + QPoint(50, 40)](QWidget*) {
+            kv::test::MouseMove(view, end, Qt::LeftButton);
+            kv::test::MouseRelease(view, end);
+        });
+        VxUnit* box = VxNewUnit(*doc, u"rect", 0);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(marked, std::vector<QPoint>{c.mark});
+        EXPECT_TRUE(VxMarkers::List().empty());
+        EXPECT_EQ((std::vector<double>{Left(box), Top(box)}), (std::vector<double>{c.topLeft.x, c.topLeft.y}))
+            << "where the mark was";
+        doc->Undo();
+    }
+    SystemParams().showGrid = false;
+    SystemParams().snap = false;
+
+    // A library line whose first end links waits for a terminal; Esc and the right button
+    // end the wait with nothing drawn and no mark left.
+    TwoTerminalPart terms;
+    AddGate(*doc, *sheet);
+    VxDocument library(false);
+    auto* wire = new VxLine(&library);
+    wire->AssignPoints({{0, 0}, {40, 0}}, {kPointMoveTo, kPointLineTo});
+    wire->SetLinkMode(1);
+    wire->RefreshBounds();
+    library.AddSheet(u"wire")->AppendUnit(wire);
+    struct Case {
+        const char* name;
+        std::function<void(QWidget*)> end;
+    } cancels[] = {
+        {"Esc", [](QWidget* v) { kv::test::KeyPress(v->parentWidget(), Qt::Key_Escape); }},
+        {"the right button", [this](QWidget* v) { kv::test::MousePress(v, At(198, 102), {}, Qt::RightButton); }},
+    };
+    const std::u16string before = Text();
+    for (const Case& c : cancels) {
+        SCOPED_TRACE(c.name);
+        const int undo = UndoDepth();
+        marked.clear();
+        kv::ui::QueueModalActionForTesting([this, view, &marked, end = c.end](QWidget*) {
+            kv::test::MouseMove(view, At(198, 102));
+            marked = Marks(*doc, 1);
+            end(view);
+        });
+        EXPECT_EQ(VxNewUnit(*doc, u"wire", 0, &library), nullptr);
+        EXPECT_EQ(marked, std::vector<QPoint>{At(200, 100)});
+        EXPECT_TRUE(VxMarkers::List().empty());
+        EXPECT_EQ(Text(), before);
+        EXPECT_EQ(UndoDepth(), undo);
+        EXPECT_EQ(doc->Tool(), kVxDefaultTool);
+    }
+}
+
+TEST_F(EditTools, CtrlSizingAStretchedPartKeepsThePartsOwnProportion) {
+    Open();
+    auto* part = new VxElement(doc.get());
+    sheet->AppendUnit(part);
+    for (VxRect r : {VxRect{50, 50, 70, 60}, VxRect{70, 60, 90, 70}}) {
+        auto* child = new VxShape(doc.get());
+        child->SetType(u"rect");
+        child->SetRect(r.left, r.top, r.right, r.bottom);
+        part->AppendUnit(child);
+    }
+    part->Refresh();
+    // 40 x 20, stretched to 40 x 40.
+    doc->NotifyChange(VxChange(part, kChangeBottom, 0, 20));
+    sheet->Select(part);
+    // The height leads; the width follows at 2:1, not at the square frame's 1:1.
+    Drag(At(90, 90), {At(100, 95), At(130, 110)}, {}, Qt::ControlModifier);
+    VxRect r;
+    part->GetBounds(r);
+    EXPECT_EQ((std::vector<double>{r.left, r.top, r.right, r.bottom}), (std::vector<double>{50, 50, 170, 110}));
 }
 
 // --- point tools and paste ----------------------------------------------------------------------

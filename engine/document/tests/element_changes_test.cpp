@@ -2,6 +2,7 @@
 // visibility with their script events, mirroring, and focus order.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <limits>
 #include <string>
 #include <vector>
@@ -58,6 +59,18 @@ protected:
         VxChange insert(sheet, kChangeInsertUnit);
         insert.unitArg = e;
         doc.NotifyChange(insert);
+        return e;
+    }
+    // A part on the sheet made of rectangles with these bounds.
+    VxElement* AddPart(const char16_t* name, std::initializer_list<VxRect> children) {
+        VxElement* e = AddElement(name);
+        for (const VxRect& r : children) {
+            auto* shape = new VxShape(&doc);
+            shape->SetType(u"rect");
+            shape->SetRect(r.left, r.top, r.right, r.bottom);
+            e->AppendUnit(shape);
+        }
+        e->Refresh();
         return e;
     }
 };
@@ -290,14 +303,7 @@ std::vector<VxRect> ChildBounds(const VxElement& e) {
 
 TEST_F(ElementChangesTest, EdgeMovesScaleTheChildrenAndUndoRestoresThem) {
     ScriptHooks().hasHandler = &ScriptedOnly;
-    VxElement* e = AddElement(u"part");
-    auto* a = Rect(doc);
-    a->SetRect(0, 0, 10, 10);
-    auto* b = Rect(doc);
-    b->SetRect(10, 10, 20, 20);
-    e->AppendUnit(a);
-    e->AppendUnit(b);
-    e->Refresh();
+    VxElement* e = AddPart(u"part", {{0, 0, 10, 10}, {10, 10, 20, 20}});
     const std::vector<VxRect> before = ChildBounds(*e);
 
     struct Case { const char* name; int32_t code; double d; std::vector<VxRect> expected; };
@@ -335,4 +341,31 @@ TEST_F(ElementChangesTest, EdgeMovesScaleTheChildrenAndUndoRestoresThem) {
     EXPECT_EQ(g_events, (std::vector<std::u16string>{u"scripted:onresize"}));
     c->GetBounds(r);
     EXPECT_EQ(r, (VxRect{0, 0, 10, 10}));
+}
+
+TEST_F(ElementChangesTest, ANaturalSizeIsTheSnapshotsRoundedSizeWhateverTheFrame) {
+    auto size = [](const VxUnit& u) {
+        int32_t w = -1, h = -1;
+        u.GetNaturalSize(w, h);
+        return std::vector<int32_t>{w, h};
+    };
+    VxElement* e = AddPart(u"part", {{0, 0, 10, 10}, {10, 10, 60.4, 30.5}});
+    EXPECT_EQ(size(*e), (std::vector<int32_t>{60, 31})) << "taken from the children when asked first";
+
+    // Stretched out of proportion, the part still answers the size its children are
+    // scaled from.
+    doc.NotifyChange(VxChange(e, kChangeRight, 0, 60));
+    doc.NotifyChange(VxChange(e, kChangeBottom, 0, -10));
+    EXPECT_DOUBLE_EQ(e->Right() - e->Left(), 120.4);
+    EXPECT_EQ(size(*e), (std::vector<int32_t>{60, 31}));
+
+    // A part resized before anyone asked: the snapshot its first resize took.
+    VxElement* f = AddPart(u"other", {{0, 0, 30, 10}});
+    doc.NotifyChange(VxChange(f, kChangeBottom, 0, 50));
+    EXPECT_EQ(size(*f), (std::vector<int32_t>{30, 10}));
+
+    // A sheet has none, whatever it holds; nor has an empty part.
+    AddBox(0, 0, 100, 50);
+    EXPECT_EQ(size(*sheet), (std::vector<int32_t>{0, 0}));
+    EXPECT_EQ(size(*AddElement(u"empty")), (std::vector<int32_t>{0, 0}));
 }

@@ -1,6 +1,7 @@
 // Link snapping: a dragged end snapping onto feet, junction lines and line corners, the
 // links it makes once and drops when it leaves, the centre foot by CenterLink, Shift and
-// Snap stopping line snapping only, and one undo taking back the move with its links.
+// Snap stopping line snapping only, one undo taking back the move with its links, and the
+// snap marks of a document that goes away.
 #include <gtest/gtest.h>
 
 #include "engine/document/vx_commit.h"
@@ -143,6 +144,22 @@ TEST_F(LinkSnapTest, OneUndoTakesBackTheMoveAndTheLinks) {
     EXPECT_EQ(line->LinkCount(), 0);
     EXPECT_EQ(box->LinkCount(), 0);
     EXPECT_EQ(Narrow(line->FormatPoints()), "100,100,6 150,100,2");
+}
+
+TEST_F(LinkSnapTest, TheMarksOfADocumentThatGoesAwayGoWithIt) {
+    {
+        VxDocument gone(true);
+        VxPoint p{10, 10};
+        gone.SnapToLinkFoot(nullptr, nullptr, 0, p, false);
+        VxMarkers::Add(p, 2);
+        ASSERT_EQ(VxMarkers::Owner(), &gone);
+    }
+    EXPECT_EQ(VxMarkers::Owner(), nullptr);
+    EXPECT_TRUE(VxMarkers::List().empty());
+    // Another document takes the marks over without reaching the one that went.
+    VxPoint p{centre.x + 1, centre.y + 1};
+    EXPECT_FALSE(doc.SnapToLinkFoot(line, box, 1, p, true));
+    EXPECT_EQ(VxMarkers::Owner(), &doc);
 }
 
 }  // namespace
