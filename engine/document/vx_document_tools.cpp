@@ -607,7 +607,7 @@ void VxDocument::SelectBand(uint32_t flags, VxIntPoint start, const VxIntPoint* 
     }
     if (design_ && !activeSheet_->IsLocked()) {
         std::vector<VxUnit*> units;
-        for (int i = 0; i < activeSheet_->UnitCount(); ++i) units.push_back(activeSheet_->UnitAt(i));
+        activeSheet_->UnitsNearRect(r, units);
         for (VxUnit* u : units) {
             if (!u->IsVisible() || (u->IsLocked() && !alt) || !contains(u)) continue;
             if (activeSheet_->IsInSelection(u)) activeSheet_->Deselect(u);
@@ -618,7 +618,7 @@ void VxDocument::SelectBand(uint32_t flags, VxIntPoint start, const VxIntPoint* 
             auto* sheet = static_cast<VxSheet*>(sheets_.At(i));
             if (sheet->IsLocked() || (sheet != activeSheet_ && !sheet->IsShown())) continue;
             std::vector<VxUnit*> units;
-            for (int k = 0; k < sheet->UnitCount(); ++k) units.push_back(sheet->UnitAt(k));
+            sheet->UnitsNearRect(r, units);
             for (VxUnit* u : units) {
                 if (!u->IsVisible() || (u->IsLocked() && !alt) || !contains(u)) continue;
                 if (sheet->IsInSelection(u)) sheet->Deselect(u);

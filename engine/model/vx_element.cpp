@@ -17,6 +17,7 @@
 #include "engine/document/vx_commit.h"
 #include "engine/document/vx_document.h"
 #include "engine/model/vx_script_hooks.h"
+#include "engine/model/vx_unit_grid.h"
 #include "engine/model/vx_xml.h"
 #include "engine/script/vx_script_value.h"
 
@@ -358,6 +359,7 @@ int VxElement::AdoptLoadedChild(VxUnit* child, int rc) {
                 child->SetParent(this);
                 NoteChildClass(child);
                 units_.AddLast(child);
+                if (grid_) grid_->Added(child);
                 CountNameNumbers(name, 1);
                 return 0;
             }
@@ -370,6 +372,7 @@ int VxElement::AdoptLoadedChild(VxUnit* child, int rc) {
             unitsByName_.Insert(child, position);
             NoteChildClass(child);
             units_.AddLast(child);
+            if (grid_) grid_->Added(child);
             CountNameNumbers(name, 1);
             return 0;
         }
@@ -398,6 +401,7 @@ bool VxElement::AppendUnit(VxUnit* unit) {
     unitsByName_.Add(unit);
     NoteChildClass(unit);
     units_.Add(unit);
+    if (grid_) grid_->Added(unit);
     CountNameNumbers(unit->Name(), 1);
     return true;
 }
@@ -409,6 +413,7 @@ void VxElement::ForgetChild(VxUnit* unit) {
     if (i >= 0) unitsByName_.Extract(i);
     selection_.ForgetMember(unit);
     if (groups_) groups_->ForgetUnit(unit);
+    if (grid_) grid_->Removed(unit);
     i = units_.IndexOf(unit);
     if (i >= 0) {
         units_.Extract(i);
@@ -429,7 +434,11 @@ bool VxElement::RemoveUnit(VxUnit* unit) {
     return true;
 }
 
-void VxElement::MoveUnit(int from, int to) { units_.Move(from, to); }
+void VxElement::MoveUnit(int from, int to) {
+    if (from < 0 || from >= units_.Count() || to < 0 || to >= units_.Count() || from == to) return;
+    units_.Move(from, to);
+    if (grid_) grid_->Moved(units_, to);
+}
 
 VxUnit* VxElement::UnitByName(std::u16string_view name) const {
     if (name.empty() || name.size() > kVxMaxNameLength) return nullptr;
@@ -479,8 +488,39 @@ void VxElement::EnsureUniqueName(VxUnit* unit) {
     if (renamedChild_ == unit) renamedChild_ = nullptr;
 }
 
+namespace {
+
+// Below this many children a pass over them all is as quick as the grid.
+constexpr int kGridChildren = 64;
+
+}  // namespace
+
 VxUnit* VxElement::UnitAtPoint(VxIntPoint point, const VxUnit* except) const {
-    return units_.UnitAtPoint(point, except);
+    if (!grid_ && units_.Count() < kGridChildren) return units_.UnitAtPoint(point, except);
+    if (!grid_) grid_ = std::make_unique<VxUnitGrid>();
+    std::vector<VxUnit*> near;
+    grid_->UnitsAtPoint(document_, units_, point, near);
+    for (VxUnit* unit : near)
+        if (unit != except && unit->IsShown() && unit->HitTest(point) != 0) return unit;
+    return nullptr;
+}
+
+void VxElement::UnitsNearRect(const VxIntRect& rect, std::vector<VxUnit*>& out) const {
+    if (!grid_ && units_.Count() < kGridChildren) {
+        out.clear();
+        for (int i = 0; i < units_.Count(); ++i) out.push_back(units_.At(i));
+        return;
+    }
+    if (!grid_) grid_ = std::make_unique<VxUnitGrid>();
+    grid_->UnitsInRect(document_, units_, rect, out);
+}
+
+void VxElement::GridTouched(int32_t slot) const {
+    if (grid_) grid_->Touched(slot);
+}
+
+void VxElement::GridPlaced(int32_t slot, const VxRect& bounds) const {
+    if (grid_) grid_->Placed(slot, bounds);
 }
 
 bool VxElement::IsCombined() const {
@@ -493,6 +533,7 @@ bool VxElement::IsCombined() const {
 }
 
 void VxElement::DeleteChildren() {
+    grid_.reset();
     snapshot_.reset();
     ClearSelection();
     // The groups hold the children that go.
@@ -771,12 +812,15 @@ void VxElement::MoveToDocument(VxDocument* document) {
     document_ = document;
     for (int i = 0; i < units_.Count(); ++i) units_.At(i)->MoveToDocument(document);
     units_.SetDocument(document);
+    if (grid_) grid_->Reset();
     selection_.MoveToDocument(document);
     if (groups_) groups_->MoveToDocument(document);
     if (snapshot_) snapshot_->MoveToDocument(document);
 }
 
 void VxElement::InvalidateBoundsCache() {
+    // Every child's bounds are to be worked out again.
+    if (grid_) grid_->Reset();
     // Only an element drops more than its own cache: children of an element that never held
     // one are cleared without a call each.
     if (elementChildren_) {

@@ -14,6 +14,8 @@
 
 namespace vx VX_PUBLIC {
 
+class VxUnitGrid;
+
 class VX_PUBLIC VxElement : public VxUnit {
 public:
     VxElement(VxDocument* document, bool isSheet = false);
@@ -55,7 +57,15 @@ public:
     int RenameChild(VxUnit* unit);
     // Keeps a non-empty name that no other child bears; else stem + the lowest free number.
     void EnsureUniqueName(VxUnit* unit);
+    // Topmost shown child other than except whose hit test at the client point is non-zero.
+    // An element of many children asks its grid which children may be there.
     VxUnit* UnitAtPoint(VxIntPoint point, const VxUnit* except) const;
+    // The children whose client bounds may meet the rectangle (client pixels), in z-order:
+    // every child that lies in it is among them.
+    void UnitsNearRect(const VxIntRect& rect, std::vector<VxUnit*>& out) const;
+    // What the children's grid hears of them (VxUnit's bounds cache).
+    void GridTouched(int32_t slot) const;
+    void GridPlaced(int32_t slot, const VxRect& bounds) const;
     const VxUnitList& Units() const { return units_; }
     // A plain grouping: no script members of its own.
     bool IsCombined() const;
@@ -212,6 +222,9 @@ protected:
         if (child->ClassId() == kClassElement) elementChildren_ = true;
     }
     VxUnitList units_;
+    // The grid over the children's bounds, made by the first question to an element of many
+    // children.
+    mutable std::unique_ptr<VxUnitGrid> grid_;
     VxSelectionGroup selection_;
     std::unique_ptr<VxGroupList> groups_;
 };

@@ -397,7 +397,21 @@ void VxUnit::MoveToDocument(VxDocument* document) {
     while (VxUnit* child = NextChild(position)) child->MoveToDocument(document);
 }
 
-void VxUnit::InvalidateBoundsCache() { cacheValid_ = false; }
+void VxUnit::InvalidateBoundsCache() {
+    cacheValid_ = false;
+    NoteBoundsDropped();
+}
+
+void VxUnit::NoteBoundsDropped() {
+    // The unit's bounds, and so those of every element it lies in, are to be placed anew in
+    // the grids that hold them.
+    for (VxUnit* u = this; u->parent_ != nullptr; u = u->parent_)
+        if (u->gridSlot_ >= 0) u->parent_->GridTouched(u->gridSlot_);
+}
+
+void VxUnit::NotePlaced() {
+    if (parent_ != nullptr) parent_->GridPlaced(gridSlot_, *clientBounds_);
+}
 
 bool VxUnit::CanResize(int direction) const {
     bool keep = (protect_ & kProtectKeepRatio) != 0;

@@ -456,6 +456,7 @@ protected:
         if (clientBounds_) *clientBounds_ = bounds;
         else clientBounds_ = std::make_unique<VxRect>(bounds);
         cacheValid_ = true;
+        if (gridSlot_ >= 0) NotePlaced();
         return *clientBounds_;
     }
     double cos_ = 1.0;
@@ -499,6 +500,12 @@ protected:
     bool printable_ = true;
 
 private:
+    // The unit's entry in its parent's grid of children (VxUnitGrid), -1 when it has none;
+    // the grids above hear of the unit's bounds through these.
+    int32_t gridSlot_ = -1;
+    void NoteBoundsDropped();
+    void NotePlaced();
+    friend class VxUnitGrid;
     bool refreshingLinks_ = false;
     // Entries that named groups made for the unit since it last left them all: never fewer
     // than the groups hold, so at zero no named group lists it and forgetting the unit

@@ -350,6 +350,32 @@ TEST_F(EditTools, TheBandTogglesWhatItContainsAndRecordsNothing) {
     }
 }
 
+// A screen of many parts: the sheet answers clicks and bands from its grid of their bounds.
+TEST_F(EditTools, ClicksAndBandsFindTheirPartsAmongMany) {
+    Open();
+    std::vector<VxUnit*> cells;
+    for (int row = 0; row < 10; ++row)
+        for (int col = 0; col < 12; ++col) cells.push_back(Add(u"", 10 + col * 30, 10 + row * 26, 18, 16));
+    VxUnit* over = Add(u"over", 100, 100, 60, 40);
+    SystemParams().selectionTool = 0;
+    auto at = [&](int row, int col) { return cells[static_cast<size_t>(row * 12 + col)]; };
+    // A click selects the topmost part under it, then one beside it.
+    kv::test::MouseClick(View(), At(110, 110));
+    EXPECT_EQ(sheet->Selection(), std::vector<VxUnit*>{over});
+    kv::test::MouseClick(View(), At(13, 13));
+    EXPECT_EQ(sheet->Selection(), std::vector<VxUnit*>{at(0, 0)});
+    // The band takes the parts it wholly holds, in their z-order.
+    over->MoveBy(200, 150);
+    Drag(At(33, 31), {At(60, 50), At(130, 90)});
+    std::vector<VxUnit*> expected{at(1, 1), at(1, 2), at(1, 3), at(2, 1), at(2, 2), at(2, 3)};
+    EXPECT_EQ(sheet->Selection(), expected);
+    // A part moved into the band's way is met there.
+    over->MoveBy(-255, -235);
+    Drag(At(33, 5), {At(60, 30), At(135, 64)});
+    expected = {at(0, 1), at(0, 2), at(0, 3), at(1, 1), at(1, 2), at(1, 3), over};
+    EXPECT_EQ(sheet->Selection(), expected);
+}
+
 TEST_F(EditTools, ThePolygonBandTakesItsCornersByClicks) {
     Open();
     VxUnit* a = Add(u"a", 50, 50);

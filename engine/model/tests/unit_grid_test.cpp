@@ -1,0 +1,179 @@
+// The grid a sheet of many units keeps over their bounds: the unit it finds at a point is
+// the one a pass over every unit finds, through random edits, undo, redo, zoom and scroll;
+// the units it offers for a rectangle include every unit lying in it, in z-order.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/model/tests/unit_fixture.h"
+#include "engine/model/vx_element.h"
+#include "engine/model/vx_line.h"
+#include "engine/model/vx_unit_factory.h"
+
+namespace vx {
+namespace {
+
+class UnitGridTest : public testing::SheetFixture {
+protected:
+    std::mt19937 random{20261217};
+
+    double Uniform(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); }
+    int Pick(int count) { return std::uniform_int_distribution<int>(0, count - 1)(random); }
+
+    // A random unit of the kinds a screen holds: shapes, texts, lines, and parts made of
+    // a few shapes.
+    VxUnit* AddRandomUnit() {
+        const double x = Uniform(0, 1000), y = Uniform(0, 700), w = Uniform(0, 80), h = Uniform(0, 60);
+        switch (Pick(5)) {
+        case 0: return VxCreateUnit(doc, sheet, u"rect", x, y, w, h);
+        case 1: return VxCreateUnit(doc, sheet, u"circle", x, y, w, h);
+        case 2: return VxCreateUnit(doc, sheet, u"text", x, y, w, h);
+        case 3: return VxCreateUnit(doc, sheet, u"line", x, y, w - 40, h - 30);
+        default: {
+            auto* part = static_cast<VxElement*>(VxCreateUnit(doc, sheet, u"element", x, y, w, h));
+            if (part == nullptr) return nullptr;
+            for (int i = 0; i < 3; ++i) {
+                auto* child = new VxUnit(&doc);
+                const double cx = x + Uniform(-20, w + 20), cy = y + Uniform(-20, h + 20);
+                child->SetRect(cx, cy, cx + Uniform(0, 30), cy + Uniform(0, 30));
+                part->AppendUnit(child);
+            }
+            return part;
+        }
+        }
+    }
+
+    VxUnit* RandomUnit() { return sheet->UnitCount() == 0 ? nullptr : sheet->UnitAt(Pick(sheet->UnitCount())); }
+
+    // One edit of the kinds a user makes, most of them through the change hub (undoable).
+    void RandomEdit() {
+        VxUnit* u = RandomUnit();
+        if (u == nullptr) {
+            AddRandomUnit();
+            return;
+        }
+        switch (Pick(16)) {
+        case 0: u->MoveBy(Uniform(-200, 200), Uniform(-150, 150)); break;
+        case 1: u->MoveBy(Uniform(-3, 3), Uniform(-3, 3)); break;
+        case 2: u->SetBounds(u->Left(), u->Top(), Uniform(0, 300), Uniform(0, 200)); break;
+        case 3: u->put_Angle(Uniform(0, 360)); break;
+        case 4: u->put_Visible(u->IsVisible() ? 0 : 1); break;
+        case 5: u->BringToFront(Pick(2) == 0); break;
+        case 6: u->SendToBack(Pick(2) == 0); break;
+        case 7: {
+            VxChange remove(sheet, kChangeRemoveUnit);
+            remove.unitArg = u;
+            doc.NotifyChange(remove);
+            break;
+        }
+        case 8: AddRandomUnit(); break;
+        case 9: doc.Undo(); break;
+        case 10: doc.Redo(); break;
+        case 11:
+            if (sheet->IsInSelection(u)) sheet->Deselect(u);
+            else sheet->Select(u);
+            break;
+        case 12:
+            // A unit inside a part moves: the part's bounds change with it.
+            if (u->ClassId() == kClassElement && static_cast<VxElement*>(u)->UnitCount() > 0)
+                static_cast<VxElement*>(u)->UnitAt(0)->MoveBy(Uniform(-100, 100), Uniform(-100, 100));
+            break;
+        case 13:
+            u->put_ShadowVisible(1);
+            u->put_ShadowOffsetX(Uniform(-30, 30));
+            break;
+        case 14: doc.SetZoom(std::array{0.5, 1.0, 1.5, 3.0}[static_cast<size_t>(Pick(4))]); break;
+        default: doc.SetScrollPosition({Uniform(-100, 400), Uniform(-100, 300)}); break;
+        }
+    }
+
+    // The grid's answers against the pass over every unit, at points in and around units and
+    // anywhere.
+    void ExpectSameAnswers(const std::string& when) {
+        for (int i = 0; i < 120; ++i) {
+            VxIntPoint p;
+            if (VxUnit* u = RandomUnit(); u != nullptr && i % 3 != 0) {
+                const VxRect b = u->GetClientBounds();
+                p = {static_cast<int32_t>(std::floor(Uniform(std::min(b.left, b.right) - 15, std::max(b.left, b.right) + 15))),
+                     static_cast<int32_t>(std::floor(Uniform(std::min(b.top, b.bottom) - 15, std::max(b.top, b.bottom) + 15)))};
+            } else {
+                p = {static_cast<int32_t>(Uniform(-300, 3500)), static_cast<int32_t>(Uniform(-300, 2500))};
+            }
+            const VxUnit* except = i % 7 == 0 ? RandomUnit() : nullptr;
+            ASSERT_EQ(sheet->UnitAtPoint(p, except), sheet->Units().UnitAtPoint(p, except))
+                << when << " at " << p.x << "," << p.y;
+        }
+        // Every unit with its corners inside a rectangle is offered for it, in z-order.
+        for (int i = 0; i < 5; ++i) {
+            const double x = Uniform(-200, 2500), y = Uniform(-200, 1800);
+            const VxIntRect r{static_cast<int32_t>(x), static_cast<int32_t>(y), static_cast<int32_t>(x + Uniform(0, 900)),
+                              static_cast<int32_t>(y + Uniform(0, 700))};
+            std::vector<VxUnit*> offered;
+            sheet->UnitsNearRect(r, offered);
+            int last = -1;
+            for (VxUnit* u : offered) {
+                const int index = sheet->IndexOfUnit(u);
+                ASSERT_GT(index, last) << when << ": offered in z-order, once";
+                last = index;
+            }
+            for (int k = 0; k < sheet->UnitCount(); ++k) {
+                VxUnit* u = sheet->UnitAt(k);
+                VxPoint corners[4];
+                u->GetCorners(corners);
+                u->LocalToClient(corners, 4);
+                const bool inside = std::all_of(std::begin(corners), std::end(corners), [&](const VxPoint& c) {
+                    return c.x >= r.left && c.x <= r.right && c.y >= r.top && c.y <= r.bottom;
+                });
+                if (inside)
+                    ASSERT_NE(std::find(offered.begin(), offered.end(), u), offered.end())
+                        << when << ": unit " << k << " lies in the rectangle";
+            }
+        }
+    }
+};
+
+TEST_F(UnitGridTest, FindsWhatAPassOverEveryUnitFinds) {
+    for (int i = 0; i < 300; ++i) AddRandomUnit();
+    ASSERT_GE(sheet->UnitCount(), 250);
+    ExpectSameAnswers("after the build");
+    for (int round = 0; round < 60; ++round) {
+        for (int i = 0; i < 8; ++i) RandomEdit();
+        ExpectSameAnswers("round " + std::to_string(round));
+    }
+    // Undo everything back to the empty sheet, then redo it all.
+    while (doc.CanUndo()) doc.Undo();
+    ExpectSameAnswers("after undoing everything");
+    while (doc.CanRedo()) doc.Redo();
+    ExpectSameAnswers("after redoing everything");
+}
+
+TEST_F(UnitGridTest, UnitsOfEmptyHugeAndReversedBoundsAreFoundAsBefore) {
+    for (int i = 0; i < 100; ++i) AddRandomUnit();
+    struct Case {
+        const char* name;
+        VxRect rect;
+        VxIntPoint at;
+    } const cases[] = {
+        {"empty", {400, 300, 400, 300}, {400, 300}},
+        {"a point beside an empty unit", {600, 100, 600, 100}, {602, 101}},
+        {"reversed", {820, 520, 780, 480}, {800, 500}},
+        {"huge", {-1e12, -1e12, 1e12, 1e12}, {-5000, 7000}},
+        {"far away", {1e9, 1e9, 1e9 + 10, 1e9 + 10}, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        auto* u = new VxUnit(&doc);
+        ASSERT_TRUE(u->SetRect(c.rect.left, c.rect.top, c.rect.right, c.rect.bottom)) << c.name;
+        Insert(u);
+        EXPECT_EQ(sheet->UnitAtPoint(c.at, nullptr), sheet->Units().UnitAtPoint(c.at, nullptr)) << c.name;
+    }
+    for (int i = 0; i < 20; ++i) RandomEdit();
+    ExpectSameAnswers("with odd bounds");
+}
+
+}  // namespace
+}  // namespace vx
