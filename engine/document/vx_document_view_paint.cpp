@@ -258,13 +258,19 @@ void VxDocument::PaintView(VxGraphics& dc, const VxIntRect* rects, int count) {
     const VxSavedClip saved = ClipTo(dc, clip);
     VxPage* page = Page();
     if (page->IsVisible()) page->Paint(dc);
+    // Only the units near the painted area are looked at, in z-order.
+    VxIntRect span = rects[0];
+    for (int i = 1; i < count; ++i) {
+        span.left = std::min(span.left, rects[i].left), span.top = std::min(span.top, rects[i].top);
+        span.right = std::max(span.right, rects[i].right), span.bottom = std::max(span.bottom, rects[i].bottom);
+    }
+    std::vector<VxUnit*> near;
     for (int i = 0; i < sheets_.Count(); ++i) {
         auto* sheet = static_cast<VxSheet*>(sheets_.At(i));
         if (sheet != activeSheet_ && !sheet->IsShown()) continue;
-        for (int k = 0; k < sheet->UnitCount(); ++k) {
-            VxUnit* unit = sheet->UnitAt(k);
+        sheet->UnitsNearRect(span, near);
+        for (VxUnit* unit : near)
             if (unit->IsShown() && MeetsAny(ClientBox(unit), rects, count)) unit->Paint(dc);
-        }
     }
     if (design_ && activeSheet_ != nullptr && activeSheet_->IsShown()) {
         const std::vector<VxUnit*>& selected = activeSheet_->Selection();

@@ -18,6 +18,7 @@
 #include <tuple>
 #include <vector>
 
+#include "engine/api/graphics.h"
 #include "engine/control/vx_doc_window.h"
 #include "engine/document/vx_document.h"
 #include "engine/document/vx_document_commands.h"
@@ -374,6 +375,26 @@ TEST_F(EditTools, ClicksAndBandsFindTheirPartsAmongMany) {
     Drag(At(33, 5), {At(60, 30), At(135, 64)});
     expected = {at(0, 1), at(0, 2), at(0, 3), at(1, 1), at(1, 2), at(1, 3), over};
     EXPECT_EQ(sheet->Selection(), expected);
+    // The repaints of the areas the edits touched, which look only at the parts near them,
+    // leave on the screen what drawing every part draws.
+    sheet->ClearSelection();
+    doc->RepaintBuffer();
+    over->MoveBy(3, 2);
+    at(5, 5)->MoveBy(-7, 4);
+    at(0, 11)->MoveBy(0, 60);
+    doc->Window().UpdateWindow();
+    ASSERT_NE(doc->BackBuffer(), nullptr);
+    const kv::draw::Bitmap& shown = *doc->BackBuffer();
+    kv::draw::Bitmap every;
+    ASSERT_TRUE(every.Create(shown.Width(), shown.Height()));
+    {
+        VxGraphics dc(every);
+        doc->PaintTo(dc, nullptr);
+    }
+    int differ = 0;
+    for (int y = 0; y < shown.Height(); ++y)
+        for (int x = 0; x < shown.Width(); ++x) differ += shown.GetPixel(x, y) != every.GetPixel(x, y);
+    EXPECT_EQ(differ, 0);
 }
 
 TEST_F(EditTools, ThePolygonBandTakesItsCornersByClicks) {

@@ -1,6 +1,7 @@
 // The grid a sheet of many units keeps over their bounds: the unit it finds at a point is
 // the one a pass over every unit finds, through random edits, undo, redo, zoom and scroll;
-// the units it offers for a rectangle include every unit lying in it, in z-order.
+// the units it offers for a rectangle include every unit lying in it or drawn over it, in
+// z-order.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -88,7 +89,12 @@ protected:
             u->put_ShadowOffsetX(Uniform(-30, 30));
             break;
         case 14: doc.SetZoom(std::array{0.5, 1.0, 1.5, 3.0}[static_cast<size_t>(Pick(4))]); break;
-        default: doc.SetScrollPosition({Uniform(-100, 400), Uniform(-100, 300)}); break;
+        default:
+            // The view moves as the document moves it itself (the window's scroll drops the
+            // cached bounds the same way).
+            doc.SetScrollPosition({Uniform(-100, 400), Uniform(-100, 300)});
+            doc.RecalcUnits();
+            break;
         }
     }
 
@@ -108,7 +114,8 @@ protected:
             ASSERT_EQ(sheet->UnitAtPoint(p, except), sheet->Units().UnitAtPoint(p, except))
                 << when << " at " << p.x << "," << p.y;
         }
-        // Every unit with its corners inside a rectangle is offered for it, in z-order.
+        // Every unit with its corners inside a rectangle (what the band takes) or with its
+        // client bounds meeting it (what a repaint draws) is offered for it, in z-order.
         for (int i = 0; i < 5; ++i) {
             const double x = Uniform(-200, 2500), y = Uniform(-200, 1800);
             const VxIntRect r{static_cast<int32_t>(x), static_cast<int32_t>(y), static_cast<int32_t>(x + Uniform(0, 900)),
@@ -129,9 +136,11 @@ protected:
                 const bool inside = std::all_of(std::begin(corners), std::end(corners), [&](const VxPoint& c) {
                     return c.x >= r.left && c.x <= r.right && c.y >= r.top && c.y <= r.bottom;
                 });
-                if (inside)
+                const VxIntRect b = u->GetClientBounds().ToIntRect();
+                const bool meets = b.left <= r.right && r.left <= b.right && b.top <= r.bottom && r.top <= b.bottom;
+                if (inside || meets)
                     ASSERT_NE(std::find(offered.begin(), offered.end(), u), offered.end())
-                        << when << ": unit " << k << " lies in the rectangle";
+                        << when << ": unit " << k << (inside ? " lies in" : " meets") << " the rectangle";
             }
         }
     }
