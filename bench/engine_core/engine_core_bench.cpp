@@ -161,30 +161,36 @@ void BM_HitTest(benchmark::State& state) {
     }
     const VxIntPoint point = hit ? VxIntPoint{count - 1 + 5, count - 1 + 5} : VxIntPoint{-50, count / 2};
     const int rounds = 64;
-    double ours = 0, reference = 0;
+    // The reference is timed apart, once per size and point: run inside the loop it would
+    // cost far more than the hit test it stands beside, and the loop runs until the hit
+    // test has taken its time.
+    double reference = 0;
+    for (int r = 0; r < rounds; ++r) {
+        Clock::time_point t0 = Clock::now();
+        int found = -1;
+        for (int i = count - 1; i >= 0; --i) {
+            if (boxes[static_cast<size_t>(i)].Contains(point.x, point.y)) {
+                found = i;
+                break;
+            }
+        }
+        benchmark::DoNotOptimize(found);
+        reference += Seconds(t0);
+    }
+    reference /= rounds;
+    double ours = 0;
     for (auto _ : state) {
         Clock::time_point t0 = Clock::now();
         for (int r = 0; r < rounds; ++r) benchmark::DoNotOptimize(scene.sheet->UnitAtPoint(point, nullptr));
         double s = Seconds(t0);
-        t0 = Clock::now();
-        for (int r = 0; r < rounds; ++r) {
-            int found = -1;
-            for (int i = count - 1; i >= 0; --i) {
-                if (boxes[static_cast<size_t>(i)].Contains(point.x, point.y)) {
-                    found = i;
-                    break;
-                }
-            }
-            benchmark::DoNotOptimize(found);
-        }
-        reference += Seconds(t0);
         ours += s;
-        state.SetIterationTime(s / rounds);
+        // An iteration is the rounds; the counters are per hit test.
+        state.SetIterationTime(s);
     }
     const double n = static_cast<double>(state.iterations()) * rounds;
     state.counters["ours_us"] = ours / n * 1e6;
-    state.counters["scan_us"] = reference / n * 1e6;
-    state.counters["ratio"] = reference > 0 ? ours / reference : 0;
+    state.counters["scan_us"] = reference * 1e6;
+    state.counters["ratio"] = reference > 0 ? ours / n / reference : 0;
 }
 BENCHMARK(BM_HitTest)
     ->ArgsProduct({{1000, 10000, 100000}, {1, 0}})
