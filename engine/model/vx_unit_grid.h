@@ -58,9 +58,6 @@ public:
     void UnitsInRect(const VxDocument* document, const VxUnitList& units, const VxIntRect& rect,
                      std::vector<VxUnit*>& out);
 
-    // For tests: the number of children the grid holds.
-    std::size_t EntryCount() const { return entries_.size() - freeSlots_.size(); }
-
 private:
     struct Entry {
         VxUnit* unit = nullptr;
