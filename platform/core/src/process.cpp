@@ -1,6 +1,7 @@
 // Processes through posix_spawn with an argument vector.
 #include "platform/process.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -25,7 +26,7 @@ int CodeOf(int status) {
 }  // namespace
 
 bool Process::Start(const std::string& program, const std::vector<std::string>& args, std::string* error,
-                    const std::string& workingDir) {
+                    const std::string& workingDir, const std::string& outputFile) {
   if (pid_ > 0 && !ended_) {
     if (error) *error = "a process is already running for this handle";
     return false;
@@ -45,6 +46,11 @@ bool Process::Start(const std::string& program, const std::vector<std::string>& 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   if (!workingDir.empty()) posix_spawn_file_actions_addchdir_np(&actions, workingDir.c_str());
+  if (!outputFile.empty()) {
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  }
   pid_t pid = -1;
   const bool search = program.find('/') == std::string::npos;
   int rc = search ? posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ)

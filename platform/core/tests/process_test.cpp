@@ -41,6 +41,21 @@ TEST(Process, ExitCodesSignalsAndWorkingFolder) {
   EXPECT_EQ(kv::test::ReadFile(dir / "here.txt"), std::filesystem::canonical(dir.path()).string() + "\n");
 }
 
+TEST(Process, OutputGoesToItsFileButNeverThroughALink) {
+  kv::test::TempDir dir("kv_proc_out");
+  kv::Process p;
+  std::string error;
+  ASSERT_TRUE(p.Start("/bin/sh", {"-c", "echo out; echo err >&2; cat"}, &error, {}, dir / "out.txt")) << error;
+  EXPECT_EQ(p.Wait(), 0) << "its input is empty";
+  EXPECT_EQ(kv::test::ReadFile(dir / "out.txt"), "out\nerr\n");
+
+  kv::test::WriteFile(dir.path() / "target.txt", "kept");
+  std::filesystem::create_symlink(dir.path() / "target.txt", dir.path() / "link.txt");
+  kv::Process linked;
+  EXPECT_FALSE(linked.Start("/bin/sh", {"-c", "echo x"}, &error, {}, dir / "link.txt"));
+  EXPECT_EQ(kv::test::ReadFile(dir / "target.txt"), "kept");
+}
+
 TEST(Process, WaitTryWaitAndKill) {
   kv::Process idle;
   EXPECT_EQ(idle.Wait(), -1);

@@ -19,10 +19,12 @@ class Process {
   Process& operator=(const Process&) = delete;
 
   // Starts `program` (a path, or a bare name looked up on PATH) with `args` after argv[0],
-  // in `workingDir` when it is not empty. False with `error` naming the program when it
-  // cannot be started.
+  // in `workingDir` when it is not empty. With `outputFile`, the program's standard output
+  // and error go into that file (made anew; a link in its place is refused by the start)
+  // and its input is /dev/null. False with `error` naming the program when it cannot be
+  // started.
   bool Start(const std::string& program, const std::vector<std::string>& args, std::string* error = nullptr,
-             const std::string& workingDir = {});
+             const std::string& workingDir = {}, const std::string& outputFile = {});
 
   // Waits for the end and gives the exit code, 128 + the signal number when a signal
   // ended it, or -1 when no process was started.

@@ -1,0 +1,26 @@
+// A program folder of the test's own with the macro folder as the program ships it (the
+// header template, the start-up module and the linker script copied from the build's
+// program folder), for the build driver's tests.
+#pragma once
+#include <filesystem>
+#include <string>
+
+#include "tests/support/test_files.h"
+
+namespace kv::macro::test {
+
+struct MacroFolder {
+  MacroFolder() {
+    std::filesystem::create_directories(program.path() / "macro");
+    for (const char* name : {"MacroInit.sam", "MacroInit.c", "MacroInit.ld"})
+      std::filesystem::copy_file(std::filesystem::path(KV_PROGRAM_DIR) / "macro" / name,
+                                 program.path() / "macro" / name);
+  }
+  std::filesystem::path Path(const std::string& name) const { return program.path() / "macro" / name; }
+  std::string Read(const std::string& name) const { return kv::test::ReadFile(Path(name)); }
+  std::string ProgramDir() const { return program.path().string(); }
+
+  kv::test::TempDir program{"kv_macro_program"};
+};
+
+}  // namespace kv::macro::test
