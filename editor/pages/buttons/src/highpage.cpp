@@ -1,8 +1,6 @@
 // The shared advanced page.
 #include "pages/buttons/highpage.h"
 
-#include "editor/shell/address_text.h"
-
 namespace kv::pages {
 
 using ui::ControlKind;
@@ -11,31 +9,27 @@ using I = CHighpage;
 
 namespace {
 
-constexpr PageLine kLines[] = {
-    {10, LineForm::kFlag, I::kIdTouchByBit},
-    {11, LineForm::kMember, I::kMemberNotifyState},
-    {12, LineForm::kMember, I::kMemberValidState},
-    {13, LineForm::kFlag, I::kIdTouchByLevel},
-    {14, LineForm::kChoice, I::kIdLevel},
-    {15, LineForm::kFlag, I::kIdNotify},
-    {16, LineForm::kAddress, I::kIdControlBit, 2},
-    {21, LineForm::kAddress, I::kIdNotifyBit, 3},
-};
-
-constexpr PageCheck kChecks[] = {
-    {PageCheck::Kind::kBitAddress, I::kIdTouchByBit, I::kIdControlBit, 2, "高级页面-控制位地址"},
-    {PageCheck::Kind::kBitAddress, I::kIdNotify, I::kIdNotifyBit, 3, "高级页面-通知位地址"},
-};
-
-constexpr AddressField kAddresses[] = {
-    {I::kIdControlBit, I::kIdControlKeypad, 2, kAddressBit},
-    {I::kIdNotifyBit, I::kIdNotifyKeypad, 3, kAddressBit},
-};
-
-constexpr int kBitControls[] = {I::kIdControlLabel, I::kIdValidLabel, I::kIdValid1,
-                                I::kIdValid0,       I::kIdControlBit, I::kIdControlKeypad};
-constexpr int kNotifyControls[] = {I::kIdNotifyLabel, I::kIdNotifyStateLabel, I::kIdNotify1,
-                                   I::kIdNotify0,     I::kIdNotifyBit,        I::kIdNotifyKeypad};
+constexpr TouchNotifyLayout kBlock = {.touchByBitLine = 10,
+                                      .controlBitLine = 16,
+                                      .validStateLine = 12,
+                                      .touchByLevelLine = 13,
+                                      .levelLine = 14,
+                                      .notifyLine = 15,
+                                      .notifyBitLine = 21,
+                                      .notifyStateLine = 11,
+                                      .controlSlot = 2,
+                                      .notifySlot = 3,
+                                      .validMember = I::kMemberValidState,
+                                      .notifyMember = I::kMemberNotifyState,
+                                      .controlLabel = I::kIdControlLabel,
+                                      .validLabel = I::kIdValidLabel,
+                                      .levelLabel = I::kIdLevelLabel,
+                                      .notifyLabel = I::kIdNotifyLabel,
+                                      .notifyStateLabel = I::kIdNotifyStateLabel,
+                                      .levelWinsOnOpen = false};
+constexpr auto kLines = TouchNotifyLines(kBlock);
+constexpr auto kChecks = TouchNotifyChecks(kBlock);
+constexpr auto kAddresses = TouchNotifyAddresses(kBlock);
 
 ui::DialogTemplate Template() {
   return {323,
@@ -65,53 +59,15 @@ ui::DialogTemplate Template() {
 
 }  // namespace
 
-CHighpage::CHighpage(parts::PartPropertyImage& image) : PartPage(Template(), image, kLines, kChecks, kAddresses) {
-  OnCommand(kIdTouchByBit, [this] { OnTouchByBit(); });
-  OnCommand(kIdTouchByLevel, [this] { OnTouchByLevel(); });
-  OnCommand(kIdNotify, [this] { OnNotifyEnable(); });
-  OnCommand(kIdValid1, [this] { SetMember(kMemberValidState, 1); });
-  OnCommand(kIdValid0, [this] { SetMember(kMemberValidState, 0); });
-  OnCommand(kIdNotify1, [this] { SetMember(kMemberNotifyState, 1); });
-  OnCommand(kIdNotify0, [this] { SetMember(kMemberNotifyState, 0); });
-}
+CHighpage::CHighpage(parts::PartPropertyImage& image)
+    : PartPage(Template(), image, kLines, kChecks, kAddresses), block_(*this, kBlock) {}
 
 bool CHighpage::OnInitDialog() {
   PartPage::OnInitDialog();
-  ResetItemContent(kIdLevel);
-  for (const char* level : {"1", "2", "3", "4", "5", "6", "7", "8"}) AddItemString(kIdLevel, level);
+  block_.FillLevels();
   LoadLines();
-  const int valid = Member(kMemberValidState), notify = Member(kMemberNotifyState);
-  CheckRadioButton(kIdValid1, kIdValid0, valid == 1 ? kIdValid1 : valid == 0 ? kIdValid0 : 0);
-  CheckRadioButton(kIdNotify1, kIdNotify0, notify == 1 ? kIdNotify1 : notify == 0 ? kIdNotify0 : 0);
-  OnTouchByBit();
-  OnTouchByLevel();
-  OnNotifyEnable();
+  block_.Load();
   return true;
-}
-
-void CHighpage::OnTouchByBit() {
-  const bool on = ItemCheck(kIdTouchByBit) != 0;
-  if (on) {
-    CheckItem(kIdTouchByLevel, 0);
-    ShowItem(kIdLevelLabel, false);
-    ShowItem(kIdLevel, false);
-  }
-  for (int id : kBitControls) ShowItem(id, on);
-}
-
-void CHighpage::OnTouchByLevel() {
-  const bool on = ItemCheck(kIdTouchByLevel) != 0;
-  if (on) {
-    CheckItem(kIdTouchByBit, 0);
-    for (int id : kBitControls) ShowItem(id, false);
-  }
-  ShowItem(kIdLevelLabel, on);
-  ShowItem(kIdLevel, on);
-}
-
-void CHighpage::OnNotifyEnable() {
-  const bool on = ItemCheck(kIdNotify) != 0;
-  for (int id : kNotifyControls) ShowItem(id, on);
 }
 
 }  // namespace kv::pages

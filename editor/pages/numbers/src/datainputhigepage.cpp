@@ -11,7 +11,7 @@ using I = CDatainputHigepage;
 
 namespace {
 
-constexpr PageLine kLines[] = {
+constexpr PageLine kScaleRangeLines[] = {
     {35, LineForm::kFlag, I::kIdScaling},
     {36, LineForm::kTextMember, I::kGain},
     {37, LineForm::kTextMember, I::kOffset},
@@ -21,34 +21,37 @@ constexpr PageLine kLines[] = {
     {41, LineForm::kFlag, I::kIdVariableRange},
     {42, LineForm::kAddress, I::kIdMin, I::kMinSlot},
     {47, LineForm::kAddress, I::kIdMax, I::kMaxSlot},
-    {52, LineForm::kFlag, I::kIdControlBitBox},
-    {53, LineForm::kAddress, I::kIdControlBit, I::kControlSlot},
-    {58, LineForm::kMember, I::kValidState},
-    {59, LineForm::kFlag, I::kIdUserLevelBox},
-    {60, LineForm::kChoice, I::kIdLevel},
-    {61, LineForm::kFlag, I::kIdNotify},
-    {62, LineForm::kAddress, I::kIdNotifyBit, I::kNotifySlot},
-    {67, LineForm::kMember, I::kNotifyState},
 };
 
-constexpr PageCheck kChecks[] = {
-    {PageCheck::Kind::kBitAddress, I::kIdControlBitBox, I::kIdControlBit, I::kControlSlot, "高级页面-控制位地址"},
-    {PageCheck::Kind::kBitAddress, I::kIdNotify, I::kIdNotifyBit, I::kNotifySlot, "高级页面-通知位地址"},
-};
+constexpr TouchNotifyLayout kBlock = {.touchByBitLine = 52,
+                                      .controlBitLine = 53,
+                                      .validStateLine = 58,
+                                      .touchByLevelLine = 59,
+                                      .levelLine = 60,
+                                      .notifyLine = 61,
+                                      .notifyBitLine = 62,
+                                      .notifyStateLine = 67,
+                                      .controlSlot = I::kControlSlot,
+                                      .notifySlot = I::kNotifySlot,
+                                      .validMember = I::kValidState,
+                                      .notifyMember = I::kNotifyState,
+                                      .controlLabel = I::kIdControlLabel,
+                                      .validLabel = I::kIdValidLabel,
+                                      .levelLabel = I::kIdLevelLabel,
+                                      .notifyLabel = I::kIdNotifyLabel,
+                                      .notifyStateLabel = I::kIdNotifyStateLabel,
+                                      .levelWinsOnOpen = true};
 
-constexpr AddressField kAddresses[] = {
+constexpr auto kLines = JoinRows(std::to_array(kScaleRangeLines), TouchNotifyLines(kBlock));
+constexpr auto kChecks = TouchNotifyChecks(kBlock);
+constexpr std::array<AddressField, 2> kLimitAddresses = {{
     {I::kIdMin, I::kIdMinKeypad, I::kMinSlot, kAddressWord},
     {I::kIdMax, I::kIdMaxKeypad, I::kMaxSlot, kAddressWord},
-    {I::kIdControlBit, I::kIdControlKeypad, I::kControlSlot, kAddressBit},
-    {I::kIdNotifyBit, I::kIdNotifyKeypad, I::kNotifySlot, kAddressBit},
-};
+}};
+constexpr auto kAddresses = JoinRows(kLimitAddresses, TouchNotifyAddresses(kBlock));
 
 constexpr int kScaleControls[] = {I::kIdGainLabel, I::kIdOffsetLabel, I::kIdGain, I::kIdOffset};
 constexpr int kRangeControls[] = {I::kIdMinLabel, I::kIdMaxLabel, I::kIdMin, I::kIdMax, I::kIdVariableRange};
-constexpr int kControlControls[] = {I::kIdControlLabel, I::kIdValidLabel, I::kIdControlBit,
-                                    I::kIdControlKeypad, I::kIdValid1,    I::kIdValid0};
-constexpr int kNotifyControls[] = {I::kIdNotifyLabel, I::kIdNotifyStateLabel, I::kIdNotifyBit,
-                                   I::kIdNotifyKeypad, I::kIdNotify1,         I::kIdNotify0};
 
 const ScaleRangeIds kIds = {I::kIdScaling,  I::kIdGain,      I::kIdOffset,        I::kIdRangeCheck,
                             I::kIdVariableRange, I::kIdMin,  I::kIdMax,           I::kIdMinKeypad,
@@ -100,55 +103,16 @@ ui::DialogTemplate Template() {
 }  // namespace
 
 CDatainputHigepage::CDatainputHigepage(parts::PartPropertyImage& image)
-    : ScaleRangePage(Template(), image, kLines, kChecks, kAddresses, kIds) {
-  OnCommand(kIdControlBitBox, [this] { OnControlBit(); });
-  OnCommand(kIdUserLevelBox, [this] { OnUserLevel(); });
-  OnCommand(kIdNotify, [this] { OnNotifyBox(); });
-  OnCommand(kIdValid1, [this] { SetMember(kValidState, 1); });
-  OnCommand(kIdValid0, [this] { SetMember(kValidState, 0); });
-  OnCommand(kIdNotify1, [this] { SetMember(kNotifyState, 1); });
-  OnCommand(kIdNotify0, [this] { SetMember(kNotifyState, 0); });
-}
+    : ScaleRangePage(Template(), image, kLines, kChecks, kAddresses, kIds), block_(*this, kBlock) {}
 
 bool CDatainputHigepage::OnInitDialog() {
   PartPage::OnInitDialog();
-  ResetItemContent(kIdLevel);
-  for (const char* level : {"1", "2", "3", "4", "5", "6", "7", "8"}) AddItemString(kIdLevel, level);
+  block_.FillLevels();
   LoadLines();
   LoadScaleRange();
   // A part with both touch conditions opens with the user level only.
-  OnControlBit();
-  CheckItem(kIdUserLevelBox, LineNumber(59) != 0 ? 1 : 0);
-  OnUserLevel();
-  const int valid = Member(kValidState), notify = Member(kNotifyState);
-  CheckRadioButton(kIdValid1, kIdValid0, valid == 1 ? kIdValid1 : valid == 0 ? kIdValid0 : 0);
-  CheckRadioButton(kIdNotify1, kIdNotify0, notify == 1 ? kIdNotify1 : notify == 0 ? kIdNotify0 : 0);
-  OnNotifyBox();
+  block_.Load();
   return true;
-}
-
-void CDatainputHigepage::OnControlBit() {
-  const bool on = ItemCheck(kIdControlBitBox) != 0;
-  if (on) {
-    CheckItem(kIdUserLevelBox, 0);
-    ShowItem(kIdLevelLabel, false);
-    ShowItem(kIdLevel, false);
-  }
-  for (int id : kControlControls) ShowItem(id, on);
-}
-
-void CDatainputHigepage::OnUserLevel() {
-  const bool on = ItemCheck(kIdUserLevelBox) != 0;
-  if (on) {
-    CheckItem(kIdControlBitBox, 0);
-    for (int id : kControlControls) ShowItem(id, false);
-  }
-  ShowItem(kIdLevelLabel, on);
-  ShowItem(kIdLevel, on);
-}
-
-void CDatainputHigepage::OnNotifyBox() {
-  for (int id : kNotifyControls) ShowItem(id, ItemCheck(kIdNotify) != 0);
 }
 
 }  // namespace kv::pages

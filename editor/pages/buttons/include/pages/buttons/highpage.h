@@ -5,29 +5,30 @@
 // checks and writes them.
 #pragma once
 #include "pages/part_page.h"
+#include "pages/touch_notify_block.h"
 
 namespace kv::pages {
 
 class CHighpage : public PartPage {
  public:
   enum Id {
-    kIdTouchByBit = 1029,
+    kIdTouchByBit = TouchNotifyIds::kTouchByBit,
     kIdControlLabel = 1027,
-    kIdControlBit = 1025,
-    kIdControlKeypad = 1071,
+    kIdControlBit = TouchNotifyIds::kControlBit,
+    kIdControlKeypad = TouchNotifyIds::kControlKeypad,
     kIdValidLabel = 1035,
-    kIdValid1 = 1017,
-    kIdValid0 = 1018,
-    kIdTouchByLevel = 1030,
+    kIdValid1 = TouchNotifyIds::kValid1,
+    kIdValid0 = TouchNotifyIds::kValid0,
+    kIdTouchByLevel = TouchNotifyIds::kTouchByLevel,
     kIdLevelLabel = 1026,
-    kIdLevel = 1191,
-    kIdNotify = 1031,
+    kIdLevel = TouchNotifyIds::kLevel,
+    kIdNotify = TouchNotifyIds::kNotify,
     kIdNotifyLabel = 1036,
-    kIdNotifyBit = 1015,
-    kIdNotifyKeypad = 1047,
+    kIdNotifyBit = TouchNotifyIds::kNotifyBit,
+    kIdNotifyKeypad = TouchNotifyIds::kNotifyKeypad,
     kIdNotifyStateLabel = 1028,
-    kIdNotify1 = 1019,
-    kIdNotify0 = 1052,
+    kIdNotify1 = TouchNotifyIds::kNotify1,
+    kIdNotify0 = TouchNotifyIds::kNotify0,
   };
   static constexpr int kMemberNotifyState = 0;
   static constexpr int kMemberValidState = 1;
@@ -38,9 +39,7 @@ class CHighpage : public PartPage {
   bool OnInitDialog() override;
 
  private:
-  void OnTouchByBit();
-  void OnTouchByLevel();
-  void OnNotifyEnable();
+  TouchNotifyBlock block_;
 };
 
 }  // namespace kv::pages

@@ -5,6 +5,7 @@
 // 35 to 67; the general page checks and writes them.
 #pragma once
 #include "pages/numbers/scale_range_page.h"
+#include "pages/touch_notify_block.h"
 
 namespace kv::pages {
 
@@ -24,23 +25,23 @@ class CDatainputHigepage : public ScaleRangePage {
     kIdMaxLabel = 1250,
     kIdMax = 1026,
     kIdMaxKeypad = 1055,
-    kIdControlBitBox = 1029,
+    kIdControlBitBox = TouchNotifyIds::kTouchByBit,
     kIdControlLabel = 1251,
-    kIdControlBit = 1025,
-    kIdControlKeypad = 1071,
+    kIdControlBit = TouchNotifyIds::kControlBit,
+    kIdControlKeypad = TouchNotifyIds::kControlKeypad,
     kIdValidLabel = 1252,
-    kIdValid1 = 1017,
-    kIdValid0 = 1018,
-    kIdUserLevelBox = 1030,
+    kIdValid1 = TouchNotifyIds::kValid1,
+    kIdValid0 = TouchNotifyIds::kValid0,
+    kIdUserLevelBox = TouchNotifyIds::kTouchByLevel,
     kIdLevelLabel = 1253,
-    kIdLevel = 1191,
-    kIdNotify = 1031,
+    kIdLevel = TouchNotifyIds::kLevel,
+    kIdNotify = TouchNotifyIds::kNotify,
     kIdNotifyLabel = 1254,
-    kIdNotifyBit = 1015,
-    kIdNotifyKeypad = 1047,
+    kIdNotifyBit = TouchNotifyIds::kNotifyBit,
+    kIdNotifyKeypad = TouchNotifyIds::kNotifyKeypad,
     kIdNotifyStateLabel = 1255,
-    kIdNotify1 = 1019,
-    kIdNotify0 = 1052,
+    kIdNotify1 = TouchNotifyIds::kNotify1,
+    kIdNotify0 = TouchNotifyIds::kNotify0,
   };
   enum Members { kValidState = 0, kNotifyState = 1 };
   static constexpr int kMinSlot = 5, kMaxSlot = 6, kControlSlot = 7, kNotifySlot = 8;
@@ -51,9 +52,7 @@ class CDatainputHigepage : public ScaleRangePage {
   bool OnInitDialog() override;
 
  private:
-  void OnControlBit();
-  void OnUserLevel();
-  void OnNotifyBox();
+  TouchNotifyBlock block_;
 };
 
 }  // namespace kv::pages
