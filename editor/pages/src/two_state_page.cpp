@@ -96,14 +96,16 @@ OpenShape SplitShape(vx::VxControl& preview, vx::VxSheet& sheet, vx::VxUnit& sha
   return open;
 }
 
-// Both state shapes in the part: without them a regrouping would leave the part in pieces.
-bool HasStateShapes(vx::VxUnit& part) {
+// The state shapes the builder needs in the part: without them a regrouping would leave the
+// part in pieces.
+bool HasStateShapes(vx::VxUnit& part, int state, bool both) {
   auto* element = dynamic_cast<vx::VxElement*>(&part);
-  return element != nullptr && element->UnitByName(u"SHAPE0") != nullptr && element->UnitByName(u"SHAPE1") != nullptr;
+  if (element == nullptr || element->UnitByName(gbk::ToUtf16(Shape(state))) == nullptr) return false;
+  return !both || element->UnitByName(gbk::ToUtf16(Shape(1 - state))) != nullptr;
 }
 
-// The part split into its state shapes: the state's own and the other one; false when the
-// part lacks one of them (its units then stay on the sheet).
+// The part split into its state shapes: the state's own and the other one (null when the
+// part has none).
 bool SplitPart(vx::VxDocument& document, vx::VxSheet& sheet, vx::VxUnit& part, int state, PartIdentity& identity,
                vx::VxUnit** target, vx::VxUnit** other) {
   identity.Take(part);
@@ -112,10 +114,10 @@ bool SplitPart(vx::VxDocument& document, vx::VxSheet& sheet, vx::VxUnit& part, i
   document.SplitElement();
   *target = Named(sheet, gbk::ToUtf16(Shape(state)));
   *other = Named(sheet, gbk::ToUtf16(Shape(1 - state)));
-  return *target != nullptr && *other != nullptr;
+  return *target != nullptr;
 }
 
-// The units merged back into the state shape, then both shapes into the part.
+// The units merged back into the state shape, then the shapes into the part.
 void CloseShapes(vx::VxDocument& document, vx::VxSheet& sheet, const OpenShape& open, vx::VxUnit* picture, int state,
                  vx::VxUnit* other, const Box* shapeBox, const PartIdentity& identity) {
   SelectOnly(sheet, {open.rc1, open.rc2, open.rc3, open.txt1, picture, open.extern_});
@@ -140,17 +142,16 @@ void CloseShapes(vx::VxDocument& document, vx::VxSheet& sheet, const OpenShape& 
 
 }  // namespace
 
-void TwoStatePage::RebuildStatePicture(int tab, int fit, int position, int margin) {
-  if (tab != 2 && tab != 3) return;
-  vx::VxDocument* document = Preview().Document();
-  vx::VxSheet* sheet = Preview().ActiveSheet();
-  vx::VxUnit* part = Part();
-  if (document == nullptr || sheet == nullptr || part == nullptr || !HasStateShapes(*part) ||
+void RebuildPictureOf(GeneralPage& page, int state, int fit, int position, int margin, const StateShapeLook& look) {
+  vx::VxControl& preview = page.Preview();
+  vx::VxDocument* document = preview.Document();
+  vx::VxSheet* sheet = preview.ActiveSheet();
+  vx::VxUnit* part = page.Part();
+  if (document == nullptr || sheet == nullptr || part == nullptr || !HasStateShapes(*part, state, look.bothShapes) ||
       !vx::ClipboardHasFormat(vx::kClipUnits))
     return;
-  const int state = tab - 2;
   const int before = sheet->UnitCount();
-  Preview().PasteFromClipboard();
+  preview.PasteFromClipboard();
   if (sheet->UnitCount() <= before) return;
   vx::VxUnit* picture = sheet->UnitAt(sheet->UnitCount() - 1);
   Unlock(*picture);
@@ -160,7 +161,7 @@ void TwoStatePage::RebuildStatePicture(int tab, int fit, int position, int margi
   vx::VxUnit *target = nullptr, *other = nullptr;
   if (!SplitPart(*document, *sheet, *part, state, identity, &target, &other)) return;
   const Box rc1 = BoxOf(*target, "rc1."), rc2 = BoxOf(*target, "rc2."), txt1 = BoxOf(*target, "txt1.");
-  const OpenShape open = SplitShape(Preview(), *sheet, *target, picture);
+  const OpenShape open = SplitShape(preview, *sheet, *target, picture);
   picture->SetName(u"PICTURE");
   picture->BringToFront(true);
   if (open.txt1 != nullptr) open.txt1->BringToFront(true);
@@ -170,7 +171,7 @@ void TwoStatePage::RebuildStatePicture(int tab, int fit, int position, int margi
   Place(open.rc3, rc2);
   Place(open.extern_, rc2);
   if (fit == 1) {
-    Place(picture, rc2);
+    Place(picture, look.fitSizeOfRc1 ? Box{rc2.left, rc2.top, rc1.width, rc1.height} : rc2);
   } else if (fit == 0) {
     const PicturePlace p = PlacePicture(position, margin, rc2.left, rc2.top, rc2.width, rc2.height);
     picture->put_Left(p.left);
@@ -179,25 +180,31 @@ void TwoStatePage::RebuildStatePicture(int tab, int fit, int position, int margi
   CloseShapes(*document, *sheet, open, picture, state, other, &rc1, identity);
 }
 
-void TwoStatePage::RemoveStatePicture(int tab) {
-  if (tab != 2 && tab != 3) return;
-  vx::VxDocument* document = Preview().Document();
-  vx::VxSheet* sheet = Preview().ActiveSheet();
-  vx::VxUnit* part = Part();
-  if (document == nullptr || sheet == nullptr || part == nullptr || !HasStateShapes(*part)) return;
-  const int state = tab - 2;
+void RemovePictureOf(GeneralPage& page, int state, const StateShapeLook& look) {
+  vx::VxDocument* document = page.Preview().Document();
+  vx::VxSheet* sheet = page.Preview().ActiveSheet();
+  vx::VxUnit* part = page.Part();
+  if (document == nullptr || sheet == nullptr || part == nullptr || !HasStateShapes(*part, state, look.bothShapes)) return;
   PartIdentity identity;
   vx::VxUnit *target = nullptr, *other = nullptr;
   if (!SplitPart(*document, *sheet, *part, state, identity, &target, &other)) return;
-  const OpenShape open = SplitShape(Preview(), *sheet, *target, nullptr);
+  const OpenShape open = SplitShape(page.Preview(), *sheet, *target, nullptr);
   if (open.txt1 != nullptr) open.txt1->BringToFront(true);
   CloseShapes(*document, *sheet, open, nullptr, state, other, nullptr, identity);
+}
+
+void TwoStatePage::RebuildStatePicture(int tab, int fit, int position, int margin) {
+  if (tab == 2 || tab == 3) RebuildPictureOf(*this, tab - 2, fit, position, margin, look_);
+}
+
+void TwoStatePage::RemoveStatePicture(int tab) {
+  if (tab == 2 || tab == 3) RemovePictureOf(*this, tab - 2, look_);
 }
 
 TwoStatePage::TwoStatePage(ui::DialogTemplate dialogTemplate, parts::PartPropertyImage& image,
                            std::span<const PageLine> lines, std::span<const PageCheck> checks,
                            std::span<const AddressField> addresses, LabelLook labelLook)
-    : GeneralPage(std::move(dialogTemplate), image, lines, checks, addresses), labelLook_(labelLook) {
+    : GeneralPage(std::move(dialogTemplate), image, lines, checks, addresses), look_{labelLook} {
   OnCommand(kIdState1, [this] { ShowState(1); });
   OnCommand(kIdState0, [this] { ShowState(0); });
   for (const LookBinding& b : kStateColours) OnCommand(b.control, [this, &b] { OnColor(b); });
@@ -271,12 +278,14 @@ void TwoStatePage::OnStyle() {
 }
 
 void TwoStatePage::ApplyStateLabel(const StateLabel& label) {
-  vx::VxUnit* part = Part();
-  if (part == nullptr) return;
+  if (vx::VxUnit* part = Part()) ApplyLabelToPart(*part, label, look_);
+}
+
+void ApplyLabelToPart(vx::VxUnit& part, const StateLabel& label, const StateShapeLook& look) {
   if (label.tab == 0 || label.tab == 1) {
     const std::string text = Shape(label.tab) + ".txt1.";
     auto set = [&](const char* member, const parts::PropertyValue& value) {
-      parts::SetPropertyByPath(*part, text + member, value);
+      parts::SetPropertyByPath(part, text + member, value);
     };
     set("text", gbk::ToUtf16(label.text));
     set("textalign", int32_t(label.position + 1));
@@ -284,8 +293,8 @@ void TwoStatePage::ApplyStateLabel(const StateLabel& label) {
     set("fontsize", int32_t(label.fontSize));
     set("wordinterval", int32_t(label.wordSpacing));
     set("fontcolor", label.textColor);
-    set("border", int32_t(labelLook_.marginAsBorder ? label.margin : 0));
-    if (labelLook_.styleAsFontFlags) {
+    set("border", int32_t(look.label.marginAsBorder ? label.margin : 0));
+    if (look.label.styleAsFontFlags) {
       set("FontBold", (label.styleBits & 1) != 0);
       set("FontItalic", (label.styleBits & 2) != 0);
       set("FontUnderline", (label.styleBits & 4) != 0);
@@ -295,19 +304,19 @@ void TwoStatePage::ApplyStateLabel(const StateLabel& label) {
   }
   if (label.tab != 2 && label.tab != 3) return;
   // A state's picture is placed against its own state's rc2, as the picture builder does.
-  const Box rc2 = BoxOf(*part, Shape(label.tab - 2) + ".rc2.");
+  const Box rc2 = BoxOf(part, Shape(label.tab - 2) + ".rc2.");
   const std::string picture = Shape(label.tab - 2) + ".PICTURE.";
   if (label.fit == 1) {
-    parts::SetPropertyByPath(*part, picture + "left", rc2.left);
-    parts::SetPropertyByPath(*part, picture + "top", rc2.top);
-    parts::SetPropertyByPath(*part, picture + "width", rc2.width);
-    parts::SetPropertyByPath(*part, picture + "height", rc2.height);
+    parts::SetPropertyByPath(part, picture + "left", rc2.left);
+    parts::SetPropertyByPath(part, picture + "top", rc2.top);
+    parts::SetPropertyByPath(part, picture + "width", rc2.width);
+    parts::SetPropertyByPath(part, picture + "height", rc2.height);
   } else if (label.fit == 0) {
     const PicturePlace p = PlacePicture(label.position, label.margin, rc2.left, rc2.top, rc2.width, rc2.height);
-    parts::SetPropertyByPath(*part, picture + "left", p.left);
-    parts::SetPropertyByPath(*part, picture + "top", p.top);
-    parts::SetPropertyByPath(*part, picture + "width", kPictureWidth);
-    parts::SetPropertyByPath(*part, picture + "height", kPictureHeight);
+    parts::SetPropertyByPath(part, picture + "left", p.left);
+    parts::SetPropertyByPath(part, picture + "top", p.top);
+    parts::SetPropertyByPath(part, picture + "width", kPictureWidth);
+    parts::SetPropertyByPath(part, picture + "height", kPictureHeight);
   }
 }
 

@@ -3,8 +3,10 @@
 
 #include "pages/buttons/bitbutton.h"
 #include "pages/buttons/bitpilotlamp.h"
+#include "pages/buttons/functionbutton.h"
 #include "pages/buttons/highpage.h"
 #include "pages/buttons/mark.h"
+#include "pages/buttons/mark_word.h"
 #include "pages/buttons/screenbutton.h"
 #include "view/page_makers.h"
 
@@ -14,6 +16,8 @@ void RegisterButtonPages() {
   SetPartPageMaker(118, MakerOf<CBitbutton>());
   SetPartPageMaker(122, MakerOf<CScreenbutton>());
   SetPartPageMaker(232, MakerOf<CBitPilotLamp>());
+  SetPartPageMaker(233, MakerOf<CMark_Word>());
+  SetPartPageMaker(244, MakerOf<CFunctionButton>());
   SetPartPageMaker(323, MakerOf<CHighpage>());
   SetPartPageMaker(435, MakerOf<CMark>());
 }

@@ -3,6 +3,8 @@
 
 #include <QComboBox>
 
+#include <memory>
+
 #include "common/gbk.h"
 #include "editor/shell/frame/style_combos.h"
 #include "editor/shell/shell_message.h"
@@ -10,8 +12,8 @@
 #include "engine/api/document.h"
 #include "engine/api/model.h"
 #include "engine/api/window.h"
-#include "pages/clipboard_keeper.h"
-#include "pages/galleries.h"
+#include "pages/buttons/gallery_look.h"
+#include "pages/buttons/mark_word.h"
 #include "parts/property_path.h"
 #include "project/tables.h"
 #include "view/sm_view.h"
@@ -93,8 +95,8 @@ ui::DialogTemplate Template() {
 
 }  // namespace
 
-CScreenbutton::CScreenbutton(parts::PartPropertyImage& image) : GeneralPage(Template(), image, kLines) {
-  OnCommand(kIdAppearance, [this] { OnAppearance(); });
+CScreenbutton::CScreenbutton(parts::PartPropertyImage& image) : SingleStatePage(Template(), image, kLines, {}, {}, false) {
+  OnCommand(kIdAppearance, [this] { OnSingleStateAppearance(*this, kColours, kIdPattern); });
   for (const auto& c : kColours) OnCommand(c.control, [this, &c] { OnColour(c); });
   OnNotify(kIdPattern, ui::Notify::SelChange, [this] { OnPattern(); });
   for (int f = 0; f < 4; ++f) OnCommand(kFunctionRadios[f], [this, f] { OnFunction(f); });
@@ -181,27 +183,12 @@ void CScreenbutton::OnPattern() {
 void CScreenbutton::OnHidden() {
   if (ItemCheck(kIdHidden) == 0) return;
   // The label says so; clearing the box again leaves the text.
-  Image()[27] = gbk::FromUtf8(kHiddenText);
-  if (vx::VxUnit* part = Part()) parts::SetPropertyByPath(*part, "SHAPE0.txt1.text", Utf8ToUtf16(kHiddenText));
-}
-
-void CScreenbutton::ApplyLook() {
-  vx::VxUnit* part = Part();
-  if (part == nullptr) return;
-  parts::SetPropertyByPath(*part, "SHAPE0.visible", true);
-  parts::SetPropertyByPath(*part, "SHAPE1.visible", false);
-  for (const auto& c : kColours) parts::SetPropertyByPath(*part, c.path, int32_t(ItemColor(c.control)));
-  ApplyShapePattern(*part, IndexToPattern(ItemSel(kIdPattern)), 0);
-}
-
-void CScreenbutton::OnAppearance() {
-  ClipboardKeeper keeper;
-  if (!RunAppearanceGallery(this)) return;
-  vx::VxUnit* part = PasteOutline();
-  if (part == nullptr) return;
-  ApplyLook();
-  Lock(*part);
-  if (vx::VxSheet* sheet = Preview().ActiveSheet()) sheet->ClearSelection();
+  const std::string text = gbk::FromUtf8(kHiddenText);
+  Image()[CMark_Word::kTextLine] = text;
+  if (auto* label = Sheet() != nullptr ? dynamic_cast<CMark_Word*>(Sheet()->Page(1)) : nullptr)
+    label->SetStateText(0, text);
+  else if (vx::VxUnit* part = Part())
+    parts::SetPropertyByPath(*part, "SHAPE0.txt1.text", Utf8ToUtf16(kHiddenText));
 }
 
 bool CScreenbutton::CheckAddresses() {
@@ -219,6 +206,12 @@ bool CScreenbutton::CheckAddresses() {
       Dialogs().MessageBox(refused, kProgramTitle, mb::kOk);
       return false;
     }
+  }
+  // The label text comes before the addresses here.
+  if (auto* label = Sheet() != nullptr ? dynamic_cast<CMark_Word*>(Sheet()->Page(1)) : nullptr) {
+    auto lines = std::make_unique<parts::PartPropertyImage>(Image());
+    label->StoreLines(*lines);
+    if (!label->CheckTexts(*lines)) return false;
   }
   return GeneralPage::CheckAddresses();
 }

@@ -73,7 +73,31 @@ inline constexpr double kPictureWidth = 40, kPictureHeight = 41;
 // A number of a unit's property path ("SHAPE0.rc2.left"), 0 when it does not evaluate.
 double PathNumber(vx::VxUnit& unit, std::string_view path);
 
-class TwoStatePage : public GeneralPage {
+// What a label page draws with on its sheet's general page: a label text or a picture's place
+// (StateLabel: tabs 0 and 1 the texts of states 0 and 1, tabs 2 and 3 their pictures), the
+// picture on the engine's clipboard put into a state, and a state's picture taken out. A
+// single-state part has tabs 0 and 2 only.
+class LabelLookOwner {
+ public:
+  virtual ~LabelLookOwner() = default;
+  virtual void ApplyStateLabel(const StateLabel& label) = 0;
+  virtual void RebuildStatePicture(int tab, int fit, int position, int margin) = 0;
+  virtual void RemoveStatePicture(int tab) = 0;
+};
+
+// The builders on a general page's preview, for the state of a tab.
+struct StateShapeLook {
+  LabelLook label;
+  // The part must hold both state shapes (else the other one is merged back when present).
+  bool bothShapes = true;
+  // A picture fitted to the part takes rc1's width and height at rc2's left and top.
+  bool fitSizeOfRc1 = false;
+};
+void ApplyLabelToPart(vx::VxUnit& part, const StateLabel& label, const StateShapeLook& look);
+void RebuildPictureOf(GeneralPage& page, int state, int fit, int position, int margin, const StateShapeLook& look);
+void RemovePictureOf(GeneralPage& page, int state, const StateShapeLook& look);
+
+class TwoStatePage : public GeneralPage, public LabelLookOwner {
  public:
   TwoStatePage(ui::DialogTemplate dialogTemplate, parts::PartPropertyImage& image, std::span<const PageLine> lines,
                std::span<const PageCheck> checks, std::span<const AddressField> addresses, LabelLook labelLook);
@@ -85,15 +109,15 @@ class TwoStatePage : public GeneralPage {
   void LoadStateControls(int state);
   // A label text or a picture's place of one state (see StateLabel); a picture is placed
   // against its own state's rc2.
-  void ApplyStateLabel(const StateLabel& label);
+  void ApplyStateLabel(const StateLabel& label) override;
   // The picture on the engine's clipboard becomes the PICTURE of state tab - 2 (tab 2 or 3),
   // placed against that state's rc2: over all of it (fit 1) or as 40 x 41 on the position
   // grid with the margin (fit 0). The state's former picture goes. Nothing happens without
   // a picture on the clipboard or without both state shapes in the part (which would stay
   // in pieces); the part keeps its name, kind and list and is locked again afterwards.
-  void RebuildStatePicture(int tab, int fit, int position, int margin);
+  void RebuildStatePicture(int tab, int fit, int position, int margin) override;
   // State tab - 2 without its PICTURE; a state without one is regrouped unchanged.
-  void RemoveStatePicture(int tab);
+  void RemoveStatePicture(int tab) override;
 
  protected:
   // The style list filled, the preview with its part (GeneralPage), the lines loaded, the
@@ -107,7 +131,7 @@ class TwoStatePage : public GeneralPage {
   void OnColor(const LookBinding& binding);
   void OnStyle();
 
-  LabelLook labelLook_;
+  StateShapeLook look_;
 };
 
 }  // namespace kv::pages

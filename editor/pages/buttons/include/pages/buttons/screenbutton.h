@@ -5,14 +5,14 @@
 // shows state 0 of the part.
 //
 // Its apply refuses a function the page it lies on cannot do (closing on a screen, going
-// back in a window), then runs the other pages' checks; it writes the whole list (70 lines,
-// 62 to 69 "0") and replaces the part on the screen.
+// back in a window) and a label text with a line break, then runs the other pages' checks;
+// it writes the whole list (70 lines, 62 to 69 "0") and replaces the part on the screen.
 #pragma once
-#include "pages/general_page.h"
+#include "pages/single_state_page.h"
 
 namespace kv::pages {
 
-class CScreenbutton : public GeneralPage {
+class CScreenbutton : public SingleStatePage {
  public:
   enum Id {
     kIdName = 1025,
@@ -59,9 +59,6 @@ class CScreenbutton : public GeneralPage {
   void OnUseMacro();
   void OnPattern();
   void OnHidden();
-  void OnAppearance();
-  // The state-0 look from the colour and pattern controls on the preview's part.
-  void ApplyLook();
 };
 
 }  // namespace kv::pages
