@@ -6,9 +6,11 @@
 
 #include "common/file_io.h"
 #include "common/format.h"
+#include "compiler/project_macros.h"
 #include "compiler/project_validation.h"
 #include "editor/shell/app_paths.h"
 #include "engine/api/document.h"
+#include "macrobuild/macro_builder.h"
 
 namespace kv::compiler {
 
@@ -42,6 +44,7 @@ void CompileRun::DebugLog(std::string text) { Post(CompileEventKind::DebugLog, s
 void CompileRun::MessageBox(std::string text, unsigned style) {
   Post(CompileEventKind::MessageBox, std::move(text), int(style), "Kestrun");
 }
+void CompileRun::ShowOutputPane() { Post(CompileEventKind::ShowOutputPane); }
 void CompileRun::End(int result) { Post(CompileEventKind::End, {}, result); }
 
 void CompileRun::EmptyCompileFolder() {
@@ -96,7 +99,8 @@ CompileOutcome CompileRun::Run() {
   Post(CompileEventKind::CurrentPage, {}, request_.currentPage);
   Progress(0);
   Post(CompileEventKind::ClearOutput);
-  kv::DeleteFilesWithSuffix(".bin", request_.project.folders.programDir + "/macro");
+  // The images of earlier builds go; a link in place of the macro folder is left alone.
+  macro::MacroBuilder(request_.project.folders.programDir).RemoveBuildFiles();
   Post(CompileEventKind::ClearOutput);
   Output("正在初始化工程...");
   Output("自动保存完毕，准备编译...");
@@ -111,7 +115,7 @@ CompileOutcome CompileRun::Run() {
 
   Output("开始产生触摸屏运行文件...");
   flags_.compileState = 1;
-  if (steps.buildMacros && steps.buildMacros(*this) != 1) {
+  if ((steps.buildMacros ? steps.buildMacros(*this) : BuildProjectMacros(*this)) != 1) {
     // The build has shown its messages; the dialog ends too, so it does not wait for a
     // worker that has gone.
     End(2);

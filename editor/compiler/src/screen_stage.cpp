@@ -12,6 +12,7 @@
 #include "compiler/compile_run.h"
 #include "compiler/compiled_archive.h"
 #include "compiler/page_image.h"
+#include "compiler/project_macros.h"
 #include "compiler/part_geometry.h"
 #include "compiler/part_pictures.h"
 #include "compiler/part_properties.h"
@@ -373,9 +374,10 @@ CompileOutcome ScreenStage::FileStage(int screens) {
   run_.Output("正在压缩数据.");
   if (run_.CancelRequested()) return run_.CancelEnding();
   const CompileSteps& steps = request_.steps;
-  const std::string failed = steps.writeParameterFiles
-                                 ? steps.writeParameterFiles(run_)
-                                 : WriteParameterFiles(project_, run_.trendGroups_, converters_, LocalCalendarTime());
+  std::string failed = steps.writeParameterFiles
+                           ? steps.writeParameterFiles(run_)
+                           : WriteParameterFiles(project_, run_.trendGroups_, converters_, LocalCalendarTime());
+  if (failed.empty() && !steps.writeParameterFiles) failed = WriteMacroFiles(project_, run_.macroImages_, converters_);
   if (!failed.empty()) {
     run_.DebugLog(failed);
     run_.MessageBox(failed, mb::kOk);

@@ -70,7 +70,8 @@ TEST(CompileRun, SuccessTellsEachStepAndPacksTheArchive) {
   EXPECT_EQ(names, (std::vector<std::string>{"Compile/0_page.ypg", "Compile/1_page.ypg", "Compile/alarmfile.dat",
                                              "Compile/com1parafile.dat", "Compile/com1prog.bin",
                                              "Compile/com2parafile.dat", "Compile/com2prog.bin",
-                                             "Compile/historyfile.dat", "Compile/qvramqm01.dat",
+                                             "Compile/historyfile.dat", "Compile/macroprogfile.dat",
+                                             "Compile/macrovarfile.dat", "Compile/qvramqm01.dat",
                                              "Compile/sheetpara.dat", "Compile/systempara.dat",
                                              "Compile/trendparafile.dat", "Compile/writecontrolpara.dat",
                                              "Compile/ziku.xbin"}));

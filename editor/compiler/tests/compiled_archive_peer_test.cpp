@@ -57,7 +57,7 @@ TEST(CompiledArchivePeer, UnzipAndPythonExtractTheCompileFolder) {
   RunCommand("unzip -q -P " + Quote(password) + " " + Quote(c.Archive()) + " -d " + Quote(c.dir / "unzipped"), &status);
   ASSERT_EQ(status, 0);
   const std::vector<std::string> files = test::FileNames(c.CompileFolder());
-  ASSERT_EQ(files.size(), 14u);
+  ASSERT_EQ(files.size(), 16u);
   for (const auto& name : files) {
     std::string lower = name;
     for (char& ch : lower) ch = char(std::tolower(static_cast<unsigned char>(ch)));
@@ -79,7 +79,8 @@ TEST(CompiledArchivePeer, UnzipAndPythonExtractTheCompileFolder) {
   ASSERT_EQ(status, 0);
   std::string expected;
   for (const char* name : {"0_page.ypg", "1_page.ypg", "alarmfile.dat", "com1parafile.dat", "com1prog.bin",
-                           "com2parafile.dat", "com2prog.bin", "historyfile.dat", "qvramqm01.dat", "sheetpara.dat",
+                           "com2parafile.dat", "com2prog.bin", "historyfile.dat", "macroprogfile.dat",
+                           "macrovarfile.dat", "qvramqm01.dat", "sheetpara.dat",
                            "systempara.dat", "trendparafile.dat", "writecontrolpara.dat", "ziku.xbin"})
     expected += std::string("Compile/") + name + " (1980, 1, 1, 0, 0, 0) 1\n";
   EXPECT_EQ(out, expected);

@@ -58,7 +58,8 @@ TEST(ScreenStage, ThreeScreensGiveTheirBackgroundsOffsetsAndFiles) {
   EXPECT_EQ(test::FileNames(f.CompileFolder()),
             (std::vector<std::string>{"0_Page.ypg", "1_Page.ypg", "2_Page.ypg", "HistoryFile.dat", "QVRamQM01.dat",
                                       "WriteControlPara.dat", "alarmFile.dat", "com1ParaFile.dat", "com1Prog.bin",
-                                      "com2ParaFile.dat", "com2Prog.bin", "sheetPara.dat", "systemPara.dat",
+                                      "com2ParaFile.dat", "com2Prog.bin", "macroProgFile.dat",
+                                      "macroVarFile.dat", "sheetPara.dat", "systemPara.dat",
                                       "trendParaFile.dat", "ziku.xbin"}));
   const Slots page = PageImageOf(f);
   ASSERT_EQ(page.bytes.size(), 3u * 25600);

@@ -37,6 +37,29 @@ void FillLinks(const ProjectTables& t, const kv::DeviceTable& devices, compiler:
   }
 }
 
+// The compiled macros: records 0 .. compiled count - 1 with their variable lists, whose
+// stored count is the number of variables plus one.
+void FillMacros(const ProjectTables& t, compiler::ProjectView& view) {
+  view.compiledMacros.clear();
+  view.macroVariables.clear();
+  const int compiled = std::clamp(t.macros.compiledCount, 0, kMacroSlots);
+  for (int m = 0; m < compiled; ++m) {
+    const MacroRecord& record = t.macros.entries[size_t(m)];
+    const MacroVariableTable& table = t.macroVariables[size_t(m)];
+    compiler::CompiledMacro macro{record.name, record.source, {}};
+    std::vector<compiler::StoredAddress> addresses;
+    const int count = std::clamp(table.variableRows - 1, 0, int(table.variables.size()));
+    for (int i = 0; i < count; ++i) {
+      const MacroVariable& v = table.variables[size_t(i)];
+      const compiler::StoredAddress address{v.link, 0, v.station, v.number, v.type};
+      macro.variables.push_back({v.name, v.dataType, v.wordLength, v.access, address});
+      addresses.push_back(address);
+    }
+    view.compiledMacros.push_back(std::move(macro));
+    view.macroVariables.push_back(std::move(addresses));
+  }
+}
+
 void FillTransfers(const DataTransferList& from, compiler::DataTransferList& to) {
   to.count = from.count;
   to.entries.clear();
@@ -165,6 +188,7 @@ void FillCompilerView(const ProjectTables& t, int sheetCount, int32_t panelType,
   }
   view.globalMacroList = UsedEntries(t.globalMacros, compiler::kGlobalMacroCapacity);
   view.initMacroList = UsedEntries(t.initMacros, compiler::kInitMacroCapacity);
+  FillMacros(t, view);
   FillTransfers(t.transfers, view.dataTransferList);
   FillRecipe(t, view.recipeSettings);
   FillAlarms(t, view);

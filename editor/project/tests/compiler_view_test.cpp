@@ -167,5 +167,33 @@ TEST(CompilerView, TheFilesTablesAndTheLinkDevices) {
   EXPECT_FALSE(view.recipeSettings.recipesEnabled);
 }
 
+TEST(CompilerView, TheCompiledMacrosWithTheirVariables) {
+  auto t = std::make_unique<ProjectTables>();
+  t->macros.compiledCount = 2;
+  t->macros.uncompiledCount = 1;
+  t->macros.entries[0] = {1, "Pump", "void Macro_main(void) {}\n"};
+  t->macros.entries[1] = {3, "Fan", "x"};
+  t->macros.entries[199] = {2, "Draft", "y"};
+  t->macroVariables[0].variableRows = 3;  // two variables
+  t->macroVariables[0].variables[0] = {"speed", 1, 1, 0, 0, 100, "LW", "12"};
+  t->macroVariables[0].variables[1] = {"lamp", 0, 1, 2, 1, 3, "M", "5"};
+  compiler::ProjectView view;
+  FillCompilerView(*t, 1, 0, view);
+  ASSERT_EQ(view.compiledMacros.size(), 2u) << "the macros not compiled stay out";
+  EXPECT_EQ(view.compiledMacros[0].name, "Pump");
+  EXPECT_EQ(view.compiledMacros[0].source, "void Macro_main(void) {}\n");
+  ASSERT_EQ(view.compiledMacros[0].variables.size(), 2u);
+  const compiler::MacroVariableEntry& lamp = view.compiledMacros[0].variables[1];
+  EXPECT_EQ(lamp.name, "lamp");
+  EXPECT_EQ(lamp.access, 2);
+  EXPECT_EQ(lamp.address.link, 1);
+  EXPECT_EQ(lamp.address.station, 3);
+  EXPECT_EQ(lamp.address.type, "M");
+  EXPECT_EQ(lamp.address.number, "5");
+  EXPECT_TRUE(view.compiledMacros[1].variables.empty()) << "a list never stored";
+  ASSERT_EQ(view.macroVariables.size(), 2u) << "the validation checks the same addresses";
+  EXPECT_EQ(view.macroVariables[0][0].type, "LW");
+}
+
 }  // namespace
 }  // namespace kv::project

@@ -41,7 +41,7 @@ struct CompileSteps {
   // The parts' macro references: the number of faults listed (0 passes).
   std::function<int(CompileRun&)> checkMacroReferences;
   // The project's macro build: 1 passes; anything else ends the compile (the build shows
-  // its own messages).
+  // its own messages). Unset: every compiled macro (BuildProjectMacros).
   std::function<int(CompileRun&)> buildMacros;
   // The parameter files: "" when written, else the message of the file that failed.
   // Unset: every parameter file of the project (WriteParameterFiles).
@@ -116,6 +116,9 @@ class CompileRun {
   const std::vector<ScreenEstimate>& Estimates() const { return estimates_; }
   // The sampling groups the graphs of the screens registered (the download reads them too).
   TrendGroupTable& TrendGroups() { return trendGroups_; }
+  // The code images of the compiled macros, in list order, for the macro program file.
+  std::vector<std::vector<uint8_t>>& MacroImages() { return macroImages_; }
+  void ShowOutputPane();
 
  private:
   friend class ScreenStage;
@@ -136,6 +139,7 @@ class CompileRun {
   CompileFlags& flags_;
   std::vector<ScreenEstimate> estimates_;
   TrendGroupTable trendGroups_;
+  std::vector<std::vector<uint8_t>> macroImages_;
 };
 
 }  // namespace kv::compiler

@@ -303,7 +303,9 @@ MacroBuildResult MacroBuilder::Build(const MacroBuildInput& input, const MacroLa
   const auto write = [&](const std::string& file, std::string_view bytes) {
     return WriteFileBelow(programDir_, below + file, bytes) == FileStatus::kOk;
   };
-  RemoveBuildFiles(false, name + ".c");
+  RemoveBuildFiles(layout.keepImages, name + ".c");
+  std::error_code imageError;
+  fs::remove(macroFolder_ + "/" + name + ".bin", imageError);
 
   std::vector<uint8_t> templateBytes;
   if (ReadFileBelow(programDir_, below + kHeaderTemplateName, templateBytes, kOutputReadLimit) != FileStatus::kOk ||
@@ -359,7 +361,7 @@ MacroBuildResult MacroBuilder::Build(const MacroBuildInput& input, const MacroLa
     std::string error;
     const std::string& program = step.tool == "gcc" ? gcc : objcopy;
     if (!process.Start(program, step.args, &error, macroFolder_, stepOutput)) {
-      RemoveBuildFiles(false, name + ".c");
+      write(kHeaderName, bareTemplate);
       return refuse(MacroBuildStatus::kToolMissing, Format(kToolMissingText, program.c_str()));
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(toolchain_.timeoutSeconds);

@@ -254,6 +254,23 @@ struct CompileFolders {
   std::string CompileBelowWorkBase() const { return workFolder.substr(workFolder.find_last_of('/') + 1) + "/Compile"; }
 };
 
+// A variable of a compiled macro: a panel word the macro reads and writes, kept in step with
+// a PLC address.
+struct MacroVariableEntry {
+  std::string name;  // at most 10 bytes reach the panel
+  int32_t dataType = 0;
+  int32_t wordLength = 0;
+  int32_t access = 0;  // 0 read, 1 write, 2 both
+  StoredAddress address;
+};
+
+// A macro of the compiled-macro list, in list order.
+struct CompiledMacro {
+  std::string name;
+  std::string source;
+  std::vector<MacroVariableEntry> variables;
+};
+
 struct ProjectView {
   ScreenTable screenTable;
   SystemSettings systemSettings;
@@ -273,6 +290,8 @@ struct ProjectView {
   // The address variables of each macro of the compiled macro list, in list order, without
   // the list's placeholder row: the validation checks each.
   std::vector<std::vector<StoredAddress>> macroVariables;
+  // The compiled macros, which the compile builds and packs.
+  std::vector<CompiledMacro> compiledMacros;
   CompileFolders folders;
   std::string projectPath;  // the project file
   bool debugMode = false;   // the editor was started with "/DEBUGMODE"

@@ -77,6 +77,9 @@ struct MacroLayout {
   uint32_t codeAddress = kTestCodeBase;
   uint32_t dataAddress = kTestDataBase;
   bool optimise = false;  // -O2 for the project compile, -O0 for the compiler page
+  // The images of earlier builds stay (the project compile builds its macros one by one
+  // and packs their images afterwards); else a build removes them all.
+  bool keepImages = false;
 };
 
 enum class MacroBuildStatus {

@@ -1,0 +1,129 @@
+// The compile's macro step and the macro files.
+#include "compiler/project_macros.h"
+
+#include "common/byte_order.h"
+#include "common/file_io.h"
+#include "common/format.h"
+#include "compiler/compile_run.h"
+#include "macrobuild/macro_builder.h"
+
+namespace kv::compiler {
+
+namespace {
+
+// Ends the step: its lines, the message, and the pane shown.
+int MacroStepFailed(CompileRun& run, const std::vector<std::string>& lines, const std::string& message) {
+  for (const std::string& line : lines) run.Output(line);
+  if (!message.empty()) run.Output(message);
+  run.Output("宏指令编译失败，编译已停止!");
+  run.ShowOutputPane();
+  run.MacroImages().clear();
+  return 0;
+}
+
+}  // namespace
+
+int BuildProjectMacros(CompileRun& run) {
+  const ProjectView& project = run.Project();
+  std::vector<std::vector<uint8_t>>& images = run.MacroImages();
+  images.clear();
+  const std::vector<CompiledMacro>& macros = project.compiledMacros;
+  if (macros.empty()) return 1;
+  if (macros.size() > kMaxCompiledMacros)
+    return MacroStepFailed(run, {}, Format("工程有%zu条已编译的宏指令，最多只能有%zu条!", macros.size(), kMaxCompiledMacros));
+
+  macro::MacroBuilder builder(project.folders.programDir);
+  builder.RemoveBuildFiles();
+  run.Output(".........正在编译宏指令........");
+  uint32_t code = macro::kProjectCodeBase;
+  uint32_t data = macro::kProjectDataBase;
+  size_t total = 0;
+  for (const CompiledMacro& m : macros) {
+    macro::MacroBuildInput input{m.name, m.source, {}};
+    for (const MacroVariableEntry& v : m.variables) input.variables.push_back({v.name, v.dataType});
+    run.Output("正在编译" + m.name + "宏指令...");
+    run.Output("正在连接" + m.name + "宏指令...");
+    const macro::MacroBuildResult r =
+        builder.Build(input, {code, data, true, true}, [&run] { return run.CancelRequested(); });
+    builder.RemoveBuildFiles(true, m.name + ".c");
+    if (r.status == macro::MacroBuildStatus::kCancelled) {
+      builder.RemoveBuildFiles();
+      images.clear();
+      return 1;
+    }
+    if (r.status != macro::MacroBuildStatus::kBuilt) {
+      const std::string what = EscapeControlBytes(m.name.substr(0, macro::kMaxMacroNameBytes));
+      return MacroStepFailed(run, r.lines, r.message.empty() ? "" : "宏指令" + what + ": " + r.message);
+    }
+    run.Output("正在输出" + m.name + "宏指令可执行文件...");
+    if (r.image.size() > kMaxMacroImageBytes)
+      return MacroStepFailed(
+          run, {}, Format("宏指令%s的代码有%zu字节，超过65535字节，无法编译!", m.name.c_str(), r.image.size()));
+    total += r.image.size();
+    if (total > kMaxMacroImagesBytes)
+      return MacroStepFailed(run, {}, Format("宏指令的代码共有%zu字节以上，超过999488字节，无法编译!", total));
+    code += uint32_t(r.image.size());
+    data += macro::kProjectDataStep;
+    images.push_back(r.image);
+  }
+  builder.RemoveBuildFiles(true);
+  return 1;
+}
+
+ParameterFile BuildMacroProgFile(const std::vector<std::vector<uint8_t>>& images) {
+  ParameterFile file;
+  file.bytes.assign(kMacroProgHeaderSize, 0);
+  file.bytes[0] = uint8_t(images.size());
+  for (size_t j = 0; j < images.size(); ++j) {
+    WriteBe16(file.bytes.data() + 1 + 2 * j, uint16_t(images[j].size()));
+    file.bytes.insert(file.bytes.end(), images[j].begin(), images[j].end());
+  }
+  return file;
+}
+
+ParameterFile BuildMacroVarFile(const ProjectView& project, AddressEncoder& addresses) {
+  ParameterFile file;
+  const std::vector<CompiledMacro>& macros = project.compiledMacros;
+  file.bytes.assign(kMacroVarBlockSize * macros.size(), 0);
+  for (size_t j = 0; j < macros.size(); ++j) {
+    uint8_t* block = file.bytes.data() + kMacroVarBlockSize * j;
+    const std::vector<MacroVariableEntry>& vars = macros[j].variables;
+    block[0] = uint8_t(vars.size());
+    for (size_t k = 0; k < vars.size() && k < macro::kMaxVariables; ++k) {
+      const MacroVariableEntry& v = vars[k];
+      uint8_t* e = block + 1 + kMacroVarEntrySize * k;
+      std::string letter;
+      int32_t number = 0;
+      std::string failed = addresses.ConvertRegisterName(v.address.type, v.address.link, &letter);
+      if (failed.empty()) failed = addresses.ConvertAddressNumber(v.address.number, v.address.link, v.address.type, &number);
+      if (!failed.empty()) {
+        file.error = Format("%s: 宏指令%s-变量%s: ", kMacroVarFileName, macros[j].name.c_str(), v.name.c_str()) + failed;
+        return file;
+      }
+      e[0] = uint8_t(v.address.link);
+      e[1] = uint8_t(v.address.station);
+      e[2] = letter.empty() ? 0 : uint8_t(letter[0]);
+      e[3] = uint8_t(v.dataType);
+      e[4] = uint8_t(v.wordLength);
+      e[5] = uint8_t(v.access);
+      WriteBe32(e + 6, uint32_t(number));
+      for (size_t c = 0; c < v.name.size() && c < macro::kMaxVariableNameBytes; ++c) e[10 + c] = uint8_t(v.name[c]);
+    }
+  }
+  return file;
+}
+
+std::string WriteMacroFiles(const ProjectView& project, const std::vector<std::vector<uint8_t>>& images,
+                            AddressConverters& converters) {
+  AddressEncoder addresses(project.linkSettings.data(), converters);
+  const ParameterFile prog = BuildMacroProgFile(images);
+  const std::string progPath = project.folders.CompileFolder() + "/" + kMacroProgFileName;
+  if (!WriteFileAtomically(progPath, prog.bytes.data(), prog.bytes.size())) return "创建宏文件失败! (" + progPath + ")";
+  const ParameterFile vars = BuildMacroVarFile(project, addresses);
+  if (!vars.error.empty()) return vars.error;
+  const std::string varPath = project.folders.CompileFolder() + "/" + kMacroVarFileName;
+  if (!WriteFileAtomically(varPath, vars.bytes.data(), vars.bytes.size())) return "创建宏变量文件失败! (" + varPath + ")";
+  return {};
+}
+
+}  // namespace kv::compiler

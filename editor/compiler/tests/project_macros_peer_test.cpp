@@ -1,0 +1,179 @@
+// The compile's macro step with the real ARM toolchain: two macros packed at their code and
+// data addresses, a macro that does not build failing the compile with its diagnostics,
+// and the limits of the macro files refused.
+#include "compiler/project_macros.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "common/byte_order.h"
+#include "compile_fixture.h"
+#include "editor/macro/build/tests/macro_folder_fixture.h"
+#include "emulated_panel.h"
+#include "macrobuild/macro_builder.h"
+#include "platform/settings.h"
+#include "simulator/firmware/macro_files.h"
+#include "simulator/firmware/tests/fixture/project_fixture.h"
+#include "transfer/download.h"
+
+namespace kv::compiler {
+namespace {
+
+namespace fs = std::filesystem;
+using K = CompileEventKind;
+
+struct MacroProject : test::FixtureProject {
+  MacroProject() {
+    fs::create_directories(fs::path(project.folders.programDir) / "macro");
+    for (const char* name : {"MacroInit.sam", "MacroInit.c", "MacroInit.ld"})
+      fs::copy_file(fs::path(KV_PROGRAM_DIR) / "macro" / name, fs::path(project.folders.programDir) / "macro" / name);
+    AddScreen(320, 240);
+  }
+  void AddMacro(const std::string& name, const std::string& body, std::vector<MacroVariableEntry> variables = {}) {
+    project.compiledMacros.push_back({name, "#include \"MacroInit.h\"\n" + body, std::move(variables)});
+  }
+  std::vector<uint8_t> File(const char* name) const { return test::ReadBytes(CompileFolder() + "/" + name); }
+};
+
+bool Succeeded(const std::vector<CompileEvent>& events) {
+  return test::FirstValue(events, K::Finished) == 1 && test::FirstValue(events, K::End) == 1;
+}
+
+TEST(ProjectMacrosPeer, TwoMacrosArePackedAtTheirAddresses) {
+  MacroProject p;
+  p.AddMacro("First", "int seen = 7;\nvoid Macro_main(void) { seen += level; }\n",
+             {{"level", 4, 2, 2, {0, 0, 100, "20", "LW"}}});
+  p.AddMacro("Second", "void Macro_main(void) { lamp = !lamp; }\n", {{"lamp", 0, 1, 2, {0, 0, 100, "3", "LB"}}});
+  const auto events = test::RunCompile(p.Request());
+  ASSERT_TRUE(Succeeded(events)) << ::testing::PrintToString(test::Texts(events, K::OutputLine));
+  const std::vector<std::string> lines = test::Texts(events, K::OutputLine);
+  for (const char* line : {".........正在编译宏指令........", "正在编译First宏指令...", "正在连接First宏指令...",
+                           "正在输出First宏指令可执行文件...", "正在输出Second宏指令可执行文件...", "编译成功，数据已生成."})
+    EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
+
+  // Each image as the driver links it where the compile put it: the first at 0x719200 with
+  // data at 0x799000, the second right behind the first with data at 0x799800.
+  macro::test::MacroFolder scratch;
+  macro::MacroBuilder again(scratch.ProgramDir());
+  const auto image = [&](const CompiledMacro& m, uint32_t code, uint32_t data) {
+    macro::MacroBuildInput in{m.name, m.source, {}};
+    for (const auto& v : m.variables) in.variables.push_back({v.name, v.dataType});
+    return again.Build(in, {code, data, true}).image;
+  };
+  const std::vector<uint8_t> first = image(p.project.compiledMacros[0], 0x719200, 0x799000);
+  ASSERT_FALSE(first.empty());
+  const std::vector<uint8_t> second = image(p.project.compiledMacros[1], 0x719200 + uint32_t(first.size()), 0x799800);
+  ASSERT_FALSE(second.empty());
+  std::vector<uint8_t> expected(512, 0);
+  expected[0] = 2;
+  WriteBe16(&expected[1], uint16_t(first.size()));
+  WriteBe16(&expected[3], uint16_t(second.size()));
+  expected.insert(expected.end(), first.begin(), first.end());
+  expected.insert(expected.end(), second.begin(), second.end());
+  EXPECT_EQ(p.File(kMacroProgFileName), expected);
+
+  const std::vector<uint8_t> vars = p.File(kMacroVarFileName);
+  ASSERT_EQ(vars.size(), 2u * 1001);
+  EXPECT_EQ(vars[0], 1);
+  EXPECT_EQ((std::vector<uint8_t>(vars.begin() + 1, vars.begin() + 11)),
+            (std::vector<uint8_t>{0, 100, 'W', 4, 2, 2, 0, 0, 0, 20}));
+  EXPECT_EQ(vars[1001], 1);
+  EXPECT_EQ(vars[1001 + 3], 'B');
+
+  // The simulator's readers take both files from the archive.
+  fixture::reset_project_tables();
+  fixture::FlashProject flash;
+  fs::copy_file(p.Archive(), flash.archive());
+  ASSERT_GT(flash.reload(), 0);
+  macro_program_load();
+  EXPECT_EQ(macros_present, 1);
+  EXPECT_EQ(macro_count, 2);
+  EXPECT_EQ(macro_numbers[0], first.size());
+  EXPECT_EQ(macro_numbers[1], second.size());
+  EXPECT_EQ(macro_code_area[512], first[0]);
+  EXPECT_EQ(macro_var_blocks[0].count, 1);
+  EXPECT_EQ(macro_var_blocks[0].vars[0].letter, 'W');
+  EXPECT_EQ(macro_var_blocks[0].vars[0].address, 20u);
+  EXPECT_EQ(macro_var_blocks[0].vars[0].data_type, 4);
+  EXPECT_EQ(std::string(macro_var_blocks[0].vars[0].name, 5), "level");
+  EXPECT_EQ(macro_var_blocks[1].vars[0].letter, 'B');
+
+  // The download sends both to the panel with their progress texts.
+  transfer::test::ManualClock clock;
+  transfer::test::EmulatedPanel panel(clock);
+  transfer::TransferRunState state;
+  transfer::EventQueue transferEvents;
+  transfer::UsbLink link(panel, state, clock);
+  link.SetEvents(&transferEvents);
+  ASSERT_EQ(link.OpenPanelLink().status, transfer::OpenStatus::Opened);
+  state.Start(1);
+  transfer::DownloadOptions o;
+  o.modelIndex = 7;
+  o.screenCount = 1;
+  o.archivePath = p.Archive();
+  o.password = kv::ArchivePassword();
+  EXPECT_EQ(transfer::DownloadProject(link, o).status, transfer::DownloadStatus::Completed);
+  std::vector<std::string> logged;
+  for (transfer::TransferEvent e; transferEvents.TryTake(e);)
+    if (e.kind == transfer::TransferEventKind::Log) logged.push_back(e.text);
+  for (const char* text : {"[N] 正在下载..宏指令", "[N] 正在下载..宏变量"})
+    EXPECT_NE(std::find(logged.begin(), logged.end(), text), logged.end()) << text;
+  ASSERT_EQ(panel.files.count("D:\\macroprogfile.dat"), 1u);
+  EXPECT_EQ(panel.files["D:\\macroprogfile.dat"].data, expected);
+  ASSERT_EQ(panel.files.count("D:\\macrovarfile.dat"), 1u);
+  EXPECT_EQ(panel.files["D:\\macrovarfile.dat"].data, vars);
+
+  // Only the images stay in the macro folder, for the files of the compile.
+  std::vector<std::string> left = test::FileNames(p.project.folders.programDir + "/macro");
+  EXPECT_EQ(left, (std::vector<std::string>{"First.bin", "MacroInit.c", "MacroInit.ld", "MacroInit.sam", "Second.bin"}));
+}
+
+TEST(ProjectMacrosPeer, AMacroThatDoesNotBuildFailsTheCompile) {
+  MacroProject p;
+  p.AddMacro("Good", "void Macro_main(void) { }\n");
+  p.AddMacro("Broken", "void Macro_main(void)\n{\n  int x = 1\n}\n");
+  const auto events = test::RunCompile(p.Request());
+  EXPECT_FALSE(Succeeded(events));
+  const std::vector<std::string> lines = test::Texts(events, K::OutputLine);
+  EXPECT_EQ(std::find(lines.begin(), lines.end(), "编译成功，数据已生成."), lines.end());
+  EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                         [](const std::string& l) { return l.rfind("Broken.c:5:1: error: ", 0) == 0; }),
+            lines.end())
+      << ::testing::PrintToString(lines);
+  EXPECT_EQ(lines.back(), "宏指令编译失败，编译已停止!");
+  EXPECT_FALSE(fs::exists(p.Archive()));
+}
+
+TEST(ProjectMacrosPeer, TheLimitsOfTheMacroFilesAreRefused) {
+  struct Case {
+    const char* label;
+    int macros;
+    const char* body;
+    const char* message;
+  } cases[] = {
+      {"100 macros", 100, "void Macro_main(void) { }\n", "工程有100条已编译的宏指令，最多只能有99条!"},
+      {"an image over 65535 bytes", 1,
+       "const char big[70000] = {1};\nvoid Macro_main(void) { (void)big[0]; }\n",
+       "宏指令M0的代码有"},
+      {"images over 999488 bytes", 16,
+       "const char big[63000] = {1};\nvoid Macro_main(void) { (void)big[0]; }\n",
+       "宏指令的代码共有"},
+  };
+  for (const Case& c : cases) {
+    MacroProject p;
+    for (int i = 0; i < c.macros; ++i) p.AddMacro("M" + std::to_string(i), c.body);
+    const auto events = test::RunCompile(p.Request());
+    EXPECT_FALSE(Succeeded(events)) << c.label;
+    const std::vector<std::string> lines = test::Texts(events, K::OutputLine);
+    EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                           [&](const std::string& l) { return l.rfind(c.message, 0) == 0; }),
+              lines.end())
+        << c.label << ::testing::PrintToString(lines);
+    EXPECT_FALSE(fs::exists(p.Archive())) << c.label;
+  }
+}
+
+}  // namespace
+}  // namespace kv::compiler
