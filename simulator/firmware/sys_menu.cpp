@@ -56,7 +56,10 @@ void mirror_in_portrait() {
 
 void clock_to_slots() {
   setting_values[0] = rtc_get(1) + 2000;
-  for (int field = 2; field <= 7; ++field) setting_values[field - 1] = rtc_get(field);
+  for (int field = 2; field <= 6; ++field) setting_values[field - 1] = rtc_get(field);
+  // The screen counts Monday 1 .. Sunday 7; the clock's Sunday is 0.
+  const int weekday = rtc_get(7);
+  setting_values[6] = weekday == 0 ? 7 : weekday;
 }
 
 // The limits of each field id.

@@ -8,6 +8,7 @@
 #include "batchprog/batch_texts.h"
 #include "common/format.h"
 #include "common/gbk.h"
+#include "common/panel_clock.h"
 #include "transfer/download.h"
 #include "transfer/frame.h"
 #include "transfer/panel_models.h"
@@ -45,7 +46,7 @@ void WriteDateStamp(uint8_t* out, const std::tm& time) {
   out[3] = uint8_t(time.tm_hour);
   out[4] = uint8_t(time.tm_min);
   out[5] = uint8_t(time.tm_sec);
-  out[6] = uint8_t(time.tm_wday == 0 ? 7 : time.tm_wday);
+  out[6] = PanelWeekdayByte(time.tm_wday);
 }
 
 const char* BatchStatusName(BatchStatus status) {

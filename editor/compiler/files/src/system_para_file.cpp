@@ -8,6 +8,7 @@
 
 #include "common/byte_order.h"
 #include "common/file_io.h"
+#include "common/panel_clock.h"
 #include "records/decimal_text.h"
 
 namespace kv::compiler {
@@ -138,7 +139,7 @@ SystemParaFile BuildSystemParaFile(const ProjectView& project, AddressEncoder& a
 
   if (b[kClockSwitches + 2] == 1) {
     const int32_t fields[] = {now.year, now.month, now.day, now.hour, now.minute, now.second,
-                              now.weekday == 0 ? 7 : now.weekday};
+                              kv::PanelWeekdayByte(now.weekday)};
     for (size_t i = 0; i < std::size(fields); ++i) w.Byte(kClock + i, fields[i] % 100);
   }
 
