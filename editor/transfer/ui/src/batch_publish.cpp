@@ -124,16 +124,31 @@ BatchOutcome Failed(const char* message) { return {false, message}; }
 
 }  // namespace
 
-BatchSettings ReadBatchSettings(const std::string& settingsFile) {
+std::string BatchPasswordKey(const std::string& settingsFile) {
+  return settingsFile + " [" + kBatchSettingsSection + "] password";
+}
+
+std::string BatchPasswordNotKeptText(const std::string& why) {
+  return "登录密码不会被记住：没有可用的密钥服务（" + why + "）。";
+}
+
+BatchSettings ReadBatchSettings(const std::string& settingsFile, SecretStore& secrets, std::string* storeProblem) {
   BatchSettings s;
   s.title = SettingText(settingsFile, "title");
   s.version = SettingText(settingsFile, "version");
   s.loginPassword = IniReadInt(settingsFile, kBatchSettingsSection, "bpass", 0) != 0;
   s.usb = IniReadInt(settingsFile, kBatchSettingsSection, "busb", 0) != 0;
+  std::string why;
+  std::string stored;
+  const SecretStatus status = secrets.Lookup(BatchPasswordKey(settingsFile), &stored, &why);
+  // A plain value of an older editor counts until the store holds one.
+  s.password = status == SecretStatus::Ok ? stored : SettingText(settingsFile, "password");
+  if (storeProblem != nullptr) *storeProblem = status == SecretStatus::Unavailable ? why : "";
   return s;
 }
 
-bool WriteBatchSettings(const std::string& settingsFile, const BatchSettings& settings) {
+bool WriteBatchSettings(const std::string& settingsFile, const BatchSettings& settings, SecretStore& secrets,
+                        std::string* storeProblem) {
   auto text = [](const std::string& utf8) {
     return std::string(gbk::CutToBytes(gbk::FromUtf8(utf8), kSettingWriteLimit));
   };
@@ -142,6 +157,13 @@ bool WriteBatchSettings(const std::string& settingsFile, const BatchSettings& se
   ok = IniDelete(settingsFile, kBatchSettingsSection, "password") && ok;
   ok = IniWrite(settingsFile, kBatchSettingsSection, "bpass", settings.loginPassword ? "1" : "0") && ok;
   ok = IniWrite(settingsFile, kBatchSettingsSection, "busb", settings.usb ? "1" : "0") && ok;
+  const std::string key = BatchPasswordKey(settingsFile);
+  const std::string password = gbk::ToUtf8(text(settings.password));
+  std::string why;
+  const SecretStatus status = password.empty()
+                                  ? secrets.Clear(key, &why)
+                                  : secrets.Store(key, "Kestrun 批量下载程序的登录密码", password, &why);
+  if (storeProblem != nullptr) *storeProblem = status == SecretStatus::Unavailable && !password.empty() ? why : "";
   return ok;
 }
 
@@ -221,16 +243,23 @@ bool BatchPublishDialog::OnInitDialog() {
 }
 
 void BatchPublishDialog::LoadSettings() {
-  const BatchSettings s = ReadBatchSettings(SettingsPath());
+  const BatchSettings s = ReadBatchSettings(SettingsPath(), CurrentSecretStore());
   CheckItem(kIdBatchUsb, s.usb ? 1 : 0);
   CheckItem(kIdBatchLogin, s.loginPassword ? 1 : 0);
   SetItemText(kIdBatchTitle, s.title);
   SetItemText(kIdBatchVersion, s.version);
+  SetItemText(kIdBatchPassword, s.password);
 }
 
 void BatchPublishDialog::SaveSettings() {
-  WriteBatchSettings(SettingsPath(), {ItemText(kIdBatchTitle), ItemText(kIdBatchVersion),
-                                      ItemCheck(kIdBatchLogin) != 0, ItemCheck(kIdBatchUsb) != 0});
+  std::string storeProblem;
+  SecretStore& secrets = CurrentSecretStore();
+  WriteBatchSettings(SettingsPath(),
+                     {ItemText(kIdBatchTitle), ItemText(kIdBatchVersion), ItemCheck(kIdBatchLogin) != 0,
+                      ItemCheck(kIdBatchUsb) != 0, ItemText(kIdBatchPassword)},
+                     secrets, &storeProblem);
+  if (!storeProblem.empty() && secrets.FirstUnavailableNotice())
+    ShowShellMessage(BatchPasswordNotKeptText(storeProblem), mb::kOk | mb::kIconInformation);
 }
 
 void BatchPublishDialog::OnOK() {

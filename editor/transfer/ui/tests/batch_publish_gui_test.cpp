@@ -51,15 +51,18 @@ class BatchPublishTest : public ::testing::Test {
 
   ui::ManualTimerService timers;
   RecordingDialogService dialogs;
+  test::FakeSecretStore secrets;
   test::ProgramFolder program;
   kv::test::TempDir work{"kv_xferui_work"};
   kv::test::TempDir out{"kv_xferui_out"};
   TransferProject project;
 };
 
-TEST_F(BatchPublishTest, OpensWithItsControlsAndKeepsItsSettingsButNotThePassword) {
+TEST_F(BatchPublishTest, OpensWithItsControlsAndKeepsItsSettingsWithThePasswordInTheSecretStore) {
   kv::test::WriteFile(SettingsPath(), "[lumbervex]\r\npassword=old secret\r\n");
   auto d = Open();
+  EXPECT_EQ(d->ItemText(kIdBatchPassword), "old secret") << "a plain value of an older editor is still read";
+  d->SetItemText(kIdBatchPassword, "");
   EXPECT_EQ(d->ResourceId(), 662);
   EXPECT_EQ(d->Caption(), "项目发布 —— 制作批量下载工具V1.0");
   struct Control {
@@ -76,6 +79,7 @@ TEST_F(BatchPublishTest, OpensWithItsControlsAndKeepsItsSettingsButNotThePasswor
       {kIdBatchClose, "QPushButton", "关闭窗口"},
   };
   for (const Control& c : controls) {
+    if (c.id == kIdBatchPassword) continue;  // read above
     QWidget* w = d->Item(c.id);
     ASSERT_NE(w, nullptr) << c.id;
     EXPECT_STREQ(w->metaObject()->className(), c.type) << c.id;
@@ -99,17 +103,18 @@ TEST_F(BatchPublishTest, OpensWithItsControlsAndKeepsItsSettingsButNotThePasswor
     auto first = Open();
     first->show();
     const std::string title = "三号线 " + std::to_string(++round);
-    const BatchSettings before = ReadBatchSettings(SettingsPath());
+    const BatchSettings before = ReadBatchSettings(SettingsPath(), secrets);
     first->SetItemText(kIdBatchTitle, title);
     first->SetItemText(kIdBatchVersion, "V2." + std::to_string(round));
-    first->SetItemText(kIdBatchPassword, "pw");
+    const std::string password = "pw " + std::to_string(round);
+    first->SetItemText(kIdBatchPassword, password);
     first->CheckItem(kIdBatchLogin, round % 2);
     first->CheckItem(kIdBatchUsb, 1 - round % 2);
     c.close(*first);
     EXPECT_TRUE(first->isHidden());
     auto again = Open();
     EXPECT_EQ(again->ItemText(kIdBatchTitle), c.saves ? title : before.title);
-    EXPECT_EQ(again->ItemText(kIdBatchPassword), "") << "the password is not remembered";
+    EXPECT_EQ(again->ItemText(kIdBatchPassword), c.saves ? password : before.password);
     if (c.saves) {
       EXPECT_EQ(again->ItemText(kIdBatchVersion), "V2." + std::to_string(round));
       EXPECT_EQ(again->ItemCheck(kIdBatchLogin), round % 2);
@@ -119,6 +124,31 @@ TEST_F(BatchPublishTest, OpensWithItsControlsAndKeepsItsSettingsButNotThePasswor
   const std::string settings = kv::test::ReadFile(SettingsPath());
   EXPECT_EQ(settings.find("password"), std::string::npos) << settings;
   EXPECT_EQ(settings.find("pw"), std::string::npos) << settings;
+  EXPECT_EQ(settings.find("secret"), std::string::npos) << settings;
+  EXPECT_EQ(secrets.secrets.size(), 1u);
+  EXPECT_TRUE(dialogs.messageBoxes().empty());
+}
+
+// A machine without a secret service: the dialog says once that the password is not
+// remembered, and the next opening shows it empty.
+TEST_F(BatchPublishTest, WithoutASecretServiceThePasswordIsNotRememberedAndThatIsSaidOnce) {
+  secrets.unavailable = "Cannot autolaunch D-Bus without X11 $DISPLAY";
+  for (int round = 0; round < 2; ++round) {
+    auto d = Open();
+    d->show();
+    EXPECT_EQ(d->ItemText(kIdBatchPassword), "");
+    d->SetItemText(kIdBatchTitle, "线");
+    d->SetItemText(kIdBatchPassword, "pw");
+    EXPECT_TRUE(d->Click(kIdBatchClose));
+    EXPECT_TRUE(d->isHidden()) << "the dialog closes all the same";
+  }
+  ASSERT_EQ(dialogs.messageBoxes().size(), 1u);
+  EXPECT_EQ(dialogs.messageBoxes()[0].text,
+            "登录密码不会被记住：没有可用的密钥服务（Cannot autolaunch D-Bus without X11 $DISPLAY）。");
+  auto again = Open();
+  EXPECT_EQ(again->ItemText(kIdBatchTitle), "线");
+  EXPECT_EQ(again->ItemText(kIdBatchPassword), "");
+  EXPECT_EQ(kv::test::ReadFile(SettingsPath()).find("pw"), std::string::npos);
 }
 
 TEST_F(BatchPublishTest, TheSaveDialogOfEachOptionAndACancelledChoice) {

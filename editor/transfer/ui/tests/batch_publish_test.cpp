@@ -18,28 +18,85 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(BatchSettings, KeptInGbkAndTheOldPasswordGoes) {
+TEST(BatchSettings, KeptInGbkWithThePasswordInTheSecretStore) {
   kv::test::TempDir dir("kv_xferui_settings");
   const std::string file = dir / "config.dll";
-  EXPECT_EQ(ReadBatchSettings(file).title, "") << "no file";
-  kv::test::WriteFile(file, "[lumbervex]\r\ntitle=old\r\npassword=secret\r\nbpass=x\r\n[archive]\r\nk=1\r\n");
-  BatchSettings read = ReadBatchSettings(file);
+  test::FakeSecretStore secrets;
+  EXPECT_EQ(ReadBatchSettings(file, secrets).title, "") << "no file";
+  kv::test::WriteFile(file, "[lumbervex]\r\ntitle=old\r\nbpass=x\r\n[archive]\r\nk=1\r\n");
+  BatchSettings read = ReadBatchSettings(file, secrets);
   EXPECT_EQ(read.title, "old");
   EXPECT_FALSE(read.loginPassword) << "a flag that is no number";
   EXPECT_FALSE(read.usb) << "a missing flag";
+  EXPECT_EQ(read.password, "");
 
-  ASSERT_TRUE(WriteBatchSettings(file, {"生产线 A", "V1.2", true, true}));
+  std::string problem = "unset";
+  ASSERT_TRUE(WriteBatchSettings(file, {"生产线 A", "V1.2", true, true, "线上 pw"}, secrets, &problem));
+  EXPECT_EQ(problem, "");
   const std::string text = kv::test::ReadFile(file);
   EXPECT_EQ(text, "[lumbervex]\r\ntitle=" + gbk::FromUtf8("生产线 A") + "\r\nbpass=1\r\nversion=V1.2\r\nbusb=1\r\n[archive]\r\nk=1\r\n");
-  read = ReadBatchSettings(file);
+  EXPECT_EQ(secrets.secrets, (std::map<std::string, std::string>{{BatchPasswordKey(file), "线上 pw"}}));
+  read = ReadBatchSettings(file, secrets);
   EXPECT_EQ(read.title, "生产线 A");
   EXPECT_EQ(read.version, "V1.2");
   EXPECT_TRUE(read.loginPassword);
   EXPECT_TRUE(read.usb);
+  EXPECT_EQ(read.password, "线上 pw");
+
+  // An emptied password leaves the store too.
+  ASSERT_TRUE(WriteBatchSettings(file, {"生产线 A", "V1.2", true, true, ""}, secrets, &problem));
+  EXPECT_TRUE(secrets.secrets.empty());
 
   // A value longer than a setting holds is read cut, without splitting a character.
   IniWrite(file, "lumbervex", "title", std::string(253, 'a') + gbk::FromUtf8("批"));
-  EXPECT_EQ(ReadBatchSettings(file).title, std::string(253, 'a'));
+  EXPECT_EQ(ReadBatchSettings(file, secrets).title, std::string(253, 'a'));
+}
+
+TEST(BatchSettings, APlainPasswordOfAnOlderEditorMovesIntoTheStore) {
+  kv::test::TempDir dir("kv_xferui_settings");
+  const std::string file = dir / "config.dll";
+  test::FakeSecretStore secrets;
+  kv::test::WriteFile(file, "[lumbervex]\r\npassword=old secret\r\nbpass=1\r\n");
+  BatchSettings read = ReadBatchSettings(file, secrets);
+  EXPECT_EQ(read.password, "old secret") << "still read";
+  ASSERT_TRUE(WriteBatchSettings(file, read, secrets));
+  EXPECT_EQ(kv::test::ReadFile(file).find("secret"), std::string::npos) << kv::test::ReadFile(file);
+  EXPECT_EQ(secrets.secrets[BatchPasswordKey(file)], "old secret");
+  EXPECT_EQ(ReadBatchSettings(file, secrets).password, "old secret");
+}
+
+// No secret service (a headless machine), one that refuses or one that does not answer in
+// time: the password is not remembered, never written to the file, and the reason comes back.
+TEST(BatchSettings, WithoutASecretStoreThePasswordIsNotRemembered) {
+  kv::test::TempDir dir("kv_xferui_settings");
+  const std::string file = dir / "config.dll";
+  for (const char* reason : {"Cannot autolaunch D-Bus without X11 $DISPLAY", "the secret store did not answer in time"}) {
+    SCOPED_TRACE(reason);
+    test::FakeSecretStore secrets;
+    secrets.unavailable = reason;
+    std::string problem;
+    ASSERT_TRUE(WriteBatchSettings(file, {"线", "", true, false, "pw"}, secrets, &problem));
+    EXPECT_EQ(problem, reason);
+    EXPECT_EQ(kv::test::ReadFile(file).find("pw"), std::string::npos);
+    const BatchSettings read = ReadBatchSettings(file, secrets, &problem);
+    EXPECT_EQ(read.password, "");
+    EXPECT_EQ(problem, reason);
+    EXPECT_TRUE(read.loginPassword) << "the rest is kept";
+    ASSERT_TRUE(WriteBatchSettings(file, {"线", "", false, false, ""}, secrets, &problem));
+    EXPECT_EQ(problem, "") << "nothing to remember, nothing lost";
+  }
+}
+
+// The desktop's store on a machine without a session bus answers Unavailable, at once.
+TEST(BatchSettings, TheDesktopStoreWithoutASessionBusIsUnavailable) {
+  kv::test::TempDir dir("kv_xferui_nobus");
+  setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + (dir / "no-bus")).c_str(), 1);
+  std::string why;
+  std::string secret;
+  EXPECT_EQ(DesktopSecretStore().Lookup("kv test key", &secret, &why), SecretStatus::Unavailable);
+  EXPECT_NE(why, "");
+  EXPECT_EQ(DesktopSecretStore().Store("kv test key", "kv test", "pw", &why), SecretStatus::Unavailable);
+  EXPECT_EQ(secret, "");
 }
 
 struct JobFixture {

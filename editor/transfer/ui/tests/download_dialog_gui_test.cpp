@@ -413,16 +413,28 @@ TEST_F(DownloadDialogTest, ClosingWhileThePanelFormatsLosesOnlyTheProgress) {
 
 TEST_F(DownloadDialogTest, ItsButtonsOpenTheBatchPublishAndTheFlashDiskExport) {
   auto d = Open();
+  test::FakeSecretStore secrets;
   bool opened = false;
   ui::QueueModalActionForTesting([&](QWidget* window) {
     auto* publish = dynamic_cast<BatchPublishDialog*>(window);
     ASSERT_NE(publish, nullptr);
     EXPECT_EQ(publish->ResourceId(), 662);
     opened = true;
+    publish->SetItemText(kIdBatchPassword, "line 3");
     publish->close();
   });
   ASSERT_TRUE(d->Click(kIdBatchPublish));
   EXPECT_TRUE(opened);
+  // Opened again, it shows the login password it keeps in the secret store.
+  std::string shown;
+  ui::QueueModalActionForTesting([&](QWidget* window) {
+    auto* publish = dynamic_cast<BatchPublishDialog*>(window);
+    ASSERT_NE(publish, nullptr);
+    shown = publish->ItemText(kIdBatchPassword);
+    publish->close();
+  });
+  ASSERT_TRUE(d->Click(kIdBatchPublish));
+  EXPECT_EQ(shown, "line 3");
 
   ASSERT_TRUE(d->Click(kIdMakeFlashDisk));  // this program folder holds no converter
   ASSERT_EQ(dialogs.messageBoxes().size(), 1u);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "batchprog/download/tests/batch_test_files.h"
 #include "tests/support/test_files.h"
 #include "transfer/ui/firmware_update.h"
+#include "transfer/ui/secret_store.h"
 
 namespace kv::transfer::test {
 
@@ -47,6 +49,39 @@ struct FakeFirmware {
 };
 // A program folder holding the fake library as "Common.so", bound into `library`.
 void BindFakeFirmware(const ProgramFolder& folder, FirmwareLibrary& library);
+
+// A secret store held in memory: a session's keyring, or with `why` set one that is not
+// there (every call Unavailable with that reason). Installed for its lifetime.
+class FakeSecretStore : public SecretStore {
+ public:
+  FakeSecretStore() { SetSecretStoreForTesting(this); }
+  ~FakeSecretStore() override { SetSecretStoreForTesting(nullptr); }
+  SecretStatus Store(const std::string& key, const std::string&, const std::string& secret, std::string* why) override {
+    if (!Reachable(why)) return SecretStatus::Unavailable;
+    secrets[key] = secret;
+    return SecretStatus::Ok;
+  }
+  SecretStatus Lookup(const std::string& key, std::string* secret, std::string* why) override {
+    if (!Reachable(why)) return SecretStatus::Unavailable;
+    const auto found = secrets.find(key);
+    if (found == secrets.end()) return SecretStatus::NotFound;
+    *secret = found->second;
+    return SecretStatus::Ok;
+  }
+  SecretStatus Clear(const std::string& key, std::string* why) override {
+    if (!Reachable(why)) return SecretStatus::Unavailable;
+    secrets.erase(key);
+    return SecretStatus::Ok;
+  }
+  std::map<std::string, std::string> secrets;
+  std::string unavailable;  // the reason of a store that is not there; "" when it is
+
+ private:
+  bool Reachable(std::string* why) const {
+    if (!unavailable.empty()) *why = unavailable;
+    return unavailable.empty();
+  }
+};
 
 // A fixed time of day (14:05:09) and the gate that holds a worker, of the batch program's tests.
 using kv::batch::test::Gate;

@@ -6,8 +6,11 @@
 // on a worker, whose result it takes from an event queue on a poll timer.
 //
 // Settings: section `lumbervex` of the settings file: `title`, `version`, `bpass`, `busb`
-// (GBK text, flags as 1 or 0). The login password is not remembered; a `password` value
-// an older editor left there is removed at the next save.
+// (GBK text, flags as 1 or 0). The login password is remembered in the desktop's secret
+// store (secret_store.h), never in the file: a plain `password` value an older editor left
+// there is still read and is moved into the store, and removed from the file, at the next
+// save. Without a secret store the password is not remembered, and the dialog says so
+// once.
 #pragma once
 #include <functional>
 #include <string>
@@ -15,6 +18,7 @@
 
 #include "platform/ui/dialog.h"
 #include "transfer/event_queue.h"
+#include "transfer/ui/secret_store.h"
 #include "transfer/ui/transfer_project.h"
 
 namespace kv::transfer {
@@ -41,10 +45,20 @@ struct BatchSettings {
   std::string version;  // UTF-8; only remembered
   bool loginPassword = false;
   bool usb = false;
+  std::string password;  // UTF-8; in `secrets`, not in the file
 };
-BatchSettings ReadBatchSettings(const std::string& settingsFile);
-// False when a value could not be written.
-bool WriteBatchSettings(const std::string& settingsFile, const BatchSettings& settings);
+// The settings of `settingsFile`, the password from `secrets`. `storeProblem` (when given)
+// gets the store's reason when it is unavailable, else "".
+BatchSettings ReadBatchSettings(const std::string& settingsFile, SecretStore& secrets,
+                                std::string* storeProblem = nullptr);
+// False when a value could not be written to the file. A password the store cannot take
+// is not remembered: `storeProblem` then says why (an empty password needs no store).
+bool WriteBatchSettings(const std::string& settingsFile, const BatchSettings& settings, SecretStore& secrets,
+                        std::string* storeProblem = nullptr);
+// The name of the login password in the secret store: one per settings file.
+std::string BatchPasswordKey(const std::string& settingsFile);
+// What the dialog says, once, when the password cannot be remembered.
+std::string BatchPasswordNotKeptText(const std::string& why);
 
 // What a run writes, checked and ready for the worker.
 struct BatchJob {
