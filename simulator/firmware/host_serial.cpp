@@ -13,9 +13,14 @@
 #include "platform/serial_port.h"
 #include "platform/settings.h"
 
-static std::mutex serial_mutex;  // the port, the device name and the stored arguments
+static std::mutex serial_mutex;  // the port and the stored arguments
 static serial_port serial_device;
+// The device name and the last open failure have a lock of their own: the window asks for
+// them while an exchange may hold serial_mutex for the whole answer wait.
+static std::mutex serial_path_mutex;
 static std::string serial_device_path;
+static host_serial_problem serial_problem;
+static uint32_t serial_problem_count = 0;
 static int serial_open_args[5];
 static uint8_t serial_transmit[serial_frame_max];
 static int serial_transmit_length = 0;
@@ -40,7 +45,7 @@ static serial_settings serial_line = serial_com5;  // under serial_mutex
 static serial_timeouts serial_answer_timeouts = {20, 20, 20};
 
 std::string host_serial_device() {
-  std::lock_guard lk(serial_mutex);
+  std::lock_guard lk(serial_path_mutex);
   if (!serial_device_path.empty()) return serial_device_path;
   const char* env = std::getenv("QVHMI_SERIAL_DEVICE");
   if (env != nullptr && *env != '\0') return env;
@@ -50,8 +55,25 @@ std::string host_serial_device() {
 }
 
 void host_serial_set_device(const std::string& path) {
-  std::lock_guard lk(serial_mutex);
+  std::lock_guard lk(serial_path_mutex);
   serial_device_path = path;
+}
+
+host_serial_problem host_serial_last_problem() {
+  std::lock_guard lk(serial_path_mutex);
+  return serial_problem;
+}
+
+uint32_t host_serial_problem_changes() {
+  std::lock_guard lk(serial_path_mutex);
+  return serial_problem_count;
+}
+
+static void serial_problem_set(const host_serial_problem& problem) {
+  std::lock_guard lk(serial_path_mutex);
+  if (problem.text == serial_problem.text && problem.device == serial_problem.device) return;
+  serial_problem = problem;
+  ++serial_problem_count;
 }
 
 void host_serial_set_answer_timeouts(uint32_t interval_ms, uint32_t per_byte_ms, uint32_t constant_ms) {
@@ -76,8 +98,10 @@ static void serial_log(const std::string& text) {
 static int serial_open_locked(const std::string& path) {
   if (serial_port_open(&serial_device, path, serial_line) != 0) {
     serial_log(serial_port_error_text(&serial_device));
+    serial_problem_set({path, serial_port_error_text(&serial_device), serial_device.last_errno});
     return 0;
   }
+  serial_problem_set({});
   return 1;
 }
 
@@ -120,6 +144,8 @@ static int serial_exchange_run(int* count) {
   *count = 0;
   std::string path = host_serial_device();
   std::lock_guard lk(serial_mutex);
+  // A device chosen since the port was opened takes its place.
+  if (serial_port_is_open(&serial_device) && serial_device.path != path) serial_port_close(&serial_device);
   if (!serial_port_is_open(&serial_device) && !serial_open_locked(path)) return serial_result_open_failed;
   serial_port_discard_input(&serial_device);
   if (serial_port_write(&serial_device, serial_transmit, size_t(serial_transmit_length)) <= 0) {
@@ -155,6 +181,26 @@ static void serial_exchange_thread() {
   std::lock_guard lk(serial_idle_mutex);
   serial_workers.fetch_sub(1);
   serial_idle_cv.notify_all();
+}
+
+void host_serial_switch_device(const std::string& path) {
+  host_serial_set_device(path);
+  {
+    std::lock_guard lk(serial_idle_mutex);
+    serial_workers.fetch_add(1);
+  }
+  // On a thread of its own: a running exchange keeps the port until its answer wait ends.
+  std::thread([] {
+    const std::string device = host_serial_device();
+    {
+      std::lock_guard lk(serial_mutex);
+      serial_port_close(&serial_device);
+      serial_open_locked(device);
+    }
+    std::lock_guard lk(serial_idle_mutex);
+    serial_workers.fetch_sub(1);
+    serial_idle_cv.notify_all();
+  }).detach();
 }
 
 int serial_exchange_start(const uint8_t* frame, int length) {

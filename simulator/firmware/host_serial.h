@@ -22,6 +22,20 @@ enum {
 // [simulator] in the settings file, /dev/ttyS4 by default; kv::SimulatorSerialDevice).
 std::string host_serial_device();
 void host_serial_set_device(const std::string& path);
+// Sets the device and reopens the link on it at once (after a running exchange); the
+// firmware's next exchange uses it. host_serial_wait_idle waits for the reopening too.
+void host_serial_switch_device(const std::string& path);
+
+// The last failure to open or set up the device: the device, the system's text and its
+// errno; empty while the last open succeeded (or none was tried). The count grows with
+// every change, so the window redraws only then.
+struct host_serial_problem {
+  std::string device;
+  std::string text;
+  int error = 0;
+};
+host_serial_problem host_serial_last_problem();
+uint32_t host_serial_problem_changes();
 
 // The answer wait: 20 ms gap after a byte, in all 20 ms + 20 ms per byte of the 1024-byte
 // receive area (so silence holds the worker for 20.5 s). Tests shorten it.

@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QInputDialog>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -14,12 +15,14 @@
 #include <QWindow>
 
 #include "common/file_io.h"
+#include "platform/dialog_service.h"
 #include "platform/settings.h"
 #include "simulator/firmware/flash_drive.h"
 #include "simulator/firmware/host_display.h"
 #include "simulator/firmware/host_services.h"
 #include "simulator/firmware/host_timer.h"
 #include "simulator/firmware/host_touch.h"
+#include "simulator/host/host_serial_choice.h"
 
 QImage host_panel_picture() {
   QImage picture(host_panel_width, host_panel_height, QImage::Format_RGB32);
@@ -124,6 +127,18 @@ QImage QvhmiWindow::compose() const {
     QPainter p(&picture);
     p.drawImage(QRect(host_lcd_origin_x, host_lcd_origin_y, lcd_width(), lcd_height()), lcd.mirrored(false, true));
   }
+  if (!serial_message_.empty()) {
+    // On the bezel above the LCD: the panel's own screens stay as the firmware draws them.
+    QPainter p(&picture);
+    const QRect box(host_lcd_origin_x - 6, 8, lcd_width() + 12, host_lcd_origin_y - 18);
+    p.fillRect(box, QColor(0x8B, 0x1A, 0x1A));
+    QFont font = p.font();
+    font.setPixelSize(11);
+    p.setFont(font);
+    p.setPen(Qt::white);
+    p.drawText(box.adjusted(6, 2, -6, -2), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap,
+               QString::fromStdString(serial_message_));
+  }
   return picture;
 }
 
@@ -131,6 +146,14 @@ void QvhmiWindow::refresh() {
   // The count is read first: a frame handed over while this one is composed is written
   // on the next refresh, so the last frame written is never a torn one.
   const unsigned frames = host_display_frame_count();
+  if (const uint32_t changes = host_serial_problem_changes(); changes != serial_problem_seen_) {
+    serial_problem_seen_ = changes;
+    serial_message_ = host_serial_problem_message(host_serial_last_problem());
+    setToolTip(QString::fromStdString(serial_message_));
+    // Headless there is no window to read it on: the log says it, once per change.
+    if (host_headless() && !serial_message_.empty()) host_log("%s", serial_message_.c_str());
+    last_frame_ = frames - 1;  // the frame files show it too
+  }
   shown_ = compose();
   if (frames != last_frame_) {
     last_frame_ = frames;
@@ -168,8 +191,40 @@ void QvhmiWindow::mousePressEvent(QMouseEvent* event) {
     menu.addSeparator();
     menu.addAction("清除掉电", this, [this] { command(host_cmd_clear_retained); });
     menu.addSeparator();
+    serial_menu_add(&menu);
+    menu.addSeparator();
     menu.addAction("退出程序", this, [this] { command(host_cmd_exit); });
     menu.exec(event->globalPosition().toPoint());
+  }
+}
+
+void QvhmiWindow::serial_menu_add(QMenu* menu) {
+  const std::string in_use = host_serial_device();
+  QMenu* serial = menu->addMenu(QString::fromStdString("串口: " + in_use));
+  for (const std::string& device : host_serial_device_list()) {
+    QAction* action = serial->addAction(QString::fromStdString(device), this, [this, device] { choose_serial_device(device); });
+    action->setCheckable(true);
+    action->setChecked(device == in_use);
+  }
+  serial->addSeparator();
+  serial->addAction("输入设备路径...", this, [this] { serial_path_ask(); });
+}
+
+void QvhmiWindow::serial_path_ask() {
+  bool ok = false;
+  const QString path = QInputDialog::getText(this, "串口设备", "设备路径:", QLineEdit::Normal,
+                                             QString::fromStdString(host_serial_device()), &ok);
+  if (ok) choose_serial_device(path.trimmed().toStdString());
+}
+
+void QvhmiWindow::choose_serial_device(const std::string& path) {
+  if (const std::string refusal = host_serial_path_refusal(path); !refusal.empty()) {
+    kv::Dialogs().MessageBox(refusal, "串口设备", kv::mb::kOk | kv::mb::kIconExclamation);
+    return;
+  }
+  if (!host_serial_choose(path)) {
+    kv::Dialogs().MessageBox("串口设备无法保存到设置文件: " + kv::SettingsPath(), "串口设备",
+                             kv::mb::kOk | kv::mb::kIconExclamation);
   }
 }
 

@@ -5,6 +5,9 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <cstdint>
+#include <string>
+
 #include "simulator/host/host_app.h"
 
 // Menu command ids of the context menu.
@@ -26,6 +29,8 @@ bool host_window_to_lcd(int x, int y, int* lcd_x, int* lcd_y);
 // folder that is a link is left alone (logged), and no link inside is followed.
 void host_delete_flash_files();
 
+class QMenu;
+
 class QvhmiWindow : public QWidget {
  public:
   explicit QvhmiWindow(const host_start_args& args, QWidget* parent = nullptr);
@@ -43,6 +48,11 @@ class QvhmiWindow : public QWidget {
   void release();
   // Saves the retained data and stops everything (exit and close).
   void shut_down();
+  // The serial device of the menu: stored in the settings and the link reopened on it; a
+  // refused path or a settings file that cannot be written is said in a message box.
+  void choose_serial_device(const std::string& path);
+  // The serial failure the window shows above the LCD ("" when the link is fine).
+  const std::string& serial_message() const { return serial_message_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -52,6 +62,8 @@ class QvhmiWindow : public QWidget {
 
  private:
   void refresh();
+  void serial_menu_add(QMenu* menu);
+  void serial_path_ask();
   void teardown();
   void restart_threads();
 
@@ -61,6 +73,8 @@ class QvhmiWindow : public QWidget {
   QTimer refresh_timer_;
   bool running_ = false;
   unsigned last_frame_ = 0;
+  uint32_t serial_problem_seen_ = 0;
+  std::string serial_message_;
 };
 
 // Headless mode: the frame writer and the touch script (see host_app.h).

@@ -2,7 +2,13 @@
 // commands, and the program run headless with a touch script.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
+#include <QInputDialog>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -18,6 +24,8 @@
 
 #include "common/zip_archive.h"
 #include "platform/rt_kernel.h"
+#include "platform/program_dir.h"
+#include "platform/recording_dialog_service.h"
 #include "platform/settings.h"
 #include "simulator/firmware/flash_drive.h"
 #include "simulator/firmware/host_display.h"
@@ -25,6 +33,8 @@
 #include "simulator/firmware/host_touch.h"
 #include "simulator/firmware/lcd.h"
 #include "simulator/firmware/tests/fixture/screen_project.h"
+#include "simulator/firmware/host_serial.h"
+#include "simulator/host/host_serial_choice.h"
 #include "simulator/host/host_window.h"
 #include "simulator/host/tests/touch_script.h"
 #include "tests/support/script_answer.h"
@@ -196,6 +206,79 @@ TEST_F(WindowRun, ClearRetainedNeverFollowsALink) {
   window.command(host_cmd_exit);
 }
 
+// The right-click menu beside 重启HMI, 清除掉电 and 退出程序: the serial device in use,
+// the machine's devices and a typed path, which is stored in the settings; the link
+// reopens on it, and a device it cannot use is shown above the LCD with the reason.
+TEST_F(WindowRun, TheMenuShowsTheSerialDeviceAndTakesATypedPath) {
+  kv::SetProgramDirForTesting(dir.path().string());  // the settings file of this test
+  kv::RecordingDialogService dialogs;
+  host_serial_set_device(dir / "first");
+  std::filesystem::create_directory(dir.path() / "folder");
+  QvhmiWindow window(args);
+  ASSERT_TRUE(window.start_runtime());
+  rt_kernel_run_until_idle();
+  window.show();
+  const QImage before = window.compose();
+
+  QStringList captions, offered;
+  QTimer::singleShot(0, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    QMenu* serial = nullptr;
+    for (QAction* a : menu->actions()) {
+      if (!a->isSeparator()) captions << a->text();
+      if (a->menu() != nullptr) serial = a->menu();
+    }
+    ASSERT_NE(serial, nullptr);
+    for (QAction* a : serial->actions())
+      if (!a->isSeparator()) offered << a->text();
+    QTimer::singleShot(0, [&] {
+      auto* ask = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(ask, nullptr);
+      EXPECT_EQ(ask->textValue().toStdString(), dir / "first") << "it starts from the device in use";
+      ask->setTextValue(QString::fromStdString(dir / "folder"));
+      ask->accept();
+    });
+    serial->actions().last()->trigger();
+    menu->close();
+  });
+  QMouseEvent right(QEvent::MouseButtonPress, QPointF(20, 20), window.mapToGlobal(QPointF(20, 20)), Qt::RightButton,
+                    Qt::RightButton, Qt::NoModifier);
+  QApplication::sendEvent(&window, &right);
+
+  EXPECT_EQ(captions, (QStringList{"重启HMI", "清除掉电", QString::fromStdString("串口: " + (dir / "first")), "退出程序"}));
+  QStringList machine;
+  for (const std::string& device : host_serial_device_list()) machine << QString::fromStdString(device);
+  EXPECT_EQ(offered, machine + QStringList{"输入设备路径..."});
+  EXPECT_EQ(kv::SimulatorSerialDevice(), dir / "folder") << "stored in the settings";
+  EXPECT_EQ(host_serial_device(), dir / "folder");
+
+  // The reopening fails on a folder: the window says so, the LCD stays as it was.
+  // Each turn runs the window's refresh once; bounded at a minute.
+  for (int i = 0; i < 3000 && window.serial_message().empty(); ++i) {
+    QEventLoop turn;
+    QTimer::singleShot(20, &turn, &QEventLoop::quit);
+    turn.exec();
+  }
+  EXPECT_EQ(window.serial_message(),
+            "串口打不开，PLC 通讯停止: cannot open the serial device (" + (dir / "folder") + "): Is a directory");
+  const QImage shown = window.compose();
+  EXPECT_EQ(shown.pixel(host_lcd_origin_x - 4, 10) & 0xFFFFFF, 0x8B1A1Au) << "the message above the LCD";
+  EXPECT_EQ(before.pixel(host_lcd_origin_x - 4, 10), host_panel_picture().pixel(host_lcd_origin_x - 4, 10));
+  EXPECT_EQ(shown.copy(host_lcd_origin_x, host_lcd_origin_y, lcd_width(), lcd_height()),
+            before.copy(host_lcd_origin_x, host_lcd_origin_y, lcd_width(), lcd_height()));
+
+  // A typed path that is not one is refused and changes nothing.
+  window.choose_serial_device("ttyUSB0");
+  ASSERT_EQ(dialogs.messageBoxes().size(), 1u);
+  EXPECT_EQ(dialogs.messageBoxes()[0].text, "设备路径须以 / 开头: ttyUSB0");
+  EXPECT_EQ(kv::SimulatorSerialDevice(), dir / "folder");
+
+  window.shut_down();
+  host_serial_set_device("");
+  kv::SetProgramDirForTesting("");
+}
+
 // The program itself, run from a copy in a temporary folder so its Flash folder is there.
 TEST(QvhmiProgram, RefusesBadStartsAndRunsAScriptHeadless) {
   kv::test::TempDir dir("qvhmi_program");
@@ -279,8 +362,11 @@ TEST(QvhmiProgram, RefusesBadStartsAndRunsAScriptHeadless) {
 // Runs a copy of the program headless in `dir` on `project`, its frames written into
 // `dir`, in UTC and without a serial port, playing `script`, whose await lines name the
 // files of `awaits` (the program goes on when the machine allows, not after set times).
+// `env` comes after the test's own settings (it may replace them); `output` gets what the
+// program wrote.
 void run_headless_awaiting(const kv::test::TempDir& dir, const fixture::ProjectArchive& project,
-                           const std::vector<FrameAwait>& awaits, const std::string& script) {
+                           const std::vector<FrameAwait>& awaits, const std::string& script,
+                           const std::string& env = "", std::string* output = nullptr) {
   const std::string program = dir / "QVHMI";
   std::filesystem::copy_file(std::string(KV_PROGRAM_DIR) + "/QVHMI", program);
   ASSERT_TRUE(project.write(dir / "Kestrun.hmi"));
@@ -289,17 +375,19 @@ void run_headless_awaiting(const kv::test::TempDir& dir, const fixture::ProjectA
   int status = -1;
   const std::string out =
       kv::test::RunCommand("TZ=UTC QVHMI_HEADLESS=1 QVHMI_SERIAL_DEVICE='" + (dir / "no-port") + "' QVHMI_FRAMES='" +
-                               dir.path().string() + "' QVHMI_SCRIPT='" + (dir / "script.txt") + "' timeout 300 '" +
-                               program + "' '" + (dir / "Kestrun.hmi") + "' -off 3 0 480 320 2>&1",
+                               dir.path().string() + "' QVHMI_SCRIPT='" + (dir / "script.txt") + "' " + env +
+                               " timeout 300 '" + program + "' '" + (dir / "Kestrun.hmi") + "' -off 3 0 480 320 2>&1",
                            &status);
+  if (output != nullptr) *output = out;
   ASSERT_EQ(WEXITSTATUS(status), 0) << out;
 }
 
 // The same, the script starting once a frame passes `shown` (the boot is done).
 void run_headless(const kv::test::TempDir& dir, const fixture::ProjectArchive& project,
-                  const std::function<bool(const QImage&)>& shown, const std::string& script) {
+                  const std::function<bool(const QImage&)>& shown, const std::string& script,
+                  const std::string& env = "", std::string* output = nullptr) {
   run_headless_awaiting(dir, project, {{"shown", shown}},
-                        kv::test::ScriptAnswer::AwaitLine(dir.path() / "shown") + script);
+                        kv::test::ScriptAnswer::AwaitLine(dir.path() / "shown") + script, env, output);
 }
 
 // Pixels of the LCD in the window picture `shot` that differ from the firmware tests'
@@ -357,6 +445,41 @@ TEST(QvhmiProgram, BootsAProjectToItsFirstScreen) {
   fixture::ScreenProject().pack(project);
   ASSERT_NO_FATAL_FAILURE(run_headless(dir, project, showing("boot_first_screen.png"), "png first.png\nquit\n"));
   EXPECT_EQ(lcd_differences(dir / "first.png", "boot_first_screen.png"), 0) << "kept in " << (dir / "first.png");
+}
+
+// A serial device the program cannot use is named above the LCD of its window (its frames
+// here) and in its log with the system's reason; the panel's screen stays as the firmware
+// draws it.
+TEST(QvhmiProgram, ASerialDeviceItCannotUseIsShownWithTheSystemsReason) {
+  struct Case {
+    const char* name;
+    const char* leaf;
+    const char* reason;
+  } cases[] = {
+      {"a folder", "folder", "cannot open the serial device ({}): Is a directory"},
+      {"a FIFO", "fifo", "not a serial device ({}): Inappropriate ioctl for device"},
+      {"a missing file", "missing", "cannot open the serial device ({}): No such file or directory"},
+  };
+  fixture::ProjectArchive project;
+  fixture::ScreenProject().pack(project);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    kv::test::TempDir dir("qvhmi_serial");
+    const std::string device = dir / c.leaf;
+    if (std::string(c.leaf) == "folder") std::filesystem::create_directory(device);
+    if (std::string(c.leaf) == "fifo") ASSERT_EQ(mkfifo(device.c_str(), 0600), 0);
+    std::string reason = c.reason;
+    reason.replace(reason.find("{}"), 2, device);
+    auto told = [](const QImage& frame) {
+      return (frame.pixel(host_lcd_origin_x - 4, 10) & 0xFFFFFF) == 0x8B1A1Au &&
+             lcd_differences(frame, "boot_first_screen.png") == 0;
+    };
+    std::string out;
+    ASSERT_NO_FATAL_FAILURE(
+        run_headless(dir, project, told, "png shot.png\nquit\n", "QVHMI_SERIAL_DEVICE='" + device + "'", &out));
+    EXPECT_NE(out.find("QVHMI: 串口打不开，PLC 通讯停止: " + reason + "\n"), std::string::npos) << out;
+    EXPECT_EQ(lcd_differences(dir / "shot.png", "boot_first_screen.png"), 0) << "kept in " << dir.path();
+  }
 }
 
 // The program on a screen of value parts: at their start values each part shows as the
