@@ -15,6 +15,7 @@
 #include "platform/rt_kernel.h"
 #include "simulator/firmware/flash_drive.h"
 #include "simulator/firmware/host_serial.h"
+#include "simulator/firmware/host_sound.h"
 #include "simulator/firmware/host_timer.h"
 #include "simulator/firmware/link_params.h"
 
@@ -66,8 +67,9 @@ int host_clock_field(int field) {
 int rtc_get(int field) { return host_clock_field(field); }
 
 void host_beep() {
-  host_sleep(200);
-  host_sleep(10);
+  host_sound_beep();  // played by the sound thread; the task is held as long as on a panel
+  host_sleep(beep_duration_ms);
+  host_sleep(beep_pause_ms);
 }
 
 void host_sleep(uint32_t ms) { rt_kernel_sleep_ms(ms); }

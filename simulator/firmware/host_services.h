@@ -37,8 +37,8 @@ void host_save_retained();
 // 4 hour, 5 minute, 6 second, 7 day of week (0 = Sunday); any other field 0.
 int host_clock_field(int field);
 int rtc_get(int field);
-// Sounds the beeper (1000 Hz for 200 ms; the PC has none, so only the time passes), then
-// waits 10 ms; the calling task is held for that time.
+// Sounds the beeper (1000 Hz for 200 ms, through the sound output of host_sound.h), then
+// waits 10 ms; the calling task is held for that time and no longer.
 void host_beep();
 // Sleeps the calling thread on the kernel clock.
 void host_sleep(uint32_t ms);

@@ -18,6 +18,7 @@
 #include "simulator/firmware/host_touch.h"
 #include "simulator/firmware/host_services.h"
 #include "simulator/host/host_app.h"
+#include "simulator/host/host_sound_alsa.h"
 #include "simulator/host/host_window.h"
 
 #ifndef QVHMI_FALLBACK_ARCHIVE
@@ -150,6 +151,13 @@ int host_run(int argc, char** argv) {
   }
 
   rt_kernel_configure(rt_clock_real, 0);
+  // The beeper plays on ALSA's default device, or on the one QVHMI_SOUND_DEVICE names. A
+  // headless run is silent unless that names one: tests and build machines do not beep.
+  if (const char* sound = std::getenv("QVHMI_SOUND_DEVICE"); sound != nullptr && *sound != '\0') {
+    host_sound_set_output(host_sound_alsa(sound));
+  } else if (!headless) {
+    host_sound_set_output(host_sound_alsa());
+  }
   host_set_firmware_entry(firmware_main);
   QvhmiWindow window(start);
   if (!window.start_runtime()) std::fprintf(stderr, "QVHMI: no memory for the display; the firmware does not run\n");
@@ -173,6 +181,7 @@ int host_run(int argc, char** argv) {
   }
   const int code = app.exec();
   window.shut_down();
+  host_sound_stop();
   return code;
 }
 

@@ -482,6 +482,29 @@ TEST(QvhmiProgram, ASerialDeviceItCannotUseIsShownWithTheSystemsReason) {
   }
 }
 
+// A script's tap on a place of the touch project, in window points; the key click holds
+// the panel 210 ms, so the waits are long.
+std::string tap(const fixture::TouchProject::Place& at) {
+  return "press " + std::to_string(host_lcd_origin_x + at.centre_x()) + " " +
+         std::to_string(host_lcd_origin_y + at.centre_y()) + "\nwait 400\nrelease\nwait 600\n";
+}
+
+// Key clicks on a machine without the sound device: the program says so once and goes on.
+TEST(QvhmiProgram, KeyClicksWithoutASoundDeviceAreSaidOnce) {
+  using Project = fixture::TouchProject;
+  kv::test::TempDir dir("qvhmi_sound");
+  fixture::ProjectArchive project;
+  Project().pack(project);
+  std::string out;
+  ASSERT_NO_FATAL_FAILURE(run_headless(dir, project, showing("boot_first_screen.png"),
+                                       tap(Project::set_lb3000) + tap(Project::set_lb3000) + "quit\n",
+                                       "QVHMI_SOUND_DEVICE=kv_no_such_device", &out));
+  const std::string said = "QVHMI: no sound device, the beeper stays silent: kv_no_such_device: ";
+  const size_t first = out.find(said);
+  EXPECT_NE(first, std::string::npos) << out;
+  EXPECT_EQ(out.find(said, first + 1), std::string::npos) << "once: " << out;
+}
+
 // The program on a screen of value parts: at their start values each part shows as the
 // firmware tests see it, the clock holds digits, and within 2 s the lamp, whose bit is 0,
 // shows both of its blink pictures.
@@ -542,11 +565,6 @@ TEST(QvhmiProgram, TouchesActOnTheButtons) {
   kv::test::TempDir dir("qvhmi_touch");
   fixture::ProjectArchive project;
   Project().pack(project);
-  // A tap in window points; the key click holds the panel 210 ms, so the waits are long.
-  auto tap = [](const Project::Place& at) {
-    return "press " + std::to_string(host_lcd_origin_x + at.centre_x()) + " " +
-           std::to_string(host_lcd_origin_y + at.centre_y()) + "\nwait 400\nrelease\nwait 600\n";
-  };
   const std::string script = tap(Project::set_lb3000) + tap(Project::to_window_2) + "png window.png\n" +
                              tap(Project::window_2_close_box) + "png closed.png\n" + tap(Project::to_screen_1) +
                              "png screen1.png\nquit\n";
