@@ -7,6 +7,7 @@
 
 #include "address/address_api.h"
 #include "address/check.h"
+#include "address/convert.h"
 #include "address/notations.h"
 
 namespace kv::address {
@@ -89,17 +90,22 @@ bool MatchesSyntax(Syntax s, std::string_view n) {
   return false;
 }
 
-int32_t Apply(const Rules& rules, std::string_view kind, std::string_view number) {
+// `pastRange` (when given) is set when the kind and the number's notation are right but the
+// number lies outside the kind's ranges.
+int32_t Apply(const Rules& rules, std::string_view kind, std::string_view number, bool* pastRange = nullptr) {
   if (rules.order == Order::NumberFirst && !IsDecimalNumber(number)) return QV_CHECK_BAD_NUMBER;
   for (const KindRule& r : rules.kinds) {
     if (r.kind != kind) continue;  // byte for byte: case and blanks count
     if (rules.emptyNumberRefused && number.empty()) return QV_CHECK_REFUSED;
     if (!MatchesSyntax(r.syntax, number)) return r.badNumber;
     if (r.rangeCount) {
-      uint64_t v = DigitsValue(number);
+      uint64_t v = DigitsValue(number);  // a word-bit number's word: the digits stop at its point
       bool inside = false;
       for (uint8_t i = 0; i < r.rangeCount; ++i) inside |= v >= r.ranges[i].lo && v <= r.ranges[i].hi;
-      if (!inside) return QV_CHECK_REFUSED;
+      if (!inside) {
+        if (pastRange) *pastRange = true;
+        return QV_CHECK_REFUSED;
+      }
     }
     return r.result;
   }
@@ -214,15 +220,21 @@ constexpr KindRule k15[] = {Bit("UPSBit", S::Decimal), Word("UPSData", S::Decima
 constexpr KindRule k16[] = {Word("Data"), Word("WRP")};
 constexpr KindRule k18[] = {Bit("0x", S::Decimal), Bit("1x", S::Decimal), Word("3x", S::Decimal),
                             Word("4x", S::Decimal)};
-constexpr KindRule k19A[] = {Bit("0x", S::Decimal), Bit("1x", S::Decimal),
-                             Bit("3x_Bit", S::WordBit), Bit("4x_Bit", S::WordBit),
-                             Word("3x", S::Decimal), Word("4x", S::Decimal),
-                             Word("3x_D", S::Decimal), Word("4x_D", S::Decimal)};
-constexpr KindRule k19B[] = {Bit("0x", S::Decimal), Bit("1x", S::Decimal), Word("3x", S::Decimal),
-                             Word("4x", S::Decimal), Word("3x_D", S::Decimal),
-                             Word("4x_D", S::Decimal)};
-constexpr KindRule k19C[] = {Bit("0x", S::Decimal), Bit("1x", S::Decimal), Word("3x", S::Decimal),
-                             Word("4x", S::Decimal)};
+// Modbus carries a register or coil number in 16 bits: 0 to 65535 as typed, a 32-bit pair
+// up to 65534 (its second register is the next one), a register bit on registers 0 to
+// 65535.
+constexpr Range kModbusNumbers{0, 65535};
+constexpr Range kModbusPairs{0, 65534};
+constexpr KindRule k19A[] = {In(Bit("0x", S::Decimal), kModbusNumbers), In(Bit("1x", S::Decimal), kModbusNumbers),
+                             In(Bit("3x_Bit", S::WordBit), kModbusNumbers),
+                             In(Bit("4x_Bit", S::WordBit), kModbusNumbers),
+                             In(Word("3x", S::Decimal), kModbusNumbers), In(Word("4x", S::Decimal), kModbusNumbers),
+                             In(Word("3x_D", S::Decimal), kModbusPairs), In(Word("4x_D", S::Decimal), kModbusPairs)};
+constexpr KindRule k19B[] = {In(Bit("0x", S::Decimal), kModbusNumbers), In(Bit("1x", S::Decimal), kModbusNumbers),
+                             In(Word("3x", S::Decimal), kModbusNumbers), In(Word("4x", S::Decimal), kModbusNumbers),
+                             In(Word("3x_D", S::Decimal), kModbusPairs), In(Word("4x_D", S::Decimal), kModbusPairs)};
+constexpr KindRule k19C[] = {In(Bit("0x", S::Decimal), kModbusNumbers), In(Bit("1x", S::Decimal), kModbusNumbers),
+                             In(Word("3x", S::Decimal), kModbusNumbers), In(Word("4x", S::Decimal), kModbusNumbers)};
 constexpr KindRule k20[] = {Bit("I", S::Octal), Bit("Q", S::Octal), Bit("M", S::Octal),
                             Bit("T", S::Octal), Bit("C", S::Octal), Word("T*", S::Octal),
                             Word("C*", S::Octal), Word("R", S::Octal)};
@@ -342,13 +354,44 @@ Rules RulesFor(int32_t family, int32_t m) {
   return KindFirst(kNone);
 }
 
+// A compiled address carries its register number in 24 bits: the number the conversion
+// makes of the text must lie in 0..16777215. No run of digits and letters may hold more
+// than eight characters after its leading zeros, so that no reading wraps around 32 bits
+// into that range.
+bool FitsPackedAddress(int32_t family, int32_t model, std::string_view kind, std::string_view number) {
+  constexpr int32_t kLargest = 0xFFFFFF;
+  size_t run = 0;
+  bool leading = true;
+  for (char c : number) {
+    const bool alnum = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    if (!alnum) {
+      run = 0;
+      leading = true;
+      continue;
+    }
+    if (leading && c == '0') continue;
+    leading = false;
+    if (++run > 8) return false;
+  }
+  const Conversion converted = ConvertNumber(number, family, model, kind);
+  return converted.value >= 0 && converted.value <= kLargest;
+}
+
 }  // namespace
 
 int32_t ValidateAddress(int32_t family, int32_t model, std::string_view kind,
                         std::string_view number) {
-  if (family < 0 || family >= kPlcFamilyCount) return QV_CHECK_REFUSED;
-  if (family == 7 && model != 0 && model != 1) return QV_CHECK_REFUSED;
-  return Apply(RulesFor(family, model), kind, number);
+  return CheckReach(family, model, kind, number).result;
+}
+
+AddressReach CheckReach(int32_t family, int32_t model, std::string_view kind, std::string_view number) {
+  if (family < 0 || family >= kPlcFamilyCount) return {QV_CHECK_REFUSED, false};
+  if (family == 7 && model != 0 && model != 1) return {QV_CHECK_REFUSED, false};
+  bool pastRange = false;
+  const int32_t result = Apply(RulesFor(family, model), kind, number, &pastRange);
+  if (result != QV_CHECK_BIT && result != QV_CHECK_WORD) return {result, pastRange};
+  if (!FitsPackedAddress(family, model, kind, number)) return {QV_CHECK_REFUSED, true};
+  return {result, false};
 }
 
 std::vector<AcceptedKind> AcceptedKinds(int32_t family, int32_t model) {

@@ -107,6 +107,8 @@ TEST(ModuleExports, RegisterNamesThroughTheExport) {
   EXPECT_STREQ(convreg("4x_D", 19, 0), "c");
   EXPECT_STREQ(convreg("0x", 19, 3), "Y");  // every model of the family alike
   EXPECT_STREQ(convreg("4x", 0, 0), "");
+  EXPECT_STREQ(convreg("D", 0, 0), "D");
+  EXPECT_STREQ(convreg("T*", 0, 1), "t");
   EXPECT_STREQ(convreg("4X", 19, 0), "");
   EXPECT_STREQ(convreg(nullptr, 19, 0), "");
   for (const std::string& text : HostileTexts())

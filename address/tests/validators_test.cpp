@@ -168,7 +168,8 @@ TEST(Check, Family8) {
                    {{2}, {"%MX"}, "12.7", kBit, "12.8", kNo},
                    {{2}, {"%MW"}, "12", kWord, "12.7", kNo},
                },
-               {{0, "M", "1", kNo}, {2, "%MX", "-12.0", kBit}, {2, "%MX", "12", kNo},
+               // a leading "-" passes the notation, but a negative register is no address
+               {{0, "M", "1", kNo}, {2, "%MX", "-12.0", kNo}, {2, "%MX", "12", kNo},
                 {2, "%MX", "12.07", kNo}, {3, "MW", "1", kNo}});
 }
 
@@ -185,7 +186,9 @@ TEST(Check, Family10) {
   ExpectFamily(10,
                {
                    {{0}, {"I", "O", "B"}, "7:12/3", kBit, "7/12:3", kNo},
-                   {{0}, {"S", "T_ACC", "C_ACC", "N", "F"}, "999:255", kWord, "1000:1", kNo},
+                   {{0}, {"S", "T_ACC", "C_ACC", "N"}, "999:255", kWord, "1000:1", kNo},
+                   // "F" counts two words a register: file 838 is the last within 24 bits
+                   {{0}, {"F"}, "838:255", kWord, "839:0", kNo},
                },
                {{0, "B", "7:12", kNo}, {0, "N", "7:12/3", kNo}});
 }
@@ -271,6 +274,38 @@ TEST(Check, Family19) {
                {{1, "3x_D", "1", kNo}, {3, "4x_D", "1", kNo}, {2, "4x_Bit", "5.15", kNo}});
 }
 
+// Modbus carries 16-bit register and coil numbers: each kind at and past its limits, and
+// numbers typed with leading zeros, signs, blanks or full-width digits.
+TEST(Check, ModbusNumbersStayWithinSixteenBits) {
+  const Edge edges[] = {
+      {0, "0x", "0", kBit},          {0, "0x", "1", kBit},          {0, "0x", "65535", kBit},
+      {0, "0x", "65536", kNo},       {0, "0x", "65537", kNo},       {0, "0x", "99999999", kNo},
+      {0, "1x", "65535", kBit},      {0, "1x", "65536", kNo},       {0, "3x", "65535", kWord},
+      {0, "3x", "65536", kNo},       {0, "4x", "0", kWord},         {0, "4x", "65535", kWord},
+      {0, "4x", "65536", kNo},       {0, "4x", "65537", kNo},       {0, "4x", "99999999", kNo},
+      {0, "4x", "99999999999999999999", kNo},
+      {0, "4x_D", "65534", kWord},   {0, "4x_D", "65535", kNo},     {0, "3x_D", "65535", kNo},
+      {0, "4x_Bit", "65535.15", kBit}, {0, "4x_Bit", "65536.00", kNo}, {0, "3x_Bit", "-1.00", kNo},
+      {0, "4x", "0001", kWord},      {0, "4x", "00000000000065535", kWord}, {0, "4x", "-1", kNo},
+      {0, "4x", "+1", kNo},          {0, "4x", " 1", kNo},          {0, "4x", "1 ", kNo},
+      {0, "4x", "\xef\xbc\x91", kNo}, {3, "4x", "65536", kNo},     {3, "0x", "65535", kBit},
+  };
+  for (const Edge& e : edges)
+    EXPECT_EQ(ValidateAddress(19, e.model, e.kind, e.number), e.result) << e.kind << " " << e.number << " model " << e.model;
+}
+
+// Every other family: the register number a compiled address carries has 24 bits.
+TEST(Check, NumbersPastTwentyFourBitsAreNoAddress) {
+  struct Case { int32_t family, model; const char* kind; const char* number; int32_t result; } cases[] = {
+      {0, 0, "D", "16777215", kWord},  {0, 0, "D", "16777216", kNo},  {0, 0, "D", "99999999999", kNo},
+      {0, 0, "X", "77777777", kBit},   {0, 3, "W", "FFFFFF", kWord},  {0, 3, "W", "1000000", kNo},
+      {0, 3, "W", "10000000000000005", kNo}, {0, 5, "32CV", "8388107", kWord}, {0, 5, "32CV", "8388108", kNo},
+      {13, 0, "V", "16777215", kWord}, {13, 0, "V", "16777216", kNo},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ValidateAddress(c.family, c.model, c.kind, c.number), c.result) << c.family << " " << c.kind << c.number;
+}
+
 TEST(Check, FamiliesWithOctalNumbers) {
   ExpectFamily(20, {{{0}, {"I", "Q", "M", "T", "C"}, "17", kBit, "18", kNo},
                     {{0}, {"T*", "C*", "R"}, "777", kWord, "", kNo}}, {});
@@ -343,7 +378,8 @@ TEST(Check, Family32) {
 }
 
 TEST(Check, Family36) {
-  ExpectFamily(36, {{{0}, {"IX", "QX", "WX"}, "-2.15", kBit, "2.5", kNo},
+  // A leading "-" passes the word-bit notation, but a negative word is no address.
+  ExpectFamily(36, {{{0}, {"IX", "QX", "WX"}, "2.15", kBit, "-2.15", kNo},
                     {{0}, {"DW", "WW", "QW"}, "2", kWord, "-2", kNo}}, {});
 }
 

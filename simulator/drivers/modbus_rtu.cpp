@@ -40,7 +40,7 @@ const char* modbus_error_text(int code) {
 }
 
 modbus_class modbus_letter_class(uint8_t letter) {
-  const kv::address::RegisterLetter* row = kv::address::FindRegisterKind(modbus_family, char(letter));
+  const kv::address::RegisterLetter* row = kv::address::FindRegisterKind(modbus_family, 0, char(letter));
   if (row == nullptr) return modbus_class_none;
   const std::string_view kind = row->kind;
   if (kind == "0x") return modbus_class_coil;

@@ -56,7 +56,7 @@ typedef int32_t (*QvGetAddressValueFn)(const char* number, int32_t family, int32
                                        const char* kind);
 typedef int32_t (*QvConvcomExFn)(const char* number, int32_t family, int32_t model,
                                  const char* kind, int32_t* value);
-// RQComReg: the panel's register name (one letter, or empty) of a kind under a family;
+// RQComReg: the panel's register name (one letter, or empty) of a kind under a family and model;
 // the text is static (address/register_letters.h holds the table).
 typedef const char* (*QvConvregFn)(const char* kind, int32_t family, int32_t model);
 // Brisolt: one address per data row.

@@ -13,6 +13,15 @@ namespace kv::address {
 int32_t ValidateAddress(int32_t family, int32_t model, std::string_view kind,
                         std::string_view number);
 
+// The check of one address, and whether a refusal is of a number past what the kind can
+// carry (its ranges, or the 24 bits of a compiled address) while kind and notation are
+// right, so that a message can name the number the PLC cannot reach.
+struct AddressReach {
+  int32_t result;
+  bool pastReach;
+};
+AddressReach CheckReach(int32_t family, int32_t model, std::string_view kind, std::string_view number);
+
 // One register kind a family and model accept, with its result (QV_CHECK_BIT or
 // QV_CHECK_WORD).
 struct AcceptedKind {

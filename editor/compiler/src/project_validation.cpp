@@ -6,6 +6,8 @@
 #include <array>
 #include <span>
 
+#include "address/check.h"
+#include "address/register_letters.h"
 #include "common/gbk.h"
 #include "compiler/compile_run.h"
 #include "compiler/part_properties.h"
@@ -163,6 +165,18 @@ std::string_view ActionLabel(std::string_view type) {
 
 constexpr const char* kMissingChecker = "error: [10007] 缺少文件，请重新安装软件!";
 
+// An address whose number lies past what its PLC can reach (the kind and notation right)
+// is named after its error line as the address search writes it (" - 4x65536",
+// " - 2/D16777216"), so the output pane says which number the PLC cannot carry; nothing
+// for any other wrong address.
+std::string PastReach(const std::array<LinkSettings, 2>& links, int32_t link, const std::string& kind,
+                      const std::string& number) {
+  if (link != 1 && link != 2) return {};
+  const LinkSettings& l = links[size_t(link - 1)];
+  if (!address::CheckReach(l.plcFamily, l.plcModel, kind, number).pastReach) return {};
+  return " - " + std::string(link == 2 ? "2/" : "") + gbk::ToUtf8(kind + number);
+}
+
 class Validation {
  public:
   Validation(vx::VxDocument& document, const ProjectView& project, AddressChecker& checker,
@@ -198,9 +212,21 @@ class Validation {
   }
 
   // Whether an address is right; a check that could not be made ends the walk with its
-  // one line.
+  // one line. A link whose PLC has no register letters at all (a device table row of a
+  // family the panel cannot address) is named once, and its addresses are not listed.
   bool Valid(int32_t link, const std::string& kind, const std::string& number) {
     if (kind.empty() || number.empty()) return false;
+    if (link == 1 || link == 2) {
+      const LinkSettings& settings = project_.linkSettings[size_t(link - 1)];
+      if (!address::HasRegisterLetters(settings.plcFamily, settings.plcModel)) {
+        if (!noLetters_[size_t(link - 1)])
+          Report("error: 连接" + std::to_string(link) + "的PLC类型" + std::to_string(settings.plcFamily) + "(型号" +
+                     std::to_string(settings.plcModel) + ")没有寄存器字母，它的地址无法编译",
+                 1);
+        noLetters_[size_t(link - 1)] = true;
+        return true;
+      }
+    }
     const AddressCheck check = checker_.Check(link, kind.c_str(), number.c_str());
     if (check.report.Failed()) {
       if (!ended_) Report(kMissingChecker, 1);
@@ -226,7 +252,11 @@ class Validation {
     }
     const Lines& lines = *read;
     auto check = [&](int link, int kind, int number, const std::string& text) {
-      if (!ended_ && !ValidLines(lines, link, kind, number) && !ended_) Report(text, 0, s, u);
+      if (!ended_ && !ValidLines(lines, link, kind, number) && !ended_) {
+        auto line = [&](int n) { return size_t(n) < lines.size() ? lines[size_t(n)] : std::string(); };
+        Report(text + PastReach(project_.linkSettings, PropertyNumber(lines, size_t(link)), line(kind), line(number)), 0,
+               s, u);
+      }
     };
     if (rules->actions) {
       const int count = std::clamp(PropertyNumber(lines, kKeyCountLine), 0, kKeyMaxActions);
@@ -254,7 +284,8 @@ class Validation {
   }
 
   void Setting(bool examined, const StoredAddress& a, const char* line) {
-    if (examined && !ended_ && !Valid(a.link, a.type, a.number) && !ended_) Report(line, 1);
+    if (examined && !ended_ && !Valid(a.link, a.type, a.number) && !ended_)
+      Report(line + PastReach(project_.linkSettings, a.link, a.type, a.number), 1);
   }
 
   void ProjectWide() {
@@ -320,6 +351,7 @@ class Validation {
   std::string sheetName_;
   int errors_ = 0;
   bool ended_ = false;  // the check library is missing
+  std::array<bool, 2> noLetters_{};  // the link's family has been named for having no letters
 };
 
 }  // namespace

@@ -155,6 +155,35 @@ TEST(ProjectValidation, RulesOfThePartKinds) {
   }
 }
 
+// Addresses the PLC's protocol cannot carry are wrong addresses; a link whose PLC has no
+// register letters at all is named once instead of once per address.
+TEST(ProjectValidation, AddressesThePlcCannotCarry) {
+  const struct {
+    const char* name;
+    int32_t family;
+    std::vector<std::pair<std::string, std::string>> addresses;  // numeric displays on link 1
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"Modbus at its limits", 19, {{"4x", "0"}, {"4x", "65535"}, {"4x_D", "65534"}}, {}},
+      {"Modbus past its limits, named", 19, {{"4x", "65536"}, {"4x", "99999999"}, {"4x_D", "65535"}},
+       {kMain + "-数值显示-监视地址输入有误 - 4x65536", kMain + "-数值显示-监视地址输入有误 - 4x99999999",
+        kMain + "-数值显示-监视地址输入有误 - 4x_D65535"}},
+      {"24 bits on the FX", 0, {{"D", "16777215"}, {"D", "16777216"}}, {kMain + "-数值显示-监视地址输入有误 - D16777216"}},
+      {"other wrong addresses keep their line", 19, {{"4x", "1a"}, {"D", "1"}, {"4x", "-1"}},
+       std::vector<std::string>(3, kMain + "-数值显示-监视地址输入有误")},
+      {"a family without letters", 50, {{"D", "1"}, {"4x", "1"}, {"X", "1"}},
+       {"error: 连接1的PLC类型50(型号0)没有寄存器字母，它的地址无法编译"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FixtureProject f;
+    f.project.linkSettings[0].plcFamily = c.family;
+    vx::VxSheet* s = f.AddScreen(320, 240, 0xFFFFFF, u"main");
+    for (const auto& [kind, number] : c.addresses) Part(f, s, 16, List().Addr(16, 1, kind, number));
+    EXPECT_EQ(Validate(f).lines, c.lines);
+  }
+}
+
 struct SettingCase {
   const char* name;
   std::function<void(ProjectView&)> set;

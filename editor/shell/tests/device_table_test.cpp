@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "address/check.h"
+#include "address/register_letters.h"
 #include "platform/program_dir.h"
 #include "tests/support/test_files.h"
 
@@ -208,8 +209,9 @@ TEST_F(DeviceTableLoad, FullTableIsLogged) {
   EXPECT_FALSE(fs::exists(dir_.path() / "Log" / "debug.log"));
 }
 
-// The table the build writes: every family 0 to 29 with its models, offering exactly the
-// register kinds the check accepts, with default addresses the check takes.
+// The table the build writes: every family 0 to 29 with its models, offering the register
+// kinds the check accepts that have a register letter, with default addresses the check
+// takes.
 TEST_F(DeviceTableLoad, TheBuildsTable) {
   fs::copy_file(fs::path(KV_PROGRAM_DIR) / "RQDevice.dll", dir_.path() / "RQDevice.dll");
   ASSERT_EQ(LoadDeviceTable(), 1);
@@ -228,7 +230,9 @@ TEST_F(DeviceTableLoad, TheBuildsTable) {
     EXPECT_FALSE(FieldText(r.driverName).empty());
     EXPECT_EQ(FieldText(r.baudRate), "9600");
     EXPECT_EQ(std::string({r.dataBits, r.parity, r.stopBits}), "8N1");
-    const auto kinds = address::AcceptedKinds(r.number, r.kind);
+    std::vector<address::AcceptedKind> kinds;
+    for (const address::AcceptedKind& k : address::AcceptedKinds(r.number, r.kind))
+      if (address::FindRegisterLetter(r.number, r.kind, k.kind)) kinds.push_back(k);
     ASSERT_LE(kinds.size(), 15u);
     for (size_t k = 0; k < 15; ++k) {
       EXPECT_EQ(FieldText(r.registerKinds[k]), k < kinds.size() ? kinds[k].kind : "0");
@@ -244,13 +248,19 @@ TEST_F(DeviceTableLoad, TheBuildsTable) {
   }
   EXPECT_EQ(families, 30);
   EXPECT_GE(records, 60);
-  // The first bit and word kind of the family, number 0.
-  const DeviceRecord* fx = FindDevice(g_deviceTable, 0, 1);
-  ASSERT_NE(fx, nullptr);
-  EXPECT_EQ(FieldText(fx->bitRegister), "X");
-  EXPECT_EQ(FieldText(fx->bitNumber), "0");
-  EXPECT_EQ(FieldText(fx->wordRegister), "D");
-  EXPECT_EQ(FieldText(fx->wordNumber), "0");
+  // The first bit and word kind of the family that a part can write, number 0: not the
+  // inputs X of the FX nor the discrete inputs and input registers of Modbus.
+  const struct {
+    int32_t family, model;
+    const char *bit, *word;
+  } defaults[] = {{0, 1, "Y", "D"}, {19, 0, "0x", "4x"}, {19, 3, "0x", "4x"}, {4, 0, "Q", "V"}, {29, 0, "", "Data"}};
+  for (const auto& d : defaults) {
+    const DeviceRecord* r = FindDevice(g_deviceTable, d.family, d.model);
+    ASSERT_NE(r, nullptr) << d.family;
+    EXPECT_EQ(FieldText(r->bitRegister), d.bit) << d.family << "/" << d.model;
+    EXPECT_EQ(FieldText(r->wordRegister), d.word) << d.family << "/" << d.model;
+    EXPECT_EQ(FieldText(r->wordNumber), "0") << d.family << "/" << d.model;
+  }
   const DeviceRecord* ab = FindDevice(g_deviceTable, 10, 0);
   ASSERT_NE(ab, nullptr);
   EXPECT_EQ(FieldText(ab->bitNumber), "0:0/0");  // the notation the family's check takes

@@ -1,17 +1,21 @@
 // Writes the PLC device table file "RQDevice.dll" from the device list (devices/devices.txt):
 //   device_table_gen <device list> <table file>
 // Each line of the list names a PLC family and model, the device's name, second name and
-// link-program name. Everything else of a record comes from the address check, so the
-// editor offers exactly the register kinds the check accepts: the family's and model's
-// kinds in the order of its rule table, and as default bit and word address its first bit
-// and its first word kind with the smallest number the check takes, on link 1. Serial
+// link-program name. Everything else of a record comes from the address check and the
+// register-letter table, so the editor offers the register kinds the check accepts and the
+// panel can address: the family's and model's kinds that have a register letter, in the
+// order of its rule table. The default bit and word addresses, on link 1, are the first
+// bit and the first word kind that a part can both read and write (an input of the PLC
+// only when the class has nothing else) with the smallest number the check takes. Serial
 // defaults are 9600 baud, 8 data bits, no parity, 1 stop bit. Texts are written in GBK.
 #include <cstdio>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "address/check.h"
+#include "address/register_letters.h"
 #include "common/file_io.h"
 #include "common/gbk.h"
 
@@ -41,13 +45,35 @@ bool Gbk(const std::string& utf8, size_t width, const Device& d, std::string& ou
   return true;
 }
 
-// Register kind and number of a default address: the first kind of the wanted result and
-// the first number in the notation the check takes for it; empty when there is none.
+// The kinds of a device that the panel can address: those with a register letter.
+std::vector<kv::address::AcceptedKind> OfferedKinds(const Device& d) {
+  std::vector<kv::address::AcceptedKind> kinds;
+  for (const kv::address::AcceptedKind& k : kv::address::AcceptedKinds(d.family, d.model))
+    if (kv::address::FindRegisterLetter(d.family, d.model, k.kind)) kinds.push_back(k);
+  return kinds;
+}
+
+// Kinds that name inputs of the PLC, which a master reads but cannot write: Modbus discrete
+// inputs and input registers, the input relays and input words of the other families.
+bool IsInputKind(std::string_view kind) {
+  for (std::string_view input : {"1x", "3x", "3x_Bit", "3x_D", "X", "I", "IX", "IW", "AI", "INPUT"})
+    if (kind == input) return true;
+  return false;
+}
+
+// Register kind and number of a default address: the first offered kind of the wanted
+// result that is not an input (the first input when there is no other kind), and the first
+// number in the notation the check takes for it; empty when there is none.
 bool DefaultAddress(const Device& d, int32_t result, std::string& kind, std::string& number) {
   kind.clear();
   number.clear();
-  for (const kv::address::AcceptedKind& k : kv::address::AcceptedKinds(d.family, d.model)) {
-    if (k.result != result) continue;
+  const std::vector<kv::address::AcceptedKind> offered = OfferedKinds(d);
+  std::vector<kv::address::AcceptedKind> candidates;
+  for (const kv::address::AcceptedKind& k : offered)
+    if (k.result == result && !IsInputKind(k.kind)) candidates.push_back(k);
+  for (const kv::address::AcceptedKind& k : offered)
+    if (k.result == result && IsInputKind(k.kind)) candidates.push_back(k);
+  for (const kv::address::AcceptedKind& k : candidates) {
     for (const char* n : {"0", "0.0", "0.00", "0:0", "0:0/0", "1"}) {
       if (kv::address::ValidateAddress(d.family, d.model, k.kind, n) == result) {
         kind = k.kind;
@@ -65,7 +91,7 @@ bool Record(const Device& d, std::string& line) {
   if (!Gbk(d.name, 20, d, name) || !Gbk(d.secondName, 20, d, secondName) ||
       !Gbk(d.driver, 20, d, driver))
     return false;
-  const auto kinds = kv::address::AcceptedKinds(d.family, d.model);
+  const auto kinds = OfferedKinds(d);
   if (kinds.empty() || kinds.size() > kRegisterKinds)
     return Fail("line " + std::to_string(d.line) + ": family " + std::to_string(d.family) + " model " +
                 std::to_string(d.model) + " has " + std::to_string(kinds.size()) + " register kinds");

@@ -56,8 +56,8 @@ TEST_F(RecordTest, PackedAddressFailures) {
   links_[1].plcFamily = 2;
   AddressEncoder encoder(links_, converters_);
   PackedAddress packed{};
-  std::string why = encoder.Pack(2, 1, "D", "100", &packed);
-  EXPECT_NE(why.find("\"D\""), std::string::npos) << why;
+  std::string why = encoder.Pack(2, 1, "4x", "100", &packed);  // a Modbus kind on another PLC
+  EXPECT_NE(why.find("\"4x\""), std::string::npos) << why;
   EXPECT_NE(why.find("PLC类型2"), std::string::npos) << why;
   why = encoder.Pack(0, 1, "LW", "99999999999", &packed);
   EXPECT_NE(why.find("99999999999"), std::string::npos) << why;
