@@ -68,9 +68,8 @@ std::string host_serial_path_refusal(const std::string& path) {
 
 bool host_serial_choose(const std::string& path) {
   if (!host_serial_path_refusal(path).empty()) return false;
-  if (!kv::IniWrite(kv::SettingsPath(), kv::kSimulatorSection, kv::kSimulatorSerialDeviceKey, path)) return false;
   host_serial_switch_device(path);
-  return true;
+  return kv::IniWrite(kv::SettingsPath(), kv::kSimulatorSection, kv::kSimulatorSerialDeviceKey, path);
 }
 
 std::string host_serial_problem_message(const host_serial_problem& problem) {

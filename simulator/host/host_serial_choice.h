@@ -18,8 +18,9 @@ std::vector<std::string> host_serial_device_list(const std::string& dev_root = "
 // Checks a device path typed by the user: "" when it can be stored, else why not.
 std::string host_serial_path_refusal(const std::string& path);
 
-// Stores `path` as the simulator's serial device in the settings file and reopens the link
-// on it. False (and nothing changed) when the settings file cannot be written.
+// Reopens the link on `path` and stores it as the simulator's serial device in the
+// settings file. False when the path is refused (nothing changes) or the settings file
+// cannot be written (the link uses the device all the same until the program ends).
 bool host_serial_choose(const std::string& path);
 
 // What the window shows for a failure to open the device: the system's text, and for a

@@ -223,7 +223,7 @@ void QvhmiWindow::choose_serial_device(const std::string& path) {
     return;
   }
   if (!host_serial_choose(path)) {
-    kv::Dialogs().MessageBox("串口设备无法保存到设置文件: " + kv::SettingsPath(), "串口设备",
+    kv::Dialogs().MessageBox("串口设备已切换，但无法保存到设置文件: " + kv::SettingsPath(), "串口设备",
                              kv::mb::kOk | kv::mb::kIconExclamation);
   }
 }

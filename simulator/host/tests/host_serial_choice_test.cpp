@@ -57,6 +57,15 @@ TEST(HostSerialChoice, TheChoiceIsStoredInTheSettings) {
   EXPECT_EQ(host_serial_device(), dir / "folder");
   EXPECT_FALSE(host_serial_choose("relative")) << "refused, nothing stored";
   EXPECT_EQ(kv::SimulatorSerialDevice(), dir / "folder");
+  EXPECT_EQ(host_serial_device(), dir / "folder");
+
+  // A settings file that cannot be written: the link still takes the device.
+  kv::test::TempDir locked("qvhmi_choice_locked");
+  std::filesystem::create_directory(locked.path() / "config.dll");
+  kv::SetProgramDirForTesting(locked.path().string());
+  EXPECT_FALSE(host_serial_choose(dir / "other"));
+  host_serial_wait_idle();
+  EXPECT_EQ(host_serial_device(), dir / "other");
   host_serial_set_device("");
   kv::SetProgramDirForTesting("");
 }
