@@ -52,7 +52,7 @@ class CallDeadline {
 SecretStatus Unavailable(GError* error, std::string* why) {
   if (why != nullptr) {
     if (error == nullptr) {
-      *why = "the secret store did not answer";
+      *why = "the secret store refused it";  // a dismissed unlock prompt, for one
     } else if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
       *why = "the secret store did not answer in time";
     } else {
