@@ -1,4 +1,5 @@
 # Helpers shared by every module's CMakeLists.
+include(${CMAKE_CURRENT_LIST_DIR}/KvUnity.cmake)
 
 # kv_add_test(<name> SOURCES ... [LIBS ...] [LABELS unit|gui|peer ...] [GUI])
 # One GoogleTest executable registered as one CTest test. GUI tests link the offscreen
