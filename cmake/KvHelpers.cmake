@@ -31,7 +31,16 @@ function(kv_add_test name)
   if(NOT labels)
     set(labels unit)
   endif()
-  set_tests_properties(${name} PROPERTIES LABELS "${labels}" TIMEOUT 600
+  # Programs that start windows or outside tools take longest: a parallel ctest starts them
+  # first (the road test, gui and peer, before either), so that none is left to run alone
+  # at the end.
+  set(cost 0)
+  foreach(slow gui peer)
+    if(slow IN_LIST labels)
+      math(EXPR cost "${cost} + 1")
+    endif()
+  endforeach()
+  set_tests_properties(${name} PROPERTIES LABELS "${labels}" TIMEOUT 600 COST ${cost}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;ASAN_OPTIONS=detect_leaks=1")
 endfunction()
 
