@@ -155,6 +155,7 @@ bool GeneralPage::OnApply() {
     if (auto* visibility = dynamic_cast<VisibilityPage*>(page); visibility != nullptr && !visibility->Check())
       return false;
   }
+  if (!CheckValues()) return false;
   auto lines = std::make_unique<parts::PartPropertyImage>(Image());
   for (int i = 0; i < count; ++i) {
     ui::PropertyPage* page = sheet->Page(i);

@@ -3,8 +3,6 @@
 
 #include <QComboBox>
 
-#include <memory>
-
 #include "common/gbk.h"
 #include "editor/shell/frame/style_combos.h"
 #include "editor/shell/shell_message.h"
@@ -208,11 +206,9 @@ bool CScreenbutton::CheckAddresses() {
     }
   }
   // The label text comes before the addresses here.
-  if (auto* label = Sheet() != nullptr ? dynamic_cast<CMark_Word*>(Sheet()->Page(1)) : nullptr) {
-    auto lines = std::make_unique<parts::PartPropertyImage>(Image());
-    label->StoreLines(*lines);
-    if (!label->CheckTexts(*lines)) return false;
-  }
+  if (auto* label = Sheet() != nullptr ? dynamic_cast<CMark_Word*>(Sheet()->Page(1)) : nullptr;
+      label != nullptr && !label->CheckTextsNow(Image()))
+    return false;
   return GeneralPage::CheckAddresses();
 }
 

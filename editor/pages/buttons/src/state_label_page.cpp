@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <iterator>
+#include <memory>
 
 #include <QComboBox>
 #include <QFont>
@@ -195,6 +196,12 @@ void StateLabelPage::ShowTabQuietly(int tab) {
   const bool blocked = tabs_->blockSignals(true);
   tabs_->setCurrentIndex(BarIndex(tab));
   tabs_->blockSignals(blocked);
+}
+
+bool StateLabelPage::CheckTextsNow(const parts::PartPropertyImage& image) {
+  auto lines = std::make_unique<parts::PartPropertyImage>(image);
+  StoreLines(*lines);
+  return CheckTexts(*lines);
 }
 
 void StateLabelPage::SetStateText(int state, const std::string& text) {

@@ -36,18 +36,8 @@ class FunctionButtonPage : public ::testing::Test, public PageSheets {
  protected:
   ~FunctionButtonPage() override { project::Tables().macros = {}; }
 
-  // Opens the part, lets `edit` set the sheet, presses OK.
   bool OkOn(vx::VxUnit* part, const std::function<void(ui::PropertySheet&, F&)>& edit, bool closes = true) {
-    bool page = false;
-    const bool opened = Edit(part, [&](ui::PropertySheet& sheet) {
-      F* g = PageOf<F>(sheet, 0);
-      if (g == nullptr) return;
-      page = true;
-      edit(sheet, *g);
-      sheet.Click(ui::kIdOk);
-      EXPECT_EQ(sheet.InModalLoop(), !closes);
-    });
-    return opened && page;
+    return PageSheets::OkOn<F>(part, edit, closes);
   }
   static int RowOf(int code) {
     for (size_t i = 0; i < F::kPanelFunctions.size(); ++i)

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "platform/ui/property_sheet.h"
 #include "view_support.h"
 
@@ -36,6 +38,11 @@ class PageSheets {
   // Selects the unit alone and double-clicks it; `edit` runs on the open sheet, which is
   // cancelled afterwards when the edit left it open. False when no sheet opened.
   bool Edit(vx::VxUnit* unit, const std::function<void(ui::PropertySheet&)>& edit);
+  // Opens the part, lets `edit` set the sheet whose page 0 is a `Page`, presses OK and
+  // expects the sheet closed or (closes false) still open. False when no sheet or no such
+  // page opened.
+  template <class Page>
+  bool OkOn(vx::VxUnit* part, const std::function<void(ui::PropertySheet&, Page&)>& edit, bool closes = true);
   // The part on the screen after an OK (the edited copy is the last unit).
   vx::VxUnit* Placed();
   // Message boxes shown from `from` on.
@@ -67,6 +74,20 @@ class TemplateGallery {
 template <class Page>
 Page* PageOf(ui::PropertySheet& sheet, int index) {
   return dynamic_cast<Page*>(sheet.Page(index));
+}
+
+template <class Page>
+bool PageSheets::OkOn(vx::VxUnit* part, const std::function<void(ui::PropertySheet&, Page&)>& edit, bool closes) {
+  bool page = false;
+  const bool opened = Edit(part, [&](ui::PropertySheet& sheet) {
+    Page* g = PageOf<Page>(sheet, 0);
+    if (g == nullptr) return;
+    page = true;
+    edit(sheet, *g);
+    sheet.Click(ui::kIdOk);
+    EXPECT_EQ(sheet.InModalLoop(), !closes);
+  });
+  return opened && page;
 }
 
 }  // namespace kv::pages::test

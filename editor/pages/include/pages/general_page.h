@@ -6,7 +6,7 @@
 // the canvas's selection sits at 27, 15, 80 x 82, unlocked while the page edits it.
 //
 // Apply (page 0's OnApply, which OK reaches first): the address checks of every page in
-// page order; every page's lines into one image (the kind's reserved lines "0"); the text
+// page order; page 0's value checks (CheckValues); every page's lines into one image (the kind's reserved lines "0"); the text
 // checks; then the image is the part's list: stored on the preview's part, read back, and
 // the preview's part replaces the part on the screen. A refusal writes nothing.
 #pragma once
@@ -66,6 +66,9 @@ class GeneralPage : public PartPage {
   vx::VxUnit* Part() { return PreviewPart(*preview_); }
 
   bool OnApply() override;
+  // The checks of the apply that follow every page's addresses and come before the lines
+  // are written; false after the refusal was shown.
+  virtual bool CheckValues() { return true; }
 
   // The outline on the engine's clipboard in place of the preview's part, as the
   // appearance gallery leaves it: at the old part's top and left (-4, 1 without one),

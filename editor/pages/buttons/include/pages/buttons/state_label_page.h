@@ -102,6 +102,9 @@ class StateLabelPage : public PartPage {
   StateLabel GalleryLabel(int state);
   // The tab bar shows the tab without telling the page.
   void ShowTabQuietly(int tab);
+  // The page's text checks run now, on its lines as they would be written over `image`;
+  // for a general page that checks the label before its other entries.
+  bool CheckTextsNow(const parts::PartPropertyImage& image);
   // A state's text (GBK) set from outside: the record, the general page's preview and, on
   // that state's text tab, the text edit.
   void SetStateText(int state, const std::string& text);
