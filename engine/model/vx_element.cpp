@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <bit>
 #include <cassert>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -763,6 +764,26 @@ bool VxElement::ApplyChange(VxChange& c) {
         ResizeChildren();
         InvalidateBoundsCache();
         Invalidate(false);
+        return true;
+    }
+    case kChangeMoveInFrame: {
+        // The children share the element's frame: they move with it, their own rotation
+        // origins too, while the element's origin stays. A sheet's children stay where
+        // they are.
+        if (IsSheet()) return VxUnit::ApplyChange(c);
+        if ((c.x == 0 && c.y == 0) || !std::isfinite(c.x) || !std::isfinite(c.y)) return false;
+        const double dx = c.x, dy = c.y;
+        Invalidate(true);
+        for (int i = 0; i < units_.Count(); ++i) units_.At(i)->OffsetBy(dx, dy);
+        left_ += dx;
+        right_ += dx;
+        top_ += dy;
+        bottom_ += dy;
+        InvalidateBoundsCache();
+        Invalidate(false);
+        c.x = -dx;
+        c.y = -dy;
+        FireOnMove();
         return true;
     }
     case kChangeNodeMove: return VxApplyNodeMove(*this, c.intArg, c.x, c.y);

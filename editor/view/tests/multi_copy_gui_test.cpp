@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 #include <QLineEdit>
 
@@ -14,6 +15,7 @@
 #include "parts/default_record.h"
 #include "parts/property_path.h"
 #include "platform/ui/modal_loop.h"
+#include "tests/support/input_events.h"
 #include "project/tables.h"
 #include "view/edit_commands.h"
 #include "view/multi_copy.h"
@@ -28,9 +30,8 @@ using D = MultiCopyDialog;
 class MultiCopy : public ::testing::Test {
  protected:
   MultiCopy() {
-    const fs::path path = e_.files.path() / "copies.qvhmi";
-    test::WriteProjectFile(path.string(), *test::ExampleTables(2), 2);
-    e_.OpenWithCommand(path.string());
+    test::WriteProjectFile(path_.string(), *test::ExampleTables(2), 2);
+    e_.OpenWithCommand(path_.string());
     e_.view->Canvas().SetActiveSheetIndex(0);
     project::Tables().screens[0].width = 240;
     project::Tables().screens[0].height = 200;
@@ -46,6 +47,12 @@ class MultiCopy : public ::testing::Test {
   vx::VxUnit* Lamp() {
     vx::VxUnit* u = vx::VxCreateUnit(Doc(), &Screen(), u"rect", 0, 0, 50, 40);
     u->put_Id(14);
+    WatchLB5(*u);
+    Screen().ClearSelection();
+    Screen().Select(u);
+    return u;
+  }
+  void WatchLB5(vx::VxUnit& u) {
     std::vector<std::string> lines;
     parts::SplitText(parts::BuildDefaultPartRecord(14, {&Screen()}), "\r\n", lines);
     lines[20] = "0";
@@ -53,10 +60,7 @@ class MultiCopy : public ::testing::Test {
     lines[24] = "5";
     std::string list;
     for (size_t i = 0; i + 1 < lines.size(); ++i) list += lines[i] + "\r\n";
-    u->SetDescription(gbk::ToUtf16(list));
-    Screen().ClearSelection();
-    Screen().Select(u);
-    return u;
+    u.SetDescription(gbk::ToUtf16(list));
   }
 
   // Runs 多重复制 with the dialog answered by `answer`.
@@ -92,6 +96,7 @@ class MultiCopy : public ::testing::Test {
   }
 
   test::Editor e_;
+  const fs::path path_ = e_.files.path() / "copies.qvhmi";
 };
 
 TEST_F(MultiCopy, TheDialogStartsFromItsDefaultsAndRefusesEmptyFields) {
@@ -184,6 +189,70 @@ TEST_F(MultiCopy, APartThatDoesNotFitStays) {
   Run([](D& d) { Settings(d, 2, 2, false); });
   EXPECT_EQ(Screen().UnitCount(), before);
   EXPECT_EQ(Screen().Selection(), std::vector<vx::VxUnit*>{lamp});
+}
+
+// A lamp placed from the toolbox is a part of its own state shapes: each copy, the first
+// one too, must be that whole part at its own place, drawn and hit there, also once the
+// project was saved and opened again.
+TEST_F(MultiCopy, EveryCopyOfAPlacedLampIsWholeAtItsOwnPlace) {
+  InstallCounting();
+  fs::copy(fs::path(KV_PROGRAM_DIR) / "Default", e_.program.path() / "Default", fs::copy_options::recursive);
+  QWidget* canvas = test::ShowCanvasWindow(Doc());
+  ASSERT_NE(canvas, nullptr);
+  e_.DropNextPart();
+  e_.view->InsertPart(14);
+  ASSERT_EQ(Screen().Selection().size(), 1u);
+  vx::VxUnit* lamp = Screen().Selection().front();
+  ASSERT_EQ(lamp->ClassId(), vx::kClassElement);
+  lamp->MoveTo(20, 30);
+  WatchLB5(*lamp);
+  Run([](D& d) { Settings(d, 4, 1, true, 0, 1); });
+  EXPECT_EQ(e_.Messages(), std::vector<std::string>{});
+
+  auto check = [&](const char* when) {
+    SCOPED_TRACE(when);
+    // 40 wide, spaced by 10: at 20, 70, 120 and 170 (a fifth would end past the 240).
+    std::map<int, vx::VxUnit*> lamps;
+    for (int i = 0; i < Screen().UnitCount(); ++i) {
+      vx::VxUnit* u = Screen().UnitAt(i);
+      double left = 0;
+      u->get_Left(left);
+      if (test::IdOf(*u) == 14) lamps[int(left)] = u;
+    }
+    ASSERT_EQ(lamps.size(), 4u);
+    int number = 5, column = 0;
+    for (const auto& [left, u] : lamps) {
+      EXPECT_EQ(left, 20 + 50 * column++);
+      EXPECT_EQ(test::Lines(*u)[24], std::to_string(number++));
+      double top = 0;
+      u->get_Top(top);
+      EXPECT_EQ(top, 30);
+      // Its state shapes stand in its frame, where it is drawn.
+      auto* part = static_cast<vx::VxElement*>(u);
+      ASSERT_GT(part->UnitCount(), 0);
+      for (int i = 0; i < part->UnitCount(); ++i) {
+        vx::VxRect r;
+        part->UnitAt(i)->GetBounds(r);
+        EXPECT_GE(r.left, left - 0.5) << i;
+        EXPECT_LE(r.right, left + 40.5) << i;
+        EXPECT_GE(r.top, 29.5) << i;
+        EXPECT_LE(r.bottom, 70.5) << i;
+      }
+      // Nothing is left at the screen's corner; a click on its middle selects it alone.
+      test::MouseClick(canvas, test::SheetToViewport(Doc(), 3, 3));
+      EXPECT_TRUE(Screen().Selection().empty());
+      test::MouseClick(canvas, test::SheetToViewport(Doc(), left + 20, 50));
+      EXPECT_EQ(Screen().Selection(), std::vector<vx::VxUnit*>{u}) << "at " << left;
+    }
+  };
+  check("after the copy");
+  ASSERT_TRUE(e_.frame->RunCommand(kCmdSave));
+  ASSERT_TRUE(e_.frame->RunCommand(kCmdClose));
+  e_.OpenWithCommand(path_.string());
+  e_.view->Canvas().SetActiveSheetIndex(0);
+  canvas = test::ShowCanvasWindow(Doc());
+  ASSERT_NE(canvas, nullptr);
+  check("opened again");
 }
 
 }  // namespace

@@ -369,3 +369,36 @@ TEST_F(ElementChangesTest, ANaturalSizeIsTheSnapshotsRoundedSizeWhateverTheFrame
     EXPECT_EQ(size(*sheet), (std::vector<int32_t>{0, 0}));
     EXPECT_EQ(size(*AddElement(u"empty")), (std::vector<int32_t>{0, 0}));
 }
+
+// Left and Top move an element in its own frame, and what it holds goes along, nested
+// elements' children too: a part placed by its Left and Top was drawn and hit where its
+// state shapes had been left.
+TEST_F(ElementChangesTest, LeftAndTopMoveTheChildrenWithTheFrame) {
+    ScriptHooks().hasHandler = &ScriptedOnly;
+    VxElement* e = AddPart(u"part", {{0, 0, 10, 10}});
+    VxElement* inner = AddPart(u"inner", {{20, 5, 30, 40}});
+    sheet->RemoveUnit(inner);
+    e->AppendUnit(inner);
+    e->Refresh();
+    const std::vector<VxRect> before = ChildBounds(*e), innerBefore = ChildBounds(*inner);
+    const VxPoint origin{e->XOrigin(), e->YOrigin()};
+    ASSERT_EQ(e->put_Left(100), 0);
+    ASSERT_EQ(e->put_Top(50), 0);
+    EXPECT_EQ(ChildBounds(*e), (std::vector<VxRect>{{100, 50, 110, 60}, {120, 55, 130, 90}}));
+    EXPECT_EQ(ChildBounds(*inner), (std::vector<VxRect>{{120, 55, 130, 90}}));
+    EXPECT_EQ(e->UnitAt(0)->XOrigin(), 100) << "a child turns about its own point, moved with it";
+    EXPECT_EQ(e->XOrigin(), origin.x) << "the element turns about the same point";
+    EXPECT_EQ(e->YOrigin(), origin.y);
+    auto at = [&](double x, double y) {
+        VxPoint p{x, y};
+        doc.SheetToClient(p);
+        return sheet->UnitAtPoint(VxIntPoint{static_cast<int32_t>(p.x), static_cast<int32_t>(p.y)}, nullptr);
+    };
+    EXPECT_EQ(at(105, 55), e);
+    EXPECT_EQ(at(5, 5), nullptr) << "nothing is left where the part stood";
+    // Each move is one step back.
+    ASSERT_EQ(doc.Undo(), 0);
+    ASSERT_EQ(doc.Undo(), 0);
+    EXPECT_EQ(ChildBounds(*e), before);
+    EXPECT_EQ(ChildBounds(*inner), innerBefore);
+}
