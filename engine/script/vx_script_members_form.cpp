@@ -270,11 +270,17 @@ void CallFree(VxScriptClass*, VxDocument* doc) {
 }
 
 // --- editing on the active sheet -------------------------------------------------------------
+// Select all takes what the user sees and may edit: the shown, unlocked children of the
+// active sheet, in z-order, in place of the selection; nothing unless that sheet is shown.
 void CallSelectAll(VxScriptClass*, VxDocument* doc) {
     VxSheet* sheet = doc->ActiveSheet();
-    if (!sheet) return;
+    if (!sheet || !sheet->IsShown()) return;
     doc->BeginUpdate();
-    for (int i = 0; i < sheet->UnitCount(); ++i) sheet->Select(sheet->UnitAt(i));
+    sheet->ClearSelection();
+    for (int i = 0; i < sheet->UnitCount(); ++i) {
+        VxUnit* unit = sheet->UnitAt(i);
+        if (unit->IsShown() && !unit->IsLocked()) sheet->Select(unit);
+    }
     doc->EndUpdate();
 }
 // Deletes the selected units of the active sheet in one compound change.

@@ -177,10 +177,13 @@ TEST_F(CanvasEditing, TheViewsKeysActOnlyWhenAimedAtTheView) {
   EXPECT_EQ(Screen().UnitCount(), units);
   test::KeyPress(box, Qt::Key_A, Qt::ControlModifier);
   EXPECT_EQ(Screen().Selection().size(), 1u);
-  // On the canvas: Ctrl+A selects the page, Delete refuses a selection with border units.
+  // On the canvas: Ctrl+A selects the page's parts, not its four locked border units;
+  // Delete takes them in one step.
   test::KeyPress(window_, Qt::Key_A, Qt::ControlModifier);
-  EXPECT_EQ(int(Screen().Selection().size()), units);
+  EXPECT_EQ(int(Screen().Selection().size()), units - 4);
   test::KeyPress(window_, Qt::Key_Delete);
+  EXPECT_EQ(Screen().UnitCount(), 4);
+  test::KeyPress(window_, Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(Screen().UnitCount(), units);
   Select(u"box");
   test::KeyPress(window_, Qt::Key_Delete);
@@ -253,7 +256,7 @@ TEST_F(CanvasEditing, TheRightClickMenuOnThePageHasItsSubMenusAndRules) {
   EXPECT_TRUE(grid->items[4].checked) << "8";
   // A chosen item runs its command.
   ASSERT_FALSE(RightClick(300, 300, kCmdSelectAll).empty());
-  EXPECT_EQ(Screen().Selection().size(), size_t(Screen().UnitCount()));
+  EXPECT_EQ(Screen().Selection().size(), size_t(Screen().UnitCount() - 4)) << "all but the border units";
 }
 
 TEST_F(CanvasEditing, NoMenuBesideThePageOrWithoutAProject) {

@@ -96,7 +96,7 @@ TEST_F(EditCommands, EachRuleEnablesItsCommandsForTheSelectionsItAllows) {
   struct Case {
     const char* what;
     std::vector<const char16_t*> selection;
-    bool all = false;  // every unit of the page, border units too
+    bool all = false;  // 全选: every part of the page, not its border units
     std::vector<std::string> enabled;  // the rules that are on; the others are off
   };
   const Case cases[] = {
@@ -104,7 +104,7 @@ TEST_F(EditCommands, EachRuleEnablesItsCommandsForTheSelectionsItAllows) {
       {"one part", {u"a"}, false, {"P", "SEL", "ROT", "LAYER", "UNGROUP", "LOCK", "ONE"}},
       {"a meter first", {u"m", u"a"}, false, {"P", "SEL", "LAYER", "MULTI", "GROUP", "UNGROUP", "LOCK"}},
       {"two parts", {u"a", u"b"}, false, {"P", "SEL", "ROT", "LAYER", "MULTI", "GROUP", "UNGROUP", "LOCK"}},
-      {"the whole page", {}, true, {"P", "SEL", "ROT", "MULTI", "GROUP", "UNGROUP", "LOCK"}},
+      {"the whole page", {}, true, {"P", "SEL", "ROT", "LAYER", "MULTI", "GROUP", "UNGROUP", "LOCK"}},
   };
   for (const Case& c : cases) {
     if (c.all) ASSERT_TRUE(Run(kCmdSelectAll));
@@ -353,8 +353,22 @@ TEST_F(EditCommands, InvertSelectsEverythingButTheBorderUnits) {
   EXPECT_TRUE(Screen().Selection().empty());
 }
 
-TEST_F(EditCommands, DeleteCutAndCopyRefuseASelectionHoldingABorderUnit) {
+TEST_F(EditCommands, SelectAllTakesThePartsAndLeavesTheLockedBorder) {
+  const int units = Screen().UnitCount();
   ASSERT_TRUE(Run(kCmdSelectAll));
+  std::vector<std::u16string> names;
+  for (const vx::VxUnit* u : Screen().Selection()) names.push_back(u->Name());
+  EXPECT_EQ(names, (std::vector<std::u16string>{u"a", u"b", u"m", u"t"}));
+  // 全选 then 删除 clears the page of its parts in one undo step; the border stays.
+  ASSERT_TRUE(Run(kCmdDelete));
+  EXPECT_EQ(Screen().UnitCount(), units - 4);
+  for (const char16_t* border : {u"Lock1", u"Lock2", u"Lock3", u"Lock4"}) EXPECT_NE(U(border), nullptr);
+  ASSERT_TRUE(Run(kCmdUndo));
+  EXPECT_EQ(Screen().UnitCount(), units);
+}
+
+TEST_F(EditCommands, DeleteCutAndCopyRefuseASelectionHoldingABorderUnit) {
+  Select({u"a", u"Lock1"});
   const int units = Screen().UnitCount();
   for (int id : {kCmdDelete, kCmdCut, kCmdCopy}) {
     Run(id);

@@ -440,6 +440,26 @@ TEST_F(ObjectModelTest, DeleteSelectionThroughTheForm) {
     EXPECT_EQ(Eval(u"RETURN main.Selection.UnitCount"), u"2");
 }
 
+// SelectAll takes what the user can see and edit: a locked unit (a screen's border) and a
+// unit not shown stay out, and what was selected before goes.
+TEST_F(ObjectModelTest, SelectAllTakesTheShownUnlockedUnits) {
+    SystemParams().showInVisible = false;
+    shape_->SetLockedState(true);
+    line_->SetVisibleState(false);
+    main_->Select(shape_);
+    ASSERT_EQ(Run(u"SelectAll()"), 0);
+    EXPECT_EQ(main_->Selection(), (std::vector<VxUnit*>{text_, element_}));
+    // Hidden units the design view shows are taken.
+    SystemParams().showInVisible = true;
+    ASSERT_EQ(Run(u"SelectAll()"), 0);
+    EXPECT_EQ(main_->Selection(), (std::vector<VxUnit*>{text_, line_, element_}));
+    // A unit shown only above the zoom is not.
+    element_->put_ZoomMin(2);
+    ASSERT_EQ(Run(u"SelectAll()"), 0);
+    EXPECT_EQ(main_->Selection(), (std::vector<VxUnit*>{text_, line_}));
+    Restore();
+}
+
 // The host gives the mouse cursor in window client pixels; without one, or at a position
 // that is not a number, nothing lies under it.
 TEST_F(ObjectModelTest, UnitsAtTheCursor) {
