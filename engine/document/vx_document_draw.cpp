@@ -439,6 +439,12 @@ VxUnit* CreateUnitAtClick(VxDocument& d, const DrawSpec& spec, VxIntPoint click)
                 unit = joined;
                 sheet->Select(joined);
             }
+            // The next stroke joins this one wherever the mouse goes meanwhile.
+            auto* result = static_cast<VxLine*>(unit);
+            if (VxUnit* old = CurrentUnit(); old != nullptr && old != result) old->Invalidate(false);
+            SetCurrentUnit(result);
+            SetCurrentPointIndex(result->PointCount() - 1);
+            result->Invalidate(false);
         }
     } else if (unit != nullptr && spec.attached) {
         // The unit hangs centred on the cursor, follows the mouse and stays where a click

@@ -253,6 +253,57 @@ TEST_F(PartEditing, DoubleClickOpensTheTreeSheetOfTheKind) {
   EXPECT_EQ(g_editExisting, 1);
 }
 
+// A stroke of 直线, 折线 or 曲线 that starts where the last one ended continues it, though
+// the mouse went elsewhere between the strokes and never passed over the line.
+TEST_F(PartEditing, ConsecutiveStrokesOfALineToolJoin) {
+  QWidget* canvas = test::ShowCanvasWindow(Doc());
+  ASSERT_NE(canvas, nullptr);
+  auto at = [this](double x, double y) { return test::SheetToViewport(Doc(), x, y); };
+  kv::ui::TaskPanel* toolbox = e_.frame->Toolbox();
+  // One segment of each tool: the press, then what ends the stroke at `to`.
+  auto stroke = [&](int tool, QPoint from, QPoint to) {
+    if (tool == 15001) {
+      test::QueueDrawing(canvas, from, to);
+    } else {
+      kv::ui::QueueModalActionForTesting([canvas, from](QWidget*) { test::MousePress(canvas, from); });
+      kv::ui::QueueModalActionForTesting([canvas, from, to](QWidget*) {
+        test::MouseRelease(canvas, from);
+        test::MouseMove(canvas, to);
+        test::MouseClick(canvas, to);
+        test::SendMouse(canvas, QEvent::MouseButtonDblClick, to, Qt::LeftButton, Qt::LeftButton);
+        test::MouseRelease(canvas, to);
+      });
+    }
+    toolbox->ItemButton(tool)->click();
+    EXPECT_EQ(kv::ui::PendingModalActionsForTesting(), 0) << "the drawing ran";
+  };
+  const struct {
+    const char* name;
+    int tool;
+  } tools[] = {{"直线", 15001}, {"折线", 15002}, {"曲线", 15003}};
+  for (const auto& t : tools) {
+    SCOPED_TRACE(t.name);
+    const int before = Screen().UnitCount();
+    stroke(t.tool, at(200, 200), at(260, 200));
+    ASSERT_EQ(Screen().UnitCount(), before + 1);
+    test::MouseMove(canvas, at(500, 420));
+    stroke(t.tool, at(260, 200), at(260, 260));
+    ASSERT_EQ(Screen().UnitCount(), before + 1) << "the second stroke went onto the first";
+    vx::VxUnit* line = Screen().UnitAt(Screen().UnitCount() - 1);
+    ASSERT_EQ(line->ClassId(), vx::kClassLine);
+    EXPECT_GE(static_cast<vx::VxLine*>(line)->PointCount(), 3);
+    vx::VxRect box;
+    line->GetBounds(box);
+    EXPECT_NEAR(box.left, 200, 1);
+    EXPECT_NEAR(box.right, 260, 1);
+    EXPECT_NEAR(box.bottom, 260, 1);
+    EXPECT_EQ(Screen().Selection(), std::vector<vx::VxUnit*>{line});
+    Doc().Undo();
+    Doc().Undo();
+    EXPECT_EQ(Screen().UnitCount(), before);
+  }
+}
+
 TEST_F(PartEditing, AnOkThatChangesNoLineLeavesTheProjectUnmodified) {
   vx::VxUnit* part = Part(12);
   const std::u16string before = part->Description();

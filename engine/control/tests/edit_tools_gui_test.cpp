@@ -870,6 +870,47 @@ TEST_F(EditTools, SnapAlignsANewPointWithThePreviousUnlessShiftAndALineExtendsTh
     SetCurrentUnit(nullptr);
 }
 
+// The line just drawn is the current one: a stroke from its end continues it although the
+// mouse never passed over it, and a stroke ending on its start grows it at the front.
+TEST_F(EditTools, ConsecutiveStrokesJoinTheLineJustDrawn) {
+    Open();
+    SetCurrentUnit(nullptr);
+    QWidget* view = View();
+    auto stroke = [&](int32_t kind, QPoint from, QPoint to) {
+        Place(view, from, [from, to](QWidget* v) {
+            kv::test::MouseRelease(v, from);
+            kv::test::MouseMove(v, to);
+            kv::test::MousePress(v, to);
+        });
+        return VxNewUnit(*doc, u"line", kind);
+    };
+    struct Case { const char* name; int32_t kind; QPoint from, to; int points; };
+    const Case cases[] = {
+        {"the first stroke", 0, At(100, 100), At(150, 100), 2},
+        {"from its end", 0, At(150, 100), At(150, 160), 3},
+        {"from the new end, a pixel off", 0, At(151, 161), At(200, 160), 4},
+        {"ending on its start", 0, At(60, 100), At(101, 99), 5},
+    };
+    VxUnit* first = nullptr;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VxUnit* drawn = stroke(c.kind, c.from, c.to);
+        ASSERT_NE(drawn, nullptr);
+        if (first == nullptr) first = drawn;
+        EXPECT_EQ(drawn, first);
+        EXPECT_EQ(sheet->UnitCount(), 1);
+        EXPECT_EQ(static_cast<VxLine*>(first)->PointCount(), c.points);
+        EXPECT_EQ(CurrentUnit(), first);
+        EXPECT_EQ(CurrentPointIndex(), c.points - 1);
+    }
+    // A stroke far from both ends is a line of its own, and the current one from then on.
+    VxUnit* apart = stroke(0, At(300, 250), At(350, 250));
+    EXPECT_NE(apart, first);
+    EXPECT_EQ(sheet->UnitCount(), 2);
+    EXPECT_EQ(CurrentUnit(), apart);
+    SetCurrentUnit(nullptr);
+}
+
 // Runs a statement in the sheet's context; the error code, the result's text in *text.
 int RunOn(VxSheet* sheet, const char16_t* source, std::u16string* text = nullptr) {
     VxScriptTable locals;
