@@ -19,6 +19,9 @@ namespace {
 // Stand-in for the screen size that a new document's range starts from.
 constexpr double kDefaultRangeWidth = 1024;
 constexpr double kDefaultRangeHeight = 768;
+// The tools that mark the grid point their click would take: placing the clipboard's
+// units, splitting text cells.
+constexpr int32_t kGridMarkingTools[] = {116, 123};
 }  // namespace
 
 VxDocument::VxDocument(bool design, bool) : sheets_(this), undo_(std::make_unique<VxUndoBuffer>(this)), design_(design) {
@@ -552,6 +555,11 @@ void VxDocument::SetShowSelection(bool on) {
 void VxDocument::SetTool(int32_t id) {
     // Leaving the rotate tool takes its handles off the screen.
     if (tool_ == kVxToolRotate && id != kVxToolRotate) window_->Invalidate();
+    // Leaving the paste or the cell-split tool takes its grid mark off.
+    const bool marking = tool_ == kGridMarkingTools[0] || tool_ == kGridMarkingTools[1];
+    if (design_ && marking && id != tool_ && activeSheet_ != nullptr && activeSheet_->IsShown() &&
+        SystemParams().showGrid && VxMarkers::Owner() == this)
+        VxMarkers::Clear(this);
     tool_ = id;
     Notify(kNotifyToolChanged, id);
 }

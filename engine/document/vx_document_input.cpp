@@ -13,6 +13,7 @@
 #include "engine/document/vx_document.h"
 #include "engine/document/vx_document_commands.h"
 #include "engine/model/vx_element.h"
+#include "engine/model/vx_markers.h"
 #include "engine/model/vx_page.h"
 #include "engine/model/vx_script_hooks.h"
 #include "engine/model/vx_system_params.h"
@@ -597,6 +598,16 @@ void VxDocument::OnMouseMove(uint32_t flags, VxIntPoint point) {
         }
         Notify(kNotifyMouseMove);
         return;
+    }
+    if (design_ && (tool_ == kToolPaste || tool_ == kToolSplitCells) && SystemParams().showGrid &&
+        activeSheet_->IsShown()) {
+        // The grid point the click would take.
+        VxMarkers::Clear(this);
+        VxPoint at{static_cast<double>(point.x), static_cast<double>(point.y)};
+        ClientToSheet(at);
+        SnapPointToGrid(at);
+        SheetToClient(at);
+        VxMarkers::Add(at, 4);
     }
     if (tool_ != kVxToolSelect) return;
     if (VxUnit* captured = s.captureUnit) {

@@ -31,8 +31,12 @@ int g_nudgeDirection = 0;
 
 namespace {
 
-// The status pane that names the selected part's kind.
+// The status pane of messages, and the one that names the selected part's kind.
+constexpr int kPaneMessage = 0;
 constexpr int kPanePartKind = 1;
+constexpr const char* kPasteHintText = "单击画面放置粘贴的对象（右键取消）";
+// The canvas's tool while it waits for the click that pastes (the control's Paste).
+constexpr int32_t kPasteTool = 116;
 
 // Units a drag may take off the page: the line kinds, the border units and 200.
 bool StaysUnclamped(int32_t id) {
@@ -120,6 +124,20 @@ const std::vector<kv::ui::MenuItem>& CanvasMenu() {
   return menu;
 }
 
+void CSmView::ShowPasteHint() {
+  const vx::VxDocument* doc = canvas_.Document();
+  if (doc == nullptr || doc->Tool() != kPasteTool) return;
+  frame_.SetPaneText(kPaneMessage, kPasteHintText);
+  pasteHint_ = true;
+}
+
+void CSmView::UpdatePasteHint() {
+  const vx::VxDocument* doc = canvas_.Document();
+  if (!pasteHint_ || (doc != nullptr && doc->Tool() == kPasteTool)) return;
+  frame_.SetPaneText(kPaneMessage, "");
+  pasteHint_ = false;
+}
+
 void CSmView::OnSelectChange() {
   vx::VxSheet* sheet = canvas_.ActiveSheet();
   if (sheet == nullptr) return;
@@ -160,6 +178,7 @@ bool CSmView::PageSize(double* width, double* height) const {
 void CSmView::OnMouseMove(double x, double y) {
   (void)x;
   (void)y;
+  UpdatePasteHint();
   if (g_drawingToolActive != 0) return;
   vx::VxSheet* sheet = canvas_.ActiveSheet();
   if (sheet == nullptr || sheet->Selection().empty()) return;
@@ -226,6 +245,7 @@ constexpr std::u16string_view kAnimationPrefix = u"MEveAnimate";
 void CSmView::WatchButtonUps() {
   mouseUps_ = kv::ui::HookButtonUps(this, [this] {
     g_drawingToolActive = 0;
+    UpdatePasteHint();  // the press pasted
     // The release that ends a drag belongs to the drag: the path can be dragged as often as
     // needed while split, and the units the drag moves stay as they are until it ends.
     vx::VxDocument* doc = canvas_.Document();
@@ -379,6 +399,7 @@ bool CSmView::PreTranslateKey(QWidget* target, const QKeyEvent& key) {
 
 void CSmView::contextMenuEvent(QContextMenuEvent* event) {
   event->accept();
+  UpdatePasteHint();  // the right button ended a wait for the paste click
   OnContextMenu(event->globalPos());
 }
 

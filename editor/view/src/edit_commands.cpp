@@ -213,7 +213,9 @@ void CSmView::OnEditCopy() {
 }
 
 void CSmView::OnEditPaste() {
-  if (frame_.IsProjectOpen()) canvas_.Paste();
+  if (!frame_.IsProjectOpen()) return;
+  canvas_.Paste();
+  ShowPasteHint();
 }
 
 void CSmView::OnEditUndo() { canvas_.Undo(); }

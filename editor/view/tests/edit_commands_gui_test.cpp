@@ -8,8 +8,10 @@
 #include <QClipboard>
 #include <QMimeData>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QLineEdit>
 
+#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "engine/api/document.h"
 #include "engine/api/model.h"
 #include "engine/api/window.h"
+#include "platform/ui/popup_menu.h"
 #include "platform/ui/window.h"
 #include "tests/support/input_events.h"
 #include "view/edit_commands.h"
@@ -154,6 +157,60 @@ TEST_F(EditCommands, UndoRedoPasteAndSaveFollowTheCanvas) {
   doc->SheetToClient(p);
   test::MouseClick(window->viewport(), QPoint(int(p.x), int(p.y)));
   EXPECT_EQ(Screen().UnitCount(), before + 1);
+}
+
+// Ctrl+V and 粘贴 wait for the click that places the copy: the status bar says so until the
+// wait ends.
+TEST_F(EditCommands, PasteSaysWhatTheNextClickDoes) {
+  const std::string hint = "单击画面放置粘贴的对象（右键取消）";
+  vx::VxDocument* doc = e_.view->Canvas().Document();
+  ui::Window* window = doc->Window().Widget();
+  window->window()->show();
+  window->setFocus();
+  QApplication::processEvents();
+  QWidget* viewport = window->viewport();
+  if (!vx::SystemParams().showGrid) {
+    ASSERT_TRUE(Run(kCmdGrid));
+  }
+  ASSERT_TRUE(vx::SystemParams().showGrid);
+  auto at = [doc](vx::VxPoint p) {
+    doc->SheetToClient(p);
+    return QPoint(int(std::lround(p.x)), int(std::lround(p.y)));
+  };
+  const vx::VxPoint click{403, 302};
+  vx::VxPoint landing = click;
+  doc->SnapPointToGrid(landing);
+  Select({u"b"});
+  ASSERT_TRUE(Run(kCmdCopy));
+  const int before = Screen().UnitCount();
+  EXPECT_EQ(e_.frame->PaneText(0), "");
+
+  // Ctrl+V, a move, then the right button: nothing is pasted.
+  test::KeyPress(window, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(e_.frame->PaneText(0), hint);
+  test::MouseMove(viewport, at(click));
+  EXPECT_EQ(e_.frame->PaneText(0), hint) << "a move keeps the wait";
+  ui::SetPopupMenuHandlerForTesting([](const std::vector<ui::PopupMenuItem>&) { return 0; });
+  test::MouseClick(viewport, at(click), {}, Qt::RightButton);
+  QContextMenuEvent menu(QContextMenuEvent::Mouse, at(click), viewport->mapToGlobal(at(click)));
+  QApplication::sendEvent(viewport, &menu);
+  ui::SetPopupMenuHandlerForTesting({});
+  EXPECT_EQ(e_.frame->PaneText(0), "");
+  EXPECT_EQ(Screen().UnitCount(), before);
+
+  // 粘贴, then a click: the copy lands on the grid point of the click and the text goes.
+  ASSERT_TRUE(Run(kCmdPaste));
+  EXPECT_EQ(e_.frame->PaneText(0), hint);
+  test::MouseMove(viewport, at(click));
+  test::MouseClick(viewport, at(click));
+  ASSERT_EQ(Screen().UnitCount(), before + 1);
+  ASSERT_EQ(Screen().Selection().size(), 1u);
+  double left = 0, top = 0;
+  Screen().Selection().front()->get_Left(left);
+  Screen().Selection().front()->get_Top(top);
+  EXPECT_EQ(left, landing.x);
+  EXPECT_EQ(top, landing.y);
+  EXPECT_EQ(e_.frame->PaneText(0), "");
 }
 
 // Ctrl+C puts the parts on the desktop's clipboard, where another editor finds them; what

@@ -870,6 +870,28 @@ TEST_F(EditTools, SnapAlignsANewPointWithThePreviousUnlessShiftAndALineExtendsTh
     SetCurrentUnit(nullptr);
 }
 
+// While the paste tool waits for its click, on the grid, the grid point the click would take
+// is marked; leaving the tool takes the mark away.
+TEST_F(EditTools, ThePasteToolMarksTheGridPointItWouldTake) {
+    Open();
+    const bool grid = SystemParams().showGrid;
+    SystemParams().showGrid = true;
+    QWidget* view = View();
+    doc->SetTool(116);  // what the control's Paste sets
+    kv::test::MouseMove(view, At(103, 102));
+    VxPoint landing{103, 102};
+    doc->SnapPointToGrid(landing);
+    ASSERT_EQ(VxMarkers::List().size(), 1u);
+    EXPECT_EQ(VxMarkers::Owner(), doc.get());
+    EXPECT_EQ(VxMarkers::List()[0].kind, 4);
+    EXPECT_EQ(QPoint(VxMarkers::List()[0].x, VxMarkers::List()[0].y), At(landing.x, landing.y));
+    kv::test::MouseMove(view, At(147, 151));
+    EXPECT_EQ(VxMarkers::List().size(), 1u) << "one mark, where the mouse is";
+    doc->SetTool(kVxToolSelect);
+    EXPECT_TRUE(VxMarkers::List().empty());
+    SystemParams().showGrid = grid;
+}
+
 // The line just drawn is the current one: a stroke from its end continues it although the
 // mouse never passed over it, and a stroke ending on its start grows it at the front.
 TEST_F(EditTools, ConsecutiveStrokesJoinTheLineJustDrawn) {

@@ -485,6 +485,10 @@ class CSmView : public QWidget, public FrameView, private vx::VxControlEvents {
   // does to show a project (zoom, page, tool tips) is not the user's change, though the
   // engine counts it as one.
   void KeepModified(const std::function<void()>& change);
+  // While the canvas waits for the click that places the clipboard's units, the status bar
+  // says so; the text goes once the wait ended (the click, the right button, another tool).
+  void ShowPasteHint();
+  void UpdatePasteHint();
 
   CMainFrame& frame_;
   vx::VxControl canvas_;          // control 1002
@@ -494,6 +498,7 @@ class CSmView : public QWidget, public FrameView, private vx::VxControlEvents {
   std::function<int()> wizard_;
   vx::VxDocument handBack_{true};  // the hand-back buffer of kinds 77 and 78
   bool damagedPart_ = false;
+  bool pasteHint_ = false;
   MultiCopySettings multiCopy_;
   vx::VxUnit* editedUnit_ = nullptr;
   std::vector<vx::VxUnit*> selectedUnits_;
