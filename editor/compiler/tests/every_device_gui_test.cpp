@@ -1,7 +1,7 @@
-// Every device of the build's device table compiles: a project on its PLC with a bit button
-// and a numeric input on the device's default addresses, as a new part gets them, goes
-// through the compile to its success line, and both records carry the register letters of
-// the letter table; the defaults are addresses a part can read and write.
+// Every device of the build's device table compiles: a project on its PLC with a bit button,
+// a numeric input and a trend graph on the device's default addresses, as a new part gets
+// them, goes through the compile to its success line, and the records carry the register
+// letters of the letter table; the defaults are addresses a part can read and write.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -34,10 +34,10 @@ std::vector<std::string> SplitLines(const std::string& list) {
   return lines;
 }
 
-// The slot of the part of `kind` among the first two of screen 0 in the page image (the
+// The slot of the part of `kind` among the first three of screen 0 in the page image (the
 // kind at slot byte 30), or null.
 const uint8_t* SlotOfKind(const std::vector<uint8_t>& image, int kind) {
-  for (size_t slot = 0; slot < 2 && image.size() >= 256 * (slot + 1); ++slot)
+  for (size_t slot = 0; slot < 3 && image.size() >= 256 * (slot + 1); ++slot)
     if (image[256 * slot + 30] == kind) return image.data() + 256 * slot;
   return nullptr;
 }
@@ -69,6 +69,8 @@ TEST(EveryDevice, ABitAndAWordPartOnItsDefaultAddressesCompile) {
     vx::VxSheet* screen = f.AddScreen(320, 240, 0xFFFFFF, u"main");
     f.AddPart(screen, 1, 10, 10, 60, 30, SplitLines(parts::BuildDefaultPartRecord(1, defaults)));
     f.AddPart(screen, 12, 100, 10, 80, 30, SplitLines(parts::BuildDefaultPartRecord(12, defaults)));
+    // A new trend graph: its read and clear trigger bits are the default bit and the next.
+    f.AddPart(screen, 31, 10, 100, 200, 100, SplitLines(parts::BuildDefaultPartRecord(31, defaults)));
 
     const auto lines = Texts(RunCompile(f.Request()), K::OutputLine);
     ASSERT_FALSE(lines.empty());

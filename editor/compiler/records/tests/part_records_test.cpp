@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "common/byte_order.h"
 #include "editor/compiler/records/tests/record_fixture.h"
 
 namespace kv::compiler::test {
@@ -459,6 +460,43 @@ TEST_F(RecordTest, UnsignedLimitsKeepAll32Bits) {
     lines.Set(c.line, "4294967296");
     EXPECT_FALSE(Encode(c.kind, lines).Ok());
   }
+}
+
+// A numeric input and a numeric display of every data type compile with the limits their
+// pages set by default for the type (the data type on line 15 or 14): each limit as its
+// magnitude, big-endian, beside its sign byte.
+TEST_F(RecordTest, EveryDataTypeCompilesWithItsPagesDefaultLimits) {
+  const struct {
+    const char* name;
+    const char *low, *high;
+    uint32_t lowMagnitude, highMagnitude;
+    uint8_t lowSign;
+  } types[] = {
+      {"16位整数(无符号)", "0", "65535", 0, 65535, 0},
+      {"32位整数(无符号)", "0", "4294967295", 0, 4294967295u, 0},
+      {"16位整数(有符号)", "-32768", "32767", 32768, 32767, 1},
+      {"32位整数(有符号)", "-2147483647", "2147483647", 2147483647u, 2147483647u, 1},
+      {"16位BCD", "0", "9999", 0, 9999, 0},
+      {"32位BCD", "0", "99999999", 0, 99999999, 0},
+      {"32位浮点数", "-1000000000", "1000000000", 1000000000u, 1000000000u, 1},
+  };
+  const struct {
+    int32_t kind;
+    int typeLine, lowLine, highLine;
+    size_t lowAt, lowSignAt, highAt, highSignAt;
+  } kinds[] = {{12, 15, 38, 39, 59, 93, 65, 94}, {16, 14, 29, 30, 22, 30, 26, 34}};
+  for (const auto& k : kinds)
+    for (size_t t = 0; t < std::size(types); ++t) {
+      SCOPED_TRACE(std::to_string(k.kind) + " " + types[t].name);
+      Lines lines;
+      lines.Set(41, "0").Set(k.typeLine, std::to_string(t)).Set(k.lowLine, types[t].low).Set(k.highLine, types[t].high);
+      EncodedPart part = Encode(k.kind, lines);
+      ASSERT_TRUE(part.Ok()) << part.error;
+      EXPECT_EQ(ReadBe32(&part.record[k.lowAt]), types[t].lowMagnitude);
+      EXPECT_EQ(part.record[k.lowSignAt], types[t].lowSign);
+      EXPECT_EQ(ReadBe32(&part.record[k.highAt]), types[t].highMagnitude);
+      EXPECT_EQ(part.record[k.highSignAt], 0);
+    }
 }
 
 // On a PLC link an empty kind is an address nobody set: letter 0 and no error; a set kind

@@ -1,0 +1,249 @@
+// A PLC chosen in the new-project wizard of the real editor (offscreen) and the addresses
+// its parts may use: on a Modbus link the numeric display's sheet takes a register number
+// only within 16 bits and refuses anything else where it is typed; a project holding such
+// addresses (as a project written elsewhere may) fails its compile with the part, the
+// field and the address in the output pane, and a double-click on the line selects the
+// part. On the first PLC the wizard offers (三菱 FX-CPU) the toolbox's parts compile on
+// their default addresses.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QListWidget>
+#include <QToolButton>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common/gbk.h"
+#include "editor/shell/app_paths.h"
+#include "editor/shell/frame/new_wizard.h"
+#include "engine/api/control.h"
+#include "engine/api/document.h"
+#include "engine/api/model.h"
+#include "pages/buttons/button_pages.h"
+#include "pages/numbers/datashow.h"
+#include "pages/numbers/number_pages.h"
+#include "parts/property_list.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/modal_loop.h"
+#include "platform/ui/property_sheet.h"
+#include "platform/ui/task_panel.h"
+#include "project/tables.h"
+#include "view/compile_commands.h"
+#include "view/new_project_wizard.h"
+#include "view_support.h"
+
+namespace kv {
+namespace {
+
+namespace fs = std::filesystem;
+
+void Pump() {
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+}
+
+std::string Line(const vx::VxUnit& unit, int line) {
+  parts::PartPropertyImage image;
+  if (parts::ReadPartProperties(unit, image) != parts::PartListRead::kRead) return "<unread>";
+  return image[size_t(line)];
+}
+
+class PlcAddresses : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    editor_ = std::make_unique<test::Editor>();
+    ASSERT_NE(editor_->view, nullptr);
+    pages::RegisterButtonPages();
+    pages::RegisterNumberPages();
+    Frame().cursorPos = [] { return QPoint(-10000, -10000); };
+    test::LinkProgramData(editor_->program.path());
+  }
+
+  CMainFrame& Frame() { return *editor_->frame; }
+  vx::VxSheet& Screen() { return *editor_->view->Canvas().Document()->GetSheet(0); }
+
+  // 新建工程 through its wizard with link 1 on the maker's first model; false when no
+  // wizard showed.
+  bool NewProject(int maker, const std::string& makerName) {
+    bool shown = false;
+    ui::QueueModalActionForTesting([&](QWidget* window) {
+      auto* wizard = dynamic_cast<CNewWizard*>(window);
+      if (wizard == nullptr) return;
+      shown = true;
+      QApplication::processEvents();
+      ui::PropertyPage& first = *wizard->Page(0);
+      first.SetItemText(kIdProjectName, "plc");
+      editor_->answers.QueueFiles({editor_->files.path().string()});
+      first.Click(kIdBrowseFolder);
+      wizard->Click(ui::kIdNext);
+      ui::PropertyPage& link = *wizard->Page(1);
+      link.SetItemSel(kIdMakerList, maker);
+      link.SendCommand(kIdMakerList, ui::Notify::SelChange);
+      EXPECT_EQ(link.ItemText(kIdMakerList), makerName);
+      wizard->Click(ui::kIdNext);
+      wizard->Click(ui::kIdFinish);
+      if (wizard->InModalLoop()) wizard->Click(ui::kIdCancel);
+    });
+    Frame().RunCommand(kCmdNewProject);
+    return shown && Frame().IsProjectOpen();
+  }
+
+  // A part from the toolbox's button, at (x, y).
+  vx::VxUnit* PlaceFromToolbox(int command, double x, double y) {
+    editor_->view->Canvas().SetActiveSheetIndex(0);
+    const int before = Screen().UnitCount();
+    QToolButton* button = Frame().Toolbox()->ItemButton(command);
+    if (button == nullptr) return nullptr;
+    editor_->DropNextPart();
+    button->click();
+    Pump();
+    if (Screen().UnitCount() != before + 1) return nullptr;
+    vx::VxUnit* part = Screen().UnitAt(before);
+    part->put_Left(x);
+    part->put_Top(y);
+    part->put_Width(100);
+    part->put_Height(40);
+    editor_->view->SetModified(true);
+    return part;
+  }
+
+  // Double-clicks the part; `edit` works the sheet, which is cancelled when left open.
+  // The part as the sheet left it (an accepted sheet places an edited copy last).
+  vx::VxUnit* EditWithSheet(vx::VxUnit* part, const std::function<void(ui::PropertySheet&)>& edit) {
+    Screen().ClearSelection();
+    Screen().Select(part);
+    ui::QueueModalActionForTesting([&](QWidget* window) {
+      auto* s = dynamic_cast<ui::PropertySheet*>(window);
+      if (s == nullptr) return;
+      edit(*s);
+      if (s->InModalLoop()) s->Click(ui::kIdCancel);
+    });
+    vx::VxOnHostNotification(editor_->view->Canvas().Document(), vx::kNotifyDblClick, 0, nullptr);
+    Pump();
+    return Screen().UnitAt(Screen().UnitCount() - 1);
+  }
+
+  // The compile command; its progress dialog waits for the worker.
+  void Compile() {
+    ui::QueueModalActionForTesting([this](QWidget* window) {
+      auto* dialog = dynamic_cast<ui::Dialog*>(window);
+      if (dialog == nullptr || dialog->ResourceId() != 639) return;
+      editor_->view->CompileCommands().Commands().Worker().Join();
+      editor_->view->CompileCommands().Commands().DrainEvents();
+    });
+    Frame().RunCommand(kCmdCompile);
+    Pump();
+  }
+  std::vector<std::string> Output() const {
+    std::vector<std::string> lines;
+    QListWidget* list = editor_->frame->OutputList();
+    for (int i = 0; i < list->count(); ++i) lines.push_back(list->item(i)->text().toStdString().substr(17));
+    return lines;
+  }
+
+  std::unique_ptr<test::Editor> editor_;
+};
+
+// The Modbus table at and past each kind's limits, with numbers a user may mistype, in the
+// numeric display's monitor address; a refused one leaves the part as it was.
+TEST_F(PlcAddresses, ModbusAddressesPastSixteenBitsAreRefusedWhereTyped) {
+  ASSERT_TRUE(NewProject(19, "Modbus"));
+  vx::VxUnit* part = PlaceFromToolbox(53049, 40, 40);
+  ASSERT_NE(part, nullptr);
+  const struct {
+    const char* typed;
+    bool accepted;
+    const char *kind, *number;
+  } rows[] = {
+      {"4x0", true, "4x", "0"},          {"4x1", true, "4x", "1"},
+      {"4x65535", true, "4x", "65535"},  {"4x65536", false},
+      {"4x65537", false},                {"4x99999999", false},
+      {"3x65535", true, "3x", "65535"},  {"3x65536", false},
+      {"4x_D65534", true, "4x_D", "65534"}, {"4x_D65535", false},
+      {"4x0007", true, "4x", "0007"},    {"4x-1", false},
+      {"4x+1", false},                   {"4x 1", false},
+      {"4x\xef\xbc\x91", false},         {"D100", false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.typed);
+    const size_t messages = editor_->Messages().size();
+    const std::u16string before = part->Description();
+    bool closed = false;
+    vx::VxUnit* edited = EditWithSheet(part, [&](ui::PropertySheet& s) {
+      auto* g = dynamic_cast<pages::CDataShow*>(s.Page(0));
+      ASSERT_NE(g, nullptr) << s.Caption();
+      g->SetItemText(pages::CDataShow::kIdMonitorAddress, row.typed);
+      s.Click(ui::kIdOk);
+      closed = !s.InModalLoop();
+    });
+    EXPECT_EQ(closed, row.accepted);
+    if (row.accepted) {
+      part = edited;
+      EXPECT_EQ(Line(*part, 19), row.kind);
+      EXPECT_EQ(Line(*part, 20), row.number);
+      EXPECT_EQ(editor_->Messages().size(), messages);
+    } else {
+      EXPECT_EQ(part->Description(), before);
+      ASSERT_GT(editor_->Messages().size(), messages);
+      EXPECT_NE(editor_->Messages().back().find("输入有误，请重新输入!"), std::string::npos) << editor_->Messages().back();
+    }
+  }
+}
+
+// Addresses past the limits that reached the project by another way stop the compile: one
+// line each naming the screen, the part and its field and the address; a double-click on
+// a line selects its part.
+TEST_F(PlcAddresses, ACompileRefusesThemNamingPartFieldAndAddress) {
+  ASSERT_TRUE(NewProject(19, "Modbus"));
+  std::vector<vx::VxUnit*> placed;
+  for (const char* number : {"65535", "65536", "99999999"}) {
+    vx::VxUnit* part = PlaceFromToolbox(53049, 40, 40 + 50 * double(placed.size()));
+    ASSERT_NE(part, nullptr);
+    parts::PartPropertyImage image;
+    ASSERT_EQ(parts::ReadPartProperties(*part, image), parts::PartListRead::kRead);
+    image[16] = "1";
+    image[19] = "4x";
+    image[20] = number;
+    ASSERT_EQ(parts::WritePartProperties(*part, image).status, parts::PartListWrite::kWritten);
+    placed.push_back(part);
+  }
+  Compile();
+  const std::vector<std::string> out = Output();
+  std::vector<int> errorRows;
+  for (size_t i = 0; i < out.size(); ++i)
+    if (out[i].rfind("error: ", 0) == 0) errorRows.push_back(int(i));
+  ASSERT_EQ(errorRows.size(), 2u) << ::testing::PrintToString(out);
+  const std::string screen = "error: " + Utf16ToUtf8(Screen().Name());
+  EXPECT_EQ(out[size_t(errorRows[0])], screen + "-数值显示-监视地址输入有误 - 4x65536");
+  EXPECT_EQ(out[size_t(errorRows[1])], screen + "-数值显示-监视地址输入有误 - 4x99999999");
+  for (const std::string& line : out) EXPECT_NE(line, "编译成功，数据已生成.");
+  QListWidget* pane = Frame().OutputList();
+  for (size_t e = 0; e < 2; ++e) {
+    Screen().ClearSelection();
+    pane->setCurrentRow(errorRows[e]);
+    Frame().LocateOutputLine();
+    EXPECT_EQ(Screen().Selection(), std::vector<vx::VxUnit*>{placed[e + 1]}) << e;
+  }
+}
+
+// The first PLC the wizard offers: a bit button and a numeric input from the toolbox on
+// their default addresses, a bit and a word the FX can be written, compile.
+TEST_F(PlcAddresses, TheFirstPlcOfTheWizardCompilesItsDefaultParts) {
+  ASSERT_TRUE(NewProject(0, "三菱"));
+  EXPECT_EQ(project::Tables().links[0].deviceMaker, 0);
+  vx::VxUnit* button = PlaceFromToolbox(53042, 40, 40);
+  vx::VxUnit* input = PlaceFromToolbox(53050, 200, 40);
+  ASSERT_NE(button, nullptr);
+  ASSERT_NE(input, nullptr);
+  EXPECT_EQ(Line(*button, 71), "Y");
+  EXPECT_EQ(Line(*input, 22), "D");
+  Compile();
+  const std::vector<std::string> out = Output();
+  ASSERT_FALSE(out.empty());
+  EXPECT_EQ(out.back(), "编译成功，数据已生成.") << ::testing::PrintToString(out);
+}
+
+}  // namespace
+}  // namespace kv
