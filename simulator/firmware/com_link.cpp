@@ -116,7 +116,22 @@ static const LinkTask com2_task = {
     com2_transfer_read_next, com2_macro_read_next, com2_station_poll_next};
 
 void com1_cycle_hook() {
-  if (com1_driver_present() == 1) host_plc_sim_call(com1_transmit, &com1_link, com1_receive, recipe_transfer_buffer);
+  if (com1_driver_present() != 1) return;
+  if (link_driver_library_load() == 1) {
+    host_plc_sim_call(com1_transmit, &com1_link, com1_receive, recipe_transfer_buffer);
+    return;
+  }
+  // The simulator has no driver for the family (the host log named the missing module
+  // once): a read goes out as an empty frame that awaits an answer no PLC gives, so the
+  // link times out and fails as a panel without its PLC does while the rest of the panel
+  // runs on; a write has no frame and is dropped. Frames the record already describes
+  // (that empty frame of an earlier request) are kept.
+  if (com1_link.request_kind != request_answer_check && com1_protocol_flag != 1 && com1_link.frame_count == 0) {
+    com1_link.frame_count = 1;
+    com1_link.frame_offset[0] = 0;
+    com1_link.frame_length[0] = 0;
+    com1_link.answer_length[0] = 1;
+  }
 }
 
 void com2_cycle_hook() {

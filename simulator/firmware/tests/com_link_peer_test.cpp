@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 
+#include "common/byte_order.h"
 #include "platform/core/tests/serial_port_pty_support.h"
 #include "platform/rt_kernel.h"
 #include "simulator/firmware/com_link.h"
@@ -24,6 +25,7 @@
 #include "simulator/firmware/tests/fixture/link_project.h"
 #include "simulator/firmware/tests/modbus_slave_process.h"
 #include "simulator/firmware/tests/runtime_support.h"
+#include "tests/support/test_files.h"
 
 namespace {
 
@@ -173,6 +175,47 @@ TEST_F(ComLinkPeer, ButtonsOnACoilWriteThePlc) {
   }
   EXPECT_EQ(answered("5 1 65280"), 2);
   EXPECT_EQ(answered("5 1 0"), 2);
+}
+
+}  // namespace
+
+namespace {
+
+// Numeric displays of the 32-bit types on the holding-register pairs 4x_D200 (letter c) of
+// a slave that holds all ones there: the unsigned one shows 4294967295, the signed one -1.
+class ComLinkPeer32 : public ComLinkPeer {
+ protected:
+  void SetUp() override {
+    values = std::filesystem::path(flash.dir().path()) / "plc_values.txt";
+    std::string text;
+    for (int r = 200; r < 204; ++r) text += "hr " + std::to_string(r) + " 65535\n";
+    kv::test::WriteFile(values, text);
+    slave.values_path = values.string();
+    ComLinkPeer::SetUp();
+    fixture::ModbusLinkProject p;
+    for (size_t i = 0; i < 2; ++i) {
+      fixture::Bytes r = fixture::part_record(16, uint16_t(20 + 200 * i), 100, 120, 40);
+      r[31] = i == 0 ? 1 : 3;  // 32-bit unsigned, 32-bit signed
+      r[40] = 1;
+      r[41] = 1;
+      r[42] = 'c';
+      kv::WriteBe24(&r[43], uint32_t(200 + 2 * i));
+      fixture::put_part(p.pages, 0, 2 + i, r);
+    }
+    p.pages.set_part_count(0, 4);
+    project = fixture::ProjectArchive();
+    p.pack(project);
+  }
+  std::filesystem::path values;
+};
+
+TEST_F(ComLinkPeer32, AllOnesShowAsTheirTypeReadsThem) {
+  boot();
+  ASSERT_GT(run_until([] { return part_table[2].value[2] != 0.0 && part_table[3].value[2] != 0.0; }, 2000), 0)
+      << "the pairs read";
+  EXPECT_EQ(part_table[2].value[2], 4294967295.0);
+  EXPECT_EQ(part_table[3].value[2], -1.0);
+  EXPECT_GE(slave.answered("3 200 4"), 1) << "both pairs in one block";
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/byte_order.h"
 #include "platform/core/tests/serial_port_pty_support.h"
 #include "simulator/firmware/tests/fixture/link_project.h"
 #include "simulator/firmware/tests/modbus_slave_process.h"
@@ -149,6 +150,32 @@ TEST(QvhmiLinkPeer, AnEnteredValueIsWrittenToThePlc) {
   EXPECT_EQ(writes, (std::vector<std::string>{"6 100 1234"})) << "one write of the entered value\n" << out;
 }
 
+// Whether a frame shows the communication-error box: its red inside at LCD 45, 106 (the
+// LCD starts at 59, 72 in the window).
+bool error_box_shows(const QImage& shot) {
+  const QColor inside = shot.pixelColor(59 + 45, 72 + 106);
+  return inside.red() > 200 && inside.green() < 60 && inside.blue() < 60;
+}
+
+// QVHMI run headless and offline on the archive in `dir` with a silent line: the script's
+// `before` lines, then, once a frame shows the error box, its `after` lines and the quit.
+// The program's output; its status in *status.
+std::string run_until_error_box(const kv::test::TempDir& dir, const std::string& program, const std::string& before,
+                                const std::string& after, int* status) {
+  const std::filesystem::path shown = dir.path() / "shown";
+  kv::test::WriteFile(dir.path() / "script.txt", before + kv::test::ScriptAnswer::AwaitLine(shown) + after + "quit\n");
+  serial_pty_pair pty;  // the far end stays silent
+  if (!pty.start()) return "no pty pair";
+  kv::test::ScriptAnswer answer(shown, kv::test::FrameShows(dir.path(), error_box_shows));
+  const std::string out =
+      kv::test::RunCommand("QVHMI_HEADLESS=1 QVHMI_SERIAL_DEVICE='" + pty.a + "' QVHMI_FRAMES='" + dir.path().string() +
+                               "' QVHMI_SCRIPT='" + (dir / "script.txt") + "' timeout 300 '" + program + "' '" +
+                               (dir / "Kestrun.hmi") + "' -off 3 0 480 320 2>&1",
+                           status);
+  pty.stop();
+  return out;
+}
+
 // No PLC on the line from the start: after the link's four time-outs the communication-
 // error box stands over the screen with COM1's settings and PLC model, and the panel goes
 // on: the script plays to its end.
@@ -158,29 +185,14 @@ TEST(QvhmiLinkPeer, WithoutAPlcTheErrorBoxShowsAndThePanelRuns) {
   // The red box at LCD 40, 102 (the LCD starts at 59, 72 in the window), its yellow frame
   // outside it, white texts inside; the picture is taken once a frame shows the box, after
   // the four time-outs of 8 s each and however long the machine takes.
-  auto red_inside = [](const QImage& shot) {
-    const QColor inside = shot.pixelColor(59 + 45, 72 + 106);
-    return inside.red() > 200 && inside.green() < 60 && inside.blue() < 60;
-  };
-  const std::filesystem::path shown = dir.path() / "shown";
-  kv::test::WriteFile(dir.path() / "script.txt",
-                      kv::test::ScriptAnswer::AwaitLine(shown) + "png box.png\nwait 500\npng later.png\nquit\n");
-  serial_pty_pair pty;  // the far end stays silent
-  ASSERT_TRUE(pty.start());
-  kv::test::ScriptAnswer answer(shown, kv::test::FrameShows(dir.path(), red_inside));
   int status = -1;
-  const std::string out =
-      kv::test::RunCommand("QVHMI_HEADLESS=1 QVHMI_SERIAL_DEVICE='" + pty.a + "' QVHMI_FRAMES='" + dir.path().string() +
-                               "' QVHMI_SCRIPT='" + (dir / "script.txt") + "' timeout 300 '" + program + "' '" +
-                               (dir / "Kestrun.hmi") + "' -off 3 0 480 320 2>&1",
-                           &status);
-  pty.stop();
+  const std::string out = run_until_error_box(dir, program, "", "png box.png\nwait 500\npng later.png\n", &status);
   ASSERT_EQ(WEXITSTATUS(status), 0) << out;
   const QImage box(QString::fromStdString(dir / "box.png"));
   ASSERT_FALSE(box.isNull()) << out;
   EXPECT_TRUE(std::filesystem::exists(dir / "later.png")) << "the panel goes on";
   const QColor inside = box.pixelColor(59 + 45, 72 + 106), frame = box.pixelColor(59 + 36, 72 + 150);
-  EXPECT_TRUE(red_inside(box)) << inside.name().toStdString();
+  EXPECT_TRUE(error_box_shows(box)) << inside.name().toStdString();
   EXPECT_TRUE(frame.red() > 60 && frame.green() > 60 && frame.blue() < 40) << frame.name().toStdString();
   int white = 0;
   for (int y = 72 + 110; y < 72 + 200; ++y)
@@ -254,6 +266,61 @@ TEST(QvhmiLinkPeer, ATransferFromThePlcReachesTheRetainedWords) {
   ASSERT_EQ(retained.size(), 3000u) << out;
   EXPECT_EQ(uint8_t(retained[2]), 0xE1);
   EXPECT_EQ(uint8_t(retained[3]), 0x10);
+}
+
+}  // namespace
+
+namespace {
+
+// The touch project on a PLC family the simulator has no driver for (三菱 FX, with the
+// link program the compile packs) and a numeric display on its D100: the local button
+// works while COM1 tries its PLC.
+struct NoDriverTouchProject : fixture::TouchProject {
+  fixture::LinkPara com1;
+  NoDriverTouchProject() {
+    fixture::Bytes display = fixture::part_record(16, 20, 30, 40, 40);
+    display[40] = 1;  // COM1, station 1, letter D, register 100
+    display[41] = 1;
+    display[42] = 'D';
+    kv::WriteBe24(&display[43], 100);
+    fixture::put_part(pages, 0, 5, display);
+    pages.set_part_count(0, 6);
+    com1.family = 0;
+    com1.model = 0;
+    com1.baud = 3;
+    com1.data_bits = 1;
+    com1.parity = 0;
+    com1.station = 1;
+  }
+  void pack(fixture::ProjectArchive& project) const {
+    fixture::TouchProject::pack(project);
+    project.set("com1ParaFile.dat", com1.bytes());
+    project.set("com1prog.bin", fixture::Bytes{'F', 'X', 0, 1});
+  }
+};
+
+// A family without a simulator driver: the program starts, its log names the missing
+// driver once, local memory works, and after the link's time-outs the communication-error
+// box stands over the screen as it does on a panel without its PLC.
+TEST(QvhmiLinkPeer, AFamilyWithoutADriverRunsLikeAPanelWithoutItsPlc) {
+  using Project = NoDriverTouchProject;
+  kv::test::TempDir dir("qvhmi_no_driver");
+  const std::string program = copy_program_on<Project>(dir);
+  const std::string tap = "press " + std::to_string(59 + Project::set_lb3000.centre_x()) + " " +
+                          std::to_string(72 + Project::set_lb3000.centre_y()) + "\nwait 400\nrelease\nwait 600\n";
+  int status = -1;
+  const std::string out = run_until_error_box(dir, program, tap, "png box.png\n", &status);
+  ASSERT_EQ(WEXITSTATUS(status), 0) << out;
+  int naming = 0;
+  for (size_t at = 0; (at = out.find("QVHMI link driver:", at)) != std::string::npos; ++at) ++naming;
+  EXPECT_EQ(naming, 1) << "the missing driver named once\n" << out;
+  EXPECT_NE(out.find("MelsecFx.so"), std::string::npos) << out;
+  const QImage box(QString::fromStdString(dir / "box.png"));
+  ASSERT_FALSE(box.isNull()) << out;
+  EXPECT_TRUE(error_box_shows(box));
+  const std::string retained = kv::test::ReadFile(dir.path() / "Flash" / "powerofflblw.dat");
+  ASSERT_EQ(retained.size(), 3000u) << out;
+  EXPECT_EQ(retained[2000], 1) << "LB3000 set by the local button";
 }
 
 }  // namespace
