@@ -9,6 +9,7 @@ UsageTable g_usageTable;
 std::array<int32_t, kUsageLineMapSize> UsageLineMap{};
 std::array<StateTextRecord, kStateRecords> StateTextTable;
 std::array<StatePictureRecord, kStateRecords> StatePictureTable;
+std::array<StateColorRecord, kStateRecords> StateColorTable;
 std::array<DynamicPictureRecord, kStateRecords> DynamicPictureTable;
 std::array<WeekdayTextRecord, 7> WeekdayTextTable;
 std::array<GraphPenRecord, 9> GraphPenTable;

@@ -77,6 +77,16 @@ struct StatePictureRecord {
 };
 extern std::array<StatePictureRecord, kStateRecords> StatePictureTable;
 
+// The colours of a state's shape: border (rc1), pattern and background (rc2) as 24-bit
+// RGB, and the row of the pattern list (0 .. 20), not the pattern code.
+struct StateColorRecord {
+  int32_t border = 0;
+  int32_t pattern = 0;
+  int32_t background = 0;
+  int32_t patternIndex = 0;
+};
+extern std::array<StateColorRecord, kStateRecords> StateColorTable;
+
 struct DynamicPictureRecord {
   std::string name;
   std::array<int32_t, 6> values{};

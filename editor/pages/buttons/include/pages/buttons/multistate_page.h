@@ -1,0 +1,101 @@
+// The general page of a multi-state part (the multi-state button and the multi-state lamp):
+// up to 32 state shapes SHAPE0 .. SHAPE31 in the preview, one shown at a time. The state
+// field 1015 (up-down 1134) picks the shown state; the colour buttons 1213, 1214, 1215 and
+// the style list 1326 edit its border (rc1.backColor), pattern (rc2.frontColor) and back
+// colour (rc2.backColor) and its fill; field 1016 (up-down 1109) holds the number of states,
+// 2 .. 32.
+//
+// The looks of all 32 states live in the editor's state tables while the sheet is open:
+// the page loads StateTextTable and StateColorTable from the part's lines when it opens and
+// writes all 32 records of each back on apply, whatever the number of states; the states
+// above the number of states stay in the part, hidden.
+#pragma once
+#include <string>
+
+#include "editor/shell/editing_tables.h"
+#include "pages/general_page.h"
+
+namespace kv::pages {
+
+// Where a multi-state part keeps its state tables: the text records, the picture records
+// and the colour records of states 0 .. 31, and the number of states.
+struct StateLines {
+  int text;     // 7 lines a state: margin, font size, font colour, line and word spacing,
+                // alignment, text
+  int picture;  // 5 lines a state: margin, source, fit, position, name
+  int colour;   // 4 lines a state: border, pattern, background colour, pattern index
+  int count;    // the number of states as typed
+};
+inline constexpr StateLines kMultiStateLines{10, 234, 394, 522};
+
+// A number typed with the digits 0-9 only; false for an empty text or any other character.
+// A number too long for an int reads as a very large one.
+bool DigitsValue(const std::string& text, int* value);
+
+class MultiStatePage : public GeneralPage {
+ public:
+  enum Id {
+    kIdState = 1015,
+    kIdStateSpin = 1134,
+    kIdCount = 1016,
+    kIdCountSpin = 1109,
+    kIdBorderColour = 1213,
+    kIdPatternColour = 1214,
+    kIdBackColour = 1215,
+    kIdPattern = 1326,
+  };
+  static constexpr int kMinStates = 2;
+
+  // `caption`: the caption of the page's own messages.
+  MultiStatePage(ui::DialogTemplate dialogTemplate, parts::PartPropertyImage& image, std::span<const PageLine> lines,
+                 std::span<const PageCheck> checks, std::span<const AddressField> addresses, const char* caption);
+
+  int CurrentState() const { return curState_; }
+  // The number of states in field 1016; a text that is none, or below 1, counts as 1 (the
+  // state field then has only state 0 to go to).
+  int StateCount() const;
+
+  // The look operations the sheet's other pages call on their owner page.
+  // State s shown and made the current state, its colours in the controls and its text
+  // record on its text; a state at or above the number of states puts the highest state
+  // into the state field instead.
+  void SetStateVisible(int state);
+  void ShowStateColors(int state);
+  void ApplyStateTextStyle(const StateTextRecord& record) { ApplyStateTextStyleAt(curState_, record); }
+  void ApplyStateTextStyleAt(int state, const StateTextRecord& record);
+  void ApplyStateTextAlign(int alignment);
+  // The state up-down limited to 0 .. count-1, for a count of 2 .. 32 only.
+  void SetStateSpinRange(int count);
+  // The outline on the engine's clipboard in place of the preview's part, with the colours,
+  // fills and texts of all 32 states, showing the state of the state field.
+  void ApplyGalleryLook();
+
+  void StoreLines(parts::PartPropertyImage& lines) const override;
+  // A number of states outside 2 .. 32 refused with the count message.
+  bool CheckValues() override;
+  // The texts of the states below the number of states hold no line break; when they pass,
+  // their records go onto the preview's states, as the part is stored from it.
+  bool CheckTexts(const parts::PartPropertyImage& lines) override;
+
+ protected:
+  // The style list and spins, the preview with its part, the lines and the state tables
+  // loaded, the opening state shown. `shownLine`: the line of the state shown on opening.
+  bool OpenStates(int shownLine);
+
+ private:
+  // False, after the count message, for a count outside 2 .. 32.
+  bool CountAccepted();
+  void OnCountChecked();
+  void OnStateChanged();
+  void OnColour(int control);
+  void OnPattern();
+  void OnAppearance();
+  void ShowOnly(int state);
+
+  const char* caption_;
+  int curState_ = 0;
+  bool ready_ = false;
+  int patternCode_ = 0;
+};
+
+}  // namespace kv::pages
