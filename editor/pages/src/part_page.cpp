@@ -5,11 +5,15 @@
 #include <cstdlib>
 #include <memory>
 
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
 #include "common/gbk.h"
 #include "address_dialogs/address_input_dialog.h"
 #include "editor/shell/address_text.h"
 #include "editor/shell/frame/dialog_edit_field.h"
 #include "editor/shell/number_checks.h"
+#include "editor/shell/shell_message.h"
 #include "pages/general_page.h"
 #include "project/tables.h"
 #include "project/link_records.h"
@@ -30,6 +34,18 @@ void PartPage::FocusAndSelect(int edit) {
   DialogEditField field(*this, edit);
   field.Focus();
   field.Select(0, -1);
+}
+
+bool PartPage::CutIllegalCharacters(int edit) {
+  const std::string text = ItemText(edit);
+  const size_t cut = text.find_first_of("<\"");
+  if (cut == std::string::npos) return false;
+  ShowShellMessage("不能输入非法字符:小于号(<)和双引号(\") ", mb::kOk | mb::kIconExclamation);
+  SetItemText(edit, text.substr(0, cut));
+  FocusItem(edit);
+  if (auto* line = ItemAs<QLineEdit>(edit)) line->end(false);
+  if (auto* box = ItemAs<QPlainTextEdit>(edit)) box->moveCursor(QTextCursor::End);
+  return true;
 }
 
 std::string PartPage::SlotText(int slot) {

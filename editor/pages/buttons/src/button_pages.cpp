@@ -7,6 +7,7 @@
 #include "pages/buttons/highpage.h"
 #include "pages/buttons/mark.h"
 #include "pages/buttons/mark_word.h"
+#include "pages/buttons/polymorphism_character.h"
 #include "pages/buttons/polymorphism_lamp.h"
 #include "pages/buttons/screenbutton.h"
 #include "view/page_makers.h"
@@ -19,6 +20,7 @@ void RegisterButtonPages() {
   SetPartPageMaker(232, MakerOf<CBitPilotLamp>());
   SetPartPageMaker(233, MakerOf<CMark_Word>());
   SetPartPageMaker(244, MakerOf<CFunctionButton>());
+  SetPartPageMaker(254, MakerOf<CPolymorphismCharacter>());
   SetPartPageMaker(255, MakerOf<CPolymorphismLamp>());
   SetPartPageMaker(323, MakerOf<CHighpage>());
   SetPartPageMaker(435, MakerOf<CMark>());

@@ -46,6 +46,11 @@ MultiStatePage::MultiStatePage(ui::DialogTemplate dialogTemplate, parts::PartPro
     : GeneralPage(std::move(dialogTemplate), image, lines, checks, addresses), caption_(caption) {
   OnNotify(kIdCount, ui::Notify::KillFocus, [this] { OnCountChecked(); });
   OnNotify(kIdState, ui::Notify::Changed, [this] { OnStateChanged(); });
+  OnNotify(kIdState, ui::Notify::KillFocus, [this] {
+    int state = 0;
+    if (DigitsValue(ItemText(kIdState), &state) && state < StateCount()) curState_ = state;
+    ShowStateInPages();
+  });
   for (int control : {kIdBorderColour, kIdPatternColour, kIdBackColour})
     OnCommand(control, [this, control] { OnColour(control); });
   OnNotify(kIdPattern, ui::Notify::SelChange, [this] { OnPattern(); });
@@ -100,6 +105,20 @@ bool MultiStatePage::OpenStates(int shownLine) {
 void MultiStatePage::SetStateSpinRange(int count) {
   if (count < kMinStates || count > kStateRecords) return;
   if (auto* spin = ItemAs<ui::SpinButton>(kIdStateSpin)) spin->SetRange(0, count - 1);
+}
+
+void MultiStatePage::RefillStateLists(int count) {
+  int state = 0;
+  if (DigitsValue(ItemText(kIdState), &state)) curState_ = state;
+  if (Sheet() == nullptr) return;
+  for (int i = 1; i < Sheet()->PageCount(); ++i)
+    if (auto* follower = dynamic_cast<StateFollower*>(Sheet()->Page(i))) follower->RefillStates(count, curState_);
+}
+
+void MultiStatePage::ShowStateInPages() {
+  if (Sheet() == nullptr) return;
+  for (int i = 1; i < Sheet()->PageCount(); ++i)
+    if (auto* follower = dynamic_cast<StateFollower*>(Sheet()->Page(i))) follower->ShowStateRecords(curState_);
 }
 
 void MultiStatePage::ShowOnly(int state) {
@@ -175,9 +194,13 @@ void MultiStatePage::OnCountChecked() {
   if (!ready_ || !CountAccepted()) return;
   const int count = StateCount();
   SetStateSpinRange(count);
+  RefillStateLists(count);
   int state = 0;
-  if (DigitsValue(ItemText(kIdState), &state)) curState_ = state;
-  if (state >= count) SetItemText(kIdState, std::to_string(count - 1));
+  DigitsValue(ItemText(kIdState), &state);
+  if (state >= count) {
+    SetItemText(kIdState, std::to_string(count - 1));
+    ShowStateInPages();
+  }
 }
 
 void MultiStatePage::OnColour(int control) {

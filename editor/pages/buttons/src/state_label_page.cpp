@@ -38,7 +38,6 @@ namespace {
 constexpr int kSizes[] = {8, 10, 12, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128};
 constexpr int kSizeTwelve = 2;
 constexpr const char* kSampleText = "AaBb 示例";
-constexpr const char* kIllegalText = "不能输入非法字符:小于号(<)和双引号(\") ";
 
 constexpr int kTextControls[] = {I::kIdFont, I::kIdFlash, I::kIdColor, I::kIdSize, I::kIdSpacing, I::kIdSpacingSpin, I::kIdText,
                                  I::kIdSample, I::kIdBold, I::kIdItalic, I::kIdStrike,
@@ -337,15 +336,9 @@ void StateLabelPage::OnSelchangeTab() {
 }
 
 void StateLabelPage::OnChangeText() {
+  // The shortened text comes back through this handler and is the state's text.
+  if (CutIllegalCharacters(kIdText)) return;
   const std::string text = ItemText(kIdText);
-  const size_t cut = text.find_first_of("<\"");
-  if (cut != std::string::npos) {
-    ShowShellMessage(kIllegalText, mb::kOk | mb::kIconExclamation);
-    // The shortened text comes back through this handler and is the state's text.
-    SetItemText(kIdText, text.substr(0, cut));
-    FocusItem(kIdText);
-    return;
-  }
   if (TextTab()) SetTextMember(TextOf(StateOf(tab_)), gbk::FromUtf8(text));
   RefreshStateLook();
 }

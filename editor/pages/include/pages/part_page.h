@@ -89,6 +89,9 @@ class PartPage : public CPropPageBase {
   int LineNumber(int line) const;
   // The edit focused with all its text selected, as a refused entry leaves it.
   void FocusAndSelect(int edit);
+  // A text edit holding "<" or a double quote: the message (caption "Kestrun"), the text cut
+  // before the first of them, the edit focused with the caret at its end; true when cut.
+  bool CutIllegalCharacters(int edit);
   // An address field's keypad: on OK the edit shows the slot's text; then OnAddressEntered, in
   // every case (entered: the keypad ended with OK).
   void OnKeypad(const AddressField& field);

@@ -32,6 +32,17 @@ inline constexpr StateLines kMultiStateLines{10, 234, 394, 522};
 // A number too long for an int reads as a very large one.
 bool DigitsValue(const std::string& text, int* value);
 
+// A page of the sheet that shows one state of its owner page's part (the text and picture
+// pages): it is brought to the owner's state and given the number of states.
+class StateFollower {
+ public:
+  virtual ~StateFollower() = default;
+  // The state list refilled with `count` rows and row `current` selected.
+  virtual void RefillStates(int count, int current) = 0;
+  // The list and the fields show the records of the state.
+  virtual void ShowStateRecords(int state) = 0;
+};
+
 class MultiStatePage : public GeneralPage {
  public:
   enum Id {
@@ -51,6 +62,7 @@ class MultiStatePage : public GeneralPage {
                  std::span<const PageCheck> checks, std::span<const AddressField> addresses, const char* caption);
 
   int CurrentState() const { return curState_; }
+  const char* Caption() const { return caption_; }
   // The number of states in field 1016; a text that is none, or below 1, counts as 1 (the
   // state field then has only state 0 to go to).
   int StateCount() const;
@@ -66,6 +78,11 @@ class MultiStatePage : public GeneralPage {
   void ApplyStateTextAlign(int alignment);
   // The state up-down limited to 0 .. count-1, for a count of 2 .. 32 only.
   void SetStateSpinRange(int count);
+  // The state lists of the following pages refilled with `count` rows, the state of the
+  // state field the current one and selected in them.
+  void RefillStateLists(int count);
+  // The following pages brought to the current state.
+  void ShowStateInPages();
   // The outline on the engine's clipboard in place of the preview's part, with the colours,
   // fills and texts of all 32 states, showing the state of the state field.
   void ApplyGalleryLook();

@@ -1,0 +1,214 @@
+// The text page of the multi-state sheets.
+#include "pages/buttons/polymorphism_character.h"
+
+#include "common/gbk.h"
+#include "engine/api/model.h"
+#include "parts/property_path.h"
+#include "platform/dialog_service.h"
+#include "platform/ui/grid.h"
+#include "platform/ui/spin_button.h"
+
+namespace kv::pages {
+
+using ui::ControlKind;
+namespace cs = ui::cs;
+using C = CPolymorphismCharacter;
+
+namespace {
+
+constexpr int kTextSizes[] = {16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128};
+
+// The size list's row of a font size; a size between the rows takes the row below it.
+int SizeRow(int size) { return size <= 64 ? (size - 16) / 8 : (size - 80) / 16 + 7; }
+
+struct SpacingField {
+  int edit;
+  const char* message;
+  const char* path;
+};
+constexpr SpacingField kSpacings[] = {
+    {C::kIdMargin, "请在0-10之间输入一整数：\n\n文字页面-边距", "border"},
+    {C::kIdLineSpacing, "请在0-10之间输入一整数：\n\n行距", "LineInterval"},
+    {C::kIdWordSpacing, "请在0-10之间输入一整数：\n\n字距", "WordInterval"},
+};
+
+int32_t& SpacingOf(StateTextRecord& record, int edit) {
+  return edit == C::kIdMargin ? record.margin : edit == C::kIdLineSpacing ? record.lineSpacing : record.wordSpacing;
+}
+
+ui::DialogTemplate CharacterTemplate() {
+  std::vector<ui::ControlSpec> c = {
+      {ControlKind::Grid, C::kIdStates, {7, 7, 90, 180}, ""},
+      {ControlKind::GroupBox, ui::kIdStatic, {104, 4, 130, 92}, "属性"},
+      {ControlKind::Static, ui::kIdStatic, {110, 18, 30, 10}, "边距："},
+      {ControlKind::Edit, C::kIdMargin, {142, 16, 24, 12}, ""},
+      {ControlKind::ComboBox, C::kIdSize, {180, 16, 48, 120}, ""},
+      {ControlKind::Static, ui::kIdStatic, {110, 36, 30, 10}, "颜色："},
+      {ControlKind::ColorPicker, C::kIdColour, {142, 34, 44, 14}, ""},
+      {ControlKind::Static, ui::kIdStatic, {110, 56, 30, 10}, "行距："},
+      {ControlKind::Edit, C::kIdLineSpacing, {142, 54, 24, 12}, ""},
+      {ControlKind::Static, ui::kIdStatic, {110, 74, 30, 10}, "字距："},
+      {ControlKind::Edit, C::kIdWordSpacing, {142, 72, 24, 12}, ""},
+      {ControlKind::GroupBox, ui::kIdStatic, {104, 100, 130, 46}, "位置"},
+      {ControlKind::Edit, C::kIdText, {104, 150, 130, 40}, "", cs::kMultiline | cs::kVScroll},
+  };
+  for (int k = 0; k < 9; ++k)
+    c.push_back({ControlKind::Radio, C::kAlignIds[k], {112 + 40 * (k % 3), 110 + 11 * (k / 3), 36, 10}, "",
+                 k == 0 ? cs::kGroup : 0u});
+  return {254, "文字", 241, 200, std::move(c)};
+}
+
+}  // namespace
+
+CPolymorphismCharacter::CPolymorphismCharacter(parts::PartPropertyImage& image) : PartPage(CharacterTemplate(), image, {}) {
+  AddCustomControl(kIdMarginSpin, new ui::SpinButton(), {166, 16, 10, 12});
+  AddCustomControl(kIdLineSpacingSpin, new ui::SpinButton(), {166, 54, 10, 12});
+  AddCustomControl(kIdWordSpacingSpin, new ui::SpinButton(), {166, 72, 10, 12});
+  OnCommand(kIdStates, [this] { OnStateClicked(); });
+  for (const SpacingField& f : kSpacings) OnNotify(f.edit, ui::Notify::KillFocus, [this, &f] { OnSpacing(f.edit); });
+  OnNotify(kIdSize, ui::Notify::SelChange, [this] { OnSize(); });
+  OnCommand(kIdColour, [this] { OnColour(); });
+  for (int k = 0; k < 9; ++k) OnCommand(kAlignIds[k], [this, k] { OnAlign(k + 1); });
+  OnNotify(kIdText, ui::Notify::Changed, [this] { OnText(); });
+}
+
+MultiStatePage* CPolymorphismCharacter::Owner() const {
+  return Sheet() != nullptr ? dynamic_cast<MultiStatePage*>(Sheet()->Page(0)) : nullptr;
+}
+
+int CPolymorphismCharacter::State() const {
+  const MultiStatePage* owner = Owner();
+  return owner != nullptr ? std::clamp(owner->CurrentState(), 0, kStateRecords - 1) : 0;
+}
+
+bool CPolymorphismCharacter::OnInitDialog() {
+  PartPage::OnInitDialog();
+  for (const auto& [edit, spin] : {std::pair{kIdMargin, kIdMarginSpin}, std::pair{kIdLineSpacing, kIdLineSpacingSpin},
+                                  std::pair{kIdWordSpacing, kIdWordSpacingSpin}})
+    if (auto* s = ItemAs<ui::SpinButton>(spin)) {
+      s->SetBuddy(ItemAs<QLineEdit>(edit));
+      s->SetRange(0, 10);
+    }
+  ResetItemContent(kIdSize);
+  for (int size : kTextSizes) AddItemString(kIdSize, std::to_string(size));
+  if (auto* grid = ItemAs<ui::Grid>(kIdStates)) {
+    grid->SetCols(2);
+    grid->SetFixedCols(0);
+    grid->SetColAlignment(0, 4);
+    grid->SetColAlignment(1, 4);
+    grid->SetColWidth(0, grid->ToTwips(40));
+    grid->SetColWidth(1, grid->ToTwips(100));
+  }
+  int count = 0;
+  DigitsValue(Image()[size_t(kMultiStateLines.count)], &count);
+  RefillStates(std::clamp(count, 0, kStateRecords), State());
+  ShowStateRecords(State());
+  return true;
+}
+
+void CPolymorphismCharacter::RefillStates(int count, int current) {
+  auto* grid = ItemAs<ui::Grid>(kIdStates);
+  if (grid == nullptr) return;
+  grid->SetRows(1 + std::clamp(count, 0, kStateRecords));
+  grid->SetFixedRows(1);
+  grid->SetTextMatrix(0, 0, "S#");
+  grid->SetTextMatrix(0, 1, "文本");
+  for (int s = 0; s < grid->Rows() - 1; ++s) {
+    grid->SetTextMatrix(RowOf(s), 0, std::to_string(s));
+    grid->SetTextMatrix(RowOf(s), 1, gbk::ToUtf8(StateTextTable[size_t(s)].text));
+  }
+  grid->SetRow(RowOf(current));
+}
+
+void CPolymorphismCharacter::ShowStateRecords(int state) {
+  if (state < 0 || state >= kStateRecords) return;
+  if (auto* grid = ItemAs<ui::Grid>(kIdStates)) grid->SetRow(RowOf(state));
+  const StateTextRecord& record = StateTextTable[size_t(state)];
+  SetItemText(kIdMargin, std::to_string(record.margin));
+  SetItemSel(kIdSize, SizeRow(record.fontSize));
+  SetItemColor(kIdColour, draw::Color(uint32_t(record.fontColor)));
+  SetItemText(kIdLineSpacing, std::to_string(record.lineSpacing));
+  SetItemText(kIdWordSpacing, std::to_string(record.wordSpacing));
+  filling_ = true;
+  SetItemText(kIdText, gbk::ToUtf8(record.text));
+  filling_ = false;
+  if (record.alignment >= 1 && record.alignment <= 9)
+    for (int k = 0; k < 9; ++k) CheckItem(kAlignIds[k], k + 1 == record.alignment ? 1 : 0);
+}
+
+void CPolymorphismCharacter::OnStateClicked() {
+  auto* grid = ItemAs<ui::Grid>(kIdStates);
+  MultiStatePage* owner = Owner();
+  if (grid == nullptr || owner == nullptr || grid->Row() < 1) return;
+  const int state = grid->Row() - 1;
+  ShowStateRecords(state);
+  // The owner's state field shows the state, and the other pages follow.
+  owner->SetItemText(MultiStatePage::kIdState, std::to_string(state));
+  owner->ShowStateInPages();
+  FocusItem(kIdText);
+}
+
+void CPolymorphismCharacter::OnSpacing(int edit) {
+  const SpacingField* field = nullptr;
+  for (const SpacingField& f : kSpacings)
+    if (f.edit == edit) field = &f;
+  MultiStatePage* owner = Owner();
+  if (field == nullptr || owner == nullptr) return;
+  int value = 0;
+  const std::string text = ItemText(edit);
+  size_t digits = 0;
+  while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') ++digits;
+  if (!DigitsValue(text.substr(0, digits), &value) || value > 10) {
+    Dialogs().MessageBox(field->message, owner->Caption(), mb::kOk | mb::kIconExclamation);
+    FocusAndSelect(edit);
+    return;
+  }
+  const int state = State();
+  SpacingOf(StateTextTable[size_t(state)], edit) = value;
+  vx::VxUnit* part = owner->Part();
+  if (part == nullptr) return;
+  const std::string text1 = "SHAPE" + std::to_string(state) + ".txt1.";
+  parts::SetPropertyByPath(*part, text1 + field->path, int32_t(value));
+  // The preview only: the record keeps its margin.
+  if (edit == kIdLineSpacing) parts::SetPropertyByPath(*part, text1 + "border", int32_t(0));
+}
+
+void CPolymorphismCharacter::OnSize() {
+  const int row = std::clamp(ItemSel(kIdSize), 0, int(std::size(kTextSizes)) - 1);
+  const int size = kTextSizes[size_t(row)];
+  const int state = State();
+  StateTextTable[size_t(state)].fontSize = size;
+  if (MultiStatePage* owner = Owner(); owner != nullptr && owner->Part() != nullptr)
+    parts::SetPropertyByPath(*owner->Part(), "SHAPE" + std::to_string(state) + ".txt1.fontsize", int32_t(size));
+}
+
+void CPolymorphismCharacter::OnColour() {
+  const int32_t colour = int32_t(ItemColor(kIdColour));
+  const int state = State();
+  StateTextTable[size_t(state)].fontColor = colour;
+  if (MultiStatePage* owner = Owner(); owner != nullptr && owner->Part() != nullptr)
+    parts::SetPropertyByPath(*owner->Part(), "SHAPE" + std::to_string(state) + ".txt1.fontcolor", colour);
+}
+
+void CPolymorphismCharacter::OnAlign(int alignment) {
+  StateTextTable[size_t(State())].alignment = alignment;
+  if (MultiStatePage* owner = Owner()) owner->ApplyStateTextAlign(alignment);
+}
+
+void CPolymorphismCharacter::OnText() {
+  if (filling_) return;
+  filling_ = true;
+  const bool cut = CutIllegalCharacters(kIdText);
+  filling_ = false;
+  if (cut) return;
+  MultiStatePage* owner = Owner();
+  if (owner == nullptr) return;
+  const int state = State();
+  const std::string text = ItemText(kIdText);
+  if (auto* grid = ItemAs<ui::Grid>(kIdStates); grid != nullptr && RowOf(state) < grid->Rows())
+    grid->SetTextMatrix(RowOf(state), 1, text);
+  StateTextTable[size_t(state)].text = gbk::FromUtf8(text);
+  owner->SetStateVisible(state);
+}
+
+}  // namespace kv::pages
