@@ -826,7 +826,12 @@ TEST_F(FirstProjectRoad, FromANewProjectToAPlcValueOnTheSimulatedPanel) {
       std::multiset<std::string> unpacked;
       for (const auto& e : fs::recursive_directory_iterator(dir_.path() / "unpacked"))
         if (e.is_regular_file()) unpacked.insert(ArchiveEntries::Digest(test::ReadFile(e.path())));
-      EXPECT_EQ(unpacked, archive.Contents());
+      // The image carries no empty entry (a project without macros has an empty
+      // macroVarFile.dat); the panel reads a file it does not find as an empty one.
+      std::multiset<std::string> carried;
+      for (const auto& [name, bytes] : archive.byName)
+        if (!bytes.empty()) carried.insert(ArchiveEntries::Digest(bytes));
+      EXPECT_EQ(unpacked, carried);
     });
     d->Click(transfer::kIdCloseDownload);
   });
