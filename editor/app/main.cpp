@@ -4,12 +4,14 @@
 #include "pages/galleries.h"
 #include "pages/numbers/number_pages.h"
 #include "pages/shapes/shape_pages.h"
+#include "pages/text/text_pages.h"
 #include "view/sm_view.h"
 
 int main(int argc, char** argv) {
   kv::pages::RegisterButtonPages();
   kv::pages::RegisterNumberPages();
   kv::pages::RegisterShapePages();
+  kv::pages::RegisterTextPages();
   kv::pages::RegisterGalleries();
   return kv::RunEditor(argc, argv, kv::CreateEditorView);
 }

@@ -37,6 +37,17 @@ struct AddressSlot {
 inline constexpr int kAddressSlotCount = 10;
 // The slots of the page being edited; the page names the slot of each address field.
 extern std::array<AddressSlot, kAddressSlotCount> g_addressSlots;
+// A monitor address that follows a write address: the fields of slot `from` (not its text)
+// copied into slot `to`.
+inline void CopyAddressFields(int from, int to) {
+  const AddressSlot& source = g_addressSlots[size_t(from)];
+  AddressSlot& target = g_addressSlots[size_t(to)];
+  target.link = source.link;
+  target.station = source.station;
+  target.plcNo = source.plcNo;
+  target.regName = source.regName;
+  target.number = source.number;
+}
 
 // Expected kinds and results of the kind check.
 inline constexpr int32_t kAddressBit = 0;

@@ -122,14 +122,7 @@ void CBitbutton::OnSameAsWrite() {
     EnableItem(kIdMonitorAddress, false);
     EnableItem(kIdMonitorKeypad, false);
     SetItemText(kIdMonitorAddress, ItemText(kIdWriteAddress));
-    // The fields, not the text.
-    const AddressSlot& write = g_addressSlots[kWriteSlot];
-    AddressSlot& monitor = g_addressSlots[kMonitorSlot];
-    monitor.link = write.link;
-    monitor.station = write.station;
-    monitor.plcNo = write.plcNo;
-    monitor.regName = write.regName;
-    monitor.number = write.number;
+    CopyAddressFields(kWriteSlot, kMonitorSlot);
     return;
   }
   EnableItem(kIdMonitorAddress, true);

@@ -120,15 +120,7 @@ DigitRule RuleOf(int type, int shown) {
 }
 
 // The monitor slot takes the write slot's address (not its text).
-void MonitorTheWriteAddress() {
-  AddressSlot& monitor = g_addressSlots[size_t(I::kMonitorSlot)];
-  const AddressSlot& write = g_addressSlots[size_t(I::kWriteSlot)];
-  monitor.link = write.link;
-  monitor.station = write.station;
-  monitor.plcNo = write.plcNo;
-  monitor.regName = write.regName;
-  monitor.number = write.number;
-}
+void MonitorTheWriteAddress() { CopyAddressFields(I::kWriteSlot, I::kMonitorSlot); }
 
 }  // namespace
 

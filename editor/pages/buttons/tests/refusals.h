@@ -1,4 +1,4 @@
-// The refusals of a numeric sheet's OK, one table row each: the row's settings are made on
+// The refusals of a part sheet's OK, one table row each: the row's settings are made on
 // a freshly opened sheet and OK is pressed; the sheet stays open, the row's messages are
 // the ones shown, and the part keeps its place and its list. A row's `after` looks at the
 // open sheet after the refusal.
