@@ -31,6 +31,9 @@ set(kv_unity_alone_pattern
 # its folder gives its own, named here in brackets.
 set(kv_unity_alone_files
   editor/parts/tests/default_record_golden_test.cpp      # [kGoldens]
+  # Calls engine functions RQKestrun does not export: in a unit with the files a fuzz
+  # target needs, it would be linked into that target, which then fails to link.
+  editor/parts/src/property_path.cpp
   editor/transfer/ui/src/download_dialog.cpp             # [kCaption]
   editor/transfer/ui/src/firmware_update.cpp             # [kCaption]
   editor/transfer/ui/tests/download_dialog_gui_test.cpp  # [PressKey]
