@@ -154,12 +154,17 @@ int CSmView::RunPartSheet(const PartSheet& entry) {
       vx::VxScriptValue::Delete(text);
     }
   }
+  // Whatever the sheet's pages hand back lives as long as this sheet.
+  ClearHandBack();
+  struct HandBackScope {
+    CSmView& view;
+    ~HandBackScope() { view.ClearHandBack(); }
+  } handBackScope{*this};
   if (entry.kind == 78) {
-    // The part goes to the hand-back buffer, from which its pages return it.
-    if (vx::VxSheet* buffer = handBack_.ActiveSheet()) {
-      buffer->Clear();
+    // The part is handed out to its pages through the buffer; it replaces nothing unless
+    // they hand it back.
+    if (vx::VxSheet* buffer = handBack_.ActiveSheet())
       if (vx::VxUnit* copy = vx::VxCopyUnit(&handBack_, part); copy != nullptr && !buffer->AppendUnit(copy)) delete copy;
-    }
   }
   kv::ui::PropertySheet sheet(0, "位按钮属性栏");
   sheet.SetTreeViewMode();
@@ -186,9 +191,10 @@ int CSmView::RunPartSheet(const PartSheet& entry) {
   const int result = sheet.DoModal();
   if (result != kv::ui::kIdOk) return result;
   if (firstPageApplies) {
-    // The first page has applied everything and placed the part anew; a look drawn from
-    // the lines still follows them, on the part now on the screen.
-    if (DrawsItsLook(entry.afterOk) && editedUnit_ != nullptr) {
+    // The first page has applied everything and placed the part anew, or handed it back
+    // to be placed; a look drawn from the lines still follows them, on the part now on the
+    // screen.
+    if ((DrawsItsLook(entry.afterOk) || entry.afterOk == AfterOk::kReplaceFromBuffer) && editedUnit_ != nullptr) {
       g_currentUnit = editedUnit_;
       AfterSheetOk(entry, *editedUnit_);
     }
@@ -307,10 +313,35 @@ void CSmView::CopyPreviewToScreen(vx::VxControl& preview) {
   if (replaced) SyncStateCombo(placed);
 }
 
+void CSmView::ClearHandBack() {
+  if (vx::VxSheet* buffer = handBack_.ActiveSheet()) buffer->Clear();
+  handedBack_ = false;
+}
+
+void CSmView::HandBackPart(vx::VxUnit& part) {
+  vx::VxSheet* buffer = handBack_.ActiveSheet();
+  if (buffer == nullptr) return;
+  // Copied before the buffer is emptied: the part may be the one the buffer handed out.
+  vx::VxUnit* copy = vx::VxCopyUnit(&handBack_, part);
+  buffer->Clear();
+  if (copy != nullptr && !buffer->AppendUnit(copy)) {
+    delete copy;
+    copy = nullptr;
+  }
+  handedBack_ = copy != nullptr;
+}
+
+vx::VxUnit* CSmView::HandBackBufferPart() {
+  vx::VxSheet* buffer = handBack_.ActiveSheet();
+  return buffer != nullptr && buffer->UnitCount() > 0 ? buffer->UnitAt(0) : nullptr;
+}
+
 void CSmView::ReplacePartFromBuffer(vx::VxUnit* part) {
   vx::VxSheet* buffer = handBack_.ActiveSheet();
   vx::VxSheet* screen = canvas_.ActiveSheet();
-  if (part == nullptr || buffer == nullptr || screen == nullptr || buffer->UnitCount() == 0) return;
+  // Only what this sheet's pages handed back: a part of an earlier sheet or of another
+  // kind would take the edited part's place.
+  if (!handedBack_ || part == nullptr || buffer == nullptr || screen == nullptr || buffer->UnitCount() == 0) return;
   PartBox box;
   if (!EditedPartBox(*part, &box)) return;
   buffer->ClearSelection();
@@ -321,10 +352,8 @@ void CSmView::ReplacePartFromBuffer(vx::VxUnit* part) {
   if (replaced) {
     if (editedUnit_ == part) editedUnit_ = placed;
     SettlePlacedPart(*placed, box);
-    // The buffer holds the part as it is now on the screen.
-    buffer->Clear();
-    if (vx::VxUnit* copy = vx::VxCopyUnit(&handBack_, *placed); copy != nullptr && !buffer->AppendUnit(copy)) delete copy;
   }
+  ClearHandBack();
   canvas_.EndUpdate();
   if (replaced) SyncStateCombo(placed);
 }

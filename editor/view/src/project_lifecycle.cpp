@@ -144,6 +144,7 @@ void CSmView::OpenDocument(const std::string& path) {
   g_currentUnit = nullptr;
   editedUnit_ = nullptr;
   selectedUnits_.clear();
+  ClearHandBack();
   canvas_.Design(file);
   const vx::VxSheet* first = SheetAt(0);
   if (first == nullptr || first->UnitCount() == 0) return ShowDamaged();
@@ -302,8 +303,9 @@ bool CSmView::CloseProject() {
 }
 
 void CSmView::ResetProject() {
-  // The units of the old document go with it.
+  // The units of the old document go with it, and what a sheet handed back.
   ReleaseHeldUnits();
+  ClearHandBack();
   g_zoomFactor = 1.0f;
   project::ResetProjectTables();
   project::ClearRecordTables(Tables());

@@ -274,8 +274,15 @@ class CSmView : public QWidget, public FrameView, private vx::VxControlEvents {
   // preview back onto the screen in place of the edited part, as one undo step.
   void CopySelectionToPreview(vx::VxControl& preview);
   void CopyPreviewToScreen(vx::VxControl& preview);
-  // Kinds 77 and 78: the part the pages left in the view's hand-back buffer replaces it.
+  // Kinds 77 and 78, after OK: the part that the pages of this sheet handed back
+  // (HandBackPart) replaces the edited one; when they handed none back, nothing is
+  // replaced.
   void ReplacePartFromBuffer(vx::VxUnit* part);
+  // For the pages: a copy of `part` is what replaces the edited part after OK.
+  void HandBackPart(vx::VxUnit& part);
+  // The part handed out to the pages of a kind-78 sheet, or handed back since; null when
+  // the buffer is empty.
+  vx::VxUnit* HandBackBufferPart();
   vx::VxControl& HandBackCanvas() { return templateCanvas_; }
   std::string GetPartKindName(int kind) const;
 
@@ -454,6 +461,8 @@ class CSmView : public QWidget, public FrameView, private vx::VxControlEvents {
   void SpaceSelection(bool vertical);
   // The units the view holds on to (the part being edited, the listed selection) let go.
   void ReleaseHeldUnits();
+  // The hand-back buffer emptied: nothing of one sheet or project reaches the next.
+  void ClearHandBack();
   // The editor canvas's events.
   void OnDblClick() override { OnPartDblClick(); }
   void OnSelectChange() override;
@@ -497,6 +506,7 @@ class CSmView : public QWidget, public FrameView, private vx::VxControlEvents {
   std::string openPassword_;  // the lock's rest while the open prompt runs
   std::function<int()> wizard_;
   vx::VxDocument handBack_{true};  // the hand-back buffer of kinds 77 and 78
+  bool handedBack_ = false;        // the pages of the running sheet filled it
   bool damagedPart_ = false;
   bool pasteHint_ = false;
   MultiCopySettings multiCopy_;
