@@ -232,7 +232,7 @@ void CSmView::AfterSheetOk(const PartSheet& entry, vx::VxUnit& part) {
 
 int CSmView::RunSettingsSheet(int32_t code) {
   // The panel settings kinds show the settings menu's pages.
-  if (code == 71 || code == 72) return project::RunSettingsKindSheet(frame_, code);
+  if (code == 71 || code == 72 || code == 76) return project::RunSettingsKindSheet(frame_, code);
   const PartSheet* entry = FindSettingsSheet(code);
   if (entry == nullptr) return kv::ui::kIdCancel;
   g_currentKind = code;

@@ -5,6 +5,7 @@
 #include "editor/shell/frame/main_frame.h"
 #include "project/address_item_pages.h"
 #include "project/clock_page.h"
+#include "project/collector_pages.h"
 #include "project/compile_options_page.h"
 #include "project/link_pages.h"
 #include "project/system_parameters.h"
@@ -30,6 +31,7 @@ void BindSettingsSheets(CMainFrame& frame) {
 
 int RunSettingsKindSheet(CMainFrame& frame, int32_t kind) {
   if (kind == 71) return RunGeneralSettingsSheet(frame);
+  if (kind == 76) return RunCollectorSheet(frame);
   if (kind != 72) return kv::ui::kIdCancel;
   kv::ui::PropertySheet sheet(0, "状态");
   sheet.SetTreeViewMode();

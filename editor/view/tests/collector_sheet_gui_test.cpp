@@ -1,0 +1,133 @@
+// The history data collector's sheet through the real frame and view, offscreen: added and
+// opened from the project tree's 历史数据 item, its general page's modes, clamps, memory
+// figure and checks on OK, and the values read back after save and reopen.
+#include <gtest/gtest.h>
+
+#include <QTreeWidget>
+
+#include "common/gbk.h"
+#include "project/collector_pages.h"
+#include "settings_sheet_support.h"
+
+namespace kv {
+namespace {
+
+using project::Tables;
+using test::Editor;
+namespace hc = project::hc;
+
+class CollectorSheet : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(e_.view, nullptr);
+    e_.frame->cursorPos = [] { return QPoint(-1000, -1000); };
+    test::CopyAddressLibraries(e_);
+    auto t = test::ExampleTables(1);
+    t->system.collectorCount = 0;
+    path_ = e_.files / "collector.qvhmi";
+    test::WriteProjectFile(path_, *t, 1);
+    e_.OpenWithCommand(path_);
+    ASSERT_EQ(e_.frame->frameState, kFrameProjectOpen);
+  }
+  bool Run(const std::function<void()>& open, const std::function<void(ui::PropertySheet&, ui::Dialog&)>& act) {
+    return test::RunSettingsSheet(open, 2, [&](ui::PropertySheet& sheet) { act(sheet, *sheet.Page(0)); });
+  }
+  QTreeWidgetItem* CollectorItem() const {
+    QTreeWidgetItem* node = e_.frame->HistoryNode();
+    return node != nullptr && node->childCount() == 1 ? node->child(0) : nullptr;
+  }
+  bool OpenFromTree(const std::function<void(ui::PropertySheet&, ui::Dialog&)>& act) {
+    QTreeWidgetItem* item = CollectorItem();
+    if (item == nullptr) return false;
+    e_.frame->ProjectTree()->setCurrentItem(item);
+    return Run([&] { e_.frame->OnProjectTreeDblClk(); }, act);
+  }
+  Editor e_;
+  std::string path_;
+};
+
+TEST_F(CollectorSheet, TheTreeOpensTheGeneralPageItsChecksRefuseAndItsValuesSurviveReopen) {
+  ASSERT_TRUE(e_.frame->RunCommand(kCmdAddCollector));
+  ASSERT_NE(CollectorItem(), nullptr);
+  EXPECT_EQ(CollectorItem()->text(0), QStringLiteral("历史数据收集器0"));
+  const project::HistoryCollector fresh = Tables().collector;
+  const size_t shown = e_.answers.messageBoxes().size();
+  ASSERT_TRUE(OpenFromTree([&](ui::PropertySheet& sheet, ui::Dialog& page) {
+    EXPECT_EQ(sheet.Caption(), "历史数据");
+    EXPECT_EQ(page.ResourceId(), project::kPageCollectorGeneral);
+    EXPECT_EQ(page.ItemText(hc::kName), "历史数据收集器0");
+    EXPECT_EQ(page.ItemText(hc::kMemory), "22");  // (2 + 20) x 1
+    EXPECT_EQ(page.ItemCheck(hc::kTimed), 1);
+    EXPECT_TRUE(page.IsItemVisible(hc::kInterval));
+    EXPECT_FALSE(page.IsItemVisible(hc::kTrigger));
+    EXPECT_FALSE(page.IsItemVisible(hc::kMinute));
+    EXPECT_FALSE(page.IsItemVisible(hc::kNotifyAddress));
+    sheet.Click(ui::kIdOk);  // a new collector has no read address yet
+    EXPECT_TRUE(sheet.InModalLoop());
+    page.SetItemText(hc::kReadAddress, "LW10");
+    page.SetItemText(hc::kLength, "40");  // past the 32 items
+    EXPECT_EQ(page.ItemText(hc::kLength), "32");
+    page.SetItemText(hc::kLength, "3");
+    page.SetItemText(hc::kTotal, "100");
+    EXPECT_EQ(page.ItemText(hc::kMemory), "2600");
+    page.SetItemText(hc::kInterval, "0");
+    EXPECT_EQ(page.ItemText(hc::kInterval), "1");
+    page.SetItemText(hc::kInterval, "5000");
+    EXPECT_EQ(page.ItemText(hc::kInterval), "3600");
+    page.SetItemText(hc::kInterval, "7");
+    page.Click(hc::kTriggered);
+    EXPECT_TRUE(page.IsItemVisible(hc::kTrigger));
+    EXPECT_FALSE(page.IsItemVisible(hc::kInterval));
+    page.SetItemText(hc::kTrigger, "LW3");  // a word for the trigger bit
+    sheet.Click(ui::kIdOk);
+    EXPECT_TRUE(sheet.InModalLoop());
+    page.SetItemText(hc::kTrigger, "LB3");
+    page.SetItemText(hc::kName, "温度<1");
+    sheet.Click(ui::kIdOk);
+    EXPECT_TRUE(sheet.InModalLoop());
+    EXPECT_EQ(page.ItemText(hc::kName), "温度");
+    EXPECT_EQ(Tables().collector, fresh);  // nothing stored by a refused OK
+    page.Click(hc::kNotify);
+    EXPECT_TRUE(page.IsItemVisible(hc::kNotifyAddress));
+    page.SetItemText(hc::kNotifyAddress, "LB4");
+    page.Click(hc::kStopWhenFull);
+    sheet.Click(ui::kIdOk);
+    EXPECT_FALSE(sheet.InModalLoop());
+  }));
+  EXPECT_EQ(test::MessagesSince(e_, shown),
+            (std::vector<std::string>{"读取地址地址不能为空", "触发位地址输入有误，请重新输入!",
+                                      "密码不能输入非法字符:小于号(<)和双引号(\") "}));
+  const project::HistoryCollector& c = Tables().collector;
+  EXPECT_EQ(gbk::ToUtf8(c.collectorName), "温度");
+  EXPECT_EQ(c.sampleLength, 3);
+  EXPECT_EQ(c.sampleTotal, 100);
+  EXPECT_EQ(c.samplingMode, 1);
+  EXPECT_EQ(c.intervalSeconds, 7);
+  EXPECT_EQ(c.stopWhenFull, 1);
+  EXPECT_EQ(c.notifyWhenFull, 1);
+  EXPECT_EQ(c.readAddress.number, "10");
+  EXPECT_EQ(c.triggerBit.type, "LB");
+  EXPECT_EQ(c.notifyBit.number, "4");
+  ASSERT_NE(CollectorItem(), nullptr);
+  EXPECT_EQ(CollectorItem()->text(0), QStringLiteral("温度"));
+  EXPECT_TRUE(e_.view->IsProjectModified());
+
+  ASSERT_TRUE(e_.frame->RunCommand(kCmdSave));
+  ASSERT_TRUE(e_.frame->RunCommand(kCmdClose));
+  e_.OpenWithCommand(path_);
+  ASSERT_EQ(e_.frame->frameState, kFrameProjectOpen);
+  EXPECT_EQ(Tables().collector.sampleTotal, 100);
+  // Reopened, the page shows what was stored; Cancel keeps it.
+  ASSERT_TRUE(OpenFromTree([&](ui::PropertySheet&, ui::Dialog& page) {
+    EXPECT_EQ(page.ItemText(hc::kName), "温度");
+    EXPECT_EQ(page.ItemCheck(hc::kTriggered), 1);
+    EXPECT_EQ(page.ItemText(hc::kTrigger), "LB3");
+    EXPECT_EQ(page.ItemText(hc::kMemory), "2600");
+    page.Click(hc::kHourly);
+    EXPECT_TRUE(page.IsItemVisible(hc::kMinute));
+  }));
+  EXPECT_EQ(Tables().collector.samplingMode, 1);
+}
+
+}  // namespace
+}  // namespace kv
