@@ -100,7 +100,15 @@ void FillAlarms(const ProjectTables& t, compiler::ProjectView& view) {
     const DigitalAlarmEntry& e = bits.entries[row];
     d.alarms.push_back({e.alarmCheckBox, e.alarmText, e.jumpScreen, e.returnScreen});
   }
-  view.analogAlarmZones = {t.analogAlarms.sizeIndex, ViewAddress(t.analogAlarms.readAddress)};
+  const AnalogAlarmArea& words = t.analogAlarms;
+  compiler::AnalogAlarmZones& z = view.analogAlarmZones;
+  z = {words.sizeIndex, ViewAddress(words.readAddress), words.scanSeconds, {}, {}};
+  // Rows 1..4 x words; a word's data type is kept at its first row.
+  for (size_t row = 1; row < words.entries.size() && int64_t(row) <= 4 * int64_t(words.sizeIndex); ++row) {
+    const AnalogAlarmEntry& e = words.entries[row];
+    z.limits.push_back({e.limitCheckBox, e.limitText, e.limitInteger, e.limitFraction});
+    if ((row - 1) % 4 == 0) z.dataTypes.push_back(e.groupDataType);
+  }
 }
 
 void FillCollector(const ProjectTables& t, compiler::HistoryCollector& v) {

@@ -129,35 +129,103 @@ ParameterFile BuildTrendParaFile(const ProjectView& project, TrendGroupTable& gr
   return b.Take();
 }
 
+namespace {
+
+// A limit as the panel keeps it: value / 10^power, negated when the sign is 1. Fraction
+// digits that the 32-bit value cannot hold are dropped (the panel reads a negative value's
+// magnitude below 2^31).
+struct PanelLimit {
+  uint32_t value = 0;
+  uint32_t power = 0;
+  uint8_t sign = 0;
+};
+PanelLimit AnalogLimit(const AnalogAlarmLimit& l) {
+  auto trimmed = [](const std::string& t) {
+    const size_t a = t.find_first_not_of(' ');
+    return a == std::string::npos ? std::string() : t.substr(a, t.find_last_not_of(' ') - a + 1);
+  };
+  std::string integer = trimmed(l.integer), fraction = trimmed(l.fraction);
+  PanelLimit p;
+  if (!integer.empty() && integer[0] == '-') {
+    p.sign = 1;
+    integer.erase(0, 1);
+  }
+  uint64_t magnitude = 0;
+  for (char c : integer) {
+    if (c < '0' || c > '9') break;
+    magnitude = std::min<uint64_t>(magnitude * 10 + uint64_t(c - '0'), uint64_t(1) << 40);
+  }
+  const size_t digits = std::min(fraction.find_first_not_of("0123456789"), fraction.size());
+  fraction.resize(digits);
+  while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+  const uint64_t limit = p.sign == 1 ? 0x7FFFFFFFu : 0xFFFFFFFFu;
+  for (; !fraction.empty(); fraction.pop_back()) {
+    uint64_t value = magnitude;
+    for (char c : fraction) value = value * 10 + uint64_t(c - '0');
+    if (value <= limit) {
+      p.value = uint32_t(value);
+      p.power = uint32_t(fraction.size());
+      return p;
+    }
+  }
+  p.value = uint32_t(std::min(magnitude, limit));
+  if (p.value == 0) p.sign = 0;
+  return p;
+}
+
+}  // namespace
+
 ParameterFile BuildAlarmFile(const ProjectView& project, AddressEncoder& addresses) {
   const DigitalAlarmTable& table = project.digitalAlarmTable;
-  const int64_t a = project.analogAlarmZones.sizeValue;
+  const AnalogAlarmZones& zones = project.analogAlarmZones;
+  const int64_t a = zones.sizeValue;
   const int64_t n = table.alarmCount;
   if (n < 0 || n > int64_t(kMaxBitAlarms)) {
     Block refused(kAlarmFileName, 0);
     refused.Fail("数位报警登录", OverLimit(n, "个", kMaxBitAlarms));
     return refused.Take();
   }
-  if (a < 0 || a > int64_t(kMaxBitAlarms)) {
+  if (a < 0 || a > int64_t(kMaxAnalogAlarmWords)) {
     Block refused(kAlarmFileName, 0);
-    refused.Fail("类比报警登录", OverLimit(a, "个", kMaxBitAlarms));
+    refused.Fail("类比报警登录", OverLimit(a, "个", kMaxAnalogAlarmWords));
     return refused.Take();
   }
-  Block b(kAlarmFileName, size_t(68 * a + 55 * n + 2048), &addresses);
-  if (n == 0) return b.Take();  // byte 0 and the analog flag at 1 stay 0
-  const size_t count = size_t(n);
-  b.Byte(0, 1);
-  b.Be16(1, n);
-  b.Address(3, table.readAddress, true, "数位报警登录-读取地址");
-  b.Byte(9, table.scanSeconds);
-  for (size_t i = 0; i < count; ++i) {
-    const DigitalAlarmEntry e = i < table.alarms.size() ? table.alarms[i] : DigitalAlarmEntry{};
-    b.Byte(10 + 51 * i, e.enabled == 1 ? 1 : 0);
-    b.Text(11 + 51 * i, e.text, 50);
-    b.Be16(10 + 51 * count + 2 * i, e.jumpScreen);
-    b.Be16(10 + 53 * count + 2 * i, e.returnScreen);
+  const size_t count = size_t(n), words = size_t(a);
+  // The analog block follows the bit alarms, or byte 0 when there are none: its head of
+  // 10 bytes, then 60 bytes per limit. The file keeps its length unless the block needs
+  // more.
+  const size_t analogAt = n > 0 ? 10 + 55 * count : 1;
+  const size_t analogEnd = analogAt + 10 + 60 * 4 * words;
+  Block b(kAlarmFileName, std::max(size_t(68 * a + 55 * n + 2048), analogEnd), &addresses);
+  if (n > 0) {
+    b.Byte(0, 1);
+    b.Be16(1, n);
+    b.Address(3, table.readAddress, true, "数位报警登录-读取地址");
+    b.Byte(9, table.scanSeconds);
+    for (size_t i = 0; i < count; ++i) {
+      const DigitalAlarmEntry e = i < table.alarms.size() ? table.alarms[i] : DigitalAlarmEntry{};
+      b.Byte(10 + 51 * i, e.enabled == 1 ? 1 : 0);
+      b.Text(11 + 51 * i, e.text, 50);
+      b.Be16(10 + 51 * count + 2 * i, e.jumpScreen);
+      b.Be16(10 + 53 * count + 2 * i, e.returnScreen);
+    }
   }
-  // The analog section flag at 10 + 55N stays 0: analog alarms are not compiled.
+  if (words == 0) return b.Take();  // the analog flag stays 0
+  b.Byte(analogAt, 1);
+  b.Byte(analogAt + 2, a);
+  b.Address(analogAt + 3, zones.readAddress, true, "类比报警登录-读取地址");
+  b.Byte(analogAt + 9, zones.scanSeconds);
+  for (size_t k = 0; k < 4 * words; ++k) {
+    const AnalogAlarmLimit l = k < zones.limits.size() ? zones.limits[k] : AnalogAlarmLimit{};
+    const size_t at = analogAt + 10 + 60 * k;
+    const PanelLimit p = AnalogLimit(l);
+    b.Byte(at, l.enabled == 1 ? 1 : 0);
+    b.Be32(at + 1, p.value);
+    b.Byte(at + 5, p.sign);
+    b.Be24(at + 6, p.power);
+    b.Byte(at + 9, k / 4 < zones.dataTypes.size() ? zones.dataTypes[k / 4] : 0);
+    b.Text(at + 10, l.text, 50);
+  }
   return b.Take();
 }
 

@@ -165,6 +165,42 @@ TEST_F(ParameterFilesTest, AlarmFileSizesAndScreens) {
   EXPECT_EQ(BuildAlarmFile(p, Addresses(p)).bytes.size(), 68u * 2 + 55 * 3 + 2048);
 }
 
+// Regression: the analog flag was always written 0, so no analog alarm reached the panel.
+TEST_F(ParameterFilesTest, AnalogAlarmBlockFollowsTheBitAlarms) {
+  ProjectView p = Project();
+  AnalogAlarmZones& z = p.analogAlarmZones;
+  z.sizeValue = 1;
+  z.readAddress = Lw(50);
+  z.scanSeconds = 2;
+  z.dataTypes = {6};
+  z.limits = {{1, "low", "-0", "05"}, {0, "", "0", "0"}, {1, "high", "100", "0"}, {1, "top", "-12", "250"}};
+  {
+    // Without bit alarms the block starts at byte 1.
+    const ParameterFile file = BuildAlarmFile(p, Addresses(p));
+    ASSERT_EQ(file.error, "");
+    EXPECT_EQ(file.bytes.size(), 68u + 2048);
+    EXPECT_EQ(Mismatches(file.bytes, {{0, "00 01 00 01 " + kLw50 + " 02"},
+                                      {11, "01 00 00 00 05 01 00 00 02 06 6C 6F 77 00"},
+                                      {71, "00 00 00 00 00 00 00 00 00 06 00"},
+                                      {131, "01 00 00 00 64 00 00 00 00 06 68 69 67 68 00"},
+                                      {191, "01 00 00 04 C9 01 00 00 02 06 74 6F 70 00"}}),
+              "");
+    EXPECT_EQ(NonZero(file.bytes, 251), 0u);
+  }
+  p.digitalAlarmTable.alarmCount = 1;
+  p.digitalAlarmTable.readAddress = Lw(60);
+  p.digitalAlarmTable.alarms = {{1, "bit", 0, 0}};
+  const ParameterFile file = BuildAlarmFile(p, Addresses(p));
+  ASSERT_EQ(file.error, "");
+  EXPECT_EQ(Mismatches(file.bytes, {{65, "01 00 01 " + kLw50 + " 02"}, {75, "01 00 00 00 05 01"}}), "");
+
+  // 32 words need more than the file's usual length; more than 32 are refused.
+  z.sizeValue = 32;
+  EXPECT_EQ(BuildAlarmFile(p, Addresses(p)).bytes.size(), 65u + 10 + 60 * 128);
+  z.sizeValue = 33;
+  EXPECT_NE(BuildAlarmFile(p, Addresses(p)).error, "");
+}
+
 TEST_F(ParameterFilesTest, RecipeFileHeaderNamesAndWords) {
   ProjectView p = Project();
   RecipeSettings& r = p.recipeSettings;

@@ -43,7 +43,11 @@ ParameterFile BuildSheetParaFile(const ProjectView& project);
 // their sampling times and the data transfers. Fails on more than 10 transfers and on an
 // address the converters refuse.
 ParameterFile BuildTrendParaFile(const ProjectView& project, TrendGroupTable& groups, AddressEncoder& addresses);
-// (68 x analog size) + (55 x alarms) + 2048 bytes. Fails on more than 512 alarms.
+// The bit alarms, then the analog alarm block (at 1 without bit alarms): enabled, the word
+// count, the start address, the scan time, and 60 bytes per limit (use, the limit as a
+// 32-bit value with its sign flag and 24-bit power of ten, the word's data type, the
+// message). (68 x analog size) + (55 x alarms) + 2048 bytes, longer when the analog block
+// needs it. Fails on more than 512 bit alarms or 32 analog words.
 ParameterFile BuildAlarmFile(const ProjectView& project, AddressEncoder& addresses);
 // 296 + 20 x recipes + 2 x words bytes. Fails on a recipe beyond the panel's store.
 ParameterFile BuildRecipeFile(const ProjectView& project, AddressEncoder& addresses);

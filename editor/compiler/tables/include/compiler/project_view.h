@@ -203,10 +203,22 @@ struct DigitalAlarmTable {
   std::vector<DigitalAlarmEntry> alarms;  // grid rows 1..N
 };
 
-// The analog alarm area: only its size value reaches the compiled files.
+// The analog alarm area: per word four limits (低低低, 低低, 高高, 高高高), each with its use
+// flag, message and limit; the limit as the project keeps it, an integer text ("-0" for a
+// negative limit above -1) and a text of fraction digits.
+struct AnalogAlarmLimit {
+  int32_t enabled = 0;
+  std::string text;
+  std::string integer;
+  std::string fraction;
+};
+inline constexpr size_t kMaxAnalogAlarmWords = 32;
 struct AnalogAlarmZones {
-  int32_t sizeValue = 0;
+  int32_t sizeValue = 0;  // words as stored: a damaged project may claim more than 32
   StoredAddress readAddress;
+  int32_t scanSeconds = 0;
+  std::vector<AnalogAlarmLimit> limits;  // grid rows 1..4 x words
+  std::vector<int32_t> dataTypes;        // NumericType of each word
 };
 
 // The history data collector and its 32 data items; gain and offset are a mantissa and a
