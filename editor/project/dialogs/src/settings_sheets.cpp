@@ -4,6 +4,7 @@
 
 #include "editor/shell/frame/main_frame.h"
 #include "project/address_item_pages.h"
+#include "project/alarm_area_dialogs.h"
 #include "project/clock_page.h"
 #include "project/collector_pages.h"
 #include "project/compile_options_page.h"
@@ -20,6 +21,8 @@ constexpr int kCmdParameterSettings = 32853;  // the view's 参数设定(&P): th
 void BindSettingsSheets(CMainFrame& frame) {
   frame.dialogs.linkSheet = [&frame](int link) { link == 1 ? RunLink2Sheet(frame) : RunLink1Sheet(frame); };
   frame.dialogs.dataTransferList = [&frame] { ShowDataTransferList(frame); };
+  frame.dialogs.digitalAlarmDialog = [&frame] { RunDigitalAlarmDialog(frame); };
+  frame.dialogs.analogAlarmDialog = [&frame] { RunAnalogAlarmDialog(frame); };
   frame.Commands().SetHandler(kCmdCompileOptions, [&frame] { RunCompileOptionsSheet(frame); });
   frame.Commands().SetHandler(kCmdPanelStatus, [&frame] { RunPanelStatusSheet(frame); });
   frame.Commands().SetHandler(kCmdClock, [&frame] { RunClockSheet(frame); });
