@@ -1,5 +1,6 @@
 // The editor Kestrun.
 #include "editor/shell/frame/editor_app.h"
+#include "pages/alarms/alarm_pages.h"
 #include "pages/buttons/button_pages.h"
 #include "pages/galleries.h"
 #include "pages/numbers/number_pages.h"
@@ -8,6 +9,7 @@
 #include "view/sm_view.h"
 
 int main(int argc, char** argv) {
+  kv::pages::RegisterAlarmPages();
   kv::pages::RegisterButtonPages();
   kv::pages::RegisterNumberPages();
   kv::pages::RegisterShapePages();

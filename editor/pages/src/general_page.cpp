@@ -148,24 +148,7 @@ bool GeneralPage::OnApply() {
   ui::PropertySheet* sheet = Sheet();
   // A page that never loaded its part would close the sheet as if it had saved it.
   if (sheet == nullptr || !loaded_ || Part() == nullptr) return false;
-  const int count = sheet->PageCount();
-  for (int i = 0; i < count; ++i) {
-    ui::PropertyPage* page = sheet->Page(i);
-    if (auto* part = dynamic_cast<PartPage*>(page); part != nullptr && !part->CheckAddresses()) return false;
-    if (auto* visibility = dynamic_cast<VisibilityPage*>(page); visibility != nullptr && !visibility->Check())
-      return false;
-  }
-  if (!CheckValues()) return false;
-  auto lines = std::make_unique<parts::PartPropertyImage>(Image());
-  for (int i = 0; i < count; ++i) {
-    ui::PropertyPage* page = sheet->Page(i);
-    if (auto* part = dynamic_cast<PartPage*>(page)) part->StoreLines(*lines);
-    if (auto* visibility = dynamic_cast<VisibilityPage*>(page)) visibility->Store(*lines);
-  }
-  for (int i = 0; i < count; ++i)
-    if (auto* part = dynamic_cast<PartPage*>(sheet->Page(i)); part != nullptr && !part->CheckTexts(*lines)) return false;
-
-  Image() = *lines;
+  if (!ApplySheetLines(*sheet, Image(), [this] { return CheckValues(); })) return false;
   vx::VxUnit* part = Part();
   vx::VxSheet* previewSheet = preview_->ActiveSheet();
   Unlock(*part);

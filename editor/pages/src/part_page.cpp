@@ -17,10 +17,33 @@
 #include "pages/general_page.h"
 #include "project/tables.h"
 #include "project/link_records.h"
+#include "view/visibility_page.h"
 
 namespace kv::pages {
 
 int LineValue(std::string_view line) { return std::atoi(std::string(line).c_str()); }
+
+bool ApplySheetLines(ui::PropertySheet& sheet, parts::PartPropertyImage& image,
+                     const std::function<bool()>& checkValues) {
+  const int count = sheet.PageCount();
+  for (int i = 0; i < count; ++i) {
+    ui::PropertyPage* page = sheet.Page(i);
+    if (auto* part = dynamic_cast<PartPage*>(page); part != nullptr && !part->CheckAddresses()) return false;
+    if (auto* visibility = dynamic_cast<VisibilityPage*>(page); visibility != nullptr && !visibility->Check())
+      return false;
+  }
+  if (checkValues && !checkValues()) return false;
+  auto lines = std::make_unique<parts::PartPropertyImage>(image);
+  for (int i = 0; i < count; ++i) {
+    ui::PropertyPage* page = sheet.Page(i);
+    if (auto* part = dynamic_cast<PartPage*>(page)) part->StoreLines(*lines);
+    if (auto* visibility = dynamic_cast<VisibilityPage*>(page)) visibility->Store(*lines);
+  }
+  for (int i = 0; i < count; ++i)
+    if (auto* part = dynamic_cast<PartPage*>(sheet.Page(i)); part != nullptr && !part->CheckTexts(*lines)) return false;
+  image = *lines;
+  return true;
+}
 
 PartPage::PartPage(ui::DialogTemplate dialogTemplate, parts::PartPropertyImage& image, std::span<const PageLine> lines,
                    std::span<const PageCheck> checks, std::span<const AddressField> addresses)

@@ -10,6 +10,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -116,5 +117,12 @@ class PartPage : public CPropPageBase {
 // Page-wide helpers over the sheet's pages.
 // The number a line holds, 0 for a text that is none ("%d" read back).
 int LineValue(std::string_view line);
+
+// The apply of a whole sheet into the image (see PageCheck): the address checks of every
+// page and the visibility page's, `checkValues` when given, every page's lines into a
+// copy, the text checks on it, then the copy is the image. False after a refusal, with
+// the image untouched.
+bool ApplySheetLines(ui::PropertySheet& sheet, parts::PartPropertyImage& image,
+                     const std::function<bool()>& checkValues = {});
 
 }  // namespace kv::pages
