@@ -116,10 +116,11 @@ TEST_F(ScreenCommands, RecipeUploadAndAlarmRows) {
   EXPECT_EQ(sheets, std::vector<int32_t>{74});
   ASSERT_TRUE(Run(kUpload));
   EXPECT_EQ(Texts(), (std::vector<std::string>{"配方不存在，请创建配方!", "功能暂未开放！"}));
-  // The alarm areas wait for their dialogs.
-  EXPECT_FALSE(e_.frame->Commands().State(53080).enabled);
-  e_.frame->dialogs.digitalAlarmDialog = [] {};
+  // The alarm areas open their dialogs, and without a dialog the command waits.
   EXPECT_TRUE(e_.frame->Commands().State(53080).enabled);
+  EXPECT_TRUE(e_.frame->Commands().State(53079).enabled);
+  e_.frame->dialogs.digitalAlarmDialog = nullptr;
+  EXPECT_FALSE(e_.frame->Commands().State(53080).enabled);
 }
 
 TEST_F(ScreenCommands, AScreenSteppedToShowsThePreviewsState) {
