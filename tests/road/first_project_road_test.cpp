@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QTreeWidget>
 #include <QImage>
 #include <QListWidget>
@@ -23,6 +24,8 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <regex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -37,6 +40,10 @@
 #include "engine/api/model.h"
 #include "flashdisk/flash_disk_image.h"
 #include "parts/property_list.h"
+#include "address_dialogs/address_input_dialog.h"
+#include "pages/alarms/alarm_bar_page.h"
+#include "pages/alarms/alarm_control_page.h"
+#include "pages/alarms/alarm_pages.h"
 #include "pages/buttons/bitbutton.h"
 #include "pages/buttons/bitpilotlamp.h"
 #include "pages/buttons/button_pages.h"
@@ -44,9 +51,11 @@
 #include "pages/numbers/datashow.h"
 #include "pages/numbers/number_pages.h"
 #include "platform/settings.h"
+#include "project/alarm_area_dialogs.h"
 #include "project/link_pages.h"
 #include "project/system_parameters.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/grid.h"
 #include "platform/ui/modal_loop.h"
 #include "platform/ui/property_sheet.h"
 #include "platform/ui/task_panel.h"
@@ -129,6 +138,8 @@ constexpr Place kNumeric = {260, 40, 120, 40};
 constexpr Place kScreenButton = {40, 250, 100, 50};
 constexpr Place kLocalButton = {200, 250, 80, 50};
 constexpr Place kLocalLamp = {320, 250, 60, 50};
+constexpr Place kAlarmTable = {20, 100, 440, 140};
+constexpr Place kAlarmBar = {20, 260, 440, 30};
 // The simulator's window shows the LCD from this point.
 constexpr int kLcdX = 59, kLcdY = 72;
 
@@ -295,6 +306,42 @@ class FirstProjectRoad : public ::testing::Test {
     return shown;
   }
 
+  // COM1连接设置: 9600 8N1, PLC station 1; false when the sheet did not open.
+  bool SetLink1ModbusRtu() {
+    return test::RunSettingsSheet([&] { Frame().RunCommand(kCmdLink1); }, 3,
+                                  [&](ui::PropertySheet& sheet) {
+                                    ui::Dialog& general = *sheet.Page(0);
+                                    ui::Dialog& parameters = *sheet.Page(1);
+                                    EXPECT_EQ(general.ItemText(project::kIdModel), "RTU主站");
+                                    auto choose = [&](int id, const char* text) {
+                                      for (int i = 0; i < parameters.ItemCount(id); ++i)
+                                        if (parameters.ItemString(id, i) == text) {
+                                          parameters.SetItemSel(id, i);
+                                          parameters.SendCommand(id, ui::Notify::SelChange);
+                                        }
+                                      EXPECT_EQ(parameters.ItemText(id), text) << id;
+                                    };
+                                    choose(project::kIdBaudRate, "9600");
+                                    choose(project::kIdDataBits, "8");
+                                    choose(project::kIdParity, "NONE");
+                                    choose(project::kIdStopBits, "1");
+                                    parameters.SetItemText(project::kIdPlcStation, "1");
+                                    ASSERT_TRUE(sheet.Click(ui::kIdOk));
+                                    EXPECT_FALSE(sheet.InModalLoop()) << ::testing::PrintToString(editor_->Messages());
+                                  });
+  }
+  // 系统参数: the back light always on; false when the sheet did not open.
+  bool KeepBacklightOn() {
+    return test::RunSettingsSheet([&] { Frame().RunCommand(kCmdSystemParameters); }, 1,
+                                  [&](ui::PropertySheet& sheet) {
+                                    ui::Dialog& page = *sheet.Page(0);
+                                    if (page.ItemCheck(project::sp::kBacklightOn) == 0)
+                                      page.Click(project::sp::kBacklightOn);
+                                    ASSERT_TRUE(sheet.Click(ui::kIdOk));
+                                    EXPECT_FALSE(sheet.InModalLoop()) << ::testing::PrintToString(editor_->Messages());
+                                  });
+  }
+
   // The tree's 添加画面 with the name and colour in dialog 351; false when it did not open.
   bool AddScreenFromTree(const std::string& name, uint32_t colour) {
     bool shown = false;
@@ -454,28 +501,7 @@ TEST_F(FirstProjectRoad, FromANewProjectToAPlcValueOnTheSimulatedPanel) {
         EXPECT_EQ(t.links[0].deviceModel, 0);
       })) return;
   if (!road_.Step("COM1 link sheet (COM1连接设置): 9600 8N1, station 1", [&] {
-        const bool opened = test::RunSettingsSheet([&] { Frame().RunCommand(kCmdLink1); }, 3,
-                                                   [&](ui::PropertySheet& sheet) {
-                                                     ui::Dialog& general = *sheet.Page(0);
-                                                     ui::Dialog& parameters = *sheet.Page(1);
-                                                     EXPECT_EQ(general.ItemText(project::kIdModel), "RTU主站");
-                                                     auto choose = [&](int id, const char* text) {
-                                                       for (int i = 0; i < parameters.ItemCount(id); ++i)
-                                                         if (parameters.ItemString(id, i) == text) {
-                                                           parameters.SetItemSel(id, i);
-                                                           parameters.SendCommand(id, ui::Notify::SelChange);
-                                                         }
-                                                       EXPECT_EQ(parameters.ItemText(id), text) << id;
-                                                     };
-                                                     choose(project::kIdBaudRate, "9600");
-                                                     choose(project::kIdDataBits, "8");
-                                                     choose(project::kIdParity, "NONE");
-                                                     choose(project::kIdStopBits, "1");
-                                                     parameters.SetItemText(project::kIdPlcStation, "1");
-                                                     ASSERT_TRUE(sheet.Click(ui::kIdOk));
-                                                     EXPECT_FALSE(sheet.InModalLoop())
-                                                         << ::testing::PrintToString(editor_->Messages());
-                                                   });
+        const bool opened = SetLink1ModbusRtu();
         ASSERT_TRUE(opened) << "the link sheet";
         const project::LinkSettings& com1 = project::Tables().links[0];
         EXPECT_EQ(com1.deviceMaker, 19);
@@ -489,15 +515,7 @@ TEST_F(FirstProjectRoad, FromANewProjectToAPlcValueOnTheSimulatedPanel) {
   // next touch only lights it again: the road's touches come minutes apart on a slow
   // machine.
   if (!road_.Step("system parameters (系统参数): back light always on", [&] {
-        const bool opened = test::RunSettingsSheet([&] { Frame().RunCommand(kCmdSystemParameters); }, 1,
-                                                   [&](ui::PropertySheet& sheet) {
-                                                     ui::Dialog& page = *sheet.Page(0);
-                                                     if (page.ItemCheck(project::sp::kBacklightOn) == 0)
-                                                       page.Click(project::sp::kBacklightOn);
-                                                     ASSERT_TRUE(sheet.Click(ui::kIdOk));
-                                                     EXPECT_FALSE(sheet.InModalLoop())
-                                                         << ::testing::PrintToString(editor_->Messages());
-                                                   });
+        const bool opened = KeepBacklightOn();
         ASSERT_TRUE(opened) << "the system parameters sheet";
         EXPECT_EQ(project::Tables().system.screenSaverMinutes, 0);
       })) return;
@@ -848,6 +866,184 @@ TEST_F(FirstProjectRoad, FromANewProjectToAPlcValueOnTheSimulatedPanel) {
     Pump();
     ASSERT_GT(editor_->Messages().size(), before);
     EXPECT_EQ(editor_->Messages().back(), kNotCompiledForSimulatorText);
+  });
+}
+
+// The keypad's answer to the next keypad button: `kind` `number` on link `link` (0 internal,
+// 1 COM1).
+void QueueKeypad(int link, const std::string& kind, const std::string& number) {
+  using D = AddressInputDialog;
+  ui::QueueModalActionForTesting([=](QWidget* window) {
+    auto* keypad = dynamic_cast<D*>(window);
+    ASSERT_NE(keypad, nullptr);
+    keypad->SetItemSel(D::kIdLink, link);
+    keypad->SendCommand(D::kIdLink, ui::Notify::SelChange);
+    for (int i = 0; i < keypad->ItemCount(D::kIdKind); ++i)
+      if (keypad->ItemString(D::kIdKind, i) == kind) keypad->SetItemSel(D::kIdKind, i);
+    keypad->SetItemText(D::kIdNumber, number);
+    keypad->Click(D::kIdEnter);
+    if (keypad->InModalLoop()) keypad->EndDialog(ui::kIdCancel);
+  });
+}
+
+// Alarms set up in the editor and raised on the simulated panel: a bit alarm on coil 1 and
+// an analog alarm above 5000 on 4x100, shown by an alarm bar and an alarm table. The slave
+// sets the coil and the register: both alarms rise in the table; cleared, they leave it
+// and the history the simulator keeps holds both with their date and time.
+TEST_F(FirstProjectRoad, AlarmsSetInTheEditorRiseAndClearOnTheSimulatedPanel) {
+  pages::RegisterAlarmPages();
+  if (!road_.Step("new project, COM1 Modbus RTU 9600 8N1, back light on", [&] {
+        ASSERT_TRUE(NewProjectWithWizard());
+        ASSERT_TRUE(Frame().IsProjectOpen()) << ::testing::PrintToString(editor_->Messages());
+        ASSERT_TRUE(SetLink1ModbusRtu());
+        ASSERT_TRUE(KeepBacklightOn());
+      }))
+    return;
+  auto runDialog = [&](int command, const std::function<void(ui::Dialog&)>& act) {
+    bool shown = false;
+    ui::QueueModalActionForTesting([&](QWidget* window) {
+      auto* d = dynamic_cast<ui::Dialog*>(window);
+      if (d == nullptr) return;
+      shown = true;
+      act(*d);
+      if (d->InModalLoop()) d->EndDialog(ui::kIdCancel);
+    });
+    Frame().RunCommand(command);
+    return shown;
+  };
+  namespace alarm = project::alarm;
+  if (!road_.Step("数位报警: one alarm on coil 0x1", [&] {
+        ASSERT_TRUE(runDialog(53080, [&](ui::Dialog& dialog) {
+          auto* d = dynamic_cast<project::DigitalAlarmDialog*>(&dialog);
+          ASSERT_NE(d, nullptr);
+          QueueKeypad(1, "0x", "1");
+          d->Click(alarm::kKeypad);
+          ASSERT_EQ(d->ItemText(alarm::kReadAddress), "0x1");
+          d->SetItemSel(alarm::kSize, 1);
+          d->SendCommand(alarm::kSize, ui::Notify::SelChange);
+          d->Grid()->ClickCell(1, 2);
+          d->SetItemText(alarm::kMessage, "COIL1 ALARM");
+          d->Click(alarm::kDigitalOk);
+          EXPECT_FALSE(d->InModalLoop()) << ::testing::PrintToString(editor_->Messages());
+        }));
+        EXPECT_EQ(project::Tables().bitAlarms.sizeIndex, 1);
+      }))
+    return;
+  if (!road_.Step("类比报警: 4x100 above 5000", [&] {
+        ASSERT_TRUE(runDialog(53079, [&](ui::Dialog& dialog) {
+          auto* d = dynamic_cast<project::AnalogAlarmDialog*>(&dialog);
+          ASSERT_NE(d, nullptr);
+          QueueKeypad(1, "4x", "100");
+          d->Click(alarm::kKeypad);
+          ASSERT_EQ(d->ItemText(alarm::kReadAddress), "4x100");
+          d->SetItemSel(alarm::kSize, 1);
+          d->SendCommand(alarm::kSize, ui::Notify::SelChange);
+          for (int row : {1, 2, 3}) d->UseBox(row)->setChecked(false);
+          d->Grid()->ClickCell(4, 2);
+          d->SetItemText(alarm::kLimit, "5000");
+          d->SendCommand(alarm::kLimit, ui::Notify::KillFocus);
+          d->SetItemText(alarm::kMessage, "HR100 HIGH");
+          d->Click(alarm::kAnalogOk);
+          EXPECT_FALSE(d->InModalLoop()) << ::testing::PrintToString(editor_->Messages());
+        }));
+        EXPECT_EQ(project::Tables().analogAlarms.entries[4].limitInteger, "5000");
+      }))
+    return;
+  if (!road_.Step("toolbox and pages: an alarm table and an alarm bar", [&] {
+        vx::VxUnit* table = PlaceFromToolbox(0, 53064, kAlarmTable);
+        ASSERT_NE(table, nullptr);
+        ASSERT_NE(EditWithSheet(0, table,
+                                [&](ui::PropertySheet& s) {
+                                  ASSERT_NE(dynamic_cast<pages::CAlarmControl*>(s.Page(0)), nullptr);
+                                  s.Click(ui::kIdOk);
+                                  EXPECT_FALSE(s.InModalLoop()) << ::testing::PrintToString(editor_->Messages());
+                                }),
+                  nullptr);
+        vx::VxUnit* bar = PlaceFromToolbox(0, 53065, kAlarmBar);
+        ASSERT_NE(bar, nullptr);
+        ASSERT_NE(EditWithSheet(0, bar,
+                                [&](ui::PropertySheet& s) {
+                                  ASSERT_NE(dynamic_cast<pages::CAlarmBarBar*>(s.Page(0)), nullptr);
+                                  s.Click(ui::kIdOk);
+                                  EXPECT_FALSE(s.InModalLoop()) << ::testing::PrintToString(editor_->Messages());
+                                }),
+                  nullptr);
+      }))
+    return;
+  if (!road_.Step("compile (编译)", [&] {
+        CompileBy([&] { Frame().RunCommand(kCmdCompile); });
+        ASSERT_FALSE(Output().empty());
+        ASSERT_EQ(Output().back(), "编译成功，数据已生成.") << ::testing::PrintToString(Output());
+      }))
+    return;
+
+  const fs::path frames = dir_.path() / "frames";
+  fs::create_directories(frames);
+  auto await = [&](const char* name) { return test::ScriptAnswer::AwaitLine(frames / name); };
+  test::WriteFile(dir_.path() / "touch.txt", await("polled") + "png quiet.png\n" + await("raised") +
+                                                 "png raised.png\n" + await("cleared") + "png cleared.png\nquit\n");
+  setenv("QVHMI_HEADLESS", "1", 1);
+  setenv("QVHMI_FRAMES", frames.c_str(), 1);
+  setenv("QVHMI_SCRIPT", (dir_.path() / "touch.txt").c_str(), 1);
+  auto region = [](const QImage& image, const Place& p) {
+    return image.copy(kLcdX + int(p.x), kLcdY + int(p.y), int(p.w), int(p.h));
+  };
+  auto picture = [&](const char* name) {
+    QImage image;
+    for (int i = 0; i < 250 && image.isNull(); ++i)
+      if (!image.load(QString::fromStdString((frames / name).string())))
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return image;
+  };
+  // The quiet picture once the slave has answered both alarm reads; the panel's alarm
+  // scan starts 16 s after its boot and sees the raised values whenever they come.
+  const auto polls = [&](int n) { return slave_.answered("1 0 8") >= n && slave_.answered("3 100 1") >= n; };
+  test::ScriptAnswer polled(frames / "polled", [&] { return polls(3); });
+  std::unique_ptr<test::ScriptAnswer> raised, cleared;
+  if (!road_.Step("simulate (离线模拟): no alarm while coil and register are low", [&] {
+        ASSERT_TRUE(Frame().RunCommand(kCmdSimulate));
+        ASSERT_TRUE(AwaitFile(frames / "quiet.png", 240)) << "the first picture";
+      }))
+    return;
+  const QImage quiet = picture("quiet.png");
+  road_.Step("coil 1 set and 4x100 = 6000: both alarms in the table", [&] {
+    SetPlcValues("coil 1 1\nhr 100 6000\n");
+    raised = std::make_unique<test::ScriptAnswer>(frames / "raised",
+                                                  [&, shown = test::FrameShows(frames, [&](const QImage& frame) {
+                                                        return region(frame, kAlarmTable) != region(quiet, kAlarmTable);
+                                                      })] { return shown(); });
+    ASSERT_TRUE(AwaitFile(frames / "raised.png", 240));
+    EXPECT_NE(region(picture("raised.png"), kAlarmTable), region(quiet, kAlarmTable)) << "the rows drawn";
+  });
+  road_.Step("both cleared: the table empties again", [&] {
+    SetPlcValues("coil 1 0\nhr 100 4321\n");
+    cleared = std::make_unique<test::ScriptAnswer>(
+        frames / "cleared", [&, shown = test::FrameShows(frames, [&](const QImage& frame) {
+                                  return region(frame, kAlarmTable) == region(quiet, kAlarmTable);
+                                })] { return shown(); });
+    ASSERT_TRUE(AwaitFile(frames / "cleared.png", 240));
+    Commands().Launcher().Join();
+  });
+  unsetenv("QVHMI_SCRIPT");
+  unsetenv("QVHMI_FRAMES");
+  unsetenv("QVHMI_HEADLESS");
+  road_.Step("the kept history: both alarms with their date and time", [&] {
+    const std::string kept = test::ReadFile(editor_->program.path() / "Flash" / "poweroffsavehisalarm.dat");
+    ASSERT_EQ(kept.size(), 35842u);
+    ASSERT_EQ(uint8_t(kept[0]) | uint8_t(kept[1]) << 8, 2) << "raised once each, kept after clearing";
+    auto text = [&](size_t at, size_t size) {
+      return std::string(kept.c_str() + at, strnlen(kept.c_str() + at, size));
+    };
+    // The two scans run apart, so either may come first.
+    EXPECT_EQ((std::set<std::string>{text(2, 50), text(2 + 50, 50)}),
+              (std::set<std::string>{"COIL1 ALARM", "HR100 HIGH"}));
+    const size_t dates = 2 + 512 * 50, times = dates + 512 * 10;
+    for (size_t i = 0; i < 2; ++i) {
+      EXPECT_TRUE(std::regex_match(text(dates + 10 * i, 10), std::regex(R"(\d\d/\d\d/\d\d)")))
+          << text(dates + 10 * i, 10);
+      EXPECT_TRUE(std::regex_match(text(times + 10 * i, 10), std::regex(R"(\d\d:\d\d:\d\d)")))
+          << text(times + 10 * i, 10);
+    }
   });
 }
 
