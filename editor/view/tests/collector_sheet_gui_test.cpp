@@ -6,6 +6,7 @@
 #include <QTreeWidget>
 
 #include "common/gbk.h"
+#include "platform/ui/grid.h"
 #include "project/collector_pages.h"
 #include "settings_sheet_support.h"
 
@@ -127,6 +128,69 @@ TEST_F(CollectorSheet, TheTreeOpensTheGeneralPageItsChecksRefuseAndItsValuesSurv
     EXPECT_TRUE(page.IsItemVisible(hc::kMinute));
   }));
   EXPECT_EQ(Tables().collector.samplingMode, 1);
+}
+
+TEST(CollectorScaleText, DecimalFormsReadBackAsTyped) {
+  struct Case {
+    const char* text;
+    int32_t mantissa, decimals;
+  };
+  const Case cases[] = {{"0.05", 5, 2}, {"-1.5", -15, 1}, {"-0.25", -25, 2}, {"12", 12, 0}};
+  for (const Case& c : cases) {
+    int32_t m = 0, d = 0;
+    ASSERT_TRUE(project::CHistoryData2::ParseDecimal(c.text, &m, &d)) << c.text;
+    EXPECT_EQ(std::pair(m, d), std::pair(c.mantissa, c.decimals)) << c.text;
+    EXPECT_EQ(project::CHistoryData2::DecimalForm(m, d), c.text);
+  }
+  int32_t m = 7, d = 0;
+  EXPECT_FALSE(project::CHistoryData2::ParseDecimal("1.2.3", &m, &d));
+}
+
+TEST_F(CollectorSheet, ItemsTakeTheirTypesNamesAndScalesAndTheGeneralPageStoresThem) {
+  ASSERT_TRUE(e_.frame->RunCommand(kCmdAddCollector));
+  const size_t shown = e_.answers.messageBoxes().size();
+  ASSERT_TRUE(OpenFromTree([&](ui::PropertySheet& sheet, ui::Dialog& general) {
+    ui::Dialog& items = *sheet.Page(1);
+    EXPECT_EQ(items.ResourceId(), project::kPageCollectorItems);
+    general.SetItemText(hc::kReadAddress, "LW20");
+    general.SetItemText(hc::kLength, "3");
+    general.SetItemText(hc::kTotal, "100");
+    general.SendCommand(hc::kLength, ui::Notify::KillFocus);
+    auto* grid = items.ItemAs<ui::Grid>(hc::kItemGrid);
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(grid->Rows(), 4);
+    grid->ClickCell(2, 1);
+    EXPECT_EQ(items.ItemText(hc::kItemAddress), "LH1");
+    items.SetItemSel(hc::kItemDataType, 1);
+    items.SendCommand(hc::kItemDataType, ui::Notify::SelChange);
+    EXPECT_EQ(grid->TextMatrix(3, 0), "LH3");  // 16, 32, 16 bits
+    EXPECT_EQ(general.ItemText(hc::kMemory), "2800");
+    items.SetItemText(hc::kItemName, "压力");
+    EXPECT_EQ(grid->TextMatrix(2, 1), "压力");
+    items.Click(hc::kItemScale);
+    EXPECT_TRUE(items.IsItemVisible(hc::kItemGain));
+    items.SetItemText(hc::kItemGain, "0.05");
+    items.SendCommand(hc::kItemGain, ui::Notify::KillFocus);
+    items.SetItemText(hc::kItemOffset, "1..5");
+    items.SendCommand(hc::kItemOffset, ui::Notify::KillFocus);
+    grid->ClickCell(1, 1);
+    items.SetItemSel(hc::kItemDisplayType, 2);  // octal, then a float
+    items.SendCommand(hc::kItemDisplayType, ui::Notify::SelChange);
+    items.SetItemSel(hc::kItemDataType, 4);
+    items.SendCommand(hc::kItemDataType, ui::Notify::SelChange);
+    EXPECT_EQ(items.ItemSel(hc::kItemDisplayType), 0);
+    sheet.Click(ui::kIdOk);
+    EXPECT_FALSE(sheet.InModalLoop());
+  }));
+  EXPECT_EQ(test::MessagesSince(e_, shown), (std::vector<std::string>{"数据类别不匹配"}));
+  const project::HistoryCollector& c = Tables().collector;
+  EXPECT_EQ(c.channels[0].channelDataType, 4);
+  EXPECT_EQ(c.channels[0].displayType, 0);
+  EXPECT_EQ(gbk::ToUtf8(c.channels[1].channelName), "压力");
+  EXPECT_EQ(c.channels[1].channelDataType, 1);
+  EXPECT_EQ(c.channels[1].scaling, 1);
+  EXPECT_EQ(std::pair(c.channels[1].gain, c.channels[1].gainDecimals), std::pair(5, 2));
+  EXPECT_EQ(c.channels[1].offset, 0);  // the refused offset kept its value
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 #include "project/tables.h"
 #include "project/collector_pages.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include <QLineEdit>
 
@@ -13,6 +15,7 @@
 #include "editor/shell/frame/main_frame.h"
 #include "editor/shell/number_checks.h"
 #include "editor/shell/shell_message.h"
+#include "platform/ui/grid.h"
 #include "platform/ui/spin_button.h"
 #include "project/address_slots.h"
 #include "project/link_records.h"
@@ -71,6 +74,58 @@ kv::ui::DialogTemplate CollectorGeneralTemplate() {
 
 int CollectorTypeBytes(int32_t dataType) { return dataType == 0 || dataType == 2 ? 2 : 4; }
 
+// A name holding "<" or a double quote: the message, the text cut before the first of them,
+// the edit focused with the caret at its end; true when cut.
+bool CutCollectorName(kv::ui::Dialog& page, int id) {
+  const std::string name = page.ItemText(id);
+  const size_t bad = name.find_first_of("<\"");
+  if (bad == std::string::npos) return false;
+  ShowShellMessage("密码不能输入非法字符:小于号(<)和双引号(\") ", mb::kOk | mb::kIconExclamation);
+  const std::string kept = name.substr(0, bad);
+  page.SetItemText(id, kept);
+  page.FocusItem(id);
+  if (auto* edit = page.ItemAs<QLineEdit>(id)) edit->setCursorPosition(QString::fromStdString(kept).size());
+  return true;
+}
+
+constexpr const char* kCollectorDataTypes[] = {"16位正整数", "32位正整数", "16位整数", "32位整数", "浮点数"};
+
+std::vector<const char*> CollectorDisplayTypes(int32_t dataType) {
+  switch (dataType) {
+    case 0: return {"16位十进制正整数", "16位十六进制数", "16位八进制数"};
+    case 1: return {"32位十进制正整数", "32位十六进制数", "32位八进制数"};
+    case 2: return {"16位十进制正整数"};
+    case 3: return {"32位十进制正整数"};
+    default: return {"32位浮点数"};
+  }
+}
+
+kv::ui::DialogTemplate CollectorItemsTemplate() {
+  kv::ui::DialogTemplate t{kPageCollectorItems, "数据项", 260, 230, {}};
+  auto add = [&](ControlKind kind, int id, kv::ui::DluRect r, const char* text, unsigned style = 0) {
+    t.controls.push_back({kind, id, r, text, style});
+  };
+  add(ControlKind::Grid, hc::kItemGrid, {8, 8, 244, 90}, "");
+  add(ControlKind::Static, kIdStatic, {8, 106, 50, 10}, "地址：");
+  add(ControlKind::Edit, hc::kItemAddress, {60, 104, 50, 13}, "", cs::kReadOnly);
+  add(ControlKind::Static, kIdStatic, {120, 106, 30, 10}, "名称：");
+  add(ControlKind::Edit, hc::kItemName, {152, 104, 100, 13}, "");
+  add(ControlKind::Static, kIdStatic, {8, 124, 50, 10}, "数据类别：");
+  add(ControlKind::ComboBox, hc::kItemDataType, {60, 122, 80, 80}, "");
+  add(ControlKind::Static, kIdStatic, {8, 142, 50, 10}, "显示类别：");
+  add(ControlKind::ComboBox, hc::kItemDisplayType, {60, 140, 100, 80}, "");
+  add(ControlKind::Static, kIdStatic, {8, 160, 50, 10}, "总 位 数：");
+  add(ControlKind::Edit, hc::kItemDigits, {60, 158, 40, 13}, "", cs::kNumber);
+  add(ControlKind::Static, kIdStatic, {120, 160, 50, 10}, "小数位数：");
+  add(ControlKind::Edit, hc::kItemDecimals, {172, 158, 40, 13}, "", cs::kNumber);
+  add(ControlKind::CheckBox, hc::kItemScale, {8, 178, 40, 10}, "缩放");
+  add(ControlKind::Static, 1060, {8, 196, 40, 10}, "增  益：");
+  add(ControlKind::Edit, hc::kItemGain, {50, 194, 60, 13}, "");
+  add(ControlKind::Static, 1248, {120, 196, 40, 10}, "偏移量：");
+  add(ControlKind::Edit, hc::kItemOffset, {162, 194, 60, 13}, "");
+  return t;
+}
+
 }  // namespace
 
 int64_t CHistoryDataNormal::MemoryNeeded(int length, int64_t count) {
@@ -95,6 +150,9 @@ CHistoryDataNormal::CHistoryDataNormal(CMainFrame& frame) : CPropPageBase(Collec
   OnNotify(hc::kTotal, kv::ui::Notify::Changed, [this] {
     Clamp(hc::kTotal, 1, 100000);
     UpdateMemoryNeeded();
+  });
+  OnNotify(hc::kLength, kv::ui::Notify::KillFocus, [this] {
+    if (items_ != nullptr) items_->RefreshItemGrid();
   });
   OnNotify(hc::kInterval, kv::ui::Notify::Changed, [this] { Clamp(hc::kInterval, 1, 3600); });
   OnNotify(hc::kMinute, kv::ui::Notify::Changed, [this] { Clamp(hc::kMinute, 1, 255); });
@@ -160,8 +218,10 @@ void CHistoryDataNormal::ShowNotify() {
   for (int id : kCollectorNotifyControls) ShowItem(id, on);
 }
 
+int CHistoryDataNormal::SamplingLength() const { return int(std::atol(ItemText(hc::kLength).c_str())); }
+
 void CHistoryDataNormal::UpdateMemoryNeeded() {
-  const int length = int(std::atol(ItemText(hc::kLength).c_str()));
+  const int length = SamplingLength();
   const int64_t count = std::atoll(ItemText(hc::kTotal).c_str());
   SetItemText(hc::kMemory, std::to_string(MemoryNeeded(length, count)));
 }
@@ -182,15 +242,8 @@ bool CHistoryDataNormal::OnApply() {
                            links))
       return false;
   }
+  if (CutCollectorName(*this, hc::kName)) return false;
   const std::string name = ItemText(hc::kName);
-  if (const size_t bad = name.find_first_of("<\""); bad != std::string::npos) {
-    ShowShellMessage("密码不能输入非法字符:小于号(<)和双引号(\") ", mb::kOk | mb::kIconExclamation);
-    const std::string kept = name.substr(0, bad);
-    SetItemText(hc::kName, kept);
-    FocusItem(hc::kName);
-    if (auto* edit = ItemAs<QLineEdit>(hc::kName)) edit->setCursorPosition(QString::fromStdString(kept).size());
-    return false;
-  }
   HistoryCollector& c = Tables().collector;
   c.sampleLength = int32_t(std::atol(ItemText(hc::kLength).c_str()));
   c.sampleTotal = int32_t(std::atol(ItemText(hc::kTotal).c_str()));
@@ -204,9 +257,172 @@ bool CHistoryDataNormal::OnApply() {
   c.readAddress = SlotAddress(kCollectorReadSlot);
   c.triggerBit = SlotAddress(kCollectorTriggerSlot);
   c.notifyBit = SlotAddress(kCollectorNotifySlot);
+  if (items_ != nullptr) c.channels = items_->Items();
   frame_.FillCollectorNode();
   if (FrameView* view = frame_.View()) view->SetModified(true);
   return CPropPageBase::OnApply();
+}
+
+CHistoryData2::CHistoryData2(CHistoryDataNormal& general)
+    : CPropPageBase(CollectorItemsTemplate()), general_(general) {
+  OnNotify(hc::kItemGrid, kv::ui::Notify::Clicked, [this] { OnGridClick(); });
+  OnNotify(hc::kItemName, kv::ui::Notify::Changed, [this] {
+    if (!ready_) return;
+    Current().channelName = gbk::FromUtf8(ItemText(hc::kItemName));
+    if (auto* grid = ItemAs<kv::ui::Grid>(hc::kItemGrid); grid != nullptr && row_ < grid->Rows())
+      grid->SetTextMatrix(row_, 1, ItemText(hc::kItemName));
+  });
+  OnNotify(hc::kItemName, kv::ui::Notify::KillFocus, [this] { CutCollectorName(*this, hc::kItemName); });
+  OnNotify(hc::kItemDataType, kv::ui::Notify::SelChange, [this] { OnDataTypeChanged(); });
+  OnNotify(hc::kItemDisplayType, kv::ui::Notify::SelChange, [this] {
+    if (ready_) Current().displayType = ItemSel(hc::kItemDisplayType);
+  });
+  OnNotify(hc::kItemDigits, kv::ui::Notify::Changed, [this] {
+    if (!ready_) return;
+    DialogEditField field(*this, hc::kItemDigits);
+    ClampNumberEntry(ItemText(hc::kItemDigits), 1, 10, &field);
+    Current().totalDigits = int32_t(std::atol(ItemText(hc::kItemDigits).c_str()));
+  });
+  OnNotify(hc::kItemDecimals, kv::ui::Notify::Changed, [this] {
+    if (!ready_) return;
+    DialogEditField field(*this, hc::kItemDecimals);
+    ClampNumberEntry(ItemText(hc::kItemDecimals), 0, 9, &field);
+    Current().decimals = int32_t(std::atol(ItemText(hc::kItemDecimals).c_str()));
+  });
+  OnCommand(hc::kItemScale, [this] {
+    if (!ready_) return;
+    ShowScale();
+    Current().scaling = ItemCheck(hc::kItemScale) != 0 ? 1 : 0;
+  });
+  OnNotify(hc::kItemGain, kv::ui::Notify::KillFocus, [this] { ParseScale(hc::kItemGain); });
+  OnNotify(hc::kItemOffset, kv::ui::Notify::KillFocus, [this] { ParseScale(hc::kItemOffset); });
+}
+
+std::string CHistoryData2::DecimalForm(int32_t mantissa, int32_t decimals) {
+  if (decimals <= 0) return std::to_string(mantissa);
+  const bool negative = mantissa < 0;
+  std::string digits = std::to_string(negative ? -int64_t(mantissa) : int64_t(mantissa));
+  if (digits.size() <= size_t(decimals)) digits.insert(0, size_t(decimals) + 1 - digits.size(), '0');
+  digits.insert(digits.size() - size_t(decimals), ".");
+  return negative ? "-" + digits : digits;
+}
+
+bool CHistoryData2::ParseDecimal(std::string_view text, int32_t* mantissa, int32_t* decimals) {
+  const std::string t(text);
+  if (IsIntegerText(t)) {
+    *mantissa = int32_t(std::atol(t.c_str()));
+    *decimals = 0;
+    return true;
+  }
+  if (!IsRealNumberText(t)) return false;
+  const size_t point = t.find('.');
+  if (point == std::string::npos) return false;
+  const std::string joined = t.substr(0, point) + t.substr(point + 1);
+  *mantissa = int32_t(std::atol(joined.c_str()));
+  *decimals = int32_t(t.size() - point - 1);
+  return true;
+}
+
+bool CHistoryData2::OnInitDialog() {
+  CPropPageBase::OnInitDialog();
+  kv::ui::AddSpinButton(*this, 1173, hc::kItemDigits, 1, 10, {100, 158, 10, 13});
+  kv::ui::AddSpinButton(*this, 1133, hc::kItemDecimals, 0, 9, {212, 158, 10, 13});
+  for (const char* type : kCollectorDataTypes) AddItemString(hc::kItemDataType, type);
+  const HistoryCollector& c = Tables().collector;
+  if (auto* grid = ItemAs<kv::ui::Grid>(hc::kItemGrid)) {
+    grid->SetCols(2);
+    grid->SetFixedRows(1);
+    grid->SetFixedCols(0);
+    grid->SetColWidth(0, 1000);
+    grid->SetColWidth(1, 4100);
+    grid->SetRows(std::max(c.sampleLength, 0) + 1);
+    grid->SetTextMatrix(0, 0, "地址");
+    grid->SetTextMatrix(0, 1, "名称");
+  }
+  items_ = c.channels;
+  RefreshItemGrid();
+  row_ = 1;
+  ShowItemFields();
+  ready_ = true;
+  ShowScale();
+  return true;
+}
+
+void CHistoryData2::RefreshItemGrid() {
+  auto* grid = ItemAs<kv::ui::Grid>(hc::kItemGrid);
+  if (grid == nullptr) return;
+  const int length = std::clamp(general_.SamplingLength(), 0, kHistoryChannels);
+  grid->SetRows(length + 1);
+  int offset = 0;
+  for (int r = 1; r <= length; ++r) {
+    const HistoryChannel& item = items_[size_t(r - 1)];
+    grid->SetRowHeight(r, 350);
+    grid->SetTextMatrix(r, 0, "LH" + std::to_string(offset));
+    grid->SetTextMatrix(r, 1, gbk::ToUtf8(item.channelName));
+    offset += CollectorTypeBytes(item.channelDataType) / 2;
+  }
+}
+
+void CHistoryData2::FillDisplayList(int32_t dataType) {
+  ResetItemContent(hc::kItemDisplayType);
+  for (const char* entry : CollectorDisplayTypes(dataType)) AddItemString(hc::kItemDisplayType, entry);
+}
+
+void CHistoryData2::ShowItemFields() {
+  const HistoryChannel& item = Current();
+  if (auto* grid = ItemAs<kv::ui::Grid>(hc::kItemGrid); grid != nullptr && row_ < grid->Rows())
+    SetItemText(hc::kItemAddress, grid->TextMatrix(row_, 0));
+  SetItemText(hc::kItemName, gbk::ToUtf8(item.channelName));
+  SetItemSel(hc::kItemDataType, item.channelDataType);
+  FillDisplayList(item.channelDataType);
+  SetItemSel(hc::kItemDisplayType, item.displayType);
+  SetItemInt(hc::kItemDigits, item.totalDigits);
+  SetItemInt(hc::kItemDecimals, item.decimals);
+  CheckItem(hc::kItemScale, item.scaling == 1 ? 1 : 0);
+  SetItemText(hc::kItemGain, DecimalForm(item.gain, item.gainDecimals));
+  SetItemText(hc::kItemOffset, DecimalForm(item.offset, item.offsetDecimals));
+}
+
+void CHistoryData2::ShowScale() {
+  const bool on = ItemCheck(hc::kItemScale) != 0;
+  for (int id : {hc::kItemGain, hc::kItemOffset, 1060, 1248}) ShowItem(id, on);
+}
+
+void CHistoryData2::OnGridClick() {
+  auto* grid = ItemAs<kv::ui::Grid>(hc::kItemGrid);
+  if (grid == nullptr || grid->Row() < 1 || grid->Row() >= grid->Rows()) return;
+  row_ = grid->Row();
+  ready_ = false;
+  ShowItemFields();
+  ready_ = true;
+  ShowScale();
+  FocusItem(hc::kItemName);
+  if (auto* edit = ItemAs<QLineEdit>(hc::kItemName)) edit->selectAll();
+}
+
+void CHistoryData2::OnDataTypeChanged() {
+  const int type = ItemSel(hc::kItemDataType);
+  if (type < 0) return;
+  Current().channelDataType = type;
+  Tables().collector.channels[size_t(row_ - 1)].channelDataType = type;
+  RefreshItemGrid();
+  FillDisplayList(type);
+  SetItemSel(hc::kItemDisplayType, 0);
+  Current().displayType = 0;
+  general_.UpdateMemoryNeeded();
+}
+
+void CHistoryData2::ParseScale(int id) {
+  int32_t mantissa = 0, decimals = 0;
+  if (!ParseDecimal(ItemText(id), &mantissa, &decimals)) {
+    ShowShellMessage("数据类别不匹配", mb::kOk | mb::kIconExclamation);
+    FocusItem(id);
+    if (auto* edit = ItemAs<QLineEdit>(id)) edit->selectAll();
+    return;
+  }
+  HistoryChannel& item = Current();
+  (id == hc::kItemGain ? item.gain : item.offset) = mantissa;
+  (id == hc::kItemGain ? item.gainDecimals : item.offsetDecimals) = decimals;
 }
 
 int RunCollectorSheet(CMainFrame& frame) {
@@ -214,8 +430,10 @@ int RunCollectorSheet(CMainFrame& frame) {
   sheet.SetMakeAllPagesAtOpen();
   sheet.SetNoApply();
   CHistoryDataNormal general(frame);
+  CHistoryData2 items(general);
+  general.SetItemsPage(&items);
   sheet.AddPage(&general);
-  sheet.AddEmptyPage("数据项");
+  sheet.AddPage(&items);
   return sheet.DoModal();
 }
 

@@ -3,9 +3,13 @@
 // triggered or hourly mode, the full-buffer handling and the three addresses, which live in
 // address slots 1 (read words), 2 (trigger bit) and 3 (notify bit) while the page is open).
 #pragma once
+#include <array>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "editor/shell/frame/new_wizard.h"
+#include "project/tables.h"
 
 namespace kv {
 class CMainFrame;
@@ -14,6 +18,7 @@ class CMainFrame;
 namespace kv::project {
 
 inline constexpr int kPageCollectorGeneral = 476;
+inline constexpr int kPageCollectorItems = 477;
 
 namespace hc {
 inline constexpr int kName = 1283;
@@ -34,7 +39,20 @@ inline constexpr int kNotify = 1030;
 inline constexpr int kNotifyAddress = 1020;
 inline constexpr int kNotifyKeypad = 1055;
 inline constexpr int kFullLimit = 1175;
+// The data-items page.
+inline constexpr int kItemGrid = 1113;
+inline constexpr int kItemAddress = 1279;
+inline constexpr int kItemName = 1100;
+inline constexpr int kItemDataType = 1169;
+inline constexpr int kItemDisplayType = 1280;
+inline constexpr int kItemDigits = 1171;
+inline constexpr int kItemDecimals = 1172;
+inline constexpr int kItemScale = 1029;
+inline constexpr int kItemGain = 1281;
+inline constexpr int kItemOffset = 1282;
 }  // namespace hc
+
+class CHistoryData2;
 
 class CHistoryDataNormal : public CPropPageBase {
  public:
@@ -44,6 +62,9 @@ class CHistoryDataNormal : public CPropPageBase {
   bool OnApply() override;
   // (20 + the bytes of the first `length` items' data types) x count.
   static int64_t MemoryNeeded(int length, int64_t count);
+  void SetItemsPage(CHistoryData2* items) { items_ = items; }
+  void UpdateMemoryNeeded();
+  int SamplingLength() const;
 
  protected:
   bool OnInitDialog() override;
@@ -51,11 +72,43 @@ class CHistoryDataNormal : public CPropPageBase {
  private:
   void ShowMode();
   void ShowNotify();
-  void UpdateMemoryNeeded();
   void Clamp(int id, int64_t low, int64_t high);
 
   CMainFrame& frame_;
+  CHistoryData2* items_ = nullptr;
   int mode_ = 0;
+  bool ready_ = false;
+};
+
+// Page 477 "数据项": the items of one sample, edited in a working copy that the general
+// page's OK stores; only a chosen data type reaches the collector at once (the memory
+// figure reads it there).
+class CHistoryData2 : public CPropPageBase {
+ public:
+  explicit CHistoryData2(CHistoryDataNormal& general);
+  // The grid's rows for the general page's sampling length: "LH" and the word offset, the name.
+  void RefreshItemGrid();
+  const std::array<HistoryChannel, kHistoryChannels>& Items() const { return items_; }
+  // Mantissa and decimals in decimal form (15, 1: "1.5"; -25, 2: "-0.25").
+  static std::string DecimalForm(int32_t mantissa, int32_t decimals);
+  // An integer or real text as mantissa and decimals; false for text that is neither.
+  static bool ParseDecimal(std::string_view text, int32_t* mantissa, int32_t* decimals);
+
+ protected:
+  bool OnInitDialog() override;
+
+ private:
+  HistoryChannel& Current() { return items_[size_t(row_ - 1)]; }
+  void FillDisplayList(int32_t dataType);
+  void ShowItemFields();
+  void ShowScale();
+  void OnDataTypeChanged();
+  void OnGridClick();
+  void ParseScale(int id);
+
+  CHistoryDataNormal& general_;
+  std::array<HistoryChannel, kHistoryChannels> items_{};
+  int row_ = 1;
   bool ready_ = false;
 };
 
