@@ -14,6 +14,7 @@
 #include "engine/api/model.h"
 #include "engine/api/window.h"
 #include "pages/clipboard_keeper.h"
+#include "pages/font_kind.h"
 #include "pages/galleries.h"
 #include "pages/numbers/numeric_types.h"
 #include "parts/property_path.h"
@@ -25,11 +26,7 @@ using I = NumericLookPage;
 
 namespace {
 
-constexpr int kNormalSizes[] = {16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128};
-constexpr const char* kDigitalSizes[] = {"一号字体", "二号字体", "三号字体"};
-constexpr int kDigitalPixels[] = {32, 64, 128};
-constexpr const char* kNormalFont = "宋体";
-constexpr const char* kDigitalFont = "DigifaceWide";
+constexpr FontKindControls kNumericFont{I::kIdFontKind, I::kIdFontSize, I::kFontPixels};
 
 // The colour buttons: their member and the preview's property.
 constexpr ColourBinding kColours[] = {
@@ -69,8 +66,8 @@ NumericLookPage::NumericLookPage(ui::DialogTemplate dialogTemplate, parts::PartP
   OnCommand(kIdNoLeadingZeros, [this] { SetMember(kLeading, 0); });
   OnCommand(kIdLeadingZeros, [this] { SetMember(kLeading, 1); });
   OnCommand(kIdLeadingSpaces, [this] { SetMember(kLeading, 2); });
-  OnNotify(kIdFontSize, ui::Notify::SelChange, [this] { OnFontSizeChange(); });
-  OnNotify(kIdFontKind, ui::Notify::SelChange, [this] { OnFontKindChange(); });
+  OnNotify(kIdFontSize, ui::Notify::SelChange, [this] { OnFontSizePicked(*this, kNumericFont); });
+  OnNotify(kIdFontKind, ui::Notify::SelChange, [this] { OnFontKindPicked(*this, kNumericFont); });
   OnNotify(kIdPattern, ui::Notify::SelChange, [this] { OnPatternChange(); });
 }
 
@@ -129,8 +126,7 @@ bool NumericLookPage::LoadNumericPage(int typeLine, int fontKindLine) {
   }
   ResetItemContent(kIdDataType);
   for (const char* name : NumericTypeNames()) AddItemString(kIdDataType, name);
-  ResetItemContent(kIdFontKind);
-  for (const char* kind : {"一般字体", "数码字体"}) AddItemString(kIdFontKind, kind);
+  FillFontKinds(*this, kNumericFont);
   GeneralPage::OnInitDialog();
   if (!Loaded()) return false;
   vx::VxUnit& part = *Part();
@@ -144,22 +140,24 @@ bool NumericLookPage::LoadNumericPage(int typeLine, int fontKindLine) {
   const int type = LineNumber(typeLine);
   FillDisplayTypes(type);
   SetDigitRanges(MaxDisplayDigits(type), MaxDisplayDigits(type));
-  ResetItemContent(kIdFontSize);
-  if (fontKind == "1")
-    for (const char* size : kDigitalSizes) AddItemString(kIdFontSize, size);
-  else
-    for (int size : kNormalSizes) AddItemString(kIdFontSize, std::to_string(size));
+  FillFontSizes(*this, kNumericFont, fontKind == "1");
   LoadLines();
   EnableItem(kIdDisplayTypeLabel, HasDisplayTypes(type));
   EnableItem(kIdDisplayType, HasDisplayTypes(type));
   for (const auto& c : kColours) LoadColour(c);
   const int alignment = Member(kAlignment);
   CheckRadioButton(kIdAlignLeft, kIdAlignRight,
-                   alignment == 0 ? kIdAlignLeft : alignment == 2 ? kIdAlignRight : alignment == 1 ? kIdAlignCenter : 0);
+                   alignment == 0   ? kIdAlignLeft
+                   : alignment == 2 ? kIdAlignRight
+                   : alignment == 1 ? kIdAlignCenter
+                                    : 0);
   if (alignment >= 0 && alignment <= 2) OnAlign(alignment);
   const int leading = Member(kLeading);
   CheckRadioButton(kIdNoLeadingZeros, kIdLeadingSpaces,
-                   leading == 0 ? kIdNoLeadingZeros : leading == 1 ? kIdLeadingZeros : leading == 2 ? kIdLeadingSpaces : 0);
+                   leading == 0   ? kIdNoLeadingZeros
+                   : leading == 1 ? kIdLeadingZeros
+                   : leading == 2 ? kIdLeadingSpaces
+                                  : 0);
   parts::SetPropertyByPath(part, "SHAPE0.visible", true);
   parts::SetPropertyByPath(part, "SHAPE1.visible", false);
   if (vx::VxSheet* sheet = Preview().ActiveSheet()) sheet->ClearSelection();
@@ -234,38 +232,6 @@ void NumericLookPage::OnDecimalDigitsChange() {
   }
 }
 
-void NumericLookPage::OnFontSizeChange() {
-  if (ItemSel(kIdFontKind) == 1) {
-    ApplyDigitalFont();
-    return;
-  }
-  const int index = ItemSel(kIdFontSize);
-  SetMember(kFontPixels, index >= 1 && index <= 10 ? kNormalSizes[index] : 16);
-  SetPath("SHAPE0.txt1.FontSize", Member(kFontPixels));
-}
-
-void NumericLookPage::ApplyDigitalFont() {
-  if (vx::VxUnit* part = Part()) parts::SetPropertyByPath(*part, "SHAPE0.txt1.fontname", gbk::ToUtf16(kDigitalFont));
-  const int index = std::max(ItemSel(kIdFontSize), 0);
-  SetMember(kFontPixels, index <= 2 ? kDigitalPixels[index] : 32);
-  SetPath("SHAPE0.txt1.FontSize", Member(kFontPixels));
-}
-
-void NumericLookPage::OnFontKindChange() {
-  ResetItemContent(kIdFontSize);
-  if (ItemSel(kIdFontKind) == 1) {
-    ApplyDigitalFont();
-    for (const char* size : kDigitalSizes) AddItemString(kIdFontSize, size);
-    // Stored until a size is picked; the preview shows the first size.
-    SetMember(kFontPixels, 29);
-  } else {
-    for (int size : kNormalSizes) AddItemString(kIdFontSize, std::to_string(size));
-    if (vx::VxUnit* part = Part()) parts::SetPropertyByPath(*part, "SHAPE0.txt1.fontname", Utf8ToUtf16(kNormalFont));
-    SetPath("SHAPE0.txt1.FontSize", 16);
-  }
-  SetItemSel(kIdFontSize, 0);
-}
-
 void NumericLookPage::OnPatternChange() {
   if (vx::VxUnit* part = Part()) ApplyShapePattern(*part, IndexToPattern(ItemSel(kIdPattern)), 0);
 }
@@ -288,7 +254,9 @@ void NumericLookPage::ApplyAppearance() {
   const int fontKind = ItemSel(kIdFontKind);
   ApplyPartStyle(preview, Member(kBorder), Member(kBack), Member(kText), Member(kFore),
                  IndexToPattern(ItemSel(kIdPattern)), Member(kFontPixels),
-                 fontKind == 0 ? kNormalFont : fontKind == 1 ? kDigitalFont : "");
+                 fontKind == 0   ? kNormalFontName
+                 : fontKind == 1 ? kDigitalFontName
+                                 : "");
   const int alignment = Member(kAlignment);
   SetPath("SHAPE0.txt1.TextAlign", alignment == 0 ? 4 : alignment == 2 ? 6 : 5);
   Lock(*part);

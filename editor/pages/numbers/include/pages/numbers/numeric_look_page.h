@@ -111,9 +111,6 @@ class NumericLookPage : public GeneralPage {
   void OnAlign(int alignment);
   void OnTotalDigitsChange();
   void OnDecimalDigitsChange();
-  void OnFontSizeChange();
-  void OnFontKindChange();
-  void ApplyDigitalFont();
   void OnPatternChange();
   void OnAppearance();
   void ApplyAppearance();

@@ -1,4 +1,4 @@
-// The makers of the ASCII input and ASCII display pages.
+// The makers of the ASCII input and display pages and of the time and date displays.
 #pragma once
 
 namespace kv::pages {

@@ -1,0 +1,31 @@
+// The font of a part whose text is a number or the clock: a font kind list (0 "一般字体",
+// 1 "数码字体") and a size list that holds the normal sizes 16 to 128 or the digital
+// "一号字体" to "三号字体" (32, 64, 128 pixels). The page keeps the size in pixels in one of
+// its members and shows it on the preview's "SHAPE0.txt1" text.
+#pragma once
+#include "pages/general_page.h"
+
+namespace kv::pages {
+
+struct FontKindControls {
+  int kind;    // the font kind list
+  int size;    // the size list
+  int pixels;  // the page's member of the size in pixels
+};
+
+inline constexpr const char* kNormalFontName = "宋体";
+inline constexpr const char* kDigitalFontName = "DigifaceWide";
+
+// The kind list's two entries.
+void FillFontKinds(GeneralPage& page, const FontKindControls& font);
+// The size list for the kind.
+void FillFontSizes(GeneralPage& page, const FontKindControls& font, bool digital);
+// A size picked: the normal size of the index (16 outside 1 to 10) or the digital font.
+void OnFontSizePicked(GeneralPage& page, const FontKindControls& font);
+// The digital font on the preview at the picked size (none picked: the first).
+void ApplyDigitalFont(GeneralPage& page, const FontKindControls& font);
+// A kind picked: its sizes, the first picked. The digital font stores 29 until a size is
+// picked while the preview shows 32; the normal font shows 16 and keeps the stored size.
+void OnFontKindPicked(GeneralPage& page, const FontKindControls& font);
+
+}  // namespace kv::pages
