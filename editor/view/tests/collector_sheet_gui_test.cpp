@@ -128,6 +128,16 @@ TEST_F(CollectorSheet, TheTreeOpensTheGeneralPageItsChecksRefuseAndItsValuesSurv
     EXPECT_TRUE(page.IsItemVisible(hc::kMinute));
   }));
   EXPECT_EQ(Tables().collector.samplingMode, 1);
+
+  std::string error;
+  const std::vector<uint8_t> bytes = test::CompiledHistoryFile(1, &error);
+  ASSERT_TRUE(error.empty()) << error;
+  ASSERT_GT(bytes.size(), 40u);
+  EXPECT_EQ(bytes[0], 3);    // sampling length
+  EXPECT_EQ(bytes[4], 100);  // the count's low byte
+  EXPECT_EQ(bytes[5], 1);    // triggered
+  EXPECT_EQ(bytes[10], 1);   // stop when full
+  EXPECT_EQ(bytes[30], 1);   // the collector exists
 }
 
 TEST(CollectorScaleText, DecimalFormsReadBackAsTyped) {

@@ -1,6 +1,7 @@
 // The compiled system parameters of the open project, for the settings sheets' tests.
 // The compiler's headers before Qt, whose "slots" keyword would take a member's name.
 #include "compiler/project_view.h"
+#include "files/parameter_files.h"
 #include "files/system_para_file.h"
 #include "project/compiler_view.h"
 
@@ -14,6 +15,16 @@ std::array<uint8_t, 1024> CompiledSystemPara(int sheets, std::string* error) {
   AddressConverters converters;
   compiler::AddressEncoder addresses(view.linkSettings.data(), converters);
   const compiler::SystemParaFile file = compiler::BuildSystemParaFile(view, addresses, {});
+  *error = file.error;
+  return file.bytes;
+}
+
+std::vector<uint8_t> CompiledHistoryFile(int sheets, std::string* error) {
+  compiler::ProjectView view;
+  project::FillCompilerView(project::Tables(), sheets, 0, view);
+  AddressConverters converters;
+  compiler::AddressEncoder addresses(view.linkSettings.data(), converters);
+  compiler::ParameterFile file = compiler::BuildHistoryFile(view, addresses);
   *error = file.error;
   return file.bytes;
 }
