@@ -145,12 +145,10 @@ TEST_F(FrameUi, MenusAndBarsShowEveryDeclaredRow) {
   EXPECT_TRUE(frame.Commands().Action(32790)->isEnabled());
   EXPECT_TRUE(frame.Commands().Action(kCmdToggleStandardBar)->isEnabled());
 
-  // An owner binds a declared row instead of adding one; a second binding is refused.
+  // An owner binds a declared row instead of adding one (platform/ui's CommandTable tests);
+  // 宏指令编辑器, the last row to find its owner, is the view's: a second binding is refused.
   int raised = 0;
-  EXPECT_TRUE(frame.Commands().Add({.id = 33131, .handler = [&] { ++raised; }}));
   EXPECT_FALSE(frame.Commands().Add({.id = 33131, .handler = [&] { ++raised; }}));
-  EXPECT_TRUE(frame.RunCommand(33131));
-  EXPECT_EQ(raised, 1);
   EXPECT_EQ(frame.Commands().Action(33131)->text(), QStringLiteral("宏指令编辑器"));
   // 多重复制 is the view's, with its shortcut.
   EXPECT_FALSE(frame.Commands().Add({.id = 33035, .handler = [&] { ++raised; }}));

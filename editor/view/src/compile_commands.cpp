@@ -14,6 +14,7 @@
 #include "editor/shell/shell_state.h"
 #include "engine/api/document.h"
 #include "macro/find_macro_dialog.h"
+#include "macro/macro_compiler_page.h"
 #include "platform/dialog_service.h"
 #include "platform/settings.h"
 #include "project/compiler_view.h"
@@ -73,6 +74,8 @@ void ViewCompileCommands::AddCommands() {
                 .handler = [this] { OnMacroSearch(); }, .update = open});
   commands.Add({.id = kCmdMacroManager, .caption = "宏指令管理器", .tooltip = "宏指令管理器",
                 .handler = [this] { OnMacroManager(); }, .update = open});
+  commands.Add({.id = kCmdMacroEditor, .caption = "宏指令编辑器", .tooltip = "宏指令编辑器",
+                .handler = [this] { OnMacroEditor(); }, .update = open});
   if (frame.CommandBar(kToolBarDebug) == nullptr)
     frame.AddCommandBar(kToolBarDebug, "调试",
                         {kCmdCompile, kCmdCompileAndDownload, kCmdUsbDownload, 0, kCmdSimulate, kCmdOnlineSimulate});
@@ -207,6 +210,19 @@ void ViewCompileCommands::OnMacroManager() {
     view::CollectMacroUses(*document, project::Tables(), g_usageTable);
   }
   view_.ShowMacroUsageList();
+}
+
+void ViewCompileCommands::OnMacroEditor() {
+  project::ProjectTables& t = project::Tables();
+  if (macro::NextMacroNumber(t.macros) > project::kMacroSlots) {
+    kv::Dialogs().MessageBox("最多只能建200条宏指令!", "Kestrun", mb::kOk | mb::kIconExclamation);
+    return;
+  }
+  MacroCompilerPage page({macro::MacroPageState::kNew, -1}, t, programDir_.empty() ? GetAppDirectory() : programDir_,
+                         &view_);
+  page.OnFiled([this] { view_.SetModified(true); });
+  page.OnCompiledRemoved([this](int position) { view_.RenumberMacroRefsAfterDelete(position); });
+  page.DoModal();
 }
 
 void ViewCompileCommands::ClearOutput() {

@@ -61,6 +61,11 @@ void LinkProgramData(const fs::path& program) {
     if (name == "RQDevice.dll" || name == "config.dll" || name.rfind("Monitor_", 0) == 0 || name == "Log" ||
         name == "Flash" || name.find("Work") != std::string::npos || fs::exists(program / name))
       continue;
+    // The macro builds write into the macro folder: each test has its own copy.
+    if (name == "macro") {
+      fs::copy(e.path(), program / name);
+      continue;
+    }
     fs::create_symlink(e.path(), program / name);
   }
 }

@@ -49,7 +49,8 @@ class Editor {
 
 // Links the build's program folder data that the compile and the transfers read (templates,
 // fonts, model files, modules) into `program`, leaving out what a test puts there itself
-// (device table, settings, simulator programs) and what a run writes.
+// (device table, settings, simulator programs) and what a run writes; the macro folder,
+// which macro builds write into, is copied.
 void LinkProgramData(const std::filesystem::path& program);
 
 // The canvas's window shown at 1600 x 900; its viewport, which takes the mouse (null when

@@ -1,0 +1,92 @@
+// The macro compiler page "宏指令编译器" (dialog 594): one macro's number, name, source
+// text and variable list, its "编译" button building it with the build driver on a worker
+// thread, and the output list of the build with a double-click on a diagnostic moving the
+// editor's caret to its line. Each decided build files the macro into the macro table
+// (macro_filing.h), so a macro that built is offered by the parts' macro lists.
+#pragma once
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "macro/macro_filing.h"
+#include "macrobuild/macro_builder.h"
+#include "platform/ui/dialog.h"
+#include "project/tables.h"
+
+class QPlainTextEdit;
+class QTreeWidget;
+
+namespace kv {
+
+inline constexpr int kDlgMacroCompiler = 594;
+
+class MacroCompilerPage : public kv::ui::Dialog {
+ public:
+  enum Id {
+    kIdNumber = 1025,
+    kIdName = 1015,
+    kIdEditorFrame = 1341,
+    kIdVariablesFrame = 1323,
+    kIdVariables = 1314,
+    kIdOutputFrame = 1324,
+    kIdOutput = 1011,
+    kIdFunctions = 1310,
+    kIdExplain = 1309,
+    kIdEditor = 1000,
+  };
+  // The skeleton of a new macro (the editor keeps its lines with line feeds).
+  static constexpr const char* kNewMacroSource = "#include \"MacroInit.h\"\r\n\r\nvoid Macro_main( )\r\n{\r\n\r\n}\r\n";
+
+  // `state` says which macro the page edits; `tables` holds the macro table the builds file
+  // into; `programDir` the program folder whose "macro" folder the builds use. `filed` runs
+  // after each filing, `compiledRemoved` as FileBuildResult says.
+  MacroCompilerPage(macro::MacroPageState state, project::ProjectTables& tables, std::string programDir,
+                    QWidget* parent = nullptr);
+  ~MacroCompilerPage() override;
+
+  void SetToolchain(macro::MacroToolchain toolchain) { toolchain_ = std::move(toolchain); }
+  void OnFiled(std::function<void()> filed) { filed_ = std::move(filed); }
+  void OnCompiledRemoved(std::function<void(int)> removed) { compiledRemoved_ = std::move(removed); }
+
+  const macro::MacroPageState& State() const { return state_; }
+  bool Building() const { return building_; }
+  bool LastBuildSucceeded() const { return succeeded_; }
+  QPlainTextEdit* Editor() const { return editor_; }
+  QTreeWidget* Variables() const { return variables_; }
+  // The output list's lines (UTF-8, as the build driver gives them).
+  std::vector<std::string> OutputLines();
+
+ protected:
+  bool OnInitDialog() override;
+  void OnOK() override;
+  void OnCancel() override;
+  bool PreTranslateKey(int virtualKey, unsigned modifiers) override;
+
+ private:
+  void FillVariables(const project::MacroVariableTable& table);
+  project::MacroVariableTable VariablesOfList() const;
+  void FocusName();
+  void BuildEnded(const macro::MacroBuildResult& result, const project::MacroRecord& macro,
+                  const project::MacroVariableTable& variables);
+  void JumpToDiagnostic();
+  void StopBuild();
+
+  macro::MacroPageState state_;
+  project::ProjectTables& tables_;
+  std::string programDir_;
+  macro::MacroToolchain toolchain_;
+  std::function<void()> filed_;
+  std::function<void(int)> compiledRemoved_;
+  QPlainTextEdit* editor_ = nullptr;
+  QTreeWidget* variables_ = nullptr;
+  std::thread worker_;
+  std::shared_ptr<std::atomic<bool>> stop_ = std::make_shared<std::atomic<bool>>(false);
+  bool building_ = false;
+  bool succeeded_ = false;
+  std::string builtName_;  // the name of the build whose lines the output list shows
+};
+
+}  // namespace kv

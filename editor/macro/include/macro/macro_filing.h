@@ -1,0 +1,39 @@
+// Where a built macro goes in the macro table: the compiled macros in records 0, 1, ...,
+// the macros not compiled from record 199 down (list position q is record 199 - q). The
+// compiler page files each build whose result was decided: a macro that built is a
+// compiled macro afterwards, one that did not is a macro not compiled; the page then edits
+// the macro where it was filed. Plain functions over the project's tables.
+#pragma once
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "project/tables.h"
+
+namespace kv::macro {
+
+// What the compiler page is editing.
+struct MacroPageState {
+  enum Mode { kNone = 0, kNew = 1, kCompiled = 2, kNotCompiled = 3 };
+  int mode = kNew;
+  int position = -1;  // the macro's position in its list (modes 2 and 3)
+};
+
+// The number a new macro gets: compiled + not compiled + 1 (at most 200 macros).
+int NextMacroNumber(const project::MacroTable& macros);
+
+// The record index of the macro the state names, or -1 for a new macro.
+int RecordOf(const project::MacroTable& macros, const MacroPageState& state);
+
+// True when no other macro of either list has the name (exact comparison).
+bool MacroNameIsUnique(const project::MacroTable& macros, const MacroPageState& state, std::string_view name);
+
+// Files the macro (number, name, source, variable list as the page holds it: rows with the
+// "新建" row counted) by the build's result and moves the state to where it went. A
+// compiled macro that failed leaves the compiled list: `compiledRemoved` is called with its
+// position first, so that the parts' references to the macros behind it follow.
+void FileBuildResult(project::ProjectTables& tables, MacroPageState& state, const project::MacroRecord& macro,
+                     const project::MacroVariableTable& variables, bool built,
+                     const std::function<void(int position)>& compiledRemoved = {});
+
+}  // namespace kv::macro

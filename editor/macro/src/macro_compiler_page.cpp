@@ -1,0 +1,247 @@
+// The macro compiler page.
+#include "macro/macro_compiler_page.h"
+
+#include <QListWidget>
+#include <QLineEdit>
+#include <QMetaObject>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTextBlock>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "common/gbk.h"
+#include "editor/shell/shell_message.h"
+#include "platform/ui/keys.h"
+
+namespace kv {
+
+using kv::ui::ControlKind;
+namespace cs = kv::ui::cs;
+
+namespace {
+
+constexpr const char* kTypeTexts[] = {"bit",     "16位正整数",    "32位正整数",    "16位整数",
+                                      "32位整数", "16位BCD正整数", "32位BCD正整数", "32位浮点数"};
+constexpr const char* kAccessTexts[] = {"读", "写", "读/写"};
+constexpr const char* kNewRowText = "新建";
+
+kv::ui::DialogTemplate PageTemplate() {
+  using P = MacroCompilerPage;
+  return {kDlgMacroCompiler,
+          "宏指令编译器",
+          480,
+          334,
+          {{ControlKind::Static, kv::ui::kIdStatic, {7, 8, 28, 10}, "编号："},
+           {ControlKind::Edit, P::kIdNumber, {36, 6, 40, 13}, "", cs::kReadOnly},
+           {ControlKind::Static, kv::ui::kIdStatic, {90, 8, 50, 10}, "宏指令名称："},
+           {ControlKind::Edit, P::kIdName, {140, 6, 160, 13}, ""},
+           {ControlKind::GroupBox, P::kIdEditorFrame, {7, 24, 466, 158}, "Static", cs::kHidden},
+           {ControlKind::GroupBox, P::kIdVariablesFrame, {7, 184, 466, 70}, "变量设定"},
+           {ControlKind::GroupBox, P::kIdOutputFrame, {7, 256, 466, 56}, "信息输出窗口"},
+           {ControlKind::ListBox, P::kIdOutput, {12, 266, 456, 42}, "", cs::kVScroll},
+           {ControlKind::Button, P::kIdFunctions, {7, 316, 50, 14}, "函数..."},
+           {ControlKind::Button, P::kIdExplain, {62, 316, 50, 14}, "说明"},
+           {ControlKind::Button, kv::ui::kIdOk, {362, 316, 50, 14}, "编译", cs::kDefault},
+           {ControlKind::Button, kv::ui::kIdCancel, {418, 316, 50, 14}, "关闭"}}};
+}
+
+QString Text(std::string_view gbk) { return QString::fromStdString(gbk::ToUtf8(gbk)); }
+std::string Gbk(const QString& text) { return gbk::FromUtf8(text.toStdString()); }
+
+int CodeOf(const QString& text, const char* const* texts, int count) {
+  for (int i = 0; i < count; ++i)
+    if (text == QString::fromUtf8(texts[i])) return i;
+  return 0;
+}
+
+}  // namespace
+
+MacroCompilerPage::MacroCompilerPage(macro::MacroPageState state, project::ProjectTables& tables,
+                                     std::string programDir, QWidget* parent)
+    : Dialog(PageTemplate(), parent), state_(state), tables_(tables), programDir_(std::move(programDir)) {
+  editor_ = new QPlainTextEdit;
+  editor_->setLineWrapMode(QPlainTextEdit::NoWrap);
+  AddCustomControl(kIdEditor, editor_, {7, 24, 466, 158});
+  variables_ = new QTreeWidget;
+  variables_->setRootIsDecorated(false);
+  variables_->setColumnCount(9);
+  variables_->setHeaderLabels({"序号", "数据类别", "变量名", "PLC编号", "地址类型", "地址", "字长", "读写属性", "PLC站号"});
+  const int widths[] = {40, 90, 90, 60, 80, 80, 40, 70, 60};
+  for (int c = 0; c < 9; ++c) variables_->setColumnWidth(c, widths[c]);
+  AddCustomControl(kIdVariables, variables_, {12, 194, 456, 56});
+  OnNotify(kIdOutput, kv::ui::Notify::DblClick, [this] { JumpToDiagnostic(); });
+}
+
+MacroCompilerPage::~MacroCompilerPage() { StopBuild(); }
+
+bool MacroCompilerPage::OnInitDialog() {
+  Dialog::OnInitDialog();
+  const int record = macro::RecordOf(tables_.macros, state_);
+  if (record < 0) {
+    state_ = {macro::MacroPageState::kNew, -1};
+    SetItemInt(kIdNumber, macro::NextMacroNumber(tables_.macros));
+    SetItemText(kIdName, "");
+    editor_->setPlainText(QString::fromUtf8(kNewMacroSource));
+    FillVariables({});
+  } else {
+    const project::MacroRecord& r = tables_.macros.entries[size_t(record)];
+    SetItemInt(kIdNumber, r.number);
+    SetItemText(kIdName, gbk::ToUtf8(r.name));
+    editor_->setPlainText(Text(r.source));
+    FillVariables(tables_.macroVariables[size_t(record)]);
+  }
+  return true;
+}
+
+void MacroCompilerPage::FillVariables(const project::MacroVariableTable& table) {
+  variables_->clear();
+  const int count = std::clamp(table.variableRows - 1, 0, int(table.variables.size()));
+  for (int i = 0; i < count; ++i) {
+    const project::MacroVariable& v = table.variables[size_t(i)];
+    auto* row = new QTreeWidgetItem(variables_);
+    row->setText(0, QString::number(i + 1));
+    row->setText(1, QString::fromUtf8(v.dataType >= 0 && v.dataType < 8 ? kTypeTexts[v.dataType] : ""));
+    row->setText(2, Text(v.name));
+    row->setText(3, QString::number(v.link));
+    row->setText(4, Text(v.type));
+    row->setText(5, Text(v.number));
+    row->setText(6, QString::number(v.wordLength));
+    row->setText(7, QString::fromUtf8(v.access >= 0 && v.access < 3 ? kAccessTexts[v.access] : ""));
+    row->setText(8, "0");
+    // The list has no station column; each row keeps its own.
+    row->setData(0, Qt::UserRole, v.station);
+  }
+  (new QTreeWidgetItem(variables_))->setText(0, QString::fromUtf8(kNewRowText));
+}
+
+project::MacroVariableTable MacroCompilerPage::VariablesOfList() const {
+  project::MacroVariableTable table;
+  const int rows = variables_->topLevelItemCount();
+  table.variableRows = std::clamp(rows, 1, int(table.variables.size()) + 1);
+  for (int i = 0; i + 1 < table.variableRows; ++i) {
+    const QTreeWidgetItem* row = variables_->topLevelItem(i);
+    project::MacroVariable& v = table.variables[size_t(i)];
+    v.dataType = CodeOf(row->text(1), kTypeTexts, 8);
+    v.name = Gbk(row->text(2));
+    v.link = row->text(3).toInt();
+    v.type = Gbk(row->text(4));
+    v.number = Gbk(row->text(5));
+    v.wordLength = row->text(6).toInt();
+    v.access = CodeOf(row->text(7), kAccessTexts, 3);
+    v.station = row->data(0, Qt::UserRole).toInt();
+  }
+  return table;
+}
+
+std::vector<std::string> MacroCompilerPage::OutputLines() {
+  std::vector<std::string> lines;
+  if (auto* list = ItemAs<QListWidget>(kIdOutput))
+    for (int i = 0; i < list->count(); ++i) lines.push_back(list->item(i)->text().toStdString());
+  return lines;
+}
+
+void MacroCompilerPage::FocusName() {
+  FocusItem(kIdName);
+  if (auto* edit = ItemAs<QLineEdit>(kIdName)) edit->selectAll();
+}
+
+void MacroCompilerPage::OnOK() {
+  if (building_) return;
+  ShowItem(kIdOutput, true);
+  ShowItem(kIdOutputFrame, true);
+  ResetItemContent(kIdOutput);
+  project::MacroRecord macro;
+  macro.number = std::atoi(ItemText(kIdNumber).c_str());
+  macro.name = gbk::FromUtf8(ItemText(kIdName));
+  if (std::string bad = macro::CheckMacroName(macro.name); !bad.empty()) {
+    AddItemString(kIdOutput, bad);
+    FocusName();
+    return;
+  }
+  if (!macro::MacroNameIsUnique(tables_.macros, state_, macro.name)) {
+    ShowShellMessage("该宏指令名称已经存在!", mb::kOk | mb::kIconExclamation);
+    FocusName();
+    return;
+  }
+  macro.source = Gbk(editor_->toPlainText());
+  const project::MacroVariableTable variables = VariablesOfList();
+  macro::MacroBuildInput input{macro.name, macro.source, {}};
+  for (int i = 0; i + 1 < variables.variableRows; ++i)
+    input.variables.push_back({variables.variables[size_t(i)].name, variables.variables[size_t(i)].dataType});
+
+  AddItemString(kIdOutput, "正在初始化，请稍后...");
+  AddItemString(kIdOutput, "正在编译，请稍后...");
+  EnableItem(kv::ui::kIdOk, false);
+  building_ = true;
+  if (worker_.joinable()) worker_.join();
+  stop_->store(false);
+  QPointer<MacroCompilerPage> page(this);
+  worker_ = std::thread([page, input, macro, variables, stop = stop_, programDir = programDir_,
+                         toolchain = toolchain_] {
+    macro::MacroBuilder builder(programDir, toolchain);
+    const macro::MacroBuildResult result = builder.Build(input, {}, [stop] { return stop->load(); });
+    // The page may have gone meanwhile: it stops and joins the build when it closes.
+    if (stop->load()) return;
+    QMetaObject::invokeMethod(
+        page.data(), [page, result, macro, variables] {
+          if (page) page->BuildEnded(result, macro, variables);
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+void MacroCompilerPage::BuildEnded(const macro::MacroBuildResult& result, const project::MacroRecord& macro,
+                                   const project::MacroVariableTable& variables) {
+  building_ = false;
+  EnableItem(kv::ui::kIdOk, true);
+  ResetItemContent(kIdOutput);
+  builtName_ = macro.name;
+  const bool decided =
+      result.status == macro::MacroBuildStatus::kBuilt || result.status == macro::MacroBuildStatus::kFailed;
+  for (const std::string& line : result.lines) AddItemString(kIdOutput, line);
+  if (!result.message.empty()) AddItemString(kIdOutput, result.message);
+  if (auto* list = ItemAs<QListWidget>(kIdOutput); list && list->count() > 0) list->setCurrentRow(list->count() - 1);
+  if (!decided) return;
+  succeeded_ = result.status == macro::MacroBuildStatus::kBuilt;
+  macro::FileBuildResult(tables_, state_, macro, variables, succeeded_, compiledRemoved_);
+  if (filed_) filed_();
+}
+
+void MacroCompilerPage::JumpToDiagnostic() {
+  auto* list = ItemAs<QListWidget>(kIdOutput);
+  if (list == nullptr) return;
+  const int row = list->currentRow();
+  if (row < 0 || row == list->count() - 1) return;  // the summary
+  const int line = macro::DiagnosticEditorLine(list->item(row)->text().toStdString(), builtName_);
+  if (line < 0) return;
+  const QTextBlock block = editor_->document()->findBlockByNumber(line);
+  if (!block.isValid()) return;
+  QTextCursor cursor(block);
+  cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+  editor_->setTextCursor(cursor);
+  editor_->setFocus();
+}
+
+bool MacroCompilerPage::PreTranslateKey(int virtualKey, unsigned modifiers) {
+  if (virtualKey == kv::ui::vk::kTab) {
+    editor_->insertPlainText("    ");
+    return true;
+  }
+  return Dialog::PreTranslateKey(virtualKey, modifiers);
+}
+
+void MacroCompilerPage::StopBuild() {
+  stop_->store(true);
+  if (worker_.joinable()) worker_.join();
+  building_ = false;
+}
+
+void MacroCompilerPage::OnCancel() {
+  StopBuild();
+  Dialog::OnCancel();
+}
+
+}  // namespace kv

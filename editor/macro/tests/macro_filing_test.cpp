@@ -1,0 +1,128 @@
+// Filing built macros into the macro table: new macros, a compiled macro that fails, a
+// macro not compiled that builds, and the name check over both lists.
+#include "macro/macro_filing.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace kv::macro {
+namespace {
+
+using project::MacroRecord;
+using project::MacroVariableTable;
+using S = MacroPageState;
+
+MacroRecord Macro(int number, std::string name) { return {number, std::move(name), "src " + std::to_string(number)}; }
+MacroVariableTable Variables(int count) {
+  MacroVariableTable t;
+  t.variableRows = count + 1;
+  for (int i = 0; i < count; ++i) t.variables[size_t(i)].name = "v" + std::to_string(i);
+  return t;
+}
+
+// Compiled A, B, C (numbers 1, 2, 3) and not compiled D, E (4, 5).
+std::unique_ptr<project::ProjectTables> FiveMacros() {
+  auto t = std::make_unique<project::ProjectTables>();
+  S state;
+  for (const char* name : {"A", "B", "C"}) {
+    state = {};
+    FileBuildResult(*t, state, Macro(NextMacroNumber(t->macros), name), Variables(1), true);
+  }
+  for (const char* name : {"D", "E"}) {
+    state = {};
+    FileBuildResult(*t, state, Macro(NextMacroNumber(t->macros), name), Variables(2), false);
+  }
+  return t;
+}
+
+TEST(MacroFiling, NewMacrosGoToTheEndOfTheirList) {
+  auto t = FiveMacros();
+  EXPECT_EQ(t->macros.compiledCount, 3);
+  EXPECT_EQ(t->macros.uncompiledCount, 2);
+  EXPECT_EQ(t->macros.entries[2].name, "C");
+  EXPECT_EQ(t->macros.entries[199].name, "D");
+  EXPECT_EQ(t->macros.entries[198].name, "E");
+  EXPECT_EQ(t->macros.entries[198].number, 5);
+  EXPECT_EQ(t->macroVariables[198].variableRows, 3);
+  EXPECT_EQ(NextMacroNumber(t->macros), 6);
+}
+
+TEST(MacroFiling, ANewMacroThatFailsAndThenBuildsMovesOver) {
+  auto t = FiveMacros();
+  S state;
+  const MacroRecord f = Macro(6, "F");
+  FileBuildResult(*t, state, f, Variables(0), false);
+  EXPECT_EQ(state.mode, S::kNotCompiled);
+  EXPECT_EQ(state.position, 2);
+  EXPECT_EQ(t->macros.entries[197].name, "F");
+  FileBuildResult(*t, state, f, Variables(0), true);
+  EXPECT_EQ(state.mode, S::kCompiled);
+  EXPECT_EQ(state.position, 3);
+  EXPECT_EQ(t->macros.compiledCount, 4);
+  EXPECT_EQ(t->macros.uncompiledCount, 2);
+  EXPECT_EQ(t->macros.entries[3].name, "F");
+  EXPECT_EQ(t->macros.entries[197], MacroRecord{}) << "its old record is cleared";
+}
+
+TEST(MacroFiling, ACompiledMacroThatFailsLeavesTheCompiledList) {
+  auto t = FiveMacros();
+  S state{S::kCompiled, 0};
+  int removed = -1;
+  FileBuildResult(*t, state, Macro(1, "A"), Variables(4), false, [&](int p) { removed = p; });
+  EXPECT_EQ(removed, 0);
+  EXPECT_EQ(t->macros.compiledCount, 2);
+  EXPECT_EQ(t->macros.entries[0].name, "B") << "the macros behind it move down";
+  EXPECT_EQ(t->macros.entries[1].name, "C");
+  EXPECT_EQ(t->macros.entries[2], MacroRecord{});
+  EXPECT_EQ(t->macros.uncompiledCount, 3);
+  EXPECT_EQ(t->macros.entries[197].name, "A");
+  EXPECT_EQ(t->macroVariables[197].variableRows, 5);
+  EXPECT_EQ(state.mode, S::kNotCompiled);
+  EXPECT_EQ(state.position, 2);
+
+  // Built again, it returns to the end of the compiled list; D and E stay in their places.
+  FileBuildResult(*t, state, Macro(1, "A2"), Variables(0), true);
+  EXPECT_EQ(t->macros.compiledCount, 3);
+  EXPECT_EQ(t->macros.entries[2].name, "A2");
+  EXPECT_EQ(t->macros.uncompiledCount, 2);
+  EXPECT_EQ(t->macros.entries[199].name, "D");
+  EXPECT_EQ(t->macros.entries[198].name, "E");
+}
+
+TEST(MacroFiling, AMacroNotCompiledThatBuildsLeavesItsList) {
+  auto t = FiveMacros();
+  S state{S::kNotCompiled, 0};
+  FileBuildResult(*t, state, Macro(4, "D"), Variables(2), true);
+  EXPECT_EQ(t->macros.uncompiledCount, 1);
+  EXPECT_EQ(t->macros.entries[199].name, "E") << "moved towards 199";
+  EXPECT_EQ(t->macros.entries[198], MacroRecord{});
+  EXPECT_EQ(t->macros.compiledCount, 4);
+  EXPECT_EQ(t->macros.entries[3].name, "D");
+  EXPECT_EQ(state.mode, S::kCompiled);
+  EXPECT_EQ(state.position, 3);
+}
+
+TEST(MacroFiling, TheNameMayNotBeAnotherMacros) {
+  auto t = FiveMacros();
+  struct Case {
+    const char* label;
+    S state;
+    const char* name;
+    bool unique;
+  } cases[] = {
+      {"a new macro named as a compiled one", {}, "B", false},
+      {"a new macro named as one not compiled", {}, "E", false},
+      {"a new name", {}, "F", true},
+      {"letter case counts", {}, "b", true},
+      {"a compiled macro keeps its own name", {S::kCompiled, 1}, "B", true},
+      {"a compiled macro taking another's", {S::kCompiled, 1}, "D", false},
+      {"a macro not compiled keeps its own name", {S::kNotCompiled, 1}, "E", true},
+      {"a macro not compiled taking another's", {S::kNotCompiled, 1}, "A", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(MacroNameIsUnique(t->macros, c.state, c.name), c.unique) << c.label;
+  EXPECT_TRUE(MacroNameIsUnique(project::MacroTable{}, {}, "A")) << "no macros";
+}
+
+}  // namespace
+}  // namespace kv::macro

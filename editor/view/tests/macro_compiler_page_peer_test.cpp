@@ -1,0 +1,172 @@
+// The macro compiler page through the real main frame and the real ARM toolchain: command
+// 宏指令编辑器 opens it for a new macro; a bad name, a syntax error (a double-click on its
+// line moves the editor's caret there), a build that succeeds and files the macro as
+// compiled, a name already used; then the compile 33024 packs the macro into the archive.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTreeWidget>
+
+#include <chrono>
+#include <filesystem>
+
+#include "common/zip_archive.h"
+#include "compiler/compile_commands.h"
+#include "editor/shell/app_paths.h"
+#include "editor/shell/shell_state.h"
+#include "macro/macro_compiler_page.h"
+#include "platform/settings.h"
+#include "platform/ui/modal_loop.h"
+#include "project/tables.h"
+#include "view/compile_commands.h"
+#include "view_support.h"
+
+namespace kv {
+namespace {
+
+namespace fs = std::filesystem;
+
+// This peer program runs the widgets on the offscreen platform itself.
+class OffscreenWidgets : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    app_ = new QApplication(argc_, argv_);
+  }
+  void TearDown() override { delete app_; }
+
+ private:
+  int argc_ = 1;
+  char name_[8] = "peer";
+  char* argv_[2] = {name_, nullptr};
+  QApplication* app_ = nullptr;
+};
+const ::testing::Environment* const kWidgets = ::testing::AddGlobalTestEnvironment(new OffscreenWidgets);
+
+struct MacroEditor {
+  MacroEditor() {
+    test::LinkProgramData(editor.program.path());
+    auto t = test::ExampleTables(1);
+    t->links[0].deviceMaker = 2;
+    t->system.panelModel = 3;
+    t->system.screenWidth = 481;
+    t->system.screenHeight = 321;
+    t->system.startScreen = 0;
+    t->screens[0].width = 481;
+    t->screens[0].height = 321;
+    path = (editor.files.path() / "macros.qvhmi").string();
+    test::WriteProjectFile(path, *t, 1);
+    editor.OpenWithCommand(path);
+  }
+  // Runs the command with `act` on the compiler page it opens.
+  bool OnPage(const std::function<void(MacroCompilerPage&)>& act) {
+    bool reached = false;
+    ui::QueueModalActionForTesting([&](QWidget* window) {
+      auto* page = dynamic_cast<MacroCompilerPage*>(window);
+      if (page == nullptr) return;
+      reached = true;
+      act(*page);
+      if (page->InModalLoop()) page->Click(ui::kIdCancel);
+    });
+    editor.frame->RunCommand(kCmdMacroEditor);
+    return reached;
+  }
+  test::Editor editor;
+  std::string path;
+};
+
+// Presses "编译" and waits for the build's end.
+std::vector<std::string> Build(MacroCompilerPage& page) {
+  EXPECT_TRUE(page.Click(ui::kIdOk));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (page.Building() && std::chrono::steady_clock::now() < deadline)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  EXPECT_FALSE(page.Building());
+  return page.OutputLines();
+}
+
+constexpr const char* kBroken = "#include \"MacroInit.h\"\n\nvoid Macro_main( )\n{\n  int x = 1\n}\n";
+constexpr const char* kGood = "#include \"MacroInit.h\"\n\nvoid Macro_main( )\n{\n  int x = 1;\n  (void)x;\n}\n";
+
+TEST(MacroCompilerPage, ANewMacroIsBuiltFiledAndCompiledIntoTheArchive) {
+  MacroEditor e;
+  ASSERT_TRUE(e.OnPage([](MacroCompilerPage& page) {
+    EXPECT_EQ(page.ItemText(MacroCompilerPage::kIdNumber), "1");
+    EXPECT_EQ(page.Editor()->toPlainText().toStdString(), "#include \"MacroInit.h\"\n\nvoid Macro_main( )\n{\n\n}\n");
+    ASSERT_EQ(page.Variables()->topLevelItemCount(), 1);
+    EXPECT_EQ(page.Variables()->topLevelItem(0)->text(0).toStdString(), "新建");
+
+    page.SetItemText(MacroCompilerPage::kIdName, "bad name");
+    EXPECT_TRUE(page.Click(ui::kIdOk));
+    EXPECT_EQ(page.OutputLines(), std::vector<std::string>{"宏指令名称只能由数字、字符和下划线组成!"});
+    EXPECT_FALSE(page.Building());
+
+    page.SetItemText(MacroCompilerPage::kIdName, "Pump");
+    page.Editor()->setPlainText(kBroken);
+    std::vector<std::string> lines = Build(page);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().substr(lines.back().find(' ')), " errors!  编译失败!");
+    int errorRow = -1;
+    for (size_t i = 0; i < lines.size(); ++i)
+      if (lines[i].rfind("Pump.c:6:1: error: ", 0) == 0 && errorRow < 0) errorRow = int(i);
+    ASSERT_GE(errorRow, 0) << ::testing::PrintToString(lines);
+    auto* output = page.ItemAs<QListWidget>(MacroCompilerPage::kIdOutput);
+    output->setCurrentRow(errorRow);
+    page.SendCommand(MacroCompilerPage::kIdOutput, ui::Notify::DblClick);
+    EXPECT_EQ(page.Editor()->textCursor().blockNumber(), 5);
+    EXPECT_EQ(page.Editor()->textCursor().selectedText().toStdString(), "}");
+    EXPECT_EQ(project::Tables().macros.uncompiledCount, 1) << "filed as not compiled";
+    EXPECT_EQ(project::Tables().macros.compiledCount, 0);
+
+    page.Editor()->setPlainText(kGood);
+    lines = Build(page);
+    EXPECT_EQ(lines, std::vector<std::string>{"0 errors!  编译成功!"});
+    EXPECT_TRUE(page.LastBuildSucceeded());
+  }));
+  const project::MacroTable& macros = project::Tables().macros;
+  EXPECT_EQ(macros.compiledCount, 1) << "the parts' macro lists offer it";
+  EXPECT_EQ(macros.uncompiledCount, 0);
+  EXPECT_EQ(macros.entries[0].name, "Pump");
+  EXPECT_EQ(macros.entries[0].number, 1);
+  EXPECT_EQ(macros.entries[0].source, kGood);
+  EXPECT_EQ(macros.entries[199], project::MacroRecord{});
+  EXPECT_TRUE(e.editor.view->IsProjectModified());
+
+  // A second macro may not take the name.
+  ASSERT_TRUE(e.OnPage([&](MacroCompilerPage& page) {
+    EXPECT_EQ(page.ItemText(MacroCompilerPage::kIdNumber), "2");
+    page.SetItemText(MacroCompilerPage::kIdName, "Pump");
+    EXPECT_TRUE(page.Click(ui::kIdOk));
+    EXPECT_FALSE(page.Building());
+  }));
+  ASSERT_FALSE(e.editor.Messages().empty());
+  EXPECT_EQ(e.editor.Messages().back(), "该宏指令名称已经存在!");
+  EXPECT_EQ(project::Tables().macros.compiledCount, 1);
+
+  // The compile builds it into the archive.
+  ViewCompileCommands& commands = e.editor.view->CompileCommands();
+  ui::QueueModalActionForTesting([&](QWidget* window) {
+    auto* dialog = dynamic_cast<ui::Dialog*>(window);
+    if (dialog == nullptr || dialog->ResourceId() != 639) return;
+    commands.Commands().Worker().Join();
+    commands.Commands().DrainEvents();
+  });
+  e.editor.frame->RunCommand(kCmdCompile);
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  QListWidget* pane = e.editor.frame->OutputList();
+  ASSERT_GT(pane->count(), 0);
+  EXPECT_EQ(pane->item(pane->count() - 1)->text().toStdString().substr(17), "编译成功，数据已生成.");
+  ZipReader zip;
+  ASSERT_EQ(zip.OpenFile(g_workFolder + "/Kestrun.hmi", kv::ArchivePassword()), ZipError::Ok);
+  std::vector<uint8_t> prog;
+  ASSERT_EQ(zip.Extract("Compile/macroprogfile.dat", prog), ZipError::Ok);
+  ASSERT_GT(prog.size(), 512u);
+  EXPECT_EQ(prog[0], 1);
+  EXPECT_EQ(size_t(prog[1]) * 256 + prog[2], prog.size() - 512);
+}
+
+}  // namespace
+}  // namespace kv
