@@ -9,7 +9,6 @@
 
 #include <QApplication>
 #include <QListWidget>
-#include <QToolButton>
 
 #include <filesystem>
 #include <functional>
@@ -18,7 +17,6 @@
 
 #include "common/gbk.h"
 #include "editor/shell/app_paths.h"
-#include "editor/shell/frame/new_wizard.h"
 #include "engine/api/control.h"
 #include "engine/api/document.h"
 #include "engine/api/model.h"
@@ -32,7 +30,6 @@
 #include "platform/ui/task_panel.h"
 #include "project/tables.h"
 #include "view/compile_commands.h"
-#include "view/new_project_wizard.h"
 #include "view_support.h"
 
 namespace kv {
@@ -67,46 +64,15 @@ class PlcAddresses : public ::testing::Test {
   // 新建工程 through its wizard with link 1 on the maker's first model; false when no
   // wizard showed.
   bool NewProject(int maker, const std::string& makerName) {
-    bool shown = false;
-    ui::QueueModalActionForTesting([&](QWidget* window) {
-      auto* wizard = dynamic_cast<CNewWizard*>(window);
-      if (wizard == nullptr) return;
-      shown = true;
-      QApplication::processEvents();
-      ui::PropertyPage& first = *wizard->Page(0);
-      first.SetItemText(kIdProjectName, "plc");
-      editor_->answers.QueueFiles({editor_->files.path().string()});
-      first.Click(kIdBrowseFolder);
-      wizard->Click(ui::kIdNext);
-      ui::PropertyPage& link = *wizard->Page(1);
-      link.SetItemSel(kIdMakerList, maker);
-      link.SendCommand(kIdMakerList, ui::Notify::SelChange);
-      EXPECT_EQ(link.ItemText(kIdMakerList), makerName);
-      wizard->Click(ui::kIdNext);
-      wizard->Click(ui::kIdFinish);
-      if (wizard->InModalLoop()) wizard->Click(ui::kIdCancel);
-    });
-    Frame().RunCommand(kCmdNewProject);
-    return shown && Frame().IsProjectOpen();
+    std::vector<std::string> shown;
+    const bool open = editor_->NewProject("plc", "", maker, &shown);
+    EXPECT_EQ(shown.empty() ? "" : shown[0], makerName);
+    return open;
   }
 
   // A part from the toolbox's button, at (x, y).
   vx::VxUnit* PlaceFromToolbox(int command, double x, double y) {
-    editor_->view->Canvas().SetActiveSheetIndex(0);
-    const int before = Screen().UnitCount();
-    QToolButton* button = Frame().Toolbox()->ItemButton(command);
-    if (button == nullptr) return nullptr;
-    editor_->DropNextPart();
-    button->click();
-    Pump();
-    if (Screen().UnitCount() != before + 1) return nullptr;
-    vx::VxUnit* part = Screen().UnitAt(before);
-    part->put_Left(x);
-    part->put_Top(y);
-    part->put_Width(100);
-    part->put_Height(40);
-    editor_->view->SetModified(true);
-    return part;
+    return editor_->PlaceFromToolbox(0, command, x, y, 100, 40);
   }
 
   // Double-clicks the part; `edit` works the sheet, which is cancelled when left open.
@@ -125,23 +91,8 @@ class PlcAddresses : public ::testing::Test {
     return Screen().UnitAt(Screen().UnitCount() - 1);
   }
 
-  // The compile command; its progress dialog waits for the worker.
-  void Compile() {
-    ui::QueueModalActionForTesting([this](QWidget* window) {
-      auto* dialog = dynamic_cast<ui::Dialog*>(window);
-      if (dialog == nullptr || dialog->ResourceId() != 639) return;
-      editor_->view->CompileCommands().Commands().Worker().Join();
-      editor_->view->CompileCommands().Commands().DrainEvents();
-    });
-    Frame().RunCommand(kCmdCompile);
-    Pump();
-  }
-  std::vector<std::string> Output() const {
-    std::vector<std::string> lines;
-    QListWidget* list = editor_->frame->OutputList();
-    for (int i = 0; i < list->count(); ++i) lines.push_back(list->item(i)->text().toStdString().substr(17));
-    return lines;
-  }
+  void Compile() { editor_->Compile(); }
+  std::vector<std::string> Output() const { return editor_->Output(); }
 
   std::unique_ptr<test::Editor> editor_;
 };

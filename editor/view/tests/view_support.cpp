@@ -4,14 +4,22 @@
 #include <filesystem>
 
 #include <QApplication>
+#include <QListWidget>
+#include <QToolButton>
 
 #include "common/gbk.h"
 #include "editor/shell/app_paths.h"
+#include "editor/shell/frame/new_wizard.h"
 #include "engine/api/document.h"
 #include "engine/api/model.h"
 #include "engine/api/script.h"
 #include "engine/api/window.h"
+#include "platform/ui/dialog.h"
 #include "platform/ui/modal_loop.h"
+#include "platform/ui/task_panel.h"
+#include "platform/ui/property_sheet.h"
+#include "view/compile_commands.h"
+#include "view/new_project_wizard.h"
 #include "platform/ui/window.h"
 #include "tests/support/input_events.h"
 #include "platform/program_dir.h"
@@ -53,6 +61,73 @@ std::vector<std::string> Editor::Messages() const {
 void Editor::DropNextPart() {
   ui::Window* window = view->Canvas().Document()->Window().Widget();
   if (window != nullptr) QueueDropAt(window->viewport(), window->viewport()->rect().center());
+}
+
+bool Editor::NewProject(const std::string& name, const std::string& resolution, int maker,
+                        std::vector<std::string>* names) {
+  bool shown = false;
+  ui::QueueModalActionForTesting([&](QWidget* window) {
+    auto* wizard = dynamic_cast<CNewWizard*>(window);
+    if (wizard == nullptr) return;
+    shown = true;
+    QApplication::processEvents();
+    ui::PropertyPage& first = *wizard->Page(0);
+    first.SetItemText(kIdProjectName, name);
+    answers.QueueFiles({files.path().string()});
+    first.Click(kIdBrowseFolder);
+    for (int i = 0; !resolution.empty() && i < first.ItemCount(kIdModelList); ++i) {
+      first.SetItemSel(kIdModelList, i);
+      first.SendCommand(kIdModelList, ui::Notify::SelChange);
+      if (first.ItemText(kIdSpecResolution) == resolution) break;
+    }
+    wizard->Click(ui::kIdNext);
+    ui::PropertyPage& link = *wizard->Page(1);
+    link.SetItemSel(kIdMakerList, maker);
+    link.SendCommand(kIdMakerList, ui::Notify::SelChange);
+    if (names != nullptr) *names = {link.ItemText(kIdMakerList), link.ItemText(kIdDeviceModelList)};
+    wizard->Click(ui::kIdNext);
+    wizard->Click(ui::kIdFinish);
+    if (wizard->InModalLoop()) wizard->Click(ui::kIdCancel);
+  });
+  frame->RunCommand(kCmdNewProject);
+  return shown && frame->IsProjectOpen();
+}
+
+vx::VxUnit* Editor::PlaceFromToolbox(int screen, int command, double x, double y, double w, double h) {
+  view->Canvas().SetActiveSheetIndex(screen);
+  vx::VxSheet& sheet = *view->Canvas().Document()->GetSheet(screen);
+  const int before = sheet.UnitCount();
+  QToolButton* button = frame->Toolbox()->ItemButton(command);
+  if (button == nullptr) return nullptr;
+  DropNextPart();
+  button->click();
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  if (sheet.UnitCount() != before + 1) return nullptr;
+  vx::VxUnit* part = sheet.UnitAt(before);
+  part->put_Left(x);
+  part->put_Top(y);
+  part->put_Width(w);
+  part->put_Height(h);
+  view->SetModified(true);
+  return part;
+}
+
+void Editor::Compile() {
+  ui::QueueModalActionForTesting([this](QWidget* window) {
+    auto* dialog = dynamic_cast<ui::Dialog*>(window);
+    if (dialog == nullptr || dialog->ResourceId() != 639) return;
+    view->CompileCommands().Commands().Worker().Join();
+    view->CompileCommands().Commands().DrainEvents();
+  });
+  frame->RunCommand(kCmdCompile);
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+}
+
+std::vector<std::string> Editor::Output() const {
+  std::vector<std::string> lines;
+  QListWidget* list = frame->OutputList();
+  for (int i = 0; i < list->count(); ++i) lines.push_back(list->item(i)->text().toStdString().substr(17));
+  return lines;
 }
 
 void LinkProgramData(const fs::path& program) {

@@ -38,6 +38,19 @@ class Editor {
   // Queued before an insert command: the click in the middle of the canvas that drops the
   // part the command hangs on the canvas's cursor, inside the placement.
   void DropNextPart();
+  // 新建工程 through its wizard: `name` in the files folder, the first model of the
+  // `resolution` shown ("" for the first model), link 1 on the maker's first model; false
+  // when no wizard showed or no project is open. The maker's and the model's names the
+  // wizard showed go to `shown` when given.
+  bool NewProject(const std::string& name, const std::string& resolution, int maker,
+                  std::vector<std::string>* shown = nullptr);
+  // A part placed on screen `screen` by the toolbox's button `command` and moved to (x, y)
+  // with the size w x h; null when the button is missing or placed nothing.
+  vx::VxUnit* PlaceFromToolbox(int screen, int command, double x, double y, double w, double h);
+  // The compile command; its progress dialog waits for the worker.
+  void Compile();
+  // The output pane's lines without their time.
+  std::vector<std::string> Output() const;
 
   kv::test::TempDir program{"kv_view_program"};
   kv::test::TempDir files{"kv_view_files"};

@@ -1,0 +1,277 @@
+// What the word button, function button and screen-button label pages set, on the
+// simulated panel: in the real editor (offscreen) a 480 x 320 project gets a word button
+// writing the constant 1234 to LW20, one adding 5 to LW30, a numeric display on each word,
+// a function button opening the system menu and two screen buttons, one labelled "返回" on
+// its label page; it is compiled and run in the real simulator (headless) with a touch
+// script, and the frames show the words' new values, the menu and the label.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/api/control.h"
+#include "engine/api/document.h"
+#include "engine/api/model.h"
+#include "pages/buttons/button_pages.h"
+#include "pages/buttons/functionbutton.h"
+#include "pages/buttons/mark_word.h"
+#include "pages/buttons/screenbutton.h"
+#include "pages/numbers/charcommon.h"
+#include "pages/numbers/datashow.h"
+#include "pages/numbers/number_pages.h"
+#include "platform/ui/modal_loop.h"
+#include "platform/ui/property_sheet.h"
+#include "project/tables.h"
+#include "tests/support/golden_image.h"
+#include "tests/support/script_answer.h"
+#include "view/compile_commands.h"
+#include "view/simulator_launcher.h"
+#include "view_support.h"
+
+namespace kv {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+void Pump() {
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+}
+
+struct Place {
+  int x, y, w, h;
+};
+constexpr Place kSetButton = {20, 20, 100, 50};
+constexpr Place kSetDisplay = {140, 25, 120, 40};
+constexpr Place kAddButton = {20, 240, 100, 50};
+constexpr Place kAddDisplay = {140, 245, 120, 40};
+constexpr Place kFunctionButton = {360, 20, 100, 50};
+constexpr Place kLabelled = {300, 240, 80, 50};
+constexpr Place kUnlabelled = {390, 240, 80, 50};
+// The system menu's title, once it is open.
+constexpr Place kMenuTitle = {175, 20, 130, 45};
+// The simulator's window shows the LCD from this point.
+constexpr int kLcdX = 59, kLcdY = 72;
+
+QImage Region(const QImage& frame, const Place& p) { return frame.copy(kLcdX + p.x, kLcdY + p.y, p.w, p.h); }
+// Pixels of the LCD's middle band, where no part lies, that differ between two frames.
+int MiddleDiffers(const QImage& a, const QImage& b) {
+  int n = 0;
+  for (int y = 90; y < 230; y += 2)
+    for (int x = 0; x < 480; x += 2) n += a.pixel(kLcdX + x, kLcdY + y) != b.pixel(kLcdX + x, kLcdY + y);
+  return n;
+}
+
+class ButtonPagesRoad : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    editor_ = std::make_unique<test::Editor>();
+    ASSERT_NE(editor_->view, nullptr);
+    pages::RegisterButtonPages();
+    pages::RegisterNumberPages();
+    Frame().cursorPos = [] { return QPoint(-10000, -10000); };
+    const fs::path program = editor_->program.path();
+    fs::copy_file(fs::path(KV_PROGRAM_DIR) / "QVHMI", program / "Monitor_480_320");
+    fs::copy_file(fs::path(KV_PROGRAM_DIR) / "ModbusRtu.so", program / "ModbusRtu.so");
+    test::LinkProgramData(program);
+  }
+  void TearDown() override {
+    unsetenv("QVHMI_HEADLESS");
+    unsetenv("QVHMI_FRAMES");
+    unsetenv("QVHMI_SCRIPT");
+    if (editor_ && editor_->view) editor_->view->CompileCommands().Launcher().Join();
+    editor_.reset();
+  }
+
+  CMainFrame& Frame() { return *editor_->frame; }
+  vx::VxSheet& Screen() { return *editor_->view->Canvas().Document()->GetSheet(0); }
+
+  // Places a part and works its sheet; `edit` must close it with OK. False when the sheet
+  // did not open or stayed open.
+  template <class Page>
+  bool PlaceAndSet(int command, const Place& at, const std::function<void(ui::PropertySheet&, Page&)>& edit) {
+    vx::VxUnit* part = editor_->PlaceFromToolbox(0, command, at.x, at.y, at.w, at.h);
+    if (part == nullptr) return false;
+    Screen().ClearSelection();
+    Screen().Select(part);
+    bool closed = false;
+    ui::QueueModalActionForTesting([&](QWidget* window) {
+      auto* s = dynamic_cast<ui::PropertySheet*>(window);
+      if (s == nullptr) return;
+      auto* g = dynamic_cast<Page*>(s->Page(0));
+      if (g != nullptr) {
+        edit(*s, *g);
+        s->Click(ui::kIdOk);
+        closed = !s->InModalLoop();
+      }
+      if (s->InModalLoop()) s->Click(ui::kIdCancel);
+    });
+    vx::VxOnHostNotification(editor_->view->Canvas().Document(), vx::kNotifyDblClick, 0, nullptr);
+    Pump();
+    return closed;
+  }
+
+  test::TempDir dir_{"kv_button_pages"};
+  std::unique_ptr<test::Editor> editor_;
+};
+
+// A word button's general page: the operation, the constant, the word.
+std::function<void(ui::PropertySheet&, pages::CCharcommon&)> WordButton(int operation, const char* constant,
+                                                                        const char* word) {
+  using C = pages::CCharcommon;
+  return [=](ui::PropertySheet&, C& g) {
+    g.SetItemSel(C::kIdDataType, 0);
+    g.SendCommand(C::kIdDataType, ui::Notify::SelChange);
+    g.Click(operation);
+    g.SetItemText(C::kIdConstant, constant);
+    g.SetItemText(C::kIdWriteAddress, word);
+  };
+}
+std::function<void(ui::PropertySheet&, pages::CDataShow&)> Display(const char* word) {
+  return [=](ui::PropertySheet&, pages::CDataShow& g) {
+    g.SetItemText(pages::CDataShow::kIdMonitorAddress, word);
+    g.SetItemText(pages::CDataShow::kIdTotal, "5");
+  };
+}
+std::function<void(ui::PropertySheet&, pages::CScreenbutton&)> Label(const char* text) {
+  return [=](ui::PropertySheet& s, pages::CScreenbutton&) {
+    auto* m = dynamic_cast<pages::CMark_Word*>(s.Page(1));
+    ASSERT_NE(m, nullptr);
+    m->SetItemText(pages::CMark_Word::kIdText, text);
+  };
+}
+
+TEST_F(ButtonPagesRoad, WordsMenuAndLabelAsThePagesSetThem) {
+  using C = pages::CCharcommon;
+  using F = pages::CFunctionButton;
+  std::vector<std::string> link;
+  ASSERT_TRUE(editor_->NewProject("buttons", "480x320 Pixels (VGA)", 19, &link)) << ::testing::PrintToString(editor_->Messages());
+  EXPECT_EQ(link, (std::vector<std::string>{"Modbus", "RTU主站"}));
+  EXPECT_EQ(project::Tables().system.screenWidth, 481);
+  ASSERT_TRUE(PlaceAndSet<C>(53043, kSetButton, WordButton(C::kIdSetConstant, "1234", "LW20")));
+  ASSERT_TRUE(PlaceAndSet<C>(53043, kAddButton, WordButton(C::kIdAdd, "5", "LW30")));
+  ASSERT_TRUE(PlaceAndSet<pages::CDataShow>(53049, kSetDisplay, Display("LW20")));
+  ASSERT_TRUE(PlaceAndSet<pages::CDataShow>(53049, kAddDisplay, Display("LW30")));
+  ASSERT_TRUE(PlaceAndSet<F>(53045, kFunctionButton, [](ui::PropertySheet&, F& g) {
+    g.SetItemSel(F::kIdFunction, 16);
+    g.SendCommand(F::kIdFunction, ui::Notify::SelChange);
+    EXPECT_EQ(g.ItemText(F::kIdFunction), "系统参数");
+  }));
+  ASSERT_TRUE(PlaceAndSet<pages::CScreenbutton>(53044, kLabelled, Label("返回")));
+  ASSERT_TRUE(PlaceAndSet<pages::CScreenbutton>(53044, kUnlabelled, Label("")));
+  EXPECT_EQ(editor_->Messages(), std::vector<std::string>{});
+
+  editor_->Compile();
+  const std::vector<std::string> out = editor_->Output();
+  ASSERT_FALSE(out.empty());
+  ASSERT_EQ(out.back(), "编译成功，数据已生成.") << ::testing::PrintToString(out);
+
+  const fs::path frames = dir_.path() / "frames";
+  fs::create_directories(frames);
+  auto press = [](const Place& p) {
+    return "press " + std::to_string(kLcdX + p.x + p.w / 2) + " " + std::to_string(kLcdY + p.y + p.h / 2) +
+           "\nwait 300\nrelease\n";
+  };
+  auto await = [&](const char* name) { return test::ScriptAnswer::AwaitLine(frames / name); };
+  test::WriteFile(dir_.path() / "touch.txt",
+                  await("booted") + "png start.png\n" + press(kSetButton) + await("set_seen") + "png set.png\n" +
+                      press(kAddButton) + await("add1_seen") + "png add1.png\n" + press(kAddButton) +
+                      await("add2_seen") + "png add2.png\n" + press(kFunctionButton) + await("menu_seen") +
+                      "png menu.png\nquit\n");
+  setenv("QVHMI_HEADLESS", "1", 1);
+  setenv("QVHMI_FRAMES", frames.c_str(), 1);
+  setenv("QVHMI_SCRIPT", (dir_.path() / "touch.txt").c_str(), 1);
+
+  // A picture the simulator wrote, waited for while the editor's events go on (bounded);
+  // null when it never came.
+  auto picture = [&](const char* name) {
+    QImage image;
+    const auto end = Clock::now() + std::chrono::minutes(3);
+    while (image.isNull() && Clock::now() < end) {
+      if (!image.load(QString::fromStdString((frames / name).string()))) {
+        Pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+    }
+    return image;
+  };
+  const fs::path golden = fs::path(KV_TEST_DATA_DIR) / "golden";
+  // Answers the script once the frame's look of `p` differs from its look in `before`.
+  auto changed = [&](const char* answer, const QImage& before, const Place& p) {
+    return std::make_unique<test::ScriptAnswer>(
+        frames / answer, test::FrameShows(frames, [p, was = Region(before, p)](const QImage& frame) {
+          return Region(frame, p) != was;
+        }));
+  };
+
+  QImage start;
+  {
+    // Booted: both displays and the labelled button drawn (not of one colour).
+    auto drawn = [](const QImage& region) {
+      for (int y = 0; y < region.height(); ++y)
+        for (int x = 0; x < region.width(); ++x)
+          if (region.pixel(x, y) != region.pixel(0, 0)) return true;
+      return false;
+    };
+    test::ScriptAnswer booted(frames / "booted", test::FrameShows(frames, [drawn](const QImage& frame) {
+      return drawn(Region(frame, kSetDisplay)) && drawn(Region(frame, kAddDisplay)) && drawn(Region(frame, kLabelled));
+    }));
+    ASSERT_TRUE(Frame().RunCommand(kCmdSimulate));
+    Pump();
+    start = picture("start.png");
+    ASSERT_FALSE(start.isNull()) << "the first picture";
+  }
+  test::ExpectMatchesGolden(Region(start, kSetDisplay), golden / "word_display_0.png", 0);
+  // The label page's text is drawn: the labelled button differs from the unlabelled one
+  // of the same size and look, and shows "返回".
+  EXPECT_NE(Region(start, kLabelled), Region(start, kUnlabelled)) << "the label drawn";
+  test::ExpectMatchesGolden(Region(start, kLabelled), golden / "screen_button_label.png", 0);
+
+  const struct {
+    const char* name;
+    const char* answer;
+    const char* picture;
+    const char* before;
+    Place display;
+    const char* golden;
+  } touches[] = {
+      {"set the constant 1234 to LW20", "set_seen", "set.png", "start.png", kSetDisplay, "word_display_1234.png"},
+      {"add 5 to LW30", "add1_seen", "add1.png", "set.png", kAddDisplay, "word_display_5.png"},
+      {"add 5 again", "add2_seen", "add2.png", "add1.png", kAddDisplay, "word_display_10.png"},
+  };
+  for (const auto& t : touches) {
+    SCOPED_TRACE(t.name);
+    const QImage before = picture(t.before);
+    ASSERT_FALSE(before.isNull());
+    auto seen = changed(t.answer, before, t.display);
+    const QImage after = picture(t.picture);
+    ASSERT_FALSE(after.isNull()) << "the display never changed";
+    test::ExpectMatchesGolden(Region(after, t.display), golden / t.golden, 0);
+  }
+  const QImage add2 = picture("add2.png");
+  EXPECT_EQ(Region(add2, kSetDisplay), Region(picture("set.png"), kSetDisplay)) << "LW20 kept";
+
+  // The function button opens the system menu: the screen goes and the menu's title shows.
+  {
+    test::ScriptAnswer seen(frames / "menu_seen", test::FrameShows(frames, [&](const QImage& frame) {
+      return MiddleDiffers(frame, add2) > 1000;
+    }));
+    const QImage menu = picture("menu.png");
+    ASSERT_FALSE(menu.isNull()) << "the menu never showed";
+    EXPECT_GT(MiddleDiffers(menu, add2), 1000);
+    test::ExpectMatchesGolden(Region(menu, kMenuTitle), golden / "system_menu_title.png", 0);
+  }
+  editor_->view->CompileCommands().Launcher().Join();
+  Pump();
+  EXPECT_FALSE(editor_->view->CompileCommands().Launcher().Running());
+}
+
+}  // namespace
+}  // namespace kv
