@@ -3,6 +3,8 @@
 
 #include <QComboBox>
 
+#include "editor/shell/address_text.h"
+#include "editor/shell/frame/dialog_edit_field.h"
 #include "editor/shell/shell_message.h"
 #include "engine/api/control.h"
 #include "engine/api/document.h"
@@ -108,6 +110,24 @@ void GeneralPage::ShowMacroList(int box, int list, int label) {
   ShowItem(label, on);
   ShowItem(list, on);
   if (on && ItemCount(list) > 0) SetItemSel(list, 0);
+}
+
+void GeneralPage::ShowSameAddress(const SameAddressFields& same) {
+  if (ItemCheck(same.box) != 0) {
+    EnableItem(same.watch, false);
+    EnableItem(same.watchKeypad, false);
+    SetItemText(same.watch, ItemText(same.write));
+    CopyAddressFields(same.writeSlot, same.watchSlot);
+    return;
+  }
+  EnableItem(same.watch, true);
+  EnableItem(same.watchKeypad, true);
+  FocusItem(same.watch);
+  DialogEditField(*this, same.watch).Select(0, -1);
+}
+
+void GeneralPage::FollowWriteAddress(const SameAddressFields& same) {
+  if (ItemCheck(same.box) != 0) SetItemText(same.watch, ItemText(same.write));
 }
 
 void GeneralPage::LoadColour(const ColourBinding& colour) {

@@ -4,7 +4,6 @@
 #include "common/gbk.h"
 #include "pages/buttons/gallery_look.h"
 #include "editor/shell/address_text.h"
-#include "editor/shell/frame/dialog_edit_field.h"
 
 namespace kv::pages {
 
@@ -87,6 +86,9 @@ ui::DialogTemplate Template() {
            {ControlKind::ComboBox, I::kIdMacro, {170, 166, 62, 80}}}};
 }
 
+constexpr SameAddressFields kSame{I::kIdSameAsWrite, I::kIdWriteAddress, I::kWriteSlot,
+                                  I::kIdMonitorAddress, I::kIdMonitorKeypad, I::kMonitorSlot};
+
 }  // namespace
 
 CBitbutton::CBitbutton(parts::PartPropertyImage& image)
@@ -117,23 +119,9 @@ void CBitbutton::OnMonitor() {
   for (int id : kMonitorControls) ShowItem(id, on);
 }
 
-void CBitbutton::OnSameAsWrite() {
-  if (ItemCheck(kIdSameAsWrite) != 0) {
-    EnableItem(kIdMonitorAddress, false);
-    EnableItem(kIdMonitorKeypad, false);
-    SetItemText(kIdMonitorAddress, ItemText(kIdWriteAddress));
-    CopyAddressFields(kWriteSlot, kMonitorSlot);
-    return;
-  }
-  EnableItem(kIdMonitorAddress, true);
-  EnableItem(kIdMonitorKeypad, true);
-  FocusItem(kIdMonitorAddress);
-  DialogEditField(*this, kIdMonitorAddress).Select(0, -1);
-}
+void CBitbutton::OnSameAsWrite() { ShowSameAddress(kSame); }
 
-void CBitbutton::OnChangeWriteAddress() {
-  if (ItemCheck(kIdSameAsWrite) != 0) SetItemText(kIdMonitorAddress, ItemText(kIdWriteAddress));
-}
+void CBitbutton::OnChangeWriteAddress() { FollowWriteAddress(kSame); }
 
 void CBitbutton::OnAddressEntered(const AddressField& field, bool entered) {
   if (field.slot != kWriteSlot) return;

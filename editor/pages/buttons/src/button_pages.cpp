@@ -7,6 +7,7 @@
 #include "pages/buttons/highpage.h"
 #include "pages/buttons/mark.h"
 #include "pages/buttons/mark_word.h"
+#include "pages/buttons/polymorphism_button.h"
 #include "pages/buttons/polymorphism_character.h"
 #include "pages/buttons/polymorphism_lamp.h"
 #include "pages/buttons/screenbutton.h"
@@ -24,6 +25,8 @@ void RegisterButtonPages() {
   SetPartPageMaker(255, MakerOf<CPolymorphismLamp>());
   SetPartPageMaker(323, MakerOf<CHighpage>());
   SetPartPageMaker(435, MakerOf<CMark>());
+  SetPartPageMaker(478, MakerOf<CPolymorphismButton>());
+  SetPartPageMaker(479, MakerOf<CPolymorphisnHigepage>());
 }
 
 }  // namespace kv::pages

@@ -31,8 +31,25 @@ constexpr auto kLines = TouchNotifyLines(kBlock);
 constexpr auto kChecks = TouchNotifyChecks(kBlock);
 constexpr auto kAddresses = TouchNotifyAddresses(kBlock);
 
-ui::DialogTemplate Template() {
-  return {323,
+// The multi-state button's: the same block at lines 536 to 551.
+constexpr TouchNotifyLayout kMultiStateBlock = [] {
+  TouchNotifyLayout l = kBlock;
+  l.touchByBitLine = 536;
+  l.notifyStateLine = 537;
+  l.validStateLine = 538;
+  l.touchByLevelLine = 539;
+  l.levelLine = 540;
+  l.notifyLine = 541;
+  l.controlBitLine = 542;
+  l.notifyBitLine = 547;
+  return l;
+}();
+constexpr auto kMultiStateBlockLines = TouchNotifyLines(kMultiStateBlock);
+constexpr auto kMultiStateChecks = TouchNotifyChecks(kMultiStateBlock);
+constexpr auto kMultiStateAddresses = TouchNotifyAddresses(kMultiStateBlock);
+
+ui::DialogTemplate Template(int dialog = 323, const char* notifyCaption = "启用") {
+  return {dialog,
           "高级",
           241,
           200,
@@ -48,7 +65,7 @@ ui::DialogTemplate Template() {
            {ControlKind::Static, I::kIdLevelLabel, {25, 90, 60, 10}, "有效最低等级："},
            {ControlKind::ComboBox, I::kIdLevel, {88, 88, 50, 80}},
            {ControlKind::GroupBox, ui::kIdStatic, {7, 112, 227, 80}, "通知"},
-           {ControlKind::CheckBox, I::kIdNotify, {15, 125, 60, 10}, "启用"},
+           {ControlKind::CheckBox, I::kIdNotify, {15, 125, 60, 10}, notifyCaption},
            {ControlKind::Static, I::kIdNotifyLabel, {25, 143, 45, 10}, "通知位："},
            {ControlKind::Edit, I::kIdNotifyBit, {72, 141, 100, 12}},
            {ControlKind::Button, I::kIdNotifyKeypad, {176, 139, 16, 16}, "..."},
@@ -61,6 +78,14 @@ ui::DialogTemplate Template() {
 
 CHighpage::CHighpage(parts::PartPropertyImage& image)
     : PartPage(Template(), image, kLines, kChecks, kAddresses), block_(*this, kBlock) {}
+
+CHighpage::CHighpage(parts::PartPropertyImage& image, int dialog, const char* notifyCaption,
+                     const TouchNotifyLayout& layout, std::span<const PageLine> lines,
+                     std::span<const PageCheck> checks, std::span<const AddressField> addresses)
+    : PartPage(Template(dialog, notifyCaption), image, lines, checks, addresses), block_(*this, layout) {}
+
+CPolymorphisnHigepage::CPolymorphisnHigepage(parts::PartPropertyImage& image)
+    : CHighpage(image, 479, "通知", kMultiStateBlock, kMultiStateBlockLines, kMultiStateChecks, kMultiStateAddresses) {}
 
 bool CHighpage::OnInitDialog() {
   PartPage::OnInitDialog();

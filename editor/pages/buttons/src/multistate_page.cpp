@@ -19,7 +19,6 @@ namespace kv::pages {
 
 namespace {
 
-constexpr int kIdAppearanceButton = 1174;
 constexpr int kTextLines = 7, kColourLines = 4;
 
 std::string StateShape(int state) { return "SHAPE" + std::to_string(state); }
@@ -40,6 +39,25 @@ bool DigitsValue(const std::string& text, int* value) {
   return true;
 }
 
+std::vector<ui::ControlSpec> MultiStateLookControls() {
+  using ui::ControlKind;
+  using P = MultiStatePage;
+  return {{ControlKind::GroupBox, kIdPreviewFrame, {7, 4, 110, 92}, ""},
+          {ControlKind::Static, ui::kIdStatic, {125, 8, 30, 10}, "编号：", ui::cs::kHidden},
+          {ControlKind::Edit, P::kIdName, {155, 6, 60, 12}, "", ui::cs::kHidden},
+          {ControlKind::Button, P::kIdAppearance, {125, 8, 50, 14}, "外形"},
+          {ControlKind::Static, P::kIdStateLabel, {125, 28, 35, 10}, "状  态："},
+          {ControlKind::Edit, P::kIdState, {162, 26, 30, 12}, ""},
+          {ControlKind::Static, ui::kIdStatic, {125, 46, 35, 10}, "边框色："},
+          {ControlKind::ColorPicker, P::kIdBorderColour, {162, 44, 44, 14}, ""},
+          {ControlKind::Static, ui::kIdStatic, {125, 62, 35, 10}, "图样色："},
+          {ControlKind::ColorPicker, P::kIdPatternColour, {162, 60, 44, 14}, ""},
+          {ControlKind::Static, ui::kIdStatic, {125, 78, 35, 10}, "背景色："},
+          {ControlKind::ColorPicker, P::kIdBackColour, {162, 76, 44, 14}, ""},
+          {ControlKind::Static, ui::kIdStatic, {125, 94, 35, 10}, "样  式："},
+          {ControlKind::ComboBox, P::kIdPattern, {162, 92, 72, 120}, ""}};
+}
+
 MultiStatePage::MultiStatePage(ui::DialogTemplate dialogTemplate, parts::PartPropertyImage& image,
                                std::span<const PageLine> lines, std::span<const PageCheck> checks,
                                std::span<const AddressField> addresses, const char* caption)
@@ -54,7 +72,7 @@ MultiStatePage::MultiStatePage(ui::DialogTemplate dialogTemplate, parts::PartPro
   for (int control : {kIdBorderColour, kIdPatternColour, kIdBackColour})
     OnCommand(control, [this, control] { OnColour(control); });
   OnNotify(kIdPattern, ui::Notify::SelChange, [this] { OnPattern(); });
-  OnCommand(kIdAppearanceButton, [this] { OnAppearance(); });
+  OnCommand(kIdAppearance, [this] { OnAppearance(); });
 }
 
 int MultiStatePage::StateCount() const {
@@ -65,8 +83,11 @@ int MultiStatePage::StateCount() const {
 
 bool MultiStatePage::OpenStates(int shownLine) {
   if (auto* pattern = ItemAs<QComboBox>(kIdPattern)) FillPatternCombo(pattern);
+  ResetItemContent(kIdDataType);
+  for (const char* type : {"16位整数(无符号)", "32位整数(无符号)"}) AddItemString(kIdDataType, type);
   GeneralPage::OnInitDialog();
   if (!Loaded()) return false;
+  ShowItem(kIdName, false);
   if (auto* spin = ItemAs<ui::SpinButton>(kIdStateSpin)) spin->SetBuddy(ItemAs<QLineEdit>(kIdState));
   if (auto* spin = ItemAs<ui::SpinButton>(kIdCountSpin)) {
     spin->SetBuddy(ItemAs<QLineEdit>(kIdCount));

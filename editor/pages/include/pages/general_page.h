@@ -56,6 +56,15 @@ struct ColourBinding {
   const char* path;
 };
 
+// The check box "same address" of a button that writes one word or bit and watches another:
+// while it is ticked, the watch field and its keypad are disabled and show the write text,
+// and the watch slot takes the write slot's fields.
+struct SameAddressFields {
+  int box;
+  int write, writeSlot;
+  int watch, watchKeypad, watchSlot;
+};
+
 class GeneralPage : public PartPage {
  public:
   GeneralPage(ui::DialogTemplate dialogTemplate, parts::PartPropertyImage& image, std::span<const PageLine> lines,
@@ -89,6 +98,10 @@ class GeneralPage : public PartPage {
   // The button and the preview from the member; the button's colour into the member and the
   // preview (its command's handler).
   void LoadColour(const ColourBinding& colour);
+  // The box's effect (unticked: the watch field enabled, focused and all selected), and the
+  // write text followed while it is ticked.
+  void ShowSameAddress(const SameAddressFields& same);
+  void FollowWriteAddress(const SameAddressFields& same);
   void OnColour(const ColourBinding& colour);
 
  private:

@@ -36,10 +36,22 @@ class CHighpage : public PartPage {
   explicit CHighpage(parts::PartPropertyImage& image);
 
  protected:
+  // The same page on another dialog, with the block at other lines.
+  CHighpage(parts::PartPropertyImage& image, int dialog, const char* notifyCaption, const TouchNotifyLayout& layout,
+            std::span<const PageLine> lines, std::span<const PageCheck> checks,
+            std::span<const AddressField> addresses);
+
   bool OnInitDialog() override;
 
  private:
   TouchNotifyBlock block_;
+};
+
+// The multi-state button's advanced page "高级" (dialog 479): the same block at lines 536 to
+// 551; the multi-state button page checks and writes them.
+class CPolymorphisnHigepage : public CHighpage {
+ public:
+  explicit CPolymorphisnHigepage(parts::PartPropertyImage& image);
 };
 
 }  // namespace kv::pages

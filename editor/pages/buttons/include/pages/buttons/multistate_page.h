@@ -11,6 +11,7 @@
 // above the number of states stay in the part, hidden.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "editor/shell/editing_tables.h"
 #include "pages/general_page.h"
@@ -32,6 +33,10 @@ inline constexpr StateLines kMultiStateLines{10, 234, 394, 522};
 // A number too long for an int reads as a very large one.
 bool DigitsValue(const std::string& text, int* value);
 
+// The controls both general pages place alike: the preview's frame, the hidden name, the
+// outline button, the state field and the state's colours and pattern.
+std::vector<ui::ControlSpec> MultiStateLookControls();
+
 // A page of the sheet that shows one state of its owner page's part (the text and picture
 // pages): it is brought to the owner's state and given the number of states.
 class StateFollower {
@@ -46,6 +51,14 @@ class StateFollower {
 class MultiStatePage : public GeneralPage {
  public:
   enum Id {
+    kIdName = 1025,
+    kIdAppearance = 1174,
+    kIdStateLabel = 1027,
+    kIdDataType = 1021,
+    kIdWatchLabel = 1036,
+    kIdWatchAddress = 1223,
+    kIdWatchKeypad = 1065,
+    kIdCountLabel = 1035,
     kIdState = 1015,
     kIdStateSpin = 1134,
     kIdCount = 1016,
@@ -56,6 +69,8 @@ class MultiStatePage : public GeneralPage {
     kIdPattern = 1326,
   };
   static constexpr int kMinStates = 2;
+  static constexpr int kWatchSlot = 0;
+  static constexpr int kShownLine = 524;
 
   // `caption`: the caption of the page's own messages.
   MultiStatePage(ui::DialogTemplate dialogTemplate, parts::PartPropertyImage& image, std::span<const PageLine> lines,

@@ -9,19 +9,6 @@ namespace kv::pages {
 
 class CPolymorphismLamp : public MultiStatePage {
  public:
-  enum Id {
-    kIdName = 1025,
-    kIdAppearance = 1174,
-    kIdStateLabel = 1027,
-    kIdDataType = 1021,
-    kIdWatchLabel = 1036,
-    kIdWatchAddress = 1223,
-    kIdWatchKeypad = 1065,
-    kIdCountLabel = 1035,
-  };
-  static constexpr int kWatchSlot = 0;
-  static constexpr int kShownLine = 524;
-
   explicit CPolymorphismLamp(parts::PartPropertyImage& image);
 
  protected:
