@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 #include "common/gbk.h"
 #include "engine/model/vx_element.h"  // public; engine/api/model.h needs the drawing layer
@@ -63,6 +64,13 @@ int GetModelItemLimit(uint32_t panelModel) {
     case 18: case 19: case 20: case 21: case 22: case 25: limit = 100; break;
     default: break;
   }
+  return std::min(limit, kScreenTableEntries);
+}
+
+int MaxPagesByModel(uint32_t panelModel) {
+  static constexpr int kLimits[] = {50, 80, 80,  70, 80, 40, 120, 85, 120, 50,
+                                    70, 120, 85, 85, 85, 70, 85, 70, 85, 500};
+  const int limit = panelModel < std::size(kLimits) ? kLimits[panelModel] : 100;
   return std::min(limit, kScreenTableEntries);
 }
 

@@ -24,7 +24,11 @@ int CountUnitsOfKind(const vx::VxSheet* sheet, int32_t kind);
 // deletions). The prefix is ASCII.
 std::string RunningPartName(const vx::VxSheet* sheet, std::string_view prefix, int count);
 
-// The most sheets (screens and windows together) a project of a panel model may hold.
+// The most sheets (screens and windows together) a project of a panel model may hold
+// after a copy.
 int GetModelItemLimit(uint32_t panelModel);
+// The most sheets a new screen may join, by panel model: its own table, bounded by the
+// screen table's 200 entries.
+int MaxPagesByModel(uint32_t panelModel);
 
 }  // namespace kv

@@ -40,11 +40,11 @@ std::string SelectedPageName(const CMainFrame& frame) {
   return text.size() > 4 ? text.substr(4) : std::string();
 }
 
-// The add commands refuse a page past the model's limit, as the copy does.
-bool RoomForOnePage(const CMainFrame& frame) {
+// The add commands refuse a page past the model's limit: a new screen that of the view's
+// new-screen command, a new window the copy's.
+bool RoomForOnePage(const CMainFrame& frame, int (*limitOf)(uint32_t panelModel)) {
   const vx::VxDocument* document = frame.View() != nullptr ? frame.View()->CanvasDocument() : nullptr;
-  if (document == nullptr ||
-      document->GetSheetCount() < GetModelItemLimit(uint32_t(project::Tables().system.panelModel)))
+  if (document == nullptr || document->GetSheetCount() < limitOf(uint32_t(project::Tables().system.panelModel)))
     return true;
   ShowShellMessage("当前页面或窗口已达最大数!", mb::kOk | mb::kIconExclamation);
   return false;
@@ -181,7 +181,7 @@ void CMainFrame::ShowPageBackground(int page, bool plainColour) {
 // Screens and windows
 
 void CMainFrame::OnAddScreen() {
-  if (!RoomForOnePage(*this)) return;
+  if (!RoomForOnePage(*this, MaxPagesByModel)) return;
   g_screenDialogRequest.mode = 0;
   if (dialogs.screenDialog) dialogs.screenDialog();
   if (view_ != nullptr) view_->EmptyHook();
@@ -252,7 +252,7 @@ void CMainFrame::OnDeleteScreen() { DeletePage(false); }
 void CMainFrame::OnDeleteWindow() { DeletePage(true); }
 
 void CMainFrame::OnAddWindow() {
-  if (!RoomForOnePage(*this)) return;
+  if (!RoomForOnePage(*this, GetModelItemLimit)) return;
   windowDialogMode = 0;
   if (dialogs.windowDialog) dialogs.windowDialog();
   if (windowNode_ != nullptr) windowNode_->setExpanded(true);

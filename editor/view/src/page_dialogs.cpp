@@ -107,18 +107,21 @@ project::ScreenTableEntry* EntryOf(int index) {
   return index >= 0 && index < project::kScreenTableEntries ? &Tables().screens[size_t(index)] : nullptr;
 }
 
-// Whether the project has room for one more page; says why not.
-bool RoomForOnePage(vx::VxControl& canvas) {
-  if (canvas.SheetCount() < GetModelItemLimit(uint32_t(Tables().system.panelModel))) return true;
+// Whether the project has room for one more page under the limit of the panel model;
+// says why not. A new screen has the new-screen command's limit, a window and a copy the
+// copy's.
+using PageLimit = int (*)(uint32_t panelModel);
+bool RoomForOnePage(vx::VxControl& canvas, PageLimit limitOf) {
+  if (canvas.SheetCount() < limitOf(uint32_t(Tables().system.panelModel))) return true;
   ShowShellMessage("当前页面或窗口已达最大数!", mb::kOk | mb::kIconExclamation);
   return false;
 }
 
 // A new sheet at the end named `name`, made the active one: its index, -1 when none was
 // made (the page limit said so).
-int AddNamedSheet(CSmView& view, const std::string& name) {
+int AddNamedSheet(CSmView& view, const std::string& name, PageLimit limitOf) {
   vx::VxControl& canvas = view.Canvas();
-  if (!RoomForOnePage(canvas)) return -1;
+  if (!RoomForOnePage(canvas, limitOf)) return -1;
   vx::VxSheet* sheet = canvas.AddSheet();
   if (sheet == nullptr) return -1;
   RenameSheet(*sheet, name);
@@ -169,7 +172,7 @@ void AddScreenDialog::OnOK() {
   const project::SystemSettings& system = Tables().system;
   const int32_t color = PickedColor(*this, kIdScreenBackColor);
   if (mode_ == 0) {
-    const int index = AddNamedSheet(view_, name);
+    const int index = AddNamedSheet(view_, name, MaxPagesByModel);
     project::ScreenTableEntry* entry = EntryOf(index);
     if (entry == nullptr) return;
     ShowSolidColour(canvas, color);
@@ -333,7 +336,7 @@ void AddWindowDialog::OnOK() {
   const int32_t color = PickedColor(*this, kIdWindowBackColor);
   int index = frame.windowCursor;
   if (mode_ == 0) {
-    index = AddNamedSheet(view_, name);
+    index = AddNamedSheet(view_, name, GetModelItemLimit);
     if (EntryOf(index) == nullptr) return;
     ShowSolidColour(canvas, color);
     *EntryOf(index) = project::ScreenTableEntry{};
@@ -395,7 +398,7 @@ void CopyScreenDialog::OnOK() {
     return;
   }
   const project::SystemSettings& system = Tables().system;
-  if (!RoomForOnePage(canvas)) return;
+  if (!RoomForOnePage(canvas, GetModelItemLimit)) return;
   const std::string name = ItemText(kIdPageName);
   if (const std::string refusal = project::PageNameRefusal(name); !refusal.empty()) {
     Refuse(kIdPageName, refusal);

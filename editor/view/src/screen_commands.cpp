@@ -52,7 +52,7 @@ void CSmView::AddScreenCommands() {
 }
 
 void CSmView::OnNewScreen() {
-  const int limit = GetModelItemLimit(uint32_t(project::Tables().system.panelModel));
+  const int limit = MaxPagesByModel(uint32_t(project::Tables().system.panelModel));
   if (canvas_.SheetCount() >= limit) {
     ShowShellMessage("当前页面或窗口已达最大数!", mb::kOk | mb::kIconExclamation);
     return;

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "editor/shell/frame/command_layout.h"
@@ -74,6 +76,36 @@ TEST_F(ScreenCommands, ANewScreenRespectsTheModelsPageLimit) {
   ASSERT_EQ(e_.answers.messageBoxes().size(), 1u);
   EXPECT_EQ(e_.answers.messageBoxes()[0].text, "当前页面或窗口已达最大数!");
   EXPECT_EQ(e_.answers.messageBoxes()[0].caption, "Kestrun");
+}
+
+// 新建画面 and the tree's 添加画面 stop at the new-screen limit of the panel model, not at the
+// copy's; the screen table's 200 entries bound a model whose limit is larger.
+TEST_F(ScreenCommands, NewScreensStopAtThePanelModelsOwnLimit) {
+  int opened = 0;
+  e_.frame->dialogs.screenDialog = [&] { ++opened; };
+  const struct {
+    int32_t model;
+    int limit;
+  } cases[] = {{5, 40}, {18, 85}, {23, 100}, {24, 100}, {40, 100}, {19, 200}};  // by limit, as pages are added
+  for (const auto& c : cases) {
+    SCOPED_TRACE("model " + std::to_string(c.model));
+    project::Tables().system.panelModel = c.model;
+    while (e_.view->Canvas().SheetCount() < c.limit - 1) e_.view->Canvas().AddSheet();
+    for (const auto& [name, run] : {std::pair<const char*, std::function<void()>>{"新建画面", [&] { Run(kCmdNewScreen); }},
+                                    {"添加画面", [&] { e_.frame->RunCommand(kCmdAddScreen); }}}) {
+      SCOPED_TRACE(name);
+      const int before = opened;
+      const size_t shown = e_.answers.messageBoxes().size();
+      e_.view->Canvas().AddSheet();  // the limit reached
+      run();
+      EXPECT_EQ(opened, before);
+      ASSERT_EQ(e_.answers.messageBoxes().size(), shown + 1);
+      EXPECT_EQ(e_.answers.messageBoxes().back().text, "当前页面或窗口已达最大数!");
+      e_.view->Canvas().Document()->DeleteSheetAt(e_.view->Canvas().SheetCount() - 1);  // one below it
+      run();
+      EXPECT_EQ(opened, before + 1);
+    }
+  }
 }
 
 TEST_F(ScreenCommands, PagePropertiesOpenTheDialogOfTheActivePagesKind) {
