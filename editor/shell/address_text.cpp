@@ -28,15 +28,20 @@ const LinkSettings* LinksOrNone(const LinkSettings* links) {
 }
 
 // Register kinds whose spelling is not all upper case ("4x", "DBBit", "Data4017x"), keyed
-// by their upper-case form: every such kind any family accepts, so a name typed in any
-// case after a link prefix still reaches the check in the spelling it accepts.
+// by the three ways such a kind is typed: as it is spelled, all in lower case and all in
+// upper case ("Data", "data", "DATA"). Every such kind any family accepts is here; a name in
+// any other mix of cases is not a kind.
 const std::map<std::string, std::string>& MixedCaseKinds() {
   static const std::map<std::string, std::string> kinds = [] {
     std::map<std::string, std::string> m;
     for (int32_t family = 0; family < kPlcFamilyCount; ++family)
       for (int32_t model = 0; model < 16; ++model)
-        for (const address::AcceptedKind& k : address::AcceptedKinds(family, model))
-          if (gbk::UpperAscii(k.kind) != k.kind) m.emplace(gbk::UpperAscii(k.kind), std::string(k.kind));
+        for (const address::AcceptedKind& k : address::AcceptedKinds(family, model)) {
+          const std::string spelled(k.kind);
+          if (gbk::UpperAscii(spelled) == spelled) continue;
+          for (const std::string& typed : {spelled, gbk::LowerAscii(spelled), gbk::UpperAscii(spelled)})
+            m.emplace(typed, spelled);
+        }
     return m;
   }();
   return kinds;
@@ -207,9 +212,8 @@ void ShowAddressError(std::string_view label, EntryField* field) {
 }
 
 std::string NormalizeRegisterName(std::string_view name) {
-  std::string upper = gbk::UpperAscii(name);
-  auto fixed = MixedCaseKinds().find(upper);
-  return fixed == MixedCaseKinds().end() ? upper : fixed->second;
+  const auto fixed = MixedCaseKinds().find(std::string(name));
+  return fixed == MixedCaseKinds().end() ? gbk::UpperAscii(name) : fixed->second;
 }
 
 int32_t GetAddressNumber(std::string_view text) {

@@ -83,8 +83,10 @@ void StoreAddressSlot(std::string_view text, int slot, int32_t link, int32_t sta
 // The label and "输入有误，请重新输入!"; the field gets the focus and loses its selection.
 void ShowAddressError(std::string_view label, EntryField* field);
 
-// The fixed spelling of a few mixed-case register names ("dbbit" -> "DBBit", "4X" -> "4x",
-// "d_double" -> "D_Double", ...); every other name upper-cased (ASCII letters only).
+// The fixed spelling of the mixed-case register names typed as spelled, in lower or in
+// upper case ("dbbit" and "DBBIT" -> "DBBit", "4X" -> "4x", "d_double" -> "D_Double");
+// every other name upper-cased (ASCII letters only), so "DaTa" gives "DATA", which no
+// family takes: kinds compare byte for byte.
 std::string NormalizeRegisterName(std::string_view name);
 
 // The position of the first digit found by the last GetAddressNumber that found one.

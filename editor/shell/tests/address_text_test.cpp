@@ -149,9 +149,29 @@ TEST_F(AddressText, MixedCaseNamesAfterAPrefix) {
                {"1x", "1x"},             {"3X", "3x"},             {"4X", "4x"},
                {"d_double", "D_Double"}, {"C*_DOUBLE", "C*_Double"}, {"data", "Data"},
                {"UPSDATA", "UPSData"},   {"upsbit", "UPSBit"},     {"RELAY", "Relay"},
-               {"d_bit", "D_Bit"},       {"data4017X", "Data4017x"}, {"lw", "LW"},
+               {"d_bit", "D_Bit"},       {"DATA4017X", "Data4017x"}, {"lw", "LW"},
                {"t*", "T*"},             {"%mx1_", "%MX1_"},       {"\xD6\xD0x", "\xD6\xD0X"}};
   for (const auto& n : names) EXPECT_EQ(NormalizeRegisterName(n.typed), n.spelled) << n.typed;
+}
+
+// A kind in a mix of cases of its own is no kind: it is upper-cased, and kinds compare byte
+// for byte, so the entry is refused.
+TEST_F(AddressText, MixedCaseNamesInOtherCasesAreRefused) {
+  SetLink(1, 16, 0, 1, 0);
+  ASSERT_TRUE(CheckAddressEntry("2/Data1", 0, kAddressWord, nullptr, "", links_));
+  EXPECT_EQ(g_addressSlots[0].regName, "Data");
+  const struct {
+    const char* typed;
+    const char* upper;
+  } cases[] = {{"DaTa", "DATA"}, {"dATA", "DATA"}, {"DbBit", "DBBIT"}, {"4x_bIT", "4X_BIT"}, {"Data4017X", "DATA4017X"}};
+  for (const auto& c : cases) EXPECT_EQ(NormalizeRegisterName(c.typed), c.upper) << c.typed;
+  for (const char* text : {"2/DaTa1", "2/dATA1"}) {
+    SCOPED_TRACE(text);
+    const size_t before = dialogs_.messageBoxes().size();
+    EXPECT_FALSE(CheckAddressEntry(text, 0, kAddressWord, nullptr, "写入地址", links_));
+    ASSERT_EQ(dialogs_.messageBoxes().size(), before + 1);
+    EXPECT_EQ(dialogs_.messageBoxes().back().text, "写入地址输入有误，请重新输入!");
+  }
 }
 
 TEST_F(AddressText, KindCheckOfEachLink) {
