@@ -2,9 +2,6 @@
 // lookup and the register-kind lists of the two links.
 #include "editor/shell/device_table.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 
@@ -127,16 +124,11 @@ bool ParseDeviceTable(std::string_view text, DeviceTable& table) {
 constexpr size_t kDeviceFileLimit = size_t(1) << 20;
 
 int LoadDeviceTable() {
-  const std::string folder = ProgramPath("Kestrun_Dev");
-  ::mkdir(folder.c_str(), 0777);
-  std::string bytes;
-  if (!ReadWholeFile(ProgramPath("RQDevice.dll"), bytes, kDeviceFileLimit)) return -1;
-  const std::string copy = folder + "/RQDevice.dll";
-  if (!WriteFileAtomically(copy, bytes.data(), bytes.size())) return -1;
+  // Read in place: the table is plain text, and a copy in a shared folder of the program
+  // folder would be taken from under one start by another started at the same moment (or
+  // fail where the program folder is read-only).
   std::string text;
-  const bool read = ReadWholeFile(copy, text, kDeviceFileLimit);
-  ::unlink(copy.c_str());
-  if (!read) return -1;
+  if (!ReadWholeFile(ProgramPath("RQDevice.dll"), text, kDeviceFileLimit)) return -1;
   DeviceTable table;
   if (!ParseDeviceTable(text, table)) return -1;
   g_deviceTable = table;

@@ -58,10 +58,10 @@ extern DeviceTable g_deviceTable;
 // partly filled and must not be used.
 bool ParseDeviceTable(std::string_view text, DeviceTable& table);
 
-// Loads g_deviceTable from "RQDevice.dll" of the program folder through a copy in the
-// folder "Kestrun_Dev", which is deleted again. 1 on success, -1 when the file is missing,
-// cannot be copied or read, or is malformed: the caller shows "[10014] 安装文件出错，请重新
-// 安装软件！" and ends the process.
+// Loads g_deviceTable from "RQDevice.dll" of the program folder, read where it is (nothing
+// is written, so any number of editors may start at once, from a read-only program folder
+// too). 1 on success, -1 when the file is missing, cannot be read or is malformed: the
+// caller shows "[10014] 安装文件出错，请重新安装软件！" and ends the process.
 int LoadDeviceTable();
 
 // The first record of the device (number, kind), scanning up to the end record or record

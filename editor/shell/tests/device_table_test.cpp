@@ -215,8 +215,7 @@ TEST_F(DeviceTableLoad, FullTableIsLogged) {
 TEST_F(DeviceTableLoad, TheBuildsTable) {
   fs::copy_file(fs::path(KV_PROGRAM_DIR) / "RQDevice.dll", dir_.path() / "RQDevice.dll");
   ASSERT_EQ(LoadDeviceTable(), 1);
-  EXPECT_TRUE(fs::is_directory(dir_.path() / "Kestrun_Dev"));
-  EXPECT_FALSE(fs::exists(dir_.path() / "Kestrun_Dev" / "RQDevice.dll"));
+  EXPECT_FALSE(fs::exists(dir_.path() / "Kestrun_Dev")) << "the table is read where it is";
   int records = 0, families = 0;
   for (const DeviceRecord& r : g_deviceTable) {
     if (r.number == -1) break;

@@ -9,6 +9,7 @@
 #include <regex>
 
 #include "editor/shell/app_paths.h"
+#include "editor/shell/device_table.h"
 #include "editor/shell/frame/about_box.h"
 #include "editor/shell/frame/main_frame.h"
 #include "editor/shell/frame/versions.h"
@@ -170,6 +171,27 @@ TEST_F(Frame, StartUpErrorsAreShownAndEndTheCreation) {
     EXPECT_TRUE(g_workFolder.empty()) << c.name;
     EXPECT_EQ(g_pMainFrame, nullptr) << c.name;
   }
+}
+
+// Editors started at the same moment on one install share its program folder: the device
+// table is read where it is, with no copy in a folder of the program folder that another
+// start could take away, and what another left in that folder's place stops no start.
+TEST_F(Frame, StartUpReadsTheDeviceTableWithoutACopyBesideIt) {
+  {
+    CMainFrame frame;
+    ASSERT_TRUE(frame.Create());
+    EXPECT_EQ(frame.StartupError(), 0);
+    EXPECT_FALSE(fs::exists(program_.path() / "Kestrun_Dev"));
+    EXPECT_NE(g_deviceTable[0].number, -1);
+  }
+  g_workFolder.clear();
+  test::WriteFile(program_.path() / "Kestrun_Dev", "another start's");
+  RecordingDialogService answers;
+  CMainFrame frame;
+  ASSERT_TRUE(frame.Create());
+  EXPECT_EQ(frame.StartupError(), 0);
+  EXPECT_TRUE(answers.messageBoxes().empty());
+  EXPECT_EQ(test::ReadFile(program_.path() / "Kestrun_Dev"), "another start's");
 }
 
 TEST_F(Frame, ResetProjectStateKeepsWhatTheProjectNeedsNext) {
