@@ -71,7 +71,9 @@ std::string SaveRefusal(const std::string& path) {
 }  // namespace
 
 std::string WithProjectExtension(std::string path) {
-  if (!EndsWithNoCase(path, ".qvhmi")) path += ".qvhmi";
+  const size_t slash = path.find_last_of('/');
+  const std::string name = gbk::LowerAscii(slash == std::string::npos ? path : path.substr(slash + 1));
+  if (name.find(".qvhmi") == std::string::npos) path += ".qvhmi";
   return path;
 }
 
@@ -271,7 +273,10 @@ bool CSmView::SaveAsFileNameOK(const std::string& chosen) {
   if (Exists(path) &&
       Dialogs().MessageBox(path + "已存在。\r\n要替换它吗?", "另存为", mb::kYesNo | mb::kIconExclamation) != DialogButton::Yes)
     return false;
-  // Only the new file is written: the project file it was opened from stays as it was.
+  // The project is saved under its current name first, then the copy under the new one. A
+  // current file that cannot be written has said why; the new one is written all the same,
+  // which is what a user who saves elsewhere wants.
+  WriteProject();
   project::SystemSettings& system = Tables().system;
   const std::string oldPath = g_projectPath, oldRecordPath = system.projectPath;
   g_projectPath = system.projectPath = path;

@@ -426,7 +426,7 @@ TEST(ProjectLifecycle, AFailedSaveSaysWhereAndWhyAndKeepsTheOldFile) {
   }
 }
 
-TEST(ProjectLifecycle, SaveAsWritesOnlyTheNewFile) {
+TEST(ProjectLifecycle, SaveAsSavesTheCurrentFileThenTheNewOne) {
   Editor e;
   const std::string a = e.files / "a.qvhmi";
   test::WriteProjectFile(a, *test::ExampleTables(2), 2);
@@ -454,7 +454,7 @@ TEST(ProjectLifecycle, SaveAsWritesOnlyTheNewFile) {
 
   const std::string b = e.files / "b.qvhmi";
   EXPECT_EQ(ReadFile(c), "someone else's file");
-  EXPECT_EQ(ReadFile(a), aBytes);  // the file it came from is left as it was
+  EXPECT_NE(ReadFile(a), aBytes);  // the file it came from is saved first
   ASSERT_TRUE(fs::exists(b));
   EXPECT_TRUE(fs::exists(e.files / "b.zip"));
   EXPECT_EQ(g_projectPath, b);
@@ -470,11 +470,21 @@ TEST(ProjectLifecycle, SaveAsWritesOnlyTheNewFile) {
   e.answers.QueueFiles({e.files / "old.glo"});
   e.view->OnFileSaveAs();
   EXPECT_TRUE(fs::exists(e.files / "old.glo.qvhmi"));
+  // A name that holds the extension is kept as typed.
+  e.answers.QueueFiles({e.files / "a.qvhmi.bak"});
+  e.view->OnFileSaveAs();
+  EXPECT_TRUE(fs::exists(e.files / "a.qvhmi.bak"));
+  EXPECT_FALSE(fs::exists(e.files / "a.qvhmi.bak.qvhmi"));
+  EXPECT_EQ(g_projectPath, e.files / "a.qvhmi.bak");
 
   ASSERT_TRUE(e.view->CloseProject());
   e.OpenWithCommand(b);
   EXPECT_EQ(Tables().system.startScreen, 0);
   EXPECT_EQ(Tables().system.projectPath, b);
+  // The change reached the file it was opened from, too.
+  ASSERT_TRUE(e.view->CloseProject());
+  e.OpenWithCommand(a);
+  EXPECT_EQ(Tables().system.startScreen, 0);
 }
 
 TEST(ProjectLifecycle, OldProjectsAreCopiedOnceToTheNewFormat) {

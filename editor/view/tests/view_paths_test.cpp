@@ -6,7 +6,7 @@
 namespace kv {
 namespace {
 
-TEST(ViewPaths, SaveAsEndsEveryNameWithTheProjectExtension) {
+TEST(ViewPaths, SaveAsGivesTheProjectExtensionToANameWithoutIt) {
   const struct {
     const char* typed;
     const char* saved;
@@ -15,7 +15,9 @@ TEST(ViewPaths, SaveAsEndsEveryNameWithTheProjectExtension) {
       {"/p/line1.qvhmi", "/p/line1.qvhmi"},
       {"/p/line1.QVHMI", "/p/line1.QVHMI"},
       {"/p/line1.glo", "/p/line1.glo.qvhmi"},
-      {"/p/line1.qvhmi.bak", "/p/line1.qvhmi.bak.qvhmi"},
+      {"/p/line1.qvhmi.bak", "/p/line1.qvhmi.bak"},
+      {"/p/line1.QvHmi.old", "/p/line1.QvHmi.old"},
+      {"/p/x.qvhmi/line1", "/p/x.qvhmi/line1.qvhmi"},
       {"/p/项目 一", "/p/项目 一.qvhmi"},
   };
   for (const auto& c : cases) EXPECT_EQ(WithProjectExtension(c.typed), c.saved) << c.typed;

@@ -91,8 +91,8 @@ extern vx::VxControl* g_pCompileCanvas;
 // "kestrun.view", off unless the logging rules turn them on.
 void TraceView(const char* text);
 
-// What the save-as dialog makes of a typed name: ".qvhmi" appended unless the name ends
-// with it (in any case).
+// What the save-as dialog makes of a typed name: ".qvhmi" appended unless the file name
+// holds it anywhere (in any case: "a.qvhmi.bak" stays as typed).
 std::string WithProjectExtension(std::string path);
 // The ".glo" project's new-format copy: its ".glo" ending (any case) replaced by
 // "_v3.qvhmi"; empty for a path that does not end with ".glo".
