@@ -221,9 +221,15 @@ void RemoveStaleTemporaries(int dir, const std::string& name) {
     return;
   }
   std::vector<std::string> stale;
+  const auto isTail = [](std::string_view tail) {
+    return std::all_of(tail.begin(), tail.end(), [](char c) {
+      return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    });
+  };
   while (dirent* entry = ::readdir(folder)) {
     std::string_view entryName(entry->d_name);
-    if (entryName.size() == prefix.size() + kTempTail && entryName.substr(0, prefix.size()) == prefix)
+    if (entryName.size() == prefix.size() + kTempTail && entryName.substr(0, prefix.size()) == prefix &&
+        isTail(entryName.substr(prefix.size())))
       stale.emplace_back(entryName);
   }
   ::closedir(folder);
@@ -411,6 +417,17 @@ FileStatus OpenFileBounded(const std::string& path, size_t limit, int& fd, uint6
 
 FileStatus WriteFileReplacing(const std::string& path, std::string_view bytes, FileLinks links) {
   return ReplacePath(path, Whole(bytes), links, kOrdinaryMode);
+}
+
+void RemoveStaleSaveTemporaries(const std::string& path) {
+  const std::string target = LinkTarget(path);
+  if (target.empty()) return;
+  const size_t slash = target.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+  if (name.empty() || name == "." || name == "..") return;
+  Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.fd >= 0) RemoveStaleTemporaries(dir.fd, name);
 }
 
 FileStatus WriteFileReplacingInPieces(const std::string& path, const FilePieces& pieces, FileLinks links) {

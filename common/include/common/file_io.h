@@ -9,7 +9,7 @@
 // old file's permissions, is synced and then renamed over the target; the folder is synced
 // too, so the rename itself survives a crash. A failure leaves the old file as it was and no
 // temporary file behind; the temporaries a killed save left beside the same target are
-// removed by its next save.
+// removed by its next save, or earlier by RemoveStaleSaveTemporaries.
 //
 // Links: a path-based read follows a link in the file's place unless the caller refuses
 // links; a path-based write refuses one unless the caller asks for the file it names
@@ -130,6 +130,12 @@ inline bool WriteFileAtomically(const std::string& path, std::string_view bytes)
 inline bool WriteFileAtomically(const std::string& path, const void* data, size_t size) {
   return WriteFileAtomically(path, std::string_view(static_cast<const char*>(data), size));
 }
+
+// Removes the temporaries that killed saves of `path` left beside the file (beside the file
+// a link at `path` names, where such a save writes): regular files named "<name>.saving-"
+// and six letters or digits, never a link or anything else of that name, and never the
+// temporary of a save still in progress. Nothing is reported: what cannot be removed stays.
+void RemoveStaleSaveTemporaries(const std::string& path);
 
 // Reads `relative` ('/'-separated, no empty, "." or ".." part) below the folder `folder`;
 // a link anywhere in `relative` is kLink. Otherwise as ReadFileBounded.

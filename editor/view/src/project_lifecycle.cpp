@@ -187,6 +187,10 @@ void CSmView::OpenDocument(const std::string& path) {
       return ShowDamaged();
   }
   LoadProjectTables(path);
+  // Saves of this project that were killed left their temporaries beside it and beside its
+  // backup; they go now, not only at the next save.
+  RemoveStaleSaveTemporaries(path);
+  RemoveStaleSaveTemporaries(compiler::BackupPathFor(path));
   g_lastOpenedPath = path;
   frame_.AddToRecentFileList(path);
   compileState_ = 0;

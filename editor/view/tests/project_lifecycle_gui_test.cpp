@@ -3,7 +3,10 @@
 // chose are never harmed by what the editor refuses.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QLineEdit>
@@ -485,6 +488,42 @@ TEST(ProjectLifecycle, SaveAsSavesTheCurrentFileThenTheNewOne) {
   ASSERT_TRUE(e.view->CloseProject());
   e.OpenWithCommand(a);
   EXPECT_EQ(Tables().system.startScreen, 0);
+}
+
+// A save killed part-way leaves its temporary beside the project (or its backup); opening
+// the project removes those of its own name, never anything else nor through a link.
+TEST(ProjectLifecycle, OpeningRemovesTheTemporariesOfKilledSaves) {
+  Editor e;
+  const fs::path folder = e.files.path();
+  const std::string path = folder / "p.qvhmi";
+  test::WriteProjectFile(path, *test::ExampleTables(1), 1);
+  const std::string projectBytes = ReadFile(path);
+  const std::vector<std::string> stale = {"p.qvhmi.saving-AbC123", "p.zip.saving-x0y9Zz"};
+  for (const std::string& name : stale) test::WriteFile(folder / name, std::string(1 << 20, 'x'));
+  const std::vector<std::string> kept = {"p.qvhmi.saving-AbC12",  "p.qvhmi.saving-AbC1234", "p.qvhmi.saving-ab-d_f",
+                                         "q.qvhmi.saving-abcdef", "p.qvhmi.saving",         "xp.qvhmi.saving-abcdef"};
+  for (const std::string& name : kept) test::WriteFile(folder / name, "other");
+  test::TempDir outside("kv_outside");
+  test::WriteFile(outside.path() / "precious", "precious");
+  fs::create_symlink(outside.path() / "precious", folder / "p.qvhmi.saving-link01");
+  fs::create_directory(folder / "p.qvhmi.saving-dir001");
+  // A save in progress in another editor holds its temporary.
+  const fs::path busy = folder / "p.qvhmi.saving-busy01";
+  test::WriteFile(busy, "busy");
+  const int held = ::open(busy.c_str(), O_RDONLY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+  e.OpenWithCommand(path);
+  ASSERT_TRUE(e.frame->IsProjectOpen());
+  ::close(held);
+  for (const std::string& name : stale) EXPECT_FALSE(fs::exists(folder / name)) << name;
+  for (const std::string& name : kept) EXPECT_EQ(ReadFile(folder / name), "other") << name;
+  EXPECT_TRUE(fs::is_symlink(folder / "p.qvhmi.saving-link01"));
+  EXPECT_EQ(ReadFile(outside.path() / "precious"), "precious");
+  EXPECT_TRUE(fs::is_directory(folder / "p.qvhmi.saving-dir001"));
+  EXPECT_EQ(ReadFile(busy), "busy");
+  EXPECT_EQ(ReadFile(path), projectBytes);
 }
 
 TEST(ProjectLifecycle, OldProjectsAreCopiedOnceToTheNewFormat) {
