@@ -18,6 +18,18 @@
 
 namespace kv {
 
+const char* WriteErrorText(int error) {
+  switch (error) {
+    case ENOSPC: return "磁盘空间不足";
+    case EDQUOT: return "磁盘配额已用完";
+    case EROFS: return "磁盘是只读的";
+    case EACCES:
+    case EPERM: return "没有写入权限";
+    case EFBIG: return "文件超过允许的大小";
+    default: return "文件写入失败";
+  }
+}
+
 const char* FileStatusText(FileStatus status) {
   switch (status) {
     case FileStatus::kOk: return "";
@@ -290,9 +302,17 @@ FileStatus ReplaceIn(int dir, const std::string& name, const FilePieces& pieces,
   };
   ok = ok && pieces(write) && written && ::fsync(fd.fd) == 0;
   ok = ok && ::renameat(dir, temp.c_str(), dir, name.c_str()) == 0;
+  // errno says why the write failed (a full disk, a read-only one) after the clean-up too.
+  int failure = ok ? 0 : errno;
   if (!ok) ::unlinkat(dir, temp.c_str(), 0);
-  ok = ::close(fd.Release()) == 0 && ok;
-  if (!ok) return FileStatus::kWriteFailed;
+  if (::close(fd.Release()) != 0 && ok) {
+    ok = false;
+    failure = errno;
+  }
+  if (!ok) {
+    errno = failure;
+    return FileStatus::kWriteFailed;
+  }
   ::fsync(dir);
   return FileStatus::kOk;
 }

@@ -42,6 +42,11 @@ enum class FileStatus {
 // One line of English naming what went wrong ("" for kOk).
 const char* FileStatusText(FileStatus status);
 
+// Why a write failed, for the user, from the errno a failed write leaves ("磁盘空间不足"
+// for ENOSPC, "磁盘是只读的" for EROFS, "没有写入权限" for EACCES and EPERM, ...; a text of
+// its own for any other code).
+const char* WriteErrorText(int error);
+
 // What a path-based read or write does with a symbolic link in the file's place.
 enum class FileLinks {
   kFollow,  // the file the link names is read, or replaced (the link itself stays)
@@ -105,7 +110,7 @@ inline bool ReadWholeFile(const std::string& path, FileBytes& out, size_t limit 
 // refused by default; with FileLinks::kFollow the file it names (through any chain of
 // links) is replaced the same way and the link stays, as a user who saves a project reached
 // through a link expects. Returns kOk, kLink, kNotRegular (a folder, FIFO or device has the
-// target's name) or kWriteFailed.
+// target's name) or kWriteFailed, after which errno says why (WriteErrorText).
 FileStatus WriteFileReplacing(const std::string& path, std::string_view bytes,
                               FileLinks links = FileLinks::kRefuse);
 // The same, with the permissions a file that did not exist gets (0644: every user may read

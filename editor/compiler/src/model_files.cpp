@@ -20,14 +20,32 @@ namespace {
 constexpr char kTrailerMarker[2] = {'Q', 'V'};
 constexpr size_t kTrailerSize = 4;
 
-// Copies the file whole into place; the error code when it could not (0 on success).
-int CopyWhole(const std::string& source, const std::string& target) {
+// What a copy found: the error code (0 on success) and whether it was the write of the
+// target that failed, rather than the source that was missing or unreadable.
+struct ModelCopyResult {
+  int code = 0;
+  bool writing = false;
+};
+
+// Copies the file whole into place.
+ModelCopyResult CopyWhole(const std::string& source, const std::string& target) {
   std::error_code ec;
-  if (!fs::is_regular_file(source, ec)) return ENOENT;
+  if (!fs::is_regular_file(source, ec)) return {ENOENT, false};
   std::vector<uint8_t> bytes;
-  if (!ReadWholeFile(source, bytes)) return errno ? errno : EIO;
-  if (!WriteFileAtomically(target, bytes.data(), bytes.size())) return errno ? errno : EIO;
-  return 0;
+  errno = 0;
+  if (!ReadWholeFile(source, bytes)) return {errno ? errno : EIO, false};
+  errno = 0;
+  if (!WriteFileAtomically(target, bytes.data(), bytes.size())) return {errno ? errno : EIO, true};
+  return {};
+}
+
+// A target that could not be written is no damaged installation: the output pane says which
+// file and why (a full disk, a read-only one), and the debug log has the code.
+bool ReportUnwritten(CompileRun& run, const std::string& target, int code) {
+  run.DebugLog(Format("写入编译文件失败，错误代码：%d", code));
+  run.DebugLog(target);
+  run.Output("写入编译文件失败：" + target + "（" + WriteErrorText(code) + "）");
+  return false;
 }
 
 // One firmware image: missing, damaged or not copied ends the step with its numbers.
@@ -56,7 +74,8 @@ bool CopyImage(CompileRun& run, const std::string& source, const std::string& ta
     run.Output(Format("[%d] ", n.damaged) + warning);
     return false;
   }
-  if (const int code = CopyWhole(source, target); code != 0) return fail(n.notCopied, code);
+  if (const ModelCopyResult copied = CopyWhole(source, target); copied.code != 0)
+    return copied.writing ? ReportUnwritten(run, target, copied.code) : fail(n.notCopied, copied.code);
   return true;
 }
 
@@ -73,7 +92,9 @@ bool CopyLinkProgram(CompileRun& run, int link, const std::string& folder) {
                         serial.plcModel));
     return false;
   }
-  if (const int code = CopyWhole(source, target); code != 0) {
+  if (const ModelCopyResult copied = CopyWhole(source, target); copied.code != 0) {
+    if (copied.writing) return ReportUnwritten(run, target, copied.code);
+    const int code = copied.code;
     run.Output(failed);
     run.Output(source);
     run.DebugLog(Format("生成COM%d驱动程序失败！错误代码:%d\r\n%s\r\n%s", link, code, source.c_str(), target.c_str()));
@@ -100,7 +121,9 @@ bool CopyModelImages(CompileRun& run) {
   const std::string compile = p.folders.CompileFolder();
   const std::string fontSource = app + "/dat/" + kFontImageName;
   const std::string fontTarget = compile + "/" + kFontImageName;
-  if (const int code = CopyWhole(fontSource, fontTarget); code != 0) {
+  if (const ModelCopyResult copied = CopyWhole(fontSource, fontTarget); copied.code != 0) {
+    if (copied.writing) return ReportUnwritten(run, fontTarget, copied.code);
+    const int code = copied.code;
     run.DebugLog(Format("[2] 加载字库出错，错误代码：%d, 请重新安装软件或联系技术支持！", code));
     run.DebugLog(fontSource);
     run.DebugLog(fontTarget);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +15,7 @@
 #include "common/crc16.h"
 #include "compiler/compile_run.h"
 #include "engine/api/document.h"
+#include "tests/support/small_disk.h"
 #include "tests/support/test_files.h"
 #include "transfer/panel_models.h"
 
@@ -151,6 +154,39 @@ TEST_F(ModelFilesTest, AMissingOrDamagedImageEndsTheStepWithItsNumber) {
     EXPECT_NE(debug_.find(c.debug), std::string::npos) << debug_;
     for (const std::string& name : CompiledNames()) EXPECT_NE(name.find(".tmp"), 0u) << "nothing half-copied";
   }
+}
+
+// A compile folder on a full or read-only disk is no damaged installation: the line names
+// the file that could not be written and why.
+TEST_F(ModelFilesTest, AFullOrReadOnlyDiskSaysWhatFailedAndWhy) {
+  const std::string compile = request_.project.folders.CompileFolder();
+  const auto line = [&](const char* file, const char* why) {
+    return std::vector<std::string>{"写入编译文件失败：" + compile + "/" + file + "（" + why + "）"};
+  };
+  {
+    kv::test::SmallDisk disk(compile, 64 * 1024);
+    if (disk.Mounted()) {
+      ASSERT_TRUE(disk.Fill());
+      EXPECT_FALSE(Step(CopyModelImages, 0));
+      EXPECT_EQ(output_, line("ziku.xbin", "磁盘空间不足"));
+      EXPECT_NE(debug_.find("写入编译文件失败，错误代码：28"), std::string::npos) << debug_;
+      EXPECT_EQ(CompiledNames(), std::vector<std::string>{"filler"}) << "nothing half-copied";
+      fs::remove(fs::path(compile) / "filler");
+      ASSERT_TRUE(disk.MakeReadOnly());
+      EXPECT_FALSE(Step(CopyModelImages, 2));
+      EXPECT_EQ(output_, line("ziku.xbin", "磁盘是只读的"));
+      EXPECT_FALSE(Step(CopyLinkPrograms, 0));
+      EXPECT_EQ(output_, line("com1Prog.bin", "磁盘是只读的"));
+      return;
+    }
+  }
+  // Without the right to mount, a folder no one may write stands in for a read-only disk
+  // (root writes there all the same).
+  if (::geteuid() == 0) GTEST_SKIP() << "no small disk can be mounted here";
+  fs::permissions(compile, fs::perms::owner_read | fs::perms::owner_exec);
+  EXPECT_FALSE(Step(CopyModelImages, 0));
+  EXPECT_EQ(output_, line("ziku.xbin", "没有写入权限"));
+  fs::permissions(compile, fs::perms::owner_all);
 }
 
 TEST_F(ModelFilesTest, LinkProgramsFromDriverOrDriverF) {

@@ -13,6 +13,8 @@
 #include <QUrl>
 #include <QThread>
 
+#include <sys/statvfs.h>
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -37,6 +39,7 @@
 #include "platform/ui/window.h"
 #include "tests/support/input_events.h"
 #include "tests/support/script_answer.h"
+#include "tests/support/small_disk.h"
 #include "view/compile_commands.h"
 #include "view/part_editing.h"
 #include "view_support.h"
@@ -217,6 +220,40 @@ TEST(CompileMenu, ACancelDuringTheMacroCheckStopsItAndShowsTheSavedPage) {
   for (int i = 0; i < doc->GetSheet(0)->UnitCount(); ++i) timers += test::IdOf(*doc->GetSheet(0)->UnitAt(i)) == 81;
   EXPECT_EQ(timers, 1);
   EXPECT_FALSE(e.editor.view->IsProjectModified());
+}
+
+// The disk of the compile folder fills while the compile copies the panel model's files
+// (its font and firmware images): the output pane says which file could not be written and
+// why, not that the installation is damaged. (Needs the right to mount a small disk.)
+TEST(CompileMenu, ADiskThatFillsDuringTheCompileIsNamedAsFull) {
+  CompileEditor e;
+  const fs::path compile = fs::path(g_workFolder) / "Compile";
+  fs::create_directories(compile);
+  uint64_t used = 0;
+  {
+    test::SmallDisk roomy(compile, 64 << 20);
+    if (!roomy.Mounted()) GTEST_SKIP() << "no small disk can be mounted here";
+    e.Run(kCmdCompile);
+    ASSERT_EQ(e.Output().back(), "编译成功，数据已生成.");
+    struct statvfs disk {};
+    ASSERT_EQ(::statvfs(compile.c_str(), &disk), 0);
+    used = uint64_t(disk.f_blocks - disk.f_bfree) * disk.f_frsize;
+  }
+  // Room for everything the compile writes but half of the font: the files before the
+  // model's fit, one of those does not.
+  const uint64_t font = fs::file_size(fs::path(e.editor.program.path()) / "dat" / "ziku.xbin");
+  ASSERT_GT(font, 16u * 4096);
+  test::SmallDisk small(compile, size_t(used - font / 2));
+  ASSERT_TRUE(small.Mounted());
+  e.Run(kCmdCompile);
+  const auto lines = e.Output();
+  const std::string head = "写入编译文件失败：" + compile.string() + "/", tail = "（磁盘空间不足）";
+  const auto full = std::find_if(lines.begin(), lines.end(), [&](const std::string& line) {
+    return line.starts_with(head) && line.ends_with(tail);
+  });
+  EXPECT_NE(full, lines.end()) << ::testing::PrintToString(lines);
+  for (const std::string& line : lines) EXPECT_EQ(line.find("已损坏"), std::string::npos) << line;
+  EXPECT_NE(lines.back(), "编译成功，数据已生成.");
 }
 
 TEST(CompileMenu, UsbDownloadWantsACompileOfThisRun) {

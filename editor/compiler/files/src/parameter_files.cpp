@@ -2,6 +2,7 @@
 #include "files/parameter_files.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <functional>
 #include <string_view>
 
@@ -345,8 +346,9 @@ std::string WriteParameterFiles(const ProjectView& project, TrendGroupTable& gro
     const ParameterFile file = step.build();
     if (!file.error.empty()) return file.error;
     const std::string path = project.folders.CompileFolder() + "/" + step.name;
+    errno = 0;
     if (!WriteFileAtomically(path, file.bytes.data(), file.bytes.size()))
-      return std::string(step.message) + " (" + path + ")";
+      return std::string(step.message) + " (" + path + (errno != 0 ? std::string("：") + WriteErrorText(errno) : "") + ")";
   }
   return {};
 }
