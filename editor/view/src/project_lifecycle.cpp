@@ -35,6 +35,7 @@ namespace fs = std::filesystem;
 using project::Tables;
 
 constexpr const char* kAskSave = "是否保存当前工程？";
+constexpr const char* kUnsavableProjectText = "工程中有超出范围的数据，修改后才能保存！\r\n";
 
 bool EndsWithNoCase(std::string_view text, std::string_view end) {
   return text.size() >= end.size() && gbk::LowerAscii(text.substr(text.size() - end.size())) == end;
@@ -191,6 +192,10 @@ void CSmView::OpenDocument(const std::string& path) {
   // backup; they go now, not only at the next save.
   RemoveStaleSaveTemporaries(path);
   RemoveStaleSaveTemporaries(compiler::BackupPathFor(path));
+  // A table the save would refuse is named now, while the user can still mend it, not at
+  // a save that then never goes through.
+  if (const auto refusal = project::CheckProjectRecords(Tables(), canvas_.SheetCount()))
+    ShowShellMessage(std::string(kUnsavableProjectText) + refusal->Text(), mb::kOk | mb::kIconExclamation);
   g_lastOpenedPath = path;
   frame_.AddToRecentFileList(path);
   compileState_ = 0;

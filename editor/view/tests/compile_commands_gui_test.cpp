@@ -37,6 +37,8 @@
 #include "platform/ui/modal_loop.h"
 #include "engine/api/window.h"
 #include "platform/ui/window.h"
+#include "project/recipe_records.h"
+#include "project/record_places.h"
 #include "tests/support/input_events.h"
 #include "tests/support/script_answer.h"
 #include "tests/support/small_disk.h"
@@ -56,7 +58,10 @@ void Pump() {
 
 struct CompileEditor {
   // `maker`: the PLC maker of link 1.
-  explicit CompileEditor(int width = 481, int height = 321, int maker = 2) {
+  // `tweak` changes the tables and `change` the document before the project is written.
+  explicit CompileEditor(int width = 481, int height = 321, int maker = 2,
+                         const std::function<void(project::ProjectTables&)>& tweak = {},
+                         const std::function<void(vx::VxDocument&)>& change = {}) {
     test::LinkProgramData(editor.program.path());
     auto t = test::ExampleTables(1);
     t->links[0].deviceMaker = maker;
@@ -67,8 +72,9 @@ struct CompileEditor {
     t->system.compileMode = 1;
     t->screens[0].width = width;
     t->screens[0].height = height;
+    if (tweak) tweak(*t);
     path = (editor.files.path() / "工程 'one'.qvhmi").string();
-    test::WriteProjectFile(path, *t, 1);
+    test::WriteProjectFile(path, *t, 1, "0", change);
     editor.OpenWithCommand(path);
   }
   ViewCompileCommands& Commands() { return editor.view->CompileCommands(); }
@@ -220,6 +226,67 @@ TEST(CompileMenu, ACancelDuringTheMacroCheckStopsItAndShowsTheSavedPage) {
   for (int i = 0; i < doc->GetSheet(0)->UnitCount(); ++i) timers += test::IdOf(*doc->GetSheet(0)->UnitAt(i)) == 81;
   EXPECT_EQ(timers, 1);
   EXPECT_FALSE(e.editor.view->IsProjectModified());
+}
+
+// The recipe record of a hostile project: one recipe of one item as the editor writes it,
+// then counts and a data type of the project's own put in their places.
+std::string HostileRecipeRecord(const char* itemsAndRecipes, const char* dataType) {
+  project::RecipeTable r;
+  r.recipeName = "mix";
+  r.itemCount = r.recipeCount = 1;
+  r.recipeNames[0] = "a";
+  std::string text;
+  EXPECT_FALSE(project::WriteRecipeRecord(r, text).has_value());
+  text.replace(60, 8, itemsAndRecipes);
+  text.replace(68, 4, dataType);
+  return text;
+}
+
+// Counts no table holds and data types that do not exist: the project opens, a table the
+// save would refuse is named at once, and 编译 refuses the recipe with a message instead
+// of writing past a buffer. The project file is never harmed.
+TEST(CompileMenu, AHostileRecipeRecordIsNamedAtOpenAndRefusedByTheCompile) {
+  const struct {
+    const char* name;
+    const char* counts;
+    const char* dataType;
+    const char* atOpen;  // a part of the message at open, or null for none
+    const char* refusal;  // a part of the compile's message
+  } cases[] = {
+      {"9999 items of 9999 recipes", "99999999", "0000", nullptr, "全部配方102400个字超过上限81920个字"},
+      {"9999 two-word items of 9999 recipes", "99999999", "0001", nullptr, "超过上限"},
+      {"data type -9", "00040004", "-009", "RecipeTable, dataType: -9 is no data type", "数据类型无效"},
+      {"data type 99", "99999999", "0099", "RecipeTable, dataType: 99 is no data type", "数据类型无效"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string record = HostileRecipeRecord(c.counts, c.dataType);
+    CompileEditor e(481, 321, 2, [](project::ProjectTables& t) { t.system.recipesEnabled = 1; },
+                    [&](vx::VxDocument& doc) {
+                      vx::VxUnit* lock2 = project::FindBorderUnit(doc, u"Lock2");
+                      ASSERT_NE(lock2, nullptr);
+                      project::SetDescriptionText(*lock2, record);
+                    });
+    ASSERT_TRUE(e.editor.frame->IsProjectOpen());
+    const std::string saved = test::ReadFile(e.path);
+    std::vector<std::string> messages = e.editor.Messages();
+    if (c.atOpen) {
+      ASSERT_EQ(messages.size(), 1u);
+      EXPECT_EQ(messages[0].rfind("工程中有超出范围的数据，修改后才能保存！\r\n", 0), 0u) << messages[0];
+      EXPECT_NE(messages[0].find(c.atOpen), std::string::npos) << messages[0];
+    } else {
+      EXPECT_TRUE(messages.empty()) << messages.front();
+    }
+    e.Run(kCmdCompile);
+    messages = e.editor.Messages();
+    ASSERT_FALSE(messages.empty());
+    EXPECT_NE(messages.back().find(c.refusal), std::string::npos) << messages.back();
+    EXPECT_NE(messages.back().find("配方"), std::string::npos) << messages.back();
+    EXPECT_FALSE(fs::exists(e.Archive()));
+    if (c.atOpen) {
+      EXPECT_EQ(test::ReadFile(e.path), saved) << "the save before the compile was refused";
+    }
+  }
 }
 
 // The disk of the compile folder fills while the compile copies the panel model's files

@@ -20,6 +20,9 @@ namespace kv::project {
 // Builds every record first: a value that does not fit refuses the save with its table,
 // entry and field named, and leaves the document as it was.
 std::optional<RecordError> SaveProjectRecords(const ProjectTables& tables, vx::VxDocument& document);
+// The first refusal the save of a project of `sheets` pages would meet, building every
+// record and storing none; nothing when the save would go through.
+std::optional<RecordError> CheckProjectRecords(const ProjectTables& tables, int sheets);
 // Fills the tables from a document whose stamp gave `formatVersion` (1, 2 or 3).
 void LoadProjectRecords(ProjectTables& tables, const vx::VxDocument& document, int formatVersion);
 
