@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "common/gbk.h"
 #include "editor/shell/app_paths.h"
@@ -30,19 +32,25 @@ namespace {
 
 // The compile's check of the parts' macro references, on the compile's own document; a
 // cancel that stops it is noted in *stoppedByCancel. `hook` runs before each look for a
-// cancel.
+// cancel. It runs on the compile's thread: its rows go into a table of its own and reach
+// the program's usage table with their lines through the compile's events, as the
+// validation's do, so that only the user interface's thread ever touches that table.
 int CheckMacroReferencesStep(compiler::CompileRun& run, std::atomic<bool>* stoppedByCancel,
                              const std::function<void()>& hook) {
+  UsageTable rows;
+  std::vector<std::string> lines;
   view::MacroCheckOutput out;
-  out.line = [&run](const std::string& line) { run.Output(line); };
-  out.clear = [&run] { run.ClearOutput(); };
+  out.line = [&lines](const std::string& line) { lines.push_back(line); };
+  out.clear = [&run] { run.ClearErrors(); };
   out.cancelled = [&run, stoppedByCancel, &hook] {
     if (hook) hook();
     const bool cancelled = run.CancelRequested();
     if (cancelled) *stoppedByCancel = true;
     return cancelled;
   };
-  return view::CheckMacroReferences(run.Document(), g_usageTable, out);
+  const int errors = view::CheckMacroReferences(run.Document(), rows, out);
+  for (size_t i = 0; i < lines.size() && int(i) < rows.Count(); ++i) run.ListError(lines[i], rows.Row(int(i)));
+  return errors;
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "common/gbk.h"
 #include "compiler/compile_commands.h"
 #include "editor/shell/app_paths.h"
+#include "editor/shell/editing_tables.h"
 #include "editor/shell/shell_state.h"
 #include "engine/api/document.h"
 #include "engine/api/model.h"
@@ -154,6 +155,10 @@ TEST(CompileMenu, MacroErrorsAreListedAndCounted) {
   EXPECT_EQ(lines[0], "error: 画面0-定时器-没有选择宏指令");
   EXPECT_EQ(lines[1], "编译完成，当前共有 1 处错误需要修改！");
   EXPECT_FALSE(fs::exists(e.Archive()));
+  // The error's row, which a double-click on its line leads to, outlives the clearing of
+  // the table at the compile's start.
+  ASSERT_EQ(g_usageTable.Count(), 1);
+  EXPECT_EQ(g_usageTable.Row(0).screen, 0);
 }
 
 // Holds the compile worker where the macro check begins until the user has cancelled; a
