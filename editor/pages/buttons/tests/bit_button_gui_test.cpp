@@ -299,6 +299,7 @@ TEST_F(BitButtonPages, AnOutlineFromTheGalleryTakesThePartsPlaceAndLooks) {
     g.SetItemColor(kIdBackColor, 0x00FF00);
     QCoreApplication::processEvents();
     vx::VxUnit* before = g.Part();
+    before->SetHint(u"replaced");  // marks the part the outline is to take the place of
     g.Click(CBitbutton::kIdAppearance);  // cancelled
     EXPECT_EQ(g.Part(), before);
     gallery.answer = true;
@@ -306,7 +307,7 @@ TEST_F(BitButtonPages, AnOutlineFromTheGalleryTakesThePartsPlaceAndLooks) {
     QCoreApplication::processEvents();
     vx::VxUnit* outline = g.Part();
     ASSERT_NE(outline, nullptr);
-    EXPECT_NE(outline, before);
+    EXPECT_NE(outline->Hint(), u"replaced") << "the gallery's outline, not the part it replaced";
     EXPECT_EQ(IdOf(*outline), 1);
     EXPECT_EQ(Bounds(*outline), (std::array{kPreviewLeft, kPreviewTop, kPreviewWidth, kPreviewHeight}));
     EXPECT_EQ(Property(*outline, u"SHAPE0.rc2.backColor"), u"255");

@@ -51,6 +51,7 @@ TEST_F(PageGalleries, TheOutlineButtonTakesTheClickedLibraryOutline) {
   ASSERT_TRUE(Edit(part, [&](ui::PropertySheet& sheet) {
     CBitbutton& g = *PageOf<CBitbutton>(sheet, 0);
     vx::VxUnit* before = g.Part();
+    before->SetHint(u"replaced");  // marks the part the outline is to take the place of
     ui::QueueModalActionForTesting([&](QWidget* window) {
       auto* gallery = dynamic_cast<AppearanceGalleryDialog*>(window);
       ASSERT_NE(gallery, nullptr);
@@ -66,7 +67,7 @@ TEST_F(PageGalleries, TheOutlineButtonTakesTheClickedLibraryOutline) {
     QCoreApplication::processEvents();
     vx::VxUnit* outline = g.Part();
     ASSERT_NE(outline, nullptr);
-    EXPECT_NE(outline, before);
+    EXPECT_NE(outline->Hint(), u"replaced") << "the gallery's outline, not the part it replaced";
     EXPECT_EQ(IdOf(*outline), 1);
     EXPECT_NE(Property(*outline, u"SHAPE1.rc2.width"), u"<none>");
     g.SetItemText(CBitbutton::kIdWriteAddress, "LB1");

@@ -253,6 +253,7 @@ TEST_F(ScreenButtonPage, AnOutlineFromTheGalleryTakesThePartsPlaceAndColours) {
     g.SetItemColor(S::kIdBackColor, 0x00FF00);
     QCoreApplication::processEvents();
     vx::VxUnit* before = g.Part();
+    before->SetHint(u"replaced");  // marks the part the outline is to take the place of
     g.Click(S::kIdAppearance);  // cancelled
     EXPECT_EQ(g.Part(), before);
     gallery.answer = true;
@@ -260,7 +261,7 @@ TEST_F(ScreenButtonPage, AnOutlineFromTheGalleryTakesThePartsPlaceAndColours) {
     QCoreApplication::processEvents();
     vx::VxUnit* outline = g.Part();
     ASSERT_NE(outline, nullptr);
-    EXPECT_NE(outline, before);
+    EXPECT_NE(outline->Hint(), u"replaced") << "the gallery's outline, not the part it replaced";
     EXPECT_EQ(IdOf(*outline), 3);
     EXPECT_EQ(Bounds(*outline), (std::array{kPreviewLeft, kPreviewTop, kPreviewWidth, kPreviewHeight}));
     EXPECT_EQ(Property(*outline, u"SHAPE0.rc2.backColor"), u"65280");

@@ -509,6 +509,7 @@ TEST_F(NumericInputPages, AnOutlineFromTheGalleryTakesThePartsPlaceAndLooks) {
     g.SetItemColor(G::kIdBackColor, 0x0000FF);
     QCoreApplication::processEvents();
     vx::VxUnit* before = g.Part();
+    before->SetHint(u"replaced");  // marks the part the outline is to take the place of
     const std::u16string name = before->Name();
     ui::QueueModalActionForTesting(leave);
     ASSERT_TRUE(g.Click(G::kIdAppearance));
@@ -518,7 +519,7 @@ TEST_F(NumericInputPages, AnOutlineFromTheGalleryTakesThePartsPlaceAndLooks) {
     QCoreApplication::processEvents();
     vx::VxUnit* outline = g.Part();
     ASSERT_NE(outline, nullptr);
-    EXPECT_NE(outline, before);
+    EXPECT_NE(outline->Hint(), u"replaced") << "the gallery's outline, not the part it replaced";
     EXPECT_EQ(outline->Name(), name);
     EXPECT_EQ(IdOf(*outline), 12);
     EXPECT_EQ(Bounds(*outline), (std::array{kPreviewLeft, kPreviewTop, kPreviewWidth, kPreviewHeight}));
