@@ -240,7 +240,19 @@ int CSmView::RunSettingsSheet(int32_t code) {
   sheet.SetMakeAllPagesAtOpen();
   sheet.SetNoApply();
   sheet.SetEmptyPageText(std::string(kEmptyPageText));
-  for (const SheetPage& page : entry->pages) sheet.AddEmptyPage(std::string(page.caption));
+  // The settings kinds have no property lines: their pages work on the project's tables.
+  parts::PartPropertyImage image{};
+  std::vector<std::unique_ptr<kv::ui::PropertyPage>> made;
+  for (const SheetPage& page : entry->pages) {
+    const PartPageMaker* maker = FindPartPageMaker(page.dialog);
+    std::unique_ptr<kv::ui::PropertyPage> madePage = maker != nullptr ? (*maker)(image) : nullptr;
+    if (madePage != nullptr) {
+      sheet.AddPage(madePage.get());
+      made.push_back(std::move(madePage));
+    } else {
+      sheet.AddEmptyPage(std::string(page.caption));
+    }
+  }
   sheet.SetCaption(entry->title);
   return sheet.DoModal();
 }

@@ -25,6 +25,7 @@
 #include "platform/ui/timers.h"
 #include "project/password_dialogs.h"
 #include "project/clock_page.h"
+#include "project/recipe_pages.h"
 #include "project/settings_sheets.h"
 #include "project/tables.h"
 #include "view/address_labels.h"
@@ -194,6 +195,11 @@ void CSmView::AddCommands() {
   // The clock part's sheet shows the clock settings page.
   SetPartPageMaker(project::kPageClock,
                    [this](parts::PartPropertyImage&) { return std::make_unique<project::CTimeSetting>(frame_); });
+  // The recipe node's sheet starts with the recipe settings page.
+  SetPartPageMaker(project::kPageRecipeSettings,
+                   [this](parts::PartPropertyImage&) { return std::make_unique<project::CRecipeComm>(frame_); });
+  SetPartPageMaker(project::kPageRecipeData,
+                   [](parts::PartPropertyImage&) { return std::make_unique<project::CRecipeData>(); });
   frame_.dialogs.screenDialog = [this] {
     AddScreenDialog dialog(*this);
     dialog.DoModal();

@@ -19,14 +19,28 @@ std::array<uint8_t, 1024> CompiledSystemPara(int sheets, std::string* error) {
   return file.bytes;
 }
 
-std::vector<uint8_t> CompiledHistoryFile(int sheets, std::string* error) {
+namespace {
+
+// A parameter file the compile builds from the open project's tables.
+template <class Build>
+std::vector<uint8_t> CompiledParameterFile(int sheets, std::string* error, Build build) {
   compiler::ProjectView view;
   project::FillCompilerView(project::Tables(), sheets, 0, view);
   AddressConverters converters;
   compiler::AddressEncoder addresses(view.linkSettings.data(), converters);
-  compiler::ParameterFile file = compiler::BuildHistoryFile(view, addresses);
+  compiler::ParameterFile file = build(view, addresses);
   *error = file.error;
   return file.bytes;
+}
+
+}  // namespace
+
+std::vector<uint8_t> CompiledHistoryFile(int sheets, std::string* error) {
+  return CompiledParameterFile(sheets, error, compiler::BuildHistoryFile);
+}
+
+std::vector<uint8_t> CompiledRecipeFile(int sheets, std::string* error) {
+  return CompiledParameterFile(sheets, error, compiler::BuildRecipeFile);
 }
 
 }  // namespace kv::test

@@ -45,6 +45,8 @@ inline void CopyAddressLibraries(const Editor& e) {
 std::array<uint8_t, 1024> CompiledSystemPara(int sheets, std::string* error);
 // The open project's compiled HistoryFile.dat.
 std::vector<uint8_t> CompiledHistoryFile(int sheets, std::string* error);
+// "recipeFile.dat" as the compile builds it from the open project's tables.
+std::vector<uint8_t> CompiledRecipeFile(int sheets, std::string* error);
 
 // The texts of the message boxes shown after the first `first`.
 inline std::vector<std::string> MessagesSince(const Editor& e, size_t first) {

@@ -1,0 +1,248 @@
+// The recipe sheet through the real frame and view, offscreen: opened from the recipe in
+// the project tree, its settings page's controls as the recipe and the data type say, its
+// OK's refusals (nothing stored), and the settings read back after save and reopen and
+// found in the compiled recipe file.
+#include <gtest/gtest.h>
+
+#include <QTreeWidget>
+
+#include "common/gbk.h"
+#include "platform/ui/grid.h"
+#include "platform/ui/popup_menu.h"
+#include "project/recipe_pages.h"
+#include "settings_sheet_support.h"
+
+namespace kv {
+namespace {
+
+using project::Tables;
+using test::Editor;
+namespace rc = project::rc;
+
+class RecipeSheet : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(e_.view, nullptr);
+    test::CopyAddressLibraries(e_);
+    auto t = test::ExampleTables(1);
+    t->system.recipesEnabled = 1;
+    t->system.panelModel = 0;
+    project::RecipeTable& r = t->recipes;
+    r.recipeName = gbk::FromUtf8("配方0");
+    r.recipeDescription = "";
+    r.itemCount = 4;
+    r.recipeCount = 2;
+    r.dataType = 0;
+    r.readSameAsWrite = 1;
+    r.writeAddress = r.readAddress = {100, 0, 0, "", ""};
+    r.recipeNames[0] = "RECIPE1";
+    r.recipeNames[1] = "RECIPE2";
+    r.recipeValues[5] = 77;
+    path_ = e_.files / "recipe.qvhmi";
+    test::WriteProjectFile(path_, *t, 1);
+    e_.OpenWithCommand(path_);
+    ASSERT_EQ(e_.frame->frameState, kFrameProjectOpen);
+    e_.frame->ProjectTree()->setMinimumHeight(900);
+    e_.frame->resize(800, 1200);
+    e_.frame->show();
+  }
+  // Chooses 打开 from the menu of the recipe in the project tree and acts on the settings
+  // page.
+  bool Run(const std::function<void(ui::PropertySheet&, ui::Dialog&)>& act) {
+    QTreeWidgetItem* node = e_.frame->RecipeNode();
+    if (node == nullptr || node->childCount() != 1) return false;
+    QTreeWidget& tree = *e_.frame->ProjectTree();
+    bool offered = false;
+    ui::SetPopupMenuHandlerForTesting([&](const std::vector<ui::PopupMenuItem>& items) {
+      for (const auto& i : items) offered = offered || i.command == kCmdRecipeProperties;
+      return kCmdRecipeProperties;
+    });
+    tree.scrollToItem(node->child(0));
+    const QPoint at = tree.visualItemRect(node->child(0)).center();
+    const bool opened =
+        test::RunSettingsSheet([&] { e_.frame->OnProjectTreeRClick(at); }, 2,
+                               [&](ui::PropertySheet& sheet) { act(sheet, *sheet.Page(0)); });
+    ui::SetPopupMenuHandlerForTesting({});
+    return offered && opened;
+  }
+  std::vector<std::string> MessagesSince(size_t first) const { return test::MessagesSince(e_, first); }
+  Editor e_;
+  std::string path_;
+};
+
+TEST_F(RecipeSheet, SettingsFromTheTreeAreStoredSavedAndCompiled) {
+  e_.view->SetModified(false);
+  const size_t shown = e_.answers.messageBoxes().size();
+  ASSERT_TRUE(Run([&](ui::PropertySheet& sheet, ui::Dialog& page) {
+    EXPECT_EQ(page.ResourceId(), project::kPageRecipeSettings);
+    EXPECT_EQ(page.ItemText(rc::kName), "配方0");
+    EXPECT_EQ(page.ItemText(rc::kLength), "4");
+    EXPECT_EQ(page.ItemText(rc::kCount), "2");
+    EXPECT_EQ(page.ItemString(rc::kDataType, page.ItemSel(rc::kDataType)), "16位正整数");
+    EXPECT_EQ(page.ItemText(rc::kMemoryRange), "RW1 - RW8");
+    EXPECT_EQ(page.ItemText(rc::kCurrentRange), "RWI1 - RWI4");
+    EXPECT_EQ(page.ItemText(rc::kNumberRegister), "RWI0");
+    EXPECT_FALSE(page.IsItemVisible(rc::kWriteAddress));
+    EXPECT_FALSE(page.IsItemVisible(rc::kSameAddress));
+    page.SetItemText(rc::kName, "五个汉字名");  // ten bytes
+    page.SetItemText(rc::kDescription, "mixer");
+    page.SetItemText(rc::kLength, "10");
+    page.SetItemText(rc::kCount, "3");
+    page.SetItemSel(rc::kDataType, 1);
+    page.SendCommand(rc::kDataType, ui::Notify::SelChange);
+    EXPECT_EQ(page.ItemText(rc::kMemoryRange), "RW1 - RW60");
+    EXPECT_EQ(page.ItemText(rc::kCurrentRange), "RWI1 - RWI20");
+    page.Click(rc::kWriteToPlc);
+    EXPECT_TRUE(page.IsItemVisible(rc::kWriteAddress));
+    page.Click(rc::kReadFromPlc);
+    EXPECT_TRUE(page.IsItemVisible(rc::kSameAddress));
+    EXPECT_FALSE(page.IsItemEnabled(rc::kReadAddress));  // follows the write address
+    page.SetItemText(rc::kWriteAddress, "LW100");
+    EXPECT_EQ(page.ItemText(rc::kReadAddress), "LW100");
+    sheet.Click(ui::kIdOk);
+    EXPECT_FALSE(sheet.InModalLoop());
+  }));
+  EXPECT_EQ(MessagesSince(shown), std::vector<std::string>{});
+  const project::RecipeTable& r = Tables().recipes;
+  EXPECT_EQ(gbk::ToUtf8(r.recipeName), "五个汉字名");
+  EXPECT_EQ(r.recipeDescription, "mixer");
+  EXPECT_EQ(r.itemCount, 10);
+  EXPECT_EQ(r.recipeCount, 3);
+  EXPECT_EQ(r.dataType, 1);
+  EXPECT_EQ(r.writeToPlc, 1);
+  EXPECT_EQ(r.readFromPlc, 1);
+  EXPECT_EQ(r.readSameAsWrite, 1);
+  EXPECT_EQ(r.writeAddress.number, "100");
+  EXPECT_EQ(r.readAddress.number, "100");
+  // Each cell keeps its value in the new layout: item 1 of recipe 1 now at words 22, 23.
+  EXPECT_EQ(r.recipeValues[22], 77);
+  EXPECT_EQ(r.recipeValues[23], 0);
+  EXPECT_EQ(r.recipeNames[2], "RECIPE3");  // the recipe the count added
+  EXPECT_TRUE(e_.view->IsProjectModified());
+  ASSERT_EQ(e_.frame->RecipeNode()->childCount(), 1);
+  EXPECT_EQ(e_.frame->RecipeNode()->child(0)->text(0).toStdString(), "五个汉字名");
+
+  ASSERT_TRUE(e_.frame->RunCommand(kCmdSave));
+  ASSERT_TRUE(e_.frame->RunCommand(kCmdClose));
+  e_.OpenWithCommand(path_);
+  ASSERT_EQ(e_.frame->frameState, kFrameProjectOpen);
+  EXPECT_EQ(Tables().recipes.itemCount, 10);
+  EXPECT_EQ(Tables().recipes.recipeCount, 3);
+  EXPECT_EQ(Tables().recipes.dataType, 1);
+  EXPECT_EQ(Tables().recipes.writeAddress.number, "100");
+
+  std::string error;
+  const std::vector<uint8_t> bytes = test::CompiledRecipeFile(1, &error);
+  ASSERT_TRUE(error.empty()) << error;
+  ASSERT_EQ(bytes.size(), 296u + 20 * 3 + 2 * 60);
+  EXPECT_EQ(bytes[21] << 8 | bytes[22], 10);  // items
+  EXPECT_EQ(bytes[23], 3);                    // recipes
+  EXPECT_EQ(bytes[24], 1);                    // 32-bit unsigned
+  EXPECT_EQ(bytes[25], 1);
+  EXPECT_EQ(bytes[26], 1);
+}
+
+TEST_F(RecipeSheet, RefusedSettingsKeepTheSheetOpenAndStoreNothing) {
+  struct Case {
+    const char* name;
+    int field;
+    const char* text;
+    int type;  // data type chosen first
+    const char* message;
+    const char* kept;  // the field's text after the refusal, when the check changes it
+  };
+  const Case cases[] = {
+      {"name of 11 bytes", rc::kName, "五个汉字名x", 0, "配方名称长度超过限制!", nullptr},
+      {"description of 41 bytes", rc::kDescription, "12345678901234567890123456789012345678901", 0,
+       "配方描述长度超过限制!", nullptr},
+      {"recipe file too large", rc::kCount, "20", 0, "配方容量超限,请减小配方长度或配方总数!", nullptr},
+      {"less-than in the name", rc::kName, "ab<cd", 0, "配方名称不能输入非法字符:小于号(<)和双引号(\") ", "ab"},
+      {"quote in the description", rc::kDescription, "x\"y", 0, "配方描述不能输入非法字符:小于号(<)和双引号(\") ", "x"},
+      {"empty write address", rc::kWriteAddress, "", 0, "写出地址地址不能为空", nullptr},
+  };
+  const project::RecipeTable before = Tables().recipes;
+  for (const Case& c : cases) {
+    const size_t shown = e_.answers.messageBoxes().size();
+    ASSERT_TRUE(Run([&](ui::PropertySheet& sheet, ui::Dialog& page) {
+      if (c.field == rc::kCount) page.SetItemText(rc::kLength, "4096");
+      if (c.field == rc::kWriteAddress) page.Click(rc::kWriteToPlc);
+      page.SetItemText(c.field, c.text);
+      sheet.Click(ui::kIdOk);
+      EXPECT_TRUE(sheet.InModalLoop()) << c.name;
+      if (c.kept != nullptr) EXPECT_EQ(page.ItemText(c.field), c.kept) << c.name;
+    })) << c.name;
+    EXPECT_EQ(MessagesSince(shown), std::vector<std::string>{c.message}) << c.name;
+    EXPECT_TRUE(Tables().recipes == before) << c.name;
+  }
+}
+
+TEST_F(RecipeSheet, DataGridIsEditedInPlaceBoundedCopiedAndStored) {
+  const size_t shown = e_.answers.messageBoxes().size();
+  ASSERT_TRUE(Run([&](ui::PropertySheet& sheet, ui::Dialog&) {
+    ASSERT_TRUE(sheet.SetActivePage(1));
+    ui::Dialog& page = *sheet.Page(1);
+    EXPECT_EQ(page.ResourceId(), project::kPageRecipeData);
+    auto* grid = page.ItemAs<ui::Grid>(project::rd::kGrid);
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->Rows(), 5);
+    EXPECT_EQ(grid->Cols(), 3);
+    EXPECT_EQ(grid->TextMatrix(0, 2), "RECIPE2");
+    EXPECT_EQ(grid->TextMatrix(4, 0), "RWI:4");
+    EXPECT_EQ(grid->TextMatrix(2, 2), "77");
+    // A value past its type is bounded when the in-place edit ends.
+    grid->ClickCell(3, 1);
+    grid->DoubleClickCell(3, 1);
+    ASSERT_TRUE(page.IsItemVisible(project::rd::kCellEdit));
+    page.SetItemText(project::rd::kCellEdit, "70000");
+    page.SendCommand(project::rd::kCellEdit, ui::Notify::KillFocus);
+    EXPECT_FALSE(page.IsItemVisible(project::rd::kCellEdit));
+    EXPECT_EQ(grid->TextMatrix(3, 1), "65535");
+    // The name edit renames the current cell's recipe.
+    page.SetItemText(project::rd::kName, "mix");
+    EXPECT_EQ(grid->TextMatrix(0, 1), "mix");
+    // A copy onto a recipe that does not exist is refused; onto recipe 1 it copies.
+    page.SetItemText(project::rd::kTarget, "5");
+    page.Click(project::rd::kCopy);
+    EXPECT_EQ(grid->TextMatrix(3, 2), "0");
+    page.SetItemText(project::rd::kTarget, "1");
+    page.Click(project::rd::kCopy);
+    EXPECT_EQ(grid->TextMatrix(3, 2), "65535");
+    EXPECT_EQ(grid->TextMatrix(0, 2), "RECIPE2");  // titles are not copied
+    // The settings page resizes the grid and renames its rows.
+    ui::Dialog& settings = *sheet.Page(0);
+    settings.SetItemSel(rc::kDataType, 3);
+    settings.SendCommand(rc::kDataType, ui::Notify::SelChange);
+    EXPECT_EQ(grid->TextMatrix(2, 0), "RWI:3");
+    settings.SetItemText(rc::kLength, "3");
+    settings.SendCommand(rc::kLength, ui::Notify::KillFocus);
+    EXPECT_EQ(grid->Rows(), 4);
+    settings.SetItemSel(rc::kDataType, 0);
+    settings.SendCommand(rc::kDataType, ui::Notify::SelChange);
+    sheet.Click(ui::kIdOk);
+    EXPECT_FALSE(sheet.InModalLoop());
+  }));
+  EXPECT_EQ(MessagesSince(shown), std::vector<std::string>{"目的配方号对应的配方不存在!"});
+  const project::RecipeTable& r = Tables().recipes;
+  EXPECT_EQ(r.recipeNames[0], "mix");
+  EXPECT_EQ(r.itemCount, 3);
+  EXPECT_EQ(r.recipeValues[2], 65535);  // item 2 of recipe 0
+  EXPECT_EQ(r.recipeValues[5], 65535);  // its copy, item 2 of recipe 1 at word 1 x 3 + 2
+}
+
+TEST(RecipeCapacity, TheModelsMemoryAndTheRecipeFileBoundIt) {
+  struct Case {
+    const char* name;
+    int64_t length, count;
+    int32_t type, model;
+    bool fits;
+  };
+  const Case cases[] = {
+      {"61440 words", 4096, 15, 0, 0, true},          {"65536 words break the file", 4096, 16, 0, 0, false},
+      {"small panel, 40960 words", 4096, 10, 0, 5, true}, {"small panel, 45056 words", 4096, 11, 0, 5, false},
+      {"two-word type doubles", 2048, 15, 4, 0, true},  {"two-word type, 16 recipes", 2048, 16, 3, 0, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(project::RecipeFits(c.length, c.count, c.type, c.model), c.fits) << c.name;
+}
+
+}  // namespace
+}  // namespace kv
