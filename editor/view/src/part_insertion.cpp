@@ -46,6 +46,12 @@ void CSmView::ShowMissingFile(int number) {
 }
 
 void CSmView::InsertPart(int kind) {
+  // The static picture has no template: it is assembled from the program's picture, on
+  // whichever road it is asked for (the toolbox or the insert menu).
+  if (kind == 57) {
+    OnInsertStaticPicture();
+    return;
+  }
   if (BeginShapeTool(kind)) return;
   if (LoadPartTemplate(kind) != nullptr) canvas_.NewUnit(templateCanvas_.ActiveSheet()->Name(), 1);
 }

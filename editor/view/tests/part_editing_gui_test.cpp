@@ -3,6 +3,7 @@
 // sheet and visibility page, the preview round trip and the settings sheets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -29,6 +30,7 @@
 #include "platform/ui/modal_loop.h"
 #include "platform/ui/task_panel.h"
 #include "platform/ui/window.h"
+#include "project/tables.h"
 #include "tests/support/gallery_files.h"
 #include "tests/support/input_events.h"
 #include "view/edit_commands.h"
@@ -590,6 +592,93 @@ TEST_F(PartEditing, TheRecipeSheetOfTheProjectTree) {
   EXPECT_EQ(caption, "配方");
   EXPECT_EQ(tabs, (std::vector<std::string>{"一般", "数据项"}));
   EXPECT_FALSE(apply);
+}
+
+// Every item of the toolbox, clicked once on an empty screen, does its work: a drawing tool
+// waits for the drawing (Esc ends the wait here), a part is placed where the user clicks,
+// and no message box (a missing template's "[10008]" above all) is shown.
+TEST_F(PartEditing, EveryToolboxItemPlacesItsPartOrStartsItsTool) {
+  InstallTemplates();
+  QImage image(8, 8, QImage::Format_RGB32);
+  image.fill(Qt::blue);
+  ASSERT_TRUE(image.save(QString::fromStdString((e_.program.path() / "log.jpg").string()), "JPG"));
+  project::Tables().macros.compiledCount = 1;  // the timer asks for a macro first
+  QWidget* canvas = test::ShowCanvasWindow(Doc());
+  ASSERT_NE(canvas, nullptr);
+  QWidget* window = Doc().Window().Widget();
+  while (Screen().UnitCount() > 0) Screen().DeleteUnit(Screen().UnitAt(0));
+
+  // How the item is finished: a drawing tool's wait, a part the engine hangs on the cursor
+  // inside the insertion (dropped by a queued click), or a pasted part the next click drops.
+  enum class Way { kDraw, kDrop, kClickAfter };
+  const struct {
+    int id;
+    const char* name;
+    Way way;
+  } items[] = {
+      {15001, "直线", Way::kDraw},        {15002, "折线", Way::kDraw},
+      {15003, "曲线/圆弧", Way::kDraw},   {15004, "自由直线", Way::kDraw},
+      {15005, "直线连接", Way::kDraw},    {15006, "曲线连接线", Way::kDraw},
+      {15007, "矩形", Way::kDraw},        {15008, "椭圆(圆)", Way::kDraw},
+      {15009, "多边型", Way::kDraw},      {15010, "静态文字", Way::kDrop},
+      {15011, "表格", Way::kDrop},        {15012, "刻度", Way::kDrop},
+      {53042, "位按钮", Way::kDrop},      {53043, "字按钮", Way::kDrop},
+      {53044, "画面按钮", Way::kDrop},    {53045, "功能按钮", Way::kDrop},
+      {53046, "位指示灯", Way::kDrop},    {53047, "多状态灯", Way::kDrop},
+      {53048, "多态按钮", Way::kDrop},    {53049, "数值显示", Way::kDrop},
+      {53050, "数值输入", Way::kDrop},    {53051, "ASC码显示", Way::kDrop},
+      {53052, "ASC码输入", Way::kDrop},   {53053, "柱状图", Way::kDrop},
+      {53054, "时间显示", Way::kDrop},    {53055, "日期显示", Way::kDrop},
+      {53056, "星期显示", Way::kDrop},    {53057, "静态图片", Way::kClickAfter},
+      {53058, "图片显示器", Way::kDrop},  {53059, "GIF动画", Way::kDrop},
+      {53060, "趋势图", Way::kDrop},      {53061, "XY曲线图", Way::kDrop},
+      {53062, "动态圆", Way::kDrop},      {53063, "动态矩形", Way::kDrop},
+      {53064, "报警显示器", Way::kDrop},  {53065, "动态报警条", Way::kDrop},
+      {53066, "历史报警", Way::kDrop},    {53067, "图形移动", Way::kDrop},
+      {53068, "仪表", Way::kDrop},        {53069, "历史数据显示器", Way::kDrop},
+      {53070, "消息显示", Way::kDrop},    {53071, "多功能键", Way::kDrop},
+      {53072, "流动块", Way::kDrop},      {53073, "历史趋势图", Way::kDrop},
+      {53074, "定时器", Way::kDrop},      {53075, "罐体控件", Way::kDrop},
+  };
+  kv::ui::TaskPanel* toolbox = e_.frame->Toolbox();
+  ASSERT_NE(toolbox, nullptr);
+  size_t walked = 0;
+  for (int g = 0; g < toolbox->GroupCount(); ++g) {
+    for (const kv::ui::TaskPanel::Item& item : toolbox->GroupItems(g)) {
+      SCOPED_TRACE(item.caption);
+      const auto* c = std::find_if(std::begin(items), std::end(items), [&](const auto& i) { return i.id == item.id; });
+      ASSERT_NE(c, std::end(items)) << "a toolbox item the walk does not know";
+      EXPECT_EQ(item.caption, c->name);
+      ++walked;
+      ASSERT_EQ(Screen().UnitCount(), 0);
+      int toolActive = -1;
+      if (c->way == Way::kDraw) {
+        kv::ui::QueueModalActionForTesting([window, &toolActive](QWidget*) {
+          toolActive = g_drawingToolActive;
+          test::KeyPress(window, Qt::Key_Escape);
+        });
+      } else if (c->way == Way::kDrop) {
+        e_.DropNextPart();
+      }
+      QToolButton* button = toolbox->ItemButton(item.id);
+      ASSERT_NE(button, nullptr);
+      button->click();
+      if (c->way == Way::kClickAfter) test::MouseClick(canvas, canvas->rect().center());
+      EXPECT_EQ(kv::ui::PendingModalActionsForTesting(), 0) << "the insertion waited for the user";
+      ASSERT_TRUE(e_.Messages().empty()) << e_.Messages().front();
+      if (c->way == Way::kDraw) {
+        EXPECT_EQ(toolActive, 1) << "the drawing tool was not active";
+        EXPECT_EQ(Screen().UnitCount(), 0);
+        EXPECT_EQ(g_drawingToolActive, 0);
+        continue;
+      }
+      ASSERT_EQ(Screen().UnitCount(), 1) << "the part was not placed";
+      vx::VxUnit* part = Screen().UnitAt(0);
+      EXPECT_EQ(IdOf(*part), item.data);
+      Screen().DeleteUnit(part);
+    }
+  }
+  EXPECT_EQ(walked, std::size(items));
 }
 
 }  // namespace
