@@ -3,7 +3,9 @@
 // writing the constant 1234 to LW20, one adding 5 to LW30, a numeric display on each word,
 // a function button opening the system menu and two screen buttons, one labelled "返回" on
 // its label page; it is compiled and run in the real simulator (headless) with a touch
-// script, and the frames show the words' new values, the menu and the label.
+// script, and the frames show the words' new values, the menu and the label. Multi-state
+// parts, each state in a colour of its own, show the state of their word as word buttons
+// set it and as the button's own touches step it.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -11,6 +13,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <thread>
@@ -22,6 +25,8 @@
 #include "pages/buttons/button_pages.h"
 #include "pages/buttons/functionbutton.h"
 #include "pages/buttons/mark_word.h"
+#include "pages/buttons/polymorphism_button.h"
+#include "pages/buttons/polymorphism_lamp.h"
 #include "pages/buttons/screenbutton.h"
 #include "pages/numbers/charcommon.h"
 #include "pages/numbers/datashow.h"
@@ -118,6 +123,20 @@ class ButtonPagesRoad : public ::testing::Test {
     return closed;
   }
 
+  // A picture the simulator wrote, waited for while the editor's events go on (bounded);
+  // null when it never came.
+  static QImage AwaitPicture(const fs::path& file) {
+    QImage image;
+    const auto end = Clock::now() + std::chrono::minutes(3);
+    while (image.isNull() && Clock::now() < end) {
+      if (!image.load(QString::fromStdString(file.string()))) {
+        Pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+    }
+    return image;
+  }
+
   test::TempDir dir_{"kv_button_pages"};
   std::unique_ptr<test::Editor> editor_;
 };
@@ -189,19 +208,7 @@ TEST_F(ButtonPagesRoad, WordsMenuAndLabelAsThePagesSetThem) {
   setenv("QVHMI_FRAMES", frames.c_str(), 1);
   setenv("QVHMI_SCRIPT", (dir_.path() / "touch.txt").c_str(), 1);
 
-  // A picture the simulator wrote, waited for while the editor's events go on (bounded);
-  // null when it never came.
-  auto picture = [&](const char* name) {
-    QImage image;
-    const auto end = Clock::now() + std::chrono::minutes(3);
-    while (image.isNull() && Clock::now() < end) {
-      if (!image.load(QString::fromStdString((frames / name).string()))) {
-        Pump();
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      }
-    }
-    return image;
-  };
+  auto picture = [&](const char* name) { return AwaitPicture(frames / name); };
   const fs::path golden = fs::path(KV_TEST_DATA_DIR) / "golden";
   // Answers the script once the frame's look of `p` differs from its look in `before`.
   auto changed = [&](const char* answer, const QImage& before, const Place& p) {
@@ -267,6 +274,130 @@ TEST_F(ButtonPagesRoad, WordsMenuAndLabelAsThePagesSetThem) {
     ASSERT_FALSE(menu.isNull()) << "the menu never showed";
     EXPECT_GT(MiddleDiffers(menu, add2), 1000);
     test::ExpectMatchesGolden(Region(menu, kMenuTitle), golden / "system_menu_title.png", 0);
+  }
+  editor_->view->CompileCommands().Launcher().Join();
+  Pump();
+  EXPECT_FALSE(editor_->view->CompileCommands().Launcher().Running());
+}
+
+// Pixels of a region near the colour (each channel within 12, as the panel's 16-bit LCD
+// keeps it), in parts of the region.
+double ShareOfColour(const QImage& region, uint32_t colour) {
+  int n = 0;
+  for (int y = 0; y < region.height(); ++y)
+    for (int x = 0; x < region.width(); ++x) {
+      const QRgb p = region.pixel(x, y);
+      n += std::abs(qRed(p) - int(colour >> 16 & 0xFF)) <= 12 && std::abs(qGreen(p) - int(colour >> 8 & 0xFF)) <= 12 &&
+           std::abs(qBlue(p) - int(colour & 0xFF)) <= 12;
+    }
+  return double(n) / (region.width() * region.height());
+}
+
+// Each state of a multi-state part in a colour of its own: border, pattern and background,
+// with a solid fill. Red and blue are alike in each colour, whichever byte the panel reads
+// as red.
+template <class Page>
+void ColourStates(Page& g, int count, const uint32_t* colours) {
+  g.SetItemText(Page::kIdCount, std::to_string(count));
+  g.SendCommand(Page::kIdCount, ui::Notify::KillFocus);
+  for (int s = 0; s < count; ++s) {
+    g.SetItemText(Page::kIdState, std::to_string(s));
+    ASSERT_EQ(g.CurrentState(), s);
+    for (int colour : {Page::kIdBorderColour, Page::kIdPatternColour, Page::kIdBackColour})
+      g.SetItemColor(colour, draw::Color(colours[s]));
+    Pump();
+    g.SetItemSel(Page::kIdPattern, 1);
+    g.SendCommand(Page::kIdPattern, ui::Notify::SelChange);
+  }
+  g.SetItemText(Page::kIdState, "0");
+}
+
+// A multi-state lamp of four states on LW40 shows state 0, 1 and 3 as word buttons set the
+// word; a multi-state button of three states adding one to LW41 at each touch goes 1, 2 and
+// back to 0.
+TEST_F(ButtonPagesRoad, MultiStatePartsShowTheStateOfTheirWord) {
+  using C = pages::CCharcommon;
+  using ML = pages::CPolymorphismLamp;
+  using MB = pages::CPolymorphismButton;
+  constexpr Place kLamp = {200, 120, 80, 80};
+  constexpr Place kButton = {340, 120, 80, 80};
+  constexpr Place kSetOne = {20, 20, 100, 50};
+  constexpr Place kSetLast = {20, 240, 100, 50};
+  constexpr uint32_t kLampColours[4] = {0x00FF00, 0xFF00FF, 0x0000FF, 0x808080};
+  constexpr uint32_t kButtonColours[3] = {0x008000, 0x800080, 0xC0C0C0};
+  std::vector<std::string> link;
+  ASSERT_TRUE(editor_->NewProject("states", "480x320 Pixels (VGA)", 19, &link)) << ::testing::PrintToString(editor_->Messages());
+  ASSERT_TRUE(PlaceAndSet<ML>(53047, kLamp, [&](ui::PropertySheet&, ML& l) {
+    ColourStates(l, 4, kLampColours);
+    l.SetItemText(ML::kIdWatchAddress, "LW40");
+  }));
+  ASSERT_TRUE(PlaceAndSet<MB>(53048, kButton, [&](ui::PropertySheet&, MB& b) {
+    ColourStates(b, 3, kButtonColours);
+    b.Click(MB::kIdIncrementSwitching);
+    b.CheckItem(MB::kIdSameAddress, 0);
+    b.Click(MB::kIdSameAddress);
+    b.SetItemText(MB::kIdWriteAddress, "LW41");
+  }));
+  ASSERT_TRUE(PlaceAndSet<C>(53043, kSetOne, WordButton(C::kIdSetConstant, "1", "LW40")));
+  ASSERT_TRUE(PlaceAndSet<C>(53043, kSetLast, WordButton(C::kIdSetConstant, "3", "LW40")));
+  EXPECT_EQ(editor_->Messages(), std::vector<std::string>{});
+
+  editor_->Compile();
+  const std::vector<std::string> out = editor_->Output();
+  ASSERT_FALSE(out.empty());
+  ASSERT_EQ(out.back(), "编译成功，数据已生成.") << ::testing::PrintToString(out);
+
+  struct Step {
+    const char* name;
+    const Place* press;  // none: the panel as it boots
+    const Place* part;
+    const uint32_t* colours;
+    int count, state;
+    const char* golden;
+  };
+  const Step steps[] = {
+      {"the lamp's word at 0: state 0", nullptr, &kLamp, kLampColours, 4, 0, "multistate_lamp_state0.png"},
+      {"the button's word at 0: state 0", nullptr, &kButton, kButtonColours, 3, 0, "multistate_button_state0.png"},
+      {"1 into the lamp's word: state 1", &kSetOne, &kLamp, kLampColours, 4, 1, "multistate_lamp_state1.png"},
+      {"3 into the lamp's word: the last state", &kSetLast, &kLamp, kLampColours, 4, 3, "multistate_lamp_state3.png"},
+      {"the button touched: state 1", &kButton, &kButton, kButtonColours, 3, 1, nullptr},
+      {"touched again: state 2", &kButton, &kButton, kButtonColours, 3, 2, nullptr},
+      {"touched in its last state: state 0", &kButton, &kButton, kButtonColours, 3, 0, nullptr},
+  };
+  const fs::path frames = dir_.path() / "frames";
+  fs::create_directories(frames);
+  std::string script;
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    if (const Place* p = steps[i].press)
+      script += "press " + std::to_string(kLcdX + p->x + p->w / 2) + " " + std::to_string(kLcdY + p->y + p->h / 2) +
+                "\nwait 300\nrelease\n";
+    script += test::ScriptAnswer::AwaitLine(frames / ("step" + std::to_string(i))) + "png step" + std::to_string(i) + ".png\n";
+  }
+  test::WriteFile(dir_.path() / "touch.txt", script + "quit\n");
+  setenv("QVHMI_HEADLESS", "1", 1);
+  setenv("QVHMI_FRAMES", frames.c_str(), 1);
+  setenv("QVHMI_SCRIPT", (dir_.path() / "touch.txt").c_str(), 1);
+  const fs::path golden = fs::path(KV_TEST_DATA_DIR) / "golden";
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    const Step& step = steps[i];
+    SCOPED_TRACE(step.name);
+    const std::string name = "step" + std::to_string(i);
+    // A part shows a state when most of it has the state's colour.
+    test::ScriptAnswer seen(frames / name, test::FrameShows(frames, [step](const QImage& frame) {
+      return ShareOfColour(Region(frame, *step.part), step.colours[step.state]) > 0.4;
+    }));
+    if (i == 0) {
+      ASSERT_TRUE(Frame().RunCommand(kCmdSimulate));
+      Pump();
+    }
+    const QImage frame = AwaitPicture(frames / (name + ".png"));
+    ASSERT_FALSE(frame.isNull()) << "the part never showed the state";
+    const QImage shown = Region(frame, *step.part);
+    for (int other = 0; other < step.count; ++other) {
+      if (other == step.state) continue;
+      EXPECT_LT(ShareOfColour(shown, step.colours[other]), 0.1) << "state " << other;
+    }
+    if (step.golden != nullptr) test::ExpectMatchesGolden(shown, golden / step.golden, 0);
   }
   editor_->view->CompileCommands().Launcher().Join();
   Pump();
