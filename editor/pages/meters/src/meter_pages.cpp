@@ -1,0 +1,15 @@
+// The makers of the meter, scale, bar graph and slider pages.
+#include "pages/meters/meter_pages.h"
+
+#include "pages/meters/meter.h"
+#include "pages/meters/meter_scale.h"
+#include "view/page_makers.h"
+
+namespace kv::pages {
+
+void RegisterMeterPages() {
+  SetPartPageMaker(261, MakerOf<CMeter>());
+  SetPartPageMaker(262, MakerOf<CMeterScale>());
+}
+
+}  // namespace kv::pages

@@ -1,0 +1,203 @@
+// What the meter's pages set, on the simulated panel online: in the real editor
+// (offscreen) a 480 x 320 project on a Modbus RTU link gets a meter from the toolbox,
+// watching 4x100 over 0 to 1000 on its general page; it is compiled and run in the real
+// simulator (headless) against a libmodbus slave on a socat pty pair, and the needle moves
+// when the slave's register changes.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "engine/api/control.h"
+#include "engine/api/document.h"
+#include "engine/api/model.h"
+#include "pages/meters/meter.h"
+#include "pages/meters/meter_pages.h"
+#include "pages/meters/meter_scale.h"
+#include "platform/core/tests/serial_port_pty_support.h"
+#include "platform/settings.h"
+#include "platform/ui/modal_loop.h"
+#include "platform/ui/property_sheet.h"
+#include "project/link_pages.h"
+#include "project/system_parameters.h"
+#include "simulator/firmware/tests/modbus_slave_process.h"
+#include "tests/support/script_answer.h"
+#include "view/compile_commands.h"
+#include "view/simulator_launcher.h"
+#include "settings_sheet_support.h"
+#include "view_support.h"
+
+namespace kv {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+void PumpEvents() {
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+}
+
+struct Place {
+  int x, y, w, h;
+};
+constexpr Place kMeter = {60, 60, 160, 160};
+// The simulator's window shows the LCD from this point.
+constexpr int kLcdX = 59, kLcdY = 72;
+
+QImage MeterRegion(const QImage& frame) { return frame.copy(kLcdX + kMeter.x, kLcdY + kMeter.y, kMeter.w, kMeter.h); }
+
+class MeterPagesRoad : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(pty_.start()) << "socat makes the serial line";
+    SetPlcValues("hr 100 0\n");
+    slave_.values_path = values_.string();
+    ASSERT_TRUE(slave_.start(pty_.b, 9600, 1, slaveLog_.string()));
+    editor_ = std::make_unique<test::Editor>("[" + std::string(kSimulatorSection) + "]\r\n" +
+                                             std::string(kSimulatorSerialDeviceKey) + "=" + pty_.a + "\r\n");
+    ASSERT_NE(editor_->view, nullptr);
+    pages::RegisterMeterPages();
+    editor_->frame->cursorPos = [] { return QPoint(-10000, -10000); };
+    const fs::path program = editor_->program.path();
+    fs::copy_file(fs::path(KV_PROGRAM_DIR) / "QVHMI", program / "Monitor_480_320");
+    fs::copy_file(fs::path(KV_PROGRAM_DIR) / "ModbusRtu.so", program / "ModbusRtu.so");
+    fs::copy_file(fs::path(KV_PROGRAM_DIR) / "RQGraph.dll", program / "RQGraph.dll");
+    test::LinkProgramData(program);
+  }
+  void TearDown() override {
+    unsetenv("QVHMI_HEADLESS");
+    unsetenv("QVHMI_FRAMES");
+    unsetenv("QVHMI_SCRIPT");
+    if (editor_ && editor_->view) editor_->view->CompileCommands().Launcher().Join();
+    editor_.reset();
+    slave_.stop();
+    pty_.stop();
+  }
+
+  // The slave's values, replaced whole: the slave never reads a file half written.
+  void SetPlcValues(const std::string& values) {
+    const fs::path next = values_.string() + ".next";
+    test::WriteFile(next, values);
+    fs::rename(next, values_);
+  }
+
+  // Link 1 at 9600 8N1 to station 1, and the back light kept on.
+  bool SetLinkAndBacklight() {
+    const bool link = test::RunSettingsSheet([&] { editor_->frame->RunCommand(kCmdLink1); }, 3,
+                                             [&](ui::PropertySheet& sheet) {
+                                               ui::Dialog& parameters = *sheet.Page(1);
+                                               auto choose = [&](int id, const char* text) {
+                                                 for (int i = 0; i < parameters.ItemCount(id); ++i)
+                                                   if (parameters.ItemString(id, i) == text) {
+                                                     parameters.SetItemSel(id, i);
+                                                     parameters.SendCommand(id, ui::Notify::SelChange);
+                                                   }
+                                                 EXPECT_EQ(parameters.ItemText(id), text) << id;
+                                               };
+                                               choose(project::kIdBaudRate, "9600");
+                                               choose(project::kIdDataBits, "8");
+                                               choose(project::kIdParity, "NONE");
+                                               choose(project::kIdStopBits, "1");
+                                               parameters.SetItemText(project::kIdPlcStation, "1");
+                                               ASSERT_TRUE(sheet.Click(ui::kIdOk));
+                                               EXPECT_FALSE(sheet.InModalLoop());
+                                             });
+    const bool light = test::RunSettingsSheet([&] { editor_->frame->RunCommand(kCmdSystemParameters); }, 1,
+                                              [&](ui::PropertySheet& sheet) {
+                                                ui::Dialog& page = *sheet.Page(0);
+                                                if (page.ItemCheck(project::sp::kBacklightOn) == 0)
+                                                  page.Click(project::sp::kBacklightOn);
+                                                ASSERT_TRUE(sheet.Click(ui::kIdOk));
+                                                EXPECT_FALSE(sheet.InModalLoop());
+                                              });
+    return link && light;
+  }
+
+  test::TempDir dir_{"kv_meter_pages"};
+  serial_pty_pair pty_;
+  modbus_slave_process slave_;
+  fs::path values_ = dir_.path() / "plc_values.txt";
+  fs::path slaveLog_ = dir_.path() / "slave.log";
+  std::unique_ptr<test::Editor> editor_;
+};
+
+TEST_F(MeterPagesRoad, TheNeedleFollowsTheWatchedRegister) {
+  ASSERT_TRUE(editor_->NewProject("meters", "480x320 Pixels (VGA)", 19)) << ::testing::PrintToString(editor_->Messages());
+  ASSERT_TRUE(SetLinkAndBacklight());
+  vx::VxUnit* meter = editor_->PlaceFromToolbox(0, 53068, kMeter.x, kMeter.y, kMeter.w, kMeter.h);
+  ASSERT_NE(meter, nullptr);
+  vx::VxSheet& screen = *editor_->view->Canvas().Document()->GetSheet(0);
+  screen.ClearSelection();
+  screen.Select(meter);
+  bool closed = false;
+  ui::QueueModalActionForTesting([&](QWidget* window) {
+    auto* s = dynamic_cast<ui::PropertySheet*>(window);
+    if (s == nullptr) return;
+    if (auto* g = dynamic_cast<pages::CMeter*>(s->Page(0))) {
+      g->SetItemText(pages::CMeter::kIdAddress, "4x100");
+      g->SetItemText(pages::CMeter::kIdMax, "1000");
+      s->Click(ui::kIdOk);
+      closed = !s->InModalLoop();
+    }
+    if (s->InModalLoop()) s->Click(ui::kIdCancel);
+  });
+  vx::VxOnHostNotification(editor_->view->Canvas().Document(), vx::kNotifyDblClick, 0, nullptr);
+  PumpEvents();
+  ASSERT_TRUE(closed) << ::testing::PrintToString(editor_->Messages());
+
+  editor_->Compile();
+  const std::vector<std::string> out = editor_->Output();
+  ASSERT_FALSE(out.empty());
+  ASSERT_EQ(out.back(), "编译成功，数据已生成.") << ::testing::PrintToString(out);
+
+  const fs::path frames = dir_.path() / "frames";
+  fs::create_directories(frames);
+  auto await = [&](const char* name) { return test::ScriptAnswer::AwaitLine(frames / name); };
+  test::WriteFile(dir_.path() / "touch.txt",
+                  await("polled") + "png low.png\n" + await("moved") + "png high.png\nquit\n");
+  setenv("QVHMI_HEADLESS", "1", 1);
+  setenv("QVHMI_FRAMES", frames.c_str(), 1);
+  setenv("QVHMI_SCRIPT", (dir_.path() / "touch.txt").c_str(), 1);
+  // A picture the simulator wrote, waited for while the editor's events go on (bounded);
+  // null when it never came.
+  auto picture = [&](const char* name) {
+    QImage image;
+    const auto end = Clock::now() + std::chrono::minutes(3);
+    while (image.isNull() && Clock::now() < end)
+      if (!image.load(QString::fromStdString((frames / name).string()))) {
+        PumpEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+    return image;
+  };
+
+  QImage low;
+  {
+    // Polled a few times: the needle stands at 0.
+    test::ScriptAnswer polled(frames / "polled", [&] { return slave_.answered("3 100 1") >= 3; });
+    ASSERT_TRUE(editor_->frame->RunCommand(kCmdSimulate));
+    PumpEvents();
+    low = picture("low.png");
+    ASSERT_FALSE(low.isNull()) << "the first picture";
+  }
+  SetPlcValues("hr 100 800\n");
+  test::ScriptAnswer moved(frames / "moved", test::FrameShows(frames, [was = MeterRegion(low)](const QImage& frame) {
+                             return MeterRegion(frame) != was;
+                           }));
+  const QImage high = picture("high.png");
+  ASSERT_FALSE(high.isNull()) << "the needle never moved";
+  EXPECT_NE(MeterRegion(high), MeterRegion(low));
+  // Outside the meter nothing changed.
+  EXPECT_EQ(high.copy(kLcdX + 300, kLcdY + 60, 150, 150), low.copy(kLcdX + 300, kLcdY + 60, 150, 150));
+  editor_->view->CompileCommands().Launcher().Join();
+  PumpEvents();
+}
+
+}  // namespace
+}  // namespace kv
