@@ -11,7 +11,6 @@ namespace kv::pages {
 
 namespace {
 
-constexpr int kFontNormalSizes[] = {16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128};
 constexpr const char* kFontDigitalSizes[] = {"一号字体", "二号字体", "三号字体"};
 constexpr int kFontDigitalPixels[] = {32, 64, 128};
 
@@ -35,7 +34,7 @@ void FillFontSizes(GeneralPage& page, const FontKindControls& font, bool digital
   if (digital)
     for (const char* size : kFontDigitalSizes) page.AddItemString(font.size, size);
   else
-    for (int size : kFontNormalSizes) page.AddItemString(font.size, std::to_string(size));
+    for (int size : kTextFontSizes) page.AddItemString(font.size, std::to_string(size));
 }
 
 void OnFontSizePicked(GeneralPage& page, const FontKindControls& font) {
@@ -44,7 +43,7 @@ void OnFontSizePicked(GeneralPage& page, const FontKindControls& font) {
     return;
   }
   const int index = page.ItemSel(font.size);
-  page.SetMember(font.pixels, index >= 1 && index <= 10 ? kFontNormalSizes[index] : 16);
+  page.SetMember(font.pixels, index >= 1 && index <= 10 ? kTextFontSizes[index] : 16);
   ShowFontSize(page, page.Member(font.pixels));
 }
 

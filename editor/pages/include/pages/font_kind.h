@@ -14,6 +14,10 @@ struct FontKindControls {
 };
 
 inline constexpr const char* kNormalFontName = "宋体";
+// The sizes of the normal font in pixels, as the size lists of text parts offer them.
+inline constexpr int kTextFontSizes[] = {16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128};
+// The size list's row of a font size; a size between two rows takes the one below it.
+constexpr int TextSizeRow(int size) { return size <= 64 ? (size - 16) / 8 : (size - 80) / 16 + 7; }
 inline constexpr const char* kDigitalFontName = "DigifaceWide";
 
 // The kind list's two entries.

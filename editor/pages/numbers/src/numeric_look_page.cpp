@@ -13,9 +13,7 @@
 #include "engine/api/control.h"
 #include "engine/api/model.h"
 #include "engine/api/window.h"
-#include "pages/clipboard_keeper.h"
 #include "pages/font_kind.h"
-#include "pages/galleries.h"
 #include "pages/numbers/numeric_types.h"
 #include "parts/property_path.h"
 #include "platform/ui/spin_button.h"
@@ -53,9 +51,8 @@ std::string WithPoint(const std::string& digits, int total, int decimals) {
 NumericLookPage::NumericLookPage(ui::DialogTemplate dialogTemplate, parts::PartPropertyImage& image,
                                  std::span<const PageLine> lines, std::span<const PageCheck> checks,
                                  std::span<const AddressField> addresses, NumericLook look)
-    : GeneralPage(std::move(dialogTemplate), image, lines, checks, addresses), look_(look) {
-  OnCommand(kIdAppearance, [this] { OnAppearance(); });
-  for (const auto& c : kColours) OnCommand(c.control, [this, &c] { OnColour(c); });
+    : LookPage(std::move(dialogTemplate), image, lines, checks, addresses, {kIdAppearance, kIdPattern, kColours}),
+      look_(look) {
   OnNotify(kIdDataType, ui::Notify::SelChange, [this] { OnDataTypeChange(); });
   OnNotify(kIdDisplayType, ui::Notify::SelChange, [this] { OnDisplayTypeChange(); });
   OnNotify(kIdTotal, ui::Notify::Changed, [this] { OnTotalDigitsChange(); });
@@ -68,15 +65,6 @@ NumericLookPage::NumericLookPage(ui::DialogTemplate dialogTemplate, parts::PartP
   OnCommand(kIdLeadingSpaces, [this] { SetMember(kLeading, 2); });
   OnNotify(kIdFontSize, ui::Notify::SelChange, [this] { OnFontSizePicked(*this, kNumericFont); });
   OnNotify(kIdFontKind, ui::Notify::SelChange, [this] { OnFontKindPicked(*this, kNumericFont); });
-  OnNotify(kIdPattern, ui::Notify::SelChange, [this] { OnPatternChange(); });
-}
-
-void NumericLookPage::SetPath(const char* path, int32_t value) {
-  if (vx::VxUnit* part = Part()) parts::SetPropertyByPath(*part, path, value);
-}
-
-void NumericLookPage::SetPreviewText(const std::string& text) {
-  if (vx::VxUnit* part = Part()) parts::SetPropertyByPath(*part, "SHAPE0.txt1.text", gbk::ToUtf16(text));
 }
 
 void NumericLookPage::FillDisplayTypes(int type) {
@@ -114,7 +102,7 @@ bool NumericLookPage::WithoutPoint() const {
 }
 
 bool NumericLookPage::LoadNumericPage(int typeLine, int fontKindLine) {
-  if (auto* pattern = ItemAs<QComboBox>(kIdPattern)) FillPatternCombo(pattern);
+  FillPattern();
   AddCustomControl(kIdTotalSpin, new ui::SpinButton(), {});
   AddCustomControl(kIdDecimalsSpin, new ui::SpinButton(), {});
   for (const auto& [spin, edit] : {std::pair{kIdTotalSpin, kIdTotal}, std::pair{kIdDecimalsSpin, kIdDecimals}}) {
@@ -144,7 +132,6 @@ bool NumericLookPage::LoadNumericPage(int typeLine, int fontKindLine) {
   LoadLines();
   EnableItem(kIdDisplayTypeLabel, HasDisplayTypes(type));
   EnableItem(kIdDisplayType, HasDisplayTypes(type));
-  for (const auto& c : kColours) LoadColour(c);
   const int alignment = Member(kAlignment);
   CheckRadioButton(kIdAlignLeft, kIdAlignRight,
                    alignment == 0   ? kIdAlignLeft
@@ -158,9 +145,7 @@ bool NumericLookPage::LoadNumericPage(int typeLine, int fontKindLine) {
                    : leading == 1 ? kIdLeadingZeros
                    : leading == 2 ? kIdLeadingSpaces
                                   : 0);
-  parts::SetPropertyByPath(part, "SHAPE0.visible", true);
-  parts::SetPropertyByPath(part, "SHAPE1.visible", false);
-  if (vx::VxSheet* sheet = Preview().ActiveSheet()) sheet->ClearSelection();
+  ShowLook();
   return true;
 }
 
@@ -232,35 +217,18 @@ void NumericLookPage::OnDecimalDigitsChange() {
   }
 }
 
-void NumericLookPage::OnPatternChange() {
-  if (vx::VxUnit* part = Part()) ApplyShapePattern(*part, IndexToPattern(ItemSel(kIdPattern)), 0);
-}
-
-void NumericLookPage::OnAppearance() {
-  ClipboardKeeper keeper;
-  if (!RunAppearanceGallery(this)) return;
-  ApplyAppearance();
-}
-
-void NumericLookPage::ApplyAppearance() {
-  vx::VxControl& preview = Preview();
-  vx::VxUnit* part = PasteOutline();
-  if (part == nullptr) return;
-  parts::SetPropertyByPath(*part, "SHAPE1.Visible", false);
-  parts::SetPropertyByPath(*part, "SHAPE0.Visible", true);
+void NumericLookPage::ApplyAppearance(vx::VxUnit&) {
   const int total = int(ItemInt(kIdTotal)), decimals = int(ItemInt(kIdDecimals));
   const std::string& digits = TextMember(kDigitsText);
   SetPreviewText(decimals != 0 && !WithoutPoint() ? WithPoint(digits, total, decimals) : digits);
   const int fontKind = ItemSel(kIdFontKind);
-  ApplyPartStyle(preview, Member(kBorder), Member(kBack), Member(kText), Member(kFore),
+  ApplyPartStyle(Preview(), Member(kBorder), Member(kBack), Member(kText), Member(kFore),
                  IndexToPattern(ItemSel(kIdPattern)), Member(kFontPixels),
                  fontKind == 0   ? kNormalFontName
                  : fontKind == 1 ? kDigitalFontName
                                  : "");
   const int alignment = Member(kAlignment);
   SetPath("SHAPE0.txt1.TextAlign", alignment == 0 ? 4 : alignment == 2 ? 6 : 5);
-  Lock(*part);
-  if (vx::VxSheet* sheet = preview.ActiveSheet()) sheet->ClearSelection();
 }
 
 bool NumericLookPage::CheckTexts(const parts::PartPropertyImage& lines) {

@@ -12,8 +12,7 @@
 #include "engine/api/control.h"
 #include "engine/api/model.h"
 #include "engine/api/window.h"
-#include "pages/clipboard_keeper.h"
-#include "pages/galleries.h"
+#include "pages/font_kind.h"
 #include "parts/property_path.h"
 #include "platform/ui/spin_button.h"
 
@@ -23,7 +22,6 @@ using I = AsciiLookPage;
 
 namespace {
 
-constexpr int kAsciiFontSizes[] = {16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128};
 constexpr const char* kAsciiFontName = "宋体";
 
 // The colour buttons: their member and the preview's property.
@@ -41,14 +39,12 @@ int TextAlignOf(int alignment) { return alignment == 0 ? 4 : alignment == 2 ? 6 
 AsciiLookPage::AsciiLookPage(ui::DialogTemplate dialogTemplate, parts::PartPropertyImage& image,
                              std::span<const PageLine> lines, std::span<const PageCheck> checks,
                              std::span<const AddressField> addresses, bool emptyIcon)
-    : GeneralPage(std::move(dialogTemplate), image, lines, checks, addresses), emptyIcon_(emptyIcon) {
-  OnCommand(kIdAppearance, [this] { OnAppearance(); });
-  for (const auto& c : kAsciiColours) OnCommand(c.control, [this, &c] { OnColour(c); });
+    : LookPage(std::move(dialogTemplate), image, lines, checks, addresses, {kIdAppearance, kIdPattern, kAsciiColours}),
+      emptyIcon_(emptyIcon) {
   OnCommand(kIdAlignLeft, [this] { OnAlign(0); });
   OnCommand(kIdAlignCenter, [this] { OnAlign(1); });
   OnCommand(kIdAlignRight, [this] { OnAlign(2); });
   OnNotify(kIdFontSize, ui::Notify::SelChange, [this] { OnFontSizeChange(); });
-  OnNotify(kIdPattern, ui::Notify::SelChange, [this] { OnPatternChange(); });
   OnNotify(kIdWords, ui::Notify::Changed, [this] { OnWordsChange(); });
 }
 
@@ -78,17 +74,13 @@ std::string AsciiLookPage::LettersFor(int words) {
   return std::string(kLetters.substr(0, size_t(std::clamp(words, 0, int(kLetters.size())))));
 }
 
-void AsciiLookPage::SetPath(const char* path, int32_t value) {
-  if (vx::VxUnit* part = Part()) parts::SetPropertyByPath(*part, path, value);
-}
-
-void AsciiLookPage::SetPreviewText(const std::string& text) {
+void AsciiLookPage::SetWordsText(const std::string& text) {
   SetTextMember(kPreviewText, text);
-  if (vx::VxUnit* part = Part()) parts::SetPropertyByPath(*part, "SHAPE0.txt1.text", gbk::ToUtf16(text));
+  SetPreviewText(text);
 }
 
 bool AsciiLookPage::LoadAsciiPage(int byteSwapLine) {
-  if (auto* pattern = ItemAs<QComboBox>(kIdPattern)) FillPatternCombo(pattern);
+  FillPattern();
   AddCustomControl(kIdWordsSpin, new ui::SpinButton(), {});
   auto* spin = ItemAs<ui::SpinButton>(kIdWordsSpin);
   if (auto* edit = ItemAs<QLineEdit>(kIdWords); spin != nullptr && edit != nullptr) {
@@ -97,14 +89,13 @@ bool AsciiLookPage::LoadAsciiPage(int byteSwapLine) {
     spin->setGeometry(edit->geometry().right() + 1, edit->geometry().top(), 12, edit->geometry().height());
   }
   ResetItemContent(kIdFontSize);
-  for (int size : kAsciiFontSizes) AddItemString(kIdFontSize, std::to_string(size));
+  for (int size : kTextFontSizes) AddItemString(kIdFontSize, std::to_string(size));
   GeneralPage::OnInitDialog();
   if (!Loaded()) return false;
   // A byte swap other than on or off is taken as off.
   std::string& swap = Image()[size_t(byteSwapLine)];
   if (swap != "0" && swap != "1") swap = "0";
   LoadLines();
-  for (const auto& c : kAsciiColours) LoadColour(c);
   const int alignment = Member(kAlignment);
   CheckRadioButton(kIdAlignLeft, kIdAlignRight,
                    alignment == 0   ? kIdAlignLeft
@@ -112,10 +103,7 @@ bool AsciiLookPage::LoadAsciiPage(int byteSwapLine) {
                    : alignment == 1 ? kIdAlignCenter
                                     : 0);
   if (alignment >= 0 && alignment <= 2) OnAlign(alignment);
-  vx::VxUnit& part = *Part();
-  parts::SetPropertyByPath(part, "SHAPE0.visible", true);
-  parts::SetPropertyByPath(part, "SHAPE1.visible", false);
-  if (vx::VxSheet* sheet = Preview().ActiveSheet()) sheet->ClearSelection();
+  ShowLook();
   return true;
 }
 
@@ -126,12 +114,8 @@ void AsciiLookPage::OnAlign(int alignment) {
 
 void AsciiLookPage::OnFontSizeChange() {
   const int index = ItemSel(kIdFontSize);
-  SetMember(kFontPoints, index >= 0 && index < int(std::size(kAsciiFontSizes)) ? kAsciiFontSizes[index] : 16);
+  SetMember(kFontPoints, index >= 0 && index < int(std::size(kTextFontSizes)) ? kTextFontSizes[index] : 16);
   SetPath("SHAPE0.txt1.FontSize", Member(kFontPoints));
-}
-
-void AsciiLookPage::OnPatternChange() {
-  if (vx::VxUnit* part = Part()) ApplyShapePattern(*part, IndexToPattern(ItemSel(kIdPattern)), 0);
 }
 
 void AsciiLookPage::OnWordsChange() {
@@ -147,7 +131,7 @@ void AsciiLookPage::OnWordsChange() {
   } else if (const int words = text.size() > 4 ? kMaxWords + 1 : std::stoi(text); words < 1 || words > kMaxWords) {
     refusal = "请在总字数输入一个1 - 64之间的数!";
   } else {
-    SetPreviewText(LettersFor(words));
+    SetWordsText(LettersFor(words));
     return;
   }
   ShowShellMessage(refusal, mb::kOk | icon);
@@ -155,24 +139,11 @@ void AsciiLookPage::OnWordsChange() {
   SetItemText(kIdWords, "1");
 }
 
-void AsciiLookPage::OnAppearance() {
-  ClipboardKeeper keeper;
-  if (!RunAppearanceGallery(this)) return;
-  ApplyAppearance();
-}
-
-void AsciiLookPage::ApplyAppearance() {
-  vx::VxControl& preview = Preview();
-  vx::VxUnit* part = PasteOutline();
-  if (part == nullptr) return;
-  parts::SetPropertyByPath(*part, "SHAPE1.Visible", false);
-  parts::SetPropertyByPath(*part, "SHAPE0.Visible", true);
+void AsciiLookPage::ApplyAppearance(vx::VxUnit&) {
   SetPreviewText(TextMember(kPreviewText));
-  ApplyPartStyle(preview, Member(kBorder), Member(kBack), Member(kText), Member(kFore),
+  ApplyPartStyle(Preview(), Member(kBorder), Member(kBack), Member(kText), Member(kFore),
                  IndexToPattern(ItemSel(kIdPattern)), Member(kFontPoints), kAsciiFontName);
   SetPath("SHAPE0.txt1.TextAlign", TextAlignOf(Member(kAlignment)));
-  Lock(*part);
-  if (vx::VxSheet* sheet = preview.ActiveSheet()) sheet->ClearSelection();
 }
 
 }  // namespace kv::pages

@@ -10,9 +10,7 @@
 #include "engine/api/control.h"
 #include "engine/api/model.h"
 #include "engine/api/window.h"
-#include "pages/clipboard_keeper.h"
 #include "pages/font_kind.h"
-#include "pages/galleries.h"
 #include "parts/property_path.h"
 
 namespace kv::pages {
@@ -89,20 +87,18 @@ std::string TwoDigits(const char* format, int a, int b, int c) {
 
 ClockShowPage::ClockShowPage(int dialog, const char* caption, std::initializer_list<const char*> formats,
                              parts::PartPropertyImage& image)
-    : GeneralPage(ClockTemplate(dialog, caption), image, kClockLines), formats_(formats) {
-  OnCommand(kIdAppearance, [this] { OnAppearance(); });
-  for (const auto& c : kClockColours) OnCommand(c.control, [this, &c] { OnColour(c); });
+    : LookPage(ClockTemplate(dialog, caption), image, kClockLines, {}, {}, {kIdAppearance, kIdPattern, kClockColours}),
+      formats_(formats) {
   OnCommand(kIdAlignLeft, [this] { OnAlign(0); });
   OnCommand(kIdAlignCenter, [this] { OnAlign(1); });
   OnCommand(kIdAlignRight, [this] { OnAlign(2); });
   OnNotify(kIdFormat, ui::Notify::SelChange, [this] { OnFormatChange(); });
   OnNotify(kIdFontSize, ui::Notify::SelChange, [this] { OnFontSizePicked(*this, kClockFont); });
   OnNotify(kIdFontKind, ui::Notify::SelChange, [this] { OnFontKindPicked(*this, kClockFont); });
-  OnNotify(kIdPattern, ui::Notify::SelChange, [this] { OnPatternChange(); });
 }
 
 bool ClockShowPage::OnInitDialog() {
-  if (auto* pattern = ItemAs<QComboBox>(kIdPattern)) FillPatternCombo(pattern);
+  FillPattern();
   ResetItemContent(kIdFormat);
   for (const char* format : formats_) AddItemString(kIdFormat, format);
   FillFontKinds(*this, kClockFont);
@@ -110,22 +106,14 @@ bool ClockShowPage::OnInitDialog() {
   if (!Loaded()) return true;
   FillFontSizes(*this, kClockFont, Image()[12] == "1");
   LoadLines();
-  for (const auto& c : kClockColours) LoadColour(c);
   const int alignment = Member(kAlignment);
   CheckRadioButton(kIdAlignLeft, kIdAlignRight,
                    alignment == 0   ? kIdAlignLeft
                    : alignment == 2 ? kIdAlignRight
                    : alignment == 1 ? kIdAlignCenter
                                     : 0);
-  vx::VxUnit& part = *Part();
-  parts::SetPropertyByPath(part, "SHAPE0.visible", true);
-  parts::SetPropertyByPath(part, "SHAPE1.visible", false);
-  if (vx::VxSheet* sheet = Preview().ActiveSheet()) sheet->ClearSelection();
+  ShowLook();
   return true;
-}
-
-void ClockShowPage::SetPath(const char* path, int32_t value) {
-  if (vx::VxUnit* part = Part()) parts::SetPropertyByPath(*part, path, value);
 }
 
 void ClockShowPage::OnAlign(int alignment) {
@@ -134,35 +122,17 @@ void ClockShowPage::OnAlign(int alignment) {
 }
 
 void ClockShowPage::OnFormatChange() {
-  if (vx::VxUnit* part = Part())
-    parts::SetPropertyByPath(*part, "SHAPE0.txt1.text", gbk::ToUtf16(FormatClock(ItemSel(kIdFormat), LocalNow())));
+  SetPreviewText(FormatClock(ItemSel(kIdFormat), LocalNow()));
 }
 
-void ClockShowPage::OnPatternChange() {
-  if (vx::VxUnit* part = Part()) ApplyShapePattern(*part, IndexToPattern(ItemSel(kIdPattern)), 0);
-}
-
-void ClockShowPage::OnAppearance() {
-  ClipboardKeeper keeper;
-  if (!RunAppearanceGallery(this)) return;
-  ApplyAppearance();
-}
-
-void ClockShowPage::ApplyAppearance() {
-  vx::VxControl& preview = Preview();
-  vx::VxUnit* part = PasteOutline();
-  if (part == nullptr) return;
-  parts::SetPropertyByPath(*part, "SHAPE1.Visible", false);
-  parts::SetPropertyByPath(*part, "SHAPE0.Visible", true);
-  parts::SetPropertyByPath(*part, "SHAPE0.txt1.text", gbk::ToUtf16(TextMember(kSampleText)));
+void ClockShowPage::ApplyAppearance(vx::VxUnit&) {
+  SetPreviewText(TextMember(kSampleText));
   const int fontKind = ItemSel(kIdFontKind);
-  ApplyPartStyle(preview, Member(kBorder), Member(kBack), Member(kText), Member(kFore),
+  ApplyPartStyle(Preview(), Member(kBorder), Member(kBack), Member(kText), Member(kFore),
                  IndexToPattern(ItemSel(kIdPattern)), Member(kFontPixels),
                  fontKind == 1 ? kDigitalFontName : kNormalFontName);
   OnFormatChange();
   SetPath("SHAPE0.txt1.textalign", Member(kAlignment) + 4);
-  Lock(*part);
-  if (vx::VxSheet* sheet = preview.ActiveSheet()) sheet->ClearSelection();
 }
 
 CTimeShow::CTimeShow(parts::PartPropertyImage& image) : ClockShowPage(441, "时间显示", {"HH:MM", "HH:MM:SS"}, image) {}

@@ -10,7 +10,7 @@
 #pragma once
 #include <string>
 
-#include "pages/general_page.h"
+#include "pages/look_page.h"
 
 namespace kv::pages {
 
@@ -29,7 +29,7 @@ struct NumericLook {
   const char* caption;   // the caption of the refusal of a total below the decimals
 };
 
-class NumericLookPage : public GeneralPage {
+class NumericLookPage : public LookPage {
  public:
   enum Id {
     kIdName = 1025,
@@ -106,14 +106,10 @@ class NumericLookPage : public GeneralPage {
   static bool HasDisplayTypes(int type) { return type == 0 || type == 1; }
 
  private:
-  void SetPreviewText(const std::string& text);
-  void SetPath(const char* path, int32_t value);
   void OnAlign(int alignment);
   void OnTotalDigitsChange();
   void OnDecimalDigitsChange();
-  void OnPatternChange();
-  void OnAppearance();
-  void ApplyAppearance();
+  void ApplyAppearance(vx::VxUnit& part) override;
   void ResetDigitEdit(int edit);
 
   NumericLook look_;

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "pages/general_page.h"
+#include "pages/look_page.h"
 
 namespace kv::pages {
 
-class AsciiLookPage : public GeneralPage {
+class AsciiLookPage : public LookPage {
  public:
   enum Id {
     kIdName = 1016,
@@ -65,14 +65,11 @@ class AsciiLookPage : public GeneralPage {
   void SetReady() { ready_ = true; }
 
  private:
-  void SetPath(const char* path, int32_t value);
-  void SetPreviewText(const std::string& text);
+  void SetWordsText(const std::string& text);
   void OnAlign(int alignment);
   void OnFontSizeChange();
-  void OnPatternChange();
   void OnWordsChange();
-  void OnAppearance();
-  void ApplyAppearance();
+  void ApplyAppearance(vx::VxUnit& part) override;
 
   bool emptyIcon_;
   bool ready_ = false;

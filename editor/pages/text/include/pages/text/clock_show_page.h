@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "pages/general_page.h"
+#include "pages/look_page.h"
 
 namespace kv::pages {
 
-class ClockShowPage : public GeneralPage {
+class ClockShowPage : public LookPage {
  public:
   enum Id {
     kIdName = 1025,
@@ -49,12 +49,9 @@ class ClockShowPage : public GeneralPage {
   bool OnInitDialog() override;
 
  private:
-  void SetPath(const char* path, int32_t value);
   void OnAlign(int alignment);
   void OnFormatChange();
-  void OnPatternChange();
-  void OnAppearance();
-  void ApplyAppearance();
+  void ApplyAppearance(vx::VxUnit& part) override;
 
   std::vector<const char*> formats_;
 };
