@@ -12,6 +12,7 @@
 #include "pages/clipboard_keeper.h"
 #include "pages/galleries.h"
 #include "parts/property_path.h"
+#include "platform/ui/grid.h"
 #include "platform/dialog_service.h"
 #include "platform/ui/spin_button.h"
 
@@ -56,6 +57,15 @@ std::vector<ui::ControlSpec> MultiStateLookControls() {
           {ControlKind::ColorPicker, P::kIdBackColour, {162, 76, 44, 14}, ""},
           {ControlKind::Static, ui::kIdStatic, {125, 94, 35, 10}, "样  式："},
           {ControlKind::ComboBox, P::kIdPattern, {162, 92, 72, 120}, ""}};
+}
+
+void ShapeStateColumns(ui::Grid& grid) {
+  grid.SetCols(2);
+  grid.SetFixedCols(0);
+  grid.SetColAlignment(0, 4);
+  grid.SetColAlignment(1, 4);
+  grid.SetColWidth(0, grid.ToTwips(40));
+  grid.SetColWidth(1, grid.ToTwips(100));
 }
 
 MultiStatePage::MultiStatePage(ui::DialogTemplate dialogTemplate, parts::PartPropertyImage& image,

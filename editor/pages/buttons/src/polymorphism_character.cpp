@@ -3,6 +3,7 @@
 
 #include "common/gbk.h"
 #include "engine/api/model.h"
+#include "pages/font_kind.h"
 #include "parts/property_path.h"
 #include "platform/dialog_service.h"
 #include "platform/ui/grid.h"
@@ -15,11 +16,6 @@ namespace cs = ui::cs;
 using C = CPolymorphismCharacter;
 
 namespace {
-
-constexpr int kTextSizes[] = {16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128};
-
-// The size list's row of a font size; a size between the rows takes the row below it.
-int SizeRow(int size) { return size <= 64 ? (size - 16) / 8 : (size - 80) / 16 + 7; }
 
 struct SpacingField {
   int edit;
@@ -90,15 +86,8 @@ bool CPolymorphismCharacter::OnInitDialog() {
       s->SetRange(0, 10);
     }
   ResetItemContent(kIdSize);
-  for (int size : kTextSizes) AddItemString(kIdSize, std::to_string(size));
-  if (auto* grid = ItemAs<ui::Grid>(kIdStates)) {
-    grid->SetCols(2);
-    grid->SetFixedCols(0);
-    grid->SetColAlignment(0, 4);
-    grid->SetColAlignment(1, 4);
-    grid->SetColWidth(0, grid->ToTwips(40));
-    grid->SetColWidth(1, grid->ToTwips(100));
-  }
+  for (int size : kTextFontSizes) AddItemString(kIdSize, std::to_string(size));
+  if (auto* grid = ItemAs<ui::Grid>(kIdStates)) ShapeStateColumns(*grid);
   int count = 0;
   DigitsValue(Image()[size_t(kMultiStateLines.count)], &count);
   RefillStates(std::clamp(count, 0, kStateRecords), State());
@@ -125,7 +114,7 @@ void CPolymorphismCharacter::ShowStateRecords(int state) {
   if (auto* grid = ItemAs<ui::Grid>(kIdStates)) grid->SetRow(RowOf(state));
   const StateTextRecord& record = StateTextTable[size_t(state)];
   SetItemText(kIdMargin, std::to_string(record.margin));
-  SetItemSel(kIdSize, SizeRow(record.fontSize));
+  SetItemSel(kIdSize, TextSizeRow(record.fontSize));
   SetItemColor(kIdColour, draw::Color(uint32_t(record.fontColor)));
   SetItemText(kIdLineSpacing, std::to_string(record.lineSpacing));
   SetItemText(kIdWordSpacing, std::to_string(record.wordSpacing));
@@ -174,8 +163,8 @@ void CPolymorphismCharacter::OnSpacing(int edit) {
 }
 
 void CPolymorphismCharacter::OnSize() {
-  const int row = std::clamp(ItemSel(kIdSize), 0, int(std::size(kTextSizes)) - 1);
-  const int size = kTextSizes[size_t(row)];
+  const int row = std::clamp(ItemSel(kIdSize), 0, int(std::size(kTextFontSizes)) - 1);
+  const int size = kTextFontSizes[size_t(row)];
   const int state = State();
   StateTextTable[size_t(state)].fontSize = size;
   if (MultiStatePage* owner = Owner(); owner != nullptr && owner->Part() != nullptr)

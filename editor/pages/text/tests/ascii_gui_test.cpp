@@ -12,6 +12,7 @@
 
 #include "common/gbk.h"
 #include "engine/api/model.h"
+#include "kept_through_save.h"
 #include "page_sheet_support.h"
 #include "pages/buttons/highpage.h"
 #include "pages/text/ascinput.h"
@@ -79,16 +80,6 @@ class AsciiPages : public ::testing::Test, public PageSheets {
 
   static std::u16string PreviewText(AsciiLookPage& page) { return Property(*page.Part(), u"SHAPE0.txt1.text"); }
 
-  // Saved, reopened: the placed part of `kind` comes back with the same lines.
-  void ExpectKeptThroughSave(int kind, const std::vector<std::string>& lines) {
-    e_.view->SaveProject();
-    e_.OpenWithCommand(path_);
-    e_.view->Canvas().SetActiveSheetIndex(0);
-    vx::VxUnit* reopened = Placed();
-    ASSERT_NE(reopened, nullptr);
-    ASSERT_EQ(IdOf(*reopened), kind);
-    EXPECT_EQ(Lines(*reopened), lines);
-  }
 };
 
 TEST_F(AsciiPages, InputAddressesWordsAndTitleAreWrittenSavedAndCompiled) {
@@ -137,7 +128,7 @@ TEST_F(AsciiPages, InputAddressesWordsAndTitleAreWrittenSavedAndCompiled) {
   EXPECT_EQ(lines[51], "1");
   EXPECT_EQ(lines[52], gbk::FromUtf8("a数数数数数数数数数"));
   for (size_t i = 53; i < 70; ++i) EXPECT_EQ(lines[i], "0") << i;
-  ExpectKeptThroughSave(13, lines);
+  ExpectKeptThroughSave(*this, 13, lines);
 
   AddressConverters converters;
   const compiler::EncodedPart record =
@@ -266,7 +257,7 @@ TEST_F(AsciiPages, DisplayLinesAreNormalisedWrittenSavedAndCompiled) {
   EXPECT_EQ(lines[25], "0");
   EXPECT_EQ(lines[26], "0");
   for (size_t i = 27; i < 50; ++i) EXPECT_EQ(lines[i], "0") << i;
-  ExpectKeptThroughSave(17, lines);
+  ExpectKeptThroughSave(*this, 17, lines);
 
   AddressConverters converters;
   const compiler::EncodedPart record =

@@ -14,6 +14,7 @@
 
 #include "common/gbk.h"
 #include "engine/api/model.h"
+#include "kept_through_save.h"
 #include "page_sheet_support.h"
 #include "pages/text/clock_show_page.h"
 #include "pages/text/text_pages.h"
@@ -97,12 +98,7 @@ TEST_F(ClockPages, FormatFontAndAlignmentAreWrittenSavedAndCompiled) {
     EXPECT_EQ(lines[12], "1");
     for (size_t i = 13; i < 30; ++i) EXPECT_EQ(lines[i], "0") << i;
 
-    e_.view->SaveProject();
-    e_.OpenWithCommand(path_);
-    e_.view->Canvas().SetActiveSheetIndex(0);
-    vx::VxUnit* reopened = Placed();
-    ASSERT_EQ(IdOf(*reopened), k.kind);
-    EXPECT_EQ(Lines(*reopened), lines);
+    ExpectKeptThroughSave(*this, k.kind, lines);
 
     AddressConverters converters;
     const compiler::EncodedPart record =

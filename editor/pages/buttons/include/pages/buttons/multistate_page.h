@@ -16,6 +16,10 @@
 #include "editor/shell/editing_tables.h"
 #include "pages/general_page.h"
 
+namespace kv::ui {
+class Grid;
+}  // namespace kv::ui
+
 namespace kv::pages {
 
 // Where a multi-state part keeps its state tables: the text records, the picture records
@@ -36,6 +40,9 @@ bool DigitsValue(const std::string& text, int* value);
 // The controls both general pages place alike: the preview's frame, the hidden name, the
 // outline button, the state field and the state's colours and pattern.
 std::vector<ui::ControlSpec> MultiStateLookControls();
+// A state list's two columns, both centred: the state number ("S#", 40 pixels) and its
+// text ("文本", 100 pixels).
+void ShapeStateColumns(ui::Grid& grid);
 
 // A page of the sheet that shows one state of its owner page's part (the text and picture
 // pages): it is brought to the owner's state and given the number of states.

@@ -1,4 +1,5 @@
-// The makers of the ASCII input and display pages and of the time and date displays.
+// The makers of the ASCII input and display pages, the message display's pages and those of
+// the time, date and weekday displays.
 #pragma once
 
 namespace kv::pages {
