@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 #include "common/gbk.h"
 #include "editor/shell/shell_message.h"
@@ -51,6 +52,16 @@ kv::ui::DialogTemplate PageTemplate() {
 QString Text(std::string_view gbk) { return QString::fromStdString(gbk::ToUtf8(gbk)); }
 std::string Gbk(const QString& text) { return gbk::FromUtf8(text.toStdString()); }
 
+// The first line holding a character GBK cannot hold.
+int FirstLineNotInGbk(const QString& text) {
+  const QStringList lines = text.split(QLatin1Char('\n'));
+  for (int i = 0; i < lines.size(); ++i)
+    if (!gbk::FromUtf16Checked(std::u16string_view(reinterpret_cast<const char16_t*>(lines[i].constData()),
+                                                   size_t(lines[i].size()))))
+      return i;
+  return 0;
+}
+
 int CodeOf(const QString& text, const char* const* texts, int count) {
   for (int i = 0; i < count; ++i)
     if (text == QString::fromUtf8(texts[i])) return i;
@@ -62,8 +73,8 @@ int CodeOf(const QString& text, const char* const* texts, int count) {
 MacroCompilerPage::MacroCompilerPage(macro::MacroPageState state, project::ProjectTables& tables,
                                      std::string programDir, QWidget* parent)
     : Dialog(PageTemplate(), parent), state_(state), tables_(tables), programDir_(std::move(programDir)) {
-  editor_ = new QPlainTextEdit;
-  editor_->setLineWrapMode(QPlainTextEdit::NoWrap);
+  editor_ = new CSynEditView;
+  editor_->OnPageCommand([this](int command) { ToggleArea(command); });
   AddCustomControl(kIdEditor, editor_, {7, 24, 466, 158});
   variables_ = new QTreeWidget;
   variables_->setRootIsDecorated(false);
@@ -84,13 +95,13 @@ bool MacroCompilerPage::OnInitDialog() {
     state_ = {macro::MacroPageState::kNew, -1};
     SetItemInt(kIdNumber, macro::NextMacroNumber(tables_.macros));
     SetItemText(kIdName, "");
-    editor_->setPlainText(QString::fromUtf8(kNewMacroSource));
+    editor_->SetText(kNewMacroSource);
     FillVariables({});
   } else {
     const project::MacroRecord& r = tables_.macros.entries[size_t(record)];
     SetItemInt(kIdNumber, r.number);
     SetItemText(kIdName, gbk::ToUtf8(r.name));
-    editor_->setPlainText(Text(r.source));
+    editor_->SetText(gbk::ToUtf8(r.source));
     FillVariables(tables_.macroVariables[size_t(record)]);
   }
   return true;
@@ -166,7 +177,16 @@ void MacroCompilerPage::OnOK() {
     FocusName();
     return;
   }
-  macro.source = Gbk(editor_->toPlainText());
+  // A character GBK cannot hold (also one that stood in a damaged stored source) would be
+  // lost in the stored macro: the build is refused and nothing is filed.
+  const QString text = editor_->toPlainText();
+  const std::optional<std::string> source =
+      gbk::FromUtf16Checked(std::u16string_view(reinterpret_cast<const char16_t*>(text.constData()), size_t(text.size())));
+  if (!source) {
+    AddItemString(kIdOutput, "第" + std::to_string(FirstLineNotInGbk(text) + 1) + "行含有GBK编码不能表示的字符，无法编译!");
+    return;
+  }
+  macro.source = *source;
   const project::MacroVariableTable variables = VariablesOfList();
   macro::MacroBuildInput input{macro.name, macro.source, {}};
   for (int i = 0; i + 1 < variables.variableRows; ++i)
@@ -231,6 +251,14 @@ bool MacroCompilerPage::PreTranslateKey(int virtualKey, unsigned modifiers) {
     return true;
   }
   return Dialog::PreTranslateKey(virtualKey, modifiers);
+}
+
+void MacroCompilerPage::ToggleArea(int command) {
+  const bool variables = command == CSynEditView::kPageToggleVariables;
+  const int frame = variables ? kIdVariablesFrame : kIdOutputFrame;
+  const bool show = !IsItemVisible(frame);
+  ShowItem(frame, show);
+  ShowItem(variables ? kIdVariables : kIdOutput, show);
 }
 
 void MacroCompilerPage::StopBuild() {

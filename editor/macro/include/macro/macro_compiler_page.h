@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "macro/macro_filing.h"
+#include "macro/syn_edit_view.h"
 #include "macrobuild/macro_builder.h"
 #include "platform/ui/dialog.h"
 #include "project/tables.h"
 
-class QPlainTextEdit;
 class QTreeWidget;
 
 namespace kv {
@@ -54,7 +54,7 @@ class MacroCompilerPage : public kv::ui::Dialog {
   const macro::MacroPageState& State() const { return state_; }
   bool Building() const { return building_; }
   bool LastBuildSucceeded() const { return succeeded_; }
-  QPlainTextEdit* Editor() const { return editor_; }
+  CSynEditView* Editor() const { return editor_; }
   QTreeWidget* Variables() const { return variables_; }
   // The output list's lines (UTF-8, as the build driver gives them).
   std::vector<std::string> OutputLines();
@@ -73,6 +73,8 @@ class MacroCompilerPage : public kv::ui::Dialog {
                   const project::MacroVariableTable& variables);
   void JumpToDiagnostic();
   void StopBuild();
+  // Commands 33141 and 33142 of the editor: the variable or the output area shown or hidden.
+  void ToggleArea(int command);
 
   macro::MacroPageState state_;
   project::ProjectTables& tables_;
@@ -80,7 +82,7 @@ class MacroCompilerPage : public kv::ui::Dialog {
   macro::MacroToolchain toolchain_;
   std::function<void()> filed_;
   std::function<void(int)> compiledRemoved_;
-  QPlainTextEdit* editor_ = nullptr;
+  CSynEditView* editor_ = nullptr;
   QTreeWidget* variables_ = nullptr;
   std::thread worker_;
   std::shared_ptr<std::atomic<bool>> stop_ = std::make_shared<std::atomic<bool>>(false);
