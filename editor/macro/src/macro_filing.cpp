@@ -71,6 +71,71 @@ bool MacroNameIsUnique(const project::MacroTable& macros, const MacroPageState& 
   return true;
 }
 
+namespace {
+
+void LowerNumbersAbove(project::MacroTable& m, int k) {
+  for (int r = 0; r < Compiled(m); ++r)
+    if (m.entries[size_t(r)].number > k) --m.entries[size_t(r)].number;
+  for (int q = 0; q < NotCompiled(m); ++q)
+    if (project::MacroRecord& e = m.entries[size_t(kMacroSlots - 1 - q)]; e.number > k) --e.number;
+}
+
+bool NameTaken(const project::MacroTable& m, std::string_view name) {
+  for (int r = 0; r < Compiled(m); ++r)
+    if (m.entries[size_t(r)].name == name) return true;
+  for (int q = 0; q < NotCompiled(m); ++q)
+    if (m.entries[size_t(kMacroSlots - 1 - q)].name == name) return true;
+  return false;
+}
+
+}  // namespace
+
+bool DeleteMacro(project::ProjectTables& t, int mode, int position, const MacroRefFollowers& followers) {
+  const int record = RecordOf(t.macros, {mode, position});
+  if (record < 0) return false;
+  const int k = t.macros.entries[size_t(record)].number;
+  if (mode == MacroPageState::kCompiled) {
+    RemoveCompiled(t, position);
+    LowerNumbersAbove(t.macros, k);
+    if (followers.compiledRemoved) followers.compiledRemoved(position);
+  } else {
+    RemoveNotCompiled(t, position);
+    LowerNumbersAbove(t.macros, k);
+    if (followers.notCompiledRemoved) followers.notCompiledRemoved();
+  }
+  return true;
+}
+
+std::string MakeCopyName(const project::MacroTable& macros, const std::string& name) {
+  for (int c = 1;; ++c)
+    if (std::string copy = name + std::to_string(c); !NameTaken(macros, copy)) return copy;
+}
+
+bool PasteMacro(project::ProjectTables& t, int mode, int position, const MacroRefFollowers& followers) {
+  const int record = RecordOf(t.macros, {mode, position});
+  if (record < 0 || NextMacroNumber(t.macros) > kMacroSlots) return false;
+  project::MacroRecord copy;
+  copy.number = NextMacroNumber(t.macros);
+  copy.name = MakeCopyName(t.macros, t.macros.entries[size_t(record)].name);
+  copy.source = t.macros.entries[size_t(record)].source;
+  const project::MacroVariableTable variables = t.macroVariables[size_t(record)];
+  if (mode == MacroPageState::kCompiled) {
+    const int n = Compiled(t.macros);
+    for (int r = n - 1; r > position; --r) MoveRecord(t, r, r + 1);
+    ClearRecord(t, position + 1);
+    Store(t, position + 1, copy, variables);
+    t.macros.compiledCount = n + 1;
+    if (followers.compiledInsertedBehind) followers.compiledInsertedBehind(position);
+  } else {
+    const int n = NotCompiled(t.macros);
+    for (int q = n - 1; q > position; --q) MoveRecord(t, kMacroSlots - 1 - q, kMacroSlots - 2 - q);
+    ClearRecord(t, kMacroSlots - 2 - position);
+    Store(t, kMacroSlots - 2 - position, copy, variables);
+    t.macros.uncompiledCount = n + 1;
+  }
+  return true;
+}
+
 void FileBuildResult(project::ProjectTables& t, MacroPageState& state, const project::MacroRecord& macro,
                      const project::MacroVariableTable& variables, bool built,
                      const std::function<void(int position)>& compiledRemoved) {
@@ -87,8 +152,9 @@ void FileBuildResult(project::ProjectTables& t, MacroPageState& state, const pro
   }
   if (NextMacroNumber(t.macros) > kMacroSlots && !compiled && !notCompiled) return;  // the table is full
   if (compiled) {
-    if (compiledRemoved) compiledRemoved(state.position);
+    // After the removal: the followers read the compiled count it left.
     RemoveCompiled(t, state.position);
+    if (compiledRemoved) compiledRemoved(state.position);
   } else if (notCompiled) {
     RemoveNotCompiled(t, state.position);
   }

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace kv::macro {
 namespace {
@@ -122,6 +124,98 @@ TEST(MacroFiling, TheNameMayNotBeAnotherMacros) {
   };
   for (const Case& c : cases) EXPECT_EQ(MacroNameIsUnique(t->macros, c.state, c.name), c.unique) << c.label;
   EXPECT_TRUE(MacroNameIsUnique(project::MacroTable{}, {}, "A")) << "no macros";
+}
+
+// The names of a list, in list order.
+std::vector<std::string> Names(const project::MacroTable& m, int mode) {
+  std::vector<std::string> names;
+  const int n = mode == S::kCompiled ? m.compiledCount : m.uncompiledCount;
+  for (int p = 0; p < n; ++p) names.push_back(m.entries[size_t(mode == S::kCompiled ? p : 199 - p)].name);
+  return names;
+}
+std::vector<int> Numbers(const project::MacroTable& m, int mode) {
+  std::vector<int> numbers;
+  const int n = mode == S::kCompiled ? m.compiledCount : m.uncompiledCount;
+  for (int p = 0; p < n; ++p) numbers.push_back(m.entries[size_t(mode == S::kCompiled ? p : 199 - p)].number);
+  return numbers;
+}
+
+TEST(MacroManager, DeletingAMacroClosesUpAndRenumbersBothLists) {
+  struct Case {
+    const char* label;
+    int mode, position;
+    std::vector<std::string> compiled, notCompiled;
+    std::vector<int> compiledNumbers, notCompiledNumbers;
+    int compiledRemoved;  // -1: not called
+    bool notCompiledRemoved;
+  } cases[] = {
+      {"compiled number 2", S::kCompiled, 1, {"A", "C"}, {"D", "E"}, {1, 2}, {3, 4}, 1, false},
+      {"the first compiled", S::kCompiled, 0, {"B", "C"}, {"D", "E"}, {1, 2}, {3, 4}, 0, false},
+      {"not compiled number 4", S::kNotCompiled, 0, {"A", "B", "C"}, {"E"}, {1, 2, 3}, {4}, -1, true},
+  };
+  for (const Case& c : cases) {
+    auto t = FiveMacros();
+    int removed = -1;
+    bool cleared = false;
+    const int compiledBefore = t->macros.compiledCount;
+    ASSERT_TRUE(DeleteMacro(*t, c.mode, c.position,
+                            {.compiledRemoved =
+                                 [&](int p) {
+                                   removed = p;
+                                   EXPECT_EQ(t->macros.compiledCount, compiledBefore - 1) << "lowered first";
+                                 },
+                             .notCompiledRemoved = [&] { cleared = true; }}))
+        << c.label;
+    EXPECT_EQ(Names(t->macros, S::kCompiled), c.compiled) << c.label;
+    EXPECT_EQ(Names(t->macros, S::kNotCompiled), c.notCompiled) << c.label;
+    EXPECT_EQ(Numbers(t->macros, S::kCompiled), c.compiledNumbers) << c.label;
+    EXPECT_EQ(Numbers(t->macros, S::kNotCompiled), c.notCompiledNumbers) << c.label;
+    EXPECT_EQ(removed, c.compiledRemoved) << c.label;
+    EXPECT_EQ(cleared, c.notCompiledRemoved) << c.label;
+    EXPECT_EQ(NextMacroNumber(t->macros), 5) << c.label;
+  }
+  auto t = FiveMacros();
+  EXPECT_EQ(t->macroVariables[1].variableRows, 2);
+  ASSERT_TRUE(DeleteMacro(*t, S::kCompiled, 0));
+  EXPECT_EQ(t->macroVariables[1].variableRows, 2) << "C's variables moved with it";
+  EXPECT_EQ(t->macros.entries[2], MacroRecord{}) << "the freed record is cleared";
+  EXPECT_EQ(t->macroVariables[2], MacroVariableTable{});
+  EXPECT_FALSE(DeleteMacro(*t, S::kCompiled, 2)) << "no such macro";
+  EXPECT_FALSE(DeleteMacro(*t, S::kNotCompiled, -1));
+}
+
+TEST(MacroManager, PastedCopiesStandDirectlyBehindTheCopiedMacro) {
+  auto t = FiveMacros();
+  int insertedBehind = -1;
+  const MacroRefFollowers followers{.compiledInsertedBehind = [&](int p) { insertedBehind = p; }};
+  ASSERT_TRUE(PasteMacro(*t, S::kCompiled, 0, followers));
+  EXPECT_EQ(insertedBehind, 0);
+  ASSERT_TRUE(PasteMacro(*t, S::kCompiled, 0, followers));
+  EXPECT_EQ(Names(t->macros, S::kCompiled), (std::vector<std::string>{"A", "A2", "A1", "B", "C"}));
+  EXPECT_EQ(Numbers(t->macros, S::kCompiled), (std::vector<int>{1, 7, 6, 2, 3}));
+  EXPECT_EQ(t->macros.entries[1].source, "src 1");
+  EXPECT_EQ(t->macroVariables[1], t->macroVariables[0]);
+  EXPECT_EQ(t->macroVariables[3], Variables(1)) << "B moved with its variables";
+
+  insertedBehind = -1;
+  ASSERT_TRUE(PasteMacro(*t, S::kNotCompiled, 0, followers));
+  EXPECT_EQ(insertedBehind, -1) << "no compiled reference moves";
+  EXPECT_EQ(Names(t->macros, S::kNotCompiled), (std::vector<std::string>{"D", "D1", "E"}));
+  EXPECT_EQ(t->macroVariables[198], Variables(2));
+
+  // A name that already ends in 1 gets a further 1; a taken copy name is skipped.
+  EXPECT_EQ(MakeCopyName(t->macros, "A1"), "A11");
+  EXPECT_EQ(MakeCopyName(t->macros, "A"), "A3");
+  EXPECT_EQ(MakeCopyName(t->macros, "Q"), "Q1");
+
+  // A full table takes no copy.
+  auto full = std::make_unique<project::ProjectTables>();
+  for (int i = 0; i < 200; ++i) {
+    S state;
+    FileBuildResult(*full, state, Macro(i + 1, "M" + std::to_string(i)), Variables(0), true);
+  }
+  EXPECT_FALSE(PasteMacro(*full, S::kCompiled, 0));
+  EXPECT_EQ(full->macros.compiledCount, 200);
 }
 
 }  // namespace

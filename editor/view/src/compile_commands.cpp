@@ -17,6 +17,7 @@
 #include "engine/api/document.h"
 #include "macro/find_macro_dialog.h"
 #include "macro/macro_compiler_page.h"
+#include "macro/macro_manager.h"
 #include "platform/dialog_service.h"
 #include "platform/settings.h"
 #include "project/compiler_view.h"
@@ -220,17 +221,15 @@ void ViewCompileCommands::OnMacroManager() {
   view_.ShowMacroUsageList();
 }
 
+// The macro manager: the parts, timers and both macro lists follow its changes of the
+// compiled list; closing it marks the project modified.
 void ViewCompileCommands::OnMacroEditor() {
-  project::ProjectTables& t = project::Tables();
-  if (macro::NextMacroNumber(t.macros) > project::kMacroSlots) {
-    kv::Dialogs().MessageBox("最多只能建200条宏指令!", "Kestrun", mb::kOk | mb::kIconExclamation);
-    return;
-  }
-  MacroCompilerPage page({macro::MacroPageState::kNew, -1}, t, programDir_.empty() ? GetAppDirectory() : programDir_,
-                         &view_);
-  page.OnFiled([this] { view_.SetModified(true); });
-  page.OnCompiledRemoved([this](int position) { view_.RenumberMacroRefsAfterDelete(position); });
-  page.DoModal();
+  CMacrion manager(project::Tables(), programDir_.empty() ? GetAppDirectory() : programDir_,
+                   {.compiledRemoved = [this](int position) { view_.RenumberMacroRefsAfterDelete(position); },
+                    .compiledInsertedBehind = [this](int position) { view_.RenumberMacroRefsAfterInsert(position); },
+                    .notCompiledRemoved = [this] { view_.ClearMacroRefsIfNone(); }},
+                   [this] { view_.SetModified(true); }, &view_);
+  manager.DoModal();
 }
 
 void ViewCompileCommands::ClearOutput() {

@@ -1,6 +1,6 @@
 // The macro compiler page through the real main frame and the real ARM toolchain: command
-// 宏指令编辑器 opens it for a new macro; a bad name, a syntax error (a double-click on its
-// line moves the editor's caret there), a build that succeeds and files the macro as
+// 宏指令编辑器 and the manager's 新增宏指令 open it for a new macro; a bad name, a syntax
+// error (a double-click on its line moves the editor's caret there), a build that succeeds and files the macro as
 // compiled, a name already used; then the compile 33024 packs the macro into the archive.
 #include <gtest/gtest.h>
 
@@ -18,6 +18,7 @@
 #include "editor/shell/app_paths.h"
 #include "editor/shell/shell_state.h"
 #include "macro/macro_compiler_page.h"
+#include "macro/macro_manager.h"
 #include "platform/settings.h"
 #include "platform/ui/modal_loop.h"
 #include "project/tables.h"
@@ -61,15 +62,21 @@ struct MacroEditor {
     test::WriteProjectFile(path, *t, 1);
     editor.OpenWithCommand(path);
   }
-  // Runs the command with `act` on the compiler page it opens.
+  // Runs the command and the manager's "新增宏指令" with `act` on the compiler page it opens.
   bool OnPage(const std::function<void(MacroCompilerPage&)>& act) {
     bool reached = false;
     ui::QueueModalActionForTesting([&](QWidget* window) {
-      auto* page = dynamic_cast<MacroCompilerPage*>(window);
-      if (page == nullptr) return;
-      reached = true;
-      act(*page);
-      if (page->InModalLoop()) page->Click(ui::kIdCancel);
+      auto* manager = dynamic_cast<CMacrion*>(window);
+      if (manager == nullptr) return;
+      ui::QueueModalActionForTesting([&](QWidget* pageWindow) {
+        auto* page = dynamic_cast<MacroCompilerPage*>(pageWindow);
+        if (page == nullptr) return;
+        reached = true;
+        act(*page);
+        if (page->InModalLoop()) page->Click(ui::kIdCancel);
+      });
+      manager->Click(CMacrion::kIdNew);
+      if (manager->InModalLoop()) manager->Click(ui::kIdOk);
     });
     editor.frame->RunCommand(kCmdMacroEditor);
     return reached;
