@@ -15,23 +15,10 @@
 
 namespace kv {
 
-namespace {
+// Both check for the collector, as the toolbox does: InsertPart.
+void CSmView::OnInsertHistoryTrend() { InsertPart(80); }
 
-constexpr const char* kNoCollector = "历史数据资料未建立!";
-
-// A history display needs the project's collector: 0 says so, 1 inserts, anything else
-// does nothing.
-void InsertWithCollector(CSmView& view, int32_t kind) {
-  const int32_t collectors = project::Tables().system.collectorCount;
-  if (collectors == 1) view.InsertPart(kind);
-  else if (collectors == 0) Dialogs().MessageBox(kNoCollector, "Kestrun", mb::kOk | mb::kIconExclamation);
-}
-
-}  // namespace
-
-void CSmView::OnInsertHistoryTrend() { InsertWithCollector(*this, 80); }
-
-void CSmView::OnInsertHistoryDataDisplay() { InsertWithCollector(*this, 77); }
+void CSmView::OnInsertHistoryDataDisplay() { InsertPart(77); }
 
 void CSmView::RebuildHistoryTrendLook() {
   parts::PartPropertyImage& image = parts::PropertyImage();

@@ -16,6 +16,7 @@
 #include "parts/default_record.h"
 #include "parts/property_list.h"
 #include "parts/property_path.h"
+#include "project/tables.h"
 #include "platform/ui/controls.h"
 #include "view/edit_commands.h"
 #include "view/sm_view.h"
@@ -46,6 +47,13 @@ void CSmView::ShowMissingFile(int number) {
 }
 
 void CSmView::InsertPart(int kind) {
+  // The history displays show the project's collector: without one (0) they say so and
+  // nothing is placed; a count that is neither 0 nor 1 places nothing either.
+  if (kind == 77 || kind == 80) {
+    const int32_t collectors = project::Tables().system.collectorCount;
+    if (collectors == 0) ShowShellMessage("历史数据资料未建立!", mb::kOk | mb::kIconExclamation);
+    if (collectors != 1) return;
+  }
   // The static picture has no template: it is assembled from the program's picture, on
   // whichever road it is asked for (the toolbox or the insert menu).
   if (kind == 57) {

@@ -603,6 +603,7 @@ TEST_F(PartEditing, EveryToolboxItemPlacesItsPartOrStartsItsTool) {
   image.fill(Qt::blue);
   ASSERT_TRUE(image.save(QString::fromStdString((e_.program.path() / "log.jpg").string()), "JPG"));
   project::Tables().macros.compiledCount = 1;  // the timer asks for a macro first
+  project::Tables().system.collectorCount = 1;  // the history parts for a collector
   QWidget* canvas = test::ShowCanvasWindow(Doc());
   ASSERT_NE(canvas, nullptr);
   QWidget* window = Doc().Window().Widget();

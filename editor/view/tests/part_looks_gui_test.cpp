@@ -312,6 +312,14 @@ TEST_F(PartLooks, HistoryDisplaysWaitForTheCollector) {
     ASSERT_EQ(e_.Messages().size(), messages + 1);
     EXPECT_EQ(e_.Messages().back(), "历史数据资料未建立!");
   }
+  // The toolbox's history parts ask the same.
+  for (int kind : {77, 80}) {
+    const size_t messages = e_.Messages().size();
+    e_.frame->OnToolboxItem(kind);
+    EXPECT_EQ(Screen().UnitCount(), before) << kind;
+    ASSERT_EQ(e_.Messages().size(), messages + 1);
+    EXPECT_EQ(e_.Messages().back(), "历史数据资料未建立!");
+  }
   project::Tables().system.collectorCount = 1;
   e_.DropNextPart();
   ASSERT_TRUE(e_.frame->Commands().Run(53069));

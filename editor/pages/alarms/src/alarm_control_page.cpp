@@ -1,13 +1,13 @@
 // The alarm tables' general page.
 #include "pages/alarms/alarm_control_page.h"
 
+#include "pages/alarms/table_block.h"
+
 #include <QLineEdit>
 
 #include <algorithm>
 
 #include "common/gbk.h"
-#include "editor/shell/shell_state.h"
-#include "platform/dialog_service.h"
 #include "platform/ui/spin_button.h"
 
 namespace kv::pages {
@@ -17,9 +17,6 @@ namespace cs = ui::cs;
 using I = CAlarmControl;
 
 namespace {
-
-constexpr const char* kTitleSizes[] = {"16字高", "24字高", "32字高", "40字高", "48字高", "56字高"};
-constexpr const char* kTextSizes[] = {"16x16", "16x32", "32x16", "32x32", "32x48", "48x32", "48x48"};
 
 constexpr PageLine kTableLines[] = {
     {0, LineForm::kText, I::kIdName},
@@ -99,10 +96,9 @@ CAlarmControl::CAlarmControl(parts::PartPropertyImage& image) : PartPage(TableTe
 }
 
 bool CAlarmControl::OnInitDialog() {
-  for (const char* size : kTitleSizes) AddItemString(kIdTitleSize, size);
-  for (const char* size : kTextSizes) AddItemString(kIdTextSize, size);
-  const int fonts = int(std::min(FontNameList.size(), size_t(kFontEntries)));
-  for (int i = 0; i < fonts; ++i) AddItemString(kIdFont, FontNameList[size_t(i)]);
+  for (const char* size : kTableTitleSizes) AddItemString(kIdTitleSize, size);
+  for (const char* size : kTableTextSizes) AddItemString(kIdTextSize, size);
+  const int fonts = FillTableFonts(*this, kIdFont, kFontEntries);
   if (auto* spin = ItemAs<ui::SpinButton>(kIdRowsSpin)) {
     spin->SetBuddy(ItemAs<QLineEdit>(kIdRows));
     spin->SetRange(0, 20);
@@ -110,12 +106,7 @@ bool CAlarmControl::OnInitDialog() {
   PartPage::OnInitDialog();
   LoadLines();
   for (const ColourLine& c : kTableColours) SetItemColor(c.control, draw::Color(uint32_t(LineNumber(c.line))));
-  // A font that is not installed shows the entry three before the end.
-  const std::string font = gbk::ToUtf8(Image()[16]);
-  int chosen = -1;
-  for (int i = 0; i < fonts && chosen < 0; ++i)
-    if (FontNameList[size_t(i)] == font) chosen = i;
-  SetItemSel(kIdFont, chosen >= 0 ? chosen : fonts - 3);
+  SelectTableFont(*this, kIdFont, fonts, Image()[16]);
   // A title of "0" shows its default while its column is shown.
   if (Image()[24] == "0") SetItemText(kIdTimeTitle, LineNumber(20) == 1 ? "时间" : "");
   if (Image()[25] == "0") SetItemText(kIdDateTitle, LineNumber(19) == 1 ? "日期" : "");
@@ -140,11 +131,7 @@ void CAlarmControl::StoreLines(parts::PartPropertyImage& lines) const {
 }
 
 bool CAlarmControl::CheckAddresses() {
-  // Only digits; an empty field passes.
-  if (ItemText(kIdRows).find_first_not_of("0123456789") == std::string::npos) return PartPage::CheckAddresses();
-  Dialogs().MessageBox("行数输入不合法!", "Kestrun", mb::kOk | mb::kIconExclamation);
-  FocusAndSelect(kIdRows);
-  return false;
+  return CheckTableRows(*this, kIdRows) && PartPage::CheckAddresses();
 }
 
 bool CAlarmControl::OnApply() {
