@@ -3,6 +3,7 @@
 #include "pages/alarms/alarm_pages.h"
 #include "pages/buttons/button_pages.h"
 #include "pages/galleries.h"
+#include "pages/graphs/graph_pages.h"
 #include "pages/meters/meter_pages.h"
 #include "pages/numbers/number_pages.h"
 #include "pages/shapes/shape_pages.h"
@@ -12,6 +13,7 @@
 int main(int argc, char** argv) {
   kv::pages::RegisterAlarmPages();
   kv::pages::RegisterButtonPages();
+  kv::pages::RegisterGraphPages();
   kv::pages::RegisterMeterPages();
   kv::pages::RegisterNumberPages();
   kv::pages::RegisterShapePages();

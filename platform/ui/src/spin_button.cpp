@@ -36,6 +36,8 @@ void SpinButton::Step(int delta) {
   long value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (text.empty() || error != std::errc() || end != text.data() + text.size()) value = low_;
+  else if (wrap_ && value == high_ && delta > 0) value = low_;
+  else if (wrap_ && value == low_ && delta < 0) value = high_;
   else value = std::clamp<long>(value + delta, low_, high_);
   buddy_->setText(QString::number(value));
 }

@@ -35,6 +35,24 @@ TEST(SpinButton, StepsTheBuddyWithinItsRange) {
   }
 }
 
+TEST(SpinButton, AWrappingSpinGoesRoundAtItsEnds) {
+  QLineEdit edit;
+  SpinButton spin;
+  spin.SetBuddy(&edit);
+  spin.SetRange(1, 8);
+  spin.SetWrap(true);
+  const struct {
+    const char* before;
+    bool up;
+    const char* after;
+  } cases[] = {{"8", true, "1"}, {"1", false, "8"}, {"4", true, "5"}, {"4", false, "3"}, {"12", true, "8"}};
+  for (const auto& c : cases) {
+    edit.setText(QString::fromUtf8(c.before));
+    (c.up ? spin.UpButton() : spin.DownButton())->click();
+    EXPECT_EQ(edit.text().toStdString(), c.after) << c.before << (c.up ? " up" : " down");
+  }
+}
+
 TEST(SpinButton, WithoutABuddyAPressDoesNothing) {
   SpinButton spin;
   spin.UpButton()->click();

@@ -21,6 +21,9 @@ class SpinButton : public QWidget {
   void SetRange(int low, int high);
   int Low() const { return low_; }
   int High() const { return high_; }
+  // A wrapping spin steps up from its high end to its low end and down from its low end to
+  // its high end instead of stopping there.
+  void SetWrap(bool wrap) { wrap_ = wrap; }
   // What a press of the upper (+1) or lower (-1) button does.
   void Step(int delta);
   QToolButton* UpButton() const { return up_; }
@@ -35,6 +38,7 @@ class SpinButton : public QWidget {
   QToolButton* down_ = nullptr;
   int low_ = 0;
   int high_ = 100;
+  bool wrap_ = false;
 };
 
 class Dialog;
