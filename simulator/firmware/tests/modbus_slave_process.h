@@ -20,6 +20,7 @@ struct modbus_slave_process {
   pid_t pid = -1;
   std::string log_path;
   std::string values_path;  // the slave's values file (see modbus_rtu_slave.cpp), if any
+  char parity = 'N';        // the line's parity: 'N', 'E' or 'O'
 
   static std::string program() { return std::string(KV_PROGRAM_DIR) + "/../tests/modbus_rtu_slave"; }
 
@@ -32,6 +33,7 @@ struct modbus_slave_process {
     posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
     std::vector<std::string> args = {program()};
     if (!values_path.empty()) args.insert(args.end(), {"-v", values_path});
+    if (parity != 'N') args.insert(args.end(), {"-p", std::string(1, parity)});
     args.insert(args.end(), {device, std::to_string(baud), std::to_string(station)});
     if (second != 0) args.push_back(std::to_string(second));
     std::vector<char*> argv;
@@ -58,6 +60,19 @@ struct modbus_slave_process {
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
+  }
+  // The words of the last multiple-register write at `address`, empty when none came.
+  std::vector<int> written(int address) const {
+    std::vector<int> words;
+    for (const std::string& line : requests()) {
+      std::istringstream in(line);
+      std::string tag;
+      int at = -1;
+      if (!(in >> tag >> at) || tag != "w" || at != address) continue;
+      words.clear();
+      for (int w; in >> w;) words.push_back(w);
+    }
+    return words;
   }
   // How often the slave answered `request`.
   int answered(const std::string& request) const {
