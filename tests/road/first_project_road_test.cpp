@@ -76,62 +76,24 @@
 #include "view/page_dialogs.h"
 #include "view/simulator_launcher.h"
 #include "settings_sheet_support.h"
+#include "road_support.h"
 #include "view_support.h"
 
 namespace kv {
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-// The road's steps: one line each, "[road] <step> | <result> | <seconds> s".
-class Road {
- public:
-  // Runs a step; false when it failed fatally (the road cannot go on).
-  bool Step(const std::string& name, const std::function<void()>& body) {
-    const auto start = Clock::now();
-    const ::testing::TestResult& result = *::testing::UnitTest::GetInstance()->current_test_info()->result();
-    const int before = result.total_part_count();
-    body();
-    bool failed = false, fatal = false;
-    for (int i = before; i < result.total_part_count(); ++i) {
-      failed = failed || result.GetTestPartResult(i).failed();
-      fatal = fatal || result.GetTestPartResult(i).fatally_failed();
-    }
-    Print(name, fatal ? "FAILED (fatal)" : failed ? "FAILED" : "PASSED", start);
-    return !fatal;
-  }
-
- private:
-  static void Print(const std::string& name, const std::string& result, Clock::time_point start) {
-    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    std::printf("[road] %-44s | %s | %.1f s\n", name.c_str(), result.c_str(), seconds);
-    std::fflush(stdout);
-  }
-};
-
-void Pump() {
-  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-}
-
-// Waits for a file while the editor's events go on; false after `seconds`.
-bool AwaitFile(const fs::path& path, double seconds) {
-  const auto end = Clock::now() + std::chrono::milliseconds(int(seconds * 1000));
-  std::error_code ec;
-  while (!fs::exists(path, ec)) {
-    if (Clock::now() > end) return false;
-    Pump();
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return true;
-}
+using road::ArchiveEntries;
+using road::AwaitFile;
+using road::Clock;
+using road::kLcdX;
+using road::kLcdY;
+using road::Line;
+using road::Place;
+using road::Pump;
+using road::QueueKeypad;
 
 // Where the parts go on screen 0 (panel pixels) and what the touch script presses.
-struct Place {
-  double x, y, w, h;
-  int CentreX() const { return int(x + w / 2); }
-  int CentreY() const { return int(y + h / 2); }
-};
 constexpr Place kBitButton = {40, 40, 80, 50};
 constexpr Place kBitLamp = {160, 40, 60, 50};
 constexpr Place kNumeric = {260, 40, 120, 40};
@@ -140,14 +102,6 @@ constexpr Place kLocalButton = {200, 250, 80, 50};
 constexpr Place kLocalLamp = {320, 250, 60, 50};
 constexpr Place kAlarmTable = {20, 100, 440, 140};
 constexpr Place kAlarmBar = {20, 260, 440, 30};
-// The simulator's window shows the LCD from this point.
-constexpr int kLcdX = 59, kLcdY = 72;
-
-std::string Line(const vx::VxUnit& unit, int line) {
-  parts::PartPropertyImage image;
-  if (parts::ReadPartProperties(unit, image) != parts::PartListRead::kRead) return "<unread>";
-  return image[size_t(line)];
-}
 
 // A PLC that answers every read of the panel in the right shape but wrongly, in turn from
 // station 2 and with a broken CRC; the words and bits it sends are all 0.
@@ -190,157 +144,18 @@ class WrongAnswers {
   std::thread thread_;
 };
 
-struct ArchiveEntries {
-  std::map<std::string, std::string> byName;  // entry name lower-cased, its bytes
-  bool Read(const std::string& path) {
-    ZipReader zip;
-    if (zip.OpenFile(path, ArchivePassword()) != ZipError::Ok) return false;
-    for (size_t i = 0; i < zip.Entries().size(); ++i) {
-      std::vector<uint8_t> bytes;
-      if (zip.Extract(i, bytes) != ZipError::Ok) return false;
-      std::string name = zip.Entries()[i].name;
-      for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
-      byName[name] = std::string(bytes.begin(), bytes.end());
-    }
-    return true;
-  }
-  // The entries' contents, each as its size and MD5, so a difference prints short.
-  std::multiset<std::string> Contents() const {
-    std::multiset<std::string> all;
-    for (const auto& [name, bytes] : byName) all.insert(Digest(bytes));
-    return all;
-  }
-  static std::string Digest(const std::string& bytes) {
-    uint8_t digest[16];
-    MD5().DigestBuffer(reinterpret_cast<const uint8_t*>(bytes.data()), uint32_t(bytes.size()), digest);
-    std::string text = std::to_string(bytes.size()) + ":";
-    for (uint8_t b : digest) text += "0123456789abcdef"[b >> 4], text += "0123456789abcdef"[b & 15];
-    return text;
-  }
-};
-
-class FirstProjectRoad : public ::testing::Test {
+class FirstProjectRoad : public road::PanelRoad {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(pty_.start()) << "socat makes the serial line";
-    SetPlcValues("coil 1 0\nhr 100 4321\n");
-    slave_.values_path = values_.string();
-    ASSERT_TRUE(slave_.start(pty_.b, 9600, 1, slaveLog_.string()));
-    // The simulator's serial device is its setting, in the program folder's settings file.
-    editor_ = std::make_unique<test::Editor>("[" + std::string(kSimulatorSection) + "]\r\n" +
-                                             std::string(kSimulatorSerialDeviceKey) + "=" + pty_.a + "\r\n");
-    ASSERT_NE(editor_->view, nullptr);
+    StartRoad(road::SerialChoice{}, "coil 1 0\nhr 100 4321\n");
+    if (HasFatalFailure()) return;
     // As the program does at its start.
     pages::RegisterButtonPages();
     pages::RegisterNumberPages();
-    // The mouse is over no tree item, so the tree's selection stays as the road puts it.
-    Frame().cursorPos = [] { return QPoint(-10000, -10000); };
-    // The simulator beside the editor, as the installation lays it out: its own program
-    // file, so that it reads this folder's settings and driver module.
-    const fs::path program = editor_->program.path();
-    fs::copy_file(fs::path(KV_PROGRAM_DIR) / "QVHMI", program / "Monitor_480_320");
-    fs::copy_file(fs::path(KV_PROGRAM_DIR) / "ModbusRtu.so", program / "ModbusRtu.so");
-    test::LinkProgramData(program);
   }
-  void TearDown() override {
-    unsetenv("QVHMI_HEADLESS");
-    unsetenv("QVHMI_FRAMES");
-    unsetenv("QVHMI_SCRIPT");
-    if (editor_ && editor_->view) editor_->view->CompileCommands().Launcher().Join();
-    editor_.reset();
-    slave_.stop();
-    pty_.stop();
-  }
-
-  // The slave's values, replaced whole: the slave never reads a file half written.
-  void SetPlcValues(const std::string& values) {
-    const fs::path next = values_.string() + ".next";
-    test::WriteFile(next, values);
-    fs::rename(next, values_);
-  }
-  // A PLC switched on again hears nothing of what the panel sent while it was off; the
-  // pty pair keeps those bytes, so they go first.
-  void DropWhatTheLineHeld() {
-    serial_port line;
-    if (serial_port_open(&line, pty_.b, serial_settings{9600, 8, serial_parity_none, 1}) != 0) return;
-    serial_port_discard_input(&line);
-    serial_port_close(&line);
-  }
-
-  CMainFrame& Frame() { return *editor_->frame; }
-  ViewCompileCommands& Commands() { return editor_->view->CompileCommands(); }
-  vx::VxSheet& Screen(int n) { return *editor_->view->Canvas().Document()->GetSheet(n); }
-  std::string Archive() const { return g_workFolder + "/Kestrun.hmi"; }
-
-  // 新建工程 through its wizard: the name, the folder, the 480 x 320 model, link 1 on
-  // the Modbus RTU master. False when no wizard showed.
-  bool NewProjectWithWizard() {
-    bool shown = false;
-    ui::QueueModalActionForTesting([&](QWidget* window) {
-      auto* wizard = dynamic_cast<CNewWizard*>(window);
-      if (wizard == nullptr) return;
-      shown = true;
-      QApplication::processEvents();
-      ui::PropertyPage& first = *wizard->Page(0);
-      first.SetItemText(kIdProjectName, "第一个工程");
-      editor_->answers.QueueFiles({editor_->files.path().string()});
-      first.Click(kIdBrowseFolder);
-      for (int i = 0; i < first.ItemCount(kIdModelList); ++i) {
-        first.SetItemSel(kIdModelList, i);
-        first.SendCommand(kIdModelList, ui::Notify::SelChange);
-        if (first.ItemText(kIdSpecResolution) == "480x320 Pixels (VGA)") break;
-      }
-      EXPECT_EQ(first.ItemText(kIdSpecResolution), "480x320 Pixels (VGA)");
-      wizard->Click(ui::kIdNext);
-      ui::PropertyPage& link = *wizard->Page(1);
-      link.SetItemSel(kIdMakerList, 19);
-      link.SendCommand(kIdMakerList, ui::Notify::SelChange);
-      EXPECT_EQ(link.ItemText(kIdMakerList), "Modbus");
-      EXPECT_EQ(link.ItemText(kIdDeviceModelList), "RTU主站");
-      wizard->Click(ui::kIdNext);
-      wizard->Click(ui::kIdFinish);
-      if (wizard->InModalLoop()) wizard->Click(ui::kIdCancel);
-    });
-    Frame().RunCommand(kCmdNewProject);
-    projectPath_ = (editor_->files.path() / "第一个工程.qvhmi").string();
-    return shown;
-  }
-
+  bool NewProjectWithWizard() { return PanelRoad::NewProjectWithWizard("第一个工程"); }
   // COM1连接设置: 9600 8N1, PLC station 1; false when the sheet did not open.
-  bool SetLink1ModbusRtu() {
-    return test::RunSettingsSheet([&] { Frame().RunCommand(kCmdLink1); }, 3,
-                                  [&](ui::PropertySheet& sheet) {
-                                    ui::Dialog& general = *sheet.Page(0);
-                                    ui::Dialog& parameters = *sheet.Page(1);
-                                    EXPECT_EQ(general.ItemText(project::kIdModel), "RTU主站");
-                                    auto choose = [&](int id, const char* text) {
-                                      for (int i = 0; i < parameters.ItemCount(id); ++i)
-                                        if (parameters.ItemString(id, i) == text) {
-                                          parameters.SetItemSel(id, i);
-                                          parameters.SendCommand(id, ui::Notify::SelChange);
-                                        }
-                                      EXPECT_EQ(parameters.ItemText(id), text) << id;
-                                    };
-                                    choose(project::kIdBaudRate, "9600");
-                                    choose(project::kIdDataBits, "8");
-                                    choose(project::kIdParity, "NONE");
-                                    choose(project::kIdStopBits, "1");
-                                    parameters.SetItemText(project::kIdPlcStation, "1");
-                                    ASSERT_TRUE(sheet.Click(ui::kIdOk));
-                                    EXPECT_FALSE(sheet.InModalLoop()) << ::testing::PrintToString(editor_->Messages());
-                                  });
-  }
-  // 系统参数: the back light always on; false when the sheet did not open.
-  bool KeepBacklightOn() {
-    return test::RunSettingsSheet([&] { Frame().RunCommand(kCmdSystemParameters); }, 1,
-                                  [&](ui::PropertySheet& sheet) {
-                                    ui::Dialog& page = *sheet.Page(0);
-                                    if (page.ItemCheck(project::sp::kBacklightOn) == 0)
-                                      page.Click(project::sp::kBacklightOn);
-                                    ASSERT_TRUE(sheet.Click(ui::kIdOk));
-                                    EXPECT_FALSE(sheet.InModalLoop()) << ::testing::PrintToString(editor_->Messages());
-                                  });
-  }
+  bool SetLink1ModbusRtu() { return SetLink1(road::SerialChoice{}); }
 
   // The tree's 添加画面 with the name and colour in dialog 351; false when it did not open.
   bool AddScreenFromTree(const std::string& name, uint32_t colour) {
@@ -359,25 +174,6 @@ class FirstProjectRoad : public ::testing::Test {
     return shown;
   }
 
-  // Double-clicks the part; `edit` sets its sheet, which is cancelled when the edit left it
-  // open. The part as the sheet placed it (the edited copy is the screen's last unit), null
-  // when no sheet opened.
-  vx::VxUnit* EditWithSheet(int screen, vx::VxUnit* part, const std::function<void(ui::PropertySheet&)>& edit) {
-    vx::VxSheet& sheet = Screen(screen);
-    sheet.ClearSelection();
-    sheet.Select(part);
-    bool shown = false;
-    ui::QueueModalActionForTesting([&](QWidget* window) {
-      auto* s = dynamic_cast<ui::PropertySheet*>(window);
-      if (s == nullptr) return;
-      shown = true;
-      edit(*s);
-      if (s->InModalLoop()) s->Click(ui::kIdCancel);
-    });
-    vx::VxOnHostNotification(editor_->view->Canvas().Document(), vx::kNotifyDblClick, 0, nullptr);
-    Pump();
-    return shown ? sheet.UnitAt(sheet.UnitCount() - 1) : nullptr;
-  }
   // A bit button's general page: alternate, writing `address` and showing the bit it writes.
   vx::VxUnit* SetBitButtonPage(int screen, vx::VxUnit* part, const std::string& address) {
     return EditWithSheet(screen, part, [&](ui::PropertySheet& s) {
@@ -427,65 +223,6 @@ class FirstProjectRoad : public ::testing::Test {
     });
   }
 
-  // A part placed by the toolbox's button on `screen` and moved to its place.
-  vx::VxUnit* PlaceFromToolbox(int screen, int command, const Place& at) {
-    editor_->view->Canvas().SetActiveSheetIndex(screen);
-    vx::VxSheet& sheet = Screen(screen);
-    const int before = sheet.UnitCount();
-    QToolButton* button = Frame().Toolbox()->ItemButton(command);
-    if (button == nullptr) return nullptr;
-    editor_->DropNextPart();
-    button->click();
-    Pump();
-    if (sheet.UnitCount() != before + 1) return nullptr;
-    vx::VxUnit* part = sheet.UnitAt(before);
-    part->put_Left(at.x);
-    part->put_Top(at.y);
-    part->put_Width(at.w);
-    part->put_Height(at.h);
-    editor_->view->SetModified(true);
-    return part;
-  }
-
-  // Runs a compile command by its control; the progress dialog waits for its worker.
-  void CompileBy(const std::function<void()>& click) {
-    ui::QueueModalActionForTesting([this](QWidget* window) {
-      auto* dialog = dynamic_cast<ui::Dialog*>(window);
-      if (dialog == nullptr || dialog->ResourceId() != 639) return;
-      compileCaption_ = dialog->Caption();
-      Commands().Commands().Worker().Join();
-      Commands().Commands().DrainEvents();
-    });
-    // The frame's idle update gives the controls their commands' states.
-    Frame().Commands().UpdateActions();
-    click();
-    Pump();
-  }
-  std::vector<std::string> Output() const {
-    std::vector<std::string> lines;
-    QListWidget* list = editor_->frame->OutputList();
-    for (int i = 0; i < list->count(); ++i) lines.push_back(list->item(i)->text().toStdString().substr(17));
-    return lines;
-  }
-  QAction* MenuItem(const QString& menu, int command) {
-    QAction* wanted = Frame().Commands().Action(command);
-    for (QAction* top : Frame().menuBar()->actions()) {
-      if (top->text() != menu || top->menu() == nullptr) continue;
-      for (QAction* item : top->menu()->actions())
-        if (item == wanted) return item;
-    }
-    return nullptr;
-  }
-
-  test::TempDir dir_{"kv_road"};
-  serial_pty_pair pty_;
-  modbus_slave_process slave_;
-  fs::path values_ = dir_.path() / "plc_values.txt";
-  fs::path slaveLog_ = dir_.path() / "slave.log";
-  std::unique_ptr<test::Editor> editor_;
-  std::string projectPath_;
-  std::string compileCaption_;
-  Road road_;
 };
 
 TEST_F(FirstProjectRoad, FromANewProjectToAPlcValueOnTheSimulatedPanel) {
@@ -869,23 +606,6 @@ TEST_F(FirstProjectRoad, FromANewProjectToAPlcValueOnTheSimulatedPanel) {
   });
 }
 
-// The keypad's answer to the next keypad button: `kind` `number` on link `link` (0 internal,
-// 1 COM1).
-void QueueKeypad(int link, const std::string& kind, const std::string& number) {
-  using D = AddressInputDialog;
-  ui::QueueModalActionForTesting([=](QWidget* window) {
-    auto* keypad = dynamic_cast<D*>(window);
-    ASSERT_NE(keypad, nullptr);
-    keypad->SetItemSel(D::kIdLink, link);
-    keypad->SendCommand(D::kIdLink, ui::Notify::SelChange);
-    for (int i = 0; i < keypad->ItemCount(D::kIdKind); ++i)
-      if (keypad->ItemString(D::kIdKind, i) == kind) keypad->SetItemSel(D::kIdKind, i);
-    keypad->SetItemText(D::kIdNumber, number);
-    keypad->Click(D::kIdEnter);
-    if (keypad->InModalLoop()) keypad->EndDialog(ui::kIdCancel);
-  });
-}
-
 // Alarms set up in the editor and raised on the simulated panel: a bit alarm on coil 1 and
 // an analog alarm above 5000 on 4x100, shown by an alarm bar and an alarm table. The slave
 // sets the coil and the register: both alarms rise in the table; cleared, they leave it
@@ -899,21 +619,9 @@ TEST_F(FirstProjectRoad, AlarmsSetInTheEditorRiseAndClearOnTheSimulatedPanel) {
         ASSERT_TRUE(KeepBacklightOn());
       }))
     return;
-  auto runDialog = [&](int command, const std::function<void(ui::Dialog&)>& act) {
-    bool shown = false;
-    ui::QueueModalActionForTesting([&](QWidget* window) {
-      auto* d = dynamic_cast<ui::Dialog*>(window);
-      if (d == nullptr) return;
-      shown = true;
-      act(*d);
-      if (d->InModalLoop()) d->EndDialog(ui::kIdCancel);
-    });
-    Frame().RunCommand(command);
-    return shown;
-  };
   namespace alarm = project::alarm;
   if (!road_.Step("数位报警: one alarm on coil 0x1", [&] {
-        ASSERT_TRUE(runDialog(53080, [&](ui::Dialog& dialog) {
+        ASSERT_TRUE(RunDialog(53080, [&](ui::Dialog& dialog) {
           auto* d = dynamic_cast<project::DigitalAlarmDialog*>(&dialog);
           ASSERT_NE(d, nullptr);
           QueueKeypad(1, "0x", "1");
@@ -930,7 +638,7 @@ TEST_F(FirstProjectRoad, AlarmsSetInTheEditorRiseAndClearOnTheSimulatedPanel) {
       }))
     return;
   if (!road_.Step("类比报警: 4x100 above 5000", [&] {
-        ASSERT_TRUE(runDialog(53079, [&](ui::Dialog& dialog) {
+        ASSERT_TRUE(RunDialog(53079, [&](ui::Dialog& dialog) {
           auto* d = dynamic_cast<project::AnalogAlarmDialog*>(&dialog);
           ASSERT_NE(d, nullptr);
           QueueKeypad(1, "4x", "100");
