@@ -32,12 +32,16 @@
 #include "pages/alarms/alarm_bar_page.h"
 #include "pages/alarms/alarm_control_page.h"
 #include "pages/alarms/alarm_pages.h"
+#include "pages/alarms/history_trend_pages.h"
 #include "pages/buttons/button_pages.h"
 #include "pages/buttons/functionbutton.h"
 #include "pages/buttons/polymorphism_lamp.h"
+#include "pages/meters/meter.h"
+#include "pages/meters/meter_pages.h"
 #include "pages/numbers/charcommon.h"
 #include "pages/numbers/number_pages.h"
 #include "pages/text/ascinput.h"
+#include "pages/text/message_pages.h"
 #include "pages/text/text_pages.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/grid.h"
@@ -71,16 +75,19 @@ constexpr Place kLamp = {330, 10, 60, 50};
 constexpr Place kWordButton = {400, 10, 70, 50};
 constexpr Place kRecipeButton = {330, 70, 140, 50};
 constexpr Place kAsciiInput = {10, 130, 180, 40};
+constexpr Place kMessage = {10, 190, 180, 40};
+constexpr Place kMeter = {200, 130, 90, 90};
+constexpr Place kTrend = {300, 130, 170, 150};
 
 // The registers and bits of one PLC, as its address fields take them.
 struct PlcAddresses {
   std::string alarmBitKind, alarmBit;      // the bit alarm's bit
   std::string analogKind, analogWord;      // the analog alarm's word
   std::string recipeWords, historyWord;    // the recipe's first word, the collector's word
-  std::string lampWord, buttonWord, asciiWord;
+  std::string lampWord, messageWord, meterWord, buttonWord, asciiWord;
 };
-const PlcAddresses kModbus = {"0x", "10", "4x", "300", "4x400", "4x500", "4x600", "4x603", "4x610"};
-const PlcAddresses kFx = {"M", "10", "D", "300", "D400", "D500", "D600", "D603", "D610"};
+const PlcAddresses kModbus = {"0x", "10", "4x", "300", "4x400", "4x500", "4x600", "4x601", "4x602", "4x603", "4x610"};
+const PlcAddresses kFx = {"M", "10", "D", "300", "D400", "D500", "D600", "D601", "D602", "D603", "D610"};
 
 // The bit alarm's text, at its limit of 30 bytes.
 constexpr const char* kBitAlarmText = "第十号线圈报警请检查设备与电源";
@@ -92,18 +99,32 @@ constexpr int kRecipeValues[2][3] = {{11, 22, 33}, {44, 55, 66}};
 class SecondRoad : public road::PanelRoad {
  protected:
   void SetUp() override {
-    StartRoad(road::SerialChoice{"19200", "8", "EVEN", "1", 3}, "coil 10 0\nhr 300 50\nhr 600 0\n");
+    plc_ = {{"coil 10", 0}, {"hr 300", 50}, {"hr 500", 100}, {"hr 600", 0}, {"hr 601", 0}, {"hr 602", 0}};
+    StartRoad(road::SerialChoice{"19200", "8", "EVEN", "1", 3}, PlcText());
     if (HasFatalFailure()) return;
     // As the program does at its start.
     pages::RegisterButtonPages();
     pages::RegisterNumberPages();
     pages::RegisterAlarmPages();
     pages::RegisterTextPages();
+    pages::RegisterMeterPages();
     // The project tree tall enough for its items to be clicked.
     Frame().ProjectTree()->setMinimumHeight(900);
     Frame().resize(800, 1200);
     Frame().show();
   }
+
+  // The slave's values, changed one at a time ("hr 600", "coil 10", "refuse 400": a count).
+  std::string PlcText() const {
+    std::string text;
+    for (const auto& [key, value] : plc_) text += key + " " + std::to_string(value) + "\n";
+    return text;
+  }
+  void Plc(const std::string& key, int value) {
+    plc_[key] = value;
+    SetPlcValues(PlcText());
+  }
+  std::map<std::string, int> plc_;
 
   // The context menu of a project tree item, answered with `command` when it offers it;
   // `open` then runs in the modal loop the command starts. False when it was not offered.
@@ -233,6 +254,50 @@ class SecondRoad : public road::PanelRoad {
       QCoreApplication::processEvents();
     }
   }
+  // Two messages: "STOP" for 0, "RUN" for 1.
+  static void MessageDisplay(ui::PropertySheet& s, const std::string& word) {
+    using M = pages::CMessageShow;
+    using T = pages::CMessagecharacter;
+    auto* g = dynamic_cast<M*>(s.Page(0));
+    auto* t = dynamic_cast<T*>(s.Page(1));
+    ASSERT_TRUE(g != nullptr && t != nullptr) << s.Caption();
+    g->SetItemText(M::kIdCount, "2");
+    g->SendCommand(M::kIdCount, ui::Notify::KillFocus);
+    g->SetItemSel(M::kIdDataType, 0);
+    g->SendCommand(M::kIdDataType, ui::Notify::SelChange);
+    g->SetItemText(M::kIdMonitorAddress, word);
+    ASSERT_TRUE(s.SetActivePage(1));
+    auto* states = t->ItemAs<ui::Grid>(T::kIdStates);
+    ASSERT_NE(states, nullptr);
+    const char* texts[] = {"STOP", "RUN"};
+    for (int state = 0; state < 2; ++state) {
+      states->ClickCell(T::RowOf(state), 0);
+      t->SetItemText(T::kIdText, texts[state]);
+    }
+    ASSERT_TRUE(s.SetActivePage(0));
+  }
+  static void Meter(pages::CMeter& g, const std::string& word) {
+    g.SetItemText(pages::CMeter::kIdAddress, word);
+    g.SetItemText(pages::CMeter::kIdMax, "1000");
+  }
+  // The collector's one item as the trend's one pen, 0 to 1000.
+  static void HistoryTrend(ui::PropertySheet& s) {
+    using P = pages::CPageHisTrendPen;
+    auto* g = dynamic_cast<pages::CPageHisTrend*>(s.Page(0));
+    auto* pens = dynamic_cast<P*>(s.Page(1));
+    ASSERT_TRUE(g != nullptr && pens != nullptr) << s.Caption();
+    ASSERT_EQ(g->ItemCount(pages::CPageHisTrend::kIdCollector), 1) << "the project's collector";
+    g->SetItemSel(pages::CPageHisTrend::kIdCollector, 0);
+    g->SendCommand(pages::CPageHisTrend::kIdCollector, ui::Notify::SelChange);
+    g->SetItemSel(pages::CPageHisTrend::kIdPenCount, 0);
+    g->SendCommand(pages::CPageHisTrend::kIdPenCount, ui::Notify::SelChange);
+    ASSERT_TRUE(s.SetActivePage(1));
+    pens->SetItemSel(P::kPenIds[0].source, 0);
+    pens->SendCommand(P::kPenIds[0].source, ui::Notify::SelChange);
+    pens->SetItemText(P::kPenIds[0].minimum, "0");
+    pens->SetItemText(P::kPenIds[0].maximum, "1000");
+    ASSERT_TRUE(s.SetActivePage(0));
+  }
   static void WordButton(pages::CCharcommon& g, const std::string& word) {
     using C = pages::CCharcommon;
     g.SetItemSel(C::kIdDataType, 0);
@@ -263,15 +328,34 @@ class SecondRoad : public road::PanelRoad {
     return found;
   }
   // Sets the sheet of the one part of `kind` on screen 0 again.
-  template <class Page>
-  bool EditPartOf(int32_t kind, const std::function<void(Page&)>& edit) {
+  bool EditSheetOf(int32_t kind, const std::function<void(ui::PropertySheet&)>& edit) {
     const std::vector<vx::VxUnit*> parts = PartsOf(kind);
     if (parts.size() != 1) return false;
     bool closed = false;
     EditWithSheet(0, parts[0], [&](ui::PropertySheet& s) {
+      edit(s);
+      s.Click(ui::kIdOk);
+      closed = !s.InModalLoop();
+      EXPECT_TRUE(closed) << s.Caption() << ": " << ::testing::PrintToString(Messages());
+    });
+    return closed;
+  }
+  template <class Page>
+  bool EditPartOf(int32_t kind, const std::function<void(Page&)>& edit) {
+    return EditSheetOf(kind, [&](ui::PropertySheet& s) {
       auto* page = dynamic_cast<Page*>(s.Page(0));
       ASSERT_NE(page, nullptr) << s.Caption();
       edit(*page);
+    });
+  }
+  // Places a part whose sheet `edit` sets on more than its first page; false when the
+  // sheet did not open or stayed open.
+  bool PlaceAndSetSheet(int command, const Place& at, const std::function<void(ui::PropertySheet&)>& edit) {
+    vx::VxUnit* part = PlaceFromToolbox(0, command, at);
+    if (part == nullptr) return false;
+    bool closed = false;
+    EditWithSheet(0, part, [&](ui::PropertySheet& s) {
+      edit(s);
       s.Click(ui::kIdOk);
       closed = !s.InModalLoop();
       EXPECT_TRUE(closed) << s.Caption() << ": " << ::testing::PrintToString(Messages());
@@ -338,14 +422,23 @@ TEST_F(SecondRoad, AlarmsRecipesHistoryAndPartsFromTheirPagesToTheSimulatedPanel
         EXPECT_EQ(c.intervalSeconds, 1);
       }))
     return;
-  road_.Skip("history trend of the collector", "the history trend graph's pages are not built yet");
+  if (!road_.Step("history trend of the collector's word", [&] {
+        ASSERT_TRUE(PlaceAndSetSheet(53073, kTrend, HistoryTrend)) << "the history trend's sheet";
+      }))
+    return;
   if (!road_.Step("multi-state lamp of 3 states on 4x600", [&] {
         ASSERT_TRUE((PlaceAndSet<pages::CPolymorphismLamp>(0, 53047, kLamp,
                                                             [&](pages::CPolymorphismLamp& g) { Lamp(g, a.lampWord); })));
       }))
     return;
-  road_.Skip("message display on 4x601", "the message display's pages are not built yet");
-  road_.Skip("meter on 4x602", "the meter's pages are not built yet");
+  if (!road_.Step("message display on 4x601: STOP, RUN", [&] {
+        ASSERT_TRUE(PlaceAndSetSheet(53070, kMessage, [&](ui::PropertySheet& s) { MessageDisplay(s, a.messageWord); }));
+      }))
+    return;
+  if (!road_.Step("meter on 4x602, 0 to 1000", [&] {
+        ASSERT_TRUE((PlaceAndSet<pages::CMeter>(0, 53068, kMeter, [&](pages::CMeter& g) { Meter(g, a.meterWord); })));
+      }))
+    return;
   if (!road_.Step("word button writing 1234 to 4x603", [&] {
         ASSERT_TRUE((PlaceAndSet<pages::CCharcommon>(0, 53043, kWordButton,
                                                       [&](pages::CCharcommon& g) { WordButton(g, a.buttonWord); })));
@@ -383,6 +476,9 @@ TEST_F(SecondRoad, AlarmsRecipesHistoryAndPartsFromTheirPagesToTheSimulatedPanel
         EXPECT_EQ(PartsOf(32).size(), 1u) << "the alarm table";
         EXPECT_EQ(PartsOf(33).size(), 1u) << "the alarm bar";
         EXPECT_EQ(PartsOf(4).size(), 1u) << "the function button";
+        EXPECT_EQ(PartsOf(7).size(), 1u) << "the message display";
+        EXPECT_EQ(PartsOf(19).size(), 1u) << "the meter";
+        EXPECT_EQ(PartsOf(80).size(), 1u) << "the history trend";
       }))
     return;
 
@@ -418,7 +514,8 @@ TEST_F(SecondRoad, AlarmsRecipesHistoryAndPartsFromTheirPagesToTheSimulatedPanel
   auto tap = [](const Place& p) { return road::Press(p) + "wait 300\n"; };
   test::WriteFile(dir_.path() / "touch.txt",
                   await("polled") + "png quiet.png\n" + await("raised") + "png raised.png\n" + await("state1") +
-                      "png state1.png\n" + await("state2") + "png state2.png\n" + road::Press(kWordButton) +
+                      "png state1.png\n" + await("state2") + "png state2.png\n" + await("message") + "png message.png\n" + await("meter") +
+                      "png meter.png\n" + await("trend") + "png trend.png\n" + road::Press(kWordButton) +
                       await("word_written") + road::Press(kRecipeButton) + await("recipe_written") +
                       road::Press(kAsciiInput) + await("keyboard") + tap(key(0)) + tap(key(1)) + tap(key(2)) +
                       tap(key(31)) + await("ascii_written") + await("refusing") + road::Press(kRecipeButton) +
@@ -437,9 +534,10 @@ TEST_F(SecondRoad, AlarmsRecipesHistoryAndPartsFromTheirPagesToTheSimulatedPanel
       }))
     return;
   const QImage quiet = picture("quiet.png");
-  std::unique_ptr<test::ScriptAnswer> raised, state1, state2, word, recipe, keyboard, ascii, refusing, running;
+  std::unique_ptr<test::ScriptAnswer> raised, state1, state2, message, meter, trend, word, recipe, keyboard, ascii, refusing, running;
   road_.Step("coil 10 and 4x300 = 150: both alarms in the table and the bar", [&] {
-    SetPlcValues("coil 10 1\nhr 300 150\nhr 600 0\n");
+    Plc("coil 10", 1);
+    Plc("hr 300", 150);
     raised = std::make_unique<test::ScriptAnswer>(frames / "raised", test::FrameShows(frames, [&](const QImage& f) {
                                                     return Region(f, kAlarmTable) != Region(quiet, kAlarmTable) &&
                                                            Region(f, kAlarmBar) != Region(quiet, kAlarmBar);
@@ -459,16 +557,41 @@ TEST_F(SecondRoad, AlarmsRecipesHistoryAndPartsFromTheirPagesToTheSimulatedPanel
   };
   road_.Step("the multi-state lamp shows its state for 4x600 = 0, 1, 2", [&] {
     EXPECT_TRUE(lampShows(picture("raised.png"), 0)) << "state 0 in red";
-    SetPlcValues("coil 10 1\nhr 300 150\nhr 600 1\n");
+    Plc("hr 600", 1);
     state1 = std::make_unique<test::ScriptAnswer>(
         frames / "state1", test::FrameShows(frames, [&](const QImage& f) { return lampShows(f, 1); }));
     ASSERT_TRUE(AwaitFile(frames / "state1.png", 240));
     EXPECT_TRUE(lampShows(picture("state1.png"), 1)) << "state 1 in green";
-    SetPlcValues("coil 10 1\nhr 300 150\nhr 600 2\n");
+    Plc("hr 600", 2);
     state2 = std::make_unique<test::ScriptAnswer>(
         frames / "state2", test::FrameShows(frames, [&](const QImage& f) { return lampShows(f, 2); }));
     ASSERT_TRUE(AwaitFile(frames / "state2.png", 240));
     EXPECT_TRUE(lampShows(picture("state2.png"), 2)) << "state 2 in blue";
+  });
+  // Answers `answer` once the frame's look of `p` differs from its look in `before`.
+  auto changed = [&](const char* answer, const QImage& before, const Place& p) {
+    return std::make_unique<test::ScriptAnswer>(
+        frames / answer,
+        test::FrameShows(frames, [p, was = Region(before, p)](const QImage& f) { return Region(f, p) != was; }));
+  };
+  road_.Step("the message display shows RUN for 4x601 = 1", [&] {
+    Plc("hr 601", 1);
+    message = changed("message", quiet, kMessage);
+    ASSERT_TRUE(AwaitFile(frames / "message.png", 240));
+    EXPECT_NE(Region(picture("message.png"), kMessage), Region(quiet, kMessage)) << "STOP gave way to RUN";
+  });
+  road_.Step("the meter's needle moves with 4x602", [&] {
+    Plc("hr 602", 800);
+    meter = changed("meter", quiet, kMeter);
+    ASSERT_TRUE(AwaitFile(frames / "meter.png", 240));
+    EXPECT_NE(Region(picture("meter.png"), kMeter), Region(quiet, kMeter)) << "the needle at 800";
+  });
+  road_.Step("the history trend draws the samples of a changing 4x500", [&] {
+    const QImage before = picture("meter.png");
+    Plc("hr 500", 900);
+    trend = changed("trend", before, kTrend);
+    ASSERT_TRUE(AwaitFile(frames / "trend.png", 240));
+    EXPECT_NE(Region(picture("trend.png"), kTrend), Region(before, kTrend)) << "the pen ran on";
   });
   road_.Step("a touch on the word button writes 1234 to 4x603", [&] {
     word = std::make_unique<test::ScriptAnswer>(frames / "word_written",
@@ -510,7 +633,8 @@ TEST_F(SecondRoad, AlarmsRecipesHistoryAndPartsFromTheirPagesToTheSimulatedPanel
     EXPECT_EQ(bytes.substr(0, 3), "ABC");
   });
   road_.Step("the slave refuses the recipe's words: the panel runs on", [&] {
-    SetPlcValues("coil 10 1\nhr 300 150\nhr 600 0\nrefuse 400 3\n");
+    Plc("hr 600", 0);
+    Plc("refuse 400", 3);
     refusing = std::make_unique<test::ScriptAnswer>(frames / "refusing", [] { return true; });
     // The refused write asked for, then the lamp's red for 4x600 = 0: the panel still polls.
     running = std::make_unique<test::ScriptAnswer>(
@@ -554,6 +678,8 @@ TEST_F(SecondRoad, AlarmsRecipesHistoryAndPartsFromTheirPagesToTheSimulatedPanel
     ASSERT_TRUE(SetRecipe(kFx.recipeWords));
     ASSERT_TRUE(SetCollector(kFx.historyWord));
     ASSERT_TRUE((EditPartOf<pages::CPolymorphismLamp>(15, [](pages::CPolymorphismLamp& g) { Lamp(g, kFx.lampWord); })));
+    ASSERT_TRUE(EditSheetOf(7, [](ui::PropertySheet& s) { MessageDisplay(s, kFx.messageWord); }));
+    ASSERT_TRUE((EditPartOf<pages::CMeter>(19, [](pages::CMeter& g) { Meter(g, kFx.meterWord); })));
     ASSERT_TRUE((EditPartOf<pages::CCharcommon>(2, [](pages::CCharcommon& g) { WordButton(g, kFx.buttonWord); })));
     ASSERT_TRUE((EditPartOf<pages::CASCInput>(13, [](pages::CASCInput& g) { AsciiInput(g, kFx.asciiWord); })));
     EXPECT_TRUE(CompileOk());
