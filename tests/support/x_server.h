@@ -1,9 +1,8 @@
-// A test's own X server (Xvfb, no window manager) on the first free display, stopped with
+// A test's own X server (Xvfb, no window manager) on a display of its own, stopped with
 // SIGTERM when the object goes so that it removes its lock and socket; and a variable of
 // the test's environment set for the programs the test starts. Header only
 // ("tests/support/x_server.h"); the server needs platform/core's Process.
 #pragma once
-#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -38,22 +37,6 @@ class ScopedEnv {
   bool had_ = false;
 };
 
-// The first display number no running X server holds. A lock whose process is gone (a
-// server that was killed) is stale: the next server takes the number over.
-inline int FreeDisplay() {
-  namespace fs = std::filesystem;
-  for (int n = 161; n < 260; ++n) {
-    const std::string lock = ReadFile("/tmp/.X" + std::to_string(n) + "-lock");
-    if (lock.empty()) {
-      if (!fs::exists("/tmp/.X11-unix/X" + std::to_string(n))) return n;
-      continue;
-    }
-    const long pid = std::strtol(lock.c_str(), nullptr, 10);
-    if (pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH) return n;
-  }
-  return -1;
-}
-
 class XServer {
  public:
   XServer() = default;
@@ -66,28 +49,44 @@ class XServer {
   XServer& operator=(const XServer&) = delete;
 
   // Starts the server with one screen of that size ("1600x900x24") and waits until it
-  // answers; false with the reason in error. scratch: a folder for the probe's output.
+  // answers; false with the reason in error. scratch: a folder for the server's output and
+  // the probe's. The server takes the first display number free when it starts and writes
+  // it on its output (-displayfd) once it accepts clients, so two tests starting servers at
+  // the same time never reach for one number.
   bool Start(const std::string& screen, const std::filesystem::path& scratch, std::string* error) {
-    const int number = FreeDisplay();
-    if (number < 0) return *error = "no free display", false;
-    display_ = ":" + std::to_string(number);
-    if (!server_.Start("Xvfb", {display_, "-screen", "0", screen, "-nolisten", "tcp"}, error)) return false;
+    const std::filesystem::path output = scratch / "xvfb.txt";
+    if (!server_.Start("Xvfb", {"-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp"}, error, {},
+                       output.string()))
+      return false;
     started_ = true;
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < 200; ++i) {
       int ended = 0;
-      if (server_.TryWait(&ended)) return *error = "Xvfb on " + display_ + " ended with " + std::to_string(ended), false;
-      if (RunProgram({"xdpyinfo", "-display", display_}, scratch / "xdpyinfo.txt", scratch / "xdpyinfo.err") == 0) {
-        // Another server may hold the number after all: ours then ends.
-        if (server_.TryWait(&ended)) return *error = "another server holds " + display_, false;
+      if (server_.TryWait(&ended)) return *error = "Xvfb ended with " + std::to_string(ended), false;
+      if (display_.empty()) display_ = DisplayWritten(ReadFile(output));
+      if (!display_.empty() &&
+          RunProgram({"xdpyinfo", "-display", display_}, scratch / "xdpyinfo.txt", scratch / "xdpyinfo.err") == 0)
         return true;
-      }
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    return *error = "Xvfb did not answer on " + display_, false;
+    return *error = "Xvfb did not answer" + (display_.empty() ? std::string() : " on " + display_), false;
   }
   const std::string& Display() const { return display_; }
 
  private:
+  // The display the server wrote, ":<n>", from a line of digits alone among its messages;
+  // empty while it has written none.
+  static std::string DisplayWritten(const std::string& text) {
+    std::size_t begin = 0;
+    while (begin < text.size()) {
+      std::size_t end = text.find('\n', begin);
+      if (end == std::string::npos) break;  // a line still being written
+      const std::string line = text.substr(begin, end - begin);
+      if (!line.empty() && line.find_first_not_of("0123456789") == std::string::npos) return ":" + line;
+      begin = end + 1;
+    }
+    return {};
+  }
+
   Process server_;
   bool started_ = false;
   std::string display_;
