@@ -1,8 +1,9 @@
 // What the meter's pages set, on the simulated panel online: in the real editor
-// (offscreen) a 480 x 320 project on a Modbus RTU link gets a meter from the toolbox,
-// watching 4x100 over 0 to 1000 on its general page; it is compiled and run in the real
-// simulator (headless) against a libmodbus slave on a socat pty pair, and the needle moves
-// when the slave's register changes.
+// (offscreen) a 480 x 320 project on a Modbus RTU link gets a meter, a bar graph and a tank
+// graph from the toolbox, each watching 4x100 over 0 to 1000 as its general page sets it;
+// it is compiled and run in the real simulator (headless) against a libmodbus slave on a
+// socat pty pair, and the needle, the bar and the tank's level move when the slave's
+// register changes.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include "engine/api/control.h"
 #include "engine/api/document.h"
 #include "engine/api/model.h"
+#include "pages/meters/histogram.h"
 #include "pages/meters/meter.h"
 #include "pages/meters/meter_pages.h"
 #include "pages/meters/meter_scale.h"
@@ -47,10 +49,12 @@ struct Place {
   int x, y, w, h;
 };
 constexpr Place kMeter = {60, 60, 160, 160};
+constexpr Place kBar = {260, 60, 40, 160};
+constexpr Place kTank = {340, 60, 60, 160};
 // The simulator's window shows the LCD from this point.
 constexpr int kLcdX = 59, kLcdY = 72;
 
-QImage MeterRegion(const QImage& frame) { return frame.copy(kLcdX + kMeter.x, kLcdY + kMeter.y, kMeter.w, kMeter.h); }
+QImage Region(const QImage& frame, const Place& p) { return frame.copy(kLcdX + p.x, kLcdY + p.y, p.w, p.h); }
 
 class MeterPagesRoad : public ::testing::Test {
  protected:
@@ -130,26 +134,35 @@ class MeterPagesRoad : public ::testing::Test {
 TEST_F(MeterPagesRoad, TheNeedleFollowsTheWatchedRegister) {
   ASSERT_TRUE(editor_->NewProject("meters", "480x320 Pixels (VGA)", 19)) << ::testing::PrintToString(editor_->Messages());
   ASSERT_TRUE(SetLinkAndBacklight());
-  vx::VxUnit* meter = editor_->PlaceFromToolbox(0, 53068, kMeter.x, kMeter.y, kMeter.w, kMeter.h);
-  ASSERT_NE(meter, nullptr);
-  vx::VxSheet& screen = *editor_->view->Canvas().Document()->GetSheet(0);
-  screen.ClearSelection();
-  screen.Select(meter);
-  bool closed = false;
-  ui::QueueModalActionForTesting([&](QWidget* window) {
-    auto* s = dynamic_cast<ui::PropertySheet*>(window);
-    if (s == nullptr) return;
-    if (auto* g = dynamic_cast<pages::CMeter*>(s->Page(0))) {
-      g->SetItemText(pages::CMeter::kIdAddress, "4x100");
-      g->SetItemText(pages::CMeter::kIdMax, "1000");
-      s->Click(ui::kIdOk);
-      closed = !s->InModalLoop();
-    }
-    if (s->InModalLoop()) s->Click(ui::kIdCancel);
-  });
-  vx::VxOnHostNotification(editor_->view->Canvas().Document(), vx::kNotifyDblClick, 0, nullptr);
-  PumpEvents();
-  ASSERT_TRUE(closed) << ::testing::PrintToString(editor_->Messages());
+  // Each part from the toolbox, its sheet opened with a double-click: the watched word and
+  // the maximum on page 0, then OK.
+  auto place = [&](int command, const Place& at, int address, int maximum) {
+    vx::VxUnit* part = editor_->PlaceFromToolbox(0, command, at.x, at.y, at.w, at.h);
+    if (part == nullptr) return false;
+    vx::VxSheet& screen = *editor_->view->Canvas().Document()->GetSheet(0);
+    screen.ClearSelection();
+    screen.Select(part);
+    bool closed = false;
+    ui::QueueModalActionForTesting([&](QWidget* window) {
+      auto* s = dynamic_cast<ui::PropertySheet*>(window);
+      if (s == nullptr) return;
+      if (ui::Dialog* g = s->Page(0)) {
+        g->SetItemText(address, "4x100");
+        g->SetItemText(maximum, "1000");
+        s->Click(ui::kIdOk);
+        closed = !s->InModalLoop();
+      }
+      if (s->InModalLoop()) s->Click(ui::kIdCancel);
+    });
+    vx::VxOnHostNotification(editor_->view->Canvas().Document(), vx::kNotifyDblClick, 0, nullptr);
+    PumpEvents();
+    return closed;
+  };
+  using M = pages::CMeter;
+  using H = pages::CHistogram;
+  ASSERT_TRUE(place(53068, kMeter, M::kIdAddress, M::kIdMax)) << ::testing::PrintToString(editor_->Messages());
+  ASSERT_TRUE(place(53053, kBar, H::kIdAddress, H::kIdMax)) << ::testing::PrintToString(editor_->Messages());
+  ASSERT_TRUE(place(53075, kTank, H::kIdAddress, H::kIdMax)) << ::testing::PrintToString(editor_->Messages());
 
   editor_->Compile();
   const std::vector<std::string> out = editor_->Output();
@@ -187,14 +200,19 @@ TEST_F(MeterPagesRoad, TheNeedleFollowsTheWatchedRegister) {
     ASSERT_FALSE(low.isNull()) << "the first picture";
   }
   SetPlcValues("hr 100 800\n");
-  test::ScriptAnswer moved(frames / "moved", test::FrameShows(frames, [was = MeterRegion(low)](const QImage& frame) {
-                             return MeterRegion(frame) != was;
+  test::ScriptAnswer moved(frames / "moved", test::FrameShows(frames, [&low](const QImage& frame) {
+                             for (const Place& p : {kMeter, kBar, kTank})
+                               if (Region(frame, p) == Region(low, p)) return false;
+                             return true;
                            }));
   const QImage high = picture("high.png");
-  ASSERT_FALSE(high.isNull()) << "the needle never moved";
-  EXPECT_NE(MeterRegion(high), MeterRegion(low));
-  // Outside the meter nothing changed.
-  EXPECT_EQ(high.copy(kLcdX + 300, kLcdY + 60, 150, 150), low.copy(kLcdX + 300, kLcdY + 60, 150, 150));
+  ASSERT_FALSE(high.isNull()) << "the needle, the bar or the tank never moved";
+  EXPECT_NE(Region(high, kMeter), Region(low, kMeter)) << "the needle";
+  EXPECT_NE(Region(high, kBar), Region(low, kBar)) << "the bar";
+  EXPECT_NE(Region(high, kTank), Region(low, kTank)) << "the tank's level";
+  // Below the parts nothing changed.
+  constexpr Place kBelow = {0, 240, 480, 70};
+  EXPECT_EQ(Region(high, kBelow), Region(low, kBelow));
   editor_->view->CompileCommands().Launcher().Join();
   PumpEvents();
 }

@@ -20,6 +20,7 @@
 #include "engine/api/script.h"
 #include "engine/api/window.h"
 #include "pages/galleries.h"
+#include "pages/meters/gauge_range.h"
 #include "pages/meters/meter_scale.h"
 #include "pages/numbers/numeric_types.h"
 #include "parts/property_path.h"
@@ -57,12 +58,6 @@ constexpr AddressField kMeterAddresses[] = {
     {M::kIdAddress, M::kIdKeypad, M::kAddressSlot, kAddressWord},
 };
 
-// The range a data type's choice puts into the fields.
-constexpr struct {
-  const char* low;
-  const char* high;
-} kMeterTypeRanges[] = {{"0", "65535"},       {"0", "1000000"}, {"-32768", "32767"},          {"-1000000", "1000000"},
-                        {"0", "9999"},        {"0", "999999"},  {"-1000000000", "1000000000"}};
 constexpr const char* kPointerTypes[] = {"细直线", "粗直线", "菱形", "三角形", "箭头"};
 
 // Where the dial sits in the preview.
@@ -98,8 +93,6 @@ ui::DialogTemplate MeterTemplate() {
            {ControlKind::Static, ui::kIdStatic, {14, 190, 40, 10}, "最大值："},
            {ControlKind::Edit, M::kIdMax, {56, 188, 70, 12}, ""}}};
 }
-
-void ShowMeterMessage(const char* text) { Dialogs().MessageBox(text, M::kCaption, mb::kOk | mb::kIconError); }
 
 }  // namespace
 
@@ -155,7 +148,8 @@ bool CMeter::OnInitDialog() {
   SetItemColor(kIdPointerColor, draw::Color(Member(kPointerColour)));
   SetItemColor(kIdHubColor, draw::Color(Member(kHubColour)));
   SetItemColor(kIdBackColor, draw::Color(Member(kBackColour)));
-  CheckRadioButton(kIdClockwise, kIdCounterClockwise, Member(kDirection) == 1 ? kIdCounterClockwise : kIdClockwise);
+  CheckItem(kIdClockwise, Member(kDirection) == 1 ? 0 : 1);
+  CheckItem(kIdCounterClockwise, Member(kDirection) == 1 ? 1 : 0);
   SetItemText(kIdMin, gbk::ToUtf8(TextMember(kMinText)));
   SetItemText(kIdMax, gbk::ToUtf8(TextMember(kMaxText)));
   // The copied dial shows the line pointer under the name L2.
@@ -313,50 +307,23 @@ void CMeter::OnDirection(int direction) {
 
 void CMeter::OnDataTypeChange() {
   const int type = ItemSel(kIdDataType);
-  if (type >= 0 && type < int(std::size(kMeterTypeRanges))) {
-    SetTextMember(kMinText, kMeterTypeRanges[type].low);
-    SetTextMember(kMaxText, kMeterTypeRanges[type].high);
+  if (const GaugeRange* range = GaugeRangeOf(type)) {
+    SetTextMember(kMinText, range->low);
+    SetTextMember(kMaxText, range->high);
   }
   SetItemText(kIdMin, gbk::ToUtf8(TextMember(kMinText)));
   SetItemText(kIdMax, gbk::ToUtf8(TextMember(kMaxText)));
 }
 
-bool CMeter::RefuseRange(const char* text, int field, CheckResult result) {
-  if (text != nullptr) ShowMeterMessage(text);
-  FocusAndSelect(field);
-  checkResult_ = result;
-  return false;
+bool CMeter::CheckRange(bool minimumFirst) {
+  const bool ok =
+      CheckGaugeRange(*this, ItemSel(kIdDataType), {kIdMin, kIdMax, kMinText, kMaxText, kCaption}, minimumFirst);
+  checkResult_ = ok ? kPassed : minimumFirst ? kMinRefused : kMaxRefused;
+  return ok;
 }
 
-bool CMeter::CheckMinimum() {
-  const int type = ItemSel(kIdDataType);
-  const std::string low = gbk::FromUtf8(ItemText(kIdMin)), high = gbk::FromUtf8(ItemText(kIdMax));
-  if (low.empty()) return RefuseRange("请输入一正确数给下列项目：\n\n最小值", kIdMin, kMinRefused);
-  DialogEditField minField(*this, kIdMin), maxField(*this, kIdMax);
-  const std::string checkedLow = CheckNumberEntry(type, low, "最小值", &minField);
-  if (checkedLow.empty()) return RefuseRange(nullptr, kIdMin, kMinRefused);
-  if (CheckNumberEntry(type, high, "最大值", &maxField).empty()) return RefuseRange(nullptr, kIdMax, kMinRefused);
-  if (std::atof(checkedLow.c_str()) > std::atof(high.c_str()))
-    return RefuseRange("最小值大于最大值!", kIdMin, kMinRefused);
-  SetTextMember(kMinText, low);
-  checkResult_ = kPassed;
-  return true;
-}
-
-bool CMeter::CheckMaximum() {
-  const int type = ItemSel(kIdDataType);
-  const std::string low = gbk::FromUtf8(ItemText(kIdMin)), high = gbk::FromUtf8(ItemText(kIdMax));
-  if (high.empty()) return RefuseRange("请输入一正确数给下列项目：\n\n最大值", kIdMax, kMaxRefused);
-  DialogEditField minField(*this, kIdMin), maxField(*this, kIdMax);
-  const std::string checkedHigh = CheckNumberEntry(type, high, "最大值", &maxField);
-  if (checkedHigh.empty()) return RefuseRange(nullptr, kIdMax, kMaxRefused);
-  if (CheckNumberEntry(type, low, "最小值", &minField).empty()) return RefuseRange(nullptr, kIdMin, kMaxRefused);
-  if (std::atof(low.c_str()) > std::atof(checkedHigh.c_str()))
-    return RefuseRange("最小值大于最大值!", kIdMin, kMaxRefused);
-  SetTextMember(kMaxText, high);
-  checkResult_ = kPassed;
-  return true;
-}
+bool CMeter::CheckMinimum() { return CheckRange(true); }
+bool CMeter::CheckMaximum() { return CheckRange(false); }
 
 bool CMeter::CheckAddresses() {
   if (!Loaded()) return false;

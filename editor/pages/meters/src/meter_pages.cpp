@@ -1,6 +1,8 @@
 // The makers of the meter, scale, bar graph and slider pages.
 #include "pages/meters/meter_pages.h"
 
+#include "pages/meters/datainput_range.h"
+#include "pages/meters/histogram.h"
 #include "pages/meters/meter.h"
 #include "pages/meters/meter_scale.h"
 #include "view/page_makers.h"
@@ -8,6 +10,8 @@
 namespace kv::pages {
 
 void RegisterMeterPages() {
+  SetPartPageMaker(125, MakerOf<CHistogram>());
+  SetPartPageMaker(126, MakerOf<CDatainputRange>());
   SetPartPageMaker(261, MakerOf<CMeter>());
   SetPartPageMaker(262, MakerOf<CMeterScale>());
 }

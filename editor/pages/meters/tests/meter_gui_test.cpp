@@ -142,6 +142,8 @@ TEST_F(MeterPages, DialRangeAndAddressAreWrittenReopenedAndCompiled) {
     EXPECT_EQ(s.general.ItemText(M::kIdAddress), "4x100");
     EXPECT_EQ(s.general.ItemSel(M::kIdPointerType), M::kTriangle);
     EXPECT_EQ(s.scale.ItemText(S::kIdMain), "5");
+    EXPECT_NE(s.general.ItemCheck(M::kIdCounterClockwise), 0);
+    EXPECT_EQ(s.general.ItemCheck(M::kIdClockwise), 0);
     EXPECT_EQ(CountUnits(*s.general.Preview().ActiveSheet(), u"text"), 5);
     s.sheet.Click(ui::kIdOk);
     EXPECT_FALSE(s.sheet.InModalLoop());

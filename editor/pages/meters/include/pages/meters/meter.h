@@ -78,9 +78,8 @@ class CMeter : public GeneralPage {
   void SetOnMeter(const char* path, const parts::PropertyValue& value);
   void SwapWithActivePointer(const char* name);
   void SwapUnitNames(const char* a, const char* b);
-  // Refuses the range with `text` (a message of its own) or after the number check's
-  // message (text null); the field gets the focus.
-  bool RefuseRange(const char* text, int field, CheckResult result);
+  // The range, the minimum or the maximum first; the accepted text kept.
+  bool CheckRange(bool minimumFirst);
 
   std::unique_ptr<vx::VxControl> library_;  // the graph library, loaded at the first build
   vx::VxUnit* meter_ = nullptr;
