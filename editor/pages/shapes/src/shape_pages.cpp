@@ -1,4 +1,4 @@
-// The style pages of the drawn rectangle and circle.
+// The style pages of the drawn shapes and lines.
 #include "pages/shapes/shape_pages.h"
 
 #include <string>
@@ -56,18 +56,51 @@ ui::DialogTemplate Template(int dialog, const char* caption, int height) {
            {ControlKind::ColorPicker, I::kIdForeColor, {70, 169 + y, 44, 14}, ""}}};
 }
 
-// Decimal digits that read 0 to 100.
-bool IsTransparency(const std::string& text) {
-  if (text.empty() || text.size() > 3) return false;
+bool AllShapeDigits(const std::string& text) {
   for (char c : text)
     if (c < '0' || c > '9') return false;
+  return true;
+}
+
+// Decimal digits that read 0 to 100.
+bool IsTransparency(const std::string& text) {
+  if (text.empty() || text.size() > 3 || !AllShapeDigits(text)) return false;
   return std::stoi(text) <= 100;
+}
+
+using LS = LineStylePage;
+constexpr PageLine kLineStyleLines[] = {
+    {1, LineForm::kChoice, LS::kIdLineType}, {2, LineForm::kChoice, LS::kIdLineWidth},
+    {3, LineForm::kChoice, LS::kIdCap},      {4, LineForm::kChoice, LS::kIdArrow},
+    {5, LineForm::kText, LS::kIdAlpha},      {6, LineForm::kZero, 0, 14},
+};
+
+ui::DialogTemplate LineTemplate(int dialog, const char* caption) {
+  return {dialog,
+          caption,
+          229,
+          150,
+          {{ControlKind::GroupBox, ui::kIdStatic, {7, 7, 215, 32}, "透明度"},
+           {ControlKind::Edit, LS::kIdAlpha, {20, 19, 40, 12}, ""},
+           {ControlKind::GroupBox, ui::kIdStatic, {7, 45, 215, 62}, "线条"},
+           {ControlKind::Static, ui::kIdStatic, {20, 59, 40, 10}, "线类型"},
+           {ControlKind::ComboBox, LS::kIdLineType, {70, 57, 80, 120}, ""},
+           {ControlKind::Static, ui::kIdStatic, {20, 75, 40, 10}, "线宽度"},
+           {ControlKind::ComboBox, LS::kIdLineWidth, {70, 73, 80, 120}, ""},
+           {ControlKind::Static, ui::kIdStatic, {20, 91, 40, 10}, "线颜色"},
+           {ControlKind::ColorPicker, LS::kIdLineColor, {70, 89, 44, 14}, ""},
+           {ControlKind::GroupBox, ui::kIdStatic, {7, 111, 215, 34}, "形状"},
+           {ControlKind::Static, ui::kIdStatic, {20, 125, 40, 10}, "端点形状"},
+           {ControlKind::ComboBox, LS::kIdCap, {62, 123, 50, 60}, ""},
+           {ControlKind::Static, ui::kIdStatic, {118, 125, 40, 10}, "末端箭头"},
+           {ControlKind::ComboBox, LS::kIdArrow, {160, 123, 55, 120}, ""}}};
 }
 
 }  // namespace
 
-ShapeStylePage::ShapeStylePage(int dialog, const char* caption, int height, parts::PartPropertyImage& image)
-    : PartPage(Template(dialog, caption, height), image, kLines) {
+ShapeStylePage::ShapeStylePage(int dialog, const char* caption, int height, parts::PartPropertyImage& image,
+                               bool anyDigits)
+    : PartPage(Template(dialog, caption, height), image, kLines), anyDigits_(anyDigits) {
   AddCustomControl(kIdAlphaSpin, new ui::SpinButton(), {61, 19, 10, 12});
 }
 
@@ -94,7 +127,7 @@ void ShapeStylePage::StoreLines(parts::PartPropertyImage& lines) const {
 }
 
 bool ShapeStylePage::CheckTexts(const parts::PartPropertyImage& lines) {
-  if (IsTransparency(lines[6])) return PartPage::CheckTexts(lines);
+  if (anyDigits_ ? AllShapeDigits(lines[6]) : IsTransparency(lines[6])) return PartPage::CheckTexts(lines);
   Dialogs().MessageBox(kAlphaRefused, "Kestrun", mb::kOk | mb::kIconExclamation);
   FocusAndSelect(kIdAlpha);
   return false;
@@ -104,9 +137,57 @@ CRectShape::CRectShape(parts::PartPropertyImage& image) : ShapeStylePage(355, "�
 
 CCircleShape::CCircleShape(parts::PartPropertyImage& image) : ShapeStylePage(358, "圆/椭圆", 204, image) {}
 
+CPolygon::CPolygon(parts::PartPropertyImage& image) : ShapeStylePage(359, "多边形", 201, image, true) {}
+
+LineStylePage::LineStylePage(int dialog, const char* caption, parts::PartPropertyImage& image)
+    : PartPage(LineTemplate(dialog, caption), image, kLineStyleLines) {
+  AddCustomControl(kIdAlphaSpin, new ui::SpinButton(), {61, 19, 10, 12});
+}
+
+bool LineStylePage::OnInitDialog() {
+  if (auto* lineTypes = ItemAs<QComboBox>(kIdLineType)) FillLineTypeCombo(lineTypes_, lineTypes);
+  if (auto* arrows = ItemAs<QComboBox>(kIdArrow)) FillArrowCombo(arrows_, arrows);
+  ResetItemContent(kIdLineWidth);
+  for (int width = 0; width <= 9; ++width) AddItemString(kIdLineWidth, std::to_string(width));
+  ResetItemContent(kIdCap);
+  for (const char* cap : {"平头", "圆头"}) AddItemString(kIdCap, cap);
+  if (auto* spin = ItemAs<ui::SpinButton>(kIdAlphaSpin)) {
+    spin->SetBuddy(ItemAs<QLineEdit>(kIdAlpha));
+    spin->SetRange(0, 100);
+  }
+  PartPage::OnInitDialog();
+  LoadLines();
+  SetItemColor(kIdLineColor, draw::Color(uint32_t(LineNumber(0))));
+  return true;
+}
+
+void LineStylePage::StoreLines(parts::PartPropertyImage& lines) const {
+  PartPage::StoreLines(lines);
+  lines[0] = std::to_string(uint32_t(ItemColor(kIdLineColor)) & 0xFFFFFF);
+}
+
+bool LineStylePage::CheckTexts(const parts::PartPropertyImage& lines) {
+  if (!AllShapeDigits(lines[5])) {
+    Dialogs().MessageBox(ShapeStylePage::kAlphaRefused, "Kestrun", mb::kOk | mb::kIconExclamation);
+    FocusAndSelect(kIdAlpha);
+    return false;
+  }
+  return PartPage::CheckTexts(lines);
+}
+
 void RegisterShapePages() {
   SetPartPageMaker(355, MakerOf<CRectShape>());
   SetPartPageMaker(358, MakerOf<CCircleShape>());
+  SetPartPageMaker(359, MakerOf<CPolygon>());
+  SetPartPageMaker(356, [](parts::PartPropertyImage& image) {
+    return std::make_unique<LineStylePage>(356, "直线", image);
+  });
+  SetPartPageMaker(357, [](parts::PartPropertyImage& image) {
+    return std::make_unique<LineStylePage>(357, "连接线", image);
+  });
+  SetPartPageMaker(360, [](parts::PartPropertyImage& image) {
+    return std::make_unique<LineStylePage>(360, "曲线", image);
+  });
 }
 
 }  // namespace kv::pages
