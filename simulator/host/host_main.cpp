@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
+#include <iomanip>
+#include <sstream>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -116,6 +119,23 @@ struct ScriptRunner {
   }
 };
 
+// QVHMI_CLOCK="YYYY-MM-DD HH:MM:SS" starts the panel clock at that local time rather than
+// at the PC's (a run that must show a known clock); 0, the PC's clock, without it or for
+// a text of another form, which is said on the error stream.
+std::time_t panel_clock_start() {
+  const char* text = std::getenv("QVHMI_CLOCK");
+  if (text == nullptr || *text == '\0') return 0;
+  std::tm at{};
+  std::istringstream in(text);
+  in >> std::get_time(&at, "%Y-%m-%d %H:%M:%S");
+  at.tm_isdst = -1;
+  const std::time_t start = in.fail() || in.peek() != std::char_traits<char>::eof() ? std::time_t(-1) : std::mktime(&at);
+  if (start > 0) return start;
+  std::fprintf(stderr, "QVHMI: QVHMI_CLOCK is no time of the form YYYY-MM-DD HH:MM:SS: %s\n",
+               kv::EscapeControlBytes(text).c_str());
+  return 0;
+}
+
 }  // namespace
 
 int host_run(int argc, char** argv) {
@@ -150,7 +170,7 @@ int host_run(int argc, char** argv) {
     return 1;
   }
 
-  rt_kernel_configure(rt_clock_real, 0);
+  rt_kernel_configure(rt_clock_real, panel_clock_start());
   // The beeper plays on ALSA's default device, or on the one QVHMI_SOUND_DEVICE names. A
   // headless run is silent unless that names one: tests and build machines do not beep.
   if (const char* sound = std::getenv("QVHMI_SOUND_DEVICE"); sound != nullptr && *sound != '\0') {

@@ -38,21 +38,17 @@
 #include "tests/support/script_answer.h"
 #include "view/compile_commands.h"
 #include "view/simulator_launcher.h"
+#include "panel_road.h"
 #include "view_support.h"
 
 namespace kv {
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
-void Pump() {
-  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-}
+void Pump() { test::PumpRoadEvents(); }
 
-struct Place {
-  int x, y, w, h;
-};
+using test::Place;
 constexpr Place kSetButton = {20, 20, 100, 50};
 constexpr Place kSetDisplay = {140, 25, 120, 40};
 constexpr Place kAddButton = {20, 240, 100, 50};
@@ -62,10 +58,10 @@ constexpr Place kLabelled = {300, 240, 80, 50};
 constexpr Place kUnlabelled = {390, 240, 80, 50};
 // The system menu's title, once it is open.
 constexpr Place kMenuTitle = {175, 20, 130, 45};
-// The simulator's window shows the LCD from this point.
-constexpr int kLcdX = 59, kLcdY = 72;
+using test::kLcdX;
+using test::kLcdY;
 
-QImage Region(const QImage& frame, const Place& p) { return frame.copy(kLcdX + p.x, kLcdY + p.y, p.w, p.h); }
+QImage Region(const QImage& frame, const Place& p) { return test::LcdRegion(frame, p); }
 // Pixels of the LCD's middle band, where no part lies, that differ between two frames.
 int MiddleDiffers(const QImage& a, const QImage& b) {
   int n = 0;
@@ -74,71 +70,14 @@ int MiddleDiffers(const QImage& a, const QImage& b) {
   return n;
 }
 
-class ButtonPagesRoad : public ::testing::Test {
+class ButtonPagesRoad : public test::PanelRoad {
  protected:
+  ButtonPagesRoad() : PanelRoad("kv_button_pages") {}
   void SetUp() override {
-    editor_ = std::make_unique<test::Editor>();
-    ASSERT_NE(editor_->view, nullptr);
+    PanelRoad::SetUp();
     pages::RegisterButtonPages();
     pages::RegisterNumberPages();
-    Frame().cursorPos = [] { return QPoint(-10000, -10000); };
-    const fs::path program = editor_->program.path();
-    fs::copy_file(fs::path(KV_PROGRAM_DIR) / "QVHMI", program / "Monitor_480_320");
-    fs::copy_file(fs::path(KV_PROGRAM_DIR) / "ModbusRtu.so", program / "ModbusRtu.so");
-    test::LinkProgramData(program);
   }
-  void TearDown() override {
-    unsetenv("QVHMI_HEADLESS");
-    unsetenv("QVHMI_FRAMES");
-    unsetenv("QVHMI_SCRIPT");
-    if (editor_ && editor_->view) editor_->view->CompileCommands().Launcher().Join();
-    editor_.reset();
-  }
-
-  CMainFrame& Frame() { return *editor_->frame; }
-  vx::VxSheet& Screen() { return *editor_->view->Canvas().Document()->GetSheet(0); }
-
-  // Places a part and works its sheet; `edit` must close it with OK. False when the sheet
-  // did not open or stayed open.
-  template <class Page>
-  bool PlaceAndSet(int command, const Place& at, const std::function<void(ui::PropertySheet&, Page&)>& edit) {
-    vx::VxUnit* part = editor_->PlaceFromToolbox(0, command, at.x, at.y, at.w, at.h);
-    if (part == nullptr) return false;
-    Screen().ClearSelection();
-    Screen().Select(part);
-    bool closed = false;
-    ui::QueueModalActionForTesting([&](QWidget* window) {
-      auto* s = dynamic_cast<ui::PropertySheet*>(window);
-      if (s == nullptr) return;
-      auto* g = dynamic_cast<Page*>(s->Page(0));
-      if (g != nullptr) {
-        edit(*s, *g);
-        s->Click(ui::kIdOk);
-        closed = !s->InModalLoop();
-      }
-      if (s->InModalLoop()) s->Click(ui::kIdCancel);
-    });
-    vx::VxOnHostNotification(editor_->view->Canvas().Document(), vx::kNotifyDblClick, 0, nullptr);
-    Pump();
-    return closed;
-  }
-
-  // A picture the simulator wrote, waited for while the editor's events go on (bounded);
-  // null when it never came.
-  static QImage AwaitPicture(const fs::path& file) {
-    QImage image;
-    const auto end = Clock::now() + std::chrono::minutes(3);
-    while (image.isNull() && Clock::now() < end) {
-      if (!image.load(QString::fromStdString(file.string()))) {
-        Pump();
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      }
-    }
-    return image;
-  }
-
-  test::TempDir dir_{"kv_button_pages"};
-  std::unique_ptr<test::Editor> editor_;
 };
 
 // A word button's general page: the operation, the constant, the word.
