@@ -1,6 +1,7 @@
 // What the meter's pages set, on the simulated panel online: in the real editor
 // (offscreen) a 480 x 320 project on a Modbus RTU link gets a meter, a bar graph and a tank
-// graph from the toolbox, each watching 4x100 over 0 to 1000 as its general page sets it;
+// graph from the toolbox, each watching 4x100 over 0 to 1000 as its general page sets it,
+// and a scale of 0 to 1000 beside them;
 // it is compiled and run in the real simulator (headless) against a libmodbus slave on a
 // socat pty pair, and the needle, the bar and the tank's level move when the slave's
 // register changes.
@@ -19,6 +20,7 @@
 #include "engine/api/document.h"
 #include "engine/api/model.h"
 #include "pages/meters/histogram.h"
+#include "pages/meters/kedu.h"
 #include "pages/meters/meter.h"
 #include "pages/meters/meter_pages.h"
 #include "pages/meters/meter_scale.h"
@@ -51,6 +53,7 @@ struct Place {
 constexpr Place kMeter = {60, 60, 160, 160};
 constexpr Place kBar = {260, 60, 40, 160};
 constexpr Place kTank = {340, 60, 60, 160};
+constexpr Place kScale = {410, 60, 60, 160};
 // The simulator's window shows the LCD from this point.
 constexpr int kLcdX = 59, kLcdY = 72;
 
@@ -136,7 +139,7 @@ TEST_F(MeterPagesRoad, TheNeedleFollowsTheWatchedRegister) {
   ASSERT_TRUE(SetLinkAndBacklight());
   // Each part from the toolbox, its sheet opened with a double-click: the watched word and
   // the maximum on page 0, then OK.
-  auto place = [&](int command, const Place& at, int address, int maximum) {
+  auto place = [&](int command, const Place& at, int address, int maximum, const char* watched = "4x100") {
     vx::VxUnit* part = editor_->PlaceFromToolbox(0, command, at.x, at.y, at.w, at.h);
     if (part == nullptr) return false;
     vx::VxSheet& screen = *editor_->view->Canvas().Document()->GetSheet(0);
@@ -147,7 +150,7 @@ TEST_F(MeterPagesRoad, TheNeedleFollowsTheWatchedRegister) {
       auto* s = dynamic_cast<ui::PropertySheet*>(window);
       if (s == nullptr) return;
       if (ui::Dialog* g = s->Page(0)) {
-        g->SetItemText(address, "4x100");
+        if (address != 0) g->SetItemText(address, watched);
         g->SetItemText(maximum, "1000");
         s->Click(ui::kIdOk);
         closed = !s->InModalLoop();
@@ -163,6 +166,7 @@ TEST_F(MeterPagesRoad, TheNeedleFollowsTheWatchedRegister) {
   ASSERT_TRUE(place(53068, kMeter, M::kIdAddress, M::kIdMax)) << ::testing::PrintToString(editor_->Messages());
   ASSERT_TRUE(place(53053, kBar, H::kIdAddress, H::kIdMax)) << ::testing::PrintToString(editor_->Messages());
   ASSERT_TRUE(place(53075, kTank, H::kIdAddress, H::kIdMax)) << ::testing::PrintToString(editor_->Messages());
+  ASSERT_TRUE(place(15012, kScale, 0, pages::CKEDU::kIdMax)) << ::testing::PrintToString(editor_->Messages());
 
   editor_->Compile();
   const std::vector<std::string> out = editor_->Output();
@@ -199,6 +203,14 @@ TEST_F(MeterPagesRoad, TheNeedleFollowsTheWatchedRegister) {
     low = picture("low.png");
     ASSERT_FALSE(low.isNull()) << "the first picture";
   }
+  // The scale is drawn into the screen's picture: not of one colour.
+  {
+    const QImage scale = Region(low, kScale);
+    bool drawn = false;
+    for (int y = 0; y < scale.height() && !drawn; ++y)
+      for (int x = 0; x < scale.width() && !drawn; ++x) drawn = scale.pixel(x, y) != scale.pixel(0, 0);
+    EXPECT_TRUE(drawn) << "the scale";
+  }
   SetPlcValues("hr 100 800\n");
   test::ScriptAnswer moved(frames / "moved", test::FrameShows(frames, [&low](const QImage& frame) {
                              for (const Place& p : {kMeter, kBar, kTank})
@@ -210,6 +222,7 @@ TEST_F(MeterPagesRoad, TheNeedleFollowsTheWatchedRegister) {
   EXPECT_NE(Region(high, kMeter), Region(low, kMeter)) << "the needle";
   EXPECT_NE(Region(high, kBar), Region(low, kBar)) << "the bar";
   EXPECT_NE(Region(high, kTank), Region(low, kTank)) << "the tank's level";
+  EXPECT_EQ(Region(high, kScale), Region(low, kScale)) << "the scale stays";
   // Below the parts nothing changed.
   constexpr Place kBelow = {0, 240, 480, 70};
   EXPECT_EQ(Region(high, kBelow), Region(low, kBelow));

@@ -3,6 +3,7 @@
 
 #include "pages/meters/datainput_range.h"
 #include "pages/meters/histogram.h"
+#include "pages/meters/kedu.h"
 #include "pages/meters/meter.h"
 #include "pages/meters/meter_scale.h"
 #include "view/page_makers.h"
@@ -12,6 +13,7 @@ namespace kv::pages {
 void RegisterMeterPages() {
   SetPartPageMaker(125, MakerOf<CHistogram>());
   SetPartPageMaker(126, MakerOf<CDatainputRange>());
+  SetPartPageMaker(206, MakerOf<CKEDU>());
   SetPartPageMaker(261, MakerOf<CMeter>());
   SetPartPageMaker(262, MakerOf<CMeterScale>());
 }
