@@ -44,6 +44,8 @@
 #include "pages/alarms/alarm_bar_page.h"
 #include "pages/alarms/alarm_control_page.h"
 #include "pages/alarms/alarm_pages.h"
+#include "pages/alarms/history_data_pages.h"
+#include "pages/alarms/history_trend_pages.h"
 #include "pages/buttons/bitbutton.h"
 #include "pages/buttons/bitpilotlamp.h"
 #include "pages/buttons/button_pages.h"
@@ -52,6 +54,7 @@
 #include "pages/numbers/number_pages.h"
 #include "platform/settings.h"
 #include "project/alarm_area_dialogs.h"
+#include "project/collector_pages.h"
 #include "project/link_pages.h"
 #include "project/system_parameters.h"
 #include "platform/ui/dialog.h"
@@ -102,6 +105,8 @@ constexpr Place kLocalButton = {200, 250, 80, 50};
 constexpr Place kLocalLamp = {320, 250, 60, 50};
 constexpr Place kAlarmTable = {20, 100, 440, 140};
 constexpr Place kAlarmBar = {20, 260, 440, 30};
+constexpr Place kHistoryTrend = {20, 10, 440, 170};
+constexpr Place kHistoryData = {20, 190, 240, 120};
 
 // A PLC that answers every read of the panel in the right shape but wrongly, in turn from
 // station 2 and with a broken CRC; the words and bits it sends are all 0.
@@ -156,6 +161,37 @@ class FirstProjectRoad : public road::PanelRoad {
   bool NewProjectWithWizard() { return PanelRoad::NewProjectWithWizard("第一个工程"); }
   // COM1连接设置: 9600 8N1, PLC station 1; false when the sheet did not open.
   bool SetLink1ModbusRtu() { return SetLink1(road::SerialChoice{}); }
+
+  // The alarm and history roads' first step: a new project on COM1 Modbus RTU 9600 8N1
+  // with the back light on; false when it failed.
+  bool ModbusProjectStep() {
+    return road_.Step("new project, COM1 Modbus RTU 9600 8N1, back light on", [&] {
+      ASSERT_TRUE(NewProjectWithWizard());
+      ASSERT_TRUE(Frame().IsProjectOpen()) << ::testing::PrintToString(editor_->Messages());
+      ASSERT_TRUE(SetLink1ModbusRtu());
+      ASSERT_TRUE(KeepBacklightOn());
+    });
+  }
+  // Their compile from the tool bar; false when it failed.
+  bool CompileStep() {
+    return road_.Step("compile (编译)", [&] {
+      CompileBy([&] { Frame().RunCommand(kCmdCompile); });
+      ASSERT_FALSE(Output().empty());
+      ASSERT_EQ(Output().back(), "编译成功，数据已生成.") << ::testing::PrintToString(Output());
+    });
+  }
+  // Clicks OK on the sheet, which closes.
+  void OkCloses(ui::PropertySheet& s) {
+    s.Click(ui::kIdOk);
+    EXPECT_FALSE(s.InModalLoop()) << ::testing::PrintToString(editor_->Messages());
+  }
+  // The next simulation runs headless with this touch script, its frames into `frames`.
+  void ScriptTheSimulator(const fs::path& frames, const std::string& script) {
+    test::WriteFile(dir_.path() / "touch.txt", script);
+    setenv("QVHMI_HEADLESS", "1", 1);
+    setenv("QVHMI_FRAMES", frames.c_str(), 1);
+    setenv("QVHMI_SCRIPT", (dir_.path() / "touch.txt").c_str(), 1);
+  }
 
   // The tree's 添加画面 with the name and colour in dialog 351; false when it did not open.
   bool AddScreenFromTree(const std::string& name, uint32_t colour) {
@@ -612,13 +648,7 @@ TEST_F(FirstProjectRoad, FromANewProjectToAPlcValueOnTheSimulatedPanel) {
 // and the history the simulator keeps holds both with their date and time.
 TEST_F(FirstProjectRoad, AlarmsSetInTheEditorRiseAndClearOnTheSimulatedPanel) {
   pages::RegisterAlarmPages();
-  if (!road_.Step("new project, COM1 Modbus RTU 9600 8N1, back light on", [&] {
-        ASSERT_TRUE(NewProjectWithWizard());
-        ASSERT_TRUE(Frame().IsProjectOpen()) << ::testing::PrintToString(editor_->Messages());
-        ASSERT_TRUE(SetLink1ModbusRtu());
-        ASSERT_TRUE(KeepBacklightOn());
-      }))
-    return;
+  if (!ModbusProjectStep()) return;
   namespace alarm = project::alarm;
   if (!road_.Step("数位报警: one alarm on coil 0x1", [&] {
         ASSERT_TRUE(RunDialog(53080, [&](ui::Dialog& dialog) {
@@ -678,31 +708,15 @@ TEST_F(FirstProjectRoad, AlarmsSetInTheEditorRiseAndClearOnTheSimulatedPanel) {
                   nullptr);
       }))
     return;
-  if (!road_.Step("compile (编译)", [&] {
-        CompileBy([&] { Frame().RunCommand(kCmdCompile); });
-        ASSERT_FALSE(Output().empty());
-        ASSERT_EQ(Output().back(), "编译成功，数据已生成.") << ::testing::PrintToString(Output());
-      }))
-    return;
+  if (!CompileStep()) return;
 
   const fs::path frames = dir_.path() / "frames";
   fs::create_directories(frames);
   auto await = [&](const char* name) { return test::ScriptAnswer::AwaitLine(frames / name); };
-  test::WriteFile(dir_.path() / "touch.txt", await("polled") + "png quiet.png\n" + await("raised") +
-                                                 "png raised.png\n" + await("cleared") + "png cleared.png\nquit\n");
-  setenv("QVHMI_HEADLESS", "1", 1);
-  setenv("QVHMI_FRAMES", frames.c_str(), 1);
-  setenv("QVHMI_SCRIPT", (dir_.path() / "touch.txt").c_str(), 1);
-  auto region = [](const QImage& image, const Place& p) {
-    return image.copy(kLcdX + int(p.x), kLcdY + int(p.y), int(p.w), int(p.h));
-  };
-  auto picture = [&](const char* name) {
-    QImage image;
-    for (int i = 0; i < 250 && image.isNull(); ++i)
-      if (!image.load(QString::fromStdString((frames / name).string())))
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    return image;
-  };
+  ScriptTheSimulator(frames, await("polled") + "png quiet.png\n" + await("raised") + "png raised.png\n" +
+                                 await("cleared") + "png cleared.png\nquit\n");
+  const auto region = road::Region;
+  auto picture = [&](const char* name) { return road::LoadPicture(frames / name); };
   // The quiet picture once the slave has answered both alarm reads; the panel's alarm
   // scan starts 16 s after its boot and sees the raised values whenever they come.
   const auto polls = [&](int n) { return slave_.answered("1 0 8") >= n && slave_.answered("3 100 1") >= n; };
@@ -752,6 +766,145 @@ TEST_F(FirstProjectRoad, AlarmsSetInTheEditorRiseAndClearOnTheSimulatedPanel) {
       EXPECT_TRUE(std::regex_match(text(times + 10 * i, 10), std::regex(R"(\d\d:\d\d:\d\d)")))
           << text(times + 10 * i, 10);
     }
+  });
+}
+
+// History data set up in the editor and sampled on the simulated panel: the collector takes
+// 4x100 every second; a history trend and a history data display show it. The slave's
+// register moves from 4321 to 1234: the trend and the table change between two frames; the
+// panel is restarted (重启HMI) and the samples of both values are still kept.
+TEST_F(FirstProjectRoad, HistorySamplesShowInTheTrendAndTheTableAndSurviveARestart) {
+  pages::RegisterAlarmPages();
+  if (!ModbusProjectStep()) return;
+  if (!road_.Step("历史数据: a collector of 4x100 every second", [&] {
+        ASSERT_TRUE(Frame().RunCommand(kCmdAddCollector));
+        QTreeWidgetItem* node = Frame().HistoryNode();
+        ASSERT_TRUE(node != nullptr && node->childCount() == 1);
+        Frame().ProjectTree()->setCurrentItem(node->child(0));
+        ASSERT_TRUE(test::RunSettingsSheet([&] { Frame().OnProjectTreeDblClk(); }, 2,
+                                           [&](ui::PropertySheet& sheet) {
+                                             ui::Dialog& page = *sheet.Page(0);
+                                             namespace hc = project::hc;
+                                             page.SetItemText(hc::kReadAddress, "4x100");
+                                             page.SetItemText(hc::kTotal, "100");
+                                             page.SetItemText(hc::kInterval, "1");
+                                             sheet.Click(ui::kIdOk);
+                                             EXPECT_FALSE(sheet.InModalLoop())
+                                                 << ::testing::PrintToString(editor_->Messages());
+                                           }));
+        EXPECT_EQ(project::Tables().collector.readAddress.number, "100");
+      }))
+    return;
+  if (!road_.Step("toolbox and pages: a history trend and a history data display", [&] {
+        vx::VxUnit* trend = PlaceFromToolbox(0, 53073, kHistoryTrend);
+        ASSERT_NE(trend, nullptr);
+        ASSERT_NE(EditWithSheet(0, trend,
+                                [&](ui::PropertySheet& s) {
+                                  using P = pages::CPageHisTrendPen;
+                                  using X = pages::CPageHisTrendXY;
+                                  auto* pens = dynamic_cast<P*>(s.Page(1));
+                                  auto* axes = dynamic_cast<X*>(s.Page(2));
+                                  ASSERT_TRUE(pens != nullptr && axes != nullptr) << s.Caption();
+                                  pens->SetItemText(P::kPenIds[0].maximum, "5000");
+                                  axes->SetItemText(X::kIdMaximum, "5000");
+                                  axes->SetItemText(X::kIdHours, "0");
+                                  axes->SetItemText(X::kIdMinutes, "1");
+                                  OkCloses(s);
+                                }),
+                  nullptr);
+        vx::VxUnit* table = PlaceFromToolbox(0, 53069, kHistoryData);
+        ASSERT_NE(table, nullptr);
+        ASSERT_NE(EditWithSheet(0, table,
+                                [&](ui::PropertySheet& s) {
+                                  ASSERT_NE(dynamic_cast<pages::CHistory_Data_Normal*>(s.Page(0)), nullptr);
+                                  OkCloses(s);
+                                }),
+                  nullptr);
+      }))
+    return;
+  if (!CompileStep()) return;
+
+  const fs::path frames = dir_.path() / "frames";
+  fs::create_directories(frames);
+  auto await = [&](const char* name) { return test::ScriptAnswer::AwaitLine(frames / name); };
+  ScriptTheSimulator(frames, await("polled") + "png empty.png\n" + await("first") + "png first.png\n" +
+                                 await("second") + "png second.png\nmenu 32774\n" + await("restarted") +
+                                 "png restarted.png\nquit\n");
+  const auto region = road::Region;
+  auto picture = [&](const char* name) { return road::LoadPicture(frames / name); };
+  // Both parts differ from `from` in the frame.
+  auto bothDiffer = [&](const QImage& from) {
+    return test::FrameShows(frames, [&, from](const QImage& frame) {
+      return region(frame, kHistoryTrend) != region(from, kHistoryTrend) &&
+             region(frame, kHistoryData) != region(from, kHistoryData);
+    });
+  };
+  // The empty picture once the slave has answered the collector's reads, before the first
+  // sample: the panel samples after its start delay.
+  test::ScriptAnswer polled(frames / "polled", [&] { return slave_.answered("3 100 1") >= 1; });
+  std::unique_ptr<test::ScriptAnswer> first, second, restarted;
+  if (!road_.Step("simulate (离线模拟): the parts before their samples", [&] {
+        ASSERT_TRUE(Frame().RunCommand(kCmdSimulate));
+        ASSERT_TRUE(AwaitFile(frames / "empty.png", 240)) << "the first picture";
+      }))
+    return;
+  const QImage empty = picture("empty.png");
+  if (!road_.Step("4x100 = 4321 sampled: the trend and the table show it", [&] {
+        first = std::make_unique<test::ScriptAnswer>(frames / "first", bothDiffer(empty));
+        ASSERT_TRUE(AwaitFile(frames / "first.png", 240));
+      }))
+    return;
+  const QImage once = picture("first.png");
+  if (!road_.Step("4x100 = 1234: both change again", [&] {
+        SetPlcValues("coil 1 0\nhr 100 1234\n");
+        const int before = slave_.answered("3 100 1");
+        second = std::make_unique<test::ScriptAnswer>(frames / "second", [&, before, shown = bothDiffer(once)] {
+          return slave_.answered("3 100 1") >= before + 3 && shown();
+        });
+        ASSERT_TRUE(AwaitFile(frames / "second.png", 240));
+      }))
+    return;
+  road_.Step("重启HMI: the table shows the kept samples", [&] {
+    // The screen's background goes while the panel boots and comes back with the screen;
+    // the table then holds rows before any new sample could be taken.
+    const QPoint background(kLcdX + 400, kLcdY + 250);
+    auto onScreen = [&, colour = empty.pixel(background)](const QImage& frame) {
+      return frame.pixel(background) == colour;
+    };
+    restarted = std::make_unique<test::ScriptAnswer>(
+        frames / "restarted", [&, booting = false, shows = test::FrameShows(frames, [&](const QImage& frame) {
+                                                     return !onScreen(frame);
+                                                   })]() mutable {
+          if (!booting) return (booting = shows()), false;
+          return test::FrameShows(frames, [&](const QImage& frame) {
+            return onScreen(frame) && region(frame, kHistoryData) != region(empty, kHistoryData);
+          })();
+        });
+    ASSERT_TRUE(AwaitFile(frames / "restarted.png", 240));
+    Commands().Launcher().Join();
+    const QImage again = picture("restarted.png");
+    EXPECT_TRUE(onScreen(again)) << "the screen is back";
+    EXPECT_NE(region(again, kHistoryData), region(empty, kHistoryData)) << "the kept rows";
+  });
+  unsetenv("QVHMI_SCRIPT");
+  unsetenv("QVHMI_FRAMES");
+  unsetenv("QVHMI_HEADLESS");
+  road_.Step("the kept samples hold both values", [&] {
+    const std::string count = test::ReadFile(editor_->program.path() / "Flash" / "poweroffhisdatalength.dat");
+    const std::string data = test::ReadFile(editor_->program.path() / "Flash" / "poweroffhisdata.dat");
+    ASSERT_GE(count.size(), 4u);
+    const uint32_t records = uint32_t(uint8_t(count[0])) << 24 | uint32_t(uint8_t(count[1])) << 16 |
+                             uint32_t(uint8_t(count[2])) << 8 | uint8_t(count[3]);
+    constexpr size_t kRecord = 20 + 2;  // the stamp and one word
+    ASSERT_GE(data.size(), records * kRecord);
+    std::set<int> values;
+    for (size_t r = 0; r < records; ++r) {
+      const uint8_t* word = reinterpret_cast<const uint8_t*>(data.data()) + r * kRecord + 20;
+      values.insert(word[0] << 8 | word[1]);
+      values.insert(word[1] << 8 | word[0]);
+    }
+    EXPECT_TRUE(values.count(4321) == 1 && values.count(1234) == 1)
+        << records << " records; the samples before the restart are kept with the later ones";
   });
 }
 
