@@ -1,6 +1,8 @@
 // The style pages of the drawn shapes and lines.
 #include "pages/shapes/shape_pages.h"
 
+#include "pages/shapes/static_text_page.h"
+
 #include <string>
 
 #include <QComboBox>
@@ -188,6 +190,7 @@ void RegisterShapePages() {
   SetPartPageMaker(360, [](parts::PartPropertyImage& image) {
     return std::make_unique<LineStylePage>(360, "曲线", image);
   });
+  RegisterStaticTextPage();
 }
 
 }  // namespace kv::pages

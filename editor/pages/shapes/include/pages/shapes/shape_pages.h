@@ -88,7 +88,7 @@ class LineStylePage : public PartPage {
   ImageList arrows_;
 };
 
-// The makers of dialogs 355 to 360; the view applies the lines after OK.
+// The makers of dialogs 355 to 361; the view applies the lines after OK.
 void RegisterShapePages();
 
 }  // namespace kv::pages
