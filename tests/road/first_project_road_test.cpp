@@ -50,6 +50,8 @@
 #include "pages/buttons/bitpilotlamp.h"
 #include "pages/buttons/button_pages.h"
 #include "pages/buttons/screenbutton.h"
+#include "pages/graphs/graph.h"
+#include "pages/graphs/graph_pages.h"
 #include "pages/numbers/datashow.h"
 #include "pages/numbers/number_pages.h"
 #include "platform/settings.h"
@@ -107,6 +109,8 @@ constexpr Place kAlarmTable = {20, 100, 440, 140};
 constexpr Place kAlarmBar = {20, 260, 440, 30};
 constexpr Place kHistoryTrend = {20, 10, 440, 170};
 constexpr Place kHistoryData = {20, 190, 240, 120};
+constexpr Place kTrendGraph = {10, 20, 240, 180};
+constexpr Place kXYGraph = {260, 20, 210, 180};
 
 // A PLC that answers every read of the panel in the right shape but wrongly, in turn from
 // station 2 and with a broken CRC; the words and bits it sends are all 0.
@@ -905,6 +909,99 @@ TEST_F(FirstProjectRoad, HistorySamplesShowInTheTrendAndTheTableAndSurviveAResta
     }
     EXPECT_TRUE(values.count(4321) == 1 && values.count(1234) == 1)
         << records << " records; the samples before the restart are kept with the later ones";
+  });
+}
+
+// The graphs set up on their pages and drawn on the simulated panel: a trend graph samples
+// 4x100 and an XY graph the pair 4x200 (up) and 4x201 (across), both while coil 1 is set.
+// Their pen runs low while the slave holds low values; once it holds high ones the pen
+// runs through the upper part of the plot.
+TEST_F(FirstProjectRoad, GraphsSetOnTheirPagesDrawTheSlavesValues) {
+  pages::RegisterGraphPages();
+  SetPlcValues("coil 1 1\ncoil 2 0\nhr 100 100\nhr 200 100\nhr 201 100\n");
+  if (!ModbusProjectStep()) return;
+  using G = pages::CGraph;
+  // The general page: the addresses, one pen, a sample a second.
+  auto general = [&](const char* word) {
+    return [this, word](ui::PropertySheet& s) {
+      auto* g = dynamic_cast<G*>(s.Page(0));
+      ASSERT_NE(g, nullptr);
+      g->SetItemText(G::kIdReadTrigger, "0x1");
+      g->SetItemText(G::kIdReadAddress, word);
+      g->SetItemText(G::kIdClearTrigger, "0x2");
+      g->SetItemText(G::kIdGroups, "1");
+      g->SendCommand(G::kIdGroups, ui::Notify::KillFocus);
+      g->SetItemText(G::kIdPoints, "20");
+      g->SetItemText(G::kIdSampleTime, "1");
+      s.Click(ui::kIdOk);
+      EXPECT_FALSE(s.InModalLoop()) << ::testing::PrintToString(editor_->Messages());
+    };
+  };
+  if (!road_.Step("toolbox and pages: a trend graph on 4x100, an XY graph on 4x200", [&] {
+        vx::VxUnit* trend = PlaceFromToolbox(0, 53060, kTrendGraph);
+        ASSERT_NE(trend, nullptr);
+        ASSERT_NE(EditWithSheet(0, trend, general("4x100")), nullptr);
+        vx::VxUnit* xy = PlaceFromToolbox(0, 53061, kXYGraph);
+        ASSERT_NE(xy, nullptr);
+        ASSERT_NE(EditWithSheet(0, xy, general("4x200")), nullptr);
+        EXPECT_EQ(Line(*xy, 55), "1");
+      }))
+    return;
+  if (!CompileStep()) return;
+  road_.Step("the trend-group file holds both groups", [&] {
+    ArchiveEntries entries;
+    ASSERT_TRUE(entries.Read(Archive()));
+    const std::string& groups = entries.byName["compile/trendparafile.dat"];
+    ASSERT_GE(groups.size(), 404u);
+    // Group g is the record at 24g: its kind at 23, its pens at 9; its period at 400 + 2g.
+    EXPECT_EQ((std::set<int>{uint8_t(groups[23]), uint8_t(groups[24 + 23])}), (std::set<int>{30, 31}));
+    for (size_t g = 0; g < 2; ++g) {
+      EXPECT_EQ(uint8_t(groups[24 * g + 9]), 1) << "one pen";
+      EXPECT_EQ(uint8_t(groups[400 + 2 * g]) << 8 | uint8_t(groups[401 + 2 * g]), 1) << "a sample a second";
+    }
+  });
+
+  const fs::path frames = dir_.path() / "frames";
+  fs::create_directories(frames);
+  auto await = [&](const char* name) { return test::ScriptAnswer::AwaitLine(frames / name); };
+  test::WriteFile(dir_.path() / "touch.txt",
+                  await("low") + "png low.png\n" + await("high") + "png high.png\nquit\n");
+  setenv("QVHMI_HEADLESS", "1", 1);
+  setenv("QVHMI_FRAMES", frames.c_str(), 1);
+  setenv("QVHMI_SCRIPT", (dir_.path() / "touch.txt").c_str(), 1);
+  // Pixels of the pens' blue (the first pen's colour) in the upper third of a graph.
+  auto upperPen = [](const QImage& frame, const Place& p) {
+    int n = 0;
+    for (int y = int(p.y); y < int(p.y + p.h / 3); ++y)
+      for (int x = int(p.x); x < int(p.x + p.w); ++x) {
+        const QColor c = frame.pixelColor(kLcdX + x, kLcdY + y);
+        n += c.blue() > 180 && c.red() < 80 && c.green() < 80;
+      }
+    return n;
+  };
+  // The low picture once the slave has been read a few times over.
+  test::ScriptAnswer low(frames / "low", [&] {
+    return slave_.answered("1 0 8") >= 3 && slave_.answered("3 100 1") >= 3 && slave_.answered("3 200 2") >= 3;
+  });
+  std::unique_ptr<test::ScriptAnswer> high;
+  if (!road_.Step("simulate (离线模拟): the pens run low", [&] {
+        ASSERT_TRUE(Frame().RunCommand(kCmdSimulate));
+        ASSERT_TRUE(AwaitFile(frames / "low.png", 240)) << "the first picture";
+      }))
+    return;
+  const QImage lowFrame = road::LoadPicture(frames / "low.png");
+  ASSERT_FALSE(lowFrame.isNull());
+  road_.Step("4x100 = 900, 4x200 = 900, 4x201 = 900: the pens run high", [&] {
+    SetPlcValues("coil 1 1\ncoil 2 0\nhr 100 900\nhr 200 900\nhr 201 900\n");
+    const int trendLow = upperPen(lowFrame, kTrendGraph), xyLow = upperPen(lowFrame, kXYGraph);
+    high = std::make_unique<test::ScriptAnswer>(frames / "high", test::FrameShows(frames, [&](const QImage& frame) {
+      return upperPen(frame, kTrendGraph) > trendLow + 5 && upperPen(frame, kXYGraph) > xyLow + 5;
+    }));
+    ASSERT_TRUE(AwaitFile(frames / "high.png", 240)) << "the pens never rose";
+    const QImage highFrame = road::LoadPicture(frames / "high.png");
+    EXPECT_GT(upperPen(highFrame, kTrendGraph), trendLow + 5);
+    EXPECT_GT(upperPen(highFrame, kXYGraph), xyLow + 5);
+    Commands().Launcher().Join();
   });
 }
 
