@@ -34,19 +34,19 @@ namespace {
       {61, LineForm::kText, G::kIdSampleTime},                                               \
       {62, LineForm::kAddress, G::kIdClearTrigger, G::kClearTriggerSlot}
 
-constexpr PageLine kTrendLines[] = {KV_GRAPH_COMMON_LINES, {57, LineForm::kMember, G::kDirection},
+constexpr PageLine kTrendGeneralLines[] = {KV_GRAPH_COMMON_LINES, {57, LineForm::kMember, G::kDirection},
                                     {87, LineForm::kZero, 0, 13}};
 // Line 57 of the XY graph is an empty text (StoreLines).
-constexpr PageLine kXYLines[] = {KV_GRAPH_COMMON_LINES, {91, LineForm::kZero, 0, 9}};
+constexpr PageLine kXYGeneralLines[] = {KV_GRAPH_COMMON_LINES, {91, LineForm::kZero, 0, 9}};
 #undef KV_GRAPH_COMMON_LINES
 
-constexpr PageCheck kChecks[] = {
+constexpr PageCheck kGeneralChecks[] = {
     {PageCheck::Kind::kBitAddress, 0, G::kIdReadTrigger, G::kReadTriggerSlot, "读取之触发位地址"},
     {PageCheck::Kind::kWordAddress, 0, G::kIdReadAddress, G::kReadSlot, "读取地址"},
     {PageCheck::Kind::kBitAddress, 0, G::kIdClearTrigger, G::kClearTriggerSlot, "清除之触发位地址"},
 };
 
-constexpr AddressField kAddresses[] = {
+constexpr AddressField kGeneralAddresses[] = {
     {G::kIdReadTrigger, G::kIdReadTriggerKeypad, G::kReadTriggerSlot, kAddressBit},
     {G::kIdReadAddress, G::kIdReadAddressKeypad, G::kReadSlot, kAddressWord},
     {G::kIdClearTrigger, G::kIdClearTriggerKeypad, G::kClearTriggerSlot, kAddressBit},
@@ -59,7 +59,7 @@ constexpr struct {
   int member;
   int line;
   const char* path;
-} kColours[] = {{G::kIdBorderColor, G::kBorder, 42, nullptr},
+} kGeneralColours[] = {{G::kIdBorderColor, G::kBorder, 42, nullptr},
                 {G::kIdBackColor, G::kBack, 43, "rect1.backcolor"},
                 {G::kIdBaseColor, G::kBase, 60, "er.backcolor"}};
 
@@ -125,10 +125,10 @@ int GraphDataType(ui::PropertySheet* sheet) {
 CGraph::CGraph(parts::PartPropertyImage& image) : CGraph(image, false) {}
 
 CGraph::CGraph(parts::PartPropertyImage& image, bool xy)
-    : GeneralPage(GraphTemplate(xy), image, xy ? std::span<const PageLine>(kXYLines) : std::span<const PageLine>(kTrendLines),
-                  kChecks, kAddresses),
+    : GeneralPage(GraphTemplate(xy), image, xy ? std::span<const PageLine>(kXYGeneralLines) : std::span<const PageLine>(kTrendGeneralLines),
+                  kGeneralChecks, kGeneralAddresses),
       xy_(xy) {
-  for (const auto& c : kColours) OnCommand(c.control, [this, &c] { OnColour(c.control, c.member, c.path); });
+  for (const auto& c : kGeneralColours) OnCommand(c.control, [this, &c] { OnColour(c.control, c.member, c.path); });
   OnNotify(kIdGroups, ui::Notify::KillFocus, [this] { ShowPenGroups(int(ItemInt(kIdGroups))); });
   OnNotify(kIdGroups, ui::Notify::Changed, [this] {
     if (!ready_) return;
@@ -171,7 +171,7 @@ bool CGraph::OnInitDialog() {
     CheckItem(kIdLeftToRight, Member(kDirection) == 0 ? 1 : 0);
     CheckItem(kIdRightToLeft, Member(kDirection) == 1 ? 1 : 0);
   }
-  for (const auto& c : kColours) SetItemColor(c.control, draw::Color(Member(c.member)));
+  for (const auto& c : kGeneralColours) SetItemColor(c.control, draw::Color(Member(c.member)));
   ready_ = true;
   return true;
 }
@@ -243,7 +243,7 @@ bool CGraph::CheckValues() { return ValidatePens(); }
 void CGraph::StoreLines(parts::PartPropertyImage& lines) const {
   GeneralPage::StoreLines(lines);
   // The buttons as they stand: a pick's own command may not have run yet.
-  for (const auto& c : kColours) lines[size_t(c.line)] = std::to_string(int32_t(ItemColor(c.control)));
+  for (const auto& c : kGeneralColours) lines[size_t(c.line)] = std::to_string(int32_t(ItemColor(c.control)));
   if (xy_) lines[57] = "";
 }
 

@@ -37,12 +37,12 @@ constexpr struct {
   int control;
   int member;
   int trendLine, xyLine;
-} kColours[] = {{X::kIdXColour, kXColour, 69, 69},
+} kAxisColours[] = {{X::kIdXColour, kXColour, 69, 69},
                 {X::kIdXGridColour, kXGridColour, 70, 70},
                 {X::kIdYColour, kYColour, 77, 81},
                 {X::kIdYGridColour, kYGridColour, 78, 82}};
 
-constexpr PageLine kTrendLines[] = {
+constexpr PageLine kTrendAxisLines[] = {
     {67, LineForm::kFlag, X::kIdXScale},       {68, LineForm::kFlag, X::kIdXGrid},
     {69, LineForm::kMember, kXColour},         {70, LineForm::kMember, kXGridColour},
     {71, LineForm::kText, X::kIdXMain},        {72, LineForm::kText, X::kIdXMinor},
@@ -55,7 +55,7 @@ constexpr PageLine kTrendLines[] = {
     {85, LineForm::kText, X::kIdYTotal},       {86, LineForm::kText, X::kIdYDecimals},
 };
 
-constexpr PageLine kXYLines[] = {
+constexpr PageLine kXYAxisLines[] = {
     {67, LineForm::kFlag, X::kIdXScale},       {68, LineForm::kFlag, X::kIdXGrid},
     {69, LineForm::kMember, kXColour},         {70, LineForm::kMember, kXGridColour},
     {71, LineForm::kText, X::kIdXMain},        {72, LineForm::kText, X::kIdXMinor},
@@ -74,7 +74,7 @@ constexpr PageLine kXYLines[] = {
 constexpr struct {
   int spin, edit, low, high;
   bool xyOnly;
-} kSpins[] = {{X::kIdXMainSpin, X::kIdXMain, 3, 10, false},     {X::kIdXMinorSpin, X::kIdXMinor, 0, 3, false},
+} kAxisSpins[] = {{X::kIdXMainSpin, X::kIdXMain, 3, 10, false},     {X::kIdXMinorSpin, X::kIdXMinor, 0, 3, false},
               {X::kIdXTotalSpin, X::kIdXTotal, 1, 10, true},    {X::kIdXDecimalsSpin, X::kIdXDecimals, 0, 2, true},
               {X::kIdYMainSpin, X::kIdYMain, 3, 10, false},     {X::kIdYMinorSpin, X::kIdYMinor, 0, 3, false},
               {X::kIdYTotalSpin, X::kIdYTotal, 1, 10, false},   {X::kIdYDecimalsSpin, X::kIdYDecimals, 0, 2, false}};
@@ -177,9 +177,9 @@ const CGraphXYAxle::Axis& CGraphXYAxle::YAxis() {
 CGraphXYAxle::CGraphXYAxle(parts::PartPropertyImage& image) : CGraphXYAxle(image, false) {}
 
 CGraphXYAxle::CGraphXYAxle(parts::PartPropertyImage& image, bool xy)
-    : PartPage(AxisTemplate(xy), image, xy ? std::span<const PageLine>(kXYLines) : std::span<const PageLine>(kTrendLines)),
+    : PartPage(AxisTemplate(xy), image, xy ? std::span<const PageLine>(kXYAxisLines) : std::span<const PageLine>(kTrendAxisLines)),
       xy_(xy) {
-  for (const auto& c : kColours)
+  for (const auto& c : kAxisColours)
     OnCommand(c.control, [this, &c] { SetMember(c.member, int32_t(ItemColor(c.control))); });
   for (const Axis* axis : {&XAxis(xy), &YAxis()}) {
     for (int box : {axis->scale, axis->grid, axis->labels}) OnCommand(box, [this, axis] { ShowAxis(*axis); });
@@ -204,7 +204,7 @@ bool CGraphXYAxle::OnInitDialog() {
   PartPage::OnInitDialog();
   // Set before the values arrive, so their field checks run on what the part holds.
   ready_ = true;
-  for (const auto& s : kSpins) {
+  for (const auto& s : kAxisSpins) {
     if (s.xyOnly && !xy_) continue;
     ui::SpinButton* spin = ui::AddSpinButton(*this, s.spin, s.edit, s.low, s.high, {});
     if (auto* edit = ItemAs<QLineEdit>(s.edit))
@@ -215,7 +215,7 @@ bool CGraphXYAxle::OnInitDialog() {
     for (const char* size : {"8", "12", "16", "24"}) AddItemString(font, size);
   }
   LoadLines();
-  for (const auto& c : kColours) SetItemColor(c.control, draw::Color(Member(c.member)));
+  for (const auto& c : kAxisColours) SetItemColor(c.control, draw::Color(Member(c.member)));
   SetItemText(kIdYMin, gbk::ToUtf8(TextMember(kYMin)));
   SetItemText(kIdYMax, gbk::ToUtf8(TextMember(kYMax)));
   if (xy_) {
@@ -297,7 +297,7 @@ bool CGraphXYAxle::CheckXMax() {
 void CGraphXYAxle::StoreLines(parts::PartPropertyImage& lines) const {
   PartPage::StoreLines(lines);
   // The buttons as they stand: a pick's own command may not have run yet.
-  for (const auto& c : kColours) lines[size_t(xy_ ? c.xyLine : c.trendLine)] = std::to_string(int32_t(ItemColor(c.control)));
+  for (const auto& c : kAxisColours) lines[size_t(xy_ ? c.xyLine : c.trendLine)] = std::to_string(int32_t(ItemColor(c.control)));
 }
 
 bool CGraphXYAxle::CheckRanges() {
