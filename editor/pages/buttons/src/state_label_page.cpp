@@ -47,10 +47,6 @@ constexpr int kPictureControls[] = {I::kIdChoosePicture, I::kIdFit, I::kIdPictur
 
 int Number(const std::string& text) { return std::atoi(text.c_str()); }
 
-constexpr const char* kPictureFilter =
-    "图片文件(*.JPG,*.BMP,*.JIF,*.WMF,*.EMF,*.GIF)|*.JPG;*.BMP;*.JIF;*.WMF;*.EMF;*.GIF|图片文件(*.GIF)|*.GIF|"
-    "图片文件(*.JPG)|*.JPG|图片文件(*.BMP)|*.BMP|图片文件(*.JIF)|*.JIF|图片文件(*.WMF)|*.WMF|图片文件(*.EMF)|*.EMF||";
-
 void SetPictureRange(vx::VxControl& preview) {
   preview.SetRange(0, 0);
   preview.SetRange(1, 0);
@@ -495,7 +491,7 @@ void StateLabelPage::OnChoosePicture() {
     picture->put_Left(kPreviewLeft);
   } else if (ItemCheck(kIdFile) != 0) {
     FileDialogRequest request;
-    request.filter = kPictureFilter;
+    request.filter = kPictureFileFilter;
     const FileDialogResult chosen = Dialogs().FileDialog(request);
     if (!chosen.accepted || chosen.path().empty()) return;
     g_pictureFilePath = chosen.path();

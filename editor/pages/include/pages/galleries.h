@@ -10,6 +10,11 @@ class QWidget;
 
 namespace kv::pages {
 
+// The filter of the open-file dialogs that choose a picture file.
+inline constexpr const char* kPictureFileFilter =
+    "图片文件(*.JPG,*.BMP,*.JIF,*.WMF,*.EMF,*.GIF)|*.JPG;*.BMP;*.JIF;*.WMF;*.EMF;*.GIF|图片文件(*.GIF)|*.GIF|"
+    "图片文件(*.JPG)|*.JPG|图片文件(*.BMP)|*.BMP|图片文件(*.JIF)|*.JIF|图片文件(*.WMF)|*.WMF|图片文件(*.EMF)|*.EMF||";
+
 using GalleryDialog = std::function<bool(QWidget* parent)>;
 void SetAppearanceGallery(GalleryDialog gallery);
 void SetPictureGallery(GalleryDialog gallery);

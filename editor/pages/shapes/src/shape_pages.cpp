@@ -1,6 +1,7 @@
 // The style pages of the drawn shapes and lines.
 #include "pages/shapes/shape_pages.h"
 
+#include "pages/shapes/static_picture_page.h"
 #include "pages/shapes/static_text_page.h"
 
 #include <string>
@@ -191,6 +192,7 @@ void RegisterShapePages() {
     return std::make_unique<LineStylePage>(360, "曲线", image);
   });
   RegisterStaticTextPage();
+  RegisterStaticPicturePage();
 }
 
 }  // namespace kv::pages
