@@ -6,6 +6,10 @@
 
 #include <QTreeWidget>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+
 #include "common/gbk.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/popup_menu.h"
@@ -227,6 +231,117 @@ TEST_F(RecipeSheet, DataGridIsEditedInPlaceBoundedCopiedAndStored) {
   EXPECT_EQ(r.itemCount, 3);
   EXPECT_EQ(r.recipeValues[2], 65535);  // item 2 of recipe 0
   EXPECT_EQ(r.recipeValues[5], 65535);  // its copy, item 2 of recipe 1 at word 1 x 3 + 2
+}
+
+// 配方导出 and 配方导入 on the settings page: the file holds the page and the grid as they
+// stand; an import of it after changes brings them back; a recipe name a spreadsheet would
+// run goes out as text; the overwrite question's No writes nothing.
+TEST_F(RecipeSheet, ExportWritesThePageAndImportBringsItBack) {
+  const std::string file = e_.files / "mix";
+  const size_t shown = e_.answers.messageBoxes().size();
+  ASSERT_TRUE(Run([&](ui::PropertySheet& sheet, ui::Dialog& page) {
+    auto* grid = sheet.Page(1)->ItemAs<ui::Grid>(project::rd::kGrid);
+    ASSERT_NE(grid, nullptr);
+    grid->SetTextMatrix(0, 1, "=cmd|' /C calc'!A0");
+    grid->SetTextMatrix(2, 2, "65535");
+    page.Click(rc::kWriteToPlc);
+    page.SetItemText(rc::kWriteAddress, "RWI10");
+    e_.answers.QueueFiles({file});
+    page.Click(rc::kExport);
+    const std::string bytes = test::ReadFile(file + ".csv");
+    EXPECT_EQ(bytes.substr(0, 8), gbk::FromUtf8("配方名称")) << "saved as mix.csv";
+    EXPECT_NE(bytes.find(gbk::FromUtf8("写出地址:RWI 10\n")), std::string::npos);
+    EXPECT_NE(bytes.find("'=cmd|' /C calc'!A0,RECIPE2,\n"), std::string::npos) << bytes;
+    EXPECT_NE(bytes.find("0,65535,\r\n"), std::string::npos);
+    // Answered No, the file stays.
+    e_.answers.QueueFiles({file + ".csv"});
+    e_.answers.QueueButton(DialogButton::No);
+    grid->SetTextMatrix(2, 2, "1");
+    page.Click(rc::kExport);
+    EXPECT_EQ(test::ReadFile(file + ".csv"), bytes);
+    // Changed, then read back from the file.
+    page.SetItemText(rc::kName, "other");
+    page.Click(rc::kWriteToPlc);
+    grid->SetTextMatrix(0, 1, "X");
+    e_.answers.QueueFiles({file + ".csv"});
+    page.Click(rc::kImport);
+    EXPECT_EQ(page.ItemText(rc::kName), "配方0");
+    EXPECT_EQ(page.ItemCheck(rc::kWriteToPlc), 1);
+    EXPECT_EQ(page.ItemText(rc::kWriteAddress), "RWI10");
+    EXPECT_EQ(grid->TextMatrix(0, 1), "=cmd|' /C calc'!A0");
+    EXPECT_EQ(grid->TextMatrix(2, 2), "65535");
+    sheet.Click(ui::kIdOk);
+    EXPECT_FALSE(sheet.InModalLoop());
+  }));
+  EXPECT_EQ(MessagesSince(shown), (std::vector<std::string>{"已经成功导出数据！", file + ".csv已存在。\r\n要替换它吗",
+                                                             "读取配方文件成功！"}));
+  EXPECT_EQ(Tables().recipes.recipeValues[4 + 1], 65535) << "item 2 of recipe 2 stored on OK";
+}
+
+TEST_F(RecipeSheet, ImportRefusesABadFileAndChangesNothing) {
+  const std::string good = gbk::FromUtf8(
+      "配方名称:新的\n描述:\n配方长度:2\n配方总数:1\n数据类别:16位正整数\n是否写配方到PLC:否\n写出地址:\n"
+      "是否从PLC读取配方:否\n读取地址与写入地址是否相同:否\n读取地址:\nNEW,\n5,\r\n7,\r\n");
+  const std::filesystem::path dir = e_.files.path();
+  test::WriteFile(dir / "good.csv", good);
+  test::WriteFile(dir / "columns.csv", good.substr(0, good.size() - 4) + "7,8,\r\n");
+  test::WriteFile(dir / "past.csv", good.substr(0, good.size() - 4) + "70000,\r\n");
+  std::filesystem::create_symlink(dir / "good.csv", dir / "link.csv");
+  ASSERT_EQ(mkfifo((dir / "fifo.csv").c_str(), 0600), 0);
+  struct Case {
+    const char* name;
+    const char* file;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"a row with a second value", "columns.csv", "文件已损坏，无法读取！"},
+      {"a value past its type", "past.csv", "文件已损坏,无法读取！"},
+      {"no such file", "missing.csv", "文件不存在或已被其他程序占用!"},
+      {"a FIFO in the file's place", "fifo.csv", "文件不存在或已被其他程序占用!"},
+  };
+  const project::RecipeTable before = Tables().recipes;
+  for (const Case& c : cases) {
+    const size_t shown = e_.answers.messageBoxes().size();
+    ASSERT_TRUE(Run([&](ui::PropertySheet& sheet, ui::Dialog& page) {
+      auto* grid = sheet.Page(1)->ItemAs<ui::Grid>(project::rd::kGrid);
+      ASSERT_NE(grid, nullptr);
+      e_.answers.QueueFiles({(dir / c.file).string()});
+      page.Click(rc::kImport);
+      EXPECT_EQ(page.ItemText(rc::kName), "配方0") << c.name;
+      EXPECT_EQ(page.ItemText(rc::kLength), "4") << c.name;
+      EXPECT_EQ(grid->TextMatrix(0, 1), "RECIPE1") << c.name;
+      sheet.Click(ui::kIdCancel);
+    })) << c.name;
+    EXPECT_EQ(MessagesSince(shown), std::vector<std::string>{c.message}) << c.name;
+    EXPECT_TRUE(Tables().recipes == before) << c.name;
+  }
+  // A link to a good file reads the file it names.
+  ASSERT_TRUE(Run([&](ui::PropertySheet& sheet, ui::Dialog& page) {
+    e_.answers.QueueFiles({(dir / "link.csv").string()});
+    page.Click(rc::kImport);
+    EXPECT_EQ(page.ItemText(rc::kName), "新的");
+    EXPECT_EQ(page.ItemText(rc::kLength), "2");
+    auto* grid = sheet.Page(1)->ItemAs<ui::Grid>(project::rd::kGrid);
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->Rows(), 3);
+    EXPECT_EQ(grid->TextMatrix(2, 1), "7");
+    sheet.Click(ui::kIdCancel);
+  }));
+}
+
+// One recipe group holds the panel's current-recipe words RWI1 to RWI4095.
+TEST_F(RecipeSheet, TheLengthStopsAtTheWordsOfOneGroup) {
+  ASSERT_TRUE(Run([&](ui::PropertySheet& sheet, ui::Dialog& page) {
+    page.SetItemText(rc::kCount, "1");
+    page.SetItemText(rc::kLength, "4096");
+    EXPECT_EQ(page.ItemText(rc::kLength), "4095");
+    page.SetItemSel(rc::kDataType, 1);
+    page.SendCommand(rc::kDataType, ui::Notify::SelChange);
+    EXPECT_EQ(page.ItemText(rc::kLength), "2047");
+    sheet.Click(ui::kIdCancel);
+  }));
+  EXPECT_EQ(project::RecipeMaxLength(0), 4095);
+  EXPECT_EQ(project::RecipeMaxLength(4), 2047);
 }
 
 TEST(RecipeCapacity, TheModelsMemoryAndTheRecipeFileBoundIt) {

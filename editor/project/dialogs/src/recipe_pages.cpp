@@ -2,11 +2,14 @@
 #include "project/recipe_pages.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <cstdlib>
 #include <string>
 
 #include "address_dialogs/address_input_dialog.h"
+#include "common/file_io.h"
 #include "common/gbk.h"
+#include "compiler/project_view.h"
 #include "editor/shell/address_text.h"
 #include "editor/shell/frame/dialog_edit_field.h"
 #include "editor/shell/frame/main_frame.h"
@@ -17,6 +20,7 @@
 #include "platform/ui/spin_button.h"
 #include "project/address_slots.h"
 #include "project/link_records.h"
+#include "project/recipe_csv.h"
 #include "project/recipe_records.h"
 #include "project/recipe_values.h"
 #include "project/tables.h"
@@ -29,6 +33,8 @@ using kv::ui::Notify;
 
 constexpr int kRecipeWriteSlot = 1;
 constexpr int kRecipeReadSlot = 2;
+// A recipe holds at most the panel's current-recipe words.
+constexpr int kRecipeGroupWords = int(kv::compiler::kMaxRecipeGroupWords);
 constexpr const char* kRecipeTypeTexts[] = {"16位正整数", "32位正整数", "16位整数", "32位整数", "浮点数"};
 
 kv::ui::DialogTemplate RecipeSettingsTemplate() {
@@ -249,7 +255,7 @@ namespace {
 
 }  // namespace
 
-int RecipeMaxLength(int32_t dataType) { return IsSixteenBitRecipeType(dataType) ? 4096 : 2048; }
+int RecipeMaxLength(int32_t dataType) { return IsSixteenBitRecipeType(dataType) ? kRecipeGroupWords : kRecipeGroupWords / 2; }
 
 int64_t RecipeMemoryWords(int32_t panelModel) { return panelModel >= 5 && panelModel <= 8 ? 40960 : 102400; }
 
@@ -275,12 +281,14 @@ CRecipeComm::CRecipeComm(CMainFrame& frame) : CPropPageBase(RecipeSettingsTempla
   OnCommand(rc::kReadKeypad, [this] {
     if (RunAddressKeypad(kRecipeReadSlot, kAddressWord)) SetItemText(rc::kReadAddress, SlotText(kRecipeReadSlot));
   });
+  OnCommand(rc::kExport, [this] { OnExport(); });
+  OnCommand(rc::kImport, [this] { OnImport(); });
 }
 
 bool CRecipeComm::OnInitDialog() {
   CPropPageBase::OnInitDialog();
   for (const char* text : kRecipeTypeTexts) AddItemString(rc::kDataType, text);
-  kv::ui::AddSpinButton(*this, rc::kLengthSpin, rc::kLength, 1, 4096, {110, 42, 10, 13});
+  kv::ui::AddSpinButton(*this, rc::kLengthSpin, rc::kLength, 1, kRecipeGroupWords, {110, 42, 10, 13});
   kv::ui::AddSpinButton(*this, rc::kCountSpin, rc::kCount, 1, 200, {232, 42, 10, 13});
   const RecipeTable& r = Tables().recipes;
   rememberedLength_ = r.itemCount;
@@ -341,7 +349,7 @@ void CRecipeComm::OnLengthOrCountChanged(bool length) {
 
 void CRecipeComm::ApplyLength() {
   UpdateRangeTexts();
-  const int length = int(std::clamp<long>(ItemInt(rc::kLength), 1, 4096));
+  const int length = int(std::clamp<long>(ItemInt(rc::kLength), 1, kRecipeGroupWords));
   rememberedLength_ = length;
   CRecipeData* data = DataPage();
   kv::ui::Grid* grid = data != nullptr ? data->RecipeGrid() : nullptr;
@@ -489,6 +497,115 @@ bool CRecipeComm::OnApply() {
   frame_.FillRecipeNode();
   if (FrameView* view = frame_.View()) view->SetModified(true);
   return CPropPageBase::OnApply();
+}
+
+// ---- the recipe's CSV file ------------------------------------------------------------
+
+namespace {
+
+constexpr const char* kCsvFilter = "EXCEL(*.csv)|*.csv||";
+
+void RecipeMessage(std::string_view text) { Dialogs().MessageBox(text, "Kestrun", mb::kOk | mb::kIconExclamation); }
+
+}  // namespace
+
+void CRecipeComm::OnExport() {
+  if (!ValidateSettings()) {
+    RecipeMessage("导出数据失败！");
+    return;
+  }
+  FileDialogRequest request;
+  request.kind = FileDialogRequest::Kind::Save;
+  request.defaultExtension = ".csv";
+  request.filter = kCsvFilter;
+  const FileDialogResult chosen = Dialogs().FileDialog(request);
+  if (!chosen.accepted || chosen.path().empty()) return;
+  std::string path = chosen.path();
+  if (path.size() < 4 || path.compare(path.size() - 4, 4, ".csv") != 0) path += ".csv";
+  std::error_code ec;
+  if (std::filesystem::exists(path, ec) &&
+      Dialogs().MessageBox(path + "已存在。\r\n要替换它吗", "另存为", mb::kYesNo | mb::kIconExclamation) != DialogButton::Yes)
+    return;
+  RecipeCsv csv;
+  csv.name = gbk::FromUtf8(ItemText(rc::kName));
+  csv.description = gbk::FromUtf8(ItemText(rc::kDescription));
+  csv.length = int(std::clamp<long>(ItemInt(rc::kLength), 0, 4096));
+  csv.count = int(std::clamp<long>(ItemInt(rc::kCount), 0, kRecipeCount));
+  csv.dataType = std::clamp(ItemSel(rc::kDataType), 0, 4);
+  csv.writeToPlc = ItemCheck(rc::kWriteToPlc) != 0;
+  csv.readFromPlc = ItemCheck(rc::kReadFromPlc) != 0;
+  csv.sameAddress = ItemCheck(rc::kSameAddress) != 0;
+  for (auto [slot, address] : {std::pair{kRecipeWriteSlot, &csv.writeAddress}, std::pair{kRecipeReadSlot, &csv.readAddress}}) {
+    const AddressSlot& s = g_addressSlots[size_t(slot)];
+    *address = RecipeCsvAddress(s.link, s.regName, s.number);
+  }
+  // The cells as the grid shows them, never past it.
+  CRecipeData* data = DataPage();
+  kv::ui::Grid* grid = data != nullptr ? data->RecipeGrid() : nullptr;
+  auto cell = [&](int row, int col, const char* none) {
+    return grid != nullptr && row < grid->Rows() && col < grid->Cols() ? gbk::FromUtf8(grid->TextMatrix(row, col))
+                                                                      : std::string(none);
+  };
+  for (int k = 1; k <= csv.count; ++k) csv.names.push_back(cell(0, k, ""));
+  for (int i = 1; i <= csv.length; ++i) {
+    std::vector<std::string>& row = csv.cells.emplace_back();
+    for (int k = 1; k <= csv.count; ++k) row.push_back(cell(i, k, "0"));
+  }
+  if (WriteFileReplacing(path, WriteRecipeCsv(csv)) != FileStatus::kOk) {
+    RecipeMessage("文件已被其他程序占用!");
+    return;
+  }
+  RecipeMessage("已经成功导出数据！");
+}
+
+void CRecipeComm::OnImport() {
+  FileDialogRequest request;
+  request.kind = FileDialogRequest::Kind::Open;
+  request.defaultExtension = ".csv";
+  request.filter = kCsvFilter;
+  const FileDialogResult chosen = Dialogs().FileDialog(request);
+  if (!chosen.accepted || chosen.path().empty()) return;
+  std::string bytes;
+  const FileStatus read = ReadFileBounded(chosen.path(), bytes, kRecipeCsvLimit);
+  if (read == FileStatus::kTooLarge) {
+    RecipeMessage(RecipeCsvReadText(RecipeCsvRead::kBroken));
+    return;
+  }
+  if (read != FileStatus::kOk) {
+    RecipeMessage("文件不存在或已被其他程序占用!");
+    return;
+  }
+  // The whole file is read before anything changes: a refused file leaves the page as it was.
+  RecipeCsv csv;
+  if (const RecipeCsvRead result = ReadRecipeCsv(bytes, &csv); result != RecipeCsvRead::kOk) {
+    RecipeMessage(RecipeCsvReadText(result));
+    return;
+  }
+  SetItemText(rc::kName, gbk::ToUtf8(csv.name));
+  SetItemText(rc::kDescription, gbk::ToUtf8(csv.description));
+  SetItemInt(rc::kLength, csv.length);
+  ApplyLength();
+  SetItemInt(rc::kCount, csv.count);
+  ApplyCount();
+  SetItemSel(rc::kDataType, csv.dataType);
+  CheckItem(rc::kWriteToPlc, csv.writeToPlc ? 1 : 0);
+  OnWriteToPlcClicked();
+  SetItemText(rc::kWriteAddress, gbk::ToUtf8(csv.writeAddress));
+  CheckItem(rc::kReadFromPlc, csv.readFromPlc ? 1 : 0);
+  OnReadFromPlcClicked();
+  CheckItem(rc::kSameAddress, csv.sameAddress ? 1 : 0);
+  OnSameAddressClicked();
+  SetItemText(rc::kReadAddress, gbk::ToUtf8(csv.readAddress));
+  // The page may have corrected the length or the count: what has no cell is left out.
+  CRecipeData* data = DataPage();
+  if (kv::ui::Grid* grid = data != nullptr ? data->RecipeGrid() : nullptr) {
+    for (int k = 1; k <= csv.count && k < grid->Cols(); ++k) {
+      grid->SetTextMatrix(0, k, gbk::ToUtf8(csv.names[size_t(k - 1)]));
+      for (int i = 1; i <= csv.length && i < grid->Rows(); ++i)
+        grid->SetTextMatrix(i, k, gbk::ToUtf8(csv.cells[size_t(i - 1)][size_t(k - 1)]));
+    }
+  }
+  RecipeMessage("读取配方文件成功！");
 }
 
 }  // namespace kv::project

@@ -168,6 +168,9 @@ struct DataTransferList {
   std::vector<DataTransferEntry> entries;
 };
 
+// The words of one recipe group the panel holds: its current-recipe words RWI1 to RWI4095.
+inline constexpr int64_t kMaxRecipeGroupWords = 4095;
+
 // The recipe block. Texts are GBK.
 struct RecipeSettings {
   bool recipesEnabled = false;

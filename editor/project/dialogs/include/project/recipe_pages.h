@@ -58,7 +58,8 @@ inline constexpr int kTargetSpin = 1177;
 inline constexpr int kCopy = 1028;
 }  // namespace rd
 
-// The largest item count of a data type: 4096 for the 16-bit types, 2048 for the others.
+// The largest item count of a data type: the words of one recipe group (4095) for the
+// 16-bit types, half of them (2047) for the others.
 int RecipeMaxLength(int32_t dataType);
 // The recipe memory words of a panel model: 40960 for the models 5 to 8, else 102400.
 int64_t RecipeMemoryWords(int32_t panelModel);
@@ -103,6 +104,10 @@ class CRecipeComm : public CPropPageBase {
   bool OnApply() override;
   // The checks of OnApply without storing.
   bool ValidateSettings();
+  // 配方导出: the settings and the data page's grid into a CSV file the user names.
+  void OnExport();
+  // 配方导入: a CSV file into the page and the grid; a file refused changes nothing.
+  void OnImport();
 
  protected:
   bool OnInitDialog() override;
