@@ -49,7 +49,7 @@ constexpr OutlineRow kOutline[] = {
     {"人机状态", 1, 4, kNone},    {"PLC控制", 10, 4, kNone},    {"时钟设置", 6, 4, kNone},
     {"文件保护", 3, 4, kNone},    {"画面", 8, 0, kScreens},     {"窗口", 7, 0, kWindows},
     {"历史数据", 11, 0, kHistory}, {"报警区", 9, 0, kNone},      {"数位报警区", 9, 13, kNone},
-    {"配方", 4, 0, kRecipe},      {"资料传输", 12, 0, kTransfer},
+    {"类比报警区", 9, 13, kNone}, {"配方", 4, 0, kRecipe},      {"资料传输", 12, 0, kTransfer},
 };
 
 // The tree's images: small plates in the colours of the program's icons.
@@ -356,6 +356,8 @@ void CMainFrame::OnProjectTreeDblClk() {
     RunCommand(kCmdOpenWindow);
   } else if (parent == QStringLiteral("报警区") && text == QStringLiteral("数位报警区")) {
     if (dialogs.digitalAlarmDialog) dialogs.digitalAlarmDialog();
+  } else if (parent == QStringLiteral("报警区") && text == QStringLiteral("类比报警区")) {
+    if (dialogs.analogAlarmDialog) dialogs.analogAlarmDialog();
   } else if (parent == QStringLiteral("配方")) {
     RunCommand(kCmdRecipeProperties);
   } else if (parent == QStringLiteral("历史数据")) {

@@ -220,6 +220,22 @@ TEST_F(AlarmAreas, BitAlarmAreaOpensFromItsTreeItemAndCancelKeepsItButTheScreens
   EXPECT_EQ(Tables().bitAlarms, expected);
 }
 
+TEST_F(AlarmAreas, AnalogAlarmZoneOpensFromItsTreeItem) {
+  QTreeWidgetItem* item = nullptr;
+  for (QTreeWidgetItem* i : e_.frame->ProjectTree()->findItems("类比报警区", Qt::MatchExactly | Qt::MatchRecursive)) item = i;
+  ASSERT_NE(item, nullptr);
+  ASSERT_NE(item->parent(), nullptr);
+  EXPECT_EQ(item->parent()->text(0), QStringLiteral("报警区"));
+  e_.frame->ProjectTree()->setCurrentItem(item);
+  bool opened = false;
+  ASSERT_TRUE(Run<AnalogAlarmDialog>([&] { e_.frame->OnProjectTreeDblClk(); }, [&](AnalogAlarmDialog& d) {
+    opened = true;
+    EXPECT_EQ(d.ItemText(alarm::kName), "类比报警区");
+    d.Click(alarm::kAnalogCancel);
+  }));
+  EXPECT_TRUE(opened);
+}
+
 TEST_F(AlarmAreas, BitAlarmMessagesAreCutWithTheirMessages) {
   struct Case {
     const char* name;

@@ -41,7 +41,7 @@ TEST_F(ProjectFrame, OutlineBeforeAnyProject) {
       {frame_.ScreenNode(), "画面", 8, {}},
       {frame_.WindowNode(), "窗口", 7, {}},
       {frame_.HistoryNode(), "历史数据", 11, {}},
-      {root->child(5), "报警区", 9, {"数位报警区"}},
+      {root->child(5), "报警区", 9, {"数位报警区", "类比报警区"}},
       {frame_.RecipeNode(), "配方", 4, {}},
       {frame_.DataTransferNode(), "资料传输", 12, {}},
   };
