@@ -551,6 +551,9 @@ TEST(SimulateMenu, APartOfEveryKindCompilesAndTheSimulatorDrawsIt) {
   ASSERT_TRUE(fs::exists(e.editor.program.path() / "log.jpg")) << "the program ships its sample picture";
   // The picture display alone in the lower right corner, the others left of it.
   const double pictureLeft = 380, pictureTop = 220;
+  // The history parts show the project's collector: one on link 1's first word.
+  ASSERT_TRUE(e.editor.frame->RunCommand(kCmdAddCollector));
+  project::Tables().collector.readAddress = {1, 1, 0, "1", "4x"};
   std::vector<int32_t> kinds;
   for (const parts::PartKindInfo& k : parts::kPartKinds)
     if (k.defaultRecord && FindShapeTool(k.code) == nullptr && k.code != 26) kinds.push_back(k.code);
