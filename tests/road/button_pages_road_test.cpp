@@ -4,16 +4,17 @@
 // a function button opening the system menu and two screen buttons, one labelled "返回" on
 // its label page; it is compiled and run in the real simulator (headless) with a touch
 // script, and the frames show the words' new values, the menu and the label. Multi-state
-// parts, each state in a colour of its own, show the state of their word as word buttons
-// set it and as the button's own touches step it.
+// parts, each state in a colour of its own (and the lamp's last state with a picture),
+// show the state of their word as word buttons set it and as the button's own touches
+// step it.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QImage>
 
 #include <chrono>
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
@@ -27,10 +28,14 @@
 #include "pages/buttons/mark_word.h"
 #include "pages/buttons/polymorphism_button.h"
 #include "pages/buttons/polymorphism_lamp.h"
+#include "pages/buttons/polymorphism_picture.h"
 #include "pages/buttons/screenbutton.h"
+#include "pages/galleries.h"
 #include "pages/numbers/charcommon.h"
 #include "pages/numbers/datashow.h"
 #include "pages/numbers/number_pages.h"
+#include "parts/property_path.h"
+#include "platform/ui/grid.h"
 #include "platform/ui/modal_loop.h"
 #include "platform/ui/property_sheet.h"
 #include "project/tables.h"
@@ -77,6 +82,10 @@ class ButtonPagesRoad : public test::PanelRoad {
     PanelRoad::SetUp();
     pages::RegisterButtonPages();
     pages::RegisterNumberPages();
+  }
+  void TearDown() override {
+    pages::SetPictureGallery({});
+    PanelRoad::TearDown();
   }
 };
 
@@ -266,9 +275,35 @@ TEST_F(ButtonPagesRoad, MultiStatePartsShowTheStateOfTheirWord) {
   constexpr uint32_t kButtonColours[3] = {0x008000, 0x800080, 0xC0C0C0};
   std::vector<std::string> link;
   ASSERT_TRUE(editor_->NewProject("states", "480x320 Pixels (VGA)", 19, &link)) << ::testing::PrintToString(editor_->Messages());
-  ASSERT_TRUE(PlaceAndSet<ML>(53047, kLamp, [&](ui::PropertySheet&, ML& l) {
+  // The last state also shows a white picture from the gallery, a 40 x 41 box in its
+  // middle.
+  vx::VxControl gallery;
+  gallery.Run(u"");
+  vx::VxUnit* white = vx::VxCreateUnit(*gallery.Document(), gallery.ActiveSheet(), u"Rect", 0, 0, 30, 30);
+  ASSERT_NE(white, nullptr);
+  white->SetName(u"白");
+  for (const char* colour : {"backColor", "frontColor", "lineColor"}) parts::SetPropertyByPath(*white, colour, int32_t{0xFFFFFF});
+  parts::SetPropertyByPath(*white, "Pattern", int32_t{1});
+  pages::SetPictureGallery([&](QWidget*) {
+    gallery.ActiveSheet()->ClearSelection();
+    gallery.ActiveSheet()->Select(white);
+    gallery.CopyToClipboard();
+    return true;
+  });
+  ASSERT_TRUE(PlaceAndSet<ML>(53047, kLamp, [&](ui::PropertySheet& sheet, ML& l) {
     ColourStates(l, 4, kLampColours);
     l.SetItemText(ML::kIdWatchAddress, "LW40");
+    auto* p = dynamic_cast<pages::CPolymorphismPicture*>(sheet.Page(2));
+    ASSERT_NE(p, nullptr);
+    using MP = pages::CPolymorphismPicture;
+    p->ItemAs<ui::Grid>(MP::kIdStates)->ClickCell(MP::RowOf(3), 0);
+    ASSERT_EQ(l.CurrentState(), 3);
+    if (p->ItemCheck(MP::kIdFit) != 0) p->Click(MP::kIdFit);
+    p->Click(MP::kPositionIds[4]);
+    ASSERT_TRUE(p->Click(MP::kIdGallery));
+    p->Click(MP::kIdChoose);
+    ASSERT_EQ(p->ItemText(MP::kIdName), "白");
+    l.SetItemText(ML::kIdState, "0");
   }));
   ASSERT_TRUE(PlaceAndSet<MB>(53048, kButton, [&](ui::PropertySheet&, MB& b) {
     ColourStates(b, 3, kButtonColours);
@@ -335,6 +370,13 @@ TEST_F(ButtonPagesRoad, MultiStatePartsShowTheStateOfTheirWord) {
     for (int other = 0; other < step.count; ++other) {
       if (other == step.state) continue;
       EXPECT_LT(ShareOfColour(shown, step.colours[other]), 0.1) << "state " << other;
+    }
+    // The lamp's state pictures as the picture page set them: only the last state's.
+    if (step.part == &kLamp) {
+      if (step.state == 3)
+        EXPECT_GT(ShareOfColour(shown, 0xFFFFFF), 0.15) << "the picture";
+      else
+        EXPECT_LT(ShareOfColour(shown, 0xFFFFFF), 0.01) << "no picture";
     }
     if (step.golden != nullptr) test::ExpectMatchesGolden(shown, golden / step.golden, 0);
   }

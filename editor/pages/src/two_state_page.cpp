@@ -117,22 +117,29 @@ bool SplitPart(vx::VxDocument& document, vx::VxSheet& sheet, vx::VxUnit& part, i
   return *target != nullptr;
 }
 
-// The units merged back into the state shape, then the shapes into the part.
+// The units merged back into the state shape, then the shapes into the part: the two of a
+// two-state part, or every unit of the split part.
 void CloseShapes(vx::VxDocument& document, vx::VxSheet& sheet, const OpenShape& open, vx::VxUnit* picture, int state,
-                 vx::VxUnit* other, const Box* shapeBox, const PartIdentity& identity) {
+                 vx::VxUnit* other, const Box* shapeBox, const PartIdentity& identity, bool manyShapes) {
   SelectOnly(sheet, {open.rc1, open.rc2, open.rc3, open.txt1, picture, open.extern_});
   vx::VxElement* shape = document.MergeElement();
   if (shape == nullptr) return;
   shape->SetName(gbk::ToUtf16(Shape(state)));
   Unlock(*shape);
-  if (other != nullptr) Unlock(*other);
-  if (shapeBox != nullptr) {
-    Place(shape, *shapeBox);
-    Place(other, *shapeBox);
+  if (shapeBox != nullptr) Place(shape, *shapeBox);
+  if (manyShapes) {
+    sheet.ClearSelection();
+    for (int i = 0; i < sheet.UnitCount(); ++i) {
+      Unlock(*sheet.UnitAt(i));
+      sheet.Select(sheet.UnitAt(i));
+    }
+  } else {
+    if (other != nullptr) Unlock(*other);
+    if (shapeBox != nullptr) Place(other, *shapeBox);
+    vx::VxUnit* first = state == 0 ? static_cast<vx::VxUnit*>(shape) : other;
+    vx::VxUnit* second = state == 0 ? other : static_cast<vx::VxUnit*>(shape);
+    SelectOnly(sheet, {first, second});
   }
-  vx::VxUnit* first = state == 0 ? static_cast<vx::VxUnit*>(shape) : other;
-  vx::VxUnit* second = state == 0 ? other : static_cast<vx::VxUnit*>(shape);
-  SelectOnly(sheet, {first, second});
   if (vx::VxElement* part = document.MergeElement()) {
     identity.Give(*part);
     Lock(*part);
@@ -177,7 +184,7 @@ void RebuildPictureOf(GeneralPage& page, int state, int fit, int position, int m
     picture->put_Left(p.left);
     picture->put_Top(p.top);
   }
-  CloseShapes(*document, *sheet, open, picture, state, other, &rc1, identity);
+  CloseShapes(*document, *sheet, open, picture, state, other, &rc1, identity, look.manyShapes);
 }
 
 void RemovePictureOf(GeneralPage& page, int state, const StateShapeLook& look) {
@@ -190,7 +197,7 @@ void RemovePictureOf(GeneralPage& page, int state, const StateShapeLook& look) {
   if (!SplitPart(*document, *sheet, *part, state, identity, &target, &other)) return;
   const OpenShape open = SplitShape(page.Preview(), *sheet, *target, nullptr);
   if (open.txt1 != nullptr) open.txt1->BringToFront(true);
-  CloseShapes(*document, *sheet, open, nullptr, state, other, nullptr, identity);
+  CloseShapes(*document, *sheet, open, nullptr, state, other, nullptr, identity, look.manyShapes);
 }
 
 void TwoStatePage::RebuildStatePicture(int tab, int fit, int position, int margin) {
@@ -302,17 +309,20 @@ void ApplyLabelToPart(vx::VxUnit& part, const StateLabel& label, const StateShap
     set("fontstyle", int32_t(label.styleBits));
     return;
   }
-  if (label.tab != 2 && label.tab != 3) return;
   // A state's picture is placed against its own state's rc2, as the picture builder does.
-  const Box rc2 = BoxOf(part, Shape(label.tab - 2) + ".rc2.");
-  const std::string picture = Shape(label.tab - 2) + ".PICTURE.";
-  if (label.fit == 1) {
+  if (label.tab == 2 || label.tab == 3) PlaceStatePicture(part, label.tab - 2, label.fit, label.position, label.margin);
+}
+
+void PlaceStatePicture(vx::VxUnit& part, int state, int fit, int position, int margin) {
+  const Box rc2 = BoxOf(part, Shape(state) + ".rc2.");
+  const std::string picture = Shape(state) + ".PICTURE.";
+  if (fit == 1) {
     parts::SetPropertyByPath(part, picture + "left", rc2.left);
     parts::SetPropertyByPath(part, picture + "top", rc2.top);
     parts::SetPropertyByPath(part, picture + "width", rc2.width);
     parts::SetPropertyByPath(part, picture + "height", rc2.height);
-  } else if (label.fit == 0) {
-    const PicturePlace p = PlacePicture(label.position, label.margin, rc2.left, rc2.top, rc2.width, rc2.height);
+  } else if (fit == 0) {
+    const PicturePlace p = PlacePicture(position, margin, rc2.left, rc2.top, rc2.width, rc2.height);
     parts::SetPropertyByPath(part, picture + "left", p.left);
     parts::SetPropertyByPath(part, picture + "top", p.top);
     parts::SetPropertyByPath(part, picture + "width", kPictureWidth);

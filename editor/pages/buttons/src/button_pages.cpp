@@ -10,6 +10,7 @@
 #include "pages/buttons/polymorphism_button.h"
 #include "pages/buttons/polymorphism_character.h"
 #include "pages/buttons/polymorphism_lamp.h"
+#include "pages/buttons/polymorphism_picture.h"
 #include "pages/buttons/screenbutton.h"
 #include "view/page_makers.h"
 
@@ -23,6 +24,7 @@ void RegisterButtonPages() {
   SetPartPageMaker(244, MakerOf<CFunctionButton>());
   SetPartPageMaker(254, MakerOf<CPolymorphismCharacter>());
   SetPartPageMaker(255, MakerOf<CPolymorphismLamp>());
+  SetPartPageMaker(258, MakerOf<CPolymorphismPicture>());
   SetPartPageMaker(323, MakerOf<CHighpage>());
   SetPartPageMaker(435, MakerOf<CMark>());
   SetPartPageMaker(478, MakerOf<CPolymorphismButton>());

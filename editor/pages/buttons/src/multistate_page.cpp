@@ -11,16 +11,19 @@
 #include "engine/api/window.h"
 #include "pages/clipboard_keeper.h"
 #include "pages/galleries.h"
+#include "pages/two_state_page.h"
 #include "parts/property_path.h"
-#include "platform/ui/grid.h"
 #include "platform/dialog_service.h"
+#include "platform/ui/grid.h"
 #include "platform/ui/spin_button.h"
 
 namespace kv::pages {
 
 namespace {
 
-constexpr int kTextLines = 7, kColourLines = 4;
+constexpr int kTextLines = 7, kPictureLines = 5, kColourLines = 4;
+// The builders of the state shapes: every one of the 32 goes back into the part.
+constexpr StateShapeLook kMultiStateLook{{}, false, false, true};
 
 std::string StateShape(int state) { return "SHAPE" + std::to_string(state); }
 
@@ -66,6 +69,54 @@ void ShapeStateColumns(ui::Grid& grid) {
   grid.SetColAlignment(1, 4);
   grid.SetColWidth(0, grid.ToTwips(40));
   grid.SetColWidth(1, grid.ToTwips(100));
+}
+
+StateListPage::StateListPage(ui::DialogTemplate dialogTemplate, parts::PartPropertyImage& image, int list,
+                             const char* header)
+    : PartPage(std::move(dialogTemplate), image, {}), list_(list), header_(header) {}
+
+MultiStatePage* StateListPage::Owner() const {
+  return Sheet() != nullptr ? dynamic_cast<MultiStatePage*>(Sheet()->Page(0)) : nullptr;
+}
+
+int StateListPage::State() const {
+  const MultiStatePage* owner = Owner();
+  return owner != nullptr ? std::clamp(owner->CurrentState(), 0, kStateRecords - 1) : 0;
+}
+
+void StateListPage::SetUpStateList() {
+  if (auto* grid = ItemAs<ui::Grid>(list_)) ShapeStateColumns(*grid);
+}
+
+void StateListPage::FillStateList(int count, int current, const std::function<std::string(int)>& text) {
+  auto* grid = ItemAs<ui::Grid>(list_);
+  if (grid == nullptr) return;
+  grid->SetRows(1 + std::clamp(count, 0, kStateRecords));
+  grid->SetFixedRows(1);
+  grid->SetTextMatrix(0, 0, "S#");
+  grid->SetTextMatrix(0, 1, header_);
+  for (int s = 0; s < grid->Rows() - 1; ++s) {
+    grid->SetTextMatrix(RowOf(s), 0, std::to_string(s));
+    grid->SetTextMatrix(RowOf(s), 1, text(s));
+  }
+  grid->SetRow(RowOf(current));
+}
+
+int StateListPage::ShowClickedState() {
+  auto* grid = ItemAs<ui::Grid>(list_);
+  MultiStatePage* owner = Owner();
+  if (grid == nullptr || owner == nullptr || grid->Row() < 1) return -1;
+  const int state = grid->Row() - 1;
+  ShowStateRecords(state);
+  // The owner's state field shows the state, and the other pages follow.
+  owner->SetItemText(MultiStatePage::kIdState, std::to_string(state));
+  owner->ShowStateInPages();
+  return state;
+}
+
+void StateListPage::SetRowText(int state, const std::string& text) {
+  if (auto* grid = ItemAs<ui::Grid>(list_); grid != nullptr && RowOf(state) < grid->Rows())
+    grid->SetTextMatrix(RowOf(state), 1, text);
 }
 
 MultiStatePage::MultiStatePage(ui::DialogTemplate dialogTemplate, parts::PartPropertyImage& image,
@@ -255,13 +306,33 @@ void MultiStatePage::OnAppearance() {
   ApplyGalleryLook();
 }
 
+void MultiStatePage::RebuildStateShapes(int state, int fit, int position, int margin) {
+  if (ready_) RebuildPictureOf(*this, state, fit, position, margin, kMultiStateLook);
+}
+
+void MultiStatePage::RebuildExternPicture(int state) { RemovePictureOf(*this, state, kMultiStateLook); }
+
+bool MultiStatePage::CopyStatePicture(int state) const {
+  if (Sheet() == nullptr) return false;
+  for (int i = 1; i < Sheet()->PageCount(); ++i)
+    if (auto* follower = dynamic_cast<StateFollower*>(Sheet()->Page(i)); follower != nullptr && follower->CopyStatePicture(state))
+      return true;
+  return false;
+}
+
 void MultiStatePage::ApplyGalleryLook() {
-  vx::VxUnit* part = PasteOutline();
-  if (part == nullptr) return;
+  if (PasteOutline() == nullptr) return;
   int shown = 0;
   DigitsValue(ItemText(kIdState), &shown);
-  ShowOnly(shown);
   for (int s = 0; s < kStateRecords; ++s) {
+    if (CopyStatePicture(s)) {
+      const StatePictureRecord& picture = StatePictureTable[size_t(s)];
+      RebuildStateShapes(s, picture.fit, picture.position, picture.margin);
+    }
+    // The rebuilt part is another unit, locked.
+    vx::VxUnit* part = Part();
+    if (part == nullptr) return;
+    Unlock(*part);
     const StateColorRecord& colour = StateColorTable[size_t(s)];
     const std::string shape = StateShape(s);
     parts::SetPropertyByPath(*part, shape + ".rc1.backColor", colour.border);
@@ -270,7 +341,10 @@ void MultiStatePage::ApplyGalleryLook() {
     ApplyShapePattern(*part, IndexToPattern(colour.patternIndex), s);
     ApplyStateTextStyleAt(s, StateTextTable[size_t(s)]);
   }
+  // After the rebuilt state shapes, which come back shown.
+  ShowOnly(shown);
   SetItemText(kIdState, std::to_string(shown));
+  ShowStateInPages();
   if (vx::VxUnit* rebuilt = Part()) Lock(*rebuilt);
   if (vx::VxSheet* sheet = Preview().ActiveSheet()) sheet->ClearSelection();
 }
@@ -298,6 +372,15 @@ void MultiStatePage::StoreLines(parts::PartPropertyImage& lines) const {
     put(c + 1, colour.pattern);
     put(c + 2, colour.background);
     put(c + 3, colour.patternIndex);
+  }
+  for (int s = 0; s < kStateRecords; ++s) {
+    const StatePictureRecord& picture = StatePictureTable[size_t(s)];
+    const int p = kMultiStateLines.picture + kPictureLines * s;
+    put(p, picture.margin);
+    put(p + 1, picture.source);
+    put(p + 2, picture.fit);
+    put(p + 3, picture.position);
+    lines[size_t(p + 4)] = picture.name;
   }
   for (int s = 0; s < kStateRecords; ++s) {
     const StateTextRecord& text = StateTextTable[size_t(s)];

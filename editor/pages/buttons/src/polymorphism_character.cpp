@@ -56,7 +56,8 @@ ui::DialogTemplate CharacterTemplate() {
 
 }  // namespace
 
-CPolymorphismCharacter::CPolymorphismCharacter(parts::PartPropertyImage& image) : PartPage(CharacterTemplate(), image, {}) {
+CPolymorphismCharacter::CPolymorphismCharacter(parts::PartPropertyImage& image)
+    : StateListPage(CharacterTemplate(), image, kIdStates, "文本") {
   AddCustomControl(kIdMarginSpin, new ui::SpinButton(), {166, 16, 10, 12});
   AddCustomControl(kIdLineSpacingSpin, new ui::SpinButton(), {166, 54, 10, 12});
   AddCustomControl(kIdWordSpacingSpin, new ui::SpinButton(), {166, 72, 10, 12});
@@ -66,15 +67,6 @@ CPolymorphismCharacter::CPolymorphismCharacter(parts::PartPropertyImage& image) 
   OnCommand(kIdColour, [this] { OnColour(); });
   for (int k = 0; k < 9; ++k) OnCommand(kAlignIds[k], [this, k] { OnAlign(k + 1); });
   OnNotify(kIdText, ui::Notify::Changed, [this] { OnText(); });
-}
-
-MultiStatePage* CPolymorphismCharacter::Owner() const {
-  return Sheet() != nullptr ? dynamic_cast<MultiStatePage*>(Sheet()->Page(0)) : nullptr;
-}
-
-int CPolymorphismCharacter::State() const {
-  const MultiStatePage* owner = Owner();
-  return owner != nullptr ? std::clamp(owner->CurrentState(), 0, kStateRecords - 1) : 0;
 }
 
 bool CPolymorphismCharacter::OnInitDialog() {
@@ -87,7 +79,7 @@ bool CPolymorphismCharacter::OnInitDialog() {
     }
   ResetItemContent(kIdSize);
   for (int size : kTextFontSizes) AddItemString(kIdSize, std::to_string(size));
-  if (auto* grid = ItemAs<ui::Grid>(kIdStates)) ShapeStateColumns(*grid);
+  SetUpStateList();
   int count = 0;
   DigitsValue(Image()[size_t(kMultiStateLines.count)], &count);
   RefillStates(std::clamp(count, 0, kStateRecords), State());
@@ -96,17 +88,7 @@ bool CPolymorphismCharacter::OnInitDialog() {
 }
 
 void CPolymorphismCharacter::RefillStates(int count, int current) {
-  auto* grid = ItemAs<ui::Grid>(kIdStates);
-  if (grid == nullptr) return;
-  grid->SetRows(1 + std::clamp(count, 0, kStateRecords));
-  grid->SetFixedRows(1);
-  grid->SetTextMatrix(0, 0, "S#");
-  grid->SetTextMatrix(0, 1, "文本");
-  for (int s = 0; s < grid->Rows() - 1; ++s) {
-    grid->SetTextMatrix(RowOf(s), 0, std::to_string(s));
-    grid->SetTextMatrix(RowOf(s), 1, gbk::ToUtf8(StateTextTable[size_t(s)].text));
-  }
-  grid->SetRow(RowOf(current));
+  FillStateList(count, current, [](int s) { return gbk::ToUtf8(StateTextTable[size_t(s)].text); });
 }
 
 void CPolymorphismCharacter::ShowStateRecords(int state) {
@@ -126,15 +108,7 @@ void CPolymorphismCharacter::ShowStateRecords(int state) {
 }
 
 void CPolymorphismCharacter::OnStateClicked() {
-  auto* grid = ItemAs<ui::Grid>(kIdStates);
-  MultiStatePage* owner = Owner();
-  if (grid == nullptr || owner == nullptr || grid->Row() < 1) return;
-  const int state = grid->Row() - 1;
-  ShowStateRecords(state);
-  // The owner's state field shows the state, and the other pages follow.
-  owner->SetItemText(MultiStatePage::kIdState, std::to_string(state));
-  owner->ShowStateInPages();
-  FocusItem(kIdText);
+  if (ShowClickedState() >= 0) FocusItem(kIdText);
 }
 
 void CPolymorphismCharacter::OnSpacing(int edit) {
@@ -194,8 +168,7 @@ void CPolymorphismCharacter::OnText() {
   if (owner == nullptr) return;
   const int state = State();
   const std::string text = ItemText(kIdText);
-  if (auto* grid = ItemAs<ui::Grid>(kIdStates); grid != nullptr && RowOf(state) < grid->Rows())
-    grid->SetTextMatrix(RowOf(state), 1, text);
+  SetRowText(state, text);
   StateTextTable[size_t(state)].text = gbk::FromUtf8(text);
   owner->SetStateVisible(state);
 }

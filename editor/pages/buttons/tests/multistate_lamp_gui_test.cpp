@@ -11,6 +11,9 @@
 
 #include <QCoreApplication>
 
+#include "common/gbk.h"
+#include "engine/api/control.h"
+#include "engine/api/document.h"
 #include "engine/api/model.h"
 #include "engine/api/window.h"
 #include "pages/general_page.h"
@@ -223,6 +226,46 @@ TEST_F(MultiStateLampPages, AllRecordsAreWrittenAndOnlyTheStatesInUseGoOntoThePa
   EXPECT_EQ(lines[10 + 7 * 2 + 6], "TWO");
   EXPECT_EQ(Property(*placed, u"SHAPE2.txt1.text"), u"TWO");
   EXPECT_NE(Property(*placed, u"SHAPE4.txt1.text"), u"FOUR");
+}
+
+// A lamp whose stored list has another kind's length: a shorter one (as a bit lamp keeps)
+// opens no sheet and stays as it is; a longer one (the multi-state button's 570 lines)
+// opens, and OK writes the lamp's own 550 lines.
+TEST_F(MultiStateLampPages, AStoredListOfAnotherLength) {
+  struct Case {
+    const char* name;
+    size_t lines;
+    bool opens;
+  };
+  for (const Case& c : {Case{"short", 40, false}, Case{"one line short", 549, false}, Case{"long", 570, true}}) {
+    SCOPED_TRACE(c.name);
+    vx::VxUnit* lamp = Insert(53047);
+    ASSERT_NE(lamp, nullptr);
+    std::vector<std::string> lines = Lines(*lamp);
+    lines.resize(c.lines, "7");
+    std::string list;
+    for (const std::string& line : lines) list += line + "\r\n";
+    lamp->SetDescription(gbk::ToUtf16(list));
+    const std::u16string before = lamp->Description();
+    if (!c.opens) {
+      // The message and no sheet: nothing waits for one.
+      Screen().ClearSelection();
+      Screen().Select(lamp);
+      const size_t seen = MessageCount();
+      vx::VxOnHostNotification(&Doc(), vx::kNotifyDblClick, 0, nullptr);
+      EXPECT_EQ(MessagesFrom(seen), std::vector<std::string>{"该控件已损坏,请删掉重建!"});
+      EXPECT_EQ(lamp->Description(), before);
+      continue;
+    }
+    const size_t seen = MessageCount();
+    ASSERT_TRUE(Edit(lamp, [&](ui::PropertySheet& sheet) {
+      PageOf<ML>(sheet, 0)->SetItemText(ML::kIdWatchAddress, "LW2");
+      sheet.Click(ui::kIdOk);
+      EXPECT_FALSE(sheet.InModalLoop());
+    }));
+    EXPECT_EQ(MessagesFrom(seen), std::vector<std::string>{});
+    EXPECT_EQ(Lines(*Placed()).size(), 550u);
+  }
 }
 
 TEST_F(MultiStateLampPages, AnOutlineFromTheGalleryKeepsEveryStatesLookAndTheShownState) {

@@ -92,8 +92,14 @@ struct StateShapeLook {
   bool bothShapes = true;
   // A picture fitted to the part takes rc1's width and height at rc2's left and top.
   bool fitSizeOfRc1 = false;
+  // A part of many state shapes (the multi-state parts): every unit of the split part goes
+  // back into it, and only the rebuilt state shape is placed.
+  bool manyShapes = false;
 };
 void ApplyLabelToPart(vx::VxUnit& part, const StateLabel& label, const StateShapeLook& look);
+// SHAPE<state>.PICTURE of the part placed against that state's rc2: over all of it (fit 1)
+// or as 40 x 41 on the position grid with the margin (fit 0); another fit sets nothing.
+void PlaceStatePicture(vx::VxUnit& part, int state, int fit, int position, int margin);
 void RebuildPictureOf(GeneralPage& page, int state, int fit, int position, int margin, const StateShapeLook& look);
 void RemovePictureOf(GeneralPage& page, int state, const StateShapeLook& look);
 

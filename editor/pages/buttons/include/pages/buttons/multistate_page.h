@@ -10,6 +10,7 @@
 // writes all 32 records of each back on apply, whatever the number of states; the states
 // above the number of states stay in the part, hidden.
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,36 @@ class StateFollower {
   virtual void RefillStates(int count, int current) = 0;
   // The list and the fields show the records of the state.
   virtual void ShowStateRecords(int state) = 0;
+  // The picture of the state on the engine's clipboard; false when the page keeps none.
+  virtual bool CopyStatePicture(int /*state*/) { return false; }
+};
+
+class MultiStatePage;
+
+// The text and picture pages: a list of the states (a header row, then per state its number
+// and a second column) whose click shows that state in every page of the sheet, and the
+// owner page's current state that every action works on.
+class StateListPage : public PartPage, public StateFollower {
+ public:
+  StateListPage(ui::DialogTemplate dialogTemplate, parts::PartPropertyImage& image, int list, const char* header);
+  // The state list's row of a state.
+  static int RowOf(int state) { return state + 1; }
+
+ protected:
+  MultiStatePage* Owner() const;
+  // The owner's current state, 0 .. 31.
+  int State() const;
+  void SetUpStateList();
+  // `count` rows, the second column from `text`, row `current` selected.
+  void FillStateList(int count, int current, const std::function<std::string(int)>& text);
+  // The clicked row's state shown in this page, made the owner's state and followed by the
+  // other pages; -1 when no state row is clicked.
+  int ShowClickedState();
+  void SetRowText(int state, const std::string& text);
+
+ private:
+  int list_;
+  const char* header_;
 };
 
 class MultiStatePage : public GeneralPage {
@@ -105,8 +136,15 @@ class MultiStatePage : public GeneralPage {
   void RefillStateLists(int count);
   // The following pages brought to the current state.
   void ShowStateInPages();
+  // The picture on the engine's clipboard becomes the PICTURE of state s, placed against
+  // its rc2 by fit, position and margin (see PlaceStatePicture); the state's former picture
+  // goes and its text stays above the picture. Nothing happens before the page has opened,
+  // without a picture on the clipboard or without the state shape.
+  void RebuildStateShapes(int state, int fit, int position, int margin);
+  // State s without its PICTURE; a state without one is re-formed from its other units.
+  void RebuildExternPicture(int state);
   // The outline on the engine's clipboard in place of the preview's part, with the colours,
-  // fills and texts of all 32 states, showing the state of the state field.
+  // fills, texts and pictures of all 32 states, showing the state of the state field.
   void ApplyGalleryLook();
 
   void StoreLines(parts::PartPropertyImage& lines) const override;
@@ -130,6 +168,8 @@ class MultiStatePage : public GeneralPage {
   void OnPattern();
   void OnAppearance();
   void ShowOnly(int state);
+  // The picture of the state from the sheet's picture page on the engine's clipboard.
+  bool CopyStatePicture(int state) const;
 
   const char* caption_;
   int curState_ = 0;

@@ -10,7 +10,7 @@
 
 namespace kv::pages {
 
-class CPolymorphismCharacter : public PartPage, public StateFollower {
+class CPolymorphismCharacter : public StateListPage {
  public:
   enum Id {
     kIdStates = 1011,
@@ -31,15 +31,11 @@ class CPolymorphismCharacter : public PartPage, public StateFollower {
 
   void RefillStates(int count, int current) override;
   void ShowStateRecords(int state) override;
-  // The state list's row of a state.
-  static int RowOf(int state) { return state + 1; }
 
  protected:
   bool OnInitDialog() override;
 
  private:
-  MultiStatePage* Owner() const;
-  int State() const;
   void OnStateClicked();
   void OnSpacing(int edit);
   void OnSize();
