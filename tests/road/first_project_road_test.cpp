@@ -718,20 +718,32 @@ TEST_F(FirstProjectRoad, AlarmsSetInTheEditorRiseAndClearOnTheSimulatedPanel) {
   fs::create_directories(frames);
   auto await = [&](const char* name) { return test::ScriptAnswer::AwaitLine(frames / name); };
   ScriptTheSimulator(frames, await("polled") + "png quiet.png\n" + await("raised") + "png raised.png\n" +
-                                 await("cleared") + "png cleared.png\nquit\n");
+                                 await("moved") + "png moved.png\n" + await("cleared") + "png cleared.png\nquit\n");
   const auto region = road::Region;
   auto picture = [&](const char* name) { return road::LoadPicture(frames / name); };
   // The quiet picture once the slave has answered both alarm reads; the panel's alarm
   // scan starts 16 s after its boot and sees the raised values whenever they come.
   const auto polls = [&](int n) { return slave_.answered("1 0 8") >= n && slave_.answered("3 100 1") >= n; };
   test::ScriptAnswer polled(frames / "polled", [&] { return polls(3); });
-  std::unique_ptr<test::ScriptAnswer> raised, cleared;
+  std::unique_ptr<test::ScriptAnswer> raised, moved, cleared;
+  // The alarm bar's text: the dark pixels of the bar that are not dark in the quiet picture
+  // (the text is black; the empty bar shows only its border).
+  QImage quietBar;
+  auto barText = [&](const QImage& frame) {
+    const QImage bar = region(frame, kAlarmBar);
+    int dark = 0;
+    for (int y = 0; y < bar.height(); ++y)
+      for (int x = 0; x < bar.width(); ++x)
+        dark += qGray(bar.pixel(x, y)) < 64 && qGray(quietBar.pixel(x, y)) >= 64;
+    return dark;
+  };
   if (!road_.Step("simulate (离线模拟): no alarm while coil and register are low", [&] {
         ASSERT_TRUE(Frame().RunCommand(kCmdSimulate));
         ASSERT_TRUE(AwaitFile(frames / "quiet.png", 240)) << "the first picture";
       }))
     return;
   const QImage quiet = picture("quiet.png");
+  quietBar = region(quiet, kAlarmBar);
   road_.Step("coil 1 set and 4x100 = 6000: both alarms in the table", [&] {
     SetPlcValues("coil 1 1\nhr 100 6000\n");
     raised = std::make_unique<test::ScriptAnswer>(frames / "raised",
@@ -741,14 +753,26 @@ TEST_F(FirstProjectRoad, AlarmsSetInTheEditorRiseAndClearOnTheSimulatedPanel) {
     ASSERT_TRUE(AwaitFile(frames / "raised.png", 240));
     EXPECT_NE(region(picture("raised.png"), kAlarmTable), region(quiet, kAlarmTable)) << "the rows drawn";
   });
-  road_.Step("both cleared: the table empties again", [&] {
+  road_.Step("the alarm bar runs the alarms' texts", [&] {
+    const QImage before = picture("raised.png");
+    // The texts come into the bar and move along it.
+    moved = std::make_unique<test::ScriptAnswer>(frames / "moved", test::FrameShows(frames, [&](const QImage& frame) {
+                                                   return barText(frame) > 20 && barText(before) > 20 &&
+                                                          region(frame, kAlarmBar) != region(before, kAlarmBar);
+                                                 }));
+    ASSERT_TRUE(AwaitFile(frames / "moved.png", 240));
+    EXPECT_GT(barText(picture("moved.png")), 20) << "the text in the bar";
+  });
+  road_.Step("both cleared: the table and the bar empty again", [&] {
     SetPlcValues("coil 1 0\nhr 100 4321\n");
     cleared = std::make_unique<test::ScriptAnswer>(
         frames / "cleared", [&, shown = test::FrameShows(frames, [&](const QImage& frame) {
-                                  return region(frame, kAlarmTable) == region(quiet, kAlarmTable);
+                                  return region(frame, kAlarmTable) == region(quiet, kAlarmTable) &&
+                                         region(frame, kAlarmBar) == quietBar;
                                 })] { return shown(); });
     ASSERT_TRUE(AwaitFile(frames / "cleared.png", 240));
     Commands().Launcher().Join();
+    EXPECT_EQ(region(picture("cleared.png"), kAlarmBar), quietBar) << "the bar empties with the table";
   });
   unsetenv("QVHMI_SCRIPT");
   unsetenv("QVHMI_FRAMES");
