@@ -21,7 +21,10 @@
 #include "pages/graphs/graph_axis.h"
 #include "pages/graphs/graph_pages.h"
 #include "pages/graphs/graph_pen.h"
+#include "platform/ui/modal_loop.h"
 #include "platform/ui/spin_button.h"
+#include "parts/property_list.h"
+#include "engine/api/control.h"
 #include "project/link_records.h"
 #include "project/tables.h"
 #include "refusals.h"
@@ -103,6 +106,9 @@ TEST_F(GraphPages, TrendSheetWritesItsLinesTheLookFollowsAndTheyCompile) {
     g.Click(G::kIdMarks);  // off
     g.SetItemColor(G::kIdBackColor, draw::Color(255));
     g.SetItemColor(G::kIdBaseColor, draw::Color(16777215));
+    PumpEvents();
+    ASSERT_NE(g.Part(), nullptr);
+    EXPECT_EQ(Property(*g.Part(), u"rect1.backcolor"), u"255") << "the preview follows the colour";
     s.pens.SetItemText(Pen(2).minimum, "10");
     s.pens.SetItemText(Pen(2).maximum, "500");
     s.pens.SetItemSel(Pen(2).style, 3);
@@ -171,6 +177,14 @@ TEST_F(GraphPages, TrendSheetWritesItsLinesTheLookFollowsAndTheyCompile) {
   EXPECT_EQ(record.record[8], 1);  // right to left
   EXPECT_EQ(record.record[9], 0);  // no marks
   EXPECT_EQ(record.record[186] * 256 + record.record[187], 2);
+  // Pen 2 from byte 47: its maximum's value at 54, its style at 61.
+  const auto be32 = [&](size_t at) {
+    return uint32_t(record.record[at]) << 24 | uint32_t(record.record[at + 1]) << 16 |
+           uint32_t(record.record[at + 2]) << 8 | record.record[at + 3];
+  };
+  EXPECT_EQ(be32(47), 10u);
+  EXPECT_EQ(be32(54), 500u);
+  EXPECT_EQ(record.record[61], 3);
 }
 
 TEST_F(GraphPages, XYSheetWritesBothRangesAndAnEmptyLine57) {
@@ -356,6 +370,32 @@ TEST_F(GraphPages, FieldsAreCorrectedAsTheyAreTyped) {
     EXPECT_FALSE(s.axis.IsItemVisible(A::kIdYMin));
     EXPECT_TRUE(s.axis.IsItemVisible(A::kIdYMain));
   }));
+}
+
+// A list cut short after line 60 is a damaged part: the double-click says so, opens no
+// sheet and leaves the list as it is.
+TEST_F(GraphPages, AShortListIsReportedAndLeftAsItIs) {
+  vx::VxUnit* part = Insert(53060);
+  ASSERT_NE(part, nullptr);
+  std::vector<std::string> lines = Lines(*part);
+  lines.resize(61);
+  std::string list;
+  for (const std::string& line : lines) list += line + "\r\n";
+  part->SetDescription(gbk::ToUtf16(list));
+  const std::u16string before = part->Description();
+  const size_t seen = MessageCount();
+  // Whatever would open is closed, so that a sheet cannot hold the test.
+  ui::QueueModalActionForTesting([](QWidget* window) {
+    if (auto* dialog = dynamic_cast<ui::Dialog*>(window)) dialog->EndDialog(ui::kIdCancel);
+  });
+  Screen().ClearSelection();
+  Screen().Select(part);
+  vx::VxOnHostNotification(&Doc(), vx::kNotifyDblClick, 0, nullptr);
+  EXPECT_EQ(ui::PendingModalActionsForTesting(), 1) << "no sheet opened";
+  EXPECT_EQ(MessagesFrom(seen), std::vector<std::string>{parts::kDamagedPartText});
+  EXPECT_EQ(part->Description(), before);
+  // The closing action goes with a dialog of its own.
+  if (ui::PendingModalActionsForTesting() > 0) ui::Dialog(ui::DialogTemplate{1, "", 20, 20, {}}).DoModal();
 }
 
 TEST_F(GraphPages, StoredValuesOutsideTheirListsOpenAsTheFirstEntry) {
