@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "batchprog/batch_app.h"
+#include "platform/ui/qt_language.h"
 
 int main(int argc, char** argv) {
   const bool headless = kv::batch::HeadlessStart();
@@ -11,5 +12,6 @@ int main(int argc, char** argv) {
   // there is none, so a headless start picks the offscreen one unless the caller chose.
   if (headless && std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication app(argc, argv);
+  kv::ui::LoadQtTranslation(app);
   return kv::batch::RunLumbervex(headless);
 }

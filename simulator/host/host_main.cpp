@@ -20,6 +20,7 @@
 #include "simulator/firmware/boot.h"
 #include "simulator/firmware/host_touch.h"
 #include "simulator/firmware/host_services.h"
+#include "platform/ui/qt_language.h"
 #include "simulator/host/host_app.h"
 #include "simulator/host/host_sound_alsa.h"
 #include "simulator/host/host_window.h"
@@ -150,6 +151,7 @@ int host_run(int argc, char** argv) {
   }
   if (headless && std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication app(argc, argv);
+  kv::ui::LoadQtTranslation(app);
   HostDialogs dialogs;
   kv::SetDialogService(&dialogs);
   struct restore { ~restore() { kv::SetDialogService(nullptr); } } restore_dialogs;

@@ -19,6 +19,7 @@
 #include "filetype/project_file_type.h"
 #include "platform/program_dir.h"
 #include "platform/ui/qt_dialog_service.h"
+#include "platform/ui/qt_language.h"
 
 namespace kv {
 
@@ -118,6 +119,7 @@ int RunEditor(int argc, char** argv, const ViewFactory& makeView) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Kestrun"));
   QApplication::setApplicationDisplayName(QStringLiteral("Kestrun"));
+  kv::ui::LoadQtTranslation(app);
   kv::ui::QtDialogService dialogs;
   SetDialogService(&dialogs);
   struct Restore {

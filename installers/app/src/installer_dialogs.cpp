@@ -19,6 +19,7 @@
 #include "platform/program_dir.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/qt_dialog_service.h"
+#include "platform/ui/qt_language.h"
 #include "platform/ui/shell_open.h"
 
 namespace kv::installers {
@@ -272,6 +273,7 @@ namespace {
 template <typename MakeDialog>
 int RunDialog(int argc, char** argv, const char* name, MakeDialog make) {
   QApplication app(argc, argv);
+  ui::LoadQtTranslation(app);
   QApplication::setApplicationDisplayName(QString::fromUtf8(name));
   ui::QtDialogService dialogs;
   SetDialogService(&dialogs);
