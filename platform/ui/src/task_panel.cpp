@@ -6,6 +6,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "platform/ui/qt_text.h"
 
 namespace kv::ui {
@@ -62,7 +64,6 @@ int TaskPanel::AddGroup(std::string_view caption, const std::vector<Item>& items
     button->setToolTip(ToQString(item.tooltip));
     button->setIconSize(QSize(kIconSize, kIconSize));
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    button->setFixedWidth(kColumnWidth);
     button->setAutoRaise(true);
     button->setCheckable(true);
     selection_->addButton(button, item.id);
@@ -71,6 +72,10 @@ int TaskPanel::AddGroup(std::string_view caption, const std::vector<Item>& items
     });
     grid->addWidget(button, static_cast<int>(i) / columns, static_cast<int>(i) % columns);
   }
+  // Columns of one width, wide enough for the longest caption: none is cut.
+  int width = kColumnWidth;
+  for (QToolButton* b : group.body->findChildren<QToolButton*>()) width = std::max(width, b->sizeHint().width());
+  for (QToolButton* b : group.body->findChildren<QToolButton*>()) b->setFixedWidth(width);
   QToolButton* header = group.header;
   QWidget* body = group.body;
   QObject::connect(header, &QToolButton::toggled, this, [header, body](bool open) {

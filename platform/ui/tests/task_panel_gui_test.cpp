@@ -51,3 +51,21 @@ TEST(TaskPanel, GroupsOpenAndCloseEachOnItsOwnAndClicksReportTheirItem) {
 
 }  // namespace
 }  // namespace kv::ui
+
+namespace kv::ui {
+namespace {
+
+// A caption wider than the column widens every column of its group: no caption is cut.
+TEST(TaskPanel, ALongCaptionWidensTheColumnsOfItsGroup) {
+  TaskPanel panel;
+  panel.AddGroup("标准控件", {{53068, "仪表", "仪表", 19}, {53069, "历史数据显示器", "历史数据显示器", 77}});
+  panel.show();
+  QToolButton* longest = panel.ItemButton(53069);
+  QToolButton* shortest = panel.ItemButton(53068);
+  EXPECT_GE(longest->width(), longest->fontMetrics().horizontalAdvance(longest->text()));
+  EXPECT_GE(longest->width(), 70);
+  EXPECT_EQ(shortest->width(), longest->width()) << "one width for the group's columns";
+}
+
+}  // namespace
+}  // namespace kv::ui
