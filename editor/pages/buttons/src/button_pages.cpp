@@ -7,6 +7,8 @@
 #include "pages/buttons/highpage.h"
 #include "pages/buttons/mark.h"
 #include "pages/buttons/mark_word.h"
+#include "pages/buttons/multifunction.h"
+#include "pages/buttons/multifunction_conditions.h"
 #include "pages/buttons/polymorphism_button.h"
 #include "pages/buttons/polymorphism_character.h"
 #include "pages/buttons/polymorphism_lamp.h"
@@ -29,6 +31,9 @@ void RegisterButtonPages() {
   SetPartPageMaker(435, MakerOf<CMark>());
   SetPartPageMaker(478, MakerOf<CPolymorphismButton>());
   SetPartPageMaker(479, MakerOf<CPolymorphisnHigepage>());
+  SetPartPageMaker(587, MakerOf<CMultiFunction>());
+  SetPartPageMaker(591, MakerOf<CMultiFucHigepage>());
+  SetPartPageMaker(592, MakerOf<CMultiFucAppear>());
 }
 
 }  // namespace kv::pages
