@@ -6,6 +6,7 @@
 #include "pages/graphs/graph_pages.h"
 #include "pages/meters/meter_pages.h"
 #include "pages/numbers/number_pages.h"
+#include "pages/pictures/picture_pages.h"
 #include "pages/shapes/shape_pages.h"
 #include "pages/text/text_pages.h"
 #include "view/sm_view.h"
@@ -16,6 +17,7 @@ int main(int argc, char** argv) {
   kv::pages::RegisterGraphPages();
   kv::pages::RegisterMeterPages();
   kv::pages::RegisterNumberPages();
+  kv::pages::RegisterPicturePages();
   kv::pages::RegisterShapePages();
   kv::pages::RegisterTextPages();
   kv::pages::RegisterGalleries();

@@ -18,14 +18,18 @@
 
 namespace kv::pages {
 
-void ResetPreview(vx::VxControl& preview) {
-  preview.Execute(u"SystemParams.ShowGrid = false", nullptr);
-  preview.Run(u"");
+void SetPreviewRange(vx::VxControl& preview, double right, double bottom) {
   preview.SetRange(0, 0);
   preview.SetRange(1, 0);
-  preview.SetRange(2, 92);
-  preview.SetRange(3, 74);
+  preview.SetRange(2, right);
+  preview.SetRange(3, bottom);
   preview.SetScrollBars(0);
+}
+
+void ResetPreview(vx::VxControl& preview, double right, double bottom) {
+  preview.Execute(u"SystemParams.ShowGrid = false", nullptr);
+  preview.Run(u"");
+  SetPreviewRange(preview, right, bottom);
 }
 
 vx::VxUnit* PreviewPart(vx::VxControl& preview) {

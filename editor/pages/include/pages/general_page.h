@@ -29,9 +29,11 @@ inline constexpr int kIdPreviewFrame = 1368;
 // Where the part sits in a preview.
 inline constexpr double kPreviewLeft = 27, kPreviewTop = 15, kPreviewWidth = 80, kPreviewHeight = 82;
 
-// Empties a preview: grid off, a new document in run mode, range 0, 0 to 92, 74, no scroll
-// bars.
-void ResetPreview(vx::VxControl& preview);
+// Empties a preview: grid off, a new document in run mode, range 0, 0 to 92, 74 (or to the
+// right and bottom given), no scroll bars.
+void ResetPreview(vx::VxControl& preview, double right = 92, double bottom = 74);
+// A preview's range from 0, 0 to the right and bottom, without scroll bars.
+void SetPreviewRange(vx::VxControl& preview, double right, double bottom);
 // Unit 0 of the preview's active sheet, null when there is none.
 vx::VxUnit* PreviewPart(vx::VxControl& preview);
 // Locked, Protect and SelectMode of a unit: 0, 0, 0 to edit it, 1, 1023, 1 when finished.

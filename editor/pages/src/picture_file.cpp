@@ -1,0 +1,45 @@
+// The picture file choice and check.
+#include "pages/picture_file.h"
+
+#include <vector>
+
+#include "common/file_io.h"
+#include "editor/shell/shell_message.h"
+#include "platform/dialog_service.h"
+#include "platform/imaging/image_codec.h"
+
+namespace kv::pages {
+
+std::string ChoosePictureFile(const char* filter, const char* defaultExtension) {
+  FileDialogRequest request;
+  request.filter = filter;
+  request.defaultExtension = defaultExtension;
+  const FileDialogResult chosen = Dialogs().FileDialog(request);
+  return chosen.accepted ? chosen.path() : std::string();
+}
+
+bool CheckPictureFile(const std::string& path) {
+  std::vector<uint8_t> bytes;
+  if (ReadFileBounded(path, bytes, kMaxPictureFileBytes, FileLinks::kRefuse) != FileStatus::kOk) {
+    ShowShellMessage(kUnreadablePictureText, mb::kOk | mb::kIconExclamation);
+    return false;
+  }
+  const imaging::ImageFormat format = imaging::DetectFormat(bytes.data(), bytes.size());
+  if (format == imaging::ImageFormat::Wmf || format == imaging::ImageFormat::Emf) {
+    ShowShellMessage(kMetafilePictureText, mb::kOk | mb::kIconExclamation);
+    return false;
+  }
+  imaging::RgbImage image;
+  if (!imaging::DecodeImage(bytes.data(), bytes.size(), image).ok()) {
+    ShowShellMessage(kUnreadablePictureText, mb::kOk | mb::kIconExclamation);
+    return false;
+  }
+  return true;
+}
+
+std::string PictureFileName(const std::string& path) {
+  const size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace kv::pages
