@@ -30,6 +30,7 @@ set(kv_unity_alone_pattern
 # helper or constant (in an anonymous namespace or static) under the name a neighbour of
 # its folder gives its own, named here in brackets.
 set(kv_unity_alone_files
+  editor/pages/alarms/tests/history_pages_gui_test.cpp   # [Choose]
   editor/parts/tests/default_record_golden_test.cpp      # [kGoldens]
   # Calls engine functions RQKestrun does not export: in a unit with the files a fuzz
   # target needs, it would be linked into that target, which then fails to link.
