@@ -49,6 +49,7 @@
 #include "pages/buttons/bitbutton.h"
 #include "pages/buttons/bitpilotlamp.h"
 #include "pages/buttons/button_pages.h"
+#include "pages/buttons/functionbutton.h"
 #include "pages/buttons/screenbutton.h"
 #include "pages/graphs/graph.h"
 #include "pages/graphs/graph_pages.h"
@@ -57,6 +58,7 @@
 #include "platform/settings.h"
 #include "project/alarm_area_dialogs.h"
 #include "project/collector_pages.h"
+#include "project/recipe_pages.h"
 #include "project/link_pages.h"
 #include "project/system_parameters.h"
 #include "platform/ui/dialog.h"
@@ -109,6 +111,9 @@ constexpr Place kAlarmTable = {20, 100, 440, 140};
 constexpr Place kAlarmBar = {20, 260, 440, 30};
 constexpr Place kHistoryTrend = {20, 10, 440, 170};
 constexpr Place kHistoryData = {20, 190, 240, 120};
+constexpr Place kReadRecipe = {40, 60, 140, 50};
+constexpr Place kWriteRecipe = {260, 60, 140, 50};
+constexpr Place kPolledWord = {40, 160, 120, 40};
 constexpr Place kTrendGraph = {10, 20, 240, 180};
 constexpr Place kXYGraph = {260, 20, 210, 180};
 
@@ -1025,6 +1030,83 @@ TEST_F(FirstProjectRoad, GraphsSetOnTheirPagesDrawTheSlavesValues) {
     const QImage highFrame = road::LoadPicture(frames / "high.png");
     EXPECT_GT(upperPen(highFrame, kTrendGraph), trendLow + 5);
     EXPECT_GT(upperPen(highFrame, kXYGraph), xyLow + 5);
+    Commands().Launcher().Join();
+  });
+}
+
+// A recipe imported from its CSV file on the recipe sheet, then moved to and from a
+// libmodbus slave by two function buttons on the simulated panel: 从PLC读取配方 reads the
+// slave's 4x400..402 into the current recipe, 写出配方到PLC writes the recipe back there.
+// The slave's words come back to it, not the imported ones.
+TEST_F(FirstProjectRoad, RecipeImportedAndMovedToAndFromThePlc) {
+  SetPlcValues("hr 100 4321\nhr 400 7\nhr 401 8\nhr 402 9\n");
+  if (!ModbusProjectStep()) return;
+  const fs::path csv = dir_.path() / "mix.csv";
+  test::WriteFile(csv, gbk::FromUtf8("配方名称:MIX\n描述:\n配方长度:3\n配方总数:2\n数据类别:16位正整数\n"
+                                     "是否写配方到PLC:是\n写出地址:4x 400\n是否从PLC读取配方:是\n"
+                                     "读取地址与写入地址是否相同:是\n读取地址:4x 400\nA,B,\n11,44,\r\n22,55,\r\n33,66,\r\n"));
+  if (!road_.Step("配方 from the tree: 配方导入 of 2 recipes x 3 words at 4x400", [&] {
+        ASSERT_TRUE(TreeMenu(Frame().RecipeNode(), kCmdAddRecipe)) << "添加配方 in the recipe's menu";
+        QTreeWidgetItem* node = Frame().RecipeNode();
+        ASSERT_TRUE(node != nullptr && node->childCount() == 1);
+        ASSERT_TRUE(test::RunSettingsSheet([&] { TreeMenu(node->child(0), kCmdRecipeProperties); }, 2,
+                                           [&](ui::PropertySheet& sheet) {
+                                             editor_->answers.QueueFiles({csv.string()});
+                                             sheet.Page(0)->Click(project::rc::kImport);
+                                             OkCloses(sheet);
+                                           }));
+        const project::RecipeTable& r = project::Tables().recipes;
+        EXPECT_EQ(r.itemCount, 3);
+        EXPECT_EQ(r.recipeCount, 2);
+        EXPECT_EQ(std::vector<int>(r.recipeValues.begin(), r.recipeValues.begin() + 6),
+                  (std::vector<int>{11, 22, 33, 44, 55, 66}));
+        EXPECT_EQ(r.readFromPlc, 1);
+      }))
+    return;
+  auto function = [&](const char* name) {
+    return [name](pages::CFunctionButton& g) {
+      using F = pages::CFunctionButton;
+      for (int i = 0; i < g.ItemCount(F::kIdFunction); ++i)
+        if (g.ItemString(F::kIdFunction, i) == name) g.SetItemSel(F::kIdFunction, i);
+      g.SendCommand(F::kIdFunction, ui::Notify::SelChange);
+      EXPECT_EQ(g.ItemText(F::kIdFunction), name);
+    };
+  };
+  if (!road_.Step("toolbox and pages: 从PLC读取配方, 写出配方到PLC, 4x100 shown", [&] {
+        ASSERT_TRUE((PlaceAndSet<pages::CFunctionButton>(0, 53045, kReadRecipe, function("从PLC读取配方"))));
+        ASSERT_TRUE((PlaceAndSet<pages::CFunctionButton>(0, 53045, kWriteRecipe, function("写出配方到PLC"))));
+        vx::VxUnit* word = PlaceFromToolbox(0, 53049, kPolledWord);
+        ASSERT_NE(word, nullptr);
+        ASSERT_NE(SetNumericDisplayPage(0, word, "4x100", "5"), nullptr) << "a word the panel polls";
+      }))
+    return;
+  if (!CompileStep()) return;
+  const fs::path frames = dir_.path() / "frames";
+  fs::create_directories(frames);
+  auto await = [&](const char* name) { return test::ScriptAnswer::AwaitLine(frames / name); };
+  ScriptTheSimulator(frames, await("shown") + road::Press(kReadRecipe) + await("read") + road::Press(kWriteRecipe) +
+                                 await("written") + "quit\n");
+  // The screen is up when the read button stands on it (the boot picture is white there).
+  test::ScriptAnswer shown(frames / "shown", test::FrameShows(frames, [](const QImage& frame) {
+                             const QImage button = road::Region(frame, kReadRecipe);
+                             return !button.isNull() && button.pixel(button.width() / 2, 2) != button.pixel(1, 1);
+                           }));
+  // Read once the recipe's answer is taken: the link asks its next poll of 4x100 only
+  // after it has handled the answer before it.
+  test::ScriptAnswer read(frames / "read", [&, polls = -1]() mutable {
+    if (polls < 0 && slave_.answered("3 400 3") >= 1) polls = slave_.answered("3 100 1");
+    return polls >= 0 && slave_.answered("3 100 1") >= polls + 2;
+  });
+  test::ScriptAnswer written(frames / "written", [&] { return !slave_.written(400).empty(); });
+  road_.Step("从PLC读取配方 reads 4x400..402, 写出配方到PLC writes them back", [&] {
+    ASSERT_TRUE(Frame().RunCommand(kCmdSimulate));
+    const auto end = Clock::now() + std::chrono::seconds(240);
+    while (slave_.written(400).empty() && Clock::now() < end) {
+      road::Pump();
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_GE(slave_.answered("3 400 3"), 1) << ::testing::PrintToString(slave_.requests());
+    EXPECT_EQ(slave_.written(400), (std::vector<int>{7, 8, 9})) << "the words read, not the imported 11, 22, 33";
     Commands().Launcher().Join();
   });
 }

@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include <cctype>
 #include <cstdio>
@@ -22,6 +23,7 @@
 #include "platform/settings.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/modal_loop.h"
+#include "platform/ui/popup_menu.h"
 #include "platform/ui/property_sheet.h"
 #include "project/link_pages.h"
 #include "project/system_parameters.h"
@@ -227,6 +229,21 @@ bool PanelRoad::KeepBacklightOn() {
     ASSERT_TRUE(sheet.Click(ui::kIdOk));
     EXPECT_FALSE(sheet.InModalLoop()) << ::testing::PrintToString(editor_->Messages());
   });
+}
+
+bool PanelRoad::TreeMenu(QTreeWidgetItem* item, int command) {
+  if (item == nullptr) return false;
+  QTreeWidget& tree = *Frame().ProjectTree();
+  bool offered = false;
+  ui::SetPopupMenuHandlerForTesting([&](const std::vector<ui::PopupMenuItem>& items) {
+    for (const auto& i : items) offered = offered || i.command == command;
+    return offered ? command : 0;
+  });
+  tree.scrollToItem(item);
+  Frame().OnProjectTreeRClick(tree.visualItemRect(item).center());
+  ui::SetPopupMenuHandlerForTesting({});
+  Pump();
+  return offered;
 }
 
 bool PanelRoad::RunDialog(int command, const std::function<void(ui::Dialog&)>& act) {

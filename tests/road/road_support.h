@@ -20,6 +20,7 @@
 #include "view_support.h"
 
 class QAction;
+class QTreeWidgetItem;
 class QString;
 
 namespace kv {
@@ -121,6 +122,9 @@ class PanelRoad : public ::testing::Test {
   // Runs the dialog `command` opens and `act` on it (cancelled when `act` left it open);
   // false when no dialog showed.
   bool RunDialog(int command, const std::function<void(ui::Dialog&)>& act);
+  // The context menu of a project tree item, answered with `command` when it offers it;
+  // false when it was not offered.
+  bool TreeMenu(QTreeWidgetItem* item, int command);
 
   // Double-clicks the part; `edit` sets its sheet, which is cancelled when the edit left it
   // open. The part as the sheet placed it (the edited copy is the screen's last unit), null

@@ -126,23 +126,6 @@ class SecondRoad : public road::PanelRoad {
   }
   std::map<std::string, int> plc_;
 
-  // The context menu of a project tree item, answered with `command` when it offers it;
-  // `open` then runs in the modal loop the command starts. False when it was not offered.
-  bool TreeMenu(QTreeWidgetItem* item, int command) {
-    if (item == nullptr) return false;
-    QTreeWidget& tree = *Frame().ProjectTree();
-    bool offered = false;
-    ui::SetPopupMenuHandlerForTesting([&](const std::vector<ui::PopupMenuItem>& items) {
-      for (const auto& i : items) offered = offered || i.command == command;
-      return offered ? command : 0;
-    });
-    tree.scrollToItem(item);
-    Frame().OnProjectTreeRClick(tree.visualItemRect(item).center());
-    ui::SetPopupMenuHandlerForTesting({});
-    Pump();
-    return offered;
-  }
-
   // The bit alarm: one alarm on the first bit of the area, with its text.
   bool SetBitAlarm(const PlcAddresses& a) {
     namespace alarm = project::alarm;
