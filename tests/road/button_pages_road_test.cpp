@@ -6,7 +6,7 @@
 // script, and the frames show the words' new values, the menu and the label. Multi-state
 // parts, each state in a colour of its own (and the lamp's last state with a picture),
 // show the state of their word as word buttons set it and as the button's own touches
-// step it.
+// step it; a multi-function key's touch runs its actions.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -25,7 +25,10 @@
 #include "engine/api/model.h"
 #include "pages/buttons/button_pages.h"
 #include "pages/buttons/functionbutton.h"
+#include "pages/buttons/bitpilotlamp.h"
 #include "pages/buttons/mark_word.h"
+#include "pages/buttons/multifunction.h"
+#include "pages/buttons/multifunction_dialogs.h"
 #include "pages/buttons/polymorphism_button.h"
 #include "pages/buttons/polymorphism_lamp.h"
 #include "pages/buttons/polymorphism_picture.h"
@@ -87,7 +90,20 @@ class ButtonPagesRoad : public test::PanelRoad {
     pages::SetPictureGallery({});
     PanelRoad::TearDown();
   }
+  // The compile command, ended with its success line.
+  ::testing::AssertionResult Compiled() {
+    editor_->Compile();
+    const std::vector<std::string> out = editor_->Output();
+    if (!out.empty() && out.back() == "编译成功，数据已生成.") return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << ::testing::PrintToString(out);
+  }
 };
+
+// A touch in the middle of a place, as the simulator's script says it.
+std::string Press(const Place& p) {
+  return "press " + std::to_string(kLcdX + p.x + p.w / 2) + " " + std::to_string(kLcdY + p.y + p.h / 2) +
+         "\nwait 300\nrelease\n";
+}
 
 // A word button's general page: the operation, the constant, the word.
 std::function<void(ui::PropertySheet&, pages::CCharcommon&)> WordButton(int operation, const char* constant,
@@ -135,22 +151,15 @@ TEST_F(ButtonPagesRoad, WordsMenuAndLabelAsThePagesSetThem) {
   ASSERT_TRUE(PlaceAndSet<pages::CScreenbutton>(53044, kUnlabelled, Label("")));
   EXPECT_EQ(editor_->Messages(), std::vector<std::string>{});
 
-  editor_->Compile();
-  const std::vector<std::string> out = editor_->Output();
-  ASSERT_FALSE(out.empty());
-  ASSERT_EQ(out.back(), "编译成功，数据已生成.") << ::testing::PrintToString(out);
+  ASSERT_TRUE(Compiled());
 
   const fs::path frames = dir_.path() / "frames";
   fs::create_directories(frames);
-  auto press = [](const Place& p) {
-    return "press " + std::to_string(kLcdX + p.x + p.w / 2) + " " + std::to_string(kLcdY + p.y + p.h / 2) +
-           "\nwait 300\nrelease\n";
-  };
   auto await = [&](const char* name) { return test::ScriptAnswer::AwaitLine(frames / name); };
   test::WriteFile(dir_.path() / "touch.txt",
-                  await("booted") + "png start.png\n" + press(kSetButton) + await("set_seen") + "png set.png\n" +
-                      press(kAddButton) + await("add1_seen") + "png add1.png\n" + press(kAddButton) +
-                      await("add2_seen") + "png add2.png\n" + press(kFunctionButton) + await("menu_seen") +
+                  await("booted") + "png start.png\n" + Press(kSetButton) + await("set_seen") + "png set.png\n" +
+                      Press(kAddButton) + await("add1_seen") + "png add1.png\n" + Press(kAddButton) +
+                      await("add2_seen") + "png add2.png\n" + Press(kFunctionButton) + await("menu_seen") +
                       "png menu.png\nquit\n");
   setenv("QVHMI_HEADLESS", "1", 1);
   setenv("QVHMI_FRAMES", frames.c_str(), 1);
@@ -316,10 +325,7 @@ TEST_F(ButtonPagesRoad, MultiStatePartsShowTheStateOfTheirWord) {
   ASSERT_TRUE(PlaceAndSet<C>(53043, kSetLast, WordButton(C::kIdSetConstant, "3", "LW40")));
   EXPECT_EQ(editor_->Messages(), std::vector<std::string>{});
 
-  editor_->Compile();
-  const std::vector<std::string> out = editor_->Output();
-  ASSERT_FALSE(out.empty());
-  ASSERT_EQ(out.back(), "编译成功，数据已生成.") << ::testing::PrintToString(out);
+  ASSERT_TRUE(Compiled());
 
   struct Step {
     const char* name;
@@ -342,9 +348,7 @@ TEST_F(ButtonPagesRoad, MultiStatePartsShowTheStateOfTheirWord) {
   fs::create_directories(frames);
   std::string script;
   for (size_t i = 0; i < std::size(steps); ++i) {
-    if (const Place* p = steps[i].press)
-      script += "press " + std::to_string(kLcdX + p->x + p->w / 2) + " " + std::to_string(kLcdY + p->y + p->h / 2) +
-                "\nwait 300\nrelease\n";
+    if (const Place* p = steps[i].press) script += Press(*p);
     script += test::ScriptAnswer::AwaitLine(frames / ("step" + std::to_string(i))) + "png step" + std::to_string(i) + ".png\n";
   }
   test::WriteFile(dir_.path() / "touch.txt", script + "quit\n");
@@ -380,6 +384,94 @@ TEST_F(ButtonPagesRoad, MultiStatePartsShowTheStateOfTheirWord) {
     }
     if (step.golden != nullptr) test::ExpectMatchesGolden(shown, golden / step.golden, 0);
   }
+  editor_->view->CompileCommands().Launcher().Join();
+  Pump();
+  EXPECT_FALSE(editor_->view->CompileCommands().Launcher().Running());
+}
+
+// A multi-function key whose touch writes 2 to LW40 and sets LB5: a multi-state lamp on the
+// word goes to its state 2 and a bit lamp on the bit to its state 1.
+TEST_F(ButtonPagesRoad, AMultiFunctionKeyRunsItsActions) {
+  using ML = pages::CPolymorphismLamp;
+  using BL = pages::CBitPilotLamp;
+  using M = pages::CMultiFunction;
+  constexpr Place kKey = {20, 20, 100, 60};
+  static constexpr Place kWordLamp = {200, 120, 80, 80};
+  static constexpr Place kBitLamp = {340, 120, 80, 80};
+  constexpr uint32_t kLampColours[4] = {0x00FF00, 0xFF00FF, 0x808080, 0xC0C0C0};
+  constexpr uint32_t kBitColours[2] = {0x808080, 0x00FF00};
+  std::vector<std::string> link;
+  ASSERT_TRUE(editor_->NewProject("key", "480x320 Pixels (VGA)", 19, &link)) << ::testing::PrintToString(editor_->Messages());
+  ASSERT_TRUE(PlaceAndSet<ML>(53047, kWordLamp, [&](ui::PropertySheet&, ML& l) {
+    ColourStates(l, 4, kLampColours);
+    l.SetItemText(ML::kIdWatchAddress, "LW40");
+  }));
+  ASSERT_TRUE(PlaceAndSet<BL>(53046, kBitLamp, [&](ui::PropertySheet&, BL& l) {
+    for (int state = 1; state >= 0; --state) {
+      l.Click(state == 0 ? pages::kIdState0 : pages::kIdState1);
+      for (int colour : {pages::kIdBorderColor, pages::kIdForeColor, pages::kIdBackColor})
+        l.SetItemColor(colour, draw::Color(kBitColours[state]));
+      Pump();
+      l.SetItemSel(pages::kIdStyle, 1);
+      l.SendCommand(pages::kIdStyle, ui::Notify::SelChange);
+    }
+    l.SetItemText(BL::kIdMonitorAddress, "LB5");
+  }));
+  ASSERT_TRUE(PlaceAndSet<M>(53071, kKey, [&](ui::PropertySheet&, M& m) {
+    // The action's dialog, worked inside its own modal loop.
+    auto modify = [&](int action, std::function<void(ui::Dialog&)> edit) {
+      ui::QueueModalActionForTesting([edit](QWidget* window) {
+        if (auto* d = dynamic_cast<ui::Dialog*>(window)) edit(*d);
+      });
+      m.SetItemSel(M::kIdActions, action);
+      m.Click(M::kIdModify);
+    };
+    m.SetItemSel(M::kIdKinds, M::kSetData);
+    m.Click(M::kIdAdd);
+    modify(0, [](ui::Dialog& d) {
+      d.SetItemSel(pages::UserInputDialog::kIdType, 0);
+      d.SetItemText(pages::UserInputDialog::kIdAddress, "LW40");
+      d.SetItemText(pages::UserInputDialog::kIdValue, "2");
+      d.Click(ui::kIdOk);
+    });
+    m.SetItemSel(M::kIdKinds, M::kSet);
+    m.Click(M::kIdAdd);
+    modify(1, [](ui::Dialog& d) {
+      d.SetItemText(1025, "LB5");
+      d.Click(ui::kIdOk);
+    });
+    ASSERT_EQ(m.ItemString(M::kIdActions, 0), "设置数据 地址:LW40,设置值:2");
+    ASSERT_EQ(m.ItemString(M::kIdActions, 1), "置位线圈 LB5");
+  }));
+  EXPECT_EQ(editor_->Messages(), std::vector<std::string>{});
+
+  ASSERT_TRUE(Compiled());
+
+  const fs::path frames = dir_.path() / "frames";
+  fs::create_directories(frames);
+  test::WriteFile(dir_.path() / "touch.txt",
+                  test::ScriptAnswer::AwaitLine(frames / "booted") + "png booted.png\n" + Press(kKey) +
+                      test::ScriptAnswer::AwaitLine(frames / "touched") +
+                      "png touched.png\nquit\n");
+  setenv("QVHMI_HEADLESS", "1", 1);
+  setenv("QVHMI_FRAMES", frames.c_str(), 1);
+  setenv("QVHMI_SCRIPT", (dir_.path() / "touch.txt").c_str(), 1);
+  auto shows = [](uint32_t word, uint32_t bit) {
+    return [=](const QImage& frame) {
+      return ShareOfColour(Region(frame, kWordLamp), word) > 0.4 && ShareOfColour(Region(frame, kBitLamp), bit) > 0.4;
+    };
+  };
+  {
+    test::ScriptAnswer booted(frames / "booted", test::FrameShows(frames, shows(kLampColours[0], kBitColours[0])));
+    ASSERT_TRUE(Frame().RunCommand(kCmdSimulate));
+    Pump();
+    ASSERT_FALSE(AwaitPicture(frames / "booted.png").isNull()) << "the word at 0 and the bit off";
+  }
+  test::ScriptAnswer touched(frames / "touched", test::FrameShows(frames, shows(kLampColours[2], kBitColours[1])));
+  const QImage after = AwaitPicture(frames / "touched.png");
+  ASSERT_FALSE(after.isNull()) << "the key's actions never showed";
+  EXPECT_GT(ShareOfColour(Region(after, kWordLamp), kLampColours[2]), 0.4);
+  EXPECT_GT(ShareOfColour(Region(after, kBitLamp), kBitColours[1]), 0.4);
   editor_->view->CompileCommands().Launcher().Join();
   Pump();
   EXPECT_FALSE(editor_->view->CompileCommands().Launcher().Running());
