@@ -231,5 +231,43 @@ TEST_F(MultiFunctionKey, AFullListAndRefusedControlBits) {
   EXPECT_EQ(Range(lines, 10, 9), (std::vector<std::string>{"1", "0", "100", "1", "LB", "2", "0", "0", lines[18]}));
 }
 
+// Stored actions the page did not write: an unknown kind is shown and kept, with no dialog
+// to edit it; a jump to a screen past the project's screens opens with no screen chosen
+// and is not taken as a numbered jump until one is.
+TEST_F(MultiFunctionKey, StoredActionsOfAnUnknownKindOrAMissingScreen) {
+  vx::VxUnit* key = Insert(53071, {{45, "2"},
+                                   {19, "1"},
+                                   {46, "9"},
+                                   {47, "?"},
+                                   {52, "3"},
+                                   {53, gbk::FromUtf8("画面跳转 至7号画面")},
+                                   {54, gbk::FromUtf8("至7号画面")},
+                                   {55, "7"},
+                                   {56, "1"},
+                                   {57, "2"}});
+  ASSERT_NE(key, nullptr);
+  ASSERT_TRUE(Edit(key, [&](ui::PropertySheet& sheet) {
+    M& m = *PageOf<M>(sheet, 0);
+    EXPECT_EQ(ListOf(m), (std::vector<std::string>{"?", "画面跳转 至7号画面"}));
+    m.SetItemSel(M::kIdActions, 0);
+    m.Click(M::kIdModify);  // no dialog for a kind the key does not know
+    EXPECT_EQ(ui::PendingModalActionsForTesting(), 0);
+    EXPECT_TRUE(Modify<ScreenNumberDialog>(m, 1, [](ScreenNumberDialog& d) {
+      EXPECT_EQ(d.ItemSel(ScreenNumberDialog::kIdScreens), -1);
+      d.Click(ui::kIdOk);
+      EXPECT_TRUE(d.InModalLoop()) << "a numbered jump without a screen";
+      d.Click(ScreenNumberDialog::kIdStart);
+      d.Click(ui::kIdOk);
+    }));
+    EXPECT_EQ(m.ItemString(M::kIdActions, 1), "画面跳转 至起始画面");
+    sheet.Click(ui::kIdOk);
+    EXPECT_FALSE(sheet.InModalLoop());
+  }));
+  const std::vector<std::string> lines = Lines(*Placed());
+  EXPECT_EQ(Range(lines, 46, 2), (std::vector<std::string>{"9", "?"}));
+  EXPECT_EQ(Range(lines, 54, 4), (std::vector<std::string>{gbk::FromUtf8("至起始画面"), "7", "1", "0"}));
+}
+
+
 }  // namespace
 }  // namespace kv::pages
