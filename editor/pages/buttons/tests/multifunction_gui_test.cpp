@@ -15,6 +15,7 @@
 #include "common/gbk.h"
 #include "editor/shell/address_text.h"
 #include "editor/shell/editing_tables.h"
+#include "pages/buttons/mark_word.h"
 #include "pages/buttons/multifunction.h"
 #include "pages/buttons/multifunction_conditions.h"
 #include "pages/buttons/multifunction_dialogs.h"
@@ -266,6 +267,38 @@ TEST_F(MultiFunctionKey, StoredActionsOfAnUnknownKindOrAMissingScreen) {
   const std::vector<std::string> lines = Lines(*Placed());
   EXPECT_EQ(Range(lines, 46, 2), (std::vector<std::string>{"9", "?"}));
   EXPECT_EQ(Range(lines, 54, 4), (std::vector<std::string>{gbk::FromUtf8("至起始画面"), "7", "1", "0"}));
+}
+
+
+// An outline from the appearance gallery keeps the key's colours, its label and its actions;
+// the preview shows state 0 only.
+TEST_F(MultiFunctionKey, AnOutlineFromTheGalleryKeepsTheLookAndTheLabel) {
+  TemplateGallery gallery(e_.program.path(), 78);
+  ASSERT_TRUE(gallery.Loaded());
+  gallery.answer = true;
+  vx::VxUnit* key = Insert(53071);
+  ASSERT_NE(key, nullptr);
+  ASSERT_TRUE(OkOn<M>(key, [&](ui::PropertySheet& sheet, M& m) {
+    Add(m, M::kToggle);
+    PageOf<CMark_Word>(sheet, 1)->SetItemText(CMark_Word::kIdText, "启动");
+    m.SetItemColor(M::kIdBorderColor, 0x00FF00);
+    QCoreApplication::processEvents();
+    vx::VxUnit* before = m.Part();
+    m.Click(M::kIdAppearance);
+    vx::VxUnit* outline = m.Part();
+    ASSERT_NE(outline, nullptr);
+    EXPECT_NE(outline, before);
+    EXPECT_EQ(IdOf(*outline), 78);
+    EXPECT_EQ(Property(*outline, u"SHAPE0.rc1.backColor"), u"65280");
+    EXPECT_EQ(Property(*outline, u"SHAPE0.txt1.text"), u"启动");
+    EXPECT_EQ(Property(*outline, u"SHAPE0.visible"), Property(*outline, u"true"));
+    EXPECT_EQ(Property(*outline, u"SHAPE1.visible"), Property(*outline, u"false"));
+  }));
+  const std::vector<std::string> lines = Lines(*Placed());
+  EXPECT_EQ(lines[41], "65280");
+  EXPECT_EQ(lines[45], "1");
+  EXPECT_EQ(lines[27], gbk::FromUtf8("启动"));
+  EXPECT_EQ(Property(*Placed(), u"SHAPE0.txt1.text"), u"启动");
 }
 
 
