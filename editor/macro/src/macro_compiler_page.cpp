@@ -2,6 +2,7 @@
 #include "macro/macro_compiler_page.h"
 
 #include <QListWidget>
+#include <QMenu>
 #include <QLineEdit>
 #include <QMetaObject>
 #include <QPlainTextEdit>
@@ -15,6 +16,9 @@
 
 #include "common/gbk.h"
 #include "editor/shell/shell_message.h"
+#include "macro/function_list_dialog.h"
+#include "macro/macro_variable_dialog.h"
+#include "macro/macro_variables.h"
 #include "platform/ui/keys.h"
 
 namespace kv {
@@ -24,9 +28,8 @@ namespace cs = kv::ui::cs;
 
 namespace {
 
-constexpr const char* kTypeTexts[] = {"bit",     "16位正整数",    "32位正整数",    "16位整数",
-                                      "32位整数", "16位BCD正整数", "32位BCD正整数", "32位浮点数"};
-constexpr const char* kAccessTexts[] = {"读", "写", "读/写"};
+constexpr const auto& kTypeTexts = macro::kVariableTypeTexts;
+constexpr const auto& kAccessTexts = macro::kVariableAccessTexts;
 constexpr const char* kNewRowText = "新建";
 
 kv::ui::DialogTemplate PageTemplate() {
@@ -82,7 +85,16 @@ MacroCompilerPage::MacroCompilerPage(macro::MacroPageState state, project::Proje
   variables_->setHeaderLabels({"序号", "数据类别", "变量名", "PLC编号", "地址类型", "地址", "字长", "读写属性", "PLC站号"});
   const int widths[] = {40, 90, 90, 60, 80, 80, 40, 70, 60};
   for (int c = 0; c < 9; ++c) variables_->setColumnWidth(c, widths[c]);
+  variables_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  variables_->setContextMenuPolicy(Qt::CustomContextMenu);
+  QObject::connect(variables_, &QTreeWidget::customContextMenuRequested, this,
+                   [this](const QPoint& at) { OpenVariableMenu(at); });
+  QObject::connect(variables_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item, int) {
+    const int row = variables_->indexOfTopLevelItem(item);
+    RunVariableCommand(row == variables_->topLevelItemCount() - 1 ? kNewVariable : kEditVariable, row);
+  });
   AddCustomControl(kIdVariables, variables_, {12, 194, 456, 56});
+  OnCommand(kIdFunctions, [this] { OnFunctions(); });
   OnNotify(kIdOutput, kv::ui::Notify::DblClick, [this] { JumpToDiagnostic(); });
 }
 
@@ -107,24 +119,37 @@ bool MacroCompilerPage::OnInitDialog() {
   return true;
 }
 
+void MacroCompilerPage::SetVariableRow(QTreeWidgetItem* row, int index, const project::MacroVariable& v) {
+  row->setText(0, QString::number(index + 1));
+  row->setText(1, QString::fromUtf8(v.dataType >= 0 && v.dataType < 8 ? kTypeTexts[v.dataType] : ""));
+  row->setText(2, Text(v.name));
+  row->setText(3, QString::number(v.link));
+  row->setText(4, Text(v.type));
+  row->setText(5, Text(v.number));
+  row->setText(6, QString::number(v.wordLength));
+  row->setText(7, QString::fromUtf8(v.access >= 0 && v.access < 3 ? kAccessTexts[v.access] : ""));
+  row->setText(8, "0");
+  // The list has no station column; each row keeps its own.
+  row->setData(0, Qt::UserRole, v.station);
+}
+
+project::MacroVariable MacroCompilerPage::VariableOfRow(const QTreeWidgetItem* row) const {
+  project::MacroVariable v;
+  v.dataType = CodeOf(row->text(1), kTypeTexts, 8);
+  v.name = Gbk(row->text(2));
+  v.link = row->text(3).toInt();
+  v.type = Gbk(row->text(4));
+  v.number = Gbk(row->text(5));
+  v.wordLength = row->text(6).toInt();
+  v.access = CodeOf(row->text(7), kAccessTexts, 3);
+  v.station = row->data(0, Qt::UserRole).toInt();
+  return v;
+}
+
 void MacroCompilerPage::FillVariables(const project::MacroVariableTable& table) {
   variables_->clear();
   const int count = std::clamp(table.variableRows - 1, 0, int(table.variables.size()));
-  for (int i = 0; i < count; ++i) {
-    const project::MacroVariable& v = table.variables[size_t(i)];
-    auto* row = new QTreeWidgetItem(variables_);
-    row->setText(0, QString::number(i + 1));
-    row->setText(1, QString::fromUtf8(v.dataType >= 0 && v.dataType < 8 ? kTypeTexts[v.dataType] : ""));
-    row->setText(2, Text(v.name));
-    row->setText(3, QString::number(v.link));
-    row->setText(4, Text(v.type));
-    row->setText(5, Text(v.number));
-    row->setText(6, QString::number(v.wordLength));
-    row->setText(7, QString::fromUtf8(v.access >= 0 && v.access < 3 ? kAccessTexts[v.access] : ""));
-    row->setText(8, "0");
-    // The list has no station column; each row keeps its own.
-    row->setData(0, Qt::UserRole, v.station);
-  }
+  for (int i = 0; i < count; ++i) SetVariableRow(new QTreeWidgetItem(variables_), i, table.variables[size_t(i)]);
   (new QTreeWidgetItem(variables_))->setText(0, QString::fromUtf8(kNewRowText));
 }
 
@@ -132,19 +157,63 @@ project::MacroVariableTable MacroCompilerPage::VariablesOfList() const {
   project::MacroVariableTable table;
   const int rows = variables_->topLevelItemCount();
   table.variableRows = std::clamp(rows, 1, int(table.variables.size()) + 1);
-  for (int i = 0; i + 1 < table.variableRows; ++i) {
-    const QTreeWidgetItem* row = variables_->topLevelItem(i);
-    project::MacroVariable& v = table.variables[size_t(i)];
-    v.dataType = CodeOf(row->text(1), kTypeTexts, 8);
-    v.name = Gbk(row->text(2));
-    v.link = row->text(3).toInt();
-    v.type = Gbk(row->text(4));
-    v.number = Gbk(row->text(5));
-    v.wordLength = row->text(6).toInt();
-    v.access = CodeOf(row->text(7), kAccessTexts, 3);
-    v.station = row->data(0, Qt::UserRole).toInt();
-  }
+  for (int i = 0; i + 1 < table.variableRows; ++i) table.variables[size_t(i)] = VariableOfRow(variables_->topLevelItem(i));
   return table;
+}
+
+void MacroCompilerPage::RunVariableCommand(int command, int row) {
+  const int count = variables_->topLevelItemCount() - 1;  // the variables, without "新建"
+  if (row >= 0 && row <= count) variables_->setCurrentItem(variables_->topLevelItem(row));
+  std::vector<std::string> names;
+  for (int i = 0; i < count; ++i) names.push_back(Gbk(variables_->topLevelItem(i)->text(2)));
+  if (command == kNewVariable) {
+    if (count >= macro::kMaxMacroVariables) {
+      Dialogs().MessageBox("全局变量最大数目为50条!", "提示", mb::kOk | mb::kIconInformation);
+      return;
+    }
+    const bool hasLast = count > 0;
+    CMacrionBlSet dialog(CMacrionBlSet::kNew, hasLast ? VariableOfRow(variables_->topLevelItem(count - 1)) : project::MacroVariable{},
+                         hasLast, names, this);
+    if (dialog.DoModal() != kv::ui::kIdOk) return;
+    auto* added = new QTreeWidgetItem;
+    SetVariableRow(added, count, dialog.Variable());
+    variables_->insertTopLevelItem(count, added);
+    return;
+  }
+  if (row < 0 || row >= count) return;  // the "新建" row has no variable
+  QTreeWidgetItem* item = variables_->topLevelItem(row);
+  if (command == kEditVariable) {
+    CMacrionBlSet dialog(CMacrionBlSet::kEdit, VariableOfRow(item), true, names, this);
+    if (dialog.DoModal() == kv::ui::kIdOk) SetVariableRow(item, row, dialog.Variable());
+  } else if (command == kDeleteVariable) {
+    // The rows below move up; the numbers in column 0 stay.
+    for (int i = row; i + 1 < count; ++i) {
+      QTreeWidgetItem* to = variables_->topLevelItem(i);
+      const QString number = to->text(0);
+      SetVariableRow(to, i, VariableOfRow(variables_->topLevelItem(i + 1)));
+      to->setText(0, number);
+    }
+    delete variables_->takeTopLevelItem(count - 1);
+  }
+}
+
+void MacroCompilerPage::OpenVariableMenu(const QPoint& at) {
+  QTreeWidgetItem* item = variables_->itemAt(at);
+  if (item == nullptr) return;
+  const int row = variables_->indexOfTopLevelItem(item);
+  QMenu menu(this);
+  static constexpr std::pair<int, const char*> kItems[] = {
+      {kNewVariable, "新建变量(&N)"}, {kEditVariable, "编辑变量(&E)"}, {kDeleteVariable, "删除变量(&D)"}};
+  variables_->setCurrentItem(item);
+  for (const auto& [id, text] : kItems) menu.addAction(QString::fromUtf8(text))->setData(id);
+  if (QAction* chosen = menu.exec(variables_->viewport()->mapToGlobal(at))) RunVariableCommand(chosen->data().toInt(), row);
+}
+
+void MacroCompilerPage::OnFunctions() {
+  CMarionFunction dialog(this);
+  if (dialog.DoModal() != kv::ui::kIdOk) return;
+  editor_->insertPlainText(QString::fromUtf8(g_macroFunctionTemplate));
+  editor_->setFocus();
 }
 
 std::vector<std::string> MacroCompilerPage::OutputLines() {

@@ -17,7 +17,9 @@
 #include "platform/ui/dialog.h"
 #include "project/tables.h"
 
+class QPoint;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace kv {
 
@@ -56,6 +58,13 @@ class MacroCompilerPage : public kv::ui::Dialog {
   bool LastBuildSucceeded() const { return succeeded_; }
   CSynEditView* Editor() const { return editor_; }
   QTreeWidget* Variables() const { return variables_; }
+  // The variable list's commands on a row (the "新建" row is the last): 180 new variable
+  // (the variable dialog; "全局变量最大数目为50条!" at 50), 181 edit the row's variable,
+  // 182 delete it. The list's right-click menu and double-click run them.
+  enum VariableCommand { kNewVariable = 180, kEditVariable = 181, kDeleteVariable = 182 };
+  void RunVariableCommand(int command, int row);
+  // "函数...": the function list; its template on "确定" replaces the editor's selection.
+  void OnFunctions();
   // The output list's lines (UTF-8, as the build driver gives them).
   std::vector<std::string> OutputLines();
 
@@ -67,6 +76,9 @@ class MacroCompilerPage : public kv::ui::Dialog {
 
  private:
   void FillVariables(const project::MacroVariableTable& table);
+  void SetVariableRow(QTreeWidgetItem* row, int index, const project::MacroVariable& v);
+  project::MacroVariable VariableOfRow(const QTreeWidgetItem* row) const;
+  void OpenVariableMenu(const QPoint& at);
   project::MacroVariableTable VariablesOfList() const;
   void FocusName();
   void BuildEnded(const macro::MacroBuildResult& result, const project::MacroRecord& macro,

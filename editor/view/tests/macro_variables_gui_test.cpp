@@ -1,0 +1,228 @@
+// The macro compiler page's variables and functions through the real main frame: the
+// variable dialog's proposals and checks, edit and delete on the variable list, the limit
+// of 50 variables, and the function list inserting a call template.
+#include <gtest/gtest.h>
+
+#include <QPlainTextEdit>
+#include <QTreeWidget>
+
+#include "macro/function_list_dialog.h"
+#include "macro/macro_compiler_page.h"
+#include "macro/macro_manager.h"
+#include "macro/macro_variable_dialog.h"
+#include "platform/ui/modal_loop.h"
+#include "project/tables.h"
+#include "view/compile_commands.h"
+#include "view_support.h"
+
+namespace kv {
+namespace {
+
+using V = CMacrionBlSet;
+using P = MacroCompilerPage;
+
+struct MacroPageProject {
+  explicit MacroPageProject(const std::function<void(project::ProjectTables&)>& change = {}) {
+    test::LinkProgramData(editor.program.path());  // the address checks
+    auto t = test::ExampleTables(1);
+    t->macros = {};
+    t->macroVariables = {};
+    if (change) change(*t);
+    const std::string path = (editor.files.path() / "variables.qvhmi").string();
+    test::WriteProjectFile(path, *t, 1);
+    editor.OpenWithCommand(path);
+  }
+  // 宏指令编辑器, then the manager's button `button` (新增 or, with a selection, 编辑)
+  // and `act` on the page it opens.
+  bool OnPage(int button, const std::function<void(P&)>& act) {
+    bool reached = false;
+    ui::QueueModalActionForTesting([&](QWidget* window) {
+      auto* manager = dynamic_cast<CMacrion*>(window);
+      if (manager == nullptr) return;
+      ui::QueueModalActionForTesting([&](QWidget* pageWindow) {
+        auto* page = dynamic_cast<P*>(pageWindow);
+        if (page == nullptr) return;
+        reached = true;
+        act(*page);
+        if (page->InModalLoop()) page->Click(ui::kIdCancel);
+      });
+      if (button == CMacrion::kIdEdit) manager->SetItemSel(CMacrion::kIdCompiled, 0);
+      manager->Click(button);
+      if (manager->InModalLoop()) manager->Click(ui::kIdOk);
+    });
+    editor.frame->RunCommand(kCmdMacroEditor);
+    return reached;
+  }
+  std::vector<std::string> MessagesSince(size_t from) const {
+    const std::vector<std::string> all = editor.Messages();
+    return {all.begin() + std::min(from, all.size()), all.end()};
+  }
+  test::Editor editor;
+};
+
+std::vector<std::string> Row(const P& page, int row) {
+  std::vector<std::string> cells;
+  const QTreeWidgetItem* item = page.Variables()->topLevelItem(row);
+  for (int c = 0; item != nullptr && c < 8; ++c) cells.push_back(item->text(c).toStdString());
+  return cells;
+}
+
+// Runs `act` on the variable dialog the page's command opens; true when one opened.
+bool OnVariableDialog(P& page, int command, int row, const std::function<void(V&)>& act) {
+  bool opened = false;
+  ui::QueueModalActionForTesting([&](QWidget* window) {
+    auto* dialog = dynamic_cast<V*>(window);
+    if (dialog == nullptr) return;
+    opened = true;
+    act(*dialog);
+    if (dialog->InModalLoop()) dialog->Click(ui::kIdCancel);
+  });
+  page.RunVariableCommand(command, row);
+  return opened;
+}
+
+TEST(MacroVariables, TheDialogProposesChecksAndFillsTheList) {
+  MacroPageProject p;
+  ASSERT_TRUE(p.OnPage(CMacrion::kIdNew, [&](P& page) {
+    size_t shown = p.editor.Messages().size();
+    ASSERT_TRUE(OnVariableDialog(page, P::kNewVariable, 0, [&](V& d) {
+      EXPECT_EQ(d.Caption(), "新建宏代码变量");
+      EXPECT_EQ(d.ItemString(V::kIdType, d.ItemSel(V::kIdType)), "bit");
+      EXPECT_EQ(d.ItemString(V::kIdAccess, d.ItemSel(V::kIdAccess)), "读");
+      EXPECT_EQ(d.ItemText(V::kIdWordLength), "1");
+      d.SetItemSel(V::kIdType, 7);
+      d.SendCommand(V::kIdType, ui::Notify::SelChange);
+      EXPECT_EQ(d.ItemText(V::kIdWordLength), "2");
+      const char* names[] = {"", "1abc", "abcdefghijk", "a-b"};
+      for (const char* name : names) {
+        d.SetItemText(V::kIdName, name);
+        d.Click(ui::kIdOk);
+        EXPECT_TRUE(d.InModalLoop()) << name;
+      }
+      d.SetItemText(V::kIdName, "speed9");
+      d.Click(ui::kIdOk);
+      EXPECT_TRUE(d.InModalLoop());
+      EXPECT_EQ(d.FocusedItem(), V::kIdAddress);
+      d.SetItemText(V::kIdAddress, "LB0");  // a bit for a float
+      d.Click(ui::kIdOk);
+      EXPECT_TRUE(d.InModalLoop());
+      d.SetItemText(V::kIdAddress, "D99999999");  // past what the PLC's registers reach
+      d.Click(ui::kIdOk);
+      EXPECT_TRUE(d.InModalLoop());
+      d.SetItemText(V::kIdAddress, "LW10");
+      d.Click(ui::kIdOk);
+      EXPECT_FALSE(d.InModalLoop());
+    }));
+    EXPECT_EQ(p.MessagesSince(shown),
+              (std::vector<std::string>{"请输入变量名称!", "变量名称不能以数字开头!", "变量名称最多只能输入10个字符!",
+                                        "变量名称只能由数字、字符和下划线组成!", "地址不能为空!",
+                                        "地址输入有误，请重新输入!", "地址输入有误，请重新输入!"}));
+    EXPECT_EQ(Row(page, 0), (std::vector<std::string>{"1", "32位浮点数", "speed9", "0", "LW", "10", "2", "读"}));
+    EXPECT_EQ(page.Variables()->topLevelItem(1)->text(0).toStdString(), "新建");
+
+    // The next proposes the following name with the same type; a name taken is refused.
+    shown = p.editor.Messages().size();
+    ASSERT_TRUE(OnVariableDialog(page, P::kNewVariable, 1, [&](V& d) {
+      EXPECT_EQ(d.ItemText(V::kIdName), "speed10");
+      EXPECT_EQ(d.ItemText(V::kIdWordLength), "2");
+      EXPECT_EQ(d.ItemText(V::kIdAddress), "");
+      d.SetItemText(V::kIdName, "speed9");
+      d.SetItemText(V::kIdAddress, "LW12");
+      d.Click(ui::kIdOk);
+      EXPECT_TRUE(d.InModalLoop());
+      d.SetItemText(V::kIdName, "level");
+      d.SetItemSel(V::kIdAccess, 2);
+      d.Click(ui::kIdOk);
+    }));
+    EXPECT_EQ(p.MessagesSince(shown), std::vector<std::string>{"该变量名称已经存在!"});
+    EXPECT_EQ(Row(page, 1), (std::vector<std::string>{"2", "32位浮点数", "level", "0", "LW", "12", "2", "读/写"}));
+
+    // Editing keeps its own name without a complaint and shows its address.
+    shown = p.editor.Messages().size();
+    ASSERT_TRUE(OnVariableDialog(page, P::kEditVariable, 0, [&](V& d) {
+      EXPECT_EQ(d.Caption(), "编辑宏代码变量");
+      EXPECT_EQ(d.ItemText(V::kIdName), "speed9");
+      EXPECT_EQ(d.ItemText(V::kIdAddress), "LW10");
+      d.SetItemSel(V::kIdAccess, 1);
+      d.Click(ui::kIdOk);
+      EXPECT_FALSE(d.InModalLoop());
+    }));
+    EXPECT_EQ(p.MessagesSince(shown), std::vector<std::string>{});
+    EXPECT_EQ(Row(page, 0)[7], "写");
+
+    // Nothing to edit or delete on the "新建" row; deleting the first moves the second up.
+    page.RunVariableCommand(P::kEditVariable, 2);  // opens no dialog
+    page.RunVariableCommand(P::kDeleteVariable, 2);
+    EXPECT_EQ(page.Variables()->topLevelItemCount(), 3);
+    page.RunVariableCommand(P::kDeleteVariable, 0);
+    EXPECT_EQ(Row(page, 0), (std::vector<std::string>{"1", "32位浮点数", "level", "0", "LW", "12", "2", "读/写"}));
+    EXPECT_EQ(page.Variables()->topLevelItemCount(), 2);
+  }));
+}
+
+TEST(MacroVariables, FiftyVariablesAreTheMost) {
+  MacroPageProject p([](project::ProjectTables& t) {
+    t.macros.entries[0] = {1, "Full", "void Macro_main( ) { }\n"};
+    t.macros.compiledCount = 1;
+    t.macroVariables[0].variableRows = 51;
+    for (int i = 0; i < 50; ++i) t.macroVariables[0].variables[size_t(i)] = {"v" + std::to_string(i), 1, 1, 0, 0, 100, "LW", std::to_string(i)};
+  });
+  ASSERT_TRUE(p.OnPage(CMacrion::kIdEdit, [&](P& page) {
+    EXPECT_EQ(page.Variables()->topLevelItemCount(), 51);
+    const size_t shown = p.editor.Messages().size();
+    page.RunVariableCommand(P::kNewVariable, 50);  // opens no dialog
+    EXPECT_EQ(p.MessagesSince(shown), std::vector<std::string>{"全局变量最大数目为50条!"});
+    EXPECT_EQ(page.Variables()->topLevelItemCount(), 51);
+  }));
+}
+
+TEST(MacroFunctions, TheChosenTemplateGoesToTheCaret) {
+  MacroPageProject p;
+  ASSERT_TRUE(p.OnPage(CMacrion::kIdNew, [&](P& page) {
+    page.Editor()->SetText("x = ;\n");
+    QTextCursor cursor = page.Editor()->textCursor();
+    cursor.setPosition(4);
+    page.Editor()->setTextCursor(cursor);
+    auto onFunctions = [&](const std::function<void(CMarionFunction&)>& act) {
+      ui::QueueModalActionForTesting([&](QWidget* window) {
+        auto* f = dynamic_cast<CMarionFunction*>(window);
+        ASSERT_NE(f, nullptr);
+        act(*f);
+      });
+      page.Click(P::kIdFunctions);
+    };
+    onFunctions([](CMarionFunction& f) {
+      EXPECT_EQ(f.Caption(), "函数");
+      EXPECT_EQ(f.ItemCount(CMarionFunction::kIdFunctions), 23);
+      EXPECT_EQ(f.ItemText(CMarionFunction::kIdTemplate), "ADDSUM( , )");
+      EXPECT_EQ(f.ItemText(CMarionFunction::kIdHelp).rfind("[Description]\r\n  Use addition", 0), 0u);
+      f.Click(ui::kIdOk);
+    });
+    EXPECT_EQ(page.Editor()->toPlainText().toStdString(), "x = ADDSUM( , );\n");
+    onFunctions([](CMarionFunction& f) {
+      f.SetItemSel(CMarionFunction::kIdFunctions, 18);
+      f.SendCommand(CMarionFunction::kIdFunctions, ui::Notify::SelChange);
+      EXPECT_EQ(f.ItemText(CMarionFunction::kIdTemplate), "SWAPB() ");
+      f.Click(ui::kIdOk);
+    });
+    EXPECT_EQ(page.Editor()->toPlainText().toStdString(), "x = ADDSUM( , )SWAPB() ;\n");
+    onFunctions([](CMarionFunction& f) {
+      f.SetItemSel(CMarionFunction::kIdFunctions, 0);
+      f.SendCommand(CMarionFunction::kIdFunctions, ui::Notify::SelChange);
+      f.Click(ui::kIdCancel);
+    });
+    EXPECT_EQ(page.Editor()->toPlainText().toStdString(), "x = ADDSUM( , )SWAPB() ;\n") << "cancel inserts nothing";
+  }));
+  // Description lines: three for GETCHARS, two for PUTCHARS, one for the others.
+  const auto descriptionLines = [](int i) {
+    const std::string help = MacroFunctionHelp(i);
+    const std::string body = help.substr(15, help.find("\r\n\r\n[Usage]") - 15);
+    return 1 + int(std::count(body.begin(), body.end(), '\n'));
+  };
+  for (int i = 0; i < MacroFunctionCount(); ++i)
+    EXPECT_EQ(descriptionLines(i), i == 10 ? 3 : i == 17 ? 2 : 1) << MacroFunctionName(i);
+  EXPECT_STREQ(MacroFunctionTemplate(23), "ADDSUM(,)");
+}
+
+}  // namespace
+}  // namespace kv
