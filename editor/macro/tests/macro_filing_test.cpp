@@ -127,13 +127,13 @@ TEST(MacroFiling, TheNameMayNotBeAnotherMacros) {
 }
 
 // The names of a list, in list order.
-std::vector<std::string> Names(const project::MacroTable& m, int mode) {
+std::vector<std::string> TableNames(const project::MacroTable& m, int mode) {
   std::vector<std::string> names;
   const int n = mode == S::kCompiled ? m.compiledCount : m.uncompiledCount;
   for (int p = 0; p < n; ++p) names.push_back(m.entries[size_t(mode == S::kCompiled ? p : 199 - p)].name);
   return names;
 }
-std::vector<int> Numbers(const project::MacroTable& m, int mode) {
+std::vector<int> TableNumbers(const project::MacroTable& m, int mode) {
   std::vector<int> numbers;
   const int n = mode == S::kCompiled ? m.compiledCount : m.uncompiledCount;
   for (int p = 0; p < n; ++p) numbers.push_back(m.entries[size_t(mode == S::kCompiled ? p : 199 - p)].number);
@@ -166,10 +166,10 @@ TEST(MacroManager, DeletingAMacroClosesUpAndRenumbersBothLists) {
                                  },
                              .notCompiledRemoved = [&] { cleared = true; }}))
         << c.label;
-    EXPECT_EQ(Names(t->macros, S::kCompiled), c.compiled) << c.label;
-    EXPECT_EQ(Names(t->macros, S::kNotCompiled), c.notCompiled) << c.label;
-    EXPECT_EQ(Numbers(t->macros, S::kCompiled), c.compiledNumbers) << c.label;
-    EXPECT_EQ(Numbers(t->macros, S::kNotCompiled), c.notCompiledNumbers) << c.label;
+    EXPECT_EQ(TableNames(t->macros, S::kCompiled), c.compiled) << c.label;
+    EXPECT_EQ(TableNames(t->macros, S::kNotCompiled), c.notCompiled) << c.label;
+    EXPECT_EQ(TableNumbers(t->macros, S::kCompiled), c.compiledNumbers) << c.label;
+    EXPECT_EQ(TableNumbers(t->macros, S::kNotCompiled), c.notCompiledNumbers) << c.label;
     EXPECT_EQ(removed, c.compiledRemoved) << c.label;
     EXPECT_EQ(cleared, c.notCompiledRemoved) << c.label;
     EXPECT_EQ(NextMacroNumber(t->macros), 5) << c.label;
@@ -191,8 +191,8 @@ TEST(MacroManager, PastedCopiesStandDirectlyBehindTheCopiedMacro) {
   ASSERT_TRUE(PasteMacro(*t, S::kCompiled, 0, followers));
   EXPECT_EQ(insertedBehind, 0);
   ASSERT_TRUE(PasteMacro(*t, S::kCompiled, 0, followers));
-  EXPECT_EQ(Names(t->macros, S::kCompiled), (std::vector<std::string>{"A", "A2", "A1", "B", "C"}));
-  EXPECT_EQ(Numbers(t->macros, S::kCompiled), (std::vector<int>{1, 7, 6, 2, 3}));
+  EXPECT_EQ(TableNames(t->macros, S::kCompiled), (std::vector<std::string>{"A", "A2", "A1", "B", "C"}));
+  EXPECT_EQ(TableNumbers(t->macros, S::kCompiled), (std::vector<int>{1, 7, 6, 2, 3}));
   EXPECT_EQ(t->macros.entries[1].source, "src 1");
   EXPECT_EQ(t->macroVariables[1], t->macroVariables[0]);
   EXPECT_EQ(t->macroVariables[3], Variables(1)) << "B moved with its variables";
@@ -200,7 +200,7 @@ TEST(MacroManager, PastedCopiesStandDirectlyBehindTheCopiedMacro) {
   insertedBehind = -1;
   ASSERT_TRUE(PasteMacro(*t, S::kNotCompiled, 0, followers));
   EXPECT_EQ(insertedBehind, -1) << "no compiled reference moves";
-  EXPECT_EQ(Names(t->macros, S::kNotCompiled), (std::vector<std::string>{"D", "D1", "E"}));
+  EXPECT_EQ(TableNames(t->macros, S::kNotCompiled), (std::vector<std::string>{"D", "D1", "E"}));
   EXPECT_EQ(t->macroVariables[198], Variables(2));
 
   // A name that already ends in 1 gets a further 1; a taken copy name is skipped.

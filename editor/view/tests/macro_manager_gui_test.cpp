@@ -85,13 +85,13 @@ struct ManagedProject {
   test::Editor editor;
 };
 
-std::vector<std::string> Entries(const CMacrion& m, int list) {
+std::vector<std::string> ManagerEntries(const CMacrion& m, int list) {
   std::vector<std::string> names;
   for (int i = 0; i < m.ItemCount(list); ++i) names.push_back(m.ItemString(list, i));
   return names;
 }
 
-std::vector<project::MacroSlotRef> Refs(const auto& list) {
+std::vector<project::MacroSlotRef> MacroListRefs(const auto& list) {
   return {list.entries.begin(), list.entries.begin() + std::max(0, int(list.count))};
 }
 
@@ -105,8 +105,8 @@ TEST(MacroManager, DeletingAndPastingKeepEveryReferenceOnItsMacro) {
 
   ASSERT_TRUE(p.OnManager([&](CMacrion& m) {
     EXPECT_EQ(m.Caption(), "宏指令编辑器");
-    EXPECT_EQ(Entries(m, CMacrion::kIdCompiled), (std::vector<std::string>{"A", "B", "C"}));
-    EXPECT_EQ(Entries(m, CMacrion::kIdNotCompiled), std::vector<std::string>{"D"});
+    EXPECT_EQ(ManagerEntries(m, CMacrion::kIdCompiled), (std::vector<std::string>{"A", "B", "C"}));
+    EXPECT_EQ(ManagerEntries(m, CMacrion::kIdNotCompiled), std::vector<std::string>{"D"});
     // One selection over both lists.
     m.SetItemSel(CMacrion::kIdNotCompiled, 0);
     m.SendCommand(CMacrion::kIdNotCompiled, ui::Notify::SelChange);
@@ -115,7 +115,7 @@ TEST(MacroManager, DeletingAndPastingKeepEveryReferenceOnItsMacro) {
     EXPECT_EQ(m.ItemSel(CMacrion::kIdNotCompiled), -1);
 
     ASSERT_TRUE(m.Click(CMacrion::kIdDelete));  // B
-    EXPECT_EQ(Entries(m, CMacrion::kIdCompiled), (std::vector<std::string>{"A", "C"}));
+    EXPECT_EQ(ManagerEntries(m, CMacrion::kIdCompiled), (std::vector<std::string>{"A", "C"}));
     EXPECT_EQ(m.ItemSel(CMacrion::kIdCompiled), 0) << "the entry above";
   }));
   const project::ProjectTables& t = project::Tables();
@@ -129,8 +129,8 @@ TEST(MacroManager, DeletingAndPastingKeepEveryReferenceOnItsMacro) {
   EXPECT_EQ(ManagedProject::Line(word, 57), "1") << "the flag stays while macros are left";
   EXPECT_EQ(ManagedProject::Line(number, 71), "1");
   EXPECT_EQ(ManagedProject::Line(timer, 1), "1");
-  EXPECT_EQ(Refs(t.globalMacros), (std::vector<project::MacroSlotRef>{{3, 1}}));
-  EXPECT_EQ(Refs(t.initMacros), (std::vector<project::MacroSlotRef>{{1, 0}}));
+  EXPECT_EQ(MacroListRefs(t.globalMacros), (std::vector<project::MacroSlotRef>{{3, 1}}));
+  EXPECT_EQ(MacroListRefs(t.initMacros), (std::vector<project::MacroSlotRef>{{1, 0}}));
   EXPECT_TRUE(p.editor.view->IsProjectModified());
 
   // Two copies of A stand directly behind it; the references behind A move up twice.
@@ -139,7 +139,7 @@ TEST(MacroManager, DeletingAndPastingKeepEveryReferenceOnItsMacro) {
     m.Click(CMacrion::kIdCopy);
     m.Click(CMacrion::kIdPaste);
     m.Click(CMacrion::kIdPaste);
-    EXPECT_EQ(Entries(m, CMacrion::kIdCompiled), (std::vector<std::string>{"A", "A2", "A1", "C"}));
+    EXPECT_EQ(ManagerEntries(m, CMacrion::kIdCompiled), (std::vector<std::string>{"A", "A2", "A1", "C"}));
   }));
   EXPECT_EQ(t.macros.entries[1].number, 5);
   EXPECT_EQ(t.macros.entries[2].number, 4);
@@ -147,8 +147,8 @@ TEST(MacroManager, DeletingAndPastingKeepEveryReferenceOnItsMacro) {
   EXPECT_EQ(ManagedProject::Line(bit, 79), "0");
   EXPECT_EQ(ManagedProject::Line(number, 71), "3");
   EXPECT_EQ(ManagedProject::Line(timer, 1), "3");
-  EXPECT_EQ(Refs(t.globalMacros), (std::vector<project::MacroSlotRef>{{3, 3}}));
-  EXPECT_EQ(Refs(t.initMacros), (std::vector<project::MacroSlotRef>{{1, 0}}));
+  EXPECT_EQ(MacroListRefs(t.globalMacros), (std::vector<project::MacroSlotRef>{{3, 3}}));
+  EXPECT_EQ(MacroListRefs(t.initMacros), (std::vector<project::MacroSlotRef>{{1, 0}}));
 
   // With no macro left at all, no part runs one.
   ASSERT_TRUE(p.OnManager([&](CMacrion& m) {
@@ -164,7 +164,7 @@ TEST(MacroManager, DeletingAndPastingKeepEveryReferenceOnItsMacro) {
   EXPECT_EQ(ManagedProject::Line(bit, 78), "0");
   EXPECT_EQ(ManagedProject::Line(word, 57), "0");
   EXPECT_EQ(ManagedProject::Line(timer, 0), "0") << "the timer's count, as its flag";
-  EXPECT_EQ(Refs(t.globalMacros), std::vector<project::MacroSlotRef>{});
+  EXPECT_EQ(MacroListRefs(t.globalMacros), std::vector<project::MacroSlotRef>{});
 }
 
 TEST(MacroManager, ANewMacroGetsTheNextNumberUpTo200) {

@@ -18,8 +18,8 @@
 namespace kv {
 namespace {
 
-using V = CMacrionBlSet;
-using P = MacroCompilerPage;
+using VarDlg = CMacrionBlSet;
+using CompilerPg = MacroCompilerPage;
 
 struct MacroPageProject {
   explicit MacroPageProject(const std::function<void(project::ProjectTables&)>& change = {}) {
@@ -34,13 +34,13 @@ struct MacroPageProject {
   }
   // 宏指令编辑器, then the manager's button `button` (新增 or, with a selection, 编辑)
   // and `act` on the page it opens.
-  bool OnPage(int button, const std::function<void(P&)>& act) {
+  bool OnPage(int button, const std::function<void(CompilerPg&)>& act) {
     bool reached = false;
     ui::QueueModalActionForTesting([&](QWidget* window) {
       auto* manager = dynamic_cast<CMacrion*>(window);
       if (manager == nullptr) return;
       ui::QueueModalActionForTesting([&](QWidget* pageWindow) {
-        auto* page = dynamic_cast<P*>(pageWindow);
+        auto* page = dynamic_cast<CompilerPg*>(pageWindow);
         if (page == nullptr) return;
         reached = true;
         act(*page);
@@ -60,7 +60,7 @@ struct MacroPageProject {
   test::Editor editor;
 };
 
-std::vector<std::string> Row(const P& page, int row) {
+std::vector<std::string> VariableRowCells(const CompilerPg& page, int row) {
   std::vector<std::string> cells;
   const QTreeWidgetItem* item = page.Variables()->topLevelItem(row);
   for (int c = 0; item != nullptr && c < 8; ++c) cells.push_back(item->text(c).toStdString());
@@ -68,10 +68,10 @@ std::vector<std::string> Row(const P& page, int row) {
 }
 
 // Runs `act` on the variable dialog the page's command opens; true when one opened.
-bool OnVariableDialog(P& page, int command, int row, const std::function<void(V&)>& act) {
+bool OnVariableDialog(CompilerPg& page, int command, int row, const std::function<void(VarDlg&)>& act) {
   bool opened = false;
   ui::QueueModalActionForTesting([&](QWidget* window) {
-    auto* dialog = dynamic_cast<V*>(window);
+    auto* dialog = dynamic_cast<VarDlg*>(window);
     if (dialog == nullptr) return;
     opened = true;
     act(*dialog);
@@ -83,33 +83,33 @@ bool OnVariableDialog(P& page, int command, int row, const std::function<void(V&
 
 TEST(MacroVariables, TheDialogProposesChecksAndFillsTheList) {
   MacroPageProject p;
-  ASSERT_TRUE(p.OnPage(CMacrion::kIdNew, [&](P& page) {
+  ASSERT_TRUE(p.OnPage(CMacrion::kIdNew, [&](CompilerPg& page) {
     size_t shown = p.editor.Messages().size();
-    ASSERT_TRUE(OnVariableDialog(page, P::kNewVariable, 0, [&](V& d) {
+    ASSERT_TRUE(OnVariableDialog(page, CompilerPg::kNewVariable, 0, [&](VarDlg& d) {
       EXPECT_EQ(d.Caption(), "新建宏代码变量");
-      EXPECT_EQ(d.ItemString(V::kIdType, d.ItemSel(V::kIdType)), "bit");
-      EXPECT_EQ(d.ItemString(V::kIdAccess, d.ItemSel(V::kIdAccess)), "读");
-      EXPECT_EQ(d.ItemText(V::kIdWordLength), "1");
-      d.SetItemSel(V::kIdType, 7);
-      d.SendCommand(V::kIdType, ui::Notify::SelChange);
-      EXPECT_EQ(d.ItemText(V::kIdWordLength), "2");
+      EXPECT_EQ(d.ItemString(VarDlg::kIdType, d.ItemSel(VarDlg::kIdType)), "bit");
+      EXPECT_EQ(d.ItemString(VarDlg::kIdAccess, d.ItemSel(VarDlg::kIdAccess)), "读");
+      EXPECT_EQ(d.ItemText(VarDlg::kIdWordLength), "1");
+      d.SetItemSel(VarDlg::kIdType, 7);
+      d.SendCommand(VarDlg::kIdType, ui::Notify::SelChange);
+      EXPECT_EQ(d.ItemText(VarDlg::kIdWordLength), "2");
       const char* names[] = {"", "1abc", "abcdefghijk", "a-b"};
       for (const char* name : names) {
-        d.SetItemText(V::kIdName, name);
+        d.SetItemText(VarDlg::kIdName, name);
         d.Click(ui::kIdOk);
         EXPECT_TRUE(d.InModalLoop()) << name;
       }
-      d.SetItemText(V::kIdName, "speed9");
+      d.SetItemText(VarDlg::kIdName, "speed9");
       d.Click(ui::kIdOk);
       EXPECT_TRUE(d.InModalLoop());
-      EXPECT_EQ(d.FocusedItem(), V::kIdAddress);
-      d.SetItemText(V::kIdAddress, "LB0");  // a bit for a float
+      EXPECT_EQ(d.FocusedItem(), VarDlg::kIdAddress);
+      d.SetItemText(VarDlg::kIdAddress, "LB0");  // a bit for a float
       d.Click(ui::kIdOk);
       EXPECT_TRUE(d.InModalLoop());
-      d.SetItemText(V::kIdAddress, "D99999999");  // past what the PLC's registers reach
+      d.SetItemText(VarDlg::kIdAddress, "D99999999");  // past what the PLC's registers reach
       d.Click(ui::kIdOk);
       EXPECT_TRUE(d.InModalLoop());
-      d.SetItemText(V::kIdAddress, "LW10");
+      d.SetItemText(VarDlg::kIdAddress, "LW10");
       d.Click(ui::kIdOk);
       EXPECT_FALSE(d.InModalLoop());
     }));
@@ -117,45 +117,45 @@ TEST(MacroVariables, TheDialogProposesChecksAndFillsTheList) {
               (std::vector<std::string>{"请输入变量名称!", "变量名称不能以数字开头!", "变量名称最多只能输入10个字符!",
                                         "变量名称只能由数字、字符和下划线组成!", "地址不能为空!",
                                         "地址输入有误，请重新输入!", "地址输入有误，请重新输入!"}));
-    EXPECT_EQ(Row(page, 0), (std::vector<std::string>{"1", "32位浮点数", "speed9", "0", "LW", "10", "2", "读"}));
+    EXPECT_EQ(VariableRowCells(page, 0), (std::vector<std::string>{"1", "32位浮点数", "speed9", "0", "LW", "10", "2", "读"}));
     EXPECT_EQ(page.Variables()->topLevelItem(1)->text(0).toStdString(), "新建");
 
     // The next proposes the following name with the same type; a name taken is refused.
     shown = p.editor.Messages().size();
-    ASSERT_TRUE(OnVariableDialog(page, P::kNewVariable, 1, [&](V& d) {
-      EXPECT_EQ(d.ItemText(V::kIdName), "speed10");
-      EXPECT_EQ(d.ItemText(V::kIdWordLength), "2");
-      EXPECT_EQ(d.ItemText(V::kIdAddress), "");
-      d.SetItemText(V::kIdName, "speed9");
-      d.SetItemText(V::kIdAddress, "LW12");
+    ASSERT_TRUE(OnVariableDialog(page, CompilerPg::kNewVariable, 1, [&](VarDlg& d) {
+      EXPECT_EQ(d.ItemText(VarDlg::kIdName), "speed10");
+      EXPECT_EQ(d.ItemText(VarDlg::kIdWordLength), "2");
+      EXPECT_EQ(d.ItemText(VarDlg::kIdAddress), "");
+      d.SetItemText(VarDlg::kIdName, "speed9");
+      d.SetItemText(VarDlg::kIdAddress, "LW12");
       d.Click(ui::kIdOk);
       EXPECT_TRUE(d.InModalLoop());
-      d.SetItemText(V::kIdName, "level");
-      d.SetItemSel(V::kIdAccess, 2);
+      d.SetItemText(VarDlg::kIdName, "level");
+      d.SetItemSel(VarDlg::kIdAccess, 2);
       d.Click(ui::kIdOk);
     }));
     EXPECT_EQ(p.MessagesSince(shown), std::vector<std::string>{"该变量名称已经存在!"});
-    EXPECT_EQ(Row(page, 1), (std::vector<std::string>{"2", "32位浮点数", "level", "0", "LW", "12", "2", "读/写"}));
+    EXPECT_EQ(VariableRowCells(page, 1), (std::vector<std::string>{"2", "32位浮点数", "level", "0", "LW", "12", "2", "读/写"}));
 
     // Editing keeps its own name without a complaint and shows its address.
     shown = p.editor.Messages().size();
-    ASSERT_TRUE(OnVariableDialog(page, P::kEditVariable, 0, [&](V& d) {
+    ASSERT_TRUE(OnVariableDialog(page, CompilerPg::kEditVariable, 0, [&](VarDlg& d) {
       EXPECT_EQ(d.Caption(), "编辑宏代码变量");
-      EXPECT_EQ(d.ItemText(V::kIdName), "speed9");
-      EXPECT_EQ(d.ItemText(V::kIdAddress), "LW10");
-      d.SetItemSel(V::kIdAccess, 1);
+      EXPECT_EQ(d.ItemText(VarDlg::kIdName), "speed9");
+      EXPECT_EQ(d.ItemText(VarDlg::kIdAddress), "LW10");
+      d.SetItemSel(VarDlg::kIdAccess, 1);
       d.Click(ui::kIdOk);
       EXPECT_FALSE(d.InModalLoop());
     }));
     EXPECT_EQ(p.MessagesSince(shown), std::vector<std::string>{});
-    EXPECT_EQ(Row(page, 0)[7], "写");
+    EXPECT_EQ(VariableRowCells(page, 0)[7], "写");
 
     // Nothing to edit or delete on the "新建" row; deleting the first moves the second up.
-    page.RunVariableCommand(P::kEditVariable, 2);  // opens no dialog
-    page.RunVariableCommand(P::kDeleteVariable, 2);
+    page.RunVariableCommand(CompilerPg::kEditVariable, 2);  // opens no dialog
+    page.RunVariableCommand(CompilerPg::kDeleteVariable, 2);
     EXPECT_EQ(page.Variables()->topLevelItemCount(), 3);
-    page.RunVariableCommand(P::kDeleteVariable, 0);
-    EXPECT_EQ(Row(page, 0), (std::vector<std::string>{"1", "32位浮点数", "level", "0", "LW", "12", "2", "读/写"}));
+    page.RunVariableCommand(CompilerPg::kDeleteVariable, 0);
+    EXPECT_EQ(VariableRowCells(page, 0), (std::vector<std::string>{"1", "32位浮点数", "level", "0", "LW", "12", "2", "读/写"}));
     EXPECT_EQ(page.Variables()->topLevelItemCount(), 2);
   }));
 }
@@ -167,10 +167,10 @@ TEST(MacroVariables, FiftyVariablesAreTheMost) {
     t.macroVariables[0].variableRows = 51;
     for (int i = 0; i < 50; ++i) t.macroVariables[0].variables[size_t(i)] = {"v" + std::to_string(i), 1, 1, 0, 0, 100, "LW", std::to_string(i)};
   });
-  ASSERT_TRUE(p.OnPage(CMacrion::kIdEdit, [&](P& page) {
+  ASSERT_TRUE(p.OnPage(CMacrion::kIdEdit, [&](CompilerPg& page) {
     EXPECT_EQ(page.Variables()->topLevelItemCount(), 51);
     const size_t shown = p.editor.Messages().size();
-    page.RunVariableCommand(P::kNewVariable, 50);  // opens no dialog
+    page.RunVariableCommand(CompilerPg::kNewVariable, 50);  // opens no dialog
     EXPECT_EQ(p.MessagesSince(shown), std::vector<std::string>{"全局变量最大数目为50条!"});
     EXPECT_EQ(page.Variables()->topLevelItemCount(), 51);
   }));
@@ -178,7 +178,7 @@ TEST(MacroVariables, FiftyVariablesAreTheMost) {
 
 TEST(MacroFunctions, TheChosenTemplateGoesToTheCaret) {
   MacroPageProject p;
-  ASSERT_TRUE(p.OnPage(CMacrion::kIdNew, [&](P& page) {
+  ASSERT_TRUE(p.OnPage(CMacrion::kIdNew, [&](CompilerPg& page) {
     page.Editor()->SetText("x = ;\n");
     QTextCursor cursor = page.Editor()->textCursor();
     cursor.setPosition(4);
@@ -189,7 +189,7 @@ TEST(MacroFunctions, TheChosenTemplateGoesToTheCaret) {
         ASSERT_NE(f, nullptr);
         act(*f);
       });
-      page.Click(P::kIdFunctions);
+      page.Click(CompilerPg::kIdFunctions);
     };
     onFunctions([](CMarionFunction& f) {
       EXPECT_EQ(f.Caption(), "函数");

@@ -9,39 +9,39 @@
 namespace kv::macro {
 namespace {
 
-struct Word {
+struct ScanWord {
   std::string text;
   int tokenClass;  // the class of the run at the word's first byte
 };
 
 // The class that colours byte `at` of the line (the last run starting at or before it).
-int ClassAt(const std::vector<ColourRun>& runs, int at) {
+int ScanClassAt(const std::vector<ColourRun>& runs, int at) {
   int cls = -1;
   for (const ColourRun& r : runs)
     if (r.start <= at) cls = r.tokenClass;
   return cls;
 }
 
-struct LineCase {
+struct ScanLineCase {
   const char* name;
   std::string line;
   LineState start;
-  std::vector<Word> words;  // each word's first occurrence and its class
+  std::vector<ScanWord> words;  // each word's first occurrence and its class
   LineState end;
 };
 
-class ScannerLines : public testing::TestWithParam<LineCase> {};
+class ScannerLines : public testing::TestWithParam<ScanLineCase> {};
 
 TEST_P(ScannerLines, WordsTakeTheirClasses) {
-  const LineCase& c = GetParam();
+  const ScanLineCase& c = GetParam();
   SourceScanner scanner;
   std::vector<ColourRun> runs;
   EXPECT_EQ(scanner.ParseLine(c.start, c.line, &runs), c.end);
   for (size_t k = 1; k < runs.size(); ++k) EXPECT_GE(runs[k].start, runs[k - 1].start);
-  for (const Word& w : c.words) {
+  for (const ScanWord& w : c.words) {
     const size_t at = c.line.find(w.text);
     ASSERT_NE(at, std::string::npos) << w.text;
-    EXPECT_EQ(ClassAt(runs, int(at)), w.tokenClass) << c.name << ": " << w.text;
+    EXPECT_EQ(ScanClassAt(runs, int(at)), w.tokenClass) << c.name << ": " << w.text;
   }
   // Without a run list the end state is the same.
   EXPECT_EQ(scanner.ParseLine(c.start, c.line, nullptr), c.end);
@@ -52,31 +52,31 @@ const std::string kChinese = "\xD6\xD0\xCE\xC4";  // two GBK characters
 INSTANTIATE_TEST_SUITE_P(
     Cases, ScannerLines,
     testing::Values(
-        LineCase{"hex_then_line_comment", "x = 0x1F; // note", 0,
+        ScanLineCase{"hex_then_line_comment", "x = 0x1F; // note", 0,
                  {{"x", kText}, {"0x1F", kNumber}, {";", kText}, {"// note", kComment}}, kInLineComment},
-        LineCase{"capital_x_no_number", "y = 0X1F;", 0, {{"0X1F", kText}}, 0},
-        LineCase{"lone_0x_no_number", "y = 0x;", 0, {{"0x", kText}}, 0},
-        LineCase{"exponent_number", "y = 1e5;", 0, {{"1e5", kNumber}}, 0},
-        LineCase{"point_splits", "y = 1.5;", 0, {{"1", kNumber}, {".", kText}, {"5", kNumber}}, 0},
-        LineCase{"keywords_with_case", "int Int INT include #include", 0,
+        ScanLineCase{"capital_x_no_number", "y = 0X1F;", 0, {{"0X1F", kText}}, 0},
+        ScanLineCase{"lone_0x_no_number", "y = 0x;", 0, {{"0x", kText}}, 0},
+        ScanLineCase{"exponent_number", "y = 1e5;", 0, {{"1e5", kNumber}}, 0},
+        ScanLineCase{"point_splits", "y = 1.5;", 0, {{"1", kNumber}, {".", kText}, {"5", kNumber}}, 0},
+        ScanLineCase{"keywords_with_case", "int Int INT include #include", 0,
                  {{"int ", kKeyword}, {"Int", kText}, {"INT", kText}, {"include ", kText}, {"#include", kKeyword}}, 0},
-        LineCase{"sign_blank_include", "# include", 0, {{"include", kText}}, 0},
-        LineCase{"escaped_quote_stays", "s = \"a\\\"b\"; int", 0, {{"\"a", kString}, {"b\"", kString}, {"int", kKeyword}},
+        ScanLineCase{"sign_blank_include", "# include", 0, {{"include", kText}}, 0},
+        ScanLineCase{"escaped_quote_stays", "s = \"a\\\"b\"; int", 0, {{"\"a", kString}, {"b\"", kString}, {"int", kKeyword}},
                  0},
-        LineCase{"two_backslashes_end", "s = \"a\\\\\" int", 0, {{"\"a", kString}, {"int", kKeyword}}, 0},
-        LineCase{"open_string_at_end", "s = \"abc", 0, {{"\"abc", kString}}, kInString},
-        LineCase{"character_literal", "c = 'x'; int", 0, {{"'x'", kCharacter}, {"int", kKeyword}}, 0},
-        LineCase{"slash_behind_opening_star", "/*/ int", 0, {{"/*/", kComment}, {"int", kComment}}, kInBlockComment},
-        LineCase{"star_slash_closes", "/**/ int", 0, {{"/**/", kComment}, {"int", kKeyword}}, 0},
-        LineCase{"block_comment_carried", "still */ int", kInBlockComment, {{"still", kComment}, {"int", kKeyword}}, 0},
-        LineCase{"block_comment_still_open", "still int", kInBlockComment, {{"int", kComment}}, kInBlockComment},
-        LineCase{"keyword_before_string", "int\"x\" ;", 0, {{"int", kText}}, 0},
-        LineCase{"chinese_in_comment", "/* " + kChinese + " */ int", 0, {{kChinese, kComment}, {"int", kKeyword}}, 0},
-        LineCase{"chinese_in_string", "\"" + kChinese + "\" int", 0, {{kChinese, kString}, {"int", kKeyword}}, 0},
-        LineCase{"chinese_in_code", "int" + kChinese + "int ;", 0, {{"int", kText}}, 0},
-        LineCase{"macro_functions", "a = ADDSUM(b, 2);", 0, {{"ADDSUM", kKeyword}, {"2", kNumber}}, 0},
-        LineCase{"lead_byte_at_end", "x \xD6", 0, {{"x", kText}}, 0}),
-    [](const testing::TestParamInfo<LineCase>& info) { return std::string(info.param.name); });
+        ScanLineCase{"two_backslashes_end", "s = \"a\\\\\" int", 0, {{"\"a", kString}, {"int", kKeyword}}, 0},
+        ScanLineCase{"open_string_at_end", "s = \"abc", 0, {{"\"abc", kString}}, kInString},
+        ScanLineCase{"character_literal", "c = 'x'; int", 0, {{"'x'", kCharacter}, {"int", kKeyword}}, 0},
+        ScanLineCase{"slash_behind_opening_star", "/*/ int", 0, {{"/*/", kComment}, {"int", kComment}}, kInBlockComment},
+        ScanLineCase{"star_slash_closes", "/**/ int", 0, {{"/**/", kComment}, {"int", kKeyword}}, 0},
+        ScanLineCase{"block_comment_carried", "still */ int", kInBlockComment, {{"still", kComment}, {"int", kKeyword}}, 0},
+        ScanLineCase{"block_comment_still_open", "still int", kInBlockComment, {{"int", kComment}}, kInBlockComment},
+        ScanLineCase{"keyword_before_string", "int\"x\" ;", 0, {{"int", kText}}, 0},
+        ScanLineCase{"chinese_in_comment", "/* " + kChinese + " */ int", 0, {{kChinese, kComment}, {"int", kKeyword}}, 0},
+        ScanLineCase{"chinese_in_string", "\"" + kChinese + "\" int", 0, {{kChinese, kString}, {"int", kKeyword}}, 0},
+        ScanLineCase{"chinese_in_code", "int" + kChinese + "int ;", 0, {{"int", kText}}, 0},
+        ScanLineCase{"macro_functions", "a = ADDSUM(b, 2);", 0, {{"ADDSUM", kKeyword}, {"2", kNumber}}, 0},
+        ScanLineCase{"lead_byte_at_end", "x \xD6", 0, {{"x", kText}}, 0}),
+    [](const testing::TestParamInfo<ScanLineCase>& info) { return std::string(info.param.name); });
 
 TEST(Scanner, TheKeywordListHoldsItsWordsInOrder) {
   SourceScanner scanner;
