@@ -17,6 +17,7 @@
 #include "engine/api/document.h"
 #include "macro/find_macro_dialog.h"
 #include "macro/macro_compiler_page.h"
+#include "macro/macro_list_dialogs.h"
 #include "macro/macro_manager.h"
 #include "platform/dialog_service.h"
 #include "platform/settings.h"
@@ -85,6 +86,10 @@ void ViewCompileCommands::AddCommands() {
                 .handler = [this] { OnMacroManager(); }, .update = open});
   commands.Add({.id = kCmdMacroEditor, .caption = "宏指令编辑器", .tooltip = "宏指令编辑器",
                 .handler = [this] { OnMacroEditor(); }, .update = open});
+  commands.Add({.id = kCmdGlobalMacros, .caption = "全局宏", .tooltip = "全局宏",
+                .handler = [this] { OnGlobalMacros(); }, .update = open});
+  commands.Add({.id = kCmdInitMacros, .caption = "初始化宏", .tooltip = "初始化宏",
+                .handler = [this] { OnInitMacros(); }, .update = open});
   if (frame.CommandBar(kToolBarDebug) == nullptr)
     frame.AddCommandBar(kToolBarDebug, "调试",
                         {kCmdCompile, kCmdCompileAndDownload, kCmdUsbDownload, 0, kCmdSimulate, kCmdOnlineSimulate});
@@ -230,6 +235,16 @@ void ViewCompileCommands::OnMacroEditor() {
                     .notCompiledRemoved = [this] { view_.ClearMacroRefsIfNone(); }},
                    [this] { view_.SetModified(true); }, &view_);
   manager.DoModal();
+}
+
+void ViewCompileCommands::OnGlobalMacros() {
+  CGoableMacrio dialog(project::Tables(), [this] { view_.SetModified(true); }, &view_);
+  dialog.DoModal();
+}
+
+void ViewCompileCommands::OnInitMacros() {
+  CInitialMacro dialog(project::Tables(), [this] { view_.SetModified(true); }, &view_);
+  dialog.DoModal();
 }
 
 void ViewCompileCommands::ClearOutput() {

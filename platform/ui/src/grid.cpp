@@ -42,10 +42,14 @@ Grid::Grid(QWidget* parent) : QTableWidget(2, 2, parent) {
   StyleFixed();
   QObject::connect(this, &QTableWidget::cellClicked, this, [this](int row, int col) {
     HideCombo();
+    mouseRow_ = row;
+    mouseCol_ = col;
     MakeCurrent(row, col);
     Notify(Event::Click);
   });
   QObject::connect(this, &QTableWidget::cellDoubleClicked, this, [this](int row, int col) {
+    mouseRow_ = row;
+    mouseCol_ = col;
     MakeCurrent(row, col);
     Notify(Event::DblClick);
   });

@@ -28,6 +28,8 @@ inline constexpr int kCmdUsbDownload = 32814;        // " USB下载(&D)"
 inline constexpr int kCmdMacroSearch = 33162;        // "宏指令查找"
 inline constexpr int kCmdMacroManager = 33164;       // "宏指令管理器"
 inline constexpr int kCmdMacroEditor = 33131;        // "宏指令编辑器"
+inline constexpr int kCmdGlobalMacros = 33155;       // "全局宏"
+inline constexpr int kCmdInitMacros = 33156;         // "初始化宏"
 inline constexpr int kToolBarDebug = 584;            // "调试"
 
 // Messages of the view.
@@ -58,9 +60,12 @@ class ViewCompileCommands : public compiler::CompileEventSink {
   // output pane ("位置: …" lines lead to their parts).
   void OnMacroSearch();
   void OnMacroManager();
-  // The macro compiler page 594 for a new macro ("最多只能建200条宏指令!" when the project
-  // has 200); each build it files marks the project modified.
+  // The macro manager 593; the view follows its changes of the compiled macros.
   void OnMacroEditor();
+  // The global macros 288 and the initialisation macros 631; their OK marks the project
+  // modified.
+  void OnGlobalMacros();
+  void OnInitMacros();
 
   compiler::CompileCommands& Commands() { return commands_; }
   SimulatorLauncher& Launcher() { return launcher_; }

@@ -56,6 +56,9 @@ class Grid : public QTableWidget {
   int Row() const { return row_; }
   void SetCol(int col);
   int Col() const { return col_; }
+  // The cell of the last click or double click, a fixed one included (-1 before any).
+  int MouseRow() const { return mouseRow_; }
+  int MouseCol() const { return mouseCol_; }
 
   // Sizes and positions in twips.
   void SetColWidth(int col, int twips);
@@ -113,6 +116,7 @@ class Grid : public QTableWidget {
   std::function<void(Event)> handler_;
   QComboBox* combo_ = nullptr;
   int comboRow_ = -1, comboCol_ = -1;
+  int mouseRow_ = -1, mouseCol_ = -1;
   bool quiet_ = false;
 };
 
