@@ -4,6 +4,7 @@
 #include "pages/buttons/button_pages.h"
 #include "pages/galleries.h"
 #include "pages/graphs/graph_pages.h"
+#include "pages/macro/macro_pages.h"
 #include "pages/meters/meter_pages.h"
 #include "pages/numbers/number_pages.h"
 #include "pages/pictures/picture_pages.h"
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
   kv::pages::RegisterAlarmPages();
   kv::pages::RegisterButtonPages();
   kv::pages::RegisterGraphPages();
+  kv::pages::RegisterMacroPages();
   kv::pages::RegisterMeterPages();
   kv::pages::RegisterNumberPages();
   kv::pages::RegisterPicturePages();

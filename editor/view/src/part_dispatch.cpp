@@ -230,7 +230,7 @@ void CSmView::AfterSheetOk(const PartSheet& entry, vx::VxUnit& part) {
   }
 }
 
-int CSmView::RunSettingsSheet(int32_t code) {
+int CSmView::RunSettingsSheet(int32_t code, parts::PartPropertyImage* lines) {
   // The panel settings kinds show the settings menu's pages.
   if (code == 71 || code == 72 || code == 76) return project::RunSettingsKindSheet(frame_, code);
   const PartSheet* entry = FindSettingsSheet(code);
@@ -241,7 +241,9 @@ int CSmView::RunSettingsSheet(int32_t code) {
   sheet.SetNoApply();
   sheet.SetEmptyPageText(std::string(kEmptyPageText));
   // The settings kinds have no property lines: their pages work on the project's tables.
-  parts::PartPropertyImage image{};
+  // A new part's sheet fills the caller's lines.
+  auto own = lines == nullptr ? std::make_unique<parts::PartPropertyImage>() : nullptr;
+  parts::PartPropertyImage& image = lines != nullptr ? *lines : *own;
   std::vector<std::unique_ptr<kv::ui::PropertyPage>> made;
   for (const SheetPage& page : entry->pages) {
     const PartPageMaker* maker = FindPartPageMaker(page.dialog);

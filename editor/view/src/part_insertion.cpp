@@ -4,6 +4,7 @@
 // assembled in the template canvas and pasted. A timer made by its sheet waits on the
 // clipboard until the view's timer lets the user draw where it goes.
 #include <filesystem>
+#include <memory>
 
 #include "common/format.h"
 #include "common/gbk.h"
@@ -14,6 +15,7 @@
 #include "engine/api/document.h"
 #include "engine/api/model.h"
 #include "parts/default_record.h"
+#include "parts/part_kinds.h"
 #include "parts/property_list.h"
 #include "parts/property_path.h"
 #include "project/tables.h"
@@ -95,9 +97,15 @@ vx::VxUnit* CSmView::LoadPartTemplate(int kind) {
 void CSmView::OnInsertTimer() {
   g_currentKind = kKindTimer;
   g_editExisting = 0;
-  if (RunSettingsSheet(kKindTimer) != kv::ui::kIdOk) return;
-  // The new timer the sheet's OK hands over: the kind's template with its default record.
-  if (LoadPartTemplate(kKindTimer) == nullptr) return;
+  // The sheet's page sets the new timer's lines, starting from the kind's default record.
+  auto lines = std::make_unique<parts::PartPropertyImage>();
+  parts::SplitPropertyList(parts::BuildDefaultPartRecord(kKindTimer, {canvas_.ActiveSheet()}),
+                           size_t(parts::PropertyLineCount(kKindTimer)), *lines);
+  if (RunSettingsSheet(kKindTimer, lines.get()) != kv::ui::kIdOk) return;
+  // The new timer the sheet's OK hands over: the kind's template with the sheet's lines.
+  vx::VxUnit* timer = LoadPartTemplate(kKindTimer);
+  if (timer == nullptr) return;
+  timer->SetDescription(gbk::ToUtf16(parts::JoinPropertyList(*lines, size_t(parts::PropertyLineCount(kKindTimer)))));
   templateCanvas_.CopyToClipboard();
   placePartRequest_ = true;
 }
@@ -310,9 +318,9 @@ void CSmView::AddPartCommands() {
   bind(kCmdInsertPictureDisplay, "图片显示器", [this] { OnInsertPictureDisplay(); });
   bind(53073, "历史趋势图", [this] { OnInsertHistoryTrend(); });
   bind(53069, "历史记录显示器", [this] { OnInsertHistoryDataDisplay(); });
-  // The timer's row stays off: the toolbox places timers.
+  // The timer's sheet comes first; its OK lets the user draw where the timer goes.
   if (!commands.Add({.id = kCmdInsertTimer, .caption = "定时器", .tooltip = "新建定时器",
-                     .handler = [this] { OnInsertTimer(); }, .update = [](kv::ui::CommandState& s) { s.enabled = false; }}))
+                     .handler = [this] { OnInsertTimer(); }, .update = projectOpen}))
     commands.SetHandler(kCmdInsertTimer, [this] { OnInsertTimer(); });
   bind(kCmdProperties, "属性", [this] { OnOpenProperties(); });
   frame_.dialogs.partSheet = [this](int32_t code) { RunSettingsSheet(code); };

@@ -232,14 +232,10 @@ TEST_F(CanvasEditing, TheRightClickMenuOnThePageHasItsSubMenusAndRules) {
   EXPECT_EQ(commands.size(), 33u);
   EXPECT_EQ(commands.front(), 53042);
   EXPECT_EQ(commands.back(), 53048);
-  // The timer is placed from the toolbox; the alarm bar is the view's own.
-  for (const PopupMenuItem& item : insert->items) {
-    if (item.command == kCmdInsertTimer) {
-      EXPECT_FALSE(item.enabled);
-    } else if (item.command == 53042 || item.command == kCmdInsertAlarmBar) {
+  // The timer opens its sheet first; the alarm bar is the view's own.
+  for (const PopupMenuItem& item : insert->items)
+    if (item.command == kCmdInsertTimer || item.command == 53042 || item.command == kCmdInsertAlarmBar)
       EXPECT_TRUE(item.enabled) << item.command;
-    }
-  }
   const PopupMenuItem* gallery = SubMenu(menu, "图库");
   ASSERT_NE(gallery, nullptr);
   EXPECT_EQ(gallery->items[0].command, kCmdOpenGallery);

@@ -516,10 +516,10 @@ TEST_F(PartEditing, ATimerFromItsSheetLandsAtTheDrawnCornerAndEscapePlacesNothin
   QWidget* canvas = test::ShowCanvasWindow(Doc());
   ASSERT_NE(canvas, nullptr);
   QWidget* window = Doc().Window().Widget();
-  // The row of the timer command is off in the menus; its handler is the sheet.
+  // The timer command's handler is the sheet.
   const ui::Command* row = e_.frame->Commands().Find(kCmdInsertTimer);
   ASSERT_TRUE(row != nullptr && row->handler);
-  EXPECT_FALSE(e_.frame->Commands().State(kCmdInsertTimer).enabled);
+  EXPECT_TRUE(e_.frame->Commands().State(kCmdInsertTimer).enabled);
   std::string caption;
   auto answerSheet = [&](int button) {
     kv::ui::QueueModalActionForTesting([&caption, button](QWidget* w) {

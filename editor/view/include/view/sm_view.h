@@ -267,7 +267,7 @@ class CSmView : public QWidget, public FrameView, private vx::VxControlEvents {
   // Command 33016.
   void OnOpenProperties();
   // The sheet of a settings code or the timer (74, 76, 81): the frame's part sheet.
-  int RunSettingsSheet(int32_t code);
+  int RunSettingsSheet(int32_t code, parts::PartPropertyImage* lines = nullptr);
   vx::VxUnit* EditedUnit() const { return editedUnit_; }
   const std::vector<vx::VxUnit*>& SelectedUnits() const { return selectedUnits_; }
   // For the pages: the selected part into the preview's active sheet, and the edited
