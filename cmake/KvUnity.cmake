@@ -31,6 +31,7 @@ set(kv_unity_alone_pattern
 # its folder gives its own, named here in brackets.
 set(kv_unity_alone_files
   editor/pages/alarms/tests/history_pages_gui_test.cpp   # [Choose]
+  editor/pages/buttons/tests/multifunction_gui_test.cpp  # [M]
   editor/parts/tests/default_record_golden_test.cpp      # [kGoldens]
   # Calls engine functions RQKestrun does not export: in a unit with the files a fuzz
   # target needs, it would be linked into that target, which then fails to link.
