@@ -1,0 +1,93 @@
+// A macro from writing to the panel's archive, through the real main frame and the real
+// ARM toolchain: 宏指令编辑器's 新增宏指令 builds it, a bit button's page runs it, and the
+// compile packs it.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QListWidget>
+
+#include <chrono>
+
+#include "common/zip_archive.h"
+#include "editor/shell/app_paths.h"
+#include "editor/shell/shell_state.h"
+#include "macro/macro_compiler_page.h"
+#include "macro/macro_manager.h"
+#include "page_sheet_support.h"
+#include "pages/buttons/bitbutton.h"
+#include "platform/settings.h"
+#include "platform/ui/modal_loop.h"
+#include "project/tables.h"
+#include "view/compile_commands.h"
+
+namespace kv::pages {
+namespace {
+
+class MacroRoad : public ::testing::Test, public test::PageSheets {};
+
+constexpr const char* kPumpSource = "#include \"MacroInit.h\"\n\nvoid Macro_main( )\n{\n  int x = 1;\n  (void)x;\n}\n";
+
+TEST_F(MacroRoad, AMacroIsBuiltChosenOnABitButtonAndCompiled) {
+  kv::test::LinkProgramData(e_.program.path());
+  // A panel the compile takes: its model, screen size and start screen.
+  project::ProjectTables& t = project::Tables();
+  t.links[0].deviceMaker = 2;
+  t.system.panelModel = 3;
+  t.system.screenWidth = 481;
+  t.system.screenHeight = 321;
+  t.system.startScreen = 0;
+  for (int s = 0; s < 2; ++s) {
+    t.screens[size_t(s)].width = 481;
+    t.screens[size_t(s)].height = 321;
+  }
+  std::vector<std::string> built;
+  ui::QueueModalActionForTesting([&](QWidget* window) {
+    auto* manager = dynamic_cast<CMacrion*>(window);
+    ASSERT_NE(manager, nullptr);
+    ui::QueueModalActionForTesting([&](QWidget* pageWindow) {
+      auto* page = dynamic_cast<MacroCompilerPage*>(pageWindow);
+      ASSERT_NE(page, nullptr);
+      page->SetItemText(MacroCompilerPage::kIdName, "Pump");
+      page->Editor()->SetText(kPumpSource);
+      EXPECT_TRUE(page->Click(ui::kIdOk));
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+      while (page->Building() && std::chrono::steady_clock::now() < deadline)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+      built = page->OutputLines();
+      page->Click(ui::kIdCancel);
+    });
+    manager->Click(CMacrion::kIdNew);
+    EXPECT_EQ(manager->ItemCount(CMacrion::kIdCompiled), 1);
+    manager->Click(ui::kIdOk);
+  });
+  e_.frame->RunCommand(kCmdMacroEditor);
+  ASSERT_EQ(built, std::vector<std::string>{"0 errors!  编译成功!"});
+
+  vx::VxUnit* button = Insert(53042);
+  ASSERT_NE(button, nullptr);
+  ASSERT_TRUE(OkOn<CBitbutton>(button, [](ui::PropertySheet&, CBitbutton& page) {
+    ASSERT_TRUE(page.IsItemEnabled(CBitbutton::kIdUseMacro));
+    page.Click(CBitbutton::kIdUseMacro);
+    ASSERT_EQ(page.ItemCount(CBitbutton::kIdMacro), 1);
+    EXPECT_EQ(page.ItemString(CBitbutton::kIdMacro, 0), "Pump (ID : 1)");
+    page.SetItemSel(CBitbutton::kIdMacro, 0);
+  }));
+  const std::vector<std::string> lines = test::Lines(*Placed());
+  EXPECT_EQ(lines[78], "1");
+  EXPECT_EQ(lines[79], "0");
+
+  EXPECT_TRUE(e_.frame->Commands().State(kCmdCompile).enabled);
+  e_.Compile();
+  const std::vector<std::string> output = e_.Output();
+  ASSERT_FALSE(output.empty()) << ::testing::PrintToString(e_.Messages());
+  EXPECT_EQ(output.back(), "编译成功，数据已生成.") << ::testing::PrintToString(output);
+  ZipReader zip;
+  ASSERT_EQ(zip.OpenFile(g_workFolder + "/Kestrun.hmi", kv::ArchivePassword()), ZipError::Ok);
+  std::vector<uint8_t> prog;
+  ASSERT_EQ(zip.Extract("Compile/macroprogfile.dat", prog), ZipError::Ok);
+  ASSERT_GT(prog.size(), 512u);
+  EXPECT_EQ(prog[0], 1) << "one macro";
+}
+
+}  // namespace
+}  // namespace kv::pages
