@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 #include <thread>
 
 #include "engine/api/control.h"
@@ -66,9 +68,13 @@ class PanelRoad : public ::testing::Test {
   template <class Page>
   bool PlaceAndSet(int command, const Place& at, const std::function<void(ui::PropertySheet&, Page&)>& edit) {
     vx::VxUnit* part = editor_->PlaceFromToolbox(0, command, at.x, at.y, at.w, at.h);
-    if (part == nullptr) return false;
+    return part != nullptr && SetOnSheet<Page>(*part, edit);
+  }
+  // Double-clicks the unit, as the user does, and works the sheet that opens as above.
+  template <class Page>
+  bool SetOnSheet(vx::VxUnit& unit, const std::function<void(ui::PropertySheet&, Page&)>& edit) {
     Screen().ClearSelection();
-    Screen().Select(part);
+    Screen().Select(&unit);
     bool closed = false;
     ui::QueueModalActionForTesting([&](QWidget* window) {
       auto* s = dynamic_cast<ui::PropertySheet*>(window);
@@ -83,6 +89,28 @@ class PanelRoad : public ::testing::Test {
     vx::VxOnHostNotification(editor_->view->Canvas().Document(), vx::kNotifyDblClick, 0, nullptr);
     PumpRoadEvents();
     return closed;
+  }
+
+  // The compile command; false (and the output said) when it did not succeed.
+  bool Compiled() {
+    editor_->Compile();
+    const std::vector<std::string> out = editor_->Output();
+    EXPECT_FALSE(out.empty());
+    if (out.empty() || out.back() != "编译成功，数据已生成.") {
+      ADD_FAILURE() << ::testing::PrintToString(out);
+      return false;
+    }
+    return true;
+  }
+  // The next simulation runs headless and plays `script`; the frames folder it writes to.
+  std::filesystem::path HeadlessRun(const std::string& script) {
+    const std::filesystem::path frames = dir_.path() / "frames";
+    std::filesystem::create_directories(frames);
+    WriteFile(dir_.path() / "touch.txt", script);
+    setenv("QVHMI_HEADLESS", "1", 1);
+    setenv("QVHMI_FRAMES", frames.c_str(), 1);
+    setenv("QVHMI_SCRIPT", (dir_.path() / "touch.txt").c_str(), 1);
+    return frames;
   }
 
   // A picture the simulator wrote, waited for while the editor's events go on (bounded);

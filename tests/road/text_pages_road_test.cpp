@@ -147,22 +147,13 @@ TEST_F(TextPagesRoad, TypedTextMessagesAndTheClockAsThePagesSetThem) {
   ASSERT_TRUE(PlaceAndSet<W>(53056, kWeekday, [](ui::PropertySheet& s, W&) { SetStateText(s, 2, "TUESDAY"); }));
   EXPECT_EQ(editor_->Messages(), std::vector<std::string>{});
 
-  editor_->Compile();
-  const std::vector<std::string> out = editor_->Output();
-  ASSERT_FALSE(out.empty());
-  ASSERT_EQ(out.back(), "编译成功，数据已生成.") << ::testing::PrintToString(out);
-
+  ASSERT_TRUE(Compiled());
   const fs::path frames = dir_.path() / "frames";
-  fs::create_directories(frames);
   auto await = [&](const char* name) { return test::ScriptAnswer::AwaitLine(frames / name); };
   // H and I on the upper-case page, then ENTER.
-  test::WriteFile(dir_.path() / "touch.txt",
-                  await("booted") + "png start.png\n" + PressOn(kAsciiInput) + await("keyboard_seen") +
-                      PressKey(1, 0) + PressKey(1, 1) + PressKey(3, 6) + await("typed_seen") + "png typed.png\n" +
-                      PressOn(kSetTwo) + await("message_seen") + "png message.png\nquit\n");
-  setenv("QVHMI_HEADLESS", "1", 1);
-  setenv("QVHMI_FRAMES", frames.c_str(), 1);
-  setenv("QVHMI_SCRIPT", (dir_.path() / "touch.txt").c_str(), 1);
+  HeadlessRun(await("booted") + "png start.png\n" + PressOn(kAsciiInput) + await("keyboard_seen") + PressKey(1, 0) +
+              PressKey(1, 1) + PressKey(3, 6) + await("typed_seen") + "png typed.png\n" + PressOn(kSetTwo) +
+              await("message_seen") + "png message.png\nquit\n");
   setenv("QVHMI_CLOCK", kPanelClock, 1);
   auto picture = [&](const char* name) { return AwaitPicture(frames / name); };
   const fs::path golden = fs::path(KV_TEST_DATA_DIR) / "golden";

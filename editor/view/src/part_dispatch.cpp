@@ -13,6 +13,7 @@
 #include "engine/api/script.h"
 #include "parts/part_kinds.h"
 #include "parts/property_list.h"
+#include "parts/property_path.h"
 #include "platform/ui/property_sheet.h"
 #include "project/settings_sheets.h"
 #include "view/address_lists.h"
@@ -148,8 +149,9 @@ int CSmView::RunPartSheet(const PartSheet& entry) {
   parts::PartPropertyImage& image = parts::PropertyImage();
   const std::u16string stored = part.Description();
   if (entry.kind == 56) {
-    // The text as it was edited on the canvas.
-    if (vx::VxScriptValue* text = part.GetPropertyValue(u"text")) {
+    // The text as it was edited on the canvas (a template's text is its txt1).
+    vx::VxUnit* label = parts::FindUnitByPath(part, "txt1");
+    if (vx::VxScriptValue* text = (label != nullptr ? *label : part).GetPropertyValue(u"text")) {
       image[13] = gbk::FromUtf16(text->Text());
       vx::VxScriptValue::Delete(text);
     }

@@ -240,19 +240,28 @@ void CSmView::ApplyLineStyle(vx::VxUnit& line) {
 
 void CSmView::ApplyStaticTextProperties(vx::VxUnit& text) {
   const parts::PartPropertyImage& image = parts::PropertyImage();
-  auto set = [&](const char* member, const parts::PropertyValue& value) { parts::SetPropertyByPath(text, member, value); };
-  set("backcolor", Integer(image[0]));
-  set("frontcolor", Integer(image[1]));
+  // A static text placed from its template is a box rc1 holding the text txt1: the fill
+  // goes to the box, the rest to the text. Drawn with the text tool it is one text unit.
+  vx::VxUnit* box = parts::FindUnitByPath(text, "rc1");
+  vx::VxUnit* label = parts::FindUnitByPath(text, "txt1");
+  auto set = [&](const char* member, const parts::PropertyValue& value) {
+    parts::SetPropertyByPath(label != nullptr ? *label : text, member, value);
+  };
+  auto fill = [&](const char* member, const parts::PropertyValue& value) {
+    parts::SetPropertyByPath(box != nullptr && label != nullptr ? *box : text, member, value);
+  };
+  fill("backcolor", Integer(image[0]));
+  fill("frontcolor", Integer(image[1]));
   set("fontcolor", Integer(image[2]));
   set("fontbold", Integer(image[3]) == 1);
   set("fontitalic", Integer(image[4]) == 1);
   set("fontsize", int32_t(FontSizeFromIndex(Integer(image[5]))));
   set("fontunderline", Integer(image[6]));
   set("lineinterval", Integer(image[7]));
-  set("pattern", PatternCode(Integer(image[8])));
+  fill("pattern", PatternCode(Integer(image[8])));
   set("textalign", Integer(image[9]) + 1);
   set("wordinterval", Integer(image[10]));
-  set("alpha", Integer(image[11]));
+  fill("alpha", Integer(image[11]));
   set("text", gbk::ToUtf16(image[13]));
   set("fontstyle", Integer(image[4]));
   set("fontname", gbk::ToUtf16(image[12]));

@@ -84,11 +84,14 @@ TEST_F(StaticTextPage, TextFontAndBoxAreWrittenAndShownOnTheText) {
                                             "3", "80", gbk::FromUtf8(FontNameList[0]), gbk::FromUtf8("泵站A"), "0",
                                             "2"}));
   for (size_t i = 16; i < 30; ++i) EXPECT_EQ(lines[i], "0") << i;
-  // The view's look from the lines.
-  EXPECT_EQ(Property(*text, u"text"), u"泵站A");
-  EXPECT_EQ(Property(*text, u"fontsize"), u"24");
-  EXPECT_EQ(Property(*text, u"fontcolor"), u"255");
-  EXPECT_EQ(Property(*text, u"textalign"), u"5");
+  // The view's look from the lines: the text on the template's txt1, the fill on its box.
+  EXPECT_EQ(Property(*text, u"txt1.text"), u"泵站A");
+  EXPECT_EQ(Property(*text, u"txt1.fontsize"), u"24");
+  EXPECT_EQ(Property(*text, u"txt1.fontcolor"), u"255");
+  EXPECT_EQ(Property(*text, u"txt1.textalign"), u"5");
+  EXPECT_EQ(Property(*text, u"rc1.backcolor"), u"65280");
+  // Opened again, the page shows the text the part shows.
+  ASSERT_TRUE(EditText(text, [&](TextSheet& s) { EXPECT_EQ(s.page.ItemText(TS::kIdText), "泵站A"); }));
 }
 
 TEST_F(StaticTextPage, RefusalsWriteNothing) {

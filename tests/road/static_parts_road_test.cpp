@@ -1,0 +1,105 @@
+// What the static text and line pages set, on the simulated panel: in the real editor
+// (offscreen) a 480 x 320 project gets a static text from the toolbox, its text, font size,
+// colours and position set on its page, and a drawn line whose colour, width and type its
+// page sets; it is compiled and run in the real simulator (headless), and the frame shows
+// both as set, against golden regions.
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/api/model.h"
+#include "pages/shapes/shape_pages.h"
+#include "pages/shapes/static_text_page.h"
+#include "panel_road.h"
+#include "tests/support/golden_image.h"
+#include "tests/support/script_answer.h"
+#include "view/part_editing.h"
+#include "view/sm_view.h"
+#include "view_support.h"
+
+namespace kv {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Place;
+
+constexpr Place kText = {40, 40, 200, 60};
+constexpr Place kLine = {40, 160, 300, 20};
+// The line's box on the LCD, with room for its width.
+constexpr Place kLineArea = {36, 150, 308, 40};
+
+bool Coloured(const QImage& region, const QRgb background) {
+  for (int y = 0; y < region.height(); ++y)
+    for (int x = 0; x < region.width(); ++x)
+      if (region.pixel(x, y) != background) return true;
+  return false;
+}
+
+class StaticPartsRoad : public test::PanelRoad {
+ protected:
+  StaticPartsRoad() : PanelRoad("kv_static_parts") {}
+  void SetUp() override {
+    PanelRoad::SetUp();
+    pages::RegisterShapePages();
+  }
+};
+
+TEST_F(StaticPartsRoad, AStaticTextAndALineAsTheirPagesSetThem) {
+  using TS = pages::CTextShape;
+  using L = pages::LineStylePage;
+  std::vector<std::string> link;
+  ASSERT_TRUE(editor_->NewProject("statics", "480x320 Pixels (VGA)", 19, &link))
+      << ::testing::PrintToString(editor_->Messages());
+  vx::VxUnit* text = editor_->PlaceFromToolbox(0, 15010, kText.x, kText.y, kText.w, kText.h);
+  ASSERT_NE(text, nullptr);
+  ASSERT_TRUE(SetOnSheet<TS>(*text, [](ui::PropertySheet&, TS& p) {
+    p.SetItemText(TS::kIdText, "泵站 A");
+    p.SetItemSel(TS::kIdSize, 10);  // 24
+    p.SetItemColor(TS::kIdFontColor, draw::Color(0xFF0000));
+    p.SetItemColor(TS::kIdBackColor, draw::Color(0xFFFF00));
+    p.SetItemSel(TS::kIdPattern, 1);  // solid
+    p.Click(TS::kPositionIds[4]);
+  }));
+  // A line drawn with the line tool.
+  const ShapeTool* tool = FindShapeTool(51);
+  ASSERT_NE(tool, nullptr);
+  vx::VxUnit* line = vx::VxCreateUnit(*editor_->view->Canvas().Document(), &Screen(), tool->engineClass, kLine.x,
+                                      kLine.y, kLine.w, kLine.h);
+  ASSERT_NE(line, nullptr);
+  editor_->view->FinishShape(*tool, *line);
+  ASSERT_TRUE(SetOnSheet<L>(*line, [](ui::PropertySheet&, L& p) {
+    p.SetItemColor(L::kIdLineColor, draw::Color(0x0000FF));
+    p.SetItemSel(L::kIdLineType, 1);
+    p.SetItemSel(L::kIdLineWidth, 4);
+    p.SetItemText(L::kIdAlpha, "100");
+  }));
+  EXPECT_EQ(editor_->Messages(), std::vector<std::string>{});
+
+  ASSERT_TRUE(Compiled());
+  const fs::path frames = dir_.path() / "frames";
+  HeadlessRun(test::ScriptAnswer::AwaitLine(frames / "booted") + "png start.png\nquit\n");
+  QImage start;
+  {
+    test::ScriptAnswer booted(frames / "booted", test::FrameShows(frames, [](const QImage& frame) {
+      // The boot picture leaves the text's place blank.
+      const QImage text = test::LcdRegion(frame, kText);
+      return Coloured(text, text.pixel(0, 0));
+    }));
+    ASSERT_TRUE(Frame().RunCommand(kCmdSimulate));
+    test::PumpRoadEvents();
+    start = AwaitPicture(frames / "start.png");
+    ASSERT_FALSE(start.isNull()) << "the first picture";
+  }
+  const fs::path golden = fs::path(KV_TEST_DATA_DIR) / "golden";
+  test::ExpectMatchesGolden(test::LcdRegion(start, kText), golden / "static_text_pump.png", 0);
+  test::ExpectMatchesGolden(test::LcdRegion(start, kLineArea), golden / "static_line_blue.png", 0);
+  editor_->view->CompileCommands().Launcher().Join();
+  test::PumpRoadEvents();
+}
+
+}  // namespace
+}  // namespace kv
