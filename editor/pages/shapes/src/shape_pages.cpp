@@ -3,6 +3,7 @@
 
 #include "pages/shapes/static_picture_page.h"
 #include "pages/shapes/static_text_page.h"
+#include "pages/shapes/table_page.h"
 
 #include <string>
 
@@ -193,6 +194,7 @@ void RegisterShapePages() {
   });
   RegisterStaticTextPage();
   RegisterStaticPicturePage();
+  RegisterTablePage();
 }
 
 }  // namespace kv::pages
