@@ -1,6 +1,6 @@
 // A macro from writing to the panel's archive, through the real main frame and the real
-// ARM toolchain: 宏指令编辑器's 新增宏指令 builds it, a bit button's page runs it, and the
-// compile packs it.
+// ARM toolchain: 宏指令编辑器's 新增宏指令 builds it, a bit button's page and a timer run it,
+// and the compile packs it with the timer's record.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -15,10 +15,13 @@
 #include "macro/macro_manager.h"
 #include "page_sheet_support.h"
 #include "pages/buttons/bitbutton.h"
+#include "pages/macro/macro_pages.h"
+#include "pages/macro/timer_page.h"
 #include "platform/settings.h"
 #include "platform/ui/modal_loop.h"
 #include "project/tables.h"
 #include "view/compile_commands.h"
+#include "view/edit_commands.h"
 
 namespace kv::pages {
 namespace {
@@ -76,6 +79,24 @@ TEST_F(MacroRoad, AMacroIsBuiltChosenOnABitButtonAndCompiled) {
   EXPECT_EQ(lines[78], "1");
   EXPECT_EQ(lines[79], "0");
 
+  // A timer runs it every 2.5 s: 定时器's sheet, then the place the user draws.
+  RegisterMacroPages();
+  QWidget* canvas = kv::test::ShowCanvasWindow(Doc());
+  ASSERT_NE(canvas, nullptr);
+  ui::QueueModalActionForTesting([](QWidget* window) {
+    auto* sheet = dynamic_cast<ui::PropertySheet*>(window);
+    ASSERT_NE(sheet, nullptr);
+    CMacrTimer* page = test::PageOf<CMacrTimer>(*sheet, 0);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->ItemString(CMacrTimer::kIdMacro, page->ItemSel(CMacrTimer::kIdMacro)), "Pump");
+    page->SetItemText(CMacrTimer::kIdPeriod, "25");
+    sheet->Click(ui::kIdOk);
+  });
+  e_.frame->Commands().Run(kCmdInsertTimer);
+  kv::test::QueueDrawing(canvas, kv::test::SheetToViewport(Doc(), 300, 200), kv::test::SheetToViewport(Doc(), 340, 240));
+  e_.timers.Advance(100);
+  ASSERT_EQ(test::IdOf(*Placed()), 81);
+
   EXPECT_TRUE(e_.frame->Commands().State(kCmdCompile).enabled);
   e_.Compile();
   const std::vector<std::string> output = e_.Output();
@@ -87,6 +108,17 @@ TEST_F(MacroRoad, AMacroIsBuiltChosenOnABitButtonAndCompiled) {
   ASSERT_EQ(zip.Extract("Compile/macroprogfile.dat", prog), ZipError::Ok);
   ASSERT_GT(prog.size(), 512u);
   EXPECT_EQ(prog[0], 1) << "one macro";
+  // The timer's record in the screen's page slots: kind, macro 0, period 25 (big-endian).
+  std::vector<uint8_t> pages;
+  ASSERT_EQ(zip.Extract("Compile/writecontrolpara.dat", pages), ZipError::Ok);
+  bool timerRecord = false;
+  for (size_t slot = 0; slot + 256 <= pages.size(); slot += 256)
+    if (pages[slot + 30] == 81) {
+      timerRecord = true;
+      EXPECT_EQ(pages[slot + 31], 0);
+      EXPECT_EQ(pages[slot + 33] * 256 + pages[slot + 34], 25);
+    }
+  EXPECT_TRUE(timerRecord);
 }
 
 }  // namespace
