@@ -218,5 +218,21 @@ TEST(MacroManager, PastedCopiesStandDirectlyBehindTheCopiedMacro) {
   EXPECT_EQ(full->macros.compiledCount, 200);
 }
 
+TEST(MacroManager, ADamagedTableIsTakenWithinItsSlots) {
+  // Counts past the table's 200 records, or below 0, as a damaged table might hold them.
+  auto t = std::make_unique<project::ProjectTables>();
+  t->macros.compiledCount = 250;
+  t->macros.uncompiledCount = -3;
+  t->macros.entries[199] = {200, "Last"};
+  EXPECT_EQ(NextMacroNumber(t->macros), 201);
+  EXPECT_FALSE(PasteMacro(*t, S::kCompiled, 0)) << "no room";
+  EXPECT_FALSE(DeleteMacro(*t, S::kCompiled, 200)) << "no such record";
+  EXPECT_FALSE(DeleteMacro(*t, S::kNotCompiled, 0));
+  ASSERT_TRUE(DeleteMacro(*t, S::kCompiled, 199));
+  EXPECT_EQ(t->macros.compiledCount, 199);
+  EXPECT_EQ(t->macros.entries[199], MacroRecord{});
+  EXPECT_EQ(MakeCopyName(t->macros, "Last"), "Last1");
+}
+
 }  // namespace
 }  // namespace kv::macro
