@@ -1,10 +1,12 @@
-// What the static text and line pages set, on the simulated panel: in the real editor
-// (offscreen) a 480 x 320 project gets a static text from the toolbox, its text, font size,
-// colours and position set on its page, and a drawn line whose colour, width and type its
-// page sets; it is compiled and run in the real simulator (headless), and the frame shows
-// both as set, against golden regions.
+// What the static text, line and table pages set, on the simulated panel: in the real
+// editor (offscreen) a 480 x 320 project gets a static text from the toolbox, its text, font
+// size, colours and position set on its page, a drawn line whose colour, width and type its
+// page sets, and a table from the toolbox with its rows, columns and colours; it is compiled
+// and run in the real simulator (headless), and the frame shows each as set, against golden
+// regions.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QImage>
 
 #include <filesystem>
@@ -14,6 +16,7 @@
 #include "engine/api/model.h"
 #include "pages/shapes/shape_pages.h"
 #include "pages/shapes/static_text_page.h"
+#include "pages/shapes/table_page.h"
 #include "panel_road.h"
 #include "tests/support/golden_image.h"
 #include "tests/support/script_answer.h"
@@ -31,6 +34,9 @@ constexpr Place kText = {40, 40, 200, 60};
 constexpr Place kLine = {40, 160, 300, 20};
 // The line's box on the LCD, with room for its width.
 constexpr Place kLineArea = {36, 150, 308, 40};
+constexpr Place kTable = {40, 210, 240, 90};
+// The table's box on the LCD, with room for its border.
+constexpr Place kTableArea = {36, 206, 248, 98};
 
 bool Coloured(const QImage& region, const QRgb background) {
   for (int y = 0; y < region.height(); ++y)
@@ -48,7 +54,7 @@ class StaticPartsRoad : public test::PanelRoad {
   }
 };
 
-TEST_F(StaticPartsRoad, AStaticTextAndALineAsTheirPagesSetThem) {
+TEST_F(StaticPartsRoad, AStaticTextALineAndATableAsTheirPagesSetThem) {
   using TS = pages::CTextShape;
   using L = pages::LineStylePage;
   std::vector<std::string> link;
@@ -77,6 +83,25 @@ TEST_F(StaticPartsRoad, AStaticTextAndALineAsTheirPagesSetThem) {
     p.SetItemSel(L::kIdLineWidth, 4);
     p.SetItemText(L::kIdAlpha, "100");
   }));
+  using TB = pages::CTable;
+  vx::VxUnit* table = editor_->PlaceFromToolbox(0, 15011, kTable.x, kTable.y, kTable.w, kTable.h);
+  ASSERT_NE(table, nullptr);
+  ASSERT_TRUE(SetOnSheet<TB>(*table, [](ui::PropertySheet&, TB& p) {
+    p.SetItemText(TB::kIdRows, "2");
+    p.SetItemText(TB::kIdColumns, "3");
+    p.CheckItem(TB::kIdOutline, 0);
+    p.Click(TB::kIdOutline);
+    p.CheckItem(TB::kIdVertical, 0);
+    p.Click(TB::kIdVertical);
+    p.CheckItem(TB::kIdHorizontal, 0);
+    p.Click(TB::kIdHorizontal);
+    p.SetItemSel(TB::kIdStyle, 1);  // 2 pixels wide
+    p.SendCommand(TB::kIdStyle, ui::Notify::SelChange);
+    p.SetItemColor(TB::kIdBackColor, draw::Color(0xFFFFFF));
+    p.SetItemColor(TB::kIdBorderColor, draw::Color(0x000000));
+    p.SetItemColor(TB::kIdLineColor, draw::Color(0x0000FF));  // red
+    QCoreApplication::processEvents();  // the pickers' queued commands
+  }));
   EXPECT_EQ(editor_->Messages(), std::vector<std::string>{});
 
   ASSERT_TRUE(Compiled());
@@ -97,6 +122,7 @@ TEST_F(StaticPartsRoad, AStaticTextAndALineAsTheirPagesSetThem) {
   const fs::path golden = fs::path(KV_TEST_DATA_DIR) / "golden";
   test::ExpectMatchesGolden(test::LcdRegion(start, kText), golden / "static_text_pump.png", 0);
   test::ExpectMatchesGolden(test::LcdRegion(start, kLineArea), golden / "static_line_blue.png", 0);
+  test::ExpectMatchesGolden(test::LcdRegion(start, kTableArea), golden / "static_table_red_grid.png", 0);
   editor_->view->CompileCommands().Launcher().Join();
   test::PumpRoadEvents();
 }

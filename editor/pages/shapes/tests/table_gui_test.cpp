@@ -61,6 +61,7 @@ TEST_F(TablePage, CountsLinesAndColoursAreWrittenAndTheTableRebuilt) {
     p.CheckItem(TB::kIdHorizontal, 1);
     p.Click(TB::kIdHorizontal);
     p.SetItemSel(TB::kIdStyle, 2);
+    p.SendCommand(TB::kIdStyle, ui::Notify::SelChange);
     p.SetItemColor(TB::kIdBackColor, draw::Color(0x00FF00));
     p.SetItemColor(TB::kIdBorderColor, draw::Color(0x0000FF));
     p.SetItemColor(TB::kIdLineColor, draw::Color(0xFF0000));
