@@ -1,5 +1,6 @@
 // The bit button both compiler benches use: action toggle, monitor on, a write address
-// (0x) and a monitor address (4x_Bit) of register i on link 1.
+// (0x) and a monitor address (4x_Bit) of register i on link 1. It holds the lines up to
+// the monitor address; a part on a sheet needs all its kind's lines (see validation_bench).
 #pragma once
 #include <string>
 #include <vector>
