@@ -6,6 +6,7 @@
 #include "pages/graphs/graph_pages.h"
 #include "pages/macro/macro_pages.h"
 #include "pages/meters/meter_pages.h"
+#include "pages/motion/motion_pages.h"
 #include "pages/numbers/number_pages.h"
 #include "pages/pictures/picture_pages.h"
 #include "pages/shapes/shape_pages.h"
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
   kv::pages::RegisterGraphPages();
   kv::pages::RegisterMacroPages();
   kv::pages::RegisterMeterPages();
+  kv::pages::RegisterMotionPages();
   kv::pages::RegisterNumberPages();
   kv::pages::RegisterPicturePages();
   kv::pages::RegisterShapePages();
