@@ -118,7 +118,11 @@ TEST_F(StaticPicturePage, FilesThatAreNoPictureAreRefusedWithTheirReason) {
   // A placeable metafile's header.
   ASSERT_TRUE(WriteFileAtomically(metafile.string(), std::string("\xD7\xCD\xC6\x9A", 4) + std::string(40, '\0')));
   const fs::path missing = dir / "gone.jpg";
-  for (const fs::path& file : {cut, unknown, metafile, missing}) {
+  // Far beyond any picture the panel shows; sparse, so it costs no disk.
+  const fs::path huge = dir / "huge.png";
+  ASSERT_TRUE(WriteFileAtomically(huge.string(), bytes));
+  fs::resize_file(huge, 200u << 20);
+  for (const fs::path& file : {cut, unknown, metafile, missing, huge}) {
     SCOPED_TRACE(file.filename().string());
     const size_t seen = MessageCount();
     ASSERT_TRUE(EditPicture(part, [&](ui::PropertySheet&, SP& p) {

@@ -94,6 +94,20 @@ TEST_F(StaticTextPage, TextFontAndBoxAreWrittenAndShownOnTheText) {
   ASSERT_TRUE(EditText(text, [&](TextSheet& s) { EXPECT_EQ(s.page.ItemText(TS::kIdText), "泵站A"); }));
 }
 
+TEST_F(StaticTextPage, ATextOfTenThousandCharactersIsKeptWhole) {
+  vx::VxUnit* text = Insert(15010);
+  ASSERT_NE(text, nullptr);
+  const std::string typed(10000, 'a');
+  ASSERT_TRUE(EditText(text, [&](TextSheet& s) {
+    s.page.SetItemText(TS::kIdText, typed);
+    s.sheet.Click(ui::kIdOk);
+    EXPECT_FALSE(s.sheet.InModalLoop());
+  }));
+  EXPECT_EQ(MessagesFrom(0), std::vector<std::string>{});
+  EXPECT_EQ(Lines(*text)[13], typed);
+  EXPECT_EQ(Property(*text, u"txt1.text"), std::u16string(typed.begin(), typed.end()));
+}
+
 TEST_F(StaticTextPage, RefusalsWriteNothing) {
   vx::VxUnit* text = Insert(15010);
   ASSERT_NE(text, nullptr);

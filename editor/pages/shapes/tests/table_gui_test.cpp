@@ -114,6 +114,7 @@ TEST_F(TablePage, ACountOutsideOneToAHundredIsRefusedAsItIsTyped) {
       {"no rows", TB::kIdRows, "0", "请输入一介于1和100之间的整数：\n\n横线个数"},
       {"rows that are no number", TB::kIdRows, "2x", "请输入一介于1和100之间的整数：\n\n横线个数"},
       {"too many columns", TB::kIdColumns, "101", "请输入一介于1和100之间的整数：\n\n纵线个数"},
+      {"a thousand rows", TB::kIdRows, "1000", "请输入一介于1和100之间的整数：\n\n横线个数"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
