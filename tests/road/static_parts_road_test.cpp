@@ -3,20 +3,24 @@
 // size, colours and position set on its page, a drawn line whose colour, width and type its
 // page sets, and a table from the toolbox with its rows, columns and colours; it is compiled
 // and run in the real simulator (headless), and the frame shows each as set, against golden
-// regions.
+// regions and against the editor's own paint of the screen in the panel's 16-bit colours.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QWidget>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "engine/api/document.h"
 #include "engine/api/model.h"
+#include "engine/api/window.h"
 #include "pages/shapes/shape_pages.h"
 #include "pages/shapes/static_text_page.h"
 #include "pages/shapes/table_page.h"
+#include "platform/ui/window.h"
 #include "panel_road.h"
 #include "tests/support/golden_image.h"
 #include "tests/support/script_answer.h"
@@ -32,11 +36,28 @@ using test::Place;
 
 constexpr Place kText = {40, 40, 200, 60};
 constexpr Place kLine = {40, 160, 300, 20};
+// The text's box on the LCD, with room for its border.
+constexpr Place kTextArea = {36, 36, 210, 70};
 // The line's box on the LCD, with room for its width.
 constexpr Place kLineArea = {36, 150, 308, 40};
 constexpr Place kTable = {40, 210, 240, 90};
 // The table's box on the LCD, with room for its border.
 constexpr Place kTableArea = {36, 206, 248, 98};
+
+// Pixels of the panel's area that differ from the editor's paint taken to the panel's 16-bit
+// colours. The panel's frame holds the LCD picture one pixel left of and below the LCD's
+// origin.
+int DiffersFromPaint(const QImage& frame, const QImage& painted, const Place& area) {
+  constexpr int kShiftX = -1, kShiftY = 1;
+  int differing = 0;
+  for (int y = area.y; y < area.y + area.h; ++y)
+    for (int x = area.x; x < area.x + area.w; ++x) {
+      const QRgb p = painted.pixel(x, y);
+      const QRgb rounded = qRgb(qRed(p) & 0xF8, qGreen(p) & 0xFC, qBlue(p) & 0xF8);
+      differing += frame.pixel(test::kLcdX + x + kShiftX, test::kLcdY + y + kShiftY) != rounded;
+    }
+  return differing;
+}
 
 bool Coloured(const QImage& region, const QRgb background) {
   for (int y = 0; y < region.height(); ++y)
@@ -104,6 +125,20 @@ TEST_F(StaticPartsRoad, AStaticTextALineAndATableAsTheirPagesSetThem) {
   }));
   EXPECT_EQ(editor_->Messages(), std::vector<std::string>{});
 
+  // The editor's own paint of the screen.
+  editor_->view->Canvas().Execute(u"SystemParams.ShowGrid = false", nullptr);
+  Screen().ClearSelection();
+  vx::VxDocument* doc = editor_->view->Canvas().Document();
+  ui::Window* window = doc->Window().Widget();
+  ASSERT_NE(window, nullptr);
+  window->window()->resize(1200, 900);
+  window->window()->show();
+  test::PumpRoadEvents();
+  const QImage painted = window->viewport()->grab().toImage();
+  vx::VxPoint origin{0, 0};
+  doc->SheetToClient(origin);
+  ASSERT_EQ(origin.x, 0);
+  ASSERT_EQ(origin.y, 0);
   ASSERT_TRUE(Compiled());
   const fs::path frames = dir_.path() / "frames";
   HeadlessRun(test::ScriptAnswer::AwaitLine(frames / "booted") + "png start.png\nquit\n");
@@ -123,6 +158,11 @@ TEST_F(StaticPartsRoad, AStaticTextALineAndATableAsTheirPagesSetThem) {
   test::ExpectMatchesGolden(test::LcdRegion(start, kText), golden / "static_text_pump.png", 0);
   test::ExpectMatchesGolden(test::LcdRegion(start, kLineArea), golden / "static_line_blue.png", 0);
   test::ExpectMatchesGolden(test::LcdRegion(start, kTableArea), golden / "static_table_red_grid.png", 0);
+  // And the panel draws them as the editor does.
+  for (const Place& area : {kTextArea, kLineArea, kTableArea}) {
+    SCOPED_TRACE(::testing::Message() << "area at " << area.x << "," << area.y);
+    EXPECT_EQ(DiffersFromPaint(start, painted, area), 0);
+  }
   editor_->view->CompileCommands().Launcher().Join();
   test::PumpRoadEvents();
 }
