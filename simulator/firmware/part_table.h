@@ -45,6 +45,7 @@ enum : uint8_t {
   part_kind_history_data = 77,
   part_kind_multi_function_key = 78,
   part_kind_history_trend = 80,
+  part_kind_slider = 82,
 };
 
 // One runtime part. Per-kind settings sit in cfg_byte and cfg_int at the places the page

@@ -4,7 +4,8 @@
 // and a scale of 0 to 1000 beside them;
 // it is compiled and run in the real simulator (headless) against a libmodbus slave on a
 // socat pty pair, and the needle, the bar and the tank's level move when the slave's
-// register changes.
+// register changes; a touch a quarter down the slider beside them (0 to 1000, upwards)
+// writes 750 to its word 4x200.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -24,6 +25,7 @@
 #include "pages/meters/meter.h"
 #include "pages/meters/meter_pages.h"
 #include "pages/meters/meter_scale.h"
+#include "pages/meters/slider.h"
 #include "platform/core/tests/serial_port_pty_support.h"
 #include "platform/settings.h"
 #include "platform/ui/modal_loop.h"
@@ -54,6 +56,7 @@ constexpr Place kMeter = {60, 60, 160, 160};
 constexpr Place kBar = {260, 60, 40, 160};
 constexpr Place kTank = {340, 60, 60, 160};
 constexpr Place kScale = {410, 60, 60, 160};
+constexpr Place kSlider = {10, 60, 40, 160};
 // The simulator's window shows the LCD from this point.
 constexpr int kLcdX = 59, kLcdY = 72;
 
@@ -167,6 +170,9 @@ TEST_F(MeterPagesRoad, TheNeedleFollowsTheWatchedRegister) {
   ASSERT_TRUE(place(53053, kBar, H::kIdAddress, H::kIdMax)) << ::testing::PrintToString(editor_->Messages());
   ASSERT_TRUE(place(53075, kTank, H::kIdAddress, H::kIdMax)) << ::testing::PrintToString(editor_->Messages());
   ASSERT_TRUE(place(15012, kScale, 0, pages::CKEDU::kIdMax)) << ::testing::PrintToString(editor_->Messages());
+  using S = pages::CSliderDlg;
+  ASSERT_TRUE(place(53076, kSlider, S::kIdAddress, S::kIdMax, "4x200"))
+      << ::testing::PrintToString(editor_->Messages());
 
   editor_->Compile();
   const std::vector<std::string> out = editor_->Output();
@@ -176,8 +182,10 @@ TEST_F(MeterPagesRoad, TheNeedleFollowsTheWatchedRegister) {
   const fs::path frames = dir_.path() / "frames";
   fs::create_directories(frames);
   auto await = [&](const char* name) { return test::ScriptAnswer::AwaitLine(frames / name); };
-  test::WriteFile(dir_.path() / "touch.txt",
-                  await("polled") + "png low.png\n" + await("moved") + "png high.png\nquit\n");
+  const std::string slide = "press " + std::to_string(kLcdX + kSlider.x + kSlider.w / 2) + " " +
+                            std::to_string(kLcdY + kSlider.y + kSlider.h / 4) + "\nwait 300\nrelease\n";
+  test::WriteFile(dir_.path() / "touch.txt", await("polled") + "png low.png\n" + await("moved") + "png high.png\n" +
+                                                 slide + await("slid") + "quit\n");
   setenv("QVHMI_HEADLESS", "1", 1);
   setenv("QVHMI_FRAMES", frames.c_str(), 1);
   setenv("QVHMI_SCRIPT", (dir_.path() / "touch.txt").c_str(), 1);
@@ -226,6 +234,28 @@ TEST_F(MeterPagesRoad, TheNeedleFollowsTheWatchedRegister) {
   // Below the parts nothing changed.
   constexpr Place kBelow = {0, 240, 480, 70};
   EXPECT_EQ(Region(high, kBelow), Region(low, kBelow));
+  // The slider is drawn (not of one colour), and the touch on it writes its word.
+  {
+    const QImage slider = Region(low, kSlider);
+    bool drawn = false;
+    for (int y = 0; y < slider.height() && !drawn; ++y)
+      for (int x = 0; x < slider.width() && !drawn; ++x) drawn = slider.pixel(x, y) != slider.pixel(0, 0);
+    EXPECT_TRUE(drawn) << "the slider";
+  }
+  // The value of the last single-word write to 4x200, -1 before one came.
+  auto slid = [&] {
+    int value = -1;
+    for (const std::string& line : slave_.requests())
+      if (line.rfind("6 200 ", 0) == 0) value = std::stoi(line.substr(6));
+    return value;
+  };
+  test::ScriptAnswer written(frames / "slid", [&] { return slid() >= 0; });
+  const auto end = Clock::now() + std::chrono::minutes(3);
+  while (slid() < 0 && Clock::now() < end) {
+    PumpEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_NEAR(slid(), 750, 10) << ::testing::PrintToString(slave_.requests());
   editor_->view->CompileCommands().Launcher().Join();
   PumpEvents();
 }

@@ -228,7 +228,7 @@ TEST_F(FrameUi, ToolboxHoldsEveryKindAndAClickStartsAnInsertion) {
     }
   EXPECT_EQ(order, (std::vector<int>{51, 52, 55, 59, 60, 61, 50, 53, 54, 56, 58, 5,  1,  2,  3,  4,
                                      14, 15, 6,  16, 12, 17, 13, 28, 20, 21, 22, 57, 26, 25, 31, 30,
-                                     23, 24, 32, 33, 34, 27, 19, 77, 7,  78, 79, 80, 81, 29}));
+                                     23, 24, 32, 33, 34, 27, 19, 77, 7,  78, 79, 80, 81, 29, 82}));
   std::multiset<int> table;
   for (const auto& info : parts::kPartKinds) table.insert(info.code);
   EXPECT_EQ(kinds, table);

@@ -30,7 +30,7 @@ PictureStatus EmptyPicture(PartJob& job) {
 
 PartKindTable PartKindTable::Standard() {
   PartKindTable table;
-  for (int32_t kind = 1; kind <= 81; ++kind) {
+  for (int32_t kind = 1; kind <= 82; ++kind) {
     if (!IsCompiledKind(kind)) continue;
     PartKindEntry entry;
     entry.encode = EncodeWithRecords;

@@ -354,6 +354,12 @@ PictureStatus CurveGraph(Render& r) {
   return r.Pack(2);
 }
 
+// Slider: as designed, one picture; the panel only reads the touch on it.
+PictureStatus Slider(Render& r) {
+  KV_STEP(r.Live());
+  return r.Pack(1);
+}
+
 PictureStatus AlarmList(Render& r) {
   r.SlotArea(r.AreaOf("rect2"));
   KV_STEP(r.Live());
@@ -598,6 +604,7 @@ PartRenderer StateRendererOf(int32_t kind) {
     case 77: return With(HistoryData);
     case 79: return With(FlowBlock);
     case 80: return With(HistoryTrend);
+    case 82: return With(Slider);
     default: return {};
   }
 }

@@ -13,7 +13,7 @@
 namespace kv::compiler {
 
 bool IsCompiledKind(int32_t kind) {
-  return (kind >= 1 && kind <= 4) || (kind >= 6 && kind <= 34) || (kind >= 77 && kind <= 81);
+  return (kind >= 1 && kind <= 4) || (kind >= 6 && kind <= 34) || (kind >= 77 && kind <= 82);
 }
 
 int32_t PartKind(const vx::VxUnit& unit) {

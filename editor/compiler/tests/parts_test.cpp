@@ -74,7 +74,7 @@ TEST(PartProperties, LinesAreGbkAndNumbersPlainDecimals) {
   EXPECT_FALSE(ReadPartProperties(*part));
   EXPECT_EQ(PartKind(*part), 6);
   for (int kind : {1, 4, 6, 34, 77, 81}) EXPECT_TRUE(IsCompiledKind(kind)) << kind;
-  for (int kind : {0, 5, 35, 76, 82, 100}) EXPECT_FALSE(IsCompiledKind(kind)) << kind;
+  for (int kind : {0, 5, 35, 76, 83, 100}) EXPECT_FALSE(IsCompiledKind(kind)) << kind;
 }
 
 TEST(ScreenEstimate, EachKindAddsItsShareAndTheBackgroundComesLast) {

@@ -128,7 +128,7 @@ std::vector<RuleCase> RuleCases() {
        {}},
       {"kinds without rules pass, whatever their lines",
        [](auto& f, auto* s) {
-         for (int kind : {5, 8, 18, 20, 21, 22, 25, 29, 35, 50, 61, 76, 0, 82, 255}) Part(f, s, kind, List().Set(1, "1"));
+         for (int kind : {5, 8, 18, 20, 21, 22, 25, 29, 35, 50, 61, 76, 0, 83, 255}) Part(f, s, kind, List().Set(1, "1"));
        },
        {}},
       {"a damaged part is one error and its rules are skipped",

@@ -60,6 +60,7 @@ constexpr PartKindInfo kKinds[] = {
     {79, "流动块", "", 60, true, F::kBit, 1, G::kDynamicShapesAndFlow},
     {80, "历史趋势图", "HT", 110, true, F::kNone, 0, G::kGraphs},
     {81, "定时器", "", 40, true, F::kNone, 0, G::kTextPictureTableTimer},
+    {82, "滑块模拟量开关", "SD", 60, true, F::kWord, 1, G::kScaleMeterBarTank},
 };
 
 static_assert(std::is_sorted(std::begin(kKinds), std::end(kKinds),

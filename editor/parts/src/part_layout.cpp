@@ -46,6 +46,7 @@ constexpr LayoutBlock kNumericDisplayBlocks[] = {
 };
 constexpr LayoutBlock kAsciiDisplayBlocks[] = {{.first = 16, .family = F::kWord, .label = "监视地址"}};
 constexpr LayoutBlock kMeterBlocks[] = {{.first = 18, .family = F::kWord, .label = "监视地址"}};
+constexpr LayoutBlock kSliderBlocks[] = {{.first = 16, .family = F::kWord, .label = "写入地址"}};
 constexpr LayoutBlock kDynamicShapeBlocks[] = {{.first = 13, .family = F::kWord, .label = "监视地址"}};
 // The panel reads the GIF display's control bit, so it is listed and checked like the
 // control bits of the advanced pages.
@@ -107,6 +108,7 @@ constexpr ReservedLines kNumericDisplayReserved[] = {{52, 69, "0"}};
 constexpr ReservedLines kAsciiDisplayReserved[] = {{27, 49, "0"}};
 constexpr ReservedLines kScaleReserved[] = {{10, 19, "0"}};
 constexpr ReservedLines kMeterReserved[] = {{35, 59, "0"}};
+constexpr ReservedLines kSliderReserved[] = {{1, 9, "0"}, {35, 59, "0"}};
 constexpr ReservedLines kClockReserved[] = {{13, 29, "0"}};
 constexpr ReservedLines kWeekdayReserved[] = {{62, 79, "0"}};
 constexpr ReservedLines kDynamicCircleReserved[] = {{22, 39, "0"}};
@@ -182,6 +184,7 @@ constexpr PartLayout kLayouts[] = {
     // line (9) reads 0, the macro function.
     {.kind = 81, .category = "定时器", .blocks = kTimerBlocks, .visibility = false, .macroFlag = 9,
      .macroNumber = 1, .macroOn = 0, .reserved = kTimerReserved},
+    {.kind = 82, .category = "滑块模拟量开关", .blocks = kSliderBlocks, .visibility = false, .reserved = kSliderReserved},
 };
 
 static_assert(std::is_sorted(std::begin(kLayouts), std::end(kLayouts),
@@ -285,7 +288,7 @@ std::vector<MultiCopyBlock> MultiCopyBlocks(int32_t kind, std::span<const std::s
     case 7: return {{17, 0, false}};
     case 14: return {{20, 0, false}};
     case 15: case 27: return {{525, 0, false}};
-    case 16: case 17: case 79: return {{16, 0, false}};
+    case 16: case 17: case 79: case 82: return {{16, 0, false}};
     case 19: return {{18, 0, false}};
     case 23: case 24: return {{13, 0, false}};
     case 26: return {{15, 0, false}};

@@ -1,6 +1,7 @@
 // Default records of the scale (kind 5, 20 lines), the meter (kind 19, 60), the bar graph
-// (kind 28, 77) and the tank graph (kind 29, 77). The scale is drawn; the others show one
-// watched word. The tank graph has the bar graph's lines with other colours and range.
+// (kind 28, 77), the tank graph (kind 29, 77) and the slider (kind 82, 60). The scale is
+// drawn; the meter and the graphs show one watched word, the slider writes one. The tank
+// graph has the bar graph's lines with other colours and range.
 #include "record_groups.h"
 
 namespace kv::parts {
@@ -49,8 +50,24 @@ void BuildBarGraphRecord(PartRecordFrame& f) { BarLines(f, "12632256", "0", "255
 
 void BuildTankGraphRecord(PartRecordFrame& f) { BarLines(f, "0", "16711680", "16711680", "59"); }
 
-constexpr KindBuilder kBuilders[] = {
-    {5, BuildScaleRecord}, {19, BuildMeterRecord}, {28, BuildBarGraphRecord}, {29, BuildTankGraphRecord}};
+// Line 0 the running name; 1-9 unused (the slider has no visibility page).
+void BuildSliderRecord(PartRecordFrame& f) {
+  Fill(f, 1, 9, "0");
+  // pointing up; frame border and background, knob border and background; 16-bit
+  // unsigned
+  f.Set(10, {"0", "0", "15263976", "0", "160", "0"});
+  DefaultBlock(f, 16);  // write address
+  // 0 to 65535; no scale: its colour, 4 main and 3 minor ticks, no axis nor labels, font
+  // size 10, labels 0 to 100 with three digits and no decimals, left of the track
+  f.Set(21, {"0", "65535", "0", "255", "4", "3", "0", "0", "2", "0", "100", "3", "0", "0"});
+  Fill(f, 35, 59, "0");
+}
+
+constexpr KindBuilder kBuilders[] = {{5, BuildScaleRecord},
+                                     {19, BuildMeterRecord},
+                                     {28, BuildBarGraphRecord},
+                                     {29, BuildTankGraphRecord},
+                                     {82, BuildSliderRecord}};
 
 }  // namespace
 

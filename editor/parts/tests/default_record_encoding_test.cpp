@@ -126,6 +126,8 @@ std::map<int32_t, ByteRuns> Expected(const std::string& bit, const std::string& 
                 {{0, "50 00 01 00 00 03"}, {8, "E8"}, {19, "04 01 00 01"}, {173, "01"}})},
       // three runs of macro 0, always, every second: no trigger address
       {81, {{0, "51 00 00 00 0A 00 00 00 03"}, {10, kNoAddr}}},
+      // upwards, 16-bit, 0 to 65535 written to the word
+      {82, {{0, "52"}, {16, "00 00 FF FF"}, {23, word}}},
   };
 }
 

@@ -170,7 +170,7 @@ TEST_F(DefaultRecord, TheNextBitIsCountedInTheFamilysNotation) {
 }
 
 TEST_F(DefaultRecord, RegistryAndKindsWithoutRecords) {
-  for (int32_t code : {50, 53, 82, 0, -1, 8, 100000}) {
+  for (int32_t code : {50, 53, 83, 0, -1, 8, 100000}) {
     EXPECT_EQ(BuildDefaultPartRecord(code, defaults_), "") << code;
     EXPECT_EQ(SetPartRecordBuilder(code, &NumberedBuilder), nullptr) << code;
     EXPECT_EQ(BuildDefaultPartRecord(code, defaults_), "") << code;

@@ -17,7 +17,7 @@ int ExpectedLines(int code) {
   } groups[] = {
       {100, {1, 30, 31, 77}}, {80, {2, 12, 14, 22}}, {70, {3, 4, 13, 16}},
       {20, {5, 25, 50, 51, 52, 53, 54, 55, 57, 59, 60, 61}}, {570, {6}}, {550, {15, 27}},
-      {50, {17, 32, 34}}, {60, {19, 79}}, {30, {20, 21, 33, 56, 58}}, {40, {23, 24, 81}},
+      {50, {17, 32, 34}}, {60, {19, 79, 82}}, {30, {20, 21, 33, 56, 58}}, {40, {23, 24, 81}},
       {260, {26}}, {77, {28, 29}}, {170, {78}}, {110, {80}},
   };
   for (const auto& g : groups)
@@ -31,7 +31,7 @@ TEST(PartKinds, LineCountsAndNamesOfEveryCode) {
     SCOPED_TRACE(code);
     EXPECT_EQ(PropertyLineCount(code), ExpectedLines(code));
     const PartKindInfo* k = FindPartKind(code);
-    const bool inTable = code >= 1 && code <= 81 && !outside.count(code) && !(code >= 35 && code <= 49) &&
+    const bool inTable = code >= 1 && code <= 82 && !outside.count(code) && !(code >= 35 && code <= 49) &&
                          !(code >= 62 && code <= 76);
     ASSERT_EQ(k != nullptr, inTable);
     if (!k) {
@@ -54,7 +54,7 @@ TEST(PartKinds, LineCountsAndNamesOfEveryCode) {
 
 TEST(PartKinds, AddressFamilies) {
   const std::set<int> bits = {1, 14, 26, 31, 79};
-  const std::set<int> words = {2, 6, 7, 12, 13, 15, 16, 17, 19, 23, 24, 27, 28, 29};
+  const std::set<int> words = {2, 6, 7, 12, 13, 15, 16, 17, 19, 23, 24, 27, 28, 29, 82};
   for (const PartKindInfo& k : kPartKinds) {
     SCOPED_TRACE(k.code);
     const AddressFamily expected = bits.count(k.code)    ? AddressFamily::kBit

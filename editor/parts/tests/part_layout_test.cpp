@@ -91,7 +91,8 @@ TEST_F(PartLayoutTable, FlagsStatesAndReservedLines) {
   // The kinds without a visibility block.
   for (const PartLayout& layout : PartLayouts()) {
     const bool hidden = layout.kind == 5 || (layout.kind >= 20 && layout.kind <= 22) ||
-                        (layout.kind >= 56 && layout.kind <= 58) || layout.kind == 81;
+                        (layout.kind >= 56 && layout.kind <= 58) || layout.kind == 81 ||
+                        layout.kind == 82;
     EXPECT_EQ(layout.visibility, !hidden) << layout.kind;
   }
 }

@@ -76,7 +76,7 @@ const std::vector<kv::ui::MenuItem>& CanvasMenu() {
     // The insert commands, a separator after each but inside two runs.
     const int inserts[] = {53042, 53043, 53044, 53045, 53046, 53047, 53049, 53050, 53051, 53052, 53053, 53054,
                            53055, 53056, 53057, 53058, 53059, 53060, 53061, 53062, 53063, 53064, 53065, 53066,
-                           53067, 53068, 53069, 53070, 53071, 53072, 53073, 53074, 53048};
+                           53067, 53068, 53069, 53070, 53071, 53072, 53073, 53074, 53076, 53048};
     std::vector<kv::ui::MenuItem> insert;
     for (size_t i = 0; i < std::size(inserts); ++i) {
       insert.push_back(Cmd(inserts[i]));

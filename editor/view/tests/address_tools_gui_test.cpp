@@ -598,7 +598,7 @@ TEST(ReplaceFields, KindsAndTheKeysActions) {
   EXPECT_EQ(image[102], "D");
   EXPECT_EQ(image[97], "W");
   EXPECT_EQ(image[98], "2");
-  EXPECT_TRUE(HasAddressFields(34) && HasAddressFields(77) && !HasAddressFields(5) && !HasAddressFields(82));
+  EXPECT_TRUE(HasAddressFields(34) && HasAddressFields(77) && !HasAddressFields(5) && !HasAddressFields(83));
 }
 
 TEST(AddressLabels, WhatAPartIsLabelled) {

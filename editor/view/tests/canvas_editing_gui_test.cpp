@@ -229,7 +229,7 @@ TEST_F(CanvasEditing, TheRightClickMenuOnThePageHasItsSubMenusAndRules) {
     const bool last = i + 1 == insert->items.size();
     EXPECT_EQ(!last && insert->items[i + 1].IsSeparator(), !joined && !last) << item.command;
   }
-  EXPECT_EQ(commands.size(), 33u);
+  EXPECT_EQ(commands.size(), 34u);
   EXPECT_EQ(commands.front(), 53042);
   EXPECT_EQ(commands.back(), 53048);
   // The timer opens its sheet first; the alarm bar is the view's own.

@@ -640,6 +640,7 @@ TEST_F(PartEditing, EveryToolboxItemPlacesItsPartOrStartsItsTool) {
       {53070, "消息显示", Way::kDrop},    {53071, "多功能键", Way::kDrop},
       {53072, "流动块", Way::kDrop},      {53073, "历史趋势图", Way::kDrop},
       {53074, "定时器", Way::kDrop},      {53075, "罐体控件", Way::kDrop},
+      {53076, "滑动模拟量开关", Way::kDrop},
   };
   kv::ui::TaskPanel* toolbox = e_.frame->Toolbox();
   ASSERT_NE(toolbox, nullptr);

@@ -138,6 +138,15 @@ bool Lay(Builder& b, vx::VxElement& part, const std::string& layout, double w, d
     b.Rect(*meter, "L2", w / 2 - 1, h / 2 - (h / 2 - hub), 2, h / 2 - hub, 255);
     vx::VxUnit* circle = b.Rect(*meter, "circle1", (w - hub) / 2, (h - hub) / 2, hub, hub, 0);
     circle->SetType(u"circle");
+  } else if (layout == "slider") {
+    // Pointing up: the frame, the track down its middle, the knob across it and the mark.
+    b.Rect(part, "Slider_Shape", 0, 0, w, h, 15263976);
+    b.Rect(part, "Slider_Line", w / 2 - 1, 6, 2, h - 12, 0);
+    vx::VxElement* knob = b.Element(part, "Slider_Rect", w / 4, h / 2 - 8, w / 2, 16);
+    b.Rect(*knob, "Slider", w / 4, h / 2 - 8, w / 2, 16, 160);
+    b.Rect(*knob, "L_line1", w / 4 + 2, h / 2 - 3, w / 2 - 4, 1, 0);
+    b.Rect(*knob, "L_line2", w / 4 + 2, h / 2 + 2, w / 2 - 4, 1, 160);
+    b.Rect(part, "Slider_Mark", w / 2, 2, 1, 2, 0);
   } else if (layout == "bar" || layout == "tank") {
     vx::VxElement* bar = layout == "tank" ? b.Element(part, "BG0000", w / 4, 0, w / 2, h) : &part;
     const double l = layout == "tank" ? w / 4 : 0, bw = layout == "tank" ? w / 2 : w;

@@ -16,7 +16,7 @@ namespace kv::compiler {
 // The message of a part without property lines.
 inline constexpr const char* kDamagedPartText = "该控件已损坏,请删掉重建!";
 
-// Kinds of the parts the screen stage compiles: 1 to 4, 6 to 34 and 77 to 81.
+// Kinds of the parts the screen stage compiles: 1 to 4, 6 to 34 and 77 to 82.
 bool IsCompiledKind(int32_t kind);
 
 int32_t PartKind(const vx::VxUnit& unit);

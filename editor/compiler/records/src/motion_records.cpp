@@ -1,4 +1,4 @@
-// The records of the ASCII display (kind 17), the meter (19), the time, date and weekday
+// The records of the ASCII display (kind 17), the meter (19), the slider (82), the time, date and weekday
 // displays (20, 21, 22), the dynamic circle and rectangle (23, 24), the GIF display (25),
 // the picture display (26) and the graphic move (27). Each function writes its fields in
 // the order the panel's format defines; the comments give the record bytes.
@@ -60,6 +60,16 @@ void EncodeMeter(RecordBuilder& r) {
   r.Byte(30, 10);     // dial style
   r.Byte(31, 34);     // pointer type
   r.Visibility(34);
+}
+
+// The range as the meter's; the panel turns a touch along the slider into a value of it.
+void EncodeSlider(RecordBuilder& r) {
+  r.Kind(82);
+  r.Byte(1, 10);  // direction: up, down, left, right
+  r.Byte(2, 15);  // data type
+  r.Decimal(21, 9, 13, 14, 2);   // minimum
+  r.Decimal(22, 16, 20, 21, 2);  // maximum
+  r.Address(23, 16);  // write address
 }
 
 void EncodeTimeDisplay(RecordBuilder& r) { EncodeTimeOrDate(r, 20); }

@@ -51,6 +51,7 @@ constexpr KindEncoding kEncodings[] = {
     {79, "流动块", 'L', EncodeFlowBlock},
     {80, "历史趋势图", 0, EncodeHistoryTrend},
     {81, "定时器", 0, EncodeTimer},
+    {82, "滑块模拟量开关", 0, EncodeSlider},
 };
 
 const KindEncoding* FindEncoding(int32_t kind) {

@@ -129,5 +129,6 @@ void EncodeMultiFunctionKey(RecordBuilder& r);  // kind 78
 void EncodeFlowBlock(RecordBuilder& r);         // kind 79
 void EncodeHistoryTrend(RecordBuilder& r);      // kind 80
 void EncodeTimer(RecordBuilder& r);             // kind 81
+void EncodeSlider(RecordBuilder& r);            // kind 82
 
 }  // namespace kv::compiler

@@ -390,7 +390,7 @@ TEST_F(RecordTest, HistoryDataShowsAtMost32Items) {
 TEST_F(RecordTest, KindsWithoutAnEncodingGiveZeros) {
   Lines lines{{0, "x"}, {1, "1"}, {65, "3"}};
   lines.Address(68, 1, 2, "4x", "1");
-  for (int32_t kind : {0, 5, 8, 11, 18, 35, 50, 76, 82, -1}) {
+  for (int32_t kind : {0, 5, 8, 11, 18, 35, 50, 76, 83, -1}) {
     EncodedPart part = Encode(kind, lines);
     EXPECT_TRUE(part.Ok()) << kind;
     EXPECT_EQ(Differences(part.record, PartRecord{}), "") << kind;

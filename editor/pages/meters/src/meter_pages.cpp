@@ -6,6 +6,8 @@
 #include "pages/meters/kedu.h"
 #include "pages/meters/meter.h"
 #include "pages/meters/meter_scale.h"
+#include "pages/meters/slider.h"
+#include "pages/meters/slider_scale.h"
 #include "view/page_makers.h"
 
 namespace kv::pages {
@@ -16,6 +18,8 @@ void RegisterMeterPages() {
   SetPartPageMaker(206, MakerOf<CKEDU>());
   SetPartPageMaker(261, MakerOf<CMeter>());
   SetPartPageMaker(262, MakerOf<CMeterScale>());
+  SetPartPageMaker(635, MakerOf<CSliderDlg>());
+  SetPartPageMaker(636, MakerOf<CSliderScale>());
 }
 
 }  // namespace kv::pages

@@ -9,14 +9,12 @@
 #include "editor/shell/number_checks.h"
 #include "engine/api/model.h"
 #include "pages/meters/meter.h"
+#include "pages/meters/scale_page_rows.h"
 #include "parts/property_path.h"
 #include "platform/dialog_service.h"
-#include "platform/ui/spin_button.h"
 
 namespace kv::pages {
 
-using ui::ControlKind;
-namespace cs = ui::cs;
 using S = CMeterScale;
 
 namespace {
@@ -30,61 +28,13 @@ constexpr PageLine kScaleLines[] = {
     {33, LineForm::kChoice, S::kIdFontSize},
 };
 
-enum ScaleLabelId {
-  kIdColorLabel = 1275,
-  kIdMainLabel = 1276,
-  kIdFontSizeLabel = 1278,
-  kIdMinLabel = 1034,
-  kIdMaxLabel = 1252,
-  kIdTotalLabel = 1253,
-  kIdDecimalsLabel = 1254,
-};
-
-// What "显示" shows and hides, and what "刻度标示" does.
-constexpr int kScaleControls[] = {kIdColorLabel, kIdMainLabel, S::kIdMinorLabel, kIdFontSizeLabel, kIdMinLabel,
-                                  kIdMaxLabel, kIdTotalLabel, kIdDecimalsLabel, S::kIdColor, S::kIdMain,
-                                  S::kIdMinor, S::kIdMin, S::kIdMax, S::kIdTotal, S::kIdDecimals, S::kIdMainSpin,
-                                  S::kIdMinorSpin, S::kIdTotalSpin, S::kIdDecimalsSpin, S::kIdAxis, S::kIdLabels,
-                                  S::kIdFontSize};
-constexpr int kLabelControls[] = {kIdFontSizeLabel, kIdMinLabel, kIdMaxLabel, kIdTotalLabel, kIdDecimalsLabel,
-                                  S::kIdMin, S::kIdMax, S::kIdTotal, S::kIdDecimals, S::kIdTotalSpin,
-                                  S::kIdDecimalsSpin, S::kIdFontSize};
-
-constexpr int kFirstFontSize = 8, kFontSizes = 24;
-
-ui::DialogTemplate ScaleTemplate() {
-  return {262,
-          "刻度",
-          241,
-          230,
-          {{ControlKind::CheckBox, S::kIdShown, {10, 8, 60, 10}, "显示"},
-           {ControlKind::Static, kIdColorLabel, {10, 26, 45, 10}, "颜    色："},
-           {ControlKind::ColorPicker, S::kIdColor, {60, 24, 44, 14}, ""},
-           {ControlKind::Static, kIdMainLabel, {10, 44, 45, 10}, "主刻度数："},
-           {ControlKind::Edit, S::kIdMain, {60, 42, 30, 12}, "", cs::kNumber},
-           {ControlKind::Static, S::kIdMinorLabel, {120, 44, 45, 10}, ""},
-           {ControlKind::Edit, S::kIdMinor, {170, 42, 30, 12}, "", cs::kNumber},
-           {ControlKind::CheckBox, S::kIdAxis, {10, 62, 60, 10}, "轴"},
-           {ControlKind::CheckBox, S::kIdLabels, {10, 78, 60, 10}, "刻度标示"},
-           {ControlKind::Static, kIdFontSizeLabel, {10, 96, 45, 10}, "字体大小："},
-           {ControlKind::ComboBox, S::kIdFontSize, {60, 94, 50, 120}, ""},
-           {ControlKind::Static, kIdMinLabel, {10, 114, 45, 10}, "最 小 值："},
-           {ControlKind::Edit, S::kIdMin, {60, 112, 60, 12}, ""},
-           {ControlKind::Static, kIdMaxLabel, {120, 114, 45, 10}, "最 大 值："},
-           {ControlKind::Edit, S::kIdMax, {170, 112, 60, 12}, ""},
-           {ControlKind::Static, kIdTotalLabel, {10, 132, 45, 10}, "总 位 数："},
-           {ControlKind::Edit, S::kIdTotal, {60, 130, 30, 12}, "", cs::kNumber},
-           {ControlKind::Static, kIdDecimalsLabel, {120, 132, 45, 10}, "小数位数："},
-           {ControlKind::Edit, S::kIdDecimals, {170, 130, 30, 12}, "", cs::kNumber}}};
-}
-
 void ShowScaleMessage(const char* text, const char* caption = S::kCaption) {
   Dialogs().MessageBox(text, caption, mb::kOk | mb::kIconError);
 }
 
 }  // namespace
 
-CMeterScale::CMeterScale(parts::PartPropertyImage& image) : PartPage(ScaleTemplate(), image, kScaleLines) {
+CMeterScale::CMeterScale(parts::PartPropertyImage& image) : PartPage(ScalePageTemplate(262, "刻度标示"), image, kScaleLines) {
   OnCommand(kIdShown, [this] { OnShown(); });
   OnCommand(kIdAxis, [this] { OnAxis(); });
   OnCommand(kIdLabels, [this] { OnLabels(); });
@@ -121,13 +71,7 @@ int CMeterScale::DataType() const {
 
 bool CMeterScale::OnInitDialog() {
   PartPage::OnInitDialog();
-  ui::AddSpinButton(*this, kIdMainSpin, kIdMain, 2, 20, {92, 42, 10, 12});
-  ui::AddSpinButton(*this, kIdMinorSpin, kIdMinor, 0, 5, {202, 42, 10, 12});
-  ui::AddSpinButton(*this, kIdTotalSpin, kIdTotal, 0, 10, {92, 130, 10, 12});
-  ui::AddSpinButton(*this, kIdDecimalsSpin, kIdDecimals, 0, 10, {202, 130, 10, 12});
-  SetItemText(kIdMinorLabel, "副刻度数:");
-  ResetItemContent(kIdFontSize);
-  for (int i = 0; i < kFontSizes; ++i) AddItemString(kIdFontSize, std::to_string(kFirstFontSize + i));
+  PrepareScalePage(*this);
   LoadLines();
   SetItemColor(kIdColor, draw::Color(Member(kColour)));
   SetItemText(kIdMin, gbk::ToUtf8(TextMember(kMinText)));
@@ -143,7 +87,7 @@ bool CMeterScale::OnInitDialog() {
 
 void CMeterScale::OnShown() {
   const bool shown = ItemCheck(kIdShown) != 0;
-  for (int id : kScaleControls) ShowItem(id, shown);
+  for (int id : ScalePageControls()) ShowItem(id, shown);
   if (shown) {
     OnAxis();
     OnLabels();
@@ -153,7 +97,7 @@ void CMeterScale::OnShown() {
 
 void CMeterScale::OnLabels() {
   const bool shown = ItemCheck(kIdLabels) != 0;
-  for (int id : kLabelControls) ShowItem(id, shown);
+  for (int id : ScaleLabelControls()) ShowItem(id, shown);
   RebuildDialScale();
 }
 
@@ -174,11 +118,11 @@ void CMeterScale::RebuildDialScale() {
   scale.maximum = std::atof(ItemText(kIdMax).c_str());
   scale.totalDigits = int(ItemInt(kIdTotal));
   scale.decimals = int(ItemInt(kIdDecimals));
-  scale.fontSize = ItemSel(kIdFontSize) + kFirstFontSize;
+  scale.fontSize = ItemSel(kIdFontSize) + kScaleFirstFontSize;
   scale.counterClockwise = meter->Member(CMeter::kDirection) == 1;
   const bool shown = ItemCheck(kIdShown) != 0;
   const bool labels = shown && ItemCheck(kIdLabels) != 0, axis = shown && ItemCheck(kIdAxis) != 0;
-  if (scale.mainTicks < 1 || scale.parts < 1 || scale.fontSize < kFirstFontSize) return;
+  if (scale.mainTicks < 1 || scale.parts < 1 || scale.fontSize < kScaleFirstFontSize) return;
   meter->BuildDialPreview(scale, int32_t(ItemColor(kIdColor)), labels, axis, shown);
 }
 

@@ -50,7 +50,7 @@ inline constexpr int kOutsideKindLines = 670;
 inline constexpr std::string_view kOutsideKindName = "图库控件";
 
 // The entry of a kind, or null for a code outside the table (0 and below, 8 to 11, 18,
-// 35 to 49, 62 to 76, 82 and above).
+// 35 to 49, 62 to 76, 83 and above).
 const PartKindInfo* FindPartKind(int32_t code);
 // The number of property lines of a kind (670 outside the table).
 int PropertyLineCount(int32_t code);

@@ -6,32 +6,15 @@
 #pragma once
 #include <string>
 
+#include "pages/meters/scale_page_rows.h"
 #include "pages/part_page.h"
 
 namespace kv::pages {
 
 class CMeter;
 
-class CMeterScale : public PartPage {
+class CMeterScale : public PartPage, public ScalePageIds {
  public:
-  enum Id {
-    kIdShown = 1029,
-    kIdColor = 1028,
-    kIdMain = 1025,
-    kIdMainSpin = 1213,
-    kIdMinor = 1015,
-    kIdMinorSpin = 1134,
-    kIdMinorLabel = 1277,
-    kIdAxis = 1030,
-    kIdLabels = 1031,
-    kIdFontSize = 1020,
-    kIdMin = 1016,
-    kIdMax = 1033,
-    kIdTotal = 1066,
-    kIdTotalSpin = 1111,
-    kIdDecimals = 1064,
-    kIdDecimalsSpin = 1112,
-  };
   enum Members { kColour = 0 };
   enum TextMembers { kMinText = 0, kMaxText = 1 };
   enum CheckResult { kPassed = 0, kMinRefused = 1, kMaxRefused = 2 };
