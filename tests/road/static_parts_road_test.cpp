@@ -45,8 +45,8 @@ constexpr Place kTable = {40, 210, 240, 90};
 constexpr Place kTableArea = {36, 206, 248, 98};
 
 // Pixels of the panel's area that differ from the editor's paint taken to the panel's 16-bit
-// colours. The panel's frame holds the LCD picture one pixel left of and below the LCD's
-// origin.
+// colours. The panel draws the parts one pixel left of and below where the editor paints
+// them.
 int DiffersFromPaint(const QImage& frame, const QImage& painted, const Place& area) {
   constexpr int kShiftX = -1, kShiftY = 1;
   int differing = 0;
