@@ -330,6 +330,8 @@ void CDayamic_Pic::PlaceStatePicture(int n, int margin, int position, int fit, i
       picture->put_Left(p.left);
       picture->put_Top(p.top);
     }
+    // A pasted unit may be named "Rect3" already, which the engine holds for the same name.
+    picture->SetName(u"~" + StateName(n));
     picture->SetName(StateName(n));
   }
   ClosePart(open);

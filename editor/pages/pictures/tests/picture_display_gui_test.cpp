@@ -112,6 +112,9 @@ TEST_F(PictureDisplay, AFilePictureGoesIntoItsStateAndReachesTheLines) {
             (std::vector<std::string>{"green.bmp", "4", "1", "1", "1", "9", "0"}));
   EXPECT_EQ(lines[244], "0");
   EXPECT_EQ(Property(*Placed(), u"rect3.pattern"), u"254");
+  // The state's unit has the state's own name, as the compiler looks it up.
+  ASSERT_NE(parts::FindUnitByPath(*Placed(), "rect3"), nullptr);
+  EXPECT_EQ(parts::FindUnitByPath(*Placed(), "rect3")->Name(), u"rect3");
   auto* picture = dynamic_cast<vx::VxFilledUnit*>(parts::FindUnitByPath(*Placed(), "rect3"));
   ASSERT_NE(picture, nullptr);
   ASSERT_NE(picture->Picture(), nullptr);
