@@ -37,12 +37,17 @@
 #include "pages/numbers/charcommon.h"
 #include "pages/numbers/datashow.h"
 #include "pages/numbers/number_pages.h"
+#include "pages/pictures/dayamic_mk.h"
+#include "pages/pictures/dayamic_pic.h"
+#include "pages/pictures/picture_pages.h"
 #include "parts/property_path.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/modal_loop.h"
 #include "platform/ui/property_sheet.h"
 #include "project/tables.h"
+#include "platform/ui/window.h"
 #include "tests/support/golden_image.h"
+#include "tests/support/input_events.h"
 #include "tests/support/script_answer.h"
 #include "view/compile_commands.h"
 #include "view/simulator_launcher.h"
@@ -85,6 +90,7 @@ class ButtonPagesRoad : public test::PanelRoad {
     PanelRoad::SetUp();
     pages::RegisterButtonPages();
     pages::RegisterNumberPages();
+    pages::RegisterPicturePages();
   }
   void TearDown() override {
     pages::SetPictureGallery({});
@@ -475,6 +481,89 @@ TEST_F(ButtonPagesRoad, AMultiFunctionKeyRunsItsActions) {
   editor_->view->CompileCommands().Launcher().Join();
   Pump();
   EXPECT_FALSE(editor_->view->CompileCommands().Launcher().Running());
+}
+
+// The picture display by the value of LW40, placed with the program's sample picture in both
+// states: state 1's picture is deleted on the picture page; a word button sets LW40 to 1, and
+// the sample goes.
+TEST_F(ButtonPagesRoad, APictureDisplayShowsThePictureItsWordSelects) {
+  using C = pages::CCharcommon;
+  using G = pages::CDayamic_Pic;
+  using M = pages::CDayamic_Mk;
+  static constexpr Place kDisplay = {200, 100, 100, 100};
+  ASSERT_TRUE(editor_->NewProject("pictures", "480x320 Pixels (VGA)", 19)) << ::testing::PrintToString(editor_->Messages());
+  {
+    // The insert command places it where the user clicks next.
+    vx::VxDocument* doc = editor_->view->Canvas().Document();
+    ui::Window* window = doc->Window().Widget();
+    ASSERT_NE(window, nullptr);
+    window->window()->show();
+    Pump();
+    ASSERT_TRUE(Frame().Commands().Run(53058));
+    vx::VxPoint p{double(kDisplay.x), double(kDisplay.y)};
+    doc->SheetToClient(p);
+    test::MouseClick(window->viewport(), QPoint(int(p.x), int(p.y)));
+    Pump();
+  }
+  Screen().ClearSelection();
+  Screen().Select(Screen().UnitAt(Screen().UnitCount() - 1));
+  bool closed = false;
+  ui::QueueModalActionForTesting([&](QWidget* window) {
+    auto* s = dynamic_cast<ui::PropertySheet*>(window);
+    G* g = s != nullptr ? dynamic_cast<G*>(s->Page(0)) : nullptr;
+    M* m = s != nullptr ? dynamic_cast<M*>(s->Page(1)) : nullptr;
+    if (g == nullptr || m == nullptr) return;
+    g->Click(G::kIdByValue);
+    g->SetItemText(G::kIdAddress, "LW40");
+    g->SetItemText(G::kIdState, "1");
+    g->SendCommand(G::kIdState, ui::Notify::KillFocus);
+    m->Click(M::kIdDelete);
+    s->Click(ui::kIdOk);
+    closed = !s->InModalLoop();
+    if (!closed) s->Click(ui::kIdCancel);
+  });
+  vx::VxOnHostNotification(editor_->view->Canvas().Document(), vx::kNotifyDblClick, 0, nullptr);
+  Pump();
+  ASSERT_TRUE(closed);
+  ASSERT_TRUE(PlaceAndSet<C>(53043, kSetButton, WordButton(C::kIdSetConstant, "1", "LW40")));
+  EXPECT_EQ(editor_->Messages(), std::vector<std::string>{});
+  editor_->Compile();
+  const std::vector<std::string> out = editor_->Output();
+  ASSERT_FALSE(out.empty());
+  ASSERT_EQ(out.back(), "编译成功，数据已生成.") << ::testing::PrintToString(out);
+
+  const fs::path frames = dir_.path() / "frames";
+  fs::create_directories(frames);
+  const std::string press = "press " + std::to_string(kLcdX + kSetButton.x + kSetButton.w / 2) + " " +
+                            std::to_string(kLcdY + kSetButton.y + kSetButton.h / 2) + "\nwait 300\nrelease\n";
+  test::WriteFile(dir_.path() / "touch.txt", test::ScriptAnswer::AwaitLine(frames / "sun_seen") + "png sun.png\n" +
+                                                 press + test::ScriptAnswer::AwaitLine(frames / "gone_seen") +
+                                                 "png gone.png\nquit\n");
+  setenv("QVHMI_HEADLESS", "1", 1);
+  setenv("QVHMI_FRAMES", frames.c_str(), 1);
+  setenv("QVHMI_SCRIPT", (dir_.path() / "touch.txt").c_str(), 1);
+  // The sample picture's sun in the display, or not.
+  auto sun = [](bool shown) {
+    return [shown](const QImage& frame) {
+      const QRgb p = frame.pixel(kLcdX + kDisplay.x + 70, kLcdY + kDisplay.y + 28);
+      return (qRed(p) > 200 && qGreen(p) > 160 && qBlue(p) < 110) == shown;
+    };
+  };
+  auto picture = [&](const char* name) { return AwaitPicture(frames / name); };
+  {
+    test::ScriptAnswer shown(frames / "sun_seen", test::FrameShows(frames, sun(true)));
+    ASSERT_TRUE(Frame().RunCommand(kCmdSimulate));
+    Pump();
+    ASSERT_FALSE(picture("sun.png").isNull()) << "LW40 = 0 never showed state 0's picture";
+  }
+  {
+    test::ScriptAnswer gone(frames / "gone_seen", test::FrameShows(frames, sun(false)));
+    const QImage after = picture("gone.png");
+    ASSERT_FALSE(after.isNull()) << "LW40 = 1 never took state 0's picture away";
+    EXPECT_TRUE(sun(false)(after));
+  }
+  editor_->view->CompileCommands().Launcher().Join();
+  Pump();
 }
 
 }  // namespace
