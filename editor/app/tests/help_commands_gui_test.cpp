@@ -111,7 +111,8 @@ TEST_F(HelpCommands, HelpOpensTheShippedFileElseTellsItIsMissing) {
   EditorUi ui;
   ASSERT_TRUE(ui.frame->RunCommand(kCmdHelpDocument));
   EXPECT_TRUE(opened_.empty());
-  EXPECT_EQ(Messages(), (std::vector<std::string>{"缺少帮助文档，请重新安装软件！"}));
+  EXPECT_EQ(Messages(), (std::vector<std::string>{"缺少帮助文档，请重新安装软件！\r\n" +
+                                                  (folders_.Program() / kHelpFile).string()}));
 
   const fs::path shipped = fs::path(KV_PROGRAM_DIR) / kHelpFile;
   ASSERT_TRUE(fs::exists(shipped));

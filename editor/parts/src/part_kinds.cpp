@@ -82,6 +82,8 @@ int PropertyLineCount(int32_t code) {
   return k ? k->lines : kOutsideKindLines;
 }
 
+std::string PartHelpTopic(int32_t code) { return "part-" + std::to_string(code); }
+
 std::string_view PartKindName(int32_t code) {
   const PartKindInfo* k = FindPartKind(code);
   return k ? k->name : kOutsideKindName;

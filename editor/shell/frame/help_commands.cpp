@@ -1,6 +1,9 @@
 // The help commands of the main frame.
 #include "editor/shell/frame/help_commands.h"
 
+#include <QString>
+#include <QUrl>
+
 #include <filesystem>
 #include <mutex>
 
@@ -11,6 +14,7 @@
 #include "platform/process.h"
 #include "platform/program_dir.h"
 #include "platform/settings.h"
+#include "platform/ui/property_sheet.h"
 #include "platform/ui/shell_open.h"
 #include "transfer/ui/firmware_update.h"
 
@@ -20,6 +24,7 @@ namespace {
 
 constexpr const char* kNoInstaller = "缺少驱动安装程序，请重新安装软件！";
 constexpr const char* kNoHelp = "缺少帮助文档，请重新安装软件！";
+constexpr const char* kHelpNotOpened = "无法打开帮助文档，桌面没有可打开它的浏览器：";
 constexpr const char* kNoAddress = "没有设置网址！";
 constexpr const char* kBadAddress = "网址无效，未打开：\r\n";
 
@@ -59,11 +64,17 @@ void InstallUsbDriver() {
     ShowShellMessage(kNoInstaller, mb::kOk | mb::kIconExclamation);
 }
 
-void OpenHelp() {
+// The user guide, at the section `topic` ("" for its start), in the desktop's browser.
+void OpenHelp(const std::string& topic) {
   const std::string file = ProgramPath(kHelpFile);
   std::error_code error;
-  if (!std::filesystem::is_regular_file(file, error) || !ui::ShellOpen(file))
-    ShowShellMessage(kNoHelp, mb::kOk | mb::kIconExclamation);
+  if (!std::filesystem::is_regular_file(file, error)) {
+    ShowShellMessage(std::string(kNoHelp) + "\r\n" + file, mb::kOk | mb::kIconExclamation);
+    return;
+  }
+  const std::string target =
+      topic.empty() ? file : QUrl::fromLocalFile(QString::fromStdString(file)).toString().toStdString() + "#" + topic;
+  if (!ui::ShellOpen(target)) ShowShellMessage(std::string(kHelpNotOpened) + "\r\n" + file, mb::kOk | mb::kIconExclamation);
 }
 
 }  // namespace
@@ -81,7 +92,9 @@ void AddHelpCommands(CMainFrame& frame) {
   };
   frame.Commands().Add({.id = kCmdFirmwareUpdate, .handler = [] { transfer::RunFirmwareUpdate(); }});
   frame.Commands().Add({.id = kCmdInstallUsbDriver, .handler = InstallUsbDriver});
-  frame.Commands().Add({.id = kCmdHelpDocument, .handler = OpenHelp});
+  frame.Commands().Add({.id = kCmdHelpDocument, .handler = [] { OpenHelp({}); }});
+  // Every sheet's 帮助 opens the guide at the sheet's section.
+  ui::PropertySheet::SetHelpHandler(OpenHelp);
   frame.Commands().Add({.id = kCmdShareLink, .handler = [manifest] { OpenLink(manifest(&ManifestLinks::share), "share"); }});
   frame.Commands().Add({.id = kCmdSampleLink, .handler = [manifest] { OpenLink(manifest(&ManifestLinks::sample), "sample"); }});
   frame.Commands().Add({.id = kCmdHomeLink, .handler = [] { OpenLink({}, "home"); }});

@@ -170,6 +170,7 @@ int CSmView::RunPartSheet(const PartSheet& entry) {
   }
   kv::ui::PropertySheet sheet(0, "位按钮属性栏");
   sheet.SetTreeViewMode();
+  sheet.SetHelpTopic(parts::PartHelpTopic(entry.kind));
   sheet.SetEmptyPageText(std::string(kEmptyPageText));
   VisibilityPage visibility(image);
   // Made after the sheet, so they leave it before it goes.

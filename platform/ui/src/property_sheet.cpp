@@ -207,6 +207,19 @@ bool PropertySheet::ApplyAll() {
   return true;
 }
 
+namespace {
+
+std::function<void(const std::string&)>& HelpHandler() {
+  static std::function<void(const std::string&)> handler;
+  return handler;
+}
+
+}  // namespace
+
+void PropertySheet::SetHelpHandler(std::function<void(const std::string& topic)> handler) {
+  HelpHandler() = std::move(handler);
+}
+
 bool PropertySheet::OnCommandMessage(int id, Notify code) {
   if (RunHandler(id, code)) return true;
   if (code != Notify::Clicked) return false;
@@ -216,6 +229,9 @@ bool PropertySheet::OnCommandMessage(int id, Notify code) {
       return true;
     case kIdApply:
       ApplyAll();
+      return true;
+    case kIdHelp:
+      if (HelpHandler()) HelpHandler()(helpTopic_);
       return true;
     case kIdCancel:
       for (PropertyPage* page : pages_)

@@ -5,6 +5,7 @@
 // look builders, usage tools and the compiler all read it.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace kv::parts {
@@ -56,6 +57,8 @@ const PartKindInfo* FindPartKind(int32_t code);
 int PropertyLineCount(int32_t code);
 // The name shown for a kind ("图库控件" outside the table).
 std::string_view PartKindName(int32_t code);
+// The section of the user guide about the sheet of part kind `code` ("part-<code>").
+std::string PartHelpTopic(int32_t code);
 // The address family of a kind's default address.
 AddressFamily DefaultAddressFamily(int32_t code);
 

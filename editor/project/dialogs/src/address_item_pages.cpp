@@ -31,9 +31,10 @@ kv::ui::DialogTemplate ItemsTemplate(int id, const char* caption, const char* gr
 }
 
 template <class Page>
-int RunAlone(CMainFrame& frame, const char* caption) {
+int RunAlone(CMainFrame& frame, const char* caption, const char* topic) {
   kv::ui::PropertySheet sheet(0, caption);
   sheet.SetTreeViewMode();
+  sheet.SetHelpTopic(topic);
   Page page(frame);
   sheet.AddPage(&page);
   return sheet.DoModal();
@@ -97,7 +98,7 @@ CPLCControl::CPLCControl(CMainFrame& frame)
                         {1031, 1016, 1055, "控制写入配方", "控制写入配方地址"},
                         {1032, 1033, 1067, "控制当前权限等级", "控制当前权限等级地址"}}) {}
 
-int RunPanelStatusSheet(CMainFrame& frame) { return RunAlone<CHMI_Status>(frame, "触摸屏 —— 人机状态设置"); }
-int RunPlcControlSheet(CMainFrame& frame) { return RunAlone<CPLCControl>(frame, "触摸屏 —— PLC控制"); }
+int RunPanelStatusSheet(CMainFrame& frame) { return RunAlone<CHMI_Status>(frame, "触摸屏 —— 人机状态设置", "panel-status"); }
+int RunPlcControlSheet(CMainFrame& frame) { return RunAlone<CPLCControl>(frame, "触摸屏 —— PLC控制", "plc-control"); }
 
 }  // namespace kv::project

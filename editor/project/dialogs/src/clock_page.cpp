@@ -167,6 +167,7 @@ bool CTimeSetting::OnApply() {
 int RunClockSheet(CMainFrame& frame) {
   kv::ui::PropertySheet sheet(0, "触摸屏 —— 时钟设置");
   sheet.SetTreeViewMode();
+  sheet.SetHelpTopic("clock");
   CTimeSetting clock(frame);
   sheet.AddPage(&clock);
   return sheet.DoModal();

@@ -63,6 +63,7 @@ bool CompileOptionsPage::OnApply() {
 int RunCompileOptionsSheet(CMainFrame& frame) {
   kv::ui::PropertySheet sheet(0, "触摸屏 —— 编译优化");
   sheet.SetTreeViewMode();
+  sheet.SetHelpTopic("compile-options");
   CompileOptionsPage options(frame);
   sheet.AddPage(&options);
   return sheet.DoModal();

@@ -355,6 +355,7 @@ int RunLinkSheet(CMainFrame& frame, int link) {
   frame.linkCursor = link == 1 ? 1 : 0;
   kv::ui::PropertySheet sheet(0, link == 1 ? "触摸屏 —— COM2连接设置" : "触摸屏 —— COM1连接设置");
   sheet.SetTreeViewMode();
+  sheet.SetHelpTopic("link");
   CComProperty general(frame);
   CComProperty2 parameters(frame);
   CDiagramDlg wiring;

@@ -38,6 +38,7 @@ int RunSettingsKindSheet(CMainFrame& frame, int32_t kind) {
   if (kind != 72) return kv::ui::kIdCancel;
   kv::ui::PropertySheet sheet(0, "状态");
   sheet.SetTreeViewMode();
+  sheet.SetHelpTopic("panel-status");
   CHMI_Status status(frame);
   sheet.AddPage(&status);
   return sheet.DoModal();

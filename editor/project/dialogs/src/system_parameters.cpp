@@ -486,6 +486,7 @@ bool CHMIPasswordDlg::OnInitDialog() {
 int RunSystemParametersSheet(CMainFrame& frame) {
   kv::ui::PropertySheet sheet(0, "触摸屏 —— 系统参数设置");
   sheet.SetTreeViewMode();
+  sheet.SetHelpTopic("system-parameters");
   CHMIProperty parameters(frame);
   sheet.AddPage(&parameters);
   return sheet.DoModal();
@@ -494,6 +495,7 @@ int RunSystemParametersSheet(CMainFrame& frame) {
 int RunGeneralSettingsSheet(CMainFrame& frame) {
   kv::ui::PropertySheet sheet(0, "触摸屏一般设置");
   sheet.SetTreeViewMode();
+  sheet.SetHelpTopic("system-parameters");
   CHMIProperty parameters(frame);
   CHMIPasswordDlg passwords;
   sheet.AddPage(&parameters);

@@ -14,6 +14,7 @@
 // (AddEmptyPage) shows the empty-page text with its caption. A tabbed sheet can make every
 // page at opening and drop Apply too (SetMakeAllPagesAtOpen, SetNoApply).
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -94,6 +95,13 @@ class PropertySheet : public Dialog {
   // The text of a node without a page: a format whose one "%s" takes the node's caption.
   void SetEmptyPageText(std::string format) { emptyPageText_ = std::move(format); }
   const std::string& EmptyPageText() const { return emptyPageText_; }
+  // The section of the user guide that the sheet's 帮助 button opens ("" for the guide's
+  // start).
+  void SetHelpTopic(std::string topic) { helpTopic_ = std::move(topic); }
+  const std::string& HelpTopic() const { return helpTopic_; }
+  // What a 帮助 button does with its sheet's topic: the program sets it (no handler: the
+  // button does nothing).
+  static void SetHelpHandler(std::function<void(const std::string& topic)> handler);
   // Whether page `index` stands for a node without a page.
   bool IsEmptyPage(int index) const;
   bool IsWizard() const { return wizard_; }
@@ -123,6 +131,7 @@ class PropertySheet : public Dialog {
   bool makeAll_ = false;
   bool noApply_ = false;
   std::string emptyPageText_;
+  std::string helpTopic_;
   QTreeWidget* tree_widget_ = nullptr;
   bool laidOut_ = false;
   QStackedWidget* stack_ = nullptr;
