@@ -2,7 +2,9 @@
 // project for a 480 x 320 panel on COM1 Modbus RTU, 19200 baud 8E1, PLC station 3, gets a
 // bit and an analog alarm with an alarm table and an alarm bar, a recipe written to the
 // PLC by a function button, a history collector, a multi-state lamp, a word button and an
-// ASCII input, each set on its own sheet as a user sets it; it is saved, opened again,
+// ASCII input, a history trend, a message display, a meter and a bit button running a macro
+// written and built in the macro editor, each set on its own sheet as a user sets it; it is
+// saved, opened again,
 // compiled and simulated in the real simulator (headless) against a libmodbus RTU slave on
 // a socat pty pair; then COM1 is switched to another PLC and the project compiles on its
 // addresses. Every step prints one line (step, result, time); a step whose part or tool
@@ -33,6 +35,9 @@
 #include "pages/alarms/alarm_control_page.h"
 #include "pages/alarms/alarm_pages.h"
 #include "pages/alarms/history_trend_pages.h"
+#include "macro/macro_compiler_page.h"
+#include "macro/macro_manager.h"
+#include "pages/buttons/bitbutton.h"
 #include "pages/buttons/button_pages.h"
 #include "pages/buttons/functionbutton.h"
 #include "pages/buttons/polymorphism_lamp.h"
@@ -78,6 +83,10 @@ constexpr Place kAsciiInput = {10, 130, 180, 40};
 constexpr Place kMessage = {10, 190, 180, 40};
 constexpr Place kMeter = {200, 130, 90, 90};
 constexpr Place kTrend = {300, 130, 170, 150};
+constexpr Place kMacroButton = {200, 230, 90, 50};
+
+// The macro a bit button runs.
+constexpr const char* kMacroSource = "#include \"MacroInit.h\"\n\nvoid Macro_main( )\n{\n  int x = 1;\n  (void)x;\n}\n";
 
 // The registers and bits of one PLC, as its address fields take them.
 struct PlcAddresses {
@@ -432,7 +441,39 @@ TEST_F(SecondRoad, AlarmsRecipesHistoryAndPartsFromTheirPagesToTheSimulatedPanel
                                                     [&](pages::CASCInput& g) { AsciiInput(g, a.asciiWord); })));
       }))
     return;
-  road_.Skip("a macro written and built, used by a bit button", "the macro editor is not built yet");
+  if (!road_.Step("宏指令编辑器: a macro written and built, used by a bit button", [&] {
+        std::vector<std::string> built;
+        ui::QueueModalActionForTesting([&](QWidget* window) {
+          auto* manager = dynamic_cast<CMacrion*>(window);
+          ASSERT_NE(manager, nullptr);
+          ui::QueueModalActionForTesting([&](QWidget* pageWindow) {
+            auto* page = dynamic_cast<MacroCompilerPage*>(pageWindow);
+            ASSERT_NE(page, nullptr);
+            page->SetItemText(MacroCompilerPage::kIdName, "Pump");
+            page->Editor()->SetText(kMacroSource);
+            EXPECT_TRUE(page->Click(ui::kIdOk));
+            const auto deadline = Clock::now() + std::chrono::seconds(120);
+            while (page->Building() && Clock::now() < deadline)
+              QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            built = page->OutputLines();
+            page->Click(ui::kIdCancel);
+          });
+          manager->Click(CMacrion::kIdNew);
+          EXPECT_EQ(manager->ItemCount(CMacrion::kIdCompiled), 1);
+          manager->Click(ui::kIdOk);
+        });
+        Frame().RunCommand(kCmdMacroEditor);
+        ASSERT_EQ(built, std::vector<std::string>{"0 errors!  编译成功!"});
+        ASSERT_TRUE((PlaceAndSet<pages::CBitbutton>(0, 53042, kMacroButton, [](pages::CBitbutton& g) {
+          ASSERT_TRUE(g.IsItemEnabled(pages::CBitbutton::kIdUseMacro));
+          g.Click(pages::CBitbutton::kIdUseMacro);
+          ASSERT_EQ(g.ItemCount(pages::CBitbutton::kIdMacro), 1);
+          EXPECT_EQ(g.ItemString(pages::CBitbutton::kIdMacro, 0), "Pump (ID : 1)");
+          g.SetItemSel(pages::CBitbutton::kIdMacro, 0);
+          g.SetItemText(pages::CBitbutton::kIdWriteAddress, "LB20");
+        })));
+      }))
+    return;
 
   if (!road_.Step("save, close, open again: every setting kept", [&] {
         ASSERT_TRUE(Frame().RunCommand(kCmdSave));
@@ -477,6 +518,8 @@ TEST_F(SecondRoad, AlarmsRecipesHistoryAndPartsFromTheirPagesToTheSimulatedPanel
     for (const auto& [name, bytes] : archive.byName) names += name + " ";
     EXPECT_NE(archive.byName["compile/alarmfile.dat"].find(gbk::FromUtf8(kBitAlarmText)), std::string::npos)
         << "the alarm's 30 bytes whole";
+    EXPECT_EQ(uint8_t(archive.byName["compile/macroprogfile.dat"][0]), 1) << "the macro's image";
+    EXPECT_GT(archive.byName["compile/macroprogfile.dat"].size(), 512u);
     for (const char* entry : {"compile/alarmfile.dat", "compile/recipefile.dat", "compile/historyfile.dat",
                               "compile/trendparafile.dat", "compile/macroprogfile.dat"}) {
       ASSERT_EQ(archive.byName.count(entry), 1u) << entry << " in: " << names;
