@@ -26,6 +26,11 @@ set(KV_UNITY_ALONE "" CACHE STRING "More source files (relative to the source ro
 set(kv_unity_alone_pattern
   "\nusing I = |PageLine kLines\\[\\]|KindBuilder kBuilders\\[\\]|DialogTemplate [A-Za-z]*Template\\(\\)")
 
+# Targets compiled file by file: in units, the message boxes that the editor's wizard and
+# page dialogs raise through platform/ui no longer reached the dialog service a test set
+# (kv_editor_app_gui's new-project and page-dialog tests), for a cause not found yet.
+set(kv_unity_file_by_file_targets kv_platform_ui)
+
 # Source files compiled alone, relative to the source root: each defines a file-local
 # helper or constant (in an anonymous namespace or static) under the name a neighbour of
 # its folder gives its own, named here in brackets.
@@ -118,7 +123,7 @@ function(kv_unity_target target)
     return()
   endif()
   get_target_property(no_unity ${target} KV_NO_UNITY)
-  if(no_unity OR target IN_LIST KV_UNITY_SKIP_TARGETS)
+  if(no_unity OR target IN_LIST KV_UNITY_SKIP_TARGETS OR target IN_LIST kv_unity_file_by_file_targets)
     return()
   endif()
   get_target_property(sources ${target} SOURCES)
