@@ -85,8 +85,9 @@ constexpr Place kMeter = {200, 130, 90, 90};
 constexpr Place kTrend = {300, 130, 170, 150};
 constexpr Place kMacroButton = {200, 230, 90, 50};
 
-// The macro a bit button runs.
+// The macro a bit button runs, and the same with its statement's semicolon missing.
 constexpr const char* kMacroSource = "#include \"MacroInit.h\"\n\nvoid Macro_main( )\n{\n  int x = 1;\n  (void)x;\n}\n";
+constexpr const char* kBrokenMacroSource = "#include \"MacroInit.h\"\n\nvoid Macro_main( )\n{\n  int x = 1\n}\n";
 
 // The registers and bits of one PLC, as its address fields take them.
 struct PlcAddresses {
@@ -450,12 +451,23 @@ TEST_F(SecondRoad, AlarmsRecipesHistoryAndPartsFromTheirPagesToTheSimulatedPanel
             auto* page = dynamic_cast<MacroCompilerPage*>(pageWindow);
             ASSERT_NE(page, nullptr);
             page->SetItemText(MacroCompilerPage::kIdName, "Pump");
+            const auto build = [&] {
+              EXPECT_TRUE(page->Click(ui::kIdOk));
+              const auto deadline = Clock::now() + std::chrono::seconds(120);
+              while (page->Building() && Clock::now() < deadline)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+              return page->OutputLines();
+            };
+            // A statement without its semicolon: the build fails and names the line after it.
+            page->Editor()->SetText(kBrokenMacroSource);
+            const std::vector<std::string> failed = build();
+            ASSERT_FALSE(failed.empty());
+            EXPECT_NE(failed.back().find(" errors!  编译失败!"), std::string::npos) << failed.back();
+            EXPECT_TRUE(std::any_of(failed.begin(), failed.end(),
+                                    [](const std::string& l) { return l.rfind("Pump.c:6:1: error: ", 0) == 0; }))
+                << ::testing::PrintToString(failed);
             page->Editor()->SetText(kMacroSource);
-            EXPECT_TRUE(page->Click(ui::kIdOk));
-            const auto deadline = Clock::now() + std::chrono::seconds(120);
-            while (page->Building() && Clock::now() < deadline)
-              QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-            built = page->OutputLines();
+            built = build();
             page->Click(ui::kIdCancel);
           });
           manager->Click(CMacrion::kIdNew);
