@@ -7,7 +7,6 @@
 #include <cstring>
 #include <memory>
 
-#include <gif_lib.h>
 #include <jpeglib.h>
 #include <openjpeg.h>
 #include <png.h>
@@ -30,27 +29,10 @@ void JpegErrorExit(j_common_ptr cinfo) {
 }
 void JpegSilent(j_common_ptr, int) {}
 
-// ---- GIF ----
-
 struct MemReader {
   const std::uint8_t* data;
   std::size_t size;
   std::size_t pos;
-};
-
-int GifRead(GifFileType* gif, GifByteType* buf, int len) {
-  auto* r = static_cast<MemReader*>(gif->UserData);
-  std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(len), r->size - r->pos);
-  std::memcpy(buf, r->data + r->pos, n);
-  r->pos += n;
-  return static_cast<int>(n);
-}
-
-struct GifCloser {
-  void operator()(GifFileType* g) const {
-    int err = 0;
-    DGifCloseFile(g, &err);
-  }
 };
 
 // ---- TIFF ----
@@ -177,89 +159,6 @@ DecodeResult DecodePng(const std::uint8_t* data, std::size_t size, RgbImage& out
     return Fail(DecodeStatus::Corrupt, ImageFormat::Png, std::string("PNG data: ") + image.message);
   }
   png_image_free(&image);
-  return a;
-}
-
-// The first frame is drawn onto the logical screen filled with the background colour;
-// the remaining frames are skipped but counted, with their delays.
-DecodeResult DecodeGif(const std::uint8_t* data, std::size_t size, RgbImage& out) {
-  MemReader reader{data, size, 0};
-  int error = 0;
-  std::unique_ptr<GifFileType, GifCloser> gif(DGifOpen(&reader, GifRead, &error));
-  const DecodeResult corrupt{DecodeStatus::Corrupt, ImageFormat::Gif, "GIF data corrupt or truncated"};
-  if (!gif) return corrupt;
-  DecodeResult a = Allocate(out, gif->SWidth, gif->SHeight, ImageFormat::Gif);
-  if (!a.ok()) return a;
-  out.frameCount = 0;
-  int pendingDelay = 0, transparent = -1;
-  std::vector<GifByteType> line;
-  for (;;) {
-    GifRecordType type;
-    if (DGifGetRecordType(gif.get(), &type) == GIF_ERROR) break;  // a missing trailer ends the file
-    if (type == TERMINATE_RECORD_TYPE) break;
-    if (type == EXTENSION_RECORD_TYPE) {
-      int code = 0;
-      GifByteType* ext = nullptr;
-      if (DGifGetExtension(gif.get(), &code, &ext) == GIF_ERROR) return corrupt;
-      if (code == GRAPHICS_EXT_FUNC_CODE && ext && ext[0] >= 4) {
-        pendingDelay = (ext[2] | (ext[3] << 8)) * 10;
-        transparent = (ext[1] & 1) ? ext[4] : -1;
-      }
-      while (ext) {
-        if (DGifGetExtensionNext(gif.get(), &ext) == GIF_ERROR) return corrupt;
-      }
-      continue;
-    }
-    if (type != IMAGE_DESC_RECORD_TYPE) continue;
-    if (DGifGetImageDesc(gif.get()) == GIF_ERROR) return corrupt;
-    const GifImageDesc& desc = gif->Image;
-    ++out.frameCount;
-    out.delaysMs.push_back(pendingDelay);
-    pendingDelay = 0;
-    if (out.frameCount > 1) {
-      int codeSize = 0;
-      GifByteType* block = nullptr;
-      if (DGifGetCode(gif.get(), &codeSize, &block) == GIF_ERROR) return corrupt;
-      while (block) {
-        if (DGifGetCodeNext(gif.get(), &block) == GIF_ERROR) return corrupt;
-      }
-      transparent = -1;
-      continue;
-    }
-    const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
-    if (!map || desc.Width <= 0 || desc.Height <= 0 || desc.Width > kMaxImageSide ||
-        desc.Height > kMaxImageSide)
-      return corrupt;
-    if (gif->SColorMap && gif->SBackGroundColor < gif->SColorMap->ColorCount) {
-      const GifColorType& bg = gif->SColorMap->Colors[gif->SBackGroundColor];
-      for (std::size_t i = 0; i < out.rgb.size(); i += 3) {
-        out.rgb[i] = bg.Red; out.rgb[i + 1] = bg.Green; out.rgb[i + 2] = bg.Blue;
-      }
-    }
-    line.resize(static_cast<std::size_t>(desc.Width));
-    std::vector<int> rows;
-    if (desc.Interlace) {
-      static const int start[4] = {0, 4, 2, 1}, step[4] = {8, 8, 4, 2};
-      for (int pass = 0; pass < 4; ++pass)
-        for (int y = start[pass]; y < desc.Height; y += step[pass]) rows.push_back(y);
-    } else {
-      for (int y = 0; y < desc.Height; ++y) rows.push_back(y);
-    }
-    for (int y : rows) {
-      if (DGifGetLine(gif.get(), line.data(), desc.Width) == GIF_ERROR) return corrupt;
-      int sy = desc.Top + y;
-      if (sy < 0 || sy >= out.height) continue;
-      for (int x = 0; x < desc.Width; ++x) {
-        int sx = desc.Left + x;
-        if (sx < 0 || sx >= out.width || line[x] == transparent || line[x] >= map->ColorCount) continue;
-        const GifColorType& c = map->Colors[line[x]];
-        std::uint8_t* p = out.rgb.data() + (static_cast<std::size_t>(sy) * out.width + sx) * 3;
-        p[0] = c.Red; p[1] = c.Green; p[2] = c.Blue;
-      }
-    }
-    transparent = -1;
-  }
-  if (out.frameCount == 0) return corrupt;
   return a;
 }
 

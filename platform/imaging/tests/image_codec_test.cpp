@@ -246,3 +246,94 @@ TEST(ImageCodec, HugeDeclaredSizeIsRefusedBeforeAllocating) {
 
 }  // namespace
 }  // namespace kv::imaging
+
+namespace kv::imaging {
+namespace {
+
+// A w x h frame of one colour (0x00BBGGRR).
+RgbImage Plain(int w, int h, std::uint32_t colour) {
+  RgbImage image;
+  image.width = w, image.height = h;
+  for (int i = 0; i < w * h; ++i)
+    image.rgb.insert(image.rgb.end(), {std::uint8_t(colour), std::uint8_t(colour >> 8), std::uint8_t(colour >> 16)});
+  return image;
+}
+
+TEST(GifAnimationCodec, WrittenFramesComeBackWithTheirColoursAndDelays) {
+  const std::vector<RgbImage> frames = {Plain(6, 4, 0x0000FF), Plain(6, 4, 0x00FF00), Plain(6, 4, 0xFF0000)};
+  const std::vector<int> delays = {100, 250, 40};
+  Bytes gif;
+  ASSERT_TRUE(EncodeGif(frames, delays, gif));
+  GifAnimation played;
+  ASSERT_TRUE(DecodeGifFrames(gif.data(), gif.size(), 32, played).ok());
+  EXPECT_FALSE(played.moreFrames);
+  EXPECT_EQ(played.delaysMs, delays);
+  ASSERT_EQ(played.frames.size(), 3u);
+  for (size_t f = 0; f < 3; ++f) EXPECT_EQ(played.frames[f].Pixel(5, 3), frames[f].Pixel(0, 0)) << f;
+  // The first-frame decoder reads the same file.
+  RgbImage first;
+  ASSERT_TRUE(DecodeImage(gif.data(), gif.size(), first).ok());
+  EXPECT_EQ(first.frameCount, 3);
+  EXPECT_EQ(first.Pixel(0, 0), 0x0000FFu);
+  // More than 256 colours fall into the colour cube, near their own.
+  RgbImage rich = Plain(32, 32, 0);
+  for (int i = 0; i < 32 * 32; ++i) rich.rgb[size_t(i) * 3] = std::uint8_t(i % 256), rich.rgb[size_t(i) * 3 + 1] = std::uint8_t(i / 4);
+  ASSERT_TRUE(EncodeGif(std::span(&rich, 1), {}, gif));
+  ASSERT_TRUE(DecodeGifFrames(gif.data(), gif.size(), 1, played).ok());
+  EXPECT_LE(ChannelError(played.frames[0].Pixel(31, 31), rich.Pixel(31, 31)), 26);
+}
+
+// A GIF whose header declares the canvas, with no frame at all.
+Bytes EmptyGif(int w, int h) {
+  Bytes gif = {'G', 'I', 'F', '8', '9', 'a', std::uint8_t(w), std::uint8_t(w >> 8), std::uint8_t(h), std::uint8_t(h >> 8),
+               0, 0, 0, ';'};
+  return gif;
+}
+
+TEST(GifAnimationCodec, FramesPastTheReadOnesAreLeftAndBadFilesRefused) {
+  struct Case {
+    const char* what;
+    int frames;
+    int kept;
+    int counted;  // by the first-frame decoder
+  };
+  for (const Case& c : {Case{"forty frames", 40, 32, 40}, Case{"ten thousand frames", 10000, 32, kMaxCountedGifFrames},
+                      Case{"one frame", 1, 1, 1}}) {
+    SCOPED_TRACE(c.what);
+    std::vector<RgbImage> frames;
+    for (int f = 0; f < c.frames; ++f) frames.push_back(Plain(1, 1, std::uint32_t(f % 200)));
+    Bytes gif;
+    ASSERT_TRUE(EncodeGif(frames, {}, gif));
+    GifAnimation played;
+    ASSERT_TRUE(DecodeGifFrames(gif.data(), gif.size(), 32, played).ok());
+    EXPECT_EQ(played.moreFrames, c.frames > 32);
+    ASSERT_EQ(int(played.frames.size()), c.kept);
+    RgbImage first;
+    ASSERT_TRUE(DecodeImage(gif.data(), gif.size(), first).ok());
+    EXPECT_EQ(first.frameCount, c.counted);
+    EXPECT_EQ(played.frames.back().Pixel(0, 0), std::uint32_t((c.kept - 1) % 200));
+  }
+  struct Bad {
+    const char* what;
+    Bytes data;
+    DecodeStatus status;
+  };
+  std::vector<RgbImage> some(3, Plain(20, 10, 0x123456));
+  Bytes many;
+  ASSERT_TRUE(EncodeGif(some, {}, many));
+  const Bad bad[] = {
+      {"no frame", EmptyGif(10, 10), DecodeStatus::Corrupt},
+      {"a 65535 x 65535 canvas", EmptyGif(65535, 65535), DecodeStatus::TooLarge},
+      {"not a GIF", ReadData("picture.png"), DecodeStatus::UnknownFormat},
+      {"cut short", Bytes(many.begin(), many.begin() + 40), DecodeStatus::Corrupt},
+  };
+  for (const Bad& b : bad) {
+    SCOPED_TRACE(b.what);
+    GifAnimation played;
+    EXPECT_EQ(DecodeGifFrames(b.data.data(), b.data.size(), 32, played).status, b.status);
+    EXPECT_TRUE(played.frames.empty());
+  }
+}
+
+}  // namespace
+}  // namespace kv::imaging

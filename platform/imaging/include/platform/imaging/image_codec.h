@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@ namespace kv::imaging {
 // are refused from their header, before any pixel memory is allocated.
 inline constexpr int kMaxImageSide = 16384;
 inline constexpr std::int64_t kMaxImagePixels = 64LL * 1024 * 1024;
+// The frames of a GIF are counted up to this many; the file is not read past them.
+inline constexpr int kMaxCountedGifFrames = 1024;
 
 enum class ImageFormat { Unknown, Bmp, Jpeg, Png, Gif, Ico, Tiff, Jpeg2000, Wmf, Emf };
 
@@ -29,7 +32,8 @@ struct RgbImage {
   int width = 0;
   int height = 0;
   std::vector<std::uint8_t> rgb;  // width * height * 3 bytes: red, green, blue
-  int frameCount = 0;              // frames in the file (GIF animations); 1 otherwise
+  int frameCount = 0;              // frames in the file (GIF animations, counted up to
+                                   // kMaxCountedGifFrames); 1 otherwise
   std::vector<int> delaysMs;       // per-frame delay of an animated GIF, in milliseconds
 
   bool IsEmpty() const { return width <= 0 || height <= 0; }
@@ -54,5 +58,23 @@ DecodeResult DecodeImage(const std::uint8_t* data, std::size_t size, RgbImage& o
 // (clamped).
 bool EncodeJpeg(const RgbImage& image, int quality, std::vector<std::uint8_t>& out);
 bool EncodePng(const RgbImage& image, std::vector<std::uint8_t>& out);
+
+// The frames of an animated GIF as it plays: each frame drawn over the ones before it, the
+// area of a frame restored afterwards as the frame asks. The first `maxFrames` are read,
+// with their delays; the file is not read past them. Refused as DecodeImage refuses a
+// picture, as Corrupt for a GIF without a frame, and as TooLarge when the frames together
+// would hold more than kMaxImagePixels.
+struct GifAnimation {
+  std::vector<RgbImage> frames;
+  std::vector<int> delaysMs;
+  bool moreFrames = false;  // the file holds more than the frames read
+};
+DecodeResult DecodeGifFrames(const std::uint8_t* data, std::size_t size, int maxFrames, GifAnimation& out);
+
+// A GIF of the frames (all of the first one's size) with their delays in milliseconds
+// (missing ones 0), looping: each frame in its own colours when it has at most 256 of
+// them, else in a 6 x 6 x 6 colour cube. False (out empty) for no frame or a frame of
+// another size.
+bool EncodeGif(std::span<const RgbImage> frames, std::span<const int> delaysMs, std::vector<std::uint8_t>& out);
 
 }  // namespace kv::imaging
