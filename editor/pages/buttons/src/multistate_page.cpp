@@ -27,7 +27,7 @@ constexpr StateShapeLook kMultiStateLook{{}, false, false, true};
 
 std::string StateShape(int state) { return "SHAPE" + std::to_string(state); }
 
-const char* const kCountMessage = "请输入一介于2和32之间的正整数：\n\n总状态数";
+std::string CountMessage(int minimum) { return "请输入一介于" + std::to_string(minimum) + "和32之间的正整数：\n\n总状态数"; }
 const char* const kStateMessage = "请输入一有效的整数：\n\n状态";
 
 }  // namespace
@@ -121,9 +121,10 @@ void StateListPage::SetRowText(int state, const std::string& text) {
 
 MultiStatePage::MultiStatePage(ui::DialogTemplate dialogTemplate, parts::PartPropertyImage& image,
                                std::span<const PageLine> lines, std::span<const PageCheck> checks,
-                               std::span<const AddressField> addresses, const char* caption)
-    : GeneralPage(std::move(dialogTemplate), image, lines, checks, addresses), caption_(caption) {
-  OnNotify(kIdCount, ui::Notify::KillFocus, [this] { OnCountChecked(); });
+                               std::span<const AddressField> addresses, const char* caption,
+                               const StateCountField& count)
+    : GeneralPage(std::move(dialogTemplate), image, lines, checks, addresses), caption_(caption), count_(count) {
+  OnNotify(count_.count, ui::Notify::KillFocus, [this] { OnCountChecked(); });
   OnNotify(kIdState, ui::Notify::Changed, [this] { OnStateChanged(); });
   OnNotify(kIdState, ui::Notify::KillFocus, [this] {
     int state = 0;
@@ -138,21 +139,21 @@ MultiStatePage::MultiStatePage(ui::DialogTemplate dialogTemplate, parts::PartPro
 
 int MultiStatePage::StateCount() const {
   int count = 0;
-  if (!DigitsValue(ItemText(kIdCount), &count) || count < 1) return 1;
+  if (!DigitsValue(ItemText(count_.count), &count) || count < 1) return 1;
   return count;
 }
 
 bool MultiStatePage::OpenStates(int shownLine) {
   if (auto* pattern = ItemAs<QComboBox>(kIdPattern)) FillPatternCombo(pattern);
-  ResetItemContent(kIdDataType);
-  for (const char* type : {"16位整数(无符号)", "32位整数(无符号)"}) AddItemString(kIdDataType, type);
+  ResetItemContent(count_.dataType);
+  for (const char* type : {"16位整数(无符号)", "32位整数(无符号)"}) AddItemString(count_.dataType, type);
   GeneralPage::OnInitDialog();
   if (!Loaded()) return false;
   ShowItem(kIdName, false);
   if (auto* spin = ItemAs<ui::SpinButton>(kIdStateSpin)) spin->SetBuddy(ItemAs<QLineEdit>(kIdState));
   if (auto* spin = ItemAs<ui::SpinButton>(kIdCountSpin)) {
-    spin->SetBuddy(ItemAs<QLineEdit>(kIdCount));
-    spin->SetRange(kMinStates, kStateRecords);
+    spin->SetBuddy(ItemAs<QLineEdit>(count_.count));
+    spin->SetRange(count_.minimum, kStateRecords);
   }
   for (int s = 0; s < kStateRecords; ++s) {
     const int t = kMultiStateLines.text + kTextLines * s;
@@ -185,7 +186,7 @@ bool MultiStatePage::OpenStates(int shownLine) {
 }
 
 void MultiStatePage::SetStateSpinRange(int count) {
-  if (count < kMinStates || count > kStateRecords) return;
+  if (count < count_.minimum || count > kStateRecords) return;
   if (auto* spin = ItemAs<ui::SpinButton>(kIdStateSpin)) spin->SetRange(0, count - 1);
 }
 
@@ -266,9 +267,9 @@ void MultiStatePage::OnStateChanged() {
 
 bool MultiStatePage::CountAccepted() {
   int count = 0;
-  if (DigitsValue(ItemText(kIdCount), &count) && count >= kMinStates && count <= kStateRecords) return true;
-  Dialogs().MessageBox(kCountMessage, caption_, mb::kOk | mb::kIconError);
-  FocusAndSelect(kIdCount);
+  if (DigitsValue(ItemText(count_.count), &count) && count >= count_.minimum && count <= kStateRecords) return true;
+  Dialogs().MessageBox(CountMessage(count_.minimum), caption_, mb::kOk | mb::kIconError);
+  FocusAndSelect(count_.count);
   return false;
 }
 

@@ -1,7 +1,8 @@
-// The makers of the dynamic circle and rectangle pages.
+// The makers of the dynamic circle, dynamic rectangle and graphic move pages.
 #include "pages/motion/motion_pages.h"
 
 #include "pages/motion/dynamic_shape.h"
+#include "pages/motion/graphic_move.h"
 #include "view/page_makers.h"
 
 namespace kv::pages {
@@ -9,6 +10,7 @@ namespace kv::pages {
 void RegisterMotionPages() {
   SetPartPageMaker(250, MakerOf<CMovingRect>());
   SetPartPageMaker(251, MakerOf<CMovingCircle>());
+  SetPartPageMaker(263, MakerOf<CMove>());
 }
 
 }  // namespace kv::pages

@@ -86,6 +86,14 @@ class StateListPage : public PartPage, public StateFollower {
   const char* header_;
 };
 
+// The fields in which a multi-state page keeps its number of states and data type, and the
+// fewest states it takes.
+struct StateCountField {
+  int count;
+  int dataType;
+  int minimum;
+};
+
 class MultiStatePage : public GeneralPage {
  public:
   enum Id {
@@ -107,16 +115,19 @@ class MultiStatePage : public GeneralPage {
     kIdPattern = 1326,
   };
   static constexpr int kMinStates = 2;
+  static constexpr StateCountField kButtonCount{kIdCount, kIdDataType, kMinStates};
   static constexpr int kWatchSlot = 0;
   static constexpr int kShownLine = 524;
 
-  // `caption`: the caption of the page's own messages.
+  // `caption`: the caption of the page's own messages; `count`: where the number of states
+  // and the data type are edited.
   MultiStatePage(ui::DialogTemplate dialogTemplate, parts::PartPropertyImage& image, std::span<const PageLine> lines,
-                 std::span<const PageCheck> checks, std::span<const AddressField> addresses, const char* caption);
+                 std::span<const PageCheck> checks, std::span<const AddressField> addresses, const char* caption,
+                 const StateCountField& count = kButtonCount);
 
   int CurrentState() const { return curState_; }
   const char* Caption() const { return caption_; }
-  // The number of states in field 1016; a text that is none, or below 1, counts as 1 (the
+  // The number of states in the count field; a text that is none, or below 1, counts as 1 (the
   // state field then has only state 0 to go to).
   int StateCount() const;
 
@@ -129,7 +140,7 @@ class MultiStatePage : public GeneralPage {
   void ApplyStateTextStyle(const StateTextRecord& record) { ApplyStateTextStyleAt(curState_, record); }
   void ApplyStateTextStyleAt(int state, const StateTextRecord& record);
   void ApplyStateTextAlign(int alignment);
-  // The state up-down limited to 0 .. count-1, for a count of 2 .. 32 only.
+  // The state up-down limited to 0 .. count-1, for a count the page takes only.
   void SetStateSpinRange(int count);
   // The state lists of the following pages refilled with `count` rows, the state of the
   // state field the current one and selected in them.
@@ -148,7 +159,7 @@ class MultiStatePage : public GeneralPage {
   void ApplyGalleryLook();
 
   void StoreLines(parts::PartPropertyImage& lines) const override;
-  // A number of states outside 2 .. 32 refused with the count message.
+  // A number of states outside the page's minimum .. 32 refused with the count message.
   bool CheckValues() override;
   // The texts of the states below the number of states hold no line break; when they pass,
   // their records go onto the preview's states, as the part is stored from it.
@@ -160,7 +171,7 @@ class MultiStatePage : public GeneralPage {
   bool OpenStates(int shownLine);
 
  private:
-  // False, after the count message, for a count outside 2 .. 32.
+  // False, after the count message, for a count outside the page's minimum .. 32.
   bool CountAccepted();
   void OnCountChecked();
   void OnStateChanged();
@@ -172,6 +183,7 @@ class MultiStatePage : public GeneralPage {
   bool CopyStatePicture(int state) const;
 
   const char* caption_;
+  StateCountField count_;
   int curState_ = 0;
   bool ready_ = false;
   int patternCode_ = 0;

@@ -1,5 +1,5 @@
-// The pages of the dynamic circle and dynamic rectangle sheets, made for the double-click
-// dispatch.
+// The pages of the dynamic circle, dynamic rectangle and graphic move sheets, made for the
+// double-click dispatch.
 #pragma once
 
 namespace kv::pages {
