@@ -37,6 +37,20 @@ vx::VxUnit* PreviewPart(vx::VxControl& preview) {
   return sheet != nullptr ? sheet->UnitAt(0) : nullptr;
 }
 
+void PlaceLockedPart(vx::VxControl& preview, double right, double bottom, double left, double top, double width,
+                     double height) {
+  SetPreviewRange(preview, right, bottom);
+  vx::VxUnit* part = PreviewPart(preview);
+  if (part == nullptr) return;
+  Unlock(*part);
+  part->put_Top(top);
+  part->put_Left(left);
+  part->put_Width(width);
+  part->put_Height(height);
+  Lock(*part);
+  preview.ActiveSheet()->ClearSelection();
+}
+
 void Unlock(vx::VxUnit& unit) {
   unit.put_Locked(0);
   unit.put_Protect(0);

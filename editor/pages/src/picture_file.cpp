@@ -18,8 +18,8 @@ std::string ChoosePictureFile(const char* filter, const char* defaultExtension) 
   return chosen.accepted ? chosen.path() : std::string();
 }
 
-bool CheckPictureFile(const std::string& path) {
-  std::vector<uint8_t> bytes;
+bool ReadPictureFile(const std::string& path, std::vector<uint8_t>& bytes) {
+  bytes.clear();
   if (ReadFileBounded(path, bytes, kMaxPictureFileBytes, FileLinks::kRefuse) != FileStatus::kOk) {
     ShowShellMessage(kUnreadablePictureText, mb::kOk | mb::kIconExclamation);
     return false;
@@ -27,8 +27,15 @@ bool CheckPictureFile(const std::string& path) {
   const imaging::ImageFormat format = imaging::DetectFormat(bytes.data(), bytes.size());
   if (format == imaging::ImageFormat::Wmf || format == imaging::ImageFormat::Emf) {
     ShowShellMessage(kMetafilePictureText, mb::kOk | mb::kIconExclamation);
+    bytes.clear();
     return false;
   }
+  return true;
+}
+
+bool CheckPictureFile(const std::string& path) {
+  std::vector<uint8_t> bytes;
+  if (!ReadPictureFile(path, bytes)) return false;
   imaging::RgbImage image;
   if (!imaging::DecodeImage(bytes.data(), bytes.size(), image).ok()) {
     ShowShellMessage(kUnreadablePictureText, mb::kOk | mb::kIconExclamation);

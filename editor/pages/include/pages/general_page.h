@@ -34,6 +34,10 @@ inline constexpr double kPreviewLeft = 27, kPreviewTop = 15, kPreviewWidth = 80,
 void ResetPreview(vx::VxControl& preview, double right = 92, double bottom = 74);
 // A preview's range from 0, 0 to the right and bottom, without scroll bars.
 void SetPreviewRange(vx::VxControl& preview, double right, double bottom);
+// The preview's range from 0, 0 to the right and bottom; its part (unit 0) unlocked, put at
+// left, top, width and height and locked again; nothing selected.
+void PlaceLockedPart(vx::VxControl& preview, double right, double bottom, double left, double top, double width,
+                     double height);
 // Unit 0 of the preview's active sheet, null when there is none.
 vx::VxUnit* PreviewPart(vx::VxControl& preview);
 // Locked, Protect and SelectMode of a unit: 0, 0, 0 to edit it, 1, 1023, 1 when finished.

@@ -5,7 +5,9 @@
 // reaches a part.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "pages/galleries.h"  // kPictureFileFilter
 
@@ -20,6 +22,9 @@ inline constexpr const char* kMetafilePictureText = "不支持WMF/EMF格式的�
 // The file the user chose in an open dialog with the filter (and the default extension when
 // given); empty when the dialog was cancelled.
 std::string ChoosePictureFile(const char* filter = kPictureFileFilter, const char* defaultExtension = "");
+// The file's bytes when it is one the editor may decode: a regular file of at most
+// kMaxPictureFileBytes, no metafile; otherwise false after its refusal was shown.
+bool ReadPictureFile(const std::string& path, std::vector<uint8_t>& bytes);
 // True when the file can become a picture; otherwise its refusal was shown.
 bool CheckPictureFile(const std::string& path);
 // The file's name without its folder.

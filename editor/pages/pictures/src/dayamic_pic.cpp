@@ -119,16 +119,7 @@ CDayamic_Mk* CDayamic_Pic::PicturePage() const {
 }
 
 void CDayamic_Pic::PlaceInPreview() {
-  SetPreviewRange(Preview(), 84, 84);
-  vx::VxUnit* part = Part();
-  if (part == nullptr) return;
-  Unlock(*part);
-  part->put_Top(kPlacedAt);
-  part->put_Left(kPlacedAt);
-  part->put_Width(kPartSide);
-  part->put_Height(kPartSide);
-  Lock(*part);
-  Preview().ActiveSheet()->ClearSelection();
+  PlaceLockedPart(Preview(), 84, 84, kPlacedAt, kPlacedAt, kPartSide, kPartSide);
 }
 
 bool CDayamic_Pic::OnInitDialog() {
@@ -138,15 +129,7 @@ bool CDayamic_Pic::OnInitDialog() {
   ui::AddSpinButton(*this, kIdPeriodSpin, kIdPeriod, 1, 500, {196, 116, 10, 12});
   ShowItem(kIdPeriodSpin, false);
   if (!Loaded()) return true;
-  SetPreviewRange(Preview(), 84, 84);
-  if (vx::VxUnit* part = Part()) {
-    part->put_Top(kPartTop);
-    part->put_Left(kPartLeft);
-    part->put_Width(kPartSide);
-    part->put_Height(kPartSide);
-    Lock(*part);
-    Preview().ActiveSheet()->ClearSelection();
-  }
+  PlaceLockedPart(Preview(), 84, 84, kPartLeft, kPartTop, kPartSide, kPartSide);
   OnStateType(std::clamp(LineNumber(10), 0, 2));
   LoadLines();
   const int total = std::clamp(LineNumber(12), 1, kPictureStates);

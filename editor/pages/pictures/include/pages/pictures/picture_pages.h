@@ -1,9 +1,10 @@
-// The pages of the picture display's sheet, made for the double-click dispatch.
+// The pages of the picture display's and the GIF display's sheets, made for the double-click
+// dispatch.
 #pragma once
 
 namespace kv::pages {
 
-// Registers the makers of the picture display pages with the view.
+// Registers the makers of the picture and GIF display pages with the view.
 void RegisterPicturePages();
 
 }  // namespace kv::pages
