@@ -37,6 +37,7 @@
 #include "pages/alarms/history_trend_pages.h"
 #include "macro/macro_compiler_page.h"
 #include "macro/macro_manager.h"
+#include "editor/macro/tests/macro_editor_support.h"
 #include "pages/buttons/bitbutton.h"
 #include "pages/buttons/button_pages.h"
 #include "pages/buttons/functionbutton.h"
@@ -444,37 +445,23 @@ TEST_F(SecondRoad, AlarmsRecipesHistoryAndPartsFromTheirPagesToTheSimulatedPanel
     return;
   if (!road_.Step("宏指令编辑器: a macro written and built, used by a bit button", [&] {
         std::vector<std::string> built;
-        ui::QueueModalActionForTesting([&](QWidget* window) {
-          auto* manager = dynamic_cast<CMacrion*>(window);
-          ASSERT_NE(manager, nullptr);
-          ui::QueueModalActionForTesting([&](QWidget* pageWindow) {
-            auto* page = dynamic_cast<MacroCompilerPage*>(pageWindow);
-            ASSERT_NE(page, nullptr);
-            page->SetItemText(MacroCompilerPage::kIdName, "Pump");
-            const auto build = [&] {
-              EXPECT_TRUE(page->Click(ui::kIdOk));
-              const auto deadline = Clock::now() + std::chrono::seconds(120);
-              while (page->Building() && Clock::now() < deadline)
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-              return page->OutputLines();
-            };
-            // A statement without its semicolon: the build fails and names the line after it.
-            page->Editor()->SetText(kBrokenMacroSource);
-            const std::vector<std::string> failed = build();
-            ASSERT_FALSE(failed.empty());
-            EXPECT_NE(failed.back().find(" errors!  编译失败!"), std::string::npos) << failed.back();
-            EXPECT_TRUE(std::any_of(failed.begin(), failed.end(),
-                                    [](const std::string& l) { return l.rfind("Pump.c:6:1: error: ", 0) == 0; }))
-                << ::testing::PrintToString(failed);
-            page->Editor()->SetText(kMacroSource);
-            built = build();
-            page->Click(ui::kIdCancel);
-          });
-          manager->Click(CMacrion::kIdNew);
-          EXPECT_EQ(manager->ItemCount(CMacrion::kIdCompiled), 1);
-          manager->Click(ui::kIdOk);
-        });
-        Frame().RunCommand(kCmdMacroEditor);
+        EXPECT_EQ(test::WithNewMacro(Frame(),
+                                     [&](MacroCompilerPage& page) {
+                                       page.SetItemText(MacroCompilerPage::kIdName, "Pump");
+                                       // A statement without its semicolon: the build fails and
+                                       // names the line after it.
+                                       page.Editor()->SetText(kBrokenMacroSource);
+                                       const std::vector<std::string> failed = test::BuildMacro(page);
+                                       ASSERT_FALSE(failed.empty());
+                                       EXPECT_NE(failed.back().find(" errors!  编译失败!"), std::string::npos)
+                                           << failed.back();
+                                       EXPECT_TRUE(std::any_of(failed.begin(), failed.end(), [](const std::string& l) {
+                                         return l.rfind("Pump.c:6:1: error: ", 0) == 0;
+                                       })) << ::testing::PrintToString(failed);
+                                       page.Editor()->SetText(kMacroSource);
+                                       built = test::BuildMacro(page);
+                                     }),
+                  1);
         ASSERT_EQ(built, std::vector<std::string>{"0 errors!  编译成功!"});
         ASSERT_TRUE((PlaceAndSet<pages::CBitbutton>(0, 53042, kMacroButton, [](pages::CBitbutton& g) {
           ASSERT_TRUE(g.IsItemEnabled(pages::CBitbutton::kIdUseMacro));

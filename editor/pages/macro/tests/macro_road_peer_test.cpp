@@ -13,6 +13,7 @@
 #include "editor/shell/shell_state.h"
 #include "macro/macro_compiler_page.h"
 #include "macro/macro_manager.h"
+#include "editor/macro/tests/macro_editor_support.h"
 #include "page_sheet_support.h"
 #include "pages/buttons/bitbutton.h"
 #include "pages/macro/macro_pages.h"
@@ -44,26 +45,13 @@ TEST_F(MacroRoad, AMacroIsBuiltChosenOnABitButtonAndCompiled) {
     t.screens[size_t(s)].height = 321;
   }
   std::vector<std::string> built;
-  ui::QueueModalActionForTesting([&](QWidget* window) {
-    auto* manager = dynamic_cast<CMacrion*>(window);
-    ASSERT_NE(manager, nullptr);
-    ui::QueueModalActionForTesting([&](QWidget* pageWindow) {
-      auto* page = dynamic_cast<MacroCompilerPage*>(pageWindow);
-      ASSERT_NE(page, nullptr);
-      page->SetItemText(MacroCompilerPage::kIdName, "Pump");
-      page->Editor()->SetText(kPumpSource);
-      EXPECT_TRUE(page->Click(ui::kIdOk));
-      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-      while (page->Building() && std::chrono::steady_clock::now() < deadline)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-      built = page->OutputLines();
-      page->Click(ui::kIdCancel);
-    });
-    manager->Click(CMacrion::kIdNew);
-    EXPECT_EQ(manager->ItemCount(CMacrion::kIdCompiled), 1);
-    manager->Click(ui::kIdOk);
-  });
-  e_.frame->RunCommand(kCmdMacroEditor);
+  EXPECT_EQ(kv::test::WithNewMacro(*e_.frame,
+                                   [&](MacroCompilerPage& page) {
+                                     page.SetItemText(MacroCompilerPage::kIdName, "Pump");
+                                     page.Editor()->SetText(kPumpSource);
+                                     built = kv::test::BuildMacro(page);
+                                   }),
+            1);
   ASSERT_EQ(built, std::vector<std::string>{"0 errors!  编译成功!"});
 
   vx::VxUnit* button = Insert(53042);
