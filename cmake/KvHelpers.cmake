@@ -1,11 +1,13 @@
 # Helpers shared by every module's CMakeLists.
 include(${CMAKE_CURRENT_LIST_DIR}/KvUnity.cmake)
 
-# kv_add_test(<name> SOURCES ... [LIBS ...] [LABELS unit|gui|peer ...] [GUI])
+# kv_add_test(<name> SOURCES ... [LIBS ...] [LABELS unit|gui|peer ...] [GUI] [NOT_RUN])
 # One GoogleTest executable registered as one CTest test. GUI tests link the offscreen
-# Qt test main (tests/support) instead of gtest_main.
+# Qt test main (tests/support) instead of gtest_main. NOT_RUN builds the program with the
+# rest (so it keeps compiling) without registering it: a tool that drives the program as
+# the tests do, started by a script of its own.
 function(kv_add_test name)
-  cmake_parse_arguments(T "GUI" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "GUI;NOT_RUN" "" "SOURCES;LIBS;LABELS" ${ARGN})
   if(KV_FUZZ)
     return()
   endif()
@@ -26,6 +28,9 @@ function(kv_add_test name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   # The repository root, for the shared helpers in tests/support.
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  if(T_NOT_RUN)
+    return()
+  endif()
   add_test(NAME ${name} COMMAND ${name})
   set(labels ${T_LABELS})
   if(NOT labels)

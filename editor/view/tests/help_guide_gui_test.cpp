@@ -1,10 +1,11 @@
 // The user guide behind 帮助: every section a sheet's 帮助 button opens is in the shipped
-// guide, with every picture it names; through the real frame a settings sheet's and a part
-// sheet's 帮助 open the guide at their sections, and a guide missing or a desktop without a
-// browser is named in a message.
+// guide, and every picture it names lies beside it with its caption; through the real frame
+// a settings sheet's and a part sheet's 帮助 open the guide at their sections, and a guide
+// missing or a desktop without a browser is named in a message.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
 
 #include <filesystem>
 #include <regex>
@@ -41,7 +42,7 @@ std::set<std::string> TopicsTheProgramOpens() {
   return topics;
 }
 
-TEST(HelpGuide, EverySectionTheProgramOpensAndEveryPictureIsShipped) {
+TEST(HelpGuide, EverySectionTheProgramOpensIsInTheGuide) {
   const fs::path guide = fs::path(KV_PROGRAM_DIR) / kHelpFile;
   const std::string html = test::ReadFile(guide);
   ASSERT_FALSE(html.empty()) << guide;
@@ -50,12 +51,33 @@ TEST(HelpGuide, EverySectionTheProgramOpensAndEveryPictureIsShipped) {
   for (auto m = std::sregex_iterator(html.begin(), html.end(), id); m != std::sregex_iterator(); ++m)
     ids.insert((*m)[1]);
   for (const std::string& topic : TopicsTheProgramOpens()) EXPECT_EQ(ids.count(topic), 1u) << "section " << topic;
-  // The links inside the guide lead to its sections, its pictures lie beside it.
-  const std::regex link(R"re(href="#([^"]+)")re"), picture(R"re(<img src="([^"]+)")re");
+  // The links inside the guide lead to its sections.
+  const std::regex link(R"re(href="#([^"]+)")re");
   for (auto m = std::sregex_iterator(html.begin(), html.end(), link); m != std::sregex_iterator(); ++m)
     EXPECT_EQ(ids.count((*m)[1]), 1u) << "link to #" << (*m)[1];
+}
+
+// Every picture the guide names lies beside it in the program folder and reads as a picture,
+// each with its caption; the repository holds none that the guide no longer names.
+TEST(HelpGuide, EveryPictureTheGuideNamesIsShippedWithItsCaption) {
+  const fs::path guide = fs::path(KV_PROGRAM_DIR) / kHelpFile;
+  const std::string html = test::ReadFile(guide);
+  ASSERT_FALSE(html.empty()) << guide;
+  const std::regex picture(R"re(<img src="([^"]+)")re");
+  const std::regex figure(R"re(<figure><img src="([^"]+)" alt="[^"<>]+"><figcaption>[^<]+</figcaption></figure>)re");
+  std::set<fs::path> named, captioned;
   for (auto m = std::sregex_iterator(html.begin(), html.end(), picture); m != std::sregex_iterator(); ++m)
-    EXPECT_TRUE(fs::is_regular_file(guide.parent_path() / std::string((*m)[1]))) << "picture " << (*m)[1];
+    named.insert(guide.parent_path() / std::string((*m)[1]));
+  for (auto m = std::sregex_iterator(html.begin(), html.end(), figure); m != std::sregex_iterator(); ++m)
+    captioned.insert(guide.parent_path() / std::string((*m)[1]));
+  EXPECT_FALSE(named.empty()) << "the guide shows the programs' windows";
+  EXPECT_EQ(captioned, named) << "each picture in a figure with its caption";
+  for (const fs::path& file : named)
+    EXPECT_FALSE(QImage(QString::fromStdString(file.string())).isNull()) << "picture missing or unreadable: " << file;
+  const fs::path sources = fs::path(KV_SOURCE_DIR) / "editor/shell/frame/help/images";
+  for (const auto& e : fs::directory_iterator(sources))
+    EXPECT_EQ(named.count(guide.parent_path() / "images" / e.path().filename()), 1u)
+        << "a picture the guide does not name: " << e.path();
 }
 
 class HelpButtons : public ::testing::Test {

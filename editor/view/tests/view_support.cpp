@@ -64,7 +64,8 @@ void Editor::DropNextPart() {
 }
 
 bool Editor::NewProject(const std::string& name, const std::string& resolution, int maker,
-                        std::vector<std::string>* names) {
+                        std::vector<std::string>* names,
+                        const std::function<void(ui::PropertySheet& wizard, int page)>& look) {
   bool shown = false;
   ui::QueueModalActionForTesting([&](QWidget* window) {
     auto* wizard = dynamic_cast<CNewWizard*>(window);
@@ -80,11 +81,13 @@ bool Editor::NewProject(const std::string& name, const std::string& resolution, 
       first.SendCommand(kIdModelList, ui::Notify::SelChange);
       if (first.ItemText(kIdSpecResolution) == resolution) break;
     }
+    if (look) look(*wizard, 0);
     wizard->Click(ui::kIdNext);
     ui::PropertyPage& link = *wizard->Page(1);
     link.SetItemSel(kIdMakerList, maker);
     link.SendCommand(kIdMakerList, ui::Notify::SelChange);
     if (names != nullptr) *names = {link.ItemText(kIdMakerList), link.ItemText(kIdDeviceModelList)};
+    if (look) look(*wizard, 1);
     wizard->Click(ui::kIdNext);
     wizard->Click(ui::kIdFinish);
     if (wizard->InModalLoop()) wizard->Click(ui::kIdCancel);

@@ -18,6 +18,9 @@
 
 class QWidget;
 
+namespace kv::ui {
+class PropertySheet;
+}
 namespace vx {
 class VxDocument;
 class VxUnit;
@@ -41,9 +44,11 @@ class Editor {
   // 新建工程 through its wizard: `name` in the files folder, the first model of the
   // `resolution` shown ("" for the first model), link 1 on the maker's first model; false
   // when no wizard showed or no project is open. The maker's and the model's names the
-  // wizard showed go to `shown` when given.
+  // wizard showed go to `shown` when given; `look` sees the wizard on each of its two pages
+  // once they are filled in.
   bool NewProject(const std::string& name, const std::string& resolution, int maker,
-                  std::vector<std::string>* shown = nullptr);
+                  std::vector<std::string>* shown = nullptr,
+                  const std::function<void(ui::PropertySheet& wizard, int page)>& look = {});
   // A part placed on screen `screen` by the toolbox's button `command` and moved to (x, y)
   // with the size w x h; null when the button is missing or placed nothing.
   vx::VxUnit* PlaceFromToolbox(int screen, int command, double x, double y, double w, double h);
