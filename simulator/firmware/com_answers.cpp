@@ -223,6 +223,7 @@ static void word_slot_store(const AnswerLink& a, const Block& b, PartEntry& p, i
     case 19:
     case 26:
     case 28:
+    case 82:
       if (b.holds_word(r)) decode(a, type, at, &p.value[s]);
       break;
     case 13:

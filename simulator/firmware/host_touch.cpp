@@ -21,6 +21,12 @@ void host_touch_down(int32_t x, int32_t y) {
   touch_down_latch = 1;
 }
 
+void host_touch_drag(int32_t x, int32_t y) {
+  if (touch_down_latch == 0 || touch_up_latch != 0) return;  // not pressed
+  touch_press_point.x = x;
+  touch_press_point.y = y;
+}
+
 void host_touch_up() { touch_up_latch = 1; }
 
 void touch_poll() {

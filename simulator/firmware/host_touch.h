@@ -17,8 +17,10 @@ extern volatile uint8_t touch_pressed;    // 1 while the panel is touched
 extern volatile int32_t touch_request;    // -1: a new press waits for the UI task
 extern volatile uint8_t keypad_state;     // 0 idle, 1 key shown pressed, 2 released
 
-// Host side: a press at an LCD point, and the release (wherever the mouse is).
+// Host side: a press at an LCD point, the finger moved while it presses (the point the
+// panel reads follows it; no new press), and the release (wherever the mouse is).
 void host_touch_down(int32_t x, int32_t y);
+void host_touch_drag(int32_t x, int32_t y);
 void host_touch_up();
 // One step per UI cycle: turns the latches into touch_pressed and touch_request.
 void touch_poll();

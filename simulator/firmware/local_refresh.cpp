@@ -89,7 +89,8 @@ static void history_trigger_refresh() {
 // Kinds whose slot holds one value of the part's data type.
 static bool value_kind(uint8_t kind) {
   switch (kind) {
-    case 2: case 6: case 7: case 12: case 15: case 16: case 19: case 26: case 28: case 30: case 31: return true;
+    case 2: case 6: case 7: case 12: case 15: case 16: case 19: case 26: case 28: case 30: case 31: case 82:
+      return true;
     default: return false;
   }
 }

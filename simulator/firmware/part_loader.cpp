@@ -288,13 +288,18 @@ void load_meter(const Loader& l, int32_t dx, int32_t dy) {
   l.visibility();
 }
 
-// The slider: direction, data type, range as the meter's, the word it writes.
-void load_slider(const Loader& l) {
+// The slider: data type, direction, its scale's divisions, range as the meter's, the word
+// it writes and reads back (the knob shows it), the knob's and the track's rectangles.
+void load_slider(const Loader& l, int32_t dx, int32_t dy) {
+  l.p.cfg_byte[0] = l.b(32);
   l.p.cfg_byte[1] = l.b(31);
-  l.p.cfg_byte[2] = l.b(32);
+  l.p.cfg_byte[3] = l.b(33);
   l.scaled(0, 4, 2, 39, 43, 44);  // the minimum
   l.scaled(1, 5, 3, 46, 50, 51);  // the maximum
   l.slot(part_slot_write, 53, true);
+  l.slot(part_slot_monitor, 53);
+  l.area(6, 100, dx, dy);   // the knob
+  l.area(10, 108, dx, dy);  // the track
 }
 
 void load_clock_display(const Loader& l) {
@@ -534,7 +539,7 @@ void part_record_load(PartEntry& p, const uint8_t* record, int32_t dx, int32_t d
     case 78: load_multi_function_key(l); break;
     case 79: load_flow_block(l); break;
     case 80: load_history_trend(l); break;
-    case 82: load_slider(l); break;
+    case 82: load_slider(l, dx, dy); break;
     default: break;  // the common head only
   }
   // Font codes become glyph heights.

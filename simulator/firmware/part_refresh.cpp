@@ -44,6 +44,7 @@ PartRenderer part_renderer(uint8_t kind) {
     case 77: return render_history_table;
     case 80: return render_history_trend;
     case 79: return render_flow_block;
+    case 82: return render_slider;
     default: return nullptr;
   }
 }
@@ -108,7 +109,8 @@ uint32_t part_state_size(int32_t i) {
     case 3:
     case 4:
     case 7:
-    case 78: return p.picture_size / 2;
+    case 78:
+    case 82: return p.picture_size / 2;
     case 22: return p.picture_size / 14;
     case 26: return p.picture_size / states(p.cfg_byte[7]);
     case 30:
@@ -297,6 +299,7 @@ static bool dispatch(int32_t i, bool window) {
     case 15:
     case 16:
     case 28:
+    case 82:
       if (changed(p)) {
         render(i);
         p.redraw = 0;

@@ -8,7 +8,8 @@
 //   clock and pictures  render_time (20), render_date (21), render_weekday (22),
 //                       render_gif (25), render_picture (26)
 //   geometry            render_meter (19), render_dyn_circle (23), render_dyn_rect (24),
-//                       render_graphic_move (27), render_bar_graph (28), render_flow_block (79)
+//                       render_graphic_move (27), render_bar_graph (28), render_flow_block (79),
+//                       render_slider (82)
 //   alarms              render_alarm_table (32), render_alarm_bar (33), render_history_alarm (34)
 //   history             render_history_table (77), render_history_trend (80)
 //   graphs              render_xy_graph (30), render_trend_graph (31)
@@ -40,6 +41,9 @@ void render_dyn_circle(int32_t part);
 void render_dyn_rect(int32_t part);
 void render_graphic_move(int32_t part);
 void render_bar_graph(int32_t part);
+// The slider without its knob (picture 0), then the knob cut from picture 1 at the place
+// along the track that value[2] stands for (slider.cpp).
+void render_slider(int32_t part);
 // Fills the bar of `part` at x, y, width x height from its four pictures (empty bar,
 // normal fill, fill below the low alarm, fill above the high alarm): the fill runs from
 // the bottom, the top, the right or the left (direction 0..3) and, when the part's

@@ -21,7 +21,7 @@ enum { part_cfg_text_length = 15, ascii_piece_words = 16 };
 // Part kinds whose word slots read a value of their data type.
 static bool reads_by_data_type(uint8_t kind) {
   switch (kind) {
-    case 2: case 6: case 7: case 12: case 15: case 16: case 19: case 26: case 28: return true;
+    case 2: case 6: case 7: case 12: case 15: case 16: case 19: case 26: case 28: case 82: return true;
     default: return false;
   }
 }

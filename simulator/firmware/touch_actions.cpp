@@ -328,36 +328,3 @@ void word_switch_input_write(int32_t part, double entered) {
   part_notification_write(part);
   OSSchedUnlock();
 }
-
-// ---- slider ----
-
-void slider_action(int32_t part) {
-  if (part < 0 || part >= page_max_parts) return;
-  const PartEntry& p = part_table[part];
-  const int32_t t = p.cfg_byte[2];
-  if (t > data_type_float) return;
-  const double low = scaled_from_int(uint32_t(p.cfg_int[0]), uint32_t(p.cfg_int[2]), uint8_t(p.cfg_int[4]));
-  const double high = scaled_from_int(uint32_t(p.cfg_int[1]), uint32_t(p.cfg_int[3]), uint8_t(p.cfg_int[5]));
-  // How far along its travel the press lies: from the bottom going up, from the top going
-  // down, from the right going left, from the left going right.
-  const double w = p.width > 0 ? p.width : 1, h = p.height > 0 ? p.height : 1;
-  const double dx = double(touch_point.x) - p.x, dy = double(touch_point.y) - p.y;
-  double along;
-  switch (p.cfg_byte[1]) {
-    case 1: along = dy / h; break;
-    case 2: along = 1.0 - dx / w; break;
-    case 3: along = dx / w; break;
-    default: along = 1.0 - dy / h; break;
-  }
-  along = along < 0.0 ? 0.0 : along > 1.0 ? 1.0 : along;
-  double x = low + along * (high - low);
-  if (t != data_type_float) x = std::round(x);
-  // Within the range whichever way round it was set.
-  const double least = low < high ? low : high, most = low < high ? high : low;
-  x = x < least ? least : x > most ? most : x;
-  if (is_bcd(t)) x = bcd_from_value(x);
-  OSSchedLock();
-  value_bytes_of(t, t == data_type_float ? x : entry_in_range(t, x));
-  slot_write(part, part_slot_write, x, data_type_words(t), t);
-  OSSchedUnlock();
-}

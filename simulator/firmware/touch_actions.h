@@ -12,7 +12,7 @@
 //   78 multi-function up to eight of set, reset, toggle, momentary, set data, input and a
 //                     screen jump, which always comes last
 //   82 slider         writes the value of its range that the press's place along the
-//                     slider stands for
+//                     track stands for, and follows the finger while it moves
 //
 // Writes go through write_requests.h. Data types: 0 u16, 1 u32, 2 s16, 3 s32, 4 BCD16,
 // 5 BCD32, 6 float (local_memory.h); a scaled setting is magnitude, sign and digits
@@ -65,10 +65,14 @@ void numeric_entry_commit(int32_t part);
 // the part's character count; the write sends the part's entry text, its count rounded up
 // to whole words, to slot 1 (and shows it at once when the part is centred).
 void ascii_entry_action(int32_t part);
-// Slider (kind 82): the press's place along the part in its direction (0 up, 1 down, 2
-// left, 3 right) as the same share of its range from the minimum, whole for the integer
-// types and kept within the range, converted to its type and written to slot 1.
+// Slider (kind 82, slider.cpp): the press's place along the track in the slider's
+// direction (0 up, 1 down, 2 left, 3 right) as the same share of its range from the
+// minimum, on the nearest division of its scale when it shows one, whole for the integer
+// types and kept within the range, converted to its type and written to slot 1. The
+// slider keeps the finger: slider_drag, once per UI cycle, writes the value of each new
+// place until the finger leaves (a place of the same value writes nothing).
 void slider_action(int32_t part);
+void slider_drag();
 void ascii_keyboard_open();
 void ascii_entry_write(int32_t part);
 

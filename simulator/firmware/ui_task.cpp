@@ -211,6 +211,7 @@ void ui_cycle() {
   momentary_release();
   key_release();
   new_press();
+  slider_drag();
   screen_change();
 }
 

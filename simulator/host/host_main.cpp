@@ -92,6 +92,9 @@ struct ScriptRunner {
           press_held_ms = 0;
           window->press(step.a, step.b);
           break;
+        case host_touch_move:
+          window->move(step.a, step.b);
+          break;
         case host_touch_release:
           window->release();
           break;

@@ -21,7 +21,8 @@ std::vector<host_touch_step> host_parse_touch_script(std::string_view text) {
   struct command { std::string_view name; host_touch_op op; int numbers; bool word; };
   static const command commands[] = {
       {"wait", host_touch_wait, 1, false},   {"press", host_touch_press, 2, false},
-      {"release", host_touch_release, 0, false}, {"png", host_touch_png, 0, true},
+      {"move", host_touch_move, 2, false},   {"release", host_touch_release, 0, false},
+      {"png", host_touch_png, 0, true},
       {"menu", host_touch_menu, 1, false},   {"quit", host_touch_quit, 0, false},
       {"await", host_touch_await, 1, true},
   };

@@ -9,6 +9,7 @@
 //   press <x> <y>        left button down at a window point; first waits (at most 5 s)
 //                        until the panel took the last release, which a press before
 //                        it would otherwise end in its place
+//   move <x> <y>         the mouse moved to a window point with the left button down
 //   release              left button up
 //   png <file>           writes the window picture (relative to the frames folder)
 //   await <ms> <file>    waits until the file exists (relative to the frames folder),
@@ -24,6 +25,7 @@
 enum host_touch_op {
   host_touch_wait,
   host_touch_press,
+  host_touch_move,
   host_touch_release,
   host_touch_png,
   host_touch_menu,
@@ -34,8 +36,8 @@ enum host_touch_op {
 
 struct host_touch_step {
   host_touch_op op = host_touch_unknown;
-  int a = 0;         // wait, await: milliseconds (>= 0); press: x; menu: command id
-  int b = 0;         // press: y
+  int a = 0;         // wait, await: milliseconds (>= 0); press, move: x; menu: command id
+  int b = 0;         // press, move: y
   std::string word;  // png, await: the file name; unknown: the command
 };
 

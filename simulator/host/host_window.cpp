@@ -180,6 +180,9 @@ void QvhmiWindow::press(int x, int y) {
   refresh();
 }
 
+// Off the LCD the point goes on outside it; the panel holds it to the LCD's edges.
+void QvhmiWindow::move(int x, int y) { host_touch_drag(x - host_lcd_origin_x, y - host_lcd_origin_y); }
+
 void QvhmiWindow::release() { host_touch_up(); }
 
 void QvhmiWindow::mousePressEvent(QMouseEvent* event) {
@@ -226,6 +229,10 @@ void QvhmiWindow::choose_serial_device(const std::string& path) {
     kv::Dialogs().MessageBox("串口设备已切换，但无法保存到设置文件: " + kv::SettingsPath(), "串口设备",
                              kv::mb::kOk | kv::mb::kIconExclamation);
   }
+}
+
+void QvhmiWindow::mouseMoveEvent(QMouseEvent* event) {
+  if (event->buttons() & Qt::LeftButton) move(int(event->position().x()), int(event->position().y()));
 }
 
 void QvhmiWindow::mouseReleaseEvent(QMouseEvent* event) {

@@ -43,8 +43,9 @@ class QvhmiWindow : public QWidget {
   QImage compose() const;
   // Runs a menu command.
   void command(int id);
-  // Left button down and up at a client point, as the mouse gives them.
+  // Left button down, moved while down, and up at a client point, as the mouse gives them.
   void press(int x, int y);
+  void move(int x, int y);
   void release();
   // Saves the retained data and stops everything (exit and close).
   void shut_down();
@@ -57,6 +58,7 @@ class QvhmiWindow : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 

@@ -5,17 +5,22 @@
 // it is compiled and run in the real simulator (headless) against a libmodbus slave on a
 // socat pty pair, and the needle, the bar and the tank's level move when the slave's
 // register changes; a touch a quarter down the slider beside them (0 to 1000, upwards)
-// writes 750 to its word 4x200.
+// writes about 750 to its word 4x200, and a drag from its middle down and up past its end
+// writes the places it goes through, within the range; the knob stands where the word
+// the slave reads back puts it.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QImage>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/api/control.h"
 #include "engine/api/document.h"
@@ -182,10 +187,18 @@ TEST_F(MeterPagesRoad, TheNeedleFollowsTheWatchedRegister) {
   const fs::path frames = dir_.path() / "frames";
   fs::create_directories(frames);
   auto await = [&](const char* name) { return test::ScriptAnswer::AwaitLine(frames / name); };
-  const std::string slide = "press " + std::to_string(kLcdX + kSlider.x + kSlider.w / 2) + " " +
-                            std::to_string(kLcdY + kSlider.y + kSlider.h / 4) + "\nwait 300\nrelease\n";
+  // A point of the slider's middle line, `share` of its height down from its top.
+  auto at = [](const char* command, double share) {
+    return std::string(command) + " " + std::to_string(kLcdX + kSlider.x + kSlider.w / 2) + " " +
+           std::to_string(kLcdY + kSlider.y + int(kSlider.h * share)) + "\nwait 200\n";
+  };
+  const std::string slide = at("press", 0.25) + "release\n";
+  // From the middle down to three quarters, up past the top, back to three quarters.
+  const std::string drag = at("press", 0.5) + at("move", 0.625) + at("move", 0.75) + at("move", -0.3) +
+                           at("move", 0.75) + "release\n";
   test::WriteFile(dir_.path() / "touch.txt", await("polled") + "png low.png\n" + await("moved") + "png high.png\n" +
-                                                 slide + await("slid") + "quit\n");
+                                                 slide + await("slid") + "png knob_up.png\n" + drag +
+                                                 await("dragged") + "png knob_down.png\nquit\n");
   setenv("QVHMI_HEADLESS", "1", 1);
   setenv("QVHMI_FRAMES", frames.c_str(), 1);
   setenv("QVHMI_SCRIPT", (dir_.path() / "touch.txt").c_str(), 1);
@@ -242,20 +255,60 @@ TEST_F(MeterPagesRoad, TheNeedleFollowsTheWatchedRegister) {
       for (int x = 0; x < slider.width() && !drawn; ++x) drawn = slider.pixel(x, y) != slider.pixel(0, 0);
     EXPECT_TRUE(drawn) << "the slider";
   }
-  // The value of the last single-word write to 4x200, -1 before one came.
-  auto slid = [&] {
-    int value = -1;
+  // The single-word writes to 4x200 so far.
+  auto writes = [&] {
+    std::vector<int> values;
     for (const std::string& line : slave_.requests())
-      if (line.rfind("6 200 ", 0) == 0) value = std::stoi(line.substr(6));
-    return value;
+      if (line.rfind("6 200 ", 0) == 0) values.push_back(std::stoi(line.substr(6)));
+    return values;
   };
-  test::ScriptAnswer written(frames / "slid", [&] { return slid() >= 0; });
-  const auto end = Clock::now() + std::chrono::minutes(3);
-  while (slid() < 0 && Clock::now() < end) {
-    PumpEvents();
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // The knob's middle row in the slider's place: the rows of its red (160, 0, 0) body;
+  // -1 when it is not there.
+  auto knob = [](const QImage& frame) {
+    const QImage slider = Region(frame, kSlider);
+    double sum = 0;
+    int n = 0;
+    for (int y = 0; y < slider.height(); ++y)
+      for (int x = 0; x < slider.width(); ++x) {
+        const QRgb p = slider.pixel(x, y);
+        if (std::abs(qRed(p) - 160) <= 12 && qGreen(p) <= 12 && qBlue(p) <= 12) sum += y, ++n;
+      }
+    return n > 20 ? int(sum / n) : -1;
+  };
+  // The slave starts with 600 in 4x200 (3 x 200): the knob a little above the middle.
+  const int atStart = knob(low);
+  ASSERT_GT(atStart, 0) << "the knob";
+  EXPECT_NEAR(atStart, kSlider.h * 0.4, 12);
+  // The press a quarter down: a value near 750 (the track's ends lie a little inside the
+  // slider), and the knob goes up with the word read back.
+  QImage up;
+  {
+    test::ScriptAnswer written(frames / "slid", test::FrameShows(frames, [&](const QImage& frame) {
+                                 return !writes().empty() && knob(frame) >= 0 && knob(frame) < atStart - 10;
+                               }));
+    up = picture("knob_up.png");
+    ASSERT_FALSE(up.isNull()) << "the knob never went up: " << ::testing::PrintToString(writes());
   }
-  EXPECT_NEAR(slid(), 750, 10) << ::testing::PrintToString(slave_.requests());
+  ASSERT_EQ(writes().size(), 1u);
+  EXPECT_NEAR(writes()[0], 750, 30);
+  EXPECT_NEAR(knob(up), kSlider.h * 0.25, 12);
+  // The drag: the places it goes through, the top of the range past the slider's end, and
+  // three quarters down again at the end; the knob goes down with it.
+  test::ScriptAnswer dragged(frames / "dragged", test::FrameShows(frames, [&](const QImage& frame) {
+                               return writes().size() >= 5 && knob(frame) > kSlider.h * 0.6;
+                             }));
+  const QImage down = picture("knob_down.png");
+  ASSERT_FALSE(down.isNull()) << "the drag never showed: " << ::testing::PrintToString(writes());
+  const std::vector<int> w = writes();
+  for (int v : w) {
+    EXPECT_GE(v, 0);
+    EXPECT_LE(v, 1000);
+  }
+  ASSERT_GE(w.size(), 5u) << ::testing::PrintToString(w);
+  EXPECT_NEAR(w[1], 500, 30) << "the press in the middle";
+  EXPECT_EQ(std::count(w.begin(), w.end(), 1000), 1) << "past the end: the top of the range once";
+  EXPECT_NEAR(w.back(), 250, 30) << ::testing::PrintToString(w);
+  EXPECT_NEAR(knob(down), kSlider.h * 0.75, 12);
   editor_->view->CompileCommands().Launcher().Join();
   PumpEvents();
 }

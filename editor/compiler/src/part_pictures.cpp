@@ -27,6 +27,7 @@ using Lines = std::vector<std::string>;
 // Page slot bytes the frame kinds write (the record starts at 30).
 inline constexpr size_t kSlotNeedle = 100;     // meter: hub x, hub y, needle length
 inline constexpr size_t kSlotFillRect = 100;   // alarm bar: the fill rectangle
+inline constexpr size_t kSlotKnob = 100;       // slider: the knob's rectangle, then the track's
 inline constexpr size_t kSlotInnerArea = 246;  // plot, list and data areas
 
 int Truncate(double v) {
@@ -354,10 +355,17 @@ PictureStatus CurveGraph(Render& r) {
   return r.Pack(2);
 }
 
-// Slider: as designed, one picture; the panel only reads the touch on it.
+// Slider: without its knob, then with it; the panel draws the first and puts the knob of
+// the second at the place of the slider's value along the track.
 PictureStatus Slider(Render& r) {
+  r.Show("Slider_Rect", false);
   KV_STEP(r.Live());
-  return r.Pack(1);
+  r.Show("Slider_Rect", true);
+  KV_STEP(r.Live());
+  const PictureRect knob = r.AreaOf("Slider_Rect"), track = r.AreaOf("Slider_Line");
+  r.SlotValues(kSlotKnob, {knob.left, knob.top, knob.width, knob.height, track.left, track.top, track.width,
+                           track.height});
+  return r.Pack(2);
 }
 
 PictureStatus AlarmList(Render& r) {

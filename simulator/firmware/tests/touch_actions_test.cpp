@@ -710,6 +710,81 @@ TEST_F(Touch, MultiFunctionKeysWithAnInputWaitForTheKeypad) {
   EXPECT_EQ(local_memory.bits[8], 0);
 }
 
+// ---- sliders ----
+
+class SliderTouch : public Touch {
+ protected:
+  // A slider of 0 to 1000 on LW20 at (100, 50), 40 x 160 with its track 140 long from y 60,
+  // or lying, 160 x 40 with its track from x 110.
+  static PartEntry& slider(uint8_t direction, uint8_t divisions) {
+    const bool upright = direction < 2;
+    PartEntry& p = button(0, part_kind_slider, 100, 50, upright ? 40 : 160, upright ? 160 : 40);
+    p.cfg_byte[1] = direction;
+    p.cfg_byte[3] = divisions;
+    p.cfg_int[1] = 1000;
+    p.cfg_int[10] = upright ? 118 : 110;
+    p.cfg_int[11] = upright ? 60 : 68;
+    p.cfg_int[12] = upright ? 4 : 140;
+    p.cfg_int[13] = upright ? 140 : 4;
+    p.slot_link[part_slot_write] = link_local;
+    p.slot_letter[part_slot_write] = 'W';
+    p.slot_address[part_slot_write] = 20;
+    return p;
+  }
+};
+
+TEST_F(SliderTouch, ASliderWritesThePlaceAlongItsTrack) {
+  struct Case {
+    const char* name;
+    uint8_t direction, divisions;
+    int x, y;
+    uint16_t written;
+  } cases[] = {
+      {"up: the track's top is the maximum", 0, 0, 120, 60, 1000},
+      {"up: a quarter down", 0, 0, 120, 95, 750},
+      {"up: above the track is still the maximum", 0, 0, 120, 52, 1000},
+      {"up: below the track the minimum", 0, 0, 120, 205, 0},
+      {"down: a quarter down", 1, 0, 120, 95, 250},
+      {"up on a scale of 10 divisions: the nearest", 0, 10, 120, 106, 700},
+      {"left: a quarter from the left", 2, 0, 145, 70, 750},
+      {"right: a quarter from the left", 3, 0, 145, 70, 250},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    slider(c.direction, c.divisions);
+    local_memory.words[20] = 12345;
+    press(c.x, c.y);
+    EXPECT_EQ(local_memory.words[20], c.written);
+  }
+}
+
+TEST_F(SliderTouch, ASliderFollowsTheFingerUntilItLeaves) {
+  slider(0, 0);
+  host_touch_down(120, 130);
+  ui_cycle();
+  EXPECT_EQ(local_memory.words[20], 500);
+  host_touch_drag(120, 95);
+  ui_cycle();
+  EXPECT_EQ(local_memory.words[20], 750);
+  // Past the track's end, and off the part: the end of the range, never beyond.
+  host_touch_drag(120, 10);
+  ui_cycle();
+  EXPECT_EQ(local_memory.words[20], 1000);
+  host_touch_drag(300, 400);
+  ui_cycle();
+  EXPECT_EQ(local_memory.words[20], 0);
+  // A place of the same value writes nothing more.
+  local_memory.words[20] = 7;
+  host_touch_drag(120, 300);
+  ui_cycle();
+  EXPECT_EQ(local_memory.words[20], 7);
+  host_touch_up();
+  ui_cycle();
+  host_touch_drag(120, 95);
+  ui_cycle();
+  EXPECT_EQ(local_memory.words[20], 7) << "the finger left";
+}
+
 // ---- input that writes nothing ----
 
 TEST_F(Touch, BadSettingsWriteNothing) {

@@ -20,9 +20,10 @@ TEST(HostTouchScript, LinesBecomeSteps) {
   };
   const row rows[] = {
       {"every command",
-       "wait 50\npress 100 120\nrelease\npng shot.png\nmenu 32772\nquit\n",
+       "wait 50\npress 100 120\nmove 90 -4\nrelease\npng shot.png\nmenu 32772\nquit\n",
        {{host_touch_wait, 50, 0, ""},
         {host_touch_press, 100, 120, ""},
+        {host_touch_move, 90, -4, ""},
         {host_touch_release, 0, 0, ""},
         {host_touch_png, 0, 0, "shot.png"},
         {host_touch_menu, 32772, 0, ""},

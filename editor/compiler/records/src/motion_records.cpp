@@ -4,6 +4,8 @@
 // the order the panel's format defines; the comments give the record bytes.
 #include "record_builder.h"
 
+#include <algorithm>
+
 namespace kv::compiler {
 namespace {
 
@@ -62,11 +64,18 @@ void EncodeMeter(RecordBuilder& r) {
   r.Visibility(34);
 }
 
-// The range as the meter's; the panel turns a touch along the slider into a value of it.
+// The range as the meter's; the panel turns a touch along the slider into a value of it,
+// on the nearest division of the slider's scale while the scale is shown (its minor ticks,
+// or its main ticks without minor ones). Bytes 70..85 stay free for the knob's and the
+// track's rectangles of the page slot.
 void EncodeSlider(RecordBuilder& r) {
   r.Kind(82);
   r.Byte(1, 10);  // direction: up, down, left, right
   r.Byte(2, 15);  // data type
+  if (r.Value(23) == 1) {
+    const int main = std::clamp(r.Value(25), 2, 20), minor = std::clamp(r.Value(26), 1, 5);
+    r.Set(3, uint8_t((main - 1) * minor));  // divisions
+  }
   r.Decimal(21, 9, 13, 14, 2);   // minimum
   r.Decimal(22, 16, 20, 21, 2);  // maximum
   r.Address(23, 16);  // write address

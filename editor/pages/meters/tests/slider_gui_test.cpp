@@ -82,6 +82,8 @@ TEST_F(SliderPages, DirectionScaleRangeAndAddressAreWrittenReopenedAndCompiled) 
     g.Click(D::kIdLeft);
     ASSERT_NE(g.Part(), nullptr);
     EXPECT_EQ(Bounds(*g.Part()), (std::array<double, 4>{-15, 20, 140, 44}));
+    // Its track lies along it, so the knob travels the slider's length.
+    EXPECT_GT(parts::GetNumberByPath(*g.Part(), "Slider_Line.width"), 100);
     EXPECT_EQ(c.ItemText(C::kIdFirstSide), "上");
     EXPECT_EQ(Property(*g.Part(), u"Slider_Shape.BackColor"), u"15263976");
     g.Click(D::kIdUp);
@@ -142,8 +144,13 @@ TEST_F(SliderPages, DirectionScaleRangeAndAddressAreWrittenReopenedAndCompiled) 
   ASSERT_TRUE(record.Ok()) << record.error;
   EXPECT_EQ(record.record[0], 82);
   EXPECT_EQ(record.record[1], 0);  // up
+  EXPECT_EQ(record.record[3], 9) << "the scale's divisions: 3 main intervals of 3";
   EXPECT_EQ(record.record[18], 0x03);  // the maximum 1000
   EXPECT_EQ(record.record[19], 0xE8);
+  // Without its scale shown the slider has no divisions.
+  std::vector<std::string> plain = lines;
+  plain[23] = "0";
+  EXPECT_EQ(compiler::EncodePart(82, plain, project::OpenProjectLinkRecords(), 0, 0, converters).record[3], 0);
 }
 
 TEST_F(SliderPages, ARefusedRangeOrAddressWritesNothing) {
