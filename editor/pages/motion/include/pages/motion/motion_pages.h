@@ -1,5 +1,5 @@
-// The pages of the dynamic circle, dynamic rectangle and graphic move sheets, made for the
-// double-click dispatch.
+// The pages of the dynamic circle, dynamic rectangle, graphic move and flow block sheets,
+// made for the double-click dispatch.
 #pragma once
 
 namespace kv::pages {
