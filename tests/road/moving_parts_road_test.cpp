@@ -1,9 +1,10 @@
-// What the graphic move's page sets, on the simulated panel online: in the real editor
-// (offscreen) a new project on COM1 Modbus RTU gets a graphic move of two states watching
-// 4x200 (its state, then its X offset in 4x201), set on its general page; it is compiled
-// and run in the real simulator (headless) against a libmodbus slave on a socat pty pair,
-// and the shape shows its second state and then moves along X when the slave's words say
-// so.
+// What the graphic move's and the flow block's pages set, on the simulated panel online:
+// in the real editor (offscreen) a new project on COM1 Modbus RTU gets a graphic move of
+// two states watching 4x200 (its state, then its X offset in 4x201), or a flow block
+// triggered by coil 0x5, each set on its general page; it is compiled and run in the real
+// simulator (headless) against a libmodbus slave on a socat pty pair. The shape shows its
+// second state and then moves along X when the slave's words say so; the pipe stands
+// still while its coil is off and flows while it is on.
 #include "road_support.h"
 
 #include <gtest/gtest.h>
@@ -11,11 +12,13 @@
 #include <QImage>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "editor/shell/frame/main_frame.h"
 #include "pages/motion/graphic_move.h"
 #include "pages/motion/motion_pages.h"
+#include "pages/motion/pipe.h"
 #include "tests/support/script_answer.h"
 #include "view/compile_commands.h"
 #include "view_support.h"
@@ -37,6 +40,8 @@ std::string MoveValues(int state, int x) {
   return "hr 200 " + std::to_string(state) + "\nhr 201 " + std::to_string(x) + "\nhr 202 0\n";
 }
 
+constexpr Place kPipe = {60, 200, 160, 20};
+
 class MovingPartsRoad : public road::PanelRoad {
  protected:
   void SetUp() override {
@@ -44,44 +49,61 @@ class MovingPartsRoad : public road::PanelRoad {
     if (HasFatalFailure()) return;
     pages::RegisterMotionPages();
   }
+
+  // The project of the wizard on COM1, `place` putting its part on screen 0, compiled.
+  void CompileProject(const std::string& name, const std::function<bool()>& place) {
+    ASSERT_TRUE(NewProjectWithWizard(name));
+    ASSERT_TRUE(SetLink1(road::SerialChoice{}));
+    ASSERT_TRUE(KeepBacklightOn());
+    ASSERT_TRUE(place()) << ::testing::PrintToString(Messages());
+    CompileBy([&] { Frame().RunCommand(kCmdCompile); });
+    ASSERT_FALSE(Output().empty());
+    ASSERT_EQ(Output().back(), "编译成功，数据已生成.") << ::testing::PrintToString(Output());
+  }
+
+  // The simulator headless with the touch script `script`, its frames in `frames`.
+  void Simulate(const fs::path& frames, const std::string& script) {
+    fs::create_directories(frames);
+    test::WriteFile(dir_.path() / "touch.txt", script);
+    setenv("QVHMI_HEADLESS", "1", 1);
+    setenv("QVHMI_FRAMES", frames.c_str(), 1);
+    setenv("QVHMI_SCRIPT", (dir_.path() / "touch.txt").c_str(), 1);
+    ASSERT_TRUE(Frame().RunCommand(kCmdSimulate));
+  }
+
+  // The slave has answered `n` requests of the function (3 words, 1 coils).
+  bool Polled(int function, int n) {
+    const std::string head = std::to_string(function) + " ";
+    int reads = 0;
+    for (const std::string& r : slave_.requests()) reads += r.rfind(head, 0) == 0 ? 1 : 0;
+    return reads >= n;
+  }
 };
 
 TEST_F(MovingPartsRoad, TheGraphicMoveChangesStateAndMovesWithItsWords) {
-  ASSERT_TRUE(NewProjectWithWizard("图形移动"));
-  ASSERT_TRUE(SetLink1(road::SerialChoice{}));
-  ASSERT_TRUE(KeepBacklightOn());
   using M = pages::CMove;
-  ASSERT_TRUE(PlaceAndSet<M>(0, 53067, kHome, [](M& g) {
-    g.SetItemText(M::kIdTotal, "2");
-    g.SendCommand(M::kIdTotal, ui::Notify::KillFocus);
-    // State 1 in red, so that the panel's two states differ beyond their texts.
-    g.SetItemText(M::kIdState, "1");
-    g.SetItemColor(M::kIdBackColour, 0x0000FF);
-    road::Pump();
-    g.SetItemText(M::kIdState, "0");
-    g.SetItemText(M::kIdMoveAddress, "4x200");
-  })) << ::testing::PrintToString(Messages());
-  CompileBy([&] { Frame().RunCommand(kCmdCompile); });
-  ASSERT_FALSE(Output().empty());
-  ASSERT_EQ(Output().back(), "编译成功，数据已生成.") << ::testing::PrintToString(Output());
+  CompileProject("图形移动", [&] {
+    return PlaceAndSet<M>(0, 53067, kHome, [](M& g) {
+      g.SetItemText(M::kIdTotal, "2");
+      g.SendCommand(M::kIdTotal, ui::Notify::KillFocus);
+      // State 1 in red, so that the panel's two states differ beyond their texts.
+      g.SetItemText(M::kIdState, "1");
+      g.SetItemColor(M::kIdBackColour, 0x0000FF);
+      road::Pump();
+      g.SetItemText(M::kIdState, "0");
+      g.SetItemText(M::kIdMoveAddress, "4x200");
+    });
+  });
+  if (HasFatalFailure()) return;
 
   const fs::path frames = dir_.path() / "frames";
-  fs::create_directories(frames);
   auto await = [&](const char* name) { return test::ScriptAnswer::AwaitLine(frames / name); };
-  test::WriteFile(dir_.path() / "touch.txt", await("polled") + "png first.png\n" + await("second") +
-                                                 "png second.png\n" + await("moved") + "png moved.png\nquit\n");
-  setenv("QVHMI_HEADLESS", "1", 1);
-  setenv("QVHMI_FRAMES", frames.c_str(), 1);
-  setenv("QVHMI_SCRIPT", (dir_.path() / "touch.txt").c_str(), 1);
-  auto polled = [&] {
-    int reads = 0;
-    for (const std::string& r : slave_.requests()) reads += r.rfind("3 ", 0) == 0 ? 1 : 0;
-    return reads >= 6;
-  };
   QImage first;
   {
-    test::ScriptAnswer answer(frames / "polled", polled);
-    ASSERT_TRUE(Frame().RunCommand(kCmdSimulate));
+    test::ScriptAnswer answer(frames / "polled", [&] { return Polled(3, 6); });
+    Simulate(frames, await("polled") + "png first.png\n" + await("second") + "png second.png\n" + await("moved") +
+                         "png moved.png\nquit\n");
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(road::AwaitFile(frames / "first.png", 180)) << ::testing::PrintToString(slave_.requests());
     first = road::LoadPicture(frames / "first.png");
     ASSERT_FALSE(first.isNull()) << "the first picture";
@@ -110,6 +132,53 @@ TEST_F(MovingPartsRoad, TheGraphicMoveChangesStateAndMovesWithItsWords) {
   ASSERT_FALSE(last.isNull());
   EXPECT_EQ(Region(last, kHome), Region(last, kEmpty)) << "nothing is left at the old place";
   EXPECT_EQ(Region(last, kMoved), Region(second, kHome));
+}
+
+TEST_F(MovingPartsRoad, TheFlowBlockFlowsWhileItsCoilIsOn) {
+  SetPlcValues("coil 5 0\n");
+  using F = pages::pipe;
+  CompileProject("流动块", [&] {
+    return PlaceAndSet<F>(0, 53072, kPipe, [](F& g) { g.SetItemText(F::kIdTrigger, "0x5"); });
+  });
+  if (HasFatalFailure()) return;
+
+  const fs::path frames = dir_.path() / "frames";
+  auto await = [&](const char* name) { return test::ScriptAnswer::AwaitLine(frames / name); };
+  QImage still, later;
+  {
+    // The coil read a few times, and a few times more: the pipe has not moved between.
+    test::ScriptAnswer once(frames / "polled", [&] { return Polled(1, 4); });
+    test::ScriptAnswer twice(frames / "repolled", [&] { return Polled(1, 10); });
+    Simulate(frames, await("polled") + "png still.png\n" + await("repolled") + "png later.png\n" +
+                         await("flowed") + "png flowing.png\n" + await("flowed_on") + "png on.png\nquit\n");
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(road::AwaitFile(frames / "later.png", 180)) << ::testing::PrintToString(slave_.requests());
+    still = road::LoadPicture(frames / "still.png");
+    later = road::LoadPicture(frames / "later.png");
+    ASSERT_FALSE(still.isNull() || later.isNull());
+  }
+  ASSERT_NE(Region(still, kPipe), Region(still, kEmpty)) << "the pipe is drawn at its place";
+  EXPECT_EQ(Region(later, kPipe), Region(still, kPipe)) << "no flow while the coil is off";
+
+  SetPlcValues("coil 5 1\n");
+  QImage flowing;
+  {
+    test::ScriptAnswer answer(frames / "flowed", test::FrameShows(frames, [&still](const QImage& frame) {
+                                return Region(frame, kPipe) != Region(still, kPipe);
+                              }));
+    ASSERT_TRUE(road::AwaitFile(frames / "flowing.png", 180)) << "the pipe never flowed";
+    flowing = road::LoadPicture(frames / "flowing.png");
+    ASSERT_FALSE(flowing.isNull());
+  }
+  // It goes on flowing: another phase follows.
+  test::ScriptAnswer answer(frames / "flowed_on", test::FrameShows(frames, [&](const QImage& frame) {
+                              return Region(frame, kPipe) != Region(flowing, kPipe);
+                            }));
+  ASSERT_TRUE(road::AwaitFile(frames / "on.png", 180)) << "the pipe stopped after one step";
+  const QImage on = road::LoadPicture(frames / "on.png");
+  ASSERT_FALSE(on.isNull());
+  EXPECT_NE(Region(on, kPipe), Region(flowing, kPipe));
+  EXPECT_EQ(Region(on, kEmpty), Region(still, kEmpty)) << "the flow stays inside the pipe";
 }
 
 }  // namespace
