@@ -17,17 +17,18 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "editor/macro/tests/macro_editor_support.h"
+#include "emulated_panel.h"
 #include "engine/api/control.h"
 #include "engine/api/document.h"
-#include "editor/macro/tests/macro_editor_support.h"
 #include "pages/buttons/bitbutton.h"
 #include "pages/buttons/bitpilotlamp.h"
 #include "pages/buttons/button_pages.h"
@@ -38,7 +39,6 @@
 #include "platform/ui/property_sheet.h"
 #include "project/link_pages.h"
 #include "project/system_parameters.h"
-#include "emulated_panel.h"
 #include "road_support.h"
 #include "settings_sheet_support.h"
 #include "tests/support/golden_image.h"
@@ -48,6 +48,7 @@
 #include "transfer/ui/download_dialog.h"
 #include "transfer/ui/usb_host.h"
 #include "view/compile_commands.h"
+#include "view/new_project_wizard.h"
 #include "view/simulator_launcher.h"
 
 namespace kv {
@@ -58,6 +59,9 @@ using road::Place;
 
 // The guide's pictures, beside the guide in the source tree.
 fs::path PictureFolder() { return fs::path(KV_SOURCE_DIR) / "editor/shell/frame/help/images"; }
+
+// The folder the wizard's picture shows the new project in: the same in every run.
+fs::path ProjectFolder() { return fs::temp_directory_path() / "Kestrun"; }
 
 // A screenshot with at most 256 colours: windows are mostly flat colours, so the most
 // frequent colour of each 4-bit-per-channel box stands for its box, the 256 most frequent
@@ -119,6 +123,7 @@ class GuidePictures : public road::PanelRoad {
  protected:
   void SetUp() override {
     fs::create_directories(PictureFolder());
+    fs::create_directories(ProjectFolder());
     // A caret that does not blink shows the same in every run.
     QApplication::setCursorFlashTime(0);
     StartRoad(road::SerialChoice{}, "coil 1 1\nhr 100 4321\n");
@@ -127,6 +132,12 @@ class GuidePictures : public road::PanelRoad {
     Frame().outputClock = [] { return std::array<int, 3>{9, 30, 0}; };
     pages::RegisterButtonPages();
     pages::RegisterNumberPages();
+  }
+
+  void TearDown() override {
+    PanelRoad::TearDown();
+    std::error_code ignored;
+    fs::remove_all(ProjectFolder(), ignored);
   }
 
   // Double-clicks `part`; `edit` works its sheet's first page, then the sheet is
@@ -150,16 +161,21 @@ class GuidePictures : public road::PanelRoad {
 TEST_F(GuidePictures, TheFirstProjectFromTheWizardToTheSimulatedPanel) {
   std::vector<std::string> shown;
   ASSERT_TRUE(editor_->NewProject("第一个工程", "480x320 Pixels (VGA)", 19, &shown,
-                                  [](ui::PropertySheet& wizard, int page) {
+                                  [&](ui::PropertySheet& wizard, int page) {
+                                    if (page == 0) {
+                                      editor_->answers.QueueFiles({ProjectFolder().string()});
+                                      wizard.Page(0)->Click(kIdBrowseFolder);
+                                    }
                                     Photograph(wizard, page == 0 ? "wizard-model.png" : "wizard-link.png");
                                   }))
       << ::testing::PrintToString(Messages());
   ASSERT_EQ(shown, (std::vector<std::string>{"Modbus", "RTU主站"}));
 
-  ASSERT_TRUE(test::RunSettingsSheet([&] { Frame().RunCommand(kCmdLink1); }, 3, [&](ui::PropertySheet& sheet) {
-    ASSERT_TRUE(sheet.SetActivePage(1));
-    Photograph(sheet, "link-sheet.png");
-  }));
+  ASSERT_TRUE(test::RunSettingsSheet([&] { Frame().RunCommand(kCmdLink1); }, 3,
+                                     [&](ui::PropertySheet& sheet) {
+                                       ASSERT_TRUE(sheet.SetActivePage(1));
+                                       Photograph(sheet, "link-sheet.png");
+                                     }));
   ASSERT_TRUE(SetLink1(line_));
   ASSERT_TRUE(test::RunSettingsSheet([&] { Frame().RunCommand(kCmdSystemParameters); }, 1,
                                      [&](ui::PropertySheet& sheet) {
@@ -254,9 +270,10 @@ TEST_F(GuidePictures, TheFirstProjectFromTheWizardToTheSimulatedPanel) {
   const fs::path golden = fs::path(KV_TEST_DATA_DIR) / "golden" / "numeric_4321.png";
   {
     test::ScriptAnswer polled(frames / "polled", [&, shown = test::FrameShows(frames, [&](const QImage& frame) {
-                                std::string error;
-                                return test::PixelsDifferingFrom(road::Region(frame, kNumeric), golden, &error) == 0;
-                              })] { return slave_.answered("1 0 8") >= 3 && shown(); });
+                                                       std::string error;
+                                                       return test::PixelsDifferingFrom(road::Region(frame, kNumeric),
+                                                                                        golden, &error) == 0;
+                                                     })] { return slave_.answered("1 0 8") >= 3 && shown(); });
     ASSERT_TRUE(Frame().RunCommand(kCmdSimulate));
     ASSERT_TRUE(road::AwaitFile(frames / "simulator.png", 180)) << "the simulator's picture";
     const QImage picture = road::LoadPicture(frames / "simulator.png");
