@@ -26,14 +26,21 @@ ui::DialogTemplate Template() {
           {{ControlKind::GroupBox, 1110, {214, 7, 110, 70}, "功能选择"},
            {ControlKind::Radio, W::kIdWholeScreen, {222, 22, 96, 12}, "整个画面作为图库", cs::kGroup},
            {ControlKind::Radio, W::kIdSelectedArea, {222, 38, 96, 12}, "选择区域作为图库"},
-           {ControlKind::Radio, W::kIdImportPicture, {222, 54, 96, 12}, "从文件导入图片", cs::kDisabled},
+           {ControlKind::Radio, W::kIdImportPicture, {222, 54, 96, 12}, "从文件导入图片"},
            {ControlKind::Button, ui::kIdOk, {214, 146, 52, 16}, "下一步", cs::kDefault},
            {ControlKind::Button, ui::kIdCancel, {272, 146, 52, 16}, "取消"}}};
 }
 
 bool OnSheet(const vx::VxSheet& sheet, const vx::VxUnit* unit) { return sheet.IndexOfUnit(unit) >= 0; }
 
+PictureImport& TheImport() {
+  static PictureImport import;
+  return import;
+}
+
 }  // namespace
+
+void SetPictureImport(PictureImport import) { TheImport() = std::move(import); }
 
 MakeGalleryDialog::MakeGalleryDialog(vx::VxControl& canvas, QWidget* parent)
     : ui::Dialog(Template(), parent), canvas_(canvas) {
@@ -41,6 +48,7 @@ MakeGalleryDialog::MakeGalleryDialog(vx::VxControl& canvas, QWidget* parent)
   AddCustomControl(kIdPreview, preview_, {7, 7, 200, 155});
   OnCommand(kIdWholeScreen, [this] { OnWholeScreen(); });
   OnCommand(kIdSelectedArea, [this] { OnSelectedArea(); });
+  OnCommand(kIdImportPicture, [this] { OnImportPicture(); });
 }
 
 MakeGalleryDialog::~MakeGalleryDialog() = default;
@@ -120,6 +128,17 @@ void MakeGalleryDialog::OnSelectedArea() {
   }
   canvas_.CopyToClipboard();
   BuildEntry();
+  EnableNext();
+}
+
+void MakeGalleryDialog::OnImportPicture() {
+  CheckRadioButton(kIdWholeScreen, kIdImportPicture, kIdImportPicture);
+  RemoveEntry();
+  if (TheImport() && TheImport()(this)) {
+    BuildEntry();
+  } else {
+    CheckRadioButton(kIdWholeScreen, kIdImportPicture, kIdImportPicture);
+  }
   EnableNext();
 }
 

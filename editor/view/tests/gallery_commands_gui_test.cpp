@@ -250,7 +250,7 @@ TEST_F(GalleryCommands, TheWizardMakesAnEntryOfTheSelectionAndTheManagerStoresIt
     EXPECT_EQ(wizard->CheckedRadioButton(MakeGalleryDialog::kIdWholeScreen, MakeGalleryDialog::kIdImportPicture),
               MakeGalleryDialog::kIdWholeScreen);
     EXPECT_TRUE(screen.Selection().empty());
-    EXPECT_FALSE(wizard->IsItemEnabled(MakeGalleryDialog::kIdImportPicture));
+    EXPECT_TRUE(wizard->IsItemEnabled(MakeGalleryDialog::kIdImportPicture));
     vx::VxSheet* preview = wizard->Preview().ActiveSheet();
     ASSERT_NE(preview, nullptr);
     ASSERT_EQ(preview->UnitCount(), 1);

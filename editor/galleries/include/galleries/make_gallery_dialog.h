@@ -4,14 +4,22 @@
 // element named "AA" at 50, 50 and left on the engine's clipboard; the preview shows it 60 x
 // 60. "下一步" opens the gallery manager, which stores it; it is disabled while the preview
 // holds no entry. Opening already makes the whole screen the entry and leaves nothing
-// selected on the canvas. "从文件导入图片" waits for the picture import and stays disabled.
+// selected on the canvas. "从文件导入图片" runs the picture import, whose OK leaves the
+// picture on the clipboard; the entry is made of it. A cancelled import keeps the radio
+// checked and the preview empty.
 #pragma once
+#include <functional>
 #include <vector>
 
 #include "engine/api/window.h"
 #include "platform/ui/dialog.h"
 
 namespace kv {
+
+// The picture import the wizard runs: true when it left a picture unit on the engine's
+// clipboard. Until one is set, the import answers as cancelled.
+using PictureImport = std::function<bool(QWidget* parent)>;
+void SetPictureImport(PictureImport import);
 
 class MakeGalleryDialog : public ui::Dialog {
  public:
@@ -38,6 +46,7 @@ class MakeGalleryDialog : public ui::Dialog {
   void CaptureSelection();
   void OnWholeScreen();
   void OnSelectedArea();
+  void OnImportPicture();
   void RemoveEntry();
   void BuildEntry();
   void EnableNext();

@@ -5,6 +5,7 @@
 #include "pages/pictures/dayamic_pic.h"
 #include "pages/pictures/gifhighpage.h"
 #include "pages/pictures/gifmonitor.h"
+#include "pages/pictures/importpic.h"
 #include "view/page_makers.h"
 
 namespace kv::pages {
@@ -14,6 +15,7 @@ void RegisterPicturePages() {
   SetPartPageMaker(451, MakerOf<CDayamic_Mk>());
   SetPartPageMaker(239, MakerOf<CGifMonitor>());
   SetPartPageMaker(297, MakerOf<CGifHighpage>());
+  RegisterPictureImport();
 }
 
 }  // namespace kv::pages

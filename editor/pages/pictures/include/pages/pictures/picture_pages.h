@@ -4,7 +4,8 @@
 
 namespace kv::pages {
 
-// Registers the makers of the picture and GIF display pages with the view.
+// Registers the makers of the picture and GIF display pages with the view, and the picture
+// import with the make-gallery wizard.
 void RegisterPicturePages();
 
 }  // namespace kv::pages
