@@ -13,10 +13,16 @@
 #include <QCoreApplication>
 #include <QImage>
 
+#include <filesystem>
+
 #include "common/byte_order.h"
 #include "editor/shell/editing_tables.h"
 #include "engine/api/control.h"
 #include "engine/api/model.h"
+#include "engine/api/window.h"
+#include "galleries/appearance_gallery_dialog.h"
+#include "pages/galleries.h"
+#include "platform/ui/modal_loop.h"
 #include "page_sheet_support.h"
 #include "pages/buttons/polymorphism_character.h"
 #include "pages/buttons/polymorphism_picture.h"
@@ -277,6 +283,55 @@ TEST_F(GraphicMovePages, TheTotalAndStateFieldsRefuseWhatIsNoStateOfThePart) {
     EXPECT_FALSE(s.sheet.InModalLoop());
   }));
   EXPECT_EQ(Lines(*Placed())[522], "1");
+}
+
+// The outline button opens the graph library's multi-state outlines; the one clicked takes
+// the part's place with every state's colours, text and the state shown.
+TEST_F(GraphicMovePages, AnOutlineFromTheGraphLibraryKeepsTheStatesLooks) {
+  RegisterGalleries();
+  std::filesystem::copy_file(std::filesystem::path(KV_PROGRAM_DIR) / "RQGraph.dll", e_.program.path() / "RQGraph.dll");
+  vx::VxUnit* part = Insert(53067);
+  ASSERT_NE(part, nullptr);
+  bool shown = false;
+  ASSERT_TRUE(EditMove(part, [&](MoveSheet& s) {
+    M& g = s.general;
+    Leave(g, M::kIdTotal, "3");
+    g.SetItemText(M::kIdState, "1");
+    g.SetItemColor(M::kIdBorderColour, 0x0000FF);
+    QCoreApplication::processEvents();
+    s.text.SetItemText(T::kIdText, "FWD");
+    g.Part()->SetHint(u"replaced");
+    ui::QueueModalActionForTesting([&](QWidget* window) {
+      auto* gallery = dynamic_cast<AppearanceGalleryDialog*>(window);
+      ASSERT_NE(gallery, nullptr);
+      shown = true;
+      EXPECT_EQ(gallery->Preview().ActiveSheetIndex(), 3);
+      vx::VxSheet* outlines = gallery->Preview().ActiveSheet();
+      ASSERT_NE(outlines, nullptr);
+      outlines->Select(outlines->UnitByName(u"states0"));
+      vx::VxOnHostNotification(gallery->Preview().Document(), vx::kNotifySelectChange, 0, nullptr);
+    });
+    ASSERT_TRUE(g.Click(M::kIdAppearance));
+    QCoreApplication::processEvents();
+    vx::VxUnit& outline = *g.Part();
+    EXPECT_NE(outline.Hint(), u"replaced");
+    EXPECT_EQ(IdOf(outline), 27);
+    EXPECT_EQ(Property(outline, u"SHAPE1.rc1.backColor"), u"255");
+    EXPECT_EQ(Property(outline, u"SHAPE1.txt1.text"), u"FWD");
+    EXPECT_EQ(Property(outline, u"SHAPE1.Visible"), Property(outline, u"true"));
+    EXPECT_EQ(Property(outline, u"SHAPE0.Visible"), Property(outline, u"false"));
+    EXPECT_NE(Property(outline, u"SHAPE31.rc2.width"), u"<none>");
+    g.SetItemText(M::kIdMoveAddress, "LW2");
+    s.sheet.Click(ui::kIdOk);
+    EXPECT_FALSE(s.sheet.InModalLoop());
+  }));
+  SetAppearanceGallery({});
+  EXPECT_TRUE(shown);
+  vx::VxUnit* placed = Placed();
+  EXPECT_EQ(Property(*placed, u"SHAPE1.txt1.text"), u"FWD");
+  const std::vector<std::string> lines = Lines(*placed);
+  EXPECT_EQ(lines[394 + 4 * 1], "255");
+  EXPECT_EQ(lines[524], "1");
 }
 
 TEST_F(GraphicMovePages, ARefusedOkWritesNothing) {
