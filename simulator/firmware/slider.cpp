@@ -128,7 +128,8 @@ void render_slider(int32_t i) {
   const uint16_t* store = part_picture_store(i, &filled);
   const uint64_t second = uint64_t(p.picture_offset) + size;
   if (size == 0 || p.width == 0 || second % 2 != 0 || second + size > filled) return;
-  const int32_t w = p.width, rows = int32_t(size / 2 / uint32_t(w)) < p.height ? int32_t(size / 2 / uint32_t(w)) : p.height;
+  const int32_t w = p.width,
+                rows = int32_t(size / 2 / uint32_t(w)) < p.height ? int32_t(size / 2 / uint32_t(w)) : p.height;
   const int32_t kx = p.cfg_int[6] - p.x, ky = p.cfg_int[7] - p.y;
   const int32_t kw = p.cfg_int[8], kh = p.cfg_int[9];
   if (kw <= 0 || kh <= 0 || kx < 0 || ky < 0 || kx + kw > w || ky + kh > rows) return;

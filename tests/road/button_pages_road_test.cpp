@@ -6,7 +6,10 @@
 // script, and the frames show the words' new values, the menu and the label. Multi-state
 // parts, each state in a colour of its own (and the lamp's last state with a picture),
 // show the state of their word as word buttons set it and as the button's own touches
-// step it; a multi-function key's touch runs its actions.
+// step it; a multi-function key's touch runs its actions. Online against a libmodbus slave,
+// two multi-function keys run every kind of action in order: coils set, reset, toggled and
+// pulsed, words set, a jump to another screen, and a value entered on the keypad before
+// the key opens a window.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -20,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "editor/shell/frame/main_frame.h"
 #include "engine/api/control.h"
 #include "engine/api/document.h"
 #include "engine/api/model.h"
@@ -52,6 +56,8 @@
 #include "view/compile_commands.h"
 #include "view/simulator_launcher.h"
 #include "panel_road.h"
+#include "road_support.h"
+#include "view/page_dialogs.h"
 #include "view_support.h"
 
 namespace kv {
@@ -481,6 +487,191 @@ TEST_F(ButtonPagesRoad, AMultiFunctionKeyRunsItsActions) {
   editor_->view->CompileCommands().Launcher().Join();
   Pump();
   EXPECT_FALSE(editor_->view->CompileCommands().Launcher().Running());
+}
+
+// A multi-function key on screen 0 whose touch sets coil 0x10, resets 0x11, toggles 0x12,
+// jumps to screen 1 (third in its list, yet the jump comes last), pulses 0x13 while it is
+// touched, writes -5 as a 16-bit signed word to 4x300, 5 to LW30 and sets LB20; on screen 1
+// a numeric display and a bit lamp show LW30 and LB20, and a second key asks for a signed
+// 16-bit value for 4x301 on the keypad, then sets 0x14 and opens the window, screen 2.
+class MultiFunctionKeyRoad : public road::PanelRoad {
+ protected:
+  void SetUp() override {
+    StartRoad(road::SerialChoice{}, "coil 12 0\n");
+    if (HasFatalFailure()) return;
+    pages::RegisterButtonPages();
+    pages::RegisterNumberPages();
+  }
+  // The slave's writes so far, in the order it answered them: "5 <coil> <0 or 65280>" and
+  // "6 <register> <value>".
+  std::vector<std::string> Writes() const {
+    std::vector<std::string> writes;
+    for (const std::string& line : slave_.requests())
+      if (line.rfind("5 ", 0) == 0 || line.rfind("6 ", 0) == 0) writes.push_back(line);
+    return writes;
+  }
+};
+
+TEST_F(MultiFunctionKeyRoad, EveryKindOfActionRunsInOrderOnThePanelAndThePlc) {
+  using M = pages::CMultiFunction;
+  using U = pages::UserInputDialog;
+  using S = pages::ScreenNumberDialog;
+  using BL = pages::CBitPilotLamp;
+  constexpr road::Place kKey = {20, 20, 100, 60};
+  constexpr road::Place kDisplay = {140, 25, 120, 40};
+  constexpr road::Place kLamp = {340, 120, 80, 80};
+  // The window, centred: 200 x 120 in the LCD's middle.
+  constexpr road::Place kWindowMiddle = {180, 130, 120, 60};
+  constexpr uint32_t kWindowColour = 0x00C000;
+  constexpr uint32_t kBitColours[2] = {0x808080, 0x00FF00};
+  ASSERT_TRUE(NewProjectWithWizard("多功能键"));
+  ASSERT_TRUE(SetLink1(road::SerialChoice{}));
+  ASSERT_TRUE(KeepBacklightOn());
+  ASSERT_TRUE(RunDialog(kCmdAddScreen, [](ui::Dialog& d) {
+    d.SetItemText(kIdPageName, "第二画面");
+    d.Click(ui::kIdOk);
+  }));
+  ASSERT_TRUE(RunDialog(kCmdAddWindow, [&](ui::Dialog& d) {
+    d.SetItemText(kIdPageName, "窗口");
+    d.SetItemText(kIdWindowWidth, "200");
+    d.SetItemText(kIdWindowHeight, "120");
+    d.SetItemColor(kIdWindowBackColor, draw::Color(kWindowColour));
+    d.Click(ui::kIdOk);
+  }));
+  ASSERT_EQ(editor_->view->Canvas().SheetCount(), 3) << ::testing::PrintToString(Messages());
+
+  // The key's page: each action added, then set in its own dialog.
+  auto add = [](M& m, int kind, std::function<void(ui::Dialog&)> edit) {
+    m.SetItemSel(M::kIdKinds, kind);
+    m.Click(M::kIdAdd);
+    ui::QueueModalActionForTesting([edit](QWidget* window) {
+      if (auto* d = dynamic_cast<ui::Dialog*>(window)) edit(*d);
+      if (auto* d = dynamic_cast<ui::Dialog*>(window); d != nullptr && d->InModalLoop()) d->EndDialog(ui::kIdCancel);
+    });
+    m.SetItemSel(M::kIdActions, m.ActionCount() - 1);
+    m.Click(M::kIdModify);
+  };
+  auto coil = [](const char* address) {
+    return [=](ui::Dialog& d) {
+      d.SetItemText(1025, address);
+      d.Click(ui::kIdOk);
+    };
+  };
+  auto word = [](int type, const char* address, const char* value) {
+    return [=](ui::Dialog& d) {
+      d.SetItemSel(U::kIdType, type);
+      d.SetItemText(U::kIdAddress, address);
+      if (value != nullptr) d.SetItemText(U::kIdValue, value);
+      d.Click(ui::kIdOk);
+    };
+  };
+  auto jump = [](int screen) {
+    return [=](ui::Dialog& d) {
+      d.Click(S::kIdNumbered);
+      d.SetItemSel(S::kIdScreens, screen);
+      d.Click(ui::kIdOk);
+    };
+  };
+  ASSERT_TRUE(PlaceAndSet<M>(0, 53071, kKey, [&](M& m) {
+    add(m, M::kSet, coil("0x10"));
+    add(m, M::kReset, coil("0x11"));
+    add(m, M::kJump, jump(1));
+    add(m, M::kToggle, coil("0x12"));
+    add(m, M::kJog, coil("0x13"));
+    add(m, M::kSetData, word(2, "4x300", "-5"));
+    add(m, M::kSetData, word(0, "LW30", "5"));
+    add(m, M::kSet, coil("LB20"));
+    const std::vector<std::string> listed = {"置位线圈 0x10",
+                                             "复位线圈 0x11",
+                                             "画面跳转 至1号画面",
+                                             "线圈交替 0x12",
+                                             "线圈点动 0x13",
+                                             "设置数据 地址:4x300,设置值:-5",
+                                             "设置数据 地址:LW30,设置值:5",
+                                             "置位线圈 LB20"};
+    ASSERT_EQ(m.ActionCount(), 8);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(m.ItemString(M::kIdActions, i), listed[size_t(i)]) << i;
+  })) << ::testing::PrintToString(Messages());
+  ASSERT_TRUE(PlaceAndSet<M>(1, 53071, kKey, [&](M& m) {
+    add(m, M::kInput, word(2, "4x301", nullptr));
+    add(m, M::kSet, coil("0x14"));
+    add(m, M::kJump, jump(2));
+    ASSERT_EQ(m.ActionCount(), 3);
+  })) << ::testing::PrintToString(Messages());
+  ASSERT_TRUE(PlaceAndSet<pages::CDataShow>(1, 53049, kDisplay, [](pages::CDataShow& g) {
+    g.SetItemText(pages::CDataShow::kIdMonitorAddress, "LW30");
+    g.SetItemText(pages::CDataShow::kIdTotal, "5");
+  }));
+  ASSERT_TRUE(PlaceAndSet<BL>(1, 53046, kLamp, [&](BL& l) {
+    for (int state = 1; state >= 0; --state) {
+      l.Click(state == 0 ? pages::kIdState0 : pages::kIdState1);
+      for (int colour : {pages::kIdBorderColor, pages::kIdForeColor, pages::kIdBackColor})
+        l.SetItemColor(colour, draw::Color(kBitColours[state]));
+      road::Pump();
+      l.SetItemSel(pages::kIdStyle, 1);
+      l.SendCommand(pages::kIdStyle, ui::Notify::SelChange);
+    }
+    l.SetItemText(BL::kIdMonitorAddress, "LB20");
+  }));
+  EXPECT_EQ(Messages(), std::vector<std::string>{});
+  CompileBy([&] { Frame().RunCommand(kCmdCompile); });
+  ASSERT_FALSE(Output().empty());
+  ASSERT_EQ(Output().back(), "编译成功，数据已生成.") << ::testing::PrintToString(Output());
+
+  // The keypad's keys (the decimal keypad's cells of 60 x 58 from (55, 81)).
+  auto key = [](int column, int row) {
+    return road::Press({55.0 + 60 * column, 81.0 + 58 * row, 60, 58}) + "wait 300\n";
+  };
+  const fs::path frames = dir_.path() / "frames";
+  fs::create_directories(frames);
+  auto await = [&](const char* name) { return test::ScriptAnswer::AwaitLine(frames / name); };
+  test::WriteFile(dir_.path() / "touch.txt", await("polled") + road::Press(kKey) + await("jumped") +
+                                                 "png jumped.png\n" + road::Press(kKey) + await("keypad") + key(2, 2) +
+                                                 key(0, 0) + key(1, 0) + key(4, 2) + await("window") +
+                                                 "png window.png\nquit\n");
+  setenv("QVHMI_HEADLESS", "1", 1);
+  setenv("QVHMI_FRAMES", frames.c_str(), 1);
+  setenv("QVHMI_SCRIPT", (dir_.path() / "touch.txt").c_str(), 1);
+  auto lampShows = [&](const QImage& frame, int state) {
+    return ShareOfColour(road::Region(frame, kLamp), kBitColours[state]) > 0.4;
+  };
+  {
+    // The toggled coil read before the touch.
+    test::ScriptAnswer polled(frames / "polled", [&] {
+      int reads = 0;
+      for (const std::string& r : slave_.requests()) reads += r.rfind("1 ", 0) == 0 ? 1 : 0;
+      return reads >= 2;
+    });
+    ASSERT_TRUE(Frame().RunCommand(kCmdSimulate));
+    // Screen 1 with the local word and bit the key set; the pulsed coil released.
+    test::ScriptAnswer jumped(frames / "jumped", test::FrameShows(frames, [&](const QImage& frame) {
+                                return lampShows(frame, 1) && Writes().size() >= 6;
+                              }));
+    ASSERT_TRUE(road::AwaitFile(frames / "jumped.png", 180)) << ::testing::PrintToString(slave_.requests());
+  }
+  const QImage jumped = road::LoadPicture(frames / "jumped.png");
+  ASSERT_FALSE(jumped.isNull());
+  test::ExpectMatchesGolden(road::Region(jumped, kDisplay),
+                            fs::path(KV_TEST_DATA_DIR) / "golden" / "word_display_5.png", 0);
+  EXPECT_EQ(Writes(),
+            (std::vector<std::string>{"5 10 65280", "5 11 0", "5 12 65280", "5 13 65280", "6 300 65531", "5 13 0"}));
+  // The second key: the keypad first, nothing written; -12 and ENTER write the word, then
+  // the coil, then the window opens.
+  {
+    test::ScriptAnswer keypad(frames / "keypad", test::FrameShows(frames, [&](const QImage& frame) {
+                                return road::Region(frame, kLamp) != road::Region(jumped, kLamp);
+                              }));
+    test::ScriptAnswer window(frames / "window", test::FrameShows(frames, [&](const QImage& frame) {
+                                return ShareOfColour(road::Region(frame, kWindowMiddle), kWindowColour) > 0.8;
+                              }));
+    ASSERT_TRUE(road::AwaitFile(frames / "window.png", 180)) << ::testing::PrintToString(Writes());
+  }
+  const std::vector<std::string> writes = Writes();
+  ASSERT_EQ(writes.size(), 8u) << ::testing::PrintToString(writes);
+  EXPECT_EQ(writes[6], "6 301 65524") << "-12 as a 16-bit signed word";
+  EXPECT_EQ(writes[7], "5 14 65280");
+  Commands().Launcher().Join();
+  road::Pump();
 }
 
 // The picture display by the value of LW40, placed with the program's sample picture in both
