@@ -128,10 +128,10 @@ void render_slider(int32_t i) {
   const uint16_t* store = part_picture_store(i, &filled);
   const uint64_t second = uint64_t(p.picture_offset) + size;
   if (size == 0 || p.width == 0 || second % 2 != 0 || second + size > filled) return;
-  const int32_t w = p.width,
-                rows = int32_t(size / 2 / uint32_t(w)) < p.height ? int32_t(size / 2 / uint32_t(w)) : p.height;
-  const int32_t kx = p.cfg_int[6] - p.x, ky = p.cfg_int[7] - p.y;
-  const int32_t kw = p.cfg_int[8], kh = p.cfg_int[9];
+  // Wide numbers: a damaged record may hold any rectangle.
+  const int64_t w = p.width, held = int64_t(size / 2 / uint32_t(w)), rows = held < p.height ? held : p.height;
+  const int64_t kx = int64_t(p.cfg_int[6]) - p.x, ky = int64_t(p.cfg_int[7]) - p.y;
+  const int64_t kw = p.cfg_int[8], kh = p.cfg_int[9];
   if (kw <= 0 || kh <= 0 || kx < 0 || ky < 0 || kx + kw > w || ky + kh > rows) return;
   // The knob's middle at the value's place along the track, the knob kept on the part.
   const double low = slider_low(p), high = slider_high(p);
@@ -140,10 +140,9 @@ void render_slider(int32_t i) {
   if (slider_from_far_end(p)) share = 1.0 - share;
   double start = 0, length = 1;
   slider_track(p, &start, &length);
-  const bool upright = slider_upright(p);
-  int32_t to_x = p.cfg_int[6], to_y = p.cfg_int[7];
-  const int32_t middle = int32_t(std::lround(start + share * length));
-  if (upright) {
+  int64_t to_x = p.x + kx, to_y = p.y + ky;
+  const int64_t middle = int64_t(std::llround(start + share * length));
+  if (slider_upright(p)) {
     to_y = middle - kh / 2;
     to_y = to_y < p.y ? p.y : to_y + kh > p.y + rows ? p.y + rows - kh : to_y;
   } else {
@@ -151,8 +150,8 @@ void render_slider(int32_t i) {
     to_x = to_x < p.x ? p.x : to_x + kw > p.x + w ? p.x + w - kw : to_x;
   }
   const uint16_t* cells = store + second / 2;
-  for (int32_t r = 0; r < kh; ++r) {
-    lcd_put_row(to_x, uint32_t(to_y + r), cells + size_t(ky + r) * size_t(w) + size_t(kx), uint32_t(kw), i);
+  for (int64_t r = 0; r < kh; ++r) {
+    lcd_put_row(int32_t(to_x), uint32_t(to_y + r), cells + (ky + r) * w + kx, uint32_t(kw), i);
   }
   lcd_back_dirty = 1;
 }

@@ -734,7 +734,7 @@ TEST_F(Renderers, DynamicShapesInAWindowStayInsideIt) {
 // Every renderer on entries of random settings, rectangles, values and picture blocks, in
 // a window or not: nothing is read or written outside a buffer and every call returns.
 TEST_F(Renderers, RandomEntriesStayInsideTheirBuffers) {
-  static const uint8_t kinds[] = {1, 2, 3, 4, 6, 7, 12, 13, 14, 15, 16, 17, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 79};
+  static const uint8_t kinds[] = {1, 2, 3, 4, 6, 7, 12, 13, 14, 15, 16, 17, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 79, 82};
   const double specials[] = {nan_value, infinity, -infinity, 1e300, -1e300, 0.5, -1, 65536, 4294967296.0};
   uint64_t seed = 20261216;
   auto next = [&seed]() {
@@ -825,6 +825,39 @@ TEST_F(Renderers, GraphicMovesStandWhereTheirWordsPutThem) {
     lcd_back_dirty = 0;
     render_graphic_move(0);
     EXPECT_EQ(lcd_back_dirty, 0) << "unchanged: not moved again";
+  }
+}
+
+// A slider of 0 to 1000, 40 x 160 at (100, 50), its track 140 long from y 60: the knob of
+// picture 1 (20 x 16 at (110, 120)) stands with its middle at the value's place, kept on
+// the part; the rest shows picture 0.
+TEST_F(Renderers, ASlidersKnobStandsAtItsValue) {
+  struct Case {
+    const char* name;
+    uint8_t direction;
+    double value;
+    int top;
+  };
+  const Case cases[] = {
+      {"up, the maximum at the top", 0, 1000, 52},  {"up, a quarter", 0, 250, 157},
+      {"up, the minimum at the bottom", 0, 0, 192}, {"down, a quarter", 1, 250, 87},
+      {"past the range", 0, 5000, 52},             {"a lost value: the minimum's place", 0, nan_value, 192},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fresh();
+    PartEntry& p = add_part(0, 82, 100, 50, 40, 160, 2);
+    p.cfg_byte[1] = c.direction;
+    p.cfg_int[1] = 1000;
+    const int32_t knob[4] = {110, 120, 20, 16}, track[4] = {118, 60, 4, 140};
+    for (int k = 0; k < 4; ++k) p.cfg_int[6 + k] = knob[k], p.cfg_int[10 + k] = track[k];
+    p.value[2] = c.value;
+    render_slider(0);
+    const Box k = pixels_of(state_colour(1));
+    EXPECT_EQ(k.count, 20 * 16);
+    EXPECT_EQ(k.x0, 110);
+    EXPECT_EQ(k.y0, c.top);
+    EXPECT_EQ(pixels_of(state_colour(0)).count, 40 * 160 - 20 * 16);
   }
 }
 
