@@ -232,7 +232,11 @@ void pipe::OnNoBorder() { SetOnCells("LineType", ItemCheck(kIdNoBorder) != 0 ? 0
 
 void pipe::OnStyle() {
   if (ItemSel(kIdStyle) >= 0) SetOnCells("Pattern", IndexToPattern(ItemSel(kIdStyle)), 3, false);
-  if (vx::VxUnit* part = Part()) Lock(*part);
+  // Locked again, its cells still selectable.
+  if (vx::VxUnit* part = Part()) {
+    Lock(*part);
+    part->put_SelectMode(0);
+  }
 }
 
 bool pipe::CheckValues() {

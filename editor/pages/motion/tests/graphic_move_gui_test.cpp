@@ -334,6 +334,47 @@ TEST_F(GraphicMovePages, AnOutlineFromTheGraphLibraryKeepsTheStatesLooks) {
   EXPECT_EQ(lines[524], "1");
 }
 
+// An outline with fewer state shapes than the part has states (here the two of a bit
+// button): the states it lacks show nothing and take no picture, and their records are
+// still written.
+TEST_F(GraphicMovePages, AStateWithoutItsShapeKeepsItsRecords) {
+  QImage image(8, 8, QImage::Format_RGB32);
+  image.fill(Qt::green);
+  const std::string file = (e_.files.path() / "dot.bmp").string();
+  ASSERT_TRUE(image.save(QString::fromStdString(file), "BMP"));
+  TemplateGallery outline(e_.program.path(), 1);
+  ASSERT_TRUE(outline.Loaded());
+  outline.answer = true;
+  vx::VxUnit* part = Insert(53067);
+  ASSERT_NE(part, nullptr);
+  ASSERT_TRUE(EditMove(part, [&](MoveSheet& s) {
+    M& g = s.general;
+    Leave(g, M::kIdTotal, "4");
+    ASSERT_TRUE(g.Click(M::kIdAppearance));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(Property(*g.Part(), u"SHAPE3.Visible"), u"<none>");
+    g.SetItemText(M::kIdState, "3");
+    EXPECT_EQ(g.CurrentState(), 3);
+    g.SetItemColor(M::kIdBackColour, 0x00FF00);
+    QCoreApplication::processEvents();
+    s.text.SetItemText(T::kIdText, "GONE");
+    ASSERT_TRUE(s.picture.Click(P::kIdFile));
+    e_.answers.QueueFiles({file});
+    s.picture.Click(P::kIdChoose);
+    s.picture.Click(P::kIdDelete);
+    EXPECT_EQ(Property(*g.Part(), u"SHAPE0.Visible"), Property(*g.Part(), u"false"));
+    g.SetItemText(M::kIdMoveAddress, "LW4");
+    s.sheet.Click(ui::kIdOk);
+    EXPECT_FALSE(s.sheet.InModalLoop());
+  }));
+  const std::vector<std::string> lines = Lines(*Placed());
+  ASSERT_EQ(lines.size(), 550u);
+  EXPECT_EQ(lines[522], "4");
+  EXPECT_EQ(lines[524], "3");
+  EXPECT_EQ(lines[394 + 4 * 3 + 2], std::to_string(0x00FF00));
+  EXPECT_EQ(lines[10 + 7 * 3 + 6], "GONE");
+}
+
 TEST_F(GraphicMovePages, ARefusedOkWritesNothing) {
   vx::VxUnit* part = Insert(53067);
   ASSERT_NE(part, nullptr);
