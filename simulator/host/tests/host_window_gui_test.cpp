@@ -122,8 +122,26 @@ TEST_F(WindowRun, ComposesTheFrontBufferUprightAndTakesTouches) {
   EXPECT_EQ(touch_press_point.y, 1);
   window.press(10, 10);  // outside: no new touch
   EXPECT_EQ(touch_press_point.y, 1);
+  // The mouse moved with the button down: the point follows, off the LCD too, and no new
+  // press is latched.
+  auto drag = [&](double x, double y, Qt::MouseButtons buttons) {
+    QMouseEvent move(QEvent::MouseMove, QPointF(x, y), window.mapToGlobal(QPointF(x, y)), Qt::NoButton, buttons,
+                     Qt::NoModifier);
+    QApplication::sendEvent(&window, &move);
+  };
+  drag(159, 173, Qt::LeftButton);
+  EXPECT_EQ(touch_press_point.x, 100);
+  EXPECT_EQ(touch_press_point.y, 101);
+  drag(9, 60, Qt::LeftButton);
+  EXPECT_EQ(touch_press_point.x, -50);
+  EXPECT_EQ(touch_press_point.y, -12);
+  EXPECT_EQ(touch_down_latch, 1);
+  drag(200, 200, Qt::NoButton);
+  EXPECT_EQ(touch_press_point.x, -50) << "a move without the button is no drag";
   window.release();
   EXPECT_EQ(touch_up_latch, 1) << "a release outside the LCD still ends the touch";
+  drag(200, 200, Qt::LeftButton);
+  EXPECT_EQ(touch_press_point.x, -50) << "released: the point stays";
   window.shut_down();
   EXPECT_EQ(host_display_pixels(), nullptr);
   EXPECT_EQ(flash_file_count(), 0);
