@@ -62,6 +62,11 @@ void CSmView::InsertPart(int kind) {
     OnInsertStaticPicture();
     return;
   }
+  // The timer is set in its sheet first; only its OK lets the user draw where it goes.
+  if (kind == kKindTimer) {
+    OnInsertTimer();
+    return;
+  }
   if (BeginShapeTool(kind)) return;
   if (LoadPartTemplate(kind) != nullptr) canvas_.NewUnit(templateCanvas_.ActiveSheet()->Name(), 1);
 }

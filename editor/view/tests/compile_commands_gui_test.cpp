@@ -542,9 +542,10 @@ TEST(SimulateMenu, InsertedPartsShowInTheSimulatorsFirstFrame) {
   EXPECT_TRUE(near(background_of(shot), 0x102030)) << "the background beside them";
 }
 
-// A part of every kind with a default record, placed as the user places it (the toolbox's
-// kinds, the two picture parts through their commands), compiles; the real QVHMI boots the
-// archive and draws the screen, the picture display with the program's sample picture.
+// A part of every kind with a default record but the timer, placed as the user places it
+// (the toolbox's kinds, the two picture parts through their commands), compiles; the real
+// QVHMI boots the archive and draws the screen, the picture display with the program's
+// sample picture.
 TEST(SimulateMenu, APartOfEveryKindCompilesAndTheSimulatorDrawsIt) {
   CompileEditor e(481, 321, 19);  // Modbus, whose default addresses the compile encodes
   vx::VxSheet& screen = *e.editor.view->Canvas().ActiveSheet();
@@ -555,8 +556,10 @@ TEST(SimulateMenu, APartOfEveryKindCompilesAndTheSimulatorDrawsIt) {
   ASSERT_TRUE(e.editor.frame->RunCommand(kCmdAddCollector));
   project::Tables().collector.readAddress = {1, 1, 0, "1", "4x"};
   std::vector<int32_t> kinds;
+  // The timer is left out: it is placed only through its sheet, which keeps it only with a
+  // built macro (the macro road compiles one).
   for (const parts::PartKindInfo& k : parts::kPartKinds)
-    if (k.defaultRecord && FindShapeTool(k.code) == nullptr && k.code != 26) kinds.push_back(k.code);
+    if (k.defaultRecord && FindShapeTool(k.code) == nullptr && k.code != 26 && k.code != 81) kinds.push_back(k.code);
   kinds.push_back(26);
   vx::VxDocument* doc = e.editor.view->Canvas().Document();
   ui::Window* window = doc->Window().Widget();

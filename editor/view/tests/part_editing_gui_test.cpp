@@ -28,6 +28,7 @@
 #include "parts/property_list.h"
 #include "parts/property_path.h"
 #include "platform/ui/modal_loop.h"
+#include "platform/ui/property_sheet.h"
 #include "platform/ui/task_panel.h"
 #include "platform/ui/window.h"
 #include "project/tables.h"
@@ -93,12 +94,25 @@ TEST_F(PartEditing, TheTemplateCarriesTheKindsSettings) {
     int32_t protect;
     double width;
   } cases[] = {{1, 0, 80}, {19, 128, 120}, {23, 128, 60}, {81, 236, 30}};
+  QWidget* canvas = test::ShowCanvasWindow(Doc());
+  ASSERT_NE(canvas, nullptr);
+  project::Tables().macros.compiledCount = 1;  // the timer asks for a macro first
   for (const auto& c : cases) {
     const std::string record = parts::BuildDefaultPartRecord(c.kind, {&Screen()});
     const int before = Screen().UnitCount();
-    // The engine hangs a copy of the template's part on the cursor; a click drops it.
-    e_.DropNextPart();
-    e_.view->InsertPart(c.kind);
+    if (c.kind == 81) {
+      // The timer's sheet comes first; its OK lets the user draw the timer's place.
+      kv::ui::QueueModalActionForTesting([](QWidget* sheet) {
+        if (auto* s = dynamic_cast<kv::ui::PropertySheet*>(sheet)) s->Click(kv::ui::kIdOk);
+      });
+      e_.view->InsertPart(c.kind);
+      test::QueueDrawing(canvas, canvas->rect().center(), canvas->rect().center() + QPoint(40, 40));
+      e_.timers.Advance(100);
+    } else {
+      // The engine hangs a copy of the template's part on the cursor; a click drops it.
+      e_.DropNextPart();
+      e_.view->InsertPart(c.kind);
+    }
     ASSERT_EQ(Screen().UnitCount(), before + 1) << c.kind;
     vx::VxUnit* placed = Screen().UnitAt(before);
     EXPECT_EQ(IdOf(*placed), c.kind);
@@ -119,6 +133,7 @@ TEST_F(PartEditing, TheTemplateCarriesTheKindsSettings) {
     EXPECT_TRUE(e_.view->TemplateCanvas().Library());
     ASSERT_EQ(sheet->Selection().size(), 1u);
   }
+  project::Tables().macros.compiledCount = 0;
   EXPECT_TRUE(e_.Messages().empty());
 }
 
@@ -610,8 +625,9 @@ TEST_F(PartEditing, EveryToolboxItemPlacesItsPartOrStartsItsTool) {
   while (Screen().UnitCount() > 0) Screen().DeleteUnit(Screen().UnitAt(0));
 
   // How the item is finished: a drawing tool's wait, a part the engine hangs on the cursor
-  // inside the insertion (dropped by a queued click), or a pasted part the next click drops.
-  enum class Way { kDraw, kDrop, kClickAfter };
+  // inside the insertion (dropped by a queued click), a pasted part the next click drops, or
+  // a sheet whose OK lets the user draw the part's place.
+  enum class Way { kDraw, kDrop, kClickAfter, kSheetThenDraw };
   const struct {
     int id;
     const char* name;
@@ -639,7 +655,7 @@ TEST_F(PartEditing, EveryToolboxItemPlacesItsPartOrStartsItsTool) {
       {53068, "仪表", Way::kDrop},        {53069, "历史数据显示器", Way::kDrop},
       {53070, "消息显示", Way::kDrop},    {53071, "多功能键", Way::kDrop},
       {53072, "流动块", Way::kDrop},      {53073, "历史趋势图", Way::kDrop},
-      {53074, "定时器", Way::kDrop},      {53075, "罐体控件", Way::kDrop},
+      {53074, "定时器", Way::kSheetThenDraw},      {53075, "罐体控件", Way::kDrop},
       {53076, "滑动模拟量开关", Way::kDrop},
   };
   kv::ui::TaskPanel* toolbox = e_.frame->Toolbox();
@@ -661,11 +677,20 @@ TEST_F(PartEditing, EveryToolboxItemPlacesItsPartOrStartsItsTool) {
         });
       } else if (c->way == Way::kDrop) {
         e_.DropNextPart();
+      } else if (c->way == Way::kSheetThenDraw) {
+        kv::ui::QueueModalActionForTesting([](QWidget* sheet) {
+          if (auto* s = dynamic_cast<kv::ui::PropertySheet*>(sheet)) s->Click(kv::ui::kIdOk);
+        });
       }
       QToolButton* button = toolbox->ItemButton(item.id);
       ASSERT_NE(button, nullptr);
       button->click();
       if (c->way == Way::kClickAfter) test::MouseClick(canvas, canvas->rect().center());
+      if (c->way == Way::kSheetThenDraw) {
+        EXPECT_EQ(Screen().UnitCount(), 0) << "placed before its sheet's OK was drawn";
+        test::QueueDrawing(canvas, canvas->rect().center(), canvas->rect().center() + QPoint(40, 40));
+        e_.timers.Advance(100);
+      }
       EXPECT_EQ(kv::ui::PendingModalActionsForTesting(), 0) << "the insertion waited for the user";
       ASSERT_TRUE(e_.Messages().empty()) << e_.Messages().front();
       if (c->way == Way::kDraw) {

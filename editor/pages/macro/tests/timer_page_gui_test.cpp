@@ -1,14 +1,19 @@
 // The timer through the real main frame: 定时器 (53074) opens its sheet, whose page checks
 // the period and the trigger address before the user draws where the timer goes; a placed
 // timer edited again keeps its macro by place, and a project without compiled macros keeps
-// no timer.
+// no timer; the toolbox's 定时器 takes the same road.
 #include <gtest/gtest.h>
+
+#include <QToolButton>
+
+#include <array>
 
 #include "common/gbk.h"
 #include "page_sheet_support.h"
 #include "pages/macro/macro_pages.h"
 #include "pages/macro/timer_page.h"
 #include "platform/ui/modal_loop.h"
+#include "platform/ui/task_panel.h"
 #include "project/tables.h"
 #include "view/edit_commands.h"
 #include "view/part_editing.h"
@@ -121,6 +126,69 @@ TEST_F(TimerPage, ANewTimerIsCheckedByItsSheetThenPlacedWhereTheUserDraws) {
   EXPECT_EQ(Lines(*timer)[1], "-1");
   EXPECT_TRUE(e_.view->IsProjectModified());
   EXPECT_EQ(MessagesFrom(shown), std::vector<std::string>{});
+}
+
+// The toolbox's 定时器 takes the road of 53074: its sheet first, and only its OK lets the
+// user draw the timer's place; a cancelled sheet, or one refused for want of a compiled
+// macro, places nothing.
+TEST_F(TimerPage, TheToolboxTimerIsPlacedOnlyAfterItsSheetsOk) {
+  QWidget* canvas = kv::test::ShowCanvasWindow(Doc());
+  ASSERT_NE(canvas, nullptr);
+  ui::TaskPanel* toolbox = e_.frame->Toolbox();
+  ASSERT_NE(toolbox, nullptr);
+  QToolButton* button = toolbox->ItemButton(kCmdInsertTimer);
+  ASSERT_NE(button, nullptr);
+  const int before = Screen().UnitCount();
+  // What the sheet is answered with, and the captions of the sheets that opened.
+  const auto click = [&](int answer, const std::function<void(TimerPg&)>& set = {}) {
+    std::vector<std::string> sheets;
+    ui::QueueModalActionForTesting([&sheets, answer, set](QWidget* window) {
+      auto* sheet = dynamic_cast<ui::PropertySheet*>(window);
+      if (sheet == nullptr) return;
+      sheets.push_back(sheet->Caption());
+      if (TimerPg* page = PageOf<TimerPg>(*sheet, 0); page != nullptr && set) set(*page);
+      sheet->Click(answer);
+      if (sheet->InModalLoop()) sheet->Click(ui::kIdCancel);  // refused: the user gives up
+    });
+    button->click();
+    EXPECT_EQ(ui::PendingModalActionsForTesting(), 0) << "no sheet opened";
+    return sheets;
+  };
+
+  EXPECT_EQ(click(ui::kIdCancel), std::vector<std::string>{"定时器"});
+  EXPECT_FALSE(e_.view->PartPlacementPending());
+  e_.timers.Advance(100);
+  EXPECT_EQ(Screen().UnitCount(), before);
+
+  // Only an uncompiled macro: the toolbox lets the sheet open, whose OK refuses.
+  project::Tables().macros.compiledCount = 0;
+  project::Tables().macros.entries[199] = {3, "Draft"};
+  project::Tables().macros.uncompiledCount = 1;
+  size_t shown = MessageCount();
+  EXPECT_EQ(click(ui::kIdOk), std::vector<std::string>{"定时器"});
+  EXPECT_EQ(MessagesFrom(shown), std::vector<std::string>{"没有宏指令,不能使用定时器!"});
+  EXPECT_FALSE(e_.view->PartPlacementPending());
+  EXPECT_EQ(Screen().UnitCount(), before);
+
+  project::Tables().macros.compiledCount = 2;
+  shown = MessageCount();
+  EXPECT_EQ(click(ui::kIdOk, [](TimerPg& page) { page.SetItemText(TimerPg::kIdPeriod, "25"); }),
+            std::vector<std::string>{"定时器"});
+  EXPECT_EQ(MessagesFrom(shown), std::vector<std::string>{});
+  ASSERT_TRUE(e_.view->PartPlacementPending());
+  EXPECT_EQ(Screen().UnitCount(), before) << "placed before the user drew";
+  kv::test::QueueDrawing(canvas, kv::test::SheetToViewport(Doc(), 60, 70), kv::test::SheetToViewport(Doc(), 140, 150));
+  e_.timers.Advance(100);
+  ASSERT_EQ(Screen().UnitCount(), before + 1);
+  vx::VxUnit* timer = Screen().UnitAt(before);
+  EXPECT_EQ(IdOf(*timer), 81);
+  EXPECT_EQ(Lines(*timer)[3], "25");
+  EXPECT_EQ(Lines(*timer)[1], "0") << "the first compiled macro";
+  const std::array<double, 4> box = test::Bounds(*timer);
+  EXPECT_NEAR(box[0], 60, 1.5);
+  EXPECT_NEAR(box[1], 70, 1.5);
+  EXPECT_DOUBLE_EQ(box[2], 30.0);
+  EXPECT_DOUBLE_EQ(box[3], 30.0);
 }
 
 TEST_F(TimerPage, WithoutCompiledMacrosNoTimerIsKept) {

@@ -63,7 +63,7 @@ inline constexpr int kCmdRoundRect = 32810;
 inline constexpr int kCmdNewScreen = 32771;     // 新建画面
 inline constexpr int kCmdScreenSettings = 32851;  // 画面属性(&P)
 inline constexpr int kCmdRemoveScreen = 32852;  // 删除画面(&D)
-inline constexpr int kCmdInsertTimer = 53074;   // 定时器: the toolbox places it
+inline constexpr int kCmdInsertTimer = 53074;   // 定时器: its sheet, then the drawn place
 inline constexpr int kCmdInsertAlarmBar = 53065;  // 报警动态条: a part of kind 33
 
 // Unit kinds the editing commands know.

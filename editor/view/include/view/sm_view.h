@@ -195,8 +195,8 @@ class CSmView : public QWidget, public FrameView, private vx::VxControlEvents {
 
   // --- parts: insertion (part_insertion.cpp) ---------------------------------------------
   // One part of the kind: a drawn shape's tool, or the kind's template "Default/<kind>.dll"
-  // loaded into the template canvas and placed on the screen with its default record. The
-  // toolbox and the insert commands call it.
+  // loaded into the template canvas and placed on the screen with its default record (the
+  // timer through its sheet, OnInsertTimer). The toolbox and the insert commands call it.
   void InsertPart(int32_t kind) override;
   // The drawing tool of a drawn-shape kind; false for any other kind.
   bool BeginShapeTool(int kind);
@@ -226,8 +226,9 @@ class CSmView : public QWidget, public FrameView, private vx::VxControlEvents {
   // The kind's template "Default/<kind>.dll" in the template canvas, its part with the
   // default record and the kind's settings selected alone; null when it is missing (said).
   vx::VxUnit* LoadPartTemplate(int kind);
-  // Command 53074: the timer's sheet for a new timer; its OK leaves the timer on the
-  // clipboard and the view's timer lets the user draw its place (PlaceNewPart).
+  // Command 53074 and the toolbox's 定时器: the timer's sheet for a new timer; its OK
+  // leaves the timer on the clipboard and the view's timer lets the user draw its place
+  // (PlaceNewPart); Cancel places nothing.
   void OnInsertTimer();
   // The new part on the clipboard where the user draws a rectangle, by g_currentKind: a
   // timer 30 x 30 at the drawn corner and protected with 236, a dynamic circle square and a
