@@ -1,6 +1,7 @@
 // The macro manager through the real main frame: 宏指令编辑器 opens it with both lists;
 // deleting and pasting macros keeps every part, timer and both macro lists on the macros
-// they named; the limit of 200 macros; a source GBK cannot hold is refused unfiled.
+// they named; the limit of 200 macros; a source GBK cannot hold is refused unfiled; a
+// damaged stored table opens with the macros it still holds.
 #include <gtest/gtest.h>
 
 #include <QListWidget>
@@ -15,6 +16,8 @@
 #include "parts/part_kinds.h"
 #include "parts/property_list.h"
 #include "platform/ui/modal_loop.h"
+#include "project/macro_records.h"
+#include "project/record_places.h"
 #include "project/tables.h"
 #include "view/compile_commands.h"
 #include "view_support.h"
@@ -217,6 +220,91 @@ TEST(MacroManager, ANewMacroGetsTheNextNumberUpTo200) {
   EXPECT_EQ(messages[0], "最多只能建200条宏指令!");
   EXPECT_EQ(messages[1], "最多只能建200条宏指令!");
   EXPECT_EQ(project::Tables().macros.compiledCount, 3);
+}
+
+// A project whose stored macro table was damaged opens through the frame without a word, as
+// every record does: the macros read up to the damage are there with their sources, the
+// manager and the global macro list open on them, and a save keeps them; the screens come
+// as stored.
+TEST(MacroManager, ADamagedStoredTableOpensWithTheMacrosItStillHolds) {
+  const auto tables = ManagedMacros();
+  std::string stored;
+  ASSERT_FALSE(project::WriteMacroListRecord(*tables, stored).has_value());
+  const size_t markerB = stored.find(project::kMacroRecordMarker, stored.find("/* B */"));
+  const size_t markerC = stored.find(project::kMacroRecordMarker, stored.find("/* C */"));
+  ASSERT_TRUE(markerB != std::string::npos && markerC != std::string::npos);
+  struct Case {
+    const char* name;
+    std::string hint;
+    std::vector<std::string> compiled, notCompiled;
+    bool cInsideB = false;  // B's source runs on to the next end marker, over C's record
+  };
+  const auto replaced = [&](size_t at, size_t n, const std::string& with) {
+    return std::string(stored).replace(at, n, with);
+  };
+  const Case cases[] = {
+      {"as stored", stored, {"A", "B", "C"}, {"D"}},
+      {"counts past the table", replaced(0, 6, "999999"), {"A", "B", "C", "D"}, {}},
+      {"counts that are no numbers", replaced(0, 6, "xxxxxx"), {}, {}},
+      {"cut inside the third macro", stored.substr(0, markerC - 3), {"A", "B"}, {}},
+      {"the second macro's end marker spoilt", replaced(markerB, 4, "KEST"), {"A", "B", "D"}, {}, true},
+      {"a variable list past its rows", replaced(stored.size() - 30 - 2 - 35 - 2, 2, "99"), {"A", "B", "C"}, {"D"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::Editor editor;
+    const std::string path = (editor.files.path() / "damaged.qvhmi").string();
+    test::WriteProjectFile(path, *tables, 2, "0", [&](vx::VxDocument& doc) {
+      vx::VxUnit* lock = project::FindBorderUnit(doc, u"Lock4");
+      ASSERT_NE(lock, nullptr);
+      project::SetHintText(*lock, c.hint);
+    });
+    editor.OpenWithCommand(path);
+    ASSERT_EQ(editor.frame->frameState, kFrameProjectOpen);
+    EXPECT_EQ(editor.Messages(), std::vector<std::string>{});
+    EXPECT_EQ(editor.view->Canvas().Document()->GetSheetCount(), 2);
+    const project::MacroTable& m = project::Tables().macros;
+    for (size_t i = 0; i < c.compiled.size(); ++i)
+      EXPECT_TRUE(m.entries[i].source.starts_with("/* " + c.compiled[i] + " */")) << m.entries[i].source;
+    EXPECT_EQ(m.entries[1].source.find("/* C */") != std::string::npos, c.cInsideB) << "nothing of C is lost";
+    std::vector<std::string> lists[2];
+    const auto listed = [&] {
+      bool reached = false;
+      ui::QueueModalActionForTesting([&](QWidget* window) {
+        auto* manager = dynamic_cast<CMacrion*>(window);
+        if (manager == nullptr) return;
+        reached = true;
+        lists[0] = ManagerEntries(*manager, CMacrion::kIdCompiled);
+        lists[1] = ManagerEntries(*manager, CMacrion::kIdNotCompiled);
+        manager->Click(ui::kIdOk);
+      });
+      editor.frame->RunCommand(kCmdMacroEditor);
+      return reached;
+    };
+    ASSERT_TRUE(listed());
+    EXPECT_EQ(lists[0], c.compiled);
+    EXPECT_EQ(lists[1], c.notCompiled);
+    // The global list names B and C, which may be gone: its dialog opens all the same.
+    bool global = false;
+    ui::QueueModalActionForTesting([&](QWidget* window) {
+      auto* dialog = dynamic_cast<ui::Dialog*>(window);
+      if (dialog == nullptr) return;
+      global = true;
+      dialog->EndDialog(ui::kIdCancel);
+    });
+    editor.frame->RunCommand(kCmdGlobalMacros);
+    EXPECT_TRUE(global);
+
+    // What was read is what a save keeps.
+    ASSERT_TRUE(editor.frame->RunCommand(kCmdSave));
+    ASSERT_TRUE(editor.frame->RunCommand(kCmdClose));
+    editor.OpenWithCommand(path);
+    ASSERT_EQ(editor.frame->frameState, kFrameProjectOpen);
+    ASSERT_TRUE(listed());
+    EXPECT_EQ(lists[0], c.compiled);
+    EXPECT_EQ(lists[1], c.notCompiled);
+    EXPECT_EQ(editor.Messages(), std::vector<std::string>{});
+  }
 }
 
 }  // namespace
