@@ -145,6 +145,9 @@ void CSmView::OnPartDblClick() {
 }
 
 int CSmView::RunPartSheet(const PartSheet& entry) {
+  // The collector's pages edit the project's collector, not the unit's lines; they open
+  // under the title of the screen's part table.
+  if (entry.kind == kKindCollector) return project::RunSettingsKindSheet(frame_, entry.kind, entry.title);
   vx::VxUnit& part = *editedUnit_;
   parts::PartPropertyImage& image = parts::PropertyImage();
   const std::u16string stored = part.Description();

@@ -1,14 +1,19 @@
 // The history data collector's sheet through the real frame and view, offscreen: added and
 // opened from the project tree's 历史数据 item, its general page's modes, clamps, memory
-// figure and checks on OK, and the values read back after save and reopen.
+// figure and checks on OK, and the values read back after save and reopen; a collector unit
+// on a screen opens the same pages.
 #include <gtest/gtest.h>
 
 #include <QTreeWidget>
 
 #include "common/gbk.h"
+#include "engine/api/document.h"
+#include "engine/api/model.h"
+#include "parts/part_kinds.h"
 #include "platform/ui/grid.h"
 #include "project/collector_pages.h"
 #include "settings_sheet_support.h"
+#include "tests/support/input_events.h"
 
 namespace kv {
 namespace {
@@ -138,6 +143,56 @@ TEST_F(CollectorSheet, TheTreeOpensTheGeneralPageItsChecksRefuseAndItsValuesSurv
   EXPECT_EQ(bytes[5], 1);    // triggered
   EXPECT_EQ(bytes[10], 1);   // stop when full
   EXPECT_EQ(bytes[30], 1);   // the collector exists
+}
+
+// A unit of the collector's kind on a screen, double-clicked, opens the collector's own pages
+// under the screen's title "历史数据记录器"; they edit the project's collector as the tree's
+// sheet does. Without a collector the pages open on the empty one and Cancel keeps it.
+TEST_F(CollectorSheet, ACollectorUnitOnAScreenOpensTheCollectorsPages) {
+  vx::VxDocument& doc = *e_.view->Canvas().Document();
+  vx::VxSheet& screen = *e_.view->Canvas().ActiveSheet();
+  vx::VxUnit* unit = vx::VxCreateUnit(doc, &screen, u"rect", 200, 120, 80, 40);
+  ASSERT_NE(unit, nullptr);
+  unit->put_Id(kKindCollector);
+  std::string lines;  // a kind without a record of its own has 670 lines
+  for (int i = 0; i < parts::PropertyLineCount(kKindCollector); ++i) lines += "\r\n";
+  unit->SetDescription(gbk::ToUtf16(lines));
+  QWidget* canvas = test::ShowCanvasWindow(doc);
+  ASSERT_NE(canvas, nullptr);
+  const auto open = [&](const std::function<void(ui::PropertySheet&, ui::Dialog&)>& act) {
+    screen.ClearSelection();
+    return Run([&] { test::MouseDoubleClick(canvas, test::SheetToViewport(doc, 240, 140)); }, act);
+  };
+
+  const project::HistoryCollector none = Tables().collector;
+  ASSERT_TRUE(open([&](ui::PropertySheet& sheet, ui::Dialog& general) {
+    EXPECT_EQ(sheet.Caption(), "历史数据记录器");
+    EXPECT_EQ(general.ResourceId(), project::kPageCollectorGeneral);
+    EXPECT_EQ(sheet.Page(1)->ResourceId(), project::kPageCollectorItems);
+    general.SetItemText(hc::kName, "X");
+  }));
+  EXPECT_EQ(Tables().collector, none);
+
+  ASSERT_TRUE(e_.frame->RunCommand(kCmdAddCollector));
+  e_.view->SetModified(false);
+  const size_t shown = e_.answers.messageBoxes().size();
+  ASSERT_TRUE(open([&](ui::PropertySheet& sheet, ui::Dialog& general) {
+    EXPECT_EQ(sheet.Caption(), "历史数据记录器");
+    EXPECT_EQ(general.ItemText(hc::kName), "历史数据收集器0");
+    general.SetItemText(hc::kName, "炉温");
+    general.SetItemText(hc::kReadAddress, "LW30");
+    general.SetItemText(hc::kLength, "2");
+    sheet.Click(ui::kIdOk);
+    EXPECT_FALSE(sheet.InModalLoop());
+  }));
+  EXPECT_EQ(test::MessagesSince(e_, shown), std::vector<std::string>{});
+  EXPECT_EQ(gbk::ToUtf8(Tables().collector.collectorName), "炉温");
+  EXPECT_EQ(Tables().collector.sampleLength, 2);
+  EXPECT_EQ(Tables().collector.readAddress.number, "30");
+  ASSERT_NE(CollectorItem(), nullptr);
+  EXPECT_EQ(CollectorItem()->text(0), QStringLiteral("炉温"));
+  EXPECT_TRUE(e_.view->IsProjectModified());
+  EXPECT_EQ(gbk::FromUtf16(unit->Description()), lines) << "the unit's own lines are left alone";
 }
 
 TEST(CollectorScaleText, DecimalFormsReadBackAsTyped) {

@@ -425,8 +425,8 @@ void CHistoryData2::ParseScale(int id) {
   (id == hc::kItemGain ? item.gainDecimals : item.offsetDecimals) = decimals;
 }
 
-int RunCollectorSheet(CMainFrame& frame) {
-  kv::ui::PropertySheet sheet(0, "历史数据");
+int RunCollectorSheet(CMainFrame& frame, std::string_view caption) {
+  kv::ui::PropertySheet sheet(0, std::string(caption));
   sheet.SetMakeAllPagesAtOpen();
   sheet.SetNoApply();
   CHistoryDataNormal general(frame);

@@ -32,9 +32,9 @@ void BindSettingsSheets(CMainFrame& frame) {
   frame.Commands().SetHandler(kCmdPlcControl, [&frame] { RunPlcControlSheet(frame); });
 }
 
-int RunSettingsKindSheet(CMainFrame& frame, int32_t kind) {
+int RunSettingsKindSheet(CMainFrame& frame, int32_t kind, std::string_view caption) {
   if (kind == 71) return RunGeneralSettingsSheet(frame);
-  if (kind == 76) return RunCollectorSheet(frame);
+  if (kind == 76) return caption.empty() ? RunCollectorSheet(frame) : RunCollectorSheet(frame, caption);
   if (kind != 72) return kv::ui::kIdCancel;
   kv::ui::PropertySheet sheet(0, "状态");
   sheet.SetTreeViewMode();

@@ -112,7 +112,8 @@ class CHistoryData2 : public CPropPageBase {
   bool ready_ = false;
 };
 
-// The collector's sheet, kind 76: "历史数据" with its pages 476 "一般" and 477 "数据项".
-int RunCollectorSheet(CMainFrame& frame);
+// The collector's sheet, kind 76: "历史数据" (the project tree's title; the screen's
+// kind-76 unit opens it as "历史数据记录器") with its pages 476 "一般" and 477 "数据项".
+int RunCollectorSheet(CMainFrame& frame, std::string_view caption = "历史数据");
 
 }  // namespace kv::project

@@ -3,6 +3,7 @@
 // property dispatch opens with the same pages.
 #pragma once
 #include <cstdint>
+#include <string_view>
 
 namespace kv {
 class CMainFrame;
@@ -13,8 +14,9 @@ namespace kv::project {
 // Gives the frame's settings commands and runners their sheets.
 void BindSettingsSheets(CMainFrame& frame);
 
-// The sheet of settings kind 71 ("触摸屏一般设置": system parameters and level passwords)
-// or 72 ("状态"), run modally: its result; kIdCancel for another kind.
-int RunSettingsKindSheet(CMainFrame& frame, int32_t kind);
+// The sheet of settings kind 71 ("触摸屏一般设置": system parameters and level passwords),
+// 72 ("状态") or 76 (the history data collector, "历史数据" unless `caption` names another
+// title), run modally: its result; kIdCancel for another kind.
+int RunSettingsKindSheet(CMainFrame& frame, int32_t kind, std::string_view caption = {});
 
 }  // namespace kv::project
