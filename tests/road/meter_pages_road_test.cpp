@@ -8,189 +8,85 @@
 // writes about 750 to its word 4x200, and a drag from its middle down and up past its end
 // writes the places it goes through, within the range; the knob stands where the word
 // the slave reads back puts it.
+#include "road_support.h"
+
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QImage>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "engine/api/control.h"
-#include "engine/api/document.h"
-#include "engine/api/model.h"
+#include "editor/shell/frame/main_frame.h"
 #include "pages/meters/histogram.h"
 #include "pages/meters/kedu.h"
 #include "pages/meters/meter.h"
 #include "pages/meters/meter_pages.h"
-#include "pages/meters/meter_scale.h"
 #include "pages/meters/slider.h"
-#include "platform/core/tests/serial_port_pty_support.h"
-#include "platform/settings.h"
-#include "platform/ui/modal_loop.h"
-#include "platform/ui/property_sheet.h"
-#include "project/link_pages.h"
-#include "project/system_parameters.h"
-#include "simulator/firmware/tests/modbus_slave_process.h"
+#include "platform/ui/dialog.h"
 #include "tests/support/script_answer.h"
 #include "view/compile_commands.h"
 #include "view/simulator_launcher.h"
-#include "settings_sheet_support.h"
 #include "view_support.h"
 
 namespace kv {
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using road::Place;
+using road::Region;
+using road::kLcdX;
+using road::kLcdY;
 
-void PumpEvents() {
-  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-}
-
-struct Place {
-  int x, y, w, h;
-};
 constexpr Place kMeter = {60, 60, 160, 160};
 constexpr Place kBar = {260, 60, 40, 160};
 constexpr Place kTank = {340, 60, 60, 160};
 constexpr Place kScale = {410, 60, 60, 160};
 constexpr Place kSlider = {10, 60, 40, 160};
-// The simulator's window shows the LCD from this point.
-constexpr int kLcdX = 59, kLcdY = 72;
 
-QImage Region(const QImage& frame, const Place& p) { return frame.copy(kLcdX + p.x, kLcdY + p.y, p.w, p.h); }
-
-class MeterPagesRoad : public ::testing::Test {
+class MeterPagesRoad : public road::PanelRoad {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(pty_.start()) << "socat makes the serial line";
-    SetPlcValues("hr 100 0\n");
-    slave_.values_path = values_.string();
-    ASSERT_TRUE(slave_.start(pty_.b, 9600, 1, slaveLog_.string()));
-    editor_ = std::make_unique<test::Editor>("[" + std::string(kSimulatorSection) + "]\r\n" +
-                                             std::string(kSimulatorSerialDeviceKey) + "=" + pty_.a + "\r\n");
-    ASSERT_NE(editor_->view, nullptr);
+    StartRoad(road::SerialChoice{}, "hr 100 0\n");
+    if (HasFatalFailure()) return;
     pages::RegisterMeterPages();
-    editor_->frame->cursorPos = [] { return QPoint(-10000, -10000); };
-    const fs::path program = editor_->program.path();
-    fs::copy_file(fs::path(KV_PROGRAM_DIR) / "QVHMI", program / "Monitor_480_320");
-    fs::copy_file(fs::path(KV_PROGRAM_DIR) / "ModbusRtu.so", program / "ModbusRtu.so");
-    fs::copy_file(fs::path(KV_PROGRAM_DIR) / "RQGraph.dll", program / "RQGraph.dll");
-    test::LinkProgramData(program);
   }
-  void TearDown() override {
-    unsetenv("QVHMI_HEADLESS");
-    unsetenv("QVHMI_FRAMES");
-    unsetenv("QVHMI_SCRIPT");
-    if (editor_ && editor_->view) editor_->view->CompileCommands().Launcher().Join();
-    editor_.reset();
-    slave_.stop();
-    pty_.stop();
-  }
-
-  // The slave's values, replaced whole: the slave never reads a file half written.
-  void SetPlcValues(const std::string& values) {
-    const fs::path next = values_.string() + ".next";
-    test::WriteFile(next, values);
-    fs::rename(next, values_);
-  }
-
-  // Link 1 at 9600 8N1 to station 1, and the back light kept on.
-  bool SetLinkAndBacklight() {
-    const bool link = test::RunSettingsSheet([&] { editor_->frame->RunCommand(kCmdLink1); }, 3,
-                                             [&](ui::PropertySheet& sheet) {
-                                               ui::Dialog& parameters = *sheet.Page(1);
-                                               auto choose = [&](int id, const char* text) {
-                                                 for (int i = 0; i < parameters.ItemCount(id); ++i)
-                                                   if (parameters.ItemString(id, i) == text) {
-                                                     parameters.SetItemSel(id, i);
-                                                     parameters.SendCommand(id, ui::Notify::SelChange);
-                                                   }
-                                                 EXPECT_EQ(parameters.ItemText(id), text) << id;
-                                               };
-                                               choose(project::kIdBaudRate, "9600");
-                                               choose(project::kIdDataBits, "8");
-                                               choose(project::kIdParity, "NONE");
-                                               choose(project::kIdStopBits, "1");
-                                               parameters.SetItemText(project::kIdPlcStation, "1");
-                                               ASSERT_TRUE(sheet.Click(ui::kIdOk));
-                                               EXPECT_FALSE(sheet.InModalLoop());
-                                             });
-    const bool light = test::RunSettingsSheet([&] { editor_->frame->RunCommand(kCmdSystemParameters); }, 1,
-                                              [&](ui::PropertySheet& sheet) {
-                                                ui::Dialog& page = *sheet.Page(0);
-                                                if (page.ItemCheck(project::sp::kBacklightOn) == 0)
-                                                  page.Click(project::sp::kBacklightOn);
-                                                ASSERT_TRUE(sheet.Click(ui::kIdOk));
-                                                EXPECT_FALSE(sheet.InModalLoop());
-                                              });
-    return link && light;
-  }
-
-  test::TempDir dir_{"kv_meter_pages"};
-  serial_pty_pair pty_;
-  modbus_slave_process slave_;
-  fs::path values_ = dir_.path() / "plc_values.txt";
-  fs::path slaveLog_ = dir_.path() / "slave.log";
-  std::unique_ptr<test::Editor> editor_;
 };
 
 TEST_F(MeterPagesRoad, TheNeedleFollowsTheWatchedRegister) {
-  ASSERT_TRUE(editor_->NewProject("meters", "480x320 Pixels (VGA)", 19)) << ::testing::PrintToString(editor_->Messages());
-  ASSERT_TRUE(SetLinkAndBacklight());
+  ASSERT_TRUE(NewProjectWithWizard("meters"));
+  ASSERT_TRUE(SetLink1(road::SerialChoice{}));
+  ASSERT_TRUE(KeepBacklightOn());
   // Each part from the toolbox, its sheet opened with a double-click: the watched word and
   // the maximum on page 0, then OK.
   auto place = [&](int command, const Place& at, int address, int maximum, const char* watched = "4x100") {
-    vx::VxUnit* part = editor_->PlaceFromToolbox(0, command, at.x, at.y, at.w, at.h);
-    if (part == nullptr) return false;
-    vx::VxSheet& screen = *editor_->view->Canvas().Document()->GetSheet(0);
-    screen.ClearSelection();
-    screen.Select(part);
-    bool closed = false;
-    ui::QueueModalActionForTesting([&](QWidget* window) {
-      auto* s = dynamic_cast<ui::PropertySheet*>(window);
-      if (s == nullptr) return;
-      if (ui::Dialog* g = s->Page(0)) {
-        if (address != 0) g->SetItemText(address, watched);
-        g->SetItemText(maximum, "1000");
-        s->Click(ui::kIdOk);
-        closed = !s->InModalLoop();
-      }
-      if (s->InModalLoop()) s->Click(ui::kIdCancel);
+    return PlaceAndSet<ui::Dialog>(0, command, at, [&](ui::Dialog& g) {
+      if (address != 0) g.SetItemText(address, watched);
+      g.SetItemText(maximum, "1000");
     });
-    vx::VxOnHostNotification(editor_->view->Canvas().Document(), vx::kNotifyDblClick, 0, nullptr);
-    PumpEvents();
-    return closed;
   };
   using M = pages::CMeter;
   using H = pages::CHistogram;
-  ASSERT_TRUE(place(53068, kMeter, M::kIdAddress, M::kIdMax)) << ::testing::PrintToString(editor_->Messages());
-  ASSERT_TRUE(place(53053, kBar, H::kIdAddress, H::kIdMax)) << ::testing::PrintToString(editor_->Messages());
-  ASSERT_TRUE(place(53075, kTank, H::kIdAddress, H::kIdMax)) << ::testing::PrintToString(editor_->Messages());
-  ASSERT_TRUE(place(15012, kScale, 0, pages::CKEDU::kIdMax)) << ::testing::PrintToString(editor_->Messages());
+  ASSERT_TRUE(place(53068, kMeter, M::kIdAddress, M::kIdMax));
+  ASSERT_TRUE(place(53053, kBar, H::kIdAddress, H::kIdMax));
+  ASSERT_TRUE(place(53075, kTank, H::kIdAddress, H::kIdMax));
+  ASSERT_TRUE(place(15012, kScale, 0, pages::CKEDU::kIdMax));
   using S = pages::CSliderDlg;
-  ASSERT_TRUE(place(53076, kSlider, S::kIdAddress, S::kIdMax, "4x200"))
-      << ::testing::PrintToString(editor_->Messages());
-
-  editor_->Compile();
-  const std::vector<std::string> out = editor_->Output();
-  ASSERT_FALSE(out.empty());
-  ASSERT_EQ(out.back(), "编译成功，数据已生成.") << ::testing::PrintToString(out);
+  ASSERT_TRUE(place(53076, kSlider, S::kIdAddress, S::kIdMax, "4x200"));
+  CompileBy([&] { Frame().RunCommand(kCmdCompile); });
+  ASSERT_FALSE(Output().empty());
+  ASSERT_EQ(Output().back(), "编译成功，数据已生成.") << ::testing::PrintToString(Output());
 
   const fs::path frames = dir_.path() / "frames";
   fs::create_directories(frames);
   auto await = [&](const char* name) { return test::ScriptAnswer::AwaitLine(frames / name); };
   // A point of the slider's middle line, `share` of its height down from its top.
   auto at = [](const char* command, double share) {
-    return std::string(command) + " " + std::to_string(kLcdX + kSlider.x + kSlider.w / 2) + " " +
-           std::to_string(kLcdY + kSlider.y + int(kSlider.h * share)) + "\nwait 200\n";
+    return std::string(command) + " " + std::to_string(kLcdX + kSlider.CentreX()) + " " +
+           std::to_string(kLcdY + int(kSlider.y + kSlider.h * share)) + "\nwait 200\n";
   };
   const std::string slide = at("press", 0.25) + "release\n";
   // From the middle down to three quarters, up past the top, back to three quarters.
@@ -205,22 +101,15 @@ TEST_F(MeterPagesRoad, TheNeedleFollowsTheWatchedRegister) {
   // A picture the simulator wrote, waited for while the editor's events go on (bounded);
   // null when it never came.
   auto picture = [&](const char* name) {
-    QImage image;
-    const auto end = Clock::now() + std::chrono::minutes(3);
-    while (image.isNull() && Clock::now() < end)
-      if (!image.load(QString::fromStdString((frames / name).string()))) {
-        PumpEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      }
-    return image;
+    return road::AwaitFile(frames / name, 180) ? road::LoadPicture(frames / name) : QImage();
   };
 
   QImage low;
   {
     // Polled a few times: the needle stands at 0.
     test::ScriptAnswer polled(frames / "polled", [&] { return slave_.answered("3 100 1") >= 3; });
-    ASSERT_TRUE(editor_->frame->RunCommand(kCmdSimulate));
-    PumpEvents();
+    ASSERT_TRUE(Frame().RunCommand(kCmdSimulate));
+    road::Pump();
     low = picture("low.png");
     ASSERT_FALSE(low.isNull()) << "the first picture";
   }
@@ -309,8 +198,8 @@ TEST_F(MeterPagesRoad, TheNeedleFollowsTheWatchedRegister) {
   EXPECT_EQ(std::count(w.begin(), w.end(), 1000), 1) << "past the end: the top of the range once";
   EXPECT_NEAR(w.back(), 250, 30) << ::testing::PrintToString(w);
   EXPECT_NEAR(knob(down), kSlider.h * 0.75, 12);
-  editor_->view->CompileCommands().Launcher().Join();
-  PumpEvents();
+  Commands().Launcher().Join();
+  road::Pump();
 }
 
 }  // namespace
