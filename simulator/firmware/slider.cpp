@@ -17,7 +17,6 @@
 #include "simulator/firmware/part_renderers.h"
 #include "simulator/firmware/part_table.h"
 #include "simulator/firmware/register_address.h"
-#include "simulator/firmware/sys_menu.h"
 #include "simulator/firmware/system_params.h"
 #include "simulator/firmware/touch_actions.h"
 #include "simulator/firmware/ui_task.h"
@@ -25,11 +24,14 @@
 
 namespace {
 
-// The slider that keeps the finger, the page it is on and the value it wrote last.
+// The slider that keeps the finger, the page it is on, the value it wrote last and the
+// host's point it last took (the press leaves it turned in portrait: only a new point
+// from the host is a move).
 struct SliderHold {
   int32_t part = -1;
   uint8_t screen = 0, window = 0, window_open = 0;
   double written = 0;
+  int32_t host_x = 0, host_y = 0;
 };
 
 }  // namespace
@@ -98,6 +100,8 @@ void slider_action(int32_t part) {
   slider_hold.screen = current_screen;
   slider_hold.window = current_window;
   slider_hold.window_open = window_open;
+  slider_hold.host_x = touch_press_point.x;
+  slider_hold.host_y = touch_press_point.y;
 }
 
 void slider_drag() {
@@ -109,10 +113,15 @@ void slider_drag() {
     h.part = -1;
     return;
   }
-  const int32_t x = touch_press_point.x, y = touch_press_point.y;
-  touch_point.x = x < 0 ? 0 : x > lcd_columns ? int32_t(lcd_columns) : x;
-  touch_point.y = y < 0 ? 0 : y > lcd_rows ? int32_t(lcd_rows) : y;
-  if (portrait_mode == 1) touch_point_turn_portrait();
+  // Held to the LCD and turned as a press is (touch_point_read, touch_point_turn_portrait),
+  // leaving the host's point as it is.
+  int32_t x = touch_press_point.x, y = touch_press_point.y;
+  if (x == h.host_x && y == h.host_y) return;
+  h.host_x = x;
+  h.host_y = y;
+  x = x < 0 ? 0 : x > lcd_columns ? int32_t(lcd_columns) : x;
+  y = y < 0 ? 0 : y > lcd_rows ? int32_t(lcd_rows) : y;
+  touch_point = portrait_mode == 1 ? TouchPoint{int32_t(lcd_rows) - y, x} : TouchPoint{x, y};
   const double v = slider_value_at(part_table[h.part], touch_point.x, touch_point.y);
   if (v != h.written) slider_write(h.part, v);
 }

@@ -785,6 +785,25 @@ TEST_F(SliderTouch, ASliderFollowsTheFingerUntilItLeaves) {
   EXPECT_EQ(local_memory.words[20], 7) << "the finger left";
 }
 
+// Turned to portrait, a drag's places are turned as the press's are, once each.
+TEST_F(SliderTouch, InPortraitADragTurnsItsPlacesAsAPressDoes) {
+  portrait_mode = 1;
+  // The host's point (x, y) is the panel's (320 - y, x): the slider at (100, 50) lies
+  // under host points x 50..210, y 180..220.
+  slider(0, 0);
+  host_touch_down(130, 200);
+  ui_cycle();
+  EXPECT_EQ(local_memory.words[20], 500);
+  for (int cycle = 0; cycle < 3; ++cycle) {
+    host_touch_drag(95, 200);
+    ui_cycle();
+    EXPECT_EQ(local_memory.words[20], 750) << cycle;
+  }
+  host_touch_up();
+  ui_cycle();
+  portrait_mode = 0;
+}
+
 // ---- input that writes nothing ----
 
 TEST_F(Touch, BadSettingsWriteNothing) {
