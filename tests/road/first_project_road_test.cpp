@@ -53,6 +53,7 @@
 #include "pages/buttons/screenbutton.h"
 #include "pages/graphs/graph.h"
 #include "pages/graphs/graph_pages.h"
+#include "pages/numbers/datainput.h"
 #include "pages/numbers/datashow.h"
 #include "pages/numbers/number_pages.h"
 #include "platform/settings.h"
@@ -69,6 +70,7 @@
 #include "platform/core/tests/serial_port_pty_support.h"
 #include "platform/serial_port.h"
 #include "simulator/firmware/tests/modbus_slave_process.h"
+#include "simulator/host/tests/touch_script.h"
 #include "tests/support/golden_image.h"
 #include "tests/support/script_answer.h"
 #include "editor/shell/frame/new_wizard.h"
@@ -113,6 +115,8 @@ constexpr Place kHistoryTrend = {20, 10, 440, 170};
 constexpr Place kHistoryData = {20, 190, 240, 120};
 constexpr Place kReadRecipe = {40, 60, 140, 50};
 constexpr Place kWriteRecipe = {260, 60, 140, 50};
+constexpr Place kRecipeEntry = {40, 60, 140, 50};
+constexpr Place kStoreRecipe = {260, 60, 140, 50};
 constexpr Place kPolledWord = {40, 160, 120, 40};
 constexpr Place kTrendGraph = {10, 20, 240, 180};
 constexpr Place kXYGraph = {260, 20, 210, 180};
@@ -200,6 +204,32 @@ class FirstProjectRoad : public road::PanelRoad {
     setenv("QVHMI_HEADLESS", "1", 1);
     setenv("QVHMI_FRAMES", frames.c_str(), 1);
     setenv("QVHMI_SCRIPT", (dir_.path() / "touch.txt").c_str(), 1);
+  }
+
+  // 配方 from the tree with 配方导入 of a CSV file: MIX, 2 recipes of 3 words (11, 22, 33
+  // and 44, 55, 66), written to and read from 4x400; false when the step failed.
+  bool ImportRecipeStep() {
+    const fs::path csv = dir_.path() / "mix.csv";
+    test::WriteFile(csv, gbk::FromUtf8("配方名称:MIX\n描述:\n配方长度:3\n配方总数:2\n数据类别:16位正整数\n"
+                                       "是否写配方到PLC:是\n写出地址:4x 400\n是否从PLC读取配方:是\n"
+                                       "读取地址与写入地址是否相同:是\n读取地址:4x 400\nA,B,\n11,44,\r\n22,55,\r\n33,66,\r\n"));
+    return road_.Step("配方 from the tree: 配方导入 of 2 recipes x 3 words at 4x400", [&] {
+      ASSERT_TRUE(TreeMenu(Frame().RecipeNode(), kCmdAddRecipe)) << "添加配方 in the recipe's menu";
+      QTreeWidgetItem* node = Frame().RecipeNode();
+      ASSERT_TRUE(node != nullptr && node->childCount() == 1);
+      ASSERT_TRUE(test::RunSettingsSheet([&] { TreeMenu(node->child(0), kCmdRecipeProperties); }, 2,
+                                         [&](ui::PropertySheet& sheet) {
+                                           editor_->answers.QueueFiles({csv.string()});
+                                           sheet.Page(0)->Click(project::rc::kImport);
+                                           OkCloses(sheet);
+                                         }));
+      const project::RecipeTable& r = project::Tables().recipes;
+      EXPECT_EQ(r.itemCount, 3);
+      EXPECT_EQ(r.recipeCount, 2);
+      EXPECT_EQ(std::vector<int>(r.recipeValues.begin(), r.recipeValues.begin() + 6),
+                (std::vector<int>{11, 22, 33, 44, 55, 66}));
+      EXPECT_EQ(r.readFromPlc, 1);
+    });
   }
 
   // The tree's 添加画面 with the name and colour in dialog 351; false when it did not open.
@@ -1041,28 +1071,7 @@ TEST_F(FirstProjectRoad, GraphsSetOnTheirPagesDrawTheSlavesValues) {
 TEST_F(FirstProjectRoad, RecipeImportedAndMovedToAndFromThePlc) {
   SetPlcValues("hr 100 4321\nhr 400 7\nhr 401 8\nhr 402 9\n");
   if (!ModbusProjectStep()) return;
-  const fs::path csv = dir_.path() / "mix.csv";
-  test::WriteFile(csv, gbk::FromUtf8("配方名称:MIX\n描述:\n配方长度:3\n配方总数:2\n数据类别:16位正整数\n"
-                                     "是否写配方到PLC:是\n写出地址:4x 400\n是否从PLC读取配方:是\n"
-                                     "读取地址与写入地址是否相同:是\n读取地址:4x 400\nA,B,\n11,44,\r\n22,55,\r\n33,66,\r\n"));
-  if (!road_.Step("配方 from the tree: 配方导入 of 2 recipes x 3 words at 4x400", [&] {
-        ASSERT_TRUE(TreeMenu(Frame().RecipeNode(), kCmdAddRecipe)) << "添加配方 in the recipe's menu";
-        QTreeWidgetItem* node = Frame().RecipeNode();
-        ASSERT_TRUE(node != nullptr && node->childCount() == 1);
-        ASSERT_TRUE(test::RunSettingsSheet([&] { TreeMenu(node->child(0), kCmdRecipeProperties); }, 2,
-                                           [&](ui::PropertySheet& sheet) {
-                                             editor_->answers.QueueFiles({csv.string()});
-                                             sheet.Page(0)->Click(project::rc::kImport);
-                                             OkCloses(sheet);
-                                           }));
-        const project::RecipeTable& r = project::Tables().recipes;
-        EXPECT_EQ(r.itemCount, 3);
-        EXPECT_EQ(r.recipeCount, 2);
-        EXPECT_EQ(std::vector<int>(r.recipeValues.begin(), r.recipeValues.begin() + 6),
-                  (std::vector<int>{11, 22, 33, 44, 55, 66}));
-        EXPECT_EQ(r.readFromPlc, 1);
-      }))
-    return;
+  if (!ImportRecipeStep()) return;
   auto function = [&](const char* name) {
     return [name](pages::CFunctionButton& g) {
       using F = pages::CFunctionButton;
@@ -1108,6 +1117,154 @@ TEST_F(FirstProjectRoad, RecipeImportedAndMovedToAndFromThePlc) {
     EXPECT_GE(slave_.answered("3 400 3"), 1) << ::testing::PrintToString(slave_.requests());
     EXPECT_EQ(slave_.written(400), (std::vector<int>{7, 8, 9})) << "the words read, not the imported 11, 22, 33";
     Commands().Launcher().Join();
+  });
+}
+
+// A recipe word typed on the panel's keypad lives in the recipe's words only: a restart
+// loads the group from the recipe file again, so the typed value is gone; once 当前配方保存
+// has stored the group into the recipe file, the value comes back after the next restart.
+TEST_F(FirstProjectRoad, ARecipeWordTypedOnTheKeypadIsKeptOnlyOnceStored) {
+  SetPlcValues("hr 100 4321\nhr 400 7\nhr 401 8\nhr 402 9\n");
+  if (!ModbusProjectStep()) return;
+  if (!ImportRecipeStep()) return;
+  if (!road_.Step("toolbox and pages: a numeric entry on RWI2, 当前配方保存", [&] {
+        vx::VxUnit* entry = PlaceFromToolbox(0, 53050, kRecipeEntry);
+        ASSERT_NE(entry, nullptr);
+        ASSERT_NE(EditWithSheet(0, entry,
+                                [&](ui::PropertySheet& s) {
+                                  auto* g = dynamic_cast<pages::CDatainput*>(s.Page(0));
+                                  ASSERT_NE(g, nullptr) << s.Caption();
+                                  g->SetItemText(pages::CDatainput::kIdWriteAddress, "RWI2");
+                                  if (g->ItemCheck(pages::CDatainput::kIdSameAddress) == 0)
+                                    g->Click(pages::CDatainput::kIdSameAddress);
+                                  OkCloses(s);
+                                }),
+                  nullptr);
+        ASSERT_TRUE((PlaceAndSet<pages::CFunctionButton>(0, 53045, kStoreRecipe, [](pages::CFunctionButton& g) {
+          using F = pages::CFunctionButton;
+          for (int i = 0; i < g.ItemCount(F::kIdFunction); ++i)
+            if (g.ItemString(F::kIdFunction, i) == "当前配方保存") g.SetItemSel(F::kIdFunction, i);
+          g.SendCommand(F::kIdFunction, ui::Notify::SelChange);
+          EXPECT_EQ(g.ItemText(F::kIdFunction), "当前配方保存");
+        })));
+      }))
+    return;
+  if (!CompileStep()) return;
+
+  test::TempDir frames("kv_road_recipe_frames");
+  const fs::path stored = editor_->program.path() / "Flash" / "recipefile.dat";
+  const auto region = road::Region;
+  auto picture = [&](const char* name) { return road::LoadPicture(frames.path() / name); };
+  // The recipe file's table starts behind its header and the two group names; item 2 of
+  // group 0 is its second word (high byte first).
+  auto storedWord = [&](size_t word) {
+    const std::string bytes = fs::exists(stored) ? test::ReadFile(stored) : std::string();
+    const size_t at = 40 + 20 * 2 + 2 * word;
+    return bytes.size() >= at + 2 ? int(uint8_t(bytes[at])) << 8 | uint8_t(bytes[at + 1]) : -1;
+  };
+  // The steps the script waits for, met one after the other.
+  std::atomic<int> stage{0};
+  QImage before, edited;
+  const QPoint background(kLcdX + 400, kLcdY + 250);
+  auto onScreen = [&](const QImage& frame) {
+    return !before.isNull() && frame.pixel(background) == before.pixel(background);
+  };
+  // The panel left its screen (it boots) and shows it again with the entry as in `look`.
+  auto restartedTo = [&](int at, const QImage* look) {
+    return [&, at, look, booting = false,
+            shows = test::FrameShows(frames.path(),
+                                     [&, look](const QImage& frame) {
+                                       return onScreen(frame) &&
+                                              region(frame, kRecipeEntry) == region(*look, kRecipeEntry);
+                                     }),
+            gone = test::FrameShows(frames.path(), [&](const QImage& frame) { return !onScreen(frame); })]() mutable {
+      if (stage.load() != at) return false;
+      if (!booting) return (booting = gone()), false;
+      if (!shows()) return false;
+      ++stage;
+      return true;
+    };
+  };
+  TouchScript touches(frames);
+  std::string script = test::ScriptAnswer::AwaitLine(frames.path() / "shown") + "png before.png\n";
+  script += touches.open(kRecipeEntry.CentreX(), kRecipeEntry.CentreY(), keypad_shown);
+  script += touches.keys("77n", true);
+  script += test::ScriptAnswer::AwaitLine(frames.path() / "edited") + "png edited.png\nmenu 32774\n";
+  script += test::ScriptAnswer::AwaitLine(frames.path() / "forgotten") + "png forgotten.png\n";
+  script += touches.open(kRecipeEntry.CentreX(), kRecipeEntry.CentreY(), keypad_shown);
+  script += touches.keys("77n", true);
+  script += test::ScriptAnswer::AwaitLine(frames.path() / "again") + road::Press(kStoreRecipe);
+  script += test::ScriptAnswer::AwaitLine(frames.path() / "stored") + "menu 32774\n";
+  script += test::ScriptAnswer::AwaitLine(frames.path() / "kept") + "png kept.png\nquit\n";
+  ScriptTheSimulator(frames.path(), script);
+  const auto keypad = frame_answers(frames.path(), touches.awaits);
+  // The screen is up once the store button stands on it and the entry shows its word: its
+  // look holds over two refreshes of the local words (300 ms each).
+  test::ScriptAnswer shown(frames.path() / "shown", [&, look = QImage(), since = Clock::now()]() mutable {
+    const QImage frame(QString::fromStdString((frames.path() / "frame.png").string()));
+    if (frame.isNull()) return false;
+    const QImage b = road::Region(frame, kStoreRecipe);
+    if (b.isNull() || b.pixel(b.width() / 2, 2) == b.pixel(1, 1)) return false;
+    if (const QImage now = road::Region(frame, kRecipeEntry); now != look) {
+      look = now;
+      since = Clock::now();
+      return false;
+    }
+    if (Clock::now() - since < std::chrono::milliseconds(700)) return false;
+    ++stage;
+    return true;
+  });
+  test::ScriptAnswer editedAnswer(
+      frames.path() / "edited",
+      [&, changed = test::FrameShows(frames.path(), [&](const QImage& f) {
+            return !before.isNull() && region(f, kRecipeEntry) != region(before, kRecipeEntry) && !keypad_shown(f);
+          })] {
+        if (stage.load() != 1) return false;
+        if (before.isNull()) before = picture("before.png");
+        if (!changed()) return false;
+        ++stage;
+        return true;
+      });
+  test::ScriptAnswer forgotten(frames.path() / "forgotten", [&, wait = restartedTo(3, &before)]() mutable {
+    if (stage.load() == 2 && edited.isNull()) {
+      edited = picture("edited.png");
+      ++stage;
+    }
+    return wait();
+  });
+  test::ScriptAnswer again(frames.path() / "again",
+                           [&, same = test::FrameShows(frames.path(), [&](const QImage& f) {
+                                 return region(f, kRecipeEntry) == region(edited, kRecipeEntry) && !keypad_shown(f);
+                               })] {
+                             if (stage.load() != 4 || !same()) return false;
+                             ++stage;
+                             return true;
+                           });
+  test::ScriptAnswer storedAnswer(frames.path() / "stored", [&] {
+    if (stage.load() != 5 || storedWord(1) != 77) return false;
+    ++stage;
+    return true;
+  });
+  test::ScriptAnswer kept(frames.path() / "kept", restartedTo(6, &edited));
+
+  road_.Step("simulate: RWI2 typed 77, 重启HMI forgets it, 当前配方保存 and 重启HMI keep it", [&] {
+    ASSERT_TRUE(Frame().RunCommand(kCmdSimulate));
+    EXPECT_TRUE(AwaitFile(frames.path() / "forgotten.png", 240)) << "the entry after the first restart";
+    EXPECT_FALSE(fs::exists(stored)) << "nothing is written before the group is stored";
+    ASSERT_TRUE(AwaitFile(frames.path() / "kept.png", 240)) << "the entry after the second restart";
+    Commands().Launcher().Join();
+    const QImage typed = picture("edited.png"), first = picture("before.png");
+    EXPECT_EQ(region(picture("forgotten.png"), kRecipeEntry), region(first, kRecipeEntry)) << "22 from the recipe file";
+    EXPECT_EQ(region(picture("kept.png"), kRecipeEntry), region(typed, kRecipeEntry)) << "77 from the stored file";
+    EXPECT_NE(region(typed, kRecipeEntry), region(first, kRecipeEntry));
+  });
+  unsetenv("QVHMI_SCRIPT");
+  unsetenv("QVHMI_FRAMES");
+  unsetenv("QVHMI_HEADLESS");
+  road_.Step("the stored recipe file: group 0 holds 11, 77, 33, group 1 is untouched", [&] {
+    EXPECT_EQ(
+        (std::vector<int>{storedWord(0), storedWord(1), storedWord(2), storedWord(3), storedWord(4), storedWord(5)}),
+        (std::vector<int>{11, 77, 33, 44, 55, 66}));
   });
 }
 
