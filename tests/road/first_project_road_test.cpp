@@ -111,6 +111,7 @@ constexpr Place kLocalButton = {200, 250, 80, 50};
 constexpr Place kLocalLamp = {320, 250, 60, 50};
 constexpr Place kAlarmTable = {20, 100, 440, 140};
 constexpr Place kAlarmBar = {20, 260, 440, 30};
+constexpr Place kAlarmHistory = {20, 8, 440, 88};
 constexpr Place kHistoryTrend = {20, 10, 440, 170};
 constexpr Place kHistoryData = {20, 190, 240, 120};
 constexpr Place kReadRecipe = {40, 60, 140, 50};
@@ -682,9 +683,10 @@ TEST_F(FirstProjectRoad, FromANewProjectToAPlcValueOnTheSimulatedPanel) {
 }
 
 // Alarms set up in the editor and raised on the simulated panel: a bit alarm on coil 1 and
-// an analog alarm above 5000 on 4x100, shown by an alarm bar and an alarm table. The slave
-// sets the coil and the register: both alarms rise in the table; cleared, they leave it
-// and the history the simulator keeps holds both with their date and time.
+// an analog alarm above 5000 on 4x100, shown by an alarm bar, an alarm table and a history
+// alarm table. The slave sets the coil and the register: both alarms rise in the tables;
+// cleared, they leave the alarm table and the bar while the history alarm table still
+// shows them, and the history the simulator keeps holds both with their date and time.
 TEST_F(FirstProjectRoad, AlarmsSetInTheEditorRiseAndClearOnTheSimulatedPanel) {
   pages::RegisterAlarmPages();
   if (!ModbusProjectStep()) return;
@@ -726,25 +728,11 @@ TEST_F(FirstProjectRoad, AlarmsSetInTheEditorRiseAndClearOnTheSimulatedPanel) {
         EXPECT_EQ(project::Tables().analogAlarms.entries[4].limitInteger, "5000");
       }))
     return;
-  if (!road_.Step("toolbox and pages: an alarm table and an alarm bar", [&] {
-        vx::VxUnit* table = PlaceFromToolbox(0, 53064, kAlarmTable);
-        ASSERT_NE(table, nullptr);
-        ASSERT_NE(EditWithSheet(0, table,
-                                [&](ui::PropertySheet& s) {
-                                  ASSERT_NE(dynamic_cast<pages::CAlarmControl*>(s.Page(0)), nullptr);
-                                  s.Click(ui::kIdOk);
-                                  EXPECT_FALSE(s.InModalLoop()) << ::testing::PrintToString(editor_->Messages());
-                                }),
-                  nullptr);
-        vx::VxUnit* bar = PlaceFromToolbox(0, 53065, kAlarmBar);
-        ASSERT_NE(bar, nullptr);
-        ASSERT_NE(EditWithSheet(0, bar,
-                                [&](ui::PropertySheet& s) {
-                                  ASSERT_NE(dynamic_cast<pages::CAlarmBarBar*>(s.Page(0)), nullptr);
-                                  s.Click(ui::kIdOk);
-                                  EXPECT_FALSE(s.InModalLoop()) << ::testing::PrintToString(editor_->Messages());
-                                }),
-                  nullptr);
+  if (!road_.Step("toolbox and pages: an alarm table, an alarm bar, a history alarm table", [&] {
+        // Each as its page opens it, confirmed.
+        ASSERT_TRUE((PlaceAndSet<pages::CAlarmControl>(0, 53064, kAlarmTable, [](pages::CAlarmControl&) {})));
+        ASSERT_TRUE((PlaceAndSet<pages::CAlarmBarBar>(0, 53065, kAlarmBar, [](pages::CAlarmBarBar&) {})));
+        ASSERT_TRUE((PlaceAndSet<pages::CAlarmControl>(0, 53066, kAlarmHistory, [](pages::CAlarmControl&) {})));
       }))
     return;
   if (!CompileStep()) return;
@@ -787,6 +775,7 @@ TEST_F(FirstProjectRoad, AlarmsSetInTheEditorRiseAndClearOnTheSimulatedPanel) {
                                                       })] { return shown(); });
     ASSERT_TRUE(AwaitFile(frames / "raised.png", 240));
     EXPECT_NE(region(picture("raised.png"), kAlarmTable), region(quiet, kAlarmTable)) << "the rows drawn";
+    EXPECT_NE(region(picture("raised.png"), kAlarmHistory), region(quiet, kAlarmHistory)) << "the history's rows";
   });
   road_.Step("the alarm bar runs the alarms' texts", [&] {
     const QImage before = picture("raised.png");
@@ -808,6 +797,8 @@ TEST_F(FirstProjectRoad, AlarmsSetInTheEditorRiseAndClearOnTheSimulatedPanel) {
     ASSERT_TRUE(AwaitFile(frames / "cleared.png", 240));
     Commands().Launcher().Join();
     EXPECT_EQ(region(picture("cleared.png"), kAlarmBar), quietBar) << "the bar empties with the table";
+    EXPECT_NE(region(picture("cleared.png"), kAlarmHistory), region(quiet, kAlarmHistory))
+        << "the history alarm table keeps its rows";
   });
   unsetenv("QVHMI_SCRIPT");
   unsetenv("QVHMI_FRAMES");
