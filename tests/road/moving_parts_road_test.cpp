@@ -1,10 +1,11 @@
 // What the graphic move's and the flow block's pages set, on the simulated panel online:
 // in the real editor (offscreen) a new project on COM1 Modbus RTU gets a graphic move of
-// two states watching 4x200 (its state, then its X offset in 4x201), or a flow block
-// triggered by coil 0x5, each set on its general page; it is compiled and run in the real
-// simulator (headless) against a libmodbus slave on a socat pty pair. The shape shows its
-// second state and then moves along X when the slave's words say so; the pipe stands
-// still while its coil is off and flows while it is on.
+// two states watching 4x200 (its state, then its X offset in 4x201), the second with a
+// picture file from the sheet's picture page, or a flow block triggered by coil 0x5, each
+// set on its general page; it is compiled and run in the real simulator (headless) against
+// a libmodbus slave on a socat pty pair. The shape shows its second state and then moves
+// along X when the slave's words say so; the pipe stands still while its coil is off and
+// flows while it is on.
 #include "road_support.h"
 
 #include <gtest/gtest.h>
@@ -16,9 +17,12 @@
 #include <string>
 
 #include "editor/shell/frame/main_frame.h"
+#include "pages/buttons/button_pages.h"
+#include "pages/buttons/polymorphism_picture.h"
 #include "pages/motion/graphic_move.h"
 #include "pages/motion/motion_pages.h"
 #include "pages/motion/pipe.h"
+#include "platform/ui/property_sheet.h"
 #include "tests/support/script_answer.h"
 #include "view/compile_commands.h"
 #include "view_support.h"
@@ -42,11 +46,25 @@ std::string MoveValues(int state, int x) {
 
 constexpr Place kPipe = {60, 200, 160, 20};
 
+// The pixels of the region in the state picture's yellow, as near as the panel's colours
+// come to it.
+int Yellow(const QImage& region) {
+  int n = 0;
+  for (int y = 0; y < region.height(); ++y)
+    for (int x = 0; x < region.width(); ++x) {
+      const QRgb p = region.pixel(x, y);
+      n += qRed(p) > 200 && qGreen(p) > 200 && qBlue(p) < 60 ? 1 : 0;
+    }
+  return n;
+}
+
 class MovingPartsRoad : public road::PanelRoad {
  protected:
   void SetUp() override {
     StartRoad(road::SerialChoice{}, MoveValues(0, 0));
     if (HasFatalFailure()) return;
+    // The graphic move's sheet holds the multi-state text and picture pages too.
+    pages::RegisterButtonPages();
     pages::RegisterMotionPages();
   }
 
@@ -82,17 +100,35 @@ class MovingPartsRoad : public road::PanelRoad {
 
 TEST_F(MovingPartsRoad, TheGraphicMoveChangesStateAndMovesWithItsWords) {
   using M = pages::CMove;
+  using P = pages::CPolymorphismPicture;
+  // A picture the program may load: the engine takes pictures from the program's folder.
+  QImage dot(8, 8, QImage::Format_RGB32);
+  dot.fill(Qt::yellow);
+  const fs::path picture = editor_->program.path() / "dot.bmp";
+  ASSERT_TRUE(dot.save(QString::fromStdString(picture.string()), "BMP"));
   CompileProject("图形移动", [&] {
-    return PlaceAndSet<M>(0, 53067, kHome, [](M& g) {
-      g.SetItemText(M::kIdTotal, "2");
-      g.SendCommand(M::kIdTotal, ui::Notify::KillFocus);
-      // State 1 in red, so that the panel's two states differ beyond their texts.
-      g.SetItemText(M::kIdState, "1");
-      g.SetItemColor(M::kIdBackColour, 0x0000FF);
+    vx::VxUnit* part = PlaceFromToolbox(0, 53067, kHome);
+    bool closed = false;
+    EditWithSheet(0, part, [&](ui::PropertySheet& s) {
+      auto* g = dynamic_cast<M*>(s.Page(0));
+      auto* pictures = dynamic_cast<P*>(s.Page(2));
+      ASSERT_TRUE(g != nullptr && pictures != nullptr);
+      g->SetItemText(M::kIdTotal, "2");
+      g->SendCommand(M::kIdTotal, ui::Notify::KillFocus);
+      // State 1 in red with the picture, so that the panel's two states differ beyond
+      // their texts.
+      g->SetItemText(M::kIdState, "1");
+      g->SetItemColor(M::kIdBackColour, 0x0000FF);
       road::Pump();
-      g.SetItemText(M::kIdState, "0");
-      g.SetItemText(M::kIdMoveAddress, "4x200");
+      ASSERT_TRUE(pictures->Click(P::kIdFile));
+      editor_->answers.QueueFiles({picture.string()});
+      pictures->Click(P::kIdChoose);
+      g->SetItemText(M::kIdState, "0");
+      g->SetItemText(M::kIdMoveAddress, "4x200");
+      s.Click(ui::kIdOk);
+      closed = !s.InModalLoop();
     });
+    return closed;
   });
   if (HasFatalFailure()) return;
 
@@ -122,6 +158,8 @@ TEST_F(MovingPartsRoad, TheGraphicMoveChangesStateAndMovesWithItsWords) {
     ASSERT_FALSE(second.isNull());
   }
   EXPECT_EQ(Region(second, kMoved), Region(second, kEmpty)) << "state 1 stays at its place";
+  EXPECT_EQ(Yellow(Region(first, kHome)), 0);
+  EXPECT_GT(Yellow(Region(second, kHome)), 100) << "state 1 shows its picture";
 
   SetPlcValues(MoveValues(1, 100));
   test::ScriptAnswer moved(frames / "moved", test::FrameShows(frames, [&second](const QImage& frame) {

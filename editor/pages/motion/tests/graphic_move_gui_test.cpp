@@ -95,7 +95,8 @@ class GraphicMovePages : public ::testing::Test, public PageSheets {
 TEST_F(GraphicMovePages, StatesRegisterModeAndLimitsReachTheLinesTheRecordAndTheReopenedSheet) {
   QImage image(8, 8, QImage::Format_RGB32);
   image.fill(Qt::yellow);
-  const std::string file = (e_.files.path() / "arrow.bmp").string();
+  // In the program's folder, from which the engine loads pictures.
+  const std::string file = (e_.program.path() / "arrow.bmp").string();
   ASSERT_TRUE(image.save(QString::fromStdString(file), "BMP"));
   vx::VxUnit* part = Insert(53067);
   ASSERT_NE(part, nullptr);
@@ -122,6 +123,7 @@ TEST_F(GraphicMovePages, StatesRegisterModeAndLimitsReachTheLinesTheRecordAndThe
     e_.answers.QueueFiles({file});
     s.picture.Click(P::kIdChoose);
     EXPECT_EQ(Property(*g.Part(), u"SHAPE2.PICTURE.pattern"), u"254");
+    EXPECT_NE(Property(*g.Part(), u"SHAPE2.PICTURE.Picture"), u"") << "the picture is loaded";
     ChooseMode(g, 2);
     EXPECT_TRUE(g.IsItemVisible(M::kIdSecondLow));
     EXPECT_EQ(g.ItemText(M::kIdSecondLowLabel), "Y坐标下限");
