@@ -199,6 +199,53 @@ TEST_F(AlarmAreas, BitAlarmsFromTheMenuAreSavedReopenedAndCompiled) {
   }));
 }
 
+// Both areas at their most: 512 bits and 32 words, the last row set, saved and compiled.
+TEST_F(AlarmAreas, BothAreasAtTheirMostAreSavedReopenedAndCompiled) {
+  ASSERT_TRUE(Digital([&](DigitalAlarmDialog& d) {
+    QueueKeypad("LB", "0");
+    ASSERT_TRUE(d.Click(alarm::kKeypad));
+    ASSERT_EQ(d.ItemCount(alarm::kSize), 513) << "no size past 512";
+    PickAlarmItem(d, alarm::kSize, 512);
+    ASSERT_EQ(d.Grid()->Rows(), 513);
+    EXPECT_EQ(d.Grid()->TextMatrix(512, 0), "LB511");
+    ASSERT_NE(d.UseBox(512), nullptr);
+    ClickRow(d, 512);
+    Type(d, alarm::kMessage, "最后一个");
+    d.Click(alarm::kDigitalOk);
+    EXPECT_FALSE(d.InModalLoop());
+  }));
+  ASSERT_TRUE(Analog([&](AnalogAlarmDialog& d) {
+    QueueKeypad("LW", "0");
+    ASSERT_TRUE(d.Click(alarm::kKeypad));
+    ASSERT_EQ(d.ItemCount(alarm::kSize), 33) << "no size past 32 words";
+    PickAlarmItem(d, alarm::kSize, 32);
+    ASSERT_EQ(d.Grid()->Rows(), 4 * 32 + 1);
+    EXPECT_EQ(d.Grid()->TextMatrix(4 * 31 + 1, 0), "LW31");
+    ClickRow(d, 4 * 32);
+    Type(d, alarm::kLimit, "60000");
+    Type(d, alarm::kMessage, "高高高");
+    d.Click(alarm::kAnalogOk);
+    EXPECT_FALSE(d.InModalLoop());
+  }));
+  SaveAndReopen();
+  EXPECT_EQ(Tables().bitAlarms.sizeIndex, 512);
+  EXPECT_EQ(Tables().bitAlarms.entries[512].alarmText, gbk::FromUtf8("最后一个"));
+  EXPECT_EQ(Tables().analogAlarms.sizeIndex, 32);
+  EXPECT_EQ(Tables().analogAlarms.entries[128].limitText, gbk::FromUtf8("高高高"));
+  const compiler::ParameterFile file = AlarmFile();
+  ASSERT_TRUE(file.error.empty()) << file.error;
+  EXPECT_EQ(ReadBe16(&file.bytes[1]), 512);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&file.bytes[11 + 51 * 511])), gbk::FromUtf8("最后一个"));
+  const size_t analog = 10 + 55 * 512;  // behind the bit alarms
+  EXPECT_EQ(file.bytes[analog], 1);
+  EXPECT_EQ(file.bytes[analog + 2], 32);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&file.bytes[analog + 10 + 60 * 127 + 10])), gbk::FromUtf8("高高高"));
+  ASSERT_TRUE(Digital([&](DigitalAlarmDialog& d) {
+    EXPECT_EQ(d.ItemSel(alarm::kSize), 512);
+    EXPECT_EQ(d.Grid()->TextMatrix(512, 2), "最后一个");
+  }));
+}
+
 TEST_F(AlarmAreas, BitAlarmAreaOpensFromItsTreeItemAndCancelKeepsItButTheScreens) {
   QTreeWidgetItem* item = nullptr;
   for (QTreeWidgetItem* i : e_.frame->ProjectTree()->findItems("数位报警区", Qt::MatchExactly | Qt::MatchRecursive)) item = i;
