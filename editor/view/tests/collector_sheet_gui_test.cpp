@@ -195,6 +195,58 @@ TEST_F(CollectorSheet, ACollectorUnitOnAScreenOpensTheCollectorsPages) {
   EXPECT_EQ(gbk::FromUtf16(unit->Description()), lines) << "the unit's own lines are left alone";
 }
 
+// A damaged project's collector: the compile names its sample past the 32 items; the tree's
+// sheet shows every number within its spin's range and OK stores those, which compile.
+TEST_F(CollectorSheet, ADamagedCollectorOpensWithinItsRangesAndIsRefusedByTheCompile) {
+  auto t = test::ExampleTables(1);
+  t->system.collectorCount = 1;
+  project::HistoryCollector& damaged = t->collector;
+  damaged.sampleLength = 999;
+  damaged.sampleTotal = 0;
+  damaged.samplingMode = 7;
+  damaged.intervalSeconds = 0;
+  damaged.hourMinutes = 9999;
+  damaged.notifyWhenFull = 0;
+  damaged.fullLimitPercent = 500;
+  damaged.readAddress = {0, 0, 0, "10", "LW"};
+  const std::string path = e_.files / "damaged.qvhmi";
+  test::WriteProjectFile(path, *t, 1);
+  e_.OpenWithCommand(path);
+  ASSERT_EQ(e_.frame->frameState, kFrameProjectOpen);
+  ASSERT_EQ(Tables().collector.sampleLength, 999);
+
+  std::string error;
+  test::CompiledHistoryFile(1, &error);
+  EXPECT_EQ(error, "HistoryFile.dat 历史数据收集器: 999个超过上限32个");
+
+  const size_t shown = e_.answers.messageBoxes().size();
+  ASSERT_TRUE(OpenFromTree([&](ui::PropertySheet& sheet, ui::Dialog& page) {
+    EXPECT_EQ(page.ItemText(hc::kLength), "32");
+    EXPECT_EQ(page.ItemText(hc::kTotal), "1");
+    EXPECT_EQ(page.ItemCheck(hc::kTimed), 1) << "an unknown mode shows as timed";
+    EXPECT_EQ(page.ItemText(hc::kInterval), "1");
+    EXPECT_EQ(page.ItemText(hc::kMinute), "255");
+    EXPECT_EQ(page.ItemText(hc::kFullLimit), "100");
+    auto* grid = sheet.Page(1)->ItemAs<ui::Grid>(hc::kItemGrid);
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->Rows(), 33);
+    sheet.Click(ui::kIdOk);
+    EXPECT_FALSE(sheet.InModalLoop());
+  }));
+  EXPECT_EQ(test::MessagesSince(e_, shown), std::vector<std::string>{});
+  const project::HistoryCollector& c = Tables().collector;
+  EXPECT_EQ(c.sampleLength, 32);
+  EXPECT_EQ(c.sampleTotal, 1);
+  EXPECT_EQ(c.samplingMode, 0);
+  EXPECT_EQ(c.intervalSeconds, 1);
+  EXPECT_EQ(c.hourMinutes, 255);
+  EXPECT_EQ(c.fullLimitPercent, 100);
+  const std::vector<uint8_t> bytes = test::CompiledHistoryFile(1, &error);
+  ASSERT_TRUE(error.empty()) << error;
+  ASSERT_GT(bytes.size(), 40u);
+  EXPECT_EQ(bytes[0], 32);
+}
+
 TEST(CollectorScaleText, DecimalFormsReadBackAsTyped) {
   struct Case {
     const char* text;

@@ -271,6 +271,13 @@ ParameterFile BuildRecipeFile(const ProjectView& project, AddressEncoder& addres
 
 ParameterFile BuildHistoryFile(const ProjectView& project, AddressEncoder& addresses) {
   const HistoryCollector& h = project.historyCollector;
+  // The file has room for 32 items; a damaged project's longer sample would reach the
+  // panel cut to a byte.
+  if (h.exists && (h.sampleLength < 0 || h.sampleLength > int64_t(kHistoryItems))) {
+    Block refused(kHistoryFileName, 0);
+    refused.Fail("历史数据收集器", OverLimit(h.sampleLength, "个", kHistoryItems));
+    return refused.Take();
+  }
   Block b(kHistoryFileName, kHistoryFileSize, &addresses);
   b.Byte(0, h.sampleLength);
   b.Be32(1, h.sampleTotal);

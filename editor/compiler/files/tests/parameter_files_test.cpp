@@ -317,6 +317,13 @@ TEST_F(ParameterFilesTest, DamagedCountsAreRefused) {
          return BuildTrendParaFile(p, groups, a);
        },
        "trendParaFile.dat 资料传输: 15个超过上限10个"},
+      {"a collector of 999 items",
+       [](ProjectView& p) {
+         p.historyCollector.exists = true;
+         p.historyCollector.sampleLength = 999;
+       },
+       [](ProjectView& p, AddressEncoder& a) { return BuildHistoryFile(p, a); },
+       "HistoryFile.dat 历史数据收集器: 999个超过上限32个"},
       {"a transfer address the converters refuse",
        [](ProjectView& p) {
          p.dataTransferList.count = 1;

@@ -183,12 +183,14 @@ bool CHistoryDataNormal::OnInitDialog() {
   kv::ui::AddSpinButton(*this, 1109, hc::kMinute, 1, 255, {90, 100, 10, 13});
   kv::ui::AddSpinButton(*this, 1279, hc::kFullLimit, 1, 100, {92, 156, 10, 13});
   const HistoryCollector& c = Tables().collector;
-  SetItemInt(hc::kLength, c.sampleLength);
-  SetItemInt(hc::kTotal, c.sampleTotal);
-  SetItemInt(hc::kInterval, c.intervalSeconds);
-  SetItemInt(hc::kMinute, c.hourMinutes);
+  // A damaged project's values are shown within the spins' ranges, so that OK stores
+  // only what the panel can take.
+  SetItemInt(hc::kLength, std::clamp(c.sampleLength, 1, kHistoryChannels));
+  SetItemInt(hc::kTotal, std::clamp(c.sampleTotal, 1, 100000));
+  SetItemInt(hc::kInterval, std::clamp(c.intervalSeconds, 1, 3600));
+  SetItemInt(hc::kMinute, std::clamp(c.hourMinutes, 1, 255));
   SetItemText(hc::kName, gbk::ToUtf8(c.collectorName));
-  SetItemInt(hc::kFullLimit, c.fullLimitPercent);
+  SetItemInt(hc::kFullLimit, std::clamp(c.fullLimitPercent, 1, 100));
   mode_ = c.samplingMode >= 0 && c.samplingMode <= 2 ? c.samplingMode : 0;
   CheckItem(hc::kStopWhenFull, c.stopWhenFull == 1 ? 1 : 0);
   CheckItem(hc::kNotify, c.notifyWhenFull == 1 ? 1 : 0);
@@ -335,7 +337,7 @@ bool CHistoryData2::OnInitDialog() {
     grid->SetFixedCols(0);
     grid->SetColWidth(0, 1000);
     grid->SetColWidth(1, 4100);
-    grid->SetRows(std::max(c.sampleLength, 0) + 1);
+    grid->SetRows(std::clamp(c.sampleLength, 0, kHistoryChannels) + 1);
     grid->SetTextMatrix(0, 0, "地址");
     grid->SetTextMatrix(0, 1, "名称");
   }
