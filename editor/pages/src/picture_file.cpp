@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "common/file_io.h"
+#include "common/gbk.h"
 #include "editor/shell/shell_message.h"
+#include "engine/api/model.h"
 #include "platform/dialog_service.h"
 #include "platform/imaging/image_codec.h"
 
@@ -33,7 +35,8 @@ bool ReadPictureFile(const std::string& path, std::vector<uint8_t>& bytes) {
   return true;
 }
 
-bool CheckPictureFile(const std::string& path) {
+bool LoadPictureFile(const std::string& path, PictureFile& picture) {
+  picture = {};
   std::vector<uint8_t> bytes;
   if (!ReadPictureFile(path, bytes)) return false;
   imaging::RgbImage image;
@@ -41,7 +44,14 @@ bool CheckPictureFile(const std::string& path) {
     ShowShellMessage(kUnreadablePictureText, mb::kOk | mb::kIconExclamation);
     return false;
   }
+  picture.tag = vx::PictureTagForFile(gbk::ToUtf16(gbk::FromUtf8(path)));
+  picture.bytes = std::move(bytes);
   return true;
+}
+
+bool PutPictureFile(vx::VxUnit& unit, PictureFile picture) {
+  auto* filled = dynamic_cast<vx::VxFilledUnit*>(&unit);
+  return filled != nullptr && filled->SetPictureFile(picture.tag, std::move(picture.bytes));
 }
 
 std::string PictureFileName(const std::string& path) {

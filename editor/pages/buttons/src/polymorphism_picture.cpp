@@ -1,8 +1,6 @@
 // The picture page of the multi-state sheets.
 #include "pages/buttons/polymorphism_picture.h"
 
-#include <filesystem>
-
 #include "common/gbk.h"
 #include "editor/shell/shell_message.h"
 #include "engine/api/control.h"
@@ -11,6 +9,7 @@
 #include "engine/api/window.h"
 #include "pages/clipboard_keeper.h"
 #include "pages/galleries.h"
+#include "pages/picture_file.h"
 #include "pages/two_state_page.h"
 #include "parts/property_path.h"
 #include "platform/dialog_service.h"
@@ -222,20 +221,19 @@ void CPolymorphismPicture::OnChoose() {
     Lock(*picture);
     name = rowName = gbk::FromUtf16(picture->Name());
   } else if (ItemCheck(kIdFile) != 0) {
-    FileDialogRequest request;
-    request.filter = kPictureFileFilter;
-    const FileDialogResult chosen = Dialogs().FileDialog(request);
-    if (!chosen.accepted || chosen.path().empty()) return;
+    const std::string path = ChoosePictureFile();
+    PictureFile chosen;
+    if (path.empty() || !LoadPictureFile(path, chosen)) return;
     dropOld();
     vx::VxUnit* picture = vx::VxCreateUnit(*preview_->Document(), sheet, u"Rect", 5, 15, kShownWidth, kShownHeight);
     if (picture == nullptr) return;
     parts::SetPropertyByPath(*picture, "Pattern", int32_t{254});
     parts::SetPropertyByPath(*picture, "LineType", int32_t{0});
-    parts::SetPropertyByPath(*picture, "Picture", Utf8ToUtf16(chosen.path()));
+    PutPictureFile(*picture, std::move(chosen));
     Lock(*picture);
     preview_->SetScrollBars(0);
     copyOut(*picture);
-    name = gbk::FromUtf8(std::filesystem::path(chosen.path()).filename().string());
+    name = gbk::FromUtf8(PictureFileName(path));
     rowName = RowName(name);
     RefreshOwnerStateShape();
     Lock(*picture);

@@ -20,6 +20,7 @@
 #include "engine/api/window.h"
 #include "pages/clipboard_keeper.h"
 #include "pages/galleries.h"
+#include "pages/picture_file.h"
 #include "parts/property_path.h"
 #include "platform/dialog_service.h"
 #include "platform/ui/qt_text.h"
@@ -490,18 +491,17 @@ void StateLabelPage::OnChoosePicture() {
     picture->put_Top(kPreviewTop);
     picture->put_Left(kPreviewLeft);
   } else if (ItemCheck(kIdFile) != 0) {
-    FileDialogRequest request;
-    request.filter = kPictureFileFilter;
-    const FileDialogResult chosen = Dialogs().FileDialog(request);
-    if (!chosen.accepted || chosen.path().empty()) return;
-    g_pictureFilePath = chosen.path();
+    const std::string path = ChoosePictureFile();
+    PictureFile chosen;
+    if (path.empty() || !LoadPictureFile(path, chosen)) return;
+    g_pictureFilePath = path;
     preview.Run(u"");
     SetPictureRange(preview);
     vx::VxUnit* picture = vx::VxCreateUnit(*preview.Document(), preview.ActiveSheet(), u"Rect", 29, 16, 80, 82);
     if (picture == nullptr) return;
     parts::SetPropertyByPath(*picture, "Pattern", int32_t{254});
     parts::SetPropertyByPath(*picture, "LineType", int32_t{0});
-    parts::SetPropertyByPath(*picture, "Picture", Utf8ToUtf16(chosen.path()));
+    PutPictureFile(*picture, std::move(chosen));
   } else {
     return;
   }

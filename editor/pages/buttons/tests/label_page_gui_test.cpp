@@ -136,7 +136,7 @@ TEST_F(LabelPage, AStatePictureFromAFileReachesThePreviewAndGoesAgain) {
   ASSERT_NE(part, nullptr);
   QImage image(8, 8, QImage::Format_RGB32);
   image.fill(Qt::green);
-  const std::string file = (e_.files.path() / "lamp.bmp").string();
+  const std::string file = (pictures_.path() / "lamp.bmp").string();
   ASSERT_TRUE(image.save(QString::fromStdString(file), "BMP"));
   vx::CopyTextToClipboard(u"the user's");
   size_t seen = 0;

@@ -19,6 +19,7 @@
 #include "pages/two_state_page.h"
 #include "parts/property_path.h"
 #include "page_sheet_support.h"
+#include "pages/picture_file.h"
 #include "platform/ui/grid.h"
 
 namespace kv::pages {
@@ -35,7 +36,7 @@ class MultiStatePicturePage : public ::testing::Test, public PageSheets {
   void SetUp() override {
     QImage image(8, 8, QImage::Format_RGB32);
     image.fill(Qt::yellow);
-    file_ = (e_.files.path() / "lamp.on.bmp").string();
+    file_ = (pictures_.path() / "lamp.on.bmp").string();
     ASSERT_TRUE(image.save(QString::fromStdString(file_), "BMP"));
   }
   void TearDown() override { SetPictureGallery({}); }
@@ -193,13 +194,15 @@ TEST_F(MultiStatePicturePage, RefusedMarginsAndAnEmptyDelete) {
     e_.answers.QueueCancel();
     p.Click(MP::kIdChoose);
     EXPECT_EQ(p.Pictures().ActiveSheet()->UnitCount(), 0);
-    // A file that is no picture is kept by its name and draws nothing.
-    const std::string bad = (e_.files.path() / "bad.jpg").string();
+    // A file that is no picture is refused and changes nothing.
+    const std::string bad = (pictures_.path() / "bad.jpg").string();
     kv::test::WriteFile(bad, "no picture");
+    seen = MessageCount();
     e_.answers.QueueFiles({bad});
     p.Click(MP::kIdChoose);
-    EXPECT_EQ(p.ItemText(MP::kIdName), "bad.jpg");
-    EXPECT_EQ(Property(*b.Part(), u"SHAPE3.PICTURE.pattern"), u"254");
+    EXPECT_EQ(MessagesFrom(seen), std::vector<std::string>{kUnreadablePictureText});
+    EXPECT_EQ(p.ItemText(MP::kIdName), "");
+    EXPECT_EQ(p.Pictures().ActiveSheet()->UnitCount(), 0);
     b.SetItemText(CPolymorphismButton::kIdWriteAddress, "LW1");
     b.SetItemText(CPolymorphismButton::kIdWatchAddress, "LW1");
     sheet.Click(ui::kIdOk);
@@ -209,7 +212,7 @@ TEST_F(MultiStatePicturePage, RefusedMarginsAndAnEmptyDelete) {
   ASSERT_EQ(lines.size(), 570u);
   EXPECT_EQ(lines[PictureLine(3, 0)], "30");
   EXPECT_EQ(lines[PictureLine(3, 1)], "1");
-  EXPECT_EQ(lines[PictureLine(3, 4)], "bad.jpg");
+  EXPECT_EQ(lines[PictureLine(3, 4)], "");
 }
 
 // A gallery picture in state 1 stays in its state when an outline from the appearance

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/property_sheet.h"
+#include "tests/support/test_files.h"
 #include "view_support.h"
 
 namespace vx {
@@ -51,6 +52,9 @@ class PageSheets {
 
   kv::test::Editor e_;
   std::string path_;
+  // The user's own pictures: a folder apart from the project's and the program's, where
+  // the engine loads no picture by its name.
+  kv::test::TempDir pictures_{"kv_user_pictures"};
 };
 
 // A unit's left, top, width and height.

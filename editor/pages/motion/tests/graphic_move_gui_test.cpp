@@ -24,6 +24,7 @@
 #include "pages/galleries.h"
 #include "platform/ui/modal_loop.h"
 #include "page_sheet_support.h"
+#include "parts/property_path.h"
 #include "pages/buttons/polymorphism_character.h"
 #include "pages/buttons/polymorphism_picture.h"
 #include "pages/motion/graphic_move.h"
@@ -95,8 +96,8 @@ class GraphicMovePages : public ::testing::Test, public PageSheets {
 TEST_F(GraphicMovePages, StatesRegisterModeAndLimitsReachTheLinesTheRecordAndTheReopenedSheet) {
   QImage image(8, 8, QImage::Format_RGB32);
   image.fill(Qt::yellow);
-  // In the program's folder, from which the engine loads pictures.
-  const std::string file = (e_.program.path() / "arrow.bmp").string();
+  // From the user's own folder, apart from the project's and the program's.
+  const std::string file = (pictures_.path() / "arrow.bmp").string();
   ASSERT_TRUE(image.save(QString::fromStdString(file), "BMP"));
   vx::VxUnit* part = Insert(53067);
   ASSERT_NE(part, nullptr);
@@ -123,7 +124,9 @@ TEST_F(GraphicMovePages, StatesRegisterModeAndLimitsReachTheLinesTheRecordAndThe
     e_.answers.QueueFiles({file});
     s.picture.Click(P::kIdChoose);
     EXPECT_EQ(Property(*g.Part(), u"SHAPE2.PICTURE.pattern"), u"254");
-    EXPECT_NE(Property(*g.Part(), u"SHAPE2.PICTURE.Picture"), u"") << "the picture is loaded";
+    auto* loaded = dynamic_cast<vx::VxFilledUnit*>(parts::FindUnitByPath(*g.Part(), "SHAPE2.PICTURE"));
+    ASSERT_TRUE(loaded != nullptr && loaded->Picture() != nullptr) << "the picture is loaded";
+    EXPECT_EQ(uint32_t(loaded->Picture()->Image().GetPixel(2, 2)) & 0xFFFFFF, 0x00FFFFu) << "yellow";
     ChooseMode(g, 2);
     EXPECT_TRUE(g.IsItemVisible(M::kIdSecondLow));
     EXPECT_EQ(g.ItemText(M::kIdSecondLowLabel), "Y坐标下限");
@@ -342,7 +345,7 @@ TEST_F(GraphicMovePages, AnOutlineFromTheGraphLibraryKeepsTheStatesLooks) {
 TEST_F(GraphicMovePages, AStateWithoutItsShapeKeepsItsRecords) {
   QImage image(8, 8, QImage::Format_RGB32);
   image.fill(Qt::green);
-  const std::string file = (e_.files.path() / "dot.bmp").string();
+  const std::string file = (pictures_.path() / "dot.bmp").string();
   ASSERT_TRUE(image.save(QString::fromStdString(file), "BMP"));
   TemplateGallery outline(e_.program.path(), 1);
   ASSERT_TRUE(outline.Loaded());

@@ -228,16 +228,16 @@ void CDayamic_Mk::OnChoosePicture() {
     name = gbk::FromUtf16(picture->Name());
   } else {
     const std::string path = ChoosePictureFile();
-    if (path.empty() || !CheckPictureFile(path)) return;
+    PictureFile chosen;
+    if (path.empty() || !LoadPictureFile(path, chosen)) return;
     ResetStatePreview(*preview_);
     picture = vx::VxCreateUnit(*preview_->Document(), preview_->ActiveSheet(), u"Rect", 20, 17, 76, 76);
     if (picture == nullptr) return;
     parts::SetPropertyByPath(*picture, "Pattern", int32_t{ItemCheck(kIdFit) != 0 ? 254 : 1});
     parts::SetPropertyByPath(*picture, "LineType", int32_t{0});
-    parts::SetPropertyByPath(*picture, "Picture", gbk::ToUtf16(gbk::FromUtf8(path)));
-    if (Current().storage == 0)
-      if (auto* filled = dynamic_cast<vx::VxFilledUnit*>(picture); filled != nullptr && filled->Picture() != nullptr)
-        filled->Picture()->Embed();
+    // Embedded whether the state's storage says "嵌入" or "链接": a link to a file outside
+    // the project would not load again.
+    PutPictureFile(*picture, std::move(chosen));
     name = gbk::FromUtf8(PictureFileName(path));
   }
   picture->put_Top(7);

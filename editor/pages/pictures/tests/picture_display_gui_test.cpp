@@ -49,7 +49,7 @@ class PictureDisplay : public ::testing::Test, public PageSheets {
   std::string Picture(const char* name, Qt::GlobalColor colour) {
     QImage image(8, 8, QImage::Format_RGB32);
     image.fill(colour);
-    const std::string file = (e_.files.path() / name).string();
+    const std::string file = (pictures_.path() / name).string();
     EXPECT_TRUE(image.save(QString::fromStdString(file), "BMP"));
     return file;
   }
@@ -118,7 +118,7 @@ TEST_F(PictureDisplay, AFilePictureGoesIntoItsStateAndReachesTheLines) {
   auto* picture = dynamic_cast<vx::VxFilledUnit*>(parts::FindUnitByPath(*Placed(), "rect3"));
   ASSERT_NE(picture, nullptr);
   ASSERT_NE(picture->Picture(), nullptr);
-  EXPECT_FALSE(picture->Picture()->IsEmpty());
+  EXPECT_EQ(uint32_t(picture->Picture()->Image().GetPixel(2, 2)) & 0xFFFFFF, 0x00FF00u) << "green";
 }
 
 TEST_F(PictureDisplay, AGalleryPictureTakesItsNameAndACancelChangesNothing) {
