@@ -100,26 +100,20 @@ TEST_F(GifDisplayRoad, TheGifPlaysWhileItsCoilIsOnAndHoldsItsFirstFrameWhenOff) 
                           }),
             nullptr);
   ASSERT_TRUE(closed) << ::testing::PrintToString(Messages());
-  CompileBy([&] { Frame().RunCommand(kCmdCompile); });
-  ASSERT_FALSE(Output().empty());
-  ASSERT_EQ(Output().back(), "编译成功，数据已生成.") << ::testing::PrintToString(Output());
+  CompileProject();
+  if (HasFatalFailure()) return;
 
   const fs::path frames = dir_.path() / "frames";
-  fs::create_directories(frames);
   auto await = [&](const char* name) { return test::ScriptAnswer::AwaitLine(frames / name); };
-  test::WriteFile(dir_.path() / "touch.txt", await("first") + "png first.png\n" + await("later") + "png later.png\n" +
-                                                 await("held") + "png held.png\n" + await("still") +
-                                                 "png still.png\nquit\n");
-  setenv("QVHMI_HEADLESS", "1", 1);
-  setenv("QVHMI_FRAMES", frames.c_str(), 1);
-  setenv("QVHMI_SCRIPT", (dir_.path() / "touch.txt").c_str(), 1);
   int first = -1;
   {
     // Playing: a frame of the GIF once the coil was read, then another one later.
     test::ScriptAnswer shown(frames / "first", [&] {
       return CoilReads() >= 2 && test::FrameShows(frames, [](const QImage& f) { return FrameShown(f) >= 0; })();
     });
-    ASSERT_TRUE(Frame().RunCommand(kCmdSimulate));
+    SimulateHeadless(frames, await("first") + "png first.png\n" + await("later") + "png later.png\n" + await("held") +
+                                 "png held.png\n" + await("still") + "png still.png\nquit\n");
+    if (HasFatalFailure()) return;
     ASSERT_TRUE(road::AwaitFile(frames / "first.png", 180)) << ::testing::PrintToString(slave_.requests());
     first = FrameShown(road::LoadPicture(frames / "first.png"));
     ASSERT_GE(first, 0) << "the first picture shows no frame of the GIF";

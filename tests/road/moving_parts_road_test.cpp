@@ -74,19 +74,7 @@ class MovingPartsRoad : public road::PanelRoad {
     ASSERT_TRUE(SetLink1(road::SerialChoice{}));
     ASSERT_TRUE(KeepBacklightOn());
     ASSERT_TRUE(place()) << ::testing::PrintToString(Messages());
-    CompileBy([&] { Frame().RunCommand(kCmdCompile); });
-    ASSERT_FALSE(Output().empty());
-    ASSERT_EQ(Output().back(), "编译成功，数据已生成.") << ::testing::PrintToString(Output());
-  }
-
-  // The simulator headless with the touch script `script`, its frames in `frames`.
-  void Simulate(const fs::path& frames, const std::string& script) {
-    fs::create_directories(frames);
-    test::WriteFile(dir_.path() / "touch.txt", script);
-    setenv("QVHMI_HEADLESS", "1", 1);
-    setenv("QVHMI_FRAMES", frames.c_str(), 1);
-    setenv("QVHMI_SCRIPT", (dir_.path() / "touch.txt").c_str(), 1);
-    ASSERT_TRUE(Frame().RunCommand(kCmdSimulate));
+    PanelRoad::CompileProject();
   }
 
   // The slave has answered `n` requests of the function (3 words, 1 coils).
@@ -101,10 +89,10 @@ class MovingPartsRoad : public road::PanelRoad {
 TEST_F(MovingPartsRoad, TheGraphicMoveChangesStateAndMovesWithItsWords) {
   using M = pages::CMove;
   using P = pages::CPolymorphismPicture;
-  // A picture the program may load: the engine takes pictures from the program's folder.
+  // A picture of the user's own, in a folder apart from the project's and the program's.
   QImage dot(8, 8, QImage::Format_RGB32);
   dot.fill(Qt::yellow);
-  const fs::path picture = editor_->program.path() / "dot.bmp";
+  const fs::path picture = dir_.path() / "dot.bmp";
   ASSERT_TRUE(dot.save(QString::fromStdString(picture.string()), "BMP"));
   CompileProject("图形移动", [&] {
     vx::VxUnit* part = PlaceFromToolbox(0, 53067, kHome);
@@ -137,7 +125,7 @@ TEST_F(MovingPartsRoad, TheGraphicMoveChangesStateAndMovesWithItsWords) {
   QImage first;
   {
     test::ScriptAnswer answer(frames / "polled", [&] { return Polled(3, 6); });
-    Simulate(frames, await("polled") + "png first.png\n" + await("second") + "png second.png\n" + await("moved") +
+    SimulateHeadless(frames, await("polled") + "png first.png\n" + await("second") + "png second.png\n" + await("moved") +
                          "png moved.png\nquit\n");
     if (HasFatalFailure()) return;
     ASSERT_TRUE(road::AwaitFile(frames / "first.png", 180)) << ::testing::PrintToString(slave_.requests());
@@ -187,7 +175,7 @@ TEST_F(MovingPartsRoad, TheFlowBlockFlowsWhileItsCoilIsOn) {
     // The coil read a few times, and a few times more: the pipe has not moved between.
     test::ScriptAnswer once(frames / "polled", [&] { return Polled(1, 4); });
     test::ScriptAnswer twice(frames / "repolled", [&] { return Polled(1, 10); });
-    Simulate(frames, await("polled") + "png still.png\n" + await("repolled") + "png later.png\n" +
+    SimulateHeadless(frames, await("polled") + "png still.png\n" + await("repolled") + "png later.png\n" +
                          await("flowed") + "png flowing.png\n" + await("flowed_on") + "png on.png\nquit\n");
     if (HasFatalFailure()) return;
     ASSERT_TRUE(road::AwaitFile(frames / "later.png", 180)) << ::testing::PrintToString(slave_.requests());

@@ -288,6 +288,21 @@ bool PanelRoad::PressOk(ui::PropertySheet& s) {
 
 ui::Dialog* PanelRoad::FirstPage(ui::PropertySheet& s) { return s.Page(0); }
 
+void PanelRoad::CompileProject() {
+  CompileBy([&] { Frame().RunCommand(kCmdCompile); });
+  ASSERT_FALSE(Output().empty());
+  ASSERT_EQ(Output().back(), "编译成功，数据已生成.") << ::testing::PrintToString(Output());
+}
+
+void PanelRoad::SimulateHeadless(const fs::path& frames, const std::string& script) {
+  fs::create_directories(frames);
+  test::WriteFile(dir_.path() / "touch.txt", script);
+  setenv("QVHMI_HEADLESS", "1", 1);
+  setenv("QVHMI_FRAMES", frames.c_str(), 1);
+  setenv("QVHMI_SCRIPT", (dir_.path() / "touch.txt").c_str(), 1);
+  ASSERT_TRUE(Frame().RunCommand(kCmdSimulate));
+}
+
 void PanelRoad::CompileBy(const std::function<void()>& click) {
   ui::QueueModalActionForTesting([this](QWidget* window) {
     auto* dialog = dynamic_cast<ui::Dialog*>(window);

@@ -145,6 +145,12 @@ class PanelRoad : public ::testing::Test {
 
   // Runs a compile command by its control; the progress dialog waits for its worker.
   void CompileBy(const std::function<void()>& click);
+  // 编译 from the frame's command; a failure of the test unless the output ends with the
+  // compile's success.
+  void CompileProject();
+  // 离线模拟 from the frame's command: the simulator headless, running the touch script
+  // `script`, its pictures written into `frames`.
+  void SimulateHeadless(const fs::path& frames, const std::string& script);
   // The output pane's lines without their time.
   std::vector<std::string> Output() const;
   QAction* MenuItem(const QString& menu, int command);
