@@ -26,6 +26,7 @@
 #include "pages/picture_file.h"
 #include "pages/pictures/importpic.h"
 #include "pages/pictures/picture_pages.h"
+#include "platform/imaging/image_codec.h"
 #include "platform/ui/modal_loop.h"
 #include "tests/support/gallery_files.h"
 #include "tests/support/test_files.h"
@@ -173,8 +174,9 @@ TEST_F(PictureImport, ABitmapBecomesAGalleryEntryThatTheGalleryListFindsAgain) {
   EXPECT_EQ(e_.Messages(), std::vector<std::string>{});
 }
 
-// Refused files leave the preview as it was; a bitmap with its JPEG beside it empties it; OK
-// without a picture stays open; a cancel leaves the clipboard and the wizard's preview empty.
+// Refused files leave the preview as it was (a GIF of 10,000 frames is taken by its first);
+// a bitmap with its JPEG beside it empties it; OK without a picture stays open; a cancel
+// leaves the clipboard and the wizard's preview empty.
 TEST_F(PictureImport, RefusalsAndACancelPutNothingOnTheClipboard) {
   const fs::path dir = e_.files.path();
   const std::string good = Bitmap("good.bmp");
@@ -184,6 +186,18 @@ TEST_F(PictureImport, RefusalsAndACancelPutNothingOnTheClipboard) {
   std::ofstream(dir / "drawing.wmf", std::ios::binary) << std::string("\xD7\xCD\xC6\x9A\0\0\0\0\0\0\0\0", 12);
   fs::create_symlink(good, dir / "link.bmp");
   ASSERT_EQ(mkfifo((dir / "pipe.jpg").c_str(), 0600), 0);
+  // A GIF without frames, and one whose canvas is 65,535 pixels each way.
+  kv::test::WriteFile(dir / "none.gif", std::string("GIF89a\x0A\0\x0A\0\0\0\0;", 14));
+  kv::test::WriteFile(dir / "huge.gif", std::string("GIF89a\xFF\xFF\xFF\xFF\0\0\0;", 14));
+  // 10,000 frames: the first is the picture.
+  {
+    imaging::RgbImage frame;
+    frame.width = frame.height = 1;
+    frame.rgb = {0, 0, 255};
+    std::vector<uint8_t> gif;
+    ASSERT_TRUE(imaging::EncodeGif(std::vector<imaging::RgbImage>(10000, frame), {}, gif));
+    kv::test::WriteFile(dir / "many.gif", gif.data(), gif.size());
+  }
   const std::string before = kv::test::ReadFile(group_ / "图.dll");
   Wizard([&](MakeGalleryDialog& wizard) {
     ASSERT_TRUE(RunImport(wizard, [&](Import& d) {
@@ -199,7 +213,8 @@ TEST_F(PictureImport, RefusalsAndACancelPutNothingOnTheClipboard) {
       } refused[] = {
           {"broken.jpg", kUnreadablePictureText}, {"drawing.wmf", kMetafilePictureText},
           {"link.bmp", kUnreadablePictureText},   {"pipe.jpg", kUnreadablePictureText},
-          {"missing.jpg", kUnreadablePictureText},
+          {"missing.jpg", kUnreadablePictureText}, {"none.gif", kUnreadablePictureText},
+          {"huge.gif", kUnreadablePictureText},
       };
       for (const auto& c : refused) {
         SCOPED_TRACE(c.file);
@@ -211,11 +226,20 @@ TEST_F(PictureImport, RefusalsAndACancelPutNothingOnTheClipboard) {
         EXPECT_EQ(d.Preview().ActiveSheet()->UnitCount(), 1);
       }
       seen = MessageCount();
+      e_.answers.QueueFiles({(dir / "many.gif").string()});
+      d.Click(Import::kIdChoose);
+      EXPECT_EQ(MessagesFrom(seen), std::vector<std::string>{});
+      EXPECT_EQ(d.ItemText(Import::kIdFile), "many.gif");
+      ASSERT_EQ(d.Preview().ActiveSheet()->UnitCount(), 1);
+      vx::VxFilledUnit* many = FirstPicture(*d.Preview().ActiveSheet()->UnitAt(0));
+      ASSERT_NE(many, nullptr);
+      EXPECT_EQ(many->Picture()->GetWidth(), 1);
+      seen = MessageCount();
       e_.answers.QueueFiles({(dir / "twin.bmp").string()});
       d.Click(Import::kIdChoose);
       EXPECT_EQ(MessagesFrom(seen), std::vector<std::string>{"该图片存在JPG格式，请选择其JPG格式!"});
       EXPECT_EQ(d.Preview().ActiveSheet()->UnitCount(), 0);
-      EXPECT_EQ(d.ItemText(Import::kIdFile), "good.bmp");
+      EXPECT_EQ(d.ItemText(Import::kIdFile), "many.gif");
       EXPECT_EQ(kv::test::ReadFile(dir / "twin.jpg"), "beside it");
       d.Click(ui::kIdCancel);
     }));
