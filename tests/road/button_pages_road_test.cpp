@@ -27,9 +27,9 @@
 #include "engine/api/control.h"
 #include "engine/api/document.h"
 #include "engine/api/model.h"
+#include "pages/buttons/bitpilotlamp.h"
 #include "pages/buttons/button_pages.h"
 #include "pages/buttons/functionbutton.h"
-#include "pages/buttons/bitpilotlamp.h"
 #include "pages/buttons/mark_word.h"
 #include "pages/buttons/multifunction.h"
 #include "pages/buttons/multifunction_dialogs.h"
@@ -48,16 +48,15 @@
 #include "platform/ui/grid.h"
 #include "platform/ui/modal_loop.h"
 #include "platform/ui/property_sheet.h"
-#include "project/tables.h"
 #include "platform/ui/window.h"
+#include "project/tables.h"
+#include "road_support.h"
 #include "tests/support/golden_image.h"
 #include "tests/support/input_events.h"
 #include "tests/support/script_answer.h"
 #include "view/compile_commands.h"
-#include "view/simulator_launcher.h"
-#include "panel_road.h"
-#include "road_support.h"
 #include "view/page_dialogs.h"
+#include "view/simulator_launcher.h"
 #include "view_support.h"
 
 namespace kv {
@@ -65,9 +64,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void Pump() { test::PumpRoadEvents(); }
+using road::AwaitPicture;
+using road::Drawn;
+using road::kLcdX;
+using road::kLcdY;
+using road::Place;
+using road::Press;
+using road::Pump;
+using road::Region;
 
-using test::Place;
 constexpr Place kSetButton = {20, 20, 100, 50};
 constexpr Place kSetDisplay = {140, 25, 120, 40};
 constexpr Place kAddButton = {20, 240, 100, 50};
@@ -77,10 +82,7 @@ constexpr Place kLabelled = {300, 240, 80, 50};
 constexpr Place kUnlabelled = {390, 240, 80, 50};
 // The system menu's title, once it is open.
 constexpr Place kMenuTitle = {175, 20, 130, 45};
-using test::kLcdX;
-using test::kLcdY;
 
-QImage Region(const QImage& frame, const Place& p) { return test::LcdRegion(frame, p); }
 // Pixels of the LCD's middle band, where no part lies, that differ between two frames.
 int MiddleDiffers(const QImage& a, const QImage& b) {
   int n = 0;
@@ -89,11 +91,11 @@ int MiddleDiffers(const QImage& a, const QImage& b) {
   return n;
 }
 
-class ButtonPagesRoad : public test::PanelRoad {
+class ButtonPagesRoad : public road::PanelRoad {
  protected:
-  ButtonPagesRoad() : PanelRoad("kv_button_pages") {}
   void SetUp() override {
-    PanelRoad::SetUp();
+    StartEditor();
+    if (HasFatalFailure()) return;
     pages::RegisterButtonPages();
     pages::RegisterNumberPages();
     pages::RegisterPicturePages();
@@ -102,26 +104,12 @@ class ButtonPagesRoad : public test::PanelRoad {
     pages::SetPictureGallery({});
     PanelRoad::TearDown();
   }
-  // The compile command, ended with its success line.
-  ::testing::AssertionResult Compiled() {
-    editor_->Compile();
-    const std::vector<std::string> out = editor_->Output();
-    if (!out.empty() && out.back() == "编译成功，数据已生成.") return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << ::testing::PrintToString(out);
-  }
 };
 
-// A touch in the middle of a place, as the simulator's script says it.
-std::string Press(const Place& p) {
-  return "press " + std::to_string(kLcdX + p.x + p.w / 2) + " " + std::to_string(kLcdY + p.y + p.h / 2) +
-         "\nwait 300\nrelease\n";
-}
-
 // A word button's general page: the operation, the constant, the word.
-std::function<void(ui::PropertySheet&, pages::CCharcommon&)> WordButton(int operation, const char* constant,
-                                                                        const char* word) {
+std::function<void(pages::CCharcommon&)> WordButton(int operation, const char* constant, const char* word) {
   using C = pages::CCharcommon;
-  return [=](ui::PropertySheet&, C& g) {
+  return [=](C& g) {
     g.SetItemSel(C::kIdDataType, 0);
     g.SendCommand(C::kIdDataType, ui::Notify::SelChange);
     g.Click(operation);
@@ -129,8 +117,8 @@ std::function<void(ui::PropertySheet&, pages::CCharcommon&)> WordButton(int oper
     g.SetItemText(C::kIdWriteAddress, word);
   };
 }
-std::function<void(ui::PropertySheet&, pages::CDataShow&)> Display(const char* word) {
-  return [=](ui::PropertySheet&, pages::CDataShow& g) {
+std::function<void(pages::CDataShow&)> Display(const char* word) {
+  return [=](pages::CDataShow& g) {
     g.SetItemText(pages::CDataShow::kIdMonitorAddress, word);
     g.SetItemText(pages::CDataShow::kIdTotal, "5");
   };
@@ -150,32 +138,28 @@ TEST_F(ButtonPagesRoad, WordsMenuAndLabelAsThePagesSetThem) {
   ASSERT_TRUE(editor_->NewProject("buttons", "480x320 Pixels (VGA)", 19, &link)) << ::testing::PrintToString(editor_->Messages());
   EXPECT_EQ(link, (std::vector<std::string>{"Modbus", "RTU主站"}));
   EXPECT_EQ(project::Tables().system.screenWidth, 481);
-  ASSERT_TRUE(PlaceAndSet<C>(53043, kSetButton, WordButton(C::kIdSetConstant, "1234", "LW20")));
-  ASSERT_TRUE(PlaceAndSet<C>(53043, kAddButton, WordButton(C::kIdAdd, "5", "LW30")));
-  ASSERT_TRUE(PlaceAndSet<pages::CDataShow>(53049, kSetDisplay, Display("LW20")));
-  ASSERT_TRUE(PlaceAndSet<pages::CDataShow>(53049, kAddDisplay, Display("LW30")));
-  ASSERT_TRUE(PlaceAndSet<F>(53045, kFunctionButton, [](ui::PropertySheet&, F& g) {
+  ASSERT_TRUE(PlaceAndSet<C>(0, 53043, kSetButton, WordButton(C::kIdSetConstant, "1234", "LW20")));
+  ASSERT_TRUE(PlaceAndSet<C>(0, 53043, kAddButton, WordButton(C::kIdAdd, "5", "LW30")));
+  ASSERT_TRUE(PlaceAndSet<pages::CDataShow>(0, 53049, kSetDisplay, Display("LW20")));
+  ASSERT_TRUE(PlaceAndSet<pages::CDataShow>(0, 53049, kAddDisplay, Display("LW30")));
+  ASSERT_TRUE(PlaceAndSet<F>(0, 53045, kFunctionButton, [](F& g) {
     g.SetItemSel(F::kIdFunction, 16);
     g.SendCommand(F::kIdFunction, ui::Notify::SelChange);
     EXPECT_EQ(g.ItemText(F::kIdFunction), "系统参数");
   }));
-  ASSERT_TRUE(PlaceAndSet<pages::CScreenbutton>(53044, kLabelled, Label("返回")));
-  ASSERT_TRUE(PlaceAndSet<pages::CScreenbutton>(53044, kUnlabelled, Label("")));
+  ASSERT_TRUE(PlaceAndSet<pages::CScreenbutton>(0, 53044, kLabelled, Label("返回")));
+  ASSERT_TRUE(PlaceAndSet<pages::CScreenbutton>(0, 53044, kUnlabelled, Label("")));
   EXPECT_EQ(editor_->Messages(), std::vector<std::string>{});
 
-  ASSERT_TRUE(Compiled());
+  CompileProject();
+  if (HasFatalFailure()) return;
 
   const fs::path frames = dir_.path() / "frames";
-  fs::create_directories(frames);
   auto await = [&](const char* name) { return test::ScriptAnswer::AwaitLine(frames / name); };
-  test::WriteFile(dir_.path() / "touch.txt",
-                  await("booted") + "png start.png\n" + Press(kSetButton) + await("set_seen") + "png set.png\n" +
-                      Press(kAddButton) + await("add1_seen") + "png add1.png\n" + Press(kAddButton) +
-                      await("add2_seen") + "png add2.png\n" + Press(kFunctionButton) + await("menu_seen") +
-                      "png menu.png\nquit\n");
-  setenv("QVHMI_HEADLESS", "1", 1);
-  setenv("QVHMI_FRAMES", frames.c_str(), 1);
-  setenv("QVHMI_SCRIPT", (dir_.path() / "touch.txt").c_str(), 1);
+  HeadlessRun(frames, await("booted") + "png start.png\n" + Press(kSetButton) + await("set_seen") + "png set.png\n" +
+                          Press(kAddButton) + await("add1_seen") + "png add1.png\n" + Press(kAddButton) +
+                          await("add2_seen") + "png add2.png\n" + Press(kFunctionButton) + await("menu_seen") +
+                          "png menu.png\nquit\n");
 
   auto picture = [&](const char* name) { return AwaitPicture(frames / name); };
   const fs::path golden = fs::path(KV_TEST_DATA_DIR) / "golden";
@@ -189,16 +173,11 @@ TEST_F(ButtonPagesRoad, WordsMenuAndLabelAsThePagesSetThem) {
 
   QImage start;
   {
-    // Booted: both displays and the labelled button drawn (not of one colour).
-    auto drawn = [](const QImage& region) {
-      for (int y = 0; y < region.height(); ++y)
-        for (int x = 0; x < region.width(); ++x)
-          if (region.pixel(x, y) != region.pixel(0, 0)) return true;
-      return false;
-    };
-    test::ScriptAnswer booted(frames / "booted", test::FrameShows(frames, [drawn](const QImage& frame) {
-      return drawn(Region(frame, kSetDisplay)) && drawn(Region(frame, kAddDisplay)) && drawn(Region(frame, kLabelled));
-    }));
+    // Booted: both displays and the labelled button drawn.
+    test::ScriptAnswer booted(frames / "booted", test::FrameShows(frames, [](const QImage& frame) {
+                                return Drawn(Region(frame, kSetDisplay)) && Drawn(Region(frame, kAddDisplay)) &&
+                                       Drawn(Region(frame, kLabelled));
+                              }));
     ASSERT_TRUE(Frame().RunCommand(kCmdSimulate));
     Pump();
     start = picture("start.png");
@@ -281,6 +260,21 @@ void ColourStates(Page& g, int count, const uint32_t* colours) {
   g.SetItemText(Page::kIdState, "0");
 }
 
+// A bit lamp on `bit`, each of its two states in a solid colour of its own.
+std::function<void(pages::CBitPilotLamp&)> BitLamp(const char* bit, const uint32_t* colours) {
+  return [=](pages::CBitPilotLamp& l) {
+    for (int state = 1; state >= 0; --state) {
+      l.Click(state == 0 ? pages::kIdState0 : pages::kIdState1);
+      for (int colour : {pages::kIdBorderColor, pages::kIdForeColor, pages::kIdBackColor})
+        l.SetItemColor(colour, draw::Color(colours[state]));
+      Pump();
+      l.SetItemSel(pages::kIdStyle, 1);
+      l.SendCommand(pages::kIdStyle, ui::Notify::SelChange);
+    }
+    l.SetItemText(pages::CBitPilotLamp::kIdMonitorAddress, bit);
+  };
+}
+
 // A multi-state lamp of four states on LW40 shows state 0, 1 and 3 as word buttons set the
 // word; a multi-state button of three states adding one to LW41 at each touch goes 1, 2 and
 // back to 0.
@@ -311,7 +305,7 @@ TEST_F(ButtonPagesRoad, MultiStatePartsShowTheStateOfTheirWord) {
     gallery.CopyToClipboard();
     return true;
   });
-  ASSERT_TRUE(PlaceAndSet<ML>(53047, kLamp, [&](ui::PropertySheet& sheet, ML& l) {
+  ASSERT_TRUE(PlaceAndSet<ML>(0, 53047, kLamp, [&](ui::PropertySheet& sheet, ML& l) {
     ColourStates(l, 4, kLampColours);
     l.SetItemText(ML::kIdWatchAddress, "LW40");
     auto* p = dynamic_cast<pages::CPolymorphismPicture*>(sheet.Page(2));
@@ -326,18 +320,19 @@ TEST_F(ButtonPagesRoad, MultiStatePartsShowTheStateOfTheirWord) {
     ASSERT_EQ(p->ItemText(MP::kIdName), "白");
     l.SetItemText(ML::kIdState, "0");
   }));
-  ASSERT_TRUE(PlaceAndSet<MB>(53048, kButton, [&](ui::PropertySheet&, MB& b) {
+  ASSERT_TRUE(PlaceAndSet<MB>(0, 53048, kButton, [&](MB& b) {
     ColourStates(b, 3, kButtonColours);
     b.Click(MB::kIdIncrementSwitching);
     b.CheckItem(MB::kIdSameAddress, 0);
     b.Click(MB::kIdSameAddress);
     b.SetItemText(MB::kIdWriteAddress, "LW41");
   }));
-  ASSERT_TRUE(PlaceAndSet<C>(53043, kSetOne, WordButton(C::kIdSetConstant, "1", "LW40")));
-  ASSERT_TRUE(PlaceAndSet<C>(53043, kSetLast, WordButton(C::kIdSetConstant, "3", "LW40")));
+  ASSERT_TRUE(PlaceAndSet<C>(0, 53043, kSetOne, WordButton(C::kIdSetConstant, "1", "LW40")));
+  ASSERT_TRUE(PlaceAndSet<C>(0, 53043, kSetLast, WordButton(C::kIdSetConstant, "3", "LW40")));
   EXPECT_EQ(editor_->Messages(), std::vector<std::string>{});
 
-  ASSERT_TRUE(Compiled());
+  CompileProject();
+  if (HasFatalFailure()) return;
 
   struct Step {
     const char* name;
@@ -357,16 +352,12 @@ TEST_F(ButtonPagesRoad, MultiStatePartsShowTheStateOfTheirWord) {
       {"touched in its last state: state 0", &kButton, &kButton, kButtonColours, 3, 0, nullptr},
   };
   const fs::path frames = dir_.path() / "frames";
-  fs::create_directories(frames);
   std::string script;
   for (size_t i = 0; i < std::size(steps); ++i) {
     if (const Place* p = steps[i].press) script += Press(*p);
     script += test::ScriptAnswer::AwaitLine(frames / ("step" + std::to_string(i))) + "png step" + std::to_string(i) + ".png\n";
   }
-  test::WriteFile(dir_.path() / "touch.txt", script + "quit\n");
-  setenv("QVHMI_HEADLESS", "1", 1);
-  setenv("QVHMI_FRAMES", frames.c_str(), 1);
-  setenv("QVHMI_SCRIPT", (dir_.path() / "touch.txt").c_str(), 1);
+  HeadlessRun(frames, script + "quit\n");
   const fs::path golden = fs::path(KV_TEST_DATA_DIR) / "golden";
   for (size_t i = 0; i < std::size(steps); ++i) {
     const Step& step = steps[i];
@@ -414,22 +405,12 @@ TEST_F(ButtonPagesRoad, AMultiFunctionKeyRunsItsActions) {
   constexpr uint32_t kBitColours[2] = {0x808080, 0x00FF00};
   std::vector<std::string> link;
   ASSERT_TRUE(editor_->NewProject("key", "480x320 Pixels (VGA)", 19, &link)) << ::testing::PrintToString(editor_->Messages());
-  ASSERT_TRUE(PlaceAndSet<ML>(53047, kWordLamp, [&](ui::PropertySheet&, ML& l) {
+  ASSERT_TRUE(PlaceAndSet<ML>(0, 53047, kWordLamp, [&](ML& l) {
     ColourStates(l, 4, kLampColours);
     l.SetItemText(ML::kIdWatchAddress, "LW40");
   }));
-  ASSERT_TRUE(PlaceAndSet<BL>(53046, kBitLamp, [&](ui::PropertySheet&, BL& l) {
-    for (int state = 1; state >= 0; --state) {
-      l.Click(state == 0 ? pages::kIdState0 : pages::kIdState1);
-      for (int colour : {pages::kIdBorderColor, pages::kIdForeColor, pages::kIdBackColor})
-        l.SetItemColor(colour, draw::Color(kBitColours[state]));
-      Pump();
-      l.SetItemSel(pages::kIdStyle, 1);
-      l.SendCommand(pages::kIdStyle, ui::Notify::SelChange);
-    }
-    l.SetItemText(BL::kIdMonitorAddress, "LB5");
-  }));
-  ASSERT_TRUE(PlaceAndSet<M>(53071, kKey, [&](ui::PropertySheet&, M& m) {
+  ASSERT_TRUE(PlaceAndSet<BL>(0, 53046, kBitLamp, BitLamp("LB5", kBitColours)));
+  ASSERT_TRUE(PlaceAndSet<M>(0, 53071, kKey, [&](M& m) {
     // The action's dialog, worked inside its own modal loop.
     auto modify = [&](int action, std::function<void(ui::Dialog&)> edit) {
       ui::QueueModalActionForTesting([edit](QWidget* window) {
@@ -457,17 +438,12 @@ TEST_F(ButtonPagesRoad, AMultiFunctionKeyRunsItsActions) {
   }));
   EXPECT_EQ(editor_->Messages(), std::vector<std::string>{});
 
-  ASSERT_TRUE(Compiled());
+  CompileProject();
+  if (HasFatalFailure()) return;
 
   const fs::path frames = dir_.path() / "frames";
-  fs::create_directories(frames);
-  test::WriteFile(dir_.path() / "touch.txt",
-                  test::ScriptAnswer::AwaitLine(frames / "booted") + "png booted.png\n" + Press(kKey) +
-                      test::ScriptAnswer::AwaitLine(frames / "touched") +
-                      "png touched.png\nquit\n");
-  setenv("QVHMI_HEADLESS", "1", 1);
-  setenv("QVHMI_FRAMES", frames.c_str(), 1);
-  setenv("QVHMI_SCRIPT", (dir_.path() / "touch.txt").c_str(), 1);
+  HeadlessRun(frames, test::ScriptAnswer::AwaitLine(frames / "booted") + "png booted.png\n" + Press(kKey) +
+                          test::ScriptAnswer::AwaitLine(frames / "touched") + "png touched.png\nquit\n");
   auto shows = [](uint32_t word, uint32_t bit) {
     return [=](const QImage& frame) {
       return ShareOfColour(Region(frame, kWordLamp), word) > 0.4 && ShareOfColour(Region(frame, kBitLamp), bit) > 0.4;
@@ -598,42 +574,23 @@ TEST_F(MultiFunctionKeyRoad, EveryKindOfActionRunsInOrderOnThePanelAndThePlc) {
     add(m, M::kJump, jump(2));
     ASSERT_EQ(m.ActionCount(), 3);
   })) << ::testing::PrintToString(Messages());
-  ASSERT_TRUE(PlaceAndSet<pages::CDataShow>(1, 53049, kDisplay, [](pages::CDataShow& g) {
-    g.SetItemText(pages::CDataShow::kIdMonitorAddress, "LW30");
-    g.SetItemText(pages::CDataShow::kIdTotal, "5");
-  }));
-  ASSERT_TRUE(PlaceAndSet<BL>(1, 53046, kLamp, [&](BL& l) {
-    for (int state = 1; state >= 0; --state) {
-      l.Click(state == 0 ? pages::kIdState0 : pages::kIdState1);
-      for (int colour : {pages::kIdBorderColor, pages::kIdForeColor, pages::kIdBackColor})
-        l.SetItemColor(colour, draw::Color(kBitColours[state]));
-      road::Pump();
-      l.SetItemSel(pages::kIdStyle, 1);
-      l.SendCommand(pages::kIdStyle, ui::Notify::SelChange);
-    }
-    l.SetItemText(BL::kIdMonitorAddress, "LB20");
-  }));
+  ASSERT_TRUE(PlaceAndSet<pages::CDataShow>(1, 53049, kDisplay, Display("LW30")));
+  ASSERT_TRUE(PlaceAndSet<BL>(1, 53046, kLamp, BitLamp("LB20", kBitColours)));
   EXPECT_EQ(Messages(), std::vector<std::string>{});
-  CompileBy([&] { Frame().RunCommand(kCmdCompile); });
-  ASSERT_FALSE(Output().empty());
-  ASSERT_EQ(Output().back(), "编译成功，数据已生成.") << ::testing::PrintToString(Output());
+  CompileProject();
+  if (HasFatalFailure()) return;
 
   // The keypad's keys (the decimal keypad's cells of 60 x 58 from (55, 81)).
   auto key = [](int column, int row) {
     return road::Press({55.0 + 60 * column, 81.0 + 58 * row, 60, 58}) + "wait 300\n";
   };
   const fs::path frames = dir_.path() / "frames";
-  fs::create_directories(frames);
   auto await = [&](const char* name) { return test::ScriptAnswer::AwaitLine(frames / name); };
-  test::WriteFile(dir_.path() / "touch.txt", await("polled") + road::Press(kKey) + await("jumped") +
-                                                 "png jumped.png\n" + road::Press(kKey) + await("keypad") + key(2, 2) +
-                                                 key(0, 0) + key(1, 0) + key(4, 2) + await("window") +
-                                                 "png window.png\nquit\n");
-  setenv("QVHMI_HEADLESS", "1", 1);
-  setenv("QVHMI_FRAMES", frames.c_str(), 1);
-  setenv("QVHMI_SCRIPT", (dir_.path() / "touch.txt").c_str(), 1);
+  HeadlessRun(frames, await("polled") + Press(kKey) + await("jumped") + "png jumped.png\n" + Press(kKey) +
+                          await("keypad") + key(2, 2) + key(0, 0) + key(1, 0) + key(4, 2) + await("window") +
+                          "png window.png\nquit\n");
   auto lampShows = [&](const QImage& frame, int state) {
-    return ShareOfColour(road::Region(frame, kLamp), kBitColours[state]) > 0.4;
+    return ShareOfColour(Region(frame, kLamp), kBitColours[state]) > 0.4;
   };
   {
     // The toggled coil read before the touch.
@@ -651,18 +608,17 @@ TEST_F(MultiFunctionKeyRoad, EveryKindOfActionRunsInOrderOnThePanelAndThePlc) {
   }
   const QImage jumped = road::LoadPicture(frames / "jumped.png");
   ASSERT_FALSE(jumped.isNull());
-  test::ExpectMatchesGolden(road::Region(jumped, kDisplay),
-                            fs::path(KV_TEST_DATA_DIR) / "golden" / "word_display_5.png", 0);
+  test::ExpectMatchesGolden(Region(jumped, kDisplay), fs::path(KV_TEST_DATA_DIR) / "golden" / "word_display_5.png", 0);
   EXPECT_EQ(Writes(),
             (std::vector<std::string>{"5 10 65280", "5 11 0", "5 12 65280", "5 13 65280", "6 300 65531", "5 13 0"}));
   // The second key: the keypad first, nothing written; -12 and ENTER write the word, then
   // the coil, then the window opens.
   {
     test::ScriptAnswer keypad(frames / "keypad", test::FrameShows(frames, [&](const QImage& frame) {
-                                return road::Region(frame, kLamp) != road::Region(jumped, kLamp);
+                                return Region(frame, kLamp) != Region(jumped, kLamp);
                               }));
     test::ScriptAnswer window(frames / "window", test::FrameShows(frames, [&](const QImage& frame) {
-                                return ShareOfColour(road::Region(frame, kWindowMiddle), kWindowColour) > 0.8;
+                                return ShareOfColour(Region(frame, kWindowMiddle), kWindowColour) > 0.8;
                               }));
     ASSERT_TRUE(road::AwaitFile(frames / "window.png", 180)) << ::testing::PrintToString(Writes());
   }
@@ -671,7 +627,7 @@ TEST_F(MultiFunctionKeyRoad, EveryKindOfActionRunsInOrderOnThePanelAndThePlc) {
   EXPECT_EQ(writes[6], "6 301 65524") << "-12 as a 16-bit signed word";
   EXPECT_EQ(writes[7], "5 14 65280");
   Commands().Launcher().Join();
-  road::Pump();
+  Pump();
 }
 
 // The picture display by the value of LW40, placed with the program's sample picture in both
@@ -691,52 +647,32 @@ TEST_F(ButtonPagesRoad, APictureDisplayShowsThePictureItsWordSelects) {
     window->window()->show();
     Pump();
     ASSERT_TRUE(Frame().Commands().Run(53058));
-    vx::VxPoint p{double(kDisplay.x), double(kDisplay.y)};
+    vx::VxPoint p{kDisplay.x, kDisplay.y};
     doc->SheetToClient(p);
     test::MouseClick(window->viewport(), QPoint(int(p.x), int(p.y)));
     Pump();
   }
-  Screen().ClearSelection();
-  Screen().Select(Screen().UnitAt(Screen().UnitCount() - 1));
-  bool closed = false;
-  ui::QueueModalActionForTesting([&](QWidget* window) {
-    auto* s = dynamic_cast<ui::PropertySheet*>(window);
-    G* g = s != nullptr ? dynamic_cast<G*>(s->Page(0)) : nullptr;
-    M* m = s != nullptr ? dynamic_cast<M*>(s->Page(1)) : nullptr;
-    if (g == nullptr || m == nullptr) return;
-    g->Click(G::kIdByValue);
-    g->SetItemText(G::kIdAddress, "LW40");
-    g->SetItemText(G::kIdState, "1");
-    g->SendCommand(G::kIdState, ui::Notify::KillFocus);
+  ASSERT_TRUE(SetWithSheet<G>(0, Screen(0).UnitAt(Screen(0).UnitCount() - 1), [](ui::PropertySheet& s, G& g) {
+    auto* m = dynamic_cast<M*>(s.Page(1));
+    ASSERT_NE(m, nullptr);
+    g.Click(G::kIdByValue);
+    g.SetItemText(G::kIdAddress, "LW40");
+    g.SetItemText(G::kIdState, "1");
+    g.SendCommand(G::kIdState, ui::Notify::KillFocus);
     m->Click(M::kIdDelete);
-    s->Click(ui::kIdOk);
-    closed = !s->InModalLoop();
-    if (!closed) s->Click(ui::kIdCancel);
-  });
-  vx::VxOnHostNotification(editor_->view->Canvas().Document(), vx::kNotifyDblClick, 0, nullptr);
-  Pump();
-  ASSERT_TRUE(closed);
-  ASSERT_TRUE(PlaceAndSet<C>(53043, kSetButton, WordButton(C::kIdSetConstant, "1", "LW40")));
+  }));
+  ASSERT_TRUE(PlaceAndSet<C>(0, 53043, kSetButton, WordButton(C::kIdSetConstant, "1", "LW40")));
   EXPECT_EQ(editor_->Messages(), std::vector<std::string>{});
-  editor_->Compile();
-  const std::vector<std::string> out = editor_->Output();
-  ASSERT_FALSE(out.empty());
-  ASSERT_EQ(out.back(), "编译成功，数据已生成.") << ::testing::PrintToString(out);
+  CompileProject();
+  if (HasFatalFailure()) return;
 
   const fs::path frames = dir_.path() / "frames";
-  fs::create_directories(frames);
-  const std::string press = "press " + std::to_string(kLcdX + kSetButton.x + kSetButton.w / 2) + " " +
-                            std::to_string(kLcdY + kSetButton.y + kSetButton.h / 2) + "\nwait 300\nrelease\n";
-  test::WriteFile(dir_.path() / "touch.txt", test::ScriptAnswer::AwaitLine(frames / "sun_seen") + "png sun.png\n" +
-                                                 press + test::ScriptAnswer::AwaitLine(frames / "gone_seen") +
-                                                 "png gone.png\nquit\n");
-  setenv("QVHMI_HEADLESS", "1", 1);
-  setenv("QVHMI_FRAMES", frames.c_str(), 1);
-  setenv("QVHMI_SCRIPT", (dir_.path() / "touch.txt").c_str(), 1);
+  HeadlessRun(frames, test::ScriptAnswer::AwaitLine(frames / "sun_seen") + "png sun.png\n" + Press(kSetButton) +
+                          test::ScriptAnswer::AwaitLine(frames / "gone_seen") + "png gone.png\nquit\n");
   // The sample picture's sun in the display, or not.
   auto sun = [](bool shown) {
     return [shown](const QImage& frame) {
-      const QRgb p = frame.pixel(kLcdX + kDisplay.x + 70, kLcdY + kDisplay.y + 28);
+      const QRgb p = frame.pixel(kLcdX + int(kDisplay.x) + 70, kLcdY + int(kDisplay.y) + 28);
       return (qRed(p) > 200 && qGreen(p) > 160 && qBlue(p) < 110) == shown;
     };
   };

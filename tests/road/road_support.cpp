@@ -75,11 +75,22 @@ QImage Region(const QImage& frame, const Place& p) {
   return frame.copy(kLcdX + int(p.x), kLcdY + int(p.y), int(p.w), int(p.h));
 }
 
+bool Drawn(const QImage& region) {
+  for (int y = 0; y < region.height(); ++y)
+    for (int x = 0; x < region.width(); ++x)
+      if (region.pixel(x, y) != region.pixel(0, 0)) return true;
+  return false;
+}
+
 QImage LoadPicture(const fs::path& path) {
   QImage image;
   for (int i = 0; i < 250 && image.isNull(); ++i)
     if (!image.load(QString::fromStdString(path.string()))) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   return image;
+}
+
+QImage AwaitPicture(const fs::path& path, double seconds) {
+  return AwaitFile(path, seconds) ? LoadPicture(path) : QImage();
 }
 
 std::string Press(const Place& p) {
@@ -143,8 +154,12 @@ void PanelRoad::StartRoad(const SerialChoice& line, const std::string& values) {
   slave_.parity = line.parity.empty() ? 'N' : line.parity[0];
   ASSERT_TRUE(StartPlc());
   // The simulator's serial device is its setting, in the program folder's settings file.
-  editor_ = std::make_unique<test::Editor>("[" + std::string(kSimulatorSection) + "]\r\n" +
-                                           std::string(kSimulatorSerialDeviceKey) + "=" + pty_.a + "\r\n");
+  StartEditor("[" + std::string(kSimulatorSection) + "]\r\n" + std::string(kSimulatorSerialDeviceKey) + "=" + pty_.a +
+              "\r\n");
+}
+
+void PanelRoad::StartEditor(const std::string& settings) {
+  editor_ = std::make_unique<test::Editor>(settings);
   ASSERT_NE(editor_->view, nullptr);
   // The mouse is over no tree item, so the tree's selection stays as the road puts it.
   Frame().cursorPos = [] { return QPoint(-10000, -10000); };
@@ -161,9 +176,7 @@ bool PanelRoad::StartPlc() {
 }
 
 void PanelRoad::TearDown() {
-  unsetenv("QVHMI_HEADLESS");
-  unsetenv("QVHMI_FRAMES");
-  unsetenv("QVHMI_SCRIPT");
+  for (const char* name : {"QVHMI_HEADLESS", "QVHMI_FRAMES", "QVHMI_SCRIPT", "QVHMI_CLOCK"}) unsetenv(name);
   if (editor_ && editor_->view) editor_->view->CompileCommands().Launcher().Join();
   editor_.reset();
   slave_.stop();
@@ -295,11 +308,7 @@ void PanelRoad::CompileProject() {
 }
 
 void PanelRoad::SimulateHeadless(const fs::path& frames, const std::string& script) {
-  fs::create_directories(frames);
-  test::WriteFile(dir_.path() / "touch.txt", script);
-  setenv("QVHMI_HEADLESS", "1", 1);
-  setenv("QVHMI_FRAMES", frames.c_str(), 1);
-  setenv("QVHMI_SCRIPT", (dir_.path() / "touch.txt").c_str(), 1);
+  HeadlessRun(frames, script);
   ASSERT_TRUE(Frame().RunCommand(kCmdSimulate));
 }
 
@@ -315,6 +324,14 @@ void PanelRoad::CompileBy(const std::function<void()>& click) {
   Frame().Commands().UpdateActions();
   click();
   Pump();
+}
+
+void PanelRoad::HeadlessRun(const fs::path& frames, const std::string& script) {
+  fs::create_directories(frames);
+  test::WriteFile(dir_.path() / "touch.txt", script);
+  setenv("QVHMI_HEADLESS", "1", 1);
+  setenv("QVHMI_FRAMES", frames.c_str(), 1);
+  setenv("QVHMI_SCRIPT", (dir_.path() / "touch.txt").c_str(), 1);
 }
 
 std::vector<std::string> PanelRoad::Output() const { return editor_->Output(); }

@@ -13,6 +13,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/core/tests/serial_port_pty_support.h"
@@ -64,8 +65,13 @@ struct Place {
 inline constexpr int kLcdX = 59, kLcdY = 72;
 // A place's look in a picture of the simulator's window.
 QImage Region(const QImage& frame, const Place& p);
+// Whether something is drawn in a region: it is not all of one colour.
+bool Drawn(const QImage& region);
 // A picture the simulator wrote; it may still be writing it when the file shows.
 QImage LoadPicture(const fs::path& path);
+// The picture once the simulator wrote it, waited for while the editor's events go on; null
+// after `seconds`.
+QImage AwaitPicture(const fs::path& path, double seconds = 180);
 // The script lines of a touch in the middle of `p`.
 std::string Press(const Place& p);
 
@@ -92,11 +98,15 @@ struct SerialChoice {
 };
 
 // A road through the real editor, the real simulator and a PLC: the slave answers on one end
-// of the pty pair, the simulator's serial device is the other.
+// of the pty pair, the simulator's serial device is the other. A road without a PLC starts
+// the editor alone.
 class PanelRoad : public ::testing::Test {
  protected:
   // Starts the PLC with `values` (its values file) and the editor beside the simulator.
   void StartRoad(const SerialChoice& line, const std::string& values);
+  // The editor beside the simulator; `settings`: the text of the program folder's settings
+  // file ("" for none).
+  void StartEditor(const std::string& settings = "");
   void TearDown() override;
 
   // The slave's values, replaced whole: the slave never reads a file half written.
@@ -132,15 +142,20 @@ class PanelRoad : public ::testing::Test {
   vx::VxUnit* EditWithSheet(int screen, vx::VxUnit* part, const std::function<void(ui::PropertySheet&)>& edit);
   // A part placed by the toolbox's button on `screen` and moved to its place.
   vx::VxUnit* PlaceFromToolbox(int screen, int command, const Place& at);
-  // Places a part and sets its sheet with `edit`, which presses OK; false when no sheet
-  // opened, its first page is not a `Page` or the sheet stayed open.
-  template <class Page>
-  bool PlaceAndSet(int screen, int command, const Place& at, const std::function<void(Page&)>& edit) {
-    vx::VxUnit* part = PlaceFromToolbox(screen, command, at);
+  // Sets the part's sheet with `edit`, then presses OK: `edit(page)` on the sheet's first
+  // page, a `Page`, or `edit(sheet, page)` when it works the other pages too. False when no
+  // sheet opened, its first page is not a `Page` or the sheet stayed open.
+  template <class Page, class Edit>
+  bool SetWithSheet(int screen, vx::VxUnit* part, const Edit& edit) {
     if (part == nullptr) return false;
     bool closed = false;
     EditWithSheet(screen, part, [&](ui::PropertySheet& s) { closed = SetFirstPage<Page>(s, edit); });
     return closed;
+  }
+  // Places a part and sets its sheet as above.
+  template <class Page, class Edit>
+  bool PlaceAndSet(int screen, int command, const Place& at, const Edit& edit) {
+    return SetWithSheet<Page>(screen, PlaceFromToolbox(screen, command, at), edit);
   }
 
   // Runs a compile command by its control; the progress dialog waits for its worker.
@@ -148,8 +163,10 @@ class PanelRoad : public ::testing::Test {
   // 编译 from the frame's command; a failure of the test unless the output ends with the
   // compile's success.
   void CompileProject();
-  // 离线模拟 from the frame's command: the simulator headless, running the touch script
-  // `script`, its pictures written into `frames`.
+  // The next simulation runs headless, running the touch script `script`, its pictures
+  // written into `frames`.
+  void HeadlessRun(const fs::path& frames, const std::string& script);
+  // 离线模拟 from the frame's command, headless as above.
   void SimulateHeadless(const fs::path& frames, const std::string& script);
   // The output pane's lines without their time.
   std::vector<std::string> Output() const;
@@ -167,19 +184,20 @@ class PanelRoad : public ::testing::Test {
   Road road_;
 
  private:
-  template <class Page>
-  bool SetFirstPage(ui::PropertySheet& s, const std::function<void(Page&)>& edit);
+  template <class Page, class Edit>
+  bool SetFirstPage(ui::PropertySheet& s, const Edit& edit);
   // OK; false, with the messages shown, when the sheet stayed open.
   bool PressOk(ui::PropertySheet& s);
   static ui::Dialog* FirstPage(ui::PropertySheet& s);
 };
 
-template <class Page>
-bool PanelRoad::SetFirstPage(ui::PropertySheet& s, const std::function<void(Page&)>& edit) {
+template <class Page, class Edit>
+bool PanelRoad::SetFirstPage(ui::PropertySheet& s, const Edit& edit) {
   auto* page = dynamic_cast<Page*>(FirstPage(s));
   EXPECT_NE(page, nullptr) << "the sheet's first page";
   if (page == nullptr) return false;
-  edit(*page);
+  if constexpr (std::is_invocable_v<const Edit&, ui::PropertySheet&, Page&>) edit(s, *page);
+  else edit(*page);
   return PressOk(s);
 }
 

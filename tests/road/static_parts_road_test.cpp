@@ -21,7 +21,7 @@
 #include "pages/shapes/static_text_page.h"
 #include "pages/shapes/table_page.h"
 #include "platform/ui/window.h"
-#include "panel_road.h"
+#include "road_support.h"
 #include "tests/support/golden_image.h"
 #include "tests/support/script_answer.h"
 #include "view/part_editing.h"
@@ -32,7 +32,8 @@ namespace kv {
 namespace {
 
 namespace fs = std::filesystem;
-using test::Place;
+using road::Place;
+using road::Region;
 
 constexpr Place kText = {40, 40, 200, 60};
 constexpr Place kLine = {40, 160, 300, 20};
@@ -50,27 +51,20 @@ constexpr Place kTableArea = {36, 206, 248, 98};
 int DiffersFromPaint(const QImage& frame, const QImage& painted, const Place& area) {
   constexpr int kShiftX = -1, kShiftY = 1;
   int differing = 0;
-  for (int y = area.y; y < area.y + area.h; ++y)
-    for (int x = area.x; x < area.x + area.w; ++x) {
+  for (int y = int(area.y); y < int(area.y + area.h); ++y)
+    for (int x = int(area.x); x < int(area.x + area.w); ++x) {
       const QRgb p = painted.pixel(x, y);
       const QRgb rounded = qRgb(qRed(p) & 0xF8, qGreen(p) & 0xFC, qBlue(p) & 0xF8);
-      differing += frame.pixel(test::kLcdX + x + kShiftX, test::kLcdY + y + kShiftY) != rounded;
+      differing += frame.pixel(road::kLcdX + x + kShiftX, road::kLcdY + y + kShiftY) != rounded;
     }
   return differing;
 }
 
-bool Coloured(const QImage& region, const QRgb background) {
-  for (int y = 0; y < region.height(); ++y)
-    for (int x = 0; x < region.width(); ++x)
-      if (region.pixel(x, y) != background) return true;
-  return false;
-}
-
-class StaticPartsRoad : public test::PanelRoad {
+class StaticPartsRoad : public road::PanelRoad {
  protected:
-  StaticPartsRoad() : PanelRoad("kv_static_parts") {}
   void SetUp() override {
-    PanelRoad::SetUp();
+    StartEditor();
+    if (HasFatalFailure()) return;
     pages::RegisterShapePages();
   }
 };
@@ -81,9 +75,7 @@ TEST_F(StaticPartsRoad, AStaticTextALineAndATableAsTheirPagesSetThem) {
   std::vector<std::string> link;
   ASSERT_TRUE(editor_->NewProject("statics", "480x320 Pixels (VGA)", 19, &link))
       << ::testing::PrintToString(editor_->Messages());
-  vx::VxUnit* text = editor_->PlaceFromToolbox(0, 15010, kText.x, kText.y, kText.w, kText.h);
-  ASSERT_NE(text, nullptr);
-  ASSERT_TRUE(SetOnSheet<TS>(*text, [](ui::PropertySheet&, TS& p) {
+  ASSERT_TRUE(PlaceAndSet<TS>(0, 15010, kText, [](TS& p) {
     p.SetItemText(TS::kIdText, "泵站 A");
     p.SetItemSel(TS::kIdSize, 10);  // 24
     p.SetItemColor(TS::kIdFontColor, draw::Color(0xFF0000));
@@ -94,20 +86,18 @@ TEST_F(StaticPartsRoad, AStaticTextALineAndATableAsTheirPagesSetThem) {
   // A line drawn with the line tool.
   const ShapeTool* tool = FindShapeTool(51);
   ASSERT_NE(tool, nullptr);
-  vx::VxUnit* line = vx::VxCreateUnit(*editor_->view->Canvas().Document(), &Screen(), tool->engineClass, kLine.x,
+  vx::VxUnit* line = vx::VxCreateUnit(*editor_->view->Canvas().Document(), &Screen(0), tool->engineClass, kLine.x,
                                       kLine.y, kLine.w, kLine.h);
   ASSERT_NE(line, nullptr);
   editor_->view->FinishShape(*tool, *line);
-  ASSERT_TRUE(SetOnSheet<L>(*line, [](ui::PropertySheet&, L& p) {
+  ASSERT_TRUE(SetWithSheet<L>(0, line, [](L& p) {
     p.SetItemColor(L::kIdLineColor, draw::Color(0x0000FF));
     p.SetItemSel(L::kIdLineType, 1);
     p.SetItemSel(L::kIdLineWidth, 4);
     p.SetItemText(L::kIdAlpha, "100");
   }));
   using TB = pages::CTable;
-  vx::VxUnit* table = editor_->PlaceFromToolbox(0, 15011, kTable.x, kTable.y, kTable.w, kTable.h);
-  ASSERT_NE(table, nullptr);
-  ASSERT_TRUE(SetOnSheet<TB>(*table, [](ui::PropertySheet&, TB& p) {
+  ASSERT_TRUE(PlaceAndSet<TB>(0, 15011, kTable, [](TB& p) {
     p.SetItemText(TB::kIdRows, "2");
     p.SetItemText(TB::kIdColumns, "3");
     p.CheckItem(TB::kIdOutline, 0);
@@ -127,44 +117,44 @@ TEST_F(StaticPartsRoad, AStaticTextALineAndATableAsTheirPagesSetThem) {
 
   // The editor's own paint of the screen.
   editor_->view->Canvas().Execute(u"SystemParams.ShowGrid = false", nullptr);
-  Screen().ClearSelection();
+  Screen(0).ClearSelection();
   vx::VxDocument* doc = editor_->view->Canvas().Document();
   ui::Window* window = doc->Window().Widget();
   ASSERT_NE(window, nullptr);
   window->window()->resize(1200, 900);
   window->window()->show();
-  test::PumpRoadEvents();
+  road::Pump();
   const QImage painted = window->viewport()->grab().toImage();
   vx::VxPoint origin{0, 0};
   doc->SheetToClient(origin);
   ASSERT_EQ(origin.x, 0);
   ASSERT_EQ(origin.y, 0);
-  ASSERT_TRUE(Compiled());
+  CompileProject();
+  if (HasFatalFailure()) return;
   const fs::path frames = dir_.path() / "frames";
-  HeadlessRun(test::ScriptAnswer::AwaitLine(frames / "booted") + "png start.png\nquit\n");
+  HeadlessRun(frames, test::ScriptAnswer::AwaitLine(frames / "booted") + "png start.png\nquit\n");
   QImage start;
   {
     test::ScriptAnswer booted(frames / "booted", test::FrameShows(frames, [](const QImage& frame) {
       // The boot picture leaves the text's place blank.
-      const QImage text = test::LcdRegion(frame, kText);
-      return Coloured(text, text.pixel(0, 0));
+      return road::Drawn(Region(frame, kText));
     }));
     ASSERT_TRUE(Frame().RunCommand(kCmdSimulate));
-    test::PumpRoadEvents();
-    start = AwaitPicture(frames / "start.png");
+    road::Pump();
+    start = road::AwaitPicture(frames / "start.png");
     ASSERT_FALSE(start.isNull()) << "the first picture";
   }
   const fs::path golden = fs::path(KV_TEST_DATA_DIR) / "golden";
-  test::ExpectMatchesGolden(test::LcdRegion(start, kText), golden / "static_text_pump.png", 0);
-  test::ExpectMatchesGolden(test::LcdRegion(start, kLineArea), golden / "static_line_blue.png", 0);
-  test::ExpectMatchesGolden(test::LcdRegion(start, kTableArea), golden / "static_table_red_grid.png", 0);
+  test::ExpectMatchesGolden(Region(start, kText), golden / "static_text_pump.png", 0);
+  test::ExpectMatchesGolden(Region(start, kLineArea), golden / "static_line_blue.png", 0);
+  test::ExpectMatchesGolden(Region(start, kTableArea), golden / "static_table_red_grid.png", 0);
   // And the panel draws them as the editor does.
   for (const Place& area : {kTextArea, kLineArea, kTableArea}) {
     SCOPED_TRACE(::testing::Message() << "area at " << area.x << "," << area.y);
     EXPECT_EQ(DiffersFromPaint(start, painted, area), 0);
   }
   editor_->view->CompileCommands().Launcher().Join();
-  test::PumpRoadEvents();
+  road::Pump();
 }
 
 }  // namespace

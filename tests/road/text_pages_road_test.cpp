@@ -33,11 +33,11 @@
 #include "platform/ui/grid.h"
 #include "platform/ui/modal_loop.h"
 #include "platform/ui/property_sheet.h"
+#include "road_support.h"
 #include "tests/support/golden_image.h"
 #include "tests/support/script_answer.h"
 #include "view/compile_commands.h"
 #include "view/simulator_launcher.h"
-#include "panel_road.h"
 #include "view_support.h"
 
 namespace kv {
@@ -45,9 +45,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using Area = test::Place;
-using test::kLcdX;
-using test::kLcdY;
+using Area = road::Place;
+using road::Drawn;
+using road::kLcdX;
+using road::kLcdY;
+using road::Region;
 constexpr Area kAsciiInput = {20, 20, 120, 40};
 constexpr Area kAsciiDisplay = {20, 80, 120, 40};
 constexpr Area kSetTwo = {20, 250, 100, 50};
@@ -59,7 +61,6 @@ constexpr Area kWordShown = {340, 255, 120, 40};
 // The panel clock of the run: a Tuesday, at the start of a minute.
 constexpr const char* kPanelClock = "2024-03-05 09:05:00";
 
-QImage Cut(const QImage& frame, const Area& a) { return test::LcdRegion(frame, a); }
 // Pixels of the LCD's middle band, left of where the keyboard's ENTER leaves the pointer,
 // that differ between two frames.
 int BandDiffers(const QImage& a, const QImage& b) {
@@ -68,25 +69,19 @@ int BandDiffers(const QImage& a, const QImage& b) {
     for (int x = 0; x < 300; x += 2) n += a.pixel(kLcdX + x, kLcdY + y) != b.pixel(kLcdX + x, kLcdY + y);
   return n;
 }
-bool Drawn(const QImage& region) {
-  for (int y = 0; y < region.height(); ++y)
-    for (int x = 0; x < region.width(); ++x)
-      if (region.pixel(x, y) != region.pixel(0, 0)) return true;
-  return false;
-}
 // A press on the LCD point and its release.
 std::string PressAt(int x, int y) {
   return "press " + std::to_string(kLcdX + x) + " " + std::to_string(kLcdY + y) + "\nwait 200\nrelease\nwait 200\n";
 }
-std::string PressOn(const Area& a) { return PressAt(a.x + a.w / 2, a.y + a.h / 2); }
+std::string PressOn(const Area& a) { return PressAt(a.CentreX(), a.CentreY()); }
 // A key of the landscape ASCII keyboard: 8 x 4 cells of 54 x 43 from (19, 86).
 std::string PressKey(int row, int column) { return PressAt(19 + 54 * column + 27, 86 + 43 * row + 21); }
 
-class TextPagesRoad : public test::PanelRoad {
+class TextPagesRoad : public road::PanelRoad {
  protected:
-  TextPagesRoad() : PanelRoad("kv_text_pages") {}
   void SetUp() override {
-    PanelRoad::SetUp();
+    StartEditor();
+    if (HasFatalFailure()) return;
     pages::RegisterTextPages();
     pages::RegisterNumberPages();
   }
@@ -110,22 +105,22 @@ TEST_F(TextPagesRoad, TypedTextMessagesAndTheClockAsThePagesSetThem) {
   std::vector<std::string> link;
   ASSERT_TRUE(editor_->NewProject("texts", "480x320 Pixels (VGA)", 19, &link))
       << ::testing::PrintToString(editor_->Messages());
-  ASSERT_TRUE(PlaceAndSet<In>(53052, kAsciiInput, [](ui::PropertySheet&, In& g) {
+  ASSERT_TRUE(PlaceAndSet<In>(0, 53052, kAsciiInput, [](In& g) {
     g.SetItemText(In::kIdWriteAddress, "LW50");
     g.SetItemText(In::kIdWords, "2");
   }));
-  ASSERT_TRUE(PlaceAndSet<Out>(53051, kAsciiDisplay, [](ui::PropertySheet&, Out& g) {
+  ASSERT_TRUE(PlaceAndSet<Out>(0, 53051, kAsciiDisplay, [](Out& g) {
     g.SetItemText(Out::kIdMonitorAddress, "LW50");
     g.SetItemText(Out::kIdWords, "2");
   }));
-  ASSERT_TRUE(PlaceAndSet<C>(53043, kSetTwo, [](ui::PropertySheet&, C& g) {
+  ASSERT_TRUE(PlaceAndSet<C>(0, 53043, kSetTwo, [](C& g) {
     g.SetItemSel(C::kIdDataType, 0);
     g.SendCommand(C::kIdDataType, ui::Notify::SelChange);
     g.Click(C::kIdSetConstant);
     g.SetItemText(C::kIdConstant, "2");
     g.SetItemText(C::kIdWriteAddress, "LW60");
   }));
-  ASSERT_TRUE(PlaceAndSet<M>(53070, kMessage, [](ui::PropertySheet& s, M& g) {
+  ASSERT_TRUE(PlaceAndSet<M>(0, 53070, kMessage, [](ui::PropertySheet& s, M& g) {
     g.SetItemText(M::kIdMonitorAddress, "LW60");
     g.SetItemText(M::kIdCount, "3");
     g.SendCommand(M::kIdCount, ui::Notify::KillFocus);
@@ -133,47 +128,47 @@ TEST_F(TextPagesRoad, TypedTextMessagesAndTheClockAsThePagesSetThem) {
     SetStateText(s, 2, "运行中");
     g.SetItemText(M::kIdState, "0");
   }));
-  ASSERT_TRUE(PlaceAndSet<pages::CDataShow>(53049, kWordShown, [](ui::PropertySheet&, pages::CDataShow& g) {
-    g.SetItemText(pages::CDataShow::kIdMonitorAddress, "LW60");
-  }));
+  ASSERT_TRUE(PlaceAndSet<pages::CDataShow>(
+      0, 53049, kWordShown, [](pages::CDataShow& g) { g.SetItemText(pages::CDataShow::kIdMonitorAddress, "LW60"); }));
   auto format = [](int index) {
-    return [index](ui::PropertySheet&, Clk& g) {
+    return [index](Clk& g) {
       g.SetItemSel(Clk::kIdFormat, index);
       g.SendCommand(Clk::kIdFormat, ui::Notify::SelChange);
     };
   };
-  ASSERT_TRUE(PlaceAndSet<Clk>(53054, kTime, format(0)));  // HH:MM
-  ASSERT_TRUE(PlaceAndSet<Clk>(53055, kDate, format(8)));  // yy-mm-dd
-  ASSERT_TRUE(PlaceAndSet<W>(53056, kWeekday, [](ui::PropertySheet& s, W&) { SetStateText(s, 2, "TUESDAY"); }));
+  ASSERT_TRUE(PlaceAndSet<Clk>(0, 53054, kTime, format(0)));  // HH:MM
+  ASSERT_TRUE(PlaceAndSet<Clk>(0, 53055, kDate, format(8)));  // yy-mm-dd
+  ASSERT_TRUE(PlaceAndSet<W>(0, 53056, kWeekday, [](ui::PropertySheet& s, W&) { SetStateText(s, 2, "TUESDAY"); }));
   EXPECT_EQ(editor_->Messages(), std::vector<std::string>{});
 
-  ASSERT_TRUE(Compiled());
+  CompileProject();
+  if (HasFatalFailure()) return;
   const fs::path frames = dir_.path() / "frames";
   auto await = [&](const char* name) { return test::ScriptAnswer::AwaitLine(frames / name); };
   // H and I on the upper-case page, then ENTER.
-  HeadlessRun(await("booted") + "png start.png\n" + PressOn(kAsciiInput) + await("keyboard_seen") + PressKey(1, 0) +
-              PressKey(1, 1) + PressKey(3, 6) + await("typed_seen") + "png typed.png\n" + PressOn(kSetTwo) +
-              await("message_seen") + "png message.png\nquit\n");
+  HeadlessRun(frames, await("booted") + "png start.png\n" + PressOn(kAsciiInput) + await("keyboard_seen") +
+                          PressKey(1, 0) + PressKey(1, 1) + PressKey(3, 6) + await("typed_seen") + "png typed.png\n" +
+                          PressOn(kSetTwo) + await("message_seen") + "png message.png\nquit\n");
   setenv("QVHMI_CLOCK", kPanelClock, 1);
-  auto picture = [&](const char* name) { return AwaitPicture(frames / name); };
+  auto picture = [&](const char* name) { return road::AwaitPicture(frames / name); };
   const fs::path golden = fs::path(KV_TEST_DATA_DIR) / "golden";
 
   QImage start;
   {
     test::ScriptAnswer booted(frames / "booted", test::FrameShows(frames, [](const QImage& frame) {
       for (const Area& a : {kMessage, kTime, kDate, kWeekday})
-        if (!Drawn(Cut(frame, a))) return false;
+        if (!Drawn(Region(frame, a))) return false;
       return true;
     }));
     ASSERT_TRUE(Frame().RunCommand(kCmdSimulate));
-    test::PumpRoadEvents();
+    road::Pump();
     start = picture("start.png");
     ASSERT_FALSE(start.isNull()) << "the first picture";
   }
-  test::ExpectMatchesGolden(Cut(start, kTime), golden / "time_display_0905.png", 0);
-  test::ExpectMatchesGolden(Cut(start, kDate), golden / "date_display_240305.png", 0);
-  test::ExpectMatchesGolden(Cut(start, kWeekday), golden / "weekday_display_tuesday.png", 0);
-  test::ExpectMatchesGolden(Cut(start, kMessage), golden / "message_display_state0.png", 0);
+  test::ExpectMatchesGolden(Region(start, kTime), golden / "time_display_0905.png", 0);
+  test::ExpectMatchesGolden(Region(start, kDate), golden / "date_display_240305.png", 0);
+  test::ExpectMatchesGolden(Region(start, kWeekday), golden / "weekday_display_tuesday.png", 0);
+  test::ExpectMatchesGolden(Region(start, kMessage), golden / "message_display_state0.png", 0);
 
   QImage typed;
   {
@@ -182,25 +177,27 @@ TEST_F(TextPagesRoad, TypedTextMessagesAndTheClockAsThePagesSetThem) {
       return BandDiffers(frame, start) > 1000;
     }));
     test::ScriptAnswer seen(frames / "typed_seen", test::FrameShows(frames, [&](const QImage& frame) {
-      return BandDiffers(frame, start) == 0 && Cut(frame, kAsciiDisplay) != Cut(start, kAsciiDisplay);
-    }));
+                              return BandDiffers(frame, start) == 0 &&
+                                     Region(frame, kAsciiDisplay) != Region(start, kAsciiDisplay);
+                            }));
     typed = picture("typed.png");
     ASSERT_FALSE(typed.isNull()) << "the typed text never showed";
   }
-  test::ExpectMatchesGolden(Cut(typed, kAsciiDisplay), golden / "ascii_display_hi.png", 0);
-  test::ExpectMatchesGolden(Cut(typed, kAsciiInput), golden / "ascii_input_hi.png", 0);
+  test::ExpectMatchesGolden(Region(typed, kAsciiDisplay), golden / "ascii_display_hi.png", 0);
+  test::ExpectMatchesGolden(Region(typed, kAsciiInput), golden / "ascii_input_hi.png", 0);
 
   {
     test::ScriptAnswer seen(frames / "message_seen", test::FrameShows(frames, [&](const QImage& frame) {
-      return Cut(frame, kMessage) != Cut(typed, kMessage) && Cut(frame, kWordShown) != Cut(typed, kWordShown);
-    }));
+                              return Region(frame, kMessage) != Region(typed, kMessage) &&
+                                     Region(frame, kWordShown) != Region(typed, kWordShown);
+                            }));
     const QImage message = picture("message.png");
     ASSERT_FALSE(message.isNull()) << "the message never changed";
-    test::ExpectMatchesGolden(Cut(message, kWordShown), golden / "word_display_2.png", 0);
-    test::ExpectMatchesGolden(Cut(message, kMessage), golden / "message_display_state2.png", 0);
+    test::ExpectMatchesGolden(Region(message, kWordShown), golden / "word_display_2.png", 0);
+    test::ExpectMatchesGolden(Region(message, kMessage), golden / "message_display_state2.png", 0);
   }
   editor_->view->CompileCommands().Launcher().Join();
-  test::PumpRoadEvents();
+  road::Pump();
   EXPECT_FALSE(editor_->view->CompileCommands().Launcher().Running());
 }
 
