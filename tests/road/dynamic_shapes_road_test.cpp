@@ -72,18 +72,12 @@ TEST_F(DynamicShapesRoad, TheCircleAndTheRectangleGrowWithTheirWords) {
   };
   ASSERT_TRUE(PlaceAndSet<D>(0, 53062, kCircle, sizeFollows("4x100"))) << ::testing::PrintToString(Messages());
   ASSERT_TRUE(PlaceAndSet<D>(0, 53063, kRect, sizeFollows("4x110"))) << ::testing::PrintToString(Messages());
-  CompileBy([&] { Frame().RunCommand(kCmdCompile); });
-  ASSERT_FALSE(Output().empty());
-  ASSERT_EQ(Output().back(), "编译成功，数据已生成.") << ::testing::PrintToString(Output());
+  CompileProject();
+  if (HasFatalFailure()) return;
 
   const fs::path frames = dir_.path() / "frames";
-  fs::create_directories(frames);
   auto await = [&](const char* name) { return test::ScriptAnswer::AwaitLine(frames / name); };
-  test::WriteFile(dir_.path() / "touch.txt",
-                  await("polled") + "png small.png\n" + await("grown") + "png large.png\nquit\n");
-  setenv("QVHMI_HEADLESS", "1", 1);
-  setenv("QVHMI_FRAMES", frames.c_str(), 1);
-  setenv("QVHMI_SCRIPT", (dir_.path() / "touch.txt").c_str(), 1);
+  HeadlessRun(frames, await("polled") + "png small.png\n" + await("grown") + "png large.png\nquit\n");
   // The watched words read a few times.
   auto polled = [&] {
     int reads = 0;

@@ -188,23 +188,12 @@ class FirstProjectRoad : public road::PanelRoad {
   }
   // Their compile from the tool bar; false when it failed.
   bool CompileStep() {
-    return road_.Step("compile (编译)", [&] {
-      CompileBy([&] { Frame().RunCommand(kCmdCompile); });
-      ASSERT_FALSE(Output().empty());
-      ASSERT_EQ(Output().back(), "编译成功，数据已生成.") << ::testing::PrintToString(Output());
-    });
+    return road_.Step("compile (编译)", [&] { CompileProject(); });
   }
   // Clicks OK on the sheet, which closes.
   void OkCloses(ui::PropertySheet& s) {
     s.Click(ui::kIdOk);
     EXPECT_FALSE(s.InModalLoop()) << ::testing::PrintToString(editor_->Messages());
-  }
-  // The next simulation runs headless with this touch script, its frames into `frames`.
-  void ScriptTheSimulator(const fs::path& frames, const std::string& script) {
-    test::WriteFile(dir_.path() / "touch.txt", script);
-    setenv("QVHMI_HEADLESS", "1", 1);
-    setenv("QVHMI_FRAMES", frames.c_str(), 1);
-    setenv("QVHMI_SCRIPT", (dir_.path() / "touch.txt").c_str(), 1);
   }
 
   // 配方 from the tree with 配方导入 of a CSV file: MIX, 2 recipes of 3 words (11, 22, 33
@@ -450,27 +439,14 @@ TEST_F(FirstProjectRoad, FromANewProjectToAPlcValueOnTheSimulatedPanel) {
 
   // ---- simulate --------------------------------------------------------------------------
   const fs::path frames = dir_.path() / "frames";
-  fs::create_directories(frames);
-  // A touch; the script then waits for the test's answer, not for a guessed time.
-  auto press = [](const Place& p) {
-    return "press " + std::to_string(kLcdX + p.CentreX()) + " " + std::to_string(kLcdY + p.CentreY()) +
-           "\nwait 300\nrelease\n";
-  };
   auto await = [&](const char* name) { return test::ScriptAnswer::AwaitLine(frames / name); };
   // Boot, some polls, then the touches; at each await the test answers once the panel shows
   // what the step looks at, however slow the machine.
-  test::WriteFile(dir_.path() / "touch.txt",
-                  await("polled") + "png online.png\n" + await("lamp_seen") + "png lamp_on.png\n" +
-                      press(kBitButton) + await("write_seen") + "png written.png\n" + await("box_seen") +
-                      "png before_local.png\n" + press(kLocalButton) + await("local_seen") + "png local.png\n" +
-                      await("box_gone") + press(kScreenButton) + await("second_seen") + "png second.png\nquit\n");
-  setenv("QVHMI_HEADLESS", "1", 1);
-  setenv("QVHMI_FRAMES", frames.c_str(), 1);
-  setenv("QVHMI_SCRIPT", (dir_.path() / "touch.txt").c_str(), 1);
-  // A part's look in a picture of the window.
-  auto region = [](const QImage& image, const Place& p) {
-    return image.copy(kLcdX + int(p.x), kLcdY + int(p.y), int(p.w), int(p.h));
-  };
+  HeadlessRun(frames, await("polled") + "png online.png\n" + await("lamp_seen") + "png lamp_on.png\n" +
+                      road::Press(kBitButton) + await("write_seen") + "png written.png\n" + await("box_seen") +
+                      "png before_local.png\n" + road::Press(kLocalButton) + await("local_seen") + "png local.png\n" +
+                      await("box_gone") + road::Press(kScreenButton) + await("second_seen") + "png second.png\nquit\n");
+  const auto region = road::Region;
   const fs::path numericGolden = fs::path(KV_TEST_DATA_DIR) / "golden" / "numeric_4321.png";
   // The first picture once the slave has been polled and the value is on the panel.
   test::ScriptAnswer polled(frames / "polled", [&, shown = test::FrameShows(frames, [&](const QImage& frame) {
@@ -738,9 +714,8 @@ TEST_F(FirstProjectRoad, AlarmsSetInTheEditorRiseAndClearOnTheSimulatedPanel) {
   if (!CompileStep()) return;
 
   const fs::path frames = dir_.path() / "frames";
-  fs::create_directories(frames);
   auto await = [&](const char* name) { return test::ScriptAnswer::AwaitLine(frames / name); };
-  ScriptTheSimulator(frames, await("polled") + "png quiet.png\n" + await("raised") + "png raised.png\n" +
+  HeadlessRun(frames, await("polled") + "png quiet.png\n" + await("raised") + "png raised.png\n" +
                                  await("moved") + "png moved.png\n" + await("cleared") + "png cleared.png\nquit\n");
   const auto region = road::Region;
   auto picture = [&](const char* name) { return road::LoadPicture(frames / name); };
@@ -879,9 +854,8 @@ TEST_F(FirstProjectRoad, HistorySamplesShowInTheTrendAndTheTableAndSurviveAResta
   if (!CompileStep()) return;
 
   const fs::path frames = dir_.path() / "frames";
-  fs::create_directories(frames);
   auto await = [&](const char* name) { return test::ScriptAnswer::AwaitLine(frames / name); };
-  ScriptTheSimulator(frames, await("polled") + "png empty.png\n" + await("first") + "png first.png\n" +
+  HeadlessRun(frames, await("polled") + "png empty.png\n" + await("first") + "png first.png\n" +
                                  await("second") + "png second.png\nmenu 32774\n" + await("restarted") +
                                  "png restarted.png\nquit\n");
   const auto region = road::Region;
@@ -1012,13 +986,8 @@ TEST_F(FirstProjectRoad, GraphsSetOnTheirPagesDrawTheSlavesValues) {
   });
 
   const fs::path frames = dir_.path() / "frames";
-  fs::create_directories(frames);
   auto await = [&](const char* name) { return test::ScriptAnswer::AwaitLine(frames / name); };
-  test::WriteFile(dir_.path() / "touch.txt",
-                  await("low") + "png low.png\n" + await("high") + "png high.png\nquit\n");
-  setenv("QVHMI_HEADLESS", "1", 1);
-  setenv("QVHMI_FRAMES", frames.c_str(), 1);
-  setenv("QVHMI_SCRIPT", (dir_.path() / "touch.txt").c_str(), 1);
+  HeadlessRun(frames, await("low") + "png low.png\n" + await("high") + "png high.png\nquit\n");
   // Pixels of the pens' blue (the first pen's colour) in the upper third of a graph.
   auto upperPen = [](const QImage& frame, const Place& p) {
     int n = 0;
@@ -1082,9 +1051,8 @@ TEST_F(FirstProjectRoad, RecipeImportedAndMovedToAndFromThePlc) {
     return;
   if (!CompileStep()) return;
   const fs::path frames = dir_.path() / "frames";
-  fs::create_directories(frames);
   auto await = [&](const char* name) { return test::ScriptAnswer::AwaitLine(frames / name); };
-  ScriptTheSimulator(frames, await("shown") + road::Press(kReadRecipe) + await("read") + road::Press(kWriteRecipe) +
+  HeadlessRun(frames, await("shown") + road::Press(kReadRecipe) + await("read") + road::Press(kWriteRecipe) +
                                  await("written") + "quit\n");
   // The screen is up when the read button stands on it (the boot picture is white there).
   test::ScriptAnswer shown(frames / "shown", test::FrameShows(frames, [](const QImage& frame) {
@@ -1187,7 +1155,7 @@ TEST_F(FirstProjectRoad, ARecipeWordTypedOnTheKeypadIsKeptOnlyOnceStored) {
   script += test::ScriptAnswer::AwaitLine(frames.path() / "again") + road::Press(kStoreRecipe);
   script += test::ScriptAnswer::AwaitLine(frames.path() / "stored") + "menu 32774\n";
   script += test::ScriptAnswer::AwaitLine(frames.path() / "kept") + "png kept.png\nquit\n";
-  ScriptTheSimulator(frames.path(), script);
+  HeadlessRun(frames.path(), script);
   const auto keypad = frame_answers(frames.path(), touches.awaits);
   // The screen is up once the store button stands on it and the entry shows its word: its
   // look holds over two refreshes of the local words (300 ms each).

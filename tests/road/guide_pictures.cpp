@@ -222,9 +222,8 @@ TEST_F(GuidePictures, TheFirstProjectFromTheWizardToTheSimulatedPanel) {
                                }),
             1);
 
-  CompileBy([&] { Frame().RunCommand(kCmdCompile); });
-  ASSERT_FALSE(Output().empty());
-  ASSERT_EQ(Output().back(), "编译成功，数据已生成.") << ::testing::PrintToString(Output());
+  CompileProject();
+  if (HasFatalFailure()) return;
   Screen(0).ClearSelection();
   Frame().resize(1200, 760);
   Frame().show();
@@ -261,12 +260,7 @@ TEST_F(GuidePictures, TheFirstProjectFromTheWizardToTheSimulatedPanel) {
 
   // The simulator once the PLC's value is on its screen.
   const fs::path frames = dir_.path() / "frames";
-  fs::create_directories(frames);
-  test::WriteFile(dir_.path() / "touch.txt",
-                  test::ScriptAnswer::AwaitLine(frames / "polled") + "png simulator.png\nquit\n");
-  setenv("QVHMI_HEADLESS", "1", 1);
-  setenv("QVHMI_FRAMES", frames.c_str(), 1);
-  setenv("QVHMI_SCRIPT", (dir_.path() / "touch.txt").c_str(), 1);
+  HeadlessRun(frames, test::ScriptAnswer::AwaitLine(frames / "polled") + "png simulator.png\nquit\n");
   const fs::path golden = fs::path(KV_TEST_DATA_DIR) / "golden" / "numeric_4321.png";
   {
     test::ScriptAnswer polled(frames / "polled", [&, shown = test::FrameShows(frames, [&](const QImage& frame) {

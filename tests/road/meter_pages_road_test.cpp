@@ -76,12 +76,10 @@ TEST_F(MeterPagesRoad, TheNeedleFollowsTheWatchedRegister) {
   ASSERT_TRUE(place(15012, kScale, 0, pages::CKEDU::kIdMax));
   using S = pages::CSliderDlg;
   ASSERT_TRUE(place(53076, kSlider, S::kIdAddress, S::kIdMax, "4x200"));
-  CompileBy([&] { Frame().RunCommand(kCmdCompile); });
-  ASSERT_FALSE(Output().empty());
-  ASSERT_EQ(Output().back(), "编译成功，数据已生成.") << ::testing::PrintToString(Output());
+  CompileProject();
+  if (HasFatalFailure()) return;
 
   const fs::path frames = dir_.path() / "frames";
-  fs::create_directories(frames);
   auto await = [&](const char* name) { return test::ScriptAnswer::AwaitLine(frames / name); };
   // A point of the slider's middle line, `share` of its height down from its top.
   auto at = [](const char* command, double share) {
@@ -92,17 +90,10 @@ TEST_F(MeterPagesRoad, TheNeedleFollowsTheWatchedRegister) {
   // From the middle down to three quarters, up past the top, back to three quarters.
   const std::string drag = at("press", 0.5) + at("move", 0.625) + at("move", 0.75) + at("move", -0.3) +
                            at("move", 0.75) + "release\n";
-  test::WriteFile(dir_.path() / "touch.txt", await("polled") + "png low.png\n" + await("moved") + "png high.png\n" +
+  HeadlessRun(frames, await("polled") + "png low.png\n" + await("moved") + "png high.png\n" +
                                                  slide + await("slid") + "png knob_up.png\n" + drag +
                                                  await("dragged") + "png knob_down.png\nquit\n");
-  setenv("QVHMI_HEADLESS", "1", 1);
-  setenv("QVHMI_FRAMES", frames.c_str(), 1);
-  setenv("QVHMI_SCRIPT", (dir_.path() / "touch.txt").c_str(), 1);
-  // A picture the simulator wrote, waited for while the editor's events go on (bounded);
-  // null when it never came.
-  auto picture = [&](const char* name) {
-    return road::AwaitFile(frames / name, 180) ? road::LoadPicture(frames / name) : QImage();
-  };
+  auto picture = [&](const char* name) { return road::AwaitPicture(frames / name); };
 
   QImage low;
   {

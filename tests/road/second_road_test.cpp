@@ -528,7 +528,6 @@ TEST_F(SecondRoad, AlarmsRecipesHistoryAndPartsFromTheirPagesToTheSimulatedPanel
 
   // ---- simulate --------------------------------------------------------------------------
   const fs::path frames = dir_.path() / "frames";
-  fs::create_directories(frames);
   auto await = [&](const char* name) { return test::ScriptAnswer::AwaitLine(frames / name); };
   auto picture = [&](const char* name) { return road::LoadPicture(frames / name); };
   // The keys of the ASCII keyboard's first page, by index; ENTER is the last.
@@ -537,17 +536,13 @@ TEST_F(SecondRoad, AlarmsRecipesHistoryAndPartsFromTheirPagesToTheSimulatedPanel
   };
   // A key of the keyboard touched at a person's pace: the finger off a moment before the next.
   auto tap = [](const Place& p) { return road::Press(p) + "wait 300\n"; };
-  test::WriteFile(dir_.path() / "touch.txt",
-                  await("polled") + "png quiet.png\n" + await("raised") + "png raised.png\n" + await("state1") +
+  HeadlessRun(frames, await("polled") + "png quiet.png\n" + await("raised") + "png raised.png\n" + await("state1") +
                       "png state1.png\n" + await("state2") + "png state2.png\n" + await("message") + "png message.png\n" + await("meter") +
                       "png meter.png\n" + await("trend") + "png trend.png\n" + road::Press(kWordButton) +
                       await("word_written") + road::Press(kRecipeButton) + await("recipe_written") +
                       road::Press(kAsciiInput) + await("keyboard") + tap(key(0)) + tap(key(1)) + tap(key(2)) +
                       tap(key(31)) + await("ascii_written") + await("refusing") + road::Press(kRecipeButton) +
                       await("still_running") + "quit\n");
-  setenv("QVHMI_HEADLESS", "1", 1);
-  setenv("QVHMI_FRAMES", frames.c_str(), 1);
-  setenv("QVHMI_SCRIPT", (dir_.path() / "touch.txt").c_str(), 1);
   // The quiet picture once the slave has answered a few rounds of the panel's reads.
   test::ScriptAnswer polled(frames / "polled", [&] { return slave_.requests().size() >= 12; });
   if (!road_.Step("simulate (离线模拟, 33025): online, polled at 19200 8E1", [&] {
