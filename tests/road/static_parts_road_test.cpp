@@ -24,7 +24,9 @@
 #include "road_support.h"
 #include "tests/support/golden_image.h"
 #include "tests/support/script_answer.h"
+#include "view/compile_commands.h"
 #include "view/part_editing.h"
+#include "view/simulator_launcher.h"
 #include "view/sm_view.h"
 #include "view_support.h"
 
