@@ -173,9 +173,13 @@ TEST_F(MeterPagesRoad, TheNeedleFollowsTheWatchedRegister) {
   EXPECT_NEAR(writes()[0], 750, 30);
   EXPECT_NEAR(knob(up), kSlider.h * 0.25, 12);
   // The drag: the places it goes through, the top of the range past the slider's end, and
-  // three quarters down again at the end; the knob goes down with it.
+  // three quarters down again at the end; the knob goes down with it. The knob stands three
+  // quarters down on the way too, before the top of the range: the wait is for the frame
+  // after the last write, which follows the top's.
   test::ScriptAnswer dragged(frames / "dragged", test::FrameShows(frames, [&](const QImage& frame) {
-                               return writes().size() >= 5 && knob(frame) > kSlider.h * 0.6;
+                               const std::vector<int> w = writes();
+                               return std::count(w.begin(), w.end(), 1000) > 0 && std::abs(w.back() - 250) <= 30 &&
+                                      knob(frame) > kSlider.h * 0.7;
                              }));
   const QImage down = picture("knob_down.png");
   ASSERT_FALSE(down.isNull()) << "the drag never showed: " << ::testing::PrintToString(writes());
