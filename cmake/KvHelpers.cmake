@@ -1,6 +1,10 @@
 # Helpers shared by every module's CMakeLists.
 include(${CMAKE_CURRENT_LIST_DIR}/KvUnity.cmake)
 
+# Compile options of the test programs' own sources, after the build type's: the test
+# command gives -O0 there (the libraries they test keep the build type's optimisation).
+set(KV_TEST_COMPILE_OPTIONS "" CACHE STRING "More compile options of the test programs' sources")
+
 # kv_add_test(<name> SOURCES ... [LIBS ...] [LABELS unit|gui|peer ...] [GUI] [NOT_RUN])
 # One GoogleTest executable registered as one CTest test. GUI tests link the offscreen
 # Qt test main (tests/support) instead of gtest_main. NOT_RUN builds the program with the
@@ -19,7 +23,8 @@ function(kv_add_test name)
   set(paths ${CMAKE_CURRENT_BINARY_DIR}/${name}_paths.cpp)
   configure_file(${CMAKE_SOURCE_DIR}/tests/support/test_paths.cpp.in ${paths} @ONLY)
   add_executable(${name} ${T_SOURCES} ${paths})
-  target_compile_options(${name} PRIVATE -include ${CMAKE_SOURCE_DIR}/tests/support/test_paths.h)
+  target_compile_options(${name} PRIVATE -include ${CMAKE_SOURCE_DIR}/tests/support/test_paths.h
+    ${KV_TEST_COMPILE_OPTIONS})
   if(T_GUI)
     target_link_libraries(${name} PRIVATE ${T_LIBS} kv_gui_test_main GTest::gtest GTest::gmock)
   else()
