@@ -11,6 +11,7 @@
 #include "project/record_places.h"
 #include "project/screen_records.h"
 #include "project/tables.h"
+#include "tests/support/shipped_pictures.h"
 #include "view/screen_border.h"
 
 namespace kv::test {
@@ -19,6 +20,7 @@ namespace fs = std::filesystem;
 
 EditorFolders::EditorFolders(const std::string& settings) {
   fs::copy_file(fs::path(KV_PROGRAM_DIR) / "RQDevice.dll", program_.path() / "RQDevice.dll");
+  LinkShippedPictures(program_.path());
   if (!settings.empty()) WriteFile(program_.path() / "config.dll", settings);
   SetProgramDirForTesting(program_.path().string());
   if (const char* old = std::getenv("XDG_CONFIG_HOME")) {

@@ -29,7 +29,8 @@ class RecordingView : public CSmView {
   std::vector<std::pair<int, int>> states;
 };
 
-// The program and user folders, kept over several frames.
+// The program and user folders, kept over several frames; the program folder holds the
+// device table and the pictures of the bars and the toolbox.
 class EditorFolders {
  public:
   // `settings`: the text of the program folder's config.dll ("" for none).

@@ -1,7 +1,7 @@
 // The editor's main frame with the real view in it, offscreen: the menus and command bars
-// as the layout table places them, the toolbox and its clicks, the status bar and its
-// position and size boxes, the state combo, the layout and the recent projects kept from
-// one frame to the next.
+// as the layout table places them, their pictures and the toolbox's, the toolbox and its
+// clicks, the status bar and its position and size boxes, the state combo, the layout and
+// the recent projects kept from one frame to the next.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -10,8 +10,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QStatusBar>
+#include <QSvgRenderer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -20,6 +23,7 @@
 #include <set>
 
 #include "common/format.h"
+#include "editor/shell/frame/command_icons.h"
 #include "editor/shell/frame/command_layout.h"
 #include "editor/shell/frame/editor_app.h"
 #include "editor/shell/frame/crash_handler.h"
@@ -249,6 +253,112 @@ TEST_F(FrameUi, ToolboxHoldsEveryKindAndAClickStartsAnInsertion) {
   toolbox->ItemButton(53074)->click();
   EXPECT_EQ(ui.view->inserted.back(), 81);
   project::Tables().macros.compiledCount = 0;
+}
+
+// The pixels of an icon at the toolbox's and the bars' size, to compare pictures by.
+QImage IconPixels(const QIcon& icon) {
+  return icon.pixmap(QSize(35, 35)).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+// Our own drawing of a name, rendered as the program renders it.
+QImage OwnDrawing(std::string_view name) {
+  QSvgRenderer drawing(QString::fromStdString(OwnIconPath(name)));
+  QImage image(35, 35, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  drawing.render(&painter);
+  return image;
+}
+
+// Whole captions: the text fits in its button, and the button in the width of the area
+// that shows it.
+void ExpectWholeCaption(QToolButton* button, QWidget* area) {
+  const int left = button->mapTo(area, QPoint(0, 0)).x();
+  EXPECT_TRUE(left >= 0 && left + button->width() <= area->width()) << button->text().toStdString();
+  EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()), button->width()) << button->text().toStdString();
+}
+
+TEST_F(FrameUi, EveryBarButtonAndToolboxItemShowsItsPicture) {
+  EditorUi ui;
+  CMainFrame& frame = *ui.frame;
+  frame.resize(1900, 1000);
+  frame.show();
+  QApplication::processEvents();
+  for (const CommandBarLayout& layout : CommandBarLayouts()) {
+    QToolBar* bar = frame.CommandBar(layout.id);
+    // Plain buttons stand for the command's action, split buttons for an action of their
+    // own of the command's id.
+    for (QAction* action : bar->actions()) {
+      const int id = action->objectName().toInt();
+      if (action->isSeparator() || id == kCmdStateCombo) continue;
+      auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action));
+      ASSERT_NE(button, nullptr) << id;
+      EXPECT_FALSE(button->icon().isNull()) << id;
+      EXPECT_FALSE(IconPixels(button->icon()).isNull()) << id;
+      EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonTextUnderIcon) << id;
+      EXPECT_EQ(button->iconSize(), QSize(35, 35)) << id;
+      EXPECT_EQ(button->text(), frame.Commands().Action(id)->iconText()) << id;
+      ExpectWholeCaption(button, bar);
+    }
+  }
+  // The theme gives the standard pictures.
+  EXPECT_EQ(frame.Commands().Action(32790)->icon().name(), QStringLiteral("document-new"));
+  EXPECT_EQ(frame.Commands().Action(32783)->icon().name(), QStringLiteral("zoom-in"));
+
+  // The alignment and order commands show their pictures in the 编辑 menu.
+  QMenu* edit = frame.menuBar()->actions().at(1)->menu();
+  ASSERT_NE(edit, nullptr);
+  int shown = 0;
+  for (QAction* sub : edit->actions()) {
+    if (sub->menu() == nullptr || sub->text() == QStringLiteral("组合")) continue;
+    for (QAction* item : sub->menu()->actions()) {
+      if (item->isSeparator()) continue;
+      EXPECT_FALSE(item->icon().isNull()) << item->objectName().toStdString();
+      EXPECT_TRUE(item->isIconVisibleInMenu()) << item->objectName().toStdString();
+      ++shown;
+    }
+  }
+  EXPECT_EQ(shown, 8 + 4 + 3 + 2);  // 对齐, 层次, 旋转, 镜像
+
+  // Each toolbox item shows its kind's look: painted from its template at build time, or
+  // for a drawn shape our drawing; every caption whole, 历史数据显示器 too.
+  kv::ui::TaskPanel* toolbox = frame.Toolbox();
+  for (int g = 0; g < toolbox->GroupCount(); ++g)
+    for (const auto& item : toolbox->GroupItems(g)) {
+      QToolButton* button = toolbox->ItemButton(item.id);
+      ASSERT_NE(button, nullptr) << item.id;
+      EXPECT_EQ(button->iconSize(), QSize(35, 35));
+      ASSERT_FALSE(button->icon().isNull()) << item.id;
+      const fs::path look = fs::path(KV_PROGRAM_DIR) / "UILayer" / "Toolbox" / (std::to_string(item.data) + ".png");
+      const bool templated = fs::exists(fs::path(KV_PROGRAM_DIR) / "Default" / (std::to_string(item.data) + ".dll"));
+      if (templated || item.data == 57) {
+        ASSERT_TRUE(fs::exists(look)) << item.data;
+        EXPECT_EQ(IconPixels(button->icon()), QImage(QString::fromStdString(look.string()))
+                                                  .convertToFormat(QImage::Format_ARGB32_Premultiplied))
+            << item.data;
+      } else {
+        EXPECT_EQ(IconPixels(button->icon()), OwnDrawing("kestrun-part-" + std::to_string(item.data))) << item.data;
+      }
+      ExpectWholeCaption(button, toolbox->viewport());
+    }
+  EXPECT_EQ(toolbox->ItemButton(53069)->text(), QStringLiteral("历史数据显示器"));
+}
+
+TEST_F(FrameUi, WithoutAnIconThemeTheBarsShowOurOwnPictures) {
+  UseDesktopIconTheme();  // what the program's first picture does, done before the test's change
+  const QStringList paths = QIcon::themeSearchPaths();
+  QIcon::setThemeSearchPaths({});
+  {
+    EditorUi ui;
+    for (const auto& [id, name] : std::vector<std::pair<int, std::string>>{
+             {32790, "document-new"}, {57634, "edit-copy"}, {32783, "zoom-in"}, {2778, "kestrun-align-left"}}) {
+      const QIcon icon = ui.frame->Commands().Action(id)->icon();
+      ASSERT_FALSE(icon.isNull()) << name;
+      EXPECT_TRUE(icon.name().isEmpty()) << name;
+      EXPECT_EQ(IconPixels(icon), OwnDrawing(name)) << name;
+    }
+  }
+  QIcon::setThemeSearchPaths(paths);
 }
 
 TEST_F(FrameUi, TheToolboxGroupsOpenAsTheSettingsSay) {

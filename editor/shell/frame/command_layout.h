@@ -1,5 +1,5 @@
 // Where every command of the editor has its place: one table of rows (id, caption, tooltip,
-// check mark), the seven menus of the menu bar, the three command bars, the drop-downs of
+// check mark, picture), the seven menus of the menu bar, the three command bars, the drop-downs of
 // their split buttons and the two groups of the toolbox. The frame declares every row at
 // start-up; each row's owner (the frame, the view, the compile and download commands, the
 // part insertion) binds its handler and rule, and a row nobody has bound shows disabled.
@@ -37,6 +37,7 @@ struct CommandRow {
   std::string_view caption;  // menu text, "\t" before the shortcut shown
   std::string_view tooltip;
   bool checkable = false;
+  std::string_view icon{};  // the name of its picture (command_icons.h); empty for none
 };
 
 // Every row, each id once.

@@ -1,6 +1,7 @@
 // The main frame's user interface: the declared command rows, the menus and command bars
 // (split buttons, the state combo), the toolbox and its clicks, the status bar with its
 // position and size boxes, the 查看 toggles, the layout files and the recent projects.
+#include <QAction>
 #include <QComboBox>
 #include <QDockWidget>
 #include <QLineEdit>
@@ -15,6 +16,7 @@
 #include "common/file_io.h"
 #include "common/format.h"
 #include "editor/shell/debug_log.h"
+#include "editor/shell/frame/command_icons.h"
 #include "editor/shell/frame/command_layout.h"
 #include "editor/shell/frame/local_version.h"
 #include "editor/shell/frame/main_frame.h"
@@ -72,7 +74,12 @@ bool CMainFrame::ParseBoxValue(const std::string& text, bool minusAllowed, doubl
 // Commands
 
 void CMainFrame::DeclareCommands() {
-  for (const CommandRow& row : CommandRows()) Commands().Declare(DeclaredCommand(row));
+  for (const CommandRow& row : CommandRows()) {
+    Commands().Declare(DeclaredCommand(row));
+    // Menus and bars share the command's action: the alignment and order commands show
+    // their pictures in the 编辑 menu as on the bars.
+    if (!row.icon.empty()) Commands().Action(row.id)->setIcon(CommandIcon(row.icon));
+  }
 }
 
 void CMainFrame::AddFrameCommands() {
@@ -217,7 +224,7 @@ void CMainFrame::BuildToolbox() {
   for (const ToolboxGroup& group : ToolboxGroups()) {
     std::vector<kv::ui::TaskPanel::Item> items;
     for (const ToolboxItem& item : group.items)
-      items.push_back({item.id, std::string(item.caption), std::string(item.tooltip), item.kind});
+      items.push_back({item.id, std::string(item.caption), std::string(item.tooltip), item.kind, ToolboxIcon(item.kind)});
     const int index = toolbox_->AddGroup(group.caption, items);
     toolbox_->SetExpanded(index, open[g++]);
   }

@@ -26,6 +26,7 @@
 #include "project/record_places.h"
 #include "project/project_records.h"
 #include "tests/support/drop_click.h"
+#include "tests/support/shipped_pictures.h"
 #include "view/screen_border.h"
 
 namespace kv::test {
@@ -34,6 +35,7 @@ namespace fs = std::filesystem;
 
 Editor::Editor(const std::string& settings) {
   fs::copy_file(fs::path(KV_PROGRAM_DIR) / "RQDevice.dll", program.path() / "RQDevice.dll");
+  LinkShippedPictures(program.path());
   if (!settings.empty()) WriteFile(program.path() / "config.dll", settings);
   SetProgramDirForTesting(program.path().string());
   g_workFolder.clear();

@@ -30,7 +30,8 @@ namespace kv::test {
 
 class Editor {
  public:
-  // `settings`: the text of the program folder's config.dll ("" for none).
+  // A program folder of its own with the device table and the bars' and toolbox's
+  // pictures; `settings`: the text of its config.dll ("" for none).
   explicit Editor(const std::string& settings = "");
   ~Editor();
 

@@ -3,6 +3,8 @@
 
 #include <QButtonGroup>
 #include <QGridLayout>
+#include <QResizeEvent>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -55,13 +57,13 @@ int TaskPanel::AddGroup(std::string_view caption, const std::vector<Item>& items
   auto* grid = new QGridLayout(group.body);
   grid->setContentsMargins(0, 0, 0, 0);
   grid->setSpacing(1);
-  const int columns = 3;
   for (size_t i = 0; i < items.size(); ++i) {
     const Item& item = items[i];
     auto* button = new QToolButton(group.body);
     button->setObjectName(QString::number(item.id));
     button->setText(ToQString(item.caption));
     button->setToolTip(ToQString(item.tooltip));
+    button->setIcon(item.icon);
     button->setIconSize(QSize(kIconSize, kIconSize));
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setAutoRaise(true);
@@ -70,12 +72,13 @@ int TaskPanel::AddGroup(std::string_view caption, const std::vector<Item>& items
     QObject::connect(button, &QToolButton::clicked, this, [this, item] {
       if (onItemClicked) onItemClicked(item);
     });
-    grid->addWidget(button, static_cast<int>(i) / columns, static_cast<int>(i) % columns);
+    group.buttons.push_back(button);
   }
   // Columns of one width, wide enough for the longest caption: none is cut.
-  int width = kColumnWidth;
-  for (QToolButton* b : group.body->findChildren<QToolButton*>()) width = std::max(width, b->sizeHint().width());
-  for (QToolButton* b : group.body->findChildren<QToolButton*>()) b->setFixedWidth(width);
+  group.columnWidth = kColumnWidth;
+  for (QToolButton* b : group.buttons) group.columnWidth = std::max(group.columnWidth, b->sizeHint().width());
+  for (QToolButton* b : group.buttons) b->setFixedWidth(group.columnWidth);
+  LayOutGroup(group, viewport()->width());
   QToolButton* header = group.header;
   QWidget* body = group.body;
   QObject::connect(header, &QToolButton::toggled, this, [header, body](bool open) {
@@ -86,6 +89,28 @@ int TaskPanel::AddGroup(std::string_view caption, const std::vector<Item>& items
   layout->insertWidget(layout->count() - 1, group.body);
   groups_.push_back(std::move(group));
   return GroupCount() - 1;
+}
+
+void TaskPanel::LayOutGroup(Group& group, int width) {
+  auto* grid = static_cast<QGridLayout*>(group.body->layout());
+  const QMargins margins = content_->layout()->contentsMargins();
+  const int room = width - margins.left() - margins.right();
+  const int columns = std::max(1, (room + grid->horizontalSpacing()) / (group.columnWidth + grid->horizontalSpacing()));
+  if (columns == group.columns) return;
+  group.columns = columns;
+  for (QToolButton* b : group.buttons) grid->removeWidget(b);
+  for (size_t i = 0; i < group.buttons.size(); ++i)
+    grid->addWidget(group.buttons[i], static_cast<int>(i) / columns, static_cast<int>(i) % columns);
+}
+
+void TaskPanel::resizeEvent(QResizeEvent* event) {
+  // The groups take their columns for the new width before the scroll area sizes the
+  // content, so that it is not held at the width of the old columns.
+  int width = event->size().width() - 2 * frameWidth();
+  if (verticalScrollBar()->isVisible()) width -= verticalScrollBar()->width();
+  for (Group& g : groups_) LayOutGroup(g, width);
+  content_->layout()->activate();
+  QScrollArea::resizeEvent(event);
 }
 
 std::string TaskPanel::GroupCaption(int group) const {

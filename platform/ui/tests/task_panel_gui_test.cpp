@@ -2,7 +2,11 @@
 // their item.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QPixmap>
 #include <QToolButton>
+
+#include <set>
 
 #include "platform/ui/task_panel.h"
 
@@ -65,6 +69,33 @@ TEST(TaskPanel, ALongCaptionWidensTheColumnsOfItsGroup) {
   EXPECT_GE(longest->width(), longest->fontMetrics().horizontalAdvance(longest->text()));
   EXPECT_GE(longest->width(), 70);
   EXPECT_EQ(shortest->width(), longest->width()) << "one width for the group's columns";
+}
+
+// The columns follow the panel's width: as many as it holds whole (at least one, however
+// narrow the panel); each item shows its icon.
+TEST(TaskPanel, TheColumnsAreAsManyAsThePanelsWidthHolds) {
+  TaskPanel panel;
+  QPixmap picture(35, 35);
+  picture.fill(Qt::red);
+  std::vector<TaskPanel::Item> items;
+  for (int i = 0; i < 6; ++i) items.push_back({100 + i, "历史数据显示器", "", i, QIcon(picture)});
+  panel.AddGroup("标准控件", items);
+  panel.show();
+  const int column = panel.ItemButton(100)->width();
+  for (const auto& [width, columns] :
+       std::vector<std::pair<int, int>>{{column * 3 + 40, 3}, {column * 2 + 30, 2}, {column * 3 + 40, 3}, {column / 2, 1}}) {
+    panel.resize(width, 600);
+    QApplication::processEvents();
+    std::set<int> lefts;
+    for (int i = 0; i < 6; ++i) {
+      QToolButton* b = panel.ItemButton(100 + i);
+      const int left = b->mapTo(panel.viewport(), QPoint(0, 0)).x();
+      lefts.insert(left);
+      if (columns > 1) EXPECT_LE(left + b->width(), panel.viewport()->width()) << width;
+    }
+    EXPECT_EQ(int(lefts.size()), columns) << width;
+  }
+  EXPECT_FALSE(panel.ItemButton(100)->icon().isNull());
 }
 
 }  // namespace

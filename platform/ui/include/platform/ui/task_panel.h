@@ -1,13 +1,15 @@
 // A tool box of groups that open and close each on its own (several may be open at once),
 // each a grid of item buttons with a caption below the icon, a tooltip, an id (the
-// button's object name) and a value of the caller's; a click selects the item (one item
-// of the whole panel at a time) and reports it.
+// button's object name) and a value of the caller's, in as many columns as the panel's
+// width holds; a click selects the item (one item of the whole panel at a time) and
+// reports it.
 #pragma once
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include <QIcon>
 #include <QScrollArea>
 
 class QButtonGroup;
@@ -22,6 +24,7 @@ class TaskPanel : public QScrollArea {
     std::string caption;  // UTF-8
     std::string tooltip;
     int data = 0;
+    QIcon icon{};  // 35 x 35 above the caption; none for a null icon
   };
 
   explicit TaskPanel(QWidget* parent = nullptr);
@@ -44,12 +47,20 @@ class TaskPanel : public QScrollArea {
   // Called with the clicked item.
   std::function<void(const Item&)> onItemClicked;
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
   struct Group {
     QToolButton* header = nullptr;
     QWidget* body = nullptr;
     std::vector<Item> items;
+    std::vector<QToolButton*> buttons;
+    int columnWidth = 0;
+    int columns = 0;
   };
+  // Places the group's buttons in as many columns as `width` (the panel's inside) holds.
+  void LayOutGroup(Group& group, int width);
   QWidget* content_;
   QButtonGroup* selection_;
   std::vector<Group> groups_;
