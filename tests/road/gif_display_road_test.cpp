@@ -10,6 +10,7 @@
 
 #include <QImage>
 
+#include <atomic>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -119,14 +120,19 @@ TEST_F(GifDisplayRoad, TheGifPlaysWhileItsCoilIsOnAndHoldsItsFirstFrameWhenOff) 
     ASSERT_GE(first, 0) << "the first picture shows no frame of the GIF";
   }
   {
-    test::ScriptAnswer moved(frames / "later", test::FrameShows(frames, [first](const QImage& f) {
-                               const int now = FrameShown(f);
-                               return now >= 0 && now != first;
-                             }));
+    // The frame the panel showed when it had gone on; the script's picture comes a moment
+    // later, when the three frames may have come round to the first again.
+    std::atomic<int> moved{-1};
+    test::ScriptAnswer answer(frames / "later", test::FrameShows(frames, [first, &moved](const QImage& f) {
+                                const int now = FrameShown(f);
+                                if (now < 0 || now == first) return false;
+                                moved = now;
+                                return true;
+                              }));
     ASSERT_TRUE(road::AwaitFile(frames / "later.png", 180)) << "the GIF never went on to another frame";
-    const int later = FrameShown(road::LoadPicture(frames / "later.png"));
-    EXPECT_GE(later, 0);
-    EXPECT_NE(later, first);
+    EXPECT_GE(FrameShown(road::LoadPicture(frames / "later.png")), 0);
+    EXPECT_GE(moved.load(), 0);
+    EXPECT_NE(moved.load(), first);
   }
   // Off: the first frame, on two pictures taken some coil reads apart.
   SetPlcValues(CoilValues(0));
