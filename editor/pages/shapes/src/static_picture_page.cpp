@@ -12,6 +12,7 @@
 #include "engine/api/window.h"
 #include "pages/clipboard_keeper.h"
 #include "pages/galleries.h"
+#include "pages/picture_file.h"
 #include "parts/property_path.h"
 #include "platform/dialog_service.h"
 #include "platform/imaging/image_codec.h"
@@ -24,9 +25,6 @@ namespace cs = ui::cs;
 using SP = CStatic_Pic;
 
 namespace {
-
-// Beyond this a picture file is refused unread.
-constexpr size_t kPictureFileLimit = size_t(64) << 20;
 
 constexpr PageLine kStaticPictureLines[] = {
     {0, LineForm::kText, SP::kIdName},
@@ -63,10 +61,11 @@ void SetPictureRange(vx::VxControl& preview) {
   preview.SetScrollBars(0);
 }
 
-// Why the picture file cannot be the part's picture; empty when it can.
-std::string PictureRefusal(const std::string& path) {
-  std::vector<uint8_t> bytes;
-  if (const FileStatus status = ReadFileBounded(path, bytes, kPictureFileLimit); status != FileStatus::kOk)
+// Why the picture file cannot be the part's picture; empty when it can, with its bytes read.
+std::string PictureRefusal(const std::string& path, std::vector<uint8_t>& bytes) {
+  bytes.clear();
+  if (const FileStatus status = ReadFileBounded(path, bytes, kMaxPictureFileBytes, FileLinks::kRefuse);
+      status != FileStatus::kOk)
     return FileStatusText(status);
   imaging::RgbImage image;
   const imaging::DecodeResult decoded = imaging::DecodeImage(bytes.data(), bytes.size(), image);
@@ -126,7 +125,8 @@ void CStatic_Pic::OnChoosePicture() {
     const FileDialogResult chosen = Dialogs().FileDialog(request);
     if (!chosen.accepted || chosen.path().empty()) return;
     const std::string path = chosen.path();
-    if (const std::string refusal = PictureRefusal(path); !refusal.empty()) {
+    std::vector<uint8_t> bytes;
+    if (const std::string refusal = PictureRefusal(path, bytes); !refusal.empty()) {
       ShowShellMessage("图片无法载入：" + std::filesystem::path(path).filename().string() + "\n\n" + refusal,
                        mb::kOk | mb::kIconExclamation);
       return;
@@ -137,9 +137,10 @@ void CStatic_Pic::OnChoosePicture() {
     if (part == nullptr) return;
     parts::SetPropertyByPath(*part, "Pattern", int32_t(ItemCheck(kIdFit) != 0 ? 254 : 1));
     parts::SetPropertyByPath(*part, "LineType", int32_t{0});
-    parts::SetPropertyByPath(*part, "Picture", gbk::ToUtf16(gbk::FromUtf8(path)));
-    // Embedded: the part keeps the loaded picture, not the file's name.
-    if (ItemCheck(kIdEmbed) != 0) parts::SetPropertyByPath(*part, "Picture", std::u16string());
+    // The picture goes in as the bytes read, linked or embedded: the engine loads by name
+    // only files of the program's and the document's folders, so a picture from anywhere
+    // else would not show, nor load again when the project is opened.
+    PutPictureFile(*part, {vx::PictureTagForFile(gbk::ToUtf16(gbk::FromUtf8(path))), std::move(bytes)});
     SetItemText(kIdPicture, std::filesystem::path(path).filename().string());
   } else {
     return;

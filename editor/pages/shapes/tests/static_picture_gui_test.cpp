@@ -13,6 +13,7 @@
 #include "common/gbk.h"
 #include "engine/api/model.h"
 #include "page_sheet_support.h"
+#include "platform/draw/draw_types.h"
 #include "pages/shapes/shape_pages.h"
 #include "pages/shapes/static_picture_page.h"
 #include "tests/support/input_events.h"
@@ -25,6 +26,8 @@ using namespace test;
 using SP = CStatic_Pic;
 namespace fs = std::filesystem;
 
+constexpr uint32_t kBlue = draw::Rgb(0, 0, 255);
+
 class StaticPicturePage : public ::testing::Test, public PageSheets {
  protected:
   StaticPicturePage() {
@@ -32,6 +35,15 @@ class StaticPicturePage : public ::testing::Test, public PageSheets {
     QImage sample(8, 8, QImage::Format_RGB32);
     sample.fill(Qt::red);
     sample.save(QString::fromStdString((e_.program.path() / "log.jpg").string()), "JPG");
+  }
+
+  // The colour in the middle of the unit's picture; 1 without one (no colour has that bit
+  // above its 24).
+  static uint32_t PictureColour(vx::VxUnit& unit) {
+    auto* filled = dynamic_cast<vx::VxFilledUnit*>(&unit);
+    if (filled == nullptr || filled->Picture() == nullptr || filled->Picture()->IsEmpty()) return 1u << 24;
+    const auto& image = filled->Picture()->Image();
+    return uint32_t(image.GetPixel(image.Width() / 2, image.Height() / 2)) & 0xFFFFFF;
   }
 
   bool EditPicture(vx::VxUnit* unit, const std::function<void(ui::PropertySheet&, SP&)>& edit) {
@@ -52,10 +64,11 @@ class StaticPicturePage : public ::testing::Test, public PageSheets {
     return Screen().UnitCount() == before + 1 ? Screen().UnitAt(before) : nullptr;
   }
 
+  // A picture in the user's own folder, apart from the program's and the project's.
   fs::path SavedPicture(const char* name) {
     QImage picture(16, 12, QImage::Format_RGB32);
     picture.fill(Qt::blue);
-    const fs::path path = e_.program.path() / name;
+    const fs::path path = pictures_.path() / name;
     picture.save(QString::fromStdString(path.string()));
     return path;
   }
@@ -77,7 +90,7 @@ TEST_F(StaticPicturePage, AChosenFileIsPutOnTheScreenWithTheLines) {
     p.Click(SP::kIdChoose);
     EXPECT_EQ(p.ItemText(SP::kIdPicture), "pump.png");
     EXPECT_EQ(Property(*p.Part(), u"Pattern"), u"1");
-    EXPECT_EQ(gbk::ToUtf8(gbk::FromUtf16(Property(*p.Part(), u"Picture"))), file.string());
+    EXPECT_EQ(PictureColour(*p.Part()), kBlue) << "the file's blue";
     sheet.Click(ui::kIdOk);
     EXPECT_FALSE(sheet.InModalLoop());
   }));
@@ -90,6 +103,7 @@ TEST_F(StaticPicturePage, AChosenFileIsPutOnTheScreenWithTheLines) {
             (std::vector<std::string>{"pump.png", "pump.png", "0", "0", "0"}));
   for (size_t i = 6; i < 20; ++i) EXPECT_EQ(lines[i], "0") << i;
   EXPECT_EQ(Bounds(*placed), Bounds(*part));
+  EXPECT_EQ(PictureColour(*placed), kBlue) << "on the screen";
 
   // Embedded: the picture stays, the file's name goes.
   ASSERT_TRUE(EditPicture(placed, [&](ui::PropertySheet& sheet, SP& p) {
@@ -99,6 +113,7 @@ TEST_F(StaticPicturePage, AChosenFileIsPutOnTheScreenWithTheLines) {
     e_.answers.QueueFiles({file.string()});
     p.Click(SP::kIdChoose);
     EXPECT_EQ(Property(*p.Part(), u"Picture"), u"");
+    EXPECT_EQ(PictureColour(*p.Part()), kBlue);
     sheet.Click(ui::kIdOk);
     EXPECT_FALSE(sheet.InModalLoop());
   }));
