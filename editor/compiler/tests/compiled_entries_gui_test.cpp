@@ -5,7 +5,9 @@
 // The project: parts of several kinds with states from the program folder's templates,
 // bit parts overlapping one another and a lamp over a button of another group, multi-state
 // parts of 3, 5 and 2 states overlapping, a part over the left edge and one over the bottom
-// right corner, a timer of size 0, a live kind over a cut one, and a second screen.
+// right corner, a timer of size 0, a live kind over a cut one, and a second screen with
+// GIF displays of different frame counts overlapping, a meter over a multi-state lamp and
+// an invisible screen button.
 //
 // After an intended change of the compiled bytes, run the test with KV_UPDATE_GOLDEN=1 in
 // the environment and look at what changed in tests/golden/compiled_entries before
@@ -79,6 +81,12 @@ struct MixedProject : FixtureProject {
     Add(second, 14, 10, 10, LinesWith({{42, Colour(0xFFFFFF)}, {16, Colour(0x0000FF)}}));
     Add(second, 15, 20, 15, LinesWith({{522, "4"}}));
     Add(second, 1, 90, 55, bit);
+    // GIF displays of 3 and 5 frames overlapping, a meter (painted live, compiled before the
+    // parts under it) over the lamp, and an invisible screen button over the bit button.
+    Add(second, 25, 5, 40, LinesWith({{11, "3"}}));
+    Add(second, 25, 20, 45, LinesWith({{11, "5"}}));
+    Add(second, 19, 30, 20, LinesWith({}));
+    Add(second, 3, 80, 50, LinesWith({{54, "1"}, {43, Colour(0x0080FF)}}));
   }
 
   // The request with the compile time of the system parameter file held still.
