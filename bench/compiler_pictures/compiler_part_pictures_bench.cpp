@@ -92,6 +92,7 @@ void BM_ScreenOf100Parts(benchmark::State& state) {
     const uint64_t paintedBefore = pictures.Paintings();
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
+      pictures.FreeSlots();
       for (const ScreenPass& pass : table.ScreenPasses()) pass({&pictures, 0, &parts});
       for (size_t i = 0; i < parts.size(); ++i) {
         PartJob job;

@@ -1,14 +1,18 @@
 // Painting of a document into a drawing device, its scaled picture for previews, and
 // printing of its sheets to PDF through the drawing layer's PDF writer.
 #include "engine/document/vx_document_paint.h"
+#include "engine/api/paint_rect.h"
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <utility>
+#include <vector>
 
 #include "common/gbk.h"
 #include "engine/document/vx_document.h"
 #include "engine/document/vx_document_clipboard.h"
+#include "engine/model/vx_element.h"
 #include "engine/model/vx_graph_driver.h"
 #include "engine/model/vx_page.h"
 #include "engine/model/vx_system_params.h"
@@ -161,6 +165,35 @@ void VxDocument::PaintTo(VxGraphics& dc, VxUnit* unit) {
         if (sheet != activeSheet_ && !sheet->IsShown()) continue;
         for (int k = 0; k < sheet->UnitCount(); ++k) PaintShown(sheet->UnitAt(k), dc);
     }
+}
+
+void VxPaintUnitRect(VxDocument& document, VxGraphics& dc, VxUnit* sheet, const VxIntRect& rect,
+                     const std::function<void(const VxIntRect&)>& prepare) {
+    if (sheet == nullptr || rect.right <= rect.left || rect.bottom <= rect.top) return;
+    auto* element = sheet->ClassId() == kClassElement ? static_cast<VxElement*>(sheet) : nullptr;
+    // What only a painting of the whole unit gives: its own shadow, a selection outline.
+    if (element == nullptr || ShadowOwnerOf(sheet) == sheet || (!document.IsDesign() && document.ShowSelection() && sheet->IsSelected())) {
+        if (prepare) prepare({INT32_MIN / 2, INT32_MIN / 2, INT32_MAX / 2, INT32_MAX / 2});
+        document.PaintTo(dc, sheet);
+        return;
+    }
+    ShownForPaint shown(sheet);
+    sheet->InvalidateBoundsCache();
+    sheet->GetClientBounds();
+    // The children are painted as the unit paints them, whole (a clip would change how
+    // some of them rasterise their edges), over the area they cover.
+    std::vector<VxUnit*> near;
+    element->UnitsNearRect(rect, near);
+    VxIntRect area = rect;
+    for (VxUnit* child : near) {
+        if (!child->IsShown()) continue;
+        const VxIntRect box = child->GetClientBounds().ToIntRect();
+        area.left = std::min(area.left, box.left - 2), area.top = std::min(area.top, box.top - 2);
+        area.right = std::max(area.right, box.right + 2), area.bottom = std::max(area.bottom, box.bottom + 2);
+    }
+    if (prepare) prepare(area);
+    for (VxUnit* child : near)
+        if (child->IsShown()) child->Paint(dc);
 }
 
 void VxDocument::PaintIn(VxGraphics& dc, int32_t width, int32_t height) {

@@ -6,12 +6,14 @@
 #include "engine/document/vx_document_clipboard.h"
 #include "engine/document/vx_document_background.h"
 #include "engine/document/vx_document_paint.h"
+#include "engine/api/paint_rect.h"
 
 namespace vx {
 
 void SetPrintDialog(VxPrintDialog) {}
 bool BlendBitmap(kv::draw::Device&, int, int, const kv::draw::Bitmap&, int, int64_t) { return false; }
 void VxDocument::PaintTo(VxGraphics&, VxUnit*) {}
+void VxPaintUnitRect(VxDocument&, VxGraphics&, VxUnit*, const VxIntRect&, const std::function<void(const VxIntRect&)>&) {}
 void VxDocument::PaintIn(VxGraphics&, int32_t, int32_t) {}
 int VxDocument::Print() { return 0; }
 void VxDocument::BitmapDeleter::operator()(kv::draw::Bitmap*) const {}

@@ -62,4 +62,19 @@ PictureRect CutToScreen(PictureRect rect, int storedWidth, int storedHeight) {
   return rect;
 }
 
+PictureRect PartPictureRect(const vx::VxUnit& unit, int32_t kind, int storedWidth, int storedHeight) {
+  double angle = 0;
+  unit.get_Angle(angle);
+  if (angle != 0) {
+    double l = 0, t = 0, w = 0, h = 0, ox = 0, oy = 0;
+    unit.get_Left(l), unit.get_Top(t), unit.get_Width(w), unit.get_Height(h);
+    unit.get_XOrigin(ox), unit.get_YOrigin(oy);
+    return RotatedBounds(l, t, w, h, angle, ox, oy);
+  }
+  const vx::VxUnit* background = nullptr;
+  if (kind == 29 && unit.ClassId() == vx::kClassElement)
+    background = static_cast<const vx::VxElement&>(unit).UnitByName(u"BG0000");
+  return CutToScreen(UnitRectOf(background != nullptr ? *background : unit), storedWidth, storedHeight);
+}
+
 }  // namespace kv::compiler

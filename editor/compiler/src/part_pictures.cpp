@@ -13,6 +13,7 @@
 #include "common/byte_order.h"
 #include "common/format.h"
 #include "common/gbk.h"
+#include "compiler/part_geometry.h"
 #include "compiler/part_properties.h"
 #include "engine/api/model.h"
 #include "parts/property_path.h"
@@ -431,17 +432,64 @@ Lines LinesOf(const vx::VxUnit& unit) {
 
 int32_t Line(const Lines& lines, size_t n) { return PropertyNumber(lines, n); }
 
-// S states of a group: the look of state k on every part of the group, then one painting
-// of the screen as the group's picture k.
-template <typename Kinds, typename Look>
-PictureStatus StatePass(const ScreenPassJob& job, StateGroup group, int states, Kinds inGroup, Look look) {
-  const std::vector<vx::VxUnit*> parts = PartsOf(job, inGroup);
-  if (parts.empty()) return PictureStatus::Ok;
+// The parts of a pass with the number of its states each one's renderer cuts from the
+// group's slots, and the rectangle it cuts them at.
+struct PassPart {
+  vx::VxUnit* unit = nullptr;
+  int cuts = 0;
+  PictureRect rect;
+};
+
+template <typename Cuts>
+std::vector<PassPart> PassPartsOf(const ScreenPassJob& job, const std::vector<vx::VxUnit*>& parts, Cuts cuts) {
+  const ScreenEntry* screen = job.pictures->Screens().At(job.screen);
+  std::vector<PassPart> out;
+  for (vx::VxUnit* unit : parts) {
+    const int32_t kind = PartKind(*unit);
+    out.push_back({unit, cuts(*unit),
+                   screen != nullptr ? PartPictureRect(*unit, kind, screen->width, screen->height) : PictureRect{}});
+  }
+  return out;
+}
+
+int MostCuts(const std::vector<PassPart>& parts) {
+  int most = 0;
+  for (const PassPart& p : parts) most = std::max(most, p.cuts);
+  return most;
+}
+
+// State k of the group as a painting of the whole screen would show it, kept for the parts
+// that cut it: each one's rectangle, painted with the units there.
+PictureStatus PaintGroupState(const ScreenPassJob& job, StateGroup group, int k, const std::vector<PassPart>& parts) {
+  for (const PassPart& p : parts)
+    if (p.cuts > k) KV_STEP(job.pictures->CaptureRectToSlot(group, k, job.screen, p.rect));
+  return PictureStatus::Ok;
+}
+
+// S states of a group: the look of state k on every part of the group, then the state
+// painted for the parts that cut it.
+template <typename Kinds, typename Look, typename Cuts>
+PictureStatus StatePass(const ScreenPassJob& job, StateGroup group, int states, Kinds inGroup, Look look, Cuts cuts) {
+  const std::vector<vx::VxUnit*> units = PartsOf(job, inGroup);
+  if (units.empty()) return PictureStatus::Ok;
+  const std::vector<PassPart> parts = PassPartsOf(job, units, cuts);
   for (int k = 0; k < states; ++k) {
-    for (vx::VxUnit* part : parts) look(*part, k);
-    KV_STEP(job.pictures->CaptureScreenToSlot(group, k, job.screen));
+    for (const PassPart& p : parts) look(*p.unit, k);
+    KV_STEP(PaintGroupState(job, group, k, parts));
   }
   return PictureStatus::Ok;
+}
+
+// Every part of the group cuts all S states.
+auto CutsAll(int states) {
+  return [states](vx::VxUnit&) { return states; };
+}
+
+// A state count line as the renderers read it: 0 reads as 1, and a part of more states
+// than the slots hold cuts none (its renderer refuses it).
+int CutsOfCountLine(vx::VxUnit& part, size_t n) {
+  const int count = std::max(PropertyNumber(LinesOf(part), n), 1);
+  return count > kMaxPartStates ? 0 : count;
 }
 
 bool Is(int32_t kind, std::initializer_list<int32_t> kinds) {
@@ -470,7 +518,7 @@ PictureStatus BitButtonPass(const ScreenPassJob& job) {
         Set(part, "SHAPE0.rc2.backcolor", Line(lines, 28));
         Set(part, "SHAPE0.txt1.fontcolor", Line(lines, 60));
     }
-  });
+  }, CutsAll(4));
 }
 
 PictureStatus ActionButtonPass(const ScreenPassJob& job) {
@@ -482,7 +530,9 @@ PictureStatus ActionButtonPass(const ScreenPassJob& job) {
                      Set(part, "SHAPE1.visible", false);
                      Set(part, "SHAPE0.rc2.backcolor", Line(lines, state == 0 ? fill : 28));
                      Set(part, "SHAPE0.txt1.fontcolor", Line(lines, state == 0 ? 28 : fill));
-                   });
+                   },
+                   // A screen button flagged invisible is painted by its renderer.
+                   [](vx::VxUnit& part) { return PartKind(part) == 3 && Line(LinesOf(part), 54) == 1 ? 0 : 2; });
 }
 
 bool IsTextField(int32_t kind) { return StateGroupOfKind(kind) == StateGroup::TextField; }
@@ -494,7 +544,9 @@ void FieldWithoutText(vx::VxUnit& part) {
 }
 
 PictureStatus TextFieldPass(const ScreenPassJob& job) {
-  KV_STEP(StatePass(job, StateGroup::TextField, 1, IsTextField, [](vx::VxUnit& part, int) { FieldWithoutText(part); }));
+  // Numeric displays share the look but are painted by their renderer.
+  KV_STEP(StatePass(job, StateGroup::TextField, 1, IsTextField, [](vx::VxUnit& part, int) { FieldWithoutText(part); },
+                    [](vx::VxUnit& part) { return PartKind(part) == 16 ? 0 : 1; }));
   for (vx::VxUnit* part : PartsOf(job, IsTextField)) {
     FieldWithoutText(*part);
     Set(*part, "SHAPE0.txt1.visible", true);
@@ -504,7 +556,7 @@ PictureStatus TextFieldPass(const ScreenPassJob& job) {
 
 PictureStatus MessageDisplayPass(const ScreenPassJob& job) {
   return StatePass(job, StateGroup::MessageDisplay, 1, [](int32_t k) { return k == 7; },
-                   [](vx::VxUnit& part, int) { Set(part, "SHAPE0.txt1.visible", false); });
+                   [](vx::VxUnit& part, int) { Set(part, "SHAPE0.txt1.visible", false); }, CutsAll(1));
 }
 
 PictureStatus BitLampPass(const ScreenPassJob& job) {
@@ -530,20 +582,35 @@ PictureStatus BitLampPass(const ScreenPassJob& job) {
         Set(part, "SHAPE0.rc2.backcolor", Line(lines, 28));
         Set(part, "SHAPE0.txt1.fontcolor", Line(lines, 12));
     }
-  });
+  }, CutsAll(4));
 }
 
 bool IsMultiState(int32_t kind) { return Is(kind, {6, 15, 27}); }
 
-// Every one of the 32 states whatever the parts' own counts: a part of n states is cut out
-// of the first n.
+// The group steps through its 32 state shapes, every part showing shape k in state k; a
+// part of n states cuts the first n. Only the states some part cuts are stepped through
+// and painted: the looks after them end where all 32 steps would (shape 31 shown, every
+// other hidden), which is what the parts not yet compiled keep for the live paintings.
 PictureStatus MultiStatePass(const ScreenPassJob& job) {
-  for (vx::VxUnit* part : PartsOf(job, IsMultiState))
-    for (int k = 0; k < kMaxPartStates; ++k) Set(*part, Numbered("SHAPE", k, ".visible"), false);
-  return StatePass(job, StateGroup::MultiState, kMaxPartStates, IsMultiState, [](vx::VxUnit& part, int k) {
-    if (k > 0) Set(part, Numbered("SHAPE", k - 1, ".visible"), false);
-    Set(part, Numbered("SHAPE", k, ".visible"), true);
-  });
+  const std::vector<vx::VxUnit*> units = PartsOf(job, IsMultiState);
+  if (units.empty()) return PictureStatus::Ok;
+  const std::vector<PassPart> parts = PassPartsOf(job, units, [](vx::VxUnit& part) { return CutsOfCountLine(part, 522); });
+  const int used = MostCuts(parts);
+  auto shape = [](vx::VxUnit& part, int k, bool shown) { Set(part, Numbered("SHAPE", k, ".visible"), shown); };
+  for (const PassPart& p : parts)
+    for (int k = 0; k < kMaxPartStates; ++k) shape(*p.unit, k, false);
+  for (int k = 0; k < used; ++k) {
+    for (const PassPart& p : parts) {
+      if (k > 0) shape(*p.unit, k - 1, false);
+      shape(*p.unit, k, true);
+    }
+    KV_STEP(PaintGroupState(job, StateGroup::MultiState, k, parts));
+  }
+  for (const PassPart& p : parts) {
+    if (used > 0) shape(*p.unit, used - 1, false);
+    shape(*p.unit, kMaxPartStates - 1, true);
+  }
+  return PictureStatus::Ok;
 }
 
 // The meters lose needle and hub before the other groups are painted; no picture.
@@ -555,12 +622,23 @@ PictureStatus MeterPass(const ScreenPassJob& job) {
   return PictureStatus::Ok;
 }
 
+// State k shows frame k + 1 of every GIF display; as for the multi-state parts only the
+// states some display cuts are painted, and the looks end where all 32 steps would.
 PictureStatus GifPass(const ScreenPassJob& job) {
-  return StatePass(job, StateGroup::Gif, kMaxPartStates, [](int32_t k) { return k == 25; },
-                   [](vx::VxUnit& part, int k) {
-                     for (int f = 0; f < kMaxPartStates; ++f) Set(part, Numbered("rect", f, ".visible"), false);
-                     Set(part, Numbered("rect", k + 1, ".visible"), true);
-                   });
+  const std::vector<vx::VxUnit*> units = PartsOf(job, [](int32_t k) { return k == 25; });
+  if (units.empty()) return PictureStatus::Ok;
+  const std::vector<PassPart> parts = PassPartsOf(job, units, [](vx::VxUnit& part) { return CutsOfCountLine(part, 11); });
+  auto look = [](vx::VxUnit& part, int k) {
+    for (int f = 0; f < kMaxPartStates; ++f) Set(part, Numbered("rect", f, ".visible"), false);
+    Set(part, Numbered("rect", k + 1, ".visible"), true);
+  };
+  const int used = MostCuts(parts);
+  for (int k = 0; k < used; ++k) {
+    for (const PassPart& p : parts) look(*p.unit, k);
+    KV_STEP(PaintGroupState(job, StateGroup::Gif, k, parts));
+  }
+  for (const PassPart& p : parts) look(*p.unit, kMaxPartStates - 1);
+  return PictureStatus::Ok;
 }
 
 PictureStatus MultiFunctionKeyPass(const ScreenPassJob& job) {
@@ -573,7 +651,8 @@ PictureStatus MultiFunctionKeyPass(const ScreenPassJob& job) {
                        Set(part, "SHAPE0.rc2.backcolor", Line(lines, 28));
                        Set(part, "SHAPE0.txt1.fontcolor", Line(lines, 43));
                      }
-                   });
+                   },
+                   CutsAll(2));
 }
 
 #undef KV_STEP

@@ -238,6 +238,8 @@ int ScreenStage::CompileScreenParts(int s, CompileOutcome& outcome) {
   }
   pictures_.Naming().part = 0;
   pictures_.Naming().state = 0;
+  // The passes keep the states of this screen's parts only.
+  pictures_.FreeSlots();
   const ScreenPassJob passJob{&pictures_, s, &parts};
   for (const auto& pass : request_.kinds.ScreenPasses()) {
     if (PictureStatus p = pass(passJob); p != PictureStatus::Ok) {
@@ -280,20 +282,12 @@ bool ScreenStage::CompilePart(int s, int slotIndex, vx::VxUnit& unit, CompileOut
   vx::VxUnit* background = nullptr;
   if (kind == 29 && unit.ClassId() == vx::kClassElement)
     background = static_cast<vx::VxElement&>(unit).UnitByName(u"BG0000");
-  PictureRect rect;
+  const PictureRect rect = PartPictureRect(unit, kind, screen.width, screen.height);
   double angle = 0;
   unit.get_Angle(angle);
-  if (angle != 0) {
-    double l = 0, t = 0, w = 0, h = 0, ox = 0, oy = 0;
-    unit.get_Left(l), unit.get_Top(t), unit.get_Width(w), unit.get_Height(h);
-    unit.get_XOrigin(ox), unit.get_YOrigin(oy);
-    rect = RotatedBounds(l, t, w, h, angle, ox, oy);
-  } else {
-    rect = CutToScreen(UnitRectOf(kind == 29 && background ? *background : unit), screen.width, screen.height);
-    if (kind != 29) {
-      unit.put_Width(rect.width);
-      unit.put_Height(rect.height);
-    }
+  if (angle == 0 && kind != 29) {
+    unit.put_Width(rect.width);
+    unit.put_Height(rect.height);
   }
   WriteBe16(slot + kSlotRect, uint16_t(rect.left));
   WriteBe16(slot + kSlotRect + 2, uint16_t(rect.top));

@@ -199,7 +199,7 @@ TEST_F(PartPictures, ATransparentNumericDisplayHoldsTheScreenUnderIt) {
     for (int x = 6; x < 74; ++x) ASSERT_EQ(p.At(x, 30 * k + 15), Rgb565Of(kBlue)) << "state " << k << ", column " << x;
 }
 
-// Debug mode keeps a copy of every screen-wide painting ("BMP/Test_nnnn.png").
+// Debug mode keeps a copy of every painting of a pass ("BMP/Test_nnnn.png").
 int ScreenCaptures(const FixtureProject& f) {
   int n = 0;
   std::error_code ec;
@@ -208,26 +208,33 @@ int ScreenCaptures(const FixtureProject& f) {
   return n;
 }
 
-TEST_F(PartPictures, EachGroupPaintsTheScreenOncePerState) {
+// A pass paints each part's rectangle once per state the part's pictures hold: a lamp of
+// 3 states paints 3 whatever the states of the other parts of its group.
+TEST_F(PartPictures, EachGroupPaintsTheStatesItsPartsUse) {
   struct Case {
     const char* name;
-    std::vector<int> kinds;
-    int captures;
+    std::vector<std::pair<int, const char*>> parts;  // kind, state count line
+    int paintings;
   };
-  for (const Case& c : {Case{"no grouped part", {19}, 0}, Case{"80 bit buttons", std::vector<int>(80, 1), 4},
-                        Case{"a bit lamp and a numeric field", {14, 12}, 4 + 1},
-                        Case{"a multi-state part", {6}, 32}}) {
+  const auto many = [](int kind, int n) { return std::vector<std::pair<int, const char*>>(size_t(n), {kind, "2"}); };
+  for (const Case& c : {Case{"no grouped part", {{19, "2"}}, 0}, Case{"80 bit buttons", many(1, 80), 4 * 80},
+                        Case{"a bit lamp and a numeric field", {{14, "2"}, {12, "2"}}, 4 + 1},
+                        Case{"a numeric display, painted by its renderer", {{16, "2"}}, 0},
+                        Case{"a multi-state lamp of 3 states", {{15, "3"}}, 3},
+                        Case{"multi-state parts of 3 and 5 states", {{15, "3"}, {6, "5"}}, 3 + 5},
+                        Case{"GIF displays of 2 and 4 frames", {{25, "2"}, {25, "4"}}, 2 + 4}}) {
     FixtureProject f;
     f.project.debugMode = true;
     vx::VxSheet* sheet = f.AddScreen(800, 480);
     int i = 0;
-    for (int kind : c.kinds) {
-      ASSERT_NE(f.AddTemplatePart(sheet, kind, 10 + 9 * (i % 80), 10 + 4 * (i / 80), Lines({{522, "2"}})), nullptr);
+    for (const auto& [kind, count] : c.parts) {
+      ASSERT_NE(f.AddTemplatePart(sheet, kind, 10 + 9 * (i % 80), 10 + 4 * (i / 80), Lines({{522, count}, {11, count}})),
+                nullptr);
       ++i;
     }
     const Compiled compiled = Compile(f);
     ASSERT_TRUE(compiled.ok) << c.name;
-    EXPECT_EQ(ScreenCaptures(f), c.captures) << c.name;
+    EXPECT_EQ(ScreenCaptures(f), c.paintings) << c.name;
   }
 }
 

@@ -1,5 +1,7 @@
 // The rectangle of a part in its page slot.
 #pragma once
+#include <cstdint>
+
 #include "pictures/screen_capture.h"
 
 namespace vx {
@@ -28,5 +30,10 @@ PictureRect RotatedBounds(double left, double top, double width, double height, 
 // left + width reaches W - 1, width becomes W - 1 - left (W, H the stored size), and so
 // for the height.
 PictureRect CutToScreen(PictureRect rect, int storedWidth, int storedHeight);
+
+// The rectangle of a part's page slot and pictures on a screen of the stored size: the
+// bounds of a rotated part, else the part's own rectangle (that of the nested bar unit
+// BG0000 for a tank graph, kind 29) cut to the screen.
+PictureRect PartPictureRect(const vx::VxUnit& unit, int32_t kind, int storedWidth, int storedHeight);
 
 }  // namespace kv::compiler

@@ -10,6 +10,7 @@
 #include "engine/api/document.h"
 #include "engine/api/graphics.h"
 #include "engine/api/model.h"
+#include "engine/api/paint_rect.h"
 #include "pictures/screen_picture_file.h"
 #include "platform/draw/draw.h"
 #include "platform/imaging/image_codec.h"
@@ -71,6 +72,12 @@ Picture565 Cut(const kv::draw::Bitmap& bitmap, const PictureRect& r) {
   const uint8_t* origin = bitmap.Bits() + ptrdiff_t(r.top) * bitmap.Stride() + ptrdiff_t(r.left) * 3;
   Bgr24ToRgb565(origin, bitmap.Stride(), r.width, r.height, p.pixels.data());
   return p;
+}
+
+bool Contains(const PictureRect& outer, const PictureRect& inner) {
+  return inner.left >= outer.left && inner.top >= outer.top &&
+         int64_t(inner.left) + inner.width <= int64_t(outer.left) + outer.width &&
+         int64_t(inner.top) + inner.height <= int64_t(outer.top) + outer.height;
 }
 
 Picture565 Cut(const Picture565& from, const PictureRect& r) {
@@ -156,22 +163,61 @@ PictureStatus ScreenCapture::Paint(int screen, kv::draw::Bitmap& out) {
   return PictureStatus::Ok;
 }
 
+// The rectangle over the screen's background colour in the kept screen-sized bitmap: the
+// area the units found there paint is filled first, as a whole painting's bitmap was;
+// elsewhere the bitmap holds what earlier paintings left, which nobody reads.
+PictureStatus ScreenCapture::PaintClipped(int screen, const PictureRect& r, Picture565& out) {
+  const ScreenEntry* entry = Screen(screen);
+  if (entry == nullptr || document_.ActiveSheet() == nullptr)
+    return Fail(PictureStatus::NoScreen, Format("no screen %d", screen));
+  if (entry->PixelWidth() > kMaxPictureSide || entry->PixelHeight() > kMaxPictureSide)
+    return Fail(PictureStatus::TooLarge, Format("screen %d too large", screen));
+  const kv::draw::Color back = entry->backColor & 0xFFFFFF;
+  if (!canvas_) canvas_ = std::make_unique<kv::draw::Bitmap>();
+  bool fresh = false;
+  if (canvas_->IsNull() || canvas_->Width() != entry->width || canvas_->Height() != entry->height) {
+    if (!canvas_->Create(entry->width, entry->height, back))
+      return Fail(PictureStatus::NoBitmap, Format("screen %d: painting bitmap not made", screen));
+    fresh = true;
+  }
+  auto fill = [&](const vx::VxIntRect& area) {
+    if (fresh) return;
+    const int x0 = std::max(area.left, 0), y0 = std::max(area.top, 0);
+    const int x1 = std::min(area.right, canvas_->Width()), y1 = std::min(area.bottom, canvas_->Height());
+    const uint8_t pixel[3] = {uint8_t(kv::draw::BlueOf(back)), uint8_t(kv::draw::GreenOf(back)),
+                              uint8_t(kv::draw::RedOf(back))};
+    for (int y = y0; y < y1; ++y) {
+      uint8_t* row = canvas_->Bits() + ptrdiff_t(y) * canvas_->Stride();
+      for (int x = x0; x < x1; ++x) std::copy_n(pixel, 3, row + 3 * x);
+    }
+  };
+  {
+    vx::VxGraphics dc(*canvas_);
+    vx::VxPaintUnitRect(document_, dc, document_.ActiveSheet(), {r.left, r.top, r.left + r.width, r.top + r.height}, fill);
+  }
+  ++paintings_;
+  out = Cut(*canvas_, r);
+  return PictureStatus::Ok;
+}
+
 PictureStatus ScreenCapture::RenderSheetBitmap(int screen, kv::draw::Bitmap& out) {
   if (Screen(screen) == nullptr) return Fail(PictureStatus::NoScreen, Format("no screen %d", screen));
   document_.SetActiveSheetIndex(screen);
   return Paint(screen, out);
 }
 
-PictureStatus ScreenCapture::CaptureScreenToSlot(StateGroup group, int state, int screen) {
+PictureStatus ScreenCapture::CaptureRectToSlot(StateGroup group, int state, int screen, const PictureRect& rect) {
   if (state < 0 || state >= kMaxStates) return Fail(PictureStatus::TooManyStates, Format("state %d", state));
+  const ScreenEntry* entry = Screen(screen);
+  if (entry == nullptr) return Fail(PictureStatus::NoScreen, Format("no screen %d", screen));
+  if (document_.GetSheet(screen) != document_.ActiveSheet()) document_.SetActiveSheetIndex(screen);
+  SlotPicture kept;
+  if (!ClipToScreen(rect, entry->PixelWidth(), entry->PixelHeight(), kept.area)) return PictureStatus::Ok;
+  if (PictureStatus s = PaintClipped(screen, kept.area, kept.pixels); s != PictureStatus::Ok) return s;
+  DebugCopy(kept.pixels, NextCounterName("Test_%04d.png", slotCounter_));
   auto& slots = slots_[size_t(group)];
   if (slots.size() <= size_t(state)) slots.resize(size_t(state) + 1);
-  slots[size_t(state)] = {};
-  kv::draw::Bitmap painted;
-  if (PictureStatus s = RenderSheetBitmap(screen, painted); s != PictureStatus::Ok) return s;
-  const ScreenEntry& entry = *Screen(screen);
-  slots[size_t(state)] = Cut(painted, {0, 0, entry.PixelWidth(), entry.PixelHeight()});
-  DebugCopy(slots[size_t(state)], NextCounterName("Test_%04d.png", slotCounter_));
+  slots[size_t(state)].push_back(std::move(kept));
   return PictureStatus::Ok;
 }
 
@@ -201,9 +247,16 @@ PictureStatus ScreenCapture::CapturePartState(int kind, const PictureRect& rect)
   PictureRect r;
   if (PictureStatus s = CheckPartState(rect, r); s != PictureStatus::Ok) return s;
   const auto& slots = slots_[size_t(*group)];
-  if (size_t(naming_.state) >= slots.size() || slots[size_t(naming_.state)].IsEmpty())
+  const SlotPicture* from = nullptr;
+  if (size_t(naming_.state) < slots.size())
+    for (const SlotPicture& kept : slots[size_t(naming_.state)])
+      if (Contains(kept.area, r)) {
+        from = &kept;
+        break;
+      }
+  if (from == nullptr)
     return Fail(PictureStatus::NoSlot, Format("kind %d: no screen picture of state %d", kind, naming_.state));
-  Picture565 state = Cut(slots[size_t(naming_.state)], r);
+  Picture565 state = Cut(from->pixels, {r.left - from->area.left, r.top - from->area.top, r.width, r.height});
   DebugCopy(state, NextCounterName("%04d.png", debugCounter_));
   if (InTextGroup(kind)) DebugCopy(state, Format("%04d_%d_%d.png", 0, kind, naming_.state));
   store_.PutState(StatePictureName(screen, naming_.part, naming_.state), std::move(state));
@@ -215,9 +268,8 @@ PictureStatus ScreenCapture::CaptureLivePartState(const PictureRect& rect) {
   const int screen = naming_.screen;
   PictureRect r;
   if (PictureStatus s = CheckPartState(rect, r); s != PictureStatus::Ok) return s;
-  kv::draw::Bitmap painted;
-  if (PictureStatus s = Paint(screen, painted); s != PictureStatus::Ok) return s;
-  Picture565 state = Cut(painted, r);
+  Picture565 state;
+  if (PictureStatus s = PaintClipped(screen, r, state); s != PictureStatus::Ok) return s;
   DebugCopy(state, NextCounterName("%04d.png", debugCounter_));
   DebugCopy(state, Format("UT%03d_%d_%d.png", document_.IndexOfSheet(document_.ActiveSheet()), r.width, r.height));
   store_.PutState(StatePictureName(screen, naming_.part, naming_.state), std::move(state));

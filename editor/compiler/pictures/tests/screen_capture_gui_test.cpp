@@ -14,6 +14,7 @@
 #include "common/byte_order.h"
 #include "engine/api/document.h"
 #include "engine/api/model.h"
+#include "platform/draw/draw.h"
 #include "pictures/screen_capture.h"
 #include "pictures/screen_picture_file.h"
 #include "platform/imaging/image_codec.h"
@@ -118,13 +119,13 @@ TEST_F(Capture, LivePartStatesAreCutFromAFreshPainting) {
   EXPECT_EQ(s1->pixels[0], kGreen565);
 }
 
-TEST_F(Capture, GroupKindsAreCutFromTheirScreenWideSlot) {
+TEST_F(Capture, GroupKindsAreCutFromTheirSlots) {
   vx::VxShape* button = AddRect(sheets[0], 10, 10, 50, 40, kRed);
   capture.Naming() = {0, 0, 0};
   EXPECT_EQ(capture.CapturePartState(1, {10, 10, 40, 30}), PictureStatus::NoSlot);
-  ASSERT_EQ(capture.CaptureScreenToSlot(StateGroup::BitButton, 0, 0), PictureStatus::Ok);
+  ASSERT_EQ(capture.CaptureRectToSlot(StateGroup::BitButton, 0, 0, {10, 10, 40, 30}), PictureStatus::Ok);
   button->SetBackColor(int32_t(kGreen));
-  ASSERT_EQ(capture.CaptureScreenToSlot(StateGroup::BitButton, 1, 0), PictureStatus::Ok);
+  ASSERT_EQ(capture.CaptureRectToSlot(StateGroup::BitButton, 1, 0, {10, 10, 40, 30}), PictureStatus::Ok);
   button->SetBackColor(int32_t(kWhite));  // later changes do not reach the slots
   ASSERT_EQ(capture.CapturePartState(1, {10, 10, 40, 30}), PictureStatus::Ok);
   ASSERT_EQ(capture.CapturePartState(1, {10, 10, 40, 30}), PictureStatus::Ok);
@@ -135,6 +136,64 @@ TEST_F(Capture, GroupKindsAreCutFromTheirScreenWideSlot) {
   capture.FreeSlots();
   capture.Naming().state = 0;
   EXPECT_EQ(capture.CapturePartState(1, {10, 10, 40, 30}), PictureStatus::NoSlot);
+}
+
+// A screen of more shapes than a sheet answers without its unit grid: filled rectangles
+// and circles with borders of several widths, some labelled, overlapping one another and
+// the screen's edges. A part's rectangle painted alone, live or into a group's slot, has
+// the pixels a painting of the whole screen has there.
+TEST_F(Capture, RectanglesPaintedAloneEqualCutsOfTheWholeScreen) {
+  for (int i = 0; i < 72; ++i) {
+    const double l = -8 + 23 * (i % 10), t = -6 + 17 * (i / 10);
+    vx::VxShape* s = AddRect(sheets[0], l, t, l + 30 + (i % 3) * 7, t + 22 + (i % 4) * 5, 0x102030u * uint32_t(i % 7 + 1));
+    if (i % 3 == 1) s->SetType(u"circle");
+    s->SetLineType(i % 2);
+    s->SetLineWidth(1 + i % 4);
+    s->SetLineColor(int32_t(0x00FFFF - i * 0x010203));
+    if (i % 5 == 0) s->SetLabel()->SetText(u"Ab" + std::u16string(1, char16_t(u'0' + i % 10)));
+  }
+  kv::draw::Bitmap whole;
+  ASSERT_EQ(capture.RenderSheetBitmap(0, whole), PictureStatus::Ok);
+  auto cutOfWhole = [&](const PictureRect& r) {
+    std::vector<uint16_t> pixels(size_t(r.width) * size_t(r.height));
+    Bgr24ToRgb565(whole.Bits() + ptrdiff_t(r.top) * whole.Stride() + ptrdiff_t(r.left) * 3, whole.Stride(), r.width,
+                  r.height, pixels.data());
+    return pixels;
+  };
+  const struct {
+    const char* name;
+    PictureRect rect, onScreen;
+  } cases[] = {
+      {"one shape", {46, 34, 30, 22}, {46, 34, 30, 22}},
+      {"several overlapping shapes", {20, 20, 70, 50}, {20, 20, 70, 50}},
+      {"over the left and top edges", {-10, -10, 40, 30}, {0, 0, 30, 20}},
+      {"over the right and bottom corner", {180, 100, 60, 60}, {180, 100, 20, 20}},
+      {"one pixel on a border", {101, 61, 1, 1}, {101, 61, 1, 1}},
+      {"the whole screen and more", {-5, -5, 400, 400}, {0, 0, 200, 120}},
+  };
+  for (const auto& c : cases) {
+    capture.Naming() = {0, 0, 0};
+    capture.Store().Clear();
+    capture.FreeSlots();
+    ASSERT_EQ(capture.CaptureLivePartState(c.rect), PictureStatus::Ok) << c.name;
+    ASSERT_EQ(capture.CaptureRectToSlot(StateGroup::BitButton, 1, 0, c.rect), PictureStatus::Ok) << c.name;
+    ASSERT_EQ(capture.CapturePartState(1, c.rect), PictureStatus::Ok) << c.name;
+    const std::vector<uint16_t> want = cutOfWhole(c.onScreen);
+    for (const int state : {0, 1}) {
+      const Picture565* got = State(0, 0, state);
+      ASSERT_NE(got, nullptr) << c.name;
+      EXPECT_EQ(got->width, c.onScreen.width) << c.name;
+      EXPECT_EQ(got->height, c.onScreen.height) << c.name;
+      EXPECT_TRUE(got->pixels == want) << c.name << ", state " << state;
+    }
+  }
+  // Nothing of these lies on the screen: no picture, and none is kept for a group.
+  for (const PictureRect& r : {PictureRect{10, 10, 0, 0}, PictureRect{250, 10, 10, 10}, PictureRect{10, -30, 5, 30}}) {
+    capture.Naming() = {0, 0, 0};
+    EXPECT_EQ(capture.CaptureLivePartState(r), PictureStatus::EmptyRect);
+    EXPECT_EQ(capture.CaptureRectToSlot(StateGroup::BitButton, 0, 0, r), PictureStatus::Ok);
+    EXPECT_EQ(capture.CapturePartState(1, r), PictureStatus::EmptyRect);
+  }
 }
 
 TEST_F(Capture, RectanglesAreClippedToTheScreen) {
@@ -154,7 +213,7 @@ TEST_F(Capture, RectanglesAreClippedToTheScreen) {
       {"above the screen", {10, -20, 10, 20}, PictureStatus::EmptyRect, 0, 0},
       {"huge coordinates", {2147483000, 2147483000, 2000, 2000}, PictureStatus::EmptyRect, 0, 0},
   };
-  ASSERT_EQ(capture.CaptureScreenToSlot(StateGroup::BitLamp, 0, 0), PictureStatus::Ok);
+  ASSERT_EQ(capture.CaptureRectToSlot(StateGroup::BitLamp, 0, 0, {-1, -1, 300, 300}), PictureStatus::Ok);
   for (const int kind : {26, 14}) {
     for (const auto& c : cases) {
       capture.Naming() = {0, 0, 0};
@@ -258,7 +317,7 @@ TEST_F(Capture, DebugModeCopiesEveryCaptureAsPngIntoTheBmpFolder) {
   kv::test::TempDir program("kv_program");
   capture.SetDebugFolder(program.path().string());
   AddRect(sheets[0], 0, 0, 30, 20, kRed);
-  ASSERT_EQ(capture.CaptureScreenToSlot(StateGroup::TextField, 0, 0), PictureStatus::Ok);
+  ASSERT_EQ(capture.CaptureRectToSlot(StateGroup::TextField, 0, 0, {0, 0, 30, 20}), PictureStatus::Ok);
   capture.Naming() = {0, 0, 0};
   ASSERT_EQ(capture.CapturePartState(12, {0, 0, 30, 20}), PictureStatus::Ok);
   ASSERT_EQ(capture.CapturePartState(26, {0, 0, 30, 20}), PictureStatus::Ok);

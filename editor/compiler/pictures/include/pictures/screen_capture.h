@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -54,8 +55,9 @@ struct PictureRect {
   int height = 0;
 };
 
-// The kinds whose state pictures are cut out of one painting of the whole screen per
-// state, one group of slots each.
+// The kinds whose state pictures are painted by a screen-wide pass: every part of the
+// group is put into the look of one state at a time, and each part's rectangle is painted
+// in that look of the whole group, one group of slots each.
 enum class StateGroup {
   BitButton,         // kind 1
   ActionButton,      // kinds 2, 3, 4
@@ -128,11 +130,17 @@ class ScreenCapture {
   // Starts the debug copies' numbering again (at the start of a compile).
   void ResetDebugCounters();
 
+  const ScreenTable& Screens() const { return screens_; }
+
   // Screen s made the active sheet and painted into `out`: the screen's pixel size filled
   // with its background colour first.
   PictureStatus RenderSheetBitmap(int screen, kv::draw::Bitmap& out);
-  // The painting of screen s as the group's slot for the state; replaces what it held.
-  PictureStatus CaptureScreenToSlot(StateGroup group, int state, int screen);
+  // The rectangle of the active sheet of screen s (clipped to the screen) as the sheet
+  // paints it now, kept in the group's slot for the state beside what the slot holds: a
+  // part of the group cuts its state from there. Only the units the rectangle meets are
+  // painted; the pixels are those a painting of the whole screen has there. A rectangle
+  // wholly outside the screen keeps nothing.
+  PictureStatus CaptureRectToSlot(StateGroup group, int state, int screen, const PictureRect& rect);
   // Every slot emptied.
   void FreeSlots();
 
@@ -140,10 +148,11 @@ class ScreenCapture {
   // background colour. Callers make the screen active and hide its parts first.
   PictureStatus CapturePage(int screen);
   // The next state of the current part (naming): the rectangle cut out of the slot of the
-  // kind's group for that state, or for other kinds out of a painting of the active sheet.
-  // The rectangle is clipped to the screen. The naming's state moves on by one.
+  // kind's group for that state, or for other kinds painted from the active sheet. The
+  // rectangle is clipped to the screen. The naming's state moves on by one.
   PictureStatus CapturePartState(int kind, const PictureRect& rect);
-  // The same cut out of a painting of the active sheet as it is now, whatever the kind.
+  // The same painted from the active sheet as it is now, whatever the kind: only the units
+  // the rectangle meets, with the pixels a painting of the whole screen has there.
   PictureStatus CaptureLivePartState(const PictureRect& rect);
   // States 0 .. count - 1 of the current part joined into "s_p.jpg"; the state pictures go
   // and the joined picture's decoded bytes are counted.
@@ -159,6 +168,8 @@ class ScreenCapture {
  private:
   const ScreenEntry* Screen(int screen) const;
   PictureStatus Paint(int screen, kv::draw::Bitmap& out);
+  // The clipped rectangle of the active sheet painted over the screen's background colour.
+  PictureStatus PaintClipped(int screen, const PictureRect& clipped, Picture565& out);
   PictureStatus CheckPartState(const PictureRect& rect, PictureRect& clipped);
   void DebugCopy(const Picture565& picture, const std::string& name);
   std::string NextCounterName(const char* format, int& counter);
@@ -170,7 +181,14 @@ class ScreenCapture {
   RleEncoder encoder_;
   uint64_t partPictureBytes_ = 0;
   uint64_t paintings_ = 0;
-  std::array<std::vector<Picture565>, kStateGroupCount> slots_;
+  // A rectangle of the screen painted in one state of a group.
+  struct SlotPicture {
+    PictureRect area;
+    Picture565 pixels;
+  };
+  std::array<std::vector<std::vector<SlotPicture>>, kStateGroupCount> slots_;
+  // The screen-sized bitmap the rectangles are painted in, kept from one to the next.
+  std::unique_ptr<kv::draw::Bitmap> canvas_;
   std::string debugFolder_;
   int debugCounter_ = 0;
   int slotCounter_ = 0;

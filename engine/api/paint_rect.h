@@ -1,0 +1,25 @@
+// Painting one rectangle of a unit for the cost of what lies there: the compiler paints
+// each state of a part over the part's own rectangle, not the whole screen.
+#pragma once
+
+#include <functional>
+
+#include "engine/api/export.h"
+#include "engine/api/graphics.h"
+#include "engine/model/vx_geometry.h"
+
+namespace vx VX_PUBLIC {
+
+class VxDocument;
+class VxUnit;
+
+// What document.PaintTo(dc, unit) paints inside the client rectangle: of an element (a
+// sheet), only the shown children its unit grid finds near the rectangle are painted, whole
+// (a clip would change how some of them rasterise their edges) and in z-order. Before they
+// paint, prepare is handed the client area they may paint or read (the rectangle and their
+// bounds; everything for a unit that has to be painted whole: one with its own shadow or a
+// selection outline), for the caller to fill as PaintTo's target was.
+void VxPaintUnitRect(VxDocument& document, VxGraphics& dc, VxUnit* unit, const VxIntRect& rect,
+                     const std::function<void(const VxIntRect&)>& prepare);
+
+}  // namespace vx
