@@ -224,6 +224,12 @@ int VxReadDocumentBytes(VxDocument& document, std::string_view bytes) {
     return ReadParsed(document, parsed);
 }
 
+int VxCopyDocumentInto(VxDocument& document, const VxDocument& source) {
+    // The scripts of the read share one bound, as those of a read of the text do.
+    VxScriptBudget budget(kVxLoadScriptBudget);
+    return VxReadDocumentTreeOf(document, source);
+}
+
 int VxLoadDocumentFile(VxDocument& document, std::u16string_view name, bool report) {
     if (AnySheetBusy(document)) return ReportErrorCode(&document, kErrUnitBusy);
     int rc = 0;

@@ -28,6 +28,12 @@ inline constexpr std::size_t kVxMaxDocumentBytes = std::size_t(64) << 20;
 // random bytes or plain text are refused rather than read as an empty document.
 int VxReadDocumentBytes(VxDocument& document, std::string_view bytes);
 
+// Reads a copy of the source into the document (which should be empty, and named as the
+// source so that file names written relative to it find the same files): the document
+// that reading the source's saved text would give, made without writing or parsing that
+// text. 0 or the error the read of the text would give.
+int VxCopyDocumentInto(VxDocument& document, const VxDocument& source);
+
 // Loads a file or an "http://" name. An empty name makes a new, empty document. On failure
 // the document is unchanged and, when report is set, the error text, CR LF and the name
 // are reported. 0 or the error (-1145 for a file that cannot be read).

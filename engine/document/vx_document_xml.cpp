@@ -334,6 +334,18 @@ int VxReadDocumentNode(VxDocument& doc, const VxXmlNode& root) {
     return EndRead(doc, rc);
 }
 
+int VxReadDocumentTreeOf(VxDocument& doc, const VxDocument& source) {
+    VxXmlNode root(u"vx");
+    BuildRootAttributes(source, root);
+    int rc = ReadRootAttributes(doc, root);
+    for (int i = 0; rc == 0 && i < source.GetSheetCount(); ++i) {
+        VxXmlNode sheet(u"sheet");
+        source.GetSheet(i)->WriteXml(sheet);
+        rc = doc.ReadXmlChild(sheet);
+    }
+    return EndRead(doc, rc);
+}
+
 namespace {
 
 // The root element of a parsed text (see VxParseDocumentXml).

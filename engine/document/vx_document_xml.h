@@ -37,6 +37,11 @@ bool VxDocumentsWriteSame(const VxDocument& document, const VxDocument& other);
 // after-load step. The document should be empty. 0 or the first error; on an error the
 // document holds what was read before it.
 int VxReadDocumentNode(VxDocument& document, const VxXmlNode& root);
+// Reads the source document into the document (which should be empty) from the tree the
+// source would be written from, built one sheet at a time and each sheet read and dropped
+// before the next is built: what VxReadDocumentNode gives on the source's whole tree,
+// without the text between. 0 or the first error.
+int VxReadDocumentTreeOf(VxDocument& document, const VxDocument& source);
 // Parses the text into top and finds its root element (root, owned by top): 0, or -1185
 // when the text has none or was cut off, or the parser's error. The hook, when given, is
 // told of closing nodes as the parse goes (VxStreamedDocumentRead).
