@@ -57,17 +57,11 @@ StartCheck RunStartChecks(vx::VxDocument& document, const ProjectView& project, 
 }
 
 std::unique_ptr<vx::VxDocument> CopyDocumentForCompile(const vx::VxDocument& document) {
-  const std::u16string text = vx::VxSaveDocumentBuffer(document);
-  std::string bytes(text.size() * 2, '\0');
-  for (size_t i = 0; i < text.size(); ++i) {
-    bytes[2 * i] = char(text[i] & 0xFF);
-    bytes[2 * i + 1] = char(text[i] >> 8);
-  }
   auto copy = std::make_unique<vx::VxDocument>(false);
   // Pictures are named relative to the project's file; the copy finds them from there.
   copy->SetFileName(document.FileName());
   copy->SetScriptsBlocked(true);
-  if (vx::VxReadDocumentBytes(*copy, bytes) != 0) return nullptr;
+  if (vx::VxCopyDocumentInto(*copy, document) != 0) return nullptr;
   if (copy->GetSheetCount() > 0) copy->SetActiveSheetIndex(0);
   copy->ClearModified();
   return copy;

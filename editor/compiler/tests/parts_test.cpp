@@ -10,6 +10,8 @@
 #include "compiler/part_geometry.h"
 #include "compiler/part_properties.h"
 #include "compiler/screen_estimate.h"
+#include "engine/api/document.h"
+#include "parts/part_kinds.h"
 
 namespace kv::compiler {
 namespace {
@@ -177,6 +179,43 @@ TEST(CompileCopy, IsARunModeDocumentOfItsOwn) {
   copied->put_Width(5);
   EXPECT_TRUE(part->IsVisible()) << "the renderers' changes stay in the copy";
   EXPECT_EQ(part->Right() - part->Left(), 20);
+}
+
+TEST(CompileCopy, IsTheDocumentItsSavedTextReadsBackAs) {
+  // A part of every kind as the editor inserts it, over two screens, one with a script
+  // that holds "--" (written escaped rather than in a comment) and text to escape.
+  FixtureProject f;
+  vx::VxSheet* screens[2] = {f.AddScreen(320, 240, 0x808080, u"main"), f.AddScreen(160, 120, 0x102030, u"second")};
+  int placed = 0;
+  for (const parts::PartKindInfo& kind : parts::kPartKinds) {
+    vx::VxSheet* sheet = screens[placed % 2];
+    const double at = 3 * (placed % 40);
+    vx::VxUnit* part = f.AddTemplatePart(sheet, kind.code, at, at, {"part", "<a & \"b\">"});
+    if (part == nullptr) part = f.AddPart(sheet, kind.code, at, at, 20, 10, {"part"});
+    if (placed == 5)
+      ASSERT_EQ(part->SetProgram(u"public function Go()\r\nRETURN 1 -- 2 < 3\r\nend function\r\n", false), 0);
+    ++placed;
+  }
+  const std::u16string text = vx::VxSaveDocumentBuffer(f.doc);
+  std::string bytes(text.size() * 2, '\0');
+  for (size_t i = 0; i < text.size(); ++i) {
+    bytes[2 * i] = char(text[i] & 0xFF);
+    bytes[2 * i + 1] = char(text[i] >> 8);
+  }
+  vx::VxDocument readBack(false);
+  readBack.SetFileName(f.doc.FileName());
+  readBack.SetScriptsBlocked(true);
+  ASSERT_EQ(vx::VxReadDocumentBytes(readBack, bytes), 0);
+  readBack.SetActiveSheetIndex(0);
+
+  const auto copy = CopyDocumentForCompile(f.doc);
+  ASSERT_NE(copy, nullptr);
+  ASSERT_EQ(copy->GetSheetCount(), 2);
+  EXPECT_EQ(copy->GetSheet(0)->UnitCount() + copy->GetSheet(1)->UnitCount(),
+            screens[0]->UnitCount() + screens[1]->UnitCount());
+  const std::u16string copied = vx::VxSaveDocumentBuffer(*copy), read = vx::VxSaveDocumentBuffer(readBack);
+  EXPECT_TRUE(copied == read) << "the copy's text (" << copied.size() << " units) is not the read-back text's ("
+                              << read.size() << " units)";
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ bool ClampPartsToScreens(vx::VxDocument& document, const ScreenTable& screens);
 
 // The document the compile works on: a copy of the editor's in run mode, whose scripts do
 // not run, so that what the renderers change never reaches the project and hidden units
-// are not painted. Null when the copy cannot be read back.
+// are not painted. Null when the copy cannot be read.
 std::unique_ptr<vx::VxDocument> CopyDocumentForCompile(const vx::VxDocument& document);
 
 }  // namespace kv::compiler
