@@ -810,6 +810,9 @@ VxRect VxElement::GetClientBounds() {
     if (cacheValid_) return CachedClientBounds();
     VxRect r = VxUnit::GetClientBounds();
     for (int i = 0; i < units_.Count(); ++i) r.Union(units_.At(i)->GetClientBounds());
+    // A painting drops the element's cache and works it out again: the grid need not work
+    // out every child's bounds a second time.
+    if (grid_) grid_->ChildrenPlaced(document_);
     return CacheClientBounds(r);
 }
 
@@ -841,7 +844,6 @@ void VxElement::MoveToDocument(VxDocument* document) {
 
 void VxElement::InvalidateBoundsCache() {
     // Every child's bounds are to be worked out again.
-    if (grid_) grid_->Reset();
     // Only an element drops more than its own cache: children of an element that never held
     // one are cleared without a call each.
     if (elementChildren_) {
@@ -849,6 +851,8 @@ void VxElement::InvalidateBoundsCache() {
     } else {
         for (int i = 0; i < units_.Count(); ++i) DropOwnBoundsCache(units_.At(i));
     }
+    // After the children, whose drops the grid hears as touches.
+    if (grid_) grid_->Dropped();
     VxUnit::InvalidateBoundsCache();
 }
 

@@ -406,7 +406,7 @@ void VxUnit::NoteBoundsDropped() {
     // The unit's bounds, and so those of every element it lies in, are to be placed anew in
     // the grids that hold them.
     for (VxUnit* u = this; u->parent_ != nullptr; u = u->parent_)
-        if (u->gridSlot_ >= 0) u->parent_->GridTouched(u->gridSlot_);
+        u->parent_->GridTouched(u->gridSlot_);
 }
 
 void VxUnit::NotePlaced() {

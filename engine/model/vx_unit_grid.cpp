@@ -136,14 +136,18 @@ void VxUnitGrid::Build(const VxDocument* document, const VxUnitList& units) {
     const int n = units.Count();
     entries_.reserve(static_cast<size_t>(n));
     // Each child's bounds are worked out anew, as a paint does, while the grid is not yet
-    // built (it hears nothing of it).
+    // built (it hears nothing of it), unless they all just were.
+    const VxPoint scroll = ScrollOf(document);
+    const bool fresh = fresh_ && document == freshDocument_ && view_ == freshView_ && scroll.x == freshScroll_.x &&
+                       scroll.y == freshScroll_.y;
+    dropped_ = fresh_ = false;
     std::vector<VxRect> bounds(static_cast<size_t>(n));
     std::vector<double> extents;
     extents.reserve(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
         VxUnit* unit = units.At(i);
         NewSlot(unit, static_cast<uint64_t>(i + 1) * kOrderStep);
-        unit->InvalidateBoundsCache();
+        if (!fresh) unit->InvalidateBoundsCache();
         VxRect& b = bounds[static_cast<size_t>(i)];
         b = unit->GetClientBounds();
         b.Normalize();
@@ -162,7 +166,16 @@ void VxUnitGrid::Build(const VxDocument* document, const VxUnitList& units) {
     for (int i = 0; i < n; ++i) SetBox(static_cast<int32_t>(i), bounds[static_cast<size_t>(i)]);
 }
 
+void VxUnitGrid::ChildrenPlaced(const VxDocument* document) {
+    if (built_ || !dropped_) return;
+    fresh_ = true;
+    freshDocument_ = document;
+    freshView_ = ViewOf(document);
+    freshScroll_ = ScrollOf(document);
+}
+
 void VxUnitGrid::Added(VxUnit* unit) {
+    dropped_ = fresh_ = false;
     if (!built_) return;
     topOrder_ += kOrderStep;
     const int32_t slot = NewSlot(unit, topOrder_);
@@ -172,6 +185,7 @@ void VxUnitGrid::Added(VxUnit* unit) {
 }
 
 void VxUnitGrid::Removed(VxUnit* unit) {
+    dropped_ = fresh_ = false;
     const int32_t slot = unit->gridSlot_;
     unit->gridSlot_ = -1;
     if (slot < 0 || static_cast<size_t>(slot) >= entries_.size()) return;
@@ -184,6 +198,7 @@ void VxUnitGrid::Removed(VxUnit* unit) {
 }
 
 void VxUnitGrid::Moved(const VxUnitList& units, int index) {
+    dropped_ = fresh_ = false;
     if (!built_) return;
     VxUnit* unit = units.At(index);
     auto orderOf = [&](int i, uint64_t& order) {
@@ -217,6 +232,7 @@ void VxUnitGrid::Moved(const VxUnitList& units, int index) {
 }
 
 void VxUnitGrid::Touched(int32_t slot) {
+    dropped_ = fresh_ = false;
     if (!built_ || slot < 0 || static_cast<size_t>(slot) >= entries_.size()) return;
     Entry& e = entries_[static_cast<size_t>(slot)];
     if (e.unit == nullptr || e.dirty) return;

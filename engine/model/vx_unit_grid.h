@@ -40,7 +40,12 @@ public:
     VxUnitGrid& operator=(const VxUnitGrid&) = delete;
 
     // The element's children changed together: the grid is built again when next asked.
-    void Reset() { built_ = false; }
+    void Reset() { built_ = false, dropped_ = false, fresh_ = false; }
+    // The element dropped every child's bounds cache: the grid is built again when next asked.
+    void Dropped() { built_ = false, dropped_ = true, fresh_ = false; }
+    // Since Dropped, with nothing touched, added, removed or moved, every child has worked
+    // out its client bounds again: the next build takes them as they are, in this view.
+    void ChildrenPlaced(const VxDocument* document);
     // A child went on top of the others.
     void Added(VxUnit* unit);
     // A child left.
@@ -105,6 +110,11 @@ private:
     View view_;
     uint64_t topOrder_ = 0;
     bool built_ = false;
+    bool dropped_ = false;
+    bool fresh_ = false;
+    const VxDocument* freshDocument_ = nullptr;
+    View freshView_;
+    VxPoint freshScroll_;
 };
 
 }  // namespace vx

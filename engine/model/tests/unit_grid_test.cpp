@@ -161,6 +161,33 @@ TEST_F(UnitGridTest, FindsWhatAPassOverEveryUnitFinds) {
     ExpectSameAnswers("after redoing everything");
 }
 
+// A painting drops the sheet's bounds cache and works it out again, every unit's with it:
+// the grid built next takes those bounds as they are, and whatever changes between the
+// painting and the question is still heard (a unit inside a part moving moves the part).
+TEST_F(UnitGridTest, BoundsWorkedOutByAPaintingFindTheSameUnits) {
+    for (int i = 0; i < 300; ++i) AddRandomUnit();
+    auto paint = [&] {
+        sheet->InvalidateBoundsCache();
+        sheet->GetClientBounds();
+    };
+    for (int round = 0; round < 40; ++round) {
+        for (int i = 0; i < 6; ++i) RandomEdit();
+        paint();
+        ExpectSameAnswers("painted, round " + std::to_string(round));
+        paint();
+        for (int k = 0; k < sheet->UnitCount(); ++k) {
+            VxUnit* u = sheet->UnitAt(k);
+            if (u->ClassId() != kClassElement || static_cast<VxElement*>(u)->UnitCount() == 0) continue;
+            static_cast<VxElement*>(u)->UnitAt(0)->MoveBy(Uniform(-300, 300), Uniform(-300, 300));
+            break;
+        }
+        ExpectSameAnswers("painted, then a unit in a part moved, round " + std::to_string(round));
+        paint();
+        for (int i = 0; i < 3; ++i) RandomEdit();
+        ExpectSameAnswers("painted, then edited, round " + std::to_string(round));
+    }
+}
+
 TEST_F(UnitGridTest, UnitsOfEmptyHugeAndReversedBoundsAreFoundAsBefore) {
     for (int i = 0; i < 100; ++i) AddRandomUnit();
     struct Case {
