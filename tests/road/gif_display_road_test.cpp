@@ -134,13 +134,16 @@ TEST_F(GifDisplayRoad, TheGifPlaysWhileItsCoilIsOnAndHoldsItsFirstFrameWhenOff) 
     EXPECT_GE(moved.load(), 0);
     EXPECT_NE(moved.load(), first);
   }
-  // Off: the first frame, on two pictures taken some coil reads apart.
+  // Off: the first frame, on two pictures taken some coil reads apart. The panel's screen
+  // is drawn on a cycle of its own, which on a loaded machine may come after the reads: the
+  // first picture waits for a frame drawn once the coil was read off.
   SetPlcValues(CoilValues(0));
   int readsAtHold = 0;
   {
     const int before = CoilReads();
+    const auto firstFrameDrawn = test::FrameShows(frames, [](const QImage& f) { return FrameShown(f) == 0; });
     test::ScriptAnswer held(frames / "held", [&] {
-      if (CoilReads() < before + 3) return false;
+      if (CoilReads() < before + 3 || !firstFrameDrawn()) return false;
       readsAtHold = CoilReads();
       return true;
     });
