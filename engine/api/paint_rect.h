@@ -19,6 +19,9 @@ class VxUnit;
 // paint, prepare is handed the client area they may paint or read (the rectangle and their
 // bounds; everything for a unit that has to be painted whole: one with its own shadow or a
 // selection outline), for the caller to fill as PaintTo's target was.
+// The units' client bounds are taken as the last painting or question left them, so that
+// a rectangle costs what lies there: whatever changes a unit between two paintings goes
+// through the document's changes (the setters do), which drop that unit's bounds.
 void VxPaintUnitRect(VxDocument& document, VxGraphics& dc, VxUnit* unit, const VxIntRect& rect,
                      const std::function<void(const VxIntRect&)>& prepare);
 

@@ -106,6 +106,11 @@ bool VxDocument::NotifyChange(VxChange c) {
     inFlight_.push_back(unit);
     bool applied = unit->ApplyChange(c);
     if (applied) {
+        // Whatever the change was, the unit's client bounds are worked out again when next
+        // asked, and so are those of the elements it lies in (and the grids that hold them
+        // place it again): a painting of part of a sheet keeps every other unit's bounds.
+        unit->InvalidateBoundsCache();
+        if (VxUnit* owner = unit->LabelOwner()) owner->InvalidateBoundsCache();
         SetModified();
         if (Recordable(unit)) Push(c);
     }

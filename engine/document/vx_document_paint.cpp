@@ -178,8 +178,9 @@ void VxPaintUnitRect(VxDocument& document, VxGraphics& dc, VxUnit* sheet, const 
         return;
     }
     ShownForPaint shown(sheet);
-    sheet->InvalidateBoundsCache();
-    sheet->GetClientBounds();
+    // The children's bounds are kept from the last painting: a change through the document
+    // drops the changed unit's (see NotifyChange), a change of the view every unit's, and
+    // the grid works out again those of the children it heard were dropped.
     // The children are painted as the unit paints them, whole (a clip would change how
     // some of them rasterise their edges), over the area they cover.
     std::vector<VxUnit*> near;

@@ -403,10 +403,12 @@ void VxUnit::InvalidateBoundsCache() {
 }
 
 void VxUnit::NoteBoundsDropped() {
-    // The unit's bounds, and so those of every element it lies in, are to be placed anew in
-    // the grids that hold them.
-    for (VxUnit* u = this; u->parent_ != nullptr; u = u->parent_)
+    // The unit's bounds, and so those of every element it lies in, are worked out again and
+    // placed anew in the grids that hold them.
+    for (VxUnit* u = this; u->parent_ != nullptr; u = u->parent_) {
+        u->parent_->cacheValid_ = false;
         u->parent_->GridTouched(u->gridSlot_);
+    }
 }
 
 void VxUnit::NotePlaced() {

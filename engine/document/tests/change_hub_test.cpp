@@ -8,6 +8,9 @@
 #include "doc_fixture.h"
 #include "engine/control/vx_errors.h"
 #include "engine/control/vx_notifications.h"
+#include "engine/model/vx_element.h"
+#include "engine/model/vx_line.h"
+#include "engine/model/vx_text.h"
 
 using namespace vx;
 using vx::testing::DocFixture;
@@ -297,4 +300,53 @@ TEST_F(ChangeHubTest, ReentrantCallsFromTheHostGetDefinedErrors) {
     AddBox(0, 0, 1, 1);
     EXPECT_EQ(g_nestedResult, kErrTooManyEmbed);
     doc.SetHostCallback(nullptr);
+}
+
+// The client bounds a unit keeps between two paintings are the ones it would work out
+// anew after any change through the hub, its own and those of the elements it lies in.
+// A text's border and a line's type change no corner, yet its bounds.
+TEST_F(ChangeHubTest, ChangedUnitsAndTheirElementsWorkOutTheirBoundsAgain) {
+    auto* outer = new VxElement(&doc);
+    auto* part = new VxElement(&doc);
+    auto* text = new VxText(&doc);
+    auto* line = new VxLine(&doc);
+    auto* box = new VxUnit(&doc);
+    outer->SetRect(0, 0, 1, 1);
+    part->SetRect(0, 0, 1, 1);
+    text->SetRect(60, 60, 90, 80);
+    text->SetBorder(0);
+    line->SetRect(10, 10, 40, 10);
+    line->SetLineOffset(2);
+    line->SetLineType(0);
+    box->SetRect(5, 5, 20, 20);
+    for (VxUnit* u : {static_cast<VxUnit*>(text), static_cast<VxUnit*>(line), box}) part->AppendUnit(u);
+    outer->AppendUnit(part);
+    sheet->AppendUnit(outer);
+    struct Case {
+        const char* name;
+        VxUnit* unit;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"a text gets a border", text, [&] { text->SetBorder(1); }},
+        {"a line of an offset gets a type", line, [&] { line->SetLineType(1); }},
+        {"a unit moves out of its element's bounds", box, [&] { box->put_Left(130); }},
+        {"a text grows out of its element's bounds", text, [&] { text->put_Height(70); }},
+    };
+    auto fresh = [](VxUnit* u) {
+        u->InvalidateBoundsCache();
+        return u->GetClientBounds();
+    };
+    for (const Case& c : cases) {
+        fresh(sheet);
+        const VxRect before = c.unit->GetClientBounds();
+        c.change();
+        const VxRect unit = c.unit->GetClientBounds(), inner = part->GetClientBounds(),
+                     whole = outer->GetClientBounds(), all = sheet->GetClientBounds();
+        EXPECT_NE(unit, before) << c.name << ": the change shows in the bounds";
+        EXPECT_EQ(all, fresh(sheet)) << c.name;
+        EXPECT_EQ(whole, outer->GetClientBounds()) << c.name;
+        EXPECT_EQ(inner, part->GetClientBounds()) << c.name;
+        EXPECT_EQ(unit, c.unit->GetClientBounds()) << c.name;
+    }
 }

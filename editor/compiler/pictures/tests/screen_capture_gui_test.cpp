@@ -196,6 +196,75 @@ TEST_F(Capture, RectanglesPaintedAloneEqualCutsOfTheWholeScreen) {
   }
 }
 
+// Between two paintings of a rectangle the units' bounds are kept, but for those a change
+// dropped: a part (a half-transparent element of a shape and a text, which blends over the
+// area its bounds give) changed through its units' setters, as a renderer changes it, is
+// painted alone as a fresh painting of the whole screen paints it, on a screen of many
+// units (their grid finds the units) and on one of a few.
+TEST_F(Capture, ChangedPartsPaintAloneAsAFreshPaintingOfTheScreen) {
+  struct Part {
+    vx::VxElement* element;
+    vx::VxShape* shape;
+    vx::VxText* text;
+  };
+  const struct {
+    const char* name;
+    void (*change)(Part&);
+  } cases[] = {
+      {"a shape of the part moves", [](Part& p) { p.shape->put_Left(p.shape->Left() + 12); }},
+      {"a shape of the part grows", [](Part& p) { p.shape->put_Width(34); }},
+      {"the part moves with its units", [](Part& p) { p.element->put_Top(p.element->Top() + 9); }},
+      {"a shape of the part turns", [](Part& p) { p.shape->put_Angle(35); }},
+      {"a shape's outline widens", [](Part& p) { p.shape->SetLineWidth(5); }},
+      {"the text gets a border", [](Part& p) { p.text->SetBorder(1); }},
+      {"the text shrinks", [](Part& p) { p.text->SetFontSize(7); }},
+      {"a shape of the part is hidden", [](Part& p) { p.shape->put_Visible(0); }},
+  };
+  for (const int screen : {0, 1}) {
+    vx::VxSheet* sheet = sheets[size_t(screen)];
+    doc.SetActiveSheetIndex(screen);
+    // Screen 0 holds units enough for its sheet to find them through its grid.
+    for (int i = 0; screen == 0 && i < 72; ++i)
+      AddRect(sheet, 3 + 11 * (i % 18), 2 + 15 * (i / 18) + (i % 3), 12 + 11 * (i % 18), 14 + 15 * (i / 18),
+              0x204060u * uint32_t(i % 5 + 1));
+    std::vector<Part> parts;
+    for (size_t k = 0; k < std::size(cases); ++k) {
+      const double l = 6 + 48 * double(k % 4), t = 8 + 56 * double(k / 4);
+      auto* element = static_cast<vx::VxElement*>(vx::VxCreateUnit(doc, sheet, u"element", l, t, 30, 34));
+      ASSERT_NE(element, nullptr);
+      vx::VxShape* shape = AddRect(element, l, t, l + 22, t + 16, kRed);
+      shape->SetLineType(1);
+      shape->SetLineWidth(1);
+      auto* text = new vx::VxText(&doc);
+      text->SetRect(l + 2, t + 18, l + 28, t + 32);
+      element->AppendUnit(text);
+      text->SetText(u"Ab");
+      text->SetFontColor(int32_t(kGreen));
+      element->put_Alpha(60);
+      parts.push_back({element, shape, text});
+    }
+    for (size_t k = 0; k < std::size(cases); ++k) {
+      const PictureRect r{3 + 48 * int(k % 4), 5 + 56 * int(k / 4), 46, 52};
+      capture.Naming() = {screen, 0, 0};
+      capture.Store().Clear();
+      ASSERT_EQ(capture.CaptureLivePartState(r), PictureStatus::Ok) << cases[k].name;
+      cases[k].change(parts[k]);
+      ASSERT_EQ(capture.CaptureLivePartState(r), PictureStatus::Ok) << cases[k].name;
+      kv::draw::Bitmap whole;
+      ASSERT_EQ(capture.RenderSheetBitmap(screen, whole), PictureStatus::Ok);
+      std::vector<uint16_t> want(size_t(r.width) * size_t(r.height));
+      Bgr24ToRgb565(whole.Bits() + ptrdiff_t(r.top) * whole.Stride() + ptrdiff_t(r.left) * 3, whole.Stride(), r.width,
+                    r.height, want.data());
+      const Picture565* before = State(screen, 0, 0);
+      const Picture565* after = State(screen, 0, 1);
+      ASSERT_NE(before, nullptr);
+      ASSERT_NE(after, nullptr);
+      EXPECT_FALSE(before->pixels == after->pixels) << cases[k].name << ": the change shows in the rectangle";
+      EXPECT_TRUE(after->pixels == want) << cases[k].name << ", screen " << screen;
+    }
+  }
+}
+
 TEST_F(Capture, RectanglesAreClippedToTheScreen) {
   struct Case {
     const char* name;
