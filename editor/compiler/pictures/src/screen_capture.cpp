@@ -184,12 +184,16 @@ PictureStatus ScreenCapture::PaintClipped(int screen, const PictureRect& r, Pict
     if (fresh) return;
     const int x0 = std::max(area.left, 0), y0 = std::max(area.top, 0);
     const int x1 = std::min(area.right, canvas_->Width()), y1 = std::min(area.bottom, canvas_->Height());
-    const uint8_t pixel[3] = {uint8_t(kv::draw::BlueOf(back)), uint8_t(kv::draw::GreenOf(back)),
-                              uint8_t(kv::draw::RedOf(back))};
-    for (int y = y0; y < y1; ++y) {
-      uint8_t* row = canvas_->Bits() + ptrdiff_t(y) * canvas_->Stride();
-      for (int x = x0; x < x1; ++x) std::copy_n(pixel, 3, row + 3 * x);
+    if (x1 <= x0 || y1 <= y0) return;
+    // One row of the colour, copied into each row of the area.
+    std::vector<uint8_t> row(size_t(x1 - x0) * 3);
+    for (size_t i = 0; i < row.size(); i += 3) {
+      row[i] = uint8_t(kv::draw::BlueOf(back));
+      row[i + 1] = uint8_t(kv::draw::GreenOf(back));
+      row[i + 2] = uint8_t(kv::draw::RedOf(back));
     }
+    for (int y = y0; y < y1; ++y)
+      std::copy(row.begin(), row.end(), canvas_->Bits() + ptrdiff_t(y) * canvas_->Stride() + ptrdiff_t(x0) * 3);
   };
   {
     vx::VxGraphics dc(*canvas_);
