@@ -14,7 +14,7 @@ class VxDocument;
 class VxUnit;
 
 // What document.PaintTo(dc, unit) paints inside the client rectangle: of an element (a
-// sheet), only the shown children its unit grid finds near the rectangle are painted, whole
+// sheet), only the shown children whose bounds reach into the rectangle are painted, whole
 // (a clip would change how some of them rasterise their edges) and in z-order. Before they
 // paint, prepare is handed the client area they may paint or read (the rectangle and their
 // bounds; everything for a unit that has to be painted whole: one with its own shadow or a

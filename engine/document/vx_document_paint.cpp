@@ -182,19 +182,28 @@ void VxPaintUnitRect(VxDocument& document, VxGraphics& dc, VxUnit* sheet, const 
     // drops the changed unit's (see NotifyChange), a change of the view every unit's, and
     // the grid works out again those of the children it heard were dropped.
     // The children are painted as the unit paints them, whole (a clip would change how
-    // some of them rasterise their edges), over the area they cover.
+    // some of them rasterise their edges), over the area they cover. A child paints within
+    // its bounds and the pixels rounding takes beside them: of the children near the
+    // rectangle, only those reaching into it are painted.
     std::vector<VxUnit*> near;
     element->UnitsNearRect(rect, near);
     VxIntRect area = rect;
+    size_t kept = 0;
     for (VxUnit* child : near) {
         if (!child->IsShown()) continue;
-        const VxIntRect box = child->GetClientBounds().ToIntRect();
+        VxRect bounds = child->GetClientBounds();
+        bounds.Normalize();
+        if (bounds.IsFinite() && (bounds.left - 2 >= rect.right || bounds.right + 2 < rect.left ||
+                                  bounds.top - 2 >= rect.bottom || bounds.bottom + 2 < rect.top))
+            continue;
+        near[kept++] = child;
+        const VxIntRect box = bounds.ToIntRect();
         area.left = std::min(area.left, box.left - 2), area.top = std::min(area.top, box.top - 2);
         area.right = std::max(area.right, box.right + 2), area.bottom = std::max(area.bottom, box.bottom + 2);
     }
+    near.resize(kept);
     if (prepare) prepare(area);
-    for (VxUnit* child : near)
-        if (child->IsShown()) child->Paint(dc);
+    for (VxUnit* child : near) child->Paint(dc);
 }
 
 void VxDocument::PaintIn(VxGraphics& dc, int32_t width, int32_t height) {

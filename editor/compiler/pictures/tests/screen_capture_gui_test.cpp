@@ -40,6 +40,14 @@ vx::VxShape* AddRect(vx::VxElement* sheet, double l, double t, double r, double 
   return shape;
 }
 
+// The pixels of the bitmap's rectangle as RGB565.
+std::vector<uint16_t> Cut565(const kv::draw::Bitmap& bitmap, const PictureRect& r) {
+  std::vector<uint16_t> pixels(size_t(r.width) * size_t(r.height));
+  Bgr24ToRgb565(bitmap.Bits() + ptrdiff_t(r.top) * bitmap.Stride() + ptrdiff_t(r.left) * 3, bitmap.Stride(), r.width,
+                r.height, pixels.data());
+  return pixels;
+}
+
 // Decoded pixels of a run-length picture, with its size.
 struct Decoded {
   int width = 0, height = 0;
@@ -154,12 +162,6 @@ TEST_F(Capture, RectanglesPaintedAloneEqualCutsOfTheWholeScreen) {
   }
   kv::draw::Bitmap whole;
   ASSERT_EQ(capture.RenderSheetBitmap(0, whole), PictureStatus::Ok);
-  auto cutOfWhole = [&](const PictureRect& r) {
-    std::vector<uint16_t> pixels(size_t(r.width) * size_t(r.height));
-    Bgr24ToRgb565(whole.Bits() + ptrdiff_t(r.top) * whole.Stride() + ptrdiff_t(r.left) * 3, whole.Stride(), r.width,
-                  r.height, pixels.data());
-    return pixels;
-  };
   const struct {
     const char* name;
     PictureRect rect, onScreen;
@@ -178,7 +180,7 @@ TEST_F(Capture, RectanglesPaintedAloneEqualCutsOfTheWholeScreen) {
     ASSERT_EQ(capture.CaptureLivePartState(c.rect), PictureStatus::Ok) << c.name;
     ASSERT_EQ(capture.CaptureRectToSlot(StateGroup::BitButton, 1, 0, c.rect), PictureStatus::Ok) << c.name;
     ASSERT_EQ(capture.CapturePartState(1, c.rect), PictureStatus::Ok) << c.name;
-    const std::vector<uint16_t> want = cutOfWhole(c.onScreen);
+    const std::vector<uint16_t> want = Cut565(whole, c.onScreen);
     for (const int state : {0, 1}) {
       const Picture565* got = State(0, 0, state);
       ASSERT_NE(got, nullptr) << c.name;
@@ -252,15 +254,89 @@ TEST_F(Capture, ChangedPartsPaintAloneAsAFreshPaintingOfTheScreen) {
       ASSERT_EQ(capture.CaptureLivePartState(r), PictureStatus::Ok) << cases[k].name;
       kv::draw::Bitmap whole;
       ASSERT_EQ(capture.RenderSheetBitmap(screen, whole), PictureStatus::Ok);
-      std::vector<uint16_t> want(size_t(r.width) * size_t(r.height));
-      Bgr24ToRgb565(whole.Bits() + ptrdiff_t(r.top) * whole.Stride() + ptrdiff_t(r.left) * 3, whole.Stride(), r.width,
-                    r.height, want.data());
+      const std::vector<uint16_t> want = Cut565(whole, r);
       const Picture565* before = State(screen, 0, 0);
       const Picture565* after = State(screen, 0, 1);
       ASSERT_NE(before, nullptr);
       ASSERT_NE(after, nullptr);
       EXPECT_FALSE(before->pixels == after->pixels) << cases[k].name << ": the change shows in the rectangle";
       EXPECT_TRUE(after->pixels == want) << cases[k].name << ", screen " << screen;
+    }
+  }
+}
+
+// A unit is painted for a rectangle that meets no more of its drawing than its outermost
+// row or column of pixels (thick outlines, a turned shape, a bordered text, a line with an
+// arrow), as a painting of the whole screen paints it there.
+TEST_F(Capture, TheOutermostPixelsOfAUnitArePaintedAlone) {
+  const struct {
+    const char* name;
+    vx::VxUnit* (*make)(vx::VxDocument&, vx::VxSheet*, double, double);
+  } cases[] = {
+      {"a thin outline", [](vx::VxDocument&, vx::VxSheet* s, double l, double t) -> vx::VxUnit* {
+         vx::VxShape* r = AddRect(s, l, t, l + 20, t + 14, kRed);
+         r->SetLineType(1);
+         return r;
+       }},
+      {"a thick outline", [](vx::VxDocument&, vx::VxSheet* s, double l, double t) -> vx::VxUnit* {
+         vx::VxShape* r = AddRect(s, l + 4, t + 4, l + 18, t + 12, kRed);
+         r->SetLineType(1);
+         r->SetLineWidth(7);
+         r->SetLineColor(int32_t(kGreen));
+         return r;
+       }},
+      {"a turned circle", [](vx::VxDocument&, vx::VxSheet* s, double l, double t) -> vx::VxUnit* {
+         vx::VxShape* r = AddRect(s, l, t, l + 22, t + 12, kRed);
+         r->SetType(u"circle");
+         r->SetLineType(1);
+         r->SetLineWidth(3);
+         r->put_Origin(l + 11, t + 6);
+         r->put_Angle(30);
+         return r;
+       }},
+      {"a bordered text", [](vx::VxDocument& d, vx::VxSheet* s, double l, double t) -> vx::VxUnit* {
+         auto* text = new vx::VxText(&d);
+         text->SetRect(l, t, l + 24, t + 16);
+         s->AppendUnit(text);
+         text->SetText(u"Wg");
+         text->SetFontColor(int32_t(kWhite));
+         return text;
+       }},
+      {"a line with an arrow", [](vx::VxDocument& d, vx::VxSheet* s, double l, double t) -> vx::VxUnit* {
+         auto* line = static_cast<vx::VxLine*>(vx::VxCreateUnit(d, s, u"line", l, t + 4, 22, 8));
+         if (line == nullptr) return nullptr;
+         line->SetLineWidth(4);
+         line->SetLineColor(int32_t(kWhite));
+         line->SetEndArrow(1);
+         return line;
+       }},
+  };
+  for (size_t k = 0; k < std::size(cases); ++k)
+    ASSERT_NE(cases[k].make(doc, sheets[0], 12 + 38 * double(k), 40), nullptr) << cases[k].name;
+  kv::draw::Bitmap whole;
+  ASSERT_EQ(capture.RenderSheetBitmap(0, whole), PictureStatus::Ok);
+  const std::vector<uint16_t> all = Cut565(whole, {0, 0, 200, 120});
+  for (size_t k = 0; k < std::size(cases); ++k) {
+    // What the unit paints: the pixels of its column of the screen that are not background.
+    const int x0 = 2 + 38 * int(k), x1 = x0 + 36;
+    int left = 200, right = -1, top = 120, bottom = -1;
+    for (int y = 0; y < 120; ++y)
+      for (int x = x0; x < x1; ++x)
+        if (all[size_t(y) * 200 + size_t(x)] != kBlue565)
+          left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+    ASSERT_LE(left, right) << cases[k].name << " paints nothing";
+    ASSERT_GT(left, x0) << cases[k].name;
+    ASSERT_LT(right, x1 - 1) << cases[k].name;
+    const int w = right - left + 1, h = bottom - top + 1;
+    const PictureRect strips[] = {{left, top, 1, h}, {right, top, 1, h}, {left, top, w, 1}, {left, bottom, w, 1}};
+    for (const PictureRect& r : strips) {
+      capture.Naming() = {0, 0, 0};
+      capture.Store().Clear();
+      ASSERT_EQ(capture.CaptureLivePartState(r), PictureStatus::Ok) << cases[k].name;
+      const Picture565* got = State(0, 0, 0);
+      ASSERT_NE(got, nullptr);
+      EXPECT_TRUE(got->pixels == Cut565(whole, r))
+          << cases[k].name << ", strip at " << r.left << "," << r.top << " of " << r.width << " x " << r.height;
     }
   }
 }
