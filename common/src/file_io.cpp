@@ -285,7 +285,7 @@ constexpr int kOrdinaryMode = -1;
 // Replaces `name` in `dir` by the bytes through a temporary beside it. `existing` is the
 // replaced file's status, or null for a new file, which gets `newMode`.
 FileStatus ReplaceIn(int dir, const std::string& name, const FilePieces& pieces, const struct stat* existing,
-                     int newMode) {
+                     int newMode, FileSync sync) {
   RemoveStaleTemporaries(dir, name);
   Fd fd;
   std::string temp;
@@ -300,7 +300,7 @@ FileStatus ReplaceIn(int dir, const std::string& name, const FilePieces& pieces,
     written = written && WriteAll(fd.fd, piece.data(), piece.size());
     return written;
   };
-  ok = ok && pieces(write) && written && ::fsync(fd.fd) == 0;
+  ok = ok && pieces(write) && written && (sync == FileSync::kCached || ::fsync(fd.fd) == 0);
   ok = ok && ::renameat(dir, temp.c_str(), dir, name.c_str()) == 0;
   // errno says why the write failed (a full disk, a read-only one) after the clean-up too.
   int failure = ok ? 0 : errno;
@@ -313,20 +313,21 @@ FileStatus ReplaceIn(int dir, const std::string& name, const FilePieces& pieces,
     errno = failure;
     return FileStatus::kWriteFailed;
   }
-  ::fsync(dir);
+  if (sync == FileSync::kDurable) ::fsync(dir);
   return FileStatus::kOk;
 }
 
 // Replaces `name` in `dir` after checking what stands there now.
-FileStatus ReplaceChecked(int dir, const std::string& name, const FilePieces& pieces, int newMode = kOrdinaryMode) {
+FileStatus ReplaceChecked(int dir, const std::string& name, const FilePieces& pieces, int newMode = kOrdinaryMode,
+                          FileSync sync = FileSync::kDurable) {
   struct stat st {};
   if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
     if (S_ISLNK(st.st_mode)) return FileStatus::kLink;
     if (!S_ISREG(st.st_mode)) return FileStatus::kNotRegular;
-    return ReplaceIn(dir, name, pieces, &st, newMode);
+    return ReplaceIn(dir, name, pieces, &st, newMode, sync);
   }
   if (!IsMissing(errno)) return FileStatus::kWriteFailed;
-  return ReplaceIn(dir, name, pieces, nullptr, newMode);
+  return ReplaceIn(dir, name, pieces, nullptr, newMode, sync);
 }
 
 // The bytes as the one piece of a write.
@@ -354,7 +355,8 @@ std::string LinkTarget(std::string path) {
 }
 
 // Replaces the file at `path`, or with kFollow the file a link there names.
-FileStatus ReplacePath(const std::string& path, const FilePieces& pieces, FileLinks links, int newMode) {
+FileStatus ReplacePath(const std::string& path, const FilePieces& pieces, FileLinks links, int newMode,
+                       FileSync sync = FileSync::kDurable) {
   if (path.empty() || path.back() == '/') return FileStatus::kWriteFailed;
   const std::string target = links == FileLinks::kFollow ? LinkTarget(path) : path;
   if (target.empty()) return FileStatus::kLink;
@@ -364,7 +366,7 @@ FileStatus ReplacePath(const std::string& path, const FilePieces& pieces, FileLi
   if (name.empty() || name == "." || name == "..") return FileStatus::kWriteFailed;
   Fd dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.fd < 0) return FileStatus::kWriteFailed;
-  return ReplaceChecked(dir.fd, name, pieces, newMode);
+  return ReplaceChecked(dir.fd, name, pieces, newMode, sync);
 }
 
 // A write's status for what opening the folders on its way found: a folder that is missing
@@ -437,6 +439,10 @@ FileStatus OpenFileBounded(const std::string& path, size_t limit, int& fd, uint6
 
 FileStatus WriteFileReplacing(const std::string& path, std::string_view bytes, FileLinks links) {
   return ReplacePath(path, Whole(bytes), links, kOrdinaryMode);
+}
+
+FileStatus WriteFileReplacing(const std::string& path, std::string_view bytes, FileSync sync, FileLinks links) {
+  return ReplacePath(path, Whole(bytes), links, kOrdinaryMode, sync);
 }
 
 void RemoveStaleSaveTemporaries(const std::string& path) {

@@ -268,26 +268,32 @@ const WriteCase kWriteCases[] = {
 
 class WriteFileTest : public ::testing::TestWithParam<WriteCase> {};
 
+// Synced or not, a write replaces the same files and leaves the others alone.
 TEST_P(WriteFileTest, ReplacesOnlyWhatItMay) {
   const WriteCase& c = GetParam();
-  TempDir dir("kv_file_io");
-  const std::string path = c.make(dir);
-  std::set<fs::path> before;
-  for (const auto& e : fs::recursive_directory_iterator(dir.path())) before.insert(e.path());
-  EXPECT_EQ(kv::WriteFileReplacing(path, "new", c.links), c.status);
-  if (*c.written) {
-    EXPECT_EQ(kv::test::ReadFile(dir / c.written), "new");
-  }
-  if (*c.untouched) {
-    EXPECT_EQ(kv::test::ReadFile(dir / c.untouched), "old");
-  }
-  if (*c.linkStays) {
-    EXPECT_TRUE(fs::is_symlink(dir / c.linkStays));
-  }
-  // No temporary stays, and nothing but the written file is new.
-  for (const auto& e : fs::recursive_directory_iterator(dir.path())) {
-    if (!before.count(e.path())) {
-      EXPECT_EQ(e.path(), fs::path(dir / c.written));
+  for (const kv::FileSync sync : {kv::FileSync::kDurable, kv::FileSync::kCached}) {
+    SCOPED_TRACE(sync == kv::FileSync::kDurable ? "durable" : "cached");
+    TempDir dir("kv_file_io");
+    const std::string path = c.make(dir);
+    std::set<fs::path> before;
+    for (const auto& e : fs::recursive_directory_iterator(dir.path())) before.insert(e.path());
+    EXPECT_EQ(sync == kv::FileSync::kDurable ? kv::WriteFileReplacing(path, "new", c.links)
+                                             : kv::WriteFileReplacing(path, "new", sync, c.links),
+              c.status);
+    if (*c.written) {
+      EXPECT_EQ(kv::test::ReadFile(dir / c.written), "new");
+    }
+    if (*c.untouched) {
+      EXPECT_EQ(kv::test::ReadFile(dir / c.untouched), "old");
+    }
+    if (*c.linkStays) {
+      EXPECT_TRUE(fs::is_symlink(dir / c.linkStays));
+    }
+    // No temporary stays, and nothing but the written file is new.
+    for (const auto& e : fs::recursive_directory_iterator(dir.path())) {
+      if (!before.count(e.path())) {
+        EXPECT_EQ(e.path(), fs::path(dir / c.written));
+      }
     }
   }
 }

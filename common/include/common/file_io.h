@@ -53,6 +53,15 @@ enum class FileLinks {
   kRefuse,  // kLink; nothing is read or written
 };
 
+// Whether a write waits for the disk.
+enum class FileSync {
+  kDurable,  // the new file and its name are synced, as described above
+  // The same transaction without the syncs: for the working files of a job that only the
+  // job reads back and that it writes again from the start each time, whose result is
+  // written durably. After a crash such a file may be incomplete under its name.
+  kCached,
+};
+
 // The limit of a read that names none: larger than any file the suite writes itself.
 inline constexpr size_t kDefaultReadLimit = size_t(1) << 30;
 
@@ -118,6 +127,10 @@ FileStatus WriteFileReplacing(const std::string& path, std::string_view bytes,
 FileStatus WriteFileReplacing(const std::string& path, std::string_view bytes, unsigned newFileMode,
                               FileLinks links = FileLinks::kRefuse);
 
+// The same with the sync asked for.
+FileStatus WriteFileReplacing(const std::string& path, std::string_view bytes, FileSync sync,
+                              FileLinks links = FileLinks::kRefuse);
+
 // Hands a file's bytes, in order, to the writer it is given, returning false to give up
 // (as it must when the writer returns false: the write failed).
 using FilePieceWriter = std::function<bool(std::string_view piece)>;
@@ -134,6 +147,9 @@ inline bool WriteFileAtomically(const std::string& path, std::string_view bytes)
 }
 inline bool WriteFileAtomically(const std::string& path, const void* data, size_t size) {
   return WriteFileAtomically(path, std::string_view(static_cast<const char*>(data), size));
+}
+inline bool WriteFileAtomically(const std::string& path, const void* data, size_t size, FileSync sync) {
+  return WriteFileReplacing(path, std::string_view(static_cast<const char*>(data), size), sync) == FileStatus::kOk;
 }
 
 // Removes the temporaries that killed saves of `path` left beside the file (beside the file

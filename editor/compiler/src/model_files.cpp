@@ -35,7 +35,7 @@ ModelCopyResult CopyWhole(const std::string& source, const std::string& target) 
   errno = 0;
   if (!ReadWholeFile(source, bytes)) return {errno ? errno : EIO, false};
   errno = 0;
-  if (!WriteFileAtomically(target, bytes.data(), bytes.size())) return {errno ? errno : EIO, true};
+  if (!WriteFileAtomically(target, bytes.data(), bytes.size(), FileSync::kCached)) return {errno ? errno : EIO, true};
   return {};
 }
 

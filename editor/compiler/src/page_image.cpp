@@ -18,7 +18,7 @@ std::string PageImage::Write(const std::string& compileFolder, int screens, std:
   const size_t size = size_t(screens > 0 ? screens : 0) * kScreenImageSize;
   std::error_code ec;
   std::filesystem::create_directories(compileFolder, ec);
-  if (size > size_ || !WriteFileAtomically(path, bytes_, size)) {
+  if (size > size_ || !WriteFileAtomically(path, bytes_, size, FileSync::kCached)) {
     if (detail) *detail = path;
     return kPageImageFailedText;
   }

@@ -118,11 +118,13 @@ std::string WriteMacroFiles(const ProjectView& project, const std::vector<std::v
   AddressEncoder addresses(project.linkSettings.data(), converters);
   const ParameterFile prog = BuildMacroProgFile(images);
   const std::string progPath = project.folders.CompileFolder() + "/" + kMacroProgFileName;
-  if (!WriteFileAtomically(progPath, prog.bytes.data(), prog.bytes.size())) return "创建宏文件失败! (" + progPath + ")";
+  if (!WriteFileAtomically(progPath, prog.bytes.data(), prog.bytes.size(), FileSync::kCached))
+    return "创建宏文件失败! (" + progPath + ")";
   const ParameterFile vars = BuildMacroVarFile(project, addresses);
   if (!vars.error.empty()) return vars.error;
   const std::string varPath = project.folders.CompileFolder() + "/" + kMacroVarFileName;
-  if (!WriteFileAtomically(varPath, vars.bytes.data(), vars.bytes.size())) return "创建宏变量文件失败! (" + varPath + ")";
+  if (!WriteFileAtomically(varPath, vars.bytes.data(), vars.bytes.size(), FileSync::kCached))
+    return "创建宏变量文件失败! (" + varPath + ")";
   return {};
 }
 

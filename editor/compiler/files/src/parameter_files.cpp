@@ -354,7 +354,7 @@ std::string WriteParameterFiles(const ProjectView& project, TrendGroupTable& gro
     if (!file.error.empty()) return file.error;
     const std::string path = project.folders.CompileFolder() + "/" + step.name;
     errno = 0;
-    if (!WriteFileAtomically(path, file.bytes.data(), file.bytes.size()))
+    if (!WriteFileAtomically(path, file.bytes.data(), file.bytes.size(), FileSync::kCached))
       return std::string(step.message) + " (" + path + (errno != 0 ? std::string("：") + WriteErrorText(errno) : "") + ")";
   }
   return {};

@@ -182,7 +182,7 @@ std::string WriteSystemParaFile(const ProjectView& project, AddressConverters& c
   SystemParaFile file = BuildSystemParaFile(project, addresses, now);
   if (!file.error.empty()) return file.error;
   const std::string path = project.folders.CompileFolder() + "/" + kSystemParaFileName;
-  if (!WriteFileAtomically(path, file.bytes.data(), file.bytes.size()))
+  if (!WriteFileAtomically(path, file.bytes.data(), file.bytes.size(), FileSync::kCached))
     return "创建系统参数文件错误! (" + path + ")";
   return {};
 }

@@ -29,6 +29,9 @@ struct PackResult {
 // 1980-01-01 00:00. The archive is written whole or not at all: a failure leaves any older
 // archive as it was. A link in place of the work folder, of the compile folder or of a
 // file in it, or a file that cannot be read, fails the pack (kArchiveFailedText).
+// Only the pack reads the compile folder's files, which every compile writes anew into the
+// folder it empties first: they are written without syncs (FileSync::kCached), the archive
+// synced as every file, so that a crash leaves the older archive or the whole new one.
 PackResult PackCompiledProject(const CompileFolders& folders, const std::string& password);
 
 // The backup of a project file: the path without every ".qvhmi" (in any case), then ".zip";

@@ -336,7 +336,8 @@ PictureStatus ScreenCapture::WritePageImageFile(int screen, int partPictures, co
   const std::string path = folder + "/" + ScreenPictureFileName(screen);
   if (!BuildScreenPictureFile(pictures, file))
     return Fail(PictureStatus::TooLarge, "open error. " + path);
-  if (!WriteFileAtomically(path, file.data(), file.size())) return Fail(PictureStatus::WriteFailed, "open error. " + path);
+  if (!WriteFileAtomically(path, file.data(), file.size(), FileSync::kCached))
+    return Fail(PictureStatus::WriteFailed, "open error. " + path);
   for (const auto& name : names) store_.Remove(name);
   return PictureStatus::Ok;
 }
