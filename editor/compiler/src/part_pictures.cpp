@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "common/byte_order.h"
@@ -438,6 +439,12 @@ struct PassPart {
   vx::VxUnit* unit = nullptr;
   int cuts = 0;
   PictureRect rect;
+  // The part's property lines, read once for the looks of all its states.
+  const Lines& PartLines() {
+    if (!lines) lines = LinesOf(*unit);
+    return *lines;
+  }
+  std::optional<Lines> lines;
 };
 
 template <typename Cuts>
@@ -446,8 +453,10 @@ std::vector<PassPart> PassPartsOf(const ScreenPassJob& job, const std::vector<vx
   std::vector<PassPart> out;
   for (vx::VxUnit* unit : parts) {
     const int32_t kind = PartKind(*unit);
-    out.push_back({unit, cuts(*unit),
-                   screen != nullptr ? PartPictureRect(*unit, kind, screen->width, screen->height) : PictureRect{}});
+    PassPart p{unit, 0, screen != nullptr ? PartPictureRect(*unit, kind, screen->width, screen->height) : PictureRect{},
+               std::nullopt};
+    p.cuts = cuts(p);
+    out.push_back(std::move(p));
   }
   return out;
 }
@@ -472,9 +481,9 @@ template <typename Kinds, typename Look, typename Cuts>
 PictureStatus StatePass(const ScreenPassJob& job, StateGroup group, int states, Kinds inGroup, Look look, Cuts cuts) {
   const std::vector<vx::VxUnit*> units = PartsOf(job, inGroup);
   if (units.empty()) return PictureStatus::Ok;
-  const std::vector<PassPart> parts = PassPartsOf(job, units, cuts);
+  std::vector<PassPart> parts = PassPartsOf(job, units, cuts);
   for (int k = 0; k < states; ++k) {
-    for (const PassPart& p : parts) look(*p.unit, k);
+    for (PassPart& p : parts) look(p, k);
     KV_STEP(PaintGroupState(job, group, k, parts));
   }
   return PictureStatus::Ok;
@@ -482,13 +491,13 @@ PictureStatus StatePass(const ScreenPassJob& job, StateGroup group, int states, 
 
 // Every part of the group cuts all S states.
 auto CutsAll(int states) {
-  return [states](vx::VxUnit&) { return states; };
+  return [states](PassPart&) { return states; };
 }
 
 // A state count line as the renderers read it: 0 reads as 1, and a part of more states
 // than the slots hold cuts none (its renderer refuses it).
-int CutsOfCountLine(vx::VxUnit& part, size_t n) {
-  const int count = std::max(PropertyNumber(LinesOf(part), n), 1);
+int CutsOfCountLine(PassPart& part, size_t n) {
+  const int count = std::max(PropertyNumber(part.PartLines(), n), 1);
   return count > kMaxPartStates ? 0 : count;
 }
 
@@ -497,8 +506,9 @@ bool Is(int32_t kind, std::initializer_list<int32_t> kinds) {
 }
 
 PictureStatus BitButtonPass(const ScreenPassJob& job) {
-  return StatePass(job, StateGroup::BitButton, 4, [](int32_t k) { return k == 1; }, [](vx::VxUnit& part, int state) {
-    const Lines lines = LinesOf(part);
+  return StatePass(job, StateGroup::BitButton, 4, [](int32_t k) { return k == 1; }, [](PassPart& p, int state) {
+    vx::VxUnit& part = *p.unit;
+    const Lines& lines = p.PartLines();
     switch (state) {
       case 0:
       case 2:
@@ -523,8 +533,9 @@ PictureStatus BitButtonPass(const ScreenPassJob& job) {
 
 PictureStatus ActionButtonPass(const ScreenPassJob& job) {
   return StatePass(job, StateGroup::ActionButton, 2, [](int32_t k) { return Is(k, {2, 3, 4}); },
-                   [](vx::VxUnit& part, int state) {
-                     const Lines lines = LinesOf(part);
+                   [](PassPart& p, int state) {
+                     vx::VxUnit& part = *p.unit;
+                     const Lines& lines = p.PartLines();
                      const size_t fill = PartKind(part) == 2 ? 49 : 43;
                      Set(part, "SHAPE0.visible", true);
                      Set(part, "SHAPE1.visible", false);
@@ -532,7 +543,7 @@ PictureStatus ActionButtonPass(const ScreenPassJob& job) {
                      Set(part, "SHAPE0.txt1.fontcolor", Line(lines, state == 0 ? 28 : fill));
                    },
                    // A screen button flagged invisible is painted by its renderer.
-                   [](vx::VxUnit& part) { return PartKind(part) == 3 && Line(LinesOf(part), 54) == 1 ? 0 : 2; });
+                   [](PassPart& p) { return PartKind(*p.unit) == 3 && Line(p.PartLines(), 54) == 1 ? 0 : 2; });
 }
 
 bool IsTextField(int32_t kind) { return StateGroupOfKind(kind) == StateGroup::TextField; }
@@ -545,8 +556,8 @@ void FieldWithoutText(vx::VxUnit& part) {
 
 PictureStatus TextFieldPass(const ScreenPassJob& job) {
   // Numeric displays share the look but are painted by their renderer.
-  KV_STEP(StatePass(job, StateGroup::TextField, 1, IsTextField, [](vx::VxUnit& part, int) { FieldWithoutText(part); },
-                    [](vx::VxUnit& part) { return PartKind(part) == 16 ? 0 : 1; }));
+  KV_STEP(StatePass(job, StateGroup::TextField, 1, IsTextField, [](PassPart& p, int) { FieldWithoutText(*p.unit); },
+                    [](PassPart& p) { return PartKind(*p.unit) == 16 ? 0 : 1; }));
   for (vx::VxUnit* part : PartsOf(job, IsTextField)) {
     FieldWithoutText(*part);
     Set(*part, "SHAPE0.txt1.visible", true);
@@ -556,12 +567,13 @@ PictureStatus TextFieldPass(const ScreenPassJob& job) {
 
 PictureStatus MessageDisplayPass(const ScreenPassJob& job) {
   return StatePass(job, StateGroup::MessageDisplay, 1, [](int32_t k) { return k == 7; },
-                   [](vx::VxUnit& part, int) { Set(part, "SHAPE0.txt1.visible", false); }, CutsAll(1));
+                   [](PassPart& p, int) { Set(*p.unit, "SHAPE0.txt1.visible", false); }, CutsAll(1));
 }
 
 PictureStatus BitLampPass(const ScreenPassJob& job) {
-  return StatePass(job, StateGroup::BitLamp, 4, [](int32_t k) { return k == 14; }, [](vx::VxUnit& part, int state) {
-    const Lines lines = LinesOf(part);
+  return StatePass(job, StateGroup::BitLamp, 4, [](int32_t k) { return k == 14; }, [](PassPart& p, int state) {
+    vx::VxUnit& part = *p.unit;
+    const Lines& lines = p.PartLines();
     switch (state) {
       case 0:
       case 1:
@@ -594,7 +606,7 @@ bool IsMultiState(int32_t kind) { return Is(kind, {6, 15, 27}); }
 PictureStatus MultiStatePass(const ScreenPassJob& job) {
   const std::vector<vx::VxUnit*> units = PartsOf(job, IsMultiState);
   if (units.empty()) return PictureStatus::Ok;
-  const std::vector<PassPart> parts = PassPartsOf(job, units, [](vx::VxUnit& part) { return CutsOfCountLine(part, 522); });
+  const std::vector<PassPart> parts = PassPartsOf(job, units, [](PassPart& p) { return CutsOfCountLine(p, 522); });
   const int used = MostCuts(parts);
   auto shape = [](vx::VxUnit& part, int k, bool shown) { Set(part, Numbered("SHAPE", k, ".visible"), shown); };
   for (const PassPart& p : parts)
@@ -627,7 +639,7 @@ PictureStatus MeterPass(const ScreenPassJob& job) {
 PictureStatus GifPass(const ScreenPassJob& job) {
   const std::vector<vx::VxUnit*> units = PartsOf(job, [](int32_t k) { return k == 25; });
   if (units.empty()) return PictureStatus::Ok;
-  const std::vector<PassPart> parts = PassPartsOf(job, units, [](vx::VxUnit& part) { return CutsOfCountLine(part, 11); });
+  const std::vector<PassPart> parts = PassPartsOf(job, units, [](PassPart& p) { return CutsOfCountLine(p, 11); });
   auto look = [](vx::VxUnit& part, int k) {
     for (int f = 0; f < kMaxPartStates; ++f) Set(part, Numbered("rect", f, ".visible"), false);
     Set(part, Numbered("rect", k + 1, ".visible"), true);
@@ -643,13 +655,13 @@ PictureStatus GifPass(const ScreenPassJob& job) {
 
 PictureStatus MultiFunctionKeyPass(const ScreenPassJob& job) {
   return StatePass(job, StateGroup::MultiFunctionKey, 2, [](int32_t k) { return k == 78; },
-                   [](vx::VxUnit& part, int state) {
+                   [](PassPart& p, int state) {
+                     vx::VxUnit& part = *p.unit;
                      Set(part, "SHAPE0.visible", true);
                      Set(part, "SHAPE1.visible", false);
                      if (state == 1) {
-                       const Lines lines = LinesOf(part);
-                       Set(part, "SHAPE0.rc2.backcolor", Line(lines, 28));
-                       Set(part, "SHAPE0.txt1.fontcolor", Line(lines, 43));
+                       Set(part, "SHAPE0.rc2.backcolor", Line(p.PartLines(), 28));
+                       Set(part, "SHAPE0.txt1.fontcolor", Line(p.PartLines(), 43));
                      }
                    },
                    CutsAll(2));
