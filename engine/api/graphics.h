@@ -8,7 +8,8 @@
 #include "engine/api/export.h"
 #include "platform/draw/draw.h"
 
-namespace vx VX_PUBLIC {
+VX_PUBLIC_BEGIN
+namespace vx {
 
 class VX_PUBLIC VxGraphics : public kv::draw::Device {
 public:
@@ -30,3 +31,4 @@ private:
 };
 
 }  // namespace vx
+VX_PUBLIC_END

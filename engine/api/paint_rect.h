@@ -8,7 +8,8 @@
 #include "engine/api/graphics.h"
 #include "engine/model/vx_geometry.h"
 
-namespace vx VX_PUBLIC {
+VX_PUBLIC_BEGIN
+namespace vx {
 
 class VxDocument;
 class VxUnit;
@@ -26,3 +27,4 @@ void VxPaintUnitRect(VxDocument& document, VxGraphics& dc, VxUnit* unit, const V
                      const std::function<void(const VxIntRect&)>& prepare);
 
 }  // namespace vx
+VX_PUBLIC_END

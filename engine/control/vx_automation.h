@@ -17,7 +17,8 @@
 #include "engine/model/vx_geometry.h"
 #include "platform/com/dispatch.h"
 
-namespace vx VX_PUBLIC {
+VX_PUBLIC_BEGIN
+namespace vx {
 
 class VxScriptValue;
 class VxUnit;
@@ -103,3 +104,4 @@ int UnitPointToClient(VxUnit* unit, VxPoint& point);
 int ClientPointToUnit(VxUnit* unit, VxPoint& point);
 
 }  // namespace vx
+VX_PUBLIC_END

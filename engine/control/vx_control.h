@@ -34,7 +34,8 @@ namespace kv::draw {
 class Bitmap;
 }
 
-namespace vx VX_PUBLIC {
+VX_PUBLIC_BEGIN
+namespace vx {
 
 class VxDocument;
 class VxElement;
@@ -262,3 +263,4 @@ private:
 };
 
 }  // namespace vx
+VX_PUBLIC_END

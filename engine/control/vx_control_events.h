@@ -9,7 +9,8 @@
 #include "engine/api/export.h"
 #include "engine/model/vx_geometry.h"
 
-namespace vx VX_PUBLIC {
+VX_PUBLIC_BEGIN
+namespace vx {
 
 class VxDocument;
 class VxSheet;
@@ -55,3 +56,4 @@ int32_t VxOnHostNotification(VxDocument* document, int32_t code, int32_t intArg,
 void VxAttachControlEvents(VxDocument& document, VxControlEvents* events);
 
 }  // namespace vx
+VX_PUBLIC_END

@@ -26,7 +26,8 @@ namespace kv::ui {
 class Window;
 }
 
-namespace vx VX_PUBLIC {
+VX_PUBLIC_BEGIN
+namespace vx {
 
 class VxDocument;
 
@@ -210,3 +211,4 @@ public:
 };
 
 }  // namespace vx
+VX_PUBLIC_END

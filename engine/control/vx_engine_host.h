@@ -7,7 +7,8 @@
 
 #include "engine/api/export.h"
 
-namespace vx VX_PUBLIC {
+VX_PUBLIC_BEGIN
+namespace vx {
 
 // A control starts (the first one starts the engine) and ends.
 void VxEngineHostAcquire();
@@ -16,3 +17,4 @@ void VxEngineHostRelease();
 bool VxEngineHostRunning();
 
 }  // namespace vx
+VX_PUBLIC_END

@@ -11,7 +11,8 @@
 
 #include "engine/api/export.h"
 
-namespace vx VX_PUBLIC {
+VX_PUBLIC_BEGIN
+namespace vx {
 
 class VxDocument;
 
@@ -140,3 +141,4 @@ void ReportError(VxDocument* document, std::u16string_view text);
 int32_t ReportErrorCode(VxDocument* document, int32_t code);
 
 }  // namespace vx
+VX_PUBLIC_END

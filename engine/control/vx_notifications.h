@@ -6,7 +6,8 @@
 
 #include "engine/api/export.h"
 
-namespace vx VX_PUBLIC {
+VX_PUBLIC_BEGIN
+namespace vx {
 
 enum VxNotification : int32_t {
     kNotifyModifyChange = 1025,   // ptrArg non-null: became modified
@@ -70,3 +71,4 @@ VxControlEvent EventForNotification(int32_t code);
 const char* ControlEventName(int32_t dispid);
 
 }  // namespace vx
+VX_PUBLIC_END

@@ -19,7 +19,8 @@
 #include "engine/api/export.h"
 #include "engine/document/vx_document.h"
 
-namespace vx VX_PUBLIC {
+VX_PUBLIC_BEGIN
+namespace vx {
 
 class VxCommit {
 public:
@@ -50,3 +51,4 @@ private:
 };
 
 }  // namespace vx
+VX_PUBLIC_END

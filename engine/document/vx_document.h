@@ -26,7 +26,8 @@ class Bitmap;
 class Device;
 }  // namespace kv::draw
 
-namespace vx VX_PUBLIC {
+VX_PUBLIC_BEGIN
+namespace vx {
 
 class VxDocument;
 
@@ -687,3 +688,4 @@ private:
 };
 
 }  // namespace vx
+VX_PUBLIC_END

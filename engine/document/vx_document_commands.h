@@ -12,7 +12,8 @@
 #include "engine/api/export.h"
 #include "engine/model/vx_geometry.h"
 
-namespace vx VX_PUBLIC {
+VX_PUBLIC_BEGIN
+namespace vx {
 
 class VxDocument;
 class VxLine;
@@ -192,3 +193,4 @@ bool VxPasteAtClick(VxDocument& document, VxIntPoint point);
 VxText* VxMergeText(VxDocument& document);
 
 }  // namespace vx
+VX_PUBLIC_END

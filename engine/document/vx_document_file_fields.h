@@ -9,7 +9,8 @@
 #include "engine/api/export.h"
 #include "engine/model/vx_geometry.h"
 
-namespace vx VX_PUBLIC {
+VX_PUBLIC_BEGIN
+namespace vx {
 
 struct VxDocumentFileFields {
     // Window (values as the document window takes them).
@@ -37,3 +38,4 @@ struct VxDocumentFileFields {
 };
 
 }  // namespace vx
+VX_PUBLIC_END

@@ -13,7 +13,8 @@
 
 #include "engine/api/export.h"
 
-namespace vx VX_PUBLIC {
+VX_PUBLIC_BEGIN
+namespace vx {
 
 class VxDocument;
 
@@ -54,3 +55,4 @@ bool VxSaveDocumentFile(VxDocument& document, std::u16string_view name);
 std::u16string VxSaveDocumentBuffer(const VxDocument& document);
 
 }  // namespace vx
+VX_PUBLIC_END

@@ -20,7 +20,8 @@ class Bitmap;
 class Device;
 }
 
-namespace vx VX_PUBLIC {
+VX_PUBLIC_BEGIN
+namespace vx {
 
 struct VxPrintRequest {
     std::optional<std::u16string> device, driver, port;
@@ -63,3 +64,4 @@ bool BlendBitmap(kv::draw::Device& dc, int x, int y, const kv::draw::Bitmap& sou
                  int64_t transparent);
 
 }  // namespace vx
+VX_PUBLIC_END

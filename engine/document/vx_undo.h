@@ -12,7 +12,8 @@
 #include "engine/api/export.h"
 #include "engine/model/vx_change.h"
 
-namespace vx VX_PUBLIC {
+VX_PUBLIC_BEGIN
+namespace vx {
 
 class VxDocument;
 
@@ -111,3 +112,4 @@ private:
 };
 
 }  // namespace vx
+VX_PUBLIC_END

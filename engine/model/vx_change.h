@@ -8,7 +8,8 @@
 
 #include "engine/api/export.h"
 
-namespace vx VX_PUBLIC {
+VX_PUBLIC_BEGIN
+namespace vx {
 
 class VxUnit;
 
@@ -76,3 +77,4 @@ struct VxChange {
 };
 
 }  // namespace vx
+VX_PUBLIC_END

@@ -10,7 +10,8 @@
 
 #include "engine/api/export.h"
 
-namespace vx VX_PUBLIC {
+VX_PUBLIC_BEGIN
+namespace vx {
 
 // Format codes of ClipboardHasFormat.
 enum VxClipboardFormat : int {
@@ -55,3 +56,4 @@ void CopyTextToClipboard(std::u16string_view text);
 void CopyUnitsToClipboard(std::u16string_view units);
 
 }  // namespace vx
+VX_PUBLIC_END

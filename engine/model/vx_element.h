@@ -12,7 +12,8 @@
 #include "engine/model/vx_list.h"
 #include "engine/model/vx_unit.h"
 
-namespace vx VX_PUBLIC {
+VX_PUBLIC_BEGIN
+namespace vx {
 
 class VxUnitGrid;
 
@@ -243,3 +244,4 @@ public:
 };
 
 }  // namespace vx
+VX_PUBLIC_END

@@ -15,7 +15,8 @@
 #include "engine/model/vx_number_format.h"
 #include "engine/model/vx_unit.h"
 
-namespace vx VX_PUBLIC {
+VX_PUBLIC_BEGIN
+namespace vx {
 
 // Change codes of the fill and the stroke.
 enum VxFilledChangeCode : int32_t {
@@ -62,12 +63,14 @@ struct VxFillMemoDelete {
     void operator()(VxFillMemo* memo) const;
 };
 }  // namespace vx
+VX_PUBLIC_END
 
 namespace kv::draw {
 class Bitmap;
 }  // namespace kv::draw
 
-namespace vx VX_PUBLIC {
+VX_PUBLIC_BEGIN
+namespace vx {
 
 class VX_PUBLIC VxFilledUnit : public VxUnit {
 public:
@@ -227,3 +230,4 @@ int ForEachOutlineSegment(const VxPoint* points, const uint8_t* kinds, int count
 bool SegmentMeetsBox(double x1, double y1, double x2, double y2, VxIntPoint point);
 
 }  // namespace vx
+VX_PUBLIC_END

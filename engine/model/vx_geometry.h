@@ -5,7 +5,8 @@
 
 #include "engine/api/export.h"
 
-namespace vx VX_PUBLIC {
+VX_PUBLIC_BEGIN
+namespace vx {
 
 struct VxPoint {
     double x = 0;
@@ -80,3 +81,4 @@ inline bool VxRect::IsFinite() const {
 }
 
 }  // namespace vx
+VX_PUBLIC_END

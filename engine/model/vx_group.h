@@ -13,7 +13,8 @@
 #include "engine/control/vx_errors.h"
 #include "engine/model/vx_unit.h"
 
-namespace vx VX_PUBLIC {
+VX_PUBLIC_BEGIN
+namespace vx {
 
 class VxGroupList;
 
@@ -113,3 +114,4 @@ private:
 };
 
 }  // namespace vx
+VX_PUBLIC_END

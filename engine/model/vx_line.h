@@ -18,7 +18,8 @@ namespace kv::draw {
 class Path;
 }  // namespace kv::draw
 
-namespace vx VX_PUBLIC {
+VX_PUBLIC_BEGIN
+namespace vx {
 
 // Change codes of lines. Records: intArg index (or count, or value), ptrArg kind, x, y.
 enum VxLineChangeCode : int32_t {
@@ -301,3 +302,4 @@ private:
 };
 
 }  // namespace vx
+VX_PUBLIC_END

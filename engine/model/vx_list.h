@@ -10,7 +10,8 @@
 #include "engine/api/export.h"
 #include "engine/model/vx_geometry.h"
 
-namespace vx VX_PUBLIC {
+VX_PUBLIC_BEGIN
+namespace vx {
 
 class VxUnit;
 class VxDocument;
@@ -313,3 +314,4 @@ private:
 };
 
 }  // namespace vx
+VX_PUBLIC_END

@@ -14,7 +14,8 @@
 #include "engine/document/vx_document_file_fields.h"
 #include "engine/model/vx_unit.h"
 
-namespace vx VX_PUBLIC {
+VX_PUBLIC_BEGIN
+namespace vx {
 
 inline constexpr double kVxDefaultPaperWidth = 210.0;
 inline constexpr double kVxDefaultPaperHeight = 296.9;
@@ -83,3 +84,4 @@ private:
 };
 
 }  // namespace vx
+VX_PUBLIC_END

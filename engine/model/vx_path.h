@@ -16,7 +16,8 @@
 
 #include "engine/api/export.h"
 
-namespace vx VX_PUBLIC {
+VX_PUBLIC_BEGIN
+namespace vx {
 
 // "X:" for a second-character colon; "http:" or "file:" (any case) for a name longer than
 // 7 characters with a colon fifth; "\\server\share" for a UNC name; else empty.
@@ -71,3 +72,4 @@ std::u16string AskSaveFileName(std::string_view filter);
 int32_t FileDateTime(std::u16string_view path);
 
 }  // namespace vx
+VX_PUBLIC_END

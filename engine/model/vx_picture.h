@@ -13,12 +13,15 @@
 #include "engine/api/export.h"
 #include "platform/draw/draw.h"
 
-namespace vx VX_PUBLIC {
+VX_PUBLIC_BEGIN
+namespace vx {
 class VxStringBuffer;
 class VxXmlNode;
 }  // namespace vx
+VX_PUBLIC_END
 
-namespace vx VX_PUBLIC {
+VX_PUBLIC_BEGIN
+namespace vx {
 
 // What a picture reads of its owner when it is drawn. The owner's painting fills it in.
 struct VX_PUBLIC VxPictureOwner {
@@ -116,3 +119,4 @@ std::vector<std::uint8_t> BitmapToBmpBytes(const kv::draw::Bitmap& bitmap);
 int RoundHalfAway(double v);
 
 }  // namespace vx
+VX_PUBLIC_END

@@ -16,7 +16,8 @@
 
 #include "engine/api/export.h"
 
-namespace vx VX_PUBLIC {
+VX_PUBLIC_BEGIN
+namespace vx {
 
 // The device mode: the printer driver's paper, orientation and colour settings.
 struct VxDevMode {
@@ -120,3 +121,4 @@ private:
 };
 
 }  // namespace vx
+VX_PUBLIC_END

@@ -15,7 +15,8 @@
 #include "engine/control/vx_errors.h"
 #include "engine/model/vx_geometry.h"
 
-namespace vx VX_PUBLIC {
+VX_PUBLIC_BEGIN
+namespace vx {
 
 class VxDocument;
 class VxSheet;
@@ -129,3 +130,4 @@ int VxLineTypeDashes(int lineType, int (&out)[kVxMaxDashValues]);
 int VxParseDashes(std::string_view text, int* out);
 
 }  // namespace vx
+VX_PUBLIC_END

@@ -9,7 +9,8 @@
 #include "engine/api/export.h"
 #include "engine/model/vx_filled_unit.h"
 
-namespace vx VX_PUBLIC {
+VX_PUBLIC_BEGIN
+namespace vx {
 
 class VxSheet;
 
@@ -94,3 +95,4 @@ private:
 };
 
 }  // namespace vx
+VX_PUBLIC_END

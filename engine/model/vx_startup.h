@@ -20,7 +20,8 @@
 #include "engine/control/vx_errors.h"
 #include "engine/model/vx_resources.h"
 
-namespace vx VX_PUBLIC {
+VX_PUBLIC_BEGIN
+namespace vx {
 
 class VxDocument;
 class VxSheet;
@@ -116,3 +117,4 @@ int VxRunScriptFile(VxUnit* context, std::u16string_view fileName, VxScriptTable
                     VxScriptValue* argument);
 
 }  // namespace vx
+VX_PUBLIC_END

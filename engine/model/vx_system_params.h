@@ -11,7 +11,8 @@
 
 #include "engine/api/export.h"
 
-namespace vx VX_PUBLIC {
+VX_PUBLIC_BEGIN
+namespace vx {
 
 struct VxSystemParams {
     static constexpr int32_t kMaxUndoBufferSize = 10485760;  // 0xA00000
@@ -85,3 +86,4 @@ void SetFontNames(std::vector<std::u16string> names);
 int FindFontName(std::u16string_view name);
 
 }  // namespace vx
+VX_PUBLIC_END

@@ -16,7 +16,8 @@
 #include "engine/control/vx_errors.h"
 #include "engine/model/vx_filled_unit.h"
 
-namespace vx VX_PUBLIC {
+VX_PUBLIC_BEGIN
+namespace vx {
 
 // Change codes of texts (the editing codes 20 to 22 are the unit base's).
 enum VxTextChangeCode : int32_t {
@@ -401,3 +402,4 @@ private:
 };
 
 }  // namespace vx
+VX_PUBLIC_END

@@ -24,7 +24,8 @@
 #include "engine/model/vx_geometry.h"
 #include "engine/model/vx_sparse_text.h"
 
-namespace vx VX_PUBLIC {
+VX_PUBLIC_BEGIN
+namespace vx {
 
 enum class VxAttr : uint8_t;  // vx_name_index.h
 
@@ -544,3 +545,4 @@ double NormalizeAngle(double angle);
 void VxSetAutomationRelease(void (*release)(VxUnit* unit, void* object));
 
 }  // namespace vx
+VX_PUBLIC_END

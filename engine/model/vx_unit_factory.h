@@ -10,7 +10,8 @@
 #include "engine/api/export.h"
 #include "engine/model/vx_unit.h"
 
-namespace vx VX_PUBLIC {
+VX_PUBLIC_BEGIN
+namespace vx {
 
 class VxElement;
 class VxGroup;
@@ -49,3 +50,4 @@ void VxSplitElement(VxDocument& document, VxSheet* sheet);
 VxGroup* VxCopyGroup(VxDocument& document, VxSheet* sheet, VxGroup* group);
 
 }  // namespace vx
+VX_PUBLIC_END

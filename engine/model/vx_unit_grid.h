@@ -19,7 +19,8 @@
 #include "engine/api/export.h"
 #include "engine/model/vx_geometry.h"
 
-namespace vx VX_PUBLIC {
+VX_PUBLIC_BEGIN
+namespace vx {
 
 class VxDocument;
 class VxUnit;
@@ -118,3 +119,4 @@ private:
 };
 
 }  // namespace vx
+VX_PUBLIC_END

@@ -13,7 +13,8 @@
 #include "engine/api/export.h"
 #include "engine/script/vx_script_value.h"
 
-namespace vx VX_PUBLIC {
+VX_PUBLIC_BEGIN
+namespace vx {
 
 class VxDocument;
 class VxUnit;
@@ -307,3 +308,4 @@ private:
 };
 
 }  // namespace vx
+VX_PUBLIC_END

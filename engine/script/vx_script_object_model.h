@@ -9,7 +9,8 @@
 
 #include "engine/api/export.h"
 
-namespace vx VX_PUBLIC {
+VX_PUBLIC_BEGIN
+namespace vx {
 
 class VxDocument;
 class VxText;
@@ -97,3 +98,4 @@ bool VxScriptUnitAlive(const VxUnit* unit);
 VxUnit* VxScriptObjectUnit(void* object);
 
 }  // namespace vx
+VX_PUBLIC_END

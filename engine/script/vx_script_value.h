@@ -11,7 +11,8 @@
 #include "engine/api/export.h"
 #include "engine/script/vx_script_descriptors.h"
 
-namespace vx VX_PUBLIC {
+VX_PUBLIC_BEGIN
+namespace vx {
 
 class VxUnit;
 class VxScriptValue;
@@ -143,3 +144,4 @@ constexpr int kVxValueTextBuffer = 40;
 int VxScriptFormatDouble(char16_t* buffer, double value);
 
 }  // namespace vx
+VX_PUBLIC_END

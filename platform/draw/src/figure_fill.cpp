@@ -221,7 +221,12 @@ void FillTiling(const Canvas& canvas, const std::vector<QRect>* clipRects, int r
     std::vector<Crossing> cross;
   };
   thread_local Lists lists;
-  auto& [allowedAt, at, pos, allowed, edges, cross] = lists;
+  auto& allowedAt = lists.allowedAt;
+  auto& at = lists.at;
+  auto& pos = lists.pos;
+  auto& allowed = lists.allowed;
+  auto& edges = lists.edges;
+  auto& cross = lists.cross;
   ClipRuns(clipRects, rowLo, rowHi, colLo, colHi, allowedAt, allowed);
 
   std::size_t first = 0;
@@ -318,7 +323,17 @@ void FillOverlapping(const Canvas& canvas, const std::vector<QRect>* clipRects, 
     Runs covered, scratch, allowed, painted, prevPainted;
   };
   thread_local Lists lists;
-  auto& [found, cross, perRow, next, allowedAt, edges, covered, scratch, allowed, painted, prevPainted] = lists;
+  auto& found = lists.found;
+  auto& cross = lists.cross;
+  auto& perRow = lists.perRow;
+  auto& next = lists.next;
+  auto& allowedAt = lists.allowedAt;
+  auto& edges = lists.edges;
+  auto& covered = lists.covered;
+  auto& scratch = lists.scratch;
+  auto& allowed = lists.allowed;
+  auto& painted = lists.painted;
+  auto& prevPainted = lists.prevPainted;
   found.clear();
   perRow.assign(static_cast<std::size_t>(rowHi - rowLo) + 1, 0);
   std::size_t at = 0;

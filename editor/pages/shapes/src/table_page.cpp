@@ -94,8 +94,8 @@ CTable::CTable(parts::PartPropertyImage& image) : GeneralPage(TableTemplate(), i
   });
   for (const auto& [control, member] : {std::pair{kIdBackColor, kTableBack}, std::pair{kIdBorderColor, kTableBorder},
                                         std::pair{kIdLineColor, kTableGrid}})
-    OnCommand(control, [this, control, member] {
-      SetMember(member, int32_t(ItemColor(control)));
+    OnCommand(control, [this, id = control, key = member] {
+      SetMember(key, int32_t(ItemColor(id)));
       Rebuild();
     });
   OnCommand(kIdVertical, [this] { Rebuild(); });
