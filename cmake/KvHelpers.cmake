@@ -12,9 +12,6 @@ set(KV_TEST_COMPILE_OPTIONS "" CACHE STRING "More compile options of the test pr
 # the tests do, started by a script of its own.
 function(kv_add_test name)
   cmake_parse_arguments(T "GUI;NOT_RUN" "" "SOURCES;LIBS;LABELS" ${ARGN})
-  if(KV_FUZZ)
-    return()
-  endif()
   # The test's folders reach it through one generated file (tests/support/test_paths.h), so
   # that no absolute path of this clone is on the command line of its other sources.
   set(KV_PATH_SOURCE ${CMAKE_SOURCE_DIR})
@@ -25,6 +22,10 @@ function(kv_add_test name)
   add_executable(${name} ${T_SOURCES} ${paths})
   target_compile_options(${name} PRIVATE -include ${CMAKE_SOURCE_DIR}/tests/support/test_paths.h
     ${KV_TEST_COMPILE_OPTIONS})
+  # A test's own code is not fuzzed: it needs no coverage counters.
+  if(KV_FUZZ)
+    target_compile_options(${name} PRIVATE -fno-sanitize=fuzzer-no-link)
+  endif()
   if(T_GUI)
     target_link_libraries(${name} PRIVATE ${T_LIBS} kv_gui_test_main GTest::gtest GTest::gmock)
   else()
@@ -50,8 +51,11 @@ function(kv_add_test name)
       math(EXPR cost "${cost} + 1")
     endif()
   endforeach()
+  # The engine library holds its own, hidden copy of the platform libraries it links, so a
+  # program linking them too has two copies of their globals by design: AddressSanitizer
+  # still reports two definitions of one name that differ in size.
   set_tests_properties(${name} PROPERTIES LABELS "${labels}" TIMEOUT 600 COST ${cost}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;ASAN_OPTIONS=detect_leaks=1")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;ASAN_OPTIONS=detect_leaks=1:detect_odr_violation=1")
 endfunction()
 
 # kv_add_fuzz(<name> SOURCES ... [LIBS ...] CORPUS <dir>)

@@ -150,7 +150,9 @@ void com2_send_slave_answer() { send_slave_answer(com2_port); }
 // answer_length of the frame just sent (frame_index points past it), or null when no frame
 // was sent.
 static uint16_t* answer_length_of_sent(LinkRecord& l) {
-  if (l.frame_index == 0 || l.frame_index > link_max_answers) return nullptr;
+  // frame_index is one byte: it never runs past answer_length's entries.
+  static_assert(link_max_answers > UINT8_MAX);
+  if (l.frame_index == 0) return nullptr;
   return &l.answer_length[l.frame_index - 1];
 }
 

@@ -1130,7 +1130,7 @@ TEST_F(FirstProjectRoad, ARecipeWordTypedOnTheKeypadIsKeptOnlyOnceStored) {
   };
   // The panel left its screen (it boots) and shows it again with the entry as in `look`.
   auto restartedTo = [&](int at, const QImage* look) {
-    return [&, at, look, booting = false,
+    return [&, at, booting = false,
             shows = test::FrameShows(frames.path(),
                                      [&, look](const QImage& frame) {
                                        return onScreen(frame) &&

@@ -106,7 +106,7 @@ TEST_F(PlcAddresses, ModbusAddressesPastSixteenBitsAreRefusedWhereTyped) {
   const struct {
     const char* typed;
     bool accepted;
-    const char *kind, *number;
+    const char *kind = nullptr, *number = nullptr;
   } rows[] = {
       {"4x0", true, "4x", "0"},          {"4x1", true, "4x", "1"},
       {"4x65535", true, "4x", "65535"},  {"4x65536", false},

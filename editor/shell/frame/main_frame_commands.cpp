@@ -96,7 +96,7 @@ void CMainFrame::AddProjectCommands() {
   };
   for (const auto& [id, member] : tree)
     Commands().Add({.id = id, .handler = [this, member = member] { (this->*member)(); }, .update = open});
-  Messages().On(kMsgDriverCopyDone, [this](const ui::Message& m) {
+  Messages().On(kMsgDriverCopyDone, [](const ui::Message& m) {
     if (m.wParam == 1) {
       ShowShellMessage("拷贝完成！", mb::kOk | mb::kIconExclamation);
       ui::ShellOpen(m.text);

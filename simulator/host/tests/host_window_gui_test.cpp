@@ -865,7 +865,7 @@ TEST(QvhmiProgram, TheStoreKeyKeepsATypedRecipeWordInTheRecipeFile) {
   // The screen is up: the entry shows group 0's first word in white and the corner, white
   // under the start logo, is not. The system words give the keys their Chinese labels in
   // their first cycle of 600 ms; the keypad stops them while it is open.
-  auto shown = [&n](const QImage& f) {
+  auto shown = [&](const QImage& f) {
     const uint32_t white = shown_colour(0xFFFFFF);
     if (lcd_at(f, 5, 310) == white) return false;
     for (int y = n.y; y < n.y + n.height; ++y)
