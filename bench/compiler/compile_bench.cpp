@@ -127,8 +127,12 @@ void CompileProject(benchmark::State& state, int screens, int parts) {
       copySeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
       const auto events = test::RunCompile(std::move(request));
       seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-      if (test::FirstValue(events, CompileEventKind::End) != 1) {
-        state.SkipWithError("the compile failed");
+      // The file stage reached (End 1) is not yet a packed archive: without the program
+      // folder's data files (the system font, the drivers) the compile ends there with a
+      // warning, and the figures would time a compile that packed nothing.
+      if (test::FirstValue(events, CompileEventKind::End) != 1 ||
+          test::FirstValue(events, CompileEventKind::Finished) != 1) {
+        state.SkipWithError("the compile did not pack its archive (is the program folder built?)");
         break;
       }
       peak = std::max(peak, ResidentKb("VmHWM:") - base);
