@@ -82,25 +82,16 @@ TEST_F(GifDisplayRoad, TheGifPlaysWhileItsCoilIsOnAndHoldsItsFirstFrameWhenOff) 
   ASSERT_TRUE(SetLink1(road::SerialChoice{}));
   ASSERT_TRUE(KeepBacklightOn());
   const fs::path gif = WriteGif({0x0000FF, 0x00FF00, 0xFF0000});
-  vx::VxUnit* part = PlaceFromToolbox(0, kInsertGifDisplay, kGif);
-  ASSERT_NE(part, nullptr);
-  bool closed = false;
-  ASSERT_NE(EditWithSheet(0, part,
-                          [&](ui::PropertySheet& s) {
-                            auto* g = dynamic_cast<G*>(s.Page(0));
-                            auto* h = dynamic_cast<H*>(s.Page(1));
-                            ASSERT_TRUE(g != nullptr && h != nullptr);
-                            editor_->answers.QueueFiles({gif.string()});
-                            g->Click(G::kIdChoose);
-                            EXPECT_EQ(g->FrameCount(), 3);
-                            h->Click(H::kIdByBit);
-                            h->SetItemText(H::kIdBit, "0x1");
-                            h->Click(H::kIdValid1);
-                            s.Click(ui::kIdOk);
-                            closed = !s.InModalLoop();
-                          }),
-            nullptr);
-  ASSERT_TRUE(closed) << ::testing::PrintToString(Messages());
+  ASSERT_TRUE(PlaceAndSet<G>(0, kInsertGifDisplay, kGif, [&](ui::PropertySheet& s, G& g) {
+    auto* h = dynamic_cast<H*>(s.Page(1));
+    ASSERT_NE(h, nullptr);
+    editor_->answers.QueueFiles({gif.string()});
+    g.Click(G::kIdChoose);
+    EXPECT_EQ(g.FrameCount(), 3);
+    h->Click(H::kIdByBit);
+    h->SetItemText(H::kIdBit, "0x1");
+    h->Click(H::kIdValid1);
+  }));
   CompileProject();
   if (HasFatalFailure()) return;
 

@@ -76,30 +76,21 @@ TEST_F(PictureDisplayRoad, TheWordSelectsTheStatesPictureFile) {
   ASSERT_TRUE(SetLink1(road::SerialChoice{}));
   ASSERT_TRUE(KeepBacklightOn());
   const std::string red = Picture("红.bmp", Qt::red), blue = Picture("蓝.bmp", Qt::blue);
-  vx::VxUnit* part = PlaceFromToolbox(0, kInsertPictureDisplay, kDisplay);
-  ASSERT_NE(part, nullptr);
-  bool closed = false;
-  ASSERT_NE(EditWithSheet(0, part,
-                          [&](ui::PropertySheet& s) {
-                            auto* g = dynamic_cast<G*>(s.Page(0));
-                            auto* m = dynamic_cast<M*>(s.Page(1));
-                            ASSERT_TRUE(g != nullptr && m != nullptr);
-                            g->Click(G::kIdByValue);
-                            g->SetItemText(G::kIdAddress, "4x300");
-                            for (int state = 0; state < 2; ++state) {
-                              g->SetItemText(G::kIdState, std::to_string(state));
-                              g->SendCommand(G::kIdState, ui::Notify::KillFocus);
-                              ASSERT_EQ(m->CurrentState(), state);
-                              m->Click(M::kIdFile);
-                              editor_->answers.QueueFiles({state == 0 ? red : blue});
-                              m->Click(M::kIdChoose);
-                              EXPECT_EQ(m->RowName(state), state == 0 ? "红" : "蓝");
-                            }
-                            s.Click(ui::kIdOk);
-                            closed = !s.InModalLoop();
-                          }),
-            nullptr);
-  ASSERT_TRUE(closed) << ::testing::PrintToString(Messages());
+  ASSERT_TRUE(PlaceAndSet<G>(0, kInsertPictureDisplay, kDisplay, [&](ui::PropertySheet& s, G& g) {
+    auto* m = dynamic_cast<M*>(s.Page(1));
+    ASSERT_NE(m, nullptr);
+    g.Click(G::kIdByValue);
+    g.SetItemText(G::kIdAddress, "4x300");
+    for (int state = 0; state < 2; ++state) {
+      g.SetItemText(G::kIdState, std::to_string(state));
+      g.SendCommand(G::kIdState, ui::Notify::KillFocus);
+      ASSERT_EQ(m->CurrentState(), state);
+      m->Click(M::kIdFile);
+      editor_->answers.QueueFiles({state == 0 ? red : blue});
+      m->Click(M::kIdChoose);
+      EXPECT_EQ(m->RowName(state), state == 0 ? "红" : "蓝");
+    }
+  }));
   CompileProject();
   if (HasFatalFailure()) return;
 
