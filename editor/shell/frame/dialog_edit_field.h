@@ -1,9 +1,13 @@
 // An edit control of a dialog as the entry checks' field (editor/shell/entry_field.h): the
 // checks put the focus back on it, select its text or replace it.
 #pragma once
+#include <string>
+#include <string_view>
+
 #include <QLineEdit>
 
 #include "editor/shell/entry_field.h"
+#include "editor/shell/shell_message.h"
 #include "platform/ui/dialog.h"
 
 namespace kv {
@@ -29,5 +33,20 @@ class DialogEditField : public EntryField {
   kv::ui::Dialog& dialog_;
   int id_;
 };
+
+// A name in the edit `id` of `dialog` holding "<" or a double quote, which the project's
+// lists cannot store: shows `message`, leaves the text before the first of them in the
+// edit, focused with the caret at its end, and gives true; false for a name without them.
+inline bool CutNameAtIllegalCharacter(kv::ui::Dialog& dialog, int id, std::string_view message) {
+  const std::string name = dialog.ItemText(id);
+  const size_t bad = name.find_first_of("<\"");
+  if (bad == std::string::npos) return false;
+  ShowShellMessage(message, mb::kOk | mb::kIconExclamation);
+  const std::string kept = name.substr(0, bad);
+  dialog.SetItemText(id, kept);
+  dialog.FocusItem(id);
+  if (auto* edit = dialog.ItemAs<QLineEdit>(id)) edit->setCursorPosition(int(QString::fromStdString(kept).size()));
+  return true;
+}
 
 }  // namespace kv

@@ -74,18 +74,9 @@ kv::ui::DialogTemplate CollectorGeneralTemplate() {
 
 int CollectorTypeBytes(int32_t dataType) { return dataType == 0 || dataType == 2 ? 2 : 4; }
 
-// A name holding "<" or a double quote: the message, the text cut before the first of them,
-// the edit focused with the caret at its end; true when cut.
+// A name holding "<" or a double quote is cut before the first of them; true when cut.
 bool CutCollectorName(kv::ui::Dialog& page, int id) {
-  const std::string name = page.ItemText(id);
-  const size_t bad = name.find_first_of("<\"");
-  if (bad == std::string::npos) return false;
-  ShowShellMessage("密码不能输入非法字符:小于号(<)和双引号(\") ", mb::kOk | mb::kIconExclamation);
-  const std::string kept = name.substr(0, bad);
-  page.SetItemText(id, kept);
-  page.FocusItem(id);
-  if (auto* edit = page.ItemAs<QLineEdit>(id)) edit->setCursorPosition(QString::fromStdString(kept).size());
-  return true;
+  return CutNameAtIllegalCharacter(page, id, "密码不能输入非法字符:小于号(<)和双引号(\") ");
 }
 
 constexpr const char* kCollectorDataTypes[] = {"16位正整数", "32位正整数", "16位整数", "32位整数", "浮点数"};

@@ -12,6 +12,7 @@
 #include "common/file_io.h"
 #include "common/format.h"
 #include "common/gbk.h"
+#include "editor/shell/frame/dialog_edit_field.h"
 #include "editor/shell/frame/main_frame.h"
 #include "editor/shell/shell_message.h"
 #include "platform/ui/spin_button.h"
@@ -219,14 +220,8 @@ bool CComProperty::OnApply() {
     ShowShellMessage("型号不能为空", mb::kOk | mb::kIconError);
     return false;
   }
+  if (CutNameAtIllegalCharacter(*this, kIdLinkName, "不能输入非法字符:小于号(<)和双引号(\") ")) return false;
   const std::string name = ItemText(kIdLinkName);
-  if (const size_t bad = name.find_first_of("<\""); bad != std::string::npos) {
-    ShowShellMessage("不能输入非法字符:小于号(<)和双引号(\") ", mb::kOk | mb::kIconExclamation);
-    SetItemText(kIdLinkName, name.substr(0, bad));
-    FocusItem(kIdLinkName);
-    if (auto* edit = ItemAs<QLineEdit>(kIdLinkName)) edit->setCursorPosition(QString::fromStdString(name.substr(0, bad)).size());
-    return false;
-  }
   const std::string storedName = gbk::FromUtf8(name);
   if (storedName.size() > kLinkNameBytes) {
     ShowShellMessage("连接名称最多20个字节(10个汉字)!", mb::kOk | mb::kIconExclamation);

@@ -225,13 +225,7 @@ void CRecipeData::OnNameDone() {
     name = std::string(gbk::CutToBytes(name, 20));
     SetItemText(rd::kName, gbk::ToUtf8(name));
   }
-  const size_t cut = name.find_first_of("<\"");
-  if (cut == std::string::npos) return;
-  ShowShellMessage("配方名称不能输入非法字符:小于号(<)和双引号(\") ", mb::kOk | mb::kIconExclamation);
-  const std::string kept = gbk::ToUtf8(name.substr(0, cut));
-  SetItemText(rd::kName, kept);
-  FocusItem(rd::kName);
-  if (auto* edit = ItemAs<QLineEdit>(rd::kName)) edit->setCursorPosition(int(QString::fromUtf8(kept.c_str()).size()));
+  CutNameAtIllegalCharacter(*this, rd::kName, "配方名称不能输入非法字符:小于号(<)和双引号(\") ");
 }
 
 void CRecipeData::OnCopyRecipe() {
@@ -427,15 +421,7 @@ bool CRecipeComm::CheckCapacity() {
 }
 
 bool CRecipeComm::CheckCharacters(int id, std::string_view message) {
-  const std::string text = gbk::FromUtf8(ItemText(id));
-  const size_t cut = text.find_first_of("<\"");
-  if (cut == std::string::npos) return true;
-  ShowShellMessage(message, mb::kOk | mb::kIconExclamation);
-  const std::string kept = gbk::ToUtf8(text.substr(0, cut));
-  SetItemText(id, kept);
-  FocusItem(id);
-  if (auto* edit = ItemAs<QLineEdit>(id)) edit->setCursorPosition(int(QString::fromUtf8(kept.c_str()).size()));
-  return false;
+  return !CutNameAtIllegalCharacter(*this, id, message);
 }
 
 bool CRecipeComm::ValidateSettings() {
