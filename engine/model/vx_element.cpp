@@ -403,6 +403,8 @@ bool VxElement::AppendUnit(VxUnit* unit) {
     NoteChildClass(unit);
     units_.Add(unit);
     if (grid_) grid_->Added(unit);
+    // The element's bounds take the child in, and the grids it lies in place it again.
+    VxUnit::InvalidateBoundsCache();
     CountNameNumbers(unit->Name(), 1);
     return true;
 }
@@ -419,6 +421,8 @@ void VxElement::ForgetChild(VxUnit* unit) {
     if (i >= 0) {
         units_.Extract(i);
         CountNameNumbers(unit->Name(), -1);
+        // The element's bounds let the child go.
+        VxUnit::InvalidateBoundsCache();
     }
     unit->SetParent(nullptr);
 }

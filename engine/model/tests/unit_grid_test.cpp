@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -185,6 +186,98 @@ TEST_F(UnitGridTest, BoundsWorkedOutByAPaintingFindTheSameUnits) {
         paint();
         for (int i = 0; i < 3; ++i) RandomEdit();
         ExpectSameAnswers("painted, then edited, round " + std::to_string(round));
+    }
+}
+
+// The grid built after a painting takes the bounds it worked out only while nothing came
+// between: what it finds at points and rectangles over the sheet is what a grid built from
+// bounds worked out anew finds. A unit that comes back by undo still holds the bounds it had
+// when it left, at the zoom it left at; a part that gains or loses a unit has other bounds.
+TEST_F(UnitGridTest, WhatComesBetweenAPaintingAndTheGridIsHeard) {
+    for (int i = 0; i < 300; ++i) AddRandomUnit();
+    auto change = [&](VxElement* element, int32_t code, VxUnit* unit) {
+        VxChange c(element, code);
+        c.unitArg = unit;
+        doc.NotifyChange(c);
+    };
+    auto part = [&] {
+        for (int k = 0; k < sheet->UnitCount(); ++k)
+            if (VxUnit* u = sheet->UnitAt(k); u->ClassId() == kClassElement && static_cast<VxElement*>(u)->UnitCount() > 0)
+                return static_cast<VxElement*>(u);
+        return static_cast<VxElement*>(nullptr);
+    };
+    VxUnit* gone = nullptr;
+    auto removeBeforeAZoom = [&] {
+        gone = sheet->UnitAt(43);
+        gone->SetBounds(700, 500, 780, 560);
+        gone->GetClientBounds();
+        change(sheet, kChangeRemoveUnit, gone);
+        doc.SetZoom(2);
+    };
+    auto comeBack = [&] {
+        doc.Undo();
+        EXPECT_EQ(gone->Parent(), sheet) << "the removal is undone";
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> before, after;
+    };
+    const Case cases[] = {
+        {"a unit moves", [] {}, [&] { sheet->UnitAt(40)->MoveBy(230, -170); }},
+        {"a unit grows", [] {}, [&] { sheet->UnitAt(41)->SetBounds(300, 200, 420, 310); }},
+        {"a unit in a part moves", [] {}, [&] { part()->UnitAt(0)->MoveBy(-260, 190); }},
+        {"a unit is added", [] {}, [&] { Insert(new VxUnit(&doc))->SetBounds(500, 400, 640, 470); }},
+        {"a unit is added to a part", [] {},
+         [&] {
+             auto* u = new VxUnit(&doc);
+             u->SetRect(1100, 900, 1190, 960);
+             change(part(), kChangeInsertUnit, u);
+         }},
+        {"a unit is removed", [] {}, [&] { change(sheet, kChangeRemoveUnit, sheet->UnitAt(42)); }},
+        {"a unit leaves a part", [] {}, [&] { change(part(), kChangeRemoveUnit, part()->UnitAt(0)); }},
+        {"a unit goes to the back", [] {}, [&] { sheet->UnitAt(200)->SendToBack(false); }},
+        {"a unit goes to the front", [] {}, [&] { sheet->UnitAt(3)->BringToFront(false); }},
+        {"the zoom changes", [] {}, [&] { doc.SetZoom(1.5); }},
+        {"the view scrolls", [] {}, [&] { doc.SetScrollPosition({-140, 95}); }},
+        {"a unit removed before a zoom comes back", removeBeforeAZoom, comeBack},
+        {"a unit comes back and the sheet's bounds are asked", removeBeforeAZoom,
+         [&] {
+             comeBack();
+             sheet->GetClientBounds();
+         }},
+    };
+    struct Answers {
+        std::vector<VxUnit*> atPoints;
+        std::vector<std::vector<VxUnit*>> nearRects;
+    };
+    auto ask = [&] {
+        Answers a;
+        for (int32_t y = -300; y < 1500; y += 11)
+            for (int32_t x = -300; x < 1900; x += 11) a.atPoints.push_back(sheet->UnitAtPoint({x, y}, nullptr));
+        for (int32_t y = -300; y < 1500; y += 150)
+            for (int32_t x = -300; x < 1900; x += 170) {
+                a.nearRects.emplace_back();
+                sheet->UnitsNearRect({x, y, x + 60, y + 40}, a.nearRects.back());
+            }
+        return a;
+    };
+    // The sheet's grid is made by its first question.
+    ExpectSameAnswers("before the first painting");
+    for (const Case& c : cases) {
+        c.before();
+        sheet->InvalidateBoundsCache();
+        sheet->GetClientBounds();
+        c.after();
+        const Answers handedOver = ask();
+        sheet->InvalidateBoundsCache();
+        const Answers fresh = ask();
+        for (size_t k = 0; k < fresh.atPoints.size(); ++k)
+            ASSERT_EQ(handedOver.atPoints[k], fresh.atPoints[k]) << c.name << ": point " << k;
+        for (size_t k = 0; k < fresh.nearRects.size(); ++k)
+            ASSERT_EQ(handedOver.nearRects[k], fresh.nearRects[k]) << c.name << ": rectangle " << k;
+        doc.SetZoom(1);
+        doc.SetScrollPosition({});
+        doc.RecalcUnits();
     }
 }
 
