@@ -403,8 +403,10 @@ bool VxElement::AppendUnit(VxUnit* unit) {
     NoteChildClass(unit);
     units_.Add(unit);
     if (grid_) grid_->Added(unit);
-    // The element's bounds take the child in, and the grids it lies in place it again.
-    VxUnit::InvalidateBoundsCache();
+    // The child's bounds are worked out again where it now lies (one that comes back by undo
+    // holds those of the view it left), and with them the element's, which take it in; the
+    // grids they lie in place both again.
+    unit->InvalidateBoundsCache();
     CountNameNumbers(unit->Name(), 1);
     return true;
 }

@@ -281,6 +281,26 @@ TEST_F(UnitGridTest, WhatComesBetweenAPaintingAndTheGridIsHeard) {
     }
 }
 
+// A unit removed and brought back by undo after a zoom is repainted, and found, where it
+// now shows: its bounds are those of the view it comes back to, not of the one it left.
+TEST_F(UnitGridTest, AUnitThatComesBackHasTheBoundsOfTheViewItReturnsTo) {
+    for (int i = 0; i < 20; ++i) AddRandomUnit();
+    VxUnit* unit = sheet->UnitAt(5);
+    unit->SetBounds(700, 500, 780, 560);
+    const VxRect left = unit->GetClientBounds();
+    VxChange removal(sheet, kChangeRemoveUnit);
+    removal.unitArg = unit;
+    doc.NotifyChange(removal);
+    doc.SetZoom(2);
+    doc.Undo();
+    ASSERT_EQ(unit->Parent(), sheet) << "the removal is undone";
+    const VxRect held = unit->GetClientBounds();
+    unit->InvalidateBoundsCache();
+    const VxRect fresh = unit->GetClientBounds();
+    ASSERT_NE(fresh, left) << "the zoom moves the unit on the screen";
+    EXPECT_EQ(held, fresh);
+}
+
 TEST_F(UnitGridTest, UnitsOfEmptyHugeAndReversedBoundsAreFoundAsBefore) {
     for (int i = 0; i < 100; ++i) AddRandomUnit();
     struct Case {
