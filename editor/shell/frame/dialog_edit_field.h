@@ -1,5 +1,6 @@
 // An edit control of a dialog as the entry checks' field (editor/shell/entry_field.h): the
-// checks put the focus back on it, select its text or replace it.
+// checks put the focus back on it, select its text or replace it. Beside it, the check of
+// a name typed into such a control that the project's lists cannot store.
 #pragma once
 #include <string>
 #include <string_view>
