@@ -82,12 +82,6 @@ bool IsCoil(int kind) { return kind == M::kSet || kind == M::kReset || kind == M
 
 std::string KindName(int kind) { return kind >= 0 && kind <= 6 ? M::kKindNames[kind] : ""; }
 
-// The address of a slot as the action's texts show it: register kind and number.
-std::string SlotAddress(int slot) {
-  const AddressSlot& s = g_addressSlots[size_t(slot)];
-  return s.regName + s.number;
-}
-
 }  // namespace
 
 CMultiFunction::CMultiFunction(parts::PartPropertyImage& image)
@@ -210,11 +204,13 @@ void CMultiFunction::OnModifyAction() {
   g_addressSlotIndex = std::clamp(action.slotIndex, 0, kMaxActions - 1);
   const int slot = g_addressSlotIndex;
   const std::string name = KindName(action.kind);
+  // The address as the user enters it, link and station included: the dialog shows the
+  // target the next time, and a bare register and number would be read back as link 1.
   if (IsCoil(action.kind)) {
     g_expectedAddressKind = kAddressBit;
     CoilAddressDialog dialog;
     if (dialog.DoModal() == ui::kIdOk) {
-      const std::string address = SlotAddress(slot);
+      const std::string address = SlotText(slot);
       action.listText = gbk::FromUtf8(name + " ") + address;
       action.target = address;
     }
@@ -228,7 +224,7 @@ void CMultiFunction::OnModifyAction() {
     g_expectedAddressKind = kAddressWord;
     UserInputDialog dialog;
     if (dialog.DoModal() == ui::kIdOk) {
-      const std::string address = SlotAddress(slot);
+      const std::string address = SlotText(slot);
       action.listText = gbk::FromUtf8(name + " 地址:") + address;
       if (action.kind == kSetData) action.listText += gbk::FromUtf8(",设置值:") + action.value;
       action.target = address;

@@ -148,11 +148,10 @@ void UserInputDialog::OnOK() {
   if (!CheckAddressEntry(gbk::FromUtf8(ItemText(kIdAddress)), g_addressSlotIndex, g_expectedAddressKind, &field, "地址",
                          project::OpenProjectLinkRecords()))
     return;
+  // A refused value leaves the action as it was, its type included.
+  if (action->kind == 4 && !CheckSetValue()) return;
   action->mode = ItemSel(kIdType);
-  if (action->kind == 4) {
-    if (!CheckSetValue()) return;
-    action->value = gbk::FromUtf8(ItemText(kIdValue));
-  }
+  if (action->kind == 4) action->value = gbk::FromUtf8(ItemText(kIdValue));
   EndDialog(ui::kIdOk);
 }
 

@@ -232,6 +232,120 @@ TEST_F(MultiFunctionKey, AFullListAndRefusedControlBits) {
   EXPECT_EQ(Range(lines, 10, 9), (std::vector<std::string>{"1", "0", "100", "1", "LB", "2", "0", "0", lines[18]}));
 }
 
+// Actions on link 2: the list and the dialogs show the link, so a second edit confirmed
+// as it stands keeps it, through OK, reopening and the compiled record.
+TEST_F(MultiFunctionKey, ActionsOnLinkTwoKeepTheirLink) {
+  const auto savedLinks = project::Tables().links;
+  // Family 0 model 1 on both links: X bits, D words; link 2 at station 9.
+  for (auto& link : project::Tables().links) {
+    link = {};
+    link.deviceMaker = 0;
+    link.deviceModel = 1;
+  }
+  project::Tables().links[1].plcStation = 9;
+  struct Case {
+    int kind;
+    const char* address;
+    const char* listed;
+  };
+  const Case cases[] = {
+      {M::kSet, "2/X5", "置位线圈 2/X5"},
+      {M::kSetData, "2/D4", "设置数据 地址:2/D4,设置值:7"},
+      {M::kInput, "2/D6", "用户输入 地址:2/D6"},
+  };
+  // The action's dialog shows `shown` and is confirmed with `entered`.
+  auto confirm = [](M& m, int action, int kind, const std::string& shown, const std::string& entered) {
+    if (kind == M::kSet)
+      return Modify<CoilAddressDialog>(m, action, [&](CoilAddressDialog& d) {
+        EXPECT_EQ(d.ItemText(CoilAddressDialog::kIdAddress), shown);
+        d.SetItemText(CoilAddressDialog::kIdAddress, entered);
+        d.Click(ui::kIdOk);
+      });
+    return Modify<UserInputDialog>(m, action, [&](UserInputDialog& d) {
+      EXPECT_EQ(d.ItemText(UserInputDialog::kIdAddress), shown);
+      d.SetItemText(UserInputDialog::kIdAddress, entered);
+      if (kind == M::kSetData) d.SetItemText(UserInputDialog::kIdValue, "7");
+      d.Click(ui::kIdOk);
+    });
+  };
+  vx::VxUnit* key = Insert(53071);
+  ASSERT_NE(key, nullptr);
+  ASSERT_TRUE(OkOn<M>(key, [&](ui::PropertySheet&, M& m) {
+    for (size_t a = 0; a < std::size(cases); ++a) {
+      const Case& c = cases[a];
+      Add(m, c.kind);
+      const std::string first = c.kind == M::kSet ? "LB0" : "LW0";
+      EXPECT_TRUE(confirm(m, int(a), c.kind, first, c.address)) << c.address;
+      // Confirmed again as the dialog shows it.
+      EXPECT_TRUE(confirm(m, int(a), c.kind, c.address, c.address)) << c.address;
+      EXPECT_EQ(m.ItemString(M::kIdActions, int(a)), c.listed);
+    }
+  }));
+  // Reopened and confirmed once more as shown.
+  ASSERT_TRUE(OkOn<M>(Placed(), [&](ui::PropertySheet&, M& m) {
+    for (size_t a = 0; a < std::size(cases); ++a) {
+      EXPECT_EQ(m.ItemString(M::kIdActions, int(a)), cases[a].listed);
+      EXPECT_TRUE(confirm(m, int(a), cases[a].kind, cases[a].address, cases[a].address)) << cases[a].address;
+    }
+  }));
+  const std::vector<std::string> lines = Lines(*Placed());
+  AddressConverters converters;
+  const compiler::EncodedPart record = compiler::EncodePart(78, lines, project::OpenProjectLinkRecords(), 0, 0, converters);
+  for (size_t a = 0; a < std::size(cases); ++a) {
+    EXPECT_EQ(Range(lines, 94 + 5 * a, 2), (std::vector<std::string>{"2", "9"})) << cases[a].address;
+    EXPECT_EQ(record.record[46 + 17 * a + 1], 2) << cases[a].address;  // the link
+    EXPECT_EQ(record.record[46 + 17 * a + 2], 9) << cases[a].address;  // the station
+  }
+  EXPECT_TRUE(record.Ok()) << record.error;
+  project::Tables().links = savedLinks;
+}
+
+// A refused set value leaves the action as it was, its data type included.
+TEST_F(MultiFunctionKey, ARefusedSetValueKeepsTheAction) {
+  vx::VxUnit* key = Insert(53071);
+  ASSERT_NE(key, nullptr);
+  ASSERT_TRUE(Edit(key, [&](ui::PropertySheet& sheet) {
+    M& m = *PageOf<M>(sheet, 0);
+    Add(m, M::kSetData);
+    const MultiFunctionAction before = MultiFunctionActions[0];
+    const int otherType = before.mode == 2 ? 3 : 2;
+    EXPECT_TRUE(Modify<UserInputDialog>(m, 0, [&](UserInputDialog& d) {
+      d.SetItemSel(UserInputDialog::kIdType, otherType);
+      d.SetItemText(UserInputDialog::kIdValue, "x");
+      d.Click(ui::kIdOk);
+      EXPECT_TRUE(d.InModalLoop());
+      d.Click(ui::kIdCancel);
+    }));
+    EXPECT_EQ(MultiFunctionActions[0].mode, before.mode);
+    EXPECT_EQ(MultiFunctionActions[0].value, before.value);
+  }));
+}
+
+// Deleting the only screen jump or user input lets a new one be added.
+TEST_F(MultiFunctionKey, DeletingTheOnlyJumpOrInputAllowsANewOne) {
+  vx::VxUnit* key = Insert(53071);
+  ASSERT_NE(key, nullptr);
+  ASSERT_TRUE(Edit(key, [&](ui::PropertySheet& sheet) {
+    M& m = *PageOf<M>(sheet, 0);
+    for (int kind : {M::kJump, M::kInput}) {
+      Add(m, M::kSet);
+      Add(m, kind);
+      m.SetItemSel(M::kIdActions, 1);
+      m.Click(M::kIdDelete);
+      const size_t seen = MessageCount();
+      Add(m, kind);
+      EXPECT_TRUE(MessagesFrom(seen).empty()) << kind;
+      EXPECT_EQ(m.ActionCount(), 2) << kind;
+      EXPECT_EQ(MultiFunctionActions[1].kind, kind);
+      m.SetItemSel(M::kIdActions, 1);
+      m.Click(M::kIdDelete);
+      m.SetItemSel(M::kIdActions, 0);
+      m.Click(M::kIdDelete);
+    }
+    EXPECT_EQ(m.ActionCount(), 0);
+  }));
+}
+
 // Stored actions the page did not write: an unknown kind is shown and kept, with no dialog
 // to edit it; a jump to a screen past the project's screens opens with no screen chosen
 // and is not taken as a numbered jump until one is.
