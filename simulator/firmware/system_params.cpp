@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "common/byte_order.h"
-#include "common/panel_clock.h"
 #include "simulator/firmware/alarm_file.h"
 #include "simulator/firmware/flash_drive.h"
 #include "simulator/firmware/history_file.h"
@@ -212,11 +211,8 @@ void system_params_load() {
   if (set_clock_once) {
     const uint8_t* c = file + at_clock_setting;
     clock_setting[0] = c[0] + 2000;
-    for (int i = 1; i < 6; ++i) clock_setting[i] = c[i];
-    // The file counts Sunday 1 .. Saturday 7, the clock 0 Sunday .. 6 Saturday; a day out
-    // of range is kept as it came.
-    const int weekday = kv::PanelWeekdayFromByte(c[6]);
-    clock_setting[6] = weekday >= 0 ? weekday : c[6];
+    // The day of the week comes as the file counts it, Monday 1 .. Sunday 7.
+    for (int i = 1; i < 7; ++i) clock_setting[i] = c[i];
     hw_status_hook();  // a panel sets its clock chip here
     system_params_image[at_clock_once] = 0;
   }

@@ -12,7 +12,7 @@
 // 105..110 clock sync words   111 sync mode   112 sync period  113..118 sync trigger bit
 // 120..151 passwords of user levels 1..8 (32-bit)   152 start user level - 1
 // 160..166 the clock to set once: year - 2000, month, day, hour, minute, second, weekday
-//          (Sunday 1 .. Saturday 7)
+//          (Monday 1 .. Sunday 7)
 // 170..239 ten control inputs of 7 bytes, as the control items
 //   250 saver mode (1 = show the saver screen)  251 saver screen
 //   252 start picture on    253 start-picture screen     254 start-picture seconds
@@ -100,7 +100,7 @@ struct ClockSyncSettings {
 };
 extern ClockSyncSettings clock_settings;
 // The clock the download asked to set once: year, month, day, hour, minute, second,
-// day of week (0 Sunday .. 6 Saturday, as the clock counts).
+// day of week (Monday 1 .. Sunday 7, as the file gives it).
 extern int clock_setting[7];
 
 struct GlobalMacroList {

@@ -1,6 +1,7 @@
 // One date through the three programs: the compile writes the clock to set once, the batch
 // download stamps the same bytes, and the firmware reads them and shows the day of its own
-// clock on the time setting screen. Sunday is 1 in the bytes, 0 on the panel clock.
+// clock on the time setting screen. The bytes count Monday 1 .. Sunday 7, as the time
+// setting screen does; the PC's clock counts Sunday 0.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -32,14 +33,15 @@ TEST_F(PanelClockBytes, OneDateReadsAlikeInTheCompileTheBatchStampAndTheFirmware
   struct Case {
     const char* name;
     int year, month, day;
-    uint8_t weekday_byte;  // Sunday 1 .. Saturday 7
-    int screen_day;        // the time screen's Monday 1 .. Sunday 7
+    uint8_t weekday_byte;  // Monday 1 .. Sunday 7, also the day the time screen shows
   } cases[] = {
-      {"a Sunday", 2024, 6, 9, 1, 7},
-      {"a Monday", 2024, 6, 10, 2, 1},
-      {"a Saturday at the end of a year", 2022, 12, 31, 7, 6},
-      {"29 February, a Thursday", 2024, 2, 29, 5, 4},
-      {"the first day of 2100, a Friday", 2100, 1, 1, 6, 5},
+      {"a Monday", 2024, 5, 6, 1},
+      {"a Tuesday", 2024, 5, 7, 2},
+      {"a Wednesday, the first day of a year", 2025, 1, 1, 3},
+      {"29 February, a Thursday", 2024, 2, 29, 4},
+      {"the first day of 2100, a Friday", 2100, 1, 1, 5},
+      {"a Saturday at the end of a year", 2022, 12, 31, 6},
+      {"a Sunday at the end of a year", 2023, 12, 31, 7},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -70,20 +72,20 @@ TEST_F(PanelClockBytes, OneDateReadsAlikeInTheCompileTheBatchStampAndTheFirmware
     kv::batch::WriteDateStamp(stamp, t);
     EXPECT_EQ(fixture::Bytes(stamp, stamp + 7), clock);
 
-    // The firmware reads the compiled file: the clock to set, Sunday as 0.
+    // The firmware reads the compiled file: the clock to set, the day as the file counts it.
     fixture::reset_project_tables();
     flash.clear_flash();
     project.set("systemPara.dat", fixture::Bytes(compiled.bytes.begin(), compiled.bytes.end()));
     load(project);
     system_params_load();
-    const int expected[7] = {2000 + c.year % 100, c.month, c.day, 23, 59, 58, c.weekday_byte - 1};
+    const int expected[7] = {2000 + c.year % 100, c.month, c.day, 23, 59, 58, c.weekday_byte};
     for (int i = 0; i < 7; ++i) EXPECT_EQ(clock_setting[i], expected[i]) << "field " << i;
 
     // Its clock on that day, and the day the time setting screen shows.
     rt_kernel_configure(rt_clock_virtual, when);
-    EXPECT_EQ(rtc_get(7), c.weekday_byte - 1);
+    EXPECT_EQ(rtc_get(7), c.weekday_byte % 7);
     time_setting_open();
-    EXPECT_EQ(setting_values[6], c.screen_day);
+    EXPECT_EQ(setting_values[6], c.weekday_byte);
   }
 }
 

@@ -141,11 +141,11 @@ TEST(BatchConnect, CodeOfEveryModelNumber) {
   for (const auto& [model, code] : cases) EXPECT_EQ(BatchConnectCode(uint8_t(model)), code) << model;
 }
 
-TEST(BatchDateStamp, BinaryClockWithSundayOneToSaturdaySeven) {
+TEST(BatchDateStamp, BinaryClockWithMondayOneToSundaySeven) {
   std::tm t = Sunday();
   uint8_t out[7] = {};
   WriteDateStamp(out, t);
-  EXPECT_EQ(std::vector<uint8_t>(out, out + 7), (std::vector<uint8_t>{24, 5, 5, 14, 5, 9, 1}));
+  EXPECT_EQ(std::vector<uint8_t>(out, out + 7), (std::vector<uint8_t>{24, 5, 5, 14, 5, 9, 7}));
   t.tm_year = 100;  // 2000
   t.tm_mon = 11;
   t.tm_mday = 31;
@@ -154,10 +154,10 @@ TEST(BatchDateStamp, BinaryClockWithSundayOneToSaturdaySeven) {
   t.tm_sec = 58;
   t.tm_wday = 1;  // Monday
   WriteDateStamp(out, t);
-  EXPECT_EQ(std::vector<uint8_t>(out, out + 7), (std::vector<uint8_t>{0, 12, 31, 23, 59, 58, 2}));
+  EXPECT_EQ(std::vector<uint8_t>(out, out + 7), (std::vector<uint8_t>{0, 12, 31, 23, 59, 58, 1}));
   t.tm_wday = 6;  // Saturday
   WriteDateStamp(out, t);
-  EXPECT_EQ(out[6], 7);
+  EXPECT_EQ(out[6], 6);
 }
 
 TEST_F(BatchDownloadTest, ConnectFrameCarriesOneAndTheConnectCode) {
@@ -356,7 +356,7 @@ TEST_F(BatchDownloadTest, TheDateStampSetsThePanelClockAndMakesTheEntryGoEveryRu
   EXPECT_TRUE(Download());
   EXPECT_TRUE(Has(logs, text::kDateStamped));
   std::vector<uint8_t> expected = para;
-  const uint8_t stamp[7] = {24, 5, 5, 14, 5, 9, 1};
+  const uint8_t stamp[7] = {24, 5, 5, 14, 5, 9, 7};  // Sunday 5 May 2024
   std::copy(stamp, stamp + 7, expected.begin() + 160);
   EXPECT_EQ(panel.files["D:\\systempara.dat"].data, expected);
 
@@ -369,7 +369,7 @@ TEST_F(BatchDownloadTest, TheDateStampSetsThePanelClockAndMakesTheEntryGoEveryRu
   EXPECT_TRUE(Has(logs, "[N] 正在下载..系统参数文件"));
   EXPECT_TRUE(Has(logs, "[Y] 正在下载..页面参数文件"));
   EXPECT_EQ(panel.files["D:\\systempara.dat"].data[162], 6);
-  EXPECT_EQ(panel.files["D:\\systempara.dat"].data[166], 2);
+  EXPECT_EQ(panel.files["D:\\systempara.dat"].data[166], 1);  // Monday
 
   // An entry too short for the clock is sent as it is.
   panel.Reset();

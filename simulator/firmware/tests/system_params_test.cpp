@@ -230,11 +230,11 @@ TEST_F(SystemParams, DamagedFilesChangeNothingAndAreLogged) {
 TEST_F(SystemParams, TheClockIsSetOncePerDownload) {
   fixture::SystemPara p = busy_para();
   p.set_clock_once = 1;
-  p.clock = {26, 9, 6, 23, 59, 58, 1};  // Sunday is 1 in the file
+  p.clock = {26, 9, 6, 23, 59, 58, 7};  // Sunday is 7 in the file
   const Bytes file = p.bytes();
   load_para(file);
   system_params_load();
-  const int expected[7] = {2026, 9, 6, 23, 59, 58, 0};  // and 0 on the clock
+  const int expected[7] = {2026, 9, 6, 23, 59, 58, 7};  // and is kept as it came
   for (int i = 0; i < 7; ++i) EXPECT_EQ(clock_setting[i], expected[i]) << "field " << i;
 
   // Written back at once with byte 90 cleared and nothing else changed.

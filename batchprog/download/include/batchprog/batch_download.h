@@ -55,7 +55,7 @@ inline constexpr std::string_view kDateStampEntry = "systempara.dat";
 inline constexpr size_t kDateStampOffset = 160;
 inline constexpr size_t kDateStampSize = 7;
 // Writes the 7 clock bytes as the compiler writes them: year modulo 100, month 1..12,
-// day, hour, minute, second, day of the week (Sunday 1 .. Saturday 7), each binary.
+// day, hour, minute, second, day of the week (Monday 1 .. Sunday 7), each binary.
 void WriteDateStamp(uint8_t* out, const std::tm& time);
 
 // How the last batch download ended.

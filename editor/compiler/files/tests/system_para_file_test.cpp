@@ -103,7 +103,7 @@ TEST_F(SystemParaTest, EverythingOn) {
       {105, "02 03 44 00 01 2C 01 00 02 03 59 00 00 05"},
       {120, "00 00 00 01 00 00 00 16 00 00 01 4D 00 00 11 5C 00 00 D9 03 00 0A 2C 2A 00 76 AD F1 05 4C 56 38"},
       {152, "03"},
-      {160, "18 06 09 0D 2D 1E 01"},  // Sunday is 1
+      {160, "18 06 09 0D 2D 1E 07"},  // Sunday is 7
       {191, "01 01 02 44 00 00 07"},
       {250, "01 04 01 05 0A"},
       {394, "03 00 05 2C"}, {474, "01 02"},
@@ -138,8 +138,8 @@ TEST_F(SystemParaTest, ClockBlocks) {
       {"other start mode: address and mode only", 1, 2, 0, 0, 0, 0, 2024,
        {{88, "01"}, {91, "01 02 44 00 00 C8 02"}}},
       {"timed sync", 0, 0, 1, 0, 0, 0, 2024, {{89, "01"}, {105, "01 02 44 00 00 C8 00 3C " + kNoAddr}}},
-      {"download clock, Sunday as 1", 0, 0, 0, 0, 1, 0, 2024, {{90, "01"}, {160, "18 06 09 0D 2D 1E 01"}}},
-      {"download clock on a Saturday of 2105", 0, 0, 0, 0, 1, 6, 2105, {{90, "01"}, {160, "05 06 09 0D 2D 1E 07"}}},
+      {"download clock, Sunday as 7", 0, 0, 0, 0, 1, 0, 2024, {{90, "01"}, {160, "18 06 09 0D 2D 1E 07"}}},
+      {"download clock on a Saturday of 2105", 0, 0, 0, 0, 1, 6, 2105, {{90, "01"}, {160, "05 06 09 0D 2D 1E 06"}}},
       {"switches of 2 write no block", 2, 0, 2, 0, 2, 0, 2024, {{88, "02 02 02"}}},
   };
   for (const Case& c : cases) {
