@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+#include "batchprog/batch_models.h"
 #include "batchprog/batch_texts.h"
 #include "common/format.h"
 #include "common/gbk.h"
@@ -74,8 +75,8 @@ void BatchProcedures::Message(BatchMessage kind, std::string text) const {
 }
 
 void BatchProcedures::LogModels(int model, int hardwareCode) const {
-  Log(Format(text::kProjectModel, transfer::ModelDisplayName(model).c_str()));
-  Log(Format(text::kPanelModel, transfer::ModelNameForHardwareCode(hardwareCode).c_str()));
+  Log(Format(text::kProjectModel, ModelNameList(model).c_str()));
+  Log(Format(text::kPanelModel, ModelNameList(hardwareCode).c_str()));
   Log(text::kModelMismatch);
 }
 
@@ -207,7 +208,7 @@ bool BatchProcedures::RunBatchDownload() {
     return Fail(BatchStatus::ColourTextPanel);
   }
   link_.firmwareMark = reply[4];
-  if (!transfer::IsPanelOfModel(model, hardwareCode)) {
+  if (!transfer::IsPanelOfModel(model, hardwareCode, transfer::PanelModelMatch::kIndexOnly)) {
     LogModels(model, hardwareCode);
     return Fail(BatchStatus::ModelMismatch);
   }

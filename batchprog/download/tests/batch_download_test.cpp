@@ -2,6 +2,7 @@
 // and the model check, entries with the MD5 skip, frame splitting and label texts, RAM
 // images and old firmware, the date stamp, faults, bad archives, the endings, the worker.
 #include "batchprog/batch_download.h"
+#include "batchprog/batch_models.h"
 
 #include <gtest/gtest.h>
 
@@ -172,21 +173,28 @@ TEST_F(BatchDownloadTest, ConnectFrameCarriesOneAndTheConnectCode) {
   EXPECT_EQ(panel.commands.front(), tr::kCmdConnect);
 }
 
-TEST_F(BatchDownloadTest, PanelsAreAcceptedExactlyAsTheEditorsDownloadAcceptsThem) {
+// On a production line only a panel that reports the project's model number is taken; a
+// refused panel is logged with the names of both codes' models in the program's own table.
+TEST_F(BatchDownloadTest, OnlyAPanelOfTheProjectsModelNumberIsTaken) {
+  const std::string kSeven = "QM08(旧) QM49(旧) QM17(旧) QM47(旧) QM46(旧) QM45(旧) ";
   struct Case {
     const char* name;
     int model;
     int code;
     bool accepted;
+    std::string projectModels, panelModels;  // the refusal's two lists
   } cases[] = {
-      {"the model's own number", 7, 7, true},
-      {"the model's new-generation code", 7, 57, true},
-      {"a code of other models", 7, 3, false},
-      {"a model without codes takes a code of 0", 0, 0, true},
-      {"a model without codes refuses another's", 0, 7, false},
-      {"the number of a model whose codes differ from it", 18, 18, true},
-      {"that model's old-generation code", 18, 8, true},
-      {"that model's new-generation code", 18, 58, true},
+      {"the model's own number", 7, 7, true, "", ""},
+      {"the new-generation code of the same panels", 7, 57, false, kSeven,
+       "QM08(新) QM17(新) QM47(新) QM46(新) QM45(新) "},
+      {"a code of other models", 7, 3, false, kSeven, "QM51(旧) QM18(旧) "},
+      {"model 3 takes a panel that reports 3", 3, 3, true, "", ""},
+      {"model 3 refuses the 5A panel of its slot", 3, 53, false, "QM51(旧) QM18(旧) ", "QM51(新) "},
+      {"a model without codes takes a code of 0", 0, 0, true, "", ""},
+      {"a model without codes refuses another's", 0, 7, false, "", kSeven},
+      {"the number of a model whose codes differ from it", 18, 18, true, "", ""},
+      {"that model's old-generation code", 18, 8, false, "", "QM19(旧) "},
+      {"that model's new-generation code", 18, 58, false, "", "QM19(新) "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -201,12 +209,25 @@ TEST_F(BatchDownloadTest, PanelsAreAcceptedExactlyAsTheEditorsDownloadAcceptsThe
     }
     EXPECT_EQ(procedures.Status(), BatchStatus::ModelMismatch);
     EXPECT_EQ(panel.commands, std::vector<uint8_t>{tr::kCmdConnect});
-    const auto at = std::find(logs.begin(), logs.end(), "工程型号: " + tr::ModelDisplayName(c.model));
+    const auto at = std::find(logs.begin(), logs.end(), "工程型号: " + c.projectModels);
     ASSERT_NE(at, logs.end());
     ASSERT_GE(logs.end() - at, 3);
-    EXPECT_EQ(at[1], "硬件型号: " + tr::ModelNameForHardwareCode(c.code));
+    EXPECT_EQ(at[1], "硬件型号: " + c.panelModels);
     EXPECT_EQ(at[2], text::kModelMismatch);
   }
+}
+
+TEST(BatchModels, ModelNameListNamesEverySlotOfTheCode) {
+  const std::pair<int, std::string> cases[] = {
+      {52, "QM03(新) QM48(新) "},
+      {81, "QM21(新) QM22(新) "},
+      {251, "QM27(旧) "},
+      {112, "QM35(旧) "},
+      {0, ""},
+      {255, ""},
+      {-1, ""},
+  };
+  for (const auto& [code, names] : cases) EXPECT_EQ(ModelNameList(code), names) << code;
 }
 
 TEST_F(BatchDownloadTest, ConnectFailuresEndBeforeAnyFile) {
@@ -223,8 +244,8 @@ TEST_F(BatchDownloadTest, ConnectFailuresEndBeforeAnyFile) {
          c.hardwareCode = 57;
        },
        BatchStatus::NoReply,
-       {text::kNoReply, "工程型号: " + tr::ModelDisplayName(7), "硬件型号: " + tr::ModelNameForHardwareCode(57),
-        text::kModelMismatch}},
+       {text::kNoReply, "工程型号: QM08(旧) QM49(旧) QM17(旧) QM47(旧) QM46(旧) QM45(旧) ",
+        "硬件型号: QM08(新) QM17(新) QM47(新) QM46(新) QM45(新) ", text::kModelMismatch}},
       {"colour text panel 200", [](auto& c) { c.hardwareCode = 200; }, BatchStatus::ColourTextPanel,
        {text::kColourTextPanel, text::kColourTextAdvice, text::kColourTextEnd}},
       {"colour text panel 210", [](auto& c) { c.hardwareCode = 210; }, BatchStatus::ColourTextPanel,
@@ -312,7 +333,7 @@ TEST_F(BatchDownloadTest, FileSizesSplitIntoFramesOf505BytesWithTheirLabelTexts)
   for (const Entry& e : entries) EXPECT_EQ(panel.files["D:\\" + e.name.substr(8)].data, e.data) << e.name;
 }
 
-TEST_F(BatchDownloadTest, EachPanelGetsTheRamImageOfItsGenerationAndOldFirmwareItsOwnName) {
+TEST_F(BatchDownloadTest, APanelGetsTheRamImageOfItsModelAndOldFirmwareItsOwnName) {
   const std::vector<Entry> entries = {{"Compile/QVRamQM55.dat", Bytes(30, 1)},
                                       {"Compile/QVRamQM555A.dat", Bytes(30, 2)},
                                       {"Compile/QVRamQM60.dat", Bytes(30, 3)},
@@ -327,8 +348,6 @@ TEST_F(BatchDownloadTest, EachPanelGetsTheRamImageOfItsGenerationAndOldFirmwareI
   } cases[] = {
       {"old generation", 7, 7, '5', {"D:\\qvramqm55.dat", "D:\\sheetpara.dat"},
        {" 跳过文件: compile/qvramqm555a.dat", " 跳过文件: compile/qvramqm60.dat"}},
-      {"new generation", 7, 57, '5', {"D:\\qvramqm555a.dat", "D:\\sheetpara.dat"},
-       {" 跳过文件: compile/qvramqm55.dat", " 跳过文件: compile/qvramqm60.dat"}},
       {"old firmware", 7, 7, 49, {"D:\\hmiramqm55.dat", "D:\\sheetpara.dat"},
        {" 跳过文件: compile/qvramqm555a.dat", " 跳过文件: compile/qvramqm60.dat"}},
       {"a panel matched by the model number alone", 18, 18, '5', {"D:\\sheetpara.dat"},

@@ -405,7 +405,7 @@ DownloadOutcome Download::Run() {
     return FailEnd(DownloadStatus::ColourTextPanel, Format("hardware code %d", h));
   }
   link_.firmwareMark = identity_[4];
-  if (!IsPanelOfModel(m, h)) {
+  if (!IsPanelOfModel(m, h, PanelModelMatch::kIndexOrListedCodes)) {
     link_.Pause(link_.Timing().mismatchPauseMs);
     link_.Post(TransferEvent(TransferEventKind::RestoreIdle));
     if (h == 7)

@@ -184,10 +184,11 @@ std::string ModelNameForHardwareCode(int code) {
   return text;
 }
 
-bool IsPanelOfModel(int modelIndex, int hardwareCode) {
+bool IsPanelOfModel(int modelIndex, int hardwareCode, PanelModelMatch match) {
   if (modelIndex < 0 || modelIndex >= kHardwareCodeRows) return false;
-  return hardwareCode == modelIndex || hardwareCode == HardwareCode3A(modelIndex) ||
-         hardwareCode == HardwareCode5A(modelIndex);
+  if (hardwareCode == modelIndex) return true;
+  return match == PanelModelMatch::kIndexOrListedCodes &&
+         (hardwareCode == HardwareCode3A(modelIndex) || hardwareCode == HardwareCode5A(modelIndex));
 }
 
 bool IsColourTextPanel(int hardwareCode) {

@@ -44,7 +44,7 @@ TEST(PanelModels, ModelCheckTakesTheIndexOrEitherCode) {
       {"index past the code columns", 64, 64, false},
       {"negative index", -1, 0, false},
   };
-  for (const Case& c : cases) EXPECT_EQ(IsPanelOfModel(c.model, c.code), c.accepted) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(IsPanelOfModel(c.model, c.code, PanelModelMatch::kIndexOrListedCodes), c.accepted) << c.name;
 }
 
 // Every model row with the codes 0, M, its 3A code, its 5A code and another model's code.
@@ -62,16 +62,20 @@ TEST(PanelModels, ModelCheckOverEveryRow) {
     const int code3A = kCodes[m][0], code5A = kCodes[m][1];
     EXPECT_EQ(HardwareCode3A(m), code3A);
     EXPECT_EQ(HardwareCode5A(m), code5A);
-    EXPECT_EQ(IsPanelOfModel(m, 0), m == 0 || code3A == 0 || code5A == 0);
-    EXPECT_TRUE(IsPanelOfModel(m, m));
-    EXPECT_TRUE(IsPanelOfModel(m, code3A));
-    EXPECT_TRUE(IsPanelOfModel(m, code5A));
+    EXPECT_EQ(IsPanelOfModel(m, 0, PanelModelMatch::kIndexOrListedCodes), m == 0 || code3A == 0 || code5A == 0);
+    EXPECT_TRUE(IsPanelOfModel(m, m, PanelModelMatch::kIndexOrListedCodes));
+    EXPECT_TRUE(IsPanelOfModel(m, code3A, PanelModelMatch::kIndexOrListedCodes));
+    EXPECT_TRUE(IsPanelOfModel(m, code5A, PanelModelMatch::kIndexOrListedCodes));
     int other = 0;
     for (int r = 0; r < kPanelModelCount && other == 0; ++r)
       for (int code : kCodes[r])
         if (code != 0 && code != m && code != code3A && code != code5A) other = code;
     ASSERT_NE(other, 0);
-    EXPECT_FALSE(IsPanelOfModel(m, other)) << "code " << other;
+    EXPECT_FALSE(IsPanelOfModel(m, other, PanelModelMatch::kIndexOrListedCodes)) << "code " << other;
+    // The batch program takes the model's index alone.
+    EXPECT_TRUE(IsPanelOfModel(m, m, PanelModelMatch::kIndexOnly));
+    for (int code : {0, code3A, code5A, other})
+      EXPECT_EQ(IsPanelOfModel(m, code, PanelModelMatch::kIndexOnly), code == m) << "code " << code;
   }
 }
 

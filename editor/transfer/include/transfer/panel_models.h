@@ -74,13 +74,22 @@ std::string Archive5AName(int index);
 // "[code] " followed by "name " for every model that uses the code in either generation.
 std::string ModelNameForHardwareCode(int code);
 
+// Which hardware codes the model check takes for a model.
+enum class PanelModelMatch {
+  // The editor's download: the model's index, or the model's 3A or 5A code.
+  kIndexOrListedCodes,
+  // The batch program, on a production line: the model's index alone.
+  kIndexOnly,
+};
+
 // The model check of the download and the batch program: a panel is accepted when the
-// hardware code H it reports equals the project's model index, or the model's 3A code, or
-// its 5A code. A code column of 0 matches H = 0, so the models without codes of their own
-// (rows 0, 1, 4 to 6, 9, 11, 15) take a panel that reports 0, and a panel that reports
-// the model's index is taken whatever the model's codes are: panels of those models
-// identify themselves that way. False for an index outside the code columns (0..63).
-bool IsPanelOfModel(int modelIndex, int hardwareCode);
+// hardware code H it reports equals the project's model index, or (kIndexOrListedCodes)
+// the model's 3A code, or its 5A code. A code column of 0 matches H = 0, so the models
+// without codes of their own (rows 0, 1, 4 to 6, 9, 11, 15) take a panel that reports 0,
+// and a panel that reports the model's index is taken whatever the model's codes are:
+// panels of those models identify themselves that way. False for an index outside the
+// code columns (0..63).
+bool IsPanelOfModel(int modelIndex, int hardwareCode, PanelModelMatch match);
 
 // Hardware codes of the colour text panels, which this download refuses.
 bool IsColourTextPanel(int hardwareCode);
