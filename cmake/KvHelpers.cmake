@@ -1,5 +1,6 @@
 # Helpers shared by every module's CMakeLists.
 include(${CMAKE_CURRENT_LIST_DIR}/KvUnity.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/KvPrograms.cmake)
 
 # Compile options of the test programs' own sources, after the build type's: the test
 # command gives -O0 there (the libraries they test keep the build type's optimisation).
@@ -20,6 +21,7 @@ function(kv_add_test name)
   set(paths ${CMAKE_CURRENT_BINARY_DIR}/${name}_paths.cpp)
   configure_file(${CMAKE_SOURCE_DIR}/tests/support/test_paths.cpp.in ${paths} @ONLY)
   add_executable(${name} ${T_SOURCES} ${paths})
+  kv_not_shipped(${name})
   target_compile_options(${name} PRIVATE -include ${CMAKE_SOURCE_DIR}/tests/support/test_paths.h
     ${KV_TEST_COMPILE_OPTIONS})
   # A test's own code is not fuzzed: it needs no coverage counters.
@@ -66,6 +68,7 @@ function(kv_add_fuzz name)
     return()
   endif()
   add_executable(${name} ${F_SOURCES})
+  kv_not_shipped(${name})
   target_link_libraries(${name} PRIVATE ${F_LIBS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
@@ -85,7 +88,9 @@ function(kv_add_module name)
   # Only the entry points the module's own sources mark as exported leave it: what the
   # static libraries it links define stays inside.
   target_link_options(${name} PRIVATE "LINKER:--exclude-libs,ALL")
-  if(NOT M_TEST_ONLY)
+  if(M_TEST_ONLY)
+    kv_not_shipped(${name})
+  else()
     install(TARGETS ${name} LIBRARY DESTINATION .)
   endif()
 endfunction()
