@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -301,9 +302,11 @@ TEST_F(FrameUi, EveryBarButtonAndToolboxItemShowsItsPicture) {
       ExpectWholeCaption(button, bar);
     }
   }
-  // The theme gives the standard pictures.
-  EXPECT_EQ(frame.Commands().Action(32790)->icon().name(), QStringLiteral("document-new"));
-  EXPECT_EQ(frame.Commands().Action(32783)->icon().name(), QStringLiteral("zoom-in"));
+  // Our own drawings give the standard pictures too, before any theme.
+  for (const auto& [id, name] : std::vector<std::pair<int, std::string>>{{32790, "document-new"}, {32783, "zoom-in"}}) {
+    EXPECT_TRUE(frame.Commands().Action(id)->icon().name().isEmpty()) << name;
+    EXPECT_EQ(IconPixels(frame.Commands().Action(id)->icon()), OwnDrawing(name)) << name;
+  }
 
   // The alignment and order commands show their pictures in the 编辑 menu.
   QMenu* edit = frame.menuBar()->actions().at(1)->menu();
@@ -359,6 +362,42 @@ TEST_F(FrameUi, WithoutAnIconThemeTheBarsShowOurOwnPictures) {
     }
   }
   QIcon::setThemeSearchPaths(paths);
+}
+
+// A desktop theme with a picture of a name we draw and of one we do not: our drawing
+// comes first, the theme gives only what we lack, nothing is searched for the editor's own
+// names, and each name is looked up once however many commands show it.
+TEST_F(FrameUi, OurOwnPicturesComeFirstAndEachNameIsLookedUpOnce) {
+  UseDesktopIconTheme();
+  const QStringList paths = QIcon::themeSearchPaths();
+  const QString theme = QIcon::themeName();
+  test::TempDir icons{"kv_ui_theme"};
+  const fs::path folder = icons.path() / "kvtheme" / "32x32" / "actions";
+  fs::create_directories(folder);
+  test::WriteFile(icons.path() / "kvtheme" / "index.theme",
+                  "[Icon Theme]\nName=kvtheme\nDirectories=32x32/actions\n\n[32x32/actions]\nSize=32\nType=Fixed\n");
+  QImage red(32, 32, QImage::Format_ARGB32);
+  red.fill(Qt::red);
+  for (const char* name : {"document-new", "media-playback-start", "kestrun-align-left"})
+    ASSERT_TRUE(red.save(QString::fromStdString((folder / (std::string(name) + ".png")).string())));
+  QIcon::setThemeSearchPaths({QString::fromStdString(icons.path().string())});
+  QIcon::setThemeName(QStringLiteral("kvtheme"));
+  ForgetCommandIcons();
+  {
+    EditorUi ui;
+    for (const auto& [id, name] : std::vector<std::pair<int, std::string>>{{32790, "document-new"}, {2778, "kestrun-align-left"}}) {
+      const QIcon icon = ui.frame->Commands().Action(id)->icon();
+      EXPECT_TRUE(icon.name().isEmpty()) << name;
+      EXPECT_EQ(IconPixels(icon), OwnDrawing(name)) << name;
+    }
+    EXPECT_EQ(CommandIcon("media-playback-start").name(), QStringLiteral("media-playback-start"));
+    EXPECT_TRUE(CommandIcon("kestrun-no-such-picture").isNull());
+    EXPECT_EQ(CommandIcon("document-new").cacheKey(), ui.frame->Commands().Action(32790)->icon().cacheKey());
+    EXPECT_EQ(CommandIcon("media-playback-start").cacheKey(), CommandIcon("media-playback-start").cacheKey());
+  }
+  QIcon::setThemeName(theme);
+  QIcon::setThemeSearchPaths(paths);
+  ForgetCommandIcons();
 }
 
 TEST_F(FrameUi, TheToolboxGroupsOpenAsTheSettingsSay) {
