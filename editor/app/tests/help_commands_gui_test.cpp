@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QTextBrowser>
+#include <QUrl>
+#include <QWidget>
 
 #include <chrono>
 #include <filesystem>
@@ -14,6 +17,7 @@
 #include "editor/shell/frame/style_combos.h"
 #include "editor_ui_support.h"
 #include "platform/recording_dialog_service.h"
+#include "platform/ui/help_window.h"
 #include "platform/ui/shell_open.h"
 
 namespace kv {
@@ -110,15 +114,22 @@ TEST_F(HelpCommands, LinksOpenTheManifestsAddressElseTheSetting) {
 TEST_F(HelpCommands, HelpOpensTheShippedFileElseTellsItIsMissing) {
   EditorUi ui;
   ASSERT_TRUE(ui.frame->RunCommand(kCmdHelpDocument));
-  EXPECT_TRUE(opened_.empty());
+  EXPECT_EQ(ui::HelpWindow(), nullptr);
   EXPECT_EQ(Messages(), (std::vector<std::string>{"缺少帮助文档，请重新安装软件！\r\n" +
                                                   (folders_.Program() / kHelpFile).string()}));
 
+  // The guide opens in the suite's own window, with no browser asked.
   const fs::path shipped = fs::path(KV_PROGRAM_DIR) / kHelpFile;
   ASSERT_TRUE(fs::exists(shipped));
   fs::copy_file(shipped, folders_.Program() / kHelpFile);
   ASSERT_TRUE(ui.frame->RunCommand(kCmdHelpDocument));
-  EXPECT_EQ(opened_, (std::vector<std::string>{(folders_.Program() / kHelpFile).string()}));
+  EXPECT_TRUE(opened_.empty());
+  ASSERT_NE(ui::HelpReader(), nullptr);
+  EXPECT_TRUE(ui::HelpWindow()->isVisible());
+  EXPECT_EQ(ui::HelpReader()->source(), QUrl::fromLocalFile(QString::fromStdString((folders_.Program() / kHelpFile).string())));
+  EXPECT_FALSE(ui::HelpReader()->toPlainText().isEmpty());
+  EXPECT_EQ(Messages().size(), 1u);
+  delete ui::HelpWindow();
 }
 
 TEST_F(HelpCommands, ClosingTheFrameFreesThePatternImages) {

@@ -1,9 +1,6 @@
 // The help commands of the main frame.
 #include "editor/shell/frame/help_commands.h"
 
-#include <QString>
-#include <QUrl>
-
 #include <filesystem>
 #include <mutex>
 
@@ -14,6 +11,7 @@
 #include "platform/process.h"
 #include "platform/program_dir.h"
 #include "platform/settings.h"
+#include "platform/ui/help_window.h"
 #include "platform/ui/property_sheet.h"
 #include "platform/ui/shell_open.h"
 #include "transfer/ui/firmware_update.h"
@@ -24,7 +22,7 @@ namespace {
 
 constexpr const char* kNoInstaller = "缺少驱动安装程序，请重新安装软件！";
 constexpr const char* kNoHelp = "缺少帮助文档，请重新安装软件！";
-constexpr const char* kHelpNotOpened = "无法打开帮助文档，桌面没有可打开它的浏览器：";
+constexpr const char* kHelpTitle = "Kestrun 帮助";
 constexpr const char* kNoAddress = "没有设置网址！";
 constexpr const char* kBadAddress = "网址无效，未打开：\r\n";
 
@@ -64,17 +62,13 @@ void InstallUsbDriver() {
     ShowShellMessage(kNoInstaller, mb::kOk | mb::kIconExclamation);
 }
 
-// The user guide, at the section `topic` ("" for its start), in the desktop's browser.
+// The user guide, at the section `topic` ("" for its start), in the suite's help window:
+// it needs no browser on the machine.
 void OpenHelp(const std::string& topic) {
   const std::string file = ProgramPath(kHelpFile);
   std::error_code error;
-  if (!std::filesystem::is_regular_file(file, error)) {
+  if (!std::filesystem::is_regular_file(file, error) || !ui::ShowHelpWindow(file, topic, kHelpTitle))
     ShowShellMessage(std::string(kNoHelp) + "\r\n" + file, mb::kOk | mb::kIconExclamation);
-    return;
-  }
-  const std::string target =
-      topic.empty() ? file : QUrl::fromLocalFile(QString::fromStdString(file)).toString().toStdString() + "#" + topic;
-  if (!ui::ShellOpen(target)) ShowShellMessage(std::string(kHelpNotOpened) + "\r\n" + file, mb::kOk | mb::kIconExclamation);
 }
 
 }  // namespace

@@ -1,11 +1,16 @@
 // The user guide behind 帮助: every section a sheet's 帮助 button opens is in the shipped
 // guide, and every picture it names lies beside it with its caption; through the real frame
-// a settings sheet's and a part sheet's 帮助 open the guide at their sections, and a guide
-// missing or a desktop without a browser is named in a message.
+// a settings sheet's and a part sheet's 帮助 open the guide at their sections in the suite's
+// help window, with its pictures and without a browser, and a missing guide is named in a
+// message.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QImage>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextDocument>
+#include <QUrl>
 
 #include <filesystem>
 #include <regex>
@@ -19,6 +24,7 @@
 #include "engine/api/model.h"
 #include "parts/part_kinds.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/help_window.h"
 #include "platform/ui/modal_loop.h"
 #include "platform/ui/property_sheet.h"
 #include "platform/ui/shell_open.h"
@@ -80,20 +86,35 @@ TEST(HelpGuide, EveryPictureTheGuideNamesIsShippedWithItsCaption) {
         << "a picture the guide does not name: " << e.path();
 }
 
+// The block of the guide's reader that holds the anchor `name`, else -1.
+int AnchorBlock(const QTextDocument& document, const QString& name) {
+  for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+    for (auto it = block.begin(); !it.atEnd(); ++it)
+      if (it.fragment().charFormat().anchorNames().contains(name)) return block.blockNumber();
+  return -1;
+}
+
+// The block at the top of the reader's page as it shows.
+int TopBlock(QTextBrowser& reader) { return reader.cursorForPosition(QPoint(4, 4)).blockNumber(); }
+
 class HelpButtons : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_NE(e_.view, nullptr);
+    // A browser that would fail: the guide does not need one.
     ui::SetShellOpenHandlerForTesting([this](const std::string& target) {
       opened_.push_back(target);
-      return browser_;
+      return false;
     });
     e_.frame->cursorPos = [] { return QPoint(-1000, -1000); };
     // The part templates, without the program folder's guide: each test ships it or not.
     fs::create_directory_symlink(fs::path(KV_PROGRAM_DIR) / "Default", e_.program.path() / "Default");
     ASSERT_TRUE(e_.NewProject("help", "480x320 Pixels (VGA)", 19));
   }
-  void TearDown() override { ui::SetShellOpenHandlerForTesting({}); }
+  void TearDown() override {
+    delete ui::HelpWindow();
+    ui::SetShellOpenHandlerForTesting({});
+  }
   // Presses 帮助 on the sheet the command opens, then cancels it.
   void PressHelpOf(const std::function<void()>& open) {
     ui::QueueModalActionForTesting([](QWidget* window) {
@@ -106,37 +127,54 @@ class HelpButtons : public ::testing::Test {
     open();
     QApplication::processEvents();
   }
+  // The guide's window shows the section `topic` at its top.
+  void ExpectGuideAt(const QString& topic) {
+    QTextBrowser* reader = ui::HelpReader();
+    ASSERT_NE(reader, nullptr);
+    EXPECT_TRUE(ui::HelpWindow()->isVisible());
+    EXPECT_EQ(reader->source().adjusted(QUrl::RemoveFragment), QUrl::fromLocalFile(QString::fromStdString(Guide())));
+    const int anchor = AnchorBlock(*reader->document(), topic);
+    ASSERT_GT(anchor, 0) << topic.toStdString();
+    EXPECT_EQ(TopBlock(*reader), anchor) << topic.toStdString();
+  }
   std::string Guide() const { return (e_.program.path() / kHelpFile).string(); }
 
   test::Editor e_;
   std::vector<std::string> opened_;
-  bool browser_ = true;
 };
 
 TEST_F(HelpButtons, ASettingsSheetAndAPartSheetOpenTheGuideAtTheirSections) {
   fs::copy_file(fs::path(KV_PROGRAM_DIR) / kHelpFile, Guide());
+  fs::create_directory_symlink(fs::path(KV_PROGRAM_DIR) / "images", e_.program.path() / "images");
   vx::VxUnit* button = e_.PlaceFromToolbox(0, 53042, 40, 40, 80, 50);
   ASSERT_NE(button, nullptr);
   vx::VxSheet& screen = *e_.view->Canvas().Document()->GetSheet(0);
   screen.ClearSelection();
   screen.Select(button);
   PressHelpOf([&] { vx::VxOnHostNotification(e_.view->Canvas().Document(), vx::kNotifyDblClick, 0, nullptr); });
+  ExpectGuideAt(QStringLiteral("part-1"));
   PressHelpOf([&] { e_.frame->RunCommand(kCmdSystemParameters); });
-  ASSERT_EQ(opened_.size(), 2u);
-  const std::string url = "file://" + Guide();
-  EXPECT_EQ(opened_[0], url + "#part-1");
-  EXPECT_EQ(opened_[1], url + "#system-parameters");
+  ExpectGuideAt(QStringLiteral("system-parameters"));
+  // The guide's pictures are read from beside it.
+  bool pictures = false;
+  const QTextDocument& document = *ui::HelpReader()->document();
+  for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+    for (auto it = block.begin(); !it.atEnd(); ++it)
+      if (it.fragment().charFormat().isImageFormat()) {
+        const QString name = it.fragment().charFormat().toImageFormat().name();
+        const QVariant image = document.resource(QTextDocument::ImageResource, QUrl(name));
+        EXPECT_TRUE(image.isValid() && !image.value<QImage>().isNull()) << name.toStdString();
+        pictures = true;
+      }
+  EXPECT_TRUE(pictures);
+  EXPECT_TRUE(opened_.empty()) << ::testing::PrintToString(opened_);
   EXPECT_TRUE(e_.Messages().empty()) << ::testing::PrintToString(e_.Messages());
 }
 
-TEST_F(HelpButtons, AMissingGuideOrNoBrowserIsNamedInAMessage) {
+TEST_F(HelpButtons, AMissingGuideIsNamedInAMessage) {
   ASSERT_TRUE(e_.frame->RunCommand(kCmdHelpDocument));
-  EXPECT_TRUE(opened_.empty());
-  fs::copy_file(fs::path(KV_PROGRAM_DIR) / kHelpFile, Guide());
-  browser_ = false;
-  ASSERT_TRUE(e_.frame->RunCommand(kCmdHelpDocument));
-  EXPECT_EQ(e_.Messages(), (std::vector<std::string>{"缺少帮助文档，请重新安装软件！\r\n" + Guide(),
-                                                     "无法打开帮助文档，桌面没有可打开它的浏览器：\r\n" + Guide()}));
+  EXPECT_EQ(ui::HelpWindow(), nullptr);
+  EXPECT_EQ(e_.Messages(), (std::vector<std::string>{"缺少帮助文档，请重新安装软件！\r\n" + Guide()}));
 }
 
 }  // namespace
