@@ -20,7 +20,6 @@ namespace {
 constexpr int kCmdRepairScreens = 33180;
 constexpr int kCmdPrevScreen = 32938;
 constexpr int kCmdNextScreen = 32939;
-constexpr int kCmdParameterSettings = 32853;
 constexpr int kCmdDigitalAlarms = 53080;
 constexpr int kCmdAnalogAlarms = 53079;
 constexpr int kCmdRecipeSettings = 32866;
