@@ -25,6 +25,10 @@ AdminPassword admin_password;
 int com1_protocol_flag;
 int com2_protocol_flag;
 void* macro_pointer_slots[macro_pointer_slot_count];
+static void macro_delay(int milliseconds) {
+  if (milliseconds > 0) delay_ms(uint32_t(milliseconds));
+}
+const MacroServices macro_services = {1, nullptr, nullptr, macro_delay};
 
 static const char system_params_name[] = "D:\\systempara.dat";
 static const char global_marker[] = "GoableMacro";
@@ -343,6 +347,7 @@ void macro_pointers_init() {
   macro_pointer_slots[macro_slot_part_table] = part_table;
   macro_pointer_slots[macro_slot_com1_write_queue] = com1_write_queue;
   macro_pointer_slots[macro_slot_com1_write_count] = &com1_write_count;
+  macro_pointer_slots[macro_slot_services] = const_cast<MacroServices*>(&macro_services);
   com1_link.frame_count = 0;
   com1_protocol_flag = protocol_flag(com1_settings);
   com2_protocol_flag = protocol_flag(com2_settings);

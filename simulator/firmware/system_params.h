@@ -143,9 +143,21 @@ enum {
   macro_slot_part_table = 3,
   macro_slot_com1_write_queue = 4,
   macro_slot_com1_write_count = 5,
-  macro_pointer_slot_count = 6,
+  macro_slot_services = 6,
+  macro_pointer_slot_count = 7,
 };
 extern void* macro_pointer_slots[macro_pointer_slot_count];
+// The panel's services to the macros' built-in functions (GETCHARS, PUTCHARS, DELAY of the
+// macro library, which finds the table through slot 6): version 1, one received byte of a
+// port (0 COM1, 1 COM2), bytes out of a port, a sleep. A service left empty is one the
+// panel does not give: here the link tasks own both ports, so only the sleep is served.
+struct MacroServices {
+  uint32_t version;
+  int (*get_char)(int port, char* byte);
+  int (*put_chars)(int port, const void* data, int length);
+  void (*delay_ms)(int milliseconds);
+};
+extern const MacroServices macro_services;
 
 // The first look at the project: takes the panel type, orientation, saver and start-picture
 // settings and returns 1 exactly when a start picture is to be shown (0 without the file).

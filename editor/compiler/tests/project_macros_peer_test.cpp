@@ -1,11 +1,13 @@
 // The compile's macro step with the real ARM toolchain: two macros packed at their code and
-// data addresses, a macro that does not build failing the compile with its diagnostics,
-// and the limits of the macro files refused.
+// data addresses, a macro using every built-in function and PLC variables, a macro that
+// does not build failing the compile with its diagnostics, and the limits of the macro
+// files refused.
 #include "compiler/project_macros.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 
 #include "common/byte_order.h"
@@ -27,7 +29,7 @@ using K = CompileEventKind;
 struct MacroProject : test::FixtureProject {
   MacroProject() {
     fs::create_directories(fs::path(project.folders.programDir) / "macro");
-    for (const char* name : {"MacroInit.sam", "MacroInit.c", "MacroInit.ld"})
+    for (const char* name : macro::kShippedMacroFiles)
       fs::copy_file(fs::path(KV_PROGRAM_DIR) / "macro" / name, fs::path(project.folders.programDir) / "macro" / name);
     AddScreen(320, 240);
   }
@@ -127,7 +129,98 @@ TEST(ProjectMacrosPeer, TwoMacrosArePackedAtTheirAddresses) {
 
   // Only the images stay in the macro folder, for the files of the compile.
   std::vector<std::string> left = test::FileNames(p.project.folders.programDir + "/macro");
-  EXPECT_EQ(left, (std::vector<std::string>{"First.bin", "MacroInit.c", "MacroInit.ld", "MacroInit.sam", "Second.bin"}));
+  EXPECT_EQ(left, (std::vector<std::string>{"First.bin", "MacroInit.c", "MacroInit.ld", "MacroInit.sam", "MacroLib.a",
+                                            "MacroLib.h", "Second.bin"}));
+}
+
+// "Copy the set-point 4x12 to 4x13" with a local counter, calling every function of the
+// function list as its usage line writes it.
+constexpr const char* kEveryFunctionBody = R"(
+char text[16];
+unsigned char frame[8] = {1, 3, 0, 0, 0, 1};
+void Macro_main(void)
+{
+  int n;
+  float f;
+  unsigned int u;
+  char c;
+  target = setpoint;
+  count = count + 1;
+  u = ADDSUM(frame, 6) + XORSUM(frame, 6) + CRC(frame, sizeof(frame));
+  n = ASCII2DEC(text, sizeof(text)) + (int)ASCII2HEX(text, sizeof(text));
+  f = ASCII2FLOAT(text, sizeof(text));
+  u += BCD2BIN(setpoint) + BIN2BCD(setpoint);
+  n += DEC2ASCII(count, text);
+  n += FLOAT2ASCII(f * 1.5f, text);
+  n += HEX2ASCII(u, text[n & 7]);
+  n += GETBIT(setpoint, 3);
+  count = SETBIT(count, 4, 1);
+  INVBIT(count, 0);
+  u += HIBYTE(u) + LOBYTE(u) + HIWORD(u) + LOWORD(u) + SWAPB(u) + SWAPW(u);
+  if (GETCHARS(0, &c)) PUTCHARS(1, &c, 1);
+  PUTCHARS(0, text, n & 15);
+  DELAY(10);
+  frame[7] = (unsigned char)(u + n);
+}
+)";
+
+TEST(ProjectMacrosPeer, AMacroCallingEveryBuiltInFunctionIsPacked) {
+  MacroProject p;
+  p.project.linkSettings[0].plcFamily = 19;  // a Modbus PLC on COM1
+  p.AddMacro("CopySet", kEveryFunctionBody,
+             {{"setpoint", 1, 1, 0, {1, 1, 0, "12", "4x"}},
+              {"target", 1, 1, 1, {1, 1, 0, "13", "4x"}},
+              {"count", 4, 2, 2, {0, 0, 100, "20", "LW"}}});
+  const auto events = test::RunCompile(p.Request());
+  ASSERT_TRUE(Succeeded(events)) << ::testing::PrintToString(test::Texts(events, K::OutputLine));
+
+  // The image the driver links for it, calling into the library it carries.
+  macro::test::MacroFolder scratch;
+  const CompiledMacro& m = p.project.compiledMacros[0];
+  macro::MacroBuildInput in{m.name, m.source, {}};
+  for (const auto& v : m.variables) in.variables.push_back({v.name, v.dataType});
+  const macro::MacroBuildResult built = macro::MacroBuilder(scratch.ProgramDir()).Build(in, {0x719200, 0x799000, true});
+  ASSERT_EQ(built.status, macro::MacroBuildStatus::kBuilt) << ::testing::PrintToString(built.lines);
+  const std::string symbols = kv::test::RunCommand("arm-none-eabi-nm " + scratch.Path("CopySet.axf").string());
+  for (const char* name : {"ADDSUM", "ASCII2DEC", "ASCII2FLOAT", "ASCII2HEX", "BCD2BIN", "BIN2BCD", "CRC", "DEC2ASCII",
+                           "FLOAT2ASCII", "GETBIT", "GETCHARS", "HEX2ASCII", "HIBYTE", "HIWORD", "INVBIT", "LOBYTE",
+                           "LOWORD", "PUTCHARS", "SWAPB", "SWAPW", "SETBIT", "XORSUM", "DELAY"})
+    EXPECT_NE(symbols.find(std::string(" T ") + name + "\n"), std::string::npos) << name;
+
+  const std::vector<uint8_t> prog = p.File(kMacroProgFileName);
+  ASSERT_GT(prog.size(), 512u);
+  EXPECT_EQ(prog[0], 1);
+  EXPECT_EQ(ReadBe16(&prog[1]), built.image.size());
+  EXPECT_EQ((std::vector<uint8_t>(prog.begin() + 512, prog.end())), built.image);
+
+  // The variable block: each variable's link, station, kind, type, length, access,
+  // register and name, as the panel's macro variable requests read them.
+  fixture::reset_project_tables();
+  fixture::FlashProject flash;
+  fs::copy_file(p.Archive(), flash.archive());
+  ASSERT_GT(flash.reload(), 0);
+  macro_program_load();
+  ASSERT_EQ(macro_count, 1);
+  EXPECT_EQ(macro_code_area[512], built.image[0]);
+  const MacroVarBlock& block = macro_var_blocks[0];
+  ASSERT_EQ(block.count, 3);
+  struct Expected {
+    const char* name;
+    uint8_t link, type, access;
+    uint32_t address;
+  } expected[] = {{"setpoint", 1, 1, 0, 12}, {"target", 1, 1, 1, 13}, {"count", 0, 4, 2, 20}};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(expected[i].name);
+    const MacroVar& v = block.vars[i];
+    EXPECT_EQ(std::string(v.name, strnlen(v.name, sizeof v.name)), expected[i].name);
+    EXPECT_EQ(v.link, expected[i].link);
+    EXPECT_EQ(v.data_type, expected[i].type);
+    EXPECT_EQ(v.access_mode, expected[i].access);
+    EXPECT_EQ(v.address, expected[i].address);
+  }
+  EXPECT_EQ(block.vars[0].letter, block.vars[1].letter) << "both holding registers";
+  EXPECT_NE(block.vars[0].letter, 0);
+  EXPECT_EQ(block.vars[2].letter, 'W');
 }
 
 TEST(ProjectMacrosPeer, AMacroThatDoesNotBuildFailsTheCompile) {

@@ -39,7 +39,7 @@ constexpr MacroFunction kMacroFunctions[] = {
      "  short source = 5;\r\n  char result;\r\n  result = GETBIT(source, 2); // result = 1"},
     {"GETCHARS", "GETCHARS(,)",
      "Get data from communication port.\r\n  PortID--Serial Port ID,COM1=0, COM2=1\r\n  Success return 1, fail return 0",
-     "GETCHARS(PortID, Data);", "  char data[8];\r\n  int ok;\r\n  ok = GETCHARS(0, data); // ok = 1 when COM1 gave data"},
+     "GETCHARS(PortID, Data);", "  char data[8];\r\n  int ok;\r\n  ok = GETCHARS(0, data); // ok = 1 and data[0] = the byte when COM1 had one"},
     {"HEX2ASCII", "HEX2ASCII()", "Convert a hexadecimal value to a string.", "HEX2ASCII(source, result[start]);",
      "  short source = 0x1A;\r\n  char result[2];\r\n  HEX2ASCII(source, result[0]); // result = \"1A\""},
     {"HIBYTE", "HIBYTE()", "Retrieve the high byte from the low word of a specified value.", "result=HIBYTE(source);",

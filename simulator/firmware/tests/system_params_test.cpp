@@ -379,6 +379,13 @@ TEST_F(SystemParams, MacroPointersAndProtocolFlags) {
   EXPECT_EQ(macro_pointer_slots[macro_slot_part_table], part_table);
   EXPECT_EQ(macro_pointer_slots[macro_slot_com1_write_queue], com1_write_queue);
   EXPECT_EQ(macro_pointer_slots[macro_slot_com1_write_count], &com1_write_count);
+  // The macro library's service table: the sleep is served, the ports stay with the links.
+  const auto* services = static_cast<const MacroServices*>(macro_pointer_slots[macro_slot_services]);
+  ASSERT_EQ(services, &macro_services);
+  EXPECT_EQ(services->version, 1u);
+  EXPECT_NE(services->delay_ms, nullptr);
+  EXPECT_EQ(services->get_char, nullptr);
+  EXPECT_EQ(services->put_chars, nullptr);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The build driver with the real ARM toolchain (gcc-arm-none-eabi): a macro using variables
 // of every data type, one with a syntax error and one that does not link, with the files
-// they leave in the macro folder and the addresses their images are linked at.
+// they leave in the macro folder and the addresses their images are linked at; the macro
+// library, which needs nothing but libgcc.
 #include "macrobuild/macro_builder.h"
 
 #include <gtest/gtest.h>
@@ -109,6 +110,30 @@ TEST(MacroBuildPeer, AnUndefinedFunctionFailsTheLink) {
   const MacroBuildResult big =
       MacroBuilder(f.ProgramDir()).Build({"Big", "char room[4096];\nvoid Macro_main(void) { room[1] = 1; }\n", {}}, {});
   EXPECT_EQ(big.status, MacroBuildStatus::kFailed);
+}
+
+TEST(MacroBuildPeer, TheLibraryNeedsNothingButLibgcc) {
+  test::MacroFolder f;
+  const std::string undefined = kv::test::RunCommand("arm-none-eabi-nm -u " + f.Path("MacroLib.a").string());
+  std::vector<std::string> needs;
+  for (size_t at = 0; (at = undefined.find(" U ", at)) != std::string::npos; at += 3)
+    needs.push_back(undefined.substr(at + 3, undefined.find('\n', at) - at - 3));
+  ASSERT_FALSE(needs.empty()) << undefined;
+  for (const std::string& name : needs)
+    EXPECT_EQ(name.rfind("__aeabi_", 0), 0u) << "the panel has no " << name;
+
+  // A macro that keeps a value through the library's conversions links and calls them.
+  const MacroBuildResult r = MacroBuilder(f.ProgramDir())
+                                 .Build({"Convert",
+                                         "#include \"MacroInit.h\"\nchar t[16];\nvoid Macro_main(void)\n{\n"
+                                         "  v = BIN2BCD(ASCII2DEC(t, FLOAT2ASCII(v * 0.5f, t)));\n}\n",
+                                         {{"v", 7}}},
+                                        {});
+  ASSERT_EQ(r.status, MacroBuildStatus::kBuilt) << ::testing::PrintToString(r.lines);
+  const std::string symbols = Symbols(f.Path("Convert.axf"));
+  for (const char* name : {" T BIN2BCD", " T ASCII2DEC", " T FLOAT2ASCII", " __aeabi_fmul"})
+    EXPECT_NE(symbols.find(name), std::string::npos) << name << "\n" << symbols;
+  EXPECT_EQ(symbols.find("MacroSlots"), std::string::npos) << "no panel service, no slot word";
 }
 
 TEST(MacroBuildPeer, TheMakefileRepeatsTheBuild) {

@@ -128,8 +128,8 @@ TEST(MacroFolderCleanUp, OnlyTheBuildsOwnFilesGoAndNoLinkIsFollowed) {
   std::vector<std::string> left;
   for (const auto& e : fs::directory_iterator(f.program.path() / "macro")) left.push_back(e.path().filename().string());
   std::sort(left.begin(), left.end());
-  EXPECT_EQ(left, (std::vector<std::string>{"B.c", "MacroInit.c", "MacroInit.ld", "MacroInit.sam", "notes.txt",
-                                            "old.bak", "run.bat", "sub.o"}));
+  EXPECT_EQ(left, (std::vector<std::string>{"B.c", "MacroInit.c", "MacroInit.ld", "MacroInit.sam", "MacroLib.a",
+                                            "MacroLib.h", "notes.txt", "old.bak", "run.bat", "sub.o"}));
   EXPECT_EQ(kv::test::ReadFile(outside.path() / "keep.bin"), "outside");
   kv::test::WriteFile(f.Path("A.bin"), "x");
   builder.RemoveBuildFiles(true);

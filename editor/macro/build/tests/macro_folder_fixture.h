@@ -1,10 +1,10 @@
 // A program folder of the test's own with the macro folder as the program ships it (the
-// header template, the start-up module and the linker script copied from the build's
-// program folder), for the build driver's tests.
+// shipped files copied from the build's program folder), for the build driver's tests.
 #pragma once
 #include <filesystem>
 #include <string>
 
+#include "macrobuild/macro_builder.h"
 #include "tests/support/test_files.h"
 
 namespace kv::macro::test {
@@ -12,7 +12,7 @@ namespace kv::macro::test {
 struct MacroFolder {
   MacroFolder() {
     std::filesystem::create_directories(program.path() / "macro");
-    for (const char* name : {"MacroInit.sam", "MacroInit.c", "MacroInit.ld"})
+    for (const char* name : kShippedMacroFiles)
       std::filesystem::copy_file(std::filesystem::path(KV_PROGRAM_DIR) / "macro" / name,
                                  program.path() / "macro" / name);
   }

@@ -5,7 +5,9 @@
 // Files of the macro folder. Shipped with the program, only read: "MacroInit.sam" (the
 // template of the generated header; its last 6 bytes, "#endif", give way to the variable
 // definitions), "MacroInit.c" (the start-up module, linked first, so the image's first
-// byte is its entry) and "MacroInit.ld" (the linker script). Written by a build, and the
+// byte is its entry), "MacroInit.ld" (the linker script), "MacroLib.h" (the built-in
+// functions, which the template includes) and "MacroLib.a" (their library, linked into
+// every image). Written by a build, and the
 // only files a build ever deletes: "MacroInit.h", "makefile", "smake.bat", the source
 // file <name>.c, "cerr.txt" (compiler, then linker diagnostics), "lerr.txt" (linker
 // diagnostics), "MacroInit.o", every "*.o", "*.axf" and "*.bin" (a build removes the images
@@ -31,6 +33,11 @@ inline constexpr const char* kHeaderTemplateName = "MacroInit.sam";
 inline constexpr const char* kHeaderName = "MacroInit.h";
 inline constexpr const char* kStartupSourceName = "MacroInit.c";
 inline constexpr const char* kLinkerScriptName = "MacroInit.ld";
+inline constexpr const char* kLibraryHeaderName = "MacroLib.h";
+inline constexpr const char* kLibraryName = "MacroLib.a";
+// The files of the macro folder that ship with the program.
+inline constexpr const char* kShippedMacroFiles[] = {kHeaderTemplateName, kStartupSourceName, kLinkerScriptName,
+                                                     kLibraryHeaderName, kLibraryName};
 inline constexpr const char* kCompilerErrorsName = "cerr.txt";
 inline constexpr const char* kLinkerErrorsName = "lerr.txt";
 
