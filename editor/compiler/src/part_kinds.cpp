@@ -14,6 +14,7 @@ std::string EncodeWithRecords(const PartJob& job, PartRecord& record) {
   RecordContext context;
   context.trendGroups = job.trendGroups;
   context.historyItems = collector.exists ? collector.sampleLength : 0;
+  context.compiledMacros = int32_t(job.project->compiledMacros.size());
   const EncodedPart encoded =
       EncodePart(job.kind == 29 ? 28 : job.kind, *job.lines, job.project->linkSettings.data(), job.screen, job.slot,
                  *job.converters, job.dump, context);

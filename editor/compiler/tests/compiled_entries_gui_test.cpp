@@ -199,5 +199,20 @@ TEST_F(CompiledEntries, APartWithoutPixelsOnItsScreenIsNamedInAnError) {
   }
 }
 
+// A part that runs a macro the project has not compiled stops the compile with an error
+// line naming the part (its name is line 0, "part") and its macro line; nothing is packed.
+TEST_F(CompiledEntries, AMacroThatIsNoCompiledMacroIsNamedInAnError) {
+  MixedProject f;
+  ASSERT_TRUE(f.built);
+  ASSERT_NE(f.AddTemplatePart(f.doc.GetSheet(0), 1, 20, 20, LinesWith({{78, "1"}, {79, "-1"}})), nullptr);
+  const auto events = RunCompile(f.FixedTimeRequest());
+  EXPECT_EQ(FirstValue(events, K::End), 2);
+  bool named = false;
+  for (const auto& line : test::Texts(events, K::OutputLine))
+    named |= line.starts_with("error:") && line.find("\"part\"(位按钮) 第79行") != std::string::npos;
+  EXPECT_TRUE(named);
+  EXPECT_FALSE(fs::exists(f.Archive()));
+}
+
 }  // namespace
 }  // namespace kv::compiler

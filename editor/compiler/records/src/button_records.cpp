@@ -30,8 +30,7 @@ void EncodeBitButton(RecordBuilder& r) {
   r.Visibility(34);
   r.Byte(44, 29);   // blink of the OFF text
   r.Byte(45, 43);   // blink of the ON text
-  r.Byte(100, 78);  // macro switch
-  r.Byte(101, 79);  // macro number
+  r.Macro(100, 78);  // macro switch and number
 }
 
 void EncodeWordButton(RecordBuilder& r) {
@@ -47,8 +46,7 @@ void EncodeWordButton(RecordBuilder& r) {
   r.TouchControl(kButtonTouch);
   r.Visibility(34);
   r.Byte(44, 29);   // text blink
-  r.Byte(100, 57);  // macro switch
-  r.Byte(101, 58);  // macro number
+  r.Macro(100, 57);  // macro switch and number
   r.KeypadTitle(102, 59);
 }
 
@@ -62,8 +60,7 @@ void EncodeScreenButton(RecordBuilder& r) {
   r.TouchControl(kButtonTouch);
   r.Visibility(34);
   r.Byte(44, 29);   // text blink
-  r.Byte(100, 51);  // macro switch
-  r.Byte(101, 52);  // macro number
+  r.Macro(100, 51);  // macro switch and number
   r.Byte(102, 53);  // press delay
 }
 
@@ -73,8 +70,7 @@ void EncodeFunctionButton(RecordBuilder& r) {
   r.TouchControl(kButtonTouch);
   r.Visibility(34);
   r.Byte(44, 29);   // text blink
-  r.Byte(100, 46);  // macro switch
-  r.Byte(101, 47);  // macro number
+  r.Macro(100, 46);  // macro switch and number
 }
 
 // Lines 10..521 hold the per-state looks; the settings start at line 522.
@@ -88,8 +84,7 @@ void EncodeMultiStateButton(RecordBuilder& r) {
   r.Address(50, 531);  // write address
   r.TouchControl({536, 538, 539, 540, 541, 537, 542, 547});
   r.Visibility(34);
-  r.Byte(100, 552);  // macro switch
-  r.Byte(101, 553);  // macro number
+  r.Macro(100, 552);  // macro switch and number
 }
 
 }  // namespace kv::compiler

@@ -50,8 +50,7 @@ void EncodeNumericInput(RecordBuilder& r) {
       break;
   }
   r.Visibility(34);
-  r.Byte(100, 70);     // macro switch
-  r.Byte(101, 71);     // macro number
+  r.Macro(100, 70);     // macro switch and number
   r.Byte(102, 72);     // password input
   r.Text(103, r.Line(73));  // keypad title, as stored
 }
@@ -69,8 +68,7 @@ void EncodeAsciiInput(RecordBuilder& r) {
   r.Byte(50, 48);      // alignment
   r.TouchControl({10, 12, 13, 14, 15, 11, 16, 21});
   r.Visibility(34);
-  r.Byte(100, 49);     // macro switch
-  r.Byte(101, 50);     // macro number
+  r.Macro(100, 49);     // macro switch and number
   r.KeypadTitle(102, 52);
 }
 

@@ -131,4 +131,13 @@ void RecordBuilder::Visibility(size_t at) {
   AddressIf(At(at) == 1, at + 4, 5);
 }
 
+void RecordBuilder::Macro(size_t at, int switchLine) {
+  Byte(at, switchLine);
+  Byte(at + 1, switchLine + 1);
+  if (Value(switchLine) != 1) return;
+  const int32_t macro = Value(switchLine + 1);
+  if (macro < 0 || macro >= context_.compiledMacros)
+    Fail(switchLine + 1, "使用的宏指令不是已编译的宏指令，请选择一个已编译的宏指令");
+}
+
 }  // namespace kv::compiler

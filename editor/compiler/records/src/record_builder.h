@@ -75,6 +75,10 @@ class RecordBuilder {
   void Pen(size_t at, int firstLine);
   // The visibility block at `at`..`at`+9 from lines 1..9.
   void Visibility(size_t at);
+  // The macro switch at `at` from `switchLine` and the macro's place in the compiled list
+  // at `at` + 1 from the line after it. A switched-on macro that is no compiled macro is
+  // refused: the panel would run whatever macro has that number.
+  void Macro(size_t at, int switchLine);
 
   const RecordContext& Context() const { return context_; }
   // The screen and the part's slot the record is for.

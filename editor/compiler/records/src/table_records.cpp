@@ -94,8 +94,7 @@ void EncodeMultiFunctionKey(RecordBuilder& r) {
       r.Decimal(line + 3, at + 8, at + 12, at + 13, 2);  // value
     }
   }
-  r.Byte(190, 134);  // macro switch
-  r.Byte(191, 135);  // macro number
+  r.Macro(190, 134);  // macro switch and number
 }
 
 // Line 0 of a flow block is its border switch, not a name.

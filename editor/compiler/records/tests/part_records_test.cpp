@@ -440,6 +440,49 @@ TEST_F(RecordTest, BadLinesStopTheEncodingNamingPartAndLine) {
   }
 }
 
+// A part that runs a macro names one of the compiled macros by its place in their list;
+// any other place (no compiled macro at all, or a page that stored -1) is refused, naming
+// the part and the macro's line, instead of compiling a macro number nobody chose.
+TEST_F(RecordTest, AMacroThatIsNoCompiledMacroIsRefused) {
+  const struct {
+    int32_t kind;
+    int switchLine;
+    size_t at;
+  } kinds[] = {{1, 78, 100}, {2, 57, 100}, {3, 51, 100}, {4, 46, 100}, {6, 552, 100},
+               {12, 70, 100}, {13, 49, 100}, {78, 134, 190}};
+  const struct {
+    const char* name;
+    const char* on;
+    const char* macro;
+    int32_t compiled;
+    bool refused;
+  } cases[] = {
+      {"the second of two", "1", "1", 2, false},
+      {"past the compiled ones", "1", "2", 2, true},
+      {"none chosen", "1", "-1", 2, true},
+      {"no compiled macro", "1", "0", 0, true},
+      {"switched off", "0", "-1", 0, false},
+  };
+  for (const auto& k : kinds) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::to_string(k.kind) + ", " + c.name);
+      context_.compiledMacros = c.compiled;
+      Lines lines{{0, "M1"}};
+      lines.Set(k.switchLine, c.on).Set(k.switchLine + 1, c.macro);
+      EncodedPart part = Encode(k.kind, lines, 2, 5);
+      if (c.refused) {
+        EXPECT_NE(part.error.find("画面2 部件5 \"M1\""), std::string::npos) << part.error;
+        EXPECT_NE(part.error.find("第" + std::to_string(k.switchLine + 1) + "行"), std::string::npos) << part.error;
+        EXPECT_EQ(Differences(part.record, PartRecord{}), "");
+      } else {
+        ASSERT_TRUE(part.Ok()) << part.error;
+        EXPECT_EQ(part.record[k.at], c.on[0] - '0');
+        EXPECT_EQ(part.record[k.at + 1], uint8_t(std::stoi(c.macro)));
+      }
+    }
+  }
+}
+
 // A 32-bit unsigned entry or display keeps its type's whole range: the default maximum
 // 4294967295 compiles to all ones beside a clear sign byte, which the panel reads back as
 // 4294967295; one past it is refused.

@@ -99,7 +99,9 @@ class RecordTest : public ::testing::Test {
   }
 
   LinkSettings links_[2] = {};
-  RecordContext context_;  // what the graphs and the history data display see
+  // What the graphs and the history data display see; every macro number a record can hold
+  // names a compiled macro.
+  RecordContext context_{nullptr, 0, 256};
   AddressConverters converters_;
 };
 

@@ -83,9 +83,6 @@ CPolymorphismButton::CPolymorphismButton(parts::PartPropertyImage& image)
 
 bool CPolymorphismButton::OnInitDialog() {
   FillMacroList(kIdUseMacro, kIdMacro);
-  // Uncompiled macros enable the box too; without a compiled one it shows no list.
-  const project::MacroTable& macros = project::Tables().macros;
-  EnableItem(kIdUseMacro, macros.compiledCount > 0 || macros.uncompiledCount > 0);
   if (!OpenStates(kShownLine)) return true;
   ShowSameAddress(kSameWord);
   ShowMacroList(kIdUseMacro, kIdMacro, kIdMacroLabel);

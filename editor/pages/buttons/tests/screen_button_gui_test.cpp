@@ -236,7 +236,10 @@ TEST_F(ScreenButtonPage, HiddenButtonAndMacro) {
   EXPECT_EQ(lines[52], "1");
   EXPECT_EQ(lines[54], "1");
   AddressConverters converters;
-  const compiler::EncodedPart record = compiler::EncodePart(3, lines, project::OpenProjectLinkRecords(), 0, 0, converters);
+  compiler::RecordContext context;
+  context.compiledMacros = 2;
+  const compiler::EncodedPart record =
+      compiler::EncodePart(3, lines, project::OpenProjectLinkRecords(), 0, 0, converters, nullptr, context);
   ASSERT_TRUE(record.Ok()) << record.error;
   EXPECT_EQ(record.record[100], 1);
   EXPECT_EQ(record.record[101], 1);

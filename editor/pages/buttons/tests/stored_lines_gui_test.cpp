@@ -11,6 +11,7 @@
 #include "pages/buttons/bitpilotlamp.h"
 #include "pages/buttons/highpage.h"
 #include "pages/buttons/mark.h"
+#include "pages/buttons/polymorphism_button.h"
 #include "page_sheet_support.h"
 #include "project/tables.h"
 
@@ -20,6 +21,7 @@ namespace {
 using namespace test;
 using B = CBitbutton;
 using H = CHighpage;
+using MB = CPolymorphismButton;
 
 class StoredLines : public ::testing::Test, public PageSheets {
  protected:
@@ -102,8 +104,19 @@ TEST_F(StoredLines, ALongGbkLabelIsKept) {
   EXPECT_EQ(lines[27], label);
 }
 
+// The box "使用宏指令" is offered only with compiled macros to choose from, on every
+// page that has one; the list shows the compiled ones.
 TEST_F(StoredLines, OnlyCompiledMacrosCanBeChosen) {
   project::MacroTable& macros = project::Tables().macros;
+  const struct {
+    const char* name;
+    int command, box, list;
+    size_t useLine;
+    std::vector<std::pair<size_t, std::string>> stored;
+  } parts[] = {
+      {"bit button", 53042, B::kIdUseMacro, B::kIdMacro, 78, {{71, "LB"}, {72, "1"}, {78, "0"}, {79, "5"}}},
+      {"multi-state button", 53048, MB::kIdUseMacro, MB::kIdMacro, 552, {{552, "0"}, {553, "5"}}},
+  };
   const struct {
     const char* name;
     int compiled, uncompiled;
@@ -114,30 +127,33 @@ TEST_F(StoredLines, OnlyCompiledMacrosCanBeChosen) {
       {"only uncompiled", 0, 1, false, {}},
       {"two compiled", 2, 1, true, {"Pump (ID : 3)", "Fan (ID : 7)"}},
   };
-  for (const auto& c : cases) {
-    macros = {};
-    macros.compiledCount = c.compiled;
-    macros.uncompiledCount = c.uncompiled;
-    macros.entries[0] = {3, "Pump"};
-    macros.entries[1] = {7, "Fan"};
-    macros.entries[199] = {9, "Draft"};
-    vx::VxUnit* part = Insert(53042, {{71, "LB"}, {72, "1"}, {78, "0"}, {79, "5"}});
-    ASSERT_NE(part, nullptr) << c.name;
-    const std::vector<std::string> lines = OkOn(part, [&](ui::PropertySheet& sheet) {
-      B& b = *PageOf<B>(sheet, 0);
-      EXPECT_EQ(b.IsItemEnabled(B::kIdUseMacro), c.enabled) << c.name;
-      std::vector<std::string> rows;
-      for (int i = 0; i < b.ItemCount(B::kIdMacro); ++i) rows.push_back(b.ItemString(B::kIdMacro, i));
-      EXPECT_EQ(rows, c.rows) << c.name;
-      EXPECT_FALSE(b.IsItemVisible(B::kIdMacro)) << c.name;
-      if (c.enabled) {
-        b.Click(B::kIdUseMacro);
-        EXPECT_EQ(b.ItemSel(B::kIdMacro), 0) << c.name;
-        b.SetItemSel(B::kIdMacro, 1);
-      }
-    });
-    EXPECT_EQ(lines[78], c.enabled ? "1" : "0") << c.name;
-    EXPECT_EQ(lines[79], c.enabled ? "1" : "5") << c.name;  // kept while the box is off
+  for (const auto& p : parts) {
+    for (const auto& c : cases) {
+      const std::string name = std::string(p.name) + ", " + c.name;
+      macros = {};
+      macros.compiledCount = c.compiled;
+      macros.uncompiledCount = c.uncompiled;
+      macros.entries[0] = {3, "Pump"};
+      macros.entries[1] = {7, "Fan"};
+      macros.entries[199] = {9, "Draft"};
+      vx::VxUnit* part = Insert(p.command, p.stored);
+      ASSERT_NE(part, nullptr) << name;
+      const std::vector<std::string> lines = OkOn(part, [&](ui::PropertySheet& sheet) {
+        ui::PropertyPage& b = *sheet.Page(0);
+        EXPECT_EQ(b.IsItemEnabled(p.box), c.enabled) << name;
+        std::vector<std::string> rows;
+        for (int i = 0; i < b.ItemCount(p.list); ++i) rows.push_back(b.ItemString(p.list, i));
+        EXPECT_EQ(rows, c.rows) << name;
+        EXPECT_FALSE(b.IsItemVisible(p.list)) << name;
+        if (c.enabled) {
+          b.Click(p.box);
+          EXPECT_EQ(b.ItemSel(p.list), 0) << name;
+          b.SetItemSel(p.list, 1);
+        }
+      });
+      EXPECT_EQ(lines[p.useLine], c.enabled ? "1" : "0") << name;
+      EXPECT_EQ(lines[p.useLine + 1], c.enabled ? "1" : "5") << name;  // kept while the box is off
+    }
   }
 }
 

@@ -87,9 +87,6 @@ CASCInput::CASCInput(parts::PartPropertyImage& image)
 
 bool CASCInput::OnInitDialog() {
   FillMacroList(kIdUseMacro, kIdMacro);
-  // The box is offered while the project has any macro, compiled or not.
-  const project::MacroTable& macros = project::Tables().macros;
-  EnableItem(kIdUseMacro, macros.compiledCount > 0 || macros.uncompiledCount > 0);
   if (!LoadAsciiPage(51)) return true;
   OnMonitorClicked();
   OnSameAddressClicked();

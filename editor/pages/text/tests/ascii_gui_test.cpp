@@ -291,6 +291,30 @@ TEST_F(AsciiPages, DisplayRefusalsWriteNothing) {
       [this](vx::VxUnit* unit, const std::function<void(DisplaySheet&)>& e) { return EditDisplay(unit, e); }, cases);
 }
 
+// The box "使用宏指令" is offered only with compiled macros to choose from.
+TEST_F(AsciiPages, OnlyCompiledMacrosCanBeChosen) {
+  project::MacroTable& macros = project::Tables().macros;
+  const struct {
+    const char* name;
+    int compiled, uncompiled;
+    bool enabled;
+  } cases[] = {{"only uncompiled", 0, 1, false}, {"one compiled", 1, 0, true}};
+  for (const auto& c : cases) {
+    macros = {};
+    macros.compiledCount = c.compiled;
+    macros.uncompiledCount = c.uncompiled;
+    macros.entries[0] = {3, "Pump"};
+    macros.entries[199] = {9, "Draft"};
+    vx::VxUnit* part = Insert(53052);
+    ASSERT_NE(part, nullptr) << c.name;
+    EXPECT_TRUE(EditInput(part, [&](InputSheet& s) {
+      EXPECT_EQ(s.general.IsItemEnabled(In::kIdUseMacro), c.enabled) << c.name;
+      EXPECT_EQ(s.general.ItemCount(In::kIdMacro), c.compiled) << c.name;
+    })) << c.name;
+  }
+  macros = {};
+}
+
 TEST_F(AsciiPages, CancelChangesNothing) {
   for (int command : {53052, 53051}) {
     SCOPED_TRACE(command);

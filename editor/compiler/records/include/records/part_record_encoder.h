@@ -16,10 +16,12 @@ namespace kv::compiler {
 
 // What some kinds read or write beyond their lines: the XY and trend graphs append their
 // sampling group to the compile's table (none when null); the history data display
-// records the number of data items of the project's collector.
+// records the number of data items of the project's collector; a part that runs a macro
+// names one of the project's compiled macros.
 struct RecordContext {
   TrendGroupTable* trendGroups = nullptr;
   int32_t historyItems = 0;
+  int32_t compiledMacros = 0;
 };
 
 struct EncodedPart {
