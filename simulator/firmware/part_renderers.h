@@ -83,6 +83,22 @@ void render_history_trend(int32_t part);
 // the points across the plot and the first record of the last span; false when the span is
 // shorter than one period.
 bool history_trend_window(uint32_t span, uint32_t period, uint32_t count, uint32_t* first, uint32_t* points);
+// The time axis under a history trend: it ends at the clock's time `now` (seconds of the
+// day) and starts `span` seconds before, with a label every span / divisions seconds,
+// as HH:MM:SS when `seconds` is set, else HH:MM. Labels that would read alike (HH:MM a
+// division shorter than a minute apart, or divisions of whole days) get their seconds
+// where 8 characters of `size` fit between neighbours `width` pixels apart, else the axis
+// takes fewer divisions, down to one label.
+struct HistoryTrendAxis {
+  int32_t start;      // seconds of the day of the first label
+  int32_t step;       // seconds between labels
+  int32_t divisions;  // labels 0 .. divisions
+  bool seconds;
+};
+HistoryTrendAxis history_trend_axis(int32_t now, uint32_t span, int32_t divisions, bool seconds, int32_t width,
+                                    int32_t size);
+// Label n of the axis, 5 or 8 characters and a terminating zero.
+void history_trend_label(const HistoryTrendAxis& axis, int32_t n, char label[9]);
 // The records the history ring holds: the collector's count (a count above 50000 is set
 // to 50000), at most what fits in the ring.
 uint32_t history_records_shown();

@@ -125,28 +125,63 @@ bool history_trend_window(uint32_t span, uint32_t period, uint32_t count, uint32
   return *points >= 1;
 }
 
-static void history_trend_labels(const PartEntry& p, int32_t i, uint32_t span, uint32_t first, uint32_t count) {
+static constexpr int32_t seconds_per_day = 86400;
+
+void history_trend_label(const HistoryTrendAxis& axis, int32_t n, char label[9]) {
+  const int64_t at = (int64_t(axis.start) + int64_t(axis.step) * n) % seconds_per_day;
+  const int32_t t = int32_t(at);
+  if (axis.seconds) {
+    std::snprintf(label, 9, "%02d:%02d:%02d", t / 3600, t / 60 % 60, t % 60);
+  } else {
+    std::snprintf(label, 9, "%02d:%02d", t / 3600, t / 60 % 60);
+  }
+}
+
+// True when no two labels of the axis read the same.
+static bool history_trend_labels_differ(const HistoryTrendAxis& axis) {
+  static uint8_t seen[seconds_per_day / 8];
+  std::memset(seen, 0, sizeof seen);
+  const int32_t unit = axis.seconds ? 1 : 60;
+  for (int32_t n = 0; n <= axis.divisions; ++n) {
+    const int64_t at = (int64_t(axis.start) + int64_t(axis.step) * n) % seconds_per_day;
+    const int32_t key = int32_t(at) / unit;
+    if (seen[key / 8] & (1u << (key % 8))) return false;
+    seen[key / 8] = uint8_t(seen[key / 8] | (1u << (key % 8)));
+  }
+  return true;
+}
+
+HistoryTrendAxis history_trend_axis(int32_t now, uint32_t span, int32_t divisions, bool seconds, int32_t width,
+                                    int32_t size) {
+  const int32_t back = int32_t(span % seconds_per_day);
+  HistoryTrendAxis axis{((now - back) % seconds_per_day + seconds_per_day) % seconds_per_day, 0, divisions, seconds};
+  for (; axis.divisions >= 1; --axis.divisions) {
+    axis.step = int32_t(span / uint32_t(axis.divisions));
+    axis.seconds = seconds;
+    if (axis.step >= 1 && history_trend_labels_differ(axis)) return axis;
+    if (seconds || axis.divisions != divisions || width / divisions < size / 2 * 9) continue;
+    axis.seconds = true;
+    if (axis.step >= 1 && history_trend_labels_differ(axis)) return axis;
+  }
+  axis.divisions = 0;
+  axis.step = 0;
+  axis.seconds = seconds;
+  return axis;
+}
+
+static void history_trend_labels(const PartEntry& p, int32_t i, uint32_t span) {
   const int32_t D = p.cfg_byte[20];
   if (p.cfg_byte[21] != 1 || D < 1) return;
   const uint8_t code = p.cfg_byte[23];
   const int32_t N = code == 0 ? 8 : code == 1 ? 12 : code == 3 ? 24 : 16;
-  int32_t start[3] = {rtc_get(4), rtc_get(5), rtc_get(6)};
-  if (count > 0) {
-    const char* r = reinterpret_cast<const char*>(history_ring + uint64_t(first) * history_record_size());
-    for (int k = 0; k < 3; ++k) start[k] = parse_two_digits(r, 10 + 3 * k);
-  }
   const int32_t px = p.cfg_int[66], py = p.cfg_int[67], pw = p.cfg_int[68], ph = p.cfg_int[69];
-  for (int32_t n = 0; n <= D; ++n) {
-    int32_t t[3] = {0, 0, 0};
-    time_add_seconds(start[0], start[1], start[2], int32_t(span / uint32_t(D)) * n, t);
-    char label[16];
-    if (p.cfg_byte[22] == 1) {
-      std::snprintf(label, sizeof label, "%02d:%02d:%02d", t[0] % 100, t[1] % 100, t[2] % 100);
-    } else {
-      std::snprintf(label, sizeof label, "%02d:%02d", t[0] % 100, t[1] % 100);
-    }
+  const int32_t now = rtc_get(4) * 3600 + rtc_get(5) * 60 + rtc_get(6);
+  const HistoryTrendAxis axis = history_trend_axis(now, span, D, p.cfg_byte[22] == 1, pw, N);
+  for (int32_t n = 0; n <= axis.divisions; ++n) {
+    char label[9];
+    history_trend_label(axis, n, label);
     const int32_t length = int32_t(std::strlen(label));
-    const int32_t x = px - (N / 2 * length) / 2 + (pw / D) * n, y = py + ph + 15;
+    const int32_t x = px - (N / 2 * length) / 2 + (axis.divisions > 0 ? pw / axis.divisions * n : 0), y = py + ph + 15;
     for (int32_t k = 0; k < length; ++k) {
       lcd_draw_big_digit(x + N / 2 * k, y, uint8_t(label[k]), 0, 255, N, 0, i);
     }
@@ -167,7 +202,7 @@ void render_history_trend(int32_t i) {
     OSSchedUnlock();
     return;
   }
-  history_trend_labels(p, i, span, first, count);
+  history_trend_labels(p, i, span);
   const int32_t px = p.cfg_int[66], py = p.cfg_int[67], pw = p.cfg_int[68], ph = p.cfg_int[69];
   const double step = double(pw) / double(points);
   const int32_t curves = p.cfg_byte[1] < 8 ? p.cfg_byte[1] : 8;

@@ -1,9 +1,13 @@
 // The history data table: which records and channels it shows and how a channel's bytes
 // are decoded by the collector's data link.
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include "platform/rt_kernel.h"
 #include "simulator/firmware/history_file.h"
 #include "simulator/firmware/lcd.h"
+#include "simulator/firmware/lcd_number.h"
 #include "simulator/firmware/link_params.h"
 #include "simulator/firmware/part_renderers.h"
 #include "simulator/firmware/part_table.h"
@@ -152,6 +156,85 @@ TEST_F(HistoryTable, TheTrendSpansTheLastRecords) {
   p.redraw = 1;
   render_history_trend(0);
   EXPECT_FALSE(ink(10, 250, 20, 180));
+}
+
+// The axis ends at the clock's time; labels that would read alike get their seconds where
+// they fit, else the axis takes fewer divisions.
+TEST(HistoryTrendAxis, EndsNowAndNoTwoLabelsReadTheSame) {
+  struct Case {
+    const char* name;
+    int32_t now;
+    uint32_t span;
+    int32_t divisions;
+    bool seconds;
+    int32_t width, size;
+    std::vector<std::string> labels;
+  };
+  const int32_t t022950 = 2 * 3600 + 29 * 60 + 50;
+  const Case cases[] = {
+      {"ten minutes in five divisions end now", 12 * 3600, 600, 5, false, 400, 16,
+       {"11:50", "11:52", "11:54", "11:56", "11:58", "12:00"}},
+      {"two minutes in four: HH:MM gains its seconds", t022950, 120, 4, false, 400, 16,
+       {"02:27:50", "02:28:20", "02:28:50", "02:29:20", "02:29:50"}},
+      {"two minutes in four on a narrow plot: fewer labels", t022950, 120, 4, false, 200, 16,
+       {"02:27", "02:28", "02:29"}},
+      {"seconds asked for stay", t022950, 120, 4, true, 100, 16,
+       {"02:27:50", "02:28:20", "02:28:50", "02:29:20", "02:29:50"}},
+      {"across midnight", 30, 60, 2, true, 400, 16, {"23:59:30", "00:00:00", "00:00:30"}},
+      {"a span shorter than its divisions", 100, 3, 4, true, 400, 16,
+       {"00:01:37", "00:01:38", "00:01:39", "00:01:40"}},
+      {"whole days: one label", 6 * 3600, 48 * 3600, 2, false, 400, 16, {"06:00"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const HistoryTrendAxis axis = history_trend_axis(c.now, c.span, c.divisions, c.seconds, c.width, c.size);
+    std::vector<std::string> labels;
+    for (int32_t n = 0; n <= axis.divisions; ++n) {
+      char label[9];
+      history_trend_label(axis, n, label);
+      labels.push_back(label);
+    }
+    EXPECT_EQ(labels, c.labels);
+  }
+}
+
+// A screen opened at 02:29:50 over records that stopped at 02:26 draws the axis of the last
+// two minutes, not of the records.
+TEST_F(HistoryTable, TheFirstDrawingOfATrendShowsTheRangeEndingNow) {
+  setenv("TZ", "UTC", 1);
+  tzset();
+  rt_kernel_configure(rt_clock_virtual, 1715048990);  // 2024-05-07 02:29:50 UTC
+  collector(1, 0, 0);
+  history_collector.period = 1;
+  history_collector.record_count = 200;
+  for (int r = 0; r < 200; ++r) {
+    char* time = reinterpret_cast<char*>(history_ring + 22 * r + 10);  // after the date's 10 bytes
+    std::snprintf(time, 10, "02:%02d:%02d", 22 + (r + 40) / 60, (r + 40) % 60);
+  }
+  PartEntry& p = test_part_add(0, 80, 0, 10, 300, 200, 1);
+  p.cfg_byte[1] = 1;
+  p.cfg_byte[8] = 2;   // two minutes
+  p.cfg_byte[20] = 2;  // two divisions
+  p.cfg_byte[21] = 1;  // time labels, HH:MM
+  p.cfg_byte[23] = 0;  // 8 pixels
+  p.cfg_int[5] = 255;
+  p.cfg_int[66] = 20, p.cfg_int[67] = 20, p.cfg_int[68] = 240, p.cfg_int[69] = 150;
+  render_history_trend(0);
+  const int y = 20 + 150 + 15;
+  std::vector<uint16_t> drawn;
+  for (int yy = y; yy < y + 8; ++yy)
+    for (int x = 0; x < 300; ++x) drawn.push_back(lcd_get_pixel(uint32_t(x), uint32_t(yy)));
+
+  // The labels drawn again by hand where the renderer puts them change no pixel.
+  const char* expected[] = {"02:27", "02:28", "02:29"};
+  for (int n = 0; n < 3; ++n)
+    for (int k = 0; k < 5; ++k)
+      lcd_draw_big_digit(20 - (4 * 5) / 2 + 120 * n + 4 * k, y, uint8_t(expected[n][k]), 0, 255, 8, 0, 0);
+  std::vector<uint16_t> want;
+  for (int yy = y; yy < y + 8; ++yy)
+    for (int x = 0; x < 300; ++x) want.push_back(lcd_get_pixel(uint32_t(x), uint32_t(yy)));
+  EXPECT_EQ(drawn, want);
+  rt_kernel_configure(rt_clock_real, 0);
 }
 
 }  // namespace
