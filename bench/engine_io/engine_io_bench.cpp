@@ -15,9 +15,9 @@
 // counting costs the engine, which allocates per unit, far more than pugixml, which
 // allocates pages.
 //
-// Below them, the clipboard: 5,000 units of one sheet copied (their unit text and the
-// picture of the selection) and pasted into another document, beside the load of the same
-// units from an XML file.
+// Below them, the clipboard: 2,500 to 20,000 units of one sheet copied (their unit text and
+// the picture of the selection) and pasted into another document, beside the load of the
+// same units from an XML file, with the growth of each as the units double.
 //
 // Files live in /dev/shm when it exists, so that the engine's synced, renamed save is
 // measured by its own work rather than by the disk.
@@ -267,14 +267,18 @@ int main(int argc, char** argv) {
                     b.engineSave / a.engineSave, b.pugiSave / a.pugiSave, b.binLoad / a.binLoad,
                     b.binSave / a.binSave);
     }
-    // The clipboard: copy and paste of one sheet of 5,000 units beside their load from a file.
-    {
-        constexpr int kUnits = 5000;
+    // The clipboard: copy and paste of one sheet of 2,500 .. 20,000 units beside their load
+    // from a file; the paste should grow as the load does, linearly in the units.
+    std::printf("\nclipboard, units of one sheet: copy + paste beside the load of the same units from a file\n");
+    std::printf("%8s | %9s %9s %9s | %10s %10s\n", "units", "copy ms", "paste ms", "load ms", "paste/load",
+                "(copy+paste)/load");
+    double lastPaste = 0, lastLoad = 0;
+    for (int units : quick ? std::vector<int>{2500, 5000} : std::vector<int>{2500, 5000, 10000, 20000}) {
         vx::VxDocument source(true);
-        Generate(source, kUnits, kUnits);
+        Generate(source, units, units);
         vx::VxSheet* sheet = source.GetSheet(0);
         source.SetActiveSheet(sheet);
-        const fs::path file = Folder() / "clip5000.tbl";
+        const fs::path file = Folder() / ("clip" + std::to_string(units) + ".tbl");
         if (!vx::VxSaveDocumentFile(source, Wide(file.string()))) std::abort();
         for (int i = 0; i < sheet->UnitCount(); ++i) sheet->Select(sheet->UnitAt(i));
         double copy = 1e9, paste = 1e9, load = 1e9;
@@ -283,7 +287,7 @@ int main(int argc, char** argv) {
             auto* target = new vx::VxDocument(true);
             target->SetActiveSheet(target->AddSheet(u"main"));
             paste = std::min(paste, Measure([&] {
-                if (!vx::VxPasteFromClipboard(*target) || target->ActiveSheet()->UnitCount() != kUnits) std::abort();
+                if (!vx::VxPasteFromClipboard(*target) || target->ActiveSheet()->UnitCount() != units) std::abort();
             }));
             delete target;
             auto* loaded = new vx::VxDocument(true);
@@ -292,9 +296,12 @@ int main(int argc, char** argv) {
             }));
             delete loaded;
         }
-        std::printf("\nclipboard, %d units of one sheet: copy %.1f ms + paste %.1f ms = %.1f ms; load from a file %.1f "
-                    "ms; copy and paste take %.2fx the load\n",
-                    kUnits, copy * 1e3, paste * 1e3, (copy + paste) * 1e3, load * 1e3, (copy + paste) / load);
+        std::printf("%8d | %9.1f %9.1f %9.1f | %9.2fx %9.2fx", units, copy * 1e3, paste * 1e3, load * 1e3,
+                    paste / load, (copy + paste) / load);
+        if (lastPaste > 0) std::printf("   (2x the units: paste x%.1f, load x%.1f)", paste / lastPaste, load / lastLoad);
+        std::printf("\n");
+        lastPaste = paste;
+        lastLoad = load;
     }
     std::error_code ec;
     if (!std::getenv("VX_IO_BENCH_KEEP")) fs::remove_all(Folder(), ec);

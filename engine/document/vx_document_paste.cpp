@@ -44,13 +44,7 @@ bool VxPasteText(VxDocument& d, std::u16string_view text, VxPoint place) {
                 return false;
             }
         }
-        // Taken from the top, so that no child moves down the list: then back in z-order.
-        while (scratch.UnitCount() > 0) {
-            VxUnit* unit = scratch.UnitAt(scratch.UnitCount() - 1);
-            scratch.RemoveUnit(unit);
-            units.push_back(unit);
-        }
-        std::reverse(units.begin(), units.end());
+        units = scratch.ReleaseChildren();
     }
     if (units.empty()) return false;
     std::vector<VxPoint> corners;
@@ -71,11 +65,13 @@ bool VxPasteText(VxDocument& d, std::u16string_view text, VxPoint place) {
             delete unit;
             continue;
         }
-        sheet->Select(unit);
         pasted.push_back(unit);
-        if (place.x != joint.left || place.y != joint.top)
-            d.NotifyChange(VxChange(unit, kChangeOffset, 0, place.x - joint.left, place.y - joint.top));
     }
+    // Selected together (the selection is empty and each unit new to it), then moved.
+    sheet->SelectUnits(pasted);
+    if (place.x != joint.left || place.y != joint.top)
+        for (VxUnit* unit : pasted)
+            d.NotifyChange(VxChange(unit, kChangeOffset, 0, place.x - joint.left, place.y - joint.top));
     bool fits = true;
     for (const VxUnit* unit : pasted) fits = fits && d.CellFits(unit);
     if (fits) commit.Push();

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "engine/control/vx_errors.h"
 #include "engine/control/vx_notifications.h"
@@ -399,7 +400,11 @@ bool VxElement::AppendUnit(VxUnit* unit) {
     if (!CanAppend(unit)) return false;
     SettleNames();
     unit->SetParent(this);
-    unitsByName_.Add(unit);
+    if (freeName_.unit == unit && freeName_.changes == unitsByName_.Changes() && freeName_.name == unit->Name())
+        unitsByName_.Insert(unit, freeName_.position);
+    else
+        unitsByName_.Add(unit);
+    freeName_.unit = nullptr;
     NoteChildClass(unit);
     units_.Add(unit);
     if (grid_) grid_->Added(unit);
@@ -419,7 +424,9 @@ void VxElement::ForgetChild(VxUnit* unit) {
     selection_.ForgetMember(unit);
     if (groups_) groups_->ForgetUnit(unit);
     if (grid_) grid_->Removed(unit);
-    i = units_.IndexOf(unit);
+    // Units leave mostly from the top (an undone insert, a paste that takes them out of
+    // its reading), so the search starts there; a unit is a child once.
+    i = units_.LastIndexOf(unit);
     if (i >= 0) {
         units_.Extract(i);
         CountNameNumbers(unit->Name(), -1);
@@ -468,6 +475,20 @@ int VxElement::RenameChild(VxUnit* unit) {
 void VxElement::EnsureUniqueName(VxUnit* unit) {
     SettleNames();
     const std::u16string& name = unit->Name();
+    // A unit about to join under a name of its own that no child bears: the place the name
+    // takes in the index is kept for AppendUnit.
+    if (unit->Parent() == nullptr && !name.empty() && name.size() <= kVxMaxNameLength &&
+        name.find(u'\0') == std::u16string::npos) {
+        bool taken = false;
+        const int position = unitsByName_.PositionOfName(name, taken);
+        if (!taken) {
+            freeName_.unit = unit;
+            freeName_.name = name;
+            freeName_.position = position;
+            freeName_.changes = unitsByName_.Changes();
+            return;
+        }
+    }
     VxUnit* holder = UnitByName(name);
     if (!name.empty() && (holder == nullptr || holder == unit)) return;
     std::u16string stem;
@@ -539,16 +560,38 @@ bool VxElement::IsCombined() const {
     return true;
 }
 
-void VxElement::DeleteChildren() {
+void VxElement::DropChildRecords() {
     grid_.reset();
     snapshot_.reset();
     ClearSelection();
     // The groups hold the children that go.
     groups_.reset();
-    bool had = units_.Count() > 0;
     pendingNames_.reset();
     stemNumbers_.reset();
     unitsByName_.Clear();
+    renamedChild_ = nullptr;
+}
+
+std::vector<VxUnit*> VxElement::ReleaseChildren() {
+    std::vector<VxUnit*> children;
+    children.reserve(static_cast<size_t>(units_.Count()));
+    for (int i = 0; i < units_.Count(); ++i) children.push_back(units_.At(i));
+    // A child that leaves keeps no count of the groups it was in.
+    if (groups_)
+        for (VxUnit* child : children) groups_->ForgetUnit(child);
+    DropChildRecords();
+    units_.Clear(false);
+    for (VxUnit* child : children) child->SetParent(nullptr);
+    if (!children.empty()) {
+        VxUnit::InvalidateBoundsCache();
+        Invalidate(true);
+    }
+    return children;
+}
+
+void VxElement::DeleteChildren() {
+    bool had = units_.Count() > 0;
+    DropChildRecords();
     // Children are deleted top first; each forgets its parent before it goes.
     while (units_.Count() > 0) {
         VxUnit* child = units_.At(units_.Count() - 1);
@@ -583,6 +626,17 @@ void VxElement::Select(VxUnit* unit) {
     if (unit == nullptr || unit->Parent() != this || IsInSelection(unit)) return;
     selection_.Add(unit);
     SelectionChanged();
+}
+
+void VxElement::SelectUnits(const std::vector<VxUnit*>& units) {
+    std::unordered_set<const VxUnit*> selected(selection_.Members().begin(), selection_.Members().end());
+    bool added = false;
+    for (VxUnit* unit : units) {
+        if (unit == nullptr || unit->Parent() != this || !selected.insert(unit).second) continue;
+        selection_.Add(unit);
+        added = true;
+    }
+    if (added) SelectionChanged();
 }
 
 void VxElement::Deselect(VxUnit* unit) {

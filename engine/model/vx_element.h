@@ -77,8 +77,15 @@ public:
     // Selection of this element's children.
     bool IsInSelection(const VxUnit* unit) const;
     void Select(VxUnit* unit);
+    // Selects each of the units that is a child and not selected yet, in their order, as
+    // Select does one by one, in one pass over the selection.
+    void SelectUnits(const std::vector<VxUnit*>& units);
     void Deselect(VxUnit* unit);
     void ClearSelection();
+    // Gives up every child at once, in z-order (bottom first), each without a parent and
+    // out of the selection and the groups; the caller owns them. The element is left
+    // empty as DeleteChildren leaves it.
+    std::vector<VxUnit*> ReleaseChildren();
     const std::vector<VxUnit*>& Selection() const { return selection_.Members(); }
     // The selection group: its members are the selected children, flags kept in step.
     VxSelectionGroup* SelectionGroup() { return &selection_; }
@@ -157,6 +164,9 @@ protected:
     int AdoptLoadedChild(VxUnit* child, int rc);
     // Deletes every child (after clearing the selection) and empties the name index.
     void DeleteChildren();
+    // Empties what is kept about the children (grid, snapshot, selection, groups, name
+    // index and records) before they all go.
+    void DropChildRecords();
     // The union of the rotated corner boxes of the unlocked children, in this element's
     // coordinates (all zero without such children).
     VxRect ChildrenBounds() const;
@@ -206,6 +216,15 @@ protected:
     mutable const VxUnit* renamedChild_ = nullptr;
     mutable std::u16string renamedFrom_;
     mutable std::unique_ptr<PendingNames> pendingNames_;
+    // Where EnsureUniqueName found a free name for a unit about to join: AppendUnit puts
+    // it there without a second search while the index and the name are as they were.
+    struct FreeNamePlace {
+        const VxUnit* unit = nullptr;
+        std::u16string name;
+        int position = 0;
+        uint64_t changes = 0;
+    };
+    FreeNamePlace freeName_;
     mutable std::unique_ptr<StemNumbers> stemNumbers_;
     bool namingChild_ = false;
     bool loaded_ = false;

@@ -173,6 +173,12 @@ int VxList::IndexOf(const void* item) const {
     return -1;
 }
 
+int VxList::LastIndexOf(const void* item) const {
+    for (int i = count_; i-- > 0;)
+        if (items_[i] == item) return i;
+    return -1;
+}
+
 void VxList::Replace(int index, void* item) {
     if (index < 0 || index >= count_) return;
     DeleteItem(items_[index]);
@@ -352,6 +358,7 @@ void VxBlockList::Insert(void* item, int index) {
     items.insert(items.begin() + static_cast<std::ptrdiff_t>(at.offset), item);
     AddToTree(at.block, 1);
     ++count_;
+    ++changes_;
 }
 
 void VxBlockList::Extract(int index) {
@@ -361,6 +368,7 @@ void VxBlockList::Extract(int index) {
     items.erase(items.begin() + static_cast<std::ptrdiff_t>(at.offset));
     AddToTree(at.block, -1);
     --count_;
+    ++changes_;
     if (blocks_.size() > 1 || items.empty()) MergeAround(at.block);
 }
 
@@ -374,6 +382,7 @@ void VxBlockList::Append(void* const* items, int n) {
     }
     if (n > 0) {
         count_ += n;
+        ++changes_;
         Rebuild();
     }
 }
@@ -382,6 +391,7 @@ void VxBlockList::Clear() {
     blocks_.clear();
     tree_.clear();
     count_ = 0;
+    ++changes_;
 }
 
 int VxBlockList::IndexOf(const void* item) const {

@@ -116,6 +116,8 @@ public:
     void* Item(int index) const { return index >= 0 && index < count_ ? items_[index] : nullptr; }
     // Linear search by identity; -1 when absent.
     int IndexOf(const void* item) const;
+    // The same from the last item down: the last index that holds the item.
+    int LastIndexOf(const void* item) const;
     // Deletes the old item and stores the new one; valid index only, no callback.
     void Replace(int index, void* item);
     // Binary search by key; -1 for an empty list, a null or empty key, or no match.
@@ -219,6 +221,9 @@ public:
     void Clear();
     // Linear search by identity; -1 when absent.
     int IndexOf(const void* item) const;
+    // Counts every insert, removal and clearing: an index found while it read n is still
+    // right while it reads n.
+    uint64_t Changes() const { return changes_; }
 
     static constexpr int kBlock = 256;
 
@@ -266,6 +271,7 @@ private:
     std::vector<std::vector<void*>> blocks_;
     std::vector<int> tree_;  // tree_[k] for k in 1 .. blocks: the Fenwick sums
     int count_ = 0;
+    uint64_t changes_ = 0;
 };
 
 // Units sorted by name as VxUnitNameList sorts them, in a block list: the same order, the

@@ -90,6 +90,37 @@ TEST(VxElementTest, EnsureUniqueNameUsesTypeOrStem) {
     }
 }
 
+// A unit made sure of a free name joins the name index where the name sorts, also when the
+// index or the name changed between the check and the joining.
+TEST(VxElementTest, AFreeNameFoundBeforeJoiningStaysInOrder) {
+    struct Case {
+        const char* name;
+        const char16_t* checked;
+        const char16_t* other;    // a unit that joins in between, if any
+        const char16_t* renamed;  // the unit's name when it joins, if it changed
+    };
+    const Case cases[] = {
+        {"joins at once", u"m", nullptr, nullptr},
+        {"another joins first at its place", u"m", u"l", nullptr},
+        {"another joins first elsewhere", u"m", u"z", nullptr},
+        {"renamed before joining", u"m", nullptr, u"aa"},
+    };
+    for (const Case& c : cases) {
+        VxDocument doc(true);
+        VxSheet* sheet = doc.AddSheet(nullptr);
+        for (const char16_t* name : {u"b", u"k", u"n", u"y"}) ASSERT_TRUE(sheet->AppendUnit(Box(&doc, 0, 0, 1, 1, name)));
+        VxUnit* u = Box(&doc, 0, 0, 1, 1, c.checked);
+        sheet->EnsureUniqueName(u);
+        EXPECT_EQ(u->Name(), c.checked) << c.name;
+        if (c.other != nullptr) ASSERT_TRUE(sheet->AppendUnit(Box(&doc, 0, 0, 1, 1, c.other))) << c.name;
+        if (c.renamed != nullptr) u->StoreName(c.renamed);
+        ASSERT_TRUE(sheet->AppendUnit(u)) << c.name;
+        EXPECT_EQ(sheet->UnitByName(u->Name()), u) << c.name;
+        for (int i = 0; i < sheet->UnitCount(); ++i)
+            EXPECT_EQ(sheet->UnitByName(sheet->UnitAt(i)->Name()), sheet->UnitAt(i)) << c.name << " " << i;
+    }
+}
+
 TEST(VxElementTest, UnitAtPointFindsTheTopmostShownUnit) {
     VxDocument doc(true);
     doc.SetRange({0, 0, 100, 100});

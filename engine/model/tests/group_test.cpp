@@ -199,6 +199,56 @@ TEST_F(GroupTest, UnitsLeaveEveryGroupHoweverTheyEnteredThem) {
     EXPECT_EQ(other.GroupAt(0)->Members(), std::vector<VxUnit*>{c});
 }
 
+// Children given up all at once come out in z-order, out of the selection, the groups and
+// the name index, and can join a sheet again; a unit destroyed later touches no group.
+TEST_F(GroupTest, ReleasedChildrenLeaveSelectionGroupsAndNames) {
+    VxUnit* a = Box(u"a", 0, 0, 1, 1);
+    VxUnit* b = Box(u"b", 0, 0, 1, 1);
+    VxUnit* c = Box(u"c", 0, 0, 1, 1);
+    ASSERT_EQ(sheet->AddGroup({a, b, a}), 0);
+    sheet->Select(b);
+    sheet->Select(c);
+    const std::vector<VxUnit*> released = sheet->ReleaseChildren();
+    EXPECT_EQ(released, (std::vector<VxUnit*>{a, b, c}));
+    EXPECT_EQ(sheet->UnitCount(), 0);
+    EXPECT_TRUE(sheet->Selection().empty());
+    EXPECT_EQ(sheet->GroupAt(0), nullptr) << "the groups went with their units";
+    EXPECT_EQ(sheet->UnitByName(u"a"), nullptr);
+    for (VxUnit* u : released) {
+        EXPECT_EQ(u->Parent(), nullptr);
+        EXPECT_FALSE(u->IsSelected());
+    }
+    VxSheet other(&doc);
+    ASSERT_TRUE(other.AppendUnit(a));
+    ASSERT_TRUE(other.AppendUnit(b));
+    ASSERT_EQ(other.AddGroup({b}), 0);
+    delete a;
+    EXPECT_EQ(other.GroupAt(0)->Members(), std::vector<VxUnit*>{b});
+    ASSERT_TRUE(sheet->AppendUnit(c));
+    EXPECT_EQ(sheet->UnitByName(u"C"), c);
+    EXPECT_TRUE(sheet->ReleaseChildren() == std::vector<VxUnit*>{c});
+    EXPECT_TRUE(sheet->ReleaseChildren().empty());
+    delete c;
+}
+
+// Units selected together are selected as one by one: children only, each once, in the
+// order given after those selected before.
+TEST_F(GroupTest, SelectingUnitsTogetherSkipsStrangersAndRepeats) {
+    VxUnit* a = Box(u"a", 0, 0, 1, 1);
+    VxUnit* b = Box(u"b", 0, 0, 1, 1);
+    VxUnit* c = Box(u"c", 0, 0, 1, 1);
+    VxUnit stranger(&doc);
+    sheet->Select(b);
+    sheet->SelectUnits({c, nullptr, b, &stranger, a, c});
+    EXPECT_EQ(sheet->Selection(), (std::vector<VxUnit*>{b, c, a}));
+    for (VxUnit* u : {a, b, c}) EXPECT_TRUE(u->IsSelected());
+    EXPECT_FALSE(stranger.IsSelected());
+    EXPECT_TRUE(sheet->SelectionGroup()->IsSelected());
+    sheet->ClearSelection();
+    sheet->SelectUnits({});
+    EXPECT_TRUE(sheet->Selection().empty());
+}
+
 TEST_F(GroupTest, ReplacingASheetsContentReplacesItsGroups) {
     VxUnit* a = Box(u"a", 0, 0, 1, 1);
     sheet->AddGroup({a});
