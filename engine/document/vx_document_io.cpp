@@ -11,6 +11,7 @@
 #include "engine/document/vx_document.h"
 #include "engine/document/vx_document_binary.h"
 #include "engine/document/vx_document_xml.h"
+#include "engine/model/vx_element.h"
 #include "engine/model/vx_download.h"
 #include "engine/model/vx_list.h"
 #include "engine/model/vx_path.h"
@@ -190,6 +191,30 @@ bool OnlyMarkAndBlanks(std::string_view head) {
     return head.find_first_not_of(std::string_view(" \t\r\n\0", 5)) == std::string_view::npos;
 }
 
+// Whether the two elements hold children of the same classes and names, in the same order,
+// and so on below them.
+bool SameChildren(const VxElement& a, const VxElement& b) {
+    if (a.UnitCount() != b.UnitCount()) return false;
+    for (int i = 0; i < a.UnitCount(); ++i) {
+        const VxUnit* x = a.UnitAt(i);
+        const VxUnit* y = b.UnitAt(i);
+        if (x->ClassId() != y->ClassId() || std::u16string_view(x->ClassName()) != y->ClassName() ||
+            x->Name() != y->Name())
+            return false;
+        if (x->ClassId() == kClassElement &&
+            !SameChildren(*static_cast<const VxElement*>(x), *static_cast<const VxElement*>(y)))
+            return false;
+    }
+    return true;
+}
+
+bool SameUnits(const VxDocument& a, const VxDocument& b) {
+    if (a.GetSheetCount() != b.GetSheetCount()) return false;
+    for (int i = 0; i < a.GetSheetCount(); ++i)
+        if (!SameChildren(*a.GetSheet(i), *b.GetSheet(i))) return false;
+    return true;
+}
+
 bool AnySheetBusy(const VxDocument& document) {
     for (int i = 0; i < document.GetSheetCount(); ++i)
         if (document.GetSheet(i)->IsBusy()) return true;
@@ -310,15 +335,15 @@ bool VxSaveDocumentFile(VxDocument& document, std::u16string_view name) {
         std::string swapped;
         std::string_view bytes(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(char16_t));
         if constexpr (std::endian::native != std::endian::little) bytes = swapped = BytesOfUnits(text);
-        // The binary form must carry everything the XML form does; a unit class that
-        // cannot write itself there would otherwise vanish from the project silently. The
-        // bytes are read back into a second document, and its XML tree must write the
-        // text the document's own tree writes (compared node by node, neither written;
-        // both trees are built one sheet at a time).
+        // What is written must read back as the document; a unit class that cannot
+        // write itself there, or cannot read what it wrote, would otherwise vanish from
+        // the project silently. The bytes are read back into a second document, which
+        // must hold the same units (class and name, child by child) and write the same
+        // bytes again: a check in step with the bytes, without building either tree.
         VxDocument check(document.IsDesign());
         check.SetFileName(document.FileName());
         if (VxReadDocumentBytes(check, bytes) != 0) return false;
-        if (!VxDocumentsWriteSame(document, check)) return false;
+        if (!SameUnits(document, check) || VxDocumentBinaryText(check) != text) return false;
         status = kv::WriteFileReplacing(NativePath(path), bytes, kv::FileLinks::kFollow);
     } else {
         // The text is written as it is made.

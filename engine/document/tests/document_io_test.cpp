@@ -21,7 +21,10 @@
 #include "engine/model/vx_element.h"
 #include "engine/model/vx_group.h"
 #include "engine/model/vx_script_hooks.h"
+#include "engine/model/vx_shape.h"
+#include "engine/model/vx_string_buffer.h"
 #include "engine/model/vx_text.h"
+#include "engine/model/vx_unit_binary_fields.h"
 #include "engine/model/vx_unit_factory.h"
 #include "engine/script/vx_script_builtins.h"
 #include "engine/script/vx_script_engine.h"
@@ -91,6 +94,69 @@ TEST_F(DocumentIo, SaveAndLoadBothForms) {
         EXPECT_FALSE(loaded.IsModified()) << c.file;
     }
     EXPECT_TRUE(Reports().empty());
+}
+
+// A unit of a class the binary form does not know: it writes itself as a shape.
+class Widget : public VxShape {
+public:
+    using VxShape::VxShape;
+    const char16_t* ClassName() const override { return u"widget"; }
+};
+
+// A unit that writes one stored value twice, which reads back as one: read back, it
+// writes other bytes.
+class Repeated : public VxShape {
+public:
+    using VxShape::VxShape;
+    void WriteBinaryAttributes(VxStringBuffer& buffer) const override {
+        VxShape::WriteBinaryAttributes(buffer);
+        for (int i = 0; i < 2; ++i) {
+            buffer.AppendWord(unit_fields::kTagProperty);
+            for (std::u16string_view text : {u"level", u"1"}) {
+                buffer.AppendInt(static_cast<int32_t>(text.size()));
+                buffer.Append(text);
+            }
+        }
+    }
+};
+
+// A binary save whose bytes would not read back as the document is refused and writes
+// nothing: a unit that comes back as another class, one that writes what it does not read
+// back the same, one inside an element; the document with the unit alone saves.
+TEST_F(DocumentIo, BinarySaveThatWouldNotReadBackIsRefused) {
+    struct Case {
+        const char* name;
+        std::function<VxUnit*(VxDocument&)> make;
+    };
+    const Case cases[] = {
+        {"a class the form does not know", [](VxDocument& d) { return new Widget(&d); }},
+        {"a value written twice", [](VxDocument& d) { return new Repeated(&d); }},
+        {"inside an element",
+         [](VxDocument& d) {
+             auto* element = new VxElement(&d);
+             element->AppendUnit(new Widget(&d));
+             return element;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VxDocument doc(true);
+        VxSheet* sheet = doc.AddSheet(nullptr);
+        ASSERT_NE(VxCreateUnit(doc, sheet, u"rect", 0, 0, 10, 10), nullptr);
+        const fs::path file = dir / "refused.bin";
+        ASSERT_TRUE(VxSaveDocumentFile(doc, Path("refused.bin")));
+        const std::string before = ReadFile(file);
+        VxUnit* odd = c.make(doc);
+        odd->StoreName(u"odd");
+        ASSERT_TRUE(sheet->AppendUnit(odd));
+        doc.SetModified();
+        EXPECT_FALSE(VxSaveDocumentFile(doc, Path("refused.bin")));
+        EXPECT_TRUE(doc.IsModified());
+        EXPECT_EQ(ReadFile(file), before) << "the file holds what it held";
+        EXPECT_TRUE(VxSaveDocumentFile(doc, Path("refused.tbl"))) << "the XML form holds it";
+        sheet->DeleteUnit(odd);
+        EXPECT_TRUE(VxSaveDocumentFile(doc, Path("refused.bin")));
+    }
 }
 
 // A file's text is made and written a sheet at a time: its bytes are those of the
