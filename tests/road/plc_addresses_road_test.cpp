@@ -7,6 +7,8 @@
 // their default addresses.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <QApplication>
 #include <QListWidget>
 
@@ -167,8 +169,15 @@ TEST_F(PlcAddresses, ACompileRefusesThemNamingPartFieldAndAddress) {
     if (out[i].rfind("error: ", 0) == 0) errorRows.push_back(int(i));
   ASSERT_EQ(errorRows.size(), 2u) << ::testing::PrintToString(out);
   const std::string screen = "error: " + Utf16ToUtf8(Screen().Name());
-  EXPECT_EQ(out[size_t(errorRows[0])], screen + "-数值显示-监视地址输入有误 - 4x65536");
-  EXPECT_EQ(out[size_t(errorRows[1])], screen + "-数值显示-监视地址输入有误 - 4x99999999");
+  // Each line names its part on the screen and its place, so the two lines differ.
+  auto named = [&](size_t p, const char* address) {
+    char place[48];
+    std::snprintf(place, sizeof place, " (%d, %d) - ", int(placed[p]->Left()), int(placed[p]->Top()));
+    return screen + "-数值显示-监视地址输入有误 - " + Utf16ToUtf8(placed[p]->Name()) + place + address;
+  };
+  EXPECT_EQ(out[size_t(errorRows[0])], named(1, "4x65536"));
+  EXPECT_EQ(out[size_t(errorRows[1])], named(2, "4x99999999"));
+  EXPECT_NE(out[size_t(errorRows[0])], out[size_t(errorRows[1])]);
   for (const std::string& line : out) EXPECT_NE(line, "编译成功，数据已生成.");
   QListWidget* pane = Frame().OutputList();
   for (size_t e = 0; e < 2; ++e) {

@@ -4,9 +4,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdio>
 #include <span>
 
-#include "address/check.h"
 #include "address/register_letters.h"
 #include "common/gbk.h"
 #include "compiler/compile_run.h"
@@ -165,16 +166,18 @@ std::string_view ActionLabel(std::string_view type) {
 
 constexpr const char* kMissingChecker = "error: [10007] 缺少文件，请重新安装软件!";
 
-// An address whose number lies past what its PLC can reach (the kind and notation right)
-// is named after its error line as the address search writes it (" - 4x65536",
-// " - 2/D16777216"), so the output pane says which number the PLC cannot carry; nothing
-// for any other wrong address.
-std::string PastReach(const std::array<LinkSettings, 2>& links, int32_t link, const std::string& kind,
-                      const std::string& number) {
-  if (link != 1 && link != 2) return {};
-  const LinkSettings& l = links[size_t(link - 1)];
-  if (!address::CheckReach(l.plcFamily, l.plcModel, kind, number).pastReach) return {};
-  return " - " + std::string(link == 2 ? "2/" : "") + gbk::ToUtf8(kind + number);
+// An address as the user writes it: "2/" before an address of link 2, then the register
+// kind and the number; "(空)" when either is empty.
+std::string AddressText(int32_t link, const std::string& kind, const std::string& number) {
+  if (kind.empty() || number.empty()) return "(空)";
+  return std::string(link == 2 ? "2/" : "") + gbk::ToUtf8(kind + number);
+}
+
+// " - " with a part's name on its screen and its place, which tell two parts of one kind apart.
+std::string PartText(vx::VxUnit& unit) {
+  char place[48];
+  std::snprintf(place, sizeof place, " (%d, %d)", int(std::lround(unit.Left())), int(std::lround(unit.Top())));
+  return " - " + Utf16ToUtf8(unit.Name()) + place;
 }
 
 class Validation {
@@ -200,10 +203,11 @@ class Validation {
   }
 
  private:
-  void Report(std::string line, int32_t place, int sheet = 0, int unit = 0) {
+  void Report(std::string line, int32_t place, int sheet = 0, int unit = 0, std::string where = {}) {
     ++errors_;
     ValidationError e;
     e.line = std::move(line);
+    e.where = std::move(where);
     e.row.screen = sheet;
     e.row.part = unit;
     e.row.checkCode = 0;
@@ -247,15 +251,15 @@ class Validation {
     const std::optional<Lines> read = ReadPartProperties(unit);
     const std::string head = "error: " + sheetName_;
     if (!read) {
-      Report(head + "-" + rules->label + "-" + kDamagedPartText, 0, s, u);
+      Report(head + "-" + rules->label + "-" + kDamagedPartText, 0, s, u, PartText(unit));
       return;
     }
     const Lines& lines = *read;
     auto check = [&](int link, int kind, int number, const std::string& text) {
       if (!ended_ && !ValidLines(lines, link, kind, number) && !ended_) {
         auto line = [&](int n) { return size_t(n) < lines.size() ? lines[size_t(n)] : std::string(); };
-        Report(text + PastReach(project_.linkSettings, PropertyNumber(lines, size_t(link)), line(kind), line(number)), 0,
-               s, u);
+        Report(text, 0, s, u,
+               PartText(unit) + " - " + AddressText(PropertyNumber(lines, size_t(link)), line(kind), line(number)));
       }
     };
     if (rules->actions) {
@@ -285,7 +289,7 @@ class Validation {
 
   void Setting(bool examined, const StoredAddress& a, const char* line) {
     if (examined && !ended_ && !Valid(a.link, a.type, a.number) && !ended_)
-      Report(line + PastReach(project_.linkSettings, a.link, a.type, a.number), 1);
+      Report(line, 1, 0, 0, " - " + AddressText(a.link, a.type, a.number));
   }
 
   void ProjectWide() {
@@ -365,7 +369,7 @@ int ValidateCompile(CompileRun& run) {
   run.ClearErrors();
   AddressChecker checker(run.Project().linkSettings.data());
   ValidationHooks hooks;
-  hooks.report = [&run](const ValidationError& e) { run.ListError(e.line, e.row); };
+  hooks.report = [&run](const ValidationError& e) { run.ListError(e.line + e.where, e.row); };
   hooks.cancelled = [&run] { return run.CancelRequested(); };
   return ValidateProject(run.Document(), run.Project(), checker, hooks);
 }

@@ -39,6 +39,7 @@ struct List {
 
 struct Found {
   std::vector<std::string> lines;
+  std::vector<std::string> wheres;
   std::vector<UsageRow> rows;
 };
 
@@ -48,6 +49,7 @@ Found Validate(FixtureProject& f) {
   ValidationHooks hooks;
   hooks.report = [&](const ValidationError& e) {
     found.lines.push_back(e.line);
+    found.wheres.push_back(e.where);
     found.rows.push_back(e.row);
   };
   const int count = ValidateProject(f.doc, f.project, checker, hooks);
@@ -155,24 +157,25 @@ TEST(ProjectValidation, RulesOfThePartKinds) {
   }
 }
 
-// Addresses the PLC's protocol cannot carry are wrong addresses; a link whose PLC has no
-// register letters at all is named once instead of once per address.
+// Addresses the PLC's protocol cannot carry are wrong addresses, named after the part as
+// they are written; a link whose PLC has no register letters at all is named once instead
+// of once per address.
 TEST(ProjectValidation, AddressesThePlcCannotCarry) {
+  const std::string kDisplay = kMain + "-数值显示-监视地址输入有误";
   const struct {
     const char* name;
     int32_t family;
     std::vector<std::pair<std::string, std::string>> addresses;  // numeric displays on link 1
-    std::vector<std::string> lines;
+    std::vector<std::string> lines, addressTexts;
   } cases[] = {
-      {"Modbus at its limits", 19, {{"4x", "0"}, {"4x", "65535"}, {"4x_D", "65534"}}, {}},
-      {"Modbus past its limits, named", 19, {{"4x", "65536"}, {"4x", "99999999"}, {"4x_D", "65535"}},
-       {kMain + "-数值显示-监视地址输入有误 - 4x65536", kMain + "-数值显示-监视地址输入有误 - 4x99999999",
-        kMain + "-数值显示-监视地址输入有误 - 4x_D65535"}},
-      {"24 bits on the FX", 0, {{"D", "16777215"}, {"D", "16777216"}}, {kMain + "-数值显示-监视地址输入有误 - D16777216"}},
-      {"other wrong addresses keep their line", 19, {{"4x", "1a"}, {"D", "1"}, {"4x", "-1"}},
-       std::vector<std::string>(3, kMain + "-数值显示-监视地址输入有误")},
+      {"Modbus at its limits", 19, {{"4x", "0"}, {"4x", "65535"}, {"4x_D", "65534"}}, {}, {}},
+      {"Modbus past its limits", 19, {{"4x", "65536"}, {"4x", "99999999"}, {"4x_D", "65535"}},
+       std::vector<std::string>(3, kDisplay), {"4x65536", "4x99999999", "4x_D65535"}},
+      {"24 bits on the FX", 0, {{"D", "16777215"}, {"D", "16777216"}}, {kDisplay}, {"D16777216"}},
+      {"other wrong addresses", 19, {{"4x", "1a"}, {"D", "1"}, {"4x", "-1"}}, std::vector<std::string>(3, kDisplay),
+       {"4x1a", "D1", "4x-1"}},
       {"a family without letters", 50, {{"D", "1"}, {"4x", "1"}, {"X", "1"}},
-       {"error: 连接1的PLC类型50(型号0)没有寄存器字母，它的地址无法编译"}},
+       {"error: 连接1的PLC类型50(型号0)没有寄存器字母，它的地址无法编译"}, {""}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -180,7 +183,19 @@ TEST(ProjectValidation, AddressesThePlcCannotCarry) {
     f.project.linkSettings[0].plcFamily = c.family;
     vx::VxSheet* s = f.AddScreen(320, 240, 0xFFFFFF, u"main");
     for (const auto& [kind, number] : c.addresses) Part(f, s, 16, List().Addr(16, 1, kind, number));
-    EXPECT_EQ(Validate(f).lines, c.lines);
+    const Found found = Validate(f);
+    EXPECT_EQ(found.lines, c.lines);
+    ASSERT_EQ(found.wheres.size(), c.addressTexts.size());
+    for (size_t i = 0; i < c.addressTexts.size(); ++i) {
+      const std::string& where = found.wheres[i];
+      if (c.addressTexts[i].empty()) {
+        EXPECT_EQ(where, "");
+        continue;
+      }
+      const std::string tail = " - " + c.addressTexts[i];
+      EXPECT_TRUE(where.size() > tail.size() && where.compare(where.size() - tail.size(), tail.size(), tail) == 0)
+          << where;
+    }
   }
 }
 
@@ -192,6 +207,20 @@ struct SettingCase {
 
 StoredAddress Wrong() { return {0, 0, 100, "1", "D"}; }
 StoredAddress Right() { return {0, 0, 100, "1", "LW"}; }
+
+// Two parts of one kind with the same fault differ in their lines: each names the part on
+// its screen, its place and the address as it is written; a setting names its address.
+TEST(ProjectValidation, EachErrorNamesItsPartAndAddress) {
+  FixtureProject f;
+  vx::VxSheet* s = f.AddScreen(320, 240, 0xFFFFFF, u"main");
+  f.AddPart(s, 1, 120, 40, 60, 30, List().Addr(68, 2, "4x", "7").lines)->SetName(u"开关A");
+  f.AddPart(s, 1, 200, 90, 60, 30, List().Addr(68, 0, "LB", "").lines)->SetName(u"开关B");
+  f.project.digitalAlarmTable.readAddress = Wrong();
+  const Found found = Validate(f);
+  EXPECT_EQ(found.lines, (std::vector<std::string>{kMain + "-位按钮-写入地址输入有误", kMain + "-位按钮-写入地址输入有误",
+                                                   "error: 数位报警登录-读取地址输入有误"}));
+  EXPECT_EQ(found.wheres, (std::vector<std::string>{" - 开关A (120, 40) - 2/4x7", " - 开关B (200, 90) - (空)", " - D1"}));
+}
 
 TEST(ProjectValidation, ProjectWideRulesInTheirOrder) {
   const SettingCase cases[] = {
@@ -344,7 +373,8 @@ TEST(ProjectValidation, ErrorsStopTheCompileBeforeAnyFile) {
   const auto events = RunCompile(std::move(r));
   const auto errors = OfKind(events, K::ErrorLine);
   ASSERT_EQ(errors.size(), 1u);
-  EXPECT_EQ(errors[0].text, "error: main-位按钮-写入地址输入有误");
+  // The pane's line: the rule's line, then the part and its address.
+  EXPECT_EQ(errors[0].text, "error: main-位按钮-写入地址输入有误 - rect2 (0, 0) - (空)");
   EXPECT_EQ(errors[0].row.part, 1);
   // The pane and the usage table are emptied before the first error.
   size_t clearUsage = events.size(), error = 0;

@@ -247,8 +247,9 @@ TEST(CompileCommands, ErrorLinesAndUsageRowsStayInStep) {
   g_usageTable.SetCount(7);
   f.commands.Compile(f.compile);
   f.Finish();
-  EXPECT_EQ(f.sink.lines, (std::vector<std::string>{"error: main-位按钮-写入地址输入有误", "error: 资料传输-源地址输入有误",
-                                                    "error: 资料传输-目的地址输入有误",
+  EXPECT_EQ(f.sink.lines, (std::vector<std::string>{"error: main-位按钮-写入地址输入有误 - rect2 (100, 10) - (空)",
+                                                    "error: 资料传输-源地址输入有误 - D1",
+                                                    "error: 资料传输-目的地址输入有误 - D1",
                                                     "编译完成，当前共有 3 处错误需要修改！"}));
   ASSERT_EQ(g_usageTable.Count(), 3);
   EXPECT_EQ(g_usageTable.Row(0).screen, 0);

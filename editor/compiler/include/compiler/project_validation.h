@@ -26,9 +26,15 @@ class CompileRun;
 // The four line forms: "error: " and the sheet's name, then the rule's literal ("-位按钮-
 // 写入地址输入有误"), "的" with the kind label and the page's literal, or "-多功能键" with the
 // action's label; a project-wide rule's line is its literal alone.
+//
+// `where` says which part and which address, so that two errors of one kind differ: for a
+// part " - " its name on the screen, its place " (left, top)", then " - " and the address
+// as it is written ("4x12", "2/D100", "(空)" when empty); for a setting " - " and the
+// address alone. The output pane shows the line followed by `where`.
 struct ValidationError {
-  std::string line;  // UTF-8, without the pane's time prefix
-  UsageRow row;      // checkCode 0; place 0 for a part, 1 for a project-wide setting
+  std::string line;   // UTF-8, without the pane's time prefix
+  std::string where;  // UTF-8
+  UsageRow row;       // checkCode 0; place 0 for a part, 1 for a project-wide setting
 };
 
 struct ValidationHooks {
