@@ -2,6 +2,7 @@
 // a reference of painting every screen of the same project once:
 //   Compile65x99  65 screens of 99 parts, the largest project the format allows
 //   Compile1x99   one screen of 99 parts
+//   Compile1x3    one screen of 3 parts: little beyond the compile's fixed cost
 // Each reports "of_reference" (the compile's time beside the reference's), "per_state_us"
 // (microseconds per part state the parts use), "copy_ms" (the compile's copy of the
 // document, part of the time), and "peak_mb" (the peak resident memory the compile adds)
@@ -151,9 +152,11 @@ void CompileProject(benchmark::State& state, int screens, int parts) {
 
 void BM_Compile65x99(benchmark::State& state) { CompileProject(state, 65, 99); }
 void BM_Compile1x99(benchmark::State& state) { CompileProject(state, 1, 99); }
+void BM_Compile1x3(benchmark::State& state) { CompileProject(state, 1, 3); }
 
 BENCHMARK(BM_Compile65x99)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Compile1x99)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Compile1x3)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

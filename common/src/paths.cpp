@@ -2,6 +2,7 @@
 #include "common/paths.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include <unistd.h>
@@ -22,6 +23,14 @@ std::string ExecutablePath() {
     if (size_t(n) < buf.size()) return std::string(buf.data(), size_t(n));
     buf.resize(buf.size() * 2);
   }
+}
+
+std::string UserCacheFolder() {
+  const char* cache = std::getenv("XDG_CACHE_HOME");
+  if (cache != nullptr && cache[0] == '/') return std::string(cache) + "/Kestrun";
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && home[0] == '/') return std::string(home) + "/.cache/Kestrun";
+  return {};
 }
 
 }  // namespace kv

@@ -6,6 +6,7 @@
 #include "common/file_io.h"
 #include "common/paths.h"
 #include "common/random_bytes.h"
+#include "common/sha256.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -333,6 +334,7 @@ struct ZipWriter::Impl {
   std::vector<uint8_t> result;     // the bytes of a closed archive in memory
   bool fixedDate = false;          // entries dated 1980-01-01 00:00
   bool keepModes = false;          // AddFile stores the file's permission bits
+  std::string deflateCache;        // the folder of deflated constant data, empty for none
 };
 
 ZipWriter::ZipWriter() : impl_(new Impl) {}
@@ -468,6 +470,68 @@ bool AppendDeflated(const uint8_t* data, size_t size, std::vector<uint8_t>& out)
   return status == Z_STREAM_END;
 }
 
+// The deflated data of constant bytes, kept in a folder: one file per content, named by the
+// SHA-256 of the bytes, the zlib version and the level, holding a header (the marker and
+// the bytes' size, 8 bytes little-endian) and the raw deflate stream AppendDeflated makes.
+// A file is used only when its stream inflates to exactly the bytes; any other (cut off,
+// damaged, of other bytes, of another program) is deflated over.
+constexpr char kCacheMarker[8] = {'K', 'V', 'D', 'E', 'F', 'L', '1', '\n'};
+constexpr size_t kCacheHeader = sizeof kCacheMarker + 8;
+
+std::string CacheFileName(const std::string& folder, const uint8_t* data, size_t size) {
+  return folder + "/" + Sha256::ToHex(Sha256::Of(data, size)) + "-zlib" + ZLIB_VERSION + "-" +
+         std::to_string(kDeflateLevel) + ".deflate";
+}
+
+// Whether the raw deflate stream inflates to exactly `size` bytes equal to `data`, and ends
+// where the stream does.
+bool InflatesTo(const uint8_t* stream, size_t streamSize, const uint8_t* data, size_t size) {
+  z_stream z{};
+  if (inflateInit2(&z, -MAX_WBITS) != Z_OK) return false;
+  std::vector<uint8_t> out(64 * 1024);
+  size_t in = 0, done = 0;
+  int status = Z_OK;
+  bool same = true;
+  while (same && status == Z_OK) {
+    const size_t take = std::min<size_t>(streamSize - in, size_t(1) << 30);
+    z.next_in = const_cast<Bytef*>(stream + in);
+    z.avail_in = uInt(take);
+    z.next_out = out.data();
+    z.avail_out = uInt(out.size());
+    status = inflate(&z, Z_NO_FLUSH);
+    in += take - z.avail_in;
+    const size_t got = out.size() - z.avail_out;
+    same = done + got <= size && std::memcmp(out.data(), data + done, got) == 0;
+    done += got;
+  }
+  inflateEnd(&z);
+  return same && status == Z_STREAM_END && in == streamSize && done == size;
+}
+
+// Appends the deflated data of constant bytes, from the cache when it holds them checked,
+// else deflated and written to it.
+bool AppendDeflatedThroughCache(const std::string& folder, const uint8_t* data, size_t size, std::vector<uint8_t>& out) {
+  const std::string file = CacheFileName(folder, data, size);
+  std::vector<uint8_t> cached;
+  if (ReadFileBounded(file, cached, kCacheHeader + size + size / 8 + 1024) == FileStatus::kOk &&
+      cached.size() >= kCacheHeader && std::memcmp(cached.data(), kCacheMarker, sizeof kCacheMarker) == 0) {
+    uint64_t stated = 0;
+    for (int i = 7; i >= 0; --i) stated = stated << 8 | cached[sizeof kCacheMarker + size_t(i)];
+    if (stated == size && InflatesTo(cached.data() + kCacheHeader, cached.size() - kCacheHeader, data, size)) {
+      out.insert(out.end(), cached.begin() + kCacheHeader, cached.end());
+      return true;
+    }
+  }
+  std::vector<uint8_t> fresh(kCacheMarker, kCacheMarker + sizeof kCacheMarker);
+  for (int i = 0; i < 8; ++i) fresh.push_back(uint8_t(uint64_t(size) >> (8 * i)));
+  if (!AppendDeflated(data, size, fresh)) return false;
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  WriteFileAtomically(file, fresh.data(), fresh.size(), FileSync::kCached);  // a cache that cannot be written is no error
+  out.insert(out.end(), fresh.begin() + kCacheHeader, fresh.end());
+  return true;
+}
+
 // A source over bytes it owns, handed to libzip without a copy, with the modification time
 // the entry gets. A plain entry holds the file's bytes, which libzip deflates. An entry with
 // a password is sealed when it is added: deflated and encrypted here, behind its encryption
@@ -492,8 +556,9 @@ time_t LocalDosEpoch() {
   return std::mktime(&t);
 }
 
-// Deflates and encrypts `bytes` into the source's data.
-bool Seal(OwnedSource& s, const std::vector<uint8_t>& bytes, const std::string& password) {
+// Deflates (through the cache folder when one is given) and encrypts `bytes` into the
+// source's data.
+bool Seal(OwnedSource& s, const std::vector<uint8_t>& bytes, const std::string& password, const std::string& cache) {
   s.sealed = true;
   s.size = bytes.size();
   for (size_t done = 0; done < bytes.size();) {  // crc32 counts in 32 bits as well
@@ -504,7 +569,9 @@ bool Seal(OwnedSource& s, const std::vector<uint8_t>& bytes, const std::string& 
   s.data.assign(PkwareCipher::kHeaderSize, 0);
   FillRandomBytes(s.data.data(), PkwareCipher::kHeaderSize - 1);
   s.data[PkwareCipher::kHeaderSize - 1] = uint8_t(s.crc >> 24);
-  if (!AppendDeflated(bytes.data(), bytes.size(), s.data)) return false;
+  if (!(cache.empty() ? AppendDeflated(bytes.data(), bytes.size(), s.data)
+                      : AppendDeflatedThroughCache(cache, bytes.data(), bytes.size(), s.data)))
+    return false;
   s.data.shrink_to_fit();
   PkwareCipher(password).Encrypt(s.data.data(), s.data.size());
   return true;
@@ -551,12 +618,14 @@ zip_int64_t OwnedSourceCallback(void* state, void* data, zip_uint64_t length, zi
   }
 }
 
-// A source for an entry: sealed when there is a password.
-zip_source_t* MakeSource(zip_t* archive, std::vector<uint8_t> bytes, bool fixedDate, const std::string& password) {
+// A source for an entry: sealed when there is a password, deflated through the cache
+// folder when one is given.
+zip_source_t* MakeSource(zip_t* archive, std::vector<uint8_t> bytes, bool fixedDate, const std::string& password,
+                         const std::string& cache) {
   auto* state = new OwnedSource;
   if (password.empty()) {
     state->data = std::move(bytes);
-  } else if (!Seal(*state, bytes, password)) {
+  } else if (!Seal(*state, bytes, password, cache)) {
     delete state;
     return nullptr;
   }
@@ -579,10 +648,19 @@ ZipError ZipWriter::AddBuffer(std::string_view name, const void* data, size_t si
   return AddBytes(name, size > 0 ? std::vector<uint8_t>(bytes, bytes + size) : std::vector<uint8_t>());
 }
 
-ZipError ZipWriter::AddBytes(std::string_view name, std::vector<uint8_t> bytes) {
+ZipError ZipWriter::AddConstantBuffer(std::string_view name, const void* data, size_t size) {
+  if (!impl_->archive) return ZipError::NotOpen;
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  return AddBytes(name, size > 0 ? std::vector<uint8_t>(bytes, bytes + size) : std::vector<uint8_t>(), true);
+}
+
+void ZipWriter::UseDeflateCache(std::string folder) { impl_->deflateCache = std::move(folder); }
+
+ZipError ZipWriter::AddBytes(std::string_view name, std::vector<uint8_t> bytes, bool constant) {
   const std::string entry = ToNativePath(name);
   if (!ZipIsSafeEntryName(entry) || entry.back() == '/') return ZipError::UnsafeName;
-  zip_source_t* source = MakeSource(impl_->archive, std::move(bytes), impl_->fixedDate, impl_->password);
+  zip_source_t* source = MakeSource(impl_->archive, std::move(bytes), impl_->fixedDate, impl_->password,
+                                    constant ? impl_->deflateCache : std::string());
   if (!source) return ZipError::WriteFailed;
   zip_int64_t index = zip_file_add(impl_->archive, entry.c_str(), source, ZIP_FL_ENC_GUESS);
   if (index < 0) {

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <zip.h>
+#include <zlib.h>
 
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "common/file_io.h"
 #include "tests/support/test_files.h"
 
 namespace fs = std::filesystem;
@@ -438,3 +441,106 @@ TEST(ZipErrors, EveryCodeHasItsOwnText) {
 }
 
 }  // namespace
+
+namespace {
+
+// The raw deflate stream of the bytes at a level.
+std::vector<uint8_t> RawDeflate(const std::vector<uint8_t>& data, int level) {
+  z_stream z{};
+  deflateInit2(&z, level, Z_DEFLATED, -MAX_WBITS, MAX_MEM_LEVEL, Z_DEFAULT_STRATEGY);
+  std::vector<uint8_t> out(deflateBound(&z, uLong(data.size())));
+  z.next_in = const_cast<Bytef*>(data.data());
+  z.avail_in = uInt(data.size());
+  z.next_out = out.data();
+  z.avail_out = uInt(out.size());
+  deflate(&z, Z_FINISH);
+  out.resize(out.size() - z.avail_out);
+  deflateEnd(&z);
+  return out;
+}
+
+}  // namespace
+
+// Constant bytes are deflated once into the cache folder and taken from it afterwards; a
+// cache file that is cut off, damaged, of other bytes or no file at all, and a folder that
+// cannot be written, cost only the deflate: the entry holds the bytes, deflated as any
+// entry is, and a damaged file is written anew.
+TEST(ZipWriter, ConstantBuffersAreDeflatedOnceThroughTheCache) {
+  kv::test::TempDir dir("kv_zip_cache");
+  const std::vector<uint8_t> a = RandomBytes(300000, 1), b = RandomBytes(200000, 2);
+  const auto pack = [&](const std::string& cache) {
+    ZipWriter writer;
+    EXPECT_EQ(writer.CreateInMemory("pw"), ZipError::Ok);
+    writer.UseDeflateCache(cache);
+    EXPECT_EQ(writer.AddConstantBuffer("a", a.data(), a.size()), ZipError::Ok);
+    EXPECT_EQ(writer.AddBuffer("b", b.data(), b.size()), ZipError::Ok);
+    EXPECT_EQ(writer.Close(), ZipError::Ok);
+    return writer.TakeMemory();
+  };
+  // What the entry of a must hold: its bytes, at the size of its plain deflate.
+  const auto entrySize = [&](const std::vector<uint8_t>& archive) {
+    ZipReader reader;
+    EXPECT_EQ(reader.OpenMemory(archive.data(), archive.size(), "pw"), ZipError::Ok);
+    std::vector<uint8_t> out;
+    EXPECT_EQ(reader.Extract("a", out), ZipError::Ok);
+    EXPECT_TRUE(out == a);
+    EXPECT_EQ(reader.Extract("b", out), ZipError::Ok);
+    EXPECT_TRUE(out == b);
+    return reader.Entries()[size_t(reader.Find("a"))].compressedSize;
+  };
+  const uint64_t plain = entrySize(pack(""));
+  const std::string cache = dir / "cache";
+  EXPECT_EQ(entrySize(pack(cache)), plain) << "cold";
+  std::vector<std::string> files;
+  for (const auto& e : fs::directory_iterator(cache)) files.push_back(e.path().string());
+  ASSERT_EQ(files.size(), 1u) << "only the constant bytes are kept";
+  const std::string file = files[0];
+  std::vector<uint8_t> good;
+  ASSERT_TRUE(kv::ReadWholeFile(file, good));
+  const std::vector<uint8_t> header(good.begin(), good.begin() + 16);
+  EXPECT_EQ(good.size() - header.size(), plain - 12) << "the stream, without the encryption header";
+
+  // A stream of the same bytes that the writer would not make shows the file is taken.
+  std::vector<uint8_t> other = header;
+  const std::vector<uint8_t> fast = RawDeflate(a, 1);
+  other.insert(other.end(), fast.begin(), fast.end());
+  ASSERT_NE(fast.size() + 12, plain);
+  ASSERT_TRUE(kv::WriteFileAtomically(file, other.data(), other.size()));
+  EXPECT_EQ(entrySize(pack(cache)), fast.size() + 12) << "warm";
+
+  struct Case {
+    const char* name;
+    std::function<void()> spoil;
+  };
+  const auto write = [&](std::vector<uint8_t> bytes) { ASSERT_TRUE(kv::WriteFileAtomically(file, bytes.data(), bytes.size())); };
+  const Case cases[] = {
+      {"cut off", [&] { write(std::vector<uint8_t>(good.begin(), good.end() - 100)); }},
+      {"a byte of the stream changed", [&] { auto g = good; g[g.size() / 2] ^= 0x20; write(g); }},
+      {"a longer stream", [&] { auto g = good; g.push_back(0); write(g); }},
+      {"another size stated", [&] { auto g = good; g[8] ^= 1; write(g); }},
+      {"another marker", [&] { auto g = good; g[0] = 'X'; write(g); }},
+      {"the stream of other bytes", [&] {
+         std::vector<uint8_t> g = header;
+         const std::vector<uint8_t> s = RawDeflate(b, 6);
+         g.insert(g.end(), s.begin(), s.end());
+         write(g);
+       }},
+      {"empty", [&] { write({}); }},
+      {"a folder in its place", [&] { fs::remove(file); fs::create_directory(file); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.spoil();
+    EXPECT_EQ(entrySize(pack(cache)), plain);
+    std::vector<uint8_t> now;
+    if (fs::is_regular_file(file)) {
+      ASSERT_TRUE(kv::ReadWholeFile(file, now));
+      EXPECT_TRUE(now == good) << "written anew";
+    }
+    fs::remove_all(file);
+    write(good);
+  }
+  // A cache folder that cannot be made.
+  ASSERT_TRUE(kv::WriteFileAtomically(dir / "plain", "x", 1));
+  EXPECT_EQ(entrySize(pack(dir / "plain" + "/cache")), plain);
+}

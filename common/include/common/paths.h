@@ -13,4 +13,8 @@ std::string ToNativePath(std::string_view windowsPath);
 // cannot be read.
 std::string ExecutablePath();
 
+// The user's cache folder of this suite: "Kestrun" in $XDG_CACHE_HOME when that is an
+// absolute path, else in ~/.cache; empty without either.
+std::string UserCacheFolder();
+
 }  // namespace kv

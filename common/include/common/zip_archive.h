@@ -100,6 +100,16 @@ class ZipWriter {
   void KeepFileModes();
 
   ZipError AddBuffer(std::string_view name, const void* data, size_t size);
+  // Bytes that are the same in many archives (a program's own files): in an archive with a
+  // password and with a deflate cache set, their deflated data is read from the cache
+  // folder, under the SHA-256 of the bytes and the deflate's settings, once it is checked
+  // to inflate to exactly these bytes; otherwise they are deflated as AddBuffer deflates
+  // them and the cache file is written. The entry holds the same data either way.
+  ZipError AddConstantBuffer(std::string_view name, const void* data, size_t size);
+  // The folder of deflated constant data for AddConstantBuffer (made when first written;
+  // empty for none). A cache file that cannot be read, checked or written costs only the
+  // deflate.
+  void UseDeflateCache(std::string folder);
   ZipError AddFile(std::string_view name, const std::string& path);
   // Adds a folder entry ("name/").
   ZipError AddDirectory(std::string_view name);
@@ -111,7 +121,8 @@ class ZipWriter {
   std::vector<uint8_t> TakeMemory();
 
  private:
-  ZipError AddBytes(std::string_view name, std::vector<uint8_t> bytes);  // the entry owns `bytes`
+  // The entry owns `bytes`; constant: deflated through the cache (AddConstantBuffer).
+  ZipError AddBytes(std::string_view name, std::vector<uint8_t> bytes, bool constant = false);
 
   struct Impl;
   Impl* impl_;

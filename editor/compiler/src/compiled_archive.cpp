@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "common/file_io.h"
+#include "common/paths.h"
 #include "common/zip_archive.h"
+#include "compiler/model_files.h"
 
 namespace kv::compiler {
 
@@ -20,6 +22,17 @@ std::string LowerAscii(std::string_view text) {
   for (char& c : out)
     if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
   return out;
+}
+
+// The files a compile copies unchanged from the program folder: the panel font, the model
+// images and the link programs. The same in every compile, they are deflated once.
+bool IsProgramFile(std::string_view fileName) {
+  const std::string lower = LowerAscii(fileName);
+  const auto ends = [&lower](std::string_view tail) {
+    return lower.size() >= tail.size() && lower.compare(lower.size() - tail.size(), tail.size(), tail) == 0;
+  };
+  return lower == LowerAscii(kFontImageName) || (lower.rfind("qvram", 0) == 0 && ends(".dat")) ||
+         (lower.rfind("com", 0) == 0 && ends("prog.bin"));
 }
 
 }  // namespace
@@ -54,6 +67,7 @@ PackResult PackCompiledProject(const CompileFolders& folders, const std::string&
   if (ZipError e = zip.Create(archive, password); e != ZipError::Ok)
     return fail(archive + ": " + ZipErrorText(e));
   zip.UseFixedEntryDate();
+  if (const std::string cache = UserCacheFolder(); !cache.empty()) zip.UseDeflateCache(cache + "/deflated");
   // Each file is read below the folder that holds the work folder: a link in place of the
   // work folder, of the compile folder or of a file in it is refused, so no bytes from
   // outside the work folder enter the archive.
@@ -62,7 +76,9 @@ PackResult PackCompiledProject(const CompileFolders& folders, const std::string&
     std::vector<uint8_t> bytes;
     if (FileStatus s = ReadFileBelow(base, below + "/" + file, bytes, kDefaultReadLimit); s != FileStatus::kOk)
       return fail(compileFolder + "/" + file + ": " + FileStatusText(s));
-    if (ZipError e = zip.AddBuffer(name, bytes.data(), bytes.size()); e != ZipError::Ok)
+    const ZipError e = IsProgramFile(file) ? zip.AddConstantBuffer(name, bytes.data(), bytes.size())
+                                           : zip.AddBuffer(name, bytes.data(), bytes.size());
+    if (e != ZipError::Ok)
       return fail(compileFolder + "/" + file + ": " + ZipErrorText(e));
   }
   if (ZipError e = zip.Close(); e != ZipError::Ok) return fail(archive + ": " + ZipErrorText(e));

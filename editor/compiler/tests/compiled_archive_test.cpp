@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cstdlib>
 #include <functional>
+#include <tuple>
 
 #include "common/file_io.h"
 #include "common/zip_archive.h"
@@ -68,6 +70,38 @@ TEST_F(ArchiveTest, PacksTheCompileFolderSortedAndEncrypted) {
   ZipReader wrong;
   ASSERT_EQ(wrong.OpenFile(Archive(), "other"), ZipError::Ok);
   EXPECT_EQ(wrong.Extract("Compile/writecontrolpara.dat", bytes), ZipError::WrongPassword);
+}
+
+// The program's own files (the panel font, a model image, a link program) are deflated
+// once into the user's cache folder; the project's files are not kept there. A compile
+// with the cache warm packs the same entries.
+TEST_F(ArchiveTest, ProgramFilesAreDeflatedOnceIntoTheUserCache) {
+  kv::test::TempDir user("kv_archive_cache");
+  const char* old = std::getenv("XDG_CACHE_HOME");
+  const std::string saved = old != nullptr ? old : "";
+  ::setenv("XDG_CACHE_HOME", user.path().c_str(), 1);
+  Put("ziku.xbin", std::string(300000, 'f') + "font");
+  Put("QVRam63.dat", std::string(200000, 'm') + "model");
+  Put("com1Prog.bin", std::string(100000, 'c') + "link");
+  const auto entries = [&] {
+    EXPECT_TRUE(PackCompiledProject(folders, "pw").ok);
+    ZipReader zip;
+    EXPECT_EQ(zip.OpenFile(Archive(), "pw"), ZipError::Ok);
+    std::vector<std::tuple<std::string, uint64_t, uint32_t, std::vector<uint8_t>>> all;
+    for (const auto& e : zip.Entries()) {
+      std::vector<uint8_t> bytes;
+      EXPECT_EQ(zip.Extract(e.name, bytes), ZipError::Ok);
+      all.emplace_back(e.name, e.compressedSize, e.crc, bytes);
+    }
+    return all;
+  };
+  const auto cold = entries();
+  const fs::path cache = user.path() / "Kestrun" / "deflated";
+  EXPECT_EQ(std::distance(fs::directory_iterator(cache), fs::directory_iterator()), 3);
+  EXPECT_EQ(entries(), cold);
+  EXPECT_EQ(cold.size(), 5u);
+  if (old != nullptr) ::setenv("XDG_CACHE_HOME", saved.c_str(), 1);
+  else ::unsetenv("XDG_CACHE_HOME");
 }
 
 TEST_F(ArchiveTest, AFailedArchiveLeavesTheOlderOneAndSaysSo) {
