@@ -1062,17 +1062,18 @@ TEST(QvhmiProgram, TheRetainedHistoryIsShownAndClearedForGood) {
   ASSERT_NO_FATAL_FAILURE(run_headless_awaiting(dir, project, {{"restored", restored}, {"cleared", cleared}}, script));
 
   // The three parts as the last run left them: the newest alarm first, the ten records,
-  // and their curve under the times of the first and the tenth second.
+  // and their curve. The trend's time labels end at the panel clock's time, which runs on
+  // while the program starts; they are left out here.
+  const Project::Place labels = {Project::trend.x, Project::plot.y + Project::plot.height + 10, Project::trend.width, 30};
   const QImage first(QString::fromStdString(dir / "restored.png"));
   for (const auto& [name, at] : {std::pair<const char*, Project::Place>{"history alarm table", Project::alarm_table},
                                  {"history data table", Project::data_table},
                                  {"history trend", Project::trend}}) {
-    EXPECT_EQ(lcd_region_differences(first, "history_screen_restored.png", at), 0) << name << ", kept in " << dir.path();
+    EXPECT_EQ(lcd_region_differences(first, "history_screen_restored.png", at, labels), 0)
+        << name << ", kept in " << dir.path();
   }
-  // Emptied: the tables' pictures alone and the trend without its curve; the trend's time
-  // labels, read from the clock when there is no record, are left out.
+  // Emptied: the tables' pictures alone and the trend without its curve.
   const QImage emptied(QString::fromStdString(dir / "cleared.png"));
-  const Project::Place labels = {Project::trend.x, Project::plot.y + Project::plot.height + 10, Project::trend.width, 30};
   EXPECT_EQ(lcd_region_differences(emptied, "history_screen_cleared.png", {0, 0, lcd_width(), lcd_height()}, labels), 0)
       << "kept in " << dir.path();
 
