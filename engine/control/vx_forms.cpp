@@ -5,6 +5,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/control/vx_doc_window.h"
 #include "engine/control/vx_errors.h"
@@ -99,8 +100,9 @@ bool VxFreeScriptForm(VxDocument* document) {
 }
 
 void VxFreeAllScriptForms() {
-    std::set<VxDocument*> forms;
-    forms.swap(ScriptForms());
+    // Taken out of the set first: a form's end may look the set up.
+    const std::vector<VxDocument*> forms(ScriptForms().begin(), ScriptForms().end());
+    ScriptForms().clear();
     for (VxDocument* form : forms) delete form;
 }
 

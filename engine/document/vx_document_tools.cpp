@@ -435,8 +435,7 @@ public:
     }
     void Follow(VxIntPoint point, uint32_t flags) override {
         if (!VxUnitExists(unit_)) return Finish(false);
-        VxPoint p{static_cast<double>(point.x), static_cast<double>(point.y)};
-        unit_->ClientToLocal(&p, 1);
+        const VxPoint p = unit_->ClientToLocal(VxPoint{static_cast<double>(point.x), static_cast<double>(point.y)});
         if (!IsFiniteValue(p.x) || !IsFiniteValue(p.y)) return;
         if (unit_->ClassId() == kClassShape) {
             static_cast<VxShape*>(unit_)->DragNodeTo(node_, p.x, p.y);

@@ -622,6 +622,11 @@ void VxClientTransform::AppendKey(std::vector<double>& key) const {
     for (const Step& step : steps_) AppendClientStepKey(step, key);
 }
 
+VxPoint VxUnit::ClientToLocal(VxPoint point) const {
+    ClientToLocal(&point, 1);
+    return point;
+}
+
 void VxUnit::ClientToLocal(VxPoint* points, int n) const {
     const VxUnit* fixed = FixedSizeUnit(this);
     if (fixed == nullptr) {

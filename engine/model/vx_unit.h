@@ -331,6 +331,8 @@ public:
     void SheetToLocal(VxPoint& point) const;
     void LocalToClient(VxPoint* points, int n) const;
     void ClientToLocal(VxPoint* points, int n) const;
+    // One point, by value.
+    VxPoint ClientToLocal(VxPoint point) const;
     double ZoomLength(double length) const;
     double UnzoomLength(double length) const;
     // Stores the bounds without notification. Non-finite values are refused (false).
