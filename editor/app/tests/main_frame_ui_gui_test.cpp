@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -190,9 +191,21 @@ TEST_F(FrameUi, ViewTogglesShowAndHideBarsAndStatusBar) {
   }
 }
 
+// Every line of the output pane shows whole, without scrolling.
+void ExpectOutputLinesShow(CMainFrame& frame, int lines) {
+  QListWidget* output = frame.OutputList();
+  ASSERT_NE(output, nullptr);
+  ASSERT_GE(output->count(), lines);
+  output->scrollToTop();
+  for (int i = 0; i < lines; ++i)
+    EXPECT_TRUE(output->viewport()->rect().contains(output->visualItemRect(output->item(i)))) << "line " << i;
+}
+
 TEST_F(FrameUi, TheFrameTakesTheScreenAndTheViewTheRest) {
   EditorUi ui;
   CMainFrame& frame = *ui.frame;
+  // A compile's first lines: the output pane opens high enough to read six.
+  for (int i = 0; i < 8; ++i) frame.AppendOutputLine(("[90001] 第" + std::to_string(i + 1) + "行错误").c_str());
   frame.ShowMaximizedOnScreen();
   QApplication::processEvents();
   const QRect area = frame.screen()->availableGeometry();
@@ -201,14 +214,17 @@ TEST_F(FrameUi, TheFrameTakesTheScreenAndTheViewTheRest) {
   EXPECT_GE(frame.height(), area.height() - 8);
   EXPECT_NEAR(frame.Pane(kPaneProjectTree)->width(), 180, 4);
   EXPECT_NEAR(frame.Pane(kPaneToolbox)->width(), 250, 4);
-  EXPECT_NEAR(frame.Pane(kPaneOutput)->height(), 100, 4);
+  const int outputHeight = frame.Pane(kPaneOutput)->height();
+  EXPECT_GE(outputHeight, 100);
+  ExpectOutputLinesShow(frame, 6);
   // On a 1600 x 900 area the panes keep their sizes and the view takes the rest.
   frame.showNormal();
   frame.setGeometry(0, 0, 1600, 900);
   QApplication::processEvents();
   EXPECT_NEAR(frame.Pane(kPaneProjectTree)->width(), 180, 4);
   EXPECT_NEAR(frame.Pane(kPaneToolbox)->width(), 250, 4);
-  EXPECT_NEAR(frame.Pane(kPaneOutput)->height(), 100, 4);
+  EXPECT_NEAR(frame.Pane(kPaneOutput)->height(), outputHeight, 4);
+  ExpectOutputLinesShow(frame, 6);
   EXPECT_GT(ui.view->width(), 800);
   EXPECT_GT(ui.view->height(), 480);
 }

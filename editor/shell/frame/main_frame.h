@@ -319,6 +319,8 @@ class CMainFrame : public kv::ui::MainFrame {
   // ---- panes -------------------------------------------------------------------------
   QTreeWidget* ProjectTree() const { return tree_; }
   QListWidget* OutputList() const { return output_; }
+  // The output pane's created height: six lines of its font at least.
+  int OutputPaneHeight() const;
   // Appends "[QVHMI] hh:mm:ss text" (UTF-8; null gives the time alone) to the output pane
   // and selects it; the index of the line, or 0 and nothing done without the pane.
   int AppendOutputLine(const char* text);

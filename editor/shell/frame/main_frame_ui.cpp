@@ -4,11 +4,15 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QFontMetrics>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
+
+#include <algorithm>
 
 #include <cmath>
 #include <filesystem>
@@ -38,10 +42,13 @@ using kv::ui::ToQString;
 
 namespace {
 
-// Created sizes of the panes: project tree and toolbox wide, output high.
+// Created sizes of the panes: project tree and toolbox wide, output high. The output pane
+// is at least as high as shows kOutputLines lines of its font below its title and above
+// its scroll bar, enough to read a compile's errors.
 constexpr int kTreeWidth = 180;
 constexpr int kToolboxWidth = 250;
 constexpr int kOutputHeight = 100;
+constexpr int kOutputLines = 6;
 constexpr int kBoxPanes[4] = {4, 6, 9, 11};
 constexpr double kLargestBoxValue = 1e6;
 constexpr size_t kLayoutReadLimit = 1 << 20;
@@ -202,7 +209,16 @@ void CMainFrame::ApplyCreatedDockSizes() {
   QDockWidget* toolbox = Pane(kPaneToolbox);
   QDockWidget* output = Pane(kPaneOutput);
   if (tree && toolbox) resizeDocks({tree, toolbox}, {kTreeWidth, kToolboxWidth}, Qt::Horizontal);
-  if (output) resizeDocks({output}, {kOutputHeight}, Qt::Vertical);
+  if (output) resizeDocks({output}, {OutputPaneHeight()}, Qt::Vertical);
+}
+
+int CMainFrame::OutputPaneHeight() const {
+  QDockWidget* output = Pane(kPaneOutput);
+  if (output == nullptr || output_ == nullptr) return kOutputHeight;
+  // What the pane holds beside the list's lines: its title, the list's frame and scroll bar.
+  const int around = output->height() - output_->viewport()->height();
+  const int line = QFontMetrics(output_->font()).height() + 2 * output_->spacing() + 4;
+  return std::max(kOutputHeight, around + kOutputLines * line);
 }
 
 void CMainFrame::showEvent(QShowEvent* event) {
