@@ -198,6 +198,7 @@ void ViewCompileCommands::RunDownloadDialog() {
   const project::ProjectTables& t = project::Tables();
   transfer::TransferProject p;
   p.workFolder = g_workFolder;
+  if (!g_projectPath.empty()) p.projectFolder = std::filesystem::path(g_projectPath).parent_path().string();
   p.modelIndex = t.system.panelModel;
   p.screenCount = view_.GetScreenCount();
   p.uploadPassword = t.access.uploadNeedsPassword != 0;

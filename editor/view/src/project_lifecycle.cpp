@@ -273,6 +273,8 @@ void CSmView::OnFileSaveAs() {
   FileDialogRequest request;
   request.kind = FileDialogRequest::Kind::Save;
   request.filter = kProjectFileFilter;
+  // In the folder of the project it copies.
+  if (!g_projectPath.empty()) request.initialFolder = std::filesystem::path(g_projectPath).parent_path().string();
   request.acceptName = [this](const std::string& chosen) { return SaveAsFileNameOK(chosen); };
   Dialogs().FileDialog(request);  // the dialog has saved when it closed with a name
 }

@@ -35,6 +35,7 @@
 #include "parts/part_kinds.h"
 #include "parts/property_path.h"
 #include "platform/ui/dialog.h"
+#include "transfer/ui/download_dialog.h"
 #include "platform/ui/modal_loop.h"
 #include "engine/api/window.h"
 #include "platform/ui/window.h"
@@ -350,6 +351,29 @@ TEST(CompileMenu, UsbDownloadWantsACompileOfThisRun) {
   e.Run(kCmdCompileAndDownload, true);
   Pump();
   EXPECT_EQ(e.downloadDialogs, 3);
+}
+
+// 制作U盘下载 on the download dialog the frame opens asks for the image's folder starting
+// in the project's folder.
+TEST(CompileMenu, TheFlashDiskImageFolderChoiceOpensInTheProjectsFolder) {
+  CompileEditor e;
+  e.Run(kCmdCompile);
+  bool clicked = false;
+  ui::QueueModalActionForTesting([&](QWidget* window) {
+    auto* dialog = dynamic_cast<ui::Dialog*>(window);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_EQ(dialog->ResourceId(), 272);
+    e.editor.answers.QueueCancel();
+    clicked = dialog->Click(transfer::kIdMakeFlashDisk);
+    window->close();
+  });
+  e.editor.frame->RunCommand(kCmdUsbDownload);
+  Pump();
+  ASSERT_TRUE(clicked);
+  ASSERT_FALSE(e.editor.answers.fileDialogs().empty());
+  const FileDialogRequest& request = e.editor.answers.fileDialogs().back().request;
+  EXPECT_EQ(request.kind, FileDialogRequest::Kind::Folder);
+  EXPECT_EQ(request.initialFolder, fs::path(e.path).parent_path().string());
 }
 
 // A fake simulator that writes its arguments and working folder, one a line.

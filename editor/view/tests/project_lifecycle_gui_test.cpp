@@ -447,6 +447,7 @@ TEST(ProjectLifecycle, SaveAsSavesTheCurrentFileThenTheNewOne) {
   ASSERT_TRUE(e.frame->RunCommand(kCmdSaveAs));
   const auto& call = e.answers.fileDialogs().back();
   EXPECT_EQ(call.request.kind, FileDialogRequest::Kind::Save);
+  EXPECT_EQ(call.request.initialFolder, fs::path(a).parent_path().string()) << "opens in the project's folder";
   EXPECT_EQ(call.request.filter, kProjectFileFilter);
   EXPECT_FALSE(call.request.overwritePrompt);
   EXPECT_EQ(call.refusedNames, std::vector<std::string>{c});

@@ -28,10 +28,11 @@ DynamicModule& Converter() {
 
 }  // namespace
 
-std::string BrowseForFolder() {
+std::string BrowseForFolder(const std::string& initialFolder) {
   FileDialogRequest request;
   request.kind = FileDialogRequest::Kind::Folder;
   request.title = "请选择文件夹";
+  request.initialFolder = initialFolder;
   const FileDialogResult result = Dialogs().FileDialog(request);
   return result.accepted ? result.path() : std::string();
 }
@@ -45,7 +46,7 @@ FlashDiskResult MakeFlashDisk(const TransferProject& project) {
     ShowShellMessage("文件丢失，请重新安装软件！\r\n模块名：" + file);
     return FlashDiskResult::ModuleMissing;
   }
-  const std::string folder = BrowseForFolder();
+  const std::string folder = BrowseForFolder(project.projectFolder);
   if (folder.empty()) return FlashDiskResult::Cancelled;
 
   DynamicModule& converter = Converter();

@@ -11,9 +11,10 @@ namespace kv::transfer {
 
 inline constexpr char kFlashDiskFileName[] = "Kestrun.disk";
 
-// The folder chooser ("请选择文件夹", folders only): the chosen folder, or an empty text
+// The folder chooser ("请选择文件夹", folders only), opening in `initialFolder` (the
+// project's folder; empty: the platform's choice): the chosen folder, or an empty text
 // when the user cancelled.
-std::string BrowseForFolder();
+std::string BrowseForFolder(const std::string& initialFolder = {});
 
 enum class FlashDiskResult {
   Written,          // the converter wrote the image

@@ -11,6 +11,7 @@ inline constexpr char kCompiledArchiveName[] = "Kestrun.hmi";
 
 struct TransferProject {
   std::string workFolder;          // without a trailing '/'
+  std::string projectFolder;       // the open project's folder: where its file choices open
   int modelIndex = 0;              // the project's panel model (a row of the model table)
   int screenCount = 0;             // screens and windows of the open project
   bool uploadPassword = false;     // the system parameters set an upload password
