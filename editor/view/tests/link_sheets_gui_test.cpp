@@ -23,6 +23,7 @@
 #include "platform/ui/property_sheet.h"
 #include "platform/ui/spin_button.h"
 #include "project/link_pages.h"
+#include "project/new_project.h"
 #include "settings_sheet_support.h"
 
 namespace kv {
@@ -69,7 +70,15 @@ class LinkSheets : public ::testing::Test {
     ASSERT_NE(e_.view, nullptr);
     e_.frame->cursorPos = [] { return QPoint(-1000, -1000); };  // the mouse is not over the tree
     path_ = e_.files / "links.qvhmi";
-    test::WriteProjectFile(path_, *test::ExampleTables(1), 1);
+    // COM1's serial settings as its PLC's defaults, as a new project's link has them.
+    auto tables = test::ExampleTables(1);
+    project::LinkSettings& link = tables->links[0];
+    const auto defaults = project::TakeSerialDefaults(g_deviceTable, link.deviceMaker, link.deviceModel);
+    ASSERT_TRUE(defaults.has_value());
+    link.baudRate = defaults->baudRate, link.dataBits = defaults->dataBits, link.parity = defaults->parity;
+    link.stopBits = defaults->stopBits, link.plcStation = defaults->plcStation;
+    link.panelStation = defaults->panelStation;
+    test::WriteProjectFile(path_, *tables, 1);
     e_.OpenWithCommand(path_);
     ASSERT_EQ(e_.frame->frameState, kFrameProjectOpen);
   }
@@ -100,7 +109,8 @@ TEST_F(LinkSheets, Com1BecomesAModbusMasterThroughTheMenuAndReachesTheLinkFile) 
     Choose(*s.general, project::kIdMaker, kModbus);
     EXPECT_EQ(s.general->ItemSel(project::kIdModel), 0);
     EXPECT_EQ(s.general->ItemText(project::kIdModel), "RTU主站");
-    // The model's defaults stand on the parameter page: 9600 8N1, PLC station 1.
+    // Left at the former PLC's defaults, the settings take the model's: 9600 8N1, PLC
+    // station 1.
     EXPECT_EQ(s.parameters->ItemText(project::kIdBaudRate), "9600");
     EXPECT_EQ(s.parameters->ItemText(project::kIdDataBits), "8");
     EXPECT_EQ(s.parameters->ItemText(project::kIdParity), "NONE");
@@ -173,6 +183,40 @@ TEST_F(LinkSheets, Com1BecomesAModbusMasterThroughTheMenuAndReachesTheLinkFile) 
   EXPECT_EQ(file.bytes[16], 30);
   EXPECT_EQ(file.bytes[18], kModbus);
   EXPECT_EQ(file.bytes[21], 0);
+}
+
+// A Modbus link set to 19200, EVEN and PLC station 2 changed to 三菱 FX-CPU keeps those
+// settings, and the note says what was kept beside the new PLC's defaults. The link stored
+// by OK is what the sheet showed.
+TEST_F(LinkSheets, ChangingThePlcKeepsTheChosenSettingsAndSaysWhatChanged) {
+  ASSERT_TRUE(Run(kCmdLink1, [&](Sheet& s) {
+    Choose(*s.general, project::kIdMaker, kModbus);
+    Choose(*s.parameters, project::kIdBaudRate, 4);  // 19200
+    Choose(*s.parameters, project::kIdParity, 1);    // EVEN
+    s.parameters->SetItemText(project::kIdPlcStation, "2");
+    s.parameters->SetItemText(project::kIdCommTime, "30");
+    ASSERT_TRUE(s.sheet->Click(ui::kIdOk));
+  }));
+  ASSERT_TRUE(Run(kCmdLink1, [&](Sheet& s) {
+    EXPECT_EQ(s.general->ItemText(project::kIdPlcChangeNote), "");
+    Choose(*s.general, project::kIdMaker, 0);
+    EXPECT_EQ(s.general->ItemText(project::kIdModel), "FX-CPU");
+    EXPECT_EQ(s.parameters->ItemText(project::kIdBaudRate), "19200");
+    EXPECT_EQ(s.parameters->ItemText(project::kIdDataBits), "8");
+    EXPECT_EQ(s.parameters->ItemText(project::kIdParity), "EVEN");
+    EXPECT_EQ(s.parameters->ItemText(project::kIdStopBits), "1");
+    EXPECT_EQ(s.parameters->ItemText(project::kIdPlcStation), "2");
+    EXPECT_EQ(s.general->ItemText(project::kIdPlcChangeNote),
+              "保留原设置：波特率 19200（新PLC默认 9600）、校验 EVEN（新PLC默认 NONE）、PLC地址 2（新PLC默认 1）。");
+    ASSERT_TRUE(s.sheet->Click(ui::kIdOk));
+  }));
+  EXPECT_TRUE(e_.Messages().empty()) << ::testing::PrintToString(e_.Messages());
+  const project::LinkSettings& l = Tables().links[0];
+  EXPECT_EQ(l.deviceMaker, 0);
+  EXPECT_EQ(l.baudRate, 4);
+  EXPECT_EQ(l.dataBits, 1);
+  EXPECT_EQ(l.parity, 1);
+  EXPECT_EQ(l.plcStation, 2);
 }
 
 TEST_F(LinkSheets, Com2FromTheTreeEditsTheSecondLinkAndCancelKeepsIt) {

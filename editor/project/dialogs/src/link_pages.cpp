@@ -1,6 +1,7 @@
 // The link sheets' pages and their runner.
 #include "project/tables.h"
 #include "project/link_pages.h"
+#include "project/plc_change.h"
 
 #include <optional>
 
@@ -33,7 +34,7 @@ kv::ui::DialogTemplate GeneralTemplate() {
   return {kPageLinkGeneral,
           "一般",
           280,
-          196,
+          220,
           {
               {ControlKind::Static, kIdStatic, {10, 12, 60, 10}, "连接编号："},
               {ControlKind::Edit, kIdLinkNumber, {74, 10, 60, 13}, "", cs::kReadOnly},
@@ -54,6 +55,7 @@ kv::ui::DialogTemplate GeneralTemplate() {
               {ControlKind::Edit, kIdGeneralCommTime, {74, 150, 40, 13}, "", cs::kNumber},
               {ControlKind::Static, kIdStatic, {126, 152, 30, 10}, "(ms)"},
               {ControlKind::Button, kIdWiringButton, {210, 172, 60, 14}, "接线图"},
+              {ControlKind::Static, kIdPlcChangeNote, {10, 170, 196, 46}, ""},
           }};
 }
 
@@ -142,6 +144,10 @@ bool CComProperty::OnInitDialog() {
   SetItemSel(kIdPort, link.port);
   SetItemSel(kIdAddressInterval, link.addressInterval);
   FillModelList(link.deviceMaker, link.deviceModel);
+  SerialDefaults stored;
+  stored.baudRate = link.baudRate, stored.dataBits = link.dataBits, stored.parity = link.parity;
+  stored.stopBits = link.stopBits, stored.plcStation = link.plcStation, stored.panelStation = link.panelStation;
+  shown_ = TakeSerialDefaults(devices_, link.deviceMaker, link.deviceModel).value_or(stored);
   return true;
 }
 
@@ -163,27 +169,39 @@ void CComProperty::ApplyModelDefaults(int maker, int model) {
   RefreshWiring();
 }
 
-void CComProperty::CopyDefaultsToParameters() {
+// The settings the user chose on the parameter page are kept, those left at the former
+// PLC's defaults take the new PLC's, and the note under the device lists says which.
+void CComProperty::TakeNewPlc() {
   kv::ui::Dialog* parameters = ParameterPage();
   if (parameters == nullptr) return;
-  parameters->SetItemSel(kIdBaudRate, defaults_.baudRate);
-  parameters->SetItemSel(kIdDataBits, defaults_.dataBits);
-  parameters->SetItemSel(kIdParity, defaults_.parity);
-  parameters->SetItemSel(kIdStopBits, defaults_.stopBits);
-  parameters->SetItemInt(kIdPanelStation, defaults_.panelStation);
-  parameters->SetItemInt(kIdPlcStation, defaults_.plcStation);
+  SerialDefaults current;
+  current.baudRate = parameters->ItemSel(kIdBaudRate);
+  current.dataBits = parameters->ItemSel(kIdDataBits);
+  current.parity = parameters->ItemSel(kIdParity);
+  current.stopBits = parameters->ItemSel(kIdStopBits);
+  current.panelStation = int32_t(EditValue(*parameters, kIdPanelStation));
+  current.plcStation = int32_t(EditValue(*parameters, kIdPlcStation));
+  const PlcChange change = ChangePlcSettings(current, shown_, defaults_);
+  shown_ = defaults_;
+  parameters->SetItemSel(kIdBaudRate, change.settings.baudRate);
+  parameters->SetItemSel(kIdDataBits, change.settings.dataBits);
+  parameters->SetItemSel(kIdParity, change.settings.parity);
+  parameters->SetItemSel(kIdStopBits, change.settings.stopBits);
+  parameters->SetItemInt(kIdPanelStation, change.settings.panelStation);
+  parameters->SetItemInt(kIdPlcStation, change.settings.plcStation);
+  SetItemText(kIdPlcChangeNote, change.note);
 }
 
 void CComProperty::OnSelchangeMaker() {
   const int maker = ItemSel(kIdMaker);
   FillModelList(maker, 0);
   ApplyModelDefaults(maker, ModelAt(ItemSel(kIdModel)));
-  CopyDefaultsToParameters();
+  TakeNewPlc();
 }
 
 void CComProperty::OnSelchangeModel() {
   ApplyModelDefaults(ItemSel(kIdMaker), ModelAt(ItemSel(kIdModel)));
-  CopyDefaultsToParameters();
+  TakeNewPlc();
   RefreshWiring();
 }
 

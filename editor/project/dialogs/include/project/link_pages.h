@@ -38,6 +38,8 @@ inline constexpr int kIdHighSpeed = 1412;
 inline constexpr int kIdGeneralCommTime = 1315;
 inline constexpr int kIdGeneralCommTimeSpin = 1415;
 inline constexpr int kIdWiringButton = 1400;
+// Our own: the note on the settings a change of PLC changed or kept.
+inline constexpr int kIdPlcChangeNote = 1417;
 // Controls of the parameter page.
 inline constexpr int kIdBaudRate = 1020;
 inline constexpr int kIdDataBits = 1021;
@@ -78,7 +80,8 @@ class CComProperty : public CPropPageBase {
   void OnSelchangeModel();
   void OnWiring();
   void OnChangeCommTime();
-  void CopyDefaultsToParameters();
+  // The parameter page after a change of PLC: ChangePlcSettings from what it shows, and the note.
+  void TakeNewPlc();
   kv::ui::Dialog* ParameterPage() const;
   // A refusal of a parameter-page edit: the message, that page shown, the edit focused
   // with its text selected.
@@ -88,6 +91,7 @@ class CComProperty : public CPropPageBase {
   const DeviceTable& devices_;
   std::vector<DeviceModelItem> models_;  // the model list's items
   SerialDefaults defaults_;
+  SerialDefaults shown_;  // the defaults of the PLC the lists showed before the last change
 };
 
 class CComProperty2 : public CPropPageBase {
