@@ -75,7 +75,9 @@ bool host_serial_choose(const std::string& path) {
 std::string host_serial_problem_message(const host_serial_problem& problem) {
   if (problem.text.empty()) return "";
   std::string message = "串口打不开，PLC 通讯停止: " + problem.text;
-  if (problem.error == EACCES || problem.error == EPERM) {
+  if (problem.error == EINVAL) {
+    message += "\n设备不接受这组通讯参数（波特率、数据位、校验、停止位）: 请在工程的连接设置中改用设备支持的参数，或选择另一个串口设备";
+  } else if (problem.error == EACCES || problem.error == EPERM) {
     message += "\n没有访问权限: 请把用户加入 dialout 组（以 root 运行驱动安装程序 " +
                (std::filesystem::path(kv::ProgramDir()) / "USB" / "Faldrin").string() +
                " /s），注销并重新登录后生效";

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -31,6 +32,20 @@ static bool baud_constant(uint32_t baud, speed_t* out) {
     }
   }
   return false;
+}
+
+// A pseudo-terminal (a virtual serial pair such as socat's) carries bytes, not a line: Linux
+// keeps neither parity nor a character size below 8 on it, and a request for parity that
+// changes nothing else is then refused (EINVAL), so every open after the first failed.
+// Such a device is taken with the frame it kept when its speed and stop bits are the ones
+// asked: the bytes cross unchanged, which is all a virtual line can do. Unix98 pty slaves
+// have the majors 136 to 143.
+static bool pty_kept_all_but_parity(int fd, const struct stat& st, const termios& asked) {
+  if (major(st.st_rdev) < 136 || major(st.st_rdev) > 143) return false;
+  termios kept{};
+  if (tcgetattr(fd, &kept) != 0) return false;
+  const tcflag_t frame = CSTOPB | CREAD | CLOCAL;
+  return (kept.c_cflag & frame) == (asked.c_cflag & frame) && cfgetospeed(&kept) == cfgetospeed(&asked);
 }
 
 int serial_port_open(serial_port* port, const std::string& path, const serial_settings& settings) {
@@ -71,7 +86,8 @@ int serial_port_open(serial_port* port, const std::string& path, const serial_se
   tio.c_cc[VTIME] = 0;
   cfsetispeed(&tio, speed);
   cfsetospeed(&tio, speed);
-  if (tcsetattr(fd, TCSANOW, &tio) != 0) {
+  if (tcsetattr(fd, TCSANOW, &tio) != 0 &&
+      !(errno == EINVAL && settings.parity != serial_parity_none && pty_kept_all_but_parity(fd, st, tio))) {
     int saved = errno;
     close(fd);
     errno = saved;

@@ -52,6 +52,20 @@ TEST_F(SerialPortPeer, FramesCrossBothWays) {
   }
 }
 
+// Choosing the device again opens it again with its parity: a pseudo-terminal keeps none,
+// which must not refuse the second and later opens.
+TEST_F(SerialPortPeer, AVirtualLineOpensAgainWithItsParity) {
+  for (const serial_settings& line : {link_7e1, serial_settings{19200, 8, serial_parity_odd, 2}, link_7e1}) {
+    SCOPED_TRACE(line.baud);
+    ASSERT_EQ(serial_port_open(&panel, pty.a, line), 0) << serial_port_error_text(&panel);
+    const uint8_t frame[] = {0x01, 0x03, 0x00, 0x10};
+    ASSERT_EQ(serial_port_write(&panel, frame, sizeof frame), 4);
+    uint8_t got[16];
+    ASSERT_EQ(serial_port_read(&plc, got, sizeof got, answer_wait), 4);
+    EXPECT_EQ(std::vector<uint8_t>(got, got + 4), std::vector<uint8_t>(frame, frame + 4));
+  }
+}
+
 TEST_F(SerialPortPeer, SilenceGivesNothingAndAGoneDeviceGivesAnError) {
   uint8_t buffer[64];
   EXPECT_EQ(serial_port_read(&panel, buffer, sizeof buffer, answer_wait), 0);

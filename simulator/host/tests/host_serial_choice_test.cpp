@@ -80,6 +80,12 @@ TEST(HostSerialChoice, TheMessageGivesTheReasonAndForAMissingRightTheGroupAndThe
     EXPECT_NE(text.find("dialout"), std::string::npos) << text;
     EXPECT_NE(text.find(kv::ProgramDir() + "/USB/Faldrin /s"), std::string::npos) << text;
   }
+  // Settings the device refuses: what they are and where to change them.
+  const std::string refused = "cannot apply the serial settings (/dev/ttyUSB0): Invalid argument";
+  const std::string text = host_serial_problem_message({"/dev/ttyUSB0", refused, EINVAL});
+  EXPECT_EQ(text.rfind("串口打不开，PLC 通讯停止: " + refused, 0), 0u) << text;
+  EXPECT_NE(text.find("通讯参数"), std::string::npos) << text;
+  EXPECT_NE(text.find("连接设置"), std::string::npos) << text;
 }
 
 }  // namespace
