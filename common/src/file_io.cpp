@@ -375,8 +375,9 @@ FileStatus AsWriteStatus(FileStatus status) {
   return status == FileStatus::kMissing || status == FileStatus::kReadFailed ? FileStatus::kWriteFailed : status;
 }
 
-// Empties the folder `dir`: files and links are removed, sub-folders emptied and kept.
-bool ClearFolder(int dir, int depth) {
+// Empties the folder `dir`: files and links are removed, sub-folders emptied and kept, or
+// with `removeFolders` removed as well.
+bool ClearFolder(int dir, int depth, bool removeFolders = false) {
   int listing = ::dup(dir);
   if (listing < 0) return false;
   DIR* folder = ::fdopendir(listing);
@@ -396,7 +397,9 @@ bool ClearFolder(int dir, int depth) {
     if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
     if (S_ISDIR(st.st_mode)) {
       Fd sub;
-      ok = depth < 32 && OpenSubFolder(dir, name, false, sub) == FileStatus::kOk && ClearFolder(sub.fd, depth + 1) && ok;
+      ok = depth < 32 && OpenSubFolder(dir, name, false, sub) == FileStatus::kOk &&
+           ClearFolder(sub.fd, depth + 1, removeFolders) && ok;
+      if (removeFolders && ::unlinkat(dir, name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) ok = false;
     } else if (::unlinkat(dir, name.c_str(), 0) != 0 && errno != ENOENT) {
       ok = false;
     }
@@ -493,14 +496,30 @@ FileStatus MakeFolderBelow(const std::string& folder, std::string_view relative)
   return AsWriteStatus(OpenSubFolder(dir.fd, parts[0], true, made));
 }
 
-FileStatus RemoveFilesBelow(const std::string& folder, std::string_view relative) {
+namespace {
+
+// Empties the folder `relative` below `folder`; with `removeFolders` its sub-folders and the
+// folder itself go too.
+FileStatus ClearBelow(const std::string& folder, std::string_view relative, bool removeFolders) {
   std::vector<std::string> parts;
   if (!SplitRelative(relative, parts)) return FileStatus::kWriteFailed;
   Fd dir;
   if (FileStatus status = OpenFolderOf(folder, parts, false, dir); status != FileStatus::kOk) return status;
   Fd target;
   if (FileStatus status = OpenSubFolder(dir.fd, parts[0], false, target); status != FileStatus::kOk) return status;
-  return ClearFolder(target.fd, 0) ? FileStatus::kOk : FileStatus::kWriteFailed;
+  if (!ClearFolder(target.fd, 0, removeFolders)) return FileStatus::kWriteFailed;
+  if (removeFolders && ::unlinkat(dir.fd, parts[0].c_str(), AT_REMOVEDIR) != 0) return FileStatus::kWriteFailed;
+  return FileStatus::kOk;
+}
+
+}  // namespace
+
+FileStatus RemoveFilesBelow(const std::string& folder, std::string_view relative) {
+  return ClearBelow(folder, relative, false);
+}
+
+FileStatus RemoveFolderBelow(const std::string& folder, std::string_view relative) {
+  return ClearBelow(folder, relative, true);
 }
 
 }  // namespace kv

@@ -506,6 +506,16 @@ TEST(RemoveFilesBelowTest, EmptiesTheFolderAndNothingElse) {
   EXPECT_EQ(kv::test::ReadFile(dir / "outside/deeper/a.bin"), "old");
 }
 
+TEST(RemoveFolderBelowTest, TakesTheTreeButNothingALinkNames) {
+  TempDir dir("kv_file_io");
+  MakeLayout(dir);
+  kv::test::WriteFile(dir / "inside/sub/deeper/more", "x");
+  EXPECT_EQ(kv::RemoveFolderBelow(dir.path(), "inside"), FileStatus::kOk);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "inside")));
+  EXPECT_EQ(kv::test::ReadFile(dir / "outside/victim"), "old");
+  EXPECT_EQ(kv::test::ReadFile(dir / "outside/deeper/a.bin"), "old");
+}
+
 TEST(RemoveFilesBelowTest, RefusesAFolderThatIsALinkOrMissing) {
   TempDir dir("kv_file_io");
   MakeLayout(dir);
@@ -518,6 +528,7 @@ TEST(RemoveFilesBelowTest, RefusesAFolderThatIsALinkOrMissing) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(kv::RemoveFilesBelow(dir.path(), c.relative), c.status) << c.name;
+    EXPECT_EQ(kv::RemoveFolderBelow(dir.path(), c.relative), c.status) << c.name;
   }
   EXPECT_EQ(kv::test::ReadFile(dir / "outside/victim"), "old");
   EXPECT_EQ(kv::test::ReadFile(dir / "outside/deeper/a.bin"), "old");

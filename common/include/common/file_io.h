@@ -179,4 +179,10 @@ FileStatus MakeFolderBelow(const std::string& folder, std::string_view relative)
 // is a link, kWriteFailed when an entry could not be removed (the others still are).
 FileStatus RemoveFilesBelow(const std::string& folder, std::string_view relative);
 
+// Removes the folder `relative` below `folder` with everything in it. Links found inside
+// are removed themselves, never followed. kMissing when the folder does not exist, kLink
+// (nothing removed) when `relative` or a folder above it is a link, kWriteFailed when an
+// entry could not be removed (the others still are, and the folder stays).
+FileStatus RemoveFolderBelow(const std::string& folder, std::string_view relative);
+
 }  // namespace kv
