@@ -10,7 +10,6 @@
 #include "compiler/project_validation.h"
 #include "editor/shell/app_paths.h"
 #include "engine/api/document.h"
-#include "macrobuild/macro_builder.h"
 
 namespace kv::compiler {
 
@@ -99,8 +98,6 @@ CompileOutcome CompileRun::Run() {
   Post(CompileEventKind::CurrentPage, {}, request_.currentPage);
   Progress(0);
   Post(CompileEventKind::ClearOutput);
-  // The images of earlier builds go; a link in place of the macro folder is left alone.
-  macro::MacroBuilder(request_.project.folders.programDir).RemoveBuildFiles();
   Post(CompileEventKind::ClearOutput);
   Output("正在初始化工程...");
   Output("自动保存完毕，准备编译...");

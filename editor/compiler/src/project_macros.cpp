@@ -32,8 +32,7 @@ int BuildProjectMacros(CompileRun& run) {
   if (macros.size() > kMaxCompiledMacros)
     return MacroStepFailed(run, {}, Format("工程有%zu条已编译的宏指令，最多只能有%zu条!", macros.size(), kMaxCompiledMacros));
 
-  macro::MacroBuilder builder(project.folders.programDir);
-  builder.RemoveBuildFiles();
+  macro::MacroBuilder builder(project.folders.programDir, project.folders.workFolder);
   run.Output(".........正在编译宏指令........");
   uint32_t code = macro::kProjectCodeBase;
   uint32_t data = macro::kProjectDataBase;
@@ -44,10 +43,8 @@ int BuildProjectMacros(CompileRun& run) {
     run.Output("正在编译" + m.name + "宏指令...");
     run.Output("正在连接" + m.name + "宏指令...");
     const macro::MacroBuildResult r =
-        builder.Build(input, {code, data, true, true}, [&run] { return run.CancelRequested(); });
-    builder.RemoveBuildFiles(true, m.name + ".c");
+        builder.Build(input, {code, data, true}, [&run] { return run.CancelRequested(); });
     if (r.status == macro::MacroBuildStatus::kCancelled) {
-      builder.RemoveBuildFiles();
       images.clear();
       return 1;
     }
@@ -66,7 +63,6 @@ int BuildProjectMacros(CompileRun& run) {
     data += macro::kProjectDataStep;
     images.push_back(r.image);
   }
-  builder.RemoveBuildFiles(true);
   return 1;
 }
 

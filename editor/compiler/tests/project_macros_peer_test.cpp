@@ -1,6 +1,7 @@
 // The compile's macro step with the real ARM toolchain: two macros packed at their code and
 // data addresses, a macro using every built-in function and PLC variables, a macro that
-// does not build failing the compile with its diagnostics, and the limits of the macro
+// does not build failing the compile with its diagnostics, hostile macros that fail it
+// without reaching the program folder or the machine's files, and the limits of the macro
 // files refused.
 #include "compiler/project_macros.h"
 
@@ -58,7 +59,7 @@ TEST(ProjectMacrosPeer, TwoMacrosArePackedAtTheirAddresses) {
   // Each image as the driver links it where the compile put it: the first at 0x719200 with
   // data at 0x799000, the second right behind the first with data at 0x799800.
   macro::test::MacroFolder scratch;
-  macro::MacroBuilder again(scratch.ProgramDir());
+  macro::MacroBuilder again(scratch.ProgramDir(), scratch.WorkDir());
   const auto image = [&](const CompiledMacro& m, uint32_t code, uint32_t data) {
     macro::MacroBuildInput in{m.name, m.source, {}};
     for (const auto& v : m.variables) in.variables.push_back({v.name, v.dataType});
@@ -127,10 +128,13 @@ TEST(ProjectMacrosPeer, TwoMacrosArePackedAtTheirAddresses) {
   ASSERT_EQ(panel.files.count("D:\\macrovarfile.dat"), 1u);
   EXPECT_EQ(panel.files["D:\\macrovarfile.dat"].data, vars);
 
-  // Only the images stay in the macro folder, for the files of the compile.
+  // The macro folder holds the shipped files alone; the builds' folders are gone.
   std::vector<std::string> left = test::FileNames(p.project.folders.programDir + "/macro");
-  EXPECT_EQ(left, (std::vector<std::string>{"First.bin", "MacroInit.c", "MacroInit.ld", "MacroInit.sam", "MacroLib.a",
-                                            "MacroLib.h", "Second.bin"}));
+  std::vector<std::string> shipped(std::begin(macro::kShippedMacroFiles), std::end(macro::kShippedMacroFiles));
+  std::sort(shipped.begin(), shipped.end());
+  EXPECT_EQ(left, shipped);
+  for (const auto& e : fs::directory_iterator(p.project.folders.workFolder))
+    EXPECT_NE(e.path().filename().string().rfind("macro_", 0), 0u) << e.path();
 }
 
 // "Copy the set-point 4x12 to 4x13" with a local counter, calling every function of the
@@ -179,9 +183,10 @@ TEST(ProjectMacrosPeer, AMacroCallingEveryBuiltInFunctionIsPacked) {
   const CompiledMacro& m = p.project.compiledMacros[0];
   macro::MacroBuildInput in{m.name, m.source, {}};
   for (const auto& v : m.variables) in.variables.push_back({v.name, v.dataType});
-  const macro::MacroBuildResult built = macro::MacroBuilder(scratch.ProgramDir()).Build(in, {0x719200, 0x799000, true});
+  macro::MacroBuilder builder(scratch.ProgramDir(), scratch.WorkDir());
+  const macro::MacroBuildResult built = builder.Build(in, {0x719200, 0x799000, true});
   ASSERT_EQ(built.status, macro::MacroBuildStatus::kBuilt) << ::testing::PrintToString(built.lines);
-  const std::string symbols = kv::test::RunCommand("arm-none-eabi-nm " + scratch.Path("CopySet.axf").string());
+  const std::string symbols = kv::test::RunCommand("arm-none-eabi-nm " + builder.BuildFolder() + "/CopySet.axf");
   for (const char* name : {"ADDSUM", "ASCII2DEC", "ASCII2FLOAT", "ASCII2HEX", "BCD2BIN", "BIN2BCD", "CRC", "DEC2ASCII",
                            "FLOAT2ASCII", "GETBIT", "GETCHARS", "HEX2ASCII", "HIBYTE", "HIWORD", "INVBIT", "LOBYTE",
                            "LOWORD", "PUTCHARS", "SWAPB", "SWAPW", "SETBIT", "XORSUM", "DELAY"})
@@ -221,6 +226,42 @@ TEST(ProjectMacrosPeer, AMacroCallingEveryBuiltInFunctionIsPacked) {
   EXPECT_EQ(block.vars[0].letter, block.vars[1].letter) << "both holding registers";
   EXPECT_NE(block.vars[0].letter, 0);
   EXPECT_EQ(block.vars[2].letter, 'W');
+}
+
+TEST(ProjectMacrosPeer, AHostileMacroFailsTheCompileAndReachesNothing) {
+  struct Case {
+    const char* label;
+    std::string name;
+    std::string body;
+    std::string says;  // a line of the output starts so
+  } cases[] = {
+      {"named after the start-up module", "MacroInit", "void Macro_main(void) { }\n",
+       "宏指令MacroInit: 宏指令名称不能与宏指令编译文件MacroInit.sam同名!"},
+      {"reading a file of the program folder", "Reader",
+       "asm(\".inc\" \"bin \\\"@\\\"\");\nvoid Macro_main(void) { }\n", "Error: file not found: "},
+  };
+  for (const Case& c : cases) {
+    MacroProject p;
+    const std::string secret = p.project.folders.programDir + "/secret.txt";
+    kv::test::WriteFile(secret, "SECRET-2b81c4-not-for-macros");
+    std::string body = c.body;
+    if (const size_t at = body.find('@'); at != std::string::npos) body.replace(at, 1, secret);
+    p.AddMacro("Good", "void Macro_main(void) { }\n");
+    p.AddMacro(c.name, body);
+    const std::string startup = kv::test::ReadFile(fs::path(p.project.folders.programDir) / "macro" / "MacroInit.c");
+    const auto events = test::RunCompile(p.Request());
+    EXPECT_FALSE(Succeeded(events)) << c.label;
+    const std::vector<std::string> lines = test::Texts(events, K::OutputLine);
+    EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                           [&](const std::string& l) { return l.find(c.says) != std::string::npos; }),
+              lines.end())
+        << c.label << ::testing::PrintToString(lines);
+    EXPECT_FALSE(fs::exists(p.Archive())) << c.label;
+    for (const auto& e : fs::recursive_directory_iterator(p.project.folders.workFolder))
+      if (e.is_regular_file())
+        EXPECT_EQ(kv::test::ReadFile(e.path()).find("SECRET-2b81c4"), std::string::npos) << c.label << e.path();
+    EXPECT_EQ(kv::test::ReadFile(fs::path(p.project.folders.programDir) / "macro" / "MacroInit.c"), startup);
+  }
 }
 
 TEST(ProjectMacrosPeer, AMacroThatDoesNotBuildFailsTheCompile) {

@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "common/gbk.h"
+#include "editor/shell/app_paths.h"
 #include "editor/shell/shell_message.h"
 #include "macro/function_list_dialog.h"
 #include "macro/macro_variable_dialog.h"
@@ -269,8 +270,8 @@ void MacroCompilerPage::OnOK() {
   stop_->store(false);
   QPointer<MacroCompilerPage> page(this);
   worker_ = std::thread([page, input, macro, variables, stop = stop_, programDir = programDir_,
-                         toolchain = toolchain_] {
-    macro::MacroBuilder builder(programDir, toolchain);
+                         workDir = g_workFolder, toolchain = toolchain_] {
+    macro::MacroBuilder builder(programDir, workDir, toolchain);
     const macro::MacroBuildResult result = builder.Build(input, {}, [stop] { return stop->load(); });
     // The page may have gone meanwhile: it stops and joins the build when it closes.
     if (stop->load()) return;

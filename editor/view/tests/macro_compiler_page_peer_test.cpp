@@ -2,6 +2,8 @@
 // 宏指令编辑器 and the manager's 新增宏指令 open it for a new macro; a bad name, a syntax
 // error (a double-click on its line moves the editor's caret there), a build that succeeds and files the macro as
 // compiled, a name already used; then the compile 33024 packs the macro into the archive.
+// Hostile macros: one named after a shipped file and one that reads a file of the program
+// folder fail without changing the program folder or taking the file in.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -12,11 +14,13 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 
 #include "common/zip_archive.h"
 #include "compiler/compile_commands.h"
 #include "editor/shell/app_paths.h"
 #include "editor/shell/shell_state.h"
+#include "editor/shell/work_folder.h"
 #include "macro/macro_compiler_page.h"
 #include "macro/macro_manager.h"
 #include "platform/settings.h"
@@ -173,6 +177,44 @@ TEST(MacroCompilerPage, ANewMacroIsBuiltFiledAndCompiledIntoTheArchive) {
   ASSERT_GT(prog.size(), 512u);
   EXPECT_EQ(prog[0], 1);
   EXPECT_EQ(size_t(prog[1]) * 256 + prog[2], prog.size() - 512);
+}
+
+// Every file below a folder with its bytes, links not followed, the runs' work folders left
+// out.
+std::map<std::string, std::string> FilesBelow(const fs::path& folder) {
+  std::map<std::string, std::string> files;
+  for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator(); ++it) {
+    if (it->is_directory() && it->path().filename() == kWorkFolderBase) it.disable_recursion_pending();
+    else if (!it->is_symlink() && it->is_regular_file()) files[it->path().string()] = test::ReadFile(it->path());
+  }
+  return files;
+}
+
+TEST(MacroCompilerPage, AHostileMacroReachesNothingOfTheProgram) {
+  MacroEditor e;
+  const fs::path secret = e.editor.program.path() / "secret.txt";
+  test::WriteFile(secret, "SECRET-5d02e7-not-for-macros");
+  const auto before = FilesBelow(e.editor.program.path());
+  ASSERT_TRUE(e.OnPage([&](MacroCompilerPage& page) {
+    page.SetItemText(MacroCompilerPage::kIdName, "MacroInit");
+    page.Editor()->setPlainText("int hostile;\nvoid Macro_main(void) { }\n");
+    EXPECT_TRUE(page.Click(ui::kIdOk));
+    EXPECT_FALSE(page.Building());
+    EXPECT_EQ(page.OutputLines(), std::vector<std::string>{"宏指令名称不能与宏指令编译文件MacroInit.sam同名!"});
+
+    page.SetItemText(MacroCompilerPage::kIdName, "Reader");
+    page.Editor()->setPlainText(QString::fromStdString("asm(\".inc\" \"bin \\\"" + secret.string() +
+                                                       "\\\"\");\nvoid Macro_main(void) { }\n"));
+    const std::vector<std::string> lines = Build(page);
+    EXPECT_FALSE(page.LastBuildSucceeded());
+    EXPECT_NE(::testing::PrintToString(lines).find("file not found: " + secret.string()), std::string::npos)
+        << ::testing::PrintToString(lines);
+  }));
+  EXPECT_EQ(project::Tables().macros.compiledCount, 0);
+  EXPECT_EQ(project::Tables().macros.uncompiledCount, 1) << "the reader, filed as not compiled";
+  EXPECT_EQ(FilesBelow(e.editor.program.path()), before) << "the program folder is only read";
+  for (const auto& [path, bytes] : FilesBelow(g_workFolder))
+    EXPECT_EQ(bytes.find("SECRET-5d02e7"), std::string::npos) << path;
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 // The build driver without the toolchain: the checks of names, variables and sources, the
-// header's definitions, the editor line of a diagnostic, the clean-up of the macro folder,
-// and builds whose toolchain is missing or hangs.
+// header's definitions, the editor line of a diagnostic, the build's own folder, and builds
+// whose toolchain is missing or hangs or whose sandbox cannot start.
 #include "macrobuild/macro_builder.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -29,6 +31,12 @@ TEST(MacroName, TheChecksInTheirOrder) {
       {"a path", "../up", "宏指令名称只能由数字、字符和下划线组成!"},
       {"a Chinese name", "宏", "宏指令名称只能由数字、字符和下划线组成!"},
       {"digits and underscore", "_9lives", ""},
+      {"the start-up module", "MacroInit", "宏指令名称不能与宏指令编译文件MacroInit.sam同名!"},
+      {"it in another case", "macroINIT", "宏指令名称不能与宏指令编译文件MacroInit.sam同名!"},
+      {"the makefile", "makefile", "宏指令名称不能与宏指令编译文件makefile同名!"},
+      {"the build script", "smake", "宏指令名称不能与宏指令编译文件smake.bat同名!"},
+      {"the error file", "cerr", "宏指令名称不能与宏指令编译文件cerr.txt同名!"},
+      {"a name that only starts like one", "MacroInit2", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(CheckMacroName(c.name), c.message) << c.label;
 }
@@ -114,28 +122,6 @@ TEST(MacroDiagnostics, TheEditorLineOfAnOutputLine) {
   for (const Case& c : cases) EXPECT_EQ(DiagnosticEditorLine(c.line, "Pump"), c.editorLine) << c.line;
 }
 
-TEST(MacroFolderCleanUp, OnlyTheBuildsOwnFilesGoAndNoLinkIsFollowed) {
-  test::MacroFolder f;
-  kv::test::TempDir outside("kv_macro_outside");
-  kv::test::WriteFile(outside.path() / "keep.bin", "outside");
-  for (const char* name : {"MacroInit.h", "makefile", "smake.bat", "cerr.txt", "lerr.txt", "MacroInit.o", "A.o", "A.axf",
-                           "A.bin", "B.bin", "A.c", "B.c", "notes.txt", "run.bat", "old.bak"})
-    kv::test::WriteFile(f.Path(name), "x");
-  fs::create_symlink(outside.path() / "keep.bin", f.Path("linked.bin"));
-  fs::create_directory(f.Path("sub.o"));
-  MacroBuilder builder(f.ProgramDir());
-  builder.RemoveBuildFiles(false, "A.c");
-  std::vector<std::string> left;
-  for (const auto& e : fs::directory_iterator(f.program.path() / "macro")) left.push_back(e.path().filename().string());
-  std::sort(left.begin(), left.end());
-  EXPECT_EQ(left, (std::vector<std::string>{"B.c", "MacroInit.c", "MacroInit.ld", "MacroInit.sam", "MacroLib.a",
-                                            "MacroLib.h", "notes.txt", "old.bak", "run.bat", "sub.o"}));
-  EXPECT_EQ(kv::test::ReadFile(outside.path() / "keep.bin"), "outside");
-  kv::test::WriteFile(f.Path("A.bin"), "x");
-  builder.RemoveBuildFiles(true);
-  EXPECT_TRUE(fs::exists(f.Path("A.bin"))) << "the project compile keeps the images";
-}
-
 // A toolchain folder holding the given programs, each a shell script.
 struct FakeToolchain {
   void Add(const std::string& name, const std::string& script) {
@@ -143,15 +129,84 @@ struct FakeToolchain {
     kv::test::WriteFile(p, "#!/bin/sh\n" + script);
     fs::permissions(p, fs::perms::owner_all);
   }
-  MacroToolchain Toolchain(int seconds = 60) const { return {dir.path().string(), "arm-none-eabi-", seconds}; }
+  MacroToolchain Toolchain(int seconds = 60) const {
+    MacroToolchain t;
+    t.toolDir = dir.path().string();
+    t.timeoutSeconds = seconds;
+    return t;
+  }
   kv::test::TempDir dir{"kv_macro_tools"};
 };
+
+// The names in a folder, sorted.
+std::vector<std::string> Names(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(MacroBuild, EachBuildHasItsOwnFolderWithTheShippedFiles) {
+  test::MacroFolder f;
+  FakeToolchain tools;
+  // The compiler and objcopy make their outputs; the linker names its output with -o too.
+  tools.Add("arm-none-eabi-gcc", "while [ $# -gt 1 ]; do [ \"$1\" = -o ] && echo made > \"$2\"; shift; done\n");
+  tools.Add("arm-none-eabi-objcopy", "echo image > \"$4\"\n");
+  const auto before = f.ProgramFiles();
+  std::string first;
+  {
+    MacroBuilder builder(f.ProgramDir(), f.WorkDir(), tools.Toolchain());
+    MacroBuildResult r = builder.Build(Input("void Macro_main(void){}\n"), {});
+    ASSERT_EQ(r.status, MacroBuildStatus::kBuilt) << r.message << ::testing::PrintToString(r.lines);
+    EXPECT_EQ(std::string(r.image.begin(), r.image.end()), "image\n");
+    first = builder.BuildFolder();
+    EXPECT_EQ(fs::path(first).parent_path(), f.work.path());
+    for (const char* name : kShippedMacroFiles)
+      EXPECT_EQ(kv::test::ReadFile(fs::path(first) / name), f.Read(name)) << name;
+    EXPECT_EQ(kv::test::ReadFile(fs::path(first) / "MacroInit.h"), f.Read("MacroInit.sam"));
+    EXPECT_EQ(kv::test::ReadFile(fs::path(first) / "M.c"), "void Macro_main(void){}\n");
+
+    r = builder.Build(Input("void Macro_main(void){}\n"), {});
+    ASSERT_EQ(r.status, MacroBuildStatus::kBuilt);
+    EXPECT_NE(builder.BuildFolder(), first);
+    EXPECT_FALSE(fs::exists(first)) << "the next build removes the folder of the last";
+    EXPECT_EQ(Names(f.work.path()), std::vector<std::string>{fs::path(builder.BuildFolder()).filename().string()});
+  }
+  EXPECT_TRUE(Names(f.work.path()).empty()) << "the builder takes its folder when it goes";
+  EXPECT_EQ(f.ProgramFiles(), before) << "nothing of a build in the program folder";
+}
+
+TEST(MacroBuild, WithoutTheSandboxTheToolchainIsNeverRun) {
+  test::MacroFolder f;
+  FakeToolchain tools;
+  const fs::path ran = tools.dir.path() / "ran";
+  tools.Add("arm-none-eabi-gcc", "touch " + ran.string() + "\n");
+  tools.Add("arm-none-eabi-objcopy", "touch " + ran.string() + "\n");
+  // A PATH whose bwrap cannot start (as where namespaces are not allowed), or that has none.
+  kv::test::TempDir bin("kv_macro_bin");
+  for (const char* program : {"prlimit", "true", "sh"}) fs::create_symlink("/usr/bin/" + std::string(program), bin.path() / program);
+  const std::string saved = std::getenv("PATH") ? std::getenv("PATH") : "";
+  ::setenv("PATH", bin.path().c_str(), 1);
+  const MacroBuildResult missing = MacroBuilder(f.ProgramDir(), f.WorkDir(), tools.Toolchain()).Build(Input(""), {});
+  kv::test::WriteFile(bin.path() / "bwrap", "#!/bin/sh\necho 'bwrap: No permissions to create new namespace' >&2\nexit 1\n");
+  fs::permissions(bin.path() / "bwrap", fs::perms::owner_all);
+  const MacroBuildResult failing = MacroBuilder(f.ProgramDir(), f.WorkDir(), tools.Toolchain()).Build(Input(""), {});
+  ::setenv("PATH", saved.c_str(), 1);
+  EXPECT_EQ(missing.status, MacroBuildStatus::kNoSandbox);
+  EXPECT_EQ(missing.message,
+            "无法启动宏指令编译的隔离环境(bwrap)，为安全起见不编译宏指令。请安装软件包 bubblewrap 和 util-linux!");
+  EXPECT_EQ(failing.status, MacroBuildStatus::kNoSandbox);
+  EXPECT_EQ(failing.message,
+            "无法启动宏指令编译的隔离环境(bwrap: No permissions to create new namespace)，为安全起见不编译宏指令。"
+            "请安装软件包 bubblewrap 和 util-linux!");
+  EXPECT_FALSE(fs::exists(ran)) << "the toolchain ran unconfined";
+}
 
 TEST(MacroBuild, AMissingToolchainNamesThePackages) {
   test::MacroFolder f;
   FakeToolchain tools;
   tools.Add("arm-none-eabi-gcc", "exit 0\n");
-  const MacroBuildResult r = MacroBuilder(f.ProgramDir(), tools.Toolchain()).Build(Input(""), {});
+  const MacroBuildResult r = MacroBuilder(f.ProgramDir(), f.WorkDir(), tools.Toolchain()).Build(Input(""), {});
   EXPECT_EQ(r.status, MacroBuildStatus::kToolMissing);
   EXPECT_EQ(r.message,
             "找不到宏指令编译工具 arm-none-eabi-objcopy，请安装软件包 gcc-arm-none-eabi、binutils-arm-none-eabi 和 "
@@ -163,10 +218,12 @@ TEST(MacroBuild, AHangingToolchainIsStoppedInTime) {
   FakeToolchain tools;
   tools.Add("arm-none-eabi-gcc", "exec sleep 600\n");
   tools.Add("arm-none-eabi-objcopy", "exit 0\n");
-  const MacroBuildResult r = MacroBuilder(f.ProgramDir(), tools.Toolchain(1)).Build(Input("void Macro_main(void){}\n"), {});
+  MacroBuilder builder(f.ProgramDir(), f.WorkDir(), tools.Toolchain(1));
+  const MacroBuildResult r = builder.Build(Input("void Macro_main(void){}\n"), {});
   EXPECT_EQ(r.status, MacroBuildStatus::kTimedOut);
   EXPECT_EQ(r.message, "宏指令编译超时: arm-none-eabi-gcc 运行超过 1 秒，已停止编译!");
-  EXPECT_EQ(f.Read("MacroInit.h"), f.Read("MacroInit.sam")) << "the header returns to the template";
+  EXPECT_EQ(kv::test::ReadFile(fs::path(builder.BuildFolder()) / "MacroInit.h"), f.Read("MacroInit.sam"))
+      << "the header returns to the template";
 }
 
 TEST(MacroBuild, ACancelStopsTheToolchain) {
@@ -175,7 +232,7 @@ TEST(MacroBuild, ACancelStopsTheToolchain) {
   tools.Add("arm-none-eabi-gcc", "exec sleep 600\n");
   tools.Add("arm-none-eabi-objcopy", "exit 0\n");
   const MacroBuildResult r =
-      MacroBuilder(f.ProgramDir(), tools.Toolchain()).Build(Input(""), {}, [] { return true; });
+      MacroBuilder(f.ProgramDir(), f.WorkDir(), tools.Toolchain()).Build(Input(""), {}, [] { return true; });
   EXPECT_EQ(r.status, MacroBuildStatus::kCancelled);
 }
 
@@ -184,23 +241,30 @@ TEST(MacroBuild, RefusedInputAndALinkedFolderWriteNothing) {
   FakeToolchain tools;
   tools.Add("arm-none-eabi-gcc", "exit 0\n");
   tools.Add("arm-none-eabi-objcopy", "exit 0\n");
-  kv::test::WriteFile(f.Path("old.bin"), "x");
-  MacroBuildResult r = MacroBuilder(f.ProgramDir(), tools.Toolchain()).Build({"bad name", "", {}}, {});
+  const auto before = f.ProgramFiles();
+  MacroBuildResult r = MacroBuilder(f.ProgramDir(), f.WorkDir(), tools.Toolchain()).Build({"bad name", "", {}}, {});
   EXPECT_EQ(r.status, MacroBuildStatus::kRefused);
   EXPECT_EQ(r.message, "宏指令名称只能由数字、字符和下划线组成!");
-  r = MacroBuilder(f.ProgramDir(), tools.Toolchain()).Build(Input("#include \"/etc/passwd\"\n"), {});
+  r = MacroBuilder(f.ProgramDir(), f.WorkDir(), tools.Toolchain()).Build({"MacroInit", "", {}}, {});
   EXPECT_EQ(r.status, MacroBuildStatus::kRefused);
-  EXPECT_TRUE(fs::exists(f.Path("old.bin"))) << "nothing touched";
-  EXPECT_FALSE(fs::exists(f.Path("M.c")));
+  r = MacroBuilder(f.ProgramDir(), f.WorkDir(), tools.Toolchain()).Build(Input("#include \"/etc/passwd\"\n"), {});
+  EXPECT_EQ(r.status, MacroBuildStatus::kRefused);
+  EXPECT_EQ(f.ProgramFiles(), before) << "nothing touched";
+  EXPECT_TRUE(Names(f.work.path()).empty());
 
   kv::test::TempDir elsewhere("kv_macro_elsewhere");
   fs::create_directories(elsewhere.path() / "program");
   fs::create_symlink(f.program.path() / "macro", elsewhere.path() / "program" / "macro");
-  r = MacroBuilder((elsewhere.path() / "program").string(), tools.Toolchain()).Build(Input(""), {});
+  r = MacroBuilder((elsewhere.path() / "program").string(), f.WorkDir(), tools.Toolchain()).Build(Input(""), {});
   EXPECT_EQ(r.status, MacroBuildStatus::kFileError);
   EXPECT_NE(r.message.find("是一个链接"), std::string::npos);
-  EXPECT_FALSE(fs::exists(f.Path("M.c")));
-  EXPECT_TRUE(fs::exists(f.Path("old.bin")));
+
+  // Without a work folder there is nowhere to build.
+  r = MacroBuilder(f.ProgramDir(), "", tools.Toolchain()).Build(Input(""), {});
+  EXPECT_EQ(r.status, MacroBuildStatus::kFileError);
+  EXPECT_EQ(r.message, "找不到编译目录 ，无法编译宏指令!");
+  EXPECT_EQ(f.ProgramFiles(), before);
+  EXPECT_TRUE(Names(f.work.path()).empty());
 }
 
 }  // namespace

@@ -1,22 +1,33 @@
 // The macro build driver: turns one macro (its name, C source and variables) into a flat
 // code image with the ARM toolchain (Debian's gcc-arm-none-eabi with its binutils and
-// newlib), in the macro folder of the program folder.
+// newlib).
 //
-// Files of the macro folder. Shipped with the program, only read: "MacroInit.sam" (the
-// template of the generated header; its last 6 bytes, "#endif", give way to the variable
-// definitions), "MacroInit.c" (the start-up module, linked first, so the image's first
-// byte is its entry), "MacroInit.ld" (the linker script), "MacroLib.h" (the built-in
-// functions, which the template includes) and "MacroLib.a" (their library, linked into
-// every image). Written by a build, and the
-// only files a build ever deletes: "MacroInit.h", "makefile", "smake.bat", the source
-// file <name>.c, "cerr.txt" (compiler, then linker diagnostics), "lerr.txt" (linker
-// diagnostics), "MacroInit.o", every "*.o", "*.axf" and "*.bin" (a build removes the images
-// of all macros). A link in place of any of them is removed itself, never followed, and a
-// link in place of the macro folder stops the build before anything is written.
+// A macro comes with a project, and a project may come from anywhere, so a build treats its
+// input as hostile. Each build works in a folder of its own below the run's work folder
+// ("macro_" and six random characters), made afresh and removed by the next build or when
+// the builder goes; nothing of a build is written into the program folder. The build folder
+// holds copies of the files shipped in the program folder's macro folder (kShippedMacroFiles:
+// "MacroInit.sam", the template of the generated header, whose last 6 bytes, "#endif", give
+// way to the variable definitions; "MacroInit.c", the start-up module, linked first, so the
+// image's first byte is its entry; "MacroInit.ld", the linker script; "MacroLib.h", the
+// built-in functions, which the template includes; "MacroLib.a", their library, linked into
+// every image) and what the build
+// writes: "MacroInit.h", "makefile", "smake.bat", the source file <name>.c, "cerr.txt"
+// (compiler, then linker diagnostics), "lerr.txt" (linker diagnostics), the objects, the
+// linked <name>.axf and the image <name>.bin. A macro may not be named after any of these
+// files, so that its own files never replace them.
 //
-// The driver runs the compiler, linker and objcopy itself, each with an argument vector
-// and bounded in time; "makefile" and "smake.bat" hold the same commands for a user who
-// wants to repeat a build by hand with "make -i".
+// The toolchain runs confined (bwrap): it sees the build folder, the system's programs and
+// libraries (/usr/bin, /usr/lib, /usr/libexec) and the toolchain's own folder, writes only
+// the build folder, has no network, no other processes and no capabilities; every process
+// of it is limited in address space, CPU time and file size, and each run in time. Where
+// the sandbox cannot start, the build is refused (kNoSandbox): the toolchain never runs
+// unconfined. The checks of the source (includes from elsewhere, ".incbin") only give an
+// early message; the sandbox is what keeps the toolchain in.
+//
+// The driver runs the compiler, linker and objcopy itself, each with an argument vector;
+// "makefile" and "smake.bat" hold the same commands for a user who wants to repeat a build
+// by hand with "make -i".
 //
 // Plain C++: the compiler page and the project compile call it from their worker threads.
 #pragma once
@@ -35,7 +46,8 @@ inline constexpr const char* kStartupSourceName = "MacroInit.c";
 inline constexpr const char* kLinkerScriptName = "MacroInit.ld";
 inline constexpr const char* kLibraryHeaderName = "MacroLib.h";
 inline constexpr const char* kLibraryName = "MacroLib.a";
-// The files of the macro folder that ship with the program.
+// The files of the macro folder that ship with the program: every build copies them into
+// its own folder, and no macro may be named after one of them.
 inline constexpr const char* kShippedMacroFiles[] = {kHeaderTemplateName, kStartupSourceName, kLinkerScriptName,
                                                      kLibraryHeaderName, kLibraryName};
 inline constexpr const char* kCompilerErrorsName = "cerr.txt";
@@ -72,11 +84,16 @@ struct MacroBuildInput {
 };
 
 // The toolchain: programs named prefix + "gcc" and prefix + "objcopy", in `toolDir` or on
-// the PATH when it is empty. Each run is stopped after `timeoutSeconds`.
+// the PATH when it is empty. Each run is stopped after `timeoutSeconds`; each process of it
+// may map at most `memoryMegabytes` of address space, use `cpuSeconds` of processor time
+// and write files of at most `fileMegabytes`.
 struct MacroToolchain {
   std::string toolDir;
   std::string prefix = "arm-none-eabi-";
   int timeoutSeconds = 60;
+  int memoryMegabytes = 1024;
+  int cpuSeconds = 30;
+  int fileMegabytes = 64;
 };
 
 // Where one build links its image, and how it compiles.
@@ -84,19 +101,18 @@ struct MacroLayout {
   uint32_t codeAddress = kTestCodeBase;
   uint32_t dataAddress = kTestDataBase;
   bool optimise = false;  // -O2 for the project compile, -O0 for the compiler page
-  // The images of earlier builds stay (the project compile builds its macros one by one
-  // and packs their images afterwards); else a build removes them all.
-  bool keepImages = false;
 };
 
 enum class MacroBuildStatus {
   kBuilt,        // the image was made
-  kFailed,       // the toolchain refused the macro: its diagnostics say why
+  kFailed,       // the toolchain refused the macro: its diagnostics say why, and the
+                 // message which limit a process of it went over, if one did
   kRefused,      // the input was refused before any file was written (message)
   kToolMissing,  // a program of the toolchain cannot be started (message)
   kTimedOut,     // a program of the toolchain did not end in time (message)
   kCancelled,    // the caller's cancel check answered yes
-  kFileError,    // a file of the macro folder could not be written or read (message)
+  kFileError,    // a file of the build could not be written or read (message)
+  kNoSandbox,    // the toolchain cannot be confined here, so it is not run (message)
 };
 
 struct MacroBuildResult {
@@ -111,14 +127,17 @@ struct MacroBuildResult {
 };
 
 // The checks of a macro name, in order: empty, over 40 bytes, a character other than
-// 0-9, a-z, A-Z or '_'. "" when the name passes, else the message for the output list.
+// 0-9, a-z, A-Z or '_', the name (without its extension, in any case) of a shipped or
+// generated file of the build. "" when the name passes, else the message for the output
+// list.
 std::string CheckMacroName(std::string_view name);
 
 // The refusals of an input besides the name: more than 50 variables, a variable name that
 // is not 1 to 10 of 0-9, a-z, A-Z and '_' with no leading digit, a source over 512 KB, a
-// source that includes a file from outside the macro folder (an absolute name, a name
-// holding "..", a quoted name with a folder, an include through a macro) or embeds one
-// with ".incbin". "" when the input passes, else one line saying what is wrong.
+// source that includes a file from outside the build folder (an absolute name, a name
+// holding "..", a quoted name with a folder, an include through a macro) or names
+// "incbin" anywhere. "" when the input passes, else one line saying what is wrong. This is
+// a courtesy to the user, not the guard: the sandbox is.
 std::string CheckMacroInput(const MacroBuildInput& input);
 
 // "#define <name> (*(volatile <C type>*)0x<address>)\r\n" per variable, then "\r\n#endif".
@@ -135,27 +154,33 @@ int DiagnosticEditorLine(std::string_view line, std::string_view macroName);
 
 class MacroBuilder {
  public:
-  // `programDir`: the program folder, whose folder "macro" the builds use.
-  explicit MacroBuilder(std::string programDir, MacroToolchain toolchain = {});
+  // `programDir`: the program folder, whose folder "macro" holds the shipped files;
+  // `workDir`: the run's work folder, below which each build makes its folder.
+  MacroBuilder(std::string programDir, std::string workDir, MacroToolchain toolchain = {});
+  // Removes the folder of the last build.
+  ~MacroBuilder();
+  MacroBuilder(const MacroBuilder&) = delete;
+  MacroBuilder& operator=(const MacroBuilder&) = delete;
 
-  const std::string& MacroFolder() const { return macroFolder_; }
+  // The folder of the last build, while it is there; empty before the first.
+  const std::string& BuildFolder() const { return buildFolder_; }
 
-  // One build at `layout`: checks, removes the files of earlier builds, writes the header,
-  // the makefile, the build script and the source, runs the toolchain, merges the
-  // diagnostics into "cerr.txt" and returns the header to the bare template. The image
-  // stays in the folder as <name>.bin. `cancelled` (may be empty) is asked while the
-  // toolchain runs.
+  // One build at `layout`: checks, removes the folder of the previous build, makes a new
+  // one with the shipped files, writes the header, the makefile, the build script and the
+  // source, runs the toolchain confined, merges the diagnostics into "cerr.txt" and returns
+  // the header to the bare template. The image stays in the build folder as <name>.bin.
+  // `cancelled` (may be empty) is asked while the toolchain runs.
   MacroBuildResult Build(const MacroBuildInput& input, const MacroLayout& layout,
                          const std::function<bool()>& cancelled = {});
 
-  // Removes the files of earlier builds (the list at the top). With `keepImages` the
-  // "*.bin" images stay (the project compile packs them afterwards).
-  void RemoveBuildFiles(bool keepImages = false, std::string_view sourceName = {});
+  // Removes the folder of the last build (never through a link).
+  void RemoveBuildFolder();
 
  private:
   std::string programDir_;
-  std::string macroFolder_;
+  std::string workDir_;
   MacroToolchain toolchain_;
+  std::string buildFolder_;
 };
 
 }  // namespace kv::macro
