@@ -25,8 +25,14 @@ std::string_view StartupErrorText(int number);
 // digits), so two editors started in the same millisecond differ too.
 std::string WorkFolderName(const std::tm& utc, int millisecond, int random, int process);
 
+// Whether `name` is one that WorkFolderName makes: 22 or 23 digits, '_', 4 digits.
+bool IsWorkFolderName(std::string_view name);
+
 // Makes the run's work folder and sets g_workFolder; an existing folder of that name is
-// emptied of files (its sub-folders stay) and used. 0, or the start-up error to show.
+// emptied of files (its sub-folders stay) and used. The editor holds a lock on its folder
+// while it runs; the folders of editors that no longer run (killed ones leave theirs) are
+// removed first: only folders of the name's pattern, never through a link, never one whose
+// lock is held. 0, or the start-up error to show.
 int CreateWorkFolder();
 // The same with the folder's name given.
 int CreateWorkFolderNamed(const std::string& name);

@@ -1,8 +1,13 @@
 // The run's work folder in a program folder of the test's own.
 #include "editor/shell/work_folder.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <cerrno>
 #include <filesystem>
@@ -28,6 +33,12 @@ TEST(WorkFolder, TheNameHoldsTheTimeTheRandomNumberAndTheProcess) {
   t.tm_sec = 3;
   EXPECT_EQ(WorkFolderName(t, 42, 10000, 123456), "2024030907050342010000_3456");
   EXPECT_EQ(WorkFolderName(t, 999, 1, 7), "20240309070503999000001_0007");
+  for (const char* name : {"2024030907050342010000_3456", "20240309070503999000001_0007"})
+    EXPECT_TRUE(IsWorkFolderName(name)) << name;
+  for (const char* name : {"", "notes", "202403090705034201000_3456", "202403090705039990000012_0007",
+                           "2024030907050342010000_345", "2024030907050342010000_34567", "2024030907050342010000-3456",
+                           "2024030907050342010000_34x6", "../2024030907050342010000_3456"})
+    EXPECT_FALSE(IsWorkFolderName(name)) << name;
 }
 
 class MakeWorkFolder : public ::testing::Test {
@@ -134,6 +145,68 @@ TEST_F(MakeWorkFolder, ADeleteThatFailsIsLoggedAndAMissingFileIsNoFailure) {
   // Linux refuses unlink on a folder with EISDIR; its number stands in brackets.
   EXPECT_NE(test::ReadFile(log).find("[" + std::to_string(EISDIR) + "] delete file: " + folder + " error."),
             std::string::npos);
+}
+
+// A process that plays a running editor: it locks the folder as the editor does its work
+// folder, says so on `ready` and waits to be killed. Only system calls after the fork.
+pid_t HoldLikeAnEditor(const fs::path& folder) {
+  int ready[2];
+  if (::pipe(ready) != 0) return -1;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0 && ::flock(fd, LOCK_EX) == 0) (void)!::write(ready[1], "x", 1);
+    for (;;) ::pause();
+  }
+  ::close(ready[1]);
+  char byte = 0;
+  const bool locked = ::read(ready[0], &byte, 1) == 1;
+  ::close(ready[0]);
+  return locked ? pid : -1;
+}
+
+TEST_F(MakeWorkFolder, TheFoldersOfEditorsThatNoLongerRunGoAtTheNextStart) {
+  const fs::path base = program_.path() / kWorkFolderBase;
+  test::TempDir outside{"kv_outside"};
+  test::WriteFile(outside.path() / "keep.txt", "k");
+  const fs::path dead = base / "2024030907050342010000_3456";
+  const fs::path killed = base / "20240309070503999000001_0007";
+  const fs::path running = base / "2024030907050343010000_3457";
+  test::WriteFile(dead / "Compile" / "screen.dat", "s");
+  fs::create_directory(dead / "macro_a1b2c3");
+  fs::create_symlink(outside.path() / "keep.txt", dead / "file_link");
+  fs::create_directory_symlink(outside.path(), dead / "folder_link");
+  test::WriteFile(killed / "Kestrun.hmi", "k");
+  test::WriteFile(running / "Kestrun.hmi", "r");
+  // Of the pattern but no folder, or not of the pattern: not a work folder.
+  fs::create_directory_symlink(outside.path(), base / "2024030907050344010000_3458");
+  test::WriteFile(base / "2024030907050345010000_3459", "a file");
+  test::WriteFile(base / "notes" / "n.txt", "n");
+  test::WriteFile(base / "2024030907050342010000_3456.bak" / "b.txt", "b");
+
+  const pid_t killedEditor = HoldLikeAnEditor(killed);
+  const pid_t runningEditor = HoldLikeAnEditor(running);
+  ASSERT_GT(killedEditor, 0);
+  ASSERT_GT(runningEditor, 0);
+  ASSERT_EQ(CreateWorkFolder(), 0);
+  EXPECT_FALSE(fs::exists(dead)) << "nobody holds it";
+  EXPECT_TRUE(fs::exists(killed / "Kestrun.hmi")) << "its editor still runs";
+  ::kill(killedEditor, SIGKILL);
+  ::waitpid(killedEditor, nullptr, 0);
+  const std::string first = g_workFolder;
+  ASSERT_EQ(CreateWorkFolder(), 0);
+  ::kill(runningEditor, SIGKILL);
+  ::waitpid(runningEditor, nullptr, 0);
+
+  EXPECT_FALSE(fs::exists(killed)) << "a killed editor's folder goes at the next start";
+  EXPECT_TRUE(fs::exists(running / "Kestrun.hmi")) << "a running editor's folder stays";
+  EXPECT_TRUE(fs::is_directory(first)) << "this editor's own first folder is still held";
+  EXPECT_TRUE(fs::is_directory(g_workFolder));
+  EXPECT_EQ(test::ReadFile(outside.path() / "keep.txt"), "k") << "no link followed";
+  EXPECT_TRUE(fs::is_symlink(base / "2024030907050344010000_3458"));
+  EXPECT_EQ(test::ReadFile(base / "2024030907050345010000_3459"), "a file");
+  EXPECT_TRUE(fs::exists(base / "notes" / "n.txt"));
+  EXPECT_TRUE(fs::exists(base / "2024030907050342010000_3456.bak" / "b.txt"));
 }
 
 }  // namespace
