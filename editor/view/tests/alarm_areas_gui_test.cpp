@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -244,6 +245,39 @@ TEST_F(AlarmAreas, BothAreasAtTheirMostAreSavedReopenedAndCompiled) {
     EXPECT_EQ(d.ItemSel(alarm::kSize), 512);
     EXPECT_EQ(d.Grid()->TextMatrix(512, 2), "最后一个");
   }));
+}
+
+// The start address of either area is typed as well as chosen on the keypad: leaving the
+// field takes it (the size list opens, the rows get their addresses), OK stores it, and a
+// refused text gives one message, not one for the field and one for OK.
+TEST_F(AlarmAreas, AStartAddressIsTypedIntoItsField) {
+  ASSERT_TRUE(Digital([&](DigitalAlarmDialog& d) {
+    test::TypeInto(d, alarm::kReadAddress, "LB20");
+    EXPECT_EQ(d.ItemText(alarm::kReadAddress), "LB20");
+    EXPECT_FALSE(d.ItemAs<QLineEdit>(alarm::kReadAddress)->isReadOnly());
+    d.SendCommand(alarm::kReadAddress, ui::Notify::KillFocus);
+    ASSERT_TRUE(d.IsItemEnabled(alarm::kSize));
+    PickAlarmItem(d, alarm::kSize, 2);
+    EXPECT_EQ(Column(d, 0), (std::vector<std::string>{"LB20", "LB21"}));
+    d.Click(alarm::kDigitalOk);
+    EXPECT_FALSE(d.InModalLoop());
+  }));
+  EXPECT_EQ(Tables().bitAlarms.readAddress.type, "LB");
+  EXPECT_EQ(Tables().bitAlarms.readAddress.number, "20");
+
+  const size_t seen = Seen();
+  ASSERT_TRUE(Analog([&](AnalogAlarmDialog& d) {
+    test::TypeInto(d, alarm::kReadAddress, "LB7");  // a bit where the zone reads a word
+    d.SendCommand(alarm::kReadAddress, ui::Notify::KillFocus);
+    d.Click(alarm::kAnalogOk);
+    EXPECT_TRUE(d.InModalLoop());
+    EXPECT_EQ(MessagesSince(seen), std::vector<std::string>{"读取地址输入有误，请重新输入!"});
+    test::TypeInto(d, alarm::kReadAddress, "LW7");
+    d.Click(alarm::kAnalogOk);  // taken at OK without leaving the field
+    EXPECT_FALSE(d.InModalLoop());
+  }));
+  EXPECT_EQ(Tables().analogAlarms.readAddress.type, "LW");
+  EXPECT_EQ(Tables().analogAlarms.readAddress.number, "7");
 }
 
 TEST_F(AlarmAreas, BitAlarmAreaOpensFromItsTreeItemAndCancelKeepsItButTheScreens) {

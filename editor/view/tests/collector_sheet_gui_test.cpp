@@ -70,7 +70,8 @@ TEST_F(CollectorSheet, TheTreeOpensTheGeneralPageItsChecksRefuseAndItsValuesSurv
     EXPECT_FALSE(page.IsItemVisible(hc::kNotifyAddress));
     sheet.Click(ui::kIdOk);  // a new collector has no read address yet
     EXPECT_TRUE(sheet.InModalLoop());
-    page.SetItemText(hc::kReadAddress, "LW10");
+    test::TypeInto(page, hc::kReadAddress, "LW10");  // typed, as well as on the keypad
+    EXPECT_EQ(page.ItemText(hc::kReadAddress), "LW10");
     page.SetItemText(hc::kLength, "40");  // past the 32 items
     EXPECT_EQ(page.ItemText(hc::kLength), "32");
     page.SetItemText(hc::kLength, "3");

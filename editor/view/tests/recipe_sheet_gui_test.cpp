@@ -101,7 +101,8 @@ TEST_F(RecipeSheet, SettingsFromTheTreeAreStoredSavedAndCompiled) {
     page.Click(rc::kReadFromPlc);
     EXPECT_TRUE(page.IsItemVisible(rc::kSameAddress));
     EXPECT_FALSE(page.IsItemEnabled(rc::kReadAddress));  // follows the write address
-    page.SetItemText(rc::kWriteAddress, "LW100");
+    test::TypeInto(page, rc::kWriteAddress, "LW100");  // typed, as well as on the keypad
+    EXPECT_EQ(page.ItemText(rc::kWriteAddress), "LW100");
     EXPECT_EQ(page.ItemText(rc::kReadAddress), "LW100");
     sheet.Click(ui::kIdOk);
     EXPECT_FALSE(sheet.InModalLoop());

@@ -8,8 +8,11 @@
 #include <string>
 #include <vector>
 
+#include <QLineEdit>
+
 #include "platform/ui/modal_loop.h"
 #include "platform/ui/property_sheet.h"
+#include "tests/support/input_events.h"
 #include "view_support.h"
 
 namespace kv::test {
@@ -49,6 +52,20 @@ std::vector<uint8_t> CompiledHistoryFile(int sheets, std::string* error);
 std::vector<uint8_t> CompiledRecipeFile(int sheets, std::string* error);
 
 // The texts of the message boxes shown after the first `first`.
+// Types `text` (letters and digits) into the edit `id` of `d` as the keyboard does, after a
+// click into it has put the caret there and every character before selected.
+inline void TypeInto(ui::Dialog& d, int id, const std::string& text) {
+  auto* edit = d.ItemAs<QLineEdit>(id);
+  if (edit == nullptr) return;
+  MouseClick(edit, edit->rect().center());
+  edit->selectAll();
+  for (const char c : text) {
+    const bool digit = c >= '0' && c <= '9';
+    const int key = digit ? Qt::Key_0 + (c - '0') : Qt::Key_A + ((c | 0x20) - 'a');
+    KeyPress(edit, key, {}, QString(QChar(c)));
+  }
+}
+
 inline std::vector<std::string> MessagesSince(const Editor& e, size_t first) {
   const std::vector<std::string> all = e.Messages();
   return {all.begin() + std::ptrdiff_t(std::min(first, all.size())), all.end()};

@@ -18,6 +18,7 @@
 #include "common/format.h"
 #include "common/gbk.h"
 #include "editor/shell/address_text.h"
+#include "editor/shell/frame/dialog_edit_field.h"
 #include "editor/shell/frame/main_frame.h"
 #include "editor/shell/number_checks.h"
 #include "editor/shell/shell_message.h"
@@ -55,7 +56,7 @@ kv::ui::DialogTemplate WithHead(kv::ui::DialogTemplate t) {
       {ControlKind::Static, kIdStatic, {150, 10, 40, 10}, "大    小："},
       {ControlKind::ComboBox, alarm::kSize, {192, 8, 50, 120}, ""},
       {ControlKind::Static, kIdStatic, {8, 28, 40, 10}, "读取地址："},
-      {ControlKind::Edit, alarm::kReadAddress, {50, 26, 90, 13}, "", cs::kReadOnly},
+      {ControlKind::Edit, alarm::kReadAddress, {50, 26, 90, 13}, ""},
       {ControlKind::Button, alarm::kKeypad, {142, 25, 16, 15}, "..."},
       {ControlKind::Static, kIdStatic, {170, 28, 40, 10}, "扫描时间："},
       {ControlKind::Edit, alarm::kScan, {212, 26, 40, 13}, ""},
@@ -158,6 +159,7 @@ AlarmAreaDialog::AlarmAreaDialog(kv::ui::DialogTemplate dialogTemplate, CMainFra
     : Dialog(std::move(dialogTemplate)), frame_(frame), shape_(shape) {
   OnCommand(alarm::kKeypad, [this] { OnKeypad(); });
   OnNotify(alarm::kReadAddress, Notify::Changed, [this] { OnReadAddressChanged(); });
+  OnNotify(alarm::kReadAddress, Notify::KillFocus, [this] { TakeTypedAddress(); });
   OnNotify(alarm::kSize, Notify::SelChange, [this] { OnSizeChanged(); });
   OnNotify(alarm::kGrid, Notify::Clicked, [this] { OnGridClick(); });
   OnNotify(alarm::kMessage, Notify::Changed, [this] { OnMessageChanged(); });
@@ -233,6 +235,22 @@ void AlarmAreaDialog::OnKeypad() {
   SetItemText(alarm::kReadAddress, gbk::ToUtf8(g_addressSlots[size_t(shape_.slot)].text));
   // A text equal to the one shown raises no change.
   OnReadAddressChanged();
+}
+
+bool AlarmAreaDialog::TakeTypedAddress() {
+  const std::string text = ItemText(alarm::kReadAddress);
+  if (text == gbk::ToUtf8(g_addressSlots[size_t(shape_.slot)].text)) return true;
+  if (text == refusedAddress_) return false;
+  DialogEditField field(*this, alarm::kReadAddress);
+  if (!CheckAddressEntry(gbk::FromUtf8(text), shape_.slot, shape_.addressKind, &field, "读取地址",
+                         OpenProjectLinkRecords())) {
+    refusedAddress_ = text;
+    return false;
+  }
+  refusedAddress_.clear();
+  addressEntered_ = true;
+  OnReadAddressChanged();
+  return true;
 }
 
 void AlarmAreaDialog::OnReadAddressChanged() {
@@ -463,7 +481,7 @@ void DigitalAlarmDialog::OnScreenChosen(int list) {
 }
 
 void DigitalAlarmDialog::OnOK() {
-  if (!StoreMessageBeforeOk()) return;
+  if (!TakeTypedAddress() || !StoreMessageBeforeOk()) return;
   DigitalAlarmArea& area = Tables().bitAlarms;
   area.sizeIndex = std::clamp(ItemSel(alarm::kSize), 0, kBitAlarms);
   area.scanSeconds = int32_t(DecimalValue(ItemText(alarm::kScan)));
@@ -630,7 +648,7 @@ bool AnalogAlarmDialog::CheckLimit() {
 }
 
 void AnalogAlarmDialog::OnOK() {
-  if (!StoreMessageBeforeOk()) return;
+  if (!TakeTypedAddress() || !StoreMessageBeforeOk()) return;
   if (FocusedItem() == alarm::kLimit && !CheckLimit()) return;
   AnalogAlarmArea& area = Tables().analogAlarms;
   area.sizeIndex = std::clamp(ItemSel(alarm::kSize), 0, kAnalogLimits / 4);

@@ -112,6 +112,10 @@ class AlarmAreaDialog : public kv::ui::Dialog {
   const Shape& ShapeOf() const { return shape_; }
   // A lost focus of the message field while OK runs counts once.
   bool StoreMessageBeforeOk();
+  // The start address typed into its field, checked as the part pages check theirs and
+  // taken as a keypad choice is; true when the field holds the address taken. A text just
+  // refused is refused again without a second message.
+  bool TakeTypedAddress();
 
  private:
   void MakeBox(int row, bool checked);
@@ -128,6 +132,7 @@ class AlarmAreaDialog : public kv::ui::Dialog {
   int selectedRow_ = 0;
   bool addressEntered_ = false;
   bool checkingMessage_ = false;
+  std::string refusedAddress_;  // UTF-8: the typed start address last refused
 };
 
 class DigitalAlarmDialog : public AlarmAreaDialog {
