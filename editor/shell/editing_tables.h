@@ -22,6 +22,7 @@ struct UsageRow {
   std::string label;      // the field: "写入地址", "监视地址", ...
   std::string registerType;  // "LW", "D", ...; "1" in macro rows
   std::string number;        // register number; in macro rows the macro's slot
+  int32_t link = 0;          // the address's link: 0 internal, 1 or 2 a PLC's
 };
 
 // The rows and the count of the next row to fill. Callers set the count before a build (0,

@@ -1,7 +1,10 @@
 // The usage list windows.
+// The address check library before Qt, whose "slots" keyword would take a member's name.
+#include "editor/shell/address_libs.h"
 #include "view/address_lists.h"
 
 #include "common/gbk.h"
+#include "project/link_records.h"
 #include "project/tables.h"
 #include "view/address_usage.h"
 #include "view/sm_view.h"
@@ -141,15 +144,27 @@ AddressUsageDialog::AddressUsageDialog(CSmView& view) : UsageListDialog(kDlgAddr
   Create();
 }
 
+AddressUsageDialog::~AddressUsageDialog() = default;
+
 void AddressUsageDialog::Headers() { AddressHeaders(Grid(), Grid().Rows()); }
 
-void AddressUsageDialog::WriteColumns(int gridRow, const UsageRow& row) { AddressColumns(Grid(), gridRow, row); }
+void AddressUsageDialog::WriteColumns(int gridRow, const UsageRow& row) {
+  AddressColumns(Grid(), gridRow, row);
+  if ((row.link != 1 && row.link != 2) || !checker_ || row.registerType.empty() || row.number.empty()) return;
+  const AddressCheck check = checker_->Check(row.link, row.registerType.c_str(), row.number.c_str());
+  if (check.report.Failed() || check.Accepted()) return;  // without the check library nothing is known
+  Grid().SetTextMatrix(gridRow, 4, gbk::ToUtf8(view::RowAddress(row)) + kCannotCarry);
+  Grid().SetCellForeColor(gridRow, 4, kv::draw::Rgb(255, 0, 0));
+}
 
 std::string AddressUsageDialog::SheetColumn(const UsageRow& row) const {
   return row.place == 1 ? std::string("工程管理器") : gbk::ToUtf8(view_.GetScreenName(row.screen));
 }
 
 void AddressUsageDialog::Fill() {
+  const LinkSettings* links = project::OpenProjectLinkRecords();
+  links_ = {links[0], links[1]};
+  checker_ = std::make_unique<AddressChecker>(links_.data());
   g_usageTable.SetCount(0);
   view_.BuildAddressUsageTable();
   rows_.assign(&g_usageTable.Row(0), &g_usageTable.Row(0) + g_usageTable.Count());

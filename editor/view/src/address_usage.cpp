@@ -2,6 +2,8 @@
 // address usage list and the address list of a multiple selection, and going to a use.
 #include <QListWidget>
 
+#include <cstdlib>
+
 #include "address_dialogs/address_find_dialog.h"
 #include "common/gbk.h"
 #include "editor/shell/editing_tables.h"
@@ -51,6 +53,7 @@ void AppendPartRows(int32_t kind, std::span<const std::string> lines, int screen
     const size_t type = size_t(b.first + 3), number = size_t(b.first + 4);
     row.registerType = type < lines.size() ? lines[type] : std::string();
     row.number = number < lines.size() ? lines[number] : std::string();
+    row.link = size_t(b.first) < lines.size() ? int32_t(std::atol(lines[size_t(b.first)].c_str())) : 0;
     row.checkCode = usage.Count() < usage.Capacity() ? usage.Row(usage.Count()).checkCode : 1;
     usage.Append(std::move(row));
   }
@@ -64,6 +67,7 @@ void AppendProjectAddresses(const project::ProjectTables& t, UsageTable& usage) 
     row.label = gbk::FromUtf8(label);
     row.registerType = a.type;
     row.number = a.number;
+    row.link = a.link;
     row.checkCode = usage.Count() < usage.Capacity() ? usage.Row(usage.Count()).checkCode : 1;
     usage.Append(std::move(row));
   };
@@ -71,6 +75,7 @@ void AppendProjectAddresses(const project::ProjectTables& t, UsageTable& usage) 
     project::StoredAddress a;
     a.type = v.type;
     a.number = v.number;
+    a.link = v.link;
     return a;
   };
   for (const project::MacroVariableTable& macro : t.macroVariables) {

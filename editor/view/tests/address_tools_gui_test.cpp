@@ -318,6 +318,37 @@ TEST_F(AddressTools, TheUsageListShowsAllScreensOrOne) {
   EXPECT_EQ(grid.Rows(), 6);
 }
 
+// After a change of PLC the list marks the addresses their link's PLC cannot carry, on
+// parts and in the project's settings alike; internal registers and addresses the PLC
+// takes stand unmarked.
+TEST_F(AddressTools, TheUsageListMarksAddressesThePlcCannotCarry) {
+  WordButton(0, "D", "1");
+  WordButton(0, "4x", "12");       // a Modbus word on the FX family
+  WordButton(1, "D", "2", "2");    // link 2, the same family: taken
+  WordButton(1, "LW", "5", "0");   // internal
+  project::Tables().hmiStatus[0] = {1, {1, 1, 0, "13", "4x"}};
+  ASSERT_TRUE(e_.frame->Commands().Run(kCmdAddressUsageList));
+  AddressUsageDialog* list = e_.view->AddressUsageList();
+  ASSERT_NE(list, nullptr);
+  ui::Grid& grid = list->Grid();
+  ASSERT_EQ(grid.Rows(), 6);
+  const std::string mark = AddressUsageDialog::kCannotCarry;
+  const std::vector<std::string> addresses = {"D1", "4x12" + mark, "D2", "LW5", "4x13" + mark};
+  for (int r = 1; r <= 5; ++r) {
+    EXPECT_EQ(grid.TextMatrix(r, 4), addresses[size_t(r - 1)]) << r;
+    const bool marked = addresses[size_t(r - 1)].find(mark) != std::string::npos;
+    EXPECT_EQ(grid.CellForeColor(r, 4) == draw::Rgb(255, 0, 0), marked) << r;
+  }
+
+  // Back on a Modbus PLC, the Modbus words are carried and the FX word is not.
+  project::Tables().links[0].deviceMaker = 19;
+  project::Tables().links[0].deviceModel = 0;
+  ASSERT_TRUE(e_.frame->Commands().Run(kCmdAddressUsageList));
+  EXPECT_EQ(grid.TextMatrix(1, 4), "D1" + mark);
+  EXPECT_EQ(grid.TextMatrix(2, 4), "4x12");
+  EXPECT_EQ(grid.TextMatrix(5, 4), "4x13");
+}
+
 TEST_F(AddressTools, SeveralSelectedPartsOpenTheirAddressList) {
   vx::VxUnit* a = WordButton(0, "D", "1");
   vx::VxUnit* b = Part(0, 14, {{23, "M"}, {24, "5"}, {1, "0"}});

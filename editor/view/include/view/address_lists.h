@@ -12,14 +12,19 @@
 // "所用地址名称" and "地址" (or "所用使用宏名称"); widths 1000, 2100, 2100 twips for columns
 // 1 to 3; column 0 left-aligned and vertically centred.
 #pragma once
+#include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "address/link_settings.h"
 #include "editor/shell/editing_tables.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/grid.h"
 
 namespace kv {
+
+class AddressChecker;
 
 class CSmView;
 
@@ -69,14 +74,22 @@ class UsageListDialog : public kv::ui::Dialog {
 class AddressUsageDialog : public UsageListDialog {
  public:
   explicit AddressUsageDialog(CSmView& view);
-  // Rebuilds the table for the whole project and lists it in the remembered mode.
+  ~AddressUsageDialog() override;
+  // Rebuilds the table for the whole project and lists it in the remembered mode. An
+  // address of link 1 or 2 that its link's PLC cannot carry is marked in red with
+  // kCannotCarry after it, so a user who changed a PLC fixes it before compiling.
   void Fill();
+  static constexpr const char* kCannotCarry = "（PLC不支持）";
 
  protected:
   void Headers() override;
   void WriteColumns(int gridRow, const UsageRow& row) override;
   std::string SheetColumn(const UsageRow& row) const override;
   bool InOneScreen(const UsageRow& row) const override { return row.place != 1; }
+
+ private:
+  std::array<LinkSettings, 2> links_{};  // the project's links when the table was filled
+  std::unique_ptr<AddressChecker> checker_;
 };
 
 class MacroUsageDialog : public UsageListDialog {
