@@ -92,7 +92,7 @@ int32_t CheckAddressKind(int32_t link, std::string_view regName, std::string_vie
 bool CheckAddressEntry(std::string_view text, int slot, int32_t expectedKind, EntryField* field,
                        std::string_view label, const LinkSettings* links) {
   if (text.empty()) {
-    ShowShellMessage(std::string(label) + "地址不能为空");
+    ShowShellMessage(LabelledMessage(label, "地址不能为空"));
     if (field) {
       field->Focus();
       field->Select(-1, 0);
@@ -204,7 +204,7 @@ void StoreAddressSlot(std::string_view text, int slot, int32_t link, int32_t sta
 }
 
 void ShowAddressError(std::string_view label, EntryField* field) {
-  ShowShellMessage(std::string(label) + "输入有误，请重新输入!");
+  ShowShellMessage(LabelledMessage(label, "输入有误，请重新输入!"));
   if (field) {
     field->Focus();
     field->Select(-1, 0);

@@ -54,8 +54,8 @@ inline constexpr int32_t kAddressBit = 0;
 inline constexpr int32_t kAddressWord = 1;
 
 // Parses `text` as an address of the expected kind (kAddressBit or kAddressWord) and stores
-// it in `slot`. On any refusal shows one message that begins with the label ("地址不能为空"
-// for an empty entry, "输入有误，请重新输入!" otherwise), focuses the field with its
+// it in `slot`. On any refusal shows one message that begins with the label (LabelledMessage:
+// "地址不能为空" for an empty entry, "输入有误，请重新输入!" otherwise), focuses the field with its
 // selection removed and returns false; the slot is then unchanged. A missing Valdrex is
 // reported once per entry and refuses every address of links 1 and 2.
 bool CheckAddressEntry(std::string_view text, int slot, int32_t expectedKind, EntryField* field,

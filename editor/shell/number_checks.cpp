@@ -135,7 +135,7 @@ void ClampNumberEntry(std::string_view text, int64_t minimum, int64_t maximum, E
 
 bool CheckLineBreak(std::string_view text, std::string_view label) {
   if (text.find("\r\n") == std::string_view::npos) return false;
-  ShowShellMessage(std::string(label) + "不能含有回车换行!", mb::kIconExclamation);
+  ShowShellMessage(LabelledMessage(label, "不能含有回车换行!"), mb::kIconExclamation);
   return true;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "editor/shell/address_libs.h"
+#include "editor/shell/shell_message.h"
 #include "editor/shell/tests/recording_entry_field.h"
 #include "platform/program_dir.h"
 #include "platform/recording_dialog_service.h"
@@ -121,11 +122,32 @@ TEST_F(AddressText, EmptyEntryAndSlotsOutsideTheTable) {
   test::RecordingEntryField field;
   EXPECT_FALSE(CheckAddressEntry("", 0, kAddressWord, &field, "显现页面-受控位地址", links_));
   ASSERT_EQ(dialogs_.messageBoxes().size(), 1u);
-  EXPECT_EQ(dialogs_.messageBoxes()[0].text, "显现页面-受控位地址地址不能为空");
+  EXPECT_EQ(dialogs_.messageBoxes()[0].text, "显现页面-受控位地址不能为空");
   EXPECT_EQ(field.focused, 1);
   EXPECT_FALSE(CheckAddressEntry("LW1", 10, kAddressWord, nullptr, "触发地址", links_));
   EXPECT_FALSE(CheckAddressEntry("LW1", -1, kAddressWord, nullptr, "触发地址", links_));
   EXPECT_EQ(dialogs_.messageBoxes().size(), 3u);
+}
+
+// A label that ends with the word its message begins with says it once.
+TEST(LabelledMessage, TheLabelsLastWordIsNotRepeated) {
+  const struct {
+    const char* label;
+    const char* message;
+    const char* shown;
+  } cases[] = {
+      {"写入地址", "地址不能为空", "写入地址不能为空"},
+      {"触发地址", "地址不能为空", "触发地址不能为空"},
+      {"地址", "地址不能为空", "地址不能为空"},
+      {"源", "地址不能为空", "源地址不能为空"},
+      {"触发位", "地址不能为空", "触发位地址不能为空"},
+      {"写入地址", "输入有误，请重新输入!", "写入地址输入有误，请重新输入!"},
+      {"数值输入", "输入有误，请重新输入!", "数值输入有误，请重新输入!"},
+      {"文字", "不能含有回车换行!", "文字不能含有回车换行!"},
+      {"", "地址不能为空", "地址不能为空"},
+      {"x地", "地址不能为空", "x地地址不能为空"},  // one character is not a word
+  };
+  for (const auto& c : cases) EXPECT_EQ(LabelledMessage(c.label, c.message), c.shown) << c.label;
 }
 
 // Register names with a fixed mixed-case spelling reach the check in that spelling, also

@@ -100,7 +100,7 @@ TEST_F(AddressItemSheets, PlcControlTakesWordAddressesOfTickedItemsOnly) {
     sheet.Click(ui::kIdOk);
     EXPECT_FALSE(sheet.InModalLoop());
   }));
-  EXPECT_EQ(MessagesSince(shown), (std::vector<std::string>{"控制画面切换地址地址不能为空", "控制画面切换地址输入有误，请重新输入!"}));
+  EXPECT_EQ(MessagesSince(shown), (std::vector<std::string>{"控制画面切换地址不能为空", "控制画面切换地址输入有误，请重新输入!"}));
   EXPECT_EQ(keypads, (std::vector<std::pair<int, int32_t>>{{1, kAddressWord}}));
   EXPECT_EQ(control[0].enabled, 1);
   EXPECT_EQ(control[0].address.type, "LW");

@@ -578,7 +578,7 @@ TEST_F(Replace, ThisScreenOnlyAndTheRefusals) {
     d.Click(ReplaceAddressDialog::kIdThisScreen);
   });
   EXPECT_EQ(e_.Messages(), (std::vector<std::string>{"一旦替换将无法撤销返回，是否继续？",
-                                                     "一旦替换将无法撤销返回，是否继续？", "替换旧地址地址不能为空",
+                                                     "一旦替换将无法撤销返回，是否继续？", "替换旧地址不能为空",
                                                      "一旦替换将无法撤销返回，是否继续？",
                                                      "将地址 [D100] 替换为 [D300] 完毕，共有1被替换！"}));
   EXPECT_EQ(Lines(*elsewhere)[56], "100");

@@ -77,7 +77,7 @@ TEST_F(ClockSheet, DirectionsAreCheckedAsTheirBoxesAndModesSayAndSurviveReopen) 
     sheet.Click(ui::kIdOk);
     EXPECT_FALSE(sheet.InModalLoop());
   }));
-  EXPECT_EQ(MessagesSince(shown), (std::vector<std::string>{"写入地址地址不能为空", "触发位地址输入有误，请重新输入!"}));
+  EXPECT_EQ(MessagesSince(shown), (std::vector<std::string>{"写入地址不能为空", "触发位地址输入有误，请重新输入!"}));
   const project::ClockSettings& clock = Tables().clock;
   EXPECT_EQ(clock.clockSwitches, (std::array<int32_t, 3>{1, 1, 1}));
   EXPECT_EQ(clock.directions[0].clockIntervalSeconds, 300);

@@ -102,7 +102,7 @@ TEST_F(CollectorSheet, TheTreeOpensTheGeneralPageItsChecksRefuseAndItsValuesSurv
     EXPECT_FALSE(sheet.InModalLoop());
   }));
   EXPECT_EQ(test::MessagesSince(e_, shown),
-            (std::vector<std::string>{"读取地址地址不能为空", "触发位地址输入有误，请重新输入!",
+            (std::vector<std::string>{"读取地址不能为空", "触发位地址输入有误，请重新输入!",
                                       "密码不能输入非法字符:小于号(<)和双引号(\") "}));
   const project::HistoryCollector& c = Tables().collector;
   EXPECT_EQ(gbk::ToUtf8(c.collectorName), "温度");

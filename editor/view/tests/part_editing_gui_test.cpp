@@ -355,7 +355,7 @@ TEST_F(PartEditing, VisibilityBitNeedsAnAddress) {
   });
   e_.view->OnPartDblClick();
   ASSERT_EQ(refusals, 1);
-  EXPECT_EQ(e_.Messages().front(), "显现页面-受控位地址地址不能为空");
+  EXPECT_EQ(e_.Messages().front(), "显现页面-受控位地址不能为空");
   EXPECT_EQ(e_.Messages().back(), "显现页面-受控位地址输入有误，请重新输入!");
   EXPECT_EQ(part->Description(), before);
 }

@@ -163,7 +163,7 @@ TEST_F(RecipeSheet, RefusedSettingsKeepTheSheetOpenAndStoreNothing) {
       {"recipe file too large", rc::kCount, "20", 0, "配方容量超限,请减小配方长度或配方总数!", nullptr},
       {"less-than in the name", rc::kName, "ab<cd", 0, "配方名称不能输入非法字符:小于号(<)和双引号(\") ", "ab"},
       {"quote in the description", rc::kDescription, "x\"y", 0, "配方描述不能输入非法字符:小于号(<)和双引号(\") ", "x"},
-      {"empty write address", rc::kWriteAddress, "", 0, "写出地址地址不能为空", nullptr},
+      {"empty write address", rc::kWriteAddress, "", 0, "写出地址不能为空", nullptr},
   };
   const project::RecipeTable before = Tables().recipes;
   for (const Case& c : cases) {

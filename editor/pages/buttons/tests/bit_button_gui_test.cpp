@@ -165,7 +165,7 @@ TEST_F(BitButtonPages, ChecksRunInOrderAndARefusalWritesNothing) {
   };
   auto write = [](ButtonSheet& s, const char* text) { s.general.SetItemText(CBitbutton::kIdWriteAddress, text); };
   const Case cases[] = {
-      {"empty write address", [&](ButtonSheet& s) { write(s, ""); }, "写入地址地址不能为空"},
+      {"empty write address", [&](ButtonSheet& s) { write(s, ""); }, "写入地址不能为空"},
       {"wrong write address", [&](ButtonSheet& s) { write(s, "LW1"); }, "写入地址输入有误，请重新输入!"},
       {"monitor address",
        [&](ButtonSheet& s) {
@@ -174,7 +174,7 @@ TEST_F(BitButtonPages, ChecksRunInOrderAndARefusalWritesNothing) {
          s.general.CheckItem(CBitbutton::kIdSameAsWrite, 0);
          s.general.SetItemText(CBitbutton::kIdMonitorAddress, "");
        },
-       "监视地址地址不能为空"},
+       "监视地址不能为空"},
       {"control bit before notify bit",
        [&](ButtonSheet& s) {
          write(s, "LB1");
@@ -189,12 +189,12 @@ TEST_F(BitButtonPages, ChecksRunInOrderAndARefusalWritesNothing) {
          s.advanced.Click(CHighpage::kIdNotify);
          s.visibility.Click(VisibilityPage::kIdBitControl);
        },
-       "高级页面-通知位地址地址不能为空"},
+       "高级页面-通知位地址不能为空"},
       {"visibility bit", [&](ButtonSheet& s) {
          write(s, "LB1");
          s.visibility.Click(VisibilityPage::kIdBitControl);
        },
-       "显现页面-受控位地址地址不能为空"},
+       "显现页面-受控位地址不能为空"},
   };
   for (const Case& c : cases) {
     const size_t seen = MessageCount();

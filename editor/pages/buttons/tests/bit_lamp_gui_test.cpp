@@ -59,7 +59,7 @@ TEST_F(BitLampPages, DataClassAddressAndBitNumberReachTheirLines) {
     sheet.Click(ui::kIdOk);
     EXPECT_FALSE(sheet.InModalLoop());
   }));
-  EXPECT_EQ(refused, std::vector<std::string>{"监视地址地址不能为空"});
+  EXPECT_EQ(refused, std::vector<std::string>{"监视地址不能为空"});
   vx::VxUnit* placed = Placed();
   ASSERT_NE(placed, lamp);
   const std::vector<std::string> lines = Lines(*placed);

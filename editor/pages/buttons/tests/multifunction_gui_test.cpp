@@ -196,7 +196,7 @@ TEST_F(MultiFunctionKey, AFullListAndRefusedControlBits) {
       const char* address;
       const char* message;
     } cases[] = {
-        {"empty", "", "高级页面-控制位地址地址不能为空"},
+        {"empty", "", "高级页面-控制位地址不能为空"},
         {"a word", "LW3", "高级页面-控制位地址输入有误，请重新输入!"},
     };
     for (const auto& c : cases) {
@@ -211,7 +211,7 @@ TEST_F(MultiFunctionKey, AFullListAndRefusedControlBits) {
     seen = MessageCount();
     sheet.Click(ui::kIdOk);
     ASSERT_TRUE(sheet.InModalLoop());
-    EXPECT_EQ(MessagesFrom(seen), std::vector<std::string>{"显现页面-受控位地址地址不能为空"});
+    EXPECT_EQ(MessagesFrom(seen), std::vector<std::string>{"显现页面-受控位地址不能为空"});
     sheet.Click(ui::kIdCancel);
   }));
   EXPECT_EQ(Placed(), key);

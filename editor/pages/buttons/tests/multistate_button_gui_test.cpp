@@ -58,7 +58,7 @@ TEST_F(MultiStateButtonPages, AddressesModeAndAdvancedLinesReachTheLinesAndTheRe
     size_t seen = MessageCount();
     sheet.Click(ui::kIdOk);
     ASSERT_TRUE(sheet.InModalLoop());
-    EXPECT_EQ(MessagesFrom(seen), std::vector<std::string>{"高级页面-通知位地址地址不能为空"});
+    EXPECT_EQ(MessagesFrom(seen), std::vector<std::string>{"高级页面-通知位地址不能为空"});
     advanced->SetItemText(H::kIdNotifyBit, "LB9");
     advanced->Click(H::kIdNotify1);
     sheet.Click(ui::kIdOk);
@@ -111,8 +111,8 @@ TEST_F(MultiStateButtonPages, TheWriteAddressIsCheckedBeforeTheWatchAddress) {
     const char* message;
   };
   const Case cases[] = {
-      {"both empty", "", "", "写入地址地址不能为空"},
-      {"watch empty", "LW1", "", "监视地址地址不能为空"},
+      {"both empty", "", "", "写入地址不能为空"},
+      {"watch empty", "LW1", "", "监视地址不能为空"},
   };
   for (const Case& c : cases) {
     vx::VxUnit* button = Insert(53048);

@@ -174,7 +174,7 @@ TEST_F(MultiStateLampPages, ARefusedOkWritesNothing) {
     std::string message;
   };
   const Case cases[] = {
-      {"empty watch address", "", -1, "监视地址地址不能为空"},
+      {"empty watch address", "", -1, "监视地址不能为空"},
       {"a bit for the watch address", "LB4", -1, ""},
       {"a line break in a shown state's text", "LW1", 1, "文字页面-状态1文本不能含有回车换行!"},
       // Written, it would split the part's list; so no state's text may hold one.

@@ -116,7 +116,7 @@ TEST_F(SingleLabelPage, RefusedTextsWriteNothing) {
   } cases[] = {
       {"line break", 53044, "A\r\nB", false, {"标识页面-文本不能含有回车换行!"}, false},
       {"line break before an empty control bit", 53044, "A\r\nB", true, {"标识页面-文本不能含有回车换行!"}, false},
-      {"empty control bit before a line break", 53045, "A\r\nB", true, {"高级页面-控制位地址地址不能为空"}, false},
+      {"empty control bit before a line break", 53045, "A\r\nB", true, {"高级页面-控制位地址不能为空"}, false},
       {"less-than typed", 53045, "A<B", false, {"不能输入非法字符:小于号(<)和双引号(\") "}, true},
       {"double quote typed", 53044, "A\"B", false, {"不能输入非法字符:小于号(<)和双引号(\") "}, true},
       {"2000 bytes of GBK", 53044, longText, false, {}, true},

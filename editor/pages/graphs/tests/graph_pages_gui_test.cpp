@@ -252,7 +252,7 @@ TEST_F(GraphPages, RefusedOkShowsTheFirstFaultAndWritesNothing) {
       {"Y maximum beyond the data type", [&](GraphSheet& s) { yRange(s, "0", "70000"); },
        {"请输入一正整数给下列项目：\n\nY轴-最大值"}},
       {"empty read address", [&](GraphSheet& s) { s.general.SetItemText(G::kIdReadAddress, ""); },
-       {"读取地址地址不能为空"}},
+       {"读取地址不能为空"}},
       {"a word as the read trigger",
        [&](GraphSheet& s) {
          Addresses(s);
@@ -263,7 +263,7 @@ TEST_F(GraphPages, RefusedOkShowsTheFirstFaultAndWritesNothing) {
          Addresses(s);
          s.visibility.Click(VisibilityPage::kIdBitControl);
        },
-       {"显现页面-受控位地址地址不能为空"}},
+       {"显现页面-受控位地址不能为空"}},
       {"pen 3 minimum above its maximum",
        [&](GraphSheet& s) {
          Addresses(s);

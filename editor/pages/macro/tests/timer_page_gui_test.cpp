@@ -92,7 +92,7 @@ TEST_F(TimerPage, ANewTimerIsCheckedByItsSheetThenPlacedWhereTheUserDraws) {
   ASSERT_TRUE(ran);
   EXPECT_EQ(MessagesFrom(shown),
             (std::vector<std::string>{"时间设置在1-600之间!", "时间设置在1-600之间!", "请输入数字！", "请输入数字！",
-                                      "触发地址地址不能为空", "触发地址输入有误，请重新输入!"}));
+                                      "触发地址不能为空", "触发地址输入有误，请重新输入!"}));
   ASSERT_TRUE(e_.view->PartPlacementPending());
   kv::test::QueueDrawing(canvas, kv::test::SheetToViewport(Doc(), 200, 100), kv::test::SheetToViewport(Doc(), 320, 190));
   e_.timers.Advance(100);

@@ -198,7 +198,7 @@ TEST_F(BarGraphPages, ChecksRunInOrderAndARefusalWritesNothing) {
          s.general.SetItemText(H::kIdMid, "70000");
        },
        {"中心点值应该小于等于最大值"}},
-      {"empty watch address", [&](BarSheet& s) { s.general.SetItemText(H::kIdAddress, ""); }, {"监视地址地址不能为空"}},
+      {"empty watch address", [&](BarSheet& s) { s.general.SetItemText(H::kIdAddress, ""); }, {"监视地址不能为空"}},
       {"high limit address", [&](BarSheet& s) {
          address(s);
          s.range.Click(R::kIdShown);

@@ -277,12 +277,12 @@ TEST_F(MeterPages, ChecksRunInOrderAndARefusalWritesNothing) {
          s.scale.SetItemText(S::kIdMin, "200");
        },
        {"最小值大于最大值!"}},
-      {"empty address", [&](MeterSheet& s) { address(s, ""); }, {"监视地址地址不能为空"}},
+      {"empty address", [&](MeterSheet& s) { address(s, ""); }, {"监视地址不能为空"}},
       {"visibility bit", [&](MeterSheet& s) {
          address(s, "LW1");
          s.visibility.Click(VisibilityPage::kIdBitControl);
        },
-       {"显现页面-受控位地址地址不能为空"}},
+       {"显现页面-受控位地址不能为空"}},
   };
   ExpectRefusals<MeterSheet>(
       *this, part, [this](vx::VxUnit* unit, const std::function<void(MeterSheet&)>& e) { return EditMeter(unit, e); },

@@ -169,7 +169,7 @@ TEST_F(SliderPages, ARefusedRangeOrAddressWritesNothing) {
          s.general.SetItemText(D::kIdMax, "70000");
        },
        {"请输入一正整数给下列项目：\n\n最大值"}},
-      {"empty write address", [](SliderSheet& s) { s.general.SetItemText(D::kIdAddress, ""); }, {"写入地址地址不能为空"}},
+      {"empty write address", [](SliderSheet& s) { s.general.SetItemText(D::kIdAddress, ""); }, {"写入地址不能为空"}},
   };
   ExpectRefusals<SliderSheet>(
       *this, part, [this](vx::VxUnit* unit, const std::function<void(SliderSheet&)>& e) { return EditSlider(unit, e); },

@@ -218,7 +218,7 @@ TEST_F(DynamicShapePages, ARefusedOkWritesNothing) {
   ASSERT_NE(part, nullptr);
   const Refusal<ShapeSheet> cases[] = {
       {"empty watch address", [](ShapeSheet& s) { s.general.SetItemText(D::kIdAddress, ""); },
-       {"监视地址地址不能为空"}},
+       {"监视地址不能为空"}},
       {"wrong watch address", [](ShapeSheet& s) { s.general.SetItemText(D::kIdAddress, "QQ"); },
        {"监视地址输入有误，请重新输入!"}},
       {"wrong control bit", [](ShapeSheet& s) {

@@ -385,7 +385,7 @@ TEST_F(GraphicMovePages, ARefusedOkWritesNothing) {
   ASSERT_NE(part, nullptr);
   const Refusal<MoveSheet> cases[] = {
       {"empty watch address", [](MoveSheet& s) { s.general.SetItemText(M::kIdMoveAddress, ""); },
-       {"监视地址地址不能为空"}},
+       {"监视地址不能为空"}},
       {"wrong watch address", [](MoveSheet& s) { s.general.SetItemText(M::kIdMoveAddress, "QQ"); },
        {"监视地址输入有误，请重新输入!"}},
       {"wrong control bit",

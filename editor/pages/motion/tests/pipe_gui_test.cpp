@@ -202,7 +202,7 @@ TEST_F(PipePages, ARefusedOkWritesNothing) {
   vx::VxUnit* part = Insert(53072);
   ASSERT_NE(part, nullptr);
   const Refusal<PipeSheet> cases[] = {
-      {"empty trigger", [](PipeSheet& s) { s.general.SetItemText(F::kIdTrigger, ""); }, {"触发地址地址不能为空"}},
+      {"empty trigger", [](PipeSheet& s) { s.general.SetItemText(F::kIdTrigger, ""); }, {"触发地址不能为空"}},
       {"wrong trigger", [](PipeSheet& s) { s.general.SetItemText(F::kIdTrigger, "QQ"); },
        {"触发地址输入有误，请重新输入!"}},
       {"wrong control bit",

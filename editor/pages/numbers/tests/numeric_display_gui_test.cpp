@@ -139,7 +139,7 @@ TEST_F(NumericDisplayPages, ChecksRunInOrderAndARefusalWritesNothing) {
       {"empty low limit", [&](DisplaySheet& s) { monitor(s, "LW1"); range(s, "", "10"); },
        {"请输入一正确数给下列项目：\n\n低限值"}},
       {"low above high", [&](DisplaySheet& s) { monitor(s, "LW1"); range(s, "100", "50"); }, {"最小值大于最大值!"}},
-      {"empty monitor address", [&](DisplaySheet& s) { monitor(s, ""); }, {"监视地址地址不能为空"}},
+      {"empty monitor address", [&](DisplaySheet& s) { monitor(s, ""); }, {"监视地址不能为空"}},
       {"limit addresses after the monitor address",
        [&](DisplaySheet& s) {
          monitor(s, "LW1");
@@ -147,12 +147,12 @@ TEST_F(NumericDisplayPages, ChecksRunInOrderAndARefusalWritesNothing) {
          s.advanced.Click(A::kIdVariableRange);
          s.advanced.SetItemText(A::kIdLow, "");
        },
-       {"高级页面-低限值地址地址不能为空"}},
+       {"高级页面-低限值地址不能为空"}},
       {"visibility bit", [&](DisplaySheet& s) {
          monitor(s, "LW1");
          s.visibility.Click(VisibilityPage::kIdBitControl);
        },
-       {"显现页面-受控位地址地址不能为空"}},
+       {"显现页面-受控位地址不能为空"}},
       {"total below the decimals last",
        [&](DisplaySheet& s) {
          monitor(s, "LW1");

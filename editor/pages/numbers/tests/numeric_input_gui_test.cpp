@@ -258,14 +258,14 @@ TEST_F(NumericInputPages, ChecksRunInOrderAndARefusalWritesNothing) {
          EXPECT_EQ(s.advanced.CheckResult(), H::kLowRefused);
          EXPECT_EQ(LastBox(), std::pair(std::string("数值输入与显示-高级页面"), mb::kIconError));
        }},
-      {"write address", [&](InputSheet& s) { write(s, ""); }, {"写入地址地址不能为空"}},
+      {"write address", [&](InputSheet& s) { write(s, ""); }, {"写入地址不能为空"}},
       {"monitor address",
        [&](InputSheet& s) {
          write(s, "LW1");
          s.general.Click(G::kIdSameAddress);
          s.general.SetItemText(G::kIdMonitorAddress, "");
        },
-       {"监视地址地址不能为空"}},
+       {"监视地址不能为空"}},
       {"minimum address",
        [&](InputSheet& s) {
          write(s, "LW1");
@@ -273,27 +273,27 @@ TEST_F(NumericInputPages, ChecksRunInOrderAndARefusalWritesNothing) {
          s.advanced.Click(H::kIdVariableRange);
          s.advanced.SetItemText(H::kIdMin, "");
        },
-       {"高级页面-最小值地址地址不能为空"}},
+       {"高级页面-最小值地址不能为空"}},
       {"control bit",
        [&](InputSheet& s) {
          write(s, "LW1");
          s.advanced.Click(H::kIdControlBitBox);
          s.advanced.SetItemText(H::kIdControlBit, "");
        },
-       {"高级页面-控制位地址地址不能为空"}},
+       {"高级页面-控制位地址不能为空"}},
       {"notify bit",
        [&](InputSheet& s) {
          write(s, "LW1");
          s.advanced.Click(H::kIdNotify);
          s.advanced.SetItemText(H::kIdNotifyBit, "");
        },
-       {"高级页面-通知位地址地址不能为空"}},
+       {"高级页面-通知位地址不能为空"}},
       {"visibility bit",
        [&](InputSheet& s) {
          write(s, "LW1");
          s.visibility.Click(VisibilityPage::kIdBitControl);
        },
-       {"显现页面-受控位地址地址不能为空"}},
+       {"显现页面-受控位地址不能为空"}},
       {"total below the decimals",
        [&](InputSheet& s) {
          write(s, "LW1");

@@ -121,7 +121,7 @@ TEST_F(WordButtonPage, RefusedEntriesWriteNothing) {
     int focused;  // on the general page, 0 for none asked
   } cases[] = {
       {"an empty write address", C::kSetConstant, {}, [](ui::PropertySheet&, C& g) { g.SetItemText(C::kIdWriteAddress, ""); },
-       {"写入地址地址不能为空"}, C::kIdWriteAddress},
+       {"写入地址不能为空"}, C::kIdWriteAddress},
       {"a line break before an empty constant", C::kSetConstant, {},
        [](ui::PropertySheet& s, C& g) {
          g.SetItemText(C::kIdConstant, "");

@@ -152,22 +152,22 @@ TEST_F(AsciiPages, InputChecksRunInOrderAndARefusalWritesNothing) {
   const Refusal<InputSheet> cases[] = {
       {"empty write address before the monitor address",
        [&](InputSheet& s) { addresses(s, "", ""); },
-       {"写入地址地址不能为空"}},
+       {"写入地址不能为空"}},
       {"wrong write address", [&](InputSheet& s) { addresses(s, "QQ1", "LW1"); }, {"写入地址输入有误，请重新输入!"}},
-      {"empty monitor address", [&](InputSheet& s) { addresses(s, "LW1", ""); }, {"监视地址地址不能为空"}},
+      {"empty monitor address", [&](InputSheet& s) { addresses(s, "LW1", ""); }, {"监视地址不能为空"}},
       {"advanced control bit after the general page",
        [&](InputSheet& s) {
          addresses(s, "LW1", "LW2");
          s.advanced.Click(CHighpage::kIdTouchByBit);
          s.advanced.SetItemText(CHighpage::kIdControlBit, "");
        },
-       {"高级页面-控制位地址地址不能为空"}},
+       {"高级页面-控制位地址不能为空"}},
       {"visibility bit last",
        [&](InputSheet& s) {
          addresses(s, "LW1", "LW2");
          s.visibility.Click(VisibilityPage::kIdBitControl);
        },
-       {"显现页面-受控位地址地址不能为空"}},
+       {"显现页面-受控位地址不能为空"}},
   };
   ExpectRefusals<InputSheet>(
       *this, part, [this](vx::VxUnit* unit, const std::function<void(InputSheet&)>& e) { return EditInput(unit, e); },
@@ -275,7 +275,7 @@ TEST_F(AsciiPages, DisplayRefusalsWriteNothing) {
   const Refusal<DisplaySheet> cases[] = {
       {"empty monitor address",
        [](DisplaySheet& s) { s.general.SetItemText(Out::kIdMonitorAddress, ""); },
-       {"监视地址地址不能为空"}},
+       {"监视地址不能为空"}},
       {"a bit for a word",
        [](DisplaySheet& s) { s.general.SetItemText(Out::kIdMonitorAddress, "LB1"); },
        {"监视地址输入有误，请重新输入!"}},
@@ -284,7 +284,7 @@ TEST_F(AsciiPages, DisplayRefusalsWriteNothing) {
          s.general.SetItemText(Out::kIdMonitorAddress, "LW1");
          s.visibility.Click(VisibilityPage::kIdBitControl);
        },
-       {"显现页面-受控位地址地址不能为空"}},
+       {"显现页面-受控位地址不能为空"}},
   };
   ExpectRefusals<DisplaySheet>(
       *this, part,

@@ -210,7 +210,7 @@ TEST_F(StateTextPages, MessageRefusalsWriteNothing) {
   const Refusal<MessageSheet> cases[] = {
       {"an empty monitor address",
        [](MessageSheet& s) { s.general.SetItemText(M::kIdMonitorAddress, ""); },
-       {"监视地址地址不能为空"}},
+       {"监视地址不能为空"}},
       {"a line break in a listed state",
        [](MessageSheet& s) {
          States(s.text).ClickCell(T::RowOf(2), 0);
