@@ -6,6 +6,9 @@
 #include <filesystem>
 #include <memory>
 
+#include <QMouseEvent>
+#include <QWidget>
+
 #include "common/format.h"
 #include "common/gbk.h"
 #include "editor/shell/app_paths.h"
@@ -20,6 +23,7 @@
 #include "parts/property_path.h"
 #include "project/tables.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/window.h"
 #include "view/edit_commands.h"
 #include "view/sm_view.h"
 
@@ -41,6 +45,39 @@ void SelectAlone(vx::VxSheet& sheet, vx::VxUnit* unit) {
   sheet.ClearSelection();
   if (unit != nullptr) sheet.Select(unit);
 }
+
+// The left button's press and release on the canvas while the user draws a part's place.
+// The engine draws no rectangle for a click without a drag; the click still says where
+// the part goes. A drawing ended by Esc or the right button has no release.
+class ClickWatch : public QObject {
+ public:
+  explicit ClickWatch(QWidget* viewport) : viewport_(viewport) {
+    if (viewport_ != nullptr) viewport_->installEventFilter(this);
+  }
+  bool Clicked() const { return released_; }
+  QPoint Press() const { return press_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != viewport_ || (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonRelease))
+      return false;
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() != Qt::LeftButton) return false;
+    if (event->type() == QEvent::MouseButtonPress) {
+      pressed_ = true;
+      released_ = false;
+      press_ = mouse->position().toPoint();
+    } else if (pressed_) {
+      released_ = true;
+    }
+    return false;
+  }
+
+ private:
+  QWidget* viewport_;
+  bool pressed_ = false, released_ = false;
+  QPoint press_;
+};
 
 }  // namespace
 
@@ -118,17 +155,26 @@ void CSmView::OnInsertTimer() {
 vx::VxUnit* CSmView::PasteOnDrawnRect(PartBox* drawn) {
   vx::VxSheet* sheet = canvas_.ActiveSheet();
   if (sheet == nullptr) return nullptr;
+  vx::VxDocument* doc = canvas_.Document();
+  ui::Window* window = doc != nullptr && doc->HasWindow() ? doc->Window().Widget() : nullptr;
   canvas_.BeginUpdate();
-  vx::VxUnit* rect = canvas_.NewUnit(u"Rect", 0);
-  if (rect == nullptr) {
+  ClickWatch click(window != nullptr ? window->viewport() : nullptr);
+  if (vx::VxUnit* rect = canvas_.NewUnit(u"Rect", 0)) {
+    rect->get_Left(drawn->left);
+    rect->get_Top(drawn->top);
+    rect->get_Width(drawn->width);
+    rect->get_Height(drawn->height);
+    sheet->DeleteUnit(rect);
+  } else if (click.Clicked()) {
+    // Where the drawing would have started: the press, on the grid when it shows.
+    vx::VxPoint at{double(click.Press().x()), double(click.Press().y())};
+    doc->ClientToSheet(at);
+    doc->SnapPointToGrid(at);
+    *drawn = {at.x, at.y, 0, 0};
+  } else {
     canvas_.EndUpdate();
     return nullptr;
   }
-  rect->get_Left(drawn->left);
-  rect->get_Top(drawn->top);
-  rect->get_Width(drawn->width);
-  rect->get_Height(drawn->height);
-  sheet->DeleteUnit(rect);
   sheet->ClearSelection();
   canvas_.PasteFromClipboard();
   if (sheet->Selection().empty()) {
@@ -136,6 +182,11 @@ vx::VxUnit* CSmView::PasteOnDrawnRect(PartBox* drawn) {
     return nullptr;
   }
   vx::VxUnit* part = sheet->Selection().front();
+  // A box drawn by a click has no size: the unit keeps its own.
+  if (drawn->width <= 0 || drawn->height <= 0) {
+    part->get_Width(drawn->width);
+    part->get_Height(drawn->height);
+  }
   part->put_Locked(0);
   part->put_Protect(0);
   part->put_SelectMode(0);

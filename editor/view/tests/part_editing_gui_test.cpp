@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QTreeWidget>
 #include <QTabBar>
+#include <QTest>
 #include <QToolButton>
 
 #include "address_dialogs/address_input_dialog.h"
@@ -587,6 +588,79 @@ TEST_F(PartEditing, ATimerFromItsSheetLandsAtTheDrawnCornerAndEscapePlacesNothin
   const auto copied = vx::ReadClipboardUnits();
   ASSERT_TRUE(copied.has_value());
   EXPECT_TRUE(e_.Messages().empty());
+}
+
+// A single click, the button pressed and released on one point without a move between,
+// places every part the toolbox places by a click: at its own size (the template's, the
+// timer's 30 x 30), as a drag places it at the dragged size. The engine draws nothing for
+// such a click, and the timer's place was lost with it.
+TEST_F(PartEditing, ASingleClickPlacesEveryToolboxPartAtItsOwnSize) {
+  InstallTemplates();
+  QImage image(8, 8, QImage::Format_RGB32);
+  image.fill(Qt::blue);
+  ASSERT_TRUE(image.save(QString::fromStdString((e_.program.path() / "log.jpg").string()), "JPG"));
+  project::Tables().macros.compiledCount = 1;   // the timer asks for a macro first
+  project::Tables().system.collectorCount = 1;  // the history parts for a collector
+  QWidget* canvas = test::ShowCanvasWindow(Doc());
+  ASSERT_NE(canvas, nullptr);
+  while (Screen().UnitCount() > 0) Screen().DeleteUnit(Screen().UnitAt(0));
+  const QPoint at = test::SheetToViewport(Doc(), 200, 100);
+  // How the click comes: into the engine's wait that hangs the part on the cursor, as the
+  // next click after the command (a pasted picture), or as the place of a timer after its
+  // sheet's OK (the press ends the wait for the drawing, the release the drawing).
+  enum class Way { kHung, kAfter, kSheet };
+  const struct {
+    int id;
+    int32_t kind;
+    Way way;
+  } parts[] = {
+      {15010, 56, Way::kHung}, {15011, 58, Way::kHung}, {15012, 5, Way::kHung},  {53042, 1, Way::kHung},
+      {53046, 14, Way::kHung}, {53050, 12, Way::kHung}, {53053, 28, Way::kHung}, {53057, 57, Way::kAfter},
+      {53058, 26, Way::kHung}, {53062, 23, Way::kHung}, {53068, 19, Way::kHung}, {53069, 77, Way::kHung},
+      {53071, 78, Way::kHung}, {53073, 80, Way::kHung}, {53074, 81, Way::kSheet}, {53076, 82, Way::kHung},
+  };
+  kv::ui::TaskPanel* toolbox = e_.frame->Toolbox();
+  ASSERT_NE(toolbox, nullptr);
+  for (const auto& p : parts) {
+    SCOPED_TRACE(p.id);
+    QToolButton* button = toolbox->ItemButton(p.id);
+    ASSERT_NE(button, nullptr);
+    if (p.way == Way::kHung)
+      kv::ui::QueueModalActionForTesting([canvas, at](QWidget*) { QTest::mouseClick(canvas, Qt::LeftButton, {}, at); });
+    if (p.way == Way::kSheet)
+      kv::ui::QueueModalActionForTesting([](QWidget* sheet) {
+        if (auto* s = dynamic_cast<kv::ui::PropertySheet*>(sheet)) s->Click(kv::ui::kIdOk);
+      });
+    QTest::mouseClick(button, Qt::LeftButton);
+    if (p.way == Way::kAfter) QTest::mouseClick(canvas, Qt::LeftButton, {}, at);
+    if (p.way == Way::kSheet) {
+      kv::ui::QueueModalActionForTesting([canvas, at](QWidget*) { QTest::mousePress(canvas, Qt::LeftButton, {}, at); });
+      kv::ui::QueueModalActionForTesting([canvas, at](QWidget*) { QTest::mouseRelease(canvas, Qt::LeftButton, {}, at); });
+      e_.timers.Advance(100);
+    }
+    EXPECT_EQ(kv::ui::PendingModalActionsForTesting(), 0) << "the placement waited for more";
+    ASSERT_TRUE(e_.Messages().empty()) << e_.Messages().front();
+    ASSERT_EQ(Screen().UnitCount(), 1) << "the click placed nothing";
+    vx::VxUnit* part = Screen().UnitAt(0);
+    EXPECT_EQ(IdOf(*part), p.kind);
+    const std::vector<double> frame = test::Frame(*part);
+    if (p.kind == 81) {
+      EXPECT_NEAR(frame[0], 200, 2);
+      EXPECT_NEAR(frame[1], 100, 2);
+      EXPECT_EQ(frame[2], 30.0);
+      EXPECT_EQ(frame[3], 30.0);
+    } else {
+      // The size the part has before it is placed: its template's, or the picture's box.
+      vx::VxSheet* source = e_.view->TemplateCanvas().ActiveSheet();
+      ASSERT_TRUE(source != nullptr && source->UnitCount() > 0);
+      const std::vector<double> own = test::Frame(*source->UnitAt(0));
+      EXPECT_NEAR(frame[2], own[2], 1);
+      EXPECT_NEAR(frame[3], own[3], 1);
+    }
+    EXPECT_GT(frame[2], 0);
+    EXPECT_GT(frame[3], 0);
+    Screen().DeleteUnit(part);
+  }
 }
 
 TEST_F(PartEditing, TheRecipeSheetOfTheProjectTree) {

@@ -487,7 +487,8 @@ class CSmView : public QWidget, public FrameView, private vx::VxControlEvents {
   void ShowMissingFile(int number);
   // The user draws a rectangle on the active sheet (Esc draws none); it gives way to the
   // clipboard's unit, which is returned free to edit, with the canvas update still open.
-  // Null (the update ended) when nothing was drawn or pasted.
+  // A click instead of a drag draws an empty box at the point clicked: the unit keeps its
+  // own size there. Null (the update ended) when nothing was drawn or pasted.
   vx::VxUnit* PasteOnDrawnRect(PartBox* drawn);
   // Sheet `index` of the canvas, or null.
   vx::VxSheet* SheetAt(int index) const;
