@@ -79,7 +79,7 @@ MacroCompilerPage::MacroCompilerPage(macro::MacroPageState state, project::Proje
     : Dialog(PageTemplate(), parent), state_(state), tables_(tables), programDir_(std::move(programDir)) {
   editor_ = new CSynEditView;
   editor_->OnPageCommand([this](int command) { ToggleArea(command); });
-  AddCustomControl(kIdEditor, editor_, {7, 24, 466, 158});
+  AddCustomControl(kIdEditor, editor_, {7, 24, 466, 158}, cs::kWantReturn);
   variables_ = new QTreeWidget;
   variables_->setRootIsDecorated(false);
   variables_->setColumnCount(9);

@@ -4,8 +4,14 @@
 // "取消" keeps the list as it was.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
 
 #include "compiler/project_view.h"
 #include "macro/macro_list_dialogs.h"
@@ -132,6 +138,83 @@ TEST(MacroLists, TheGridsRowsNameCompiledMacrosAndOkStoresThem) {
   EXPECT_EQ(view.globalMacroList[2].gridRow, 9);
   EXPECT_EQ(view.globalMacroList[2].macroIndex, 2);
   EXPECT_EQ(view.initMacroList.size(), 2u);
+}
+
+// A real click on a name cell opens the in-place list, and it stays until a choice or
+// Escape, however wide the name column: Qt scrolls a pressed cell into view a moment after
+// the press, which once closed the list of a column wider than the grid's view. The row
+// numbers stay in view; the list is chosen from with real clicks and keys.
+TEST(MacroLists, AClickedCellsListStaysUntilAChoiceAtEveryColumnWidth) {
+  MacroListsProject p(3);
+  const struct {
+    const char* name;
+    int width;  // twips of the name column
+    int row;    // an empty row, or 0: the row the view shows last, perhaps in part
+  } cases[] = {
+      {"narrow", 1500, 3},
+      {"the dialog's own", 5500, 6},
+      {"twice the view", 12000, 8},
+      {"the last row shown", 5500, 0},
+  };
+  std::vector<project::MacroSlotRef> chosen;
+  ASSERT_TRUE(p.OnList(kCmdGlobalMacros, [&](MacroListDialog& d, ui::Grid& grid) {
+    QWidget* view = grid.viewport();
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.name);
+      grid.SetColWidth(1, c.width);
+      grid.horizontalScrollBar()->setValue(0);
+      grid.SetTopRow(1);
+      QApplication::processEvents();
+      const int row = c.row > 0 ? c.row : grid.rowAt(view->height() - 2);
+      ASSERT_GE(row, 1);
+      const QPoint at = grid.visualRect(grid.model()->index(row, 1)).center();
+      QTest::mouseClick(view, Qt::LeftButton, {}, at);
+      ASSERT_TRUE(grid.CellComboShown()) << "the click opened no list";
+      // Qt's timer that scrolls the pressed cell into view was started at the press with
+      // the double-click interval and 100 ms; this one, started later and longer, fires
+      // after it.
+      bool past = false;
+      QTimer::singleShot(QApplication::doubleClickInterval() + 400, [&past] { past = true; });
+      ASSERT_TRUE(QTest::qWaitFor([&] { return past; }, 30000));
+      QApplication::processEvents();
+      ASSERT_TRUE(grid.CellComboShown()) << "the list went before a choice";
+      QComboBox* combo = grid.CellCombo();
+      EXPECT_TRUE(combo->geometry().intersects(view->rect()));
+      const QRect number = grid.visualRect(grid.model()->index(row, 0));
+      EXPECT_TRUE(view->rect().contains(number.center())) << "the row number went out of view";
+      // Opened with a click, the second entry chosen with the keys.
+      QTest::mouseClick(combo, Qt::LeftButton);
+      ASSERT_TRUE(combo->view()->isVisible()) << "the list did not drop down";
+      QTest::keyClick(combo->view(), Qt::Key_Down);
+      QTest::keyClick(combo->view(), Qt::Key_Down);
+      const int entry = combo->view()->currentIndex().row();
+      ASSERT_GE(entry, 0);
+      QTest::keyClick(combo->view(), Qt::Key_Return);
+      EXPECT_FALSE(grid.CellComboShown());
+      EXPECT_EQ(grid.TextMatrix(row, 1), d.Choices()[size_t(entry)]);
+      chosen.push_back({row, entry});
+    }
+    // Escape closes the list alone; the dialog stays and the cell keeps its text.
+    const QPoint at = grid.visualRect(grid.model()->index(4, 1)).center();
+    QTest::mouseClick(view, Qt::LeftButton, {}, at);
+    ASSERT_TRUE(grid.CellComboShown());
+    QTest::keyClick(grid.CellCombo(), Qt::Key_Escape);
+    EXPECT_FALSE(grid.CellComboShown());
+    EXPECT_TRUE(d.InModalLoop()) << "Escape in the list closed the dialog";
+    EXPECT_EQ(grid.TextMatrix(4, 1), "");
+    // Enter on the closed list takes the entry it shows, and the dialog stays.
+    QTest::mouseClick(view, Qt::LeftButton, {}, grid.visualRect(grid.model()->index(2, 1)).center());
+    ASSERT_TRUE(grid.CellComboShown());
+    QTest::keyClick(grid.CellCombo(), Qt::Key_Return);
+    EXPECT_FALSE(grid.CellComboShown());
+    EXPECT_TRUE(d.InModalLoop()) << "Enter in the list closed the dialog";
+    EXPECT_EQ(grid.TextMatrix(2, 1), "B");
+    QTest::mouseClick(qobject_cast<QPushButton*>(d.Item(ui::kIdOk)), Qt::LeftButton);
+  }));
+  const project::ProjectTables& t = project::Tables();
+  std::vector<project::MacroSlotRef> stored = StoredRefs(t.globalMacros);
+  for (const project::MacroSlotRef& e : chosen)
+    EXPECT_NE(std::find(stored.begin(), stored.end(), e), stored.end()) << e.row;
 }
 
 TEST(MacroLists, WithoutCompiledMacrosOnlyEmptyCanBeChosen) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QPlainTextEdit>
+#include <QTest>
 #include <QTreeWidget>
 
 #include "macro/function_list_dialog.h"
@@ -222,6 +223,24 @@ TEST(MacroFunctions, TheChosenTemplateGoesToTheCaret) {
   for (int i = 0; i < MacroFunctionCount(); ++i)
     EXPECT_EQ(descriptionLines(i), i == 10 ? 3 : i == 17 ? 2 : 1) << MacroFunctionName(i);
   EXPECT_STREQ(MacroFunctionTemplate(23), "ADDSUM(,)");
+}
+
+// Return typed into the macro's source starts a new line there: it is not the page's 编译.
+TEST(MacroSource, ReturnStartsANewLine) {
+  MacroPageProject p;
+  ASSERT_TRUE(p.OnPage(CMacrion::kIdNew, [&](CompilerPg& page) {
+    page.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    page.Editor()->SetText("a = 1;");
+    page.Editor()->setFocus();
+    page.Editor()->moveCursor(QTextCursor::End);
+    const int outputLines = page.ItemCount(CompilerPg::kIdOutput);
+    QTest::keyClick(page.Editor(), Qt::Key_Return);
+    QTest::keyClicks(page.Editor(), "b = 2;");
+    EXPECT_TRUE(page.InModalLoop());
+    EXPECT_EQ(page.Editor()->toPlainText().toStdString(), "a = 1;\nb = 2;");
+    EXPECT_EQ(page.ItemCount(CompilerPg::kIdOutput), outputLines) << "Return compiled the macro";
+  }));
 }
 
 }  // namespace

@@ -4,6 +4,10 @@
 // found in the compiled recipe file.
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <sys/stat.h>
@@ -232,6 +236,56 @@ TEST_F(RecipeSheet, DataGridIsEditedInPlaceBoundedCopiedAndStored) {
   EXPECT_EQ(r.itemCount, 3);
   EXPECT_EQ(r.recipeValues[2], 65535);  // item 2 of recipe 0
   EXPECT_EQ(r.recipeValues[5], 65535);  // its copy, item 2 of recipe 1 at word 1 x 3 + 2
+}
+
+// Enter in the editor over a cell of 数据 ends that cell's edit and moves one row down, as a
+// spreadsheet does: it never reaches the sheet's OK, and the value typed is the cell's.
+// Escape drops the edit and leaves the sheet open too. Real clicks and keys throughout.
+TEST_F(RecipeSheet, EnterInACellEndsItsEditAndKeepsTheSheetOpen) {
+  ASSERT_TRUE(Run([&](ui::PropertySheet& sheet, ui::Dialog&) {
+    // The keys go where the focus is, in the active window, as they do for the user.
+    sheet.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+    auto* tabs = sheet.findChild<QTabBar*>();
+    ASSERT_NE(tabs, nullptr);
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    ASSERT_EQ(tabs->currentIndex(), 1);
+    auto* grid = sheet.Page(1)->ItemAs<ui::Grid>(project::rd::kGrid);
+    auto* edit = sheet.Page(1)->ItemAs<QLineEdit>(project::rd::kCellEdit);
+    ASSERT_TRUE(grid != nullptr && edit != nullptr);
+    auto editCell = [&](int row, int col, const char* typed, int key) {
+      const QPoint at = grid->visualRect(grid->model()->index(row, col)).center();
+      // What the system sends for two quick clicks.
+      QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+      QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+      QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, at);
+      ASSERT_TRUE(edit->isVisible()) << "no editor over the cell";
+      ASSERT_TRUE(edit->hasFocus());
+      QTest::keyClicks(edit, typed);
+      QTest::keyClick(edit, Qt::Key(key));
+    };
+    editCell(1, 2, "123", Qt::Key_Return);
+    ASSERT_TRUE(sheet.InModalLoop()) << "Enter closed the sheet";
+    EXPECT_FALSE(edit->isVisible());
+    EXPECT_EQ(grid->TextMatrix(1, 2), "123");
+    EXPECT_EQ(grid->Row(), 2) << "Enter moves one row down";
+    EXPECT_EQ(grid->Col(), 2);
+    editCell(2, 1, "9", Qt::Key_Escape);
+    ASSERT_TRUE(sheet.InModalLoop()) << "Escape closed the sheet";
+    EXPECT_FALSE(edit->isVisible());
+    EXPECT_EQ(grid->TextMatrix(2, 1), "0") << "Escape keeps the cell as it was";
+    // The keypad's Enter is the same key.
+    editCell(3, 1, "45", Qt::Key_Enter);
+    ASSERT_TRUE(sheet.InModalLoop());
+    EXPECT_EQ(grid->TextMatrix(3, 1), "45");
+    auto* ok = qobject_cast<QPushButton*>(sheet.Item(ui::kIdOk));
+    ASSERT_NE(ok, nullptr);
+    QTest::mouseClick(ok, Qt::LeftButton);
+    EXPECT_FALSE(sheet.InModalLoop());
+  }));
+  const project::RecipeTable& r = Tables().recipes;
+  EXPECT_EQ(r.recipeValues[4 + 0], 123) << "item 1 of recipe 2";
+  EXPECT_EQ(r.recipeValues[2], 45) << "item 3 of recipe 1";
 }
 
 // 配方导出 and 配方导入 on the settings page: the file holds the page and the grid as they

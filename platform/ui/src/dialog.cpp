@@ -75,9 +75,10 @@ QWidget* Dialog::AddControl(const ControlSpec& spec) {
   return control;
 }
 
-void Dialog::AddCustomControl(int id, QWidget* widget, DluRect rect) {
+void Dialog::AddCustomControl(int id, QWidget* widget, DluRect rect, unsigned style) {
   widget->setParent(this);
   SetControlId(widget, id);
+  if (style & cs::kWantReturn) widget->setProperty(kWantReturnProperty, true);
   widget->setGeometry(units_.ToPixels(rect));
   lastWasRadio_ = false;
 }
@@ -240,6 +241,8 @@ bool Dialog::Click(int id) {
 
 bool Dialog::RouteKey(QWidget* target, int virtualKey, unsigned modifiers) {
   if (PreTranslateKey(virtualKey, modifiers)) return true;
+  // An edit inside a grid ends there.
+  if ((virtualKey == vk::kReturn || virtualKey == vk::kEscape) && Grid::TakesEditKeys(target)) return false;
   if (virtualKey == vk::kReturn && !(modifiers & km::kAlt)) {
     QWidget* control = ControlOf(target, this);
     if (control != nullptr && control->property(kWantReturnProperty).toBool()) return false;

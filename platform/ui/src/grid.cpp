@@ -4,7 +4,9 @@
 
 #include <QComboBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QScrollBar>
+#include <QSignalBlocker>
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +19,8 @@ namespace {
 
 constexpr int kDefaultAlignment = 1;
 constexpr kv::draw::Color kFixedBack = 0xC0C0C0;  // the button face of the headers
+// Marks the widgets whose Enter and Escape an in-grid editor takes.
+constexpr const char* kEditKeysProperty = "kvGridEditKeys";
 
 Qt::Alignment AlignmentOfCode(int code) {
   if (code < 0 || code > 8) code = kDefaultAlignment;
@@ -58,7 +62,8 @@ Grid::Grid(QWidget* parent) : QTableWidget(2, 2, parent) {
   });
   for (QScrollBar* bar : {verticalScrollBar(), horizontalScrollBar()})
     QObject::connect(bar, &QScrollBar::valueChanged, this, [this] {
-      HideCombo();
+      if (following_) PlaceCombo();
+      else HideCombo();
       Notify(Event::Scroll);
     });
 }
@@ -240,10 +245,82 @@ void Grid::Notify(Event event) {
   if (handler_) handler_(event);
 }
 
+void Grid::scrollTo(const QModelIndex& index, ScrollHint hint) {
+  // Qt brings a pressed cell into view a moment after the press, while its list may
+  // already show over it: the list goes with its cell.
+  const bool combosCell = CellComboShown() && index.row() == comboRow_ && index.column() == comboCol_;
+  // A cell that cannot be shown whole beside the fixed columns, already partly in view,
+  // keeps the columns where they are: scrolled to, it would push the row numbers out.
+  int fixedWidth = 0;
+  for (int c = 0; c < fixedCols_ && c < columnCount(); ++c) fixedWidth += columnWidth(c);
+  const QRect cell = visualRect(index);
+  const bool keepColumns = index.isValid() && cell.right() >= 0 && cell.left() < viewport()->width() &&
+                           cell.width() > viewport()->width() - fixedWidth;
+  const bool wasFollowing = following_;
+  following_ = wasFollowing || combosCell;
+  if (keepColumns) {
+    QScrollBar* bar = horizontalScrollBar();
+    const int columns = bar->value();
+    {
+      const QSignalBlocker still(bar);
+      QTableWidget::scrollTo(index, hint);
+      bar->setValue(columns);
+    }
+  } else {
+    QTableWidget::scrollTo(index, hint);
+  }
+  following_ = wasFollowing;
+}
+
+void Grid::PlaceCombo() {
+  if (!CellComboShown()) return;
+  // Clipped to the view, so that its arrow shows on a cell wider than the view.
+  combo_->setGeometry(visualRect(model()->index(comboRow_, comboCol_)) & viewport()->rect());
+}
+
+void Grid::AttachCellEditor(QWidget* editor) {
+  if (editor == nullptr) return;
+  cellEditor_ = editor;
+  editor->setProperty(kEditKeysProperty, true);
+  editor->installEventFilter(this);
+}
+
+bool Grid::TakesEditKeys(const QWidget* widget) {
+  for (const QWidget* w = widget; w != nullptr; w = w->parentWidget()) {
+    if (w->property(kEditKeysProperty).toBool()) return true;
+    if (w->isWindow()) break;
+  }
+  return false;
+}
+
+bool Grid::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
+      (watched == combo_ || (watched == cellEditor_ && cellEditor_ != nullptr)))
+    return EditorKey(static_cast<QWidget*>(watched), static_cast<QKeyEvent*>(event)->key());
+  return QTableWidget::eventFilter(watched, event);
+}
+
+bool Grid::EditorKey(QWidget* editor, int key) {
+  const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+  if (!enter && key != Qt::Key_Escape) return false;
+  if (editor == combo_) {
+    if (enter && combo_->currentIndex() >= 0) ChooseInCellCombo(combo_->currentIndex());
+    else HideCombo();
+    setFocus();
+    return true;
+  }
+  if (!enter) editor->hide();
+  setFocus();
+  if (enter && row_ + 1 < rowCount()) MakeCurrent(row_ + 1, col_);
+  return true;
+}
+
 bool Grid::ShowCellCombo(int row, int col, const std::vector<std::string>& choices) {
   if (row < fixedRows_ || row >= rowCount() || col < fixedCols_ || col >= columnCount()) return false;
   if (combo_ == nullptr) {
     combo_ = new QComboBox(viewport());
+    combo_->setProperty(kEditKeysProperty, true);
+    combo_->installEventFilter(this);
     QObject::connect(combo_, &QComboBox::activated, this, [this](int index) { ChooseInCellCombo(index); });
   }
   MakeCurrent(row, col);
@@ -252,8 +329,8 @@ bool Grid::ShowCellCombo(int row, int col, const std::vector<std::string>& choic
   combo_->setCurrentIndex(combo_->findText(ToQString(TextMatrix(row, col)), Qt::MatchExactly));
   comboRow_ = row;
   comboCol_ = col;
-  combo_->setGeometry(visualRect(model()->index(row, col)));
   combo_->show();
+  PlaceCombo();
   combo_->setFocus();
   return true;
 }

@@ -128,6 +128,7 @@ bool CRecipeData::OnInitDialog() {
   kv::ui::AddSpinButton(*this, rd::kSourceSpin, rd::kSource, 0, kRecipeCount, {100, 204, 10, 13});
   kv::ui::AddSpinButton(*this, rd::kTargetSpin, rd::kTarget, 0, kRecipeCount, {204, 204, 10, 13});
   ShowItem(rd::kCellEdit, false);
+  if (kv::ui::Grid* grid = RecipeGrid()) grid->AttachCellEditor(Item(rd::kCellEdit));
   SetItemText(rd::kSource, "0");
   SetItemText(rd::kTarget, "0");
   const RecipeTable& r = Tables().recipes;

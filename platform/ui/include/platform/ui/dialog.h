@@ -7,7 +7,8 @@
 // Key routing, before the focused control sees the key: PreTranslateKey first (true
 // swallows the key); then Enter presses the focused push button, else the default button
 // (cs::kDefault), else sends kIdOk; Escape sends kIdCancel. A disabled target button makes
-// the key do nothing. A multi-line edit with cs::kWantReturn keeps Enter.
+// the key do nothing. A multi-line edit with cs::kWantReturn keeps Enter; an editor inside a
+// grid keeps Enter and Escape (Grid::TakesEditKeys).
 // Command routing: the handler set for (id, notification), else kIdOk runs OnOK and
 // kIdCancel runs OnCancel. The close box runs OnClose, which sends kIdCancel.
 #pragma once
@@ -73,8 +74,9 @@ class Dialog : public QDialog {
   }
   // Adds a control now (also after the template's controls were made).
   QWidget* AddControl(const ControlSpec& spec);
-  // Places a widget of the caller's as control `id` (the dialog owns it from now on).
-  void AddCustomControl(int id, QWidget* widget, DluRect rect);
+  // Places a widget of the caller's as control `id` (the dialog owns it from now on);
+  // cs::kWantReturn in `style` keeps Enter for it (a text editor's new line).
+  void AddCustomControl(int id, QWidget* widget, DluRect rect, unsigned style = 0);
   const DialogUnits& Units() const { return units_; }
 
   // Presses a button as the user would; false when it is missing, disabled or hidden.

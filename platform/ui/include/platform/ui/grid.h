@@ -12,8 +12,15 @@
 // 5 centre bottom, 6 right top, 7 right centre, 8 right bottom; other codes read as 1.
 //
 // The in-place combo: ShowCellCombo puts a drop-down list of choices over a cell; picking
-// one writes it into the cell, hides the list and sends ComboChosen; a click on another
-// cell or a scroll hides it without a change.
+// one (or Enter on it) writes it into the cell, hides the list and sends ComboChosen;
+// Escape, a click on another cell or the user's scroll hides it without a change. The
+// grid's own scroll that brings the clicked cell into view keeps it over its cell, and a
+// cell wider than the view beside the fixed columns is not scrolled to sideways: the row
+// numbers stay in view.
+//
+// Keys of in-grid editors (the in-place combo, an editor a dialog places over a cell and
+// hands to AttachCellEditor) are the grid's: Enter and Escape end the edit there and never
+// reach the dialog's buttons (TakesEditKeys).
 #pragma once
 #include <functional>
 #include <string>
@@ -93,6 +100,15 @@ class Grid : public QTableWidget {
   // Picks choice `index` of the shown combo as the user would.
   void ChooseInCellCombo(int index);
 
+  // An editor the dialog shows over the current cell (a control of its own, hidden when
+  // no cell is edited). Enter ends the edit: the focus comes back to the grid (the
+  // dialog's kill-focus handler of the editor takes the text into the cell) and the
+  // current cell moves one row down. Escape drops the edit: the editor is hidden before
+  // the focus comes back.
+  void AttachCellEditor(QWidget* editor);
+  // True for a widget whose Enter and Escape an in-grid editor keeps from the dialog.
+  static bool TakesEditKeys(const QWidget* widget);
+
   // As the user would: a click and a double click on a cell.
   void ClickCell(int row, int col);
   void DoubleClickCell(int row, int col);
@@ -101,12 +117,19 @@ class Grid : public QTableWidget {
   int ToTwips(int pixels) const;
   int FromTwips(int twips) const;
 
+ protected:
+  void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   QTableWidgetItem* Cell(int row, int col, bool make);
   void MakeCurrent(int row, int col);
   void StyleFixed();
   void Notify(Event event);
   void HideCombo();
+  void PlaceCombo();
+  // Enter or Escape in an in-grid editor; true when the key was taken.
+  bool EditorKey(QWidget* editor, int key);
 
   int fixedRows_ = 1;
   int fixedCols_ = 1;
@@ -118,6 +141,9 @@ class Grid : public QTableWidget {
   int comboRow_ = -1, comboCol_ = -1;
   int mouseRow_ = -1, mouseCol_ = -1;
   bool quiet_ = false;
+  // While the grid scrolls its in-place combo's cell into view.
+  bool following_ = false;
+  QWidget* cellEditor_ = nullptr;
 };
 
 }  // namespace kv::ui
