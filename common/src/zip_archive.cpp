@@ -20,6 +20,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -86,6 +87,64 @@ std::vector<uint8_t> EmptyArchive() {
   return bytes;
 }
 
+// Traditional PKWARE encryption, done here rather than by libzip, both ways: libzip 1.7 updates the
+// keys through zlib's crc32() twice for every byte, which costs more than deflating. Here
+// the keys step through the CRC-32 table directly.
+class PkwareCipher {
+ public:
+  static constexpr size_t kHeaderSize = 12;  // random bytes, the last one the check byte
+
+  explicit PkwareCipher(std::string_view password) : table_(get_crc_table()) {
+    for (char c : password) Step(uint8_t(c), keys_[0], keys_[1], keys_[2]);
+  }
+  ~PkwareCipher() {
+    // The keys stand for the password: leave no copy of them behind.
+    volatile uint32_t* keys = keys_;
+    for (int i = 0; i < 3; ++i) keys[i] = 0;
+  }
+  PkwareCipher(const PkwareCipher&) = delete;
+  PkwareCipher& operator=(const PkwareCipher&) = delete;
+
+  // Decrypts `size` bytes in place.
+  void Decrypt(uint8_t* bytes, size_t size) {
+    uint32_t k0 = keys_[0], k1 = keys_[1], k2 = keys_[2];
+    for (size_t i = 0; i < size; ++i) {
+      const uint32_t t = (k2 | 2) & 0xFFFF;
+      const uint8_t plain = uint8_t(bytes[i] ^ uint8_t((t * (t ^ 1)) >> 8));
+      bytes[i] = plain;
+      Step(plain, k0, k1, k2);
+    }
+    keys_[0] = k0;
+    keys_[1] = k1;
+    keys_[2] = k2;
+  }
+
+  // Encrypts `size` bytes in place.
+  void Encrypt(uint8_t* bytes, size_t size) {
+    uint32_t k0 = keys_[0], k1 = keys_[1], k2 = keys_[2];
+    for (size_t i = 0; i < size; ++i) {
+      const uint8_t plain = bytes[i];
+      const uint32_t t = (k2 | 2) & 0xFFFF;
+      bytes[i] = uint8_t(plain ^ uint8_t((t * (t ^ 1)) >> 8));
+      Step(plain, k0, k1, k2);
+    }
+    keys_[0] = k0;
+    keys_[1] = k1;
+    keys_[2] = k2;
+  }
+
+ private:
+  // The keys take in one byte of the password or of the plain data.
+  void Step(uint8_t c, uint32_t& k0, uint32_t& k1, uint32_t& k2) const {
+    k0 = table_[(k0 ^ c) & 0xFF] ^ (k0 >> 8);
+    k1 = (k1 + (k0 & 0xFF)) * 134775813u + 1;
+    k2 = table_[(k2 ^ (k1 >> 24)) & 0xFF] ^ (k2 >> 8);
+  }
+
+  const z_crc_t* table_;
+  uint32_t keys_[3] = {0x12345678u, 0x23456789u, 0x34567890u};
+};
+
 }  // namespace
 
 bool ZipIsSafeEntryName(std::string_view name) {
@@ -108,6 +167,7 @@ bool ZipIsSafeEntryName(std::string_view name) {
 struct ZipReader::Impl {
   std::vector<uint8_t> bytes;  // the archive; libzip reads from it
   zip_t* archive = nullptr;
+  std::string password;        // for the entries decrypted here (SealedEntry)
   std::vector<ZipEntryInfo> entries;
   std::vector<bool> readable;  // per entry: a compression and encryption method we read
 };
@@ -123,6 +183,8 @@ void ZipReader::Close() {
   impl_->archive = nullptr;
   impl_->entries.clear();
   impl_->readable.clear();
+  std::fill(impl_->password.begin(), impl_->password.end(), '\0');
+  impl_->password.clear();
   impl_->bytes.clear();
   impl_->bytes.shrink_to_fit();
 }
@@ -186,6 +248,7 @@ ZipError ZipReader::OpenSource(void* from, const std::string& password) {
   zip_error_fini(&error);
   impl_->archive = archive;
   if (!password.empty()) zip_set_default_password(archive, password.c_str());
+  impl_->password = password;
 
   zip_int64_t count = zip_get_num_entries(archive, 0);
   for (zip_int64_t i = 0; i < count; ++i) {
@@ -221,6 +284,143 @@ int ZipReader::Find(std::string_view name) const {
   return -1;
 }
 
+namespace {
+
+// The data of an entry, as zip_fread gives it: bytes, 0 at the end, or -1 with the libzip
+// error code in `error`.
+class EntryData {
+ public:
+  virtual ~EntryData() = default;
+  virtual zip_int64_t Read(uint8_t* out, size_t size) = 0;
+  // Whether the end of the data found it whole without checking its CRC, which the caller
+  // then does as libzip's end of data would.
+  virtual bool CrcLeftToCaller() const { return false; }
+  int error = ZIP_ER_OK;
+};
+
+// An entry libzip reads whole: decrypted (when it is), inflated and checked.
+class LibzipEntry : public EntryData {
+ public:
+  explicit LibzipEntry(zip_file_t* file) : file_(file) {}
+  ~LibzipEntry() override { zip_fclose(file_); }
+  zip_int64_t Read(uint8_t* out, size_t size) override {
+    const zip_int64_t n = zip_fread(file_, out, size);
+    if (n < 0) error = zip_error_code_zip(zip_file_get_error(file_));
+    return n;
+  }
+
+ private:
+  zip_file_t* file_;
+};
+
+// An entry with traditional encryption, decrypted here with the cipher above (libzip's own
+// decryption costs more than all the rest of the reading): libzip hands over the data as
+// stored, and it is decrypted, inflated when deflated, and checked as libzip checks it.
+// Open takes the entry when the last byte of the encryption header is the high byte of its
+// CRC, as this writer makes it; an entry that fails the check (a wrong password, or another
+// writer's check byte) is read by libzip itself, which tells the two apart.
+class SealedEntry : public EntryData {
+ public:
+  SealedEntry(zip_file_t* raw, const std::string& password, const zip_stat_t& st)
+      : raw_(raw), cipher_(password), deflated_(st.comp_method == ZIP_CM_DEFLATE), size_(st.size),
+        crc_(uint32_t(st.crc)) {}
+  ~SealedEntry() override {
+    if (inflating_) inflateEnd(&z_);
+    zip_fclose(raw_);
+  }
+
+  // False when the header is not there whole or fails the check.
+  bool Open() {
+    uint8_t header[PkwareCipher::kHeaderSize];
+    if (!Fill(header, sizeof header, true)) return false;
+    if (header[sizeof header - 1] != uint8_t(crc_ >> 24)) return Fail(ZIP_ER_WRONGPASSWD);
+    if (deflated_) {
+      if (inflateInit2(&z_, -MAX_WBITS) != Z_OK) return Fail(ZIP_ER_MEMORY);
+      inflating_ = true;
+    }
+    return true;
+  }
+
+  bool CrcLeftToCaller() const override { return true; }
+
+  zip_int64_t Read(uint8_t* out, size_t size) override {
+    if (error != ZIP_ER_OK) return -1;
+    if (done_) return End();
+    if (size == 0) return 0;
+    size_t got = 0;
+    if (!deflated_) {
+      const zip_int64_t n = zip_fread(raw_, out, size);
+      if (n < 0) return Fail(ZIP_ER_READ) ? 0 : -1;
+      cipher_.Decrypt(out, size_t(n));
+      got = size_t(n);
+      if (n == 0) done_ = true;
+    } else {
+      while (got == 0 && !done_) {
+        if (z_.avail_in == 0 && !rawEnd_) {
+          const zip_int64_t n = zip_fread(raw_, in_, sizeof in_);
+          if (n < 0) return Fail(ZIP_ER_READ) ? 0 : -1;
+          if (n == 0) rawEnd_ = true;
+          cipher_.Decrypt(in_, size_t(n));
+          z_.next_in = in_;
+          z_.avail_in = uInt(n);
+        }
+        z_.next_out = out;
+        z_.avail_out = uInt(std::min<size_t>(size, size_t(1) << 30));
+        const int status = inflate(&z_, Z_NO_FLUSH);
+        got = size_t(z_.next_out - out);
+        if (status == Z_STREAM_END) {
+          done_ = true;
+        } else if (status == Z_BUF_ERROR && z_.avail_in == 0 && rawEnd_) {
+          return Fail(ZIP_ER_EOF) ? 0 : -1;  // the stream stops short
+        } else if (status != Z_OK && status != Z_BUF_ERROR) {
+          return Fail(ZIP_ER_COMPRESSED_DATA) ? 0 : -1;
+        }
+      }
+    }
+    total_ += got;
+    if (got > 0) return zip_int64_t(got);
+    return End();
+  }
+
+ private:
+  // Reads exactly size bytes of the stored data, decrypted.
+  bool Fill(uint8_t* to, size_t size, bool decrypt) {
+    size_t have = 0;
+    while (have < size) {
+      const zip_int64_t n = zip_fread(raw_, to + have, size - have);
+      if (n <= 0) return Fail(n < 0 ? ZIP_ER_READ : ZIP_ER_EOF);
+      have += size_t(n);
+    }
+    if (decrypt) cipher_.Decrypt(to, size);
+    return true;
+  }
+  // At the end: the data must be of the entry's size (its CRC the caller checks, who
+  // computes it anyway: CrcLeftToCaller).
+  zip_int64_t End() {
+    if (total_ != size_) return Fail(ZIP_ER_CRC) ? 0 : -1;
+    return 0;
+  }
+  // Keeps the first error; always false.
+  bool Fail(int code) {
+    if (error == ZIP_ER_OK) error = code;
+    return false;
+  }
+
+  zip_file_t* raw_;
+  PkwareCipher cipher_;
+  bool deflated_;
+  uint64_t size_;
+  uint32_t crc_;
+  z_stream z_{};
+  bool inflating_ = false;
+  bool rawEnd_ = false;
+  bool done_ = false;
+  uint8_t in_[16384];
+  uint64_t total_ = 0;
+};
+
+}  // namespace
+
 ZipError ZipReader::Extract(size_t index, std::vector<uint8_t>& out, uint64_t maxSize) const {
   out.clear();
   if (!impl_->archive) return ZipError::NotOpen;
@@ -228,8 +428,22 @@ ZipError ZipReader::Extract(size_t index, std::vector<uint8_t>& out, uint64_t ma
   const ZipEntryInfo& info = impl_->entries[index];
   if (info.size > maxSize) return ZipError::TooLarge;
   if (!impl_->readable[index]) return ZipError::Unsupported;
-  zip_file_t* file = zip_fopen_index(impl_->archive, index, 0);
-  if (!file) return FromLibzipRead(zip_error_code_zip(zip_get_error(impl_->archive)), info.encrypted);
+  std::unique_ptr<EntryData> file;
+  zip_stat_t st;
+  zip_stat_init(&st);
+  if (info.encrypted && !impl_->password.empty() && zip_stat_index(impl_->archive, index, 0, &st) == 0 &&
+      (st.valid & (ZIP_STAT_SIZE | ZIP_STAT_CRC | ZIP_STAT_COMP_METHOD)) ==
+          (ZIP_STAT_SIZE | ZIP_STAT_CRC | ZIP_STAT_COMP_METHOD)) {
+    if (zip_file_t* raw = zip_fopen_index(impl_->archive, index, ZIP_FL_ENCRYPTED)) {
+      auto sealed = std::make_unique<SealedEntry>(raw, impl_->password, st);
+      if (sealed->Open()) file = std::move(sealed);
+    }
+  }
+  if (!file) {
+    zip_file_t* opened = zip_fopen_index(impl_->archive, index, 0);
+    if (!opened) return FromLibzipRead(zip_error_code_zip(zip_get_error(impl_->archive)), info.encrypted);
+    file = std::make_unique<LibzipEntry>(opened);
+  }
 
   // The stated size is only trusted up to what the data really holds: grow as bytes come.
   // Data of the wrong length is Corrupt. For an encrypted entry it is a wrong password, as
@@ -243,9 +457,9 @@ ZipError ZipReader::Extract(size_t index, std::vector<uint8_t>& out, uint64_t ma
   uLong crc = crc32(0, Z_NULL, 0);
   uint64_t total = 0;  // every byte that came, also those past the stated size
   for (;;) {
-    zip_int64_t n = zip_fread(file, chunk, sizeof chunk);
+    zip_int64_t n = file->Read(chunk, sizeof chunk);
     if (n < 0) {
-      result = FromLibzipRead(zip_error_code_zip(zip_file_get_error(file)), info.encrypted);
+      result = FromLibzipRead(file->error, info.encrypted);
       break;
     }
     if (n == 0) break;
@@ -260,7 +474,10 @@ ZipError ZipReader::Extract(size_t index, std::vector<uint8_t>& out, uint64_t ma
     }
     out.insert(out.end(), chunk, chunk + n);
   }
-  zip_fclose(file);
+  // The end of the data checks its CRC, libzip's or here.
+  if (result == ZipError::Ok && file->CrcLeftToCaller() && total == info.size && uint32_t(crc) != info.crc)
+    result = FromLibzipRead(ZIP_ER_CRC, info.encrypted);
+  file.reset();
   if (result == ZipError::Ok && total != info.size) wrongLength = true;
   if (wrongLength || result != ZipError::Ok) {
     const bool wholeData = total <= maxSize && uint32_t(crc) == info.crc;
@@ -397,50 +614,6 @@ namespace {
 // Every entry is deflated at zip's own default level. libzip's default method takes the
 // highest level whatever level is asked, at about twice the time for 1-3% less.
 constexpr zip_uint32_t kDeflateLevel = 6;
-
-// Traditional PKWARE encryption, done here rather than by libzip: libzip 1.7 updates the
-// keys through zlib's crc32() twice for every byte, which costs more than deflating. Here
-// the keys step through the CRC-32 table directly.
-class PkwareCipher {
- public:
-  static constexpr size_t kHeaderSize = 12;  // random bytes, the last one the check byte
-
-  explicit PkwareCipher(std::string_view password) : table_(get_crc_table()) {
-    for (char c : password) Step(uint8_t(c), keys_[0], keys_[1], keys_[2]);
-  }
-  ~PkwareCipher() {
-    // The keys stand for the password: leave no copy of them behind.
-    volatile uint32_t* keys = keys_;
-    for (int i = 0; i < 3; ++i) keys[i] = 0;
-  }
-  PkwareCipher(const PkwareCipher&) = delete;
-  PkwareCipher& operator=(const PkwareCipher&) = delete;
-
-  // Encrypts `size` bytes in place.
-  void Encrypt(uint8_t* bytes, size_t size) {
-    uint32_t k0 = keys_[0], k1 = keys_[1], k2 = keys_[2];
-    for (size_t i = 0; i < size; ++i) {
-      const uint8_t plain = bytes[i];
-      const uint32_t t = (k2 | 2) & 0xFFFF;
-      bytes[i] = uint8_t(plain ^ uint8_t((t * (t ^ 1)) >> 8));
-      Step(plain, k0, k1, k2);
-    }
-    keys_[0] = k0;
-    keys_[1] = k1;
-    keys_[2] = k2;
-  }
-
- private:
-  // The keys take in one byte of the password or of the plain data.
-  void Step(uint8_t c, uint32_t& k0, uint32_t& k1, uint32_t& k2) const {
-    k0 = table_[(k0 ^ c) & 0xFF] ^ (k0 >> 8);
-    k1 = (k1 + (k0 & 0xFF)) * 134775813u + 1;
-    k2 = table_[(k2 ^ (k1 >> 24)) & 0xFF] ^ (k2 >> 8);
-  }
-
-  const z_crc_t* table_;
-  uint32_t keys_[3] = {0x12345678u, 0x23456789u, 0x34567890u};
-};
 
 // Appends the raw deflate stream of `data` to `out`, with the settings libzip's own deflate
 // takes (the level above, a 32 KB window, the largest memory level), so an entry deflated

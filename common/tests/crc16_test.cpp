@@ -27,6 +27,24 @@ TEST(Crc16Modbus, ContinuesAcrossPieces) {
   EXPECT_EQ(crc, 0x4B37);
 }
 
+// Every length from 0 to 40, at every start of an 8-byte run and continued from a running
+// value, gives what the polynomial gives bit by bit.
+TEST(Crc16Modbus, AgreesWithTheBitwiseDefinitionAtEveryLengthAndStart) {
+  const auto bitwise = [](const uint8_t* p, size_t n, uint16_t crc) {
+    for (size_t i = 0; i < n; ++i) {
+      crc ^= p[i];
+      for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? uint16_t((crc >> 1) ^ 0xA001) : uint16_t(crc >> 1);
+    }
+    return crc;
+  };
+  uint8_t bytes[64];
+  for (size_t i = 0; i < sizeof bytes; ++i) bytes[i] = uint8_t(i * 151 + 7);
+  for (size_t start = 0; start < 8; ++start)
+    for (size_t n = 0; n <= 40; ++n)
+      for (uint16_t from : {uint16_t(0xFFFF), uint16_t(0x1234)})
+        EXPECT_EQ(kv::Crc16Modbus(bytes + start, n, from), bitwise(bytes + start, n, from)) << start << " " << n;
+}
+
 TEST(Crc16Modbus, ByteOrderHelpers) {
   uint8_t b[2];
   kv::PutCrcHighFirst(b, 0x4B37);

@@ -220,6 +220,31 @@ TEST(Zip, DamagedArchivesAreErrors) {
   EXPECT_EQ(reader.OpenMemory(garbage.data(), garbage.size()), ZipError::NotAnArchive);
 }
 
+// Encrypted entries are decrypted, inflated and checked here: any byte of their data
+// changed (in the encryption header, the deflate stream or its last byte) is never read as
+// the entry, with the right password too; the entries around it stay readable.
+TEST(Zip, DamagedEncryptedEntriesAreErrors) {
+  const std::vector<uint8_t> a = RandomBytes(20000, 5);
+  const auto good = MakeArchive({{"a.bin", a}, {"b.txt", Bytes("bee")}}, "pw");
+  const size_t data = 30 + 5;  // the first entry's data follows its local header and name
+  ZipReader probe;
+  ASSERT_EQ(probe.OpenMemory(good.data(), good.size(), "pw"), ZipError::Ok);
+  const size_t stored = size_t(probe.Entries()[0].compressedSize);
+  for (const size_t at : {data + 3, data + 11, data + 12, data + 40, data + stored / 2, data + stored - 1}) {
+    auto bytes = good;
+    bytes[at] ^= 0x24;
+    ZipReader reader;
+    ASSERT_EQ(reader.OpenMemory(bytes.data(), bytes.size(), "pw"), ZipError::Ok) << at;
+    std::vector<uint8_t> out;
+    EXPECT_NE(reader.Extract("a.bin", out), ZipError::Ok) << at;
+    EXPECT_TRUE(out.empty()) << at;
+    EXPECT_EQ(reader.Extract("b.txt", out), ZipError::Ok) << at;
+  }
+  std::vector<uint8_t> out;
+  ASSERT_EQ(probe.Extract("a.bin", out), ZipError::Ok);
+  EXPECT_TRUE(out == a);
+}
+
 // The central directory states each entry's size; a lie must not make us allocate it or
 // accept fewer bytes.
 TEST(Zip, AbsurdStatedSizes) {
