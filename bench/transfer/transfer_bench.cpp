@@ -5,6 +5,9 @@
 // (stop-and-wait), so with a latency L per reply no download can beat 505 bytes per L:
 // the counter "bound_B_per_s" gives that figure and "of_bound" how close the run came.
 // With no latency the bound is the wire's, of which 505 of every 512 bytes are payload.
+// "cpu_us_per_frame" is the CPU both sides of the link spend per data frame, and
+// "panel_cpu_us_per_frame" the emulated panel's share of it (the rest is the editor's:
+// reading the archive's entries, their MD5 and CRC, and the frames).
 //
 // BM_DownloadWithProtocolPauses: a 4 MiB archive on the real clock with every pause the
 // protocol requires (1 ms after each frame, 50 ms before an entry's data and after each
@@ -13,6 +16,8 @@
 // pauses; 0.9 or more is the aim on an idle machine). "redownload_of_full" is the time
 // of a second, unchanged download (headers only) over the first.
 #include <benchmark/benchmark.h>
+
+#include <time.h>
 
 #include <chrono>
 #include <filesystem>
@@ -56,27 +61,69 @@ const std::string& ArchivePath() {
   return path;
 }
 
+// CPU seconds of the whole process (both sides of the link run in it), and of the thread.
+double CpuSeconds(clockid_t clock) {
+  timespec t{};
+  clock_gettime(clock, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+double ProcessCpuSeconds() { return CpuSeconds(CLOCK_PROCESS_CPUTIME_ID); }
+
+// The emulated panel behind a transport that counts the CPU the panel's side spends (its
+// reading of frames and its answers; a read's wait for the reply is no CPU).
+class CountedPanel : public PanelTransport {
+ public:
+  explicit CountedPanel(kv::transfer::test::EmulatedPanel& panel) : panel_(panel) {}
+  OpenResult Open() override { return panel_.Open(); }
+  int Write(const uint8_t* data, size_t size, int timeoutMs) override {
+    const double before = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+    const int n = panel_.Write(data, size, timeoutMs);
+    seconds += CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - before;
+    return n;
+  }
+  int Read(uint8_t* data, size_t size, int timeoutMs) override {
+    const double before = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+    const int n = panel_.Read(data, size, timeoutMs);
+    seconds += CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - before;
+    return n;
+  }
+  bool Close() override { return panel_.Close(); }
+  bool IsOpen() const override { return panel_.IsOpen(); }
+  double seconds = 0;
+
+ private:
+  kv::transfer::test::EmulatedPanel& panel_;
+};
+
+// One download of the bench's archive through the transport; the panel's frames counted.
+DownloadOutcome DownloadOnce(PanelTransport& transport, LinkClock& clock) {
+  TransferRunState run;
+  UsbLink link(transport, run, clock, LinkTiming::WithoutPauses());
+  link.OpenPanelLink();
+  run.Start(1);
+  DownloadOptions options;
+  options.modelIndex = 7;
+  options.screenCount = int(kEntries);
+  options.archivePath = ArchivePath();
+  options.password = "bench";
+  return DownloadProject(link, options);
+}
+
 void BM_DownloadToEmulatedPanel(benchmark::State& state) {
   const int latencyMs = int(state.range(0));
-  const std::string& archive = ArchivePath();
+  ArchivePath();
   SystemClock clock;
   uint64_t frames = 0;
+  double cpuSeconds = 0;
   for (auto _ : state) {
     state.PauseTiming();
     kv::transfer::test::PanelConfig config;
     config.replyLatencyMs = latencyMs;
     kv::transfer::test::EmulatedPanel panel(clock, config);
-    TransferRunState run;
-    UsbLink link(panel, run, clock, LinkTiming::WithoutPauses());
-    link.OpenPanelLink();
-    run.Start(1);
-    DownloadOptions options;
-    options.modelIndex = 7;
-    options.screenCount = int(kEntries);
-    options.archivePath = archive;
-    options.password = "bench";
     state.ResumeTiming();
-    const DownloadOutcome out = DownloadProject(link, options);
+    const double cpuBefore = ProcessCpuSeconds();
+    const DownloadOutcome out = DownloadOnce(panel, clock);
+    cpuSeconds += ProcessCpuSeconds() - cpuBefore;
     state.PauseTiming();
     if (out.status != DownloadStatus::Completed) state.SkipWithError(out.detail.c_str());
     frames += uint64_t(panel.Count(kCmdFileData));
@@ -84,6 +131,16 @@ void BM_DownloadToEmulatedPanel(benchmark::State& state) {
   }
   state.SetBytesProcessed(int64_t(state.iterations() * kArchiveBytes));
   state.counters["frames"] = double(frames) / double(state.iterations());
+  state.counters["cpu_us_per_frame"] = frames > 0 ? cpuSeconds * 1e6 / double(frames) : 0;
+  if (latencyMs == 0) {
+    // The panel's share, from one more download whose panel counts its own CPU (the
+    // counting's clock reads stay out of the figure above).
+    kv::transfer::test::EmulatedPanel panel(clock);
+    CountedPanel counted(panel);
+    DownloadOnce(counted, clock);
+    const int n = panel.Count(kCmdFileData);
+    state.counters["panel_cpu_us_per_frame"] = n > 0 ? counted.seconds * 1e6 / n : 0;
+  }
   if (latencyMs > 0) {
     const double bound = double(kMaxDataPayload) * 1000.0 / latencyMs;
     state.counters["bound_B_per_s"] = bound;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <new>
 #include <vector>
 
@@ -217,6 +218,10 @@ class Download {
   int identityLength_ = 0;
   int identityResult_ = -1;
   ZipReader zip_;
+  // Entries the archive's first reading keeps for the entry loop, by index (up to
+  // kKeptBytes together): each is then decrypted and inflated once.
+  static constexpr uint64_t kKeptBytes = uint64_t(64) << 20;
+  std::vector<std::optional<std::vector<uint8_t>>> kept_;
   uint64_t start_ = 0;
   int timeOutsBefore_ = 0;
   DownloadStatus status_ = DownloadStatus::Completed;
@@ -235,6 +240,7 @@ DownloadOutcome Download::FailEnd(DownloadStatus status, std::string detail) {
   run_.RequestStop();
   link_.CloseDevice();
   zip_.Close();
+  kept_.clear();
   link_.busy = false;
   return Finish(status, std::move(detail));
 }
@@ -260,11 +266,18 @@ bool Download::Connect() {
 bool Download::OpenArchive() {
   ZipError e = zip_.OpenFile(options_.archivePath, options_.password);
   std::vector<uint8_t> data;
+  kept_.assign(e == ZipError::Ok ? zip_.Entries().size() : 0, std::nullopt);
+  uint64_t keptBytes = 0;
   for (size_t i = 0; e == ZipError::Ok && i < zip_.Entries().size(); ++i) {
     const ZipEntryInfo& info = zip_.Entries()[i];
     if (info.isDirectory || info.size > options_.maxEntrySize) continue;  // CheckEntries tells
     e = zip_.Extract(i, data, options_.maxEntrySize);
     if (e != ZipError::Ok) detail_ = info.name + ": ";
+    else if (keptBytes + data.size() <= kKeptBytes) {
+      keptBytes += data.size();
+      kept_[i] = std::move(data);
+      data = {};
+    }
   }
   if (e == ZipError::Ok) return true;
   detail_ += ZipErrorText(e);
@@ -336,7 +349,8 @@ void Download::EntryLoop() {
     std::vector<uint8_t> data;
     ZipError e = ZipError::Ok;
     try {
-      e = zip_.Extract(i, data, options_.maxEntrySize);
+      if (i < kept_.size() && kept_[i]) data = std::move(*kept_[i]), kept_[i].reset();
+      else e = zip_.Extract(i, data, options_.maxEntrySize);
     } catch (const std::bad_alloc&) {
       DebugLog("malloc memory failed.");
       Stop(DownloadStatus::OutOfMemory, info.name);
@@ -356,6 +370,7 @@ void Download::EntryLoop() {
 
 DownloadOutcome Download::NormalEnd() {
   zip_.Close();
+  kept_.clear();
   TotalProgress(link_, -1, "100%");
   if (run_.Stopped()) {
     // Stopped, timed out or failed: the panel holds part of the project.

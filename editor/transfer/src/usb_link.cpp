@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <thread>
 
+#include <sys/prctl.h>
+
 #include "transfer/frame.h"
 
 namespace kv::transfer {
@@ -18,6 +20,10 @@ uint64_t SystemClock::NowUs() {
 
 void SystemClock::SleepUntilUs(uint64_t deadlineUs) {
   using namespace std::chrono;
+  // The protocol's waits are of a millisecond: the kernel's default slack of 50 us on each
+  // wake-up would add 5 % to every one of them. The thread that sleeps here wakes on time.
+  static thread_local const bool onTime = ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL) == 0;
+  (void)onTime;
   const steady_clock::time_point until{duration_cast<steady_clock::duration>(microseconds(deadlineUs))};
   while (steady_clock::now() < until) std::this_thread::sleep_until(until);
 }

@@ -115,8 +115,10 @@ class EmulatedPanel : public PanelTransport {
   };
   struct Reply {
     std::vector<uint8_t> bytes;
-    uint64_t readyAt;
+    uint64_t readyAt;  // microseconds of the clock
   };
+  // When a reply made now is ready: the configured latency from now.
+  uint64_t ReadyAt();
   void Handle(uint8_t command, const uint8_t* payload, size_t size);
   void Answer(std::vector<uint8_t> reply, const Fault* fault);
   const Fault* FaultFor(uint8_t command, int occurrence) const;

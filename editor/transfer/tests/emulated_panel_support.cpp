@@ -2,6 +2,7 @@
 #include "emulated_panel.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 
@@ -12,11 +13,25 @@
 namespace kv::transfer::test {
 
 uint16_t PanelCrc16(const uint8_t* bytes, size_t size) {
+  // The bit by bit steps of each byte value, worked out once (steps[0]), and of a byte
+  // followed by one to three zero bytes (steps[1..3]): four bytes then cost one step.
+  static const auto steps = [] {
+    std::array<std::array<uint16_t, 256>, 4> t{};
+    for (unsigned v = 0; v < 256; ++v) {
+      uint16_t crc = uint16_t(v);
+      for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? uint16_t((crc >> 1) ^ 0xA001) : uint16_t(crc >> 1);
+      t[0][v] = crc;
+    }
+    for (size_t k = 1; k < 4; ++k)
+      for (unsigned v = 0; v < 256; ++v) t[k][v] = uint16_t((t[k - 1][v] >> 8) ^ t[0][t[k - 1][v] & 0xFF]);
+    return t;
+  }();
   uint16_t crc = 0xFFFF;
-  for (size_t i = 0; i < size; ++i) {
-    crc ^= bytes[i];
-    for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? uint16_t((crc >> 1) ^ 0xA001) : uint16_t(crc >> 1);
-  }
+  size_t i = 0;
+  for (; i + 4 <= size; i += 4)
+    crc = uint16_t(steps[3][(crc ^ bytes[i]) & 0xFF] ^ steps[2][((crc >> 8) ^ bytes[i + 1]) & 0xFF] ^
+                   steps[1][bytes[i + 2]] ^ steps[0][bytes[i + 3]]);
+  for (; i < size; ++i) crc = uint16_t((crc >> 8) ^ steps[0][(crc ^ bytes[i]) & 0xFF]);
   return crc;
 }
 
@@ -146,12 +161,12 @@ int EmulatedPanel::Write(const uint8_t* data, size_t size, int) {
 
 void EmulatedPanel::Answer(std::vector<uint8_t> reply, const Fault* fault) {
   if (reply.size() < kReplySize && reply[0] != kReplyIdentity) reply.resize(kReplySize, 0);
-  uint64_t readyAt = clock_.NowMs() + uint64_t(config_.replyLatencyMs);
+  uint64_t readyAt = ReadyAt();
   if (fault) {
     switch (fault->kind) {
       case PanelFault::Drop: return;
       case PanelFault::Short: reply.resize(size_t(fault->param)); break;
-      case PanelFault::Late: readyAt += uint64_t(fault->param); break;
+      case PanelFault::Late: readyAt += uint64_t(fault->param) * 1000; break;
       case PanelFault::Duplicate: replies_.push_back({reply, readyAt}); break;
       default: break;
     }
@@ -159,16 +174,20 @@ void EmulatedPanel::Answer(std::vector<uint8_t> reply, const Fault* fault) {
   replies_.push_back({std::move(reply), readyAt});
 }
 
+uint64_t EmulatedPanel::ReadyAt() { return clock_.NowUs() + uint64_t(config_.replyLatencyMs) * 1000; }
+
 int EmulatedPanel::Read(uint8_t* data, size_t size, int timeoutMs) {
   if (!open_) return -ENODEV;
-  const uint64_t now = clock_.NowMs();
-  if (replies_.empty() || replies_.front().readyAt > now + uint64_t(timeoutMs)) {
-    clock_.SleepMs(timeoutMs);
+  const uint64_t now = clock_.NowUs();
+  const uint64_t timeout = uint64_t(timeoutMs > 0 ? timeoutMs : 0) * 1000;
+  if (replies_.empty() || replies_.front().readyAt > now + timeout) {
+    clock_.SleepUntilUs(now + timeout);
     return -ETIMEDOUT;
   }
   Reply reply = std::move(replies_.front());
   replies_.pop_front();
-  if (reply.readyAt > now) clock_.SleepMs(int(reply.readyAt - now));
+  // The reply comes when it is ready, not earlier.
+  clock_.SleepUntilUs(reply.readyAt);
   // More bytes than the read asked for overflow it, as on the bus: nothing is delivered.
   if (reply.bytes.size() > size) return -EOVERFLOW;
   const size_t n = reply.bytes.size();
@@ -188,7 +207,7 @@ void EmulatedPanel::Handle(uint8_t command, const uint8_t* payload, size_t size)
       id[3] = config_.hardwareCode;
       id[4] = config_.firmwareMark;
       id.resize(size_t(config_.identityLength));
-      replies_.push_back({std::move(id), clock_.NowMs() + uint64_t(config_.replyLatencyMs)});
+      replies_.push_back({std::move(id), ReadyAt()});
       return;
     }
     case kCmdFileHeader: {
