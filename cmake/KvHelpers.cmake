@@ -56,8 +56,10 @@ function(kv_add_test name)
   # The engine library holds its own, hidden copy of the platform libraries it links, so a
   # program linking them too has two copies of their globals by design: AddressSanitizer
   # still reports two definitions of one name that differ in size.
+  # Text is drawn only with the faces of the suite's own font configuration (the programs
+  # set the same at their start), so the machine's other fonts change no picture.
   set_tests_properties(${name} PROPERTIES LABELS "${labels}" TIMEOUT 600 COST ${cost}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;ASAN_OPTIONS=detect_leaks=1:detect_odr_violation=1")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;ASAN_OPTIONS=detect_leaks=1:detect_odr_violation=1;FONTCONFIG_FILE=${KV_PROGRAM_DIR}/fontconfig/fonts.conf")
 endfunction()
 
 # kv_add_fuzz(<name> SOURCES ... [LIBS ...] CORPUS <dir>)

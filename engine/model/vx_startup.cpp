@@ -7,8 +7,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <fontconfig/fontconfig.h>
-
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -28,6 +26,7 @@
 #include "engine/model/vx_list.h"
 #include "engine/model/vx_path.h"
 #include "engine/model/vx_shape.h"
+#include "platform/font_faces.h"
 #include "engine/model/vx_system_params.h"
 #include "engine/script/vx_script_builtins.h"
 #include "engine/script/vx_script_class.h"
@@ -161,32 +160,10 @@ const std::u16string& CurrentText(Library& lib) {
     return lib.text;
 }
 
-// The TrueType families of the installed fonts (fontconfig's scalable fonts in TrueType or
-// OpenType containers), one face name each.
+// The installed face names, the names the suite's font configuration maps among them.
 std::vector<std::u16string> InstalledFontFamilies() {
     std::vector<std::u16string> names;
-    // A configuration of our own, so that nothing is left in fontconfig's process state.
-    FcConfig* config = FcInitLoadConfigAndFonts();
-    if (config == nullptr) return names;
-    FcPattern* pattern = FcPatternCreate();
-    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_FONTFORMAT, FC_SCALABLE, nullptr);
-    FcFontSet* fonts = pattern && objects ? FcFontList(config, pattern, objects) : nullptr;
-    for (int i = 0; fonts && i < fonts->nfont; ++i) {
-        FcChar8* family = nullptr;
-        FcChar8* format = nullptr;
-        FcBool scalable = FcFalse;
-        if (FcPatternGetString(fonts->fonts[i], FC_FAMILY, 0, &family) != FcResultMatch) continue;
-        if (FcPatternGetBool(fonts->fonts[i], FC_SCALABLE, 0, &scalable) == FcResultMatch && !scalable) continue;
-        if (FcPatternGetString(fonts->fonts[i], FC_FONTFORMAT, 0, &format) == FcResultMatch &&
-            std::string_view(reinterpret_cast<const char*>(format)) != "TrueType" &&
-            std::string_view(reinterpret_cast<const char*>(format)) != "CFF")
-            continue;
-        names.push_back(kv::Utf8ToUtf16(reinterpret_cast<const char*>(family)));
-    }
-    if (fonts) FcFontSetDestroy(fonts);
-    if (objects) FcObjectSetDestroy(objects);
-    if (pattern) FcPatternDestroy(pattern);
-    FcConfigDestroy(config);
+    for (const std::string& name : kv::InstalledFaceNames()) names.push_back(kv::Utf8ToUtf16(name));
     return names;
 }
 

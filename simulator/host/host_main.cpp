@@ -16,6 +16,7 @@
 #include "common/file_io.h"
 #include "common/format.h"
 #include "platform/dialog_service.h"
+#include "platform/font_faces.h"
 #include "platform/rt_kernel.h"
 #include "simulator/firmware/boot.h"
 #include "simulator/firmware/host_touch.h"
@@ -153,6 +154,8 @@ int host_run(int argc, char** argv) {
     return 1;
   }
   if (headless && std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  // Before Qt loads its font database: text is drawn with the faces the suite names.
+  kv::UseSuiteFontConfiguration();
   QApplication app(argc, argv);
   kv::ui::LoadQtTranslation(app);
   HostDialogs dialogs;

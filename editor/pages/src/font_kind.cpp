@@ -24,6 +24,15 @@ void ShowFontName(GeneralPage& page, const char* name) {
 
 }  // namespace
 
+int SelectFontEntry(ui::Dialog& page, int list, const std::string& face) {
+  int row = -1;
+  for (int i = 0; i < page.ItemCount(list) && row < 0; ++i)
+    if (page.ItemString(list, i) == face) row = i;
+  if (row < 0 && !face.empty()) row = page.AddItemString(list, face);
+  if (row >= 0) page.SetItemSel(list, row);
+  return row;
+}
+
 void FillFontKinds(GeneralPage& page, const FontKindControls& font) {
   page.ResetItemContent(font.kind);
   for (const char* kind : {"一般字体", "数码字体"}) page.AddItemString(font.kind, kind);

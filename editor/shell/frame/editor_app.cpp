@@ -17,6 +17,7 @@
 #include "editor/shell/shell_message.h"
 #include "editor/shell/shell_state.h"
 #include "filetype/project_file_type.h"
+#include "platform/font_faces.h"
 #include "platform/program_dir.h"
 #include "platform/ui/qt_dialog_service.h"
 #include "platform/ui/qt_language.h"
@@ -116,6 +117,8 @@ int RunEditor(int argc, char** argv, const ViewFactory& makeView) {
     std::fwrite(text.data(), 1, text.size(), stderr);
     return kExitNoDisplay;
   }
+  // Before Qt loads its font database: text is drawn with the faces the suite names.
+  UseSuiteFontConfiguration();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Kestrun"));
   QApplication::setApplicationDisplayName(QStringLiteral("Kestrun"));

@@ -1,7 +1,6 @@
 // The editor's main frame: start-up, project state, keys and the close sequence.
 #include "editor/shell/frame/main_frame.h"
 
-#include <QFontDatabase>
 #include <QWidget>
 
 #include <algorithm>
@@ -21,6 +20,7 @@
 #include "editor/shell/shell_message.h"
 #include "editor/shell/shell_state.h"
 #include "editor/shell/work_folder.h"
+#include "platform/font_faces.h"
 #include "platform/process.h"
 #include "platform/program_dir.h"
 #include "platform/ui/keys.h"
@@ -196,9 +196,9 @@ void CMainFrame::SetTitleText(std::string_view text) { setWindowTitle(kv::ui::To
 
 void CMainFrame::EnumerateFonts() {
   FontNameList.clear();
-  for (const QString& family : QFontDatabase::families()) {
+  for (std::string& name : kv::InstalledFaceNames()) {
     if (FontNameList.size() >= kMaxFontNames) break;
-    FontNameList.push_back(family.toStdString());
+    FontNameList.push_back(std::move(name));
   }
 }
 

@@ -268,7 +268,8 @@ class CMainFrame : public kv::ui::MainFrame {
   void UpdateTitle();
   void SetTitleText(std::string_view text);
 
-  // Fills FontNameList with the installed font families (at most kMaxFontNames).
+  // Fills FontNameList with the installed face names, the mapped Windows names first
+  // (at most kMaxFontNames).
   void EnumerateFonts();
   void ShowAboutBox();
 

@@ -7,12 +7,14 @@
 
 #include "draw_support.h"
 #include "platform/draw/draw.h"
+#include "platform/font_faces.h"
 
 namespace kv::draw {
 namespace {
 
 using test::CountPixels;
 using test::InkBounds;
+using test::RowPattern;
 using test::kBlack;
 using test::kRed;
 using test::kWhite;
@@ -280,6 +282,33 @@ TEST(Text, CharactersPaintWhatTextOutOfEachCharacterPaints) {
   Device none(null);
   const Point p{0, 0};
   EXPECT_FALSE(none.CharactersOut(&p, u"A"));
+}
+
+// The face names projects use draw with the faces the suite's font configuration maps them
+// onto: the same pixels as those faces named themselves, Chinese text included.
+TEST(Text, MappedFaceNamesDrawWithTheirFaces) {
+  const auto draw = [](const std::string& face, const std::u16string& text) {
+    Bitmap b;
+    b.Create(160, 40);
+    Device dev(b);
+    dev.SelectFont(Font(Desc(-20, 0, 0, face.c_str())));
+    dev.SetBkMode(BackgroundMode::Transparent);
+    dev.TextOut({2, 2}, text);
+    // The ink, cut to its bounds: a Latin face places the Chinese face's glyphs on its own
+    // base line.
+    const Rect ink = InkBounds(b, kWhite);
+    std::string pixels;
+    for (int y = ink.top; y < ink.bottom; ++y) pixels += RowPattern(b, y, ink.left, ink.right, kBlack) + "\n";
+    return pixels;
+  };
+  for (const MappedFace& m : MappedFaces()) {
+    const std::string face(m.face);
+    EXPECT_EQ(draw(std::string(m.name), u"Ag19"), draw(face, u"Ag19")) << m.name;
+    // Chinese text in a Latin face comes from the Chinese face.
+    EXPECT_EQ(draw(std::string(m.name), u"中文"), draw(face == "WenQuanYi Micro Hei Mono" ? face : "WenQuanYi Micro Hei", u"中文"))
+        << m.name;
+  }
+  EXPECT_NE(draw("Times New Roman", u"Ag19"), draw("Arial", u"Ag19")) << "serif and sans-serif faces";
 }
 
 TEST(Text, EmptyTextAndNullDevice) {

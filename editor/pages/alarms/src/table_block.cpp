@@ -6,6 +6,7 @@
 #include "common/gbk.h"
 #include "editor/shell/frame/dialog_edit_field.h"
 #include "editor/shell/shell_state.h"
+#include "pages/font_kind.h"
 #include "platform/dialog_service.h"
 
 namespace kv::pages {
@@ -17,11 +18,7 @@ int FillTableFonts(ui::Dialog& page, int list, int maximum) {
 }
 
 void SelectTableFont(ui::Dialog& page, int list, int fonts, const std::string& stored) {
-  const std::string font = gbk::ToUtf8(stored);
-  int chosen = -1;
-  for (int i = 0; i < fonts && chosen < 0; ++i)
-    if (FontNameList[size_t(i)] == font) chosen = i;
-  page.SetItemSel(list, chosen >= 0 ? chosen : fonts - 3);
+  if (SelectFontEntry(page, list, gbk::ToUtf8(stored)) < 0) page.SetItemSel(list, fonts - 3);
 }
 
 bool CheckTableRows(ui::Dialog& page, int edit) {

@@ -19,6 +19,7 @@
 #include "engine/api/model.h"
 #include "engine/api/window.h"
 #include "pages/clipboard_keeper.h"
+#include "pages/font_kind.h"
 #include "pages/galleries.h"
 #include "pages/picture_file.h"
 #include "parts/property_path.h"
@@ -269,11 +270,8 @@ void StateLabelPage::LoadTabControls() {
   const int s = StateOf(tab_);
   if (TextTab()) {
     SetItemText(kIdText, gbk::ToUtf8(TextMember(TextOf(s))));
-    const std::string font = gbk::ToUtf8(TextMember(FontNameOf(s)));
-    int row = 0;
-    for (int i = 0; i < ItemCount(kIdFont); ++i)
-      if (ItemString(kIdFont, i) == font) row = i;
-    SetItemSel(kIdFont, ItemCount(kIdFont) > 0 ? row : -1);
+    if (SelectFontEntry(*this, kIdFont, gbk::ToUtf8(TextMember(FontNameOf(s)))) < 0)
+      SetItemSel(kIdFont, ItemCount(kIdFont) > 0 ? 0 : -1);
     int size = kSizeTwelve;
     for (int i = 0; i < ItemCount(kIdSize); ++i)
       if (ItemString(kIdSize, i) == std::to_string(Value(kFontSize))) size = i;

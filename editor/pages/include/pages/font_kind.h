@@ -20,6 +20,11 @@ inline constexpr int kTextFontSizes[] = {16, 24, 32, 40, 48, 56, 64, 80, 96, 112
 constexpr int TextSizeRow(int size) { return size <= 64 ? (size - 16) / 8 : (size - 80) / 16 + 7; }
 inline constexpr const char* kDigitalFontName = "DigifaceWide";
 
+// Selects the entry of `face` in a font list. A face the list lacks (a project made where
+// other fonts are installed) becomes an entry of its own at the end, so the page shows the
+// project's face as it is and keeps it. The row; -1 for an empty face the list lacks.
+int SelectFontEntry(ui::Dialog& page, int list, const std::string& face);
+
 // The kind list's two entries.
 void FillFontKinds(GeneralPage& page, const FontKindControls& font);
 // The size list for the kind.

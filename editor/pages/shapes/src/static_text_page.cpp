@@ -12,6 +12,7 @@
 #include "editor/shell/number_checks.h"
 #include "editor/shell/shell_message.h"
 #include "editor/shell/shell_state.h"
+#include "pages/font_kind.h"
 #include "platform/ui/spin_button.h"
 #include "view/page_makers.h"
 #include "view/part_editing.h"
@@ -110,13 +111,7 @@ bool CTextShape::OnInitDialog() {
   for (int k = 0; k < 4; ++k) CheckItem(kStyleBoxes[k], (bits >> k & 1) != 0 ? 1 : 0);
   const int position = Member(kPositionMember);
   for (int k = 0; k < 9; ++k) CheckItem(kPositionIds[k], k == position ? 1 : 0);
-  const std::string face = gbk::ToUtf8(image[12]);
-  for (size_t i = 0; i < FontNameList.size(); ++i)
-    if (FontNameList[i] == face) {
-      SetItemSel(kIdFont, int(i));
-      break;
-    }
-  if (ItemSel(kIdFont) < 0 && ItemCount(kIdFont) > 0) SetItemSel(kIdFont, 0);
+  if (SelectFontEntry(*this, kIdFont, gbk::ToUtf8(image[12])) < 0 && ItemCount(kIdFont) > 0) SetItemSel(kIdFont, 0);
   UpdateFontSample();
   return true;
 }

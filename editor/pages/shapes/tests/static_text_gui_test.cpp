@@ -55,12 +55,15 @@ TEST_F(StaticTextPage, TextFontAndBoxAreWrittenAndShownOnTheText) {
   ASSERT_TRUE(EditText(text, [&](TextSheet& s) {
     CTextShape& p = s.page;
     EXPECT_EQ(s.sheet.Caption(), "静态文本");
-    // The style bits win over the bold line; an unknown face falls back to the first.
+    // The style bits win over the bold line; a face the font list lacks is shown as it is,
+    // after the mapped faces, 宋体 first.
     EXPECT_EQ(p.ItemCheck(TS::kIdBold), 0);
     EXPECT_EQ(p.ItemCheck(TS::kIdItalic), 1);
     EXPECT_EQ(p.ItemCheck(TS::kIdUnderline), 1);
     EXPECT_EQ(p.ItemCheck(TS::kPositionIds[2]), 1);
-    EXPECT_EQ(p.ItemSel(TS::kIdFont), 0);
+    EXPECT_EQ(p.ItemString(TS::kIdFont, p.ItemSel(TS::kIdFont)), "NoSuchFace");
+    EXPECT_EQ(p.ItemCount(TS::kIdFont), int(FontNameList.size()) + 1);
+    EXPECT_EQ(p.ItemString(TS::kIdFont, 0), "宋体");
     EXPECT_EQ(p.ItemCount(TS::kIdSize), 21);
     p.SetItemText(TS::kIdText, "泵站A");
     EXPECT_EQ(p.ItemAs<QLabel>(TS::kIdSample)->text().toStdString(), "泵站A");
@@ -81,7 +84,7 @@ TEST_F(StaticTextPage, TextFontAndBoxAreWrittenAndShownOnTheText) {
   ASSERT_EQ(lines.size(), 30u);
   const std::vector<std::string> head(lines.begin(), lines.begin() + 16);
   EXPECT_EQ(head, (std::vector<std::string>{"65280", before[1], "255", "1", "7", "10", before[6], "2", before[8], "4",
-                                            "3", "80", gbk::FromUtf8(FontNameList[0]), gbk::FromUtf8("泵站A"), "0",
+                                            "3", "80", "NoSuchFace", gbk::FromUtf8("泵站A"), std::to_string(FontNameList.size()),
                                             "2"}));
   for (size_t i = 16; i < 30; ++i) EXPECT_EQ(lines[i], "0") << i;
   // The view's look from the lines: the text on the template's txt1, the fill on its box.

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 
+#include <algorithm>
 #include <filesystem>
 #include <regex>
 
@@ -72,6 +73,10 @@ TEST_F(Frame, StartUpMakesTheWorkFolderAndCloseRemovesIt) {
   EXPECT_TRUE(fs::is_directory(work));
   EXPECT_FALSE(FontNameList.empty());
   EXPECT_LE(FontNameList.size(), kMaxFontNames);
+  // The faces projects name come first, on the faces of the suite's font configuration.
+  EXPECT_EQ(std::vector<std::string>(FontNameList.begin(), FontNameList.begin() + std::min<ptrdiff_t>(3, ptrdiff_t(FontNameList.size()))),
+            (std::vector<std::string>{"宋体", "新宋体", "黑体"}));
+  EXPECT_NE(std::find(FontNameList.begin(), FontNameList.end(), "Tahoma"), FontNameList.end());
   test::WriteFile(work / "Compile" / "x.bin", "compiled");
 
   FakeView view;

@@ -12,8 +12,8 @@ inline constexpr const char* kTableTextSizes[] = {"16x16", "16x32", "32x16", "32
 
 // The list takes the editor's font names, at most `maximum`; their number.
 int FillTableFonts(ui::Dialog& page, int list, int maximum);
-// Selects the stored face (GBK); one that is not installed shows the entry three before
-// the end.
+// Selects the stored face (GBK); one the list lacks is shown as it is (SelectFontEntry), an
+// empty one shows the entry three before the end.
 void SelectTableFont(ui::Dialog& page, int list, int fonts, const std::string& stored);
 // Digits only (an empty field passes); otherwise "行数输入不合法!", the field focused with
 // its text selected, and false.
