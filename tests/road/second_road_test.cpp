@@ -567,13 +567,20 @@ TEST_F(SecondRoad, AlarmsRecipesHistoryAndPartsFromTheirPagesToTheSimulatedPanel
     EXPECT_NE(Region(shown, kAlarmTable), Region(quiet, kAlarmTable)) << "the rows drawn";
     EXPECT_NE(Region(shown, kAlarmBar), Region(quiet, kAlarmBar)) << "the bar's text";
   });
-  // Whether the lamp's middle shows the colour of `state` (red, green, blue).
+  // Whether the lamp shows the colour of `state` (red, green, blue): most of its place is
+  // in that colour. The state's text sits in the middle, in a colour of its own.
   auto lampShows = [](const QImage& frame, int state) {
-    const QColor c = frame.pixelColor(road::kLcdX + kLamp.CentreX(), road::kLcdY + kLamp.CentreY());
-    const int channels[3] = {c.red(), c.green(), c.blue()};
-    for (int k = 0; k < 3; ++k)
-      if ((k == state) != (channels[k] > 200)) return false;
-    return true;
+    const QImage lamp = Region(frame, kLamp);
+    int coloured = 0;
+    for (int y = 0; y < lamp.height(); ++y)
+      for (int x = 0; x < lamp.width(); ++x) {
+        const QColor c = lamp.pixelColor(x, y);
+        const int channels[3] = {c.red(), c.green(), c.blue()};
+        bool match = true;
+        for (int k = 0; k < 3; ++k) match = match && (k == state) == (channels[k] > 200);
+        coloured += match;
+      }
+    return coloured * 2 > lamp.width() * lamp.height();
   };
   road_.Step("the multi-state lamp shows its state for 4x600 = 0, 1, 2", [&] {
     EXPECT_TRUE(lampShows(picture("raised.png"), 0)) << "state 0 in red";
