@@ -4,7 +4,7 @@
 //   clipboard_peer_program copy <document> <units file>
 //       every unit of the document's active sheet selected and copied; the unit text copied
 //       is written to the file (UTF-8) once the copy is on the clipboard, and the program
-//       stays to serve the clipboard until it is ended or a minute has passed.
+//       stays to serve the clipboard until it is ended or ten minutes have passed.
 //   clipboard_peer_program paste <units file>
 //       the clipboard pasted into an empty document (a paste that finds nothing is tried
 //       again for a while); the pasted units' text is written to the file, and one line
@@ -50,7 +50,7 @@ int Copy(const char* document, const char* unitsFile) {
     const std::optional<std::u16string> units = vx::ReadClipboardUnits();
     if (!units || units->empty()) return kNothingCopied;
     Write(unitsFile, *units);
-    QTimer::singleShot(60000, qApp, &QCoreApplication::quit);
+    QTimer::singleShot(600000, qApp, &QCoreApplication::quit);
     return QApplication::exec() == 0 ? kDone : kNothingCopied;
 }
 
@@ -62,10 +62,10 @@ int Paste(const char* unitsFile) {
     vx::VxSheet* sheet = control.ActiveSheet();
     if (sheet == nullptr) return kNoDocument;
     // The other program's answer may come late on a busy machine: a paste that found
-    // nothing is tried again, for up to half a minute.
+    // nothing is tried again, for up to two minutes.
     QElapsedTimer waited;
     waited.start();
-    while (sheet->UnitCount() == 0 && waited.elapsed() < 30000) {
+    while (sheet->UnitCount() == 0 && waited.elapsed() < 120000) {
         control.PasteFromClipboard();
         if (sheet->UnitCount() == 0) QThread::msleep(200);
     }

@@ -31,10 +31,14 @@ struct Ended {
     }
 };
 
+// How long a side may take to answer: programs under the sanitizers start slowly on a
+// loaded machine, and each answer is a round trip through the X server.
+constexpr auto kAnswerTime = std::chrono::minutes(2);
+
 // Waits until the clipboard offers that type; the clipboard's types as xclip lists them.
 std::string WaitForTarget(const fs::path& out, const std::string& target) {
     std::string targets;
-    for (int i = 0; i < 300; ++i) {
+    for (const auto until = std::chrono::steady_clock::now() + kAnswerTime; std::chrono::steady_clock::now() < until;) {
         RunProgram({"xclip", "-selection", "clipboard", "-o", "-t", "TARGETS"}, out / "targets.txt", out / "targets.err");
         targets = ReadFile(out / "targets.txt");
         if (targets.find(target) != std::string::npos) break;
@@ -62,7 +66,8 @@ TEST(ClipboardBetweenPrograms, UnitsAndPicturesTravelThroughTheDesktop) {
         << error;
     {
         Ended endCopier{copier};
-        for (int i = 0; i < 300 && !fs::exists(copied); ++i) {
+        for (const auto until = std::chrono::steady_clock::now() + kAnswerTime;
+             !fs::exists(copied) && std::chrono::steady_clock::now() < until;) {
             int code = 0;
             ASSERT_FALSE(copier.TryWait(&code)) << "the copying side ended with " << code;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
