@@ -6,7 +6,6 @@
 #include "common/file_io.h"
 #include "common/paths.h"
 #include "common/random_bytes.h"
-#include "common/sha256.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -644,16 +643,18 @@ bool AppendDeflated(const uint8_t* data, size_t size, std::vector<uint8_t>& out)
 }
 
 // The deflated data of constant bytes, kept in a folder: one file per content, named by the
-// SHA-256 of the bytes, the zlib version and the level, holding a header (the marker and
-// the bytes' size, 8 bytes little-endian) and the raw deflate stream AppendDeflated makes.
-// A file is used only when its stream inflates to exactly the bytes; any other (cut off,
+// bytes' size and CRC-32 (which the entry needs anyway; two contents that share them take
+// turns in one file), the zlib version and the level, holding a header (the marker and the
+// bytes' size, 8 bytes little-endian) and the raw deflate stream AppendDeflated makes. A
+// file is used only when its stream inflates to exactly the bytes; any other (cut off,
 // damaged, of other bytes, of another program) is deflated over.
 constexpr char kCacheMarker[8] = {'K', 'V', 'D', 'E', 'F', 'L', '1', '\n'};
 constexpr size_t kCacheHeader = sizeof kCacheMarker + 8;
 
-std::string CacheFileName(const std::string& folder, const uint8_t* data, size_t size) {
-  return folder + "/" + Sha256::ToHex(Sha256::Of(data, size)) + "-zlib" + ZLIB_VERSION + "-" +
-         std::to_string(kDeflateLevel) + ".deflate";
+std::string CacheFileName(const std::string& folder, size_t size, uint32_t crc) {
+  char key[40];
+  std::snprintf(key, sizeof key, "%zu-%08x", size, unsigned(crc));
+  return folder + "/" + key + "-zlib" + ZLIB_VERSION + "-" + std::to_string(kDeflateLevel) + ".deflate";
 }
 
 // Whether the raw deflate stream inflates to exactly `size` bytes equal to `data`, and ends
@@ -683,8 +684,9 @@ bool InflatesTo(const uint8_t* stream, size_t streamSize, const uint8_t* data, s
 
 // Appends the deflated data of constant bytes, from the cache when it holds them checked,
 // else deflated and written to it.
-bool AppendDeflatedThroughCache(const std::string& folder, const uint8_t* data, size_t size, std::vector<uint8_t>& out) {
-  const std::string file = CacheFileName(folder, data, size);
+bool AppendDeflatedThroughCache(const std::string& folder, const uint8_t* data, size_t size, uint32_t crc,
+                                std::vector<uint8_t>& out) {
+  const std::string file = CacheFileName(folder, size, crc);
   std::vector<uint8_t> cached;
   if (ReadFileBounded(file, cached, kCacheHeader + size + size / 8 + 1024) == FileStatus::kOk &&
       cached.size() >= kCacheHeader && std::memcmp(cached.data(), kCacheMarker, sizeof kCacheMarker) == 0) {
@@ -743,7 +745,7 @@ bool Seal(OwnedSource& s, const std::vector<uint8_t>& bytes, const std::string& 
   FillRandomBytes(s.data.data(), PkwareCipher::kHeaderSize - 1);
   s.data[PkwareCipher::kHeaderSize - 1] = uint8_t(s.crc >> 24);
   if (!(cache.empty() ? AppendDeflated(bytes.data(), bytes.size(), s.data)
-                      : AppendDeflatedThroughCache(cache, bytes.data(), bytes.size(), s.data)))
+                      : AppendDeflatedThroughCache(cache, bytes.data(), bytes.size(), s.crc, s.data)))
     return false;
   s.data.shrink_to_fit();
   PkwareCipher(password).Encrypt(s.data.data(), s.data.size());

@@ -102,7 +102,7 @@ class ZipWriter {
   ZipError AddBuffer(std::string_view name, const void* data, size_t size);
   // Bytes that are the same in many archives (a program's own files): in an archive with a
   // password and with a deflate cache set, their deflated data is read from the cache
-  // folder, under the SHA-256 of the bytes and the deflate's settings, once it is checked
+  // folder, under the size and CRC-32 of the bytes and the deflate's settings, once checked
   // to inflate to exactly these bytes; otherwise they are deflated as AddBuffer deflates
   // them and the cache file is written. The entry holds the same data either way.
   ZipError AddConstantBuffer(std::string_view name, const void* data, size_t size);
