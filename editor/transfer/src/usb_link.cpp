@@ -2,12 +2,14 @@
 #include "transfer/usb_link.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <thread>
 
 #include <sys/prctl.h>
+#include <time.h>
 
 #include "transfer/frame.h"
 
@@ -24,8 +26,15 @@ void SystemClock::SleepUntilUs(uint64_t deadlineUs) {
   // wake-up would add 5 % to every one of them. The thread that sleeps here wakes on time.
   static thread_local const bool onTime = ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL) == 0;
   (void)onTime;
-  const steady_clock::time_point until{duration_cast<steady_clock::duration>(microseconds(deadlineUs))};
-  while (steady_clock::now() < until) std::this_thread::sleep_until(until);
+  // The steady clock is CLOCK_MONOTONIC: the deadline is slept to as it stands, with no
+  // time between reading the clock and going to sleep to add.
+  static_assert(std::chrono::steady_clock::is_steady);
+  const timespec until{time_t(deadlineUs / 1000000), long(deadlineUs % 1000000) * 1000};
+  while (NowUs() < deadlineUs) {
+    const int rc = ::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr);
+    if (rc == 0) break;
+    if (rc != EINTR) std::this_thread::sleep_for(microseconds(deadlineUs - std::min(deadlineUs, NowUs())));
+  }
 }
 
 LinkTiming LinkTiming::WithoutPauses() {
