@@ -1,9 +1,12 @@
 // The macro compiler page.
 #include "macro/macro_compiler_page.h"
 
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
-#include <QLineEdit>
+#include <QMenuBar>
+#include <QToolBar>
 #include <QMetaObject>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -16,11 +19,13 @@
 
 #include "common/gbk.h"
 #include "editor/shell/app_paths.h"
+#include "editor/shell/frame/command_icons.h"
 #include "editor/shell/shell_message.h"
 #include "macro/function_list_dialog.h"
 #include "macro/macro_variable_dialog.h"
 #include "macro/macro_variables.h"
 #include "platform/ui/keys.h"
+#include "platform/ui/popup_menu.h"
 
 namespace kv {
 
@@ -33,25 +38,56 @@ constexpr const auto& kTypeTexts = macro::kVariableTypeTexts;
 constexpr const auto& kAccessTexts = macro::kVariableAccessTexts;
 constexpr const char* kNewRowText = "新建";
 
+// The page's areas (dialog units): the menu bar on top, the number and name, the toolbar,
+// the source editor, the variable area and the output area.
+constexpr kv::ui::DluRect kMenuBarRect{0, 0, 480, 11};
+constexpr kv::ui::DluRect kToolBarRect{7, 34, 240, 14};
+constexpr kv::ui::DluRect kEditorRect{7, 50, 466, 144};
+constexpr kv::ui::DluRect kVariablesFrameRect{7, 196, 466, 70};
+constexpr kv::ui::DluRect kVariablesRect{12, 206, 456, 56};
+constexpr kv::ui::DluRect kOutputFrameRect{7, 268, 466, 56};
+constexpr kv::ui::DluRect kOutputRect{12, 278, 456, 42};
+// The editor ends this many pixels above a list that shows under it.
+constexpr int kEditorGap = 20;
+
 kv::ui::DialogTemplate PageTemplate() {
   using P = MacroCompilerPage;
   return {kDlgMacroCompiler,
           "宏指令编译器",
           480,
-          334,
-          {{ControlKind::Static, kv::ui::kIdStatic, {7, 8, 28, 10}, "编号："},
-           {ControlKind::Edit, P::kIdNumber, {36, 6, 40, 13}, "", cs::kReadOnly},
-           {ControlKind::Static, kv::ui::kIdStatic, {90, 8, 50, 10}, "宏指令名称："},
-           {ControlKind::Edit, P::kIdName, {140, 6, 160, 13}, ""},
-           {ControlKind::GroupBox, P::kIdEditorFrame, {7, 24, 466, 158}, "Static", cs::kHidden},
-           {ControlKind::GroupBox, P::kIdVariablesFrame, {7, 184, 466, 70}, "变量设定"},
-           {ControlKind::GroupBox, P::kIdOutputFrame, {7, 256, 466, 56}, "信息输出窗口"},
-           {ControlKind::ListBox, P::kIdOutput, {12, 266, 456, 42}, "", cs::kVScroll},
-           {ControlKind::Button, P::kIdFunctions, {7, 316, 50, 14}, "函数..."},
-           {ControlKind::Button, P::kIdExplain, {62, 316, 50, 14}, "说明"},
-           {ControlKind::Button, kv::ui::kIdOk, {362, 316, 50, 14}, "编译", cs::kDefault},
-           {ControlKind::Button, kv::ui::kIdCancel, {418, 316, 50, 14}, "关闭"}}};
+          346,
+          {{ControlKind::Static, kv::ui::kIdStatic, {7, 20, 28, 10}, "编号："},
+           {ControlKind::Edit, P::kIdNumber, {36, 18, 40, 13}, "", cs::kReadOnly},
+           {ControlKind::Static, kv::ui::kIdStatic, {90, 20, 50, 10}, "宏指令名称："},
+           {ControlKind::Edit, P::kIdName, {140, 18, 160, 13}, ""},
+           {ControlKind::GroupBox, P::kIdEditorFrame, kEditorRect, "Static", cs::kHidden},
+           {ControlKind::GroupBox, P::kIdVariablesFrame, kVariablesFrameRect, "变量设定"},
+           {ControlKind::GroupBox, P::kIdOutputFrame, kOutputFrameRect, "信息输出窗口"},
+           {ControlKind::ListBox, P::kIdOutput, kOutputRect, "", cs::kVScroll},
+           {ControlKind::Button, P::kIdFunctions, {7, 328, 50, 14}, "函数..."},
+           {ControlKind::Button, P::kIdExplain, {62, 328, 50, 14}, "说明"},
+           {ControlKind::Button, kv::ui::kIdOk, {362, 328, 50, 14}, "编译", cs::kDefault},
+           {ControlKind::Button, kv::ui::kIdCancel, {418, 328, 50, 14}, "关闭"}}};
 }
+
+// The toolbar's buttons in their order, each with its picture and the editor command it
+// runs (0 for the two area toggles, which are check buttons and also form the menu).
+struct PageCommandRow {
+  int id;
+  const char* caption;
+  const char* icon;
+  int editorCommand;
+};
+constexpr PageCommandRow kPageCommands[] = {
+    {MacroCompilerPage::kCmdUndo, "撤销", "edit-undo", CSynEditView::kUndo},
+    {MacroCompilerPage::kCmdCut, "剪切", "edit-cut", CSynEditView::kCut},
+    {MacroCompilerPage::kCmdCopy, "复制", "edit-copy", CSynEditView::kCopy},
+    {MacroCompilerPage::kCmdPaste, "粘贴", "edit-paste", CSynEditView::kPaste},
+    {MacroCompilerPage::kCmdDelete, "删除", "edit-delete", CSynEditView::kDelete},
+    {MacroCompilerPage::kCmdSelectAll, "全选", "edit-select-all", CSynEditView::kSelectAll},
+    {MacroCompilerPage::kCmdToggleVariables, "关闭/显示 变量设定窗口", "kestrun-macro-variables", 0},
+    {MacroCompilerPage::kCmdToggleOutput, "关闭/显示 信息输出窗口", "kestrun-macro-output", 0},
+};
 
 QString Text(std::string_view gbk) { return QString::fromStdString(gbk::ToUtf8(gbk)); }
 std::string Gbk(const QString& text) { return gbk::FromUtf8(text.toStdString()); }
@@ -78,8 +114,8 @@ MacroCompilerPage::MacroCompilerPage(macro::MacroPageState state, project::Proje
                                      std::string programDir, QWidget* parent)
     : Dialog(PageTemplate(), parent), state_(state), tables_(tables), programDir_(std::move(programDir)) {
   editor_ = new CSynEditView;
-  editor_->OnPageCommand([this](int command) { ToggleArea(command); });
-  AddCustomControl(kIdEditor, editor_, {7, 24, 466, 158}, cs::kWantReturn);
+  editor_->OnPageCommand([this](int command) { commands_.Run(command); });
+  AddCustomControl(kIdEditor, editor_, kEditorRect, cs::kWantReturn);
   variables_ = new QTreeWidget;
   variables_->setRootIsDecorated(false);
   variables_->setColumnCount(9);
@@ -94,7 +130,10 @@ MacroCompilerPage::MacroCompilerPage(macro::MacroPageState state, project::Proje
     const int row = variables_->indexOfTopLevelItem(item);
     RunVariableCommand(row == variables_->topLevelItemCount() - 1 ? kNewVariable : kEditVariable, row);
   });
-  AddCustomControl(kIdVariables, variables_, {12, 194, 456, 56});
+  // Enter and F2 on a row act as its double-click; Enter does not build the macro here.
+  AddCustomControl(kIdVariables, variables_, kVariablesRect, cs::kWantReturn);
+  variables_->installEventFilter(this);
+  AddPageCommands();
   OnCommand(kIdFunctions, [this] { OnFunctions(); });
   OnNotify(kIdOutput, kv::ui::Notify::DblClick, [this] { JumpToDiagnostic(); });
 }
@@ -117,6 +156,7 @@ bool MacroCompilerPage::OnInitDialog() {
     editor_->SetText(gbk::ToUtf8(r.source));
     FillVariables(tables_.macroVariables[size_t(record)]);
   }
+  commands_.UpdateActions();
   return true;
 }
 
@@ -198,16 +238,59 @@ void MacroCompilerPage::RunVariableCommand(int command, int row) {
   }
 }
 
+bool MacroCompilerPage::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == variables_ && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_F2) {
+      const int row = variables_->indexOfTopLevelItem(variables_->currentItem());
+      if (row >= 0) RunVariableCommand(row == variables_->topLevelItemCount() - 1 ? kNewVariable : kEditVariable, row);
+      return true;
+    }
+  }
+  return Dialog::eventFilter(watched, event);
+}
+
 void MacroCompilerPage::OpenVariableMenu(const QPoint& at) {
   QTreeWidgetItem* item = variables_->itemAt(at);
   if (item == nullptr) return;
   const int row = variables_->indexOfTopLevelItem(item);
-  QMenu menu(this);
-  static constexpr std::pair<int, const char*> kItems[] = {
-      {kNewVariable, "新建变量(&N)"}, {kEditVariable, "编辑变量(&E)"}, {kDeleteVariable, "删除变量(&D)"}};
   variables_->setCurrentItem(item);
-  for (const auto& [id, text] : kItems) menu.addAction(QString::fromUtf8(text))->setData(id);
-  if (QAction* chosen = menu.exec(variables_->viewport()->mapToGlobal(at))) RunVariableCommand(chosen->data().toInt(), row);
+  const std::vector<kv::ui::PopupMenuItem> items = {
+      {kNewVariable, "新建变量(&N)"}, {kEditVariable, "编辑变量(&E)"}, {kDeleteVariable, "删除变量(&D)"}};
+  if (const int chosen = kv::ui::TrackPopupMenu(this, variables_->viewport()->mapToGlobal(at), items); chosen != 0)
+    RunVariableCommand(chosen, row);
+}
+
+void MacroCompilerPage::AddPageCommands() {
+  menuBar_ = new QMenuBar(this);
+  menuBar_->setGeometry(Units().ToPixels(kMenuBarRect));
+  QMenu* menu = menuBar_->addMenu(QString::fromUtf8("宏指令"));
+  toolBar_ = new QToolBar(this);
+  toolBar_->setIconSize(QSize(16, 16));
+  toolBar_->setGeometry(Units().ToPixels(kToolBarRect));
+  for (const PageCommandRow& row : kPageCommands) {
+    kv::ui::Command command{.id = row.id, .caption = row.caption, .tooltip = row.caption};
+    if (row.editorCommand != 0) {
+      command.handler = [this, editorCommand = row.editorCommand] { editor_->RunCommand(editorCommand); };
+    } else {
+      const bool variables = row.id == kCmdToggleVariables;
+      command.handler = [this, variables] {
+        ToggleArea(variables ? CSynEditView::kPageToggleVariables : CSynEditView::kPageToggleOutput);
+      };
+      command.update = [this, variables](kv::ui::CommandState& state) {
+        state.checked = IsItemVisible(variables ? kIdVariablesFrame : kIdOutputFrame);
+      };
+      command.checkable = true;
+    }
+    commands_.Add(std::move(command));
+    QAction* action = commands_.Action(row.id);
+    if (const QIcon icon = CommandIcon(row.icon); !icon.isNull()) action->setIcon(icon);
+    if (row.editorCommand == 0) {
+      if (row.id == kCmdToggleVariables) toolBar_->addSeparator();
+      menu->addAction(action);
+    }
+    toolBar_->addAction(action);
+  }
 }
 
 void MacroCompilerPage::OnFunctions() {
@@ -231,8 +314,7 @@ void MacroCompilerPage::FocusName() {
 
 void MacroCompilerPage::OnOK() {
   if (building_) return;
-  ShowItem(kIdOutput, true);
-  ShowItem(kIdOutputFrame, true);
+  if (!IsItemVisible(kIdOutputFrame)) ToggleArea(CSynEditView::kPageToggleOutput);
   ResetItemContent(kIdOutput);
   project::MacroRecord macro;
   macro.number = std::atoi(ItemText(kIdNumber).c_str());
@@ -329,6 +411,26 @@ void MacroCompilerPage::ToggleArea(int command) {
   const bool show = !IsItemVisible(frame);
   ShowItem(frame, show);
   ShowItem(variables ? kIdVariables : kIdOutput, show);
+  LayOutAreas();
+  commands_.UpdateActions();
+}
+
+void MacroCompilerPage::LayOutAreas() {
+  const bool variables = IsItemVisible(kIdVariablesFrame);
+  const bool output = IsItemVisible(kIdOutputFrame);
+  // A single area shows at the output area's place, the lower one.
+  const bool both = variables && output;
+  if (QWidget* w = Item(kIdVariablesFrame)) w->setGeometry(Units().ToPixels(both ? kVariablesFrameRect : kOutputFrameRect));
+  variables_->setGeometry(Units().ToPixels(both ? kVariablesRect : kOutputRect));
+  QRect editor = Units().ToPixels(kEditorRect);
+  if (both) {
+    // The editor keeps its own place.
+  } else if (variables || output) {
+    editor.setBottom(Units().ToPixels(kOutputRect).top() - kEditorGap);
+  } else {
+    editor.setBottom(Units().ToPixels(kOutputRect).bottom());
+  }
+  editor_->setGeometry(editor);
 }
 
 void MacroCompilerPage::StopBuild() {

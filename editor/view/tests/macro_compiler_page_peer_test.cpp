@@ -4,6 +4,8 @@
 // compiled, a name already used; then the compile 33024 packs the macro into the archive.
 // Hostile macros: one named after a shipped file and one that reads a file of the program
 // folder fail without changing the program folder or taking the file in.
+// A macro with PLC variables from the variable list, calling built-in functions, goes the
+// same way with its variable block.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -17,11 +19,13 @@
 #include <map>
 
 #include "common/zip_archive.h"
+#include "tests/support/input_events.h"
 #include "compiler/compile_commands.h"
 #include "editor/shell/app_paths.h"
 #include "editor/shell/shell_state.h"
 #include "editor/shell/work_folder.h"
 #include "macro/macro_compiler_page.h"
+#include "macro/macro_variable_dialog.h"
 #include "macro/macro_manager.h"
 #include "platform/settings.h"
 #include "platform/ui/modal_loop.h"
@@ -52,10 +56,11 @@ class OffscreenWidgets : public ::testing::Environment {
 const ::testing::Environment* const kWidgets = ::testing::AddGlobalTestEnvironment(new OffscreenWidgets);
 
 struct MacroEditor {
-  MacroEditor() {
+  // `maker`: the PLC family on COM1.
+  explicit MacroEditor(int maker = 2) {
     test::LinkProgramData(editor.program.path());
     auto t = test::ExampleTables(1);
-    t->links[0].deviceMaker = 2;
+    t->links[0].deviceMaker = maker;
     t->system.panelModel = 3;
     t->system.screenWidth = 481;
     t->system.screenHeight = 321;
@@ -97,6 +102,24 @@ std::vector<std::string> Build(MacroCompilerPage& page) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
   EXPECT_FALSE(page.Building());
   return page.OutputLines();
+}
+
+// The compile of the open project, awaited; the archive's file `name`.
+std::vector<uint8_t> CompiledFile(MacroEditor& e, const char* name) {
+  ViewCompileCommands& commands = e.editor.view->CompileCommands();
+  ui::QueueModalActionForTesting([&](QWidget* window) {
+    auto* dialog = dynamic_cast<ui::Dialog*>(window);
+    if (dialog == nullptr || dialog->ResourceId() != 639) return;
+    commands.Commands().Worker().Join();
+    commands.Commands().DrainEvents();
+  });
+  e.editor.frame->RunCommand(kCmdCompile);
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  ZipReader zip;
+  std::vector<uint8_t> bytes;
+  EXPECT_EQ(zip.OpenFile(g_workFolder + "/Kestrun.hmi", kv::ArchivePassword()), ZipError::Ok);
+  EXPECT_EQ(zip.Extract(std::string("Compile/") + name, bytes), ZipError::Ok) << name;
+  return bytes;
 }
 
 constexpr const char* kBroken = "#include \"MacroInit.h\"\n\nvoid Macro_main( )\n{\n  int x = 1\n}\n";
@@ -158,22 +181,10 @@ TEST(MacroCompilerPage, ANewMacroIsBuiltFiledAndCompiledIntoTheArchive) {
   EXPECT_EQ(project::Tables().macros.compiledCount, 1);
 
   // The compile builds it into the archive.
-  ViewCompileCommands& commands = e.editor.view->CompileCommands();
-  ui::QueueModalActionForTesting([&](QWidget* window) {
-    auto* dialog = dynamic_cast<ui::Dialog*>(window);
-    if (dialog == nullptr || dialog->ResourceId() != 639) return;
-    commands.Commands().Worker().Join();
-    commands.Commands().DrainEvents();
-  });
-  e.editor.frame->RunCommand(kCmdCompile);
-  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  const std::vector<uint8_t> prog = CompiledFile(e, "macroprogfile.dat");
   QListWidget* pane = e.editor.frame->OutputList();
   ASSERT_GT(pane->count(), 0);
   EXPECT_EQ(pane->item(pane->count() - 1)->text().toStdString().substr(17), "编译成功，数据已生成.");
-  ZipReader zip;
-  ASSERT_EQ(zip.OpenFile(g_workFolder + "/Kestrun.hmi", kv::ArchivePassword()), ZipError::Ok);
-  std::vector<uint8_t> prog;
-  ASSERT_EQ(zip.Extract("Compile/macroprogfile.dat", prog), ZipError::Ok);
   ASSERT_GT(prog.size(), 512u);
   EXPECT_EQ(prog[0], 1);
   EXPECT_EQ(size_t(prog[1]) * 256 + prog[2], prog.size() - 512);
@@ -215,6 +226,52 @@ TEST(MacroCompilerPage, AHostileMacroReachesNothingOfTheProgram) {
   EXPECT_EQ(FilesBelow(e.editor.program.path()), before) << "the program folder is only read";
   for (const auto& [path, bytes] : FilesBelow(g_workFolder))
     EXPECT_EQ(bytes.find("SECRET-5d02e7"), std::string::npos) << path;
+}
+
+TEST(MacroCompilerPage, ASetPointCopyWithPlcVariablesReachesTheArchive) {
+  MacroEditor e(19);  // Modbus on COM1
+  ASSERT_TRUE(e.OnPage([](MacroCompilerPage& page) {
+    page.SetItemText(MacroCompilerPage::kIdName, "CopySet");
+    QTreeWidget* list = page.Variables();
+    // Each variable through a double-click on "新建" and the variable dialog.
+    const auto add = [&](const char* name, int access, const char* address) {
+      ui::QueueModalActionForTesting([=](QWidget* window) {
+        auto* d = dynamic_cast<CMacrionBlSet*>(window);
+        ASSERT_NE(d, nullptr);
+        d->SetItemText(CMacrionBlSet::kIdName, name);
+        d->SetItemSel(CMacrionBlSet::kIdType, 1);
+        d->SendCommand(CMacrionBlSet::kIdType, ui::Notify::SelChange);
+        d->SetItemSel(CMacrionBlSet::kIdAccess, access);
+        d->SetItemText(CMacrionBlSet::kIdAddress, address);
+        d->Click(ui::kIdOk);
+        if (d->InModalLoop()) d->Click(ui::kIdCancel);
+      });
+      const int last = list->topLevelItemCount() - 1;
+      test::MouseDoubleClick(list->viewport(), list->visualItemRect(list->topLevelItem(last)).center());
+      EXPECT_EQ(list->topLevelItemCount(), last + 2) << name;
+    };
+    add("setpoint", 0, "4x12");
+    add("target", 1, "4x13");
+    page.Editor()->setPlainText(
+        "#include \"MacroInit.h\"\n\nvoid Macro_main( )\n{\n  target = setpoint;\n"
+        "  if (GETBIT(setpoint, 15)) target = SWAPB(BIN2BCD(setpoint));\n}\n");
+    EXPECT_EQ(Build(page), std::vector<std::string>{"0 errors!  编译成功!"});
+  }));
+  ASSERT_EQ(project::Tables().macros.compiledCount, 1);
+
+  const std::vector<uint8_t> vars = CompiledFile(e, "macrovarfile.dat");
+  ASSERT_EQ(vars.size(), 1001u);
+  EXPECT_EQ(vars[0], 2);
+  // Per variable: link, station, kind, data type, word length, access, register, name.
+  const auto entry = [&](int i) { return std::vector<uint8_t>(vars.begin() + 1 + 20 * i, vars.begin() + 21 + 20 * i); };
+  const std::vector<uint8_t> first = entry(0), second = entry(1);
+  EXPECT_EQ(first[0], 1);
+  EXPECT_NE(first[2], 0) << "a register kind";
+  EXPECT_EQ((std::vector<uint8_t>(first.begin() + 3, first.begin() + 10)), (std::vector<uint8_t>{1, 1, 0, 0, 0, 0, 12}));
+  EXPECT_EQ(std::string(first.begin() + 10, first.begin() + 18), "setpoint");
+  EXPECT_EQ(second[2], first[2]);
+  EXPECT_EQ((std::vector<uint8_t>(second.begin() + 3, second.begin() + 10)), (std::vector<uint8_t>{1, 1, 1, 0, 0, 0, 13}));
+  EXPECT_EQ(std::string(second.begin() + 10, second.begin() + 16), "target");
 }
 
 }  // namespace

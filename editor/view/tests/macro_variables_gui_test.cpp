@@ -1,10 +1,15 @@
 // The macro compiler page's variables and functions through the real main frame: the
-// variable dialog's proposals and checks, edit and delete on the variable list, the limit
-// of 50 variables, and the function list inserting a call template.
+// variable dialog's proposals and checks, edit and delete on the variable list, the list
+// under the mouse and the keys, the limit of 50 variables, the function list inserting a
+// call template, and the page's toolbar and menu.
 #include <gtest/gtest.h>
 
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QToolBar>
 #include <QTreeWidget>
 
 #include "macro/function_list_dialog.h"
@@ -12,7 +17,9 @@
 #include "macro/macro_manager.h"
 #include "macro/macro_variable_dialog.h"
 #include "platform/ui/modal_loop.h"
+#include "platform/ui/popup_menu.h"
 #include "project/tables.h"
+#include "tests/support/input_events.h"
 #include "view/compile_commands.h"
 #include "view_support.h"
 
@@ -158,6 +165,171 @@ TEST(MacroVariables, TheDialogProposesChecksAndFillsTheList) {
     page.RunVariableCommand(CompilerPg::kDeleteVariable, 0);
     EXPECT_EQ(VariableRowCells(page, 0), (std::vector<std::string>{"1", "32位浮点数", "level", "0", "LW", "12", "2", "读/写"}));
     EXPECT_EQ(page.Variables()->topLevelItemCount(), 2);
+  }));
+}
+
+TEST(MacroVariables, TheListAnswersTheMouseAndTheKeys) {
+  MacroPageProject p([](project::ProjectTables& t) { t.links[0].deviceMaker = 19; });  // Modbus on COM1
+  ASSERT_TRUE(p.OnPage(CMacrion::kIdNew, [&](CompilerPg& page) {
+    QTreeWidget* list = page.Variables();
+    QWidget* view = list->viewport();
+    const auto centre = [&](int row) { return list->visualItemRect(list->topLevelItem(row)).center(); };
+    int opened = 0;
+    const auto onDialog = [&](const std::function<void(VarDlg&)>& act) {
+      ui::QueueModalActionForTesting([&, act](QWidget* window) {
+        auto* d = dynamic_cast<VarDlg*>(window);
+        ASSERT_NE(d, nullptr);
+        ++opened;
+        act(*d);
+        if (d->InModalLoop()) d->Click(ui::kIdCancel);
+      });
+    };
+    const auto fill = [&p](VarDlg& d, const char* name, int type, int access, const char* address) {
+      EXPECT_EQ(d.Caption(), "新建宏代码变量");
+      d.SetItemText(VarDlg::kIdName, name);
+      d.SetItemSel(VarDlg::kIdType, type);
+      d.SendCommand(VarDlg::kIdType, ui::Notify::SelChange);
+      d.SetItemSel(VarDlg::kIdAccess, access);
+      d.SetItemText(VarDlg::kIdAddress, address);
+      d.Click(ui::kIdOk);
+      EXPECT_FALSE(d.InModalLoop()) << name << ::testing::PrintToString(p.editor.Messages());
+    };
+
+    // A double-click on "新建" starts a new variable: the PLC set-point 4x12.
+    onDialog([&](VarDlg& d) { fill(d, "setpoint", 1, 0, "4x12"); });
+    test::MouseDoubleClick(view, centre(0));
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(VariableRowCells(page, 0),
+              (std::vector<std::string>{"1", "16位正整数", "setpoint", "1", "4x", "12", "1", "读"}));
+
+    // Enter on "新建" starts one too, and does not build the macro.
+    test::MouseClick(view, centre(1));
+    onDialog([&](VarDlg& d) { fill(d, "target", 1, 1, "4x13"); });
+    test::KeyPress(list, Qt::Key_Return);
+    EXPECT_EQ(opened, 2);
+    EXPECT_FALSE(page.Building());
+    EXPECT_EQ(page.OutputLines(), std::vector<std::string>{});
+    EXPECT_EQ(VariableRowCells(page, 1),
+              (std::vector<std::string>{"2", "16位正整数", "target", "1", "4x", "13", "1", "写"}));
+
+    // A double-click, Enter or F2 on a variable edits it.
+    for (const auto& open : std::vector<std::function<void()>>{
+             [&] { test::MouseDoubleClick(view, centre(0)); },
+             [&] {
+               test::MouseClick(view, centre(0));
+               test::KeyPress(list, Qt::Key_Return);
+             },
+             [&] {
+               test::MouseClick(view, centre(0));
+               test::KeyPress(list, Qt::Key_F2);
+             }}) {
+      const int before = opened;
+      onDialog([&](VarDlg& d) {
+        EXPECT_EQ(d.Caption(), "编辑宏代码变量");
+        EXPECT_EQ(d.ItemText(VarDlg::kIdName), "setpoint");
+        EXPECT_EQ(d.ItemText(VarDlg::kIdAddress), "4x12");
+      });
+      open();
+      EXPECT_EQ(opened, before + 1);
+    }
+    EXPECT_EQ(ui::PendingModalActionsForTesting(), 0);
+
+    // The right button's menu on a row: its three commands; 删除变量 removes the row.
+    std::vector<std::string> offered;
+    ui::SetPopupMenuHandlerForTesting([&](const std::vector<ui::PopupMenuItem>& items) {
+      for (const ui::PopupMenuItem& item : items) offered.push_back(item.text);
+      return int(CompilerPg::kDeleteVariable);
+    });
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, centre(0), view->mapToGlobal(centre(0)));
+    QApplication::sendEvent(view, &menuEvent);
+    ui::SetPopupMenuHandlerForTesting({});
+    EXPECT_EQ(offered, (std::vector<std::string>{"新建变量(&N)", "编辑变量(&E)", "删除变量(&D)"}));
+    EXPECT_EQ(list->topLevelItemCount(), 2);
+    EXPECT_EQ(VariableRowCells(page, 0)[2], "target");
+  }));
+}
+
+TEST(MacroPage, TheToolbarAndMenuRunTheEditorAndTheAreas) {
+  MacroPageProject p;
+  ASSERT_TRUE(p.OnPage(CMacrion::kIdNew, [&](CompilerPg& page) {
+    QToolBar* bar = page.ToolBar();
+    ASSERT_NE(bar, nullptr);
+    std::vector<int> buttons;
+    for (QAction* action : bar->actions()) {
+      if (action->isSeparator()) continue;
+      buttons.push_back(action->objectName().toInt());
+      EXPECT_FALSE(action->icon().isNull()) << buttons.back();
+    }
+    EXPECT_EQ(buttons, (std::vector<int>{33144, 33145, 33146, 33147, 33148, 33152, 33141, 33142}));
+    ASSERT_EQ(page.MenuBar()->actions().size(), 1);
+    QMenu* menu = page.MenuBar()->actions()[0]->menu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->title().toStdString(), "宏指令");
+    std::vector<int> entries;
+    for (QAction* action : menu->actions()) entries.push_back(action->objectName().toInt());
+    EXPECT_EQ(entries, (std::vector<int>{33141, 33142}));
+    const auto press = [&](int id) {
+      QWidget* button = bar->widgetForAction(page.Commands().Action(id));
+      ASSERT_NE(button, nullptr) << id;
+      test::MouseClick(button, button->rect().center());
+    };
+    const auto checked = [&](int id) { return page.Commands().Action(id)->isChecked(); };
+
+    // The edit commands act on the source editor.
+    CSynEditView* editor = page.Editor();
+    editor->SetText("abc\n");
+    press(CompilerPg::kCmdSelectAll);
+    EXPECT_EQ(editor->textCursor().selectedText().toStdString(), "abc\u2029");
+    press(CompilerPg::kCmdCut);
+    EXPECT_EQ(editor->toPlainText().toStdString(), "");
+    press(CompilerPg::kCmdUndo);
+    EXPECT_EQ(editor->toPlainText().toStdString(), "abc\n");
+    press(CompilerPg::kCmdSelectAll);
+    press(CompilerPg::kCmdCopy);
+    press(CompilerPg::kCmdDelete);
+    EXPECT_EQ(editor->toPlainText().toStdString(), "");
+    press(CompilerPg::kCmdPaste);
+    press(CompilerPg::kCmdPaste);
+    EXPECT_EQ(editor->toPlainText().toStdString(), "abc\nabc\n");
+
+    // Hiding an area gives its height to the editor; a single area takes the lower place.
+    QWidget* output = page.Item(CompilerPg::kIdOutput);
+    QWidget* variables = page.Variables();
+    const QRect editorAtFirst = editor->geometry();
+    const QRect variablesAtFirst = variables->geometry();
+    const QRect outputPlace = output->geometry();
+    EXPECT_TRUE(checked(33141));
+    EXPECT_TRUE(checked(33142));
+    EXPECT_LT(editorAtFirst.bottom(), variablesAtFirst.top());
+    press(CompilerPg::kCmdToggleVariables);
+    EXPECT_FALSE(variables->isVisible());
+    EXPECT_FALSE(page.IsItemVisible(CompilerPg::kIdVariablesFrame));
+    EXPECT_FALSE(checked(33141));
+    EXPECT_EQ(editor->geometry().bottom(), outputPlace.top() - 20);
+    EXPECT_EQ(editor->geometry().top(), editorAtFirst.top());
+    menu->actions()[1]->trigger();  // 33142 from the menu
+    EXPECT_FALSE(output->isVisible());
+    EXPECT_FALSE(checked(33142));
+    EXPECT_EQ(editor->geometry().bottom(), outputPlace.bottom());
+    menu->actions()[0]->trigger();
+    EXPECT_TRUE(variables->isVisible());
+    EXPECT_EQ(variables->geometry(), outputPlace);
+    EXPECT_EQ(editor->geometry().bottom(), outputPlace.top() - 20);
+    // The editor's own menu command toggles the same area, and the bar follows.
+    editor->RunCommand(CSynEditView::kToggleOutput);
+    EXPECT_TRUE(output->isVisible());
+    EXPECT_TRUE(checked(33142));
+    EXPECT_EQ(variables->geometry(), variablesAtFirst);
+    EXPECT_EQ(editor->geometry(), editorAtFirst);
+
+    // 编译 shows a hidden output area first.
+    press(CompilerPg::kCmdToggleOutput);
+    EXPECT_FALSE(output->isVisible());
+    page.Click(ui::kIdOk);  // no name yet: refused at once
+    EXPECT_TRUE(output->isVisible());
+    EXPECT_TRUE(checked(33142));
+    EXPECT_EQ(page.OutputLines(), std::vector<std::string>{"请输入宏指令名称!"});
+    EXPECT_EQ(editor->geometry(), editorAtFirst);
   }));
 }
 

@@ -2,7 +2,9 @@
 // text and variable list, its "编译" button building it with the build driver on a worker
 // thread, and the output list of the build with a double-click on a diagnostic moving the
 // editor's caret to its line. Each decided build files the macro into the macro table
-// (macro_filing.h), so a macro that built is offered by the parts' macro lists.
+// (macro_filing.h), so a macro that built is offered by the parts' macro lists. Its menu
+// "宏指令" and its toolbar run the editor's edit commands and show or hide the variable
+// and output areas; the source editor takes the height a hidden area frees.
 #pragma once
 #include <atomic>
 #include <functional>
@@ -15,9 +17,12 @@
 #include "macro/syn_edit_view.h"
 #include "macrobuild/macro_builder.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/main_frame.h"
 #include "project/tables.h"
 
+class QMenuBar;
 class QPoint;
+class QToolBar;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -63,6 +68,22 @@ class MacroCompilerPage : public kv::ui::Dialog {
   // 182 delete it. The list's right-click menu and double-click run them.
   enum VariableCommand { kNewVariable = 180, kEditVariable = 181, kDeleteVariable = 182 };
   void RunVariableCommand(int command, int row);
+  // The commands of the toolbar (628) and of the menu "宏指令" (618): the editor's undo,
+  // cut, copy, paste, delete and select all, and the two areas shown or hidden (checked
+  // while shown).
+  enum PageCommand {
+    kCmdToggleVariables = 33141,
+    kCmdToggleOutput = 33142,
+    kCmdUndo = 33144,
+    kCmdCut = 33145,
+    kCmdCopy = 33146,
+    kCmdPaste = 33147,
+    kCmdDelete = 33148,
+    kCmdSelectAll = 33152,
+  };
+  kv::ui::CommandTable& Commands() { return commands_; }
+  QToolBar* ToolBar() const { return toolBar_; }
+  QMenuBar* MenuBar() const { return menuBar_; }
   // "函数...": the function list; its template on "确定" replaces the editor's selection.
   void OnFunctions();
   // The output list's lines (UTF-8, as the build driver gives them).
@@ -73,6 +94,7 @@ class MacroCompilerPage : public kv::ui::Dialog {
   void OnOK() override;
   void OnCancel() override;
   bool PreTranslateKey(int virtualKey, unsigned modifiers) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void FillVariables(const project::MacroVariableTable& table);
@@ -87,6 +109,9 @@ class MacroCompilerPage : public kv::ui::Dialog {
   void StopBuild();
   // Commands 33141 and 33142 of the editor: the variable or the output area shown or hidden.
   void ToggleArea(int command);
+  // The areas and the editor placed by which areas show.
+  void LayOutAreas();
+  void AddPageCommands();
 
   macro::MacroPageState state_;
   project::ProjectTables& tables_;
@@ -96,6 +121,9 @@ class MacroCompilerPage : public kv::ui::Dialog {
   std::function<void(int)> compiledRemoved_;
   CSynEditView* editor_ = nullptr;
   QTreeWidget* variables_ = nullptr;
+  kv::ui::CommandTable commands_{this};
+  QToolBar* toolBar_ = nullptr;
+  QMenuBar* menuBar_ = nullptr;
   std::thread worker_;
   std::shared_ptr<std::atomic<bool>> stop_ = std::make_shared<std::atomic<bool>>(false);
   bool building_ = false;
