@@ -17,7 +17,12 @@
 #include "emulated_panel.h"
 #include "macrobuild/macro_builder.h"
 #include "platform/settings.h"
+#include "simulator/firmware/com_answers.h"
+#include "simulator/firmware/com_link.h"
+#include "simulator/firmware/link_record.h"
+#include "simulator/firmware/link_requests.h"
 #include "simulator/firmware/macro_files.h"
+#include "simulator/firmware/value_codecs.h"
 #include "simulator/firmware/tests/fixture/project_fixture.h"
 #include "transfer/download.h"
 
@@ -226,6 +231,21 @@ TEST(ProjectMacrosPeer, AMacroCallingEveryBuiltInFunctionIsPacked) {
   EXPECT_EQ(block.vars[0].letter, block.vars[1].letter) << "both holding registers";
   EXPECT_NE(block.vars[0].letter, 0);
   EXPECT_EQ(block.vars[2].letter, 'W');
+
+  // The link reads the set-point as the block names it, and its answer lands in the block.
+  const MacroVar& setpoint = block.vars[0];
+  com1_macro_reads[0] = {setpoint.letter, setpoint.station, setpoint.address, 1, 0, 0, {}};
+  com1_macro_read_count = 1;
+  macro_reads_pending[0] = 1;
+  com1_macro_read_next();
+  EXPECT_EQ(com1_macro_read_marker, 1);
+  EXPECT_EQ(com1_link.request_kind, request_read);
+  EXPECT_EQ(com1_link.address, 12u);
+  const uint8_t answer[2] = {0x12, 0x34};
+  std::memcpy(com1_receive, answer, sizeof answer);
+  com1_answer_store();
+  EXPECT_EQ(block.vars[0].value, double(com1_bytes_to_u16(0x12, 0x34)));
+  EXPECT_EQ(macro_reads_done[0], 1);
 }
 
 TEST(ProjectMacrosPeer, AHostileMacroFailsTheCompileAndReachesNothing) {
