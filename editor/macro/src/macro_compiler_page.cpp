@@ -263,8 +263,11 @@ void MacroCompilerPage::OpenVariableMenu(const QPoint& at) {
 
 void MacroCompilerPage::AddPageCommands() {
   menuBar_ = new QMenuBar(this);
-  menuBar_->setGeometry(Units().ToPixels(kMenuBarRect));
   QMenu* menu = menuBar_->addMenu(QString::fromUtf8("宏指令"));
+  // As high as the bar's font wants, at least its rectangle.
+  QRect bar = Units().ToPixels(kMenuBarRect);
+  bar.setHeight(std::max(bar.height(), menuBar_->sizeHint().height()));
+  menuBar_->setGeometry(bar);
   toolBar_ = new QToolBar(this);
   toolBar_->setIconSize(QSize(16, 16));
   toolBar_->setGeometry(Units().ToPixels(kToolBarRect));
