@@ -107,9 +107,11 @@ bool VxIsBinaryDocument(std::string_view bytes) {
     return bytes.size() >= 4 && bytes[0] == 'v' && bytes[1] == 0 && bytes[2] == 'x' && bytes[3] == 0;
 }
 
-std::u16string VxDocumentBinaryText(const VxDocument& doc) {
+namespace {
+
+// The prefix and the document's fields, ended by their zero unit.
+void WriteDocumentFields(const VxDocument& doc, VxStringBuffer& b) {
     const VxDocumentFileFields& f = doc.FileFields();
-    VxStringBuffer b(1024000);
     b.Append(u"vx");
     b.AppendWord(kTagVersion);
     b.AppendWord(kVxEngineVersion);
@@ -142,12 +144,42 @@ std::u16string VxDocumentBinaryText(const VxDocument& doc) {
     if (f.paperOrientation != 1) { b.AppendWord(kTagPaperOrientation); b.AppendWord(f.paperOrientation); }
     if (!f.paperVisible) { b.AppendWord(kTagPaperHidden); b.AppendWord(0); }
     b.AppendWord(0);
-    for (int i = 0; i < doc.GetSheetCount(); ++i) {
-        b.AppendWord(kTagSheet);
-        doc.GetSheet(i)->WriteBinary(b);
-    }
+}
+
+void WriteSheetRecord(const VxSheet& sheet, VxStringBuffer& b) {
+    b.AppendWord(kTagSheet);
+    sheet.WriteBinary(b);
+}
+
+}  // namespace
+
+std::u16string VxDocumentBinaryText(const VxDocument& doc) {
+    VxStringBuffer b(1024000);
+    WriteDocumentFields(doc, b);
+    for (int i = 0; i < doc.GetSheetCount(); ++i) WriteSheetRecord(*doc.GetSheet(i), b);
     b.AppendWord(0);
     return b.Detach();
+}
+
+bool VxDocumentWritesBinary(const VxDocument& doc, std::u16string_view text) {
+    // Written a piece at a time into one small buffer, each piece compared and dropped.
+    VxStringBuffer b(64 * 1024);
+    size_t at = 0;
+    const auto same = [&] {
+        const std::u16string_view piece = b.Text();
+        const bool ok = b.Error() == 0 && piece.size() <= text.size() - at && text.substr(at, piece.size()) == piece;
+        at += piece.size();
+        b.KeepLast(0);
+        return ok;
+    };
+    WriteDocumentFields(doc, b);
+    if (!same()) return false;
+    for (int i = 0; i < doc.GetSheetCount(); ++i) {
+        WriteSheetRecord(*doc.GetSheet(i), b);
+        if (!same()) return false;
+    }
+    b.AppendWord(0);
+    return same() && at == text.size();
 }
 
 int VxReadDocumentBinary(VxDocument& doc, std::u16string_view units) {

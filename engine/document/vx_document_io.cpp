@@ -343,7 +343,7 @@ bool VxSaveDocumentFile(VxDocument& document, std::u16string_view name) {
         VxDocument check(document.IsDesign());
         check.SetFileName(document.FileName());
         if (VxReadDocumentBytes(check, bytes) != 0) return false;
-        if (!SameUnits(document, check) || VxDocumentBinaryText(check) != text) return false;
+        if (!SameUnits(document, check) || !VxDocumentWritesBinary(check, text)) return false;
         status = kv::WriteFileReplacing(NativePath(path), bytes, kv::FileLinks::kFollow);
     } else {
         // The text is written as it is made.

@@ -59,6 +59,40 @@ TEST(DocumentFormats, WholeDocumentSurvivesXmlToBinaryToXml) {
     EXPECT_EQ(VxDocumentBinaryText(fromBinary), binary);
 }
 
+// The binary form compared a sheet at a time answers as the whole form compared: the same
+// for the form itself, different for one cut short, one unit longer, one unit changed in
+// the fields, in a sheet or in the last unit, and for no text; documents of no sheet, one
+// and many.
+TEST(DocumentFormats, BinaryFormComparedASheetAtATime) {
+    VxDocument empty(true), sample(true);
+    BuildSampleDocument(sample);
+    for (const VxDocument* doc : {&empty, &sample}) {
+        const std::u16string text = VxDocumentBinaryText(*doc);
+        ASSERT_GT(text.size(), 8u);
+        struct Case {
+            const char* name;
+            std::u16string text;
+            bool same;
+        };
+        const auto changed = [&](size_t at) {
+            std::u16string t = text;
+            t[at] = char16_t(t[at] ^ 0x40);
+            return t;
+        };
+        const Case cases[] = {
+            {"the form itself", text, true},
+            {"cut short", text.substr(0, text.size() - 1), false},
+            {"a unit longer", text + u'\0', false},
+            {"a field changed", changed(4), false},
+            {"a sheet changed", changed(text.size() / 2), false},
+            {"the last unit changed", changed(text.size() - 1), false},
+            {"no text", u"", false},
+        };
+        for (const Case& c : cases)
+            EXPECT_EQ(VxDocumentWritesBinary(*doc, c.text), c.same) << c.name << " of " << doc->GetSheetCount() << " sheets";
+    }
+}
+
 // Texts a user or a host gives the document, every XML special among them, are written so
 // that they read back as they were, in both file forms: names of sheets and units (a name
 // holding "<" once made the saved file unreadable), captions, hints, descriptions, texts,
