@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
@@ -15,17 +16,39 @@
 #include "editor/shell/number_checks.h"
 #include "editor/shell/shell_message.h"
 #include "pages/general_page.h"
+#include "platform/ui/property_sheet.h"
 #include "project/tables.h"
 #include "project/link_records.h"
 #include "view/visibility_page.h"
 
 namespace kv::pages {
 
+namespace {
+
+// A check of the sheet under way (the apply's or a field's): the focus its message takes
+// from a field starts no second check. One sheet is open at a time.
+class SheetCheck {
+ public:
+  SheetCheck() { ++depth_; }
+  ~SheetCheck() { --depth_; }
+  SheetCheck(const SheetCheck&) = delete;
+  SheetCheck& operator=(const SheetCheck&) = delete;
+  static bool Running() { return depth_ > 0; }
+
+ private:
+  static inline int depth_ = 0;
+};
+
+}  // namespace
+
 int LineValue(std::string_view line) { return std::atoi(std::string(line).c_str()); }
 
 bool ApplySheetLines(ui::PropertySheet& sheet, parts::PartPropertyImage& image,
                      const std::function<bool()>& checkValues) {
+  const SheetCheck running;
   const int count = sheet.PageCount();
+  for (int i = 0; i < count; ++i)
+    if (auto* part = dynamic_cast<PartPage*>(sheet.Page(i)); part != nullptr && !part->CheckFields()) return false;
   for (int i = 0; i < count; ++i) {
     ui::PropertyPage* page = sheet.Page(i);
     if (auto* part = dynamic_cast<PartPage*>(page); part != nullptr && !part->CheckAddresses()) return false;
@@ -131,6 +154,36 @@ int32_t PartPage::ExpectedKind(int32_t fixed, int wordUnless) const {
   return ItemSel(wordUnless) == 0 ? kAddressBit : kAddressWord;
 }
 
+void PartPage::CheckOnLeaving(int edit, std::function<bool()> check) {
+  fieldChecks_.emplace_back(edit, std::move(check));
+  const size_t index = fieldChecks_.size() - 1;
+  OnNotify(edit, ui::Notify::KillFocus, [this, index] {
+    if (FocusLeftWithWindow() || SheetCheck::Running()) return;
+    // Left for the sheet's own buttons: OK and Apply check the field themselves, Cancel
+    // drops it.
+    if (ui::PropertySheet* sheet = Sheet()) {
+      QWidget* next = QApplication::focusWidget();
+      for (int button : {ui::kIdOk, ui::kIdCancel, ui::kIdApply})
+        if (next != nullptr && next == sheet->Item(button)) return;
+    }
+    const SheetCheck running;
+    fieldChecks_[index].second();
+  });
+}
+
+bool PartPage::CheckFields() {
+  for (const auto& [edit, check] : fieldChecks_) {
+    if (check()) continue;
+    // The refused field keeps the focus, on its own page, which the sheet shows.
+    if (ui::PropertySheet* sheet = Sheet()) {
+      sheet->ShowRefusedPage(this);
+      if (sheet->ActivePage() != this) FocusAndSelect(edit);
+    }
+    return false;
+  }
+  return true;
+}
+
 bool PartPage::CheckAddresses() {
   for (const PageCheck& c : checks_) {
     if (c.kind == PageCheck::Kind::kLineBreak || (c.when != 0 && ItemCheck(c.when) == 0)) continue;
@@ -154,7 +207,8 @@ bool PartPage::CheckTexts(const parts::PartPropertyImage& lines) {
 bool PartPage::OnApply() {
   ui::PropertySheet* sheet = Sheet();
   if (sheet != nullptr && dynamic_cast<GeneralPage*>(sheet->Page(0)) == nullptr) {
-    if (!CheckAddresses()) return false;
+    const SheetCheck running;
+    if (!CheckFields() || !CheckAddresses()) return false;
     auto lines = std::make_unique<parts::PartPropertyImage>(image_);
     StoreLines(*lines);
     if (!CheckTexts(*lines)) return false;

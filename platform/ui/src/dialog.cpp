@@ -11,6 +11,7 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -273,7 +274,16 @@ bool Dialog::eventFilter(QObject* watched, QEvent* event) {
   while (owner != nullptr && dynamic_cast<Dialog*>(owner) == nullptr) owner = owner->parentWidget();
   if (owner != this) return false;
   const int id = ControlId(widget);
-  if (id != kIdStatic) SendCommand(id, type == QEvent::FocusIn ? Notify::SetFocus : Notify::KillFocus);
+  if (id == kIdStatic) return false;
+  if (type == QEvent::FocusIn) {
+    SendCommand(id, Notify::SetFocus);
+    return false;
+  }
+  const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+  const bool before = focusLeftWithWindow_;
+  focusLeftWithWindow_ = reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
+  SendCommand(id, Notify::KillFocus);
+  focusLeftWithWindow_ = before;
   return false;
 }
 

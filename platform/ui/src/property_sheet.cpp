@@ -195,12 +195,18 @@ void PropertySheet::OnPageModified() {
 }
 
 bool PropertySheet::ApplyAll() {
+  refusedPage_ = nullptr;
   if (PropertyPage* current = ActivePage(); current != nullptr && !current->OnKillActive()) return false;
   for (PropertyPage* page : pages_) {
     const int shown = active_;
     if (page->made_ && !page->OnApply()) {
-      // A page that showed another page for the refused field stays there.
-      if (active_ == shown) SetActivePage(page->index_);
+      // The page a check named for its refused field; else a page that showed another page
+      // for it stays there.
+      if (refusedPage_ != nullptr) {
+        if (refusedPage_ != ActivePage()) SetActivePage(refusedPage_->index_);
+      } else if (active_ == shown) {
+        SetActivePage(page->index_);
+      }
       return false;
     }
   }

@@ -124,7 +124,7 @@ MultiStatePage::MultiStatePage(ui::DialogTemplate dialogTemplate, parts::PartPro
                                std::span<const AddressField> addresses, const char* caption,
                                const StateCountField& count)
     : GeneralPage(std::move(dialogTemplate), image, lines, checks, addresses), caption_(caption), count_(count) {
-  OnNotify(count_.count, ui::Notify::KillFocus, [this] { OnCountChecked(); });
+  CheckOnLeaving(count_.count, [this] { return OnCountChecked(); });
   OnNotify(kIdState, ui::Notify::Changed, [this] { OnStateChanged(); });
   OnNotify(kIdState, ui::Notify::KillFocus, [this] {
     int state = 0;
@@ -273,8 +273,9 @@ bool MultiStatePage::CountAccepted() {
   return false;
 }
 
-void MultiStatePage::OnCountChecked() {
-  if (!ready_ || !CountAccepted()) return;
+bool MultiStatePage::OnCountChecked() {
+  if (!ready_) return true;
+  if (!CountAccepted()) return false;
   const int count = StateCount();
   SetStateSpinRange(count);
   RefillStateLists(count);
@@ -284,6 +285,7 @@ void MultiStatePage::OnCountChecked() {
     SetItemText(kIdState, std::to_string(count - 1));
     ShowStateInPages();
   }
+  return true;
 }
 
 void MultiStatePage::OnColour(int control) {
@@ -349,8 +351,6 @@ void MultiStatePage::ApplyGalleryLook() {
   if (vx::VxUnit* rebuilt = Part()) Lock(*rebuilt);
   if (vx::VxSheet* sheet = Preview().ActiveSheet()) sheet->ClearSelection();
 }
-
-bool MultiStatePage::CheckValues() { return CountAccepted(); }
 
 bool MultiStatePage::CheckTexts(const parts::PartPropertyImage& lines) {
   if (!GeneralPage::CheckTexts(lines)) return false;

@@ -62,7 +62,7 @@ CPolymorphismCharacter::CPolymorphismCharacter(parts::PartPropertyImage& image)
   AddCustomControl(kIdLineSpacingSpin, new ui::SpinButton(), {166, 54, 10, 12});
   AddCustomControl(kIdWordSpacingSpin, new ui::SpinButton(), {166, 72, 10, 12});
   OnCommand(kIdStates, [this] { OnStateClicked(); });
-  for (const SpacingField& f : kSpacings) OnNotify(f.edit, ui::Notify::KillFocus, [this, &f] { OnSpacing(f.edit); });
+  for (const SpacingField& f : kSpacings) CheckOnLeaving(f.edit, [this, &f] { return OnSpacing(f.edit); });
   OnNotify(kIdSize, ui::Notify::SelChange, [this] { OnSize(); });
   OnCommand(kIdColour, [this] { OnColour(); });
   for (int k = 0; k < 9; ++k) OnCommand(kAlignIds[k], [this, k] { OnAlign(k + 1); });
@@ -111,12 +111,12 @@ void CPolymorphismCharacter::OnStateClicked() {
   if (ShowClickedState() >= 0) FocusItem(kIdText);
 }
 
-void CPolymorphismCharacter::OnSpacing(int edit) {
+bool CPolymorphismCharacter::OnSpacing(int edit) {
   const SpacingField* field = nullptr;
   for (const SpacingField& f : kSpacings)
     if (f.edit == edit) field = &f;
   MultiStatePage* owner = Owner();
-  if (field == nullptr || owner == nullptr) return;
+  if (field == nullptr || owner == nullptr) return true;
   int value = 0;
   const std::string text = ItemText(edit);
   size_t digits = 0;
@@ -124,16 +124,17 @@ void CPolymorphismCharacter::OnSpacing(int edit) {
   if (!DigitsValue(text.substr(0, digits), &value) || value > 10) {
     Dialogs().MessageBox(field->message, owner->Caption(), mb::kOk | mb::kIconExclamation);
     FocusAndSelect(edit);
-    return;
+    return false;
   }
   const int state = State();
   SpacingOf(StateTextTable[size_t(state)], edit) = value;
   vx::VxUnit* part = owner->Part();
-  if (part == nullptr) return;
+  if (part == nullptr) return true;
   const std::string text1 = "SHAPE" + std::to_string(state) + ".txt1.";
   parts::SetPropertyByPath(*part, text1 + field->path, int32_t(value));
   // The preview only: the record keeps its margin.
   if (edit == kIdLineSpacing) parts::SetPropertyByPath(*part, text1 + "border", int32_t(0));
+  return true;
 }
 
 void CPolymorphismCharacter::OnSize() {

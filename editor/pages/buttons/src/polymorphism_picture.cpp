@@ -73,7 +73,7 @@ CPolymorphismPicture::CPolymorphismPicture(parts::PartPropertyImage& image)
   OnCommand(kIdDelete, [this] { OnDelete(); });
   OnCommand(kIdGallery, [this] { RecordOf(State()).source = 0; });
   OnCommand(kIdFile, [this] { RecordOf(State()).source = 1; });
-  OnNotify(kIdMargin, ui::Notify::KillFocus, [this] { OnMargin(); });
+  CheckOnLeaving(kIdMargin, [this] { return OnMargin(); });
   OnCommand(kIdFit, [this] { OnFit(); });
   for (int k = 0; k < 9; ++k) OnCommand(kPositionIds[k], [this, k] { OnPosition(k); });
 }
@@ -265,17 +265,18 @@ void CPolymorphismPicture::OnDelete() {
   if (MultiStatePage* owner = Owner()) owner->RebuildExternPicture(state);
 }
 
-void CPolymorphismPicture::OnMargin() {
+bool CPolymorphismPicture::OnMargin() {
   int margin = 0;
   if (!DigitsValue(ItemText(kIdMargin), &margin) || margin > kMaxMargin) {
     SetItemText(kIdMargin, "0");
     const MultiStatePage* owner = Owner();
     Dialogs().MessageBox(kMarginMessage, owner != nullptr ? owner->Caption() : kAppTitle, mb::kOk | mb::kIconError);
     FocusAndSelect(kIdMargin);
-    return;
+    return false;
   }
   RecordOf(State()).margin = margin;
   ApplyPicturePlacement();
+  return true;
 }
 
 void CPolymorphismPicture::OnFit() {

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QTest>
+
 #include <QCoreApplication>
 
 #include "engine/api/model.h"
@@ -130,6 +133,30 @@ TEST_F(MultiStateButtonPages, TheWriteAddressIsCheckedBeforeTheWatchAddress) {
     EXPECT_EQ(MessagesFrom(seen), std::vector<std::string>{c.message}) << c.name;
     EXPECT_EQ(button->Description(), before) << c.name;
   }
+}
+
+// A count typed past 32 and refused: Return shows the one message and keeps the sheet
+// open with the field focused; Escape then cancels without another word. Real keys, and
+// message boxes that take the focus as the real ones do.
+TEST_F(MultiStateButtonPages, ARefusedCountIsToldOnceAndEscapeCancelsSilently) {
+  FocusTakingBoxes boxes;
+  vx::VxUnit* button = Insert(53048);
+  ASSERT_NE(button, nullptr);
+  const std::u16string before = button->Description();
+  ASSERT_TRUE(Edit(button, [&](ui::PropertySheet& sheet) {
+    MB& b = *PageOf<MB>(sheet, 0);
+    ASSERT_TRUE(FocusControl(b, MB::kIdCount));
+    size_t seen = MessageCount();
+    TypeAndPress(b, MB::kIdCount, "40", Qt::Key_Return);
+    EXPECT_EQ(MessagesFrom(seen), std::vector<std::string>{"请输入一介于2和32之间的正整数：\n\n总状态数"});
+    ASSERT_TRUE(sheet.InModalLoop());
+    EXPECT_EQ(QApplication::focusWidget(), b.Item(MB::kIdCount));
+    seen = MessageCount();
+    QTest::keyClick(b.Item(MB::kIdCount), Qt::Key_Escape);
+    EXPECT_FALSE(sheet.InModalLoop());
+    EXPECT_EQ(MessagesFrom(seen), std::vector<std::string>{});
+  }));
+  EXPECT_EQ(button->Description(), before);
 }
 
 }  // namespace

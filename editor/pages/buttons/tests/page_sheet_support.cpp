@@ -2,6 +2,11 @@
 
 #include <filesystem>
 
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QLineEdit>
+#include <QTest>
+
 #include "common/gbk.h"
 #include "engine/api/control.h"
 #include "engine/api/document.h"
@@ -75,6 +80,57 @@ vx::VxUnit* PageSheets::Placed() { return Screen().UnitAt(Screen().UnitCount() -
 std::vector<std::string> PageSheets::MessagesFrom(size_t from) const {
   const std::vector<std::string> all = e_.Messages();
   return {all.begin() + std::ptrdiff_t(std::min(from, all.size())), all.end()};
+}
+
+namespace {
+
+// Events processed until `done` holds, for at most ten seconds.
+bool ProcessUntil(const std::function<bool()>& done) {
+  QDeadlineTimer deadline(10000);
+  while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  return done();
+}
+
+}  // namespace
+
+FocusTakingBoxes::FocusTakingBoxes() : previous_(&Dialogs()) { SetDialogService(this); }
+FocusTakingBoxes::~FocusTakingBoxes() { SetDialogService(previous_); }
+
+DialogButton FocusTakingBoxes::MessageBox(std::string_view text, std::string_view caption, unsigned flags) {
+  QWidget* back = QApplication::activeWindow();
+  QWidget* field = QApplication::focusWidget();
+  QWidget box;
+  box.setFocusPolicy(Qt::StrongFocus);
+  box.show();
+  box.activateWindow();
+  box.setFocus(Qt::ActiveWindowFocusReason);
+  ProcessUntil([&] { return QApplication::focusWidget() == &box; });
+  const DialogButton answer = previous_->MessageBox(text, caption, flags);
+  box.hide();
+  if (back != nullptr && back->isVisible()) {
+    back->activateWindow();
+    ProcessUntil([&] { return QApplication::activeWindow() == back; });
+    if (field != nullptr && field->isVisible() && QApplication::focusWidget() != field)
+      field->setFocus(Qt::ActiveWindowFocusReason);
+  }
+  return answer;
+}
+
+bool FocusControl(ui::Dialog& page, int id) {
+  QWidget* control = page.Item(id);
+  if (control == nullptr) return false;
+  QWidget* window = control->window();
+  window->activateWindow();
+  ProcessUntil([&] { return QApplication::activeWindow() == window; });
+  control->setFocus(Qt::MouseFocusReason);
+  return ProcessUntil([&] { return QApplication::focusWidget() == control; });
+}
+
+void TypeAndPress(ui::Dialog& page, int id, const std::string& text, int key) {
+  QWidget* control = page.Item(id);
+  if (auto* edit = qobject_cast<QLineEdit*>(control)) edit->selectAll();
+  QTest::keyClicks(control, QString::fromStdString(text));
+  QTest::keyClick(control, Qt::Key(key));
 }
 
 TemplateGallery::TemplateGallery(const std::filesystem::path& program, int kind)

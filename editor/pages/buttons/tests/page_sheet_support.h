@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/dialog_service.h"
 #include "platform/ui/property_sheet.h"
 #include "tests/support/test_files.h"
 #include "view_support.h"
@@ -74,6 +75,27 @@ class TemplateGallery {
   std::unique_ptr<vx::VxControl> gallery_;
   bool loaded_ = false;
 };
+
+// Message boxes that take the focus while they are open, as the program's real ones do:
+// the field that had it loses it to the box's window and gets it back when the box closes.
+// The boxes are still answered and recorded by the service that was in use.
+class FocusTakingBoxes : public DialogService {
+ public:
+  FocusTakingBoxes();
+  ~FocusTakingBoxes() override;
+  DialogButton MessageBox(std::string_view text, std::string_view caption, unsigned flags) override;
+  FileDialogResult FileDialog(const FileDialogRequest& request) override { return previous_->FileDialog(request); }
+
+ private:
+  DialogService* previous_;
+};
+
+// The page's control focused in its active sheet, as a click into it leaves it; false when
+// the focus did not get there.
+bool FocusControl(ui::Dialog& page, int id);
+// Typed into the focused control over its selected text, then `key` pressed there: real key
+// events.
+void TypeAndPress(ui::Dialog& page, int id, const std::string& text, int key);
 
 template <class Page>
 Page* PageOf(ui::PropertySheet& sheet, int index) {

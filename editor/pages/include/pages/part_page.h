@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "editor/shell/frame/new_wizard.h"
 #include "parts/property_list.h"
@@ -44,7 +45,8 @@ struct PageLine {
 // A check of the sheet's apply. Address checks of all pages run first, in page order; then
 // every page's lines are written into one image, and the text checks run on it, in page
 // order. The first refusal shows its message (the label in front), focuses the field and
-// stops the apply with nothing written.
+// stops the apply with nothing written. Before them all run the pages' field checks
+// (PartPage::CheckOnLeaving), in page order.
 struct PageCheck {
   enum class Kind : uint8_t { kBitAddress, kWordAddress, kLineBreak };
   Kind kind;
@@ -69,7 +71,9 @@ class PartPage : public CPropPageBase {
   PartPage(ui::DialogTemplate dialogTemplate, parts::PartPropertyImage& image, std::span<const PageLine> lines,
            std::span<const PageCheck> checks = {}, std::span<const AddressField> addresses = {});
 
-  // The apply's steps (see PageCheck); false after the refusal was shown.
+  // The apply's steps (see PageCheck); false after the refusal was shown. The field checks
+  // (CheckOnLeaving) come first.
+  bool CheckFields();
   virtual bool CheckAddresses();
   virtual void StoreLines(parts::PartPropertyImage& lines) const;
   virtual bool CheckTexts(const parts::PartPropertyImage& lines);
@@ -93,6 +97,12 @@ class PartPage : public CPropPageBase {
   // A text edit holding "<" or a double quote: the message (caption "Kestrun"), the text cut
   // before the first of them, the edit focused with the caret at its end; true when cut.
   bool CutIllegalCharacters(int edit);
+  // A field's own check, which shows its one message and returns false on a refusal. It
+  // runs when the user leaves the field for another control of the sheet, and at OK, before
+  // any other check of the sheet, whether the field was left or not. Leaving with the
+  // window (to a message box, or as the sheet closes) checks nothing, nor does leaving
+  // while a check of the sheet is under way: one refusal, one message.
+  void CheckOnLeaving(int edit, std::function<bool()> check);
   // An address field's keypad: on OK the edit shows the slot's text; then OnAddressEntered, in
   // every case (entered: the keypad ended with OK).
   void OnKeypad(const AddressField& field);
@@ -110,6 +120,7 @@ class PartPage : public CPropPageBase {
   std::span<const PageLine> lines_;
   std::span<const PageCheck> checks_;
   std::span<const AddressField> addresses_;
+  std::vector<std::pair<int, std::function<bool()>>> fieldChecks_;
   std::array<int, 32> members_{};
   std::array<std::string, 4> texts_;
 };

@@ -89,7 +89,7 @@ CDayamic_Mk::CDayamic_Mk(parts::PartPropertyImage& image) : PartPage(StatePictur
       Current().position = p + 1;
       ApplyStatePicture(1);
     });
-  OnNotify(kIdMargin, ui::Notify::KillFocus, [this] { OnMarginKillFocus(); });
+  CheckOnLeaving(kIdMargin, [this] { return OnMarginKillFocus(); });
   OnCommand(kIdDelete, [this] { OnDeleteStatePicture(); });
 }
 
@@ -262,17 +262,18 @@ void CDayamic_Mk::OnChoosePicture() {
   SetItemText(kIdName, shown);
 }
 
-void CDayamic_Mk::OnMarginKillFocus() {
-  if (!ready_ || ItemCheck(kIdFit) != 0) return;
+bool CDayamic_Mk::OnMarginKillFocus() {
+  if (!ready_ || ItemCheck(kIdFit) != 0) return true;
   const std::string text = ItemText(kIdMargin);
   if (!Digits(text) || text.size() > 2 || std::stoi(text) > 30) {
     Dialogs().MessageBox("请输入0到30的整数：\n\n边距", "图片显示器", mb::kOk | mb::kIconError);
     SetItemText(kIdMargin, "1");
     FocusAndSelect(kIdMargin);
-    return;
+    return false;
   }
   Current().margin = std::stoi(text);
   ApplyStatePicture(1);
+  return true;
 }
 
 void CDayamic_Mk::OnDeleteStatePicture() {

@@ -76,7 +76,7 @@ MessageStateTable& MessageStates() {
 CMessageShow::CMessageShow(parts::PartPropertyImage& image)
     : StateTextLookPage(MessageTemplate(), image, kMessageLines, kMessageChecks, kMessageAddresses, kMessageCaption) {
   AddCustomControl(kIdCountSpin, new ui::SpinButton(), {82, 146, 10, 12});
-  OnNotify(kIdCount, ui::Notify::KillFocus, [this] { OnCountKillFocus(); });
+  CheckOnLeaving(kIdCount, [this] { return OnCountKillFocus(); });
   OnCommand(kIdMonitorKeypad, [this] { OnKeypad(kMessageAddresses[0]); });
 }
 
@@ -148,17 +148,18 @@ void CMessageShow::OnStateChange() {
   ShowState(state);
 }
 
-void CMessageShow::OnCountKillFocus() {
+bool CMessageShow::OnCountKillFocus() {
   const int count = CountValue();
   if (count < 1 || count > kMessageStates) {
     Dialogs().MessageBox("请输入一介于1和128之间的正整数：\n\n总状态数", kMessageCaption, mb::kOk | mb::kIconError);
     FocusAndSelect(kIdCount);
-    return;
+    return false;
   }
   SetStateRange(0, count - 1);
   int state = 0;
   if (DigitsValue(ItemText(kIdState), &state) && state < kMessageStates) SetCurrentState(state);
   if (StateTextListPage* text = TextPage()) text->RefillStates(count, CurrentState());
+  return true;
 }
 
 void CMessageShow::StoreLines(parts::PartPropertyImage& lines) const {

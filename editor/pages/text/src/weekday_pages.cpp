@@ -148,8 +148,7 @@ CWeekdayCharacter::CWeekdayCharacter(parts::PartPropertyImage& image)
   AddCustomControl(kIdMarginSpin, new ui::SpinButton(), {166, 42, 10, 12});
   AddCustomControl(kIdLineSpacingSpin, new ui::SpinButton(), {166, 60, 10, 12});
   AddCustomControl(kIdWordSpacingSpin, new ui::SpinButton(), {166, 78, 10, 12});
-  for (const WeekdaySpacing& f : kWeekdaySpacings)
-    OnNotify(f.edit, ui::Notify::KillFocus, [this, &f] { OnSpacing(f.edit); });
+  for (const WeekdaySpacing& f : kWeekdaySpacings) CheckOnLeaving(f.edit, [this, &f] { return OnSpacing(f.edit); });
   for (int k = 0; k < 9; ++k) OnCommand(kAlignIds[k], [this, k] { OnAlign(k + 1); });
   OnCommand(kIdBlink, [this] { Shown().blink = ItemCheck(kIdBlink) != 0 ? 1 : 0; });
 }
@@ -173,19 +172,20 @@ void CWeekdayCharacter::ShowOwnFields(int state) {
   SetItemText(kIdWordSpacing, std::to_string(s.wordSpacing));
 }
 
-void CWeekdayCharacter::OnSpacing(int edit) {
+bool CWeekdayCharacter::OnSpacing(int edit) {
   const WeekdaySpacing* field = nullptr;
   for (const WeekdaySpacing& f : kWeekdaySpacings)
     if (f.edit == edit) field = &f;
-  if (field == nullptr || Owner() == nullptr) return;
+  if (field == nullptr || Owner() == nullptr) return true;
   int value = 0;
   if (!DigitsValue(ItemText(edit), &value) || value > 10) {
     Dialogs().MessageBox(field->message, kWeekdayCaption, mb::kOk | mb::kIconExclamation);
     FocusAndSelect(edit);
-    return;
+    return false;
   }
   Shown().*(field->field) = value;
   SetTextPath(field->path, value);
+  return true;
 }
 
 void CWeekdayCharacter::OnAlign(int alignment) {

@@ -65,6 +65,10 @@ class Dialog : public QDialog {
   void EndDialog(int result);
   // True while the modal loop runs and EndDialog was not yet called.
   bool InModalLoop() const { return loop_.IsRunning() && !ended_; }
+  // While a KillFocus notice is handled: true when the control lost the focus with its
+  // window (another window such as a message box took it, or the window closed), false
+  // when it went to another control.
+  bool FocusLeftWithWindow() const { return focusLeftWithWindow_; }
 
   // Controls.
   QWidget* Item(int id) const;
@@ -186,6 +190,7 @@ class Dialog : public QDialog {
   int result_ = 0;
   int defaultButton_ = 0;
   int pendingFocus_ = kIdStatic;
+  bool focusLeftWithWindow_ = false;
   bool focusFirstOnShow_ = false;
   int quiet_ = 0;  // inside programmatic list changes: no SelChange
   QButtonGroup* openGroup_ = nullptr;  // the group the next radio joins

@@ -111,6 +111,9 @@ class PropertySheet : public Dialog {
   PropertyPage* ActivePage() const { return Page(active_); }
   // Shows the page (leaving the shown one first); false when either page refuses.
   bool SetActivePage(int index);
+  // From a check of OK or Apply: the refused field is on `page`, which the sheet shows
+  // once the apply has stopped, whichever page's apply refused.
+  void ShowRefusedPage(PropertyPage* page) { refusedPage_ = page; }
   // Wizard: which of Back, Next and Finish are available (Finish replaces Next).
   void SetWizardButtons(unsigned buttons);
   void OnPageModified();
@@ -126,6 +129,7 @@ class PropertySheet : public Dialog {
   std::vector<PropertyPage*> pages_;
   std::vector<std::unique_ptr<PropertyPage>> emptyPages_;
   int active_ = -1;
+  PropertyPage* refusedPage_ = nullptr;
   bool wizard_ = false;
   bool tree_ = false;
   bool makeAll_ = false;

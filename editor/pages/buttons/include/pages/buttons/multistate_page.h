@@ -159,8 +159,6 @@ class MultiStatePage : public GeneralPage {
   void ApplyGalleryLook();
 
   void StoreLines(parts::PartPropertyImage& lines) const override;
-  // A number of states outside the page's minimum .. 32 refused with the count message.
-  bool CheckValues() override;
   // The texts of the states below the number of states hold no line break; when they pass,
   // their records go onto the preview's states, as the part is stored from it.
   bool CheckTexts(const parts::PartPropertyImage& lines) override;
@@ -173,7 +171,9 @@ class MultiStatePage : public GeneralPage {
  private:
   // False, after the count message, for a count outside the page's minimum .. 32.
   bool CountAccepted();
-  void OnCountChecked();
+  // The count field's check: a refused count keeps the lists as they are; an accepted one
+  // sets the state range and the state lists of the other pages.
+  bool OnCountChecked();
   void OnStateChanged();
   void OnColour(int control);
   void OnPattern();

@@ -37,7 +37,7 @@ class CPolymorphismCharacter : public StateListPage {
 
  private:
   void OnStateClicked();
-  void OnSpacing(int edit);
+  bool OnSpacing(int edit);
   void OnSize();
   void OnColour();
   void OnAlign(int alignment);

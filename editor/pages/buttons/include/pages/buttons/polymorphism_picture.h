@@ -53,7 +53,7 @@ class CPolymorphismPicture : public StateListPage {
   void LoadStatePictures();
   void OnChoose();
   void OnDelete();
-  void OnMargin();
+  bool OnMargin();
   void OnFit();
   void OnPosition(int position);
   // SHAPE<n>.PICTURE in the owner's preview placed from record n (n the current state).

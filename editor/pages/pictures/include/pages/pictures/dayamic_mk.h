@@ -72,7 +72,7 @@ class CDayamic_Mk : public PartPage {
   void ShowStatePicture();
   void OnChoosePicture();
   void OnListClick();
-  void OnMarginKillFocus();
+  bool OnMarginKillFocus();
   void OnDeleteStatePicture();
   void ApplyStatePicture(int mode);
   void SetRowName(int row, const std::string& utf8);

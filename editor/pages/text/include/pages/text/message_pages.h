@@ -52,7 +52,7 @@ class CMessageShow : public StateTextLookPage {
   void OnStateChange() override;
 
  private:
-  void OnCountKillFocus();
+  bool OnCountKillFocus();
   // The number in the count field, 0 for a text that is none.
   int CountValue() const;
 };

@@ -66,7 +66,7 @@ class CWeekdayCharacter : public StateTextListPage {
   void ShowOwnFields(int state) override;
 
  private:
-  void OnSpacing(int edit);
+  bool OnSpacing(int edit);
   void OnAlign(int alignment);
   WeekdayTextStyle& Shown() { return g_weekdayStyles[size_t(State())]; }
 };
