@@ -179,14 +179,27 @@ void CScreenbutton::OnPattern() {
 }
 
 void CScreenbutton::OnHidden() {
-  if (ItemCheck(kIdHidden) == 0) return;
-  // The label says so; clearing the box again leaves the text.
-  const std::string text = gbk::FromUtf8(kHiddenText);
+  if (ItemCheck(kIdHidden) == 0) {
+    if (!labelBeforeHidden_) return;
+    const std::string text = *labelBeforeHidden_;
+    labelBeforeHidden_.reset();
+    ShowLabel(text);
+    return;
+  }
+  if (!labelBeforeHidden_) {
+    auto* label = Sheet() != nullptr ? dynamic_cast<CMark_Word*>(Sheet()->Page(1)) : nullptr;
+    labelBeforeHidden_ = label != nullptr ? label->TextMember(CMark_Word::TextOf(0)) : Image()[CMark_Word::kTextLine];
+  }
+  ShowLabel(gbk::FromUtf8(kHiddenText));
+}
+
+// The label text (GBK) in the line, the label page and the preview.
+void CScreenbutton::ShowLabel(const std::string& text) {
   Image()[CMark_Word::kTextLine] = text;
   if (auto* label = Sheet() != nullptr ? dynamic_cast<CMark_Word*>(Sheet()->Page(1)) : nullptr)
     label->SetStateText(0, text);
   else if (vx::VxUnit* part = Part())
-    parts::SetPropertyByPath(*part, "SHAPE0.txt1.text", Utf8ToUtf16(kHiddenText));
+    parts::SetPropertyByPath(*part, "SHAPE0.txt1.text", gbk::ToUtf16(text));
 }
 
 bool CScreenbutton::CheckAddresses() {

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QTest>
 
 #include <functional>
 
@@ -20,6 +21,7 @@
 #include "engine/api/window.h"
 #include "page_sheet_support.h"
 #include "pages/buttons/highpage.h"
+#include "pages/buttons/mark_word.h"
 #include "pages/buttons/screenbutton.h"
 #include "project/link_records.h"
 #include "project/tables.h"
@@ -226,7 +228,7 @@ TEST_F(ScreenButtonPage, HiddenButtonAndMacro) {
     g.SetItemSel(S::kIdMacro, 1);
     g.Click(S::kIdHidden);
     EXPECT_EQ(Property(*g.Part(), u"SHAPE0.txt1.text"), u"控件隐藏");
-    // Clearing the box again leaves the text.
+    // Cleared and set again: the label says so once more.
     g.Click(S::kIdHidden);
     g.Click(S::kIdHidden);
   }));
@@ -243,6 +245,27 @@ TEST_F(ScreenButtonPage, HiddenButtonAndMacro) {
   ASSERT_TRUE(record.Ok()) << record.error;
   EXPECT_EQ(record.record[100], 1);
   EXPECT_EQ(record.record[101], 1);
+}
+
+// Clearing "按钮隐形" brings back the label that setting it replaced, in the label page,
+// the preview and the written line. Real clicks on the box.
+TEST_F(ScreenButtonPage, ClearingTheHiddenBoxBringsTheLabelBack) {
+  vx::VxUnit* part = Insert(53044, {{27, gbk::FromUtf8("开始")}});
+  ASSERT_NE(part, nullptr);
+  ASSERT_TRUE(OkOn(part, [&](S& g) {
+    auto* label = dynamic_cast<CMark_Word*>(g.Sheet()->Page(1));
+    ASSERT_NE(label, nullptr);
+    const struct {
+      const char* shown;
+    } clicks[] = {{"控件隐藏"}, {"开始"}, {"控件隐藏"}, {"开始"}};
+    for (const auto& c : clicks) {
+      QTest::mouseClick(g.Item(S::kIdHidden), Qt::LeftButton);
+      EXPECT_EQ(Property(*g.Part(), u"SHAPE0.txt1.text"), Utf8ToUtf16(c.shown));
+      EXPECT_EQ(label->ItemText(CMark_Word::kIdText), c.shown);
+    }
+    EXPECT_EQ(g.ItemCheck(S::kIdHidden), 0);
+  }));
+  EXPECT_EQ(Lines(*Placed())[27], gbk::FromUtf8("开始"));
 }
 
 TEST_F(ScreenButtonPage, AnOutlineFromTheGalleryTakesThePartsPlaceAndColours) {

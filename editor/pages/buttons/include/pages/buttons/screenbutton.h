@@ -8,6 +8,9 @@
 // back in a window) and a label text with a line break, then runs the other pages' checks;
 // it writes the whole list (70 lines, 62 to 69 "0") and replaces the part on the screen.
 #pragma once
+#include <optional>
+#include <string>
+
 #include "pages/single_state_page.h"
 
 namespace kv::pages {
@@ -58,7 +61,12 @@ class CScreenbutton : public SingleStatePage {
   void OnChangeLevel();
   void OnUseMacro();
   void OnPattern();
+  // Setting the box labels the button "控件隐藏"; clearing it brings back the label the box
+  // replaced while the sheet is open.
   void OnHidden();
+  void ShowLabel(const std::string& text);
+
+  std::optional<std::string> labelBeforeHidden_;
 };
 
 }  // namespace kv::pages
