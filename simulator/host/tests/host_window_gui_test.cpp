@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -32,6 +33,7 @@
 #include "simulator/firmware/host_services.h"
 #include "simulator/firmware/host_touch.h"
 #include "simulator/firmware/lcd.h"
+#include "simulator/firmware/lcd_number.h"
 #include "simulator/firmware/tests/fixture/screen_project.h"
 #include "simulator/firmware/host_serial.h"
 #include "simulator/host/host_serial_choice.h"
@@ -1021,6 +1023,62 @@ int lcd_region_differences(const QImage& shot, const std::string& golden_name, c
     for (int x = region.x; x < region.x + region.width; ++x)
       if (!inside(skipped, x, y)) differing += lcd_at(shot, x, y) != (golden.pixel(x, y) & 0xFFFFFF);
   return differing;
+}
+
+// A screen opened over collector records of an earlier run (14:05:00 .. 14:05:09) with the
+// panel clock at 14:30:00: the trend's first frame labels its 10-second axis with the ten
+// seconds up to the clock, not with the records' times. The clock runs on while the program
+// starts, so the labels are those of one moment in the following minute: the black pixels
+// of the label strip are those the firmware's digits draw for that moment.
+TEST(QvhmiProgram, TheTrendsFirstFrameEndsItsTimeAxisAtThePanelClock) {
+  using Project = fixture::HistoryScreenProject;
+  kv::test::TempDir dir("qvhmi_trend_axis");
+  fixture::ProjectArchive project;
+  Project().pack(project);
+  std::filesystem::create_directories(dir.path() / "Flash");
+  for (const auto& [name, bytes] : Project::retained()) kv::test::WriteFile(dir.path() / "Flash" / name, bytes.data(), bytes.size());
+  const uint32_t curve = rgb565_to_rgb888(colour_to_rgb565(Project::curve_colour));
+  auto drawn = [&](const QImage& f) {
+    const Project::Place& p = Project::plot;
+    for (int y = p.y; y <= p.y + p.height; ++y)
+      for (int x = p.x; x <= p.x + p.width; ++x)
+        if (lcd_at(f, x, y) == curve) return true;
+    return false;
+  };
+  ASSERT_NO_FATAL_FAILURE(run_headless(dir, project, drawn, "png first.png\nquit\n", "QVHMI_CLOCK='2024-05-06 14:30:00'"));
+  const QImage first(QString::fromStdString(dir / "first.png"));
+  ASSERT_FALSE(first.isNull());
+
+  // Labels of 8 characters of 16-pixel digits, 8 pixels apart, centred under both ends;
+  // the window shows the panel's drawing one pixel down and to the left.
+  const Project::Place& p = Project::plot;
+  const int y = p.y + p.height + 15, left = p.x - 32, width = p.width + 64;
+  auto black_in_shot = [&] {
+    std::vector<bool> b;
+    for (int r = y; r < y + 16; ++r)
+      for (int x = left; x < left + width; ++x) b.push_back(lcd_at(first, x - 1, r + 1) == 0);
+    return b;
+  };
+  auto black_for = [&](int end) {
+    lcd_reset();
+    lcd_fill_block(left, left + width, y, y + 16, Project::trend_picture, 0);
+    for (int n = 0; n < 2; ++n) {
+      const int t = end - 10 + 10 * n;
+      char label[9];
+      std::snprintf(label, sizeof label, "%02d:%02d:%02d", t / 3600 % 24, t / 60 % 60, t % 60);
+      for (int k = 0; k < 8; ++k) lcd_draw_big_digit(left + p.width * n + 8 * k, y, uint8_t(label[k]), 0, 255, 16, 0, 0);
+    }
+    std::vector<bool> b;
+    for (int r = y; r < y + 16; ++r)
+      for (int x = left; x < left + width; ++x) b.push_back(lcd_get_pixel(uint32_t(x), uint32_t(r)) == 0);
+    return b;
+  };
+  const std::vector<bool> shown = black_in_shot();
+  int matched = -1;
+  for (int s = 0; s < 60 && matched < 0; ++s)
+    if (black_for(14 * 3600 + 30 * 60 + s) == shown) matched = s;
+  EXPECT_GE(matched, 0) << "the labels end at no moment of 14:30:00 .. 14:30:59, kept in " << dir.path();
+  EXPECT_NE(black_for(14 * 3600 + 5 * 60 + 10), shown) << "the records' times";
 }
 
 // The retained alarm history and collector records a last run left in the Flash folder:
