@@ -5,14 +5,16 @@
 #include <algorithm>
 
 #include "engine/document/vx_document_io.h"
+#include "engine/model/vx_unit_factory.h"
 #include "tests/support/test_files.h"
 
 namespace kv::project::test {
 
+// A rectangle, as the border units of a project's template are: a unit of the base class
+// alone would come back from a file as an element.
 vx::VxUnit* AddNamedUnit(vx::VxSheet& sheet, const std::u16string& name) {
-  auto* u = new vx::VxUnit(sheet.Document());
+  vx::VxUnit* u = vx::VxCreateUnit(*sheet.Document(), &sheet, u"rect", 0, 0, 10, 10);
   u->StoreName(name);
-  sheet.AppendUnit(u);
   return u;
 }
 
