@@ -57,9 +57,11 @@ function(kv_add_test name)
   # program linking them too has two copies of their globals by design: AddressSanitizer
   # still reports two definitions of one name that differ in size.
   # Text is drawn only with the faces of the suite's own font configuration (the programs
-  # set the same at their start), so the machine's other fonts change no picture.
+  # set the same at their start), so the machine's other fonts change no picture. What the
+  # programs keep in the user's cache folder (deflated program files) goes to the build
+  # tree's, not to the user's.
   set_tests_properties(${name} PROPERTIES LABELS "${labels}" TIMEOUT 600 COST ${cost}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;ASAN_OPTIONS=detect_leaks=1:detect_odr_violation=1;FONTCONFIG_FILE=${KV_PROGRAM_DIR}/fontconfig/fonts.conf")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;ASAN_OPTIONS=detect_leaks=1:detect_odr_violation=1;FONTCONFIG_FILE=${KV_PROGRAM_DIR}/fontconfig/fonts.conf;XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/test-cache")
 endfunction()
 
 # kv_add_fuzz(<name> SOURCES ... [LIBS ...] CORPUS <dir>)
