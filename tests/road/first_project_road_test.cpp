@@ -723,7 +723,6 @@ TEST_F(FirstProjectRoad, AlarmsSetInTheEditorRiseAndClearOnTheSimulatedPanel) {
   // scan starts 16 s after its boot and sees the raised values whenever they come.
   const auto polls = [&](int n) { return slave_.answered("1 0 8") >= n && slave_.answered("3 100 1") >= n; };
   test::ScriptAnswer polled(frames / "polled", [&] { return polls(3); });
-  std::unique_ptr<test::ScriptAnswer> raised, moved, cleared;
   // The alarm bar's text: the dark pixels of the bar that are not dark in the quiet picture
   // (the text is black; the empty bar shows only its border).
   QImage quietBar;
@@ -742,6 +741,9 @@ TEST_F(FirstProjectRoad, AlarmsSetInTheEditorRiseAndClearOnTheSimulatedPanel) {
     return;
   const QImage quiet = picture("quiet.png");
   quietBar = region(quiet, kAlarmBar);
+  // After the pictures they look at: a condition that never held is still being watched
+  // when the test ends.
+  std::unique_ptr<test::ScriptAnswer> raised, moved, cleared;
   road_.Step("coil 1 set and 4x100 = 6000: both alarms in the table", [&] {
     SetPlcValues("coil 1 1\nhr 100 6000\n");
     raised = std::make_unique<test::ScriptAnswer>(frames / "raised",
@@ -753,12 +755,15 @@ TEST_F(FirstProjectRoad, AlarmsSetInTheEditorRiseAndClearOnTheSimulatedPanel) {
     EXPECT_NE(region(picture("raised.png"), kAlarmHistory), region(quiet, kAlarmHistory)) << "the history's rows";
   });
   road_.Step("the alarm bar runs the alarms' texts", [&] {
-    const QImage before = picture("raised.png");
-    // The texts come into the bar and move along it.
-    moved = std::make_unique<test::ScriptAnswer>(frames / "moved", test::FrameShows(frames, [&](const QImage& frame) {
-                                                   return barText(frame) > 20 && barText(before) > 20 &&
-                                                          region(frame, kAlarmBar) != region(before, kAlarmBar);
-                                                 }));
+    // The texts come into the bar and move along it: a frame whose bar shows text, then a
+    // later one whose bar shows it elsewhere. The table may show the alarms a frame or more
+    // before the bar does, so the first such frame is waited for, not taken from the table's.
+    moved = std::make_unique<test::ScriptAnswer>(
+        frames / "moved", test::FrameShows(frames, [&, first = QImage()](const QImage& frame) mutable {
+          if (barText(frame) <= 20) return false;
+          if (first.isNull()) first = region(frame, kAlarmBar);
+          return region(frame, kAlarmBar) != first;
+        }));
     ASSERT_TRUE(AwaitFile(frames / "moved.png", 240));
     EXPECT_GT(barText(picture("moved.png")), 20) << "the text in the bar";
   });
