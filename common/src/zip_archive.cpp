@@ -13,6 +13,7 @@
 #include <zlib.h>
 
 #include <cstdio>
+#include <mutex>
 
 #include <algorithm>
 #include <cstdlib>
@@ -682,11 +683,60 @@ bool InflatesTo(const uint8_t* stream, size_t streamSize, const uint8_t* data, s
   return same && status == Z_STREAM_END && in == streamSize && done == size;
 }
 
+// The cache files this process checked, while each stays as it was when checked: a
+// second archive of the same bytes takes the stream without reading and inflating the file
+// again. A file is the one checked while its device, inode, size and modification time
+// are; the bytes are compared whole.
+struct CheckedCacheFile {
+  std::string path;
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t fileSize = 0;
+  timespec modified{};
+  std::vector<uint8_t> bytes, stream;
+};
+std::mutex checkedMutex;
+std::vector<CheckedCacheFile> checkedFiles;  // the last few, 16 MB of bytes at most
+constexpr size_t kCheckedBytes = size_t(16) << 20;
+
+bool SameFileState(const struct stat& st, const CheckedCacheFile& c) {
+  return st.st_dev == c.device && st.st_ino == c.inode && st.st_size == c.fileSize &&
+         st.st_mtim.tv_sec == c.modified.tv_sec && st.st_mtim.tv_nsec == c.modified.tv_nsec;
+}
+
+void RememberChecked(const std::string& file, const uint8_t* data, size_t size, std::vector<uint8_t> stream) {
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0 || size > kCheckedBytes) return;
+  std::lock_guard<std::mutex> lock(checkedMutex);
+  std::erase_if(checkedFiles, [&](const CheckedCacheFile& c) { return c.path == file; });
+  size_t held = size;
+  for (auto it = checkedFiles.rbegin(); it != checkedFiles.rend(); ++it) held += it->bytes.size();
+  while (!checkedFiles.empty() && held > kCheckedBytes) {
+    held -= checkedFiles.front().bytes.size();
+    checkedFiles.erase(checkedFiles.begin());
+  }
+  checkedFiles.push_back({file, st.st_dev, st.st_ino, st.st_size, st.st_mtim, {data, data + size}, std::move(stream)});
+}
+
+bool AppendChecked(const std::string& file, const uint8_t* data, size_t size, std::vector<uint8_t>& out) {
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) return false;
+  std::lock_guard<std::mutex> lock(checkedMutex);
+  for (const CheckedCacheFile& c : checkedFiles) {
+    if (c.path != file || !SameFileState(st, c) || c.bytes.size() != size) continue;
+    if (std::memcmp(c.bytes.data(), data, size) != 0) return false;
+    out.insert(out.end(), c.stream.begin(), c.stream.end());
+    return true;
+  }
+  return false;
+}
+
 // Appends the deflated data of constant bytes, from the cache when it holds them checked,
 // else deflated and written to it.
 bool AppendDeflatedThroughCache(const std::string& folder, const uint8_t* data, size_t size, uint32_t crc,
                                 std::vector<uint8_t>& out) {
   const std::string file = CacheFileName(folder, size, crc);
+  if (AppendChecked(file, data, size, out)) return true;
   std::vector<uint8_t> cached;
   if (ReadFileBounded(file, cached, kCacheHeader + size + size / 8 + 1024) == FileStatus::kOk &&
       cached.size() >= kCacheHeader && std::memcmp(cached.data(), kCacheMarker, sizeof kCacheMarker) == 0) {
@@ -694,6 +744,7 @@ bool AppendDeflatedThroughCache(const std::string& folder, const uint8_t* data, 
     for (int i = 7; i >= 0; --i) stated = stated << 8 | cached[sizeof kCacheMarker + size_t(i)];
     if (stated == size && InflatesTo(cached.data() + kCacheHeader, cached.size() - kCacheHeader, data, size)) {
       out.insert(out.end(), cached.begin() + kCacheHeader, cached.end());
+      RememberChecked(file, data, size, std::vector<uint8_t>(cached.begin() + kCacheHeader, cached.end()));
       return true;
     }
   }
@@ -702,7 +753,9 @@ bool AppendDeflatedThroughCache(const std::string& folder, const uint8_t* data, 
   if (!AppendDeflated(data, size, fresh)) return false;
   std::error_code ec;
   fs::create_directories(folder, ec);
-  WriteFileAtomically(file, fresh.data(), fresh.size(), FileSync::kCached);  // a cache that cannot be written is no error
+  // A cache that cannot be written is no error.
+  if (WriteFileAtomically(file, fresh.data(), fresh.size(), FileSync::kCached))
+    RememberChecked(file, data, size, std::vector<uint8_t>(fresh.begin() + kCacheHeader, fresh.end()));
   out.insert(out.end(), fresh.begin() + kCacheHeader, fresh.end());
   return true;
 }
