@@ -1,5 +1,7 @@
 #include "engine/document/vx_document_binary.h"
 
+#include <cstring>
+
 #include "engine/control/vx_errors.h"
 #include "engine/document/vx_document.h"
 #include "engine/document/vx_document_xml.h"
@@ -167,7 +169,8 @@ bool VxDocumentWritesBinary(const VxDocument& doc, std::u16string_view text) {
     size_t at = 0;
     const auto same = [&] {
         const std::u16string_view piece = b.Text();
-        const bool ok = b.Error() == 0 && piece.size() <= text.size() - at && text.substr(at, piece.size()) == piece;
+        const bool ok = b.Error() == 0 && piece.size() <= text.size() - at &&
+                        std::memcmp(text.data() + at, piece.data(), piece.size() * sizeof(char16_t)) == 0;
         at += piece.size();
         b.KeepLast(0);
         return ok;
