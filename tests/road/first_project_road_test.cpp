@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QTreeWidget>
 #include <QImage>
 #include <QListWidget>
@@ -57,7 +56,6 @@
 #include "pages/numbers/datashow.h"
 #include "pages/numbers/number_pages.h"
 #include "platform/settings.h"
-#include "project/alarm_area_dialogs.h"
 #include "project/collector_pages.h"
 #include "project/recipe_pages.h"
 #include "project/link_pages.h"
@@ -666,41 +664,13 @@ TEST_F(FirstProjectRoad, FromANewProjectToAPlcValueOnTheSimulatedPanel) {
 TEST_F(FirstProjectRoad, AlarmsSetInTheEditorRiseAndClearOnTheSimulatedPanel) {
   pages::RegisterAlarmPages();
   if (!ModbusProjectStep()) return;
-  namespace alarm = project::alarm;
   if (!road_.Step("数位报警: one alarm on coil 0x1", [&] {
-        ASSERT_TRUE(RunDialog(53080, [&](ui::Dialog& dialog) {
-          auto* d = dynamic_cast<project::DigitalAlarmDialog*>(&dialog);
-          ASSERT_NE(d, nullptr);
-          QueueKeypad(1, "0x", "1");
-          d->Click(alarm::kKeypad);
-          ASSERT_EQ(d->ItemText(alarm::kReadAddress), "0x1");
-          d->SetItemSel(alarm::kSize, 1);
-          d->SendCommand(alarm::kSize, ui::Notify::SelChange);
-          d->Grid()->ClickCell(1, 2);
-          d->SetItemText(alarm::kMessage, "COIL1 ALARM");
-          d->Click(alarm::kDigitalOk);
-          EXPECT_FALSE(d->InModalLoop()) << ::testing::PrintToString(editor_->Messages());
-        }));
+        ASSERT_TRUE(SetBitAlarmArea("0x", "1", "COIL1 ALARM"));
         EXPECT_EQ(project::Tables().bitAlarms.sizeIndex, 1);
       }))
     return;
   if (!road_.Step("类比报警: 4x100 above 5000", [&] {
-        ASSERT_TRUE(RunDialog(53079, [&](ui::Dialog& dialog) {
-          auto* d = dynamic_cast<project::AnalogAlarmDialog*>(&dialog);
-          ASSERT_NE(d, nullptr);
-          QueueKeypad(1, "4x", "100");
-          d->Click(alarm::kKeypad);
-          ASSERT_EQ(d->ItemText(alarm::kReadAddress), "4x100");
-          d->SetItemSel(alarm::kSize, 1);
-          d->SendCommand(alarm::kSize, ui::Notify::SelChange);
-          for (int row : {1, 2, 3}) d->UseBox(row)->setChecked(false);
-          d->Grid()->ClickCell(4, 2);
-          d->SetItemText(alarm::kLimit, "5000");
-          d->SendCommand(alarm::kLimit, ui::Notify::KillFocus);
-          d->SetItemText(alarm::kMessage, "HR100 HIGH");
-          d->Click(alarm::kAnalogOk);
-          EXPECT_FALSE(d->InModalLoop()) << ::testing::PrintToString(editor_->Messages());
-        }));
+        ASSERT_TRUE(SetAnalogAlarmZone("4x", "100", "5000", "HR100 HIGH"));
         EXPECT_EQ(project::Tables().analogAlarms.entries[4].limitInteger, "5000");
       }))
     return;

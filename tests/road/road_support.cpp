@@ -1,6 +1,7 @@
 #include "road_support.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -22,9 +23,11 @@
 #include "platform/serial_port.h"
 #include "platform/settings.h"
 #include "platform/ui/dialog.h"
+#include "platform/ui/grid.h"
 #include "platform/ui/modal_loop.h"
 #include "platform/ui/popup_menu.h"
 #include "platform/ui/property_sheet.h"
+#include "project/alarm_area_dialogs.h"
 #include "project/link_pages.h"
 #include "project/system_parameters.h"
 #include "project/tables.h"
@@ -175,6 +178,12 @@ bool PanelRoad::StartPlc() {
   return slave_.start(pty_.b, std::stoi(line_.baud), line_.station, slaveLog_.string());
 }
 
+void PanelRoad::ShowTall() {
+  Frame().ProjectTree()->setMinimumHeight(900);
+  Frame().resize(800, 1200);
+  Frame().show();
+}
+
 void PanelRoad::TearDown() {
   for (const char* name : {"QVHMI_HEADLESS", "QVHMI_FRAMES", "QVHMI_SCRIPT", "QVHMI_CLOCK"}) unsetenv(name);
   if (editor_ && editor_->view) editor_->view->CompileCommands().Launcher().Join();
@@ -257,6 +266,67 @@ bool PanelRoad::TreeMenu(QTreeWidgetItem* item, int command) {
   ui::SetPopupMenuHandlerForTesting({});
   Pump();
   return offered;
+}
+
+namespace {
+
+// An alarm area's start address `kind` `number` chosen on the keypad, the area one alarm
+// long; false when the keypad's choice did not reach the field.
+bool OneAlarmFrom(project::AlarmAreaDialog& d, const std::string& kind, const std::string& number) {
+  namespace alarm = project::alarm;
+  QueueKeypad(1, kind, number);
+  d.Click(alarm::kKeypad);
+  EXPECT_EQ(d.ItemText(alarm::kReadAddress), kind + number);
+  if (d.ItemText(alarm::kReadAddress) != kind + number) return false;
+  d.SetItemSel(alarm::kSize, 1);
+  d.SendCommand(alarm::kSize, ui::Notify::SelChange);
+  return true;
+}
+
+}  // namespace
+
+bool PanelRoad::SetBitAlarmArea(const std::string& kind, const std::string& number, const std::string& text) {
+  namespace alarm = project::alarm;
+  return RunDialog(53080, [&](ui::Dialog& dialog) {
+    auto* d = dynamic_cast<project::DigitalAlarmDialog*>(&dialog);
+    ASSERT_NE(d, nullptr);
+    ASSERT_TRUE(OneAlarmFrom(*d, kind, number));
+    d->Grid()->ClickCell(1, 2);
+    d->SetItemText(alarm::kMessage, text);
+    d->SendCommand(alarm::kMessage, ui::Notify::KillFocus);
+    d->Click(alarm::kDigitalOk);
+    EXPECT_FALSE(d->InModalLoop()) << ::testing::PrintToString(editor_->Messages());
+  });
+}
+
+bool PanelRoad::SetAnalogAlarmZone(const std::string& kind, const std::string& number, const std::string& limit,
+                                   const std::string& text) {
+  namespace alarm = project::alarm;
+  return RunDialog(53079, [&](ui::Dialog& dialog) {
+    auto* d = dynamic_cast<project::AnalogAlarmDialog*>(&dialog);
+    ASSERT_NE(d, nullptr);
+    ASSERT_TRUE(OneAlarmFrom(*d, kind, number));
+    for (int row : {1, 2, 3}) d->UseBox(row)->setChecked(false);
+    d->Grid()->ClickCell(4, 2);
+    d->SetItemText(alarm::kLimit, limit);
+    d->SendCommand(alarm::kLimit, ui::Notify::KillFocus);
+    d->SetItemText(alarm::kMessage, text);
+    d->Click(alarm::kAnalogOk);
+    EXPECT_FALSE(d->InModalLoop()) << ::testing::PrintToString(editor_->Messages());
+  });
+}
+
+bool PanelRoad::RunRecipeSheet(const std::function<void(ui::PropertySheet&)>& act) {
+  QTreeWidgetItem* node = Frame().RecipeNode();
+  if (node == nullptr || node->childCount() != 1) return false;
+  return test::RunSettingsSheet([&] { TreeMenu(node->child(0), kCmdRecipeProperties); }, 2, act);
+}
+
+bool PanelRoad::RunCollectorSheet(const std::function<void(ui::PropertySheet&)>& act) {
+  QTreeWidgetItem* node = Frame().HistoryNode();
+  if (node == nullptr || node->childCount() != 1) return false;
+  Frame().ProjectTree()->setCurrentItem(node->child(0));
+  return test::RunSettingsSheet([&] { Frame().OnProjectTreeDblClk(); }, 2, act);
 }
 
 bool PanelRoad::RunDialog(int command, const std::function<void(ui::Dialog&)>& act) {

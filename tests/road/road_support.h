@@ -108,6 +108,9 @@ class PanelRoad : public ::testing::Test {
   // file ("" for none).
   void StartEditor(const std::string& settings = "");
   void TearDown() override;
+  // The frame shown, tall enough for the project tree's items and the output pane's lines
+  // to be clicked.
+  void ShowTall();
 
   // The slave's values, replaced whole: the slave never reads a file half written.
   void SetPlcValues(const std::string& values);
@@ -135,6 +138,19 @@ class PanelRoad : public ::testing::Test {
   // The context menu of a project tree item, answered with `command` when it offers it;
   // false when it was not offered.
   bool TreeMenu(QTreeWidgetItem* item, int command);
+
+  // 数位报警登录: the start address `kind` `number` from the keypad, the area one alarm
+  // long, its text `text`; false when the dialog did not open.
+  bool SetBitAlarmArea(const std::string& kind, const std::string& number, const std::string& text);
+  // 类比报警登录: the start address from the keypad, one zone whose high-high limit alone
+  // is used, `limit` with its text `text`; false when the dialog did not open.
+  bool SetAnalogAlarmZone(const std::string& kind, const std::string& number, const std::string& limit,
+                          const std::string& text);
+  // The sheet of the project's one recipe (its tree item's 属性) or one history collector
+  // (a double-click on its tree item), `act` on it; false when there is none or no sheet
+  // opened.
+  bool RunRecipeSheet(const std::function<void(ui::PropertySheet&)>& act);
+  bool RunCollectorSheet(const std::function<void(ui::PropertySheet&)>& act);
 
   // Double-clicks the part; `edit` sets its sheet, which is cancelled when the edit left it
   // open. The part as the sheet placed it (the edited copy is the screen's last unit), null

@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QImage>
 #include <QTreeWidget>
 
@@ -53,7 +52,6 @@
 #include "platform/ui/grid.h"
 #include "platform/ui/popup_menu.h"
 #include "platform/ui/property_sheet.h"
-#include "project/alarm_area_dialogs.h"
 #include "project/collector_pages.h"
 #include "project/link_pages.h"
 #include "project/recipe_pages.h"
@@ -119,10 +117,7 @@ class SecondRoad : public road::PanelRoad {
     pages::RegisterAlarmPages();
     pages::RegisterTextPages();
     pages::RegisterMeterPages();
-    // The project tree tall enough for its items to be clicked.
-    Frame().ProjectTree()->setMinimumHeight(900);
-    Frame().resize(800, 1200);
-    Frame().show();
+    ShowTall();
   }
 
   // The slave's values, changed one at a time ("hr 600", "coil 10", "refuse 400": a count).
@@ -138,50 +133,12 @@ class SecondRoad : public road::PanelRoad {
   std::map<std::string, int> plc_;
 
   // The bit alarm: one alarm on the first bit of the area, with its text.
-  bool SetBitAlarm(const PlcAddresses& a) {
-    namespace alarm = project::alarm;
-    return RunDialog(53080, [&](ui::Dialog& dialog) {
-      auto* d = dynamic_cast<project::DigitalAlarmDialog*>(&dialog);
-      ASSERT_NE(d, nullptr);
-      road::QueueKeypad(1, a.alarmBitKind, a.alarmBit);
-      d->Click(alarm::kKeypad);
-      ASSERT_EQ(d->ItemText(alarm::kReadAddress), a.alarmBitKind + a.alarmBit);
-      d->SetItemSel(alarm::kSize, 1);
-      d->SendCommand(alarm::kSize, ui::Notify::SelChange);
-      d->Grid()->ClickCell(1, 2);
-      d->SetItemText(alarm::kMessage, kBitAlarmText);
-      d->SendCommand(alarm::kMessage, ui::Notify::KillFocus);
-      d->Click(alarm::kDigitalOk);
-      EXPECT_FALSE(d->InModalLoop()) << ::testing::PrintToString(Messages());
-    });
-  }
+  bool SetBitAlarm(const PlcAddresses& a) { return SetBitAlarmArea(a.alarmBitKind, a.alarmBit, kBitAlarmText); }
   // The analog alarm: its word above 100.
   bool SetAnalogAlarm(const PlcAddresses& a) {
-    namespace alarm = project::alarm;
-    return RunDialog(53079, [&](ui::Dialog& dialog) {
-      auto* d = dynamic_cast<project::AnalogAlarmDialog*>(&dialog);
-      ASSERT_NE(d, nullptr);
-      road::QueueKeypad(1, a.analogKind, a.analogWord);
-      d->Click(alarm::kKeypad);
-      ASSERT_EQ(d->ItemText(alarm::kReadAddress), a.analogKind + a.analogWord);
-      d->SetItemSel(alarm::kSize, 1);
-      d->SendCommand(alarm::kSize, ui::Notify::SelChange);
-      for (int row : {1, 2, 3}) d->UseBox(row)->setChecked(false);
-      d->Grid()->ClickCell(4, 2);
-      d->SetItemText(alarm::kLimit, "100");
-      d->SendCommand(alarm::kLimit, ui::Notify::KillFocus);
-      d->SetItemText(alarm::kMessage, "HR300 HIGH");
-      d->Click(alarm::kAnalogOk);
-      EXPECT_FALSE(d->InModalLoop()) << ::testing::PrintToString(Messages());
-    });
+    return SetAnalogAlarmZone(a.analogKind, a.analogWord, "100", "HR300 HIGH");
   }
 
-  // The recipe's sheet from its tree item; `act` sets it and presses OK.
-  bool RunRecipeSheet(const std::function<void(ui::PropertySheet&)>& act) {
-    QTreeWidgetItem* node = Frame().RecipeNode();
-    if (node == nullptr || node->childCount() != 1) return false;
-    return test::RunSettingsSheet([&] { TreeMenu(node->child(0), kCmdRecipeProperties); }, 2, act);
-  }
   // 2 recipes of 3 16-bit words, written to the PLC at `words`.
   bool SetRecipe(const std::string& words) {
     namespace rc = project::rc;
@@ -217,10 +174,7 @@ class SecondRoad : public road::PanelRoad {
   // The collector's sheet from its tree item: one word sampled every second.
   bool SetCollector(const std::string& word) {
     namespace hc = project::hc;
-    QTreeWidgetItem* node = Frame().HistoryNode();
-    if (node == nullptr || node->childCount() != 1) return false;
-    Frame().ProjectTree()->setCurrentItem(node->child(0));
-    return test::RunSettingsSheet([&] { Frame().OnProjectTreeDblClk(); }, 2, [&](ui::PropertySheet& sheet) {
+    return RunCollectorSheet([&](ui::PropertySheet& sheet) {
       ui::Dialog& page = *sheet.Page(0);
       page.SetItemText(hc::kReadAddress, word);
       page.SetItemText(hc::kLength, "1");
