@@ -343,6 +343,8 @@ bool PanelRoad::RunDialog(int command, const std::function<void(ui::Dialog&)>& a
 }
 
 vx::VxUnit* PanelRoad::EditWithSheet(int screen, vx::VxUnit* part, const std::function<void(ui::PropertySheet&)>& edit) {
+  // The double-click opens the part of the screen shown.
+  editor_->view->Canvas().SetActiveSheetIndex(screen);
   vx::VxSheet& sheet = Screen(screen);
   sheet.ClearSelection();
   sheet.Select(part);

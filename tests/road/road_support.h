@@ -152,9 +152,9 @@ class PanelRoad : public ::testing::Test {
   bool RunRecipeSheet(const std::function<void(ui::PropertySheet&)>& act);
   bool RunCollectorSheet(const std::function<void(ui::PropertySheet&)>& act);
 
-  // Double-clicks the part; `edit` sets its sheet, which is cancelled when the edit left it
-  // open. The part as the sheet placed it (the edited copy is the screen's last unit), null
-  // when no sheet opened.
+  // Shows `screen` and double-clicks the part; `edit` sets its sheet, which is cancelled
+  // when the edit left it open. The part as the sheet placed it (the edited copy is the
+  // screen's last unit), null when no sheet opened.
   vx::VxUnit* EditWithSheet(int screen, vx::VxUnit* part, const std::function<void(ui::PropertySheet&)>& edit);
   // A part placed by the toolbox's button on `screen` and moved to its place.
   vx::VxUnit* PlaceFromToolbox(int screen, int command, const Place& at);
