@@ -108,14 +108,24 @@ class PartPictures : public ::testing::Test {
 };
 
 constexpr uint32_t kRed = 255, kGreen = 65280, kBlue = 16711680, kYellow = 65535, kGrey = 9211020;
+// The background of the numeric display's default look.
+constexpr uint32_t kLightGrey = 14737632;
+
+// The two looks of a bit part filled solid ("纯色"), as its general page fills them: its
+// default record leaves them unfilled ("透明").
+bool FillBothStates(vx::VxUnit* part) {
+  if (part == nullptr) return false;
+  for (const char* path : {"SHAPE0.rc1.Pattern", "SHAPE0.rc2.Pattern", "SHAPE1.rc1.Pattern", "SHAPE1.rc2.Pattern"})
+    if (!parts::SetPropertyByPath(*part, path, 1).set) return false;
+  return true;
+}
 
 TEST_F(PartPictures, ABitButtonHasItsFourStatesInTheirOrder) {
   FixtureProject f;
   vx::VxSheet* sheet = f.AddScreen(200, 120);
-  ASSERT_NE(f.AddTemplatePart(sheet, 1, 20, 20,
-                              Lines({{42, std::to_string(kRed)}, {64, std::to_string(kGreen)},
-                                     {28, std::to_string(kBlue)}, {60, std::to_string(kYellow)}})),
-            nullptr);
+  ASSERT_TRUE(FillBothStates(f.AddTemplatePart(sheet, 1, 20, 20,
+                                               Lines({{42, std::to_string(kRed)}, {64, std::to_string(kGreen)},
+                                                      {28, std::to_string(kBlue)}, {60, std::to_string(kYellow)}}))));
   const Compiled c = Compile(f);
   ASSERT_TRUE(c.ok);
   const Decoded p = c.Part(0);
@@ -132,10 +142,9 @@ TEST_F(PartPictures, ABitButtonHasItsFourStatesInTheirOrder) {
 TEST_F(PartPictures, ABitLampTakesItsOwnColourLines) {
   FixtureProject f;
   vx::VxSheet* sheet = f.AddScreen(200, 120);
-  ASSERT_NE(f.AddTemplatePart(sheet, 14, 10, 10,
-                              Lines({{42, std::to_string(kRed)}, {16, std::to_string(kGreen)},
-                                     {28, std::to_string(kBlue)}, {12, std::to_string(kYellow)}})),
-            nullptr);
+  ASSERT_TRUE(FillBothStates(f.AddTemplatePart(sheet, 14, 10, 10,
+                                               Lines({{42, std::to_string(kRed)}, {16, std::to_string(kGreen)},
+                                                      {28, std::to_string(kBlue)}, {12, std::to_string(kYellow)}}))));
   const Compiled c = Compile(f);
   ASSERT_TRUE(c.ok);
   const Decoded p = c.Part(0);
@@ -149,8 +158,8 @@ TEST_F(PartPictures, OverlappingBitButtonsShowEachOtherInTheSameState) {
   FixtureProject f;
   vx::VxSheet* sheet = f.AddScreen(200, 120);
   const auto lines = Lines({{42, std::to_string(kRed)}, {28, std::to_string(kBlue)}});
-  ASSERT_NE(f.AddTemplatePart(sheet, 1, 20, 20, lines), nullptr);
-  ASSERT_NE(f.AddTemplatePart(sheet, 1, 60, 20, lines), nullptr);  // covers the first's right half
+  ASSERT_TRUE(FillBothStates(f.AddTemplatePart(sheet, 1, 20, 20, lines)));
+  ASSERT_TRUE(FillBothStates(f.AddTemplatePart(sheet, 1, 60, 20, lines)));  // covers the first's right half
   const Compiled c = Compile(f);
   ASSERT_TRUE(c.ok);
   // Slot 1 is the first button; its right half shows the second one's state k.
@@ -171,14 +180,14 @@ TEST_F(PartPictures, TheNumericDisplayAlwaysHasThreeStates) {
     ASSERT_TRUE(c.ok) << warns;
     const Decoded p = c.Part(0);
     ASSERT_EQ(p.height, 3 * 30) << warns;
-    const uint16_t white = Rgb565Of(16777215);
+    const uint16_t plain = Rgb565Of(kLightGrey);
     const bool on = std::string(warns) == "1";
-    EXPECT_EQ(p.At(6, 5), white) << warns;
-    EXPECT_EQ(p.At(6, 30 + 5), on ? Rgb565Of(kRed) : white) << warns;
-    EXPECT_EQ(p.At(6, 60 + 5), on ? Rgb565Of(kGreen) : white) << warns;
+    EXPECT_EQ(p.At(6, 5), plain) << warns;
+    EXPECT_EQ(p.At(6, 30 + 5), on ? Rgb565Of(kRed) : plain) << warns;
+    EXPECT_EQ(p.At(6, 60 + 5), on ? Rgb565Of(kGreen) : plain) << warns;
     if (!on) { EXPECT_EQ(p.Band(0, 3), p.Band(2, 3)) << "the plain look repeated"; }
     // The panel writes the number itself: the picture's middle row is the fill only.
-    for (int x = 6; x < 74; ++x) EXPECT_EQ(p.At(x, 15), white) << "column " << x << ", " << warns;
+    for (int x = 6; x < 74; ++x) EXPECT_EQ(p.At(x, 15), plain) << "column " << x << ", " << warns;
   }
 }
 
@@ -308,6 +317,17 @@ struct Alone {
   }
   int16_t SlotValue(size_t at) const { return int16_t(ReadBe16(slot.data() + at)); }
   vx::VxUnit* Sub(const char* path) const { return parts::FindUnitByPath(*part, path); }
+  // Copies of the part's unit `path` named stem + first .. stem + last, added to the part.
+  void AddCopies(const char* path, const std::string& stem, int first, int last) {
+    vx::VxUnit* source = Sub(path);
+    ASSERT_NE(source, nullptr) << path;
+    for (int k = first; k <= last; ++k) {
+      vx::VxUnit* copy = vx::VxCopyUnit(&f.doc, *source);
+      ASSERT_NE(copy, nullptr);
+      copy->StoreName(Utf8ToUtf16(stem + std::to_string(k)));
+      ASSERT_TRUE(static_cast<vx::VxElement*>(part)->AppendUnit(copy));
+    }
+  }
   int32_t Back(const char* path) const {
     vx::VxUnit* u = Sub(path);
     return u != nullptr && u->ClassId() == vx::kClassShape ? static_cast<vx::VxFilledUnit*>(u)->BackColor() : -1;
@@ -319,8 +339,10 @@ struct Alone {
   void Place(const char* path, double left, double top, double width, double height) {
     if (vx::VxUnit* u = Sub(path)) u->SetRect(left, top, left + width, top + height);
   }
+  // The fill of a shape, the colour of a line.
   void Colour(const std::string& path, uint32_t colour) {
     parts::SetPropertyByPath(*part, path + ".backcolor", int32_t(colour));
+    parts::SetPropertyByPath(*part, path + ".linecolor", int32_t(colour));
   }
 };
 
@@ -362,7 +384,7 @@ TEST_F(PartPictures, FrameKindsWriteWhereThePanelDrawsTheirChangingElements) {
   {
     Alone a;
     ASSERT_EQ(a.Render(77, 30, 40, Lines({})), PictureStatus::Ok);
-    const int16_t want[] = {30, 40 + 21, 320, 160 - 21};  // below the 20-pixel title row
+    const int16_t want[] = {30, 40 + 27, 320, 160 - 27};  // below the 26-pixel title row of its default look
     for (size_t i = 0; i < 4; ++i) EXPECT_EQ(a.SlotValue(246 + 2 * i), want[i]) << "history data " << i;
   }
 }
@@ -381,6 +403,10 @@ TEST_F(PartPictures, GeometryOfMissingSubUnitsReadsAsZero) {
 TEST_F(PartPictures, TheHistoryTrendHidesItsCurvesAndLabelsForItsPictures) {
   Alone a;
   ASSERT_EQ(a.Render(80, 10, 10, Lines({})), PictureStatus::Ok);
+  // The default look has one curve and five labels; a trend of eight pens and eleven labels
+  // holds the others beside them.
+  a.AddCopies("Line_1", "Line_", 2, 8);
+  a.AddCopies("YText0", "YText", 1, 10);
   for (int j = 1; j <= 8; ++j) a.Colour("Line_" + std::to_string(j), j <= 4 ? kRed : kGreen);
   ASSERT_EQ(a.RenderAgain(Lines({{79, "4"}, {54, "5"}})), PictureStatus::Ok);
   const Decoded p = a.Picture();
@@ -426,6 +452,13 @@ TEST_F(PartPictures, TheMessageDisplaySendsItsMessagesWithItsPicture) {
 TEST_F(PartPictures, TheFlowBlockMarksEveryThirdSegmentInTurn) {
   Alone a;
   const auto lines = Lines({{10, "2"}, {22, std::to_string(kGreen)}, {23, std::to_string(kRed)}});
+  // The segments past the marked ones keep the colour their template gives them.
+  FixtureProject drawn;
+  vx::VxUnit* fresh = drawn.AddTemplatePart(drawn.AddScreen(400, 300), 79, 10, 10, lines);
+  ASSERT_NE(fresh, nullptr);
+  vx::VxUnit* pipe8 = parts::FindUnitByPath(*fresh, "pipe8");
+  ASSERT_TRUE(pipe8 != nullptr && pipe8->ClassId() == vx::kClassShape);
+  const int32_t asDrawn = static_cast<vx::VxFilledUnit*>(pipe8)->BackColor();
   ASSERT_EQ(a.Render(79, 10, 10, lines), PictureStatus::Ok);
   const Decoded p = a.Picture();
   ASSERT_EQ(p.height, 3 * 20);
@@ -436,7 +469,7 @@ TEST_F(PartPictures, TheFlowBlockMarksEveryThirdSegmentInTurn) {
     EXPECT_EQ(a.Back(("pipe" + std::to_string(j)).c_str()), int32_t(j == 4 || j == 7 ? kRed : kGreen))
         << "final look, pipe" << j;
   }
-  EXPECT_EQ(a.Back("pipe8"), 16777215) << "past 3n + 1 as drawn";
+  EXPECT_EQ(a.Back("pipe8"), asDrawn) << "past 3n + 1 as drawn";
 }
 
 // The picture display shows the picture of each state's frame. The pictures lie beside the

@@ -503,16 +503,17 @@ TEST(SimulateMenu, TheRealSimulatorRunsTheArchiveAndWritesItsFirstFrame) {
 }
 
 // Parts placed through 插入 compile into pictures the real QVHMI draws: a bit button and a
-// bit lamp show on the first frame over the screen's background.
+// bit lamp show on the first frame over the screen's background, as their records give
+// their first looks: outlined in black and not filled ("透明"), so the screen shows through.
 TEST(SimulateMenu, InsertedPartsShowInTheSimulatorsFirstFrame) {
   CompileEditor e;
   vx::VxSheet& screen = *e.editor.view->Canvas().ActiveSheet();
   struct Placed {
     int command;
     double left, top;
-    uint32_t fill;  // the fill of the template's first look, 0x00BBGGRR
+    uint32_t fill;  // inside the first look, 0x00BBGGRR
   };
-  const Placed placed[] = {{53042, 40, 40, 9211020}, {53046, 200, 40, 14737632}};
+  const Placed placed[] = {{53042, 40, 40, 0x102030}, {53046, 200, 40, 0x102030}};
   for (const Placed& p : placed) {
     const int before = screen.UnitCount();
     e.editor.DropNextPart();
@@ -544,11 +545,17 @@ TEST(SimulateMenu, InsertedPartsShowInTheSimulatorsFirstFrame) {
   auto fill_of = [&](const QImage& shot, const Placed& p) {
     return shot.pixel(x0 + int(p.left) + 6, y0 + int(p.top) + 5);
   };
+  // The panel draws the parts one pixel left of where the editor paints them.
+  auto outline_of = [&](const QImage& shot, const Placed& p) {
+    return shot.pixel(x0 + int(p.left) + 1, y0 + int(p.top) + 5);
+  };
   auto background_of = [&](const QImage& shot) { return shot.pixel(x0 + 20, y0 + 300); };
   auto all_shown = [&](const QImage& frame) {
     return near(background_of(frame), 0x102030) &&
            std::all_of(std::begin(placed), std::end(placed),
-                       [&](const Placed& p) { return near(fill_of(frame, p), p.fill); });
+                       [&](const Placed& p) {
+                         return near(fill_of(frame, p), p.fill) && near(outline_of(frame, p), 0x000000);
+                       });
   };
   const fs::path frames = SimulateWithQvhmi(e, "png first.png\nquit\n", all_shown);
   EXPECT_TRUE(e.editor.Messages().empty());
@@ -562,6 +569,7 @@ TEST(SimulateMenu, InsertedPartsShowInTheSimulatorsFirstFrame) {
   for (const Placed& p : placed) {
     const QRgb fill = fill_of(shot, p);
     EXPECT_TRUE(near(fill, p.fill)) << p.command << ": " << std::hex << fill << ", kept in " << review;
+    EXPECT_TRUE(near(outline_of(shot, p), 0x000000)) << p.command << ": its outline, kept in " << review;
   }
   EXPECT_TRUE(near(background_of(shot), 0x102030)) << "the background beside them";
 }

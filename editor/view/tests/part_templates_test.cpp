@@ -58,9 +58,9 @@ TEST_F(PartTemplates, EveryKindCarriesTheSubUnitsItsLooksAreSetOn) {
     for (const std::string& s : Numbered(stem, 1, 40)) graph.push_back(s);
   std::vector<std::string> alarms = {"rect1", "rect2", "text1", "text2", "text3", "LL1", "LL4"};
   for (const std::string& s : Numbered("L", 1, 25)) alarms.push_back(s);
-  std::vector<std::string> trend = {"HisBackRect1"};
-  for (const std::string& s : Numbered("Line_", 1, 8)) trend.push_back(s);
-  for (const std::string& s : Numbered("YText", 0, 10)) trend.push_back(s);
+  // The history trend's look builder draws its curves and labels anew on every OK; its
+  // template holds those of its default record, one curve.
+  std::vector<std::string> trend = {"HisBackRect1", "Line_1", "YText0"};
   std::vector<std::string> tank;
   for (const std::string& s : bar) tank.push_back("BG0000." + s);
   struct Case {
@@ -89,18 +89,26 @@ TEST_F(PartTemplates, EveryKindCarriesTheSubUnitsItsLooksAreSetOn) {
     }
 }
 
-TEST_F(PartTemplates, ANewPartShowsItsFirstState) {
-  for (int kind : {1, 2, 14, 16, 6, 27}) {
-    vx::VxUnit* part = Part(kind);
-    ASSERT_NE(part, nullptr) << kind;
-    EXPECT_TRUE(Shown(*part, "SHAPE0")) << kind;
-    EXPECT_FALSE(Shown(*part, "SHAPE1")) << kind;
-    EXPECT_TRUE(Shown(*part, "SHAPE0.txt1")) << kind;
-    if (kind == 1 || kind == 14) {
-      EXPECT_FALSE(Shown(*part, "SHAPE0.PICTURE")) << "no picture chosen yet";
+// A new part shows the state its default record shows in the editor (the bit button's line
+// 56 and the bit lamp's line 25 say state 1), in the record's colours and fills.
+TEST_F(PartTemplates, ANewPartShowsTheStateItsRecordShows) {
+  const struct {
+    int kind;
+    int shown;
+  } cases[] = {{1, 1}, {14, 1}, {2, 0}, {16, 0}, {6, 0}, {27, 0}};
+  for (const auto& c : cases) {
+    vx::VxUnit* part = Part(c.kind);
+    ASSERT_NE(part, nullptr) << c.kind;
+    const std::string shown = "SHAPE" + std::to_string(c.shown), hidden = "SHAPE" + std::to_string(1 - c.shown);
+    EXPECT_TRUE(Shown(*part, shown)) << c.kind;
+    EXPECT_FALSE(Shown(*part, hidden)) << c.kind;
+    EXPECT_TRUE(Shown(*part, shown + ".txt1")) << c.kind;
+    if (c.kind == 1 || c.kind == 14) {
+      EXPECT_FALSE(Shown(*part, shown + ".PICTURE")) << "no picture chosen yet";
     }
   }
-  // The bit button's texts and colours are those of its default record.
+  // The bit button's texts and colours are those of its default record: both states
+  // unfilled ("透明") in their border and background colours, the texts white.
   vx::VxUnit* button = Part(1);
   ASSERT_NE(button, nullptr);
   const auto off = parts::GetPropertyByPath(*button, "SHAPE0.txt1.text");
@@ -113,14 +121,16 @@ TEST_F(PartTemplates, ANewPartShowsItsFirstState) {
     ASSERT_TRUE(unit != nullptr && unit->ClassId() == vx::kClassShape) << path;
     auto* shape = static_cast<vx::VxFilledUnit*>(unit);
     EXPECT_EQ(shape->BackColor(), colour) << path;
-    EXPECT_EQ(int(shape->Pattern()), 1) << path << " is filled";
+    EXPECT_EQ(int(shape->Pattern()), 0) << path << " is not filled";
   }
-  vx::VxUnit* text = parts::FindUnitByPath(*button, "SHAPE0.txt1");
-  ASSERT_TRUE(text != nullptr && text->ClassId() == vx::kClassText);
-  auto* label = static_cast<vx::VxText*>(text);
-  int32_t colour = 0;
-  label->GetFontColor(colour);
-  EXPECT_EQ(colour, 16777215);}
+  for (const char* path : {"SHAPE0.txt1", "SHAPE1.txt1"}) {
+    vx::VxUnit* text = parts::FindUnitByPath(*button, path);
+    ASSERT_TRUE(text != nullptr && text->ClassId() == vx::kClassText) << path;
+    int32_t colour = 0;
+    static_cast<vx::VxText*>(text)->GetFontColor(colour);
+    EXPECT_EQ(colour, 16777215) << path;
+  }
+}
 
 }  // namespace
 }  // namespace kv

@@ -169,13 +169,15 @@ TEST_F(ScreenCommands, AScreenSteppedToShowsThePreviewsState) {
     return u != nullptr && u->IsVisible();
   };
   e_.view->Canvas().SetActiveSheetIndex(0);
-  ASSERT_TRUE(Run(kCmdStateOn));
-  ASSERT_FALSE(shown("SHAPE1")) << "the lamp's page is not shown yet";
+  // A new lamp shows state 1, as its record says; the selector asks for state 0.
+  ASSERT_TRUE(shown("SHAPE1"));
+  ASSERT_TRUE(Run(kCmdStateOff));
+  ASSERT_FALSE(shown("SHAPE0")) << "the lamp's page is not shown yet";
   ASSERT_EQ(StepFrom(0, kNext), 2);
   e_.timers.Advance(100);
   ASSERT_EQ(e_.view->Canvas().ActiveSheetIndex(), 2);
-  EXPECT_TRUE(shown("SHAPE1"));
-  EXPECT_FALSE(shown("SHAPE0"));
+  EXPECT_TRUE(shown("SHAPE0"));
+  EXPECT_FALSE(shown("SHAPE1"));
 }
 
 }  // namespace

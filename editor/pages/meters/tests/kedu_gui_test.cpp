@@ -4,6 +4,8 @@
 // merged into one part, in place of the old one, which reopens on its axis.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <map>
 
 #include "common/gbk.h"
@@ -77,15 +79,29 @@ TEST_F(ScalePage, TicksAndLabelsFollowTheFieldsAndAreWrittenAndReopened) {
   ASSERT_NE(part, nullptr);
   ASSERT_TRUE(EditScale(part, [&](ui::PropertySheet& sheet, CKEDU& k) {
     EXPECT_EQ(sheet.Caption(), "刻度");
-    // The placed template has no axis yet: that of a new scale, four ticks of 0 to 100.
-    EXPECT_EQ(k.AxisTop(), 20);
-    EXPECT_EQ(k.AxisHeight(), 120);
+    // The placed template has the axis of its kind's default look, inside the part (the
+    // preview shows it 10 from the top and 40 high): four ticks of 0 to 100 along it.
+    const double top = k.AxisTop(), height = k.AxisHeight();
+    EXPECT_GE(top, 10);
+    EXPECT_GT(height, 0);
+    EXPECT_LE(top + height, 50);
+    auto along = [&](std::initializer_list<double> steps, double shift = 0) {
+      std::vector<double> at;
+      for (double step : steps) at.push_back(top + step * height + shift);
+      return at;
+    };
+    auto near = [](const std::vector<double>& got, const std::vector<double>& want) {
+      if (got.size() != want.size()) return false;
+      for (size_t i = 0; i < got.size(); ++i)
+        if (std::abs(got[i] - want[i]) > 1e-9) return false;
+      return true;
+    };
     Drawn d = DrawnOn(k);
     EXPECT_TRUE(d.axis);
     EXPECT_EQ(d.labels, (std::vector<std::string>{"100", "67", "33", "0"}));
-    EXPECT_EQ(d.mainTicks, (std::vector<double>{20, 60, 100, 140}));
-    EXPECT_EQ(d.labelTops, (std::vector<double>{14, 54, 94, 134}));
-    EXPECT_EQ(d.labelLeft, 55);
+    EXPECT_TRUE(near(d.mainTicks, along({0, 1.0 / 3, 2.0 / 3, 1}))) << ::testing::PrintToString(d.mainTicks);
+    EXPECT_TRUE(near(d.labelTops, along({0, 1.0 / 3, 2.0 / 3, 1}, -6))) << ::testing::PrintToString(d.labelTops);
+    EXPECT_DOUBLE_EQ(d.labelLeft, k.AxisLeft() + 35);
     EXPECT_TRUE(d.minorTicks.empty());
     k.SetItemText(K::kIdMain, "3");
     k.SetItemText(K::kIdMinor, "2");
@@ -95,7 +111,7 @@ TEST_F(ScalePage, TicksAndLabelsFollowTheFieldsAndAreWrittenAndReopened) {
     k.SendCommand(K::kIdFontSize, ui::Notify::SelChange);
     d = DrawnOn(k);
     EXPECT_EQ(d.labels, (std::vector<std::string>{"100.00", "50.00", "0.00"}));
-    EXPECT_EQ(d.minorTicks, (std::vector<double>{40, 60, 100, 120}));
+    EXPECT_TRUE(near(d.minorTicks, along({1.0 / 6, 2.0 / 6, 4.0 / 6, 5.0 / 6}))) << ::testing::PrintToString(d.minorTicks);
     EXPECT_EQ(d.minorIds, (std::vector<int32_t>{5000, 5001, 5002, 5003}));
     EXPECT_DOUBLE_EQ(d.labelWidth, 3 * 31 / 1.6 + 40);
     // A number still being typed changes nothing and is stored as it stands.

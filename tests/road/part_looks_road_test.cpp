@@ -1,0 +1,163 @@
+// Every part the toolbox places keeps its look through its sheet's first OK: in the real
+// editor (offscreen) each kind is placed from the toolbox, painted, opened with a
+// double-click and confirmed with OK unchanged, and painted again; the two paints are the
+// same pixel for pixel.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QToolButton>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/api/document.h"
+#include "engine/api/model.h"
+#include "editor/app/startup.h"
+#include "platform/draw/qt_access.h"
+#include "platform/ui/property_sheet.h"
+#include "platform/ui/task_panel.h"
+#include "project/tables.h"
+#include "road_support.h"
+#include "tests/support/input_events.h"
+#include "view_support.h"
+
+namespace kv {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The toolbox's parts: placed where the user clicks (the engine hangs them on the cursor, a
+// queued click drops them), pasted and dropped by the next click, or set in their sheet
+// first and then drawn. The drawn shapes come from their drawing tools.
+enum class Way { kDrop, kClickAfter, kSheetThenDraw };
+struct ToolboxPart {
+  const char* name;
+  int command;
+  Way way = Way::kDrop;
+};
+constexpr ToolboxPart kParts[] = {
+    {"位按钮", 53042},     {"字按钮", 53043},     {"画面按钮", 53044},   {"功能按钮", 53045},
+    {"位指示灯", 53046},   {"多状态灯", 53047},   {"多态按钮", 53048},   {"数值显示", 53049},
+    {"数值输入", 53050},   {"ASC码显示", 53051},  {"ASC码输入", 53052},  {"柱状图", 53053},
+    {"时间显示", 53054},   {"日期显示", 53055},   {"星期显示", 53056},
+    {"静态图片", 53057, Way::kClickAfter},         {"图片显示器", 53058}, {"GIF动画", 53059},
+    {"趋势图", 53060},     {"XY曲线图", 53061},   {"动态圆", 53062},     {"动态矩形", 53063},
+    {"报警显示器", 53064}, {"动态报警条", 53065}, {"历史报警", 53066},   {"图形移动", 53067},
+    {"仪表", 53068},       {"历史数据显示器", 53069}, {"消息显示", 53070}, {"多功能键", 53071},
+    {"流动块", 53072},     {"历史趋势图", 53073}, {"定时器", 53074, Way::kSheetThenDraw},
+    {"罐体控件", 53075},   {"滑动模拟量开关", 53076}, {"静态文字", 15010}, {"表格", 15011},
+    {"刻度", 15012},
+};
+
+// Where the paint looks: the part's place with a margin.
+constexpr int kMargin = 16;
+
+// The editor's paint of the part alone on white, over its box and the margin around it
+// (`box` as the part was placed, so that a part that moves or grows shows it).
+QImage Paint(vx::VxDocument& doc, vx::VxUnit& part, const road::Place& box) {
+  draw::Bitmap painted;
+  const draw::Color blank = draw::Rgb(255, 255, 255);
+  if (!painted.Create(int(std::ceil(box.w)) + 2 * kMargin, int(std::ceil(box.h)) + 2 * kMargin, blank)) return {};
+  vx::VxGraphics dc(painted);
+  dc.SetViewportOrigin({kMargin - int(std::floor(box.x)), kMargin - int(std::floor(box.y))});
+  doc.PaintTo(dc, &part);
+  return draw::QtImage(painted).copy();
+}
+
+int Differing(const QImage& a, const QImage& b) {
+  if (a.size() != b.size()) return a.width() * a.height();
+  int n = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) n += a.pixel(x, y) != b.pixel(x, y);
+  return n;
+}
+
+class PartLooksRoad : public road::PanelRoad {
+ protected:
+  void SetUp() override {
+    StartEditor();
+    if (HasFatalFailure()) return;
+    RegisterEditorPages();
+  }
+  vx::VxDocument& Doc() { return *editor_->view->Canvas().Document(); }
+  static road::Place BoxOf(vx::VxUnit& part) {
+    road::Place p{};
+    part.get_Left(p.x);
+    part.get_Top(p.y);
+    part.get_Width(p.w);
+    part.get_Height(p.h);
+    return p;
+  }
+  // Where a failing kind's two paints go, for whoever mends it.
+  void Keep(const std::string& name, const QImage& before, const QImage& after) {
+    const char* dir = std::getenv("KV_TEST_PICTURES");
+    if (dir == nullptr) return;
+    before.save(QString::fromStdString((fs::path(dir) / (name + "_placed.png")).string()));
+    after.save(QString::fromStdString((fs::path(dir) / (name + "_ok.png")).string()));
+  }
+};
+
+TEST_F(PartLooksRoad, EveryToolboxPartLooksTheSameAfterAnUntouchedOk) {
+  ASSERT_TRUE(NewProjectWithWizard("looks")) << ::testing::PrintToString(Messages());
+  // The history displays show the project's collector.
+  project::Tables().system.collectorCount = 1;
+  // The timer asks for a macro.
+  project::Tables().macros.compiledCount = 1;
+  QWidget* canvas = test::ShowCanvasWindow(Doc());
+  ASSERT_NE(canvas, nullptr);
+  editor_->view->Canvas().Execute(u"SystemParams.ShowGrid = false", nullptr);
+  for (const ToolboxPart& kind : kParts) {
+    SCOPED_TRACE(kind.name);
+    vx::VxSheet& screen = Screen(0);
+    const size_t shown = Messages().size();
+    const int before = screen.UnitCount();
+    editor_->view->Canvas().SetActiveSheetIndex(0);
+    QToolButton* button = Frame().Toolbox()->ItemButton(kind.command);
+    ASSERT_NE(button, nullptr);
+    if (kind.way == Way::kDrop) editor_->DropNextPart();
+    if (kind.way == Way::kSheetThenDraw) {
+      ui::QueueModalActionForTesting([](QWidget* window) {
+        if (auto* sheet = dynamic_cast<ui::PropertySheet*>(window)) sheet->Click(ui::kIdOk);
+      });
+    }
+    button->click();
+    if (kind.way == Way::kClickAfter) test::MouseClick(canvas, canvas->rect().center());
+    if (kind.way == Way::kSheetThenDraw) {
+      test::QueueDrawing(canvas, canvas->rect().center(), canvas->rect().center() + QPoint(40, 40));
+      editor_->timers.Advance(100);
+    }
+    road::Pump();
+    if (screen.UnitCount() != before + 1) {
+      ADD_FAILURE() << "nothing placed";
+      continue;
+    }
+    vx::VxUnit* placed = screen.UnitAt(before);
+    const road::Place box = BoxOf(*placed);
+    const QImage painted = Paint(Doc(), *placed, box);
+    ASSERT_FALSE(painted.isNull());
+    bool closed = false;
+    vx::VxUnit* edited = EditWithSheet(0, placed, [&](ui::PropertySheet& sheet) {
+      sheet.Click(ui::kIdOk);
+      closed = !sheet.InModalLoop();
+    });
+    if (edited == nullptr) {
+      ADD_FAILURE() << "no sheet opened";
+      continue;
+    }
+    const std::vector<std::string> all = Messages();
+    EXPECT_TRUE(closed) << ::testing::PrintToString(std::vector<std::string>(all.begin() + long(shown), all.end()));
+    EXPECT_EQ(screen.UnitCount(), before + 1);
+    const QImage again = Paint(Doc(), *edited, box);
+    const int differing = Differing(painted, again);
+    EXPECT_EQ(differing, 0) << "pixels that changed";
+    if (differing != 0) Keep(std::to_string(kind.command), painted, again);
+    // The next kind has the screen to itself.
+    screen.ClearSelection();
+    screen.DeleteUnit(edited);
+  }
+}
+
+}  // namespace
+}  // namespace kv
