@@ -14,12 +14,17 @@
 
 #include "engine/api/document.h"
 #include "engine/api/model.h"
+#include "pages/buttons/polymorphism_lamp.h"
+#include "parts/property_path.h"
 #include "editor/app/startup.h"
 #include "platform/draw/qt_access.h"
 #include "platform/ui/property_sheet.h"
 #include "platform/ui/task_panel.h"
 #include "project/tables.h"
 #include "road_support.h"
+#include "tests/support/script_answer.h"
+#include "view/compile_commands.h"
+#include "view/simulator_launcher.h"
 #include "tests/support/input_events.h"
 #include "view_support.h"
 
@@ -157,6 +162,71 @@ TEST_F(PartLooksRoad, EveryToolboxPartLooksTheSameAfterAnUntouchedOk) {
     screen.ClearSelection();
     screen.DeleteUnit(edited);
   }
+}
+
+// A multi-state lamp of three states whose states get background colours of their own,
+// filled solid ("纯色"), shows each state's colour in its sheet's preview and on the canvas.
+TEST_F(PartLooksRoad, AMultiStateLampShowsEachStatesColour) {
+  using P = pages::CPolymorphismLamp;
+  ASSERT_TRUE(NewProjectWithWizard("states")) << ::testing::PrintToString(Messages());
+  editor_->view->Canvas().Execute(u"SystemParams.ShowGrid = false", nullptr);
+  const uint32_t colours[] = {0x00C000, 0x00FFFF, 0x0000FF};  // 0x00BBGGRR: green, yellow, red
+  vx::VxUnit* lamp = PlaceFromToolbox(0, 53047, {40, 40, 60, 60});
+  ASSERT_NE(lamp, nullptr);
+  std::vector<QRgb> previewed;
+  ASSERT_TRUE(SetWithSheet<P>(0, lamp, [&](P& page) {
+    // Three states (总状态数), checked as the field is left.
+    page.SetItemText(P::kIdCount, "3");
+    page.SendCommand(P::kIdCount, ui::Notify::KillFocus);
+    road::Pump();
+    for (int s = 0; s < 3; ++s) {
+      page.SetItemText(P::kIdState, std::to_string(s));
+      road::Pump();
+      page.SetItemColor(P::kIdBackColour, draw::Color(colours[s]));
+      road::Pump();
+      page.SetItemSel(P::kIdPattern, 1);  // 纯色
+      page.SendCommand(P::kIdPattern, ui::Notify::SelChange);
+      road::Pump();
+      QWidget* preview = page.Item(1002);
+      ASSERT_NE(preview, nullptr);
+      const QImage shown = preview->grab().toImage();
+      previewed.push_back(shown.pixel(shown.width() / 2, shown.height() / 2 + 12));
+    }
+  }));
+  for (int s = 0; s < 3; ++s) {
+    const QColor want(int(colours[s] & 0xFF), int((colours[s] >> 8) & 0xFF), int((colours[s] >> 16) & 0xFF));
+    EXPECT_EQ(QColor(previewed[size_t(s)]).name().toStdString(), want.name().toStdString()) << "preview of state " << s;
+  }
+  vx::VxUnit* placed = Screen(0).UnitAt(Screen(0).UnitCount() - 1);
+  for (int s = 0; s < 3; ++s) {
+    const std::string shape = "SHAPE" + std::to_string(s);
+    for (int k = 0; k < 32; ++k) parts::SetPropertyByPath(*placed, "SHAPE" + std::to_string(k) + ".Visible", k == s);
+    const QImage painted = Paint(Doc(), *placed, BoxOf(*placed));
+    const QColor want(int(colours[s] & 0xFF), int((colours[s] >> 8) & 0xFF), int((colours[s] >> 16) & 0xFF));
+    EXPECT_EQ(QColor(painted.pixel(kMargin + 8, kMargin + 8)).name().toStdString(), want.name().toStdString())
+        << "canvas, state " << s;
+  }
+  // The panel shows state 0 while its word is 0, in the panel's 16-bit colours.
+  for (int k = 0; k < 32; ++k) parts::SetPropertyByPath(*placed, "SHAPE" + std::to_string(k) + ".Visible", k == 0);
+  CompileProject();
+  if (HasFatalFailure()) return;
+  const auto green = [](QRgb p) { return (qRed(p) & 0xF8) == 0x00 && (qGreen(p) & 0xFC) == 0xC0 && (qBlue(p) & 0xF8) == 0x00; };
+  // Inside the lamp's fill, with room for the panel's one-pixel shift.
+  const auto fillOf = [](const QImage& frame) { return frame.pixel(road::kLcdX + 40 + 10, road::kLcdY + 40 + 10); };
+  const fs::path frames = dir_.path() / "frames";
+  HeadlessRun(frames, test::ScriptAnswer::AwaitLine(frames / "booted") + "png start.png\nquit\n");
+  QImage start;
+  {
+    test::ScriptAnswer booted(frames / "booted",
+                              test::FrameShows(frames, [&](const QImage& frame) { return green(fillOf(frame)); }));
+    ASSERT_TRUE(Frame().RunCommand(kCmdSimulate));
+    road::Pump();
+    start = road::AwaitPicture(frames / "start.png");
+  }
+  ASSERT_FALSE(start.isNull()) << "the first picture";
+  EXPECT_TRUE(green(fillOf(start))) << QColor(fillOf(start)).name().toStdString();
+  editor_->view->CompileCommands().Launcher().Join();
+  road::Pump();
 }
 
 }  // namespace
