@@ -72,10 +72,13 @@ Ending InChild(const std::function<void()>& body) {
 
 class Crash : public ::testing::Test {
  protected:
+  // The crash reports in Log; the debug log beside them is not one (a start after a crash
+  // logs there that it removed the crashed editor's work folder).
   std::vector<fs::path> Reports() const {
     std::vector<fs::path> files;
     std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(folders_.Program() / "Log", ec)) files.push_back(entry.path());
+    for (const auto& entry : fs::directory_iterator(folders_.Program() / "Log", ec))
+      if (entry.path().filename() != "debug.log") files.push_back(entry.path());
     return files;
   }
   void ClearReports() {
