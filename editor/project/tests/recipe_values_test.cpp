@@ -31,7 +31,9 @@ TEST(RecipeValues, TextsStoreAsTheirTypeAndReadBack) {
     const int64_t at = RecipeItemWord(r, 1, 2, c.type);
     ASSERT_GE(at, 0) << c.name;
     EXPECT_EQ(r.recipeValues[size_t(at)], c.low) << c.name;
-    if (c.type == 1 || c.type >= 3) EXPECT_EQ(r.recipeValues[size_t(at) + 1], c.high) << c.name;
+    if (c.type == 1 || c.type >= 3) {
+      EXPECT_EQ(r.recipeValues[size_t(at) + 1], c.high) << c.name;
+    }
     EXPECT_EQ(RecipeValueText(r, 1, 2, c.type), c.shown) << c.name;
   }
 }

@@ -178,7 +178,9 @@ TEST_F(RecipeSheet, RefusedSettingsKeepTheSheetOpenAndStoreNothing) {
       page.SetItemText(c.field, c.text);
       sheet.Click(ui::kIdOk);
       EXPECT_TRUE(sheet.InModalLoop()) << c.name;
-      if (c.kept != nullptr) EXPECT_EQ(page.ItemText(c.field), c.kept) << c.name;
+      if (c.kept != nullptr) {
+        EXPECT_EQ(page.ItemText(c.field), c.kept) << c.name;
+      }
     })) << c.name;
     EXPECT_EQ(MessagesSince(shown), std::vector<std::string>{c.message}) << c.name;
     EXPECT_TRUE(Tables().recipes == before) << c.name;

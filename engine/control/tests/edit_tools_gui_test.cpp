@@ -1712,7 +1712,9 @@ TEST_F(EditTools, ALibraryLinePlacedByAClickIsDrawnAnewAsItsKind) {
         line->GetLinkMode(linkMode);
         EXPECT_EQ(linkMode, c.linkMode) << "the copy keeps what it is";
         EXPECT_EQ(line->IndexOfLink(box) >= 0, c.linkMode == 1) << "a line whose ends link attaches at its end";
-        if (c.rest) EXPECT_EQ(toolWhileDrawing, 157) << "drawn by the line tool";
+        if (c.rest) {
+            EXPECT_EQ(toolWhileDrawing, 157) << "drawn by the line tool";
+        }
         EXPECT_EQ(doc->Tool(), kVxDefaultTool);
         doc->Undo();
         EXPECT_EQ(Text(), before) << "one undo step";

@@ -231,11 +231,15 @@ TEST_F(ChangeHubTest, InsertAndRemoveReportToTheHost) {
     VxChange again(sheet, kChangeInsertUnit);
     again.unitArg = u;
     EXPECT_FALSE(doc.NotifyChange(again)) << "a unit with a parent is not inserted twice";
-    VxChange removal(sheet, kChangeRemoveUnit);
-    removal.unitArg = u;
-    EXPECT_TRUE(doc.NotifyChange(removal));
+    // A fresh change each time, as the hub's callers make them.
+    auto removal = [&] {
+        VxChange change(sheet, kChangeRemoveUnit);
+        change.unitArg = u;
+        return change;
+    };
+    EXPECT_TRUE(doc.NotifyChange(removal()));
     EXPECT_EQ(vx::testing::CountNotes(kNotifyDeleteUnit), 1);
-    EXPECT_FALSE(doc.NotifyChange(removal)) << "no longer a child";
+    EXPECT_FALSE(doc.NotifyChange(removal())) << "no longer a child";
     EXPECT_EQ(doc.LastHubError(), kErrNoSuchUnit);
 }
 

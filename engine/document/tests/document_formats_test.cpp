@@ -463,7 +463,9 @@ TEST(DocumentFormats, TruncatedFilesAtEveryOffset) {
     for (size_t n = 0; n < xml.size(); n += 2) {
         VxDocument doc(true);
         const int rc = VxReadDocumentBytes(doc, std::string_view(xml).substr(0, n));
-        if (n < rootEnd) EXPECT_NE(rc, 0) << "XML cut at " << n;
+        if (n < rootEnd) {
+            EXPECT_NE(rc, 0) << "XML cut at " << n;
+        }
         else EXPECT_EQ(rc, 0) << "XML cut after the root at " << n;
     }
     VxDocument whole(true);

@@ -112,7 +112,9 @@ TEST(VxElementTest, AFreeNameFoundBeforeJoiningStaysInOrder) {
         VxUnit* u = Box(&doc, 0, 0, 1, 1, c.checked);
         sheet->EnsureUniqueName(u);
         EXPECT_EQ(u->Name(), c.checked) << c.name;
-        if (c.other != nullptr) ASSERT_TRUE(sheet->AppendUnit(Box(&doc, 0, 0, 1, 1, c.other))) << c.name;
+        if (c.other != nullptr) {
+            ASSERT_TRUE(sheet->AppendUnit(Box(&doc, 0, 0, 1, 1, c.other))) << c.name;
+        }
         if (c.renamed != nullptr) u->StoreName(c.renamed);
         ASSERT_TRUE(sheet->AppendUnit(u)) << c.name;
         EXPECT_EQ(sheet->UnitByName(u->Name()), u) << c.name;

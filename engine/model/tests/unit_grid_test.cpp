@@ -139,9 +139,10 @@ protected:
                 });
                 const VxIntRect b = u->GetClientBounds().ToIntRect();
                 const bool meets = b.left <= r.right && r.left <= b.right && b.top <= r.bottom && r.top <= b.bottom;
-                if (inside || meets)
+                if (inside || meets) {
                     ASSERT_NE(std::find(offered.begin(), offered.end(), u), offered.end())
                         << when << ": unit " << k << (inside ? " lies in" : " meets") << " the rectangle";
+                }
             }
         }
     }

@@ -91,7 +91,9 @@ TEST(TaskPanel, TheColumnsAreAsManyAsThePanelsWidthHolds) {
       QToolButton* b = panel.ItemButton(100 + i);
       const int left = b->mapTo(panel.viewport(), QPoint(0, 0)).x();
       lefts.insert(left);
-      if (columns > 1) EXPECT_LE(left + b->width(), panel.viewport()->width()) << width;
+      if (columns > 1) {
+        EXPECT_LE(left + b->width(), panel.viewport()->width()) << width;
+      }
     }
     EXPECT_EQ(int(lefts.size()), columns) << width;
   }

@@ -208,7 +208,9 @@ TEST_F(HistoryPages, DisplayWritesItsColumnsAndTheTableTakesThePartsPlace) {
   EXPECT_EQ(lines[17], "255");
   EXPECT_EQ(lines[57], "4") << "date, time and two items";
   for (size_t i = 28; i < 100; ++i)
-    if (i != 57) EXPECT_EQ(lines[i], "0") << i;
+    if (i != 57) {
+      EXPECT_EQ(lines[i], "0") << i;
+    }
   // The picture: the captions in order, no border lines without the horizontal grid.
   EXPECT_EQ(Property(*table, u"Caption0.Text"), u"日期");
   EXPECT_EQ(Property(*table, u"Caption1.Text"), u"时间");
