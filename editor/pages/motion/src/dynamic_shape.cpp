@@ -65,7 +65,7 @@ ui::DialogTemplate DynamicShapeTemplate(const D::Look& look) {
                         {ControlKind::Static, D::kIdLineLabel, {132, 106, 45, 10}, "边框色："},
                         {ControlKind::ColorPicker, D::kIdLineColor, {180, 104, 44, 14}, ""},
                         {ControlKind::Static, ui::kIdStatic, {7, 104, 45, 10}, "数据类别："},
-                        {ControlKind::ComboBox, D::kIdDataType, {52, 102, 65, 100}, ""},
+                        {ControlKind::ComboBox, D::kIdDataType, {52, 102, 70, 100}, ""},
                         {ControlKind::Static, ui::kIdStatic, {7, 122, 45, 10}, "监视地址："},
                         {ControlKind::Edit, D::kIdAddress, {52, 120, 90, 12}, ""},
                         {ControlKind::Button, D::kIdKeypad, {145, 118, 16, 16}, "..."}}};

@@ -1,0 +1,214 @@
+// Every label of the editor's sheets and dialogs shows whole: each part kind's property
+// sheet (placed from the toolbox and opened by double-click through the real frame, every
+// page shown in turn) and the settings sheets and dialogs of the 设置 menu and the project
+// tree are rendered offscreen, and each static text, check box, radio button, group title,
+// button caption and drop-down list's shown text is measured with its own font against the
+// room its control gives it.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QTimer>
+#include <QToolButton>
+
+#include <string>
+#include <vector>
+
+#include "editor/app/startup.h"
+#include "editor/shell/frame/command_layout.h"
+#include "editor/shell/frame/main_frame.h"
+#include "engine/api/control.h"
+#include "engine/api/document.h"
+#include "engine/api/model.h"
+#include "platform/ui/dialog.h"
+#include "platform/ui/modal_loop.h"
+#include "platform/ui/property_sheet.h"
+#include "view_support.h"
+
+namespace kv {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The widest line of a text.
+int WidestLine(const QFontMetrics& metrics, const QString& text) {
+  int widest = 0;
+  for (const QString& line : text.split(QLatin1Char('\n'))) widest = std::max(widest, metrics.horizontalAdvance(line));
+  return widest;
+}
+
+bool IsFontList(const QComboBox& combo) {
+  const QStringList families = QFontDatabase::families();
+  for (int i = 0; i < combo.count(); ++i)
+    if (families.contains(combo.itemText(i))) return true;
+  return false;
+}
+
+// What does not fit in `root`'s controls, one line each: "where: text (needs n, has m)".
+void CollectCutLabels(QWidget* root, const std::string& where, std::vector<std::string>& cut) {
+  auto report = [&](QWidget* w, const QString& text, int needs, int has) {
+    if (needs <= has) return;
+    cut.push_back(where + " [" + w->objectName().toStdString() + "] \"" + text.toStdString() + "\" needs " +
+                  std::to_string(needs) + ", has " + std::to_string(has));
+  };
+  for (QWidget* w : root->findChildren<QWidget*>()) {
+    if (!w->isVisibleTo(root) || w->window() != root->window()) continue;
+    const QFontMetrics metrics(w->font());
+    if (auto* label = qobject_cast<QLabel*>(w)) {
+      const QString text = label->text();
+      if (text.isEmpty() || !label->pixmap().isNull()) continue;
+      const QRect room = label->contentsRect();
+      if (label->wordWrap()) {
+        // Wrapped within its width, the lines must fit its height.
+        const QRect needs = metrics.boundingRect(QRect(0, 0, room.width(), 100000),
+                                                 int(label->alignment()) | Qt::TextWordWrap, text);
+        report(w, text, needs.height(), room.height());
+        // A static one line high holds each line whole.
+        if (room.height() < 2 * metrics.lineSpacing())
+          report(w, text, WidestLine(metrics, text), room.width());
+      } else {
+        report(w, text, WidestLine(metrics, text), room.width());
+      }
+    } else if (qobject_cast<QCheckBox*>(w) != nullptr || qobject_cast<QRadioButton*>(w) != nullptr) {
+      auto* button = static_cast<QAbstractButton*>(w);
+      if (button->text().isEmpty()) continue;
+      // The indicator and its gap before the text, as the style lays them.
+      const bool check = qobject_cast<QCheckBox*>(w) != nullptr;
+      const int indicator =
+          w->style()->pixelMetric(check ? QStyle::PM_IndicatorWidth : QStyle::PM_ExclusiveIndicatorWidth, nullptr, w) +
+          w->style()->pixelMetric(check ? QStyle::PM_CheckBoxLabelSpacing : QStyle::PM_RadioButtonLabelSpacing, nullptr, w);
+      report(w, button->text(), indicator + WidestLine(metrics, button->text()), w->width());
+    } else if (auto* push = qobject_cast<QPushButton*>(w)) {
+      QString text = push->text();
+      text.remove(QLatin1Char('&'));
+      if (text.isEmpty()) continue;
+      report(w, text, WidestLine(metrics, text) + 4, w->width());
+    } else if (auto* group = qobject_cast<QGroupBox*>(w)) {
+      if (group->title().isEmpty()) continue;
+      report(w, group->title(), WidestLine(metrics, group->title()) + 8, w->width());
+    } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+      // Any of a drop-down list's items may be the one it shows; the font lists hold the
+      // machine's faces, whose names are no text of ours.
+      if (combo->isEditable() || IsFontList(*combo)) continue;
+      QStyleOptionComboBox option;
+      option.initFrom(combo);
+      option.editable = false;
+      const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+      for (int i = 0; i < combo->count(); ++i)
+        report(w, combo->itemText(i), WidestLine(metrics, combo->itemText(i)), field.width());
+    }
+  }
+}
+
+// Scans every dialog or sheet that runs modally while it lives, as soon as its loop runs:
+// a sheet page by page, else the dialog; then cancels it.
+class ModalScanner : public QObject {
+ public:
+  explicit ModalScanner(std::vector<std::string>& cut) : cut_(cut) {
+    timer_.setInterval(10);
+    QObject::connect(&timer_, &QTimer::timeout, this, [this] { ScanActive(); });
+    timer_.start();
+  }
+  // The window the next scan is named after.
+  void Expect(std::string where) { where_ = std::move(where); }
+  int Seen() const { return seen_; }
+
+ private:
+  void ScanActive() {
+    auto* dialog = dynamic_cast<ui::Dialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr || !dialog->InModalLoop() || scanning_) return;
+    scanning_ = true;
+    ++seen_;
+    QApplication::processEvents();
+    if (auto* sheet = dynamic_cast<ui::PropertySheet*>(dialog)) {
+      for (int i = 0; i < sheet->PageCount(); ++i) {
+        if (sheet->IsEmptyPage(i) || !sheet->SetActivePage(i)) continue;
+        QApplication::processEvents();
+        ui::PropertyPage* page = sheet->Page(i);
+        CollectCutLabels(page, where_ + " / " + page->Caption(), cut_);
+      }
+    } else {
+      CollectCutLabels(dialog, where_ + " / " + dialog->Caption(), cut_);
+    }
+    dialog->Click(ui::kIdCancel);
+    if (dialog->InModalLoop()) dialog->EndDialog(ui::kIdCancel);  // a page that refuses to be left
+    scanning_ = false;
+  }
+
+  std::vector<std::string>& cut_;
+  QTimer timer_;
+  std::string where_;
+  int seen_ = 0;
+  bool scanning_ = false;
+};
+
+class DialogLabels : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterEditorPages();  // every page the program registers at its start
+    ASSERT_NE(e_.view, nullptr);
+    e_.frame->cursorPos = [] { return QPoint(-1000, -1000); };
+    fs::create_directory_symlink(fs::path(KV_PROGRAM_DIR) / "Default", e_.program.path() / "Default");
+    ASSERT_TRUE(e_.NewProject("labels", "800x480 Pixels (WVGA)", 19));
+  }
+  test::Editor e_;
+};
+
+TEST_F(DialogLabels, EveryPartSheetShowsItsLabelsWhole) {
+  std::vector<std::string> cut;
+  ModalScanner scanner(cut);
+  int asked = 0;
+  for (const ToolboxGroup& group : ToolboxGroups()) {
+    for (const ToolboxItem& item : group.items) {
+      if (item.id < 53042) continue;  // the drawn shapes take a drawing gesture
+      vx::VxUnit* part = e_.PlaceFromToolbox(0, item.id, 40, 40, 120, 80);
+      if (part == nullptr) continue;
+      vx::VxSheet& screen = *e_.view->Canvas().Document()->GetSheet(0);
+      screen.ClearSelection();
+      screen.Select(part);
+      ++asked;
+      scanner.Expect(std::string(item.caption));
+      const int before = scanner.Seen();
+      vx::VxOnHostNotification(e_.view->Canvas().Document(), vx::kNotifyDblClick, 0, nullptr);
+      QApplication::processEvents();
+      EXPECT_GT(scanner.Seen(), before) << item.caption << " opened no sheet";
+    }
+  }
+  EXPECT_GT(asked, 0);
+  for (const std::string& line : cut) ADD_FAILURE() << line;
+}
+
+TEST_F(DialogLabels, TheSettingsSheetsAndDialogsShowTheirLabelsWhole) {
+  std::vector<std::string> cut;
+  ModalScanner scanner(cut);
+  const struct {
+    const char* name;
+    int command;
+  } commands[] = {
+      {"系统参数", kCmdSystemParameters}, {"连接1", kCmdLink1},        {"时钟", kCmdClock},
+      {"编译选项", kCmdCompileOptions},   {"面板状态", kCmdPanelStatus}, {"PLC控制", kCmdPlcControl},
+      {"数位报警", 53080},                {"类比报警", 53079},           {"配方", kCmdRecipeProperties},
+      {"画面属性", kCmdScreenProperties},
+  };
+  for (const auto& c : commands) {
+    scanner.Expect(c.name);
+    const int before = scanner.Seen();
+    e_.frame->RunCommand(c.command);
+    QApplication::processEvents();
+    EXPECT_GT(scanner.Seen(), before) << c.name << " opened no window";
+  }
+  for (const std::string& line : cut) ADD_FAILURE() << line;
+}
+
+}  // namespace
+}  // namespace kv
