@@ -23,6 +23,10 @@ struct UsageRow {
   std::string registerType;  // "LW", "D", ...; "1" in macro rows
   std::string number;        // register number; in macro rows the macro's slot
   int32_t link = 0;          // the address's link: 0 internal, 1 or 2 a PLC's
+  // The part's name on its sheet where the row was made from one (UTF-8), else empty: a
+  // part edited on its page is replaced and moves to the top, so the index alone could
+  // show another part once the sheet changed.
+  std::string unit;
 };
 
 // The rows and the count of the next row to fill. Callers set the count before a build (0,

@@ -280,6 +280,13 @@ TEST_F(PlcChangeRoad, AModbusProjectMovedToTheFxNamesTheAddressesThatNoLongerFit
   if (!road_.Step("the parts' addresses typed on their pages: M1, M2, D5", [&] {
         buttonA = SetBitButton(buttonA, "M1");
         ASSERT_NE(buttonA, nullptr);
+        // The edited button came back on top of the screen: the other button's line still
+        // shows that button, and the edited one's its new self or nothing, never another.
+        Screen(0).ClearSelection();
+        DoubleClickOutputLine(errorRows[2]);
+        EXPECT_EQ(Screen(0).Selection(), std::vector<vx::VxUnit*>{buttonB}) << out[size_t(errorRows[2])];
+        DoubleClickOutputLine(errorRows[0]);
+        for (vx::VxUnit* shown : Screen(0).Selection()) EXPECT_EQ(shown, buttonA) << out[size_t(errorRows[0])];
         buttonB = SetBitButton(buttonB, "M2");
         ASSERT_NE(buttonB, nullptr);
         display = SetDisplay(display, "D5");

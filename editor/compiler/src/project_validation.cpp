@@ -212,6 +212,9 @@ class Validation {
     e.row.part = unit;
     e.row.checkCode = 0;
     e.row.place = place;
+    if (place == 0)
+      if (vx::VxSheet* s = document_.GetSheet(sheet))
+        if (vx::VxUnit* u = s->UnitAt(unit)) e.row.unit = Utf16ToUtf8(u->Name());
     if (hooks_.report) hooks_.report(e);
   }
 

@@ -234,10 +234,11 @@ void CSmView::ShowUsage(const UsageRow& r) {
   if (sheet == nullptr) return;
   frame_.currentPage = r.screen;
   frame_.ActivateCurrentPage(false);
-  vx::VxUnit* unit = sheet->UnitAt(r.part);
-  if (unit == nullptr) return;
+  // A row that names its part finds it by that name wherever the sheet has put it since;
+  // a part that went, or was replaced, shows nothing rather than another part.
+  vx::VxUnit* unit = r.unit.empty() ? sheet->UnitAt(r.part) : sheet->UnitByName(Utf8ToUtf16(r.unit));
   sheet->ClearSelection();
-  sheet->Select(unit);
+  if (unit != nullptr) sheet->Select(unit);
 }
 
 void CSmView::CollectSelectionAddresses() {
