@@ -438,7 +438,31 @@ TEST_F(FrameUi, StatusBarHasItsPanesAndHiddenBoxes) {
     EXPECT_EQ(frame.PaneWidget(boxPanes[i]), box);
     EXPECT_FALSE(box->isVisibleTo(&frame));
   }
-  EXPECT_EQ(frame.PaneWidget(4)->parentWidget()->width(), 40);
+  EXPECT_GE(frame.PaneWidget(4)->parentWidget()->width(), 40);
+}
+
+// A part far out on a large screen: every box shows its whole value, the first digit too.
+TEST_F(FrameUi, ThePositionBoxesShowTheirWholeValues) {
+  EditorUi ui;
+  CMainFrame& frame = *ui.frame;
+  ASSERT_TRUE(test::OpenProject(ui, Project()));
+  vx::VxUnit* unit = test::AddSelectedRect(ui, 10, 20, 30, 40);
+  ASSERT_NE(unit, nullptr);
+  frame.show();
+  frame.ShowPositionBoxes(1023.5, 767.5, 1024, 768);
+  QApplication::processEvents();
+  for (int i = 0; i < 4; ++i) {
+    QLineEdit* box = frame.PositionBox(i);
+    ASSERT_TRUE(box->isVisible()) << i;
+    const QString text = box->text();
+    // The text's start sits at the box's start: nothing scrolled out at the left.
+    box->setCursorPosition(0);
+    const int start = box->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+    box->end(false);
+    const int end = box->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+    EXPECT_EQ(end - start, box->fontMetrics().horizontalAdvance(text)) << text.toStdString();
+    EXPECT_LE(end, box->contentsRect().right()) << text.toStdString();
+  }
 }
 
 TEST_F(FrameUi, ABoxEditChangesTheSelectedPartAndAFillingDoesNot) {

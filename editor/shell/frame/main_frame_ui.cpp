@@ -9,6 +9,8 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -51,6 +53,8 @@ constexpr int kOutputHeight = 100;
 constexpr int kOutputLines = 6;
 constexpr int kBoxPanes[4] = {4, 6, 9, 11};
 constexpr double kLargestBoxValue = 1e6;
+// The widest value a box shows for a part on the largest screen, as "%0.1f" writes it.
+constexpr char kWidestBoxValue[] = "-8888.8";
 constexpr size_t kLayoutReadLimit = 1 << 20;
 
 const kv::ui::StatusPane kPanes[kStatusPanes] = {
@@ -195,6 +199,18 @@ void CMainFrame::CreateStatusBar() {
     boxes_[size_t(i)] = box;
   }
   kv::ApplyPaneFont({boxes_[0], boxes_[1], boxes_[2], boxes_[3]});
+  // A box is as wide as its widest value needs in the bold pane font, else the box scrolls
+  // to its end and a coordinate such as 1024.0 reads 24.0.
+  for (QLineEdit* box : boxes_) {
+    QStyleOptionFrame option;
+    option.initFrom(box);
+    option.lineWidth = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box);
+    const QFontMetrics metrics(box->font());
+    // QLineEdit's own margin of 2 each side and the cursor's pixel.
+    const QSize text(metrics.horizontalAdvance(QString::fromLatin1(kWidestBoxValue)) + 5, metrics.height());
+    const int needed = box->style()->sizeFromContents(QStyle::CT_LineEdit, &option, text, box).width();
+    if (QWidget* pane = box->parentWidget(); pane != nullptr && pane->width() < needed) pane->setFixedWidth(needed);
+  }
   GetLocalVersion();
   SetPaneText(kStatusPaneVersion, VersionLine());
 }
