@@ -13,6 +13,7 @@
 #include <QTreeWidget>
 #include <QTabBar>
 #include <QTest>
+#include <QWindow>
 #include <QToolButton>
 
 #include "address_dialogs/address_input_dialog.h"
@@ -661,6 +662,56 @@ TEST_F(PartEditing, ASingleClickPlacesEveryToolboxPartAtItsOwnSize) {
     EXPECT_GT(frame[3], 0);
     Screen().DeleteUnit(part);
   }
+}
+
+// While the polygon tool draws, the canvas has the mouse: a click on the toolbox's header
+// came to the canvas as one more point, far off the polygon. A click outside the canvas
+// now reaches no drawing tool, before the first point or between two. The clicks go in as
+// the window system brings them, to the frame's window.
+TEST_F(PartEditing, AClickOutsideTheCanvasIsNoPolygonPoint) {
+  QWidget* canvas = test::ShowCanvasWindow(Doc());
+  ASSERT_NE(canvas, nullptr);
+  while (Screen().UnitCount() > 0) Screen().DeleteUnit(Screen().UnitAt(0));
+  QWidget* frame = canvas->window();
+  QWindow* window = frame->windowHandle();
+  ASSERT_NE(window, nullptr);
+  kv::ui::TaskPanel* toolbox = e_.frame->Toolbox();
+  ASSERT_NE(toolbox, nullptr);
+  const QPoint header = toolbox->mapTo(frame, QPoint(toolbox->width() / 2, 4));
+  ASSERT_FALSE(canvas->rect().contains(canvas->mapFrom(frame, header))) << "the header is not outside the canvas";
+  auto inFrame = [&](double x, double y) { return canvas->mapTo(frame, test::SheetToViewport(Doc(), x, y)); };
+  const QPoint p1 = inFrame(200, 100), p2 = inFrame(320, 100), p3 = inFrame(260, 190);
+  // The press that ends the wait for the first point, then the points and Enter, which ends
+  // the polygon.
+  kv::ui::QueueModalActionForTesting([&](QWidget*) {
+    QTest::mouseMove(window, header);
+    QTest::mouseClick(window, Qt::LeftButton, {}, header);
+    QTest::mouseMove(window, p1);
+    QTest::mousePress(window, Qt::LeftButton, {}, p1);
+  });
+  kv::ui::QueueModalActionForTesting([&](QWidget*) {
+    QTest::mouseRelease(window, Qt::LeftButton, {}, p1);
+    // The click that the window system hands to the canvas, which has the mouse, at the
+    // header's place (the move there would scroll the drawing, as a drag outside does).
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, canvas->mapFrom(frame, header));
+    for (const QPoint& p : {p2, p3}) {
+      QTest::mouseMove(window, p);
+      QTest::mouseClick(window, Qt::LeftButton, {}, p);
+    }
+    QTest::keyClick(window, Qt::Key_Return);
+  });
+  QToolButton* polygon = toolbox->ItemButton(15009);
+  ASSERT_NE(polygon, nullptr);
+  QTest::mouseClick(polygon, Qt::LeftButton);
+  EXPECT_EQ(kv::ui::PendingModalActionsForTesting(), 0) << "the drawing waited for more";
+  ASSERT_EQ(Screen().UnitCount(), 1) << "no polygon";
+  vx::VxUnit* drawn = Screen().UnitAt(0);
+  EXPECT_EQ(IdOf(*drawn), 54);
+  const std::vector<double> box = test::Frame(*drawn);
+  EXPECT_NEAR(box[0], 200, 3);
+  EXPECT_NEAR(box[1], 100, 3);
+  EXPECT_NEAR(box[2], 120, 4);
+  EXPECT_NEAR(box[3], 90, 4);
 }
 
 TEST_F(PartEditing, TheRecipeSheetOfTheProjectTree) {

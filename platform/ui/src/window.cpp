@@ -293,7 +293,14 @@ WindowEvent Window::MouseEvent(WindowMessage message, const QMouseEvent& e) cons
   return w;
 }
 
+bool Window::PressedOutside(const QMouseEvent& event) const {
+  return HasCapture() && !viewport()->rect().contains(event.position().toPoint());
+}
+
 void Window::mousePressEvent(QMouseEvent* event) {
+  // While the window has the mouse, a press elsewhere (the toolbox, a bar) comes here too:
+  // it belongs to no drawing on this window.
+  if (PressedOutside(*event)) return event->accept();
   const WindowMessage message = DownMessage(event->button(), false);
   WindowEvent cursor = MouseEvent(WindowMessage::SetCursor, *event);
   cursor.wParam = static_cast<std::intptr_t>(message);
@@ -303,6 +310,7 @@ void Window::mousePressEvent(QMouseEvent* event) {
 }
 
 void Window::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (PressedOutside(*event)) return event->accept();
   Dispatch(MouseEvent(DownMessage(event->button(), true), *event));
   event->accept();
 }

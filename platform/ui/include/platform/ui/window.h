@@ -125,7 +125,9 @@ class Window : public QAbstractScrollArea {
   // A thin frame around the client area (off by default).
   void SetBorder(bool thin);
 
-  // The mouse.
+  // The mouse. While the window has it, every mouse event of the program comes to the
+  // window; a button pressed outside its client area is dropped (a drag that leaves the
+  // window still moves and ends here).
   void SetCapture();
   void ReleaseCapture();
   bool HasCapture() const;
@@ -167,6 +169,7 @@ class Window : public QAbstractScrollArea {
   void ResizeSurface(int width, int height);
   void WireScrollBar(Qt::Orientation bar);
   WindowEvent MouseEvent(WindowMessage message, const QMouseEvent& e) const;
+  bool PressedOutside(const QMouseEvent& event) const;
 
   std::array<WindowHandler, static_cast<size_t>(WindowMessage::kCount)> handlers_;
   kv::draw::Bitmap surface_;
