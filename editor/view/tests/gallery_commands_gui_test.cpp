@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QTest>
 #include <QToolBar>
 #include <QTreeWidget>
 
@@ -189,6 +190,38 @@ TEST_F(GalleryCommands, TheGalleryListHandsOverOneEntryWhichLandsWhereTheUserDra
   EXPECT_EQ(lines.size(), size_t(parts::PropertyLineCount(kGalleryPartKind)));
   for (const std::string& line : lines) ASSERT_EQ(line, "");
   EXPECT_TRUE(e_.Messages().empty());
+}
+
+// A single click, without a drag, puts the chosen entry at the point clicked at its own
+// size (the gallery's 80 x 60), where the engine draws no rectangle for the place.
+TEST_F(GalleryCommands, AClickPlacesTheEntryAtItsOwnSize) {
+  ui::QueueModalActionForTesting([&](QWidget* window) {
+    auto* list = dynamic_cast<GalleryListDialog*>(window);
+    ASSERT_NE(list, nullptr);
+    list->Tree().setCurrentItem(Item(list->Tree(), "my"));
+    vx::VxSheet* sheet = list->Preview().ActiveSheet();
+    ASSERT_NE(sheet, nullptr);
+    sheet->ClearSelection();
+    sheet->Select(Entry(list->Preview(), u"A1"));
+    list->Click(ui::kIdOk);
+  });
+  ASSERT_TRUE(e_.frame->Commands().Run(kCmdOpenGallery));
+  ASSERT_TRUE(e_.view->GalleryPlacementPending());
+  QWidget* canvas = test::ShowCanvasWindow(*Doc());
+  ASSERT_NE(canvas, nullptr);
+  const QPoint at = test::SheetToViewport(*Doc(), 200, 100);
+  // The press ends the wait for the drawing, the release the drawing.
+  ui::QueueModalActionForTesting([canvas, at](QWidget*) { QTest::mousePress(canvas, Qt::LeftButton, {}, at); });
+  ui::QueueModalActionForTesting([canvas, at](QWidget*) { QTest::mouseRelease(canvas, Qt::LeftButton, {}, at); });
+  const int before = Screen().UnitCount();
+  e_.timers.Advance(100);
+  EXPECT_EQ(ui::PendingModalActionsForTesting(), 0) << "the drawing waited for more";
+  ASSERT_EQ(Screen().UnitCount(), before + 1) << "the click placed nothing";
+  const std::vector<double> frame = Frame(*Screen().UnitAt(Screen().UnitCount() - 1));
+  EXPECT_NEAR(frame[0], 200, 2);
+  EXPECT_NEAR(frame[1], 100, 2);
+  EXPECT_NEAR(frame[2], 80, 1);
+  EXPECT_NEAR(frame[3], 60, 1);
 }
 
 TEST_F(GalleryCommands, ACancelledListPlacesNothingAndPutsTheGridBack) {
