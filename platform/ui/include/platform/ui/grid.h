@@ -117,8 +117,10 @@ class Grid : public QTableWidget {
   int ToTwips(int pixels) const;
   int FromTwips(int twips) const;
 
- protected:
+  // Brings a cell into view (see the in-place combo above).
   void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+
+ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
