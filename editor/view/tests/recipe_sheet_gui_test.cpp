@@ -202,12 +202,14 @@ TEST_F(RecipeSheet, DataGridIsEditedInPlaceBoundedCopiedAndStored) {
     EXPECT_EQ(grid->TextMatrix(2, 2), "77");
     // A value past its type is bounded when the in-place edit ends.
     grid->ClickCell(3, 1);
+    EXPECT_EQ(page.ItemText(project::rd::kValue), grid->TextMatrix(3, 1)) << "数据 shows the clicked cell";
     grid->DoubleClickCell(3, 1);
     ASSERT_TRUE(page.IsItemVisible(project::rd::kCellEdit));
     page.SetItemText(project::rd::kCellEdit, "70000");
     page.SendCommand(project::rd::kCellEdit, ui::Notify::KillFocus);
     EXPECT_FALSE(page.IsItemVisible(project::rd::kCellEdit));
     EXPECT_EQ(grid->TextMatrix(3, 1), "65535");
+    EXPECT_EQ(page.ItemText(project::rd::kValue), "65535") << "数据 shows the cell's value after its edit";
     // The name edit renames the current cell's recipe.
     page.SetItemText(project::rd::kName, "mix");
     EXPECT_EQ(grid->TextMatrix(0, 1), "mix");

@@ -193,7 +193,11 @@ void CRecipeData::OnCellEditDone() {
   kv::ui::Grid* grid = RecipeGrid();
   if (!IsItemVisible(rd::kCellEdit) || grid == nullptr) return;
   const std::string text = BoundRecipeText(Tables().recipes.dataType, ItemText(rd::kCellEdit));
-  if (AtDataCell()) grid->SetTextMatrix(grid->Row(), grid->Col(), text);
+  if (AtDataCell()) {
+    grid->SetTextMatrix(grid->Row(), grid->Col(), text);
+    // 数据 shows the current cell's value, as it did when the cell was clicked.
+    SetItemText(rd::kValue, text);
+  }
   ShowItem(rd::kCellEdit, false);
   grid->setFocus();
 }
