@@ -90,13 +90,16 @@ bool bit_alarms_scan() {
   return false;
 }
 
-// The zone of value v (0..3), or -1 in none.
+// The zone of value v (0..3), or -1 in none. Zones 0 and 1 lie below their limits, 2 and
+// 3 above theirs; where two of a side are in use the outer one takes the values beyond
+// its limit. A zone not in use neither holds values nor bounds its neighbour.
 int analog_zone(const AnalogAlarm& a, double v) {
   const AnalogZone* z = a.zones;
-  if (z[0].enabled == 1 && v < z[0].limit) return 0;
-  if (z[1].enabled == 1 && z[0].limit <= v && v < z[1].limit) return 1;
-  if (z[2].enabled == 1 && z[2].limit < v && v <= z[3].limit) return 2;
-  if (z[3].enabled == 1 && v > z[3].limit) return 3;
+  const bool on[4] = {z[0].enabled == 1, z[1].enabled == 1, z[2].enabled == 1, z[3].enabled == 1};
+  if (on[0] && v < z[0].limit) return 0;
+  if (on[1] && v < z[1].limit) return 1;
+  if (on[2] && z[2].limit < v && (!on[3] || v <= z[3].limit)) return 2;
+  if (on[3] && v > z[3].limit) return 3;
   return -1;
 }
 

@@ -11,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -447,6 +449,36 @@ TEST_F(AlarmAreas, AnalogZoneFromTheMenuListsWordsByClassAndChecksLimits) {
     EXPECT_EQ(d.ItemText(alarm::kLimit), "-0.05") << "shown again as typed";
     EXPECT_EQ(d.ItemText(alarm::kLimitKind), "高高");
   }));
+}
+
+// What the zone's sheet shows reaches the alarm file as it is shown: the zones of a new
+// word come in use at the limit 0, each zone keeps its own use and limit, and a limit
+// typed and confirmed with Return reaches its zone. The file's zones: use at 0, limit
+// (32 bits, high byte first) at 1, from byte 11 of a file without bit alarms.
+TEST_F(AlarmAreas, EachZoneReachesTheFileAsTheSheetShowsIt) {
+  ASSERT_TRUE(Analog([&](AnalogAlarmDialog& d) {
+    QueueKeypad("LW", "300");
+    ASSERT_TRUE(d.Click(alarm::kKeypad));
+    PickAlarmItem(d, alarm::kSize, 2);
+    for (int row = 1; row <= 8; ++row) EXPECT_TRUE(d.UseBox(row)->isChecked()) << row;
+    // Word 1: the high zone alone at 900.
+    for (int row : {1, 2, 4}) d.UseBox(row)->setChecked(false);
+    ClickRow(d, 3);
+    QWidget* limit = d.Item(alarm::kLimit);
+    d.activateWindow();
+    for (int i = 0; i < 500 && QApplication::activeWindow() != &d; ++i) QTest::qWait(10);
+    limit->setFocus(Qt::MouseFocusReason);
+    if (auto* edit = qobject_cast<QLineEdit*>(limit)) edit->selectAll();
+    QTest::keyClicks(limit, "900");
+    // Word 2 left as the sheet starts it; Return in the field confirms the sheet.
+    QTest::keyClick(limit, Qt::Key_Return);
+    EXPECT_FALSE(d.InModalLoop());
+  }));
+  const compiler::ParameterFile file = AlarmFile();
+  ASSERT_TRUE(file.error.empty()) << file.error;
+  auto zone = [&](int k) { return std::pair<int, uint32_t>{file.bytes[11 + 60 * k], ReadBe32(&file.bytes[12 + 60 * k])}; };
+  const std::pair<int, uint32_t> shown[] = {{0, 0}, {0, 0}, {1, 900}, {0, 0}, {1, 0}, {1, 0}, {1, 0}, {1, 0}};
+  for (int k = 0; k < 8; ++k) EXPECT_EQ(zone(k), shown[k]) << "zone " << k % 4 << " of word " << k / 4;
 }
 
 class DamagedAlarmAreas : public AlarmAreas {

@@ -53,16 +53,14 @@ class AlarmScan : public ::testing::Test {
       std::snprintf(bit_alarms.alarms[i].message, alarm_message_bytes, "B%d", i);
     }
   }
-  // Alarm i of the analog table with only zone z enabled at `limit` (zone 2 also takes
-  // the upper limit `upper` as L3).
-  static void analog_zone(int i, int z, double limit, double upper = 0) {
+  // Zone z of alarm i of the analog table enabled at `limit`.
+  static void analog_zone(int i, int z, double limit) {
     analog_alarms.enabled = 1;
     if (analog_alarms.count < i + 1) analog_alarms.count = uint8_t(i + 1);
     AnalogZone& zone = analog_alarms.alarms[i].zones[z];
     zone.enabled = 1;
     zone.limit = limit;
     std::snprintf(zone.message, alarm_message_bytes, "A%d zone %d", i, z);
-    if (z == 2) analog_alarms.alarms[i].zones[3].limit = upper;
   }
   static std::string text(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
   static std::string message(const AlarmEntry& e) { return text(e.message, sizeof e.message); }
@@ -245,9 +243,11 @@ TEST_F(AlarmScan, AnAnalogAlarmRisesAboveItsLimitAndIsRecordedAgainOnAChange) {
 }
 
 TEST_F(AlarmScan, AValueOutsideEveryZoneClaimsNoEntry) {
-  analog_zone(0, 2, 10.0, 20.0);  // zone 2 only: above 10 up to 20
+  analog_zone(0, 0, 10.0);  // below 10, or above 20
+  analog_zone(0, 3, 20.0);
+  analog_zone(0, 2, 25.0);  // above 25: in zone 3, the outer one
   analog_zone(1, 3, 0.0);
-  analog_alarms.alarms[0].value = 30.0;  // above L3, and zone 3 is off: in no zone
+  analog_alarms.alarms[0].value = 15.0;  // between the zones
   analog_alarms.alarms[1].value = 1.0;
   alarm_scan();
   ASSERT_EQ(active_alarms.count, 1);
@@ -258,15 +258,60 @@ TEST_F(AlarmScan, AValueOutsideEveryZoneClaimsNoEntry) {
   EXPECT_EQ(message(active_alarms.entries[0]), "A1 zone 3");
   EXPECT_EQ(stamp(active_alarms.entries[0]), "24/05/06 14:05:09");
 
-  analog_alarms.alarms[0].value = 15.0;
+  analog_alarms.alarms[0].value = 30.0;
   alarm_scan();
   ASSERT_EQ(active_alarms.count, 2);
-  EXPECT_EQ(message(active_alarms.entries[0]), "A0 zone 2");
+  EXPECT_EQ(message(active_alarms.entries[0]), "A0 zone 3");
   EXPECT_EQ(stamp(active_alarms.entries[1]), "24/05/06 14:05:09");
   analog_alarms.alarms[0].value = std::nan("");  // a value that is no number is in no zone
   alarm_scan();
   ASSERT_EQ(active_alarms.count, 1);
   EXPECT_EQ(message(active_alarms.entries[0]), "A1 zone 3");
+}
+
+// Zones 0 and 1 lie below their limits, 2 and 3 above; a zone not in use neither holds
+// values nor bounds its neighbour, whatever limit it keeps. A zone in use at the limit 0
+// the sheet starts it with holds what the sheet says: zone 3 every value above 0.
+TEST_F(AlarmScan, AZoneNotInUseNeitherRaisesNorBoundsItsNeighbour) {
+  struct Zone {
+    bool on;
+    double limit;
+  };
+  const struct {
+    const char* name;
+    Zone zones[4];
+    double value;
+    const char* raised;  // the zone's message, empty for none
+  } cases[] = {
+      {"zone 2 alone above its limit", {{false, 0}, {false, 0}, {true, 900}, {false, 0}}, 950, "A0 zone 2"},
+      {"zone 2 alone, below its limit", {{false, 0}, {false, 0}, {true, 900}, {false, 0}}, 850, ""},
+      {"zone 2 alone, zone 3 keeping a limit", {{false, 0}, {false, 0}, {true, 900}, {false, 60000}}, 950, "A0 zone 2"},
+      {"zones 2 and 3: between them", {{false, 0}, {false, 0}, {true, 900}, {true, 1000}}, 950, "A0 zone 2"},
+      {"zones 2 and 3: beyond the outer", {{false, 0}, {false, 0}, {true, 900}, {true, 1000}}, 1050, "A0 zone 3"},
+      {"zone 1 alone, zone 0 keeping a limit", {{false, 500}, {true, 100}, {false, 0}, {false, 0}}, 50, "A0 zone 1"},
+      {"zones 0 and 1: below the outer", {{true, 10}, {true, 100}, {false, 0}, {false, 0}}, 5, "A0 zone 0"},
+      {"zones 0 and 1: between them", {{true, 10}, {true, 100}, {false, 0}, {false, 0}}, 50, "A0 zone 1"},
+      {"none in use", {{false, 10}, {false, 100}, {false, 900}, {false, 1000}}, 950, ""},
+      {"all in use at 0: above 0", {{true, 0}, {true, 0}, {true, 0}, {true, 0}}, 950, "A0 zone 3"},
+      {"all in use at 0: at 0", {{true, 0}, {true, 0}, {true, 0}, {true, 0}}, 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    alarm_recorder_reset();
+    analog_alarms = AnalogAlarmTable{};
+    for (int z = 0; z < 4; ++z) {
+      analog_zone(0, z, c.zones[z].limit);
+      analog_alarms.alarms[0].zones[z].enabled = c.zones[z].on ? 1 : 0;
+    }
+    analog_alarms.alarms[0].value = c.value;
+    alarm_scan();
+    if (*c.raised == 0) {
+      EXPECT_EQ(active_alarms.count, 0);
+    } else {
+      ASSERT_EQ(active_alarms.count, 1);
+      EXPECT_EQ(message(active_alarms.entries[0]), c.raised);
+    }
+  }
 }
 
 TEST_F(AlarmScan, TheTaskScansInIts20thCycleThenEverySecond) {

@@ -7,6 +7,8 @@
 #include <QColor>
 #include <QImage>
 
+#include <algorithm>
+#include <array>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -38,6 +40,17 @@ std::string copy_program_on(const kv::test::TempDir& dir) {
   return copy_program(dir);
 }
 
+// The program run headless on `device` in run mode `mode` ("-on" or "-off"), with the
+// script "script.txt" and the project "Kestrun.hmi" of `dir`; its output. A run that
+// hangs is ended by the time-out and fails with its status 124.
+std::string run_script(const kv::test::TempDir& dir, const std::string& program, const std::string& device,
+                       const std::string& mode, int* status) {
+  return kv::test::RunCommand("QVHMI_HEADLESS=1 QVHMI_SERIAL_DEVICE='" + device + "' QVHMI_SCRIPT='" +
+                                  (dir / "script.txt") + "' timeout 300 '" + program + "' '" + (dir / "Kestrun.hmi") +
+                                  "' " + mode + " 3 0 480 320 2>&1",
+                              status);
+}
+
 TEST(QvhmiLinkPeer, TheSlaveAnswersTheScreensBlocksOverAndOver) {
   kv::test::TempDir dir("qvhmi_link");
   const std::string program = copy_program_on<fixture::ModbusLinkProject>(dir);
@@ -57,11 +70,7 @@ TEST(QvhmiLinkPeer, TheSlaveAnswersTheScreensBlocksOverAndOver) {
     kv::test::ScriptAnswer answer(polled,
                                   [&] { return slave.answered("3 100 1") >= 5 && slave.answered("1 0 8") >= 5; });
     int status = -1;
-    // A run that hangs is ended by the time-out and fails with its status 124.
-    const std::string out = kv::test::RunCommand("QVHMI_HEADLESS=1 QVHMI_SERIAL_DEVICE='" + pty.a + "' QVHMI_SCRIPT='" +
-                                                     (dir / "script.txt") + "' timeout 300 '" + program + "' '" +
-                                                     (dir / "Kestrun.hmi") + "' " + mode + " 3 0 480 320 2>&1",
-                                                 &status);
+    const std::string out = run_script(dir, program, pty.a, mode, &status);
     slave.stop();
     pty.stop();
     ASSERT_EQ(WEXITSTATUS(status), 0) << out;
@@ -96,10 +105,7 @@ TEST(QvhmiLinkPeer, AMomentaryButtonWritesOnThenOff) {
   ScriptAnswer written_on(on, [&] { return slave.answered("5 1 65280") >= 1; });
   ScriptAnswer written_off(off, [&] { return slave.answered("5 1 0") >= 1 && slave.answered("1 0 8") >= 5; });
   int status = -1;
-  const std::string out = kv::test::RunCommand("QVHMI_HEADLESS=1 QVHMI_SERIAL_DEVICE='" + pty.a + "' QVHMI_SCRIPT='" +
-                                                   (dir / "script.txt") + "' timeout 300 '" + program + "' '" +
-                                                   (dir / "Kestrun.hmi") + "' -off 3 0 480 320 2>&1",
-                                               &status);
+  const std::string out = run_script(dir, program, pty.a, "-off", &status);
   slave.stop();
   pty.stop();
   ASSERT_EQ(WEXITSTATUS(status), 0) << out;
@@ -217,10 +223,7 @@ void run_against_two_stations(const kv::test::TempDir& dir, const fixture::Proje
   ASSERT_TRUE(peer.start(pty.b, 9600, 1, dir / "peer.log", 2));
   kv::test::ScriptAnswer answer(online, [&] { return peer.requests().size() >= 6; });
   int status = -1;
-  *out = kv::test::RunCommand("QVHMI_HEADLESS=1 QVHMI_SERIAL_DEVICE='" + pty.a + "' QVHMI_SCRIPT='" +
-                                  (dir / "script.txt") + "' timeout 300 '" + program + "' '" + (dir / "Kestrun.hmi") +
-                                  "' -on 3 0 480 320 2>&1",
-                              &status);
+  *out = run_script(dir, program, pty.a, "-on", &status);
   peer.stop();
   pty.stop();
   ASSERT_EQ(WEXITSTATUS(status), 0) << *out;
@@ -266,6 +269,90 @@ TEST(QvhmiLinkPeer, ATransferFromThePlcReachesTheRetainedWords) {
   ASSERT_EQ(retained.size(), 3000u) << out;
   EXPECT_EQ(uint8_t(retained[2]), 0xE1);
   EXPECT_EQ(uint8_t(retained[3]), 0x10);
+}
+
+// Analog alarms online, from the alarm file through the panel's reads of the PLC to the
+// alarm history: three words 4x300..4x302 all at 950, each with its own zones in use. A
+// zone in use holds its values whatever the limit of a neighbour that is not in use; a
+// zone not in use raises nothing. The run ends once a bit alarm on coil 5, switched on
+// after the slave has answered the analog reads, opened screen 1 (whose display reads
+// 4x200): by that scan every analog alarm has been judged on 950.
+TEST(QvhmiLinkPeer, AnalogAlarmsRaiseInTheZonesInUseOnly) {
+  kv::test::TempDir dir("qvhmi_analog_alarms");
+  fixture::ModbusLinkProject link;
+  fixture::Bytes display = fixture::part_record(16, 20, 30, 40, 40);
+  display[40] = 1;
+  display[41] = 1;
+  display[42] = 'D';
+  kv::WriteBe24(&display[43], 200);
+  fixture::put_part(link.pages, 1, 0, display);
+  fixture::ProjectArchive project;
+  link.pack(project);
+  fixture::AlarmFile alarms;
+  alarms.bits_on = true;
+  alarms.first_bit = fixture::Address{1, 1, 'Y', 5};
+  alarms.bit_alarms = {fixture::BitAlarm{1, "MARK", 2, 0}};
+  alarms.analog_on = true;
+  alarms.analog_first = fixture::Address{1, 1, 'D', 300};
+  struct Zone {
+    uint8_t on;
+    uint32_t limit;
+  };
+  const std::array<std::array<Zone, 4>, 3> words = {{
+      {{{0, 0}, {0, 0}, {1, 900}, {0, 0}}},        // the high zone alone, the highest at 0
+      {{{0, 0}, {0, 0}, {1, 900}, {1, 60000}}},    // the high zone below the highest
+      {{{0, 0}, {0, 0}, {1, 2000}, {0, 0}}},       // nothing in use holds 950
+  }};
+  for (size_t w = 0; w < words.size(); ++w) {
+    std::array<fixture::AnalogZone, 4> zones{};
+    for (size_t z = 0; z < 4; ++z) {
+      zones[z].enabled = words[w][z].on;
+      zones[z].value = words[w][z].limit;
+      zones[z].message = "W" + std::to_string(w) + " Z" + std::to_string(z);
+    }
+    alarms.analog_alarms.push_back(zones);
+  }
+  project.set("alarmFile.dat", alarms.bytes());
+  const std::string program = copy_program(dir);
+  ASSERT_TRUE(project.write(dir / "Kestrun.hmi"));
+
+  serial_pty_pair pty;
+  ASSERT_TRUE(pty.start());
+  modbus_slave_process slave;
+  slave.values_path = dir / "plc.txt";
+  const std::string values = "hr 300 950\nhr 301 950\nhr 302 950\n";
+  kv::test::WriteFile(slave.values_path, values + "coil 5 0\n");
+  ASSERT_TRUE(slave.start(pty.b, 9600, 1, dir / "slave.log"));
+  auto analog_reads = [&] {
+    int n = 0;
+    for (const std::string& line : slave.requests()) n += line.rfind("3 300 ", 0) == 0 ? 1 : 0;
+    return n;
+  };
+  const std::filesystem::path switched = dir.path() / "switched";
+  bool coil_on = false;
+  kv::test::ScriptAnswer answer(switched, [&] {
+    if (!coil_on && analog_reads() >= 2) {
+      kv::test::WriteFile(slave.values_path, values + "coil 5 1\n");
+      coil_on = true;
+    }
+    return coil_on && slave.answered("3 200 1") >= 1;
+  });
+  kv::test::WriteFile(dir.path() / "script.txt", kv::test::ScriptAnswer::AwaitLine(switched) + "quit\n");
+  int status = -1;
+  const std::string out = run_script(dir, program, pty.a, "-on", &status);
+  slave.stop();
+  pty.stop();
+  ASSERT_EQ(WEXITSTATUS(status), 0) << out;
+  ASSERT_GE(slave.answered("3 200 1"), 1) << "screen 1 never opened\n" << out;
+  // The history the panel keeps over a power cycle: the count, then 50 bytes a message.
+  const std::string history = kv::test::ReadFile(dir.path() / "Flash" / "poweroffsavehisalarm.dat");
+  ASSERT_GE(history.size(), 2u) << out;
+  const size_t count = uint8_t(history[0]) | uint8_t(history[1]) << 8;
+  std::vector<std::string> recorded;
+  for (size_t i = 0; i < count && 2 + 50 * (i + 1) <= history.size(); ++i)
+    recorded.push_back(std::string(history.c_str() + 2 + 50 * i));
+  std::sort(recorded.begin(), recorded.end());
+  EXPECT_EQ(recorded, (std::vector<std::string>{"MARK", "W0 Z2", "W1 Z2"})) << out;
 }
 
 }  // namespace
