@@ -84,6 +84,28 @@ TEST_F(LabelPage, AStoredSizeOffTheListShowsTwelveAndStays) {
   EXPECT_EQ(Lines(*Placed())[32], "20");
 }
 
+// A face of the font list is selected; one it lacks (a project made where other fonts are
+// installed) is shown as it is and written back unchanged.
+TEST_F(LabelPage, AStoredFaceShowsAsItIsAndStays) {
+  for (const char* face : {"Tahoma", "NoSuchFace"}) {
+    SCOPED_TRACE(face);
+    vx::VxUnit* part = Button({{26, face}});
+    ASSERT_NE(part, nullptr);
+    const std::string otherState = Lines(*part)[40];
+    ASSERT_TRUE(Edit(part, [&](ui::PropertySheet& sheet) {
+      CMark& m = *PageOf<CMark>(sheet, 1);
+      EXPECT_EQ(m.ItemText(M::kIdFont), face);
+      EXPECT_EQ(m.ItemString(M::kIdFont, 0), "宋体") << "the mapped faces first";
+      PageOf<CBitbutton>(sheet, 0)->SetItemText(CBitbutton::kIdWriteAddress, "LB1");
+      sheet.Click(ui::kIdOk);
+      EXPECT_FALSE(sheet.InModalLoop());
+    }));
+    const std::vector<std::string> lines = Lines(*Placed());
+    EXPECT_EQ(lines[26], face);
+    EXPECT_EQ(lines[40], otherState);
+  }
+}
+
 TEST_F(LabelPage, ALineBreakInAStateTextRefusesOk) {
   const struct {
     const char* name;
