@@ -451,9 +451,9 @@ TEST_F(AlarmAreas, AnalogZoneFromTheMenuListsWordsByClassAndChecksLimits) {
   }));
 }
 
-// What the zone's sheet shows reaches the alarm file as it is shown: the zones of a new
-// word come in use at the limit 0, each zone keeps its own use and limit, and a limit
-// typed and confirmed with Return reaches its zone. The file's zones: use at 0, limit
+// What the zone's sheet shows reaches the alarm file as it is shown, through the user's
+// clicks and keys: the zones of a new word come in use at the limit 0, each zone keeps its
+// own use and limit, and a limit typed and confirmed with Return reaches its zone. The file's zones: use at 0, limit
 // (32 bits, high byte first) at 1, from byte 11 of a file without bit alarms.
 TEST_F(AlarmAreas, EachZoneReachesTheFileAsTheSheetShowsIt) {
   ASSERT_TRUE(Analog([&](AnalogAlarmDialog& d) {
@@ -461,14 +461,18 @@ TEST_F(AlarmAreas, EachZoneReachesTheFileAsTheSheetShowsIt) {
     ASSERT_TRUE(d.Click(alarm::kKeypad));
     PickAlarmItem(d, alarm::kSize, 2);
     for (int row = 1; row <= 8; ++row) EXPECT_TRUE(d.UseBox(row)->isChecked()) << row;
-    // Word 1: the high zone alone at 900.
-    for (int row : {1, 2, 4}) d.UseBox(row)->setChecked(false);
-    ClickRow(d, 3);
-    QWidget* limit = d.Item(alarm::kLimit);
+    // Word 1: the high zone alone at 900, with the user's clicks and keys.
     d.activateWindow();
-    for (int i = 0; i < 500 && QApplication::activeWindow() != &d; ++i) QTest::qWait(10);
-    limit->setFocus(Qt::MouseFocusReason);
-    if (auto* edit = qobject_cast<QLineEdit*>(limit)) edit->selectAll();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    // Each box where its mark is drawn, at the left of the cell.
+    for (int row : {1, 2, 4}) QTest::mouseClick(d.UseBox(row), Qt::LeftButton, {}, QPoint(7, d.UseBox(row)->height() / 2));
+    for (int row : {1, 2, 4}) EXPECT_FALSE(d.UseBox(row)->isChecked()) << row;
+    ui::Grid* grid = d.Grid();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(3, 2)).center());
+    EXPECT_EQ(d.ItemText(alarm::kLimitKind), "高");
+    QWidget* limit = d.Item(alarm::kLimit);
+    QTest::mouseClick(limit, Qt::LeftButton);
+    QTest::keyClick(limit, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(limit, "900");
     // Word 2 left as the sheet starts it; Return in the field confirms the sheet.
     QTest::keyClick(limit, Qt::Key_Return);
