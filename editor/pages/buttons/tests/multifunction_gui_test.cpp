@@ -19,6 +19,7 @@
 #include "pages/buttons/multifunction.h"
 #include "pages/buttons/multifunction_conditions.h"
 #include "pages/buttons/multifunction_dialogs.h"
+#include "kept_through_save.h"
 #include "page_sheet_support.h"
 #include "platform/ui/modal_loop.h"
 #include "project/link_records.h"
@@ -233,7 +234,7 @@ TEST_F(MultiFunctionKey, AFullListAndRefusedControlBits) {
 }
 
 // Actions on link 2: the list and the dialogs show the link, so a second edit confirmed
-// as it stands keeps it, through OK, reopening and the compiled record.
+// as it stands keeps it, through OK, a save and reopening, and the compiled record.
 TEST_F(MultiFunctionKey, ActionsOnLinkTwoKeepTheirLink) {
   const auto savedLinks = project::Tables().links;
   // Family 0 model 1 on both links: X bits, D words; link 2 at station 9.
@@ -281,7 +282,8 @@ TEST_F(MultiFunctionKey, ActionsOnLinkTwoKeepTheirLink) {
       EXPECT_EQ(m.ItemString(M::kIdActions, int(a)), c.listed);
     }
   }));
-  // Reopened and confirmed once more as shown.
+  // Saved, reopened and confirmed once more as shown.
+  ExpectKeptThroughSave(*this, 78, Lines(*Placed()));
   ASSERT_TRUE(OkOn<M>(Placed(), [&](ui::PropertySheet&, M& m) {
     for (size_t a = 0; a < std::size(cases); ++a) {
       EXPECT_EQ(m.ItemString(M::kIdActions, int(a)), cases[a].listed);
