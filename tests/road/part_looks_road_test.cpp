@@ -35,9 +35,10 @@ namespace {
 namespace fs = std::filesystem;
 
 // The toolbox's parts: placed where the user clicks (the engine hangs them on the cursor, a
-// queued click drops them), pasted and dropped by the next click, or set in their sheet
-// first and then drawn. The drawn shapes come from their drawing tools.
-enum class Way { kDrop, kClickAfter, kSheetThenDraw };
+// queued click drops them), pasted and dropped by the next click, set in their sheet first
+// and then drawn, or drawn with their drawing tool in one drag (the shapes drawn point by
+// point, the polyline, the curve and the polygon, are not among them).
+enum class Way { kDrop, kClickAfter, kSheetThenDraw, kDraw };
 // How the simulated panel's first frame shows the part beside the editor's paint: the same;
 // with text of its own (the number, text or clock the panel writes, the bit parts' state 0
 // where the editor shows the state their record names); or as the value of its word draws
@@ -92,6 +93,12 @@ constexpr ToolboxPart kParts[] = {
     {"静态文字", 15010},
     {"表格", 15011},
     {"刻度", 15012},
+    {"矩形", 15007, Way::kDraw},
+    {"椭圆(圆)", 15008, Way::kDraw},
+    {"直线", 15001, Way::kDraw},
+    {"自由直线", 15004, Way::kDraw},
+    {"直线连接", 15005, Way::kDraw},
+    {"曲线连接线", 15006, Way::kDraw},
 };
 
 // Where the paint looks: the part's place with a margin.
@@ -145,6 +152,7 @@ class PartLooksRoad : public road::PanelRoad {
       return nullptr;
     }
     if (kind.way == Way::kDrop) editor_->DropNextPart();
+    if (kind.way == Way::kDraw) test::QueueDrawing(canvas, canvas->rect().center(), canvas->rect().center() + QPoint(60, 40));
     if (kind.way == Way::kSheetThenDraw) {
       ui::QueueModalActionForTesting([](QWidget* window) {
         if (auto* sheet = dynamic_cast<ui::PropertySheet*>(window)) sheet->Click(ui::kIdOk);
