@@ -21,6 +21,7 @@
 #include "platform/ui/property_sheet.h"
 #include "platform/ui/spin_button.h"
 #include "project/tables.h"
+#include "view/sm_view.h"
 
 namespace kv::pages {
 
@@ -246,8 +247,7 @@ CPageHisTrend::CPageHisTrend(parts::PartPropertyImage& image) : PartPage(TrendTe
     if (auto* pens = SheetPage<CPageHisTrendPen>(Sheet())) pens->ShowPens(ItemSel(kIdPenCount) + 1);
   });
   OnCommand(kIdBackColor, [this] {
-    if (vx::VxUnit* graph = PreviewPart(*preview_))
-      parts::SetPropertyByPath(*graph, "SHAPE0.rc2.backColor", int32_t(ItemColor(kIdBackColor)));
+    if (vx::VxUnit* frame = PreviewFrame()) parts::SetPropertyByPath(*frame, "BackColor", int32_t(ItemColor(kIdBackColor)));
   });
 }
 
@@ -267,8 +267,7 @@ bool CPageHisTrend::OnInitDialog() {
   LoadColours(*this, kTrendColours, Image());
   if (ItemSel(kIdCollector) < 0 && ItemCount(kIdCollector) > 0) SetItemSel(kIdCollector, 0);
   SetItemSel(kIdPenCount, std::clamp(LineNumber(79), 1, CPageHisTrendPen::kPens) - 1);
-  if (vx::VxUnit* graph = PreviewPart(*preview_))
-    parts::SetPropertyByPath(*graph, "SHAPE0.rc2.backColor", int32_t(LineNumber(76)));
+  if (vx::VxUnit* frame = PreviewFrame()) parts::SetPropertyByPath(*frame, "BackColor", int32_t(LineNumber(76)));
   preview_->SetRange(0, 0);
   preview_->SetRange(1, 0);
   preview_->SetRange(2, 92);
@@ -276,27 +275,33 @@ bool CPageHisTrend::OnInitDialog() {
   return true;
 }
 
-// The first picture of the graph library, in the preview's own sheet.
+// The graph itself in the preview, fitted into its box with its proportions kept (the first
+// outline of the graph library, which the button pages start from, is no picture of a
+// graph).
 void CPageHisTrend::ShowGraphPicture() {
-  vx::VxControl library;
-  if (library.Run(Utf8ToUtf16(GetGraphLibraryPath())) != 0 || library.SetActiveSheetIndex(0) != 0) return;
-  vx::VxUnit* picture = PreviewPart(library);
-  vx::VxSheet* sheet = preview_->ActiveSheet();
-  if (picture == nullptr || sheet == nullptr) return;
-  vx::VxUnit* copy = vx::VxCopyUnit(preview_->Document(), *picture);
-  if (copy == nullptr) return;
-  if (!sheet->AppendUnit(copy)) {
-    delete copy;
-    return;
+  if (g_pSmView == nullptr) return;
+  g_pSmView->CopySelectionToPreview(*preview_);
+  vx::VxUnit* graph = PreviewPart(*preview_);
+  if (graph == nullptr) return;
+  Unlock(*graph);
+  double width = 0, height = 0;
+  graph->get_Width(width);
+  graph->get_Height(height);
+  if (width > 0 && height > 0) {
+    const double scale = std::min(kPreviewWidth / width, kPreviewHeight / height);
+    graph->put_Left(kPreviewLeft);
+    graph->put_Top(kPreviewTop);
+    graph->put_Width(width * scale);
+    graph->put_Height(height * scale);
   }
-  Unlock(*copy);
-  copy->put_Top(15);
-  copy->put_Left(27);
-  copy->put_Width(80);
-  copy->put_Height(82);
-  parts::SetPropertyByPath(*copy, "SHAPE0.visible", true);
-  parts::SetPropertyByPath(*copy, "SHAPE1.visible", false);
-  sheet->ClearSelection();
+  if (vx::VxSheet* sheet = preview_->ActiveSheet()) sheet->ClearSelection();
+}
+
+// The graph's frame, which its background colour (line 76) fills: the sub-unit the look
+// builder draws first, under the plot area.
+vx::VxUnit* CPageHisTrend::PreviewFrame() const {
+  auto* graph = dynamic_cast<vx::VxElement*>(PreviewPart(*preview_));
+  return graph != nullptr && graph->UnitCount() > 0 ? graph->UnitAt(0) : nullptr;
 }
 
 bool CPageHisTrend::CheckAddresses() {

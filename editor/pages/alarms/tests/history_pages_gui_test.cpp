@@ -8,11 +8,13 @@
 #include <QCheckBox>
 
 #include "common/gbk.h"
+#include "engine/api/document.h"
 #include "engine/api/model.h"
 #include "page_sheet_support.h"
 #include "pages/alarms/alarm_pages.h"
 #include "pages/alarms/history_data_pages.h"
 #include "pages/alarms/history_trend_pages.h"
+#include "parts/property_path.h"
 #include "platform/ui/property_sheet.h"
 #include "project/tables.h"
 
@@ -67,6 +69,17 @@ TEST_F(HistoryPages, TrendPagesWriteTheirLinesAndTheGraphIsDrawnFromThem) {
     auto* axes = PageOf<X>(s, 2);
     ASSERT_TRUE(g != nullptr && pens != nullptr && axes != nullptr) << s.Caption();
     EXPECT_EQ(s.Caption(), "历史趋势图");
+    // The preview shows the graph itself, its frame in the background colour of line 76.
+    {
+      vx::VxSheet* shown = g->Preview().ActiveSheet();
+      ASSERT_TRUE(shown != nullptr && shown->UnitCount() > 0);
+      vx::VxUnit& previewed = *shown->UnitAt(0);
+      EXPECT_NE(parts::FindUnitByPath(previewed, "HisBackRect1"), nullptr) << "the graph's plot area";
+      EXPECT_EQ(parts::FindUnitByPath(previewed, "SHAPE0"), nullptr) << "no button outline";
+      auto* element = dynamic_cast<vx::VxElement*>(&previewed);
+      ASSERT_TRUE(element != nullptr && element->UnitCount() > 0);
+      EXPECT_EQ(parts::GetNumberByPath(*element->UnitAt(0), "BackColor"), std::atof(Lines(*graph).at(76).c_str()));
+    }
     ASSERT_EQ(g->ItemCount(CPageHisTrend::kIdCollector), 1);
     EXPECT_EQ(g->ItemString(CPageHisTrend::kIdCollector, 0), "炉温");
     EXPECT_EQ(g->ItemSel(CPageHisTrend::kIdCollector), 0);

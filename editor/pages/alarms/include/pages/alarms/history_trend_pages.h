@@ -40,6 +40,7 @@ class CPageHisTrend : public PartPage {
 
  private:
   void ShowGraphPicture();
+  vx::VxUnit* PreviewFrame() const;
   vx::VxControl* preview_ = nullptr;
 };
 
