@@ -128,12 +128,13 @@ bool history_trend_window(uint32_t span, uint32_t period, uint32_t count, uint32
 static constexpr int32_t seconds_per_day = 86400;
 
 void history_trend_label(const HistoryTrendAxis& axis, int32_t n, char label[9]) {
-  const int64_t at = (int64_t(axis.start) + int64_t(axis.step) * n) % seconds_per_day;
-  const int32_t t = int32_t(at);
+  // The time of day, 0 .. 86399 also for a start before midnight.
+  const int64_t at = ((int64_t(axis.start) + int64_t(axis.step) * n) % seconds_per_day + seconds_per_day) % seconds_per_day;
+  const uint32_t t = uint32_t(at) % uint32_t(seconds_per_day);
   if (axis.seconds) {
-    std::snprintf(label, 9, "%02d:%02d:%02d", t / 3600, t / 60 % 60, t % 60);
+    std::snprintf(label, 9, "%02u:%02u:%02u", unsigned(t / 3600), unsigned(t / 60 % 60), unsigned(t % 60));
   } else {
-    std::snprintf(label, 9, "%02d:%02d", t / 3600, t / 60 % 60);
+    std::snprintf(label, 9, "%02u:%02u", unsigned(t / 3600), unsigned(t / 60 % 60));
   }
 }
 

@@ -380,8 +380,9 @@ TEST_F(ButtonPagesRoad, MultiStatePartsShowTheStateOfTheirWord) {
     }
     // The lamp's state pictures as the picture page set them: only the last state's.
     if (step.part == &kLamp) {
-      if (step.state == 3)
+      if (step.state == 3) {
         EXPECT_GT(ShareOfColour(shown, 0xFFFFFF), 0.15) << "the picture";
+      }
       else
         EXPECT_LT(ShareOfColour(shown, 0xFFFFFF), 0.01) << "no picture";
     }

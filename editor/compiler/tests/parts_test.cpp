@@ -192,8 +192,9 @@ TEST(CompileCopy, IsTheDocumentItsSavedTextReadsBackAs) {
     const double at = 3 * (placed % 40);
     vx::VxUnit* part = f.AddTemplatePart(sheet, kind.code, at, at, {"part", "<a & \"b\">"});
     if (part == nullptr) part = f.AddPart(sheet, kind.code, at, at, 20, 10, {"part"});
-    if (placed == 5)
+    if (placed == 5) {
       ASSERT_EQ(part->SetProgram(u"public function Go()\r\nRETURN 1 -- 2 < 3\r\nend function\r\n", false), 0);
+    }
     ++placed;
   }
   const std::u16string text = vx::VxSaveDocumentBuffer(f.doc);

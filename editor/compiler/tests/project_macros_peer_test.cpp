@@ -278,8 +278,9 @@ TEST(ProjectMacrosPeer, AHostileMacroFailsTheCompileAndReachesNothing) {
         << c.label << ::testing::PrintToString(lines);
     EXPECT_FALSE(fs::exists(p.Archive())) << c.label;
     for (const auto& e : fs::recursive_directory_iterator(p.project.folders.workFolder))
-      if (e.is_regular_file())
+      if (e.is_regular_file()) {
         EXPECT_EQ(kv::test::ReadFile(e.path()).find("SECRET-2b81c4"), std::string::npos) << c.label << e.path();
+      }
     EXPECT_EQ(kv::test::ReadFile(fs::path(p.project.folders.programDir) / "macro" / "MacroInit.c"), startup);
   }
 }

@@ -3,6 +3,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <initializer_list>
@@ -87,12 +88,16 @@ inline void SetDevice(DeviceRecord& r, int number, int kind, std::initializer_li
   r.number = number;
   r.kind = kind;
   auto b = bit.begin(), w = word.begin();
-  std::strncpy(r.bitRegister, b[0], sizeof r.bitRegister);
-  std::strncpy(r.bitNumber, b[1], sizeof r.bitNumber);
-  std::strncpy(r.bitLink, b[2], sizeof r.bitLink);
-  std::strncpy(r.wordRegister, w[0], sizeof r.wordRegister);
-  std::strncpy(r.wordNumber, w[1], sizeof r.wordNumber);
-  std::strncpy(r.wordLink, w[2], sizeof r.wordLink);
+  // Fixed-width fields: the text's bytes, the rest left zero, no terminator needed.
+  auto put = [](auto& field, const char* text) {
+    std::memcpy(field, text, std::min(std::strlen(text), sizeof field));
+  };
+  put(r.bitRegister, b[0]);
+  put(r.bitNumber, b[1]);
+  put(r.bitLink, b[2]);
+  put(r.wordRegister, w[0]);
+  put(r.wordNumber, w[1]);
+  put(r.wordLink, w[2]);
 }
 
 // Link 1 on device (0, 1): bits M 0, words D 100; link 2 on device (19, 0): bits X 7,

@@ -84,10 +84,11 @@ TEST(Frame, FileHeaderFieldsAndRoundTrip) {
 
 TEST(Frame, ParseFrameFromAStream) {
   const auto good = BuildShortCommand(kCmdRestart);
+  ASSERT_EQ(good.size(), 39u);
   auto badCrc = good;
-  badCrc.back() ^= 1;
+  badCrc[38] ^= 1;
   auto noEtx = good;
-  noEtx[36] = 0x04;
+  noEtx[36] = 0x04;  // where the ETX stands, before the CRC
   std::vector<uint8_t> two = good;
   two.insert(two.end(), good.begin(), good.end());
   struct Case {

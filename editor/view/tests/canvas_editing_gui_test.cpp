@@ -234,8 +234,9 @@ TEST_F(CanvasEditing, TheRightClickMenuOnThePageHasItsSubMenusAndRules) {
   EXPECT_EQ(commands.back(), 53048);
   // The timer opens its sheet first; the alarm bar is the view's own.
   for (const PopupMenuItem& item : insert->items)
-    if (item.command == kCmdInsertTimer || item.command == 53042 || item.command == kCmdInsertAlarmBar)
+    if (item.command == kCmdInsertTimer || item.command == 53042 || item.command == kCmdInsertAlarmBar) {
       EXPECT_TRUE(item.enabled) << item.command;
+    }
   const PopupMenuItem* gallery = SubMenu(menu, "图库");
   ASSERT_NE(gallery, nullptr);
   EXPECT_EQ(gallery->items[0].command, kCmdOpenGallery);

@@ -110,7 +110,9 @@ TEST_F(EditCommands, EachRuleEnablesItsCommandsForTheSelectionsItAllows) {
       {"the whole page", {}, true, {"P", "SEL", "ROT", "LAYER", "MULTI", "GROUP", "UNGROUP", "LOCK"}},
   };
   for (const Case& c : cases) {
-    if (c.all) ASSERT_TRUE(Run(kCmdSelectAll));
+    if (c.all) {
+      ASSERT_TRUE(Run(kCmdSelectAll));
+    }
     else Select(c.selection);
     for (const auto& [rule, ids] : RuleRows()) {
       const bool on = std::find(c.enabled.begin(), c.enabled.end(), rule) != c.enabled.end();

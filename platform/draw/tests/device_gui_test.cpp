@@ -677,8 +677,9 @@ TEST(AntiAlias, SmoothModeBlendsEdges) {
     dev.MoveTo({0, 0});
     dev.LineTo({20, 13});
     const int partial = b.Width() * b.Height() - CountPixels(b, kBlack) - CountPixels(b, kWhite);
-    if (aa)
+    if (aa) {
       EXPECT_GT(partial, 0);
+    }
     else
       EXPECT_EQ(partial, 0);
   }
@@ -756,8 +757,9 @@ TEST(Pen, OnePixelStrokesAreClippedPixelByPixel) {
       dev.SetBkColor(Rgb(0, 150, 0));
       dev.SetLineRop(invert ? LineRop::Not : LineRop::CopyPen);
       dev.SelectClipRegion(within);
-      if (curved)
+      if (curved) {
         EXPECT_TRUE(dev.PolyDraw(points.data(), kinds.data(), static_cast<int>(points.size())));
+      }
       else
         EXPECT_TRUE(dev.Polyline(points.data(), static_cast<int>(points.size())));
       return b;

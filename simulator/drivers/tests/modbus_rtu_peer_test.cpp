@@ -259,10 +259,10 @@ TEST_F(ModbusRtuPeer, CorruptAnswersAreNotUsed) {
   };
   struct row { const char* name; std::vector<uint8_t> answer; int status; };
   const std::vector<uint8_t> good = with_crc({station, 3, 2, 0x12, 0x34});
+  ASSERT_EQ(good.size(), 7u);
   std::vector<uint8_t> bad_crc = good;
-  bad_crc.back() ^= 0xFF;
-  std::vector<uint8_t> shorter = good;
-  shorter.pop_back();
+  bad_crc[6] ^= 0xFF;
+  const std::vector<uint8_t> shorter(good.begin(), good.begin() + 6);
   std::vector<uint8_t> longer = good;
   longer.push_back(0);
   const row rows[] = {

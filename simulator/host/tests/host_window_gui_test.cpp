@@ -487,7 +487,9 @@ TEST(QvhmiProgram, ASerialDeviceItCannotUseIsShownWithTheSystemsReason) {
     kv::test::TempDir dir("qvhmi_serial");
     const std::string device = dir / c.leaf;
     if (std::string(c.leaf) == "folder") std::filesystem::create_directory(device);
-    if (std::string(c.leaf) == "fifo") ASSERT_EQ(mkfifo(device.c_str(), 0600), 0);
+    if (std::string(c.leaf) == "fifo") {
+      ASSERT_EQ(mkfifo(device.c_str(), 0600), 0);
+    }
     std::string reason = c.reason;
     reason.replace(reason.find("{}"), 2, device);
     auto told = [](const QImage& frame) {

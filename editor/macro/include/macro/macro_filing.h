@@ -41,9 +41,9 @@ void FileBuildResult(project::ProjectTables& tables, MacroPageState& state, cons
 // position, one inserted behind a position, and a macro not compiled removed (the parts'
 // flags then clear when no macro is left). Each is called after the table changed.
 struct MacroRefFollowers {
-  std::function<void(int position)> compiledRemoved;
-  std::function<void(int position)> compiledInsertedBehind;
-  std::function<void()> notCompiledRemoved;
+  std::function<void(int position)> compiledRemoved{};
+  std::function<void(int position)> compiledInsertedBehind{};
+  std::function<void()> notCompiledRemoved{};
 };
 
 // Deletes the macro at `position` of its list (kCompiled or kNotCompiled): the records

@@ -133,8 +133,9 @@ TEST_F(SingleLabelPage, RefusedTextsWriteNothing) {
       m.SetItemText(W::kIdText, c.text);
       sheet.Click(ui::kIdOk);
       EXPECT_EQ(sheet.InModalLoop(), !c.closes);
-      if (c.command == 53045 && c.controlBit)
+      if (c.command == 53045 && c.controlBit) {
         EXPECT_EQ(PageOf<CHighpage>(sheet, 2)->FocusedItem(), CHighpage::kIdControlBit);
+      }
     }));
     EXPECT_EQ(MessagesFrom(seen), c.messages);
     if (!c.closes) {
@@ -142,8 +143,9 @@ TEST_F(SingleLabelPage, RefusedTextsWriteNothing) {
       continue;
     }
     const std::string stored = Lines(*Placed())[27];
-    if (c.text.find_first_of("<\"") != std::string::npos)
+    if (c.text.find_first_of("<\"") != std::string::npos) {
       EXPECT_EQ(stored, "A") << "cut before the character";
+    }
     else
       EXPECT_EQ(stored, gbk::FromUtf8(c.text));
   }

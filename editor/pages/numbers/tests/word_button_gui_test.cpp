@@ -233,10 +233,12 @@ TEST_F(WordButtonPage, StoredLinesThePageDoesNotExpect) {
     ASSERT_NE(part, nullptr);
     const size_t seen = MessageCount();
     ASSERT_TRUE(OkOn(part, [&](ui::PropertySheet&, C& g) {
-      if (c.stored.front().first == 59 && c.stored.front().second == "0")
+      if (c.stored.front().first == 59 && c.stored.front().second == "0") {
         EXPECT_EQ(g.ItemText(C::kIdTitle), C::kDefaultTitle);
-      if (g.Operation() == 9)
+      }
+      if (g.Operation() == 9) {
         for (int id : kRadios) EXPECT_EQ(g.ItemCheck(id), 0) << id;
+      }
     }));
     EXPECT_EQ(MessagesFrom(seen), std::vector<std::string>{});
     const std::vector<std::string> lines = Lines(*Placed());

@@ -218,7 +218,9 @@ TEST_F(AsciiPages, WordEntriesAreRefusedAsTheyAreTyped) {
       EXPECT_EQ(g.ItemText(AsciiLookPage::kIdWords), "1");
       EXPECT_EQ(PreviewText(g), u"A");
     };
-    if (c.display) ASSERT_TRUE(EditDisplay(part, [&](DisplaySheet& s) { type(s.general); }));
+    if (c.display) {
+      ASSERT_TRUE(EditDisplay(part, [&](DisplaySheet& s) { type(s.general); }));
+    }
     else ASSERT_TRUE(EditInput(part, [&](InputSheet& s) { type(s.general); }));
   }
 }
