@@ -9,6 +9,7 @@
 #include "editor/shell/app_paths.h"
 #include "editor/shell/shell_message.h"
 #include "macro/macro_compiler_page.h"
+#include "platform/ui/property_sheet.h"
 #include "platform/ui/shell_open.h"
 
 namespace kv {
@@ -165,7 +166,8 @@ void CMacrion::OnPasteMacro() {
   Select(copyMode_, copyPosition_ + 1);
 }
 
-void CMacrion::OnMacroHelp() { kv::ui::ShellOpen(GetHelpFilePath()); }
+// The guide's macro chapter, in the suite's help window as every sheet's 帮助.
+void CMacrion::OnMacroHelp() { kv::ui::PropertySheet::ShowHelp("macros"); }
 
 void CMacrion::Close(int result) {
   copyValid_ = false;

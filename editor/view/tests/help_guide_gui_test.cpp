@@ -1,8 +1,8 @@
 // The user guide behind 帮助: every section a sheet's 帮助 button opens is in the shipped
 // guide, and every picture it names lies beside it with its caption; through the real frame
-// a settings sheet's and a part sheet's 帮助 open the guide at their sections in the suite's
-// help window, with its pictures and without a browser, and a missing guide is named in a
-// message.
+// a settings sheet's, a part sheet's and the macro manager's 帮助 open the guide at their
+// sections in the suite's help window, with its pictures and without a browser, and a
+// missing guide is named in a message.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -22,6 +22,7 @@
 #include "engine/api/control.h"
 #include "engine/api/document.h"
 #include "engine/api/model.h"
+#include "macro/macro_manager.h"
 #include "parts/part_kinds.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/help_window.h"
@@ -31,6 +32,7 @@
 #include "project/system_parameters.h"
 #include "settings_sheet_support.h"
 #include "tests/support/test_files.h"
+#include "view/compile_commands.h"
 #include "view/part_editing.h"
 #include "view_support.h"
 
@@ -155,6 +157,16 @@ TEST_F(HelpButtons, ASettingsSheetAndAPartSheetOpenTheGuideAtTheirSections) {
   ExpectGuideAt(QStringLiteral("part-1"));
   PressHelpOf([&] { e_.frame->RunCommand(kCmdSystemParameters); });
   ExpectGuideAt(QStringLiteral("system-parameters"));
+  // The macro manager is no sheet; its 帮助 opens the macro chapter in the same window.
+  ui::QueueModalActionForTesting([](QWidget* window) {
+    auto* manager = dynamic_cast<CMacrion*>(window);
+    ASSERT_NE(manager, nullptr);
+    manager->Click(CMacrion::kIdHelp);
+    manager->Click(ui::kIdOk);
+  });
+  e_.frame->RunCommand(kCmdMacroEditor);
+  QApplication::processEvents();
+  ExpectGuideAt(QStringLiteral("macros"));
   // The guide's pictures are read from beside it.
   bool pictures = false;
   const QTextDocument& document = *ui::HelpReader()->document();

@@ -226,6 +226,10 @@ void PropertySheet::SetHelpHandler(std::function<void(const std::string& topic)>
   HelpHandler() = std::move(handler);
 }
 
+void PropertySheet::ShowHelp(const std::string& topic) {
+  if (HelpHandler()) HelpHandler()(topic);
+}
+
 bool PropertySheet::OnCommandMessage(int id, Notify code) {
   if (RunHandler(id, code)) return true;
   if (code != Notify::Clicked) return false;
@@ -237,7 +241,7 @@ bool PropertySheet::OnCommandMessage(int id, Notify code) {
       ApplyAll();
       return true;
     case kIdHelp:
-      if (HelpHandler()) HelpHandler()(helpTopic_);
+      ShowHelp(helpTopic_);
       return true;
     case kIdCancel:
       for (PropertyPage* page : pages_)

@@ -102,6 +102,8 @@ class PropertySheet : public Dialog {
   // What a 帮助 button does with its sheet's topic: the program sets it (no handler: the
   // button does nothing).
   static void SetHelpHandler(std::function<void(const std::string& topic)> handler);
+  // Opens the guide at `topic` as a sheet's 帮助 does, for a dialog that is no sheet.
+  static void ShowHelp(const std::string& topic);
   // Whether page `index` stands for a node without a page.
   bool IsEmptyPage(int index) const;
   bool IsWizard() const { return wizard_; }
