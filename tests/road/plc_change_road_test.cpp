@@ -20,11 +20,10 @@
 
 #include "common/gbk.h"
 #include "engine/api/document.h"
+#include "editor/app/startup.h"
 #include "engine/api/model.h"
 #include "pages/buttons/bitbutton.h"
-#include "pages/buttons/button_pages.h"
 #include "pages/numbers/datashow.h"
-#include "pages/numbers/number_pages.h"
 #include "platform/ui/dialog.h"
 #include "platform/ui/property_sheet.h"
 #include "project/alarm_area_dialogs.h"
@@ -56,9 +55,7 @@ class PlcChangeRoad : public road::PanelRoad {
   void SetUp() override {
     StartEditor();
     if (HasFatalFailure()) return;
-    // As the program does at its start.
-    pages::RegisterButtonPages();
-    pages::RegisterNumberPages();
+    RegisterEditorPages();  // as the program does at its start
     ShowTall();
   }
 
