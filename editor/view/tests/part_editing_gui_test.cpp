@@ -74,6 +74,20 @@ class PartEditing : public ::testing::Test {
   void InstallTemplates() {
     fs::copy(fs::path(KV_PROGRAM_DIR) / "Default", e_.program.path() / "Default", fs::copy_options::recursive);
   }
+  // What every toolbox item needs to be placed (the templates, a picture for the picture
+  // parts, a compiled macro for the timer, a collector for the history parts), on an empty
+  // screen shown in its window: the canvas, or null when it could not be shown.
+  QWidget* ReadyForEveryToolboxItem() {
+    InstallTemplates();
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    if (!image.save(QString::fromStdString((e_.program.path() / "log.jpg").string()), "JPG")) return nullptr;
+    project::Tables().macros.compiledCount = 1;
+    project::Tables().system.collectorCount = 1;
+    QWidget* canvas = test::ShowCanvasWindow(Doc());
+    while (Screen().UnitCount() > 0) Screen().DeleteUnit(Screen().UnitAt(0));
+    return canvas;
+  }
 
   test::Editor e_;
 };
@@ -596,15 +610,8 @@ TEST_F(PartEditing, ATimerFromItsSheetLandsAtTheDrawnCornerAndEscapePlacesNothin
 // timer's 30 x 30), as a drag places it at the dragged size. The engine draws nothing for
 // such a click, and the timer's place was lost with it.
 TEST_F(PartEditing, ASingleClickPlacesEveryToolboxPartAtItsOwnSize) {
-  InstallTemplates();
-  QImage image(8, 8, QImage::Format_RGB32);
-  image.fill(Qt::blue);
-  ASSERT_TRUE(image.save(QString::fromStdString((e_.program.path() / "log.jpg").string()), "JPG"));
-  project::Tables().macros.compiledCount = 1;   // the timer asks for a macro first
-  project::Tables().system.collectorCount = 1;  // the history parts for a collector
-  QWidget* canvas = test::ShowCanvasWindow(Doc());
+  QWidget* canvas = ReadyForEveryToolboxItem();
   ASSERT_NE(canvas, nullptr);
-  while (Screen().UnitCount() > 0) Screen().DeleteUnit(Screen().UnitAt(0));
   const QPoint at = test::SheetToViewport(Doc(), 200, 100);
   // How the click comes: into the engine's wait that hangs the part on the cursor, as the
   // next click after the command (a pasted picture), or as the place of a timer after its
@@ -738,16 +745,9 @@ TEST_F(PartEditing, TheRecipeSheetOfTheProjectTree) {
 // waits for the drawing (Esc ends the wait here), a part is placed where the user clicks,
 // and no message box (a missing template's "[10008]" above all) is shown.
 TEST_F(PartEditing, EveryToolboxItemPlacesItsPartOrStartsItsTool) {
-  InstallTemplates();
-  QImage image(8, 8, QImage::Format_RGB32);
-  image.fill(Qt::blue);
-  ASSERT_TRUE(image.save(QString::fromStdString((e_.program.path() / "log.jpg").string()), "JPG"));
-  project::Tables().macros.compiledCount = 1;  // the timer asks for a macro first
-  project::Tables().system.collectorCount = 1;  // the history parts for a collector
-  QWidget* canvas = test::ShowCanvasWindow(Doc());
+  QWidget* canvas = ReadyForEveryToolboxItem();
   ASSERT_NE(canvas, nullptr);
   QWidget* window = Doc().Window().Widget();
-  while (Screen().UnitCount() > 0) Screen().DeleteUnit(Screen().UnitAt(0));
 
   // How the item is finished: a drawing tool's wait, a part the engine hangs on the cursor
   // inside the insertion (dropped by a queued click), a pasted part the next click drops, or
