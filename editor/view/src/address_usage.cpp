@@ -151,7 +151,12 @@ void CSmView::AddPartAddresses(vx::VxUnit& unit, int part, int screen, int32_t k
     ClearDamagedPart();
     return;
   }
+  const int first = g_usageTable.Count();
   view::AppendPartRows(kind, ImageLines(kind), screen, part, g_usageTable);
+  // Each row names its part, as the compile's rows do, so that going to it finds the part
+  // wherever an edit has moved it since the list was made.
+  const std::string name = Utf16ToUtf8(unit.Name());
+  for (int i = first; i < g_usageTable.Count(); ++i) g_usageTable.Row(i).unit = name;
 }
 
 void CSmView::AddAdvancedPageAddresses(vx::VxUnit& unit, const std::string& kindName, int screen, int part) {

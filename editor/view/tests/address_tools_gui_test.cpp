@@ -194,7 +194,7 @@ TEST_F(AddressTools, TheSearchListsEveryUseAndGoesToTheFoundPart) {
   project::Tables().recipes.writeAddress = {1, 1, 0, "10", "D"};
   WordButton(0, "X", "1");
   vx::VxUnit* button = WordButton(1, "D", "100");
-  WordButton(1, "D", "100", "2");  // the same address on COM2
+  vx::VxUnit* onCom2 = WordButton(1, "D", "100", "2");  // the same address on COM2
   Search("D10");
   EXPECT_EQ(Output(*e_.frame), (std::vector<std::string>{"正在查找元件 'D10' :",
                                                          "位置: 画面1-字按钮-写入地址 - D100",
@@ -237,6 +237,14 @@ TEST_F(AddressTools, TheSearchListsEveryUseAndGoesToTheFoundPart) {
   e_.frame->Commands().Run(kCmdAddressSearch);
   EXPECT_EQ(Output(*e_.frame), before);
   EXPECT_EQ(g_addressSearchText, "X");
+
+  // A found line still goes to its part after the sheet's order has changed under it (a
+  // part edited on its page comes back on top): the second button, once the first is gone.
+  Search("D100");
+  ASSERT_TRUE(Sheet(1).DeleteUnit(button) == 0);
+  out->setCurrentRow(2);
+  e_.frame->LocateOutputLine();
+  EXPECT_EQ(Sheet(1).Selection(), std::vector<vx::VxUnit*>{onCom2});
 }
 
 TEST_F(AddressTools, TheSearchFindsPartsOfAddresses) {
