@@ -1,8 +1,9 @@
 // The link's serial settings across a change of its PLC.
 #include "project/plc_change.h"
 
+#include <cstddef>
 #include <cstdint>
-#include <string_view>
+#include <iterator>
 
 namespace kv::project {
 
@@ -20,14 +21,17 @@ constexpr Setting kSettings[] = {
     {"触摸屏地址", &SerialDefaults::panelStation, false}, {"PLC地址", &SerialDefaults::plcStation, false},
 };
 
+// The selection's text; a station, or an index past its list, as its number.
 std::string ValueText(int32_t SerialDefaults::*field, int32_t value) {
-  static constexpr std::string_view kBauds[] = {"1200", "2400", "4800", "9600", "19200", "38400", "57600", "115200", "187.5K"};
-  static constexpr std::string_view kParities[] = {"NONE", "EVEN", "ODD"};
-  if (field == &SerialDefaults::baudRate && value >= 0 && value < 9) return std::string(kBauds[value]);
-  if (field == &SerialDefaults::dataBits) return value == 1 ? "8" : "7";
-  if (field == &SerialDefaults::parity && value >= 0 && value < 3) return std::string(kParities[value]);
-  if (field == &SerialDefaults::stopBits) return value == 1 ? "2" : "1";
-  return std::to_string(value);
+  const auto in = [value](const auto& texts) -> const char* {
+    return value >= 0 && size_t(value) < std::size(texts) ? texts[value] : nullptr;
+  };
+  const char* text = field == &SerialDefaults::baudRate   ? in(kBaudRateTexts)
+                     : field == &SerialDefaults::dataBits ? in(kDataBitsTexts)
+                     : field == &SerialDefaults::parity   ? in(kParityTexts)
+                     : field == &SerialDefaults::stopBits ? in(kStopBitsTexts)
+                                                          : nullptr;
+  return text != nullptr ? text : std::to_string(value);
 }
 
 void Append(std::string& list, const std::string& item) {

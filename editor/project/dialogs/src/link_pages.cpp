@@ -28,7 +28,6 @@ namespace cs = kv::ui::cs;
 
 constexpr size_t kWiringPictureLimit = size_t(64) << 20;
 constexpr const char* kIntervals[] = {"1", "2", "4", "8", "16", "24", "32", "40", "48", "56", "64"};
-constexpr const char* kBaudRates[] = {"1200", "2400", "4800", "9600", "19200", "38400", "57600", "115200", "187.5K"};
 
 kv::ui::DialogTemplate GeneralTemplate() {
   return {kPageLinkGeneral,
@@ -295,10 +294,10 @@ CComProperty2::CComProperty2(CMainFrame& frame) : CPropPageBase(ParameterTemplat
 bool CComProperty2::OnInitDialog() {
   CPropPageBase::OnInitDialog();
   const LinkSettings& link = EditedLink(frame_);
-  AddItems(*this, kIdBaudRate, kBaudRates);
-  AddItems(*this, kIdDataBits, {"7", "8"});
-  AddItems(*this, kIdParity, {"NONE", "EVEN", "ODD"});
-  AddItems(*this, kIdStopBits, {"1", "2"});
+  AddItems(*this, kIdBaudRate, project::kBaudRateTexts);
+  AddItems(*this, kIdDataBits, project::kDataBitsTexts);
+  AddItems(*this, kIdParity, project::kParityTexts);
+  AddItems(*this, kIdStopBits, project::kStopBitsTexts);
   AddItems(*this, kIdRetries, {"0", "1", "2", "3", "4", "5"});
   AddItems(*this, kIdAddressMode, {"标准模式", "扩展模式"});
   SetItemSel(kIdBaudRate, link.baudRate);

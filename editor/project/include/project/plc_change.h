@@ -9,6 +9,14 @@
 
 namespace kv::project {
 
+// The texts of the serial settings' selections (SerialDefaults' indexes), as the link sheet
+// lists them and its note names them.
+inline constexpr const char* kBaudRateTexts[] = {"1200",  "2400",  "4800",   "9600",  "19200",
+                                                 "38400", "57600", "115200", "187.5K"};
+inline constexpr const char* kDataBitsTexts[] = {"7", "8"};
+inline constexpr const char* kParityTexts[] = {"NONE", "EVEN", "ODD"};
+inline constexpr const char* kStopBitsTexts[] = {"1", "2"};
+
 struct PlcChange {
   SerialDefaults settings;  // the parameter page's new selections and stations
   std::string note;         // UTF-8; empty when the settings are the new PLC's defaults
