@@ -126,6 +126,12 @@ TEST_F(FrameUi, MenusAndBarsShowEveryDeclaredRow) {
   }
   EXPECT_EQ(frame.Commands().Action(32790)->iconText(), QStringLiteral("新建工程"));  // no "(&N)...", no shortcut
   EXPECT_EQ(frame.Commands().Action(32791)->text(), QStringLiteral("保存(&S)\tCtrl+S"));
+  // Owners bind rows without texts of their own: what a row says is what the user sees.
+  EXPECT_EQ(frame.Commands().Action(33106)->toolTip(), QStringLiteral("编译下载当前工程到HMI"));
+  EXPECT_EQ(frame.Commands().Action(32935)->statusTip(), QStringLiteral("将当前画面图形保存为图库控件"));
+  EXPECT_EQ(frame.Commands().Action(53040)->statusTip(), QStringLiteral("信息输出窗口"));
+  EXPECT_EQ(frame.Commands().Action(53074)->toolTip(), QStringLiteral("新建定时器"));
+  EXPECT_EQ(frame.Commands().Action(15001)->text(), QStringLiteral("直线"));
   const QList<QAction*> standard = frame.CommandBar(kBarStandard)->actions();
   for (int split : {670, 674, 2778, 3101}) {
     const auto at = std::find_if(standard.begin(), standard.end(), [&](QAction* a) { return a->objectName().toInt() == split; });

@@ -82,7 +82,7 @@ constexpr CommandRow kRows[] = {
     {33113, "绘图工具栏", "显示或隐藏绘图工具栏", true},
     {33126, "调试工具栏", "显示或隐藏调试工具栏", true},
     {33116, "标准状态栏", "显示或隐藏状态栏", true},
-    {53040, "信息输出栏", "显示或关闭信息输出窗口", true},
+    {53040, "信息输出栏", "信息输出窗口", true},
     {53041, "工程管理器", "显示或关闭工程管理器", true},
     {33112, "工具栏", "显示或关闭工具栏", true},
     {33179, "复位工具栏", "复位工作区"},
@@ -120,7 +120,7 @@ constexpr CommandRow kRows[] = {
     {33025, "离线模拟(&M)", "离线模拟", false, "kestrun-simulate-offline"},
     {33119, "在线模拟", "在线模拟", false, "kestrun-simulate-online"},
     {32814, "USB下载(&D)", "USB下载", false, "kestrun-download"},
-    {33106, "编译下载(A)", "编译下载", false, "kestrun-compile-download"},
+    {33106, "编译下载(A)", "编译下载当前工程到HMI", false, "kestrun-compile-download"},
     {33128, "上载", "上载", false, "kestrun-upload"},
     // 帮助
     {57670, "帮助文档", "帮助文档"},
@@ -136,7 +136,7 @@ constexpr CommandRow kRows[] = {
     {57664, "关于软件(&A)...", "显示程序信息、版本号和版权"},
     // Bars only
     {32804, "打开图库(&O)", "打开图库", false, "kestrun-gallery-open"},
-    {32935, "生成图库(&N)", "生成图库", false, "kestrun-gallery-make"},
+    {32935, "生成图库(&N)", "将当前画面图形保存为图库控件", false, "kestrun-gallery-make"},
     {32805, "ON", "状态1", true, "kestrun-state-on"},
     {32806, "OFF", "状态0", true, "kestrun-state-off"},
     {33129, "状态", "切换控件状态"},
@@ -175,7 +175,7 @@ constexpr CommandRow kRows[] = {
     {53071, "多功能键", "多功能键"},
     {53072, "流动块", "流动块"},
     {53073, "历史趋势图", "历史趋势图"},
-    {53074, "定时器", "定时器"},
+    {53074, "定时器", "新建定时器"},
     {53076, "滑动模拟量开关", "滑动模拟量开关"},
 };
 

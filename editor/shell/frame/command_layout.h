@@ -3,6 +3,8 @@
 // their split buttons and the two groups of the toolbox. The frame declares every row at
 // start-up; each row's owner (the frame, the view, the compile and download commands, the
 // part insertion) binds its handler and rule, and a row nobody has bound shows disabled.
+// A row's caption and tooltip are the command's only ones: menus, bars and status prompts
+// show them, and owners bind without giving texts of their own.
 #pragma once
 #include <cstdint>
 #include <span>
@@ -71,7 +73,8 @@ struct ToolboxGroup {
   std::string_view caption;
   std::span<const ToolboxItem> items;
 };
-// "基本图形" (15001..15012) and "标准控件" (53042..53075).
+// "基本图形" (15001..15012) and "标准控件" (53042..53075). The first group's items are
+// the drawing tools' commands, declared with the item's caption and tooltip.
 std::span<const ToolboxGroup> ToolboxGroups();
 
 }  // namespace kv

@@ -155,19 +155,10 @@ void CMainFrame::SetUsb(std::unique_ptr<kv::transfer::UsbHost> usb) {
 }
 
 void CMainFrame::AddShellCommands() {
-  Commands().Add({.id = kCmdAbout,
-                  .caption = "关于软件(&A)...",
-                  .tooltip = "显示程序信息、版本号和版权",
-                  .handler = [this] { ShowAboutBox(); }});
+  Commands().Add({.id = kCmdAbout, .handler = [this] { ShowAboutBox(); }});
   // The maker's pages: the address is handed over and nothing is opened.
-  Commands().Add({.id = kCmdMakerNews,
-                  .caption = "公司动态",
-                  .tooltip = "公司动态",
-                  .handler = [] { CheckWebAddress(""); }});
-  Commands().Add({.id = kCmdProductList,
-                  .caption = "最新产品",
-                  .tooltip = "打开产品选型表",
-                  .handler = [] {
+  Commands().Add({.id = kCmdMakerNews, .handler = [] { CheckWebAddress(""); }});
+  Commands().Add({.id = kCmdProductList, .handler = [] {
                     const std::string document = ProgramPath("朔岚产品选型表.pdf");
                     if (std::filesystem::exists(document)) OpenDocument(document);
                   }});

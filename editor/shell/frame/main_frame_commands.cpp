@@ -73,15 +73,14 @@ void CMainFrame::AddProjectCommands() {
     };
   };
   // The settings menu; the sheets without a runner here are bound by their pages.
-  Commands().Add({.id = kCmdLink1, .caption = "COM1连接", .handler = link(0), .update = open});
-  Commands().Add({.id = kCmdLink2, .caption = "COM2连接", .handler = link(1), .update = open});
-  Commands().Add({.id = kCmdSystemParameters, .caption = "系统参数(&O)", .update = open});
-  Commands().Add({.id = kCmdCompileOptions, .caption = "编译选项(&C)", .update = open});
-  Commands().Add({.id = kCmdPanelStatus, .caption = "人机状态(&S)", .update = open});
-  Commands().Add({.id = kCmdPlcControl, .caption = "PLC控制(&K)", .update = open});
-  Commands().Add({.id = kCmdClock, .caption = "时钟设置(&T)", .update = open});
-  Commands().Add({.id = kCmdUpdateSettings, .caption = " 软件更新"});
-  Commands().Add({.id = kCmdCopyDriverFiles, .caption = " 拷贝驱动文件", .handler = [this] { OnCopyDriverFiles(); }});
+  Commands().Add({.id = kCmdLink1, .handler = link(0), .update = open});
+  Commands().Add({.id = kCmdLink2, .handler = link(1), .update = open});
+  Commands().Add({.id = kCmdSystemParameters, .update = open});
+  Commands().Add({.id = kCmdCompileOptions, .update = open});
+  Commands().Add({.id = kCmdPanelStatus, .update = open});
+  Commands().Add({.id = kCmdPlcControl, .update = open});
+  Commands().Add({.id = kCmdClock, .update = open});
+  Commands().Add({.id = kCmdCopyDriverFiles, .handler = [this] { OnCopyDriverFiles(); }});
   // The project tree's context menus.
   const std::pair<int, void (CMainFrame::*)()> tree[] = {
       {kCmdAddScreen, &CMainFrame::OnAddScreen},           {kCmdScreenProperties, &CMainFrame::OnScreenProperties},

@@ -425,15 +425,9 @@ void CMainFrame::AddProjectTreeCommands() {
   auto shown = [this](int pane) {
     return [this, pane](ui::CommandState& state) { state.checked = IsPaneShown(pane); };
   };
-  Commands().Add({.id = kCmdToggleOutput,
-                  .caption = " 信息输出栏",
-                  .tooltip = "信息输出窗口",
-                  .handler = toggle(kPaneOutput),
-                  .update = shown(kPaneOutput),
-                  .checkable = true});
+  Commands().Add(
+      {.id = kCmdToggleOutput, .handler = toggle(kPaneOutput), .update = shown(kPaneOutput), .checkable = true});
   Commands().Add({.id = kCmdToggleProjectTree,
-                  .caption = " 工程管理器",
-                  .tooltip = "工程管理器",
                   .handler = toggle(kPaneProjectTree),
                   .update = shown(kPaneProjectTree),
                   .checkable = true});

@@ -91,6 +91,10 @@ void CMainFrame::DeclareCommands() {
     // their pictures in the 编辑 menu as on the bars.
     if (!row.icon.empty()) Commands().Action(row.id)->setIcon(CommandIcon(row.icon));
   }
+  // The toolbox's drawing tools are commands as well, named by their toolbox items; the view
+  // binds them.
+  for (const ToolboxItem& tool : ToolboxGroups().front().items)
+    Commands().Declare({.id = tool.id, .caption = std::string(tool.caption), .tooltip = std::string(tool.tooltip)});
 }
 
 void CMainFrame::AddFrameCommands() {

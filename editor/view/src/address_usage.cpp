@@ -283,14 +283,13 @@ void CSmView::AddAddressCommands() {
   auto& commands = frame_.Commands();
   const auto projectOpen = frame_.ProjectOpenRule();
   // The frame's menus and editing toolbar declared the rows; the view binds them.
-  auto bind = [&](int id, const char* caption, std::function<void()> handler) {
-    if (!commands.Add({.id = id, .caption = caption, .tooltip = caption, .handler = handler, .update = projectOpen}))
-      commands.SetHandler(id, handler);
+  auto bind = [&](int id, std::function<void()> handler) {
+    if (!commands.Add({.id = id, .handler = handler, .update = projectOpen})) commands.SetHandler(id, handler);
   };
-  bind(kCmdAddressSearch, "地址查找", [this] { OnAddressSearch(); });
-  bind(kCmdAddressUsageList, "地址使用一览表", [this] { OnAddressUsageList(); });
-  bind(kCmdReplaceAddress, "替换地址", [this] { OnReplaceAddress(); });
-  bind(kCmdAddressLabels, "地址标签(&F2)", [this] { OnAddressLabels(); });
+  bind(kCmdAddressSearch, [this] { OnAddressSearch(); });
+  bind(kCmdAddressUsageList, [this] { OnAddressUsageList(); });
+  bind(kCmdReplaceAddress, [this] { OnReplaceAddress(); });
+  bind(kCmdAddressLabels, [this] { OnAddressLabels(); });
 }
 
 }  // namespace kv

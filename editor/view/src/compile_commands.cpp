@@ -70,26 +70,16 @@ void ViewCompileCommands::AddCommands() {
   const auto open = frame.ProjectOpenRule();
   auto compileRule = [this, &frame](ui::CommandState& s) { s.enabled = frame.IsProjectOpen() && commands_.CanCompile(); };
   auto simulateRule = [this, &frame](ui::CommandState& s) { s.enabled = frame.IsProjectOpen() && !launcher_.Running(); };
-  commands.Add({.id = kCmdCompile, .caption = " 编译(&C)", .tooltip = "编译", .handler = [this] { Compile(); },
-                .update = compileRule});
-  commands.Add({.id = kCmdCompileAndDownload, .caption = " 编译下载(A)", .tooltip = "编译下载当前工程到HMI",
-                .handler = [this] { CompileAndDownload(); }, .update = compileRule});
-  commands.Add({.id = kCmdSimulate, .caption = " 离线模拟(&M)", .tooltip = "离线模拟", .handler = [this] { Simulate(); },
-                .update = simulateRule});
-  commands.Add({.id = kCmdOnlineSimulate, .caption = " 在线模拟", .tooltip = "在线模拟",
-                .handler = [this] { OnlineSimulate(); }, .update = simulateRule});
-  commands.Add({.id = kCmdUsbDownload, .caption = " USB下载(&D)", .tooltip = "USB下载",
-                .handler = [this] { UsbDownload(); }, .update = open});
-  commands.Add({.id = kCmdMacroSearch, .caption = "宏指令查找", .tooltip = "宏指令查找",
-                .handler = [this] { OnMacroSearch(); }, .update = open});
-  commands.Add({.id = kCmdMacroManager, .caption = "宏指令管理器", .tooltip = "宏指令管理器",
-                .handler = [this] { OnMacroManager(); }, .update = open});
-  commands.Add({.id = kCmdMacroEditor, .caption = "宏指令编辑器", .tooltip = "宏指令编辑器",
-                .handler = [this] { OnMacroEditor(); }, .update = open});
-  commands.Add({.id = kCmdGlobalMacros, .caption = "全局宏", .tooltip = "全局宏",
-                .handler = [this] { OnGlobalMacros(); }, .update = open});
-  commands.Add({.id = kCmdInitMacros, .caption = "初始化宏", .tooltip = "初始化宏",
-                .handler = [this] { OnInitMacros(); }, .update = open});
+  commands.Add({.id = kCmdCompile, .handler = [this] { Compile(); }, .update = compileRule});
+  commands.Add({.id = kCmdCompileAndDownload, .handler = [this] { CompileAndDownload(); }, .update = compileRule});
+  commands.Add({.id = kCmdSimulate, .handler = [this] { Simulate(); }, .update = simulateRule});
+  commands.Add({.id = kCmdOnlineSimulate, .handler = [this] { OnlineSimulate(); }, .update = simulateRule});
+  commands.Add({.id = kCmdUsbDownload, .handler = [this] { UsbDownload(); }, .update = open});
+  commands.Add({.id = kCmdMacroSearch, .handler = [this] { OnMacroSearch(); }, .update = open});
+  commands.Add({.id = kCmdMacroManager, .handler = [this] { OnMacroManager(); }, .update = open});
+  commands.Add({.id = kCmdMacroEditor, .handler = [this] { OnMacroEditor(); }, .update = open});
+  commands.Add({.id = kCmdGlobalMacros, .handler = [this] { OnGlobalMacros(); }, .update = open});
+  commands.Add({.id = kCmdInitMacros, .handler = [this] { OnInitMacros(); }, .update = open});
   if (frame.CommandBar(kToolBarDebug) == nullptr)
     frame.AddCommandBar(kToolBarDebug, "调试",
                         {kCmdCompile, kCmdCompileAndDownload, kCmdUsbDownload, 0, kCmdSimulate, kCmdOnlineSimulate});

@@ -17,12 +17,11 @@ void CSmView::AddGalleryCommands() {
   auto& commands = frame_.Commands();
   const auto projectOpen = frame_.ProjectOpenRule();
   // The properties bar declares both rows; the canvas's menu lists them too.
-  auto bind = [&](int id, const char* caption, const char* tooltip, std::function<void()> handler) {
-    if (!commands.Add({.id = id, .caption = caption, .tooltip = tooltip, .handler = handler, .update = projectOpen}))
-      commands.SetHandler(id, handler);
+  auto bind = [&](int id, std::function<void()> handler) {
+    if (!commands.Add({.id = id, .handler = handler, .update = projectOpen})) commands.SetHandler(id, handler);
   };
-  bind(kCmdOpenGallery, "打开图库(&O)", "打开图库", [this] { OnOpenGallery(); });
-  bind(kCmdMakeGallery, "生成图库(&N)", "将当前画面图形保存为图库控件", [this] { OnMakeGallery(); });
+  bind(kCmdOpenGallery, [this] { OnOpenGallery(); });
+  bind(kCmdMakeGallery, [this] { OnMakeGallery(); });
 }
 
 void CSmView::OnOpenGallery() {

@@ -372,22 +372,19 @@ void CSmView::AddPartCommands() {
   auto& commands = frame_.Commands();
   const auto projectOpen = frame_.ProjectOpenRule();
   // A row the frame's menus declared already gets the view's handler.
-  auto bind = [&](int id, std::string_view caption, std::function<void()> handler) {
-    if (!commands.Add({.id = id, .caption = std::string(caption), .tooltip = std::string(caption), .handler = handler,
-                       .update = projectOpen}))
-      commands.SetHandler(id, handler);
+  auto bind = [&](int id, std::function<void()> handler) {
+    if (!commands.Add({.id = id, .handler = handler, .update = projectOpen})) commands.SetHandler(id, handler);
   };
-  for (const InsertCommand& c : InsertCommands()) bind(c.command, c.caption, [this, kind = c.kind] { InsertPart(kind); });
-  for (const ShapeTool& t : ShapeTools()) bind(t.command, t.caption, [this, kind = t.kind] { InsertPart(kind); });
-  bind(kCmdInsertStaticPicture, "静态图片", [this] { OnInsertStaticPicture(); });
-  bind(kCmdInsertPictureDisplay, "图片显示器", [this] { OnInsertPictureDisplay(); });
-  bind(53073, "历史趋势图", [this] { OnInsertHistoryTrend(); });
-  bind(53069, "历史记录显示器", [this] { OnInsertHistoryDataDisplay(); });
+  for (const InsertCommand& c : InsertCommands()) bind(c.command, [this, kind = c.kind] { InsertPart(kind); });
+  for (const ShapeTool& t : ShapeTools()) bind(t.command, [this, kind = t.kind] { InsertPart(kind); });
+  bind(kCmdInsertStaticPicture, [this] { OnInsertStaticPicture(); });
+  bind(kCmdInsertPictureDisplay, [this] { OnInsertPictureDisplay(); });
+  bind(53073, [this] { OnInsertHistoryTrend(); });
+  bind(53069, [this] { OnInsertHistoryDataDisplay(); });
   // The timer's sheet comes first; its OK lets the user draw where the timer goes.
-  if (!commands.Add({.id = kCmdInsertTimer, .caption = "定时器", .tooltip = "新建定时器",
-                     .handler = [this] { OnInsertTimer(); }, .update = projectOpen}))
+  if (!commands.Add({.id = kCmdInsertTimer, .handler = [this] { OnInsertTimer(); }, .update = projectOpen}))
     commands.SetHandler(kCmdInsertTimer, [this] { OnInsertTimer(); });
-  bind(kCmdProperties, "属性", [this] { OnOpenProperties(); });
+  bind(kCmdProperties, [this] { OnOpenProperties(); });
   frame_.dialogs.partSheet = [this](int32_t code) { RunSettingsSheet(code); };
 }
 

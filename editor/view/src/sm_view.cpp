@@ -164,30 +164,21 @@ bool CSmView::OnInitialUpdate() {
 void CSmView::AddCommands() {
   auto& commands = frame_.Commands();
   const auto projectOpen = frame_.ProjectOpenRule();
-  commands.Add({.id = kCmdNewProject,
-                .caption = "新建工程(&N)...",
-                .tooltip = "新建工程",
-                .handler = [this] { NewProject(); },
-                .shortcut = "Ctrl+N"});
-  commands.Add({.id = kCmdOpenProject,
-                .caption = "打开工程(&O)...",
-                .tooltip = "打开工程",
-                .handler = [this] { OnFileOpen(); },
-                .shortcut = "Ctrl+O"});
+  commands.Add({.id = kCmdNewProject, .handler = [this] { NewProject(); }, .shortcut = "Ctrl+N"});
+  commands.Add({.id = kCmdOpenProject, .handler = [this] { OnFileOpen(); }, .shortcut = "Ctrl+O"});
   // 保存 while the canvas holds unsaved changes; without a project the frame's text is the
   // product's name.
   commands.Add({.id = kCmdSave,
-                .caption = "保存(&S)",
-                .tooltip = "保存工程",
                 .handler = [this] { SaveProject(); },
-                .update = [this](kv::ui::CommandState& s) {
-                  s.enabled = canvas_.Modified();
-                  if (!frame_.IsProjectOpen()) frame_.SetTitleText(kAppTitle);
-                }});
-  commands.Add({.id = kCmdSaveAs, .caption = "另存为", .tooltip = "另存为", .handler = [this] { OnFileSaveAs(); }, .update = projectOpen});
-  commands.Add({.id = kCmdClose, .caption = "关闭(&C)", .tooltip = "关闭工程", .handler = [this] { CloseProject(); }, .update = projectOpen});
-  commands.Add({.id = kCmdExit, .caption = "退出(&Q)", .tooltip = "退出", .handler = [this] { OnExit(); }});
-  commands.Add({.id = kCmdProtectFile, .caption = "文件保护(&M)", .tooltip = "文件保护", .handler = [this] { OnProtectFile(); }, .update = projectOpen});
+                .update =
+                    [this](kv::ui::CommandState& s) {
+                      s.enabled = canvas_.Modified();
+                      if (!frame_.IsProjectOpen()) frame_.SetTitleText(kAppTitle);
+                    }});
+  commands.Add({.id = kCmdSaveAs, .handler = [this] { OnFileSaveAs(); }, .update = projectOpen});
+  commands.Add({.id = kCmdClose, .handler = [this] { CloseProject(); }, .update = projectOpen});
+  commands.Add({.id = kCmdExit, .handler = [this] { OnExit(); }});
+  commands.Add({.id = kCmdProtectFile, .handler = [this] { OnProtectFile(); }, .update = projectOpen});
   frame_.dialogs.protectFileDialog = [this] { OnProtectFile(); };
   // 参数设定 of the 设置 menu needs a project, as 系统参数 does.
   commands.Add({.id = 32853, .update = projectOpen});

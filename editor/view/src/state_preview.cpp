@@ -72,12 +72,11 @@ void SetShown(vx::VxUnit& unit, const std::string& member, bool shown) {
 
 void CSmView::AddStateCommands() {
   auto& commands = frame_.Commands();
-  auto bind = [&](int id, const char* caption, std::function<void()> handler) {
-    if (!commands.Add({.id = id, .caption = caption, .tooltip = caption, .handler = handler}))
-      commands.SetHandler(id, handler);
+  auto bind = [&](int id, std::function<void()> handler) {
+    if (!commands.Add({.id = id, .handler = handler})) commands.SetHandler(id, handler);
   };
-  bind(kCmdStateOn, "ON", [this] { PreviewAllOn(); });
-  bind(kCmdStateOff, "OFF", [this] { PreviewAllOff(); });
+  bind(kCmdStateOn, [this] { PreviewAllOn(); });
+  bind(kCmdStateOff, [this] { PreviewAllOff(); });
 }
 
 // The part's list into the image; false for a damaged list (said by the read), whose flag

@@ -32,7 +32,6 @@ inline constexpr int kCmdInsertPictureDisplay = 53058;
 // The insert commands that place a part of one kind through CSmView::InsertPart.
 struct InsertCommand {
   int command;
-  std::string_view caption;
   int32_t kind;
 };
 std::span<const InsertCommand> InsertCommands();
@@ -41,7 +40,6 @@ std::span<const InsertCommand> InsertCommands();
 struct ShapeTool {
   int32_t kind;
   int command;
-  std::string_view caption;
   std::u16string_view engineClass;
   int32_t param;
   std::string_view prefix;  // of the shape's running name
