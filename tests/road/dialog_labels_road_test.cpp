@@ -33,6 +33,7 @@
 #include "platform/ui/dialog.h"
 #include "platform/ui/modal_loop.h"
 #include "platform/ui/property_sheet.h"
+#include "project/tables.h"
 #include "view_support.h"
 
 namespace kv {
@@ -62,7 +63,8 @@ void CollectCutLabels(QWidget* root, const std::string& where, std::vector<std::
                   std::to_string(needs) + ", has " + std::to_string(has));
   };
   for (QWidget* w : root->findChildren<QWidget*>()) {
-    if (!w->isVisibleTo(root) || w->window() != root->window()) continue;
+    // A drop-down list shown only once its box is ticked (a macro's name) is measured too.
+    if (w->window() != root->window() || (!w->isVisibleTo(root) && qobject_cast<QComboBox*>(w) == nullptr)) continue;
     const QFontMetrics metrics(w->font());
     if (auto* label = qobject_cast<QLabel*>(w)) {
       const QString text = label->text();
@@ -110,6 +112,32 @@ void CollectCutLabels(QWidget* root, const std::string& where, std::vector<std::
   }
 }
 
+// Labels that lie on another control of their page, one line each: "where: text overlaps
+// [name]". A group box drawn around its controls is no overlap.
+void CollectOverlaps(QWidget* root, const std::string& where, std::vector<std::string>& found) {
+  for (QLabel* label : root->findChildren<QLabel*>()) {
+    if (!label->isVisibleTo(root) || label->window() != root->window() || label->text().isEmpty()) continue;
+    for (QObject* child : label->parentWidget()->children()) {
+      auto* other = qobject_cast<QWidget*>(child);
+      if (other == nullptr || other == label || other->isWindow() || !other->isVisibleTo(root) ||
+          qobject_cast<QGroupBox*>(other) != nullptr)
+        continue;
+      // Two labels on each other are one fault, told once.
+      if (qobject_cast<QLabel*>(other) != nullptr && other < label) continue;
+      if (!label->geometry().intersects(other->geometry())) continue;
+      QString what = other->objectName();
+      if (auto* button = qobject_cast<QAbstractButton*>(other)) what += " \"" + button->text() + "\"";
+      if (auto* text = qobject_cast<QLabel*>(other)) what += " \"" + text->text() + "\"";
+      auto at = [](const QRect& r) {
+        return " at " + std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
+               std::to_string(r.height());
+      };
+      found.push_back(where + " [" + label->objectName().toStdString() + "] \"" + label->text().toStdString() + "\"" +
+                      at(label->geometry()) + " overlaps [" + what.toStdString() + "]" + at(other->geometry()));
+    }
+  }
+}
+
 // Scans every dialog or sheet that runs modally while it lives, as soon as its loop runs:
 // a sheet page by page, else the dialog; then cancels it.
 class ModalScanner : public QObject {
@@ -136,9 +164,11 @@ class ModalScanner : public QObject {
         QApplication::processEvents();
         ui::PropertyPage* page = sheet->Page(i);
         CollectCutLabels(page, where_ + " / " + page->Caption(), cut_);
+        CollectOverlaps(page, where_ + " / " + page->Caption(), cut_);
       }
     } else {
       CollectCutLabels(dialog, where_ + " / " + dialog->Caption(), cut_);
+      CollectOverlaps(dialog, where_ + " / " + dialog->Caption(), cut_);
     }
     dialog->Click(ui::kIdCancel);
     if (dialog->InModalLoop()) dialog->EndDialog(ui::kIdCancel);  // a page that refuses to be left
@@ -165,6 +195,11 @@ class DialogLabels : public ::testing::Test {
 };
 
 TEST_F(DialogLabels, EveryPartSheetShowsItsLabelsWhole) {
+  // A built macro of a usual name, so the pages' macro lists hold an item.
+  project::MacroTable& macros = project::Tables().macros;
+  macros.entries[0].number = 12;
+  macros.entries[0].name = "copy_speed";
+  macros.compiledCount = 1;
   std::vector<std::string> cut;
   ModalScanner scanner(cut);
   int asked = 0;
@@ -198,8 +233,10 @@ TEST_F(DialogLabels, TheSettingsSheetsAndDialogsShowTheirLabelsWhole) {
       {"系统参数", kCmdSystemParameters}, {"连接1", kCmdLink1},        {"时钟", kCmdClock},
       {"编译选项", kCmdCompileOptions},   {"面板状态", kCmdPanelStatus}, {"PLC控制", kCmdPlcControl},
       {"数位报警", 53080},                {"类比报警", 53079},           {"配方", kCmdRecipeProperties},
-      {"画面属性", kCmdScreenProperties},
+      {"画面属性", kCmdScreenProperties}, {"连接2", kCmdLink2},          {"新增画面", kCmdAddScreen},
+      {"更新设置", kCmdUpdateSettings},   {"历史数据采集器", kCmdCollectorProperties},
   };
+  e_.frame->RunCommand(kCmdAddCollector);
   for (const auto& c : commands) {
     scanner.Expect(c.name);
     const int before = scanner.Seen();

@@ -51,7 +51,7 @@ ui::DialogTemplate Template() {
   return {118,
           "一般",
           241,
-          200,
+          230,
           {{ControlKind::GroupBox, kIdPreviewFrame, {7, 4, 110, 92}},
            {ControlKind::Static, ui::kIdStatic, {125, 8, 30, 10}, "编号：", cs::kHidden},
            {ControlKind::Edit, I::kIdName, {155, 6, 60, 12}, "", cs::kHidden},
@@ -80,10 +80,10 @@ ui::DialogTemplate Template() {
            {ControlKind::Static, I::kIdMonitorLabel, {7, 166, 45, 10}, "监视地址："},
            {ControlKind::Edit, I::kIdMonitorAddress, {52, 164, 90, 12}},
            {ControlKind::Button, I::kIdMonitorKeypad, {145, 162, 16, 16}, "..."},
-           {ControlKind::GroupBox, ui::kIdStatic, {165, 128, 72, 66}, "宏指令"},
-           {ControlKind::CheckBox, I::kIdUseMacro, {170, 140, 60, 10}, "使用宏指令"},
-           {ControlKind::Static, I::kIdMacroLabel, {170, 154, 60, 10}, "宏指令名称："},
-           {ControlKind::ComboBox, I::kIdMacro, {170, 166, 62, 80}}}};
+           {ControlKind::GroupBox, ui::kIdStatic, {7, 196, 230, 28}, "宏指令"},
+           {ControlKind::CheckBox, I::kIdUseMacro, {14, 208, 60, 10}, "使用宏指令"},
+           {ControlKind::Static, I::kIdMacroLabel, {80, 208, 50, 10}, "宏指令名称："},
+           {ControlKind::ComboBox, I::kIdMacro, {132, 206, 100, 80}}}};
 }
 
 constexpr SameAddressFields kSame{I::kIdSameAsWrite, I::kIdWriteAddress, I::kWriteSlot,

@@ -40,9 +40,9 @@ ui::DialogTemplate PenTemplate() {
     t.controls.push_back({ControlKind::Static, p.labels[0], {x + 5, y + 14, 28, 10}, "最小值：", hidden});
     t.controls.push_back({ControlKind::Edit, p.minimum, {x + 33, y + 12, 24, 12}, "", hidden});
     t.controls.push_back({ControlKind::Static, p.labels[1], {x + 59, y + 14, 28, 10}, "最大值：", hidden});
-    t.controls.push_back({ControlKind::Edit, p.maximum, {x + 86, y + 12, 24, 12}, "", hidden});
+    t.controls.push_back({ControlKind::Edit, p.maximum, {x + 88, y + 12, 22, 12}, "", hidden});
     t.controls.push_back({ControlKind::Static, p.labels[2], {x + 5, y + 34, 28, 10}, "线样式：", hidden});
-    t.controls.push_back({ControlKind::ComboBox, p.style, {x + 33, y + 32, 30, 100}, ""});
+    t.controls.push_back({ControlKind::ComboBox, p.style, {x + 33, y + 32, 29, 100}, ""});
     t.controls.push_back({ControlKind::Static, p.labels[3], {x + 63, y + 34, 25, 10}, "颜  色：", hidden});
     t.controls.push_back({ControlKind::ColorPicker, p.colour, {x + 88, y + 31, 22, 14}, "", hidden});
   }

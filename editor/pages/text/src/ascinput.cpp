@@ -51,7 +51,7 @@ ui::DialogTemplate InputTemplate() {
   page.controls.insert(page.controls.end(),
                        {{ControlKind::Static, ui::kIdStatic, {7, 104, 45, 10}, "写入地址："},
                         {ControlKind::Edit, I::kIdWriteAddress, {52, 102, 90, 12}, ""},
-                        {ControlKind::Button, I::kIdWriteKeypad, {145, 100, 16, 16}, "..."},
+                        {ControlKind::Button, I::kIdWriteKeypad, {145, 102, 16, 12}, "..."},
                         {ControlKind::CheckBox, I::kIdMonitor, {7, 120, 40, 10}, "监视"},
                         {ControlKind::CheckBox, I::kIdSameAddress, {60, 120, 120, 10}, "监视地址与写入地址相同"},
                         {ControlKind::Static, I::kIdMonitorLabel, {7, 136, 45, 10}, "监视地址："},

@@ -34,7 +34,7 @@ void AddLevelPasswordControls(kv::ui::DialogTemplate& t, int top) {
   static const char* const kLevels[] = {"等级1", "等级2", "等级3", "等级4", "等级5", "等级6", "等级7", "等级8"};
   t.controls.push_back({ControlKind::GroupBox, kIdStatic, {4, top, 322, 58}, "用户等级密码"});
   for (int i = 0; i < 8; ++i) {
-    const int x = 10 + (i % 4) * 80, y = top + 14 + (i / 4) * 18;
+    const int x = 10 + (i % 4) * 80, y = top + 11 + (i / 4) * 16;
     t.controls.push_back({ControlKind::Static, kIdStatic, {x, y + 2, 26, 10}, kLevels[i]});
     t.controls.push_back({ControlKind::Edit, sp::kLevelPasswords[i], {x + 28, y, 46, 13}, "", cs::kPassword | cs::kNumber});
   }
@@ -58,7 +58,7 @@ kv::ui::DialogTemplate SystemTemplate() {
   add(ControlKind::Static, kIdStatic, {8, 58, 60, 10}, "屏保/背光时间");
   add(ControlKind::Edit, sp::kSaverMinutes, {70, 56, 40, 13}, "", cs::kNumber);
   add(ControlKind::Static, kIdStatic, {122, 58, 16, 10}, "min");
-  add(ControlKind::CheckBox, sp::kBacklightOn, {140, 57, 60, 10}, "背光常亮");
+  add(ControlKind::CheckBox, sp::kBacklightOn, {140, 57, 48, 10}, "背光常亮");
   add(ControlKind::Static, kIdStatic, {190, 58, 60, 10}, "闪 烁 频 率");
   add(ControlKind::Edit, sp::kBlink, {252, 56, 40, 13}, "", cs::kNumber);
   add(ControlKind::Static, kIdStatic, {303, 58, 24, 10}, "x0.1s");
