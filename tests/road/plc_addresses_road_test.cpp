@@ -11,6 +11,8 @@
 
 #include <QApplication>
 #include <QListWidget>
+#include <QPushButton>
+#include <QTest>
 
 #include <filesystem>
 #include <functional>
@@ -24,6 +26,8 @@
 #include "engine/api/model.h"
 #include "pages/buttons/button_pages.h"
 #include "pages/numbers/datashow.h"
+#include "address_dialogs/address_input_dialog.h"
+#include "view/visibility_page.h"
 #include "pages/numbers/number_pages.h"
 #include "parts/property_list.h"
 #include "platform/ui/dialog.h"
@@ -98,6 +102,78 @@ class PlcAddresses : public ::testing::Test {
 
   std::unique_ptr<test::Editor> editor_;
 };
+
+// The address keypad, opened by a mouse click on the control bit's button of a numeric
+// display's 显现 page, shows the link of the address the field holds: a new part's empty
+// field the project's PLC (COM1), an internal bit internal memory, a coil COM1.
+TEST_F(PlcAddresses, TheKeypadOpensOnTheLinkOfTheFieldsAddress) {
+  ASSERT_TRUE(NewProject(19, "Modbus"));
+  constexpr int kVisibility = 2;
+  using V = VisibilityPage;
+  using K = AddressInputDialog;
+  // The visibility page shown with its control bit ticked.
+  auto showBitField = [](ui::PropertySheet& s) -> ui::PropertyPage* {
+    if (!s.SetActivePage(kVisibility)) return nullptr;
+    ui::PropertyPage* page = s.Page(kVisibility);
+    if (page->ItemCheck(V::kIdBitControl) == 0) page->Click(V::kIdBitControl);
+    Pump();
+    return page;
+  };
+  const struct {
+    const char* name;
+    int link;  // the address given to the field first; -1 leaves the part as placed
+    const char *kind, *number;
+    const char* shows;
+  } rows[] = {
+      {"a new part", -1, "", "", "COM1"},
+      {"an internal bit", 0, "LB", "12", "内部存储区"},
+      {"a PLC coil", 1, "0x", "7", "COM1"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    vx::VxUnit* part = PlaceFromToolbox(53049, 40, 40);
+    ASSERT_NE(part, nullptr);
+    if (row.link >= 0) {
+      const std::string address = std::string(row.kind) + row.number;
+      part = EditWithSheet(part, [&](ui::PropertySheet& s) {
+        ui::PropertyPage* page = showBitField(s);
+        ASSERT_NE(page, nullptr);
+        ui::QueueModalActionForTesting([&](QWidget* window) {
+          auto* keypad = dynamic_cast<K*>(window);
+          ASSERT_NE(keypad, nullptr);
+          keypad->SetItemSel(K::kIdLink, row.link);
+          keypad->SendCommand(K::kIdLink, ui::Notify::SelChange);
+          for (int i = 0; i < keypad->ItemCount(K::kIdKind); ++i)
+            if (keypad->ItemString(K::kIdKind, i) == row.kind) keypad->SetItemSel(K::kIdKind, i);
+          keypad->SetItemText(K::kIdNumber, row.number);
+          keypad->Click(K::kIdEnter);
+          if (keypad->InModalLoop()) keypad->EndDialog(ui::kIdCancel);
+        });
+        page->Click(V::kIdKeypad);
+        ASSERT_EQ(page->ItemText(V::kIdAddress), address);
+        s.Click(ui::kIdOk);
+        EXPECT_FALSE(s.InModalLoop()) << "the sheet took " << address;
+      });
+      ASSERT_NE(part, nullptr);
+    }
+    std::string shown = "<no keypad>";
+    EditWithSheet(part, [&](ui::PropertySheet& s) {
+      ui::PropertyPage* page = showBitField(s);
+      ASSERT_NE(page, nullptr);
+      ui::QueueModalActionForTesting([&](QWidget* window) {
+        auto* keypad = dynamic_cast<K*>(window);
+        if (keypad == nullptr) return;
+        shown = keypad->ItemString(K::kIdLink, keypad->ItemSel(K::kIdLink));
+        keypad->EndDialog(ui::kIdCancel);
+      });
+      auto* button = qobject_cast<QPushButton*>(page->Item(V::kIdKeypad));
+      ASSERT_NE(button, nullptr);
+      ASSERT_TRUE(button->isVisible());
+      QTest::mouseClick(button, Qt::LeftButton);
+    });
+    EXPECT_EQ(shown, row.shows);
+  }
+}
 
 // The Modbus table at and past each kind's limits, with numbers a user may mistype, in the
 // numeric display's monitor address; a refused one leaves the part as it was.

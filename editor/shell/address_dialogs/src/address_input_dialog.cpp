@@ -68,6 +68,13 @@ kv::ui::DialogTemplate Template() {
   return t;
 }
 
+// The first link whose PLC offers register kinds; internal memory when neither does.
+int ProjectPlcLink() {
+  for (int link = 1; link <= 2; ++link)
+    if (!g_addressTypeLists[size_t(link - 1)][0].empty()) return link;
+  return kLinkInternal;
+}
+
 }  // namespace
 
 bool RunAddressKeypad(int slot, int32_t expectedKind) {
@@ -98,7 +105,8 @@ bool AddressInputDialog::OnInitDialog() {
   SetItemSel(kIdStation, 0);
   ResetItemContent(kIdLink);
   for (const char* link : {"内部存储区", "COM1", "COM2"}) AddItemString(kIdLink, link);
-  SetItemSel(kIdLink, slot.link);
+  // A slot that holds no address yet opens on the project's PLC.
+  SetItemSel(kIdLink, slot.plcNo == 0 ? ProjectPlcLink() : slot.link);
   SetItemText(kIdNumber, gbk::ToUtf8(slot.number));
   // The station list keeps "0" selected for a station it does not hold.
   if (slot.station >= 0 && slot.station < ItemCount(kIdStation)) SetItemSel(kIdStation, slot.station);
