@@ -10,7 +10,7 @@
 
 uint8_t alarm_list_ready = 0;
 
-enum { part_kind_alarm_table = 32, part_kind_history_alarm = 34, alarm_screen_limit = 300 };
+enum { alarm_screen_limit = 300 };
 
 namespace {
 
@@ -146,7 +146,7 @@ void alarm_scan() {
   const int32_t parts = part_count < page_max_parts ? int32_t(part_count) : int32_t(page_max_parts);
   for (int32_t i = 0; i < parts; ++i) {
     PartEntry& p = part_table[i];
-    if (p.kind == part_kind_alarm_table || p.kind == part_kind_history_alarm) p.redraw = 1;
+    if (p.kind == part_kind_alarm_control || p.kind == part_kind_history_alarms) p.redraw = 1;
   }
   alarm_list_changed = 0;
 }

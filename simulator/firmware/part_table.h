@@ -9,6 +9,7 @@
 #pragma once
 #include <cstdint>
 
+#include "common/part_kind_codes.h"
 #include "simulator/firmware/work_area.h"
 
 enum {
@@ -29,24 +30,8 @@ enum {
   part_slot_enable = 9,     // the enable control bit
 };
 
-// Part kinds the system services name.
-enum : uint8_t {
-  part_kind_bit_button = 1,
-  part_kind_word_button = 2,
-  part_kind_screen_button = 3,
-  part_kind_function_button = 4,
-  part_kind_multi_state_button = 6,
-  part_kind_message_display = 7,
-  part_kind_numeric_entry = 12,
-  part_kind_ascii_entry = 13,
-  part_kind_bit_lamp = 14,
-  part_kind_xy_graph = 30,
-  part_kind_trend_graph = 31,
-  part_kind_history_data = 77,
-  part_kind_multi_function_key = 78,
-  part_kind_history_trend = 80,
-  part_kind_slider = 82,
-};
+// The part kinds by their names (part_kind_bit_button ..), as every program numbers them.
+using enum kv::PartKindCode;
 
 // One runtime part. Per-kind settings sit in cfg_byte and cfg_int at the places the page
 // loader gives each kind; the ones the system services read by name:

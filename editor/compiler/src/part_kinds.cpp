@@ -1,6 +1,7 @@
 // The standard table of part kinds.
 #include "compiler/part_kinds.h"
 
+#include "common/part_kind_codes.h"
 #include "compiler/part_pictures.h"
 #include "compiler/part_properties.h"
 #include "records/part_record_encoder.h"
@@ -15,9 +16,10 @@ std::string EncodeWithRecords(const PartJob& job, PartRecord& record) {
   context.trendGroups = job.trendGroups;
   context.historyItems = collector.exists ? collector.sampleLength : 0;
   context.compiledMacros = int32_t(job.project->compiledMacros.size());
-  const EncodedPart encoded =
-      EncodePart(job.kind == 29 ? 28 : job.kind, *job.lines, job.project->linkSettings.data(), job.screen, job.slot,
-                 *job.converters, job.dump, context);
+  // A tank is compiled as a bar graph.
+  const int32_t kind = job.kind == part_kind_tank ? part_kind_bar_graph : job.kind;
+  const EncodedPart encoded = EncodePart(kind, *job.lines, job.project->linkSettings.data(), job.screen, job.slot,
+                                         *job.converters, job.dump, context);
   record = encoded.record;
   return encoded.error;
 }
@@ -31,11 +33,13 @@ PictureStatus EmptyPicture(PartJob& job) {
 
 PartKindTable PartKindTable::Standard() {
   PartKindTable table;
-  for (int32_t kind = 1; kind <= 82; ++kind) {
+  for (int32_t kind = part_kind_bit_button; kind <= part_kind_slider; ++kind) {
     if (!IsCompiledKind(kind)) continue;
     PartKindEntry entry;
     entry.encode = EncodeWithRecords;
-    entry.render = kind == 23 || kind == 24 || kind == 81 ? PartRenderer(EmptyPicture) : StateRendererOf(kind);
+    const bool noPicture =
+        kind == part_kind_dynamic_circle || kind == part_kind_dynamic_rectangle || kind == part_kind_timer;
+    entry.render = noPicture ? PartRenderer(EmptyPicture) : StateRendererOf(kind);
     table.Set(kind, std::move(entry));
   }
   AddScreenPasses(table);

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <memory>
 
+#include "common/part_kind_codes.h"
 #include "engine/api/model.h"
 #include "parts/part_kinds.h"
 #include "parts/property_list.h"
@@ -13,7 +14,9 @@
 namespace kv::compiler {
 
 bool IsCompiledKind(int32_t kind) {
-  return (kind >= 1 && kind <= 4) || (kind >= 6 && kind <= 34) || (kind >= 77 && kind <= 82);
+  return (kind >= part_kind_bit_button && kind <= part_kind_function_button) ||
+         (kind >= part_kind_multi_state_button && kind <= part_kind_history_alarms) ||
+         (kind >= part_kind_history_data && kind <= part_kind_slider);
 }
 
 int32_t PartKind(const vx::VxUnit& unit) {

@@ -12,6 +12,7 @@
 #include "compiler/screen_estimate.h"
 #include "engine/api/document.h"
 #include "parts/part_kinds.h"
+#include "records/part_record_encoder.h"
 
 namespace kv::compiler {
 namespace {
@@ -77,6 +78,15 @@ TEST(PartProperties, LinesAreGbkAndNumbersPlainDecimals) {
   EXPECT_EQ(PartKind(*part), 6);
   for (int kind : {1, 4, 6, 34, 77, 81}) EXPECT_TRUE(IsCompiledKind(kind)) << kind;
   for (int kind : {0, 5, 35, 76, 83, 100}) EXPECT_FALSE(IsCompiledKind(kind)) << kind;
+}
+
+// The editor's kinds, the compiled kinds and the record encodings list the same kinds: a
+// kind added to one table and not the others would compile to an empty record or not at all.
+TEST(PartProperties, EveryKindOfTheEditorThatCompilesHasARecord) {
+  for (const parts::PartKindInfo& k : parts::kPartKinds)
+    EXPECT_EQ(IsCompiledKind(k.code), HasPartEncoding(k.code)) << k.code;
+  for (int32_t code = 0; code <= 255; ++code)
+    if (HasPartEncoding(code)) EXPECT_NE(parts::FindPartKind(code), nullptr) << code;
 }
 
 TEST(ScreenEstimate, EachKindAddsItsShareAndTheBackgroundComesLast) {
