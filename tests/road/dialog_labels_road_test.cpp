@@ -18,6 +18,7 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
 
@@ -112,6 +113,22 @@ void CollectCutLabels(QWidget* root, const std::string& where, std::vector<std::
   }
 }
 
+// A box placed in a grid's cell over the cell's own text shows both, one under the other,
+// unless the box covers the cell.
+void CollectBoxesOverCellText(QWidget* root, const std::string& where, std::vector<std::string>& found) {
+  for (QTableWidget* grid : root->findChildren<QTableWidget*>()) {
+    for (int row = 0; row < grid->rowCount(); ++row) {
+      for (int column = 0; column < grid->columnCount(); ++column) {
+        auto* box = qobject_cast<QAbstractButton*>(grid->cellWidget(row, column));
+        const QTableWidgetItem* cell = grid->item(row, column);
+        if (box == nullptr || cell == nullptr || cell->text().isEmpty() || box->autoFillBackground()) continue;
+        found.push_back(where + " row " + std::to_string(row) + " \"" + box->text().toStdString() +
+                        "\" lies over its cell's text \"" + cell->text().toStdString() + "\"");
+      }
+    }
+  }
+}
+
 // Labels that lie on another control of their page, one line each: "where: text overlaps
 // [name]". A group box drawn around its controls is no overlap.
 void CollectOverlaps(QWidget* root, const std::string& where, std::vector<std::string>& found) {
@@ -124,7 +141,8 @@ void CollectOverlaps(QWidget* root, const std::string& where, std::vector<std::s
         continue;
       // Two labels on each other are one fault, told once.
       if (qobject_cast<QLabel*>(other) != nullptr && other < label) continue;
-      if (!label->geometry().intersects(other->geometry())) continue;
+      // A control that ends where the label's text begins reads as one with it.
+      if (!label->geometry().adjusted(-1, 0, 0, 0).intersects(other->geometry())) continue;
       QString what = other->objectName();
       if (auto* button = qobject_cast<QAbstractButton*>(other)) what += " \"" + button->text() + "\"";
       if (auto* text = qobject_cast<QLabel*>(other)) what += " \"" + text->text() + "\"";
@@ -169,6 +187,7 @@ class ModalScanner : public QObject {
     } else {
       CollectCutLabels(dialog, where_ + " / " + dialog->Caption(), cut_);
       CollectOverlaps(dialog, where_ + " / " + dialog->Caption(), cut_);
+      CollectBoxesOverCellText(dialog, where_ + " / " + dialog->Caption(), cut_);
     }
     dialog->Click(ui::kIdCancel);
     if (dialog->InModalLoop()) dialog->EndDialog(ui::kIdCancel);  // a page that refuses to be left
@@ -237,6 +256,8 @@ TEST_F(DialogLabels, TheSettingsSheetsAndDialogsShowTheirLabelsWhole) {
       {"更新设置", kCmdUpdateSettings},   {"历史数据采集器", kCmdCollectorProperties},
   };
   e_.frame->RunCommand(kCmdAddCollector);
+  // An analog alarm area of one group, so its zones show as rows.
+  project::Tables().analogAlarms.sizeIndex = 1;
   for (const auto& c : commands) {
     scanner.Expect(c.name);
     const int before = scanner.Seen();

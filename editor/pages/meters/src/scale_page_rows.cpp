@@ -51,7 +51,7 @@ ui::DialogTemplate ScalePageTemplate(int dialog, const char* labels) {
            {ControlKind::Static, kIdFontSizeLabel, {10, 96, 45, 10}, "字体大小："},
            {ControlKind::ComboBox, R::kIdFontSize, {60, 94, 50, 120}, ""},
            {ControlKind::Static, kIdMinLabel, {10, 114, 45, 10}, "最 小 值："},
-           {ControlKind::Edit, R::kIdMin, {60, 112, 60, 12}, ""},
+           {ControlKind::Edit, R::kIdMin, {60, 112, 55, 12}, ""},
            {ControlKind::Static, kIdMaxLabel, {120, 114, 45, 10}, "最 大 值："},
            {ControlKind::Edit, R::kIdMax, {170, 112, 60, 12}, ""},
            {ControlKind::Static, kIdTotalLabel, {10, 132, 45, 10}, "总 位 数："},

@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QToolButton>
 
@@ -197,7 +198,12 @@ void AlarmAreaDialog::MakeBox(int row, bool checked) {
   auto* box = new QCheckBox();
   box->setChecked(checked);
   box->setProperty("controlId", row);
-  if (shape_.rowsPerEntry == 4) box->setText(QString::fromStdString(grid->TextMatrix(row, 1)));
+  if (shape_.rowsPerEntry == 4) {
+    // The box shows the zone's name and covers the cell, whose text the dialog keeps.
+    box->setText(QString::fromStdString(grid->TextMatrix(row, 1)));
+    box->setBackgroundRole(QPalette::Base);
+    box->setAutoFillBackground(true);
+  }
   // The grid places the box in the row's "使用" cell and keeps it there as it scrolls.
   grid->setCellWidget(row, 1, box);
   boxes_[size_t(row)] = box;

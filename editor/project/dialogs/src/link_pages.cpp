@@ -80,7 +80,7 @@ kv::ui::DialogTemplate ParameterTemplate() {
               {ControlKind::Edit, kIdPlcStation, {204, 124, 40, 13}, "", cs::kNumber},
               {ControlKind::Static, kIdStatic, {14, 146, 60, 10}, "通 信 时间："},
               {ControlKind::Edit, kIdCommTime, {78, 144, 40, 13}, "", cs::kNumber},
-              {ControlKind::Static, kIdStatic, {129, 146, 11, 10}, "ms"},
+              {ControlKind::Static, kIdStatic, {129, 146, 10, 10}, "ms"},
               {ControlKind::Static, kIdStatic, {140, 146, 60, 10}, "重 试 次数："},
               {ControlKind::ComboBox, kIdRetries, {204, 144, 40, 80}, ""},
               {ControlKind::Static, kIdStatic, {14, 166, 60, 10}, "地 址 模式："},
