@@ -4,12 +4,15 @@
 // wait for their dialogs.
 #include <gtest/gtest.h>
 
+#include <QTreeWidgetItem>
+
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "common/gbk.h"
 #include "editor/shell/frame/command_layout.h"
 #include "engine/api/document.h"
 #include "engine/api/model.h"
@@ -178,6 +181,37 @@ TEST_F(ScreenCommands, AScreenSteppedToShowsThePreviewsState) {
   ASSERT_EQ(e_.view->Canvas().ActiveSheetIndex(), 2);
   EXPECT_TRUE(shown("SHAPE0"));
   EXPECT_FALSE(shown("SHAPE1"));
+}
+
+}  // namespace
+}  // namespace kv
+
+namespace kv {
+namespace {
+
+// A project made through the wizard, then a screen added from the frame with the name the
+// screen dialog offers: the tree lists both under one naming rule.
+TEST(ScreenNames, AWizardsProjectAndItsAddedScreenFollowOneRule) {
+  test::Editor e;
+  ASSERT_TRUE(e.NewProject("names", "", 19));
+  std::string offered = "<no dialog>";
+  ui::QueueModalActionForTesting([&](QWidget* window) {
+    auto* dialog = dynamic_cast<AddScreenDialog*>(window);
+    if (dialog == nullptr) return;
+    offered = dialog->ItemText(kIdPageName);
+    dialog->Click(ui::kIdOk);
+    if (dialog->InModalLoop()) dialog->EndDialog(ui::kIdCancel);
+  });
+  e.frame->RunCommand(kCmdAddScreen);
+  EXPECT_EQ(offered, "画面2");
+  std::vector<std::string> items;
+  for (int i = 0; i < e.frame->ScreenNode()->childCount(); ++i)
+    items.push_back(e.frame->ScreenNode()->child(i)->text(0).toStdString());
+  EXPECT_EQ(items, (std::vector<std::string>{"000:画面1", "001:画面2"}));
+  std::vector<std::string> sheets;
+  for (int i = 0; i < e.view->Canvas().SheetCount(); ++i)
+    sheets.push_back(Utf16ToUtf8(e.view->Canvas().Document()->GetSheet(i)->Name()));
+  EXPECT_EQ(sheets, (std::vector<std::string>{"画面1", "画面2"}));
 }
 
 }  // namespace
