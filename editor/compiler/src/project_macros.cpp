@@ -5,6 +5,7 @@
 #include "common/file_io.h"
 #include "common/format.h"
 #include "compiler/compile_run.h"
+#include "files/file_fields.h"
 #include "macrobuild/macro_builder.h"
 
 namespace kv::compiler {
@@ -69,11 +70,11 @@ int BuildProjectMacros(CompileRun& run) {
 ParameterFile BuildMacroProgFile(const std::vector<std::vector<uint8_t>>& images) {
   ParameterFile file;
   file.bytes.assign(kMacroProgHeaderSize, 0);
-  file.bytes[0] = uint8_t(images.size());
-  for (size_t j = 0; j < images.size(); ++j) {
-    WriteBe16(file.bytes.data() + 1 + 2 * j, uint16_t(images[j].size()));
-    file.bytes.insert(file.bytes.end(), images[j].begin(), images[j].end());
-  }
+  FileFields header(kMacroProgFileName, file.bytes);
+  header.Byte(0, int64_t(images.size()), "宏指令数目");
+  for (size_t j = 0; j < images.size(); ++j) WriteBe16(header.At(1 + 2 * j), uint16_t(images[j].size()));
+  file.error = header.Error();
+  for (const std::vector<uint8_t>& image : images) file.bytes.insert(file.bytes.end(), image.begin(), image.end());
   return file;
 }
 
@@ -81,31 +82,38 @@ ParameterFile BuildMacroVarFile(const ProjectView& project, AddressEncoder& addr
   ParameterFile file;
   const std::vector<CompiledMacro>& macros = project.compiledMacros;
   file.bytes.assign(kMacroVarBlockSize * macros.size(), 0);
+  FileFields fields(kMacroVarFileName, file.bytes);
   for (size_t j = 0; j < macros.size(); ++j) {
-    uint8_t* block = file.bytes.data() + kMacroVarBlockSize * j;
+    const size_t block = kMacroVarBlockSize * j;
     const std::vector<MacroVariableEntry>& vars = macros[j].variables;
-    block[0] = uint8_t(vars.size());
+    fields.Byte(block, int64_t(vars.size()), "宏指令" + macros[j].name + "-变量数目");
     for (size_t k = 0; k < vars.size() && k < macro::kMaxVariables; ++k) {
       const MacroVariableEntry& v = vars[k];
-      uint8_t* e = block + 1 + kMacroVarEntrySize * k;
+      const size_t at = block + 1 + kMacroVarEntrySize * k;
+      uint8_t* e = fields.At(at);
+      const std::string entry = "宏指令" + macros[j].name + "-变量" + v.name;
       std::string letter;
       int32_t number = 0;
       std::string failed = addresses.ConvertRegisterName(v.address.type, v.address.link, &letter);
       if (failed.empty()) failed = addresses.ConvertAddressNumber(v.address.number, v.address.link, v.address.type, &number);
       if (!failed.empty()) {
-        file.error = Format("%s: 宏指令%s-变量%s: ", kMacroVarFileName, macros[j].name.c_str(), v.name.c_str()) + failed;
+        file.error =
+            fields.Failed()
+                ? fields.Error()
+                : Format("%s: 宏指令%s-变量%s: ", kMacroVarFileName, macros[j].name.c_str(), v.name.c_str()) + failed;
         return file;
       }
-      e[0] = uint8_t(v.address.link);
-      e[1] = uint8_t(v.address.station);
+      fields.Byte(at, v.address.link, entry + "-连接");
+      fields.Byte(at + 1, v.address.station, entry + "-站号");
       e[2] = letter.empty() ? 0 : uint8_t(letter[0]);
-      e[3] = uint8_t(v.dataType);
-      e[4] = uint8_t(v.wordLength);
-      e[5] = uint8_t(v.access);
+      fields.Byte(at + 3, v.dataType, entry + "-数据类型");
+      fields.Byte(at + 4, v.wordLength, entry + "-字长");
+      fields.Byte(at + 5, v.access, entry + "-读写");
       WriteBe32(e + 6, uint32_t(number));
       for (size_t c = 0; c < v.name.size() && c < macro::kMaxVariableNameBytes; ++c) e[10 + c] = uint8_t(v.name[c]);
     }
   }
+  file.error = fields.Error();
   return file;
 }
 
@@ -113,6 +121,7 @@ std::string WriteMacroFiles(const ProjectView& project, const std::vector<std::v
                             AddressConverters& converters) {
   AddressEncoder addresses(project.linkSettings.data(), converters);
   const ParameterFile prog = BuildMacroProgFile(images);
+  if (!prog.error.empty()) return prog.error;
   const std::string progPath = project.folders.CompileFolder() + "/" + kMacroProgFileName;
   if (!WriteFileAtomically(progPath, prog.bytes.data(), prog.bytes.size(), FileSync::kCached))
     return "创建宏文件失败! (" + progPath + ")";

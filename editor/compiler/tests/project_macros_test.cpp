@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "common/byte_order.h"
+#include "tests/support/test_files.h"
 
 namespace kv::compiler {
 namespace {
@@ -48,6 +51,24 @@ TEST(MacroVarFile, ABlockPerMacroWithItsVariables) {
   EXPECT_EQ((std::vector<uint8_t>(e, e + 4)), (std::vector<uint8_t>{0, 100, 'B', 0}));
   EXPECT_EQ(std::vector<uint8_t>(block + 61, block + 1001), std::vector<uint8_t>(940, 0)) << "the unused entries";
   EXPECT_EQ(std::vector<uint8_t>(file.bytes.begin() + 1001, file.bytes.end()), std::vector<uint8_t>(1001, 0));
+}
+
+// A variable field beyond its byte stops the macro files with the file and field named;
+// the variable file is not written.
+TEST(MacroVarFile, AFieldBeyondItsByteIsRefused) {
+  kv::test::TempDir work("kv_macrofields");
+  ProjectView project;
+  project.folders.workFolder = work.path().string();
+  std::filesystem::create_directories(project.folders.CompileFolder());
+  AddressConverters converters;
+  CompiledMacro a{"A", "", {}};
+  a.variables.push_back({"speed", 300, 1, 0, {0, 0, 100, "12", "LW"}});
+  project.compiledMacros = {a};
+  const std::string error = "macroVarFile.dat 宏指令A-变量speed-数据类型: 300超出范围0~255";
+  AddressEncoder addresses(project.linkSettings.data(), converters);
+  EXPECT_EQ(BuildMacroVarFile(project, addresses).error, error);
+  EXPECT_EQ(WriteMacroFiles(project, {std::vector<uint8_t>(4, 1)}, converters), error);
+  EXPECT_FALSE(std::filesystem::exists(project.folders.CompileFolder() + "/macroVarFile.dat"));
 }
 
 }  // namespace

@@ -62,7 +62,7 @@ TEST_F(ClockSheet, DirectionsAreCheckedAsTheirBoxesAndModesSayAndSurviveReopen) 
     sheet.Click(ui::kIdOk);  // an empty write address
     EXPECT_TRUE(sheet.InModalLoop());
     page.SetItemText(ck::kWriteAddress, "LW100");
-    page.SetItemText(ck::kWriteInterval, "300");
+    page.SetItemText(ck::kWriteInterval, "200");
     page.SetItemText(ck::kWriteTrigger, "nonsense");  // timed: not looked at
     page.Click(ck::kSyncWithPlc);
     page.Click(ck::kReadTriggered);
@@ -80,7 +80,7 @@ TEST_F(ClockSheet, DirectionsAreCheckedAsTheirBoxesAndModesSayAndSurviveReopen) 
   EXPECT_EQ(MessagesSince(shown), (std::vector<std::string>{"写入地址不能为空", "触发位地址输入有误，请重新输入!"}));
   const project::ClockSettings& clock = Tables().clock;
   EXPECT_EQ(clock.clockSwitches, (std::array<int32_t, 3>{1, 1, 1}));
-  EXPECT_EQ(clock.directions[0].clockIntervalSeconds, 300);
+  EXPECT_EQ(clock.directions[0].clockIntervalSeconds, 200);
   EXPECT_EQ(clock.directions[1].clockStartMode, 1);
   EXPECT_EQ(clock.clockAddresses[0].number, "100");
   EXPECT_EQ(clock.clockAddresses[1].link, 100);  // the unchecked trigger stays as loaded
@@ -91,7 +91,7 @@ TEST_F(ClockSheet, DirectionsAreCheckedAsTheirBoxesAndModesSayAndSurviveReopen) 
   ASSERT_TRUE(e_.frame->RunCommand(kCmdClose));
   e_.OpenWithCommand(path_);
   ASSERT_EQ(e_.frame->frameState, kFrameProjectOpen);
-  EXPECT_EQ(Tables().clock.directions[0].clockIntervalSeconds, 300);
+  EXPECT_EQ(Tables().clock.directions[0].clockIntervalSeconds, 200);
   EXPECT_EQ(Tables().clock.clockAddresses[2].number, "200");
 
   // The tree item opens the page with what was stored; Cancel keeps it.

@@ -9,6 +9,7 @@
 #include "common/byte_order.h"
 #include "common/file_io.h"
 #include "common/gbk.h"
+#include "files/file_fields.h"
 
 namespace kv::compiler {
 namespace {
@@ -17,13 +18,12 @@ namespace {
 class Block {
  public:
   Block(const char* fileName, size_t size, AddressEncoder* addresses = nullptr)
-      : fileName_(fileName), addresses_(addresses) {
-    file_.bytes.assign(size, 0);
-  }
+      : file_{std::vector<uint8_t>(size, 0), {}}, fields_(fileName, file_.bytes), addresses_(addresses) {}
 
-  uint8_t* At(size_t at) { return &file_.bytes[at]; }
-  // One byte: 0 below 0, 255 above 255.
-  void Byte(size_t at, int64_t value) { file_.bytes[at] = uint8_t(std::clamp<int64_t>(value, 0, 255)); }
+  uint8_t* At(size_t at) { return fields_.At(at); }
+  // One byte of 0..255; another value fails the file, naming the field.
+  void Byte(size_t at, int64_t value, std::string_view field) { fields_.Byte(at, value, field); }
+  void StoredByte(size_t at, int64_t value) { fields_.StoredByte(at, value); }
   void Be16(size_t at, int64_t value) { WriteBe16(At(at), uint16_t(value)); }
   void Be24(size_t at, int64_t value) { WriteBe24(At(at), uint32_t(value) & 0xFFFFFF); }
   void Be32(size_t at, int64_t value) { WriteBe32(At(at), uint32_t(value)); }
@@ -45,16 +45,17 @@ class Block {
     std::copy(packed.begin(), packed.end(), At(at));
   }
 
-  void Fail(const std::string& entry, const std::string& why) {
-    if (file_.error.empty()) file_.error = std::string(fileName_) + " " + entry + ": " + why;
+  void Fail(const std::string& entry, const std::string& why) { fields_.Fail(entry, why); }
+  bool Failed() const { return fields_.Failed(); }
+  ParameterFile Take() {
+    file_.error = fields_.Error();
+    return std::move(file_);
   }
-  bool Failed() const { return !file_.error.empty(); }
-  ParameterFile Take() { return std::move(file_); }
 
  private:
-  const char* fileName_;
-  AddressEncoder* addresses_;
   ParameterFile file_;
+  FileFields fields_;
+  AddressEncoder* addresses_;
 };
 
 std::string OverLimit(int64_t count, const char* what, int64_t limit) {
@@ -73,15 +74,16 @@ ParameterFile BuildSheetParaFile(const ProjectView& project) {
   for (size_t i = 0; i < screens.size(); ++i) {
     const ScreenEntry& s = screens[i];
     const size_t at = kSheetRecordSize * i;
-    b.Byte(at, s.pageKind);
+    const std::string entry = "画面-第" + std::to_string(i + 1) + "项";
+    b.Byte(at, s.pageKind, entry + "-页面类型");
     b.Be16(at + 1, s.width - 1);
     b.Be16(at + 3, s.height - 1);
-    b.Byte(at + 5, s.placement);
-    b.At(at + 6)[0] = uint8_t(s.reserved);  // kept as stored
+    b.Byte(at + 5, s.placement, entry + "-位置");
+    b.StoredByte(at + 6, s.reserved);
     b.Be16(at + 7, s.x);
     b.Be16(at + 9, s.y);
-    b.Byte(at + 11, s.titleBar);
-    b.Byte(at + 12, s.closeButton);
+    b.Byte(at + 11, s.titleBar, entry + "-标题栏");
+    b.Byte(at + 12, s.closeButton, entry + "-关闭按钮");
     b.Text(at + 29, s.title, 40);
   }
   return b.Take();
@@ -94,34 +96,35 @@ ParameterFile BuildTrendParaFile(const ProjectView& project, TrendGroupTable& gr
   for (int i = 0; i < n; ++i) {
     const TrendGroupEntry& g = groups.entries[size_t(i)];
     const size_t at = 24 * size_t(i);
+    const std::string entry = "趋势图-第" + std::to_string(i + 1) + "组";
     for (size_t k = 0; k < 3; ++k) {
       b.At(at + k)[0] = g.links[k];
       b.At(at + 3 + k)[0] = g.stations[k];
       b.At(at + 6 + k)[0] = g.letters[k];
       b.Be24(at + 11 + 3 * k, g.numbers[k]);
     }
-    b.Byte(at + 9, g.groupCount);
-    b.Byte(at + 10, g.dataType);
-    b.Byte(at + 20, g.screen);
-    b.Byte(at + 21, g.partIndex);
-    b.Byte(at + 23, g.kind);
+    b.Byte(at + 9, g.groupCount, entry + "-数据组数");
+    b.Byte(at + 10, g.dataType, entry + "-数据类型");
+    b.Byte(at + 20, g.screen, entry + "-画面号");
+    b.Byte(at + 21, g.partIndex, entry + "-控件序号");
+    b.Byte(at + 23, g.kind, entry + "-控件类型");
     b.Be16(400 + 2 * size_t(i), g.samplingSeconds);
   }
-  for (int i = 0; i < std::max(n, 1); ++i) b.Byte(24 * size_t(i) + 22, n);
+  for (int i = 0; i < std::max(n, 1); ++i) b.Byte(24 * size_t(i) + 22, n, "趋势图-组数");
 
   const DataTransferList& transfers = project.dataTransferList;
   if (transfers.count < 0 || size_t(transfers.count) > kMaxDataTransfers) {
     b.Fail("资料传输", OverLimit(transfers.count, "个", kMaxDataTransfers));
     return b.Take();
   }
-  b.Byte(500, transfers.count);
+  b.Byte(500, transfers.count, "资料传输-项数");
   for (size_t k = 0; k < size_t(transfers.count); ++k) {
     const DataTransferEntry t = k < transfers.entries.size() ? transfers.entries[k] : DataTransferEntry{};
     const size_t at = 501 + 24 * k;
     const std::string entry = "资料传输-第" + std::to_string(k + 1) + "项";
-    b.Byte(at, t.mode);
+    b.Byte(at, t.mode, entry + "-方式");
     b.Be16(at + 1, t.intervalSeconds);
-    b.Byte(at + 3, t.dataType);
+    b.Byte(at + 3, t.dataType, entry + "-数据类型");
     b.Be16(at + 4, t.count);
     b.Address(at + 6, t.sourceAddress, true, entry + "-源地址");
     b.Address(at + 12, t.targetAddress, true, entry + "-目标地址");
@@ -199,32 +202,33 @@ ParameterFile BuildAlarmFile(const ProjectView& project, AddressEncoder& address
   const size_t analogEnd = analogAt + 10 + 60 * 4 * words;
   Block b(kAlarmFileName, std::max(size_t(68 * a + 55 * n + 2048), analogEnd), &addresses);
   if (n > 0) {
-    b.Byte(0, 1);
+    b.Byte(0, 1, "数位报警登录");
     b.Be16(1, n);
     b.Address(3, table.readAddress, true, "数位报警登录-读取地址");
-    b.Byte(9, table.scanSeconds);
+    b.Byte(9, table.scanSeconds, "数位报警登录-扫描时间");
     for (size_t i = 0; i < count; ++i) {
       const DigitalAlarmEntry e = i < table.alarms.size() ? table.alarms[i] : DigitalAlarmEntry{};
-      b.Byte(10 + 51 * i, e.enabled == 1 ? 1 : 0);
+      b.Byte(10 + 51 * i, e.enabled == 1 ? 1 : 0, "数位报警登录-使用");
       b.Text(11 + 51 * i, e.text, 50);
       b.Be16(10 + 51 * count + 2 * i, e.jumpScreen);
       b.Be16(10 + 53 * count + 2 * i, e.returnScreen);
     }
   }
   if (words == 0) return b.Take();  // the analog flag stays 0
-  b.Byte(analogAt, 1);
-  b.Byte(analogAt + 2, a);
+  b.Byte(analogAt, 1, "类比报警登录");
+  b.Byte(analogAt + 2, a, "类比报警登录-字数");
   b.Address(analogAt + 3, zones.readAddress, true, "类比报警登录-读取地址");
-  b.Byte(analogAt + 9, zones.scanSeconds);
+  b.Byte(analogAt + 9, zones.scanSeconds, "类比报警登录-扫描时间");
   for (size_t k = 0; k < 4 * words; ++k) {
     const AnalogAlarmLimit l = k < zones.limits.size() ? zones.limits[k] : AnalogAlarmLimit{};
     const size_t at = analogAt + 10 + 60 * k;
     const PanelLimit p = AnalogLimit(l);
-    b.Byte(at, l.enabled == 1 ? 1 : 0);
+    const std::string entry = "类比报警登录-第" + std::to_string(k / 4 + 1) + "字";
+    b.Byte(at, l.enabled == 1 ? 1 : 0, entry + "-使用");
     b.Be32(at + 1, p.value);
-    b.Byte(at + 5, p.sign);
+    b.Byte(at + 5, p.sign, entry + "-符号");
     b.Be24(at + 6, p.power);
-    b.Byte(at + 9, k / 4 < zones.dataTypes.size() ? zones.dataTypes[k / 4] : 0);
+    b.Byte(at + 9, k / 4 < zones.dataTypes.size() ? zones.dataTypes[k / 4] : 0, entry + "-数据类型");
     b.Text(at + 10, l.text, 50);
   }
   return b.Take();
@@ -246,14 +250,14 @@ ParameterFile BuildRecipeFile(const ProjectView& project, AddressEncoder& addres
   const size_t recipes = size_t(r.recipeCount);
   const size_t words = size_t(r.TableWords());
   Block b(kRecipeFileName, 296 + 20 * recipes + 2 * words, &addresses);
-  b.Byte(0, 1);
+  b.Byte(0, 1, "配方");
   b.Text(1, r.recipeName, 20);
   b.Be16(21, r.itemCount);
-  b.Byte(23, r.recipeCount);
-  b.Byte(24, r.dataType);
-  b.Byte(25, r.writeToPlc);
-  b.Byte(26, r.readFromPlc);
-  b.Byte(27, r.readSameAsWrite);
+  b.Byte(23, r.recipeCount, "配方-配方总数");
+  b.Byte(24, r.dataType, "配方-数据类型");
+  b.Byte(25, r.writeToPlc, "配方-写出到PLC");
+  b.Byte(26, r.readFromPlc, "配方-从PLC读取");
+  b.Byte(27, r.readSameAsWrite, "配方-读取地址同写出地址");
   // Link, number, station, letter.
   const auto put = [&b](size_t at, const PackedAddress& p) {
     b.At(at)[0] = p[0];
@@ -279,32 +283,33 @@ ParameterFile BuildHistoryFile(const ProjectView& project, AddressEncoder& addre
     return refused.Take();
   }
   Block b(kHistoryFileName, kHistoryFileSize, &addresses);
-  b.Byte(0, h.sampleLength);
+  b.Byte(0, h.sampleLength, "历史数据收集器-取样长度");
   b.Be32(1, h.sampleTotal);
-  b.Byte(5, h.samplingMode);
+  b.Byte(5, h.samplingMode, "历史数据收集器-取样方式");
   b.Be16(6, h.intervalSeconds);
   b.Be16(8, h.hourMinutes);
-  b.Byte(10, h.stopWhenFull);
-  b.Byte(11, h.notifyWhenFull);
+  b.Byte(10, h.stopWhenFull, "历史数据收集器-取满停止");
+  b.Byte(11, h.notifyWhenFull, "历史数据收集器-取满通知");
   b.Address(12, h.readAddress, h.exists, "历史数据收集器-读取地址");
   b.Address(18, h.triggerAddress, h.exists && h.samplingMode == 1, "历史数据收集器-取样方式-触发-触发地址");
   b.Address(24, h.notifyAddress, h.exists && h.notifyWhenFull == 1, "历史数据收集器-取满处理-通知-通知地址");
-  b.Byte(30, h.exists ? 1 : 0);
-  b.Byte(31, h.fullLimitPercent);
+  b.Byte(30, h.exists ? 1 : 0, "历史数据收集器");
+  b.Byte(31, h.fullLimitPercent, "历史数据收集器-取满百分比");
   for (size_t i = 0; i < kHistoryItems; ++i) {
     const HistoryItem& item = h.items[i];
     const size_t at = 40 + 45 * i;
+    const std::string entry = "历史数据收集器-第" + std::to_string(i + 1) + "项";
     b.Text(at, item.name, 20);
-    b.Byte(at + 20, item.dataType);
-    b.Byte(at + 21, item.totalDigits);
-    b.Byte(at + 22, item.decimals);
-    b.Byte(at + 23, item.scaling);
+    b.Byte(at + 20, item.dataType, entry + "-数据类型");
+    b.Byte(at + 21, item.totalDigits, entry + "-总位数");
+    b.Byte(at + 22, item.decimals, entry + "-小数位数");
+    b.Byte(at + 23, item.scaling, entry + "-比例转换");
     b.Be32(at + 24, item.gain);
     b.Be24(at + 28, item.gainDecimals);
-    b.Byte(at + 31, item.gain < 0 ? 1 : 0);
+    b.Byte(at + 31, item.gain < 0 ? 1 : 0, entry + "-增益符号");
     b.Be32(at + 32, item.offset);
     b.Be24(at + 36, item.offsetDecimals);
-    b.Byte(at + 39, item.offset < 0 ? 1 : 0);
+    b.Byte(at + 39, item.offset < 0 ? 1 : 0, entry + "-偏移符号");
   }
   return b.Take();
 }
@@ -313,19 +318,19 @@ ParameterFile BuildLinkParaFile(const ProjectView& project, int link) {
   const LinkSerialSettings& s = project.linkSerialSettings[link == 2 ? 1 : 0];
   Block b(link == 2 ? kCom2ParaFileName : kCom1ParaFileName, kLinkParaFileSize);
   std::fill_n(b.At(0), 9, uint8_t(1));
-  b.Byte(9, s.baudRate);
-  b.Byte(10, s.stopBits);
-  b.Byte(11, s.parity);
-  b.Byte(12, s.dataBits);
-  b.Byte(13, s.addressInterval >= 0 && s.addressInterval <= 10 ? s.addressInterval : 0);
-  b.Byte(14, s.panelStation);
-  b.Byte(15, s.plcStation);
-  b.Byte(16, s.commTimeMs);
-  b.Byte(17, s.retries);
-  b.Byte(18, s.plcFamily);
-  b.Byte(19, s.addressMode);
-  b.Byte(20, 0x59);
-  b.Byte(21, s.plcModel);
+  b.Byte(9, s.baudRate, "通信口-波特率");
+  b.Byte(10, s.stopBits, "通信口-停止位");
+  b.Byte(11, s.parity, "通信口-校验");
+  b.Byte(12, s.dataBits, "通信口-数据位");
+  b.Byte(13, s.addressInterval >= 0 && s.addressInterval <= 10 ? s.addressInterval : 0, "通信口-地址间隔");
+  b.Byte(14, s.panelStation, "通信口-人机站号");
+  b.Byte(15, s.plcStation, "通信口-PLC站号");
+  b.Byte(16, s.commTimeMs, "通信口-通讯时间");
+  b.Byte(17, s.retries, "通信口-重试次数");
+  b.Byte(18, s.plcFamily, "通信口-PLC类型");
+  b.Byte(19, s.addressMode, "通信口-地址模式");
+  b.Byte(20, 0x59, "通信口-标记");
+  b.Byte(21, s.plcModel, "通信口-PLC型号");
   b.Text(25, link == 2 ? "StartCheckCOM200" : "StartCheckCOM100", 16);
   return b.Take();
 }

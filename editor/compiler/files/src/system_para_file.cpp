@@ -9,6 +9,7 @@
 #include "common/byte_order.h"
 #include "common/file_io.h"
 #include "common/panel_clock.h"
+#include "files/file_fields.h"
 #include "records/decimal_text.h"
 
 namespace kv::compiler {
@@ -41,9 +42,13 @@ std::string ItemName(std::string_view table, size_t i) {
 
 class Writer {
  public:
-  Writer(SystemParaBytes& bytes, AddressEncoder& addresses) : b_(bytes), addresses_(addresses) {}
+  Writer(SystemParaBytes& bytes, AddressEncoder& addresses)
+      : b_(bytes), fields_(kSystemParaFileName, bytes), addresses_(addresses) {}
 
-  void Byte(size_t at, int32_t value) { b_[at] = uint8_t(value); }
+  // One byte of 0..255; another value fails the file, naming the field.
+  void Byte(size_t at, int64_t value, std::string_view field) { fields_.Byte(at, value, field); }
+  // The two settings that no dialog sets, written as stored.
+  void StoredByte(size_t at, int64_t value) { fields_.StoredByte(at, value); }
   void Text(size_t at, std::string_view text) {
     for (char c : text) b_[at++] = uint8_t(c);
   }
@@ -57,7 +62,7 @@ class Writer {
 
   // A switch and its address, or the no-address form when the switch is not 1.
   void Item(size_t at, const PlcItem& item, const std::string& entry) {
-    Byte(at, item.enabled);
+    Byte(at, item.enabled, entry + "-使用");
     item.enabled == 1 ? Address(at + 1, item.address, entry) : NoAddress(at + 1);
   }
 
@@ -65,9 +70,9 @@ class Writer {
   // or the trigger bit (triggered).
   void ClockBlock(size_t at, const ClockDirection& d, const std::string& entry) {
     Address(at, d.data, entry + "-数据地址");
-    Byte(at + 6, d.startMode);
+    Byte(at + 6, d.startMode, entry + "-启动方式");
     if (d.startMode == 0) {
-      Byte(at + 7, d.intervalSeconds);
+      Byte(at + 7, d.intervalSeconds, entry + "-间隔时间");
       NoAddress(at + 8);
     } else if (d.startMode == 1) {
       Address(at + 8, d.trigger, entry + "-触发位地址");
@@ -82,19 +87,18 @@ class Writer {
       return;
     }
     at += marker.size();
-    Byte(at++, int32_t(list.size()));
-    for (const MacroListEntry& e : list) Byte(at++, e.macroIndex);
+    Byte(at++, int64_t(list.size()), entry + "-数目");
+    for (size_t i = 0; i < list.size(); ++i)
+      Byte(at++, list[i].macroIndex, entry + "-第" + std::to_string(i + 1) + "项-宏指令序号");
   }
 
-  void Fail(const std::string& entry, const std::string& why) {
-    if (error_.empty()) error_ = std::string(kSystemParaFileName) + " " + entry + ": " + why;
-  }
-  const std::string& Error() const { return error_; }
+  void Fail(const std::string& entry, const std::string& why) { fields_.Fail(entry, why); }
+  const std::string& Error() const { return fields_.Error(); }
 
  private:
   SystemParaBytes& b_;
+  FileFields fields_;
   AddressEncoder& addresses_;
-  std::string error_;
 };
 
 }  // namespace
@@ -113,64 +117,64 @@ SystemParaFile BuildSystemParaFile(const ProjectView& project, AddressEncoder& a
   Writer w(b, addresses);
   const SystemSettings& s = project.systemSettings;
 
-  w.Byte(0, s.panelType == 7 ? 3 : s.panelType);
-  w.Byte(1, s.displayMode);
-  w.Byte(2, s.startScreen);
-  w.Byte(3, s.screenSaverMinutes);
-  w.Byte(4, s.blinkPeriod);
-  w.Byte(5, s.hiddenSetting1);
-  w.Byte(6, s.hiddenSetting2);
-  w.Byte(7, s.alarmSound);
-  w.Byte(8, s.touchSound);
+  w.Byte(0, s.panelType == 7 ? 3 : s.panelType, "系统参数-人机类型");
+  w.Byte(1, s.displayMode, "系统参数-显示方式");
+  w.Byte(2, s.startScreen, "系统参数-起始画面");
+  w.Byte(3, s.screenSaverMinutes, "系统参数-屏幕保护时间");
+  w.Byte(4, s.blinkPeriod, "系统参数-闪烁频率");
+  w.StoredByte(5, s.hiddenSetting1);
+  w.StoredByte(6, s.hiddenSetting2);
+  w.Byte(7, s.alarmSound, "系统参数-报警声音");
+  w.Byte(8, s.touchSound, "系统参数-触摸声音");
 
   for (size_t i = 0; i < kPlcItemCount; ++i)
     w.Item(kStatusItems + kItemSize * i, project.panelStatusSettings[i], ItemName("HMI状态", i));
 
   const ClockSettings& clock = project.clockSettings;
-  w.Byte(kClockSwitches, clock.writeToPlc);
-  w.Byte(kClockSwitches + 1, clock.syncWithPlc);
-  w.Byte(kClockSwitches + 2, clock.downloadClock);
+  w.Byte(kClockSwitches, clock.writeToPlc, "时钟-写时间到PLC");
+  w.Byte(kClockSwitches + 1, clock.syncWithPlc, "时钟-与PLC时间同步");
+  w.Byte(kClockSwitches + 2, clock.downloadClock, "时钟-下载时钟");
   if (b[kClockSwitches] == 1) w.ClockBlock(kWriteBlock, clock.write, "时钟-写时间到PLC");
   if (b[kClockSwitches + 1] == 1) w.ClockBlock(kSyncBlock, clock.sync, "时钟-与PLC时间同步");
 
   for (size_t i = 0; i < s.passwords.size(); ++i)
     WriteBe32(&b[kPasswords + 4 * i], s.passwords[i]);
-  w.Byte(152, s.defaultUserLevel);
+  w.Byte(152, s.defaultUserLevel, "系统参数-默认用户等级");
 
   if (b[kClockSwitches + 2] == 1) {
     const int32_t fields[] = {now.year, now.month, now.day, now.hour, now.minute, now.second,
                               kv::PanelWeekdayByte(now.weekday)};
-    for (size_t i = 0; i < std::size(fields); ++i) w.Byte(kClock + i, fields[i] % 100);
+    for (size_t i = 0; i < std::size(fields); ++i) w.Byte(kClock + i, fields[i] % 100, "时钟-下载时钟");
   }
 
   for (size_t i = 0; i < kPlcItemCount; ++i)
     w.Item(kControlItems + kItemSize * i, project.plcControlSettings[i], ItemName("PLC控制", i));
 
-  w.Byte(250, s.screenSaverScreenOn);
-  w.Byte(251, s.screenSaverScreen);
-  w.Byte(252, s.loadScreenOn);
-  w.Byte(253, s.loadScreen);
-  w.Byte(254, s.loadTimeIndex + 1);
+  w.Byte(250, s.screenSaverScreenOn, "系统参数-屏保画面");
+  w.Byte(251, s.screenSaverScreen, "系统参数-屏保画面号");
+  w.Byte(252, s.loadScreenOn, "系统参数-加载画面");
+  w.Byte(253, s.loadScreen, "系统参数-加载画面号");
+  w.Byte(254, s.loadTimeIndex + 1, "系统参数-加载时间");
 
   w.MacroList(kGlobalMacros, "GoableMacro", project.globalMacroList, kGlobalMacroCapacity, "全局宏");
   w.MacroList(kInitMacros, "InitMacro", project.initMacroList, kInitMacroCapacity, "初始化宏");
   w.Text(kTopLevel, "APSW");
-  w.Byte(kTopLevel + 4, s.topPasswordOn);
-  w.Byte(kTopLevel + 5, s.uploadOn);
-  w.Byte(kTopLevel + 6, s.authorityOperationOn);
+  w.Byte(kTopLevel + 4, s.topPasswordOn, "系统参数-最高权限密码");
+  w.Byte(kTopLevel + 5, s.uploadOn, "系统参数-允许上载");
+  w.Byte(kTopLevel + 6, s.authorityOperationOn, "系统参数-权限操作");
   std::optional<int32_t> password = DecimalValue(s.topPassword);
   if (!password) w.Fail("最高权限密码", OutOfRangeMessage(s.topPassword));
   WriteBe32(&b[kTopLevel + 7], uint32_t(password.value_or(0)));
   w.Text(kConditionMacros, "ConditionMacro");  // the count after it stays 0
 
-  w.Byte(kOptions, s.keepHistoryData);
-  w.Byte(kOptions + 1, s.keepHistoryAlarms);
-  w.Byte(kOptions + 2, s.keepInternalRegisters);
-  w.Byte(kOptions + 3, s.showMousePointer);
-  w.Byte(kOptions + 4, s.com1HighSpeed);
-  w.Byte(kOptions + 5, s.com2HighSpeed);
-  w.Byte(kOptions + 6, s.showLevelLock);
-  w.Byte(kOptions + 7, s.keyboardLanguage);
+  w.Byte(kOptions, s.keepHistoryData, "系统参数-历史数据");
+  w.Byte(kOptions + 1, s.keepHistoryAlarms, "系统参数-历史报警");
+  w.Byte(kOptions + 2, s.keepInternalRegisters, "系统参数-内部寄存器");
+  w.Byte(kOptions + 3, s.showMousePointer, "系统参数-显示鼠标");
+  w.Byte(kOptions + 4, s.com1HighSpeed, "系统参数-COM1高速");
+  w.Byte(kOptions + 5, s.com2HighSpeed, "系统参数-COM2高速");
+  w.Byte(kOptions + 6, s.showLevelLock, "系统参数-显示等级锁");
+  w.Byte(kOptions + 7, s.keyboardLanguage, "系统参数-键盘语言");
 
   file.error = w.Error();
   return file;

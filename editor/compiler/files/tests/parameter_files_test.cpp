@@ -146,7 +146,7 @@ TEST_F(ParameterFilesTest, AlarmFileSizesAndScreens) {
   DigitalAlarmTable& t = p.digitalAlarmTable;
   t.alarmCount = 3;
   t.readAddress = Lw(50);
-  t.scanSeconds = 3600;  // a byte field: 255
+  t.scanSeconds = 255;  // the most its byte holds
   t.alarms = {{1, "first", 0, 1}, {0, std::string(49, 'x') + "\xB1\xEA", 1, 0}, {1, "third", 3, 65}};
   ParameterFile file = BuildAlarmFile(p, Addresses(p));
   ASSERT_EQ(file.error, "");
@@ -286,7 +286,7 @@ TEST_F(ParameterFilesTest, HistoryFileCollectorAndItems) {
 
 TEST_F(ParameterFilesTest, LinkParaFilesForBothLinks) {
   ProjectView p = Project();
-  p.linkSerialSettings[0] = {19, 1, 11, 3, 1, 1, 0, 1, 2, 300, 3, 1};  // 9600 8E1
+  p.linkSerialSettings[0] = {19, 1, 11, 3, 1, 1, 0, 1, 2, 255, 3, 1};  // 9600 8E1
   p.linkSerialSettings[1] = {4, 0, -1, 7, 1, 0, 0, 0, 5, 20, 0, 0};
   const ParameterFile com1 = BuildLinkParaFile(p, 1);
   const ParameterFile com2 = BuildLinkParaFile(p, 2);
@@ -294,8 +294,9 @@ TEST_F(ParameterFilesTest, LinkParaFilesForBothLinks) {
   ASSERT_EQ(com2.bytes.size(), 128u);
   const std::string check1 = "53 74 61 72 74 43 68 65 63 6B 43 4F 4D 31 30 30";  // StartCheckCOM100
   const std::string check2 = "53 74 61 72 74 43 68 65 63 6B 43 4F 4D 32 30 30";
-  EXPECT_EQ(Mismatches(com1.bytes, {{0, "01 01 01 01 01 01 01 01 01 03 00 01 01 00 01 02 FF 03 13 01 59 01 00 00 00"},  // 300 ms: FF
-                                    {25, check1}}),
+  EXPECT_EQ(Mismatches(com1.bytes,
+                       {{0, "01 01 01 01 01 01 01 01 01 03 00 01 01 00 01 02 FF 03 13 01 59 01 00 00 00"},  // 255 ms
+                        {25, check1}}),
             "");
   EXPECT_EQ(Mismatches(com2.bytes, {{9, "07 00 00 01 00 00 05 14 00 04 00 59 00"}, {25, check2}}), "");
   EXPECT_EQ(NonZero(com1.bytes, 41), 0u);
@@ -384,6 +385,77 @@ TEST_F(ParameterFilesTest, WritesEveryFileInOrderWholeOrNotAtAll) {
               messages[i - 1] + std::string(" (") + compile + "/" + order[i] + ")");
     EXPECT_EQ(present(), std::vector<std::string>(order.begin(), order.begin() + long(i)));
     std::filesystem::remove(compile + "/" + order[i]);
+  }
+}
+
+// A value that its one-byte field cannot hold stops the files there, naming the file and the
+// field: the file is not written, and the panel never reads a value cut to a byte.
+TEST_F(ParameterFilesTest, AValueBeyondItsByteIsRefused) {
+  kv::test::TempDir work("kv_parafields");
+  struct Case {
+    const char* name;
+    std::function<void(ProjectView&, TrendGroupTable&)> set;
+    const char* file;
+    const char* error;
+  } cases[] = {
+      {"start screen 256", [](ProjectView& p, TrendGroupTable&) { p.systemSettings.startScreen = 256; },
+       "systemPara.dat", "systemPara.dat 系统参数-起始画面: 256超出范围0~255"},
+      {"global macro 300",
+       [](ProjectView& p, TrendGroupTable&) {
+         p.globalMacroList = {{1, 2}, {2, 300}};
+       },
+       "systemPara.dat", "systemPara.dat 全局宏-第2项-宏指令序号: 300超出范围0~255"},
+      {"window placement -1", [](ProjectView& p, TrendGroupTable&) { p.screenTable.screens[0].placement = -1; },
+       "sheetPara.dat", "sheetPara.dat 画面-第1项-位置: -1超出范围0~255"},
+      {"trend graph on screen 300",
+       [](ProjectView&, TrendGroupTable& groups) {
+         groups.count = 1;
+         groups.entries[0].screen = 300;
+       },
+       "trendParaFile.dat", "trendParaFile.dat 趋势图-第1组-画面号: 300超出范围0~255"},
+      {"transfer data type 256",
+       [](ProjectView& p, TrendGroupTable&) {
+         p.dataTransferList.count = 1;
+         p.dataTransferList.entries = {{1, 1, 256, 1, Lw(1), Lw(2), Lw(3)}};
+       },
+       "trendParaFile.dat", "trendParaFile.dat 资料传输-第1项-数据类型: 256超出范围0~255"},
+      {"alarm scan of 3600 s",
+       [](ProjectView& p, TrendGroupTable&) {
+         p.digitalAlarmTable.alarmCount = 1;
+         p.digitalAlarmTable.readAddress = Lw(50);
+         p.digitalAlarmTable.scanSeconds = 3600;
+       },
+       "alarmFile.dat", "alarmFile.dat 数位报警登录-扫描时间: 3600超出范围0~255"},
+      {"COM1 time of 300 ms", [](ProjectView& p, TrendGroupTable&) { p.linkSerialSettings[0].commTimeMs = 300; },
+       "com1ParaFile.dat", "com1ParaFile.dat 通信口-通讯时间: 300超出范围0~255"},
+      {"COM2 PLC station 256", [](ProjectView& p, TrendGroupTable&) { p.linkSerialSettings[1].plcStation = 256; },
+       "com2ParaFile.dat", "com2ParaFile.dat 通信口-PLC站号: 256超出范围0~255"},
+      {"recipe switch 256",
+       [](ProjectView& p, TrendGroupTable&) {
+         p.recipeSettings = Recipe(1, 1, 0);
+         p.recipeSettings.readSameAsWrite = 256;
+       },
+       "recipeFile.dat", "recipeFile.dat 配方-读取地址同写出地址: 256超出范围0~255"},
+      {"history limit of 300 %",
+       [](ProjectView& p, TrendGroupTable&) {
+         p.historyCollector.exists = true;
+         p.historyCollector.readAddress = Lw(50);
+         p.historyCollector.fullLimitPercent = 300;
+       },
+       "HistoryFile.dat", "HistoryFile.dat 历史数据收集器-取满百分比: 300超出范围0~255"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProjectView p = Project();
+    p.screenTable.screens.resize(1);
+    p.folders.workFolder = work.path().string();
+    const std::string compile = p.folders.CompileFolder();
+    std::filesystem::remove_all(compile);
+    std::filesystem::create_directories(compile);
+    TrendGroupTable groups;
+    c.set(p, groups);
+    EXPECT_EQ(WriteParameterFiles(p, groups, converters_, CalendarTime{}), c.error);
+    EXPECT_FALSE(std::filesystem::exists(compile + "/" + c.file));
   }
 }
 

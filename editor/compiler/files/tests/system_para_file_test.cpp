@@ -86,7 +86,7 @@ class SystemParaTest : public RecordTest {
     p.clockSettings.writeToPlc = p.clockSettings.syncWithPlc = p.clockSettings.downloadClock = 1;
     p.clockSettings.write = {0, 60, At(1, 2, "4x", "200"), At(1, 2, "0x", "9")};
     p.clockSettings.sync = {1, 30, At(2, 3, "4x", "300"), At(2, 3, "0x", "5")};
-    p.globalMacroList = {{1, 0}, {2, 5}, {3, 300}};
+    p.globalMacroList = {{1, 0}, {2, 5}, {3, 44}};
     p.initMacroList = {{1, 2}};
     return p;
   }
@@ -162,11 +162,15 @@ TEST_F(SystemParaTest, ClockBlocks) {
 }
 
 TEST_F(SystemParaTest, PanelTypeSevenIsWrittenAsThree) {
-  for (auto [type, byte] : {std::pair{7, 3}, {3, 3}, {6, 6}, {8, 8}, {263, 7}, {0, 0}}) {
+  for (auto [type, byte] : {std::pair{7, 3}, {3, 3}, {6, 6}, {8, 8}, {0, 0}}) {
     ProjectView p = Project();
     p.systemSettings.panelType = type;
     EXPECT_EQ(Build(p).bytes[0], byte) << type;
   }
+  // A code beyond the byte is refused, not cut to its low byte.
+  ProjectView p = Project();
+  p.systemSettings.panelType = 263;
+  EXPECT_EQ(Build(p).error, "systemPara.dat 系统参数-人机类型: 263超出范围0~255");
 }
 
 TEST_F(SystemParaTest, MacroListsUpToTheirCapacity) {

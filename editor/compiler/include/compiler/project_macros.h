@@ -42,7 +42,7 @@ inline constexpr size_t kMaxMacroImagesBytes = 999488;
 int BuildProjectMacros(CompileRun& run);
 
 ParameterFile BuildMacroProgFile(const std::vector<std::vector<uint8_t>>& images);
-// Fails on an address the converters refuse.
+// Fails on an address the converters refuse and on a variable field beyond its byte.
 ParameterFile BuildMacroVarFile(const ProjectView& project, AddressEncoder& addresses);
 
 // Both files into the compile folder; "" when written, else the message of the one that

@@ -1,7 +1,8 @@
 // The parameter files of the compile folder besides "systemPara.dat": the screen table,
 // the trend groups with the data transfers, the bit alarms, the recipe, the history data
-// collector and the two links. Numbers are high byte first; a one-byte field above 255 is
-// written as 255, a text is cut before a two-byte character that would not fit whole.
+// collector and the two links. Numbers are high byte first; a one-byte field refuses a
+// value outside 0..255 (files/file_fields.h), a text is cut before a two-byte character
+// that would not fit whole.
 #pragma once
 #include <cstdint>
 #include <string>
