@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTableWidget>
@@ -79,6 +80,12 @@ void CollectCutLabels(QWidget* root, const std::string& where, std::vector<std::
         // A static one line high holds each line whole.
         if (room.height() < 2 * metrics.lineSpacing())
           report(w, text, WidestLine(metrics, text), room.width());
+        // A note of several lines breaks where its text does: a run of blanks meant to
+        // push the rest onto the next line leaves a hole in mid-line here, or wraps
+        // anywhere before it.
+        else if (text.contains(QRegularExpression(QStringLiteral("\\S {4,}\\S"))))
+          cut.push_back(where + " [" + w->objectName().toStdString() + "] \"" + text.toStdString() +
+                        "\" breaks its lines with blanks");
       } else {
         report(w, text, WidestLine(metrics, text), room.width());
       }

@@ -68,7 +68,8 @@ kv::ui::DialogTemplate CollectorGeneralTemplate() {
   add(ControlKind::Static, 1060, {8, 158, 40, 10}, "满界限");
   add(ControlKind::Edit, hc::kFullLimit, {52, 156, 40, 13}, "", cs::kNumber);
   add(ControlKind::Static, 1037, {106, 158, 10, 10}, "%");
-  add(ControlKind::Static, kIdStatic, {8, 180, 244, 30}, "备注：内存所需数=(20+全部数据项的数据类别所占字节        数总和)*取样总数");
+  // The note's run of blanks was its line break: the rest of the formula on a line of its own.
+  add(ControlKind::Static, kIdStatic, {8, 180, 244, 30}, "备注：内存所需数=(20+全部数据项的数据类别所占字节\n数总和)*取样总数");
   return t;
 }
 
