@@ -29,6 +29,8 @@
 #include "editor/app/startup.h"
 #include "editor/shell/frame/command_layout.h"
 #include "editor/shell/frame/main_frame.h"
+#include "view/compile_commands.h"
+#include "view/sm_view.h"
 #include "engine/api/control.h"
 #include "engine/api/document.h"
 #include "engine/api/model.h"
@@ -261,6 +263,9 @@ TEST_F(DialogLabels, TheSettingsSheetsAndDialogsShowTheirLabelsWhole) {
       {"数位报警", 53080},                {"类比报警", 53079},           {"配方", kCmdRecipeProperties},
       {"画面属性", kCmdScreenProperties}, {"连接2", kCmdLink2},          {"新增画面", kCmdAddScreen},
       {"更新设置", kCmdUpdateSettings},   {"历史数据采集器", kCmdCollectorProperties},
+      {"新增窗口", kCmdAddWindow},        {"复制画面", kCmdCopyScreen},  {"文件保护", kCmdProtectFile},
+      {"地址查找", kCmdAddressSearch},    {"替换地址", kCmdReplaceAddress},
+      {"全局宏", kCmdGlobalMacros},       {"初始化宏", kCmdInitMacros},
   };
   e_.frame->RunCommand(kCmdAddCollector);
   // An analog alarm area of one group, so its zones show as rows.
