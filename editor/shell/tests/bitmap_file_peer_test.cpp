@@ -3,7 +3,7 @@
 
 #include <regex>
 
-#include "editor/shell/frame/bitmap_file.h"
+#include "editor/shell/bitmap_file.h"
 #include "tests/support/test_files.h"
 
 namespace kv {

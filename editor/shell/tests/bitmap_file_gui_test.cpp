@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "editor/shell/frame/bitmap_file.h"
+#include "editor/shell/bitmap_file.h"
 #include "platform/program_dir.h"
 #include "tests/support/test_files.h"
 

@@ -1,5 +1,5 @@
 // Bitmaps written as BMP files.
-#include "editor/shell/frame/bitmap_file.h"
+#include "editor/shell/bitmap_file.h"
 
 #include <cstring>
 
