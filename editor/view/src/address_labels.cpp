@@ -9,17 +9,22 @@
 #include <QWindow>
 
 #include <cmath>
+#include <cstring>
+#include <filesystem>
 
+#include "common/format.h"
 #include "common/gbk.h"
+#include "editor/shell/app_paths.h"
+#include "editor/shell/bitmap_file.h"
 #include "editor/shell/debug_log.h"
 #include "engine/api/document.h"
 #include "engine/api/model.h"
 #include "parts/part_kinds.h"
 #include "platform/draw/draw.h"
 #include "platform/draw/qt_access.h"
-#include "project/tables.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/qt_text.h"
+#include "project/tables.h"
 #include "view/sm_view.h"
 
 namespace kv {
@@ -182,6 +187,28 @@ void CSmView::OnAddressLabels() {
   ShowAddressLabels();
 }
 
+namespace {
+
+// The debug copies of the labelled pages, numbered through the run.
+int g_labelPageCopies = 0;
+
+// The page (the painting without its last row and column) as "BMP\NNNN.bmp" in the
+// program folder, while the editor runs in debug mode.
+void WriteLabelPageCopy(const kv::draw::Bitmap& painted, int width, int height) {
+  if (GetDebugMode() != 1) return;
+  const std::string folder = GetAppDirectory() + "/BMP";
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  kv::draw::Bitmap page;
+  if (!page.Create(width, height)) return;
+  for (int y = 0; y < height; ++y)
+    std::memcpy(page.Bits() + size_t(y) * size_t(page.Stride()), painted.Bits() + size_t(y) * size_t(painted.Stride()),
+                size_t(width) * 3);
+  (void)SaveBitmapToFile(page, folder + "/" + Format("%04d.bmp", g_labelPageCopies++));
+}
+
+}  // namespace
+
 void CSmView::ShowAddressLabels() {
   if (!labelPreview_) return;
   const int index = canvas_.ActiveSheetIndex();
@@ -198,6 +225,7 @@ void CSmView::ShowAddressLabels() {
   }
   vx::VxGraphics dc(painted);
   canvas_.Document()->PaintTo(dc, sheet);
+  WriteLabelPageCopy(painted, entry.width - 1, entry.height - 1);
   const QImage& image = kv::draw::QtImage(painted);
   labelPreview_->SetPicture(image.copy(0, 0, entry.width - 1, entry.height - 1));
   labelPreview_->show();

@@ -13,6 +13,7 @@
 
 #include "address_dialogs/address_find_dialog.h"
 #include "common/gbk.h"
+#include "editor/shell/app_paths.h"
 #include "editor/shell/editing_tables.h"
 #include "editor/shell/shell_state.h"
 #include "engine/api/control.h"
@@ -713,6 +714,30 @@ TEST_F(AddressTools, F2ShowsTheScreenWithItsAddressLabels) {
   EXPECT_EQ(preview->Picture().pixelColor(10, 10), QColor(0x31, 0x20, 0x10));
   e_.frame->Commands().Run(kCmdAddressLabels);
   EXPECT_FALSE(preview->isVisible());
+}
+
+// In debug mode the labelled page is also left in the program folder's BMP folder.
+TEST_F(AddressTools, F2InDebugModeLeavesTheLabelledPageAsABitmap) {
+  test::KeyPress(e_.frame.get(), Qt::Key_F2);
+  ASSERT_TRUE(e_.view->AddressLabelPreview()->isVisible());
+  EXPECT_TRUE(test::DebugBitmapNames(e_.program.path()).empty()) << "none outside debug mode";
+  test::KeyPress(e_.frame.get(), Qt::Key_F2);
+  g_debugMode = 1;
+  test::KeyPress(e_.frame.get(), Qt::Key_F2);
+  g_debugMode = 0;
+  ASSERT_TRUE(e_.view->AddressLabelPreview()->isVisible());
+  const std::vector<std::string> names = test::DebugBitmapNames(e_.program.path());
+  ASSERT_EQ(names.size(), 1u);
+  const fs::path copy = e_.program.path() / "BMP" / names[0];
+  EXPECT_EQ(copy.extension(), ".bmp");
+  const std::optional<test::BmpHeader> header = test::ReadBmpHeader(copy);
+  ASSERT_TRUE(header.has_value());
+  EXPECT_EQ(header->width, 800);
+  EXPECT_EQ(header->height, 480);
+  EXPECT_EQ(header->bits, 24);
+  // The bottom row comes first: its last pixel is the page's colour 0x102030, blue first.
+  const std::string bytes = test::ReadFile(copy);
+  EXPECT_EQ(bytes.substr(54 + 799 * 3, 3), std::string("\x10\x20\x30", 3));
 }
 
 TEST_F(AddressTools, APageOfNoSizeShowsNoPreview) {

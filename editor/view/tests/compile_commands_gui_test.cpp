@@ -134,6 +134,25 @@ TEST(CompileMenu, CompileWritesTheArchiveWithItsLinesInTheOutputPane) {
   EXPECT_TRUE(e.editor.frame->Commands().State(kCmdCompile).enabled);
 }
 
+// In debug mode the compile leaves a BMP copy of its captures in the program folder.
+TEST(CompileMenu, DebugModeLeavesTheCapturesAsBitmaps) {
+  CompileEditor e;
+  g_debugMode = 1;
+  e.Run(kCmdCompile);
+  g_debugMode = 0;
+  ASSERT_EQ(e.Output().back(), "编译成功，数据已生成.");
+  const std::vector<std::string> names = test::DebugBitmapNames(e.editor.program.path());
+  const auto page =
+      std::find_if(names.begin(), names.end(), [](const std::string& n) { return n.rfind("Page000_", 0) == 0; });
+  ASSERT_NE(page, names.end()) << ::testing::PrintToString(names);
+  for (const std::string& name : names) EXPECT_EQ(fs::path(name).extension(), ".bmp") << name;
+  const std::optional<test::BmpHeader> header = test::ReadBmpHeader(e.editor.program.path() / "BMP" / *page);
+  ASSERT_TRUE(header.has_value()) << *page;
+  EXPECT_EQ(header->width, 480);
+  EXPECT_EQ(header->height, 320);
+  EXPECT_EQ(header->bits, 24);
+}
+
 // A timer set to run a macro that names none: the macro check reports it.
 void AddTimerWithoutMacro(vx::VxDocument& doc) {
   auto* shape = new vx::VxShape(&doc);

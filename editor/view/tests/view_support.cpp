@@ -1,5 +1,6 @@
 #include "view_support.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -231,6 +232,27 @@ void WriteProjectFile(const std::string& path, const project::ProjectTables& tab
   project::SaveProjectStamps(doc, lock);
   if (change) change(doc);
   vx::VxSaveDocumentFile(doc, Utf8ToUtf16(path));
+}
+
+std::vector<std::string> DebugBitmapNames(const std::filesystem::path& program) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(program / "BMP", ec)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::optional<BmpHeader> ReadBmpHeader(const std::filesystem::path& path) {
+  const std::string b = ReadFile(path);
+  if (b.size() < 54 || b.compare(0, 2, "BM") != 0) return std::nullopt;
+  const auto u32 = [&b](size_t at) {
+    return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 | uint32_t(uint8_t(b[at + 2])) << 16 |
+           uint32_t(uint8_t(b[at + 3])) << 24;
+  };
+  BmpHeader h{int(u32(18)), int(u32(22)), int(uint8_t(b[28]) | uint8_t(b[29]) << 8)};
+  const size_t row = (size_t(h.bits) * size_t(h.width) + 31) / 32 * 4;
+  if (u32(10) != 54 || u32(2) != b.size() || b.size() != 54 + row * size_t(h.height)) return std::nullopt;
+  return h;
 }
 
 }  // namespace kv::test

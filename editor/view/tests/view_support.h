@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <QPoint>
@@ -95,5 +96,16 @@ std::unique_ptr<project::ProjectTables> ExampleTables(int sheets);
 // is written.
 void WriteProjectFile(const std::string& path, const project::ProjectTables& tables, int sheets,
                       const std::string& lock = "0", const std::function<void(vx::VxDocument&)>& change = {});
+
+// The debug copies of the program folder's "BMP" folder, by name.
+std::vector<std::string> DebugBitmapNames(const std::filesystem::path& program);
+// The header of a 24-bit BMP file read from `path`, when its size is what the header says
+// for its rows (54 header bytes, rows padded to 4 bytes); nullopt otherwise.
+struct BmpHeader {
+  int width = 0;
+  int height = 0;
+  int bits = 0;
+};
+std::optional<BmpHeader> ReadBmpHeader(const std::filesystem::path& path);
 
 }  // namespace kv::test

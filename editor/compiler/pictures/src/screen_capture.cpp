@@ -7,13 +7,13 @@
 
 #include "common/file_io.h"
 #include "common/format.h"
+#include "editor/shell/bitmap_file.h"
 #include "engine/api/document.h"
 #include "engine/api/graphics.h"
 #include "engine/api/model.h"
 #include "engine/api/paint_rect.h"
 #include "pictures/screen_picture_file.h"
 #include "platform/draw/draw.h"
-#include "platform/imaging/image_codec.h"
 
 namespace kv::compiler {
 
@@ -218,7 +218,7 @@ PictureStatus ScreenCapture::CaptureRectToSlot(StateGroup group, int state, int 
   SlotPicture kept;
   if (!ClipToScreen(rect, entry->PixelWidth(), entry->PixelHeight(), kept.area)) return PictureStatus::Ok;
   if (PictureStatus s = PaintClipped(screen, kept.area, kept.pixels); s != PictureStatus::Ok) return s;
-  DebugCopy(kept.pixels, NextCounterName("Test_%04d.png", slotCounter_));
+  DebugCopy(kept.pixels, NextCounterName("Test_%04d.bmp", slotCounter_));
   auto& slots = slots_[size_t(group)];
   if (slots.size() <= size_t(state)) slots.resize(size_t(state) + 1);
   slots[size_t(state)].push_back(std::move(kept));
@@ -234,9 +234,9 @@ PictureStatus ScreenCapture::CapturePage(int screen) {
   if (PictureStatus s = Paint(screen, painted); s != PictureStatus::Ok) return s;
   const ScreenEntry& entry = *Screen(screen);
   const Picture565 page = Cut(painted, {0, 0, entry.PixelWidth(), entry.PixelHeight()});
-  DebugCopy(page, NextCounterName("%04d.png", debugCounter_));
-  DebugCopy(page, Format("Page%03d_%d_%d.png", document_.IndexOfSheet(document_.ActiveSheet()),
-                         screens_.panelWidth, screens_.panelHeight));
+  DebugCopy(page, NextCounterName("%04d.bmp", debugCounter_));
+  DebugCopy(page, Format("Page%03d_%d_%d.bmp", document_.IndexOfSheet(document_.ActiveSheet()), screens_.panelWidth,
+                         screens_.panelHeight));
   std::vector<uint8_t> file;
   if (RleStatus s = encoder_.Encode(page, file); s != RleStatus::Ok)
     return Fail(PictureStatus::TooLarge, std::string("background: ") + RleStatusText(s));
@@ -261,8 +261,8 @@ PictureStatus ScreenCapture::CapturePartState(int kind, const PictureRect& rect)
   if (from == nullptr)
     return Fail(PictureStatus::NoSlot, Format("kind %d: no screen picture of state %d", kind, naming_.state));
   Picture565 state = Cut(from->pixels, {r.left - from->area.left, r.top - from->area.top, r.width, r.height});
-  DebugCopy(state, NextCounterName("%04d.png", debugCounter_));
-  if (InTextGroup(kind)) DebugCopy(state, Format("%04d_%d_%d.png", 0, kind, naming_.state));
+  DebugCopy(state, NextCounterName("%04d.bmp", debugCounter_));
+  if (InTextGroup(kind)) DebugCopy(state, Format("%04d_%d_%d.bmp", 0, kind, naming_.state));
   store_.PutState(StatePictureName(screen, naming_.part, naming_.state), std::move(state));
   ++naming_.state;
   return PictureStatus::Ok;
@@ -274,8 +274,8 @@ PictureStatus ScreenCapture::CaptureLivePartState(const PictureRect& rect) {
   if (PictureStatus s = CheckPartState(rect, r); s != PictureStatus::Ok) return s;
   Picture565 state;
   if (PictureStatus s = PaintClipped(screen, r, state); s != PictureStatus::Ok) return s;
-  DebugCopy(state, NextCounterName("%04d.png", debugCounter_));
-  DebugCopy(state, Format("UT%03d_%d_%d.png", document_.IndexOfSheet(document_.ActiveSheet()), r.width, r.height));
+  DebugCopy(state, NextCounterName("%04d.bmp", debugCounter_));
+  DebugCopy(state, Format("UT%03d_%d_%d.bmp", document_.IndexOfSheet(document_.ActiveSheet()), r.width, r.height));
   store_.PutState(StatePictureName(screen, naming_.part, naming_.state), std::move(state));
   ++naming_.state;
   return PictureStatus::Ok;
@@ -349,23 +349,21 @@ std::string ScreenCapture::NextCounterName(const char* format, int& counter) {
 
 void ScreenCapture::DebugCopy(const Picture565& picture, const std::string& name) {
   if (debugFolder_.empty() || name.empty() || picture.IsEmpty()) return;
-  kv::imaging::RgbImage image;
-  image.width = picture.width;
-  image.height = picture.height;
-  image.frameCount = 1;
-  image.rgb.resize(size_t(picture.width) * size_t(picture.height) * 3);
-  for (size_t i = 0; i < picture.pixels.size(); ++i) {
-    const uint16_t v = picture.pixels[i];
-    image.rgb[3 * i] = uint8_t((v >> 11) << 3);
-    image.rgb[3 * i + 1] = uint8_t(((v >> 5) & 0x3F) << 2);
-    image.rgb[3 * i + 2] = uint8_t((v & 0x1F) << 3);
+  kv::draw::Bitmap bitmap;
+  if (!bitmap.Create(picture.width, picture.height)) return;
+  for (int y = 0; y < picture.height; ++y) {
+    uint8_t* row = bitmap.Bits() + size_t(y) * size_t(bitmap.Stride());
+    for (int x = 0; x < picture.width; ++x) {
+      const uint16_t v = picture.pixels[size_t(y) * size_t(picture.width) + size_t(x)];
+      row[3 * x] = uint8_t((v & 0x1F) << 3);
+      row[3 * x + 1] = uint8_t(((v >> 5) & 0x3F) << 2);
+      row[3 * x + 2] = uint8_t((v >> 11) << 3);
+    }
   }
-  std::vector<uint8_t> png;
-  if (!kv::imaging::EncodePng(image, png)) return;
   std::error_code ec;
   std::filesystem::create_directories(debugFolder_, ec);
   // A debug copy that cannot be written changes nothing of the compile.
-  (void)WriteFileAtomically(debugFolder_ + "/" + name, png.data(), png.size());
+  (void)SaveBitmapToFile(bitmap, debugFolder_ + "/" + name);
 }
 
 }  // namespace kv::compiler

@@ -458,7 +458,7 @@ TEST_F(Capture, AnUnwritableFolderLeavesNoFileAndKeepsThePictures) {
   EXPECT_EQ(capture.WritePageImageFile(0, 0, folder.path().string()), PictureStatus::Ok);
 }
 
-TEST_F(Capture, DebugModeCopiesEveryCaptureAsPngIntoTheBmpFolder) {
+TEST_F(Capture, DebugModeCopiesEveryCaptureAsBmpIntoTheBmpFolder) {
   kv::test::TempDir program("kv_program");
   capture.SetDebugFolder(program.path().string());
   AddRect(sheets[0], 0, 0, 30, 20, kRed);
@@ -470,12 +470,20 @@ TEST_F(Capture, DebugModeCopiesEveryCaptureAsPngIntoTheBmpFolder) {
   std::vector<std::string> names;
   for (const auto& e : fs::directory_iterator(program.path() / "BMP")) names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"0000.png", "0000_12_0.png", "0001.png", "0002.png",
-                                             "Page000_801_481.png", "Test_0000.png", "UT000_30_20.png"}));
-  const std::string png = kv::test::ReadFile(program.path() / "BMP" / "UT000_30_20.png");
+  EXPECT_EQ(names, (std::vector<std::string>{"0000.bmp", "0000_12_0.bmp", "0001.bmp", "0002.bmp", "Page000_801_481.bmp",
+                                             "Test_0000.bmp", "UT000_30_20.bmp"}));
+  const std::string bmp = kv::test::ReadFile(program.path() / "BMP" / "UT000_30_20.bmp");
+  // A 24-bit BMP: 54 header bytes, then 20 rows of 92 bytes (30 pixels, padded to 4).
+  ASSERT_EQ(bmp.size(), 54u + 92 * 20);
+  EXPECT_EQ(bmp.substr(0, 2), "BM");
+  EXPECT_EQ(uint8_t(bmp[28]), 24) << "bits a pixel";
   kv::imaging::RgbImage image;
-  ASSERT_TRUE(kv::imaging::DecodeImage(reinterpret_cast<const uint8_t*>(png.data()), png.size(), image).ok());
+  const kv::imaging::DecodeResult read =
+      kv::imaging::DecodeImage(reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size(), image);
+  ASSERT_TRUE(read.ok()) << read.message;
+  EXPECT_EQ(read.format, kv::imaging::ImageFormat::Bmp);
   EXPECT_EQ(image.width, 30);
+  EXPECT_EQ(image.height, 20);
   EXPECT_EQ(image.Pixel(5, 5), 0x0000F8u) << "red, as the panel shows it";
 }
 

@@ -8,7 +8,7 @@
 //   "s_p_k.bmp"  state k of part p, RGB565 pixels
 //   "s_p.jpg"    every state of part p, state 0 on top, a run-length picture
 // Only the screen picture file "s_Page.ypg" reaches the compile folder. In debug mode a
-// PNG copy of every capture goes to the program folder's "BMP" folder.
+// BMP copy of every capture goes to the program folder's "BMP" folder.
 //
 // The stage runs on the compile worker, the only user of the engine meanwhile.
 #pragma once
