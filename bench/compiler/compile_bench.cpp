@@ -92,7 +92,7 @@ struct MixedProject : test::FixtureProject {
 
 // Seconds of painting every screen of the project once, through the compile's own capture.
 double ReferenceSeconds(MixedProject& project) {
-  ScreenCapture capture(project.doc, project.project.screenTable);
+  ScreenCapture capture(project.doc, project.project);
   kv::draw::Bitmap bitmap;
   double best = 1e9;
   for (int round = 0; round < 5; ++round) {

@@ -64,10 +64,13 @@ void BM_ScreenOf100Parts(benchmark::State& state) {
     vx::VxDocument doc(true);
     vx::VxSheet* sheet = doc.AddSheet(u"screen");
     doc.SetActiveSheetIndex(0);
-    ScreenTable screens;
-    screens.screens.push_back({});
-    screens.screens[0].width = kWidth + 1;
-    screens.screens[0].height = kHeight + 1;
+    auto tables = std::make_shared<kv::project::ProjectTables>();
+    tables->screens[0].backColor = 0xFFFFFF;
+    tables->screens[0].width = kWidth + 1;
+    tables->screens[0].height = kHeight + 1;
+    ProjectView screens;
+    screens.tables = tables;
+    screens.sheetCount = 1;
     std::string button, multi;
     for (int n = 0; n < 700; ++n) button += "\r\n";
     for (int n = 0; n < 700; ++n) multi += (n == 522 ? "4" : "") + std::string("\r\n");

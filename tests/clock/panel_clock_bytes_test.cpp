@@ -56,8 +56,10 @@ TEST_F(PanelClockBytes, OneDateReadsAlikeInTheCompileTheBatchStampAndTheFirmware
     ASSERT_NE(when, std::time_t(-1));
 
     // The compile.
+    auto tables = std::make_shared<kv::project::ProjectTables>();
+    tables->clock.clockSwitches[2] = 1;
     kv::compiler::ProjectView view;
-    view.clockSettings.downloadClock = 1;
+    view.tables = tables;
     kv::AddressConverters converters;
     kv::compiler::AddressEncoder addresses(view.linkSettings.data(), converters);
     const kv::compiler::CalendarTime now{c.year, c.month, c.day, 23, 59, 58, t.tm_wday};

@@ -10,10 +10,10 @@
 
 namespace kv::compiler {
 
-bool ClampPartsToScreens(vx::VxDocument& document, const ScreenTable& screens) {
+bool ClampPartsToScreens(vx::VxDocument& document, const ProjectView& project) {
   bool moved = false;
   for (int s = 0; s < document.GetSheetCount(); ++s) {
-    const ScreenEntry* screen = screens.At(s);
+    const project::ScreenTableEntry* screen = project.Screen(s);
     if (screen == nullptr) continue;
     const int W = screen->width, H = screen->height;
     vx::VxSheet& sheet = *document.GetSheet(s);
@@ -41,14 +41,14 @@ bool ClampPartsToScreens(vx::VxDocument& document, const ScreenTable& screens) {
 
 StartCheck RunStartChecks(vx::VxDocument& document, const ProjectView& project, CompileCommand command) {
   StartCheck check;
-  const ScreenEntry* start = project.screenTable.At(project.systemSettings.startScreen);
+  const project::ScreenTableEntry* start = project.Screen(project.Tables().system.startScreen);
   if (start != nullptr && start->pageKind == 1) {
     check.message = kStartScreenIsWindowText;
     return check;
   }
   std::error_code ec;
   if (!project.folders.workFolder.empty()) std::filesystem::remove_all(project.folders.workFolder, ec);
-  if (ClampPartsToScreens(document, project.screenTable))
+  if (ClampPartsToScreens(document, project))
     check.message = command == CompileCommand::Compile
                         ? "检测到有控件坐标超出范围，已自动调整，请检查工程源码重新编译即可！"
                         : "检测到有控件坐标超出范围，已自动调整，请重新检查工程源码！";

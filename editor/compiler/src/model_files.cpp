@@ -130,7 +130,7 @@ bool CopyModelImages(CompileRun& run) {
     run.Output("警告：系统字库文件已损坏，请重新安装软件或联系工程师！");
     return false;
   }
-  const int row = p.systemSettings.panelModel;
+  const int row = p.Tables().system.panelModel;
   if (const std::string name = transfer::Source3AName(row); !name.empty()) {
     if (!CopyImage(run, app + "/dat/" + name, compile + "/" + transfer::Archive3AName(row), {30, 32, 31})) return false;
   }
@@ -144,7 +144,7 @@ bool CopyModelImages(CompileRun& run) {
 
 bool CopyLinkPrograms(CompileRun& run) {
   const ProjectView& p = run.Project();
-  const int row = p.systemSettings.panelModel;
+  const int row = p.Tables().system.panelModel;
   const std::string folder = p.folders.programDir + (row == 32 || row == 33 ? "/DriverF" : "/Driver");
   return CopyLinkProgram(run, 1, folder) && CopyLinkProgram(run, 2, folder);
 }

@@ -449,7 +449,7 @@ struct PassPart {
 
 template <typename Cuts>
 std::vector<PassPart> PassPartsOf(const ScreenPassJob& job, const std::vector<vx::VxUnit*>& parts, Cuts cuts) {
-  const ScreenEntry* screen = job.pictures->Screens().At(job.screen);
+  const project::ScreenTableEntry* screen = job.pictures->Project().Screen(job.screen);
   std::vector<PassPart> out;
   for (vx::VxUnit* unit : parts) {
     const int32_t kind = PartKind(*unit);

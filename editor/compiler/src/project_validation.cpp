@@ -290,7 +290,8 @@ class Validation {
     if (rules->visibility && PropertyNumber(lines, 1) == 1) check(5, 8, 9, page + "-显现页面-控制位地址-输入有误");
   }
 
-  void Setting(bool examined, const StoredAddress& a, const char* line) {
+  template <typename Address>
+  void Setting(bool examined, const Address& a, const char* line) {
     if (examined && !ended_ && !Valid(a.link, a.type, a.number) && !ended_)
       Report(line, 1, 0, 0, " - " + AddressText(a.link, a.type, a.number));
   }
@@ -321,25 +322,27 @@ class Validation {
     const StoredAddress& zones = project_.analogAlarmZones.readAddress;
     Setting(filled(zones), zones, "error: 类比报警登录-读取地址输入有误");
 
-    const ClockSettings& c = project_.clockSettings;
-    Setting(c.writeToPlc == 1, c.write.data, "error: 时钟-写时间到PLC-写入地址输入有误");
-    Setting(c.writeToPlc == 1 && c.write.startMode == 1, c.write.trigger, "error: 时钟-写时间到PLC-触发位地址输入有误");
-    Setting(c.syncWithPlc == 1, c.sync.data, "error: 时钟-与PLC时间同步-读取地址输入有误");
-    Setting(c.syncWithPlc == 1 && c.sync.startMode == 1, c.sync.trigger,
+    const project::ClockSettings& c = project_.Tables().clock;
+    const bool write = c.clockSwitches[0] == 1, sync = c.clockSwitches[1] == 1;
+    Setting(write, c.clockAddresses[0], "error: 时钟-写时间到PLC-写入地址输入有误");
+    Setting(write && c.directions[0].clockStartMode == 1, c.clockAddresses[1],
+            "error: 时钟-写时间到PLC-触发位地址输入有误");
+    Setting(sync, c.clockAddresses[2], "error: 时钟-与PLC时间同步-读取地址输入有误");
+    Setting(sync && c.directions[1].clockStartMode == 1, c.clockAddresses[3],
             "error: 时钟-与PLC时间同步-触发位地址输入有误");
 
     static constexpr const char* kStatus[] = {"error: HIM状态-当前画面序号地址输入有误",
                                               "error: HIM状态-当前配方序号地址输入有误",
                                               "error: HIM状态-当前用户等级地址输入有误"};
     for (size_t i = 0; i < std::size(kStatus); ++i) {
-      const PlcItem& item = project_.panelStatusSettings[i];
+      const project::PlcItem& item = project_.Tables().hmiStatus[i];
       Setting(item.enabled == 1, item.address, kStatus[i]);
     }
     static constexpr const char* kControl[] = {
         "error: PLC控制-控制画面切换地址输入有误", "error: PLC控制-控制更改配方地址输入有误",
         "error: PLC控制-控制写入配方地址输入有误", "error: PLC控制-控制当前权限等级地址输入有误"};
     for (size_t i = 0; i < std::size(kControl); ++i) {
-      const PlcItem& item = project_.plcControlSettings[i];
+      const project::PlcItem& item = project_.Tables().plcControl[i];
       Setting(item.enabled == 1, item.address, kControl[i]);
     }
 

@@ -38,7 +38,7 @@ uint64_t Pixels(double v) { return v >= 1 && v < 1e9 ? uint64_t(v) : 0; }
 
 }  // namespace
 
-ScreenEstimate EstimateScreenPictures(const vx::VxElement& sheet, const ScreenTable& screens) {
+ScreenEstimate EstimateScreenPictures(const vx::VxElement& sheet, const ProjectView& project) {
   ScreenEstimate e;
   for (int i = 0; i < sheet.UnitCount(); ++i) {
     const vx::VxUnit& unit = *sheet.UnitAt(i);
@@ -55,7 +55,8 @@ ScreenEstimate EstimateScreenPictures(const vx::VxElement& sheet, const ScreenTa
     }
     e.bytes += bytes;
   }
-  e.bytes += uint64_t(std::max(0, screens.panelWidth)) * uint64_t(std::max(0, screens.panelHeight)) * 2;
+  const project::SystemSettings& panel = project.Tables().system;
+  e.bytes += uint64_t(std::max(0, panel.screenWidth)) * uint64_t(std::max(0, panel.screenHeight)) * 2;
   return e;
 }
 

@@ -48,7 +48,7 @@ class ScreenStage {
         request_(run.request_),
         project_(run.request_.project),
         document_(*run.request_.document),
-        pictures_(document_, project_.screenTable) {
+        pictures_(document_, project_) {
     if (project_.debugMode) {
       pictures_.SetDebugFolder(project_.folders.programDir);
       dump_ = std::make_unique<RecordDump>(project_.folders.programDir + "/IDBin");
@@ -113,14 +113,14 @@ CompileOutcome ScreenStage::FileFailure() {
 
 bool ScreenStage::CheckScreens(CompileOutcome& outcome) {
   const int n = document_.GetSheetCount();
-  if (n == 0 || project_.screenTable.screens.empty())
+  if (n == 0 || project_.Screens().empty())
     return outcome = Refuse(0, "工程没有画面，无法编译！"), false;
   if (n > kMaxScreens) return outcome = Refuse(0, Format("画面数量超过 %d 个，请删除部分后再试！", kMaxScreens)), false;
-  if (size_t(n) != project_.screenTable.screens.size())
+  if (size_t(n) != project_.Screens().size())
     return outcome = Refuse(0, "画面表与工程画面不一致，请重新打开工程！"), false;
   for (int s = 0; s < n; ++s) {
     const vx::VxSheet& sheet = *document_.GetSheet(s);
-    const ScreenEstimate e = EstimateScreenPictures(sheet, project_.screenTable);
+    const ScreenEstimate e = EstimateScreenPictures(sheet, project_);
     run_.estimates_.push_back(e);
     if (e.parts >= kMaxScreenParts) {
       outcome = Refuse(s, Format("画面: [%s] 控件数量超过 %d \r\n\r\n当前使用控件数量%d个，请删除部分后再试！",
@@ -141,7 +141,7 @@ bool ScreenStage::CheckScreens(CompileOutcome& outcome) {
 void ScreenStage::PrepareDocument() {
   document_.SetZoom(1.0);
   for (int s = 0; s < document_.GetSheetCount(); ++s) {
-    const ScreenEntry& screen = project_.screenTable.screens[size_t(s)];
+    const project::ScreenTableEntry& screen = project_.Screens()[size_t(s)];
     const int W = screen.width - 1, H = screen.height - 1;
     vx::VxSheet& sheet = *document_.GetSheet(s);
     for (int i = 0; i < sheet.UnitCount(); ++i) {
@@ -193,7 +193,7 @@ CompileOutcome ScreenStage::Run() {
     run_.Output(status);
     run_.Status(status);
     run_.Progress((s + 1) * 100 / n);
-    const ScreenEntry& screen = project_.screenTable.screens[size_t(s)];
+    const project::ScreenTableEntry& screen = project_.Screens()[size_t(s)];
     const int W = screen.width - 1, H = screen.height - 1;
     for (int i = 0; i < sheet.UnitCount(); ++i) {
       vx::VxUnit& unit = *sheet.UnitAt(i);
@@ -270,7 +270,7 @@ int ScreenStage::CompileScreenParts(int s, CompileOutcome& outcome) {
 }
 
 bool ScreenStage::CompilePart(int s, int slotIndex, vx::VxUnit& unit, CompileOutcome& outcome) {
-  const ScreenEntry& screen = project_.screenTable.screens[size_t(s)];
+  const project::ScreenTableEntry& screen = project_.Screens()[size_t(s)];
   const int32_t kind = PartKind(unit);
   uint8_t* slot = page_->Slot(s, slotIndex);
   const uint64_t before = pictures_.PartPictureBytes();
@@ -344,7 +344,7 @@ bool ScreenStage::CompilePart(int s, int slotIndex, vx::VxUnit& unit, CompileOut
 bool ScreenStage::CheckCapacity(int screens) {
   if (request_.steps.checkCapacity) return request_.steps.checkCapacity(run_);
   const uint64_t total = CompiledPictureBytes(project_.folders.CompileFolder(), screens);
-  if (total <= PanelPictureRoom(project_.systemSettings.panelModel)) return true;
+  if (total <= PanelPictureRoom(project_.Tables().system.panelModel)) return true;
   run_.DebugLog(Format("组态画面超容量: %llu", static_cast<unsigned long long>(total)));
   return false;
 }

@@ -2,6 +2,7 @@
 // (design) document with their screen table entries, a part is a filled rectangle whose Id
 // is its kind and whose Description holds its property lines.
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "compiler/compile_worker.h"
 #include "engine/api/document.h"
 #include "engine/api/model.h"
+#include "editor/compiler/tests/fixture_tables.h"
 #include "tests/support/test_files.h"
 
 namespace kv::compiler::test {
@@ -35,6 +37,8 @@ struct FixtureProject {
 
   kv::test::TempDir dir{"kv_compile"};
   vx::VxDocument doc{true};
+  // The project's tables, which the view shares; a test changes them here.
+  std::shared_ptr<project::ProjectTables> tables = FixtureTables();
   ProjectView project;
 };
 

@@ -14,6 +14,7 @@
 namespace kv::compiler::test {
 
 FixtureProject::FixtureProject() {
+  project.tables = tables;
   kv::SetProgramDirForTesting(KV_PROGRAM_DIR);
   project.folders.programDir = (dir.path() / "program").string();
   project.folders.workFolder = (dir.path() / "work").string();
@@ -49,15 +50,14 @@ std::vector<uint8_t> ReadBytes(const std::string& path) {
 
 vx::VxSheet* FixtureProject::AddScreen(int width, int height, uint32_t back, const char16_t* name) {
   vx::VxSheet* sheet = doc.AddSheet(name);
-  ScreenEntry e;
-  e.backColor = back;
+  project::ScreenTableEntry& e = tables->screens[size_t(project.sheetCount++)];
+  e.backColor = int32_t(back);
   e.width = width + 1;
   e.height = height + 1;
-  project.screenTable.screens.push_back(e);
   if (doc.GetSheetCount() == 1) {
     doc.SetActiveSheetIndex(0);
-    project.screenTable.panelWidth = width + 1;
-    project.screenTable.panelHeight = height + 1;
+    tables->system.screenWidth = width + 1;
+    tables->system.screenHeight = height + 1;
   }
   return sheet;
 }
@@ -98,6 +98,8 @@ CompileRequest FixtureProject::Request() {
   CompileRequest r;
   r.document = CopyDocumentForCompile(doc);
   r.project = project;
+  // The compile's own snapshot, as the editor takes one when a command starts.
+  r.project.tables = std::make_shared<const project::ProjectTables>(*tables);
   r.archivePassword = kv::ArchivePassword();
   // The fixture's parts carry no addresses; the validation has its own tests.
   r.steps.validate = [](CompileRun&) { return 0; };

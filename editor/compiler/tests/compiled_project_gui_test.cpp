@@ -40,18 +40,18 @@ struct SettingsProject : FixtureProject {
     vx::VxSheet* main = AddScreen(480, 320, 0x00FF00, u"main");
     AddPart(main, 26, 10, 10, 60, 30);
     vx::VxSheet* window = AddScreen(200, 100, 0xFFFFFF, u"window");
-    ScreenEntry& w = project.screenTable.screens[1];
+    project::ScreenTableEntry& w = tables->screens[1];
     w.pageKind = 1;
     w.placement = 1;
-    w.x = 40;
-    w.y = 30;
-    w.titleBar = w.closeButton = true;
+    w.posX = 40;
+    w.posY = 30;
+    w.titleBar = w.closeButton = 1;
     w.title = "\xB1\xA8\xBE\xAF";  // 报警 in GBK
     AddPart(window, 31, 10, 10, 80, 40);
     AddPart(window, 31, 100, 10, 80, 40);
 
-    project.systemSettings.panelType = 3;
-    project.systemSettings.panelModel = 3;
+    project.panelType = 3;
+    tables->system.panelModel = 3;
     LinkSerialSettings& com1 = project.linkSerialSettings[0];
     com1 = {0, 1, 3, 3, 1, 1, 0, 1, 2, 100, 3, 0};  // 9600 8E1
     project.linkSerialSettings[1] = {4, 0, 5, 7, 0, 2, 1, 0, 9, 250, 5, 1};

@@ -35,6 +35,7 @@ std::string WithTrailer(std::string bytes) {
 class ModelFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    request_.project.tables = tables_;
     request_.project.folders.programDir = (dir_ / "app");
     request_.project.folders.workFolder = (dir_ / "work");
     for (const char* folder : {"app/dat", "app/dat2019", "app/Driver", "app/DriverF", "work/Compile"})
@@ -61,7 +62,7 @@ class ModelFilesTest : public ::testing::Test {
   }
   // Runs the step; the output and debug lines it posted.
   bool Step(bool (*step)(CompileRun&), int row) {
-    request_.project.systemSettings.panelModel = row;
+    tables_->system.panelModel = row;
     CompileRun run(request_, events_, flags_);
     const bool ok = step(run);
     output_.clear();
@@ -74,6 +75,7 @@ class ModelFilesTest : public ::testing::Test {
   }
 
   kv::test::TempDir dir_{"kv_model_files"};
+  std::shared_ptr<project::ProjectTables> tables_ = std::make_shared<project::ProjectTables>();
   CompileRequest request_;
   CompileEventQueue events_;
   CompileFlags flags_;

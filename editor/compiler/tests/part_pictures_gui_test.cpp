@@ -278,7 +278,7 @@ TEST_F(PartPictures, StateCountsOfMultiStatePartsAndTheirRefusals) {
 struct Alone {
   FixtureProject f;
   vx::VxSheet* sheet = f.AddScreen(400, 300);
-  ScreenCapture pictures{f.doc, f.project.screenTable};
+  ScreenCapture pictures{f.doc, f.project};
   std::array<uint8_t, kSlotSize> slot{};
   std::vector<std::string> lines;
   vx::VxUnit* part = nullptr;

@@ -105,7 +105,7 @@ TEST(ScreenEstimate, EachKindAddsItsShareAndTheBackgroundComesLast) {
     FixtureProject f;
     vx::VxSheet* s = f.AddScreen(800, 480);
     f.AddPart(s, c.kind, 5, 5, 10.9, 20.5, {"p"});
-    const ScreenEstimate e = EstimateScreenPictures(*s, f.project.screenTable);
+    const ScreenEstimate e = EstimateScreenPictures(*s, f.project);
     EXPECT_EQ(e.parts, c.counted ? 1 : 0) << c.kind;
     EXPECT_EQ(e.bytes, c.bytes + 801u * 481 * 2) << c.kind;
   }
@@ -121,7 +121,7 @@ TEST(ScreenEstimate, EachKindAddsItsShareAndTheBackgroundComesLast) {
     lines[c.line] = "3";
     f.AddPart(s, c.kind, 0, 0, 10, 20, lines);
     f.AddPart(s, c.kind, 0, 0, 10, 20, {"no state count"});
-    const ScreenEstimate e = EstimateScreenPictures(*s, f.project.screenTable);
+    const ScreenEstimate e = EstimateScreenPictures(*s, f.project);
     EXPECT_EQ(e.parts, 2) << c.kind;
     EXPECT_EQ(e.bytes, 10u * 20 * 2 * 3 + 801u * 481 * 2) << c.kind;
   }
@@ -131,8 +131,8 @@ TEST(StartChecks, AWindowAsStartScreenStopsTheCompile) {
   FixtureProject f;
   f.AddScreen(320, 240);
   f.AddScreen(100, 80);
-  f.project.screenTable.screens[1].pageKind = 1;
-  f.project.systemSettings.startScreen = 1;
+  f.tables->screens[1].pageKind = 1;
+  f.tables->system.startScreen = 1;
   std::filesystem::create_directories(f.project.folders.workFolder + "/Compile");
   const StartCheck c = RunStartChecks(f.doc, f.project, CompileCommand::Compile);
   EXPECT_FALSE(c.proceed);

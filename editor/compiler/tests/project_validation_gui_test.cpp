@@ -201,12 +201,18 @@ TEST(ProjectValidation, AddressesThePlcCannotCarry) {
 
 struct SettingCase {
   const char* name;
-  std::function<void(ProjectView&)> set;
+  std::function<void(FixtureProject&)> set;
   std::vector<std::string> lines;
 };
 
-StoredAddress Wrong() { return {0, 0, 100, "1", "D"}; }
-StoredAddress Right() { return {0, 0, 100, "1", "LW"}; }
+// An address of either table form.
+struct AnyAddress {
+  const char* type;
+  operator StoredAddress() const { return {0, 0, 100, "1", type}; }
+  operator project::StoredAddress() const { return {0, 0, 100, "1", type}; }
+};
+AnyAddress Wrong() { return {"D"}; }
+AnyAddress Right() { return {"LW"}; }
 
 // Two parts of one kind with the same fault differ in their lines: each names the part on
 // its screen, its place and the address as it is written; a setting names its address.
@@ -224,28 +230,34 @@ TEST(ProjectValidation, EachErrorNamesItsPartAndAddress) {
 
 TEST(ProjectValidation, ProjectWideRulesInTheirOrder) {
   const SettingCase cases[] = {
-      {"a new project", [](ProjectView&) {}, {}},
+      {"a new project", [](FixtureProject&) {}, {}},
       {"a bit alarm on link 0 with D, once",
-       [](ProjectView& p) { p.digitalAlarmTable.readAddress = Wrong(); }, {"error: 数位报警登录-读取地址输入有误"}},
+       [](FixtureProject& f) {
+         ProjectView& p = f.project; p.digitalAlarmTable.readAddress = Wrong(); }, {"error: 数位报警登录-读取地址输入有误"}},
       {"an empty bit-alarm address is not examined",
-       [](ProjectView& p) { p.digitalAlarmTable.readAddress = {0, 0, 100, "", "D"}; }, {}},
+       [](FixtureProject& f) {
+         ProjectView& p = f.project; p.digitalAlarmTable.readAddress = {0, 0, 100, "", "D"}; }, {}},
       {"a timed transfer: source and target only",
-       [](ProjectView& p) {
+       [](FixtureProject& f) {
+         ProjectView& p = f.project;
          DataTransferEntry e{1, 0, 0, 0, Wrong(), Wrong(), Wrong()};
          p.dataTransferList = {1, {e}};
        },
        {"error: 资料传输-源地址输入有误", "error: 资料传输-目的地址输入有误"}},
       {"a triggered transfer; an entry past the count is not examined",
-       [](ProjectView& p) {
+       [](FixtureProject& f) {
+         ProjectView& p = f.project;
          DataTransferEntry e{2, 0, 0, 0, Right(), Right(), Wrong()};
          p.dataTransferList = {1, {e, e}};
        },
        {"error: 资料传输-触发地址输入有误"}},
       {"a count past the entries reads the entries there are",
-       [](ProjectView& p) { p.dataTransferList = {10, {DataTransferEntry{1, 0, 0, 0, Wrong(), Right(), Right()}}}; },
+       [](FixtureProject& f) {
+         ProjectView& p = f.project; p.dataTransferList = {10, {DataTransferEntry{1, 0, 0, 0, Wrong(), Right(), Right()}}}; },
        {"error: 资料传输-源地址输入有误"}},
       {"every setting wrong, in the rules' order",
-       [](ProjectView& p) {
+       [](FixtureProject& f) {
+         ProjectView& p = f.project;
          p.macroVariables = {{Right(), Wrong()}};
          p.dataTransferList = {1, {DataTransferEntry{2, 0, 0, 0, Wrong(), Wrong(), Wrong()}}};
          RecipeSettings& r = p.recipeSettings;
@@ -253,11 +265,11 @@ TEST(ProjectValidation, ProjectWideRulesInTheirOrder) {
          r.writeAddress = Wrong(), r.readAddress = Right();
          p.digitalAlarmTable.readAddress = Wrong();
          p.analogAlarmZones.readAddress = Wrong();
-         ClockSettings& c = p.clockSettings;
-         c.writeToPlc = c.syncWithPlc = 1;
-         c.write = {1, 60, Wrong(), Wrong()};
-         c.sync = {1, 60, Wrong(), Wrong()};
-         for (size_t i = 0; i < 4; ++i) p.panelStatusSettings[i] = p.plcControlSettings[i] = {1, Wrong()};
+         project::ClockSettings& c = f.tables->clock;
+         c.clockSwitches[0] = c.clockSwitches[1] = 1;
+         c.directions[0].clockStartMode = c.directions[1].clockStartMode = 1;
+         for (project::StoredAddress& a : c.clockAddresses) a = Wrong();
+         for (size_t i = 0; i < 4; ++i) f.tables->hmiStatus[i] = f.tables->plcControl[i] = {1, Wrong()};
          HistoryCollector& h = p.historyCollector;
          h.exists = true, h.samplingMode = 1, h.notifyWhenFull = 1;
          h.readAddress = h.triggerAddress = h.notifyAddress = Wrong();
@@ -273,11 +285,13 @@ TEST(ProjectValidation, ProjectWideRulesInTheirOrder) {
         "error: PLC控制-控制当前权限等级地址输入有误", "error: 历史数据收集器-读取地址输入有误",
         "error: 历史数据收集器-取样方式-触发-触发地址输入有误", "error: 历史数据收集器-取满处理-通知-通知地址输入有误"}},
       {"switches that are off examine nothing",
-       [](ProjectView& p) {
+       [](FixtureProject& f) {
+         ProjectView& p = f.project;
          p.recipeSettings.writeAddress = Wrong();
-         p.clockSettings.write = {1, 60, Wrong(), Wrong()};
-         p.panelStatusSettings[0] = {0, Wrong()};
-         p.plcControlSettings[5] = {1, Wrong()};  // an item without a rule
+         f.tables->clock.directions[0].clockStartMode = 1;
+         f.tables->clock.clockAddresses[0] = f.tables->clock.clockAddresses[1] = Wrong();
+         f.tables->hmiStatus[0] = {0, Wrong()};
+         f.tables->plcControl[5] = {1, Wrong()};  // an item without a rule
          p.historyCollector.readAddress = Wrong();
        },
        {}},
@@ -286,7 +300,7 @@ TEST(ProjectValidation, ProjectWideRulesInTheirOrder) {
     SCOPED_TRACE(c.name);
     FixtureProject f;
     f.AddScreen(320, 240, 0xFFFFFF, u"main");
-    c.set(f.project);
+    c.set(f);
     const Found found = Validate(f);
     EXPECT_EQ(found.lines, c.lines);
     for (const UsageRow& row : found.rows) EXPECT_EQ(row.place, 1);

@@ -134,10 +134,10 @@ TEST(MacroLists, TheGridsRowsNameCompiledMacrosAndOkStoresThem) {
   EXPECT_EQ(StoredRefs(project::Tables().initMacros), (std::vector<project::MacroSlotRef>{{1, 1}, {16, 0}}));
   compiler::ProjectView view;
   project::FillCompilerView(project::Tables(), 1, 0, view);
-  ASSERT_EQ(view.globalMacroList.size(), 3u);
-  EXPECT_EQ(view.globalMacroList[2].gridRow, 9);
-  EXPECT_EQ(view.globalMacroList[2].macroIndex, 2);
-  EXPECT_EQ(view.initMacroList.size(), 2u);
+  ASSERT_EQ(view.GlobalMacros().size(), 3u);
+  EXPECT_EQ(view.GlobalMacros()[2].row, 9);
+  EXPECT_EQ(view.GlobalMacros()[2].macroIndex, 2);
+  EXPECT_EQ(view.InitMacros().size(), 2u);
 }
 
 // A real click on a name cell opens the in-place list, and it stays until a choice or

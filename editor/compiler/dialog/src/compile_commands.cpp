@@ -141,7 +141,7 @@ CompileProgressDialog::~CompileProgressDialog() = default;
 bool CompileProgressDialog::OnInitDialog() {
   ui::Dialog::OnInitDialog();
   SetItemRange(1053, 0, 100);
-  SetCaption(project_.view.systemSettings.normalCompileMode ? "[普通模式] 正在编译..." : "[极速模式] 正在编译...");
+  SetCaption(project_.view.Tables().system.compileMode == 1 ? "[普通模式] 正在编译..." : "[极速模式] 正在编译...");
   if (!commands_.StartWorker(project_)) EndDialog(0);
   return true;
 }

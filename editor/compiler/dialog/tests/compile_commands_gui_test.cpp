@@ -84,7 +84,7 @@ struct Fixture {
 TEST(CompileCommands, ACompileRunsTheDialogToItsEnd) {
   for (const bool normal : {true, false}) {
     Fixture f;
-    f.compile.view.systemSettings.normalCompileMode = normal;
+    f.project.tables->system.compileMode = normal ? 1 : 0;
     f.project.doc.SetModified();
     std::string caption, status;
     int range = -1;
@@ -215,9 +215,9 @@ TEST(CompileCommands, StartChecksSpeakBeforeTheDialog) {
   {
     Fixture f;
     f.project.AddScreen(100, 80);
-    f.compile.view.screenTable.screens.push_back(f.project.project.screenTable.screens.back());
-    f.compile.view.screenTable.screens[1].pageKind = 1;
-    f.compile.view.systemSettings.startScreen = 1;
+    f.compile.view = f.project.project;
+    f.project.tables->screens[1].pageKind = 1;
+    f.project.tables->system.startScreen = 1;
     f.commands.Compile(f.compile);
     ASSERT_EQ(f.dialogs.messageBoxes().size(), 1u);
     EXPECT_EQ(f.dialogs.messageBoxes()[0].text, "启动画面不能为窗口，请双击系统参数重新修改！");

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <functional>
+#include <span>
 #include <string_view>
 
 #include "common/byte_order.h"
@@ -66,13 +67,13 @@ std::string OverLimit(int64_t count, const char* what, int64_t limit) {
 
 ParameterFile BuildSheetParaFile(const ProjectView& project) {
   Block b(kSheetParaFileName, kSheetParaFileSize);
-  const std::vector<ScreenEntry>& screens = project.screenTable.screens;
+  const std::span<const project::ScreenTableEntry> screens = project.Screens();
   if (screens.size() * kSheetRecordSize > kSheetParaFileSize) {
     b.Fail("画面", OverLimit(int64_t(screens.size()), "个", kSheetParaFileSize / kSheetRecordSize));
     return b.Take();
   }
   for (size_t i = 0; i < screens.size(); ++i) {
-    const ScreenEntry& s = screens[i];
+    const project::ScreenTableEntry& s = screens[i];
     const size_t at = kSheetRecordSize * i;
     const std::string entry = "画面-第" + std::to_string(i + 1) + "项";
     b.Byte(at, s.pageKind, entry + "-页面类型");
@@ -80,10 +81,10 @@ ParameterFile BuildSheetParaFile(const ProjectView& project) {
     b.Be16(at + 3, s.height - 1);
     b.Byte(at + 5, s.placement, entry + "-位置");
     b.StoredByte(at + 6, s.reserved);
-    b.Be16(at + 7, s.x);
-    b.Be16(at + 9, s.y);
-    b.Byte(at + 11, s.titleBar, entry + "-标题栏");
-    b.Byte(at + 12, s.closeButton, entry + "-关闭按钮");
+    b.Be16(at + 7, s.posX);
+    b.Be16(at + 9, s.posY);
+    b.Byte(at + 11, s.titleBar != 0, entry + "-标题栏");
+    b.Byte(at + 12, s.closeButton != 0, entry + "-关闭按钮");
     b.Text(at + 29, s.title, 40);
   }
   return b.Take();

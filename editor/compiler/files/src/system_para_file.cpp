@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <ctime>
 #include <iterator>
+#include <span>
 #include <string_view>
 
 #include "common/byte_order.h"
@@ -52,7 +53,7 @@ class Writer {
   void Text(size_t at, std::string_view text) {
     for (char c : text) b_[at++] = uint8_t(c);
   }
-  void Address(size_t at, const StoredAddress& a, const std::string& entry) {
+  void Address(size_t at, const project::StoredAddress& a, const std::string& entry) {
     PackedAddress packed{};
     std::string why = addresses_.Pack(a.link, a.station, a.type, a.number, &packed);
     if (!why.empty()) Fail(entry, why);
@@ -61,31 +62,28 @@ class Writer {
   void NoAddress(size_t at) { std::copy(kNoAddress.begin(), kNoAddress.end(), &b_[at]); }
 
   // A switch and its address, or the no-address form when the switch is not 1.
-  void Item(size_t at, const PlcItem& item, const std::string& entry) {
+  void Item(size_t at, const project::PlcItem& item, const std::string& entry) {
     Byte(at, item.enabled, entry + "-使用");
     item.enabled == 1 ? Address(at + 1, item.address, entry) : NoAddress(at + 1);
   }
 
   // One direction of the clock exchange: its words, start mode, then the interval (timed)
   // or the trigger bit (triggered).
-  void ClockBlock(size_t at, const ClockDirection& d, const std::string& entry) {
-    Address(at, d.data, entry + "-数据地址");
-    Byte(at + 6, d.startMode, entry + "-启动方式");
-    if (d.startMode == 0) {
-      Byte(at + 7, d.intervalSeconds, entry + "-间隔时间");
+  void ClockBlock(size_t at, const project::ClockDirection& d, const project::StoredAddress& data,
+                  const project::StoredAddress& trigger, const std::string& entry) {
+    Address(at, data, entry + "-数据地址");
+    Byte(at + 6, d.clockStartMode, entry + "-启动方式");
+    if (d.clockStartMode == 0) {
+      Byte(at + 7, d.clockIntervalSeconds, entry + "-间隔时间");
       NoAddress(at + 8);
-    } else if (d.startMode == 1) {
-      Address(at + 8, d.trigger, entry + "-触发位地址");
+    } else if (d.clockStartMode == 1) {
+      Address(at + 8, trigger, entry + "-触发位地址");
     }
   }
 
-  void MacroList(size_t at, std::string_view marker, const std::vector<MacroListEntry>& list,
-                 size_t capacity, const std::string& entry) {
+  void MacroList(size_t at, std::string_view marker, std::span<const project::MacroSlotRef> list,
+                 const std::string& entry) {
     Text(at, marker);
-    if (list.size() > capacity) {
-      Fail(entry, std::to_string(list.size()) + "个宏指令超过上限" + std::to_string(capacity) + "个");
-      return;
-    }
     at += marker.size();
     Byte(at++, int64_t(list.size()), entry + "-数目");
     for (size_t i = 0; i < list.size(); ++i)
@@ -115,30 +113,33 @@ SystemParaFile BuildSystemParaFile(const ProjectView& project, AddressEncoder& a
   SystemParaFile file;
   SystemParaBytes& b = file.bytes;
   Writer w(b, addresses);
-  const SystemSettings& s = project.systemSettings;
+  const project::SystemSettings& s = project.Tables().system;
+  const project::AccessSettings& access = project.Tables().access;
 
-  w.Byte(0, s.panelType == 7 ? 3 : s.panelType, "系统参数-人机类型");
+  w.Byte(0, project.panelType == 7 ? 3 : project.panelType, "系统参数-人机类型");
   w.Byte(1, s.displayMode, "系统参数-显示方式");
   w.Byte(2, s.startScreen, "系统参数-起始画面");
   w.Byte(3, s.screenSaverMinutes, "系统参数-屏幕保护时间");
-  w.Byte(4, s.blinkPeriod, "系统参数-闪烁频率");
-  w.StoredByte(5, s.hiddenSetting1);
-  w.StoredByte(6, s.hiddenSetting2);
+  w.Byte(4, s.blinkTenths, "系统参数-闪烁频率");
+  w.StoredByte(5, s.panelSetting5);
+  w.StoredByte(6, s.panelSetting6);
   w.Byte(7, s.alarmSound, "系统参数-报警声音");
   w.Byte(8, s.touchSound, "系统参数-触摸声音");
 
-  for (size_t i = 0; i < kPlcItemCount; ++i)
-    w.Item(kStatusItems + kItemSize * i, project.panelStatusSettings[i], ItemName("HMI状态", i));
+  const project::HmiStatusTable& status = project.Tables().hmiStatus;
+  for (size_t i = 0; i < status.size(); ++i)
+    w.Item(kStatusItems + kItemSize * i, status[i], ItemName("HMI状态", i));
 
-  const ClockSettings& clock = project.clockSettings;
-  w.Byte(kClockSwitches, clock.writeToPlc, "时钟-写时间到PLC");
-  w.Byte(kClockSwitches + 1, clock.syncWithPlc, "时钟-与PLC时间同步");
-  w.Byte(kClockSwitches + 2, clock.downloadClock, "时钟-下载时钟");
-  if (b[kClockSwitches] == 1) w.ClockBlock(kWriteBlock, clock.write, "时钟-写时间到PLC");
-  if (b[kClockSwitches + 1] == 1) w.ClockBlock(kSyncBlock, clock.sync, "时钟-与PLC时间同步");
+  const project::ClockSettings& clock = project.Tables().clock;
+  const auto& a = clock.clockAddresses;
+  w.Byte(kClockSwitches, clock.clockSwitches[0], "时钟-写时间到PLC");
+  w.Byte(kClockSwitches + 1, clock.clockSwitches[1], "时钟-与PLC时间同步");
+  w.Byte(kClockSwitches + 2, clock.clockSwitches[2], "时钟-下载时钟");
+  if (b[kClockSwitches] == 1) w.ClockBlock(kWriteBlock, clock.directions[0], a[0], a[1], "时钟-写时间到PLC");
+  if (b[kClockSwitches + 1] == 1) w.ClockBlock(kSyncBlock, clock.directions[1], a[2], a[3], "时钟-与PLC时间同步");
 
-  for (size_t i = 0; i < s.passwords.size(); ++i)
-    WriteBe32(&b[kPasswords + 4 * i], s.passwords[i]);
+  for (size_t i = 0; i < s.levelPasswords.size(); ++i)
+    WriteBe32(&b[kPasswords + 4 * i], uint32_t(s.levelPasswords[i]));
   w.Byte(152, s.defaultUserLevel, "系统参数-默认用户等级");
 
   if (b[kClockSwitches + 2] == 1) {
@@ -147,34 +148,35 @@ SystemParaFile BuildSystemParaFile(const ProjectView& project, AddressEncoder& a
     for (size_t i = 0; i < std::size(fields); ++i) w.Byte(kClock + i, fields[i] % 100, "时钟-下载时钟");
   }
 
-  for (size_t i = 0; i < kPlcItemCount; ++i)
-    w.Item(kControlItems + kItemSize * i, project.plcControlSettings[i], ItemName("PLC控制", i));
+  const project::PlcControlTable& control = project.Tables().plcControl;
+  for (size_t i = 0; i < control.size(); ++i)
+    w.Item(kControlItems + kItemSize * i, control[i], ItemName("PLC控制", i));
 
-  w.Byte(250, s.screenSaverScreenOn, "系统参数-屏保画面");
+  w.Byte(250, s.screenSaverScreenOn != 0, "系统参数-屏保画面");
   w.Byte(251, s.screenSaverScreen, "系统参数-屏保画面号");
-  w.Byte(252, s.loadScreenOn, "系统参数-加载画面");
+  w.Byte(252, s.loadScreenOn != 0, "系统参数-加载画面");
   w.Byte(253, s.loadScreen, "系统参数-加载画面号");
-  w.Byte(254, s.loadTimeIndex + 1, "系统参数-加载时间");
+  w.Byte(254, s.loadScreenSeconds + 1, "系统参数-加载时间");
 
-  w.MacroList(kGlobalMacros, "GoableMacro", project.globalMacroList, kGlobalMacroCapacity, "全局宏");
-  w.MacroList(kInitMacros, "InitMacro", project.initMacroList, kInitMacroCapacity, "初始化宏");
+  w.MacroList(kGlobalMacros, "GoableMacro", project.GlobalMacros(), "全局宏");
+  w.MacroList(kInitMacros, "InitMacro", project.InitMacros(), "初始化宏");
   w.Text(kTopLevel, "APSW");
-  w.Byte(kTopLevel + 4, s.topPasswordOn, "系统参数-最高权限密码");
-  w.Byte(kTopLevel + 5, s.uploadOn, "系统参数-允许上载");
-  w.Byte(kTopLevel + 6, s.authorityOperationOn, "系统参数-权限操作");
-  std::optional<int32_t> password = DecimalValue(s.topPassword);
-  if (!password) w.Fail("最高权限密码", OutOfRangeMessage(s.topPassword));
+  w.Byte(kTopLevel + 4, access.topLevelPasswordOn != 0, "系统参数-最高权限密码");
+  w.Byte(kTopLevel + 5, access.topLevelUpload != 0, "系统参数-允许上载");
+  w.Byte(kTopLevel + 6, access.topLevelOperate != 0, "系统参数-权限操作");
+  std::optional<int32_t> password = DecimalValue(access.topLevelPassword);
+  if (!password) w.Fail("最高权限密码", OutOfRangeMessage(access.topLevelPassword));
   WriteBe32(&b[kTopLevel + 7], uint32_t(password.value_or(0)));
   w.Text(kConditionMacros, "ConditionMacro");  // the count after it stays 0
 
-  w.Byte(kOptions, s.keepHistoryData, "系统参数-历史数据");
-  w.Byte(kOptions + 1, s.keepHistoryAlarms, "系统参数-历史报警");
-  w.Byte(kOptions + 2, s.keepInternalRegisters, "系统参数-内部寄存器");
-  w.Byte(kOptions + 3, s.showMousePointer, "系统参数-显示鼠标");
-  w.Byte(kOptions + 4, s.com1HighSpeed, "系统参数-COM1高速");
-  w.Byte(kOptions + 5, s.com2HighSpeed, "系统参数-COM2高速");
-  w.Byte(kOptions + 6, s.showLevelLock, "系统参数-显示等级锁");
-  w.Byte(kOptions + 7, s.keyboardLanguage, "系统参数-键盘语言");
+  w.Byte(kOptions, s.retainHistoryData != 0, "系统参数-历史数据");
+  w.Byte(kOptions + 1, s.retainHistoryAlarms != 0, "系统参数-历史报警");
+  w.Byte(kOptions + 2, s.retainInternalRegisters != 0, "系统参数-内部寄存器");
+  w.Byte(kOptions + 3, s.showMousePointer != 0, "系统参数-显示鼠标");
+  w.Byte(kOptions + 4, s.highSpeedLink1 != 0, "系统参数-COM1高速");
+  w.Byte(kOptions + 5, s.highSpeedLink2 != 0, "系统参数-COM2高速");
+  w.Byte(kOptions + 6, s.showLevelLock != 0, "系统参数-显示等级锁");
+  w.Byte(kOptions + 7, s.englishKeyboard, "系统参数-键盘语言");
 
   file.error = w.Error();
   return file;

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "editor/compiler/records/tests/record_fixture.h"
+#include "editor/compiler/tests/fixture_tables.h"
 #include "tests/support/test_files.h"
 
 namespace kv::compiler::test {
@@ -53,8 +54,11 @@ RecipeSettings Recipe(int32_t items, int32_t recipes, int32_t type) {
 
 class ParameterFilesTest : public RecordTest {
  protected:
+  // A view of fresh tables, which t_ changes.
   ProjectView Project() {
     ProjectView p;
+    t_ = FixtureTables();
+    p.tables = t_;
     p.linkSettings = {links_[0], links_[1]};
     return p;
   }
@@ -63,24 +67,30 @@ class ParameterFilesTest : public RecordTest {
     return *encoder_;
   }
   std::unique_ptr<AddressEncoder> encoder_;
+  std::shared_ptr<project::ProjectTables> t_;
 };
 
 TEST_F(ParameterFilesTest, SheetParaCarriesOneRecordPerSheet) {
   ProjectView p = Project();
-  ScreenEntry screen;  // 800 x 480, stored 801 x 481
-  ScreenEntry window;
+  project::ScreenTableEntry& screen = t_->screens[0];  // 800 x 480, stored 801 x 481
+  screen.width = 801;
+  screen.height = 481;
+  project::ScreenTableEntry& window = t_->screens[1];
   window.pageKind = 1;
   window.width = 201;
   window.height = 101;
   window.placement = 1;
   window.reserved = 0x1234;
-  window.x = 300;
-  window.y = 2;
-  window.titleBar = window.closeButton = true;
+  window.posX = 300;
+  window.posY = 2;
+  window.titleBar = window.closeButton = 1;
   window.title = std::string(45, 'T');
-  ScreenEntry chinese;
+  project::ScreenTableEntry& chinese = t_->screens[2];
+  chinese.width = 801;
+  chinese.height = 481;
   chinese.title = std::string(39, 'a') + "\xB1\xEA";  // the two-byte character does not fit
-  p.screenTable.screens = {screen, window, chinese};
+  t_->screens[3] = window;  // beyond the document's sheets
+  p.sheetCount = 3;
   const ParameterFile file = BuildSheetParaFile(p);
   ASSERT_EQ(file.error, "");
   ASSERT_EQ(file.bytes.size(), 8000u);
@@ -348,7 +358,8 @@ TEST_F(ParameterFilesTest, DamagedCountsAreRefused) {
 TEST_F(ParameterFilesTest, WritesEveryFileInOrderWholeOrNotAtAll) {
   kv::test::TempDir work("kv_parafiles");
   ProjectView p = Project();
-  p.screenTable.screens.resize(1);
+  t_->screens[0] = {.width = 801, .height = 481};
+  p.sheetCount = 1;
   p.folders.workFolder = work.path().string();
   const std::string compile = p.folders.CompileFolder();
   std::filesystem::create_directories(compile);
@@ -394,50 +405,52 @@ TEST_F(ParameterFilesTest, AValueBeyondItsByteIsRefused) {
   kv::test::TempDir work("kv_parafields");
   struct Case {
     const char* name;
-    std::function<void(ProjectView&, TrendGroupTable&)> set;
+    std::function<void(ProjectView&, project::ProjectTables&, TrendGroupTable&)> set;
     const char* file;
     const char* error;
   } cases[] = {
-      {"start screen 256", [](ProjectView& p, TrendGroupTable&) { p.systemSettings.startScreen = 256; },
+      {"start screen 256", [](ProjectView&, project::ProjectTables& t, TrendGroupTable&) { t.system.startScreen = 256; },
        "systemPara.dat", "systemPara.dat 系统参数-起始画面: 256超出范围0~255"},
       {"global macro 300",
-       [](ProjectView& p, TrendGroupTable&) {
-         p.globalMacroList = {{1, 2}, {2, 300}};
+       [](ProjectView&, project::ProjectTables& t, TrendGroupTable&) {
+         t.globalMacros.count = 2;
+         t.globalMacros.entries[0] = {1, 2};
+         t.globalMacros.entries[1] = {2, 300};
        },
        "systemPara.dat", "systemPara.dat 全局宏-第2项-宏指令序号: 300超出范围0~255"},
-      {"window placement -1", [](ProjectView& p, TrendGroupTable&) { p.screenTable.screens[0].placement = -1; },
+      {"window placement -1", [](ProjectView&, project::ProjectTables& t, TrendGroupTable&) { t.screens[0].placement = -1; },
        "sheetPara.dat", "sheetPara.dat 画面-第1项-位置: -1超出范围0~255"},
       {"trend graph on screen 300",
-       [](ProjectView&, TrendGroupTable& groups) {
+       [](ProjectView&, project::ProjectTables&, TrendGroupTable& groups) {
          groups.count = 1;
          groups.entries[0].screen = 300;
        },
        "trendParaFile.dat", "trendParaFile.dat 趋势图-第1组-画面号: 300超出范围0~255"},
       {"transfer data type 256",
-       [](ProjectView& p, TrendGroupTable&) {
+       [](ProjectView& p, project::ProjectTables&, TrendGroupTable&) {
          p.dataTransferList.count = 1;
          p.dataTransferList.entries = {{1, 1, 256, 1, Lw(1), Lw(2), Lw(3)}};
        },
        "trendParaFile.dat", "trendParaFile.dat 资料传输-第1项-数据类型: 256超出范围0~255"},
       {"alarm scan of 3600 s",
-       [](ProjectView& p, TrendGroupTable&) {
+       [](ProjectView& p, project::ProjectTables&, TrendGroupTable&) {
          p.digitalAlarmTable.alarmCount = 1;
          p.digitalAlarmTable.readAddress = Lw(50);
          p.digitalAlarmTable.scanSeconds = 3600;
        },
        "alarmFile.dat", "alarmFile.dat 数位报警登录-扫描时间: 3600超出范围0~255"},
-      {"COM1 time of 300 ms", [](ProjectView& p, TrendGroupTable&) { p.linkSerialSettings[0].commTimeMs = 300; },
+      {"COM1 time of 300 ms", [](ProjectView& p, project::ProjectTables&, TrendGroupTable&) { p.linkSerialSettings[0].commTimeMs = 300; },
        "com1ParaFile.dat", "com1ParaFile.dat 通信口-通讯时间: 300超出范围0~255"},
-      {"COM2 PLC station 256", [](ProjectView& p, TrendGroupTable&) { p.linkSerialSettings[1].plcStation = 256; },
+      {"COM2 PLC station 256", [](ProjectView& p, project::ProjectTables&, TrendGroupTable&) { p.linkSerialSettings[1].plcStation = 256; },
        "com2ParaFile.dat", "com2ParaFile.dat 通信口-PLC站号: 256超出范围0~255"},
       {"recipe switch 256",
-       [](ProjectView& p, TrendGroupTable&) {
+       [](ProjectView& p, project::ProjectTables&, TrendGroupTable&) {
          p.recipeSettings = Recipe(1, 1, 0);
          p.recipeSettings.readSameAsWrite = 256;
        },
        "recipeFile.dat", "recipeFile.dat 配方-读取地址同写出地址: 256超出范围0~255"},
       {"history limit of 300 %",
-       [](ProjectView& p, TrendGroupTable&) {
+       [](ProjectView& p, project::ProjectTables&, TrendGroupTable&) {
          p.historyCollector.exists = true;
          p.historyCollector.readAddress = Lw(50);
          p.historyCollector.fullLimitPercent = 300;
@@ -447,13 +460,14 @@ TEST_F(ParameterFilesTest, AValueBeyondItsByteIsRefused) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ProjectView p = Project();
-    p.screenTable.screens.resize(1);
+    t_->screens[0] = {.width = 801, .height = 481};
+    p.sheetCount = 1;
     p.folders.workFolder = work.path().string();
     const std::string compile = p.folders.CompileFolder();
     std::filesystem::remove_all(compile);
     std::filesystem::create_directories(compile);
     TrendGroupTable groups;
-    c.set(p, groups);
+    c.set(p, *t_, groups);
     EXPECT_EQ(WriteParameterFiles(p, groups, converters_, CalendarTime{}), c.error);
     EXPECT_FALSE(std::filesystem::exists(compile + "/" + c.file));
   }

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "editor/compiler/records/tests/record_fixture.h"
+#include "editor/compiler/tests/fixture_tables.h"
 #include "tests/support/test_files.h"
 
 namespace kv::compiler::test {
@@ -21,7 +22,7 @@ const std::string kMarkers[][2] = {
     {"502", "43 6F 6E 64 69 74 69 6F 6E 4D 61 63 72 6F"},     // ConditionMacro
 };
 
-StoredAddress At(int32_t link, int32_t station, std::string type, std::string number) {
+project::StoredAddress At(int32_t link, int32_t station, std::string type, std::string number) {
   return {link, 1, station, std::move(number), std::move(type)};
 }
 
@@ -52,44 +53,60 @@ class SystemParaTest : public RecordTest {
     AddressEncoder addresses(project.linkSettings.data(), converters_);
     return BuildSystemParaFile(project, addresses, now);
   }
+  // A view of fresh tables, which t_ changes.
   ProjectView Project() {
     ProjectView p;
+    t_ = FixtureTables();
+    p.tables = t_;
     p.linkSettings = {links_[0], links_[1]};
     return p;
+  }
+  // The write direction (0) or the sync direction (1) of the clock: its start mode,
+  // interval, words and trigger bit.
+  void Clock(size_t d, int32_t mode, int32_t seconds, project::StoredAddress data, project::StoredAddress trigger) {
+    t_->clock.directions[d].clockStartMode = mode;
+    t_->clock.directions[d].clockIntervalSeconds = seconds;
+    t_->clock.clockAddresses[2 * d] = std::move(data);
+    t_->clock.clockAddresses[2 * d + 1] = std::move(trigger);
   }
   // Everything switched on.
   ProjectView Full() {
     ProjectView p = Project();
-    SystemSettings& s = p.systemSettings;
-    s.panelType = 7;
+    p.panelType = 7;
+    project::SystemSettings& s = t_->system;
     s.displayMode = 1;
     s.startScreen = 2;
     s.screenSaverMinutes = 5;
-    s.blinkPeriod = 10;
+    s.blinkTenths = 10;
     s.touchSound = 1;
-    s.passwords = {1, 22, 333, 4444, 55555, 666666, 7777777, 88888888};
+    s.levelPasswords = {1, 22, 333, 4444, 55555, 666666, 7777777, 88888888};
     s.defaultUserLevel = 3;
-    s.screenSaverScreenOn = true;
+    s.screenSaverScreenOn = 1;
     s.screenSaverScreen = 4;
-    s.loadScreenOn = true;
+    s.loadScreenOn = 2;  // any switch other than 0 is on
     s.loadScreen = 5;
-    s.loadTimeIndex = 9;
-    s.keepHistoryData = s.keepHistoryAlarms = s.keepInternalRegisters = true;
-    s.showMousePointer = s.showLevelLock = s.com1HighSpeed = true;
-    s.keyboardLanguage = 1;
-    s.topPasswordOn = s.uploadOn = true;
-    s.topPassword = "12345678";
-    p.panelStatusSettings[0] = {1, At(1, 2, "4x", "100")};
-    p.panelStatusSettings[1] = {0, At(1, 2, "4x", "101")};
-    p.panelStatusSettings[2] = {1, At(0, 100, "LW", "50")};
-    p.plcControlSettings[3] = {1, At(1, 2, "4x", "7")};
-    p.clockSettings.writeToPlc = p.clockSettings.syncWithPlc = p.clockSettings.downloadClock = 1;
-    p.clockSettings.write = {0, 60, At(1, 2, "4x", "200"), At(1, 2, "0x", "9")};
-    p.clockSettings.sync = {1, 30, At(2, 3, "4x", "300"), At(2, 3, "0x", "5")};
-    p.globalMacroList = {{1, 0}, {2, 5}, {3, 44}};
-    p.initMacroList = {{1, 2}};
+    s.loadScreenSeconds = 9;
+    s.retainHistoryData = s.retainHistoryAlarms = s.retainInternalRegisters = 1;
+    s.showMousePointer = s.showLevelLock = s.highSpeedLink1 = 1;
+    s.englishKeyboard = 1;
+    t_->access.topLevelPasswordOn = t_->access.topLevelUpload = 1;
+    t_->access.topLevelPassword = "12345678";
+    t_->hmiStatus[0] = {1, At(1, 2, "4x", "100")};
+    t_->hmiStatus[1] = {0, At(1, 2, "4x", "101")};
+    t_->hmiStatus[2] = {1, At(0, 100, "LW", "50")};
+    t_->plcControl[3] = {1, At(1, 2, "4x", "7")};
+    t_->clock.clockSwitches = {1, 1, 1};
+    Clock(0, 0, 60, At(1, 2, "4x", "200"), At(1, 2, "0x", "9"));
+    Clock(1, 1, 30, At(2, 3, "4x", "300"), At(2, 3, "0x", "5"));
+    t_->globalMacros.count = 3;
+    t_->globalMacros.entries[0] = {1, 0};
+    t_->globalMacros.entries[1] = {2, 5};
+    t_->globalMacros.entries[2] = {3, 44};
+    t_->initMacros.count = 1;
+    t_->initMacros.entries[0] = {1, 2};
     return p;
   }
+  std::shared_ptr<project::ProjectTables> t_;
 };
 
 TEST_F(SystemParaTest, EverythingOn) {
@@ -117,9 +134,9 @@ TEST_F(SystemParaTest, EverythingOn) {
 // 0..8, 152, 250..254 and 660..667 as set, and the passwords.
 TEST_F(SystemParaTest, EverySwitchOff) {
   ProjectView p = Project();
-  p.systemSettings.passwords = {0, 0, 0, 0, 0, 0, 0, 9};
-  p.clockSettings.write = {1, 60, At(1, 2, "4x", "200"), At(1, 2, "0x", "9")};
-  p.clockSettings.sync = p.clockSettings.write;
+  t_->system.levelPasswords = {0, 0, 0, 0, 0, 0, 0, 9};
+  Clock(0, 1, 60, At(1, 2, "4x", "200"), At(1, 2, "0x", "9"));
+  Clock(1, 1, 60, At(1, 2, "4x", "200"), At(1, 2, "0x", "9"));
   SystemParaFile file = Build(p);
   ASSERT_EQ(file.error, "");
   EXPECT_EQ(Differences(file.bytes, File({{0, "00 00 00 00 05 0A 05 00 00"}, {148, "00 00 00 09"}, {254, "01"}})), "");
@@ -145,11 +162,9 @@ TEST_F(SystemParaTest, ClockBlocks) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ProjectView p = Project();
-    p.clockSettings.writeToPlc = c.writeOn;
-    p.clockSettings.syncWithPlc = c.syncOn;
-    p.clockSettings.downloadClock = c.download;
-    p.clockSettings.write = {c.writeMode, 60, At(1, 2, "4x", "200"), At(1, 2, "0x", "9")};
-    p.clockSettings.sync = {c.syncMode, 60, At(1, 2, "4x", "200"), At(1, 2, "0x", "9")};
+    t_->clock.clockSwitches = {c.writeOn, c.syncOn, c.download};
+    Clock(0, c.writeMode, 60, At(1, 2, "4x", "200"), At(1, 2, "0x", "9"));
+    Clock(1, c.syncMode, 60, At(1, 2, "4x", "200"), At(1, 2, "0x", "9"));
     CalendarTime now = kNow;
     now.weekday = c.weekday;
     now.year = c.year;
@@ -164,59 +179,75 @@ TEST_F(SystemParaTest, ClockBlocks) {
 TEST_F(SystemParaTest, PanelTypeSevenIsWrittenAsThree) {
   for (auto [type, byte] : {std::pair{7, 3}, {3, 3}, {6, 6}, {8, 8}, {0, 0}}) {
     ProjectView p = Project();
-    p.systemSettings.panelType = type;
+    p.panelType = type;
     EXPECT_EQ(Build(p).bytes[0], byte) << type;
   }
   // A code beyond the byte is refused, not cut to its low byte.
   ProjectView p = Project();
-  p.systemSettings.panelType = 263;
+  p.panelType = 263;
   EXPECT_EQ(Build(p).error, "systemPara.dat 系统参数-人机类型: 263超出范围0~255");
 }
 
+// A list carries as many entries as its stored count says, at most its capacity: a
+// damaged count above it (the global list has room for a 65th entry) writes the capacity,
+// a negative one none.
 TEST_F(SystemParaTest, MacroListsUpToTheirCapacity) {
+  for (const int32_t over : {0, 1, 1000}) {
+    SCOPED_TRACE(over);
+    ProjectView p = Project();
+    for (int32_t i = 0; i < 65; ++i) t_->globalMacros.entries[size_t(i)] = {i + 1, 100 + i};
+    for (int32_t i = 0; i < 16; ++i) t_->initMacros.entries[size_t(i)] = {i + 1, 200 + i};
+    t_->globalMacros.count = 64 + over;
+    t_->initMacros.count = 16 + over;
+    SystemParaFile file = Build(p);
+    ASSERT_EQ(file.error, "");
+    EXPECT_EQ(file.bytes[394], 64);
+    for (size_t i = 0; i < 64; ++i) EXPECT_EQ(file.bytes[395 + i], 100 + i) << i;
+    EXPECT_EQ(file.bytes[474], 16);
+    for (size_t i = 0; i < 16; ++i) EXPECT_EQ(file.bytes[475 + i], 200 + i) << i;
+    EXPECT_EQ(file.bytes[459], 0);
+    EXPECT_EQ(file.bytes[491], 'A');
+    EXPECT_EQ(file.bytes[516], 0);
+  }
   ProjectView p = Project();
-  for (int32_t i = 0; i < 64; ++i) p.globalMacroList.push_back({i + 1, 100 + i});
-  for (int32_t i = 0; i < 16; ++i) p.initMacroList.push_back({i + 1, 200 + i});
+  t_->globalMacros = {.entries = {{{1, 7}}}, .count = -1};
+  t_->initMacros = {.entries = {{{1, 7}}}, .count = -1};
   SystemParaFile file = Build(p);
-  ASSERT_EQ(file.error, "");
-  EXPECT_EQ(file.bytes[394], 64);
-  for (size_t i = 0; i < 64; ++i) EXPECT_EQ(file.bytes[395 + i], 100 + i) << i;
-  EXPECT_EQ(file.bytes[474], 16);
-  for (size_t i = 0; i < 16; ++i) EXPECT_EQ(file.bytes[475 + i], 200 + i) << i;
-  EXPECT_EQ(file.bytes[459], 0);
-  EXPECT_EQ(file.bytes[491], 'A');
-  EXPECT_EQ(file.bytes[516], 0);
+  EXPECT_EQ(file.bytes[394], 0);
+  EXPECT_EQ(file.bytes[395], 0);
+  EXPECT_EQ(file.bytes[474], 0);
 }
 
 TEST_F(SystemParaTest, RefusalsNameTheEntry) {
   struct Case {
     const char* name;
-    std::function<void(ProjectView&)> change;
+    std::function<void(project::ProjectTables&)> change;
     std::string named;
   } cases[] = {
-      {"65 global macros", [](ProjectView& p) { p.globalMacroList.resize(65); }, "全局宏"},
-      {"17 initialisation macros", [](ProjectView& p) { p.initMacroList.resize(17); }, "初始化宏"},
-      {"top-level password beyond 32 bits", [](ProjectView& p) { p.systemSettings.topPassword = "99999999999"; },
-       "最高权限密码"},
+      {"top-level password beyond 32 bits",
+       [](project::ProjectTables& t) { t.access.topLevelPassword = "99999999999"; }, "最高权限密码"},
       {"status item of a kind without a letter",
-       [](ProjectView& p) { p.panelStatusSettings[1] = {1, At(1, 2, "D", "1")}; }, "HMI状态-当前配方序号"},
-      {"control item 5", [](ProjectView& p) { p.plcControlSettings[5] = {1, At(2, 2, "M", "1")}; }, "PLC控制-第5项"},
-      {"clock trigger bit", [](ProjectView& p) {
-         p.clockSettings.syncWithPlc = 1;
-         p.clockSettings.sync = {1, 60, At(1, 2, "4x", "1"), At(0, 0, "LW", "4294967296")};
+       [](project::ProjectTables& t) { t.hmiStatus[1] = {1, At(1, 2, "D", "1")}; }, "HMI状态-当前配方序号"},
+      {"control item 5", [](project::ProjectTables& t) { t.plcControl[5] = {1, At(2, 2, "M", "1")}; },
+       "PLC控制-第5项"},
+      {"clock trigger bit", [](project::ProjectTables& t) {
+         t.clock.clockSwitches[1] = 1;
+         t.clock.directions[1] = {.clockStartMode = 1, .clockIntervalSeconds = 60};
+         t.clock.clockAddresses[2] = At(1, 2, "4x", "1");
+         t.clock.clockAddresses[3] = At(0, 0, "LW", "4294967296");
        }, "时钟-与PLC时间同步-触发位地址"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ProjectView p = Project();
-    c.change(p);
+    c.change(*t_);
     SystemParaFile file = Build(p);
     EXPECT_EQ(file.error.rfind("systemPara.dat ", 0), 0u) << file.error;
     EXPECT_NE(file.error.find(c.named), std::string::npos) << file.error;
   }
   // A switched-off item is not converted at all.
   ProjectView p = Project();
-  p.panelStatusSettings[1] = {0, At(1, 2, "D", "1")};
+  t_->hmiStatus[1] = {0, At(1, 2, "D", "1")};
   EXPECT_EQ(Build(p).error, "");
 }
 
@@ -233,7 +264,9 @@ TEST_F(SystemParaTest, WritesTheFileOrSaysWhyNot) {
   EXPECT_EQ(written, std::string(built.begin(), built.end()));
 
   ProjectView bad = p;
-  bad.initMacroList.resize(17);
+  auto badTables = std::make_shared<project::ProjectTables>(*t_);
+  badTables->access.topLevelPassword = "99999999999";
+  bad.tables = badTables;
   std::filesystem::remove(compile + "/systemPara.dat");
   EXPECT_NE(WriteSystemParaFile(bad, converters_, kNow), "");
   EXPECT_FALSE(std::filesystem::exists(compile + "/systemPara.dat"));

@@ -32,7 +32,7 @@ StartCheck RunStartChecks(vx::VxDocument& document, const ProjectView& project, 
 
 // Moves every unit (but helpers named "lock" and units of Id 100) inside its screen of the
 // stored size; true when any moved.
-bool ClampPartsToScreens(vx::VxDocument& document, const ScreenTable& screens);
+bool ClampPartsToScreens(vx::VxDocument& document, const ProjectView& project);
 
 // The document the compile works on: a copy of the editor's in run mode, whose scripts do
 // not run, so that what the renderers change never reaches the project and hidden units

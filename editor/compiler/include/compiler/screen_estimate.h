@@ -31,6 +31,6 @@ struct ScreenEstimate {
 //   79                                              w x h x 6
 // other kinds are not counted; then the stored panel width x height x 2 for the
 // background. Negative sizes and state counts count as 0.
-ScreenEstimate EstimateScreenPictures(const vx::VxElement& sheet, const ScreenTable& screens);
+ScreenEstimate EstimateScreenPictures(const vx::VxElement& sheet, const ProjectView& project);
 
 }  // namespace kv::compiler

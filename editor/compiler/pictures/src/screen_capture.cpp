@@ -119,8 +119,8 @@ void PictureStore::Clear() {
   files_.clear();
 }
 
-ScreenCapture::ScreenCapture(vx::VxDocument& document, const ScreenTable& screens)
-    : document_(document), screens_(screens) {}
+ScreenCapture::ScreenCapture(vx::VxDocument& document, const ProjectView& project)
+    : document_(document), project_(project) {}
 
 ScreenCapture::~ScreenCapture() = default;
 
@@ -139,8 +139,8 @@ PictureStatus ScreenCapture::Fail(PictureStatus status, std::string detail) {
   return status;
 }
 
-const ScreenEntry* ScreenCapture::Screen(int screen) const {
-  const ScreenEntry* entry = screens_.At(screen);
+const project::ScreenTableEntry* ScreenCapture::Screen(int screen) const {
+  const project::ScreenTableEntry* entry = project_.Screen(screen);
   if (entry == nullptr || screen >= document_.GetSheetCount()) return nullptr;
   return entry;
 }
@@ -148,14 +148,14 @@ const ScreenEntry* ScreenCapture::Screen(int screen) const {
 // The active sheet over the screen's background colour, in a bitmap of the screen's
 // stored size.
 PictureStatus ScreenCapture::Paint(int screen, kv::draw::Bitmap& out) {
-  const ScreenEntry* entry = Screen(screen);
+  const project::ScreenTableEntry* entry = Screen(screen);
   if (entry == nullptr || document_.ActiveSheet() == nullptr)
     return Fail(PictureStatus::NoScreen, Format("no screen %d", screen));
-  if (entry->PixelWidth() <= 0 || entry->PixelHeight() <= 0)
+  if (entry->width - 1 <= 0 || entry->height - 1 <= 0)
     return Fail(PictureStatus::EmptyRect, Format("screen %d has no pixels", screen));
-  if (entry->PixelWidth() > kMaxPictureSide || entry->PixelHeight() > kMaxPictureSide)
+  if (entry->width - 1 > kMaxPictureSide || entry->height - 1 > kMaxPictureSide)
     return Fail(PictureStatus::TooLarge, Format("screen %d too large", screen));
-  if (!out.Create(entry->width, entry->height, entry->backColor & 0xFFFFFF))
+  if (!out.Create(entry->width, entry->height, uint32_t(entry->backColor) & 0xFFFFFF))
     return Fail(PictureStatus::NoBitmap, Format("screen %d: painting bitmap not made", screen));
   vx::VxGraphics dc(out);
   document_.PaintTo(dc, document_.ActiveSheet());
@@ -167,12 +167,12 @@ PictureStatus ScreenCapture::Paint(int screen, kv::draw::Bitmap& out) {
 // area the units found there paint is filled first, as a whole painting's bitmap was;
 // elsewhere the bitmap holds what earlier paintings left, which nobody reads.
 PictureStatus ScreenCapture::PaintClipped(int screen, const PictureRect& r, Picture565& out) {
-  const ScreenEntry* entry = Screen(screen);
+  const project::ScreenTableEntry* entry = Screen(screen);
   if (entry == nullptr || document_.ActiveSheet() == nullptr)
     return Fail(PictureStatus::NoScreen, Format("no screen %d", screen));
-  if (entry->PixelWidth() > kMaxPictureSide || entry->PixelHeight() > kMaxPictureSide)
+  if (entry->width - 1 > kMaxPictureSide || entry->height - 1 > kMaxPictureSide)
     return Fail(PictureStatus::TooLarge, Format("screen %d too large", screen));
-  const kv::draw::Color back = entry->backColor & 0xFFFFFF;
+  const kv::draw::Color back = uint32_t(entry->backColor) & 0xFFFFFF;
   if (!canvas_) canvas_ = std::make_unique<kv::draw::Bitmap>();
   bool fresh = false;
   if (canvas_->IsNull() || canvas_->Width() != entry->width || canvas_->Height() != entry->height) {
@@ -212,11 +212,11 @@ PictureStatus ScreenCapture::RenderSheetBitmap(int screen, kv::draw::Bitmap& out
 
 PictureStatus ScreenCapture::CaptureRectToSlot(StateGroup group, int state, int screen, const PictureRect& rect) {
   if (state < 0 || state >= kMaxStates) return Fail(PictureStatus::TooManyStates, Format("state %d", state));
-  const ScreenEntry* entry = Screen(screen);
+  const project::ScreenTableEntry* entry = Screen(screen);
   if (entry == nullptr) return Fail(PictureStatus::NoScreen, Format("no screen %d", screen));
   if (document_.GetSheet(screen) != document_.ActiveSheet()) document_.SetActiveSheetIndex(screen);
   SlotPicture kept;
-  if (!ClipToScreen(rect, entry->PixelWidth(), entry->PixelHeight(), kept.area)) return PictureStatus::Ok;
+  if (!ClipToScreen(rect, entry->width - 1, entry->height - 1, kept.area)) return PictureStatus::Ok;
   if (PictureStatus s = PaintClipped(screen, kept.area, kept.pixels); s != PictureStatus::Ok) return s;
   DebugCopy(kept.pixels, NextCounterName("Test_%04d.bmp", slotCounter_));
   auto& slots = slots_[size_t(group)];
@@ -232,11 +232,11 @@ void ScreenCapture::FreeSlots() {
 PictureStatus ScreenCapture::CapturePage(int screen) {
   kv::draw::Bitmap painted;
   if (PictureStatus s = Paint(screen, painted); s != PictureStatus::Ok) return s;
-  const ScreenEntry& entry = *Screen(screen);
-  const Picture565 page = Cut(painted, {0, 0, entry.PixelWidth(), entry.PixelHeight()});
+  const project::ScreenTableEntry& entry = *Screen(screen);
+  const Picture565 page = Cut(painted, {0, 0, entry.width - 1, entry.height - 1});
   DebugCopy(page, NextCounterName("%04d.bmp", debugCounter_));
-  DebugCopy(page, Format("Page%03d_%d_%d.bmp", document_.IndexOfSheet(document_.ActiveSheet()), screens_.panelWidth,
-                         screens_.panelHeight));
+  DebugCopy(page, Format("Page%03d_%d_%d.bmp", document_.IndexOfSheet(document_.ActiveSheet()),
+                         project_.Tables().system.screenWidth, project_.Tables().system.screenHeight));
   std::vector<uint8_t> file;
   if (RleStatus s = encoder_.Encode(page, file); s != RleStatus::Ok)
     return Fail(PictureStatus::TooLarge, std::string("background: ") + RleStatusText(s));
@@ -284,11 +284,11 @@ PictureStatus ScreenCapture::CaptureLivePartState(const PictureRect& rect) {
 // The rectangle of the current part's next state clipped to its screen.
 PictureStatus ScreenCapture::CheckPartState(const PictureRect& rect, PictureRect& clipped) {
   const int screen = naming_.screen;
-  const ScreenEntry* entry = Screen(screen);
+  const project::ScreenTableEntry* entry = Screen(screen);
   if (entry == nullptr) return Fail(PictureStatus::NoScreen, Format("no screen %d", screen));
   if (naming_.state < 0 || naming_.state >= kMaxStates)
     return Fail(PictureStatus::TooManyStates, Format("part %d: state %d", naming_.part, naming_.state));
-  if (!ClipToScreen(rect, entry->PixelWidth(), entry->PixelHeight(), clipped))
+  if (!ClipToScreen(rect, entry->width - 1, entry->height - 1, clipped))
     return Fail(PictureStatus::EmptyRect, Format("part %d: rectangle %d x %d outside the screen", naming_.part,
                                                  rect.width, rect.height));
   return PictureStatus::Ok;

@@ -72,13 +72,15 @@ class Capture : public ::testing::Test {
     // As in the editor, whose engine control measures texts with the real fonts.
     vx::VxUseFontCacheForTexts();
     for (const uint32_t back : {kBlue, kWhite}) {
-      ScreenEntry e;
-      e.backColor = back;
+      project::ScreenTableEntry& e = tables->screens[size_t(project.sheetCount++)];
+      e.backColor = int32_t(back);
       e.width = 201;
       e.height = 121;
-      screens.screens.push_back(e);
       sheets.push_back(doc.AddSheet());
     }
+    tables->system.screenWidth = 801;  // the panel's size names the debug copies
+    tables->system.screenHeight = 481;
+    project.tables = tables;
     doc.SetActiveSheetIndex(0);
   }
   const Picture565* State(int screen, int part, int state) {
@@ -87,8 +89,9 @@ class Capture : public ::testing::Test {
 
   vx::VxDocument doc{false};
   std::vector<vx::VxSheet*> sheets;
-  ScreenTable screens;
-  ScreenCapture capture{doc, screens};
+  std::shared_ptr<project::ProjectTables> tables = std::make_shared<project::ProjectTables>();
+  ProjectView project;
+  ScreenCapture capture{doc, project};
 };
 
 TEST_F(Capture, PageIsTheActiveSheetOverTheScreensBackground) {

@@ -27,8 +27,8 @@ struct SystemParaFile {
 };
 
 // The file's bytes from the project; `now` is written only when the download-clock switch
-// is on. Fails on a macro list over its capacity, a top-level password beyond 32 bits, a
-// one-byte field given a value outside 0..255 and an address the converters refuse.
+// is on. Fails on a top-level password beyond 32 bits, a one-byte field given a value
+// outside 0..255 and an address the converters refuse.
 SystemParaFile BuildSystemParaFile(const ProjectView& project, AddressEncoder& addresses,
                                    const CalendarTime& now);
 

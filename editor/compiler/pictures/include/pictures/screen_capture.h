@@ -104,7 +104,7 @@ struct PictureNaming {
 class ScreenCapture {
  public:
   // `document` is the compile's own document; screens are its sheets in order.
-  ScreenCapture(vx::VxDocument& document, const ScreenTable& screens);
+  ScreenCapture(vx::VxDocument& document, const ProjectView& project);
   ~ScreenCapture();
   ScreenCapture(const ScreenCapture&) = delete;
   ScreenCapture& operator=(const ScreenCapture&) = delete;
@@ -130,7 +130,8 @@ class ScreenCapture {
   // Starts the debug copies' numbering again (at the start of a compile).
   void ResetDebugCounters();
 
-  const ScreenTable& Screens() const { return screens_; }
+  // The project whose screens are captured.
+  const ProjectView& Project() const { return project_; }
 
   // Screen s made the active sheet and painted into `out`: the screen's pixel size filled
   // with its background colour first.
@@ -166,7 +167,7 @@ class ScreenCapture {
   PictureStatus WritePageImageFile(int screen, int partPictures, const std::string& folder);
 
  private:
-  const ScreenEntry* Screen(int screen) const;
+  const project::ScreenTableEntry* Screen(int screen) const;
   PictureStatus Paint(int screen, kv::draw::Bitmap& out);
   // The clipped rectangle of the active sheet painted over the screen's background colour.
   PictureStatus PaintClipped(int screen, const PictureRect& clipped, Picture565& out);
@@ -175,7 +176,7 @@ class ScreenCapture {
   std::string NextCounterName(const char* format, int& counter);
 
   vx::VxDocument& document_;
-  const ScreenTable& screens_;
+  const ProjectView& project_;
   PictureStore store_;
   PictureNaming naming_;
   RleEncoder encoder_;

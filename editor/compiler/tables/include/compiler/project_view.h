@@ -1,83 +1,23 @@
-// The compiler's read-only view of the project: the tables it reads besides the document,
-// as the project model keeps them. The editor fills it from the project's tables
-// (kv::project::FillCompilerView, editor/project); tests fill it in code. Texts are GBK bytes.
+// The compiler's read-only view of the project: the project's own tables (project/tables.h)
+// and what a compile adds to them (the document's sheet count, the panel's type code, the
+// link devices, the folders). The editor fills it (kv::project::FillCompilerView,
+// editor/project); tests fill it in code. Texts are GBK bytes.
 #pragma once
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "address/link_settings.h"
+#include "project/tables.h"
 
 namespace kv::compiler {
 
 // A project holds at most this many sheets (screens and windows).
 inline constexpr int kMaxScreens = 65;
-
-// One sheet of the project, in sheet order.
-struct ScreenEntry {
-  uint32_t backColor = 0xFFFFFF;  // 0x00BBGGRR
-  int32_t pageKind = 0;           // 0 screen, 1 window
-  // The size as the table stores it: the pixel count plus 1 (801 x 481 for 800 x 480).
-  int32_t width = 801;
-  int32_t height = 481;
-  int32_t placement = 0;  // windows: 0 centred, 1 at X, Y
-  int32_t x = 0;
-  int32_t y = 0;
-  bool titleBar = false;
-  bool closeButton = false;
-  std::string title;
-  int32_t reserved = 0;  // the field after the placement, no dialog sets it; kept as stored
-
-  int PixelWidth() const { return width - 1; }
-  int PixelHeight() const { return height - 1; }
-};
-
-struct ScreenTable {
-  std::vector<ScreenEntry> screens;
-  // The panel's size, stored like a screen's.
-  int32_t panelWidth = 801;
-  int32_t panelHeight = 481;
-
-  // The entry of sheet s, or null.
-  const ScreenEntry* At(int s) const {
-    return s >= 0 && size_t(s) < screens.size() ? &screens[size_t(s)] : nullptr;
-  }
-};
-
-struct SystemSettings {
-  int32_t panelType = 0;   // the panel model's type code
-  int32_t panelModel = 0;  // the row of the panel model table (its font and firmware images)
-  int32_t displayMode = 0;
-  int32_t startScreen = 0;
-  int32_t screenSaverMinutes = 0;
-  int32_t blinkPeriod = 5;  // 0.1 s
-  int32_t hiddenSetting1 = 10;
-  int32_t hiddenSetting2 = 5;
-  int32_t alarmSound = 0;  // 0 with sound, 1 silent
-  int32_t touchSound = 0;
-  std::array<uint32_t, 8> passwords{};  // user levels 0..7
-  int32_t defaultUserLevel = 0;
-  bool screenSaverScreenOn = false;
-  int32_t screenSaverScreen = 0;
-  bool loadScreenOn = false;
-  int32_t loadScreen = 0;
-  int32_t loadTimeIndex = 0;  // 0..9
-  bool keepHistoryData = false;
-  bool keepHistoryAlarms = false;
-  bool keepInternalRegisters = false;
-  bool showMousePointer = false;
-  bool showLevelLock = false;
-  int32_t keyboardLanguage = 0;  // 0 Chinese, 1 English
-  bool com1HighSpeed = false;
-  bool com2HighSpeed = false;
-  bool topPasswordOn = false;
-  std::string topPassword;
-  bool uploadOn = false;
-  bool authorityOperationOn = false;
-  // Saved with the settings; chooses only the progress dialog's caption.
-  bool normalCompileMode = true;
-};
 
 // One PLC address of a project table.
 struct StoredAddress {
@@ -88,45 +28,8 @@ struct StoredAddress {
   std::string type;     // register kind text ("LW", "4x", ...)
 };
 
-// A switch and the address it works through.
-struct PlcItem {
-  int32_t enabled = 0;  // 1 switched on
-  StoredAddress address;
-};
-
-inline constexpr size_t kPlcItemCount = 10;
-// What the panel reports to the PLC: item 0 the current screen number, 1 the current
-// recipe number, 2 the current user level; items 3..9 have no dialog and stay off.
-using PanelStatusSettings = std::array<PlcItem, kPlcItemCount>;
-// What the PLC steers: item 0 the screen ("控制画面切换"), 1 a recipe change ("控制更改配方"),
-// 2 a recipe write ("控制写入配方"), 3 the current authority level ("控制当前权限等级").
-using PlcControlSettings = std::array<PlcItem, kPlcItemCount>;
-
-// One direction of the clock exchange with the PLC.
-struct ClockDirection {
-  int32_t startMode = 0;  // 0 by timer, 1 by trigger bit
-  int32_t intervalSeconds = 60;
-  StoredAddress data;     // the clock words
-  StoredAddress trigger;  // the trigger bit
-};
-
-// The three clock switches, the two directions and their four addresses.
-struct ClockSettings {
-  int32_t writeToPlc = 0;     // "写时间到PLC"
-  int32_t syncWithPlc = 0;    // "与PLC时间同步"
-  int32_t downloadClock = 0;  // "下载系统时钟到HMI"
-  ClockDirection write;       // the panel's time written to the PLC
-  ClockDirection sync;        // the panel's time read from the PLC
-};
-
-struct MacroListEntry {
-  int32_t gridRow = -1;
-  int32_t macroIndex = -1;  // index into the project's macro table
-};
 inline constexpr size_t kGlobalMacroCapacity = 64;
 inline constexpr size_t kInitMacroCapacity = 16;
-using GlobalMacroList = std::vector<MacroListEntry>;  // at most 64 entries
-using InitMacroList = std::vector<MacroListEntry>;    // at most 16 entries
 
 // The serial settings of one link as its link parameter file carries them; combo values are
 // the index of the chosen entry.
@@ -287,8 +190,11 @@ struct CompiledMacro {
 };
 
 struct ProjectView {
-  ScreenTable screenTable;
-  SystemSettings systemSettings;
+  // The project's tables as the compile began: shared by the copies of the view, never
+  // changed while a compile reads them (the compile's worker reads its own snapshot).
+  std::shared_ptr<const project::ProjectTables> tables = std::make_shared<const project::ProjectTables>();
+  int sheetCount = 0;      // the document's sheets
+  int32_t panelType = 0;   // the type code of the panel model (the tables keep its row)
   std::array<LinkSettings, 2> linkSettings{};  // link 1, link 2
   std::array<LinkSerialSettings, 2> linkSerialSettings{};
   std::array<LinkDevice, 2> linkDevices{};
@@ -297,11 +203,6 @@ struct ProjectView {
   DigitalAlarmTable digitalAlarmTable;
   AnalogAlarmZones analogAlarmZones;
   HistoryCollector historyCollector;
-  PanelStatusSettings panelStatusSettings{};
-  PlcControlSettings plcControlSettings{};
-  ClockSettings clockSettings;
-  GlobalMacroList globalMacroList;
-  InitMacroList initMacroList;
   // The address variables of each macro of the compiled macro list, in list order, without
   // the list's placeholder row: the validation checks each.
   std::vector<std::vector<StoredAddress>> macroVariables;
@@ -310,6 +211,30 @@ struct ProjectView {
   CompileFolders folders;
   std::string projectPath;  // the project file
   bool debugMode = false;   // the editor was started with "/DEBUGMODE"
+
+  const project::ProjectTables& Tables() const { return *tables; }
+  // The screen table's entries of the document's sheets (at most the table's 200).
+  std::span<const project::ScreenTableEntry> Screens() const {
+    return std::span(tables->screens).first(size_t(std::clamp(sheetCount, 0, project::kScreenTableEntries)));
+  }
+  // The entry of sheet s, or null.
+  const project::ScreenTableEntry* Screen(int s) const {
+    return s >= 0 && s < int(Screens().size()) ? &tables->screens[size_t(s)] : nullptr;
+  }
+  // The used entries of the global and the initialisation macro list: as many as the
+  // list's stored count, at most its capacity.
+  std::span<const project::MacroSlotRef> GlobalMacros() const {
+    return UsedEntries(tables->globalMacros, kGlobalMacroCapacity);
+  }
+  std::span<const project::MacroSlotRef> InitMacros() const {
+    return UsedEntries(tables->initMacros, kInitMacroCapacity);
+  }
+
+ private:
+  template <typename List>
+  static std::span<const project::MacroSlotRef> UsedEntries(const List& list, size_t capacity) {
+    return std::span(list.entries).first(std::min({size_t(std::max(list.count, 0)), capacity, list.entries.size()}));
+  }
 };
 
 }  // namespace kv::compiler
