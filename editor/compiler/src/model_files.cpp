@@ -82,14 +82,14 @@ bool CopyImage(CompileRun& run, const std::string& source, const std::string& ta
 bool CopyLinkProgram(CompileRun& run, int link, const std::string& folder) {
   const ProjectView& p = run.Project();
   const LinkDevice& device = p.linkDevices[size_t(link - 1)];
-  const LinkSerialSettings& serial = p.linkSerialSettings[size_t(link - 1)];
+  const project::LinkSettings& serial = p.Tables().links[size_t(link - 1)];
   const std::string failed = Format("生成COM%d驱动程序失败，请联系技术支持！", link);
   const std::string source = folder + "/" + device.driverName + Format("_%d.bin", link);
   const std::string target = p.folders.CompileFolder() + Format("/com%dProg.bin", link);
   if (!device.found || device.driverName.empty()) {
     run.Output(failed);
-    run.DebugLog(Format("生成COM%d驱动程序失败！设备表中没有此设备 (设备服务 %d, 型号 %d)", link, serial.plcFamily,
-                        serial.plcModel));
+    run.DebugLog(Format("生成COM%d驱动程序失败！设备表中没有此设备 (设备服务 %d, 型号 %d)", link, serial.deviceMaker,
+                        serial.deviceModel));
     return false;
   }
   if (const ModelCopyResult copied = CopyWhole(source, target); copied.code != 0) {

@@ -11,10 +11,9 @@ namespace kv::compiler {
 namespace {
 
 std::string EncodeWithRecords(const PartJob& job, PartRecord& record) {
-  const HistoryCollector& collector = job.project->historyCollector;
   RecordContext context;
   context.trendGroups = job.trendGroups;
-  context.historyItems = collector.exists ? collector.sampleLength : 0;
+  context.historyItems = job.project->CollectorExists() ? job.project->Tables().collector.sampleLength : 0;
   context.compiledMacros = int32_t(job.project->compiledMacros.size());
   // A tank is compiled as a bar graph.
   const int32_t kind = job.kind == part_kind_tank ? part_kind_bar_graph : job.kind;

@@ -300,26 +300,26 @@ class Validation {
     for (const std::vector<StoredAddress>& macro : project_.macroVariables)
       for (const StoredAddress& v : macro) Setting(true, v, "error: 宏指令编译器-变量地址输入有误");
 
-    const DataTransferList& transfers = project_.dataTransferList;
+    const project::DataTransferList& transfers = project_.Tables().transfers;
     const size_t count = std::min(size_t(std::max(transfers.count, 0)), transfers.entries.size());
     for (size_t i = 0; i < count; ++i) {
-      const DataTransferEntry& e = transfers.entries[i];
+      const project::DataTransferEntry& e = transfers.entries[i];
       Setting(e.mode == 2, e.triggerAddress, "error: 资料传输-触发地址输入有误");
       Setting(true, e.sourceAddress, "error: 资料传输-源地址输入有误");
       Setting(true, e.targetAddress, "error: 资料传输-目的地址输入有误");
     }
 
-    const RecipeSettings& r = project_.recipeSettings;
-    if (r.recipesEnabled) {
+    const project::RecipeTable& r = project_.Tables().recipes;
+    if (project_.RecipesEnabled()) {
       Setting(r.writeToPlc == 1, r.writeAddress, "error: 配方-配方写出地址输入有误");
       Setting(r.readFromPlc == 1, r.readSameAsWrite == 1 ? r.writeAddress : r.readAddress,
               "error: 配方-配方读取地址输入有误");
     }
 
-    auto filled = [](const StoredAddress& a) { return !a.type.empty() && !a.number.empty(); };
-    const StoredAddress& bits = project_.digitalAlarmTable.readAddress;
+    auto filled = [](const project::StoredAddress& a) { return !a.type.empty() && !a.number.empty(); };
+    const project::StoredAddress& bits = project_.Tables().bitAlarms.readAddress;
     Setting(filled(bits), bits, "error: 数位报警登录-读取地址输入有误");
-    const StoredAddress& zones = project_.analogAlarmZones.readAddress;
+    const project::StoredAddress& zones = project_.Tables().analogAlarms.readAddress;
     Setting(filled(zones), zones, "error: 类比报警登录-读取地址输入有误");
 
     const project::ClockSettings& c = project_.Tables().clock;
@@ -346,11 +346,11 @@ class Validation {
       Setting(item.enabled == 1, item.address, kControl[i]);
     }
 
-    const HistoryCollector& h = project_.historyCollector;
-    if (h.exists) {
+    const project::HistoryCollector& h = project_.Tables().collector;
+    if (project_.CollectorExists()) {
       Setting(true, h.readAddress, "error: 历史数据收集器-读取地址输入有误");
-      Setting(h.samplingMode == 1, h.triggerAddress, "error: 历史数据收集器-取样方式-触发-触发地址输入有误");
-      Setting(h.notifyWhenFull == 1, h.notifyAddress, "error: 历史数据收集器-取满处理-通知-通知地址输入有误");
+      Setting(h.samplingMode == 1, h.triggerBit, "error: 历史数据收集器-取样方式-触发-触发地址输入有误");
+      Setting(h.notifyWhenFull == 1, h.notifyBit, "error: 历史数据收集器-取满处理-通知-通知地址输入有误");
     }
   }
 

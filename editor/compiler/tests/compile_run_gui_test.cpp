@@ -24,6 +24,13 @@ using test::RunCompile;
 using test::Texts;
 using K = CompileEventKind;
 
+// The request's tables, made its own for a change.
+project::ProjectTables& Change(CompileRequest& r) {
+  auto tables = std::make_shared<project::ProjectTables>(r.project.Tables());
+  r.project.tables = tables;
+  return *tables;
+}
+
 bool HasLine(const std::vector<CompileEvent>& events, const std::string& line) {
   const auto lines = Texts(events, K::OutputLine);
   return std::find(lines.begin(), lines.end(), line) != lines.end();
@@ -237,10 +244,10 @@ TEST(CompileRun, FilesThatCannotBeWrittenEndTheCompileWithTheirMessage) {
        [](CompileRequest& r, const FixtureProject&) { r.steps.copyLinkPrograms = [](CompileRun&) { return false; }; },
        ""},
       {"600 alarms in a damaged project",
-       [](CompileRequest& r, const FixtureProject&) { r.project.digitalAlarmTable.alarmCount = 600; },
+       [](CompileRequest& r, const FixtureProject&) { Change(r).bitAlarms.sizeIndex = 600; },
        "alarmFile.dat 数位报警登录: 600个超过上限512个"},
       {"15 transfers in a damaged project",
-       [](CompileRequest& r, const FixtureProject&) { r.project.dataTransferList.count = 15; },
+       [](CompileRequest& r, const FixtureProject&) { Change(r).transfers.count = 15; },
        "trendParaFile.dat 资料传输: 15个超过上限10个"},
       {"font missing",
        [](CompileRequest& r, const FixtureProject&) {

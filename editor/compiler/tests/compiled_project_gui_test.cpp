@@ -30,7 +30,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // Link 0 word n: station 100, letter 'W'.
-StoredAddress Lw(int n) { return {0, 1, 100, std::to_string(n), "LW"}; }
+project::StoredAddress Lw(int n) { return {0, 1, 100, std::to_string(n), "LW"}; }
 fixture::Address FixtureLw(uint32_t n) { return {0, 100, 'W', n}; }
 
 // A green 480 x 320 screen with a lamp, a titled window with two trend graphs, and every
@@ -52,21 +52,28 @@ struct SettingsProject : FixtureProject {
 
     project.panelType = 3;
     tables->system.panelModel = 3;
-    LinkSerialSettings& com1 = project.linkSerialSettings[0];
-    com1 = {0, 1, 3, 3, 1, 1, 0, 1, 2, 100, 3, 0};  // 9600 8E1
-    project.linkSerialSettings[1] = {4, 0, 5, 7, 0, 2, 1, 0, 9, 250, 5, 1};
+    tables->links[0] = {.deviceMaker = 0, .deviceModel = 1, .addressInterval = 3, .baudRate = 3, .dataBits = 1,
+                        .parity = 1, .stopBits = 0, .panelStation = 1, .plcStation = 2, .commTimeMs = 100,
+                        .retries = 3, .addressMode = 0};  // 9600 8E1
+    tables->links[1] = {.deviceMaker = 4, .deviceModel = 0, .addressInterval = 5, .baudRate = 7, .dataBits = 0,
+                        .parity = 2, .stopBits = 1, .panelStation = 0, .plcStation = 9, .commTimeMs = 250,
+                        .retries = 5, .addressMode = 1};
 
-    project.dataTransferList.count = 2;
-    project.dataTransferList.entries = {{1, 5, 1, 4, Lw(10), Lw(20), Lw(30)}, {2, 1, 0, 16, Lw(11), Lw(21), Lw(31)}};
+    // Trigger, source, target.
+    tables->transfers.count = 2;
+    tables->transfers.entries[0] = {1, 5, 1, 4, Lw(30), Lw(10), Lw(20)};
+    tables->transfers.entries[1] = {2, 1, 0, 16, Lw(31), Lw(11), Lw(21)};
 
-    DigitalAlarmTable& alarms = project.digitalAlarmTable;
-    alarms.alarmCount = 3;
+    project::DigitalAlarmArea& alarms = tables->bitAlarms;
+    alarms.sizeIndex = 3;
     alarms.readAddress = Lw(100);
     alarms.scanSeconds = 2;
-    alarms.alarms = {{1, "overheat", 2, 0}, {0, "low oil", 0, 1}, {1, "door", 1, 2}};
+    alarms.entries[1] = {1, "overheat", 2, 0};
+    alarms.entries[2] = {0, "low oil", 0, 1};
+    alarms.entries[3] = {1, "door", 1, 2};
 
-    RecipeSettings& r = project.recipeSettings;
-    r.recipesEnabled = true;
+    tables->system.recipesEnabled = 1;
+    project::RecipeTable& r = tables->recipes;
     r.recipeName = "mix";
     r.itemCount = 10;
     r.recipeCount = 4;
@@ -75,17 +82,17 @@ struct SettingsProject : FixtureProject {
     r.writeAddress = Lw(200);
     r.readAddress = Lw(300);
     r.recipeNames = {"a", "b", "c", "d"};
-    for (uint16_t i = 0; i < 80; ++i) r.recipeValues.push_back(uint16_t(1000 + i));
+    for (uint16_t i = 0; i < 80; ++i) r.recipeValues[i] = uint16_t(1000 + i);
 
-    HistoryCollector& h = project.historyCollector;
-    h.exists = true;
+    tables->system.collectorCount = 1;
+    project::HistoryCollector& h = tables->collector;
     h.sampleLength = 2;
     h.sampleTotal = 500;
     h.intervalSeconds = 3;
     h.fullLimitPercent = 80;
     h.readAddress = Lw(400);
-    h.items[0] = {"temp", 2, 5, 1, 1, -15, 1, 25, 0};
-    h.items[1] = {"speed", 0, 4, 0, 0, 1, 0, 0, 0};
+    h.channels[0] = {"temp", 2, 0, 5, 1, 1, -15, 1, 25, 0};
+    h.channels[1] = {"speed", 0, 0, 4, 0, 0, 1, 0, 0, 0};
   }
 
   // The request, with graphs that register their sampling group as the encoders do.

@@ -210,8 +210,8 @@ TEST_F(ModelFilesTest, AMissingProgramOrDeviceEndsTheStep) {
 
   SetUp();
   request_.project.linkDevices[1] = {};
-  request_.project.linkSerialSettings[1].plcFamily = 40;
-  request_.project.linkSerialSettings[1].plcModel = 3;
+  tables_->links[1].deviceMaker = 40;
+  tables_->links[1].deviceModel = 3;
   EXPECT_FALSE(Step(CopyLinkPrograms, 0));
   EXPECT_EQ(output_, std::vector<std::string>{"生成COM2驱动程序失败，请联系技术支持！"});
   EXPECT_NE(debug_.find("设备服务 40, 型号 3"), std::string::npos) << debug_;

@@ -214,6 +214,12 @@ struct AnyAddress {
 AnyAddress Wrong() { return {"D"}; }
 AnyAddress Right() { return {"LW"}; }
 
+// A data transfer in `mode` (2 triggered) from `source` to `target`.
+project::DataTransferEntry Transfer(int32_t mode, project::StoredAddress source, project::StoredAddress target,
+                                    project::StoredAddress trigger) {
+  return {mode, 0, 0, 0, std::move(trigger), std::move(source), std::move(target)};
+}
+
 // Two parts of one kind with the same fault differ in their lines: each names the part on
 // its screen, its place and the address as it is written; a setting names its address.
 TEST(ProjectValidation, EachErrorNamesItsPartAndAddress) {
@@ -221,7 +227,7 @@ TEST(ProjectValidation, EachErrorNamesItsPartAndAddress) {
   vx::VxSheet* s = f.AddScreen(320, 240, 0xFFFFFF, u"main");
   f.AddPart(s, 1, 120, 40, 60, 30, List().Addr(68, 2, "4x", "7").lines)->SetName(u"开关A");
   f.AddPart(s, 1, 200, 90, 60, 30, List().Addr(68, 0, "LB", "").lines)->SetName(u"开关B");
-  f.project.digitalAlarmTable.readAddress = Wrong();
+  f.tables->bitAlarms.readAddress = Wrong();
   const Found found = Validate(f);
   EXPECT_EQ(found.lines, (std::vector<std::string>{kMain + "-位按钮-写入地址输入有误", kMain + "-位按钮-写入地址输入有误",
                                                    "error: 数位报警登录-读取地址输入有误"}));
@@ -231,48 +237,50 @@ TEST(ProjectValidation, EachErrorNamesItsPartAndAddress) {
 TEST(ProjectValidation, ProjectWideRulesInTheirOrder) {
   const SettingCase cases[] = {
       {"a new project", [](FixtureProject&) {}, {}},
-      {"a bit alarm on link 0 with D, once",
-       [](FixtureProject& f) {
-         ProjectView& p = f.project; p.digitalAlarmTable.readAddress = Wrong(); }, {"error: 数位报警登录-读取地址输入有误"}},
+      {"a bit alarm on link 0 with D, once", [](FixtureProject& f) { f.tables->bitAlarms.readAddress = Wrong(); },
+       {"error: 数位报警登录-读取地址输入有误"}},
       {"an empty bit-alarm address is not examined",
-       [](FixtureProject& f) {
-         ProjectView& p = f.project; p.digitalAlarmTable.readAddress = {0, 0, 100, "", "D"}; }, {}},
+       [](FixtureProject& f) { f.tables->bitAlarms.readAddress = {0, 0, 100, "", "D"}; }, {}},
       {"a timed transfer: source and target only",
        [](FixtureProject& f) {
-         ProjectView& p = f.project;
-         DataTransferEntry e{1, 0, 0, 0, Wrong(), Wrong(), Wrong()};
-         p.dataTransferList = {1, {e}};
+         f.tables->transfers.count = 1;
+         f.tables->transfers.entries[0] = Transfer(1, Wrong(), Wrong(), Wrong());
        },
        {"error: 资料传输-源地址输入有误", "error: 资料传输-目的地址输入有误"}},
       {"a triggered transfer; an entry past the count is not examined",
        [](FixtureProject& f) {
-         ProjectView& p = f.project;
-         DataTransferEntry e{2, 0, 0, 0, Right(), Right(), Wrong()};
-         p.dataTransferList = {1, {e, e}};
+         f.tables->transfers.count = 1;
+         f.tables->transfers.entries[0] = f.tables->transfers.entries[1] = Transfer(2, Right(), Right(), Wrong());
        },
        {"error: 资料传输-触发地址输入有误"}},
-      {"a count past the entries reads the entries there are",
+      {"a count past the table reads its ten entries",
        [](FixtureProject& f) {
-         ProjectView& p = f.project; p.dataTransferList = {10, {DataTransferEntry{1, 0, 0, 0, Wrong(), Right(), Right()}}}; },
+         f.tables->transfers.count = 15;
+         for (project::DataTransferEntry& e : f.tables->transfers.entries) e = Transfer(1, Right(), Right(), Right());
+         f.tables->transfers.entries[9].sourceAddress = Wrong();
+       },
        {"error: 资料传输-源地址输入有误"}},
       {"every setting wrong, in the rules' order",
        [](FixtureProject& f) {
-         ProjectView& p = f.project;
-         p.macroVariables = {{Right(), Wrong()}};
-         p.dataTransferList = {1, {DataTransferEntry{2, 0, 0, 0, Wrong(), Wrong(), Wrong()}}};
-         RecipeSettings& r = p.recipeSettings;
-         r.recipesEnabled = true, r.writeToPlc = 1, r.readFromPlc = 1, r.readSameAsWrite = 1;
+         f.project.macroVariables = {{Right(), Wrong()}};
+         project::ProjectTables& t = *f.tables;
+         t.transfers.count = 1;
+         t.transfers.entries[0] = Transfer(2, Wrong(), Wrong(), Wrong());
+         t.system.recipesEnabled = 1;
+         project::RecipeTable& r = t.recipes;
+         r.writeToPlc = 1, r.readFromPlc = 1, r.readSameAsWrite = 1;
          r.writeAddress = Wrong(), r.readAddress = Right();
-         p.digitalAlarmTable.readAddress = Wrong();
-         p.analogAlarmZones.readAddress = Wrong();
-         project::ClockSettings& c = f.tables->clock;
+         t.bitAlarms.readAddress = Wrong();
+         t.analogAlarms.readAddress = Wrong();
+         project::ClockSettings& c = t.clock;
          c.clockSwitches[0] = c.clockSwitches[1] = 1;
          c.directions[0].clockStartMode = c.directions[1].clockStartMode = 1;
          for (project::StoredAddress& a : c.clockAddresses) a = Wrong();
-         for (size_t i = 0; i < 4; ++i) f.tables->hmiStatus[i] = f.tables->plcControl[i] = {1, Wrong()};
-         HistoryCollector& h = p.historyCollector;
-         h.exists = true, h.samplingMode = 1, h.notifyWhenFull = 1;
-         h.readAddress = h.triggerAddress = h.notifyAddress = Wrong();
+         for (size_t i = 0; i < 4; ++i) t.hmiStatus[i] = t.plcControl[i] = {1, Wrong()};
+         t.system.collectorCount = 1;
+         project::HistoryCollector& h = t.collector;
+         h.samplingMode = 1, h.notifyWhenFull = 1;
+         h.readAddress = h.triggerBit = h.notifyBit = Wrong();
        },
        {"error: 宏指令编译器-变量地址输入有误", "error: 资料传输-触发地址输入有误", "error: 资料传输-源地址输入有误",
         "error: 资料传输-目的地址输入有误", "error: 配方-配方写出地址输入有误", "error: 配方-配方读取地址输入有误",
@@ -286,13 +294,12 @@ TEST(ProjectValidation, ProjectWideRulesInTheirOrder) {
         "error: 历史数据收集器-取样方式-触发-触发地址输入有误", "error: 历史数据收集器-取满处理-通知-通知地址输入有误"}},
       {"switches that are off examine nothing",
        [](FixtureProject& f) {
-         ProjectView& p = f.project;
-         p.recipeSettings.writeAddress = Wrong();
+         f.tables->recipes.writeAddress = Wrong();
          f.tables->clock.directions[0].clockStartMode = 1;
          f.tables->clock.clockAddresses[0] = f.tables->clock.clockAddresses[1] = Wrong();
          f.tables->hmiStatus[0] = {0, Wrong()};
          f.tables->plcControl[5] = {1, Wrong()};  // an item without a rule
-         p.historyCollector.readAddress = Wrong();
+         f.tables->collector.readAddress = Wrong();
        },
        {}},
   };
@@ -314,7 +321,8 @@ TEST(ProjectValidation, SheetsThenSettingsWithTheirRows) {
   vx::VxSheet* second = f.AddScreen(320, 240, 0xFFFFFF, u"second");
   Part(f, second, 22, List());
   Part(f, second, 7, List());
-  f.project.dataTransferList = {1, {DataTransferEntry{1, 0, 0, 0, Right(), Wrong(), Right()}}};
+  f.tables->transfers.count = 1;
+  f.tables->transfers.entries[0] = Transfer(1, Right(), Wrong(), Right());
   const Found found = Validate(f);
   ASSERT_EQ(found.lines,
             (std::vector<std::string>{"error: second-消息显示-监视地址输入有误", "error: 资料传输-目的地址输入有误"}));
@@ -332,7 +340,7 @@ TEST(ProjectValidation, MissingCheckLibraryFailsClosed) {
   Part(f, s, 14, List().Addr(20, 0, "LW", ""));
   Part(f, s, 14, List().Addr(20, 1, "4x", "100"));
   Part(f, s, 14, List().Addr(20, 2, "4x", "100"));
-  f.project.digitalAlarmTable.readAddress = Wrong();
+  f.tables->bitAlarms.readAddress = Wrong();
   kv::test::TempDir empty("kv_no_checker");
   kv::SetProgramDirForTesting(empty.path().string());
   const Found found = Validate(f);
@@ -345,7 +353,7 @@ TEST(ProjectValidation, CancelEndsTheWalkAtTheNextUnit) {
   FixtureProject f;
   vx::VxSheet* s = f.AddScreen(320, 240, 0xFFFFFF, u"main");
   for (int i = 0; i < 5; ++i) Part(f, s, 2, List());
-  f.project.digitalAlarmTable.readAddress = Wrong();
+  f.tables->bitAlarms.readAddress = Wrong();
   AddressChecker checker(f.project.linkSettings.data());
   int asked = 0, reported = 0;
   ValidationHooks hooks;

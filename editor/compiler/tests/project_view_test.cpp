@@ -29,5 +29,38 @@ TEST(ProjectView, ScreensAreTheEntriesOfTheDocumentsSheets) {
   }
 }
 
+// Rows 1..N of the bit alarms and 1..4 x words of the analog limits; entry 0 of each area
+// is never used, and a damaged size reads the rows the area has.
+TEST(ProjectView, AlarmRowsFollowTheAreasSizes) {
+  auto tables = std::make_shared<project::ProjectTables>();
+  ProjectView view;
+  view.tables = tables;
+  const struct {
+    const char* name;
+    int32_t size;
+    size_t bits, limits;
+  } cases[] = {{"none", 0, 0, 0}, {"two", 2, 2, 8}, {"negative", -1, 0, 0}, {"32 words", 32, 32, 128},
+               {"beyond the limits", 33, 33, 128}, {"beyond the bit alarms", 600, 512, 128}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    tables->bitAlarms.sizeIndex = tables->analogAlarms.sizeIndex = c.size;
+    ASSERT_EQ(view.BitAlarms().size(), c.bits);
+    ASSERT_EQ(view.AnalogLimits().size(), c.limits);
+    EXPECT_EQ(view.BitAlarms().data(), &tables->bitAlarms.entries[1]);
+    EXPECT_EQ(view.AnalogLimits().data(), &tables->analogAlarms.entries[1]);
+  }
+}
+
+TEST(ProjectView, RecipesAndCollectorAreCompiledWhenSwitchedOn) {
+  auto tables = std::make_shared<project::ProjectTables>();
+  ProjectView view;
+  view.tables = tables;
+  for (const int32_t on : {0, 1, 2, -1}) {
+    tables->system.recipesEnabled = tables->system.collectorCount = on;
+    EXPECT_EQ(view.RecipesEnabled(), on == 1) << on;
+    EXPECT_EQ(view.CollectorExists(), on == 1) << on;
+  }
+}
+
 }  // namespace
 }  // namespace kv::compiler

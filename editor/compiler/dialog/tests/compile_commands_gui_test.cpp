@@ -242,8 +242,9 @@ TEST(CompileCommands, ErrorLinesAndUsageRowsStayInStep) {
   std::vector<std::string> bitButton(80);
   bitButton[0] = "BB0000";
   f.project.AddPart(f.project.doc.GetSheet(0), 1, 100, 10, 40, 20, bitButton);
-  StoredAddress wrong{0, 0, 100, "1", "D"};
-  f.compile.view.dataTransferList = {1, {DataTransferEntry{1, 0, 0, 0, wrong, wrong, wrong}}};
+  const project::StoredAddress wrong{0, 0, 100, "1", "D"};
+  f.project.tables->transfers.count = 1;
+  f.project.tables->transfers.entries[0] = {1, 0, 0, 0, wrong, wrong, wrong};
   g_usageTable.SetCount(7);
   f.commands.Compile(f.compile);
   f.Finish();
@@ -260,7 +261,7 @@ TEST(CompileCommands, ErrorLinesAndUsageRowsStayInStep) {
   EXPECT_EQ(f.sink.paneShown, 1);
   EXPECT_FALSE(fs::exists(f.project.Archive()));
 
-  f.compile.view.dataTransferList = {};
+  f.project.tables->transfers = {};
   f.project.doc.GetSheet(0)->DeleteUnit(f.project.doc.GetSheet(0)->UnitAt(1));
   f.commands.Compile(f.compile);
   f.Finish();

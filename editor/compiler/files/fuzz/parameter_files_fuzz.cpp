@@ -68,12 +68,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   sized(compiler::BuildTrendParaFile(*view, groups, addresses), compiler::kTrendParaFileSize);
   if (groups.count < 0 || groups.count > compiler::kTrendFileGroups) __builtin_trap();
   (void)compiler::BuildAlarmFile(*view, addresses);
-  const compiler::RecipeSettings& r = view->recipeSettings;
+  const project::RecipeTable& r = t.recipes;
+  const int64_t recipeWords = compiler::RecipeGroupWords(r) * r.recipeCount;
   const compiler::ParameterFile recipe = compiler::BuildRecipeFile(*view, addresses);
   if (recipe.error.empty()) {
-    if (r.recipeCount < 0 || r.recipeCount > compiler::kMaxRecipes || r.TableWords() > compiler::kMaxRecipeWords)
+    if (r.recipeCount < 0 || r.recipeCount > compiler::kMaxRecipes || recipeWords > compiler::kMaxRecipeWords)
       __builtin_trap();
-    sized(recipe, 296 + 20 * size_t(r.recipeCount) + 2 * size_t(r.TableWords()));
+    sized(recipe, 296 + 20 * size_t(r.recipeCount) + 2 * size_t(recipeWords));
   }
   sized(compiler::BuildHistoryFile(*view, addresses), compiler::kHistoryFileSize);
   sized(compiler::BuildLinkParaFile(*view, 1), compiler::kLinkParaFileSize);

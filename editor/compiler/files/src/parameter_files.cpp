@@ -10,6 +10,7 @@
 #include "common/byte_order.h"
 #include "common/file_io.h"
 #include "common/gbk.h"
+#include "project/recipe_records.h"
 #include "files/file_fields.h"
 
 namespace kv::compiler {
@@ -35,13 +36,13 @@ class Block {
   }
   // The packed form of an address; a conversion that fails ends the file when the address
   // is in use, and leaves what the packing made when it is not.
-  PackedAddress Packed(const StoredAddress& a, bool used, const std::string& entry) {
+  PackedAddress Packed(const project::StoredAddress& a, bool used, const std::string& entry) {
     PackedAddress packed{};
     const std::string why = addresses_->Pack(a.link, a.station, a.type, a.number, &packed);
     if (!why.empty() && used) Fail(entry, why);
     return packed;
   }
-  void Address(size_t at, const StoredAddress& a, bool used, const std::string& entry) {
+  void Address(size_t at, const project::StoredAddress& a, bool used, const std::string& entry) {
     const PackedAddress packed = Packed(a, used, entry);
     std::copy(packed.begin(), packed.end(), At(at));
   }
@@ -64,6 +65,10 @@ std::string OverLimit(int64_t count, const char* what, int64_t limit) {
 }
 
 }  // namespace
+
+int64_t RecipeGroupWords(const project::RecipeTable& recipes) {
+  return int64_t(recipes.itemCount) * project::RecipeWordsPerItem(recipes.dataType);
+}
 
 ParameterFile BuildSheetParaFile(const ProjectView& project) {
   Block b(kSheetParaFileName, kSheetParaFileSize);
@@ -113,14 +118,14 @@ ParameterFile BuildTrendParaFile(const ProjectView& project, TrendGroupTable& gr
   }
   for (int i = 0; i < std::max(n, 1); ++i) b.Byte(24 * size_t(i) + 22, n, "趋势图-组数");
 
-  const DataTransferList& transfers = project.dataTransferList;
+  const project::DataTransferList& transfers = project.Tables().transfers;
   if (transfers.count < 0 || size_t(transfers.count) > kMaxDataTransfers) {
     b.Fail("资料传输", OverLimit(transfers.count, "个", kMaxDataTransfers));
     return b.Take();
   }
   b.Byte(500, transfers.count, "资料传输-项数");
   for (size_t k = 0; k < size_t(transfers.count); ++k) {
-    const DataTransferEntry t = k < transfers.entries.size() ? transfers.entries[k] : DataTransferEntry{};
+    const project::DataTransferEntry& t = transfers.entries[k];
     const size_t at = 501 + 24 * k;
     const std::string entry = "资料传输-第" + std::to_string(k + 1) + "项";
     b.Byte(at, t.mode, entry + "-方式");
@@ -144,12 +149,12 @@ struct PanelLimit {
   uint32_t power = 0;
   uint8_t sign = 0;
 };
-PanelLimit AnalogLimit(const AnalogAlarmLimit& l) {
+PanelLimit AnalogLimit(const project::AnalogAlarmEntry& l) {
   auto trimmed = [](const std::string& t) {
     const size_t a = t.find_first_not_of(' ');
     return a == std::string::npos ? std::string() : t.substr(a, t.find_last_not_of(' ') - a + 1);
   };
-  std::string integer = trimmed(l.integer), fraction = trimmed(l.fraction);
+  std::string integer = trimmed(l.limitInteger), fraction = trimmed(l.limitFraction);
   PanelLimit p;
   if (!integer.empty() && integer[0] == '-') {
     p.sign = 1;
@@ -181,10 +186,10 @@ PanelLimit AnalogLimit(const AnalogAlarmLimit& l) {
 }  // namespace
 
 ParameterFile BuildAlarmFile(const ProjectView& project, AddressEncoder& addresses) {
-  const DigitalAlarmTable& table = project.digitalAlarmTable;
-  const AnalogAlarmZones& zones = project.analogAlarmZones;
-  const int64_t a = zones.sizeValue;
-  const int64_t n = table.alarmCount;
+  const project::DigitalAlarmArea& table = project.Tables().bitAlarms;
+  const project::AnalogAlarmArea& zones = project.Tables().analogAlarms;
+  const int64_t a = zones.sizeIndex;
+  const int64_t n = table.sizeIndex;
   if (n < 0 || n > int64_t(kMaxBitAlarms)) {
     Block refused(kAlarmFileName, 0);
     refused.Fail("数位报警登录", OverLimit(n, "个", kMaxBitAlarms));
@@ -196,6 +201,9 @@ ParameterFile BuildAlarmFile(const ProjectView& project, AddressEncoder& address
     return refused.Take();
   }
   const size_t count = size_t(n), words = size_t(a);
+  // Both within the areas' rows now: one entry per alarm, four per word.
+  const std::span<const project::DigitalAlarmEntry> alarms = project.BitAlarms();
+  const std::span<const project::AnalogAlarmEntry> limits = project.AnalogLimits();
   // The analog block follows the bit alarms, or byte 0 when there are none: its head of
   // 10 bytes, then 60 bytes per limit. The file keeps its length unless the block needs
   // more.
@@ -208,9 +216,9 @@ ParameterFile BuildAlarmFile(const ProjectView& project, AddressEncoder& address
     b.Address(3, table.readAddress, true, "数位报警登录-读取地址");
     b.Byte(9, table.scanSeconds, "数位报警登录-扫描时间");
     for (size_t i = 0; i < count; ++i) {
-      const DigitalAlarmEntry e = i < table.alarms.size() ? table.alarms[i] : DigitalAlarmEntry{};
-      b.Byte(10 + 51 * i, e.enabled == 1 ? 1 : 0, "数位报警登录-使用");
-      b.Text(11 + 51 * i, e.text, 50);
+      const project::DigitalAlarmEntry& e = alarms[i];
+      b.Byte(10 + 51 * i, e.alarmCheckBox == 1 ? 1 : 0, "数位报警登录-使用");
+      b.Text(11 + 51 * i, e.alarmText, 50);
       b.Be16(10 + 51 * count + 2 * i, e.jumpScreen);
       b.Be16(10 + 53 * count + 2 * i, e.returnScreen);
     }
@@ -221,35 +229,36 @@ ParameterFile BuildAlarmFile(const ProjectView& project, AddressEncoder& address
   b.Address(analogAt + 3, zones.readAddress, true, "类比报警登录-读取地址");
   b.Byte(analogAt + 9, zones.scanSeconds, "类比报警登录-扫描时间");
   for (size_t k = 0; k < 4 * words; ++k) {
-    const AnalogAlarmLimit l = k < zones.limits.size() ? zones.limits[k] : AnalogAlarmLimit{};
+    const project::AnalogAlarmEntry& l = limits[k];
     const size_t at = analogAt + 10 + 60 * k;
     const PanelLimit p = AnalogLimit(l);
     const std::string entry = "类比报警登录-第" + std::to_string(k / 4 + 1) + "字";
-    b.Byte(at, l.enabled == 1 ? 1 : 0, entry + "-使用");
+    b.Byte(at, l.limitCheckBox == 1 ? 1 : 0, entry + "-使用");
     b.Be32(at + 1, p.value);
     b.Byte(at + 5, p.sign, entry + "-符号");
     b.Be24(at + 6, p.power);
-    b.Byte(at + 9, k / 4 < zones.dataTypes.size() ? zones.dataTypes[k / 4] : 0, entry + "-数据类型");
-    b.Text(at + 10, l.text, 50);
+    b.Byte(at + 9, limits[k - k % 4].groupDataType, entry + "-数据类型");  // kept at the word's first row
+    b.Text(at + 10, l.limitText, 50);
   }
   return b.Take();
 }
 
 ParameterFile BuildRecipeFile(const ProjectView& project, AddressEncoder& addresses) {
-  const RecipeSettings& r = project.recipeSettings;
+  const project::RecipeTable& r = project.Tables().recipes;
+  const int64_t groupWords = RecipeGroupWords(r), tableWords = groupWords * r.recipeCount;
   Block refused(kRecipeFileName, 0);
   if (r.itemCount < 0 || r.recipeCount < 0 || r.dataType < 0 || r.dataType > 4)
     refused.Fail("配方", "配方长度、配方总数或数据类型无效");
   else if (r.recipeCount > kMaxRecipes)
     refused.Fail("配方", OverLimit(r.recipeCount, "组", kMaxRecipes));
-  else if (r.GroupWords() > kMaxRecipeGroupWords)
-    refused.Fail("配方", "每组" + OverLimit(r.GroupWords(), "个字", kMaxRecipeGroupWords));
-  else if (r.TableWords() > kMaxRecipeWords)
-    refused.Fail("配方", "全部配方" + OverLimit(r.TableWords(), "个字", kMaxRecipeWords));
+  else if (groupWords > kMaxRecipeGroupWords)
+    refused.Fail("配方", "每组" + OverLimit(groupWords, "个字", kMaxRecipeGroupWords));
+  else if (tableWords > kMaxRecipeWords)
+    refused.Fail("配方", "全部配方" + OverLimit(tableWords, "个字", kMaxRecipeWords));
   if (refused.Failed()) return refused.Take();
 
   const size_t recipes = size_t(r.recipeCount);
-  const size_t words = size_t(r.TableWords());
+  const size_t words = size_t(tableWords);
   Block b(kRecipeFileName, 296 + 20 * recipes + 2 * words, &addresses);
   b.Byte(0, 1, "配方");
   b.Text(1, r.recipeName, 20);
@@ -275,10 +284,11 @@ ParameterFile BuildRecipeFile(const ProjectView& project, AddressEncoder& addres
 }
 
 ParameterFile BuildHistoryFile(const ProjectView& project, AddressEncoder& addresses) {
-  const HistoryCollector& h = project.historyCollector;
+  const project::HistoryCollector& h = project.Tables().collector;
+  const bool exists = project.CollectorExists();
   // The file has room for 32 items; a damaged project's longer sample would reach the
   // panel cut to a byte.
-  if (h.exists && (h.sampleLength < 0 || h.sampleLength > int64_t(kHistoryItems))) {
+  if (exists && (h.sampleLength < 0 || h.sampleLength > int64_t(kHistoryItems))) {
     Block refused(kHistoryFileName, 0);
     refused.Fail("历史数据收集器", OverLimit(h.sampleLength, "个", kHistoryItems));
     return refused.Take();
@@ -291,17 +301,17 @@ ParameterFile BuildHistoryFile(const ProjectView& project, AddressEncoder& addre
   b.Be16(8, h.hourMinutes);
   b.Byte(10, h.stopWhenFull, "历史数据收集器-取满停止");
   b.Byte(11, h.notifyWhenFull, "历史数据收集器-取满通知");
-  b.Address(12, h.readAddress, h.exists, "历史数据收集器-读取地址");
-  b.Address(18, h.triggerAddress, h.exists && h.samplingMode == 1, "历史数据收集器-取样方式-触发-触发地址");
-  b.Address(24, h.notifyAddress, h.exists && h.notifyWhenFull == 1, "历史数据收集器-取满处理-通知-通知地址");
-  b.Byte(30, h.exists ? 1 : 0, "历史数据收集器");
+  b.Address(12, h.readAddress, exists, "历史数据收集器-读取地址");
+  b.Address(18, h.triggerBit, exists && h.samplingMode == 1, "历史数据收集器-取样方式-触发-触发地址");
+  b.Address(24, h.notifyBit, exists && h.notifyWhenFull == 1, "历史数据收集器-取满处理-通知-通知地址");
+  b.Byte(30, exists ? 1 : 0, "历史数据收集器");
   b.Byte(31, h.fullLimitPercent, "历史数据收集器-取满百分比");
   for (size_t i = 0; i < kHistoryItems; ++i) {
-    const HistoryItem& item = h.items[i];
+    const project::HistoryChannel& item = h.channels[i];
     const size_t at = 40 + 45 * i;
     const std::string entry = "历史数据收集器-第" + std::to_string(i + 1) + "项";
-    b.Text(at, item.name, 20);
-    b.Byte(at + 20, item.dataType, entry + "-数据类型");
+    b.Text(at, item.channelName, 20);
+    b.Byte(at + 20, item.channelDataType, entry + "-数据类型");
     b.Byte(at + 21, item.totalDigits, entry + "-总位数");
     b.Byte(at + 22, item.decimals, entry + "-小数位数");
     b.Byte(at + 23, item.scaling, entry + "-比例转换");
@@ -316,7 +326,7 @@ ParameterFile BuildHistoryFile(const ProjectView& project, AddressEncoder& addre
 }
 
 ParameterFile BuildLinkParaFile(const ProjectView& project, int link) {
-  const LinkSerialSettings& s = project.linkSerialSettings[link == 2 ? 1 : 0];
+  const project::LinkSettings& s = project.Tables().links[link == 2 ? 1 : 0];
   Block b(link == 2 ? kCom2ParaFileName : kCom1ParaFileName, kLinkParaFileSize);
   std::fill_n(b.At(0), 9, uint8_t(1));
   b.Byte(9, s.baudRate, "通信口-波特率");
@@ -328,10 +338,10 @@ ParameterFile BuildLinkParaFile(const ProjectView& project, int link) {
   b.Byte(15, s.plcStation, "通信口-PLC站号");
   b.Byte(16, s.commTimeMs, "通信口-通讯时间");
   b.Byte(17, s.retries, "通信口-重试次数");
-  b.Byte(18, s.plcFamily, "通信口-PLC类型");
+  b.Byte(18, s.deviceMaker, "通信口-PLC类型");
   b.Byte(19, s.addressMode, "通信口-地址模式");
   b.Byte(20, 0x59, "通信口-标记");
-  b.Byte(21, s.plcModel, "通信口-PLC型号");
+  b.Byte(21, s.deviceModel, "通信口-PLC型号");
   b.Text(25, link == 2 ? "StartCheckCOM200" : "StartCheckCOM100", 16);
   return b.Take();
 }
@@ -355,7 +365,7 @@ std::string WriteParameterFiles(const ProjectView& project, TrendGroupTable& gro
       {kHistoryFileName, "创建历史数据文件错误!", [&] { return BuildHistoryFile(project, addresses); }},
   };
   for (const Step& step : steps) {
-    if (step.name == std::string_view(kRecipeFileName) && !project.recipeSettings.recipesEnabled) continue;
+    if (step.name == std::string_view(kRecipeFileName) && !project.RecipesEnabled()) continue;
     const ParameterFile file = step.build();
     if (!file.error.empty()) return file.error;
     const std::string path = project.folders.CompileFolder() + "/" + step.name;

@@ -17,7 +17,14 @@ namespace kv::compiler::test {
 namespace {
 
 // Link 0 "LW" 50 packs to 00 64 57 00 00 32, link 1 "4x" through the converters.
-StoredAddress Lw(int number) { return {0, 1, 100, std::to_string(number), "LW"}; }
+project::StoredAddress Lw(int number) { return {0, 1, 100, std::to_string(number), "LW"}; }
+
+// A data transfer of `count` items from `source` to `target`, triggered by `trigger` in mode 2.
+project::DataTransferEntry Transfer(int32_t mode, int32_t seconds, int32_t type, int32_t count,
+                                    project::StoredAddress source, project::StoredAddress target,
+                                    project::StoredAddress trigger) {
+  return {mode, seconds, type, count, std::move(trigger), std::move(source), std::move(target)};
+}
 const std::string kLw50 = "00 64 57 00 00 32";
 
 // The bytes of each run at its offset, as a readable difference.
@@ -42,14 +49,13 @@ size_t NonZero(const std::vector<uint8_t>& bytes, size_t from = 0) {
   return n;
 }
 
-RecipeSettings Recipe(int32_t items, int32_t recipes, int32_t type) {
-  RecipeSettings r;
-  r.recipesEnabled = true;
-  r.recipeName = "r";
-  r.itemCount = items;
-  r.recipeCount = recipes;
-  r.dataType = type;
-  return r;
+// The recipe block switched on with `items` values of the type per recipe.
+void Recipe(project::ProjectTables& t, int32_t items, int32_t recipes, int32_t type) {
+  t.system.recipesEnabled = 1;
+  t.recipes.recipeName = "r";
+  t.recipes.itemCount = items;
+  t.recipes.recipeCount = recipes;
+  t.recipes.dataType = type;
 }
 
 class ParameterFilesTest : public RecordTest {
@@ -128,9 +134,9 @@ TEST_F(ParameterFilesTest, TrendParaCarriesTenGroupsAndTheTransfers) {
     e.samplingSeconds = i == 0 ? 300 : 1;
     ASSERT_TRUE(groups.Append(e));
   }
-  p.dataTransferList.count = 2;
-  p.dataTransferList.entries = {{1, 300, 1, 4, Lw(50), Lw(51), Lw(52)},
-                                {2, 1, 0, 16, Lw(50), Lw(50), Lw(53)}};
+  t_->transfers.count = 2;
+  t_->transfers.entries[0] = Transfer(1, 300, 1, 4, Lw(50), Lw(51), Lw(52));
+  t_->transfers.entries[1] = Transfer(2, 1, 0, 16, Lw(50), Lw(50), Lw(53));
   const ParameterFile file = BuildTrendParaFile(p, groups, Addresses(p));
   ASSERT_EQ(file.error, "");
   EXPECT_EQ(groups.count, 10) << "the table's count is lowered too";
@@ -153,11 +159,14 @@ TEST_F(ParameterFilesTest, AlarmFileSizesAndScreens) {
     EXPECT_EQ(file.bytes.size(), 2048u);
     EXPECT_EQ(NonZero(file.bytes), 0u);
   }
-  DigitalAlarmTable& t = p.digitalAlarmTable;
-  t.alarmCount = 3;
+  project::DigitalAlarmArea& t = t_->bitAlarms;
+  t.sizeIndex = 3;
   t.readAddress = Lw(50);
   t.scanSeconds = 255;  // the most its byte holds
-  t.alarms = {{1, "first", 0, 1}, {0, std::string(49, 'x') + "\xB1\xEA", 1, 0}, {1, "third", 3, 65}};
+  t.entries[1] = {1, "first", 0, 1};
+  t.entries[2] = {0, std::string(49, 'x') + "\xB1\xEA", 1, 0};
+  t.entries[3] = {1, "third", 3, 65};
+  t.entries[4] = {1, "beyond the count", 9, 9};
   ParameterFile file = BuildAlarmFile(p, Addresses(p));
   ASSERT_EQ(file.error, "");
   EXPECT_EQ(file.bytes.size(), 2213u);
@@ -171,19 +180,22 @@ TEST_F(ParameterFilesTest, AlarmFileSizesAndScreens) {
   EXPECT_EQ(std::string(file.bytes.begin() + 62, file.bytes.begin() + 112), std::string(49, 'x') + '\0');
   EXPECT_EQ(NonZero(file.bytes, 175), 0u);
 
-  p.analogAlarmZones.sizeValue = 2;
+  t_->analogAlarms.sizeIndex = 2;
   EXPECT_EQ(BuildAlarmFile(p, Addresses(p)).bytes.size(), 68u * 2 + 55 * 3 + 2048);
 }
 
 // Regression: the analog flag was always written 0, so no analog alarm reached the panel.
 TEST_F(ParameterFilesTest, AnalogAlarmBlockFollowsTheBitAlarms) {
   ProjectView p = Project();
-  AnalogAlarmZones& z = p.analogAlarmZones;
-  z.sizeValue = 1;
+  project::AnalogAlarmArea& z = t_->analogAlarms;
+  z.sizeIndex = 1;
   z.readAddress = Lw(50);
   z.scanSeconds = 2;
-  z.dataTypes = {6};
-  z.limits = {{1, "low", "-0", "05"}, {0, "", "0", "0"}, {1, "high", "100", "0"}, {1, "top", "-12", "250"}};
+  // The word's data type is kept at its first row.
+  z.entries[1] = {1, "low", "-0", "05", 6};
+  z.entries[2] = {0, "", "0", "0", 9};
+  z.entries[3] = {1, "high", "100", "0", 9};
+  z.entries[4] = {1, "top", "-12", "250", 9};
   {
     // Without bit alarms the block starts at byte 1.
     const ParameterFile file = BuildAlarmFile(p, Addresses(p));
@@ -197,24 +209,24 @@ TEST_F(ParameterFilesTest, AnalogAlarmBlockFollowsTheBitAlarms) {
               "");
     EXPECT_EQ(NonZero(file.bytes, 251), 0u);
   }
-  p.digitalAlarmTable.alarmCount = 1;
-  p.digitalAlarmTable.readAddress = Lw(60);
-  p.digitalAlarmTable.alarms = {{1, "bit", 0, 0}};
+  t_->bitAlarms.sizeIndex = 1;
+  t_->bitAlarms.readAddress = Lw(60);
+  t_->bitAlarms.entries[1] = {1, "bit", 0, 0};
   const ParameterFile file = BuildAlarmFile(p, Addresses(p));
   ASSERT_EQ(file.error, "");
   EXPECT_EQ(Mismatches(file.bytes, {{65, "01 00 01 " + kLw50 + " 02"}, {75, "01 00 00 00 05 01"}}), "");
 
   // 32 words need more than the file's usual length; more than 32 are refused.
-  z.sizeValue = 32;
+  z.sizeIndex = 32;
   EXPECT_EQ(BuildAlarmFile(p, Addresses(p)).bytes.size(), 65u + 10 + 60 * 128);
-  z.sizeValue = 33;
+  z.sizeIndex = 33;
   EXPECT_NE(BuildAlarmFile(p, Addresses(p)).error, "");
 }
 
 TEST_F(ParameterFilesTest, RecipeFileHeaderNamesAndWords) {
   ProjectView p = Project();
-  RecipeSettings& r = p.recipeSettings;
-  r.recipesEnabled = true;
+  t_->system.recipesEnabled = 1;
+  project::RecipeTable& r = t_->recipes;
   r.recipeName = "mix";
   r.itemCount = 10;
   r.recipeCount = 4;
@@ -223,8 +235,8 @@ TEST_F(ParameterFilesTest, RecipeFileHeaderNamesAndWords) {
   r.readFromPlc = 1;
   r.writeAddress = Lw(50);
   r.readAddress = Lw(0x123456);
-  r.recipeNames = {"a", "b", "c", "d"};
-  for (uint16_t w = 0; w < 80; ++w) r.recipeValues.push_back(uint16_t(0x100 + w));
+  r.recipeNames = {"a", "b", "c", "d", "beyond the count"};
+  for (uint16_t w = 0; w < 81; ++w) r.recipeValues[w] = uint16_t(0x100 + w);
   const ParameterFile file = BuildRecipeFile(p, Addresses(p));
   ASSERT_EQ(file.error, "");
   EXPECT_EQ(file.bytes.size(), 536u);
@@ -253,20 +265,20 @@ TEST_F(ParameterFilesTest, RecipeBeyondThePanelIsRefused) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ProjectView p = Project();
-    p.recipeSettings = Recipe(c.items, c.recipes, c.type);
+    Recipe(*t_, c.items, c.recipes, c.type);
     const ParameterFile file = BuildRecipeFile(p, Addresses(p));
     EXPECT_EQ(file.error.rfind("recipeFile.dat 配方: ", 0), 0u) << file.error;
     EXPECT_NE(file.error.find(c.named), std::string::npos) << file.error;
   }
   ProjectView p = Project();
-  p.recipeSettings = Recipe(4095, 20, 0);  // 81900 words: fits
+  Recipe(*t_, 4095, 20, 0);  // 81900 words: fits
   EXPECT_EQ(BuildRecipeFile(p, Addresses(p)).error, "");
 }
 
 TEST_F(ParameterFilesTest, HistoryFileCollectorAndItems) {
   ProjectView p = Project();
-  HistoryCollector& h = p.historyCollector;
-  h.exists = true;
+  t_->system.collectorCount = 1;
+  project::HistoryCollector& h = t_->collector;
   h.sampleLength = 2;
   h.sampleTotal = 70000;
   h.samplingMode = 1;
@@ -276,10 +288,10 @@ TEST_F(ParameterFilesTest, HistoryFileCollectorAndItems) {
   h.notifyWhenFull = 1;
   h.fullLimitPercent = 90;
   h.readAddress = Lw(50);
-  h.triggerAddress = Lw(51);
-  h.notifyAddress = Lw(52);
-  h.items[0] = {"\xCE\xC2\xB6\xC8", 2, 5, 1, 1, -15, 1, 25, 0};
-  h.items[31] = {"last", 1, 3, 0, 0, 1, 0, -1, 2};
+  h.triggerBit = Lw(51);
+  h.notifyBit = Lw(52);
+  h.channels[0] = {"\xCE\xC2\xB6\xC8", 2, 0, 5, 1, 1, -15, 1, 25, 0};
+  h.channels[31] = {"last", 1, 0, 3, 0, 0, 1, 0, -1, 2};
   const ParameterFile file = BuildHistoryFile(p, Addresses(p));
   ASSERT_EQ(file.error, "");
   ASSERT_EQ(file.bytes.size(), 2048u);
@@ -290,14 +302,17 @@ TEST_F(ParameterFilesTest, HistoryFileCollectorAndItems) {
                                     {40 + 45 * 31, "6C 61 73 74"},
                                     {40 + 45 * 31 + 20, "01 03 00 00 00 00 00 01 00 00 00 00 FF FF FF FF 00 00 02 01"}}),
             "");
-  p.historyCollector = {};
+  t_->system.collectorCount = 2;  // only 1 is a collector
   EXPECT_EQ(BuildHistoryFile(p, Addresses(p)).bytes[30], 0) << "no collector";
 }
 
 TEST_F(ParameterFilesTest, LinkParaFilesForBothLinks) {
   ProjectView p = Project();
-  p.linkSerialSettings[0] = {19, 1, 11, 3, 1, 1, 0, 1, 2, 255, 3, 1};  // 9600 8E1
-  p.linkSerialSettings[1] = {4, 0, -1, 7, 1, 0, 0, 0, 5, 20, 0, 0};
+  t_->links[0] = {.deviceMaker = 19, .deviceModel = 1, .addressInterval = 11, .baudRate = 3, .dataBits = 1,
+                  .parity = 1, .stopBits = 0, .panelStation = 1, .plcStation = 2, .commTimeMs = 255,
+                  .retries = 3, .addressMode = 1};  // 9600 8E1
+  t_->links[1] = {.deviceMaker = 4, .deviceModel = 0, .addressInterval = -1, .baudRate = 7, .dataBits = 1,
+                  .plcStation = 5, .commTimeMs = 20};
   const ParameterFile com1 = BuildLinkParaFile(p, 1);
   const ParameterFile com2 = BuildLinkParaFile(p, 2);
   ASSERT_EQ(com1.bytes.size(), 128u);
@@ -315,30 +330,30 @@ TEST_F(ParameterFilesTest, LinkParaFilesForBothLinks) {
 TEST_F(ParameterFilesTest, DamagedCountsAreRefused) {
   struct Case {
     const char* name;
-    std::function<void(ProjectView&)> damage;
+    std::function<void(project::ProjectTables&)> damage;
     std::function<ParameterFile(ProjectView&, AddressEncoder&)> build;
     const char* error;
   } cases[] = {
-      {"600 alarms", [](ProjectView& p) { p.digitalAlarmTable.alarmCount = 600; },
+      {"600 alarms", [](project::ProjectTables& t) { t.bitAlarms.sizeIndex = 600; },
        [](ProjectView& p, AddressEncoder& a) { return BuildAlarmFile(p, a); },
        "alarmFile.dat 数位报警登录: 600个超过上限512个"},
-      {"15 transfers", [](ProjectView& p) { p.dataTransferList.count = 15; },
+      {"15 transfers", [](project::ProjectTables& t) { t.transfers.count = 15; },
        [](ProjectView& p, AddressEncoder& a) {
          TrendGroupTable groups;
          return BuildTrendParaFile(p, groups, a);
        },
        "trendParaFile.dat 资料传输: 15个超过上限10个"},
       {"a collector of 999 items",
-       [](ProjectView& p) {
-         p.historyCollector.exists = true;
-         p.historyCollector.sampleLength = 999;
+       [](project::ProjectTables& t) {
+         t.system.collectorCount = 1;
+         t.collector.sampleLength = 999;
        },
        [](ProjectView& p, AddressEncoder& a) { return BuildHistoryFile(p, a); },
        "HistoryFile.dat 历史数据收集器: 999个超过上限32个"},
       {"a transfer address the converters refuse",
-       [](ProjectView& p) {
-         p.dataTransferList.count = 1;
-         p.dataTransferList.entries = {{1, 1, 1, 1, Lw(1), {1, 1, 2, "1", "D"}, Lw(1)}};
+       [](project::ProjectTables& t) {
+         t.transfers.count = 1;
+         t.transfers.entries[0] = Transfer(1, 1, 1, 1, Lw(1), {1, 1, 2, "1", "D"}, Lw(1));
        },
        [](ProjectView& p, AddressEncoder& a) {
          TrendGroupTable groups;
@@ -349,7 +364,7 @@ TEST_F(ParameterFilesTest, DamagedCountsAreRefused) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ProjectView p = Project();
-    c.damage(p);
+    c.damage(*t_);
     const std::string error = c.build(p, Addresses(p)).error;
     EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
   }
@@ -380,7 +395,7 @@ TEST_F(ParameterFilesTest, WritesEveryFileInOrderWholeOrNotAtAll) {
   EXPECT_EQ(present(), withoutRecipe) << "no recipe file without recipes";
   EXPECT_EQ(kv::test::ReadFile(compile + "/com2ParaFile.dat").size(), 128u);
 
-  p.recipeSettings = Recipe(1, 1, 0);
+  Recipe(*t_, 1, 1, 0);
   ASSERT_EQ(WriteParameterFiles(p, groups, converters_, now), "");
   EXPECT_EQ(present(), order);
 
@@ -405,55 +420,55 @@ TEST_F(ParameterFilesTest, AValueBeyondItsByteIsRefused) {
   kv::test::TempDir work("kv_parafields");
   struct Case {
     const char* name;
-    std::function<void(ProjectView&, project::ProjectTables&, TrendGroupTable&)> set;
+    std::function<void(project::ProjectTables&, TrendGroupTable&)> set;
     const char* file;
     const char* error;
   } cases[] = {
-      {"start screen 256", [](ProjectView&, project::ProjectTables& t, TrendGroupTable&) { t.system.startScreen = 256; },
+      {"start screen 256", [](project::ProjectTables& t, TrendGroupTable&) { t.system.startScreen = 256; },
        "systemPara.dat", "systemPara.dat 系统参数-起始画面: 256超出范围0~255"},
       {"global macro 300",
-       [](ProjectView&, project::ProjectTables& t, TrendGroupTable&) {
+       [](project::ProjectTables& t, TrendGroupTable&) {
          t.globalMacros.count = 2;
          t.globalMacros.entries[0] = {1, 2};
          t.globalMacros.entries[1] = {2, 300};
        },
        "systemPara.dat", "systemPara.dat 全局宏-第2项-宏指令序号: 300超出范围0~255"},
-      {"window placement -1", [](ProjectView&, project::ProjectTables& t, TrendGroupTable&) { t.screens[0].placement = -1; },
+      {"window placement -1", [](project::ProjectTables& t, TrendGroupTable&) { t.screens[0].placement = -1; },
        "sheetPara.dat", "sheetPara.dat 画面-第1项-位置: -1超出范围0~255"},
       {"trend graph on screen 300",
-       [](ProjectView&, project::ProjectTables&, TrendGroupTable& groups) {
+       [](project::ProjectTables&, TrendGroupTable& groups) {
          groups.count = 1;
          groups.entries[0].screen = 300;
        },
        "trendParaFile.dat", "trendParaFile.dat 趋势图-第1组-画面号: 300超出范围0~255"},
       {"transfer data type 256",
-       [](ProjectView& p, project::ProjectTables&, TrendGroupTable&) {
-         p.dataTransferList.count = 1;
-         p.dataTransferList.entries = {{1, 1, 256, 1, Lw(1), Lw(2), Lw(3)}};
+       [](project::ProjectTables& t, TrendGroupTable&) {
+         t.transfers.count = 1;
+         t.transfers.entries[0] = Transfer(1, 1, 256, 1, Lw(1), Lw(2), Lw(3));
        },
        "trendParaFile.dat", "trendParaFile.dat 资料传输-第1项-数据类型: 256超出范围0~255"},
       {"alarm scan of 3600 s",
-       [](ProjectView& p, project::ProjectTables&, TrendGroupTable&) {
-         p.digitalAlarmTable.alarmCount = 1;
-         p.digitalAlarmTable.readAddress = Lw(50);
-         p.digitalAlarmTable.scanSeconds = 3600;
+       [](project::ProjectTables& t, TrendGroupTable&) {
+         t.bitAlarms.sizeIndex = 1;
+         t.bitAlarms.readAddress = Lw(50);
+         t.bitAlarms.scanSeconds = 3600;
        },
        "alarmFile.dat", "alarmFile.dat 数位报警登录-扫描时间: 3600超出范围0~255"},
-      {"COM1 time of 300 ms", [](ProjectView& p, project::ProjectTables&, TrendGroupTable&) { p.linkSerialSettings[0].commTimeMs = 300; },
+      {"COM1 time of 300 ms", [](project::ProjectTables& t, TrendGroupTable&) { t.links[0].commTimeMs = 300; },
        "com1ParaFile.dat", "com1ParaFile.dat 通信口-通讯时间: 300超出范围0~255"},
-      {"COM2 PLC station 256", [](ProjectView& p, project::ProjectTables&, TrendGroupTable&) { p.linkSerialSettings[1].plcStation = 256; },
+      {"COM2 PLC station 256", [](project::ProjectTables& t, TrendGroupTable&) { t.links[1].plcStation = 256; },
        "com2ParaFile.dat", "com2ParaFile.dat 通信口-PLC站号: 256超出范围0~255"},
       {"recipe switch 256",
-       [](ProjectView& p, project::ProjectTables&, TrendGroupTable&) {
-         p.recipeSettings = Recipe(1, 1, 0);
-         p.recipeSettings.readSameAsWrite = 256;
+       [](project::ProjectTables& t, TrendGroupTable&) {
+         Recipe(t, 1, 1, 0);
+         t.recipes.readSameAsWrite = 256;
        },
        "recipeFile.dat", "recipeFile.dat 配方-读取地址同写出地址: 256超出范围0~255"},
       {"history limit of 300 %",
-       [](ProjectView& p, project::ProjectTables&, TrendGroupTable&) {
-         p.historyCollector.exists = true;
-         p.historyCollector.readAddress = Lw(50);
-         p.historyCollector.fullLimitPercent = 300;
+       [](project::ProjectTables& t, TrendGroupTable&) {
+         t.system.collectorCount = 1;
+         t.collector.readAddress = Lw(50);
+         t.collector.fullLimitPercent = 300;
        },
        "HistoryFile.dat", "HistoryFile.dat 历史数据收集器-取满百分比: 300超出范围0~255"},
   };
@@ -467,7 +482,7 @@ TEST_F(ParameterFilesTest, AValueBeyondItsByteIsRefused) {
     std::filesystem::remove_all(compile);
     std::filesystem::create_directories(compile);
     TrendGroupTable groups;
-    c.set(p, *t_, groups);
+    c.set(*t_, groups);
     EXPECT_EQ(WriteParameterFiles(p, groups, converters_, CalendarTime{}), c.error);
     EXPECT_FALSE(std::filesystem::exists(compile + "/" + c.file));
   }

@@ -32,6 +32,9 @@ inline constexpr size_t kLinkParaFileSize = 128;
 inline constexpr int64_t kMaxRecipeWords = 81920;
 inline constexpr int32_t kMaxRecipes = 200;
 
+// The words of one recipe: its items times the words of its data type.
+int64_t RecipeGroupWords(const project::RecipeTable& recipes);
+
 struct ParameterFile {
   std::vector<uint8_t> bytes;
   std::string error;  // empty when the bytes are good; else what failed, naming the entry

@@ -31,23 +31,6 @@ struct StoredAddress {
 inline constexpr size_t kGlobalMacroCapacity = 64;
 inline constexpr size_t kInitMacroCapacity = 16;
 
-// The serial settings of one link as its link parameter file carries them; combo values are
-// the index of the chosen entry.
-struct LinkSerialSettings {
-  int32_t plcFamily = 0;        // device number in the device table
-  int32_t plcModel = 0;         // device kind in the device table
-  int32_t addressInterval = 0;  // index into 1, 2, 4, 8, 16, 24, 32, 40, 48, 56, 64
-  int32_t baudRate = 0;         // index into 1200 .. 115200, "187.5K"
-  int32_t dataBits = 0;         // 0 = 7, 1 = 8
-  int32_t parity = 0;           // 0 none, 1 even, 2 odd
-  int32_t stopBits = 0;         // 0 = 1, 1 = 2
-  int32_t panelStation = 0;
-  int32_t plcStation = 0;
-  int32_t commTimeMs = 0;
-  int32_t retries = 0;      // 0..5
-  int32_t addressMode = 0;  // 0 standard, 1 extended
-};
-
 // The device a link uses, from the device table: its link programs are
 // "<driverName>_1.bin" and "<driverName>_2.bin".
 struct LinkDevice {
@@ -55,107 +38,13 @@ struct LinkDevice {
   std::string driverName;
 };
 
-// One entry of the data transfers (PLC-to-PLC copies).
-struct DataTransferEntry {
-  int32_t mode = 0;  // 1 timed ("计时"), 2 triggered by a bit ("触发")
-  int32_t intervalSeconds = 0;
-  int32_t dataType = 0;  // 0 bit, 1 word, 2 double word
-  int32_t count = 0;
-  StoredAddress sourceAddress;
-  StoredAddress targetAddress;
-  StoredAddress triggerAddress;
-};
+// What the panel's parameter files hold at most.
 inline constexpr size_t kMaxDataTransfers = 10;
-struct DataTransferList {
-  int32_t count = 0;  // as stored: a damaged project may claim more than the entries
-  std::vector<DataTransferEntry> entries;
-};
-
 // The words of one recipe group the panel holds: its current-recipe words RWI1 to RWI4095.
 inline constexpr int64_t kMaxRecipeGroupWords = 4095;
-
-// The recipe block. Texts are GBK.
-struct RecipeSettings {
-  bool recipesEnabled = false;
-  std::string recipeName;
-  int32_t itemCount = 0;    // L, values per recipe
-  int32_t recipeCount = 0;  // R
-  int32_t dataType = 0;     // 0..4; types 1, 3 and 4 take two words per value
-  int32_t writeToPlc = 0;
-  int32_t readFromPlc = 0;
-  int32_t readSameAsWrite = 0;
-  StoredAddress writeAddress;
-  StoredAddress readAddress;
-  std::vector<std::string> recipeNames;  // recipe 0 first
-  std::vector<uint16_t> recipeValues;    // in the recipe table's order
-
-  // Words of one recipe and of the whole block.
-  int64_t GroupWords() const { return int64_t(itemCount) * (dataType == 1 || dataType >= 3 ? 2 : 1); }
-  int64_t TableWords() const { return GroupWords() * recipeCount; }
-};
-
-// The bit alarm area.
-struct DigitalAlarmEntry {
-  int32_t enabled = 0;  // the row is ticked
-  std::string text;
-  int32_t jumpScreen = 0;    // 0 none ("未启用"), else screen + 1
-  int32_t returnScreen = 0;  // the same coding
-};
 inline constexpr size_t kMaxBitAlarms = 512;
-struct DigitalAlarmTable {
-  int32_t alarmCount = 0;  // N as stored: a damaged project may claim more than 512
-  StoredAddress readAddress;
-  int32_t scanSeconds = 0;
-  std::vector<DigitalAlarmEntry> alarms;  // grid rows 1..N
-};
-
-// The analog alarm area: per word four limits (低低低, 低低, 高高, 高高高), each with its use
-// flag, message and limit; the limit as the project keeps it, an integer text ("-0" for a
-// negative limit above -1) and a text of fraction digits.
-struct AnalogAlarmLimit {
-  int32_t enabled = 0;
-  std::string text;
-  std::string integer;
-  std::string fraction;
-};
 inline constexpr size_t kMaxAnalogAlarmWords = 32;
-struct AnalogAlarmZones {
-  int32_t sizeValue = 0;  // words as stored: a damaged project may claim more than 32
-  StoredAddress readAddress;
-  int32_t scanSeconds = 0;
-  std::vector<AnalogAlarmLimit> limits;  // grid rows 1..4 x words
-  std::vector<int32_t> dataTypes;        // NumericType of each word
-};
-
-// The history data collector and its 32 data items; gain and offset are a mantissa and a
-// count of decimal places (value = mantissa / 10^places).
-struct HistoryItem {
-  std::string name;
-  int32_t dataType = 0;
-  int32_t totalDigits = 0;
-  int32_t decimals = 0;
-  int32_t scaling = 0;
-  int32_t gain = 0;
-  int32_t gainDecimals = 0;
-  int32_t offset = 0;
-  int32_t offsetDecimals = 0;
-};
 inline constexpr size_t kHistoryItems = 32;
-struct HistoryCollector {
-  bool exists = false;
-  int32_t sampleLength = 0;
-  int32_t sampleTotal = 0;
-  int32_t samplingMode = 0;  // 0 timed, 1 triggered, 2 on the hour
-  int32_t intervalSeconds = 0;
-  int32_t hourMinutes = 0;
-  int32_t stopWhenFull = 0;
-  int32_t notifyWhenFull = 0;
-  int32_t fullLimitPercent = 0;
-  StoredAddress readAddress;
-  StoredAddress triggerAddress;
-  StoredAddress notifyAddress;
-  std::array<HistoryItem, kHistoryItems> items{};
-};
 
 // Where a compile reads and writes.
 struct CompileFolders {
@@ -196,13 +85,7 @@ struct ProjectView {
   int sheetCount = 0;      // the document's sheets
   int32_t panelType = 0;   // the type code of the panel model (the tables keep its row)
   std::array<LinkSettings, 2> linkSettings{};  // link 1, link 2
-  std::array<LinkSerialSettings, 2> linkSerialSettings{};
   std::array<LinkDevice, 2> linkDevices{};
-  DataTransferList dataTransferList;
-  RecipeSettings recipeSettings;
-  DigitalAlarmTable digitalAlarmTable;
-  AnalogAlarmZones analogAlarmZones;
-  HistoryCollector historyCollector;
   // The address variables of each macro of the compiled macro list, in list order, without
   // the list's placeholder row: the validation checks each.
   std::vector<std::vector<StoredAddress>> macroVariables;
@@ -229,11 +112,24 @@ struct ProjectView {
   std::span<const project::MacroSlotRef> InitMacros() const {
     return UsedEntries(tables->initMacros, kInitMacroCapacity);
   }
+  // The rows 1..N of the bit alarm area (its entry 0 is never used) and the rows
+  // 1..4 x words of the analog one, as far as the areas hold them.
+  std::span<const project::DigitalAlarmEntry> BitAlarms() const { return Rows(tables->bitAlarms, 1); }
+  std::span<const project::AnalogAlarmEntry> AnalogLimits() const { return Rows(tables->analogAlarms, 4); }
+  // The recipe block and the history data collector are compiled when the project has them.
+  bool RecipesEnabled() const { return tables->system.recipesEnabled == 1; }
+  bool CollectorExists() const { return tables->system.collectorCount == 1; }
 
  private:
   template <typename List>
   static std::span<const project::MacroSlotRef> UsedEntries(const List& list, size_t capacity) {
     return std::span(list.entries).first(std::min({size_t(std::max(list.count, 0)), capacity, list.entries.size()}));
+  }
+  // The rows of an alarm area: `perEntry` rows for each of its stored size.
+  template <typename Area>
+  static std::span<const typename decltype(Area::entries)::value_type> Rows(const Area& area, int64_t perEntry) {
+    const int64_t rows = std::clamp<int64_t>(perEntry * area.sizeIndex, 0, int64_t(area.entries.size()) - 1);
+    return std::span(area.entries).subspan(1, size_t(rows));
   }
 };
 
