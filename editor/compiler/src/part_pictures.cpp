@@ -14,6 +14,8 @@
 #include "common/byte_order.h"
 #include "common/format.h"
 #include "common/gbk.h"
+#include "common/part_record_layout.h"
+#include "compiler/page_image.h"
 #include "compiler/part_geometry.h"
 #include "compiler/part_properties.h"
 #include "engine/api/model.h"
@@ -26,11 +28,12 @@ namespace {
 using parts::PropertyValue;
 using Lines = std::vector<std::string>;
 
-// Page slot bytes the frame kinds write (the record starts at 30).
-inline constexpr size_t kSlotNeedle = 100;     // meter: hub x, hub y, needle length
-inline constexpr size_t kSlotFillRect = 100;   // alarm bar: the fill rectangle
-inline constexpr size_t kSlotKnob = 100;       // slider: the knob's rectangle, then the track's
-inline constexpr size_t kSlotInnerArea = 246;  // plot, list and data areas
+// Page slot bytes the frame kinds write: record fields the encoders leave free.
+inline constexpr size_t kSlotNeedle = kSlotRecord + part_record::meter::needle;  // hub x, hub y, needle length
+inline constexpr size_t kSlotFillRect = kSlotRecord + part_record::alarm_bar::fill_area;
+inline constexpr size_t kSlotKnob = kSlotRecord + part_record::slider::knob;  // then the track's rectangle
+inline constexpr size_t kSlotInnerArea = kSlotRecord + part_record::inner_area;  // plot, list and data areas
+static_assert(kSlotKnob + 8 == kSlotRecord + part_record::slider::track);
 
 int Truncate(double v) {
   if (!(v > double(std::numeric_limits<int>::min()) && v < double(std::numeric_limits<int>::max()))) return 0;

@@ -17,19 +17,22 @@
 #include <cstdint>
 #include <string>
 
+#include "common/part_record_layout.h"
+
 namespace kv::compiler {
 
 inline constexpr int kSlotsPerScreen = 100;
-inline constexpr size_t kSlotSize = 256;
+inline constexpr size_t kSlotSize = page_slot::size;
 inline constexpr size_t kScreenImageSize = kSlotsPerScreen * kSlotSize;  // 25600
 // The page image has room for this many screens.
 inline constexpr int kPageImageScreens = 120;
 inline constexpr const char* kPageImageFileName = "WriteControlPara.dat";
 inline constexpr const char* kPageImageFailedText = "[81006] 数据文件打开失败!";
 
-// Slot fields.
-inline constexpr size_t kSlotScreenCount = 0, kSlotUsed = 1, kSlotPictureOffset = 8, kSlotPictureSize = 11,
-                        kSlotRect = 16, kSlotRecord = 30, kSlotPicturesBefore = 230, kSlotScreenPictures = 234,
+// Slot fields; the part's own are those the panel's loader reads too.
+inline constexpr size_t kSlotScreenCount = 0, kSlotUsed = 1, kSlotPictureOffset = page_slot::picture_offset,
+                        kSlotPictureSize = page_slot::picture_size, kSlotRect = page_slot::left,
+                        kSlotRecord = page_slot::record, kSlotPicturesBefore = 230, kSlotScreenPictures = 234,
                         kSlotBackgroundOffset = 238, kSlotBackgroundSize = 242;
 
 // A view of the page image over the compile's buffer (at least kPageImageScreens screens).

@@ -84,14 +84,14 @@ DecimalParts RecordBuilder::Split(int line) {
   return parts.value_or(DecimalParts{});
 }
 
-void RecordBuilder::Spread(int32_t value, std::array<size_t, 4> at) {
+void RecordBuilder::Spread(int32_t value, const int (&at)[4]) {
   uint8_t bytes[4];
   WriteBe32(bytes, uint32_t(value));
-  for (size_t i = 0; i < 4; ++i) record_[at[i]] = bytes[i];
+  for (size_t i = 0; i < 4; ++i) record_[size_t(at[i])] = bytes[i];
 }
 
 void RecordBuilder::Text(size_t at, std::string_view gbk) {
-  const size_t end = kPartRecordPanelBytes - 1;  // byte 199 ends the text
+  const size_t end = part_record::text_end;  // its 0 ends the text
   size_t n = 0;
   while (n < gbk.size()) {
     const size_t width = gbk::IsLeadByte(uint8_t(gbk[n])) && n + 1 < gbk.size() ? 2 : 1;
@@ -106,21 +106,18 @@ void RecordBuilder::KeypadTitle(size_t at, int line) {
 }
 
 void RecordBuilder::TouchControl(const TouchLines& l) {
-  Byte(16, l.b16);
-  Byte(17, l.b17);
-  Byte(18, l.b18);
-  Byte(19, l.b19);
-  Byte(20, l.b20);
-  Byte(21, l.b21);
-  AddressIf(At(16) == 1, 22, l.controlBit);
-  AddressIf(At(20) == 1, 28, l.notificationBit);
+  const int settings[part_record::touch_settings] = {l.b16, l.b17, l.b18, l.b19, l.b20, l.b21};
+  for (int i = 0; i < part_record::touch_settings; ++i) Byte(size_t(part_record::touch + i), settings[i]);
+  AddressIf(At(part_record::touch_control_on) == 1, part_record::touch_control_bit, l.controlBit);
+  AddressIf(At(part_record::touch_notify_on) == 1, part_record::touch_notify_bit, l.notificationBit);
 }
 
 void RecordBuilder::Pen(size_t at, int firstLine) {
-  Decimal(firstLine, at, at + 4, at + 5, 2);
-  Decimal(firstLine + 1, at + 7, at + 11, at + 12, 2);
-  Byte(at + 14, firstLine + 2);
-  Colour(at + 15, firstLine + 3);
+  namespace f = part_record;
+  Decimal(firstLine, at + f::pen_minimum, at + f::pen_minimum_sign, at + f::pen_minimum_decimals, 2);
+  Decimal(firstLine + 1, at + f::pen_maximum, at + f::pen_maximum_sign, at + f::pen_maximum_decimals, 2);
+  Byte(at + f::pen_style, firstLine + 2);
+  Colour(at + f::pen_colour, firstLine + 3);
 }
 
 void RecordBuilder::Visibility(size_t at) {
@@ -128,7 +125,7 @@ void RecordBuilder::Visibility(size_t at) {
   Byte(at + 1, 2);
   Byte(at + 2, 3);
   Byte(at + 3, 4);
-  AddressIf(At(at) == 1, at + 4, 5);
+  AddressIf(At(at) == 1, at + part_record::visibility_bit, 5);
 }
 
 void RecordBuilder::Macro(size_t at, int switchLine) {

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <utility>
 
+#include "common/part_kind_codes.h"
+#include "common/part_record_layout.h"
 #include "compiler/trend_groups.h"
 #include "records/decimal_text.h"
 #include "records/part_record.h"
@@ -17,8 +19,8 @@
 
 namespace kv::compiler {
 
-// Source lines of the touch control block (record bytes 16..33): the six setting bytes
-// 16..21 in byte order, then the first lines of the control bit and the notification bit.
+// Source lines of the touch control block (part_record::touch): the six setting bytes in
+// byte order (16..21), then the first lines of the control bit and the notification bit.
 struct TouchLines {
   int b16, b17, b18, b19, b20, b21;
   int controlBit, notificationBit;
@@ -37,7 +39,7 @@ class RecordBuilder {
   int32_t Value(int n);
   uint8_t At(size_t i) const { return record_[i]; }
 
-  void Kind(int32_t kind) { record_[0] = uint8_t(kind); }
+  void Kind(int32_t kind) { record_[part_record::kind] = uint8_t(kind); }
   void Set(size_t at, uint8_t value) { record_[at] = value; }
   // 16-, 24- and 32-bit fields: the low bits of the line's value, high byte first.
   void Be16(size_t at, int line);
@@ -63,17 +65,17 @@ class RecordBuilder {
   // zeros (a kept failure) when it does not fit 32 bits.
   DecimalParts Split(int line);
   // A 32-bit value spread over four free bytes, high byte first.
-  void Spread(int32_t value, std::array<size_t, 4> at);
+  void Spread(int32_t value, const int (&at)[4]);
   // Text field from `at`; a text that does not fit is cut at a whole character so that
-  // byte 199, the last the panel gets, stays 0 and ends it.
+  // the last byte the panel gets (part_record::text_end) stays 0 and ends it.
   void Text(size_t at, std::string_view gbk);
   // A keypad title: a line that reads "0" stands for "数值输入:".
   void KeypadTitle(size_t at, int line);
   void TouchControl(const TouchLines& lines);
-  // A graph's pen or curve, 18 bytes: minimum and maximum (decimal constants), line style
-  // and colour from the four lines from `firstLine`.
+  // A graph's pen or curve from `at` (part_record::pen_*): minimum and maximum (decimal
+  // constants), line style and colour from the four lines from `firstLine`.
   void Pen(size_t at, int firstLine);
-  // The visibility block at `at`..`at`+9 from lines 1..9.
+  // The visibility block at `at` from lines 1..9: its settings, then its bit's address.
   void Visibility(size_t at);
   // The macro switch at `at` from `switchLine` and the macro's place in the compiled list
   // at `at` + 1 from the line after it. A switched-on macro that is no compiled macro is
