@@ -48,12 +48,6 @@ std::string ItemPath(const QTreeWidgetItem* item) {
   return ItemData(item) == kItemGallery ? item->data(0, kPathRole).toString().toStdString() : std::string();
 }
 
-QTreeWidgetItem* FindGalleryItem(QTreeWidget& tree, const std::string& path) {
-  for (QTreeWidgetItemIterator it(&tree); *it != nullptr; ++it)
-    if (ItemData(*it) == kItemGallery && ItemPath(*it) == path) return *it;
-  return nullptr;
-}
-
 vx::VxUnit* OnlySelectedUnit(vx::VxControl& control) {
   vx::VxSheet* sheet = control.ActiveSheet();
   if (sheet == nullptr || sheet->Selection().size() != 1) return nullptr;

@@ -182,11 +182,6 @@ void LoadRecipes(ProjectTables& tables, const vx::VxDocument& document) {
   if (!text.empty()) ReadRecipeRecord(text, tables.recipes);
 }
 
-std::optional<RecordError> SaveHistoryRecorder(const ProjectTables& tables, vx::VxDocument& document) {
-  return StoreRecord(document, u"Lock3", RecordPlace::Description,
-                     [&](std::string& text) { return WriteHistoryRecord(tables.collector, text); });
-}
-
 void LoadHistoryRecorder(ProjectTables& tables, const vx::VxDocument& document) {
   if (const vx::VxUnit* unit = FindBorderUnit(document, u"Lock3"))
     ReadHistoryRecord(DescriptionText(unit), tables.collector);

@@ -331,8 +331,6 @@ std::string RestartQuestion(const std::string& project, const std::string& copy)
   return text;
 }
 
-bool CrashHandlerInstalled() { return g_installed != nullptr; }
-
 void InstallCrashHandler(CrashSetup setup) {
   static Installed installed;
   installed.setup = std::move(setup);

@@ -28,7 +28,6 @@ struct CrashSetup {
 // Installs the handler (again: replaces the setup). The program folder, the version texts
 // and the process path are taken now.
 void InstallCrashHandler(CrashSetup setup);
-bool CrashHandlerInstalled();
 
 // The recovery copy of a project: "<folder>/<name>.recovered.qvhmi".
 std::string RecoveryCopyPath(const std::string& projectPath);

@@ -365,14 +365,12 @@ class CMainFrame : public kv::ui::MainFrame {
   void LayoutPageBorders();
   void DeleteHelperUnits();
   void RestorePagesForEditing();
-  void PreparePagesForImage();
   void DeleteHistoryParts();
   // The sheet the selected tree item names; -1 when none.
   int FindSelectedPageIndex() const;
   // Shows the current page again with its background, optionally asks for the reload
   // for editing (message 4025), frees the compile buffers and lets the view draw.
   void ActivateCurrentPage(bool notify);
-  void ClearBufferList();
   // Record d of the screen table is gone: the later records of the canvas's sheets move
   // up by one.
   void RemoveScreenTableEntry(int deleted);

@@ -118,9 +118,6 @@ void CMainFrame::DeleteHelperUnits() {
 void CMainFrame::RestorePagesForEditing() {
   if (vx::VxDocument* document = Canvas()) kv::RestorePagesForEditing(*document);
 }
-void CMainFrame::PreparePagesForImage() {
-  if (vx::VxDocument* document = Canvas()) kv::PreparePagesForImage(*document, project::Tables().screens);
-}
 void CMainFrame::DeleteHistoryParts() {
   if (vx::VxDocument* document = Canvas()) kv::DeleteHistoryParts(*document);
 }
@@ -128,7 +125,6 @@ int CMainFrame::FindSelectedPageIndex() const {
   const vx::VxDocument* document = Canvas();
   return document != nullptr && SelectedTreeItem() != nullptr ? FindPageIndex(*document, SelectedText(*this)) : -1;
 }
-void CMainFrame::ClearBufferList() { kv::ClearBufferList(); }
 
 void CMainFrame::ActivateCurrentPage(bool notify) {
   vx::VxDocument* document = Canvas();

@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <filesystem>
 #include <thread>
 
 #include <sys/prctl.h>
@@ -67,18 +66,6 @@ OpenResult UsbLink::OpenPanelLink() {
 
 void UsbLink::CloseDevice() {
   if (transport_.IsOpen()) transport_.Close();
-}
-
-void UsbLink::ClosePanelLink(CompileBuffers& buffers) {
-  buffers.Release();
-  CloseDevice();
-}
-
-bool UsbLink::InitTransfer(const std::string& workFolder, int recordsPerScreen, CompileBuffers& buffers,
-                           std::string* debugText) {
-  std::error_code ignored;
-  std::filesystem::create_directories(workFolder, ignored);
-  return buffers.Alloc(recordsPerScreen, debugText);
 }
 
 void UsbLink::AbortLink() {

@@ -159,28 +159,6 @@ void CSmView::AddPartAddresses(vx::VxUnit& unit, int part, int screen, int32_t k
   for (int i = first; i < g_usageTable.Count(); ++i) g_usageTable.Row(i).unit = name;
 }
 
-void CSmView::AddAdvancedPageAddresses(vx::VxUnit& unit, const std::string& kindName, int screen, int part) {
-  (void)kindName;
-  const int32_t kind = IdOf(unit);
-  const parts::PartLayout* layout = parts::FindPartLayout(kind);
-  if (layout == nullptr || layout->touchFirst < 0) return;
-  g_currentUnit = &unit;
-  ReadPartProperties();
-  const int t = layout->touchFirst;
-  view::AppendPartRows(kind, ImageLines(kind), screen, part, g_usageTable, [t](const parts::BlockInUse& b) {
-    return b.own == t + parts::kTouchControlBlock || b.own == t + parts::kTouchNotifyBlock;
-  });
-}
-
-void CSmView::AddVisibilityPageAddress(vx::VxUnit& unit, const std::string& kindName, int screen, int part) {
-  (void)kindName;
-  const int32_t kind = IdOf(unit);
-  g_currentUnit = &unit;
-  ReadPartProperties();
-  view::AppendPartRows(kind, ImageLines(kind), screen, part, g_usageTable,
-                       [](const parts::BlockInUse& b) { return b.own == parts::kVisibilityBlock; });
-}
-
 void CSmView::BuildAddressUsageTable() {
   if (QListWidget* output = frame_.OutputList()) output->clear();
   for (int i = 0; i < canvas_.SheetCount(); ++i) {

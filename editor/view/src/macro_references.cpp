@@ -74,17 +74,6 @@ bool IsTimerWithMacro(const parts::PartPropertyImage& image) { return Number(ima
 
 }  // namespace
 
-bool MacroLinesOf(int32_t kind, MacroLines* lines) {
-  const MacroKind* k = Find(kind);
-  if (k && lines) *lines = k->lines;
-  return k != nullptr;
-}
-
-const char* MacroKindText(int32_t kind) {
-  const MacroKind* k = Find(kind);
-  return k ? k->text : "";
-}
-
 int CheckMacroReferences(vx::VxDocument& document, UsageTable& usage, const MacroCheckOutput& out) {
   if (out.clear) out.clear();
   usage.SetCount(0);

@@ -96,10 +96,6 @@ bool CSmView::WritePartProperties() {
 
 std::string CSmView::GetPartKindName(int kind) const { return std::string(parts::PartKindName(kind)); }
 
-void CSmView::SetLookBuilder(AfterOk step, std::function<void(vx::VxUnit&)> builder) {
-  lookBuilders_.emplace_back(step, std::move(builder));
-}
-
 void CSmView::OnOpenProperties() {
   g_propertiesFromMenu = 1;
   OnPartDblClick();
@@ -229,10 +225,7 @@ void CSmView::AfterSheetOk(const PartSheet& entry, vx::VxUnit& part) {
     case AfterOk::kXYCurveLook: BuildXYCurveLook(part); return;
     case AfterOk::kAlarmTableLook: BuildAlarmTableLook(part); return;
     case AfterOk::kHistoryTrendLook: RebuildHistoryTrendLook(); return;
-    default:
-      for (auto& [step, builder] : lookBuilders_)
-        if (step == entry.afterOk && builder) builder(part);
-      return;
+    default: return;
   }
 }
 

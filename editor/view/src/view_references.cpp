@@ -6,11 +6,6 @@
 
 namespace kv {
 
-void CSmView::RenumberScreenRefsAfterDelete(int deleted) {
-  project::RenumberScreenRefsAfterDelete(project::Tables(), deleted);
-  if (vx::VxDocument* document = canvas_.Document()) view::RenumberScreenPartsAfterDelete(*document, deleted);
-}
-
 void CSmView::OnScreenDeleted(int deleted) {
   if (vx::VxDocument* document = canvas_.Document()) view::RenumberScreenPartsAfterDelete(*document, deleted);
 }

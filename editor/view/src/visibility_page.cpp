@@ -16,11 +16,6 @@ namespace cs = kv::ui::cs;
 
 namespace {
 
-VisibilityPage::Keypad& KeypadInUse() {
-  static VisibilityPage::Keypad keypad;
-  return keypad;
-}
-
 int Number(const std::string& line) { return std::atoi(line.c_str()); }
 
 kv::ui::DialogTemplate Template() {
@@ -43,8 +38,6 @@ kv::ui::DialogTemplate Template() {
 }
 
 }  // namespace
-
-void VisibilityPage::SetKeypad(Keypad keypad) { KeypadInUse() = std::move(keypad); }
 
 VisibilityPage::VisibilityPage(parts::PartPropertyImage& image) : PropertyPage(Template()), image_(image) {
   OnCommand(kIdBitControl, [this] { OnBitControl(); });
@@ -97,9 +90,7 @@ void VisibilityPage::OnLevelControl() {
 }
 
 void VisibilityPage::OnKeypad() {
-  const bool entered = KeypadInUse() ? KeypadInUse()(kVisibilityAddressSlot, kAddressBit)
-                                     : RunAddressKeypad(kVisibilityAddressSlot, kAddressBit);
-  if (entered) ShowAddressText();
+  if (RunAddressKeypad(kVisibilityAddressSlot, kAddressBit)) ShowAddressText();
 }
 
 bool VisibilityPage::Check() {

@@ -20,8 +20,6 @@ void FillGalleryTree(QTreeWidget& tree, const std::string& base, bool customOnly
 // An item's data (-1 for none) and, for a gallery, its file's path.
 int ItemData(const QTreeWidgetItem* item);
 std::string ItemPath(const QTreeWidgetItem* item);
-// The item of the gallery at `path`, or null.
-QTreeWidgetItem* FindGalleryItem(QTreeWidget& tree, const std::string& path);
 
 // The one selected unit of the control's active sheet; null for none or several.
 vx::VxUnit* OnlySelectedUnit(vx::VxControl& control);

@@ -273,10 +273,6 @@ bool CHistory_Data::OnInitDialog() {
 
 QCheckBox* CHistory_Data::ItemBox(int k) const { return k >= 1 && k <= Items() ? boxes_[size_t(k - 1)] : nullptr; }
 
-int CHistory_Data::Shown() const {
-  return int(std::count_if(boxes_.begin(), boxes_.end(), [](const QCheckBox* b) { return b->isChecked(); }));
-}
-
 void CHistory_Data::StoreLines(parts::PartPropertyImage& lines) const {
   for (int k = 1; k <= Items(); ++k) lines[size_t(24 + k)] = boxes_[size_t(k - 1)]->isChecked() ? "1" : "0";
 }

@@ -44,13 +44,6 @@ void PlaceLabel(double a, double x0, double y0, double w, double h, DialLabel* l
 
 }  // namespace
 
-bool DialSweep(int style, double* first, double* last) {
-  if (style < 0 || style >= kDialStyles) return false;
-  *first = kSweeps[style].first;
-  *last = kSweeps[style].last;
-  return true;
-}
-
 std::string DialLabelText(double value, int totalDigits, int decimals) {
   const int places = std::clamp(decimals, 0, 10);
   const int width = std::clamp(totalDigits - places, 0, 20);

@@ -54,7 +54,6 @@ std::optional<RecordError> MakeRecipeText(const ProjectTables& tables, std::stri
 std::optional<RecordError> SaveRecipes(const ProjectTables& tables, vx::VxDocument& document);
 // From "Lock2": an empty text sets recipesEnabled 0, any other sets it 1 and is read.
 void LoadRecipes(ProjectTables& tables, const vx::VxDocument& document);
-std::optional<RecordError> SaveHistoryRecorder(const ProjectTables& tables, vx::VxDocument& document);
 void LoadHistoryRecorder(ProjectTables& tables, const vx::VxDocument& document);
 
 }  // namespace kv::project

@@ -58,12 +58,6 @@ class UsbLink {
   OpenResult OpenPanelLink();
   bool IsOpen() const { return transport_.IsOpen(); }
   void CloseDevice();
-  // Frees the compiler's buffers and closes the device.
-  void ClosePanelLink(CompileBuffers& buffers);
-  // Before a screen compile: makes the work folder (an existing one is fine) and the
-  // compiler's buffers; false when a buffer cannot be had (see CompileBuffers::Alloc).
-  static bool InitTransfer(const std::string& workFolder, int recordsPerScreen, CompileBuffers& buffers,
-                           std::string* debugText = nullptr);
   // Ends the link after a failure: link end (sent only while the run state allows),
   // close, busy cleared.
   void AbortLink();

@@ -27,10 +27,6 @@ struct MacroLines {
   int flag = 0;
   int number = 0;
 };
-// The macro lines of a kind (1, 2, 3, 4, 6, 12, 13, 78 and the timer); false otherwise.
-bool MacroLinesOf(int32_t kind, MacroLines* lines);
-// The kind's text in the check's error lines and the macro-use rows ("位按钮" .. "定时器").
-const char* MacroKindText(int32_t kind);
 
 // What the compile's check writes: output lines (UTF-8), emptying the pane, and whether
 // the compile was cancelled meanwhile (the walk then ends with no error).

@@ -179,8 +179,6 @@ class CSmView : public QWidget, public FrameView, private vx::VxControlEvents {
   UpdateChecker* UpdateChecks() const { return updates_.get(); }
 
   // --- references after a delete or insert (view/macro_references.h) -----------------
-  // Screen `deleted` was removed: the project's screen settings and the parts' targets.
-  void RenumberScreenRefsAfterDelete(int deleted);
   void RenumberMacroRefsAfterDelete(int deleted);
   void RenumberMacroRefsAfterInsert(int index);
   void ClearMacroRefsIfNone();
@@ -287,9 +285,6 @@ class CSmView : public QWidget, public FrameView, private vx::VxControlEvents {
   vx::VxControl& HandBackCanvas() { return templateCanvas_; }
   std::string GetPartKindName(int kind) const;
 
-  // The look of a kind after its sheet's OK, which the kind's look builder provides.
-  void SetLookBuilder(AfterOk step, std::function<void(vx::VxUnit&)> builder);
-
   // --- editing (edit_commands.cpp, view/edit_commands.h) -----------------------------
   // The selected units of the active sheet (none without one).
   std::vector<vx::VxUnit*> Selected() const;
@@ -375,11 +370,8 @@ class CSmView : public QWidget, public FrameView, private vx::VxControlEvents {
   void BuildAddressUsageTable();
   // The address rows of one part of sheet `screen` (part: its index there, or in the
   // selection); the part becomes g_currentUnit and its lines stay in the image. Its
-  // advanced and visibility pages' rows are among them; the two page readers append those
-  // alone (category: the kind's name and the page's).
+  // advanced and visibility pages' rows are among them.
   void AddPartAddresses(vx::VxUnit& unit, int part, int screen, int32_t kind);
-  void AddAdvancedPageAddresses(vx::VxUnit& unit, const std::string& kindName, int screen, int part);
-  void AddVisibilityPageAddress(vx::VxUnit& unit, const std::string& kindName, int screen, int part);
   // Command 33109: the find dialog, then every use of the text in the output pane.
   void OnAddressSearch();
   // Command 33110: the address usage list, rebuilt and shown.
@@ -517,7 +509,6 @@ class CSmView : public QWidget, public FrameView, private vx::VxControlEvents {
   std::unique_ptr<AddressUsageDialog> usageList_;
   std::unique_ptr<MacroUsageDialog> macroList_;
   std::unique_ptr<AddressLabelPreviewDialog> labelPreview_;
-  std::vector<std::pair<AfterOk, std::function<void(vx::VxUnit&)>>> lookBuilders_;
   kv::ui::MessageMap messages_;
   std::unique_ptr<ViewCompileCommands> compile_;
   std::unique_ptr<QObject> dropFilter_;

@@ -35,11 +35,6 @@ class VisibilityPage : public kv::ui::PropertyPage {
 
   explicit VisibilityPage(parts::PartPropertyImage& image);
 
-  // What the keypad button runs for a slot and an expected kind; true when the user
-  // confirmed an entry into the slot. Empty (the default): the address keypad 432.
-  using Keypad = std::function<bool(int slot, int32_t expectedKind)>;
-  static void SetKeypad(Keypad keypad);
-
   // The owner's apply steps. Check: with 1029 checked, the address in 1025 must be a bit
   // address (slot 4); a refusal shows its message with the focus in 1025 and returns false.
   bool Check();

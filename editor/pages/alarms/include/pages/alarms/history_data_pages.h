@@ -64,7 +64,6 @@ class CHistory_Data : public PartPage {
   // The box of item k (1 .. the collector's sampling length), null past them.
   QCheckBox* ItemBox(int k) const;
   int Items() const { return int(boxes_.size()); }
-  int Shown() const;
   void StoreLines(parts::PartPropertyImage& lines) const override;
   bool OnApply() override { return CPropPageBase::OnApply(); }
 

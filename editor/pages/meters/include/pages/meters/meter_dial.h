@@ -41,9 +41,6 @@ struct DialLayout {
   std::vector<DialLabel> labels;  // one per main tick
 };
 
-// The first and last angle of a style's sweep; false for a style outside 0..3.
-bool DialSweep(int style, double* first, double* last);
-
 // The label text of a value: "%<total - decimals>.<decimals>f".
 std::string DialLabelText(double value, int totalDigits, int decimals);
 
