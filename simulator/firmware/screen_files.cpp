@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/byte_order.h"
+#include "common/part_record_layout.h"
 #include "simulator/firmware/flash_drive.h"
 #include "simulator/firmware/host_services.h"
 #include "simulator/firmware/lcd_text.h"
@@ -21,16 +22,16 @@ static const char font_name[] = "D:\\ziku.xbin";
 
 enum { no_screens = 255 };
 
-static uint8_t screens_in(uint8_t byte0) {
-  if (byte0 == no_screens) return 0;
-  return byte0 > screen_limit ? screen_limit : byte0;
+static uint8_t screens_in(uint8_t count) {
+  if (count == no_screens) return 0;
+  return count > screen_limit ? screen_limit : count;
 }
 
 void page_count_load() {
   uint32_t length = 0;
   const uint8_t* file = file_read_shared(page_image_name, &length);
   if (file == nullptr) return;
-  screen_count = screens_in(file[0]);
+  screen_count = screens_in(file[kv::page_slot::screen_count]);
 }
 
 void page_image_load() {
@@ -39,7 +40,7 @@ void page_image_load() {
   if (length == 0) return;
   page_image_length = length;
   for (uint32_t s = 0; s < screen_count && s < project_max_screens; ++s) {
-    const uint32_t at = s * page_image_screen_size + 1;
+    const uint32_t at = s * page_image_screen_size + kv::page_slot::parts_used;
     const uint8_t parts = at < length ? page_image[at] : 0;
     page_part_count[s] = parts > page_max_parts ? uint8_t(page_max_parts) : parts;
   }

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "common/part_record_layout.h"
 #include "simulator/firmware/lcd.h"
 #include "simulator/firmware/rle.h"
 
@@ -11,8 +12,8 @@
 enum { project_max_screens = 100, page_max_parts = 100 };
 
 enum : uint32_t {
-  // The page image: 100 compiled part records of 256 bytes per screen, screen after screen.
-  part_record_size = 256,
+  // The page image: 100 part slots of 256 bytes per screen, screen after screen.
+  part_record_size = kv::page_slot::size,
   page_image_screen_size = page_max_parts * part_record_size,                  // 25600
   page_image_max_size = project_max_screens * page_image_screen_size,          // 2560000
 

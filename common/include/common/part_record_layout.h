@@ -17,6 +17,7 @@ namespace kv {
 
 namespace page_slot {
 inline constexpr int size = 256;
+inline constexpr int screen_count = 0, parts_used = 1;  // slot 0 of a screen: the project's screens, its parts
 inline constexpr int picture_offset = 8;  // 24 bits: the part's state pictures in the screen's store
 inline constexpr int picture_size = 11;   // 24 bits
 inline constexpr int left = 16, top = 18, width = 20, height = 22;  // 16 bits each
@@ -292,6 +293,14 @@ inline constexpr int maximum = 16, maximum_sign = 20, maximum_decimals = 21;
 inline constexpr int write_address = 23;
 inline constexpr int knob = 70, track = 78;  // from the picture stage
 }  // namespace slider
+
+// Blocks that run over the next field would corrupt it.
+static_assert(page_slot::record + page_slot::record_panel_bytes <= page_slot::size);
+static_assert(page_slot::record + inner_area + 8 <= page_slot::size);
+static_assert(pens + pen_size * pen_count <= graph::x_scale && pens + pen_size * pen_count <= history_trend::hours);
+static_assert(multi_function_key::first_action + multi_function_key::action_size * multi_function_key::action_count <=
+              multi_function_key::macro);
+static_assert(meter::needle + 6 <= page_slot::record_panel_bytes && slider::track + 8 <= page_slot::record_panel_bytes);
 
 }  // namespace part_record
 }  // namespace kv

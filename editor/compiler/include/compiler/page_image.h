@@ -30,8 +30,9 @@ inline constexpr const char* kPageImageFileName = "WriteControlPara.dat";
 inline constexpr const char* kPageImageFailedText = "[81006] 数据文件打开失败!";
 
 // Slot fields; the part's own are those the panel's loader reads too.
-inline constexpr size_t kSlotScreenCount = 0, kSlotUsed = 1, kSlotPictureOffset = page_slot::picture_offset,
-                        kSlotPictureSize = page_slot::picture_size, kSlotRect = page_slot::left,
+inline constexpr size_t kSlotScreenCount = page_slot::screen_count, kSlotUsed = page_slot::parts_used,
+                        kSlotPictureOffset = page_slot::picture_offset, kSlotPictureSize = page_slot::picture_size,
+                        kSlotRect = page_slot::left,
                         kSlotRecord = page_slot::record, kSlotPicturesBefore = 230, kSlotScreenPictures = 234,
                         kSlotBackgroundOffset = 238, kSlotBackgroundSize = 242;
 
