@@ -214,20 +214,20 @@ static void word_slot_store(const AnswerLink& a, const Block& b, PartEntry& p, i
   const uint8_t type = p.cfg_byte[0];
   const size_t at = 2 * size_t(r - b.first);
   switch (p.kind) {
-    case 2:
-    case 6:
-    case 7:
-    case 12:
-    case 15:
-    case 16:
-    case 19:
-    case 26:
-    case 28:
-    case 82:
+    case part_kind_word_button:
+    case part_kind_multi_state_button:
+    case part_kind_message_display:
+    case part_kind_numeric_entry:
+    case part_kind_multi_state_lamp:
+    case part_kind_numeric_display:
+    case part_kind_meter:
+    case part_kind_picture_display:
+    case part_kind_bar_graph:
+    case part_kind_slider:
       if (b.holds_word(r)) decode(a, type, at, &p.value[s]);
       break;
-    case 13:
-    case 17: {
+    case part_kind_ascii_entry:
+    case part_kind_ascii_display: {
       const uint16_t n = part_text_bytes_of(p);
       for (uint32_t j = 0; j < n; ++j) {
         const uint32_t word = r + j / 2;
@@ -237,7 +237,7 @@ static void word_slot_store(const AnswerLink& a, const Block& b, PartEntry& p, i
       }
       break;
     }
-    case 14:
+    case part_kind_bit_lamp:
       if (b.holds_word(r) && fits(at)) {
         const uint8_t* v = a.receive + at;
         const uint32_t word = type == 1   ? a.u16(v[0], v[1])
@@ -246,8 +246,8 @@ static void word_slot_store(const AnswerLink& a, const Block& b, PartEntry& p, i
         p.value[s] = bit_of(word, p.cfg_byte[1]);
       }
       break;
-    case 23:
-    case 24:
+    case part_kind_dynamic_circle:
+    case part_kind_dynamic_rectangle:
       if (type != 0 && type != 1) break;
       for (uint32_t k = 0; k < 4; ++k) {
         const uint32_t rk = r + k * (type == 0 ? 1 : 2);
@@ -255,7 +255,7 @@ static void word_slot_store(const AnswerLink& a, const Block& b, PartEntry& p, i
         decode(a, type == 0 ? data_type_u16 : data_type_u32, 2 * size_t(rk - b.first), &p.value[k]);
       }
       break;
-    case 27:
+    case part_kind_graphic_move:
       if (!b.holds_word(r) || (type != 0 && type != 1)) break;
       for (size_t k = 0; k < 3; ++k) {
         decode(a, type == 0 ? data_type_u16 : data_type_u32, at + k * (type == 0 ? 2 : 4), &p.value[k]);
@@ -311,23 +311,23 @@ static void slot_store(const AnswerLink& a) {
     return;
   }
   switch (p.kind) {
-    case 1:
-    case 30:
-    case 31: p.value[s] = bit; break;
-    case 2:
-    case 12:
-    case 16:
-    case 19:
-    case 28: decode(a, type, 0, &p.value[s]); break;
-    case 6:
-    case 7:
-    case 15:
-    case 26:
+    case part_kind_bit_button:
+    case part_kind_xy_graph:
+    case part_kind_trend_graph: p.value[s] = bit; break;
+    case part_kind_word_button:
+    case part_kind_numeric_entry:
+    case part_kind_numeric_display:
+    case part_kind_meter:
+    case part_kind_bar_graph: decode(a, type, 0, &p.value[s]); break;
+    case part_kind_multi_state_button:
+    case part_kind_message_display:
+    case part_kind_multi_state_lamp:
+    case part_kind_picture_display:
       if (type == 0 || type == 1) decode(a, type, 0, &p.value[s]);
       break;
-    case 13:
-    case 17: std::memcpy(p.ascii_data, v, part_text_bytes_of(p)); break;
-    case 14:
+    case part_kind_ascii_entry:
+    case part_kind_ascii_display: std::memcpy(p.ascii_data, v, part_text_bytes_of(p)); break;
+    case part_kind_bit_lamp:
       if (type == 0) {
         p.value[s] = bit;
       } else if (type == 1) {
@@ -336,7 +336,7 @@ static void slot_store(const AnswerLink& a) {
         p.value[s] = bit_of(a.u32(v[0], v[1], v[2], v[3]), p.cfg_byte[1]);
       }
       break;
-    case 27:
+    case part_kind_graphic_move:
       if (type != 0 && type != 1) break;
       for (size_t k = 0; k < 3; ++k) decode(a, type == 0 ? data_type_u16 : data_type_u32, k * (type == 0 ? 2 : 4), &p.value[k]);
       break;

@@ -532,24 +532,24 @@ static bool bit_letter(uint8_t letter) { return letter != 0 && std::strchr("XYMH
 static uint16_t slot_read_count(const PartEntry& p) {
   const uint8_t type = p.cfg_byte[0];
   switch (p.kind) {
-    case 2:
-    case 12:
-    case 16:
-    case 19:
-    case 28: return type == 1 || type == 3 || type == 5 || type == 6 ? 2 : 1;
-    case 6:
-    case 7:
-    case 15:
-    case 26: return type == 1 ? 2 : 1;
-    case 13:
-    case 17: {
+    case part_kind_word_button:
+    case part_kind_numeric_entry:
+    case part_kind_numeric_display:
+    case part_kind_meter:
+    case part_kind_bar_graph: return type == 1 || type == 3 || type == 5 || type == 6 ? 2 : 1;
+    case part_kind_multi_state_button:
+    case part_kind_message_display:
+    case part_kind_multi_state_lamp:
+    case part_kind_picture_display: return type == 1 ? 2 : 1;
+    case part_kind_ascii_entry:
+    case part_kind_ascii_display: {
       const uint16_t bytes = part_text_bytes_of(p);
       return uint16_t(bytes / 2 + bytes % 2);
     }
-    case 14: return type == 2 ? 2 : 1;
-    case 23:
-    case 24: return type == 0 ? 4 : type == 1 ? 8 : 1;
-    case 27: return type == 0 ? 3 : type == 1 ? 6 : 1;
+    case part_kind_bit_lamp: return type == 2 ? 2 : 1;
+    case part_kind_dynamic_circle:
+    case part_kind_dynamic_rectangle: return type == 0 ? 4 : type == 1 ? 8 : 1;
+    case part_kind_graphic_move: return type == 0 ? 3 : type == 1 ? 6 : 1;
     default: return 1;
   }
 }

@@ -89,7 +89,18 @@ static void history_trigger_refresh() {
 // Kinds whose slot holds one value of the part's data type.
 static bool value_kind(uint8_t kind) {
   switch (kind) {
-    case 2: case 6: case 7: case 12: case 15: case 16: case 19: case 26: case 28: case 30: case 31: case 82:
+    case part_kind_word_button:
+    case part_kind_multi_state_button:
+    case part_kind_message_display:
+    case part_kind_numeric_entry:
+    case part_kind_multi_state_lamp:
+    case part_kind_numeric_display:
+    case part_kind_meter:
+    case part_kind_picture_display:
+    case part_kind_bar_graph:
+    case part_kind_xy_graph:
+    case part_kind_trend_graph:
+    case part_kind_slider:
       return true;
     default: return false;
   }
@@ -115,7 +126,7 @@ static void word_slot_refresh(PartEntry& p, int s) {
   }
   switch (p.kind) {
     case part_kind_ascii_entry:
-    case 17: {
+    case part_kind_ascii_display: {
       // Whole words: an odd length also takes the high byte of its last word.
       const uint32_t bytes = part_text_bytes_of(p);
       for (uint32_t j = 0; j < (bytes + 1) / 2 && address < size && j < size - address; ++j) {
@@ -134,9 +145,9 @@ static void word_slot_refresh(PartEntry& p, int s) {
       p.value[s] = bit < 32 ? double(word >> bit & 1) : 0.0;
       break;
     }
-    case 23:
-    case 27: values_into_slots(p, letter, address, 3); break;
-    case 24: values_into_slots(p, letter, address, 4); break;
+    case part_kind_dynamic_circle:
+    case part_kind_graphic_move: values_into_slots(p, letter, address, 3); break;
+    case part_kind_dynamic_rectangle: values_into_slots(p, letter, address, 4); break;
     default: break;
   }
 }
