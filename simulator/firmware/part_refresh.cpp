@@ -13,38 +13,38 @@
 
 PartRenderer part_renderer(uint8_t kind) {
   switch (kind) {
-    case 1:
-    case 2:
-    case 3:
-    case 4:
-    case 14:
-    case 78: return render_bit;
-    case 6:
-    case 15: return render_multistate;
-    case 7: return render_message;
-    case 12:
-    case 16: return render_numeric;
-    case 13:
-    case 17: return render_ascii;
-    case 19: return render_meter;
-    case 20: return render_time;
-    case 21: return render_date;
-    case 22: return render_weekday;
-    case 23: return render_dyn_circle;
-    case 24: return render_dyn_rect;
-    case 25: return render_gif;
-    case 26: return render_picture;
-    case 27: return render_graphic_move;
-    case 28: return render_bar_graph;
-    case 30: return render_xy_graph;
-    case 31: return render_trend_graph;
-    case 32: return render_alarm_table;
-    case 33: return render_alarm_bar;
-    case 34: return render_history_alarm;
-    case 77: return render_history_table;
-    case 80: return render_history_trend;
-    case 79: return render_flow_block;
-    case 82: return render_slider;
+    case part_kind_bit_button:
+    case part_kind_word_button:
+    case part_kind_screen_button:
+    case part_kind_function_button:
+    case part_kind_bit_lamp:
+    case part_kind_multi_function_key: return render_bit;
+    case part_kind_multi_state_button:
+    case part_kind_multi_state_lamp: return render_multistate;
+    case part_kind_message_display: return render_message;
+    case part_kind_numeric_entry:
+    case part_kind_numeric_display: return render_numeric;
+    case part_kind_ascii_entry:
+    case part_kind_ascii_display: return render_ascii;
+    case part_kind_meter: return render_meter;
+    case part_kind_time_display: return render_time;
+    case part_kind_date_display: return render_date;
+    case part_kind_weekday_display: return render_weekday;
+    case part_kind_dynamic_circle: return render_dyn_circle;
+    case part_kind_dynamic_rectangle: return render_dyn_rect;
+    case part_kind_gif_display: return render_gif;
+    case part_kind_picture_display: return render_picture;
+    case part_kind_graphic_move: return render_graphic_move;
+    case part_kind_bar_graph: return render_bar_graph;
+    case part_kind_xy_graph: return render_xy_graph;
+    case part_kind_trend_graph: return render_trend_graph;
+    case part_kind_alarm_control: return render_alarm_table;
+    case part_kind_alarm_bar: return render_alarm_bar;
+    case part_kind_history_alarms: return render_history_alarm;
+    case part_kind_history_data: return render_history_table;
+    case part_kind_history_trend: return render_history_trend;
+    case part_kind_flow_block: return render_flow_block;
+    case part_kind_slider: return render_slider;
     default: return nullptr;
   }
 }
@@ -75,7 +75,7 @@ static bool hidden_by(const PartEntry& p, int bit_on, int polarity, double bit, 
 
 int32_t part_is_visible(int32_t i) {
   PartEntry& p = part_table[i];
-  if (p.kind == 81) {  // a timer is never shown
+  if (p.kind == part_kind_timer) {  // a timer is never shown
     p.shown = 0;
     return 0;
   }
@@ -97,25 +97,25 @@ static uint32_t states(uint8_t count) { return count == 0 ? 1 : count; }
 uint32_t part_state_size(int32_t i) {
   const PartEntry& p = part_table[i];
   switch (p.kind) {
-    case 1:
-    case 14: return p.picture_size / 4;
-    case 6:
-    case 15:
-    case 25:
-    case 27: return p.picture_size / states(p.cfg_byte[1]);
-    case 16:
-    case 79: return p.picture_size / 3;
-    case 2:
-    case 3:
-    case 4:
-    case 7:
-    case 78:
-    case 82: return p.picture_size / 2;
-    case 22: return p.picture_size / 14;
-    case 26: return p.picture_size / states(p.cfg_byte[7]);
-    case 30:
-    case 31:
-    case 80: return uint32_t(p.width) * p.height * 2;
+    case part_kind_bit_button:
+    case part_kind_bit_lamp: return p.picture_size / 4;
+    case part_kind_multi_state_button:
+    case part_kind_multi_state_lamp:
+    case part_kind_gif_display:
+    case part_kind_graphic_move: return p.picture_size / states(p.cfg_byte[1]);
+    case part_kind_numeric_display:
+    case part_kind_flow_block: return p.picture_size / 3;
+    case part_kind_word_button:
+    case part_kind_screen_button:
+    case part_kind_function_button:
+    case part_kind_message_display:
+    case part_kind_multi_function_key:
+    case part_kind_slider: return p.picture_size / 2;
+    case part_kind_weekday_display: return p.picture_size / 14;
+    case part_kind_picture_display: return p.picture_size / states(p.cfg_byte[7]);
+    case part_kind_xy_graph:
+    case part_kind_trend_graph:
+    case part_kind_history_trend: return uint32_t(p.width) * p.height * 2;
     default: return p.picture_size;
   }
 }
@@ -140,7 +140,8 @@ void part_draw_state(int32_t i, int32_t state) {
 
 void part_draw_picture(int32_t i, int32_t state) {
   PartEntry& p = part_table[i];
-  if (p.kind == 23 || p.kind == 24 || state < 0) return;  // the dynamic shapes have none
+  // The dynamic shapes have no picture.
+  if (p.kind == part_kind_dynamic_circle || p.kind == part_kind_dynamic_rectangle || state < 0) return;
   const uint32_t size = part_state_size(i);
   uint32_t filled = 0;
   const uint16_t* store = part_picture_store(i, &filled);
@@ -261,81 +262,81 @@ static bool alarms_configured() { return bit_alarms.enabled == 1 || analog_alarm
 static bool dispatch(int32_t i, bool window) {
   PartEntry& p = part_table[i];
   switch (p.kind) {
-    case 1:
+    case part_kind_bit_button:
       render(i);
       return look_switch(i, Relook::bit);
-    case 2:
-    case 3:
-    case 4:
-    case 78: {
-      if (window && p.kind == 78) return false;
+    case part_kind_word_button:
+    case part_kind_screen_button:
+    case part_kind_function_button:
+    case part_kind_multi_function_key: {
+      if (window && p.kind == part_kind_multi_function_key) return false;
       if (!window) render(i);
       const bool again = look_switch(i, Relook::picture);
       p.redraw = 0;
       return again;
     }
-    case 6:
+    case part_kind_multi_state_button:
       if (changed(p)) {
         render(i);
         p.redraw = 0;
       }
       return look_switch(i, Relook::plus_one);
-    case 7:
-    case 19:
+    case part_kind_message_display:
+    case part_kind_meter:
       render(i);
       p.redraw = 0;
       return false;
-    case 12:
-    case 13:
-      if (p.kind == 12 ? changed(p) : text_changed(p)) {
+    case part_kind_numeric_entry:
+    case part_kind_ascii_entry:
+      if (p.kind == part_kind_numeric_entry ? changed(p) : text_changed(p)) {
         render(i);
         p.redraw = 0;
         if (p.enabled == 0) p.enabled_shown = 1;
       }
-      return look_switch(i, p.kind == 12 ? Relook::plus_one : Relook::ascii);
-    case 14:
+      return look_switch(i, p.kind == part_kind_numeric_entry ? Relook::plus_one : Relook::ascii);
+    case part_kind_bit_lamp:
       render(i);
       return false;
-    case 15:
-    case 16:
-    case 28:
-    case 82:
+    case part_kind_multi_state_lamp:
+    case part_kind_numeric_display:
+    case part_kind_bar_graph:
+    case part_kind_slider:
       if (changed(p)) {
         render(i);
         p.redraw = 0;
-        if (window && p.kind == 28) p.last[2] = p.value[2];
+        if (window && p.kind == part_kind_bar_graph) p.last[2] = p.value[2];
       }
       return false;
-    case 17:
+    case part_kind_ascii_display:
       if (text_changed(p)) {
         render(i);
         p.redraw = 0;
       }
       return false;
-    case 20: counted(i, 3); return false;
-    case 21: counted(i, window ? 10 : 0); return false;
-    case 22:
+    case part_kind_time_display: counted(i, 3); return false;
+    case part_kind_date_display: counted(i, window ? 10 : 0); return false;
+    case part_kind_weekday_display:
       if (window) {
         counted(i, 10);
       } else {
         render(i);
       }
       return false;
-    case 23:
-    case 24:
-    case 25:
-    case 26:
-    case 27:
-    case 30:
-    case 31:
-    case 77:
-    case 79:
-    case 80:
+    case part_kind_dynamic_circle:
+    case part_kind_dynamic_rectangle:
+    case part_kind_gif_display:
+    case part_kind_picture_display:
+    case part_kind_graphic_move:
+    case part_kind_xy_graph:
+    case part_kind_trend_graph:
+    case part_kind_history_data:
+    case part_kind_flow_block:
+    case part_kind_history_trend:
       render(i);
       return false;
-    case 32:
-    case 33:
-    case 34:
+    case part_kind_alarm_control:
+    case part_kind_alarm_bar:
+    case part_kind_history_alarms:
       if (alarms_configured()) render(i);
       return false;
     default:

@@ -21,7 +21,16 @@ enum { part_cfg_text_length = 15, ascii_piece_words = 16 };
 // Part kinds whose word slots read a value of their data type.
 static bool reads_by_data_type(uint8_t kind) {
   switch (kind) {
-    case 2: case 6: case 7: case 12: case 15: case 16: case 19: case 26: case 28: case 82: return true;
+    case part_kind_word_button:
+    case part_kind_multi_state_button:
+    case part_kind_message_display:
+    case part_kind_numeric_entry:
+    case part_kind_multi_state_lamp:
+    case part_kind_numeric_display:
+    case part_kind_meter:
+    case part_kind_picture_display:
+    case part_kind_bar_graph:
+    case part_kind_slider: return true;
     default: return false;
   }
 }
@@ -46,7 +55,7 @@ static void list_append(int32_t list, uint32_t start, uint16_t count, bool* full
 // Words a word slot of the part reads.
 static void word_slot_append(const PartEntry& p, int32_t list, uint32_t reg, bool* full_logged) {
   const uint8_t type = p.cfg_byte[0];
-  if (p.kind == 13 || p.kind == 17) {
+  if (p.kind == part_kind_ascii_entry || p.kind == part_kind_ascii_display) {
     const uint32_t length = p.cfg_byte[part_cfg_text_length];
     const uint32_t words = length / 2 + length % 2;
     for (uint32_t done = 0; done < words; done += ascii_piece_words) {
@@ -56,13 +65,13 @@ static void word_slot_append(const PartEntry& p, int32_t list, uint32_t reg, boo
     return;
   }
   uint16_t count = 1;  // kinds and data types without a rule of their own read one word
-  if (p.kind == 23 || p.kind == 24) {
+  if (p.kind == part_kind_dynamic_circle || p.kind == part_kind_dynamic_rectangle) {
     count = 8;
-  } else if (p.kind == 27) {
+  } else if (p.kind == part_kind_graphic_move) {
     count = 6;
   } else if (reads_by_data_type(p.kind)) {
     count = type == 1 || type == 3 || type == 5 || type == 6 ? 2 : 1;
-  } else if (p.kind == 14) {
+  } else if (p.kind == part_kind_bit_lamp) {
     count = type == 2 ? 2 : 1;
   }
   list_append(list, reg, count, full_logged);

@@ -255,7 +255,7 @@ void render_numeric(int32_t i) {
 // its limits come from their addresses with source 1 and are the constants otherwise.
 static void limit_look(const PartEntry& p, int32_t* picture, uint32_t* colour) {
   int32_t zone = 2;
-  if (p.kind == 16 && p.cfg_byte[20] == 1) {
+  if (p.kind == part_kind_numeric_display && p.cfg_byte[20] == 1) {
     const bool from_addresses = p.cfg_byte[21] == 1;
     const double low = from_addresses ? p.value[3] : scaled(p, 5, 7, 13);
     const double high = from_addresses ? p.value[4] : scaled(p, 6, 8, 14);
