@@ -9,13 +9,13 @@
 #include <memory>
 #include <string>
 
+#include "border/screen_border.h"
 #include "common/gbk.h"
 #include "engine/document/vx_document.h"
 #include "parts/part_kinds.h"
 #include "parts/property_list.h"
 #include "project/system_parameters.h"
 #include "project/tables.h"
-#include "view/screen_border.h"
 
 namespace {
 

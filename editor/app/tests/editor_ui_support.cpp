@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "border/screen_border.h"
 #include "common/gbk.h"
 #include "editor/shell/app_paths.h"
 #include "editor/shell/shell_state.h"
@@ -12,7 +13,6 @@
 #include "project/screen_records.h"
 #include "project/tables.h"
 #include "tests/support/shipped_pictures.h"
-#include "view/screen_border.h"
 
 namespace kv::test {
 

@@ -3,13 +3,13 @@
 
 #include <algorithm>
 
+#include "border/screen_border.h"
 #include "engine/api/document.h"
 #include "engine/api/model.h"
 #include "galleries/gallery_manager_dialog.h"
 #include "galleries/gallery_support.h"
 #include "editor/shell/shell_message.h"
 #include "project/tables.h"
-#include "view/screen_border.h"
 
 namespace kv {
 

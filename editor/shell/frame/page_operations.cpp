@@ -3,11 +3,11 @@
 
 #include <array>
 
+#include "border/screen_border.h"
 #include "common/format.h"
 #include "common/gbk.h"
 #include "engine/api/document.h"
 #include "engine/api/model.h"
-#include "view/screen_border.h"
 
 namespace kv {
 

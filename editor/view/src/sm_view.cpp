@@ -9,6 +9,7 @@
 
 #include <QLoggingCategory>
 
+#include "border/screen_border.h"
 #include "common/format.h"
 #include "common/gbk.h"
 #include "editor/shell/app_paths.h"
@@ -35,7 +36,6 @@
 #include "view/page_makers.h"
 #include "view/new_project_wizard.h"
 #include "view/page_dialogs.h"
-#include "view/screen_border.h"
 
 namespace kv {
 

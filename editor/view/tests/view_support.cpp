@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QToolButton>
 
+#include "border/screen_border.h"
 #include "common/gbk.h"
 #include "editor/shell/app_paths.h"
 #include "editor/shell/frame/new_wizard.h"
@@ -28,7 +29,6 @@
 #include "project/project_records.h"
 #include "tests/support/drop_click.h"
 #include "tests/support/shipped_pictures.h"
-#include "view/screen_border.h"
 
 namespace kv::test {
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "border/screen_border.h"
 #include "common/gbk.h"
 #include "editor/shell/frame/main_frame.h"
 #include "editor/shell/shell_message.h"
@@ -16,7 +17,6 @@
 #include "parts/property_path.h"
 #include "platform/ui/spin_button.h"
 #include "transfer/panel_models.h"
-#include "view/screen_border.h"
 
 namespace kv::project {
 namespace {

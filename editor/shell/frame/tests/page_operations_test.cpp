@@ -6,9 +6,9 @@
 
 #include <memory>
 
+#include "border/screen_border.h"
 #include "engine/api/document.h"
 #include "engine/api/model.h"
-#include "view/screen_border.h"
 
 namespace kv {
 namespace {

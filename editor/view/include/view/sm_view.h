@@ -18,7 +18,7 @@
 //     reads the lock text and fills the link nodes.
 //   - ResetProject brings the editor back to no project: the tables reset, the lock text
 //     "0", an empty canvas, state 0, then the tree emptied and rebuilt.
-//   - AddScreenBorder / ResizeScreen work on the canvas's pages with view/screen_border.h.
+//   - AddScreenBorder / ResizeScreen work on the canvas's pages with border/screen_border.h.
 #pragma once
 #include <functional>
 #include <memory>

@@ -1,5 +1,5 @@
 // The border units of a page.
-#include "view/screen_border.h"
+#include "border/screen_border.h"
 
 #include "engine/api/document.h"
 #include "engine/api/model.h"
