@@ -71,7 +71,6 @@
 #include "simulator/host/tests/touch_script.h"
 #include "tests/support/golden_image.h"
 #include "tests/support/script_answer.h"
-#include "editor/shell/frame/new_wizard.h"
 #include "transfer/download.h"
 #include "transfer/panel_models.h"
 #include "transfer/ui/download_dialog.h"
@@ -85,6 +84,7 @@
 #include "settings_sheet_support.h"
 #include "road_support.h"
 #include "view_support.h"
+#include "widgets/new_wizard.h"
 
 namespace kv {
 namespace {

@@ -5,8 +5,8 @@
 #include "common/gbk.h"
 #include "editor/shell/address_text.h"
 #include "editor/shell/editing_tables.h"
-#include "editor/shell/frame/dialog_edit_field.h"
 #include "project/link_records.h"
+#include "widgets/dialog_edit_field.h"
 
 namespace kv {
 

@@ -14,11 +14,11 @@
 
 #include "editor/shell/frame/help_commands.h"
 #include "editor/shell/frame/main_frame.h"
-#include "editor/shell/frame/style_combos.h"
 #include "editor_ui_support.h"
 #include "platform/recording_dialog_service.h"
 #include "platform/ui/help_window.h"
 #include "platform/ui/shell_open.h"
+#include "widgets/style_combos.h"
 
 namespace kv {
 namespace {

@@ -16,7 +16,6 @@
 
 #include "common/gbk.h"
 #include "editor/shell/device_table.h"
-#include "editor/shell/frame/new_wizard.h"
 #include "editor/shell/shell_state.h"
 #include "editor_ui_support.h"
 #include "engine/api/document.h"
@@ -30,6 +29,7 @@
 #include "project/tables.h"
 #include "tests/support/test_files.h"
 #include "view/new_project_wizard.h"
+#include "widgets/new_wizard.h"
 
 namespace kv {
 namespace {

@@ -5,10 +5,10 @@
 #include <QApplication>
 #include <QWidget>
 
-#include "editor/shell/frame/new_wizard.h"
 #include "editor_ui_support.h"
 #include "platform/recording_dialog_service.h"
 #include "platform/ui/modal_loop.h"
+#include "widgets/new_wizard.h"
 
 namespace kv {
 namespace {

@@ -6,10 +6,10 @@
 #include "address_dialogs/address_input_dialog.h"
 #include "common/gbk.h"
 #include "editor/shell/address_text.h"
-#include "editor/shell/frame/dialog_edit_field.h"
 #include "editor/shell/shell_message.h"
 #include "macro/macro_variables.h"
 #include "project/link_records.h"
+#include "widgets/dialog_edit_field.h"
 
 namespace kv {
 

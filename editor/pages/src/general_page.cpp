@@ -4,7 +4,6 @@
 #include <QComboBox>
 
 #include "editor/shell/address_text.h"
-#include "editor/shell/frame/dialog_edit_field.h"
 #include "editor/shell/shell_message.h"
 #include "engine/api/control.h"
 #include "engine/api/document.h"
@@ -15,6 +14,7 @@
 #include "view/part_editing.h"
 #include "view/sm_view.h"
 #include "view/visibility_page.h"
+#include "widgets/dialog_edit_field.h"
 
 namespace kv::pages {
 

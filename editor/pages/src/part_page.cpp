@@ -12,7 +12,6 @@
 #include "common/gbk.h"
 #include "address_dialogs/address_input_dialog.h"
 #include "editor/shell/address_text.h"
-#include "editor/shell/frame/dialog_edit_field.h"
 #include "editor/shell/number_checks.h"
 #include "editor/shell/shell_message.h"
 #include "pages/general_page.h"
@@ -20,6 +19,7 @@
 #include "project/tables.h"
 #include "project/link_records.h"
 #include "view/visibility_page.h"
+#include "widgets/dialog_edit_field.h"
 
 namespace kv::pages {
 

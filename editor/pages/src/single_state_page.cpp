@@ -1,8 +1,8 @@
 // The look of a single-state part in its general page's preview.
 #include "pages/single_state_page.h"
 
-#include "editor/shell/frame/style_combos.h"
 #include "parts/property_path.h"
+#include "widgets/style_combos.h"
 
 namespace kv::pages {
 

@@ -7,13 +7,13 @@
 #include <QPushButton>
 
 #include "common/gbk.h"
-#include "editor/shell/frame/style_combos.h"
 #include "engine/api/control.h"
 #include "engine/api/document.h"
 #include "engine/api/model.h"
 #include "engine/api/script.h"
 #include "engine/api/window.h"
 #include "parts/property_path.h"
+#include "widgets/style_combos.h"
 
 namespace kv::pages {
 

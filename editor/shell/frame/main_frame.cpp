@@ -16,7 +16,6 @@
 #include "editor/shell/frame/crash_handler.h"
 #include "editor/shell/frame/help_commands.h"
 #include "editor/shell/frame/splash_window.h"
-#include "editor/shell/frame/style_combos.h"
 #include "editor/shell/shell_message.h"
 #include "editor/shell/shell_state.h"
 #include "editor/shell/work_folder.h"
@@ -28,6 +27,7 @@
 #include "platform/ui/task_panel.h"
 #include "project/tables.h"
 #include "transfer/ui/usb_host.h"
+#include "widgets/style_combos.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -6,7 +6,6 @@
 #include "address/notations.h"
 #include "common/gbk.h"
 #include "address_dialogs/address_input_dialog.h"
-#include "editor/shell/frame/dialog_edit_field.h"
 #include "editor/shell/shell_message.h"
 #include "engine/api/document.h"
 #include "engine/api/model.h"
@@ -16,6 +15,7 @@
 #include "platform/ui/keys.h"
 #include "project/link_records.h"
 #include "view/sm_view.h"
+#include "widgets/dialog_edit_field.h"
 
 namespace kv {
 

@@ -16,7 +16,6 @@
 #include "common/gbk.h"
 #include "editor/shell/app_paths.h"
 #include "editor/shell/device_table.h"
-#include "editor/shell/frame/new_wizard.h"
 #include "editor/shell/shell_message.h"
 #include "editor/shell/shell_state.h"
 #include "engine/api/document.h"
@@ -26,6 +25,7 @@
 #include "project/page_names.h"
 #include "transfer/panel_models.h"
 #include "view/sm_view.h"
+#include "widgets/new_wizard.h"
 
 namespace kv {
 

@@ -12,7 +12,6 @@
 #include "common/format.h"
 #include "common/gbk.h"
 #include "editor/shell/app_paths.h"
-#include "editor/shell/frame/style_combos.h"
 #include "editor/shell/shell_message.h"
 #include "editor/shell/unit_counts.h"
 #include "engine/api/document.h"
@@ -26,6 +25,7 @@
 #include "platform/ui/window.h"
 #include "view/edit_commands.h"
 #include "view/sm_view.h"
+#include "widgets/style_combos.h"
 
 namespace kv {
 

@@ -15,7 +15,6 @@
 #include "editor/shell/app_paths.h"
 #include "editor/shell/app_settings.h"
 #include "editor/shell/debug_log.h"
-#include "editor/shell/frame/new_wizard.h"
 #include "editor/shell/frame/update_check.h"
 #include "editor/shell/shell_message.h"
 #include "editor/shell/shell_state.h"
@@ -36,6 +35,7 @@
 #include "view/page_makers.h"
 #include "view/new_project_wizard.h"
 #include "view/page_dialogs.h"
+#include "widgets/new_wizard.h"
 
 namespace kv {
 

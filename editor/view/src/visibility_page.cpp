@@ -5,9 +5,9 @@
 
 #include "address_dialogs/address_input_dialog.h"
 #include "editor/shell/address_text.h"
-#include "editor/shell/frame/dialog_edit_field.h"
 #include "project/link_records.h"
 #include "project/tables.h"
+#include "widgets/dialog_edit_field.h"
 
 namespace kv {
 

@@ -9,7 +9,6 @@
 #include <string>
 
 #include "common/gbk.h"
-#include "editor/shell/frame/new_wizard.h"
 #include "engine/api/control.h"
 #include "engine/api/document.h"
 #include "engine/api/model.h"
@@ -21,6 +20,7 @@
 #include "view/sm_view.h"
 #include "view/visibility_page.h"
 #include "view_support.h"
+#include "widgets/new_wizard.h"
 
 namespace kv {
 namespace {

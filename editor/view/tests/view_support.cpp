@@ -11,7 +11,6 @@
 #include "border/screen_border.h"
 #include "common/gbk.h"
 #include "editor/shell/app_paths.h"
-#include "editor/shell/frame/new_wizard.h"
 #include "engine/api/document.h"
 #include "engine/api/model.h"
 #include "engine/api/script.h"
@@ -29,6 +28,7 @@
 #include "project/project_records.h"
 #include "tests/support/drop_click.h"
 #include "tests/support/shipped_pictures.h"
+#include "widgets/new_wizard.h"
 
 namespace kv::test {
 

@@ -5,7 +5,6 @@
 #include <QLineEdit>
 
 #include "common/gbk.h"
-#include "editor/shell/frame/style_combos.h"
 #include "engine/api/control.h"
 #include "engine/api/document.h"
 #include "engine/api/model.h"
@@ -15,6 +14,7 @@
 #include "parts/property_path.h"
 #include "platform/dialog_service.h"
 #include "platform/ui/spin_button.h"
+#include "widgets/style_combos.h"
 
 namespace kv::pages {
 

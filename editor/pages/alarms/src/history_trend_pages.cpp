@@ -9,7 +9,6 @@
 
 #include "common/gbk.h"
 #include "editor/shell/app_paths.h"
-#include "editor/shell/frame/dialog_edit_field.h"
 #include "editor/shell/number_checks.h"
 #include "editor/shell/shell_message.h"
 #include "engine/api/document.h"
@@ -22,6 +21,7 @@
 #include "platform/ui/spin_button.h"
 #include "project/tables.h"
 #include "view/sm_view.h"
+#include "widgets/dialog_edit_field.h"
 
 namespace kv::pages {
 

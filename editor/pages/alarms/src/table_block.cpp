@@ -4,10 +4,10 @@
 #include <algorithm>
 
 #include "common/gbk.h"
-#include "editor/shell/frame/dialog_edit_field.h"
 #include "editor/shell/shell_state.h"
 #include "pages/font_kind.h"
 #include "platform/dialog_service.h"
+#include "widgets/dialog_edit_field.h"
 
 namespace kv::pages {
 

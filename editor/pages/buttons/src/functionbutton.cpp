@@ -3,12 +3,12 @@
 
 #include <QComboBox>
 
-#include "editor/shell/frame/style_combos.h"
 #include "engine/api/control.h"
 #include "engine/api/window.h"
 #include "engine/api/model.h"
 #include "pages/buttons/gallery_look.h"
 #include "parts/property_path.h"
+#include "widgets/style_combos.h"
 
 namespace kv::pages {
 

@@ -8,7 +8,6 @@
 #include "common/gbk.h"
 #include "editor/shell/address_text.h"
 #include "editor/shell/editing_tables.h"
-#include "editor/shell/frame/style_combos.h"
 #include "editor/shell/shell_message.h"
 #include "engine/api/control.h"
 #include "engine/api/model.h"
@@ -18,6 +17,7 @@
 #include "parts/property_path.h"
 #include "platform/ui/property_sheet.h"
 #include "view/sm_view.h"
+#include "widgets/style_combos.h"
 
 namespace kv::pages {
 

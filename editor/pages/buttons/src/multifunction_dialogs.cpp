@@ -6,13 +6,13 @@
 #include "common/gbk.h"
 #include "editor/shell/address_text.h"
 #include "editor/shell/editing_tables.h"
-#include "editor/shell/frame/dialog_edit_field.h"
 #include "editor/shell/number_checks.h"
 #include "engine/api/control.h"
 #include "pages/part_page.h"
 #include "platform/dialog_service.h"
 #include "project/link_records.h"
 #include "view/sm_view.h"
+#include "widgets/dialog_edit_field.h"
 
 namespace kv::pages {
 

@@ -4,7 +4,6 @@
 #include <QComboBox>
 
 #include "common/gbk.h"
-#include "editor/shell/frame/style_combos.h"
 #include "editor/shell/number_checks.h"
 #include "engine/api/control.h"
 #include "engine/api/model.h"
@@ -16,6 +15,7 @@
 #include "platform/dialog_service.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/spin_button.h"
+#include "widgets/style_combos.h"
 
 namespace kv::pages {
 

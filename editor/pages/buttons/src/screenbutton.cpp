@@ -4,7 +4,6 @@
 #include <QComboBox>
 
 #include "common/gbk.h"
-#include "editor/shell/frame/style_combos.h"
 #include "editor/shell/shell_message.h"
 #include "engine/api/control.h"
 #include "engine/api/document.h"
@@ -15,6 +14,7 @@
 #include "parts/property_path.h"
 #include "project/tables.h"
 #include "view/sm_view.h"
+#include "widgets/style_combos.h"
 
 namespace kv::pages {
 

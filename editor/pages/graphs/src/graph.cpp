@@ -5,7 +5,6 @@
 
 #include "common/gbk.h"
 #include "editor/shell/address_text.h"
-#include "editor/shell/frame/dialog_edit_field.h"
 #include "editor/shell/number_checks.h"
 #include "editor/shell/shell_message.h"
 #include "pages/graphs/graph_axis.h"
@@ -13,6 +12,7 @@
 #include "pages/numbers/numeric_types.h"
 #include "parts/property_path.h"
 #include "platform/ui/spin_button.h"
+#include "widgets/dialog_edit_field.h"
 
 namespace kv::pages {
 

@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "common/gbk.h"
-#include "editor/shell/frame/dialog_edit_field.h"
 #include "editor/shell/number_checks.h"
 #include "pages/graphs/graph.h"
 #include "pages/graphs/range_entry.h"
 #include "platform/dialog_service.h"
 #include "platform/ui/spin_button.h"
+#include "widgets/dialog_edit_field.h"
 
 namespace kv::pages {
 

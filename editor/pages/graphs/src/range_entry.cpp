@@ -4,9 +4,9 @@
 #include <cstdlib>
 
 #include "common/gbk.h"
-#include "editor/shell/frame/dialog_edit_field.h"
 #include "editor/shell/number_checks.h"
 #include "platform/dialog_service.h"
+#include "widgets/dialog_edit_field.h"
 
 namespace kv::pages {
 

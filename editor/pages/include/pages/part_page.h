@@ -17,8 +17,8 @@
 #include <utility>
 #include <vector>
 
-#include "editor/shell/frame/new_wizard.h"
 #include "parts/property_list.h"
+#include "widgets/new_wizard.h"
 
 namespace kv::pages {
 

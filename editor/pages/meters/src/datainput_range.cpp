@@ -5,10 +5,10 @@
 
 #include "common/gbk.h"
 #include "editor/shell/address_text.h"
-#include "editor/shell/frame/dialog_edit_field.h"
 #include "editor/shell/number_checks.h"
 #include "platform/dialog_service.h"
 #include "project/link_records.h"
+#include "widgets/dialog_edit_field.h"
 
 namespace kv::pages {
 

@@ -5,10 +5,10 @@
 #include <iterator>
 
 #include "common/gbk.h"
-#include "editor/shell/frame/dialog_edit_field.h"
 #include "editor/shell/number_checks.h"
 #include "pages/part_page.h"
 #include "platform/dialog_service.h"
+#include "widgets/dialog_edit_field.h"
 
 namespace kv::pages {
 

@@ -7,7 +7,6 @@
 
 #include "common/gbk.h"
 #include "editor/shell/address_text.h"
-#include "editor/shell/frame/style_combos.h"
 #include "editor/shell/number_checks.h"
 #include "engine/api/control.h"
 #include "engine/api/model.h"
@@ -19,6 +18,7 @@
 #include "parts/property_path.h"
 #include "platform/dialog_service.h"
 #include "view/part_editing.h"
+#include "widgets/style_combos.h"
 
 namespace kv::pages {
 

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "common/gbk.h"
-#include "editor/shell/frame/dialog_edit_field.h"
 #include "editor/shell/number_checks.h"
 #include "engine/api/control.h"
 #include "engine/api/document.h"
@@ -17,6 +16,7 @@
 #include "platform/dialog_service.h"
 #include "platform/ui/spin_button.h"
 #include "view/part_editing.h"
+#include "widgets/dialog_edit_field.h"
 
 namespace kv::pages {
 

@@ -12,7 +12,6 @@
 #include "editor/shell/address_text.h"
 #include "editor/shell/app_paths.h"
 #include "editor/shell/debug_log.h"
-#include "editor/shell/frame/dialog_edit_field.h"
 #include "editor/shell/number_checks.h"
 #include "engine/api/control.h"
 #include "engine/api/document.h"
@@ -26,6 +25,7 @@
 #include "parts/property_path.h"
 #include "platform/dialog_service.h"
 #include "galleries/appearance_gallery_dialog.h"
+#include "widgets/dialog_edit_field.h"
 
 namespace kv::pages {
 

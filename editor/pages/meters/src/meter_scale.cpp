@@ -5,13 +5,13 @@
 #include <cstdlib>
 
 #include "common/gbk.h"
-#include "editor/shell/frame/dialog_edit_field.h"
 #include "editor/shell/number_checks.h"
 #include "engine/api/model.h"
 #include "pages/meters/meter.h"
 #include "pages/meters/scale_page_rows.h"
 #include "parts/property_path.h"
 #include "platform/dialog_service.h"
+#include "widgets/dialog_edit_field.h"
 
 namespace kv::pages {
 

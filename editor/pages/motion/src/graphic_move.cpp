@@ -4,10 +4,10 @@
 #include <algorithm>
 
 #include "editor/shell/address_text.h"
-#include "editor/shell/frame/dialog_edit_field.h"
 #include "editor/shell/number_checks.h"
 #include "platform/ui/spin_button.h"
 #include "project/tables.h"
+#include "widgets/dialog_edit_field.h"
 
 namespace kv::pages {
 

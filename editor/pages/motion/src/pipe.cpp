@@ -8,7 +8,6 @@
 
 #include "common/gbk.h"
 #include "editor/shell/address_text.h"
-#include "editor/shell/frame/style_combos.h"
 #include "engine/api/control.h"
 #include "engine/api/document.h"
 #include "engine/api/model.h"
@@ -17,6 +16,7 @@
 #include "parts/property_path.h"
 #include "platform/dialog_service.h"
 #include "platform/ui/spin_button.h"
+#include "widgets/style_combos.h"
 
 namespace kv::pages {
 

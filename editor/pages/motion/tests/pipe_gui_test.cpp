@@ -14,7 +14,6 @@
 
 #include <cmath>
 
-#include "editor/shell/frame/style_combos.h"
 #include "engine/api/model.h"
 #include "page_sheet_support.h"
 #include "pages/motion/motion_pages.h"
@@ -23,6 +22,7 @@
 #include "project/link_records.h"
 #include "refusals.h"
 #include "view/visibility_page.h"
+#include "widgets/style_combos.h"
 
 namespace kv::pages {
 namespace {

@@ -7,8 +7,6 @@
 
 #include "common/gbk.h"
 #include "editor/shell/address_text.h"
-#include "editor/shell/frame/dialog_edit_field.h"
-#include "editor/shell/frame/style_combos.h"
 #include "editor/shell/number_checks.h"
 #include "editor/shell/shell_message.h"
 #include "engine/api/control.h"
@@ -20,6 +18,8 @@
 #include "parts/property_path.h"
 #include "platform/dialog_service.h"
 #include "platform/ui/spin_button.h"
+#include "widgets/dialog_edit_field.h"
+#include "widgets/style_combos.h"
 
 namespace kv::pages {
 

@@ -7,7 +7,6 @@
 #include <QLineEdit>
 
 #include "common/gbk.h"
-#include "editor/shell/frame/style_combos.h"
 #include "editor/shell/number_checks.h"
 #include "editor/shell/shell_message.h"
 #include "engine/api/control.h"
@@ -17,6 +16,7 @@
 #include "pages/numbers/numeric_types.h"
 #include "parts/property_path.h"
 #include "platform/ui/spin_button.h"
+#include "widgets/style_combos.h"
 
 namespace kv::pages {
 

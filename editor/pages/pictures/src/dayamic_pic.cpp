@@ -7,7 +7,6 @@
 #include "address_dialogs/address_input_dialog.h"
 #include "common/gbk.h"
 #include "editor/shell/address_text.h"
-#include "editor/shell/frame/dialog_edit_field.h"
 #include "editor/shell/shell_message.h"
 #include "engine/api/control.h"
 #include "engine/api/document.h"
@@ -18,6 +17,7 @@
 #include "parts/property_path.h"
 #include "platform/ui/spin_button.h"
 #include "project/link_records.h"
+#include "widgets/dialog_edit_field.h"
 
 namespace kv::pages {
 

@@ -4,7 +4,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 
-#include "editor/shell/frame/dialog_edit_field.h"
 #include "editor/shell/number_checks.h"
 #include "engine/api/control.h"
 #include "engine/api/model.h"
@@ -13,6 +12,7 @@
 #include "platform/dialog_service.h"
 #include "platform/ui/spin_button.h"
 #include "view/page_makers.h"
+#include "widgets/dialog_edit_field.h"
 
 namespace kv::pages {
 

@@ -7,7 +7,6 @@
 #include <QLineEdit>
 
 #include "common/gbk.h"
-#include "editor/shell/frame/style_combos.h"
 #include "editor/shell/shell_message.h"
 #include "engine/api/control.h"
 #include "engine/api/model.h"
@@ -15,6 +14,7 @@
 #include "pages/font_kind.h"
 #include "parts/property_path.h"
 #include "platform/ui/spin_button.h"
+#include "widgets/style_combos.h"
 
 namespace kv::pages {
 

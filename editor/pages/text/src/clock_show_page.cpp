@@ -6,12 +6,12 @@
 #include <QComboBox>
 
 #include "common/gbk.h"
-#include "editor/shell/frame/style_combos.h"
 #include "engine/api/control.h"
 #include "engine/api/model.h"
 #include "engine/api/window.h"
 #include "pages/font_kind.h"
 #include "parts/property_path.h"
+#include "widgets/style_combos.h"
 
 namespace kv::pages {
 

@@ -4,10 +4,10 @@
 
 #include "editor/shell/address_text.h"
 #include "address_dialogs/address_input_dialog.h"
-#include "editor/shell/frame/dialog_edit_field.h"
 #include "editor/shell/frame/main_frame.h"
 #include "project/address_slots.h"
 #include "project/link_records.h"
+#include "widgets/dialog_edit_field.h"
 
 namespace kv::project {
 namespace {

@@ -19,7 +19,6 @@
 #include "common/format.h"
 #include "common/gbk.h"
 #include "editor/shell/address_text.h"
-#include "editor/shell/frame/dialog_edit_field.h"
 #include "editor/shell/frame/main_frame.h"
 #include "editor/shell/number_checks.h"
 #include "editor/shell/shell_message.h"
@@ -28,6 +27,7 @@
 #include "project/address_slots.h"
 #include "project/link_records.h"
 #include "project/page_names.h"
+#include "widgets/dialog_edit_field.h"
 
 namespace kv::project {
 namespace {

@@ -11,7 +11,6 @@
 #include "address_dialogs/address_input_dialog.h"
 #include "common/gbk.h"
 #include "editor/shell/address_text.h"
-#include "editor/shell/frame/dialog_edit_field.h"
 #include "editor/shell/frame/main_frame.h"
 #include "editor/shell/number_checks.h"
 #include "editor/shell/shell_message.h"
@@ -19,6 +18,7 @@
 #include "platform/ui/spin_button.h"
 #include "project/address_slots.h"
 #include "project/link_records.h"
+#include "widgets/dialog_edit_field.h"
 
 namespace kv::project {
 namespace {

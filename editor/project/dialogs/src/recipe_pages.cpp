@@ -11,7 +11,6 @@
 #include "common/gbk.h"
 #include "compiler/project_view.h"
 #include "editor/shell/address_text.h"
-#include "editor/shell/frame/dialog_edit_field.h"
 #include "editor/shell/frame/main_frame.h"
 #include "editor/shell/number_checks.h"
 #include "editor/shell/shell_message.h"
@@ -24,6 +23,7 @@
 #include "project/recipe_records.h"
 #include "project/recipe_values.h"
 #include "project/tables.h"
+#include "widgets/dialog_edit_field.h"
 
 namespace kv::project {
 namespace {

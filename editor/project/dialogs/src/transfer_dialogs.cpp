@@ -10,7 +10,6 @@
 #include "address_dialogs/address_input_dialog.h"
 #include "common/format.h"
 #include "editor/shell/address_text.h"
-#include "editor/shell/frame/dialog_edit_field.h"
 #include "editor/shell/frame/main_frame.h"
 #include "editor/shell/shell_message.h"
 #include "platform/ui/keys.h"
@@ -18,6 +17,7 @@
 #include "project/address_slots.h"
 #include "project/link_records.h"
 #include "project/macro_records.h"
+#include "widgets/dialog_edit_field.h"
 
 namespace kv::project {
 namespace {

@@ -8,8 +8,8 @@
 #pragma once
 #include <vector>
 
-#include "editor/shell/frame/new_wizard.h"
 #include "project/tables.h"
+#include "widgets/new_wizard.h"
 
 namespace kv {
 class CMainFrame;

@@ -4,7 +4,7 @@
 // the page is open the four addresses live in address slots 0 (write address), 1 (write
 // trigger bit), 2 (read address) and 3 (read trigger bit); nothing is stored before OK.
 #pragma once
-#include "editor/shell/frame/new_wizard.h"
+#include "widgets/new_wizard.h"
 
 namespace kv {
 class CMainFrame;

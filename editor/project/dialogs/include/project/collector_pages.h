@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "editor/shell/frame/new_wizard.h"
 #include "project/tables.h"
+#include "widgets/new_wizard.h"
 
 namespace kv {
 class CMainFrame;

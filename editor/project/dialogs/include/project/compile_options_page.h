@@ -3,7 +3,7 @@
 // the backup ZIP ("autosave" of section "backup" in config.dll: "0" on, "1" off). Both
 // take effect on OK; a changed mode marks the project modified.
 #pragma once
-#include "editor/shell/frame/new_wizard.h"
+#include "widgets/new_wizard.h"
 
 namespace kv {
 class CMainFrame;

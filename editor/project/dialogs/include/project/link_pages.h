@@ -13,8 +13,8 @@
 #include <QImage>
 
 #include "editor/shell/device_table.h"
-#include "editor/shell/frame/new_wizard.h"
 #include "project/new_project.h"
+#include "widgets/new_wizard.h"
 
 namespace kv {
 class CMainFrame;

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "editor/shell/frame/new_wizard.h"
+#include "widgets/new_wizard.h"
 
 namespace kv {
 class CMainFrame;

@@ -7,8 +7,8 @@
 #pragma once
 #include <cstdint>
 
-#include "editor/shell/frame/new_wizard.h"
 #include "project/tables.h"
+#include "widgets/new_wizard.h"
 
 namespace vx {
 class VxDocument;

@@ -6,8 +6,8 @@
 #pragma once
 #include <memory>
 
-#include "editor/shell/frame/style_combos.h"
 #include "pages/part_page.h"
+#include "widgets/style_combos.h"
 
 namespace vx {
 class VxControl;

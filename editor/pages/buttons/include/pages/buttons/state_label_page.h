@@ -10,9 +10,9 @@
 #include <span>
 #include <string>
 
-#include "editor/shell/frame/style_combos.h"
 #include "pages/part_page.h"
 #include "pages/two_state_page.h"
+#include "widgets/style_combos.h"
 
 class QFont;
 class QTabBar;

@@ -5,8 +5,8 @@
 #pragma once
 #include <array>
 
-#include "editor/shell/frame/style_combos.h"
 #include "pages/part_page.h"
+#include "widgets/style_combos.h"
 
 namespace kv::pages {
 

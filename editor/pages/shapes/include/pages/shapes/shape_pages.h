@@ -9,7 +9,7 @@
 // the sheet's OK the view applies lines 0 to 6 to the shape and stores the list.
 #pragma once
 
-#include "editor/shell/frame/style_combos.h"
+#include "widgets/style_combos.h"
 #include "pages/part_page.h"
 
 namespace kv::pages {

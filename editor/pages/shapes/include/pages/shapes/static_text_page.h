@@ -10,7 +10,7 @@
 // 12 the font face; 13 the text (the canvas's, when it was edited there); 14 the font
 // list's index; 15 "2"; 16 to 29 "0". After OK the view applies them to the text.
 #pragma once
-#include "editor/shell/frame/style_combos.h"
+#include "widgets/style_combos.h"
 #include "pages/part_page.h"
 
 namespace kv::pages {

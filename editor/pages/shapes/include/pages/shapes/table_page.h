@@ -10,7 +10,7 @@
 // edits' texts), 5 vertical and 6 horizontal lines shown, 7 the style index, 8 the grid
 // line colour, 9 to 29 "0".
 #pragma once
-#include "editor/shell/frame/style_combos.h"
+#include "widgets/style_combos.h"
 #include "pages/general_page.h"
 
 namespace kv::pages {

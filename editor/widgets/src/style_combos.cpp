@@ -1,5 +1,5 @@
 // The style combo boxes and their drawn icons.
-#include "editor/shell/frame/style_combos.h"
+#include "widgets/style_combos.h"
 
 #include <QComboBox>
 #include <QLinearGradient>

@@ -3,10 +3,10 @@
 
 #include <QComboBox>
 
-#include "editor/shell/frame/style_combos.h"
 #include "engine/api/document.h"
 #include "engine/api/model.h"
 #include "engine/api/window.h"
+#include "widgets/style_combos.h"
 
 namespace kv {
 namespace {

@@ -1,5 +1,5 @@
 // The new-project wizard's sheet.
-#include "editor/shell/frame/new_wizard.h"
+#include "widgets/new_wizard.h"
 
 namespace kv {
 
