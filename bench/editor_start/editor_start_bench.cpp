@@ -22,11 +22,11 @@
 #include <memory>
 #include <string>
 
+#include "editor/frame/command_icons.h"
+#include "editor/frame/main_frame.h"
+#include "editor/frame/splash_window.h"
 #include "editor/shell/app_paths.h"
 #include "editor/shell/shell_state.h"
-#include "editor/shell/frame/command_icons.h"
-#include "editor/shell/frame/main_frame.h"
-#include "editor/shell/frame/splash_window.h"
 #include "platform/program_dir.h"
 #include "view/sm_view.h"
 

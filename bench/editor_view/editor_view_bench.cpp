@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "common/gbk.h"
+#include "editor/frame/main_frame.h"
 #include "editor/shell/app_paths.h"
 #include "editor/shell/editing_tables.h"
-#include "editor/shell/frame/main_frame.h"
 #include "engine/api/control.h"
 #include "engine/api/model.h"
 #include "engine/document/vx_document.h"

@@ -1,6 +1,6 @@
 // The editor Kestrun.
 #include "editor/app/startup.h"
-#include "editor/shell/frame/editor_app.h"
+#include "editor/frame/editor_app.h"
 #include "view/sm_view.h"
 
 int main(int argc, char** argv) {

@@ -23,7 +23,7 @@
 #include <thread>
 #include <vector>
 
-#include "editor/shell/frame/main_frame.h"
+#include "editor/frame/main_frame.h"
 #include "engine/api/control.h"
 #include "engine/api/document.h"
 #include "engine/api/model.h"

@@ -27,8 +27,8 @@
 #include <vector>
 
 #include "editor/app/startup.h"
-#include "editor/shell/frame/command_layout.h"
-#include "editor/shell/frame/main_frame.h"
+#include "editor/frame/command_layout.h"
+#include "editor/frame/main_frame.h"
 #include "view/compile_commands.h"
 #include "view/sm_view.h"
 #include "engine/api/control.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/shell/frame/main_frame.h"
+#include "editor/frame/main_frame.h"
 #include "pages/motion/dynamic_shape.h"
 #include "pages/motion/motion_pages.h"
 #include "tests/support/script_answer.h"

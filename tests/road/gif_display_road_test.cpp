@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/shell/frame/main_frame.h"
+#include "editor/frame/main_frame.h"
 #include "pages/pictures/gifhighpage.h"
 #include "pages/pictures/gifmonitor.h"
 #include "pages/pictures/picture_pages.h"

@@ -1,7 +1,7 @@
 // The pictures of the user guide (帮助 > 帮助文档): a first project made in the real editor
 // (offscreen), its windows photographed as a user sees them, and the compiled screen on the
 // real simulator (headless) against a libmodbus RTU slave on a socat pty pair. The pictures
-// go beside the guide, editor/shell/frame/help/images, as small palette PNGs.
+// go beside the guide, editor/frame/help/images, as small palette PNGs.
 //
 // The build compiles this program; no test run starts it. scripts/guide-pictures builds and
 // runs it: run that script again whenever a window the guide shows changes, look at the
@@ -58,7 +58,7 @@ namespace fs = std::filesystem;
 using road::Place;
 
 // The guide's pictures, beside the guide in the source tree.
-fs::path PictureFolder() { return fs::path(KV_SOURCE_DIR) / "editor/shell/frame/help/images"; }
+fs::path PictureFolder() { return fs::path(KV_SOURCE_DIR) / "editor/frame/help/images"; }
 
 // The folder the wizard's picture shows the new project in: the same in every run.
 fs::path ProjectFolder() { return fs::temp_directory_path() / "Kestrun"; }

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/shell/frame/main_frame.h"
+#include "editor/frame/main_frame.h"
 #include "pages/meters/histogram.h"
 #include "pages/meters/kedu.h"
 #include "pages/meters/meter.h"

@@ -16,7 +16,7 @@
 #include <functional>
 #include <string>
 
-#include "editor/shell/frame/main_frame.h"
+#include "editor/frame/main_frame.h"
 #include "pages/buttons/button_pages.h"
 #include "pages/buttons/polymorphism_picture.h"
 #include "pages/motion/graphic_move.h"

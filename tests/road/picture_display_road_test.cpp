@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <string>
 
-#include "editor/shell/frame/main_frame.h"
+#include "editor/frame/main_frame.h"
 #include "pages/pictures/dayamic_mk.h"
 #include "pages/pictures/dayamic_pic.h"
 #include "pages/pictures/picture_pages.h"

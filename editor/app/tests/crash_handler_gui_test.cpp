@@ -21,7 +21,7 @@
 #include <thread>
 
 #include "common/gbk.h"
-#include "editor/shell/frame/crash_handler.h"
+#include "editor/frame/crash_handler.h"
 #include "editor_ui_support.h"
 #include "engine/api/document.h"
 #include "engine/api/model.h"

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "editor/shell/frame/main_frame.h"
+#include "editor/frame/main_frame.h"
 #include "tests/support/test_files.h"
 #include "view/sm_view.h"
 

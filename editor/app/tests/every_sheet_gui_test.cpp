@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "editor/app/startup.h"
-#include "editor/shell/frame/main_frame.h"
+#include "editor/frame/main_frame.h"
 #include "editor_ui_support.h"
 #include "engine/api/control.h"
 #include "engine/api/document.h"

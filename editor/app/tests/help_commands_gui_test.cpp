@@ -12,8 +12,8 @@
 #include <filesystem>
 #include <thread>
 
-#include "editor/shell/frame/help_commands.h"
-#include "editor/shell/frame/main_frame.h"
+#include "editor/frame/help_commands.h"
+#include "editor/frame/main_frame.h"
 #include "editor_ui_support.h"
 #include "platform/recording_dialog_service.h"
 #include "platform/ui/help_window.h"

@@ -25,11 +25,11 @@
 #include <set>
 
 #include "common/format.h"
-#include "editor/shell/frame/command_icons.h"
-#include "editor/shell/frame/command_layout.h"
-#include "editor/shell/frame/editor_app.h"
-#include "editor/shell/frame/crash_handler.h"
-#include "editor/shell/frame/versions.h"
+#include "editor/frame/command_icons.h"
+#include "editor/frame/command_layout.h"
+#include "editor/frame/crash_handler.h"
+#include "editor/frame/editor_app.h"
+#include "editor/frame/versions.h"
 #include "editor/shell/shell_state.h"
 #include "editor_ui_support.h"
 #include "engine/api/document.h"

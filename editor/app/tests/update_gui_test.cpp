@@ -14,10 +14,10 @@
 #include <thread>
 
 #include "common/sha256.h"
-#include "editor/shell/frame/help_commands.h"
-#include "editor/shell/frame/main_frame.h"
-#include "editor/shell/frame/update_check.h"
-#include "editor/shell/frame/update_dialogs.h"
+#include "editor/frame/help_commands.h"
+#include "editor/frame/main_frame.h"
+#include "editor/frame/update_check.h"
+#include "editor/frame/update_dialogs.h"
 #include "editor_ui_support.h"
 #include "platform/recording_dialog_service.h"
 #include "platform/ui/dialog.h"

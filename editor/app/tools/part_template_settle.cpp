@@ -26,7 +26,7 @@
 
 #include "common/file_io.h"
 #include "common/gbk.h"
-#include "editor/shell/frame/main_frame.h"
+#include "editor/frame/main_frame.h"
 #include "engine/api/control.h"
 #include "engine/api/document.h"
 #include "engine/api/model.h"

@@ -3,7 +3,7 @@
 
 #include <QTreeWidget>
 
-#include "editor/shell/frame/main_frame.h"
+#include "editor/frame/main_frame.h"
 #include "engine/api/document.h"
 #include "engine/api/model.h"
 #include "engine/api/window.h"

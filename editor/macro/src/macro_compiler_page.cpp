@@ -18,8 +18,8 @@
 #include <optional>
 
 #include "common/gbk.h"
+#include "editor/frame/command_icons.h"
 #include "editor/shell/app_paths.h"
-#include "editor/shell/frame/command_icons.h"
 #include "editor/shell/shell_message.h"
 #include "macro/function_list_dialog.h"
 #include "macro/macro_variable_dialog.h"

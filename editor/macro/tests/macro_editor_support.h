@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/shell/frame/main_frame.h"
+#include "editor/frame/main_frame.h"
 #include "macro/macro_compiler_page.h"
 #include "macro/macro_manager.h"
 #include "platform/ui/modal_loop.h"

@@ -2,9 +2,9 @@
 #include "project/tables.h"
 #include "project/address_item_pages.h"
 
+#include "editor/frame/main_frame.h"
 #include "editor/shell/address_text.h"
 #include "address_dialogs/address_input_dialog.h"
-#include "editor/shell/frame/main_frame.h"
 #include "project/address_slots.h"
 #include "project/link_records.h"
 #include "widgets/dialog_edit_field.h"

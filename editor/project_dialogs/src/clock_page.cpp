@@ -5,8 +5,8 @@
 #include <cstdlib>
 
 #include "address_dialogs/address_input_dialog.h"
+#include "editor/frame/main_frame.h"
 #include "editor/shell/address_text.h"
-#include "editor/shell/frame/main_frame.h"
 #include "platform/ui/spin_button.h"
 #include "project/address_slots.h"
 #include "project/link_records.h"

@@ -10,8 +10,8 @@
 
 #include "address_dialogs/address_input_dialog.h"
 #include "common/gbk.h"
+#include "editor/frame/main_frame.h"
 #include "editor/shell/address_text.h"
-#include "editor/shell/frame/main_frame.h"
 #include "editor/shell/number_checks.h"
 #include "editor/shell/shell_message.h"
 #include "platform/ui/grid.h"

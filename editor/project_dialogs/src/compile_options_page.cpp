@@ -2,8 +2,8 @@
 #include "project/tables.h"
 #include "project/compile_options_page.h"
 
+#include "editor/frame/main_frame.h"
 #include "editor/shell/app_settings.h"
-#include "editor/shell/frame/main_frame.h"
 #include "editor/shell/shell_message.h"
 #include "editor/shell/shell_state.h"
 #include "platform/settings.h"

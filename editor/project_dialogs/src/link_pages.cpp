@@ -13,7 +13,7 @@
 #include "common/file_io.h"
 #include "common/format.h"
 #include "common/gbk.h"
-#include "editor/shell/frame/main_frame.h"
+#include "editor/frame/main_frame.h"
 #include "editor/shell/shell_message.h"
 #include "platform/ui/spin_button.h"
 #include "widgets/dialog_edit_field.h"

@@ -2,7 +2,7 @@
 #include "project/tables.h"
 #include "project/settings_sheets.h"
 
-#include "editor/shell/frame/main_frame.h"
+#include "editor/frame/main_frame.h"
 #include "project/address_item_pages.h"
 #include "project/alarm_area_dialogs.h"
 #include "project/clock_page.h"

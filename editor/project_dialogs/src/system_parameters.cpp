@@ -9,7 +9,7 @@
 
 #include "border/screen_border.h"
 #include "common/gbk.h"
-#include "editor/shell/frame/main_frame.h"
+#include "editor/frame/main_frame.h"
 #include "editor/shell/shell_message.h"
 #include "engine/api/document.h"
 #include "engine/api/model.h"

@@ -9,8 +9,8 @@
 
 #include "address_dialogs/address_input_dialog.h"
 #include "common/format.h"
+#include "editor/frame/main_frame.h"
 #include "editor/shell/address_text.h"
-#include "editor/shell/frame/main_frame.h"
 #include "editor/shell/shell_message.h"
 #include "platform/ui/keys.h"
 #include "platform/ui/spin_button.h"

@@ -9,8 +9,8 @@
 #include <algorithm>
 
 
+#include "editor/frame/command_layout.h"
 #include "editor/shell/debug_log.h"
-#include "editor/shell/frame/command_layout.h"
 #include "engine/api/document.h"
 #include "engine/api/model.h"
 #include "parts/property_list.h"

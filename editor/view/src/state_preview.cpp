@@ -9,7 +9,7 @@
 #include <string>
 
 #include "common/gbk.h"
-#include "editor/shell/frame/command_layout.h"
+#include "editor/frame/command_layout.h"
 #include "editor/shell/shell_message.h"
 #include "engine/api/document.h"
 #include "engine/api/model.h"

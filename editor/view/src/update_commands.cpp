@@ -1,6 +1,6 @@
 // The view's update check: command 33176, the start-up check and message 9024.
-#include "editor/shell/frame/update_check.h"
-#include "editor/shell/frame/update_dialogs.h"
+#include "editor/frame/update_check.h"
+#include "editor/frame/update_dialogs.h"
 #include "editor/shell/shell_message.h"
 #include "view/sm_view.h"
 

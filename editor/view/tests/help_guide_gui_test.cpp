@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/shell/frame/help_commands.h"
+#include "editor/frame/help_commands.h"
 #include "engine/api/control.h"
 #include "engine/api/document.h"
 #include "engine/api/model.h"
@@ -82,7 +82,7 @@ TEST(HelpGuide, EveryPictureTheGuideNamesIsShippedWithItsCaption) {
   EXPECT_EQ(captioned, named) << "each picture in a figure with its caption";
   for (const fs::path& file : named)
     EXPECT_FALSE(QImage(QString::fromStdString(file.string())).isNull()) << "picture missing or unreadable: " << file;
-  const fs::path sources = fs::path(KV_SOURCE_DIR) / "editor/shell/frame/help/images";
+  const fs::path sources = fs::path(KV_SOURCE_DIR) / "editor/frame/help/images";
   for (const auto& e : fs::directory_iterator(sources))
     EXPECT_EQ(named.count(guide.parent_path() / "images" / e.path().filename()), 1u)
         << "a picture the guide does not name: " << e.path();

@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "common/gbk.h"
-#include "editor/shell/frame/command_layout.h"
+#include "editor/frame/command_layout.h"
 #include "engine/api/control.h"
 #include "engine/api/document.h"
 #include "engine/api/model.h"

@@ -10,7 +10,7 @@
 
 #include <QPoint>
 
-#include "editor/shell/frame/main_frame.h"
+#include "editor/frame/main_frame.h"
 #include "platform/recording_dialog_service.h"
 #include "platform/ui/timers.h"
 #include "project/tables.h"

@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "common/gbk.h"
+#include "editor/frame/main_frame.h"
 #include "engine/api/control.h"
 #include "engine/api/document.h"
 #include "engine/api/model.h"
-#include "editor/shell/frame/main_frame.h"
 #include "galleries/gallery_list_dialog.h"
 #include "galleries/gallery_manager_dialog.h"
 #include "galleries/make_gallery_dialog.h"

@@ -27,7 +27,7 @@
 
 #include <QWidget>
 
-#include "editor/shell/frame/main_frame.h"
+#include "editor/frame/main_frame.h"
 #include "engine/api/document.h"
 #include "engine/api/window.h"
 #include "view/multi_copy.h"
