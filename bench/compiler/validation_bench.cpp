@@ -55,7 +55,10 @@ BenchAddress AddressAt(const std::vector<std::string>& lines, int first) {
 struct ValidationFixture {
   ValidationFixture() {
     kv::SetProgramDirForTesting(KV_PROGRAM_DIR);
-    project.linkSettings[0].plcFamily = 19;
+    auto tables = std::make_shared<kv::project::ProjectTables>();
+    tables->links[0].deviceMaker = 19;
+    project.tables = tables;
+    links = project.Links();
     for (int s = 0; s < kScreens; ++s) {
       vx::VxSheet* sheet = doc.AddSheet(nullptr);
       for (int i = 0; i < kPartsPerScreen; ++i) {
@@ -78,7 +81,7 @@ struct ValidationFixture {
   // Empty when the validation accepts the whole project; else its first error line, the
   // part it names and that part's addresses with what the check answered for each.
   std::string FirstRefusal() {
-    kv::AddressChecker checker(project.linkSettings.data());
+    kv::AddressChecker checker(links.data());
     std::string first;
     int errors = 0;
     kv::compiler::ValidationHooks hooks;
@@ -90,7 +93,7 @@ struct ValidationFixture {
       const size_t part = size_t(e.row.screen) * kPartsPerScreen + size_t(e.row.part);
       for (size_t k = 2 * part; k < 2 * part + 2 && k < addresses.size(); ++k) {
         const BenchAddress& a = addresses[k];
-        kv::AddressChecker own(project.linkSettings.data());
+        kv::AddressChecker own(links.data());
         const kv::AddressCheck check = own.Check(a.link, a.kind.c_str(), a.number.c_str());
         first += " " + a.Text() + (check.Accepted() ? " accepted" : " refused (" + std::to_string(check.result) + ")");
       }
@@ -103,6 +106,7 @@ struct ValidationFixture {
 
   vx::VxDocument doc{true};
   kv::compiler::ProjectView project;
+  kv::compiler::LinkRecords links{};  // the address helpers' records of the project's links
   std::vector<BenchAddress> addresses;  // write then monitor of each part, in sheet order
   std::string refusal;
 };
@@ -115,7 +119,7 @@ ValidationFixture& Project() {
 // One pass of the reference: every address of the project through one checker; false
 // when one is refused.
 bool CheckEveryAddress(const ValidationFixture& f) {
-  kv::AddressChecker checker(f.project.linkSettings.data());
+  kv::AddressChecker checker(f.links.data());
   bool accepted = true;
   for (const BenchAddress& a : f.addresses)
     accepted &= checker.Check(a.link, a.kind.c_str(), a.number.c_str()).Accepted();
@@ -145,7 +149,7 @@ void BM_ValidateProject(benchmark::State& state) {
   if (!f.refusal.empty()) return state.SkipWithError(f.refusal.c_str());
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
-    kv::AddressChecker checker(f.project.linkSettings.data());
+    kv::AddressChecker checker(f.links.data());
     kv::compiler::ValidationHooks hooks;
     const int errors = kv::compiler::ValidateProject(f.doc, f.project, checker, hooks);
     if (errors != 0) return state.SkipWithError(f.FirstRefusal().c_str());

@@ -61,7 +61,8 @@ TEST_F(PanelClockBytes, OneDateReadsAlikeInTheCompileTheBatchStampAndTheFirmware
     kv::compiler::ProjectView view;
     view.tables = tables;
     kv::AddressConverters converters;
-    kv::compiler::AddressEncoder addresses(view.linkSettings.data(), converters);
+    const kv::compiler::LinkRecords links = view.Links();
+    kv::compiler::AddressEncoder addresses(links.data(), converters);
     const kv::compiler::CalendarTime now{c.year, c.month, c.day, 23, 59, 58, t.tm_wday};
     const kv::compiler::SystemParaFile compiled = kv::compiler::BuildSystemParaFile(view, addresses, now);
     ASSERT_EQ(compiled.error, "");

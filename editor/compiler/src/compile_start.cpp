@@ -56,6 +56,20 @@ StartCheck RunStartChecks(vx::VxDocument& document, const ProjectView& project, 
   return check;
 }
 
+ProjectView CompileViewOf(const project::ProjectTables& tables, int sheetCount, int32_t panelType,
+                          const kv::DeviceTable& devices) {
+  ProjectView view;
+  view.tables = std::make_shared<const project::ProjectTables>(tables);
+  view.sheetCount = sheetCount;
+  view.panelType = panelType;
+  for (size_t k = 0; k < view.linkDevices.size(); ++k) {
+    const project::LinkSettings& link = tables.links[k];
+    const kv::DeviceRecord* device = kv::FindDevice(devices, link.deviceMaker, link.deviceModel);
+    view.linkDevices[k] = {device != nullptr, device ? std::string(kv::FieldText(device->driverName)) : ""};
+  }
+  return view;
+}
+
 std::unique_ptr<vx::VxDocument> CopyDocumentForCompile(const vx::VxDocument& document) {
   auto copy = std::make_unique<vx::VxDocument>(false);
   // Pictures are named relative to the project's file; the copy finds them from there.

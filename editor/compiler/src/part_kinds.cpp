@@ -14,10 +14,10 @@ std::string EncodeWithRecords(const PartJob& job, PartRecord& record) {
   RecordContext context;
   context.trendGroups = job.trendGroups;
   context.historyItems = job.project->CollectorExists() ? job.project->Tables().collector.sampleLength : 0;
-  context.compiledMacros = int32_t(job.project->compiledMacros.size());
+  context.compiledMacros = int32_t(job.project->CompiledMacros().size());
   // A tank is compiled as a bar graph.
   const int32_t kind = job.kind == part_kind_tank ? part_kind_bar_graph : job.kind;
-  const EncodedPart encoded = EncodePart(kind, *job.lines, job.project->linkSettings.data(), job.screen, job.slot,
+  const EncodedPart encoded = EncodePart(kind, *job.lines, job.links, job.screen, job.slot,
                                          *job.converters, job.dump, context);
   record = encoded.record;
   return encoded.error;

@@ -1,6 +1,8 @@
 // The compile's macro step and the macro files.
 #include "compiler/project_macros.h"
 
+#include <span>
+
 #include "common/byte_order.h"
 #include "common/file_io.h"
 #include "common/format.h"
@@ -28,7 +30,7 @@ int BuildProjectMacros(CompileRun& run) {
   const ProjectView& project = run.Project();
   std::vector<std::vector<uint8_t>>& images = run.MacroImages();
   images.clear();
-  const std::vector<CompiledMacro>& macros = project.compiledMacros;
+  const std::span<const project::MacroRecord> macros = project.CompiledMacros();
   if (macros.empty()) return 1;
   if (macros.size() > kMaxCompiledMacros)
     return MacroStepFailed(run, {}, Format("工程有%zu条已编译的宏指令，最多只能有%zu条!", macros.size(), kMaxCompiledMacros));
@@ -38,9 +40,10 @@ int BuildProjectMacros(CompileRun& run) {
   uint32_t code = macro::kProjectCodeBase;
   uint32_t data = macro::kProjectDataBase;
   size_t total = 0;
-  for (const CompiledMacro& m : macros) {
+  for (size_t j = 0; j < macros.size(); ++j) {
+    const project::MacroRecord& m = macros[j];
     macro::MacroBuildInput input{m.name, m.source, {}};
-    for (const MacroVariableEntry& v : m.variables) input.variables.push_back({v.name, v.dataType});
+    for (const project::MacroVariable& v : project.MacroVariables(j)) input.variables.push_back({v.name, v.dataType});
     run.Output("正在编译" + m.name + "宏指令...");
     run.Output("正在连接" + m.name + "宏指令...");
     const macro::MacroBuildResult r =
@@ -80,22 +83,22 @@ ParameterFile BuildMacroProgFile(const std::vector<std::vector<uint8_t>>& images
 
 ParameterFile BuildMacroVarFile(const ProjectView& project, AddressEncoder& addresses) {
   ParameterFile file;
-  const std::vector<CompiledMacro>& macros = project.compiledMacros;
+  const std::span<const project::MacroRecord> macros = project.CompiledMacros();
   file.bytes.assign(kMacroVarBlockSize * macros.size(), 0);
   FileFields fields(kMacroVarFileName, file.bytes);
   for (size_t j = 0; j < macros.size(); ++j) {
     const size_t block = kMacroVarBlockSize * j;
-    const std::vector<MacroVariableEntry>& vars = macros[j].variables;
+    const std::span<const project::MacroVariable> vars = project.MacroVariables(j);
     fields.Byte(block, int64_t(vars.size()), "宏指令" + macros[j].name + "-变量数目");
     for (size_t k = 0; k < vars.size() && k < macro::kMaxVariables; ++k) {
-      const MacroVariableEntry& v = vars[k];
+      const project::MacroVariable& v = vars[k];
       const size_t at = block + 1 + kMacroVarEntrySize * k;
       uint8_t* e = fields.At(at);
       const std::string entry = "宏指令" + macros[j].name + "-变量" + v.name;
       std::string letter;
       int32_t number = 0;
-      std::string failed = addresses.ConvertRegisterName(v.address.type, v.address.link, &letter);
-      if (failed.empty()) failed = addresses.ConvertAddressNumber(v.address.number, v.address.link, v.address.type, &number);
+      std::string failed = addresses.ConvertRegisterName(v.type, v.link, &letter);
+      if (failed.empty()) failed = addresses.ConvertAddressNumber(v.number, v.link, v.type, &number);
       if (!failed.empty()) {
         file.error =
             fields.Failed()
@@ -103,8 +106,8 @@ ParameterFile BuildMacroVarFile(const ProjectView& project, AddressEncoder& addr
                 : Format("%s: 宏指令%s-变量%s: ", kMacroVarFileName, macros[j].name.c_str(), v.name.c_str()) + failed;
         return file;
       }
-      fields.Byte(at, v.address.link, entry + "-连接");
-      fields.Byte(at + 1, v.address.station, entry + "-站号");
+      fields.Byte(at, v.link, entry + "-连接");
+      fields.Byte(at + 1, v.station, entry + "-站号");
       e[2] = letter.empty() ? 0 : uint8_t(letter[0]);
       fields.Byte(at + 3, v.dataType, entry + "-数据类型");
       fields.Byte(at + 4, v.wordLength, entry + "-字长");
@@ -119,7 +122,8 @@ ParameterFile BuildMacroVarFile(const ProjectView& project, AddressEncoder& addr
 
 std::string WriteMacroFiles(const ProjectView& project, const std::vector<std::vector<uint8_t>>& images,
                             AddressConverters& converters) {
-  AddressEncoder addresses(project.linkSettings.data(), converters);
+  const LinkRecords links = project.Links();
+  AddressEncoder addresses(links.data(), converters);
   const ParameterFile prog = BuildMacroProgFile(images);
   if (!prog.error.empty()) return prog.error;
   const std::string progPath = project.folders.CompileFolder() + "/" + kMacroProgFileName;

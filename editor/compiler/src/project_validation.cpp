@@ -224,11 +224,11 @@ class Validation {
   bool Valid(int32_t link, const std::string& kind, const std::string& number) {
     if (kind.empty() || number.empty()) return false;
     if (link == 1 || link == 2) {
-      const LinkSettings& settings = project_.linkSettings[size_t(link - 1)];
-      if (!address::HasRegisterLetters(settings.plcFamily, settings.plcModel)) {
+      const project::LinkSettings& settings = project_.Tables().links[size_t(link - 1)];
+      if (!address::HasRegisterLetters(settings.deviceMaker, settings.deviceModel)) {
         if (!noLetters_[size_t(link - 1)])
-          Report("error: 连接" + std::to_string(link) + "的PLC类型" + std::to_string(settings.plcFamily) + "(型号" +
-                     std::to_string(settings.plcModel) + ")没有寄存器字母，它的地址无法编译",
+          Report("error: 连接" + std::to_string(link) + "的PLC类型" + std::to_string(settings.deviceMaker) + "(型号" +
+                     std::to_string(settings.deviceModel) + ")没有寄存器字母，它的地址无法编译",
                  1);
         noLetters_[size_t(link - 1)] = true;
         return true;
@@ -290,15 +290,15 @@ class Validation {
     if (rules->visibility && PropertyNumber(lines, 1) == 1) check(5, 8, 9, page + "-显现页面-控制位地址-输入有误");
   }
 
-  template <typename Address>
-  void Setting(bool examined, const Address& a, const char* line) {
+  void Setting(bool examined, const project::StoredAddress& a, const char* line) {
     if (examined && !ended_ && !Valid(a.link, a.type, a.number) && !ended_)
       Report(line, 1, 0, 0, " - " + AddressText(a.link, a.type, a.number));
   }
 
   void ProjectWide() {
-    for (const std::vector<StoredAddress>& macro : project_.macroVariables)
-      for (const StoredAddress& v : macro) Setting(true, v, "error: 宏指令编译器-变量地址输入有误");
+    for (size_t m = 0; m < project_.CompiledMacros().size(); ++m)
+      for (const project::MacroVariable& v : project_.MacroVariables(m))
+        Setting(true, {v.link, 0, v.station, v.number, v.type}, "error: 宏指令编译器-变量地址输入有误");
 
     const project::DataTransferList& transfers = project_.Tables().transfers;
     const size_t count = std::min(size_t(std::max(transfers.count, 0)), transfers.entries.size());
@@ -373,7 +373,8 @@ int ValidateProject(vx::VxDocument& document, const ProjectView& project, Addres
 
 int ValidateCompile(CompileRun& run) {
   run.ClearErrors();
-  AddressChecker checker(run.Project().linkSettings.data());
+  const LinkRecords links = run.Project().Links();
+  AddressChecker checker(links.data());
   ValidationHooks hooks;
   hooks.report = [&run](const ValidationError& e) { run.ListError(e.line + e.where, e.row); };
   hooks.cancelled = [&run] { return run.CancelRequested(); };

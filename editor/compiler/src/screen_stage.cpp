@@ -47,6 +47,7 @@ class ScreenStage {
       : run_(run),
         request_(run.request_),
         project_(run.request_.project),
+        links_(project_.Links()),
         document_(*run.request_.document),
         pictures_(document_, project_) {
     if (project_.debugMode) {
@@ -74,6 +75,7 @@ class ScreenStage {
   CompileRun& run_;
   CompileRequest& request_;
   const ProjectView& project_;
+  const LinkRecords links_;  // the address helpers' records, made once for every part
   vx::VxDocument& document_;
   ScreenCapture pictures_;
   transfer::CompileBuffers buffers_;
@@ -311,6 +313,7 @@ bool ScreenStage::CompilePart(int s, int slotIndex, vx::VxUnit& unit, CompileOut
   job.rect = rect;
   job.pageSlot = slot;
   job.project = &project_;
+  job.links = links_.data();
   job.converters = &converters_;
   job.dump = dump_.get();
   job.pictures = &pictures_;

@@ -27,7 +27,7 @@ FixtureProject::FixtureProject() {
   }
   // A link device of the device list on both links.
   for (LinkDevice& device : project.linkDevices) device = {true, "FX"};
-  project.projectPath = (dir.path() / "Line1.qvhmi").string();
+  tables->system.projectPath = (dir.path() / "Line1.qvhmi").string();
 }
 
 namespace {

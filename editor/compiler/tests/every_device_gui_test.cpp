@@ -57,8 +57,8 @@ TEST(EveryDevice, ABitAndAWordPartOnItsDefaultAddressesCompile) {
       for (std::string_view input : {"1x", "3x", "3x_D", "3x_Bit"}) EXPECT_NE(kind, input);
 
     FixtureProject f;
-    f.project.linkSettings[0].plcFamily = device.number;
-    f.project.linkSettings[0].plcModel = device.kind;
+    f.tables->links[0].deviceMaker = device.number;
+    f.tables->links[0].deviceModel = device.kind;
     f.project.linkDevices[0] = {true, std::string(FieldText(device.driverName))};
     std::array<project::LinkSettings, 2> links{};
     links[0].deviceMaker = device.number;

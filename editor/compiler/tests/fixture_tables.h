@@ -1,6 +1,9 @@
 // The project tables the compiler's tests start from.
 #pragma once
+#include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "project/tables.h"
 
@@ -23,6 +26,17 @@ inline std::shared_ptr<project::ProjectTables> FixtureTables() {
   for (project::DataTransferEntry& e : t->transfers.entries)
     for (project::StoredAddress* a : {&e.triggerAddress, &e.sourceAddress, &e.targetAddress}) a->link = 100;
   return t;
+}
+
+// Appends a compiled macro with its variables to the macro table.
+inline void AddCompiledMacro(project::ProjectTables& t, std::string name, std::string source,
+                             const std::vector<project::MacroVariable>& variables = {}) {
+  const size_t m = size_t(t.macros.compiledCount++);
+  t.macros.entries[m].name = std::move(name);
+  t.macros.entries[m].source = std::move(source);
+  project::MacroVariableTable& table = t.macroVariables[m];
+  table.variableRows = int32_t(variables.size()) + 1;  // the list's placeholder row too
+  std::copy(variables.begin(), variables.end(), table.variables.begin());
 }
 
 }  // namespace kv::compiler::test

@@ -477,7 +477,7 @@ TEST_F(PartPictures, TheFlowBlockMarksEveryThirdSegmentInTurn) {
 // copy of the document. A state whose frame has no picture shows what lies under the part.
 TEST_F(PartPictures, APictureDisplayShowsThePictureOfEachState) {
   FixtureProject f;
-  f.doc.SetFileName(Utf8ToUtf16(f.project.projectPath));
+  f.doc.SetFileName(Utf8ToUtf16(f.tables->system.projectPath));
   const uint32_t back = 0x203040;
   vx::VxSheet* sheet = f.AddScreen(200, 150, back);
   vx::VxUnit* part = f.AddTemplatePart(sheet, 26, 20, 20, Lines({{12, "4"}}));

@@ -39,8 +39,15 @@ struct MacroProject : test::FixtureProject {
       fs::copy_file(fs::path(KV_PROGRAM_DIR) / "macro" / name, fs::path(project.folders.programDir) / "macro" / name);
     AddScreen(320, 240);
   }
-  void AddMacro(const std::string& name, const std::string& body, std::vector<MacroVariableEntry> variables = {}) {
-    project.compiledMacros.push_back({name, "#include \"MacroInit.h\"\n" + body, std::move(variables)});
+  void AddMacro(const std::string& name, const std::string& body, const std::vector<project::MacroVariable>& variables = {}) {
+    test::AddCompiledMacro(*tables, name, "#include \"MacroInit.h\"\n" + body, variables);
+  }
+  // Compiled macro m as the driver builds it.
+  macro::MacroBuildInput Input(size_t m) const {
+    const project::MacroRecord& record = project.CompiledMacros()[m];
+    macro::MacroBuildInput in{record.name, record.source, {}};
+    for (const project::MacroVariable& v : project.MacroVariables(m)) in.variables.push_back({v.name, v.dataType});
+    return in;
   }
   std::vector<uint8_t> File(const char* name) const { return test::ReadBytes(CompileFolder() + "/" + name); }
 };
@@ -52,8 +59,8 @@ bool Succeeded(const std::vector<CompileEvent>& events) {
 TEST(ProjectMacrosPeer, TwoMacrosArePackedAtTheirAddresses) {
   MacroProject p;
   p.AddMacro("First", "int seen = 7;\nvoid Macro_main(void) { seen += level; }\n",
-             {{"level", 4, 2, 2, {0, 0, 100, "20", "LW"}}});
-  p.AddMacro("Second", "void Macro_main(void) { lamp = !lamp; }\n", {{"lamp", 0, 1, 2, {0, 0, 100, "3", "LB"}}});
+             {{"level", 4, 2, 2, 0, 100, "LW", "20"}});
+  p.AddMacro("Second", "void Macro_main(void) { lamp = !lamp; }\n", {{"lamp", 0, 1, 2, 0, 100, "LB", "3"}});
   const auto events = test::RunCompile(p.Request());
   ASSERT_TRUE(Succeeded(events)) << ::testing::PrintToString(test::Texts(events, K::OutputLine));
   const std::vector<std::string> lines = test::Texts(events, K::OutputLine);
@@ -65,14 +72,12 @@ TEST(ProjectMacrosPeer, TwoMacrosArePackedAtTheirAddresses) {
   // data at 0x799000, the second right behind the first with data at 0x799800.
   macro::test::MacroFolder scratch;
   macro::MacroBuilder again(scratch.ProgramDir(), scratch.WorkDir());
-  const auto image = [&](const CompiledMacro& m, uint32_t code, uint32_t data) {
-    macro::MacroBuildInput in{m.name, m.source, {}};
-    for (const auto& v : m.variables) in.variables.push_back({v.name, v.dataType});
-    return again.Build(in, {code, data, true}).image;
+  const auto image = [&](size_t m, uint32_t code, uint32_t data) {
+    return again.Build(p.Input(m), {code, data, true}).image;
   };
-  const std::vector<uint8_t> first = image(p.project.compiledMacros[0], 0x719200, 0x799000);
+  const std::vector<uint8_t> first = image(0, 0x719200, 0x799000);
   ASSERT_FALSE(first.empty());
-  const std::vector<uint8_t> second = image(p.project.compiledMacros[1], 0x719200 + uint32_t(first.size()), 0x799800);
+  const std::vector<uint8_t> second = image(1, 0x719200 + uint32_t(first.size()), 0x799800);
   ASSERT_FALSE(second.empty());
   std::vector<uint8_t> expected(512, 0);
   expected[0] = 2;
@@ -175,19 +180,17 @@ void Macro_main(void)
 
 TEST(ProjectMacrosPeer, AMacroCallingEveryBuiltInFunctionIsPacked) {
   MacroProject p;
-  p.project.linkSettings[0].plcFamily = 19;  // a Modbus PLC on COM1
+  p.tables->links[0].deviceMaker = 19;  // a Modbus PLC on COM1
   p.AddMacro("CopySet", kEveryFunctionBody,
-             {{"setpoint", 1, 1, 0, {1, 1, 0, "12", "4x"}},
-              {"target", 1, 1, 1, {1, 1, 0, "13", "4x"}},
-              {"count", 4, 2, 2, {0, 0, 100, "20", "LW"}}});
+             {{"setpoint", 1, 1, 0, 1, 0, "4x", "12"},
+              {"target", 1, 1, 1, 1, 0, "4x", "13"},
+              {"count", 4, 2, 2, 0, 100, "LW", "20"}});
   const auto events = test::RunCompile(p.Request());
   ASSERT_TRUE(Succeeded(events)) << ::testing::PrintToString(test::Texts(events, K::OutputLine));
 
   // The image the driver links for it, calling into the library it carries.
   macro::test::MacroFolder scratch;
-  const CompiledMacro& m = p.project.compiledMacros[0];
-  macro::MacroBuildInput in{m.name, m.source, {}};
-  for (const auto& v : m.variables) in.variables.push_back({v.name, v.dataType});
+  const macro::MacroBuildInput in = p.Input(0);
   macro::MacroBuilder builder(scratch.ProgramDir(), scratch.WorkDir());
   const macro::MacroBuildResult built = builder.Build(in, {0x719200, 0x799000, true});
   ASSERT_EQ(built.status, macro::MacroBuildStatus::kBuilt) << ::testing::PrintToString(built.lines);

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "common/byte_order.h"
+#include "editor/compiler/tests/fixture_tables.h"
 #include "tests/support/test_files.h"
 
 namespace kv::compiler {
@@ -24,16 +25,22 @@ TEST(MacroProgFile, SizesAtTheirPlacesAndTheImagesBehindTheHeader) {
 }
 
 TEST(MacroVarFile, ABlockPerMacroWithItsVariables) {
+  auto tables = std::make_shared<project::ProjectTables>();
   ProjectView project;
+  project.tables = tables;
   AddressConverters converters;
-  AddressEncoder addresses(project.linkSettings.data(), converters);
+  const LinkRecords links = project.Links();
+  AddressEncoder addresses(links.data(), converters);
   EXPECT_TRUE(BuildMacroVarFile(project, addresses).bytes.empty()) << "no macro: an empty file";
 
-  CompiledMacro a{"A", "", {}};
-  a.variables.push_back({"speed", 1, 1, 0, {0, 0, 100, "12", "LW"}});
-  a.variables.push_back({"a_long_name_", 7, 2, 2, {0, 0, 100, "300", "LW"}});
-  a.variables.push_back({"lamp", 0, 1, 1, {0, 0, 100, "5", "LB"}});
-  project.compiledMacros = {a, CompiledMacro{"B", "", {}}};
+  test::AddCompiledMacro(*tables, "A", "",
+                         {{"speed", 1, 1, 0, 0, 100, "LW", "12"},
+                          {"a_long_name_", 7, 2, 2, 0, 100, "LW", "300"},
+                          {"lamp", 0, 1, 1, 0, 100, "LB", "5"}});
+  tables->macroVariables[0].variables[3] = {"past", 1, 1, 0, 0, 100, "LW", "9"};  // beyond its stored rows
+  test::AddCompiledMacro(*tables, "B", "");
+  test::AddCompiledMacro(*tables, "Later", "", {{"x", 1, 1, 0, 0, 100, "LW", "1"}});
+  tables->macros.compiledCount = 2;  // a macro past the count is not compiled
   const ParameterFile file = BuildMacroVarFile(project, addresses);
   ASSERT_TRUE(file.error.empty()) << file.error;
   ASSERT_EQ(file.bytes.size(), 2u * 1001);
@@ -57,15 +64,16 @@ TEST(MacroVarFile, ABlockPerMacroWithItsVariables) {
 // the variable file is not written.
 TEST(MacroVarFile, AFieldBeyondItsByteIsRefused) {
   kv::test::TempDir work("kv_macrofields");
+  auto tables = std::make_shared<project::ProjectTables>();
   ProjectView project;
+  project.tables = tables;
   project.folders.workFolder = work.path().string();
   std::filesystem::create_directories(project.folders.CompileFolder());
   AddressConverters converters;
-  CompiledMacro a{"A", "", {}};
-  a.variables.push_back({"speed", 300, 1, 0, {0, 0, 100, "12", "LW"}});
-  project.compiledMacros = {a};
+  test::AddCompiledMacro(*tables, "A", "", {{"speed", 300, 1, 0, 0, 100, "LW", "12"}});
   const std::string error = "macroVarFile.dat 宏指令A-变量speed-数据类型: 300超出范围0~255";
-  AddressEncoder addresses(project.linkSettings.data(), converters);
+  const LinkRecords links = project.Links();
+  AddressEncoder addresses(links.data(), converters);
   EXPECT_EQ(BuildMacroVarFile(project, addresses).error, error);
   EXPECT_EQ(WriteMacroFiles(project, {std::vector<uint8_t>(4, 1)}, converters), error);
   EXPECT_FALSE(std::filesystem::exists(project.folders.CompileFolder() + "/macroVarFile.dat"));

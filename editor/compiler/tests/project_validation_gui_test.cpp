@@ -45,7 +45,8 @@ struct Found {
 
 Found Validate(FixtureProject& f) {
   Found found;
-  AddressChecker checker(f.project.linkSettings.data());
+  const LinkRecords links = f.project.Links();
+  AddressChecker checker(links.data());
   ValidationHooks hooks;
   hooks.report = [&](const ValidationError& e) {
     found.lines.push_back(e.line);
@@ -124,7 +125,7 @@ std::vector<RuleCase> RuleCases() {
        [](auto& f, auto* s) { Part(f, s, 17, List().Addr(16, 0, "D", "1")); }, {kMain + "-ASC字显示-监视地址输入有误"}},
       {"a PLC address the family takes",
        [](auto& f, auto* s) {
-         f.project.linkSettings[0].plcFamily = 19;  // Modbus
+         f.tables->links[0].deviceMaker = 19;  // Modbus
          Part(f, s, 19, List().Addr(18, 1, "4x", "100"));
        },
        {}},
@@ -180,7 +181,7 @@ TEST(ProjectValidation, AddressesThePlcCannotCarry) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     FixtureProject f;
-    f.project.linkSettings[0].plcFamily = c.family;
+    f.tables->links[0].deviceMaker = c.family;
     vx::VxSheet* s = f.AddScreen(320, 240, 0xFFFFFF, u"main");
     for (const auto& [kind, number] : c.addresses) Part(f, s, 16, List().Addr(16, 1, kind, number));
     const Found found = Validate(f);
@@ -205,14 +206,13 @@ struct SettingCase {
   std::vector<std::string> lines;
 };
 
-// An address of either table form.
-struct AnyAddress {
-  const char* type;
-  operator StoredAddress() const { return {0, 0, 100, "1", type}; }
-  operator project::StoredAddress() const { return {0, 0, 100, "1", type}; }
-};
-AnyAddress Wrong() { return {"D"}; }
-AnyAddress Right() { return {"LW"}; }
+project::StoredAddress Wrong() { return {0, 0, 100, "1", "D"}; }
+project::StoredAddress Right() { return {0, 0, 100, "1", "LW"}; }
+
+// A macro variable at the address.
+project::MacroVariable Variable(const project::StoredAddress& a) {
+  return {"v", 0, 1, 0, a.link, a.station, a.type, a.number};
+}
 
 // A data transfer in `mode` (2 triggered) from `source` to `target`.
 project::DataTransferEntry Transfer(int32_t mode, project::StoredAddress source, project::StoredAddress target,
@@ -262,8 +262,8 @@ TEST(ProjectValidation, ProjectWideRulesInTheirOrder) {
        {"error: 资料传输-源地址输入有误"}},
       {"every setting wrong, in the rules' order",
        [](FixtureProject& f) {
-         f.project.macroVariables = {{Right(), Wrong()}};
          project::ProjectTables& t = *f.tables;
+         test::AddCompiledMacro(t, "m", "", {Variable(Right()), Variable(Wrong())});
          t.transfers.count = 1;
          t.transfers.entries[0] = Transfer(2, Wrong(), Wrong(), Wrong());
          t.system.recipesEnabled = 1;
@@ -354,7 +354,8 @@ TEST(ProjectValidation, CancelEndsTheWalkAtTheNextUnit) {
   vx::VxSheet* s = f.AddScreen(320, 240, 0xFFFFFF, u"main");
   for (int i = 0; i < 5; ++i) Part(f, s, 2, List());
   f.tables->bitAlarms.readAddress = Wrong();
-  AddressChecker checker(f.project.linkSettings.data());
+  const LinkRecords links = f.project.Links();
+  AddressChecker checker(links.data());
   int asked = 0, reported = 0;
   ValidationHooks hooks;
   hooks.report = [&](const ValidationError&) { ++reported; };

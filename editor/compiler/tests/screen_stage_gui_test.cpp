@@ -163,7 +163,8 @@ TEST(ScreenStage, TheRecordEncoderFillsTheSlotOfItsKinds) {
   f.AddPart(sheet, 14, 10, 10, 30, 30, lines);
   ASSERT_TRUE(Succeeded(RunCompile(f.Request())));
   AddressConverters converters;
-  const EncodedPart direct = EncodePart(14, lines, f.project.linkSettings.data(), 0, 0, converters);
+  const LinkRecords links = f.project.Links();
+  const EncodedPart direct = EncodePart(14, lines, links.data(), 0, 0, converters);
   ASSERT_TRUE(direct.Ok()) << direct.error;
   const Slots page = PageImageOf(f);
   EXPECT_TRUE(std::equal(direct.record.begin(), direct.record.begin() + 200, page.At(0, 0) + 30));

@@ -9,7 +9,6 @@
 #include "address_dialogs/address_input_dialog.h"
 #include "common/file_io.h"
 #include "common/gbk.h"
-#include "compiler/project_view.h"
 #include "editor/frame/main_frame.h"
 #include "editor/shell/address_text.h"
 #include "editor/shell/number_checks.h"
@@ -34,7 +33,7 @@ using kv::ui::Notify;
 constexpr int kRecipeWriteSlot = 1;
 constexpr int kRecipeReadSlot = 2;
 // A recipe holds at most the panel's current-recipe words.
-constexpr int kRecipeGroupWords = int(kv::compiler::kMaxRecipeGroupWords);
+constexpr int kRecipeGroupWords = int(kv::project::kMaxRecipeGroupWords);
 constexpr const char* kRecipeTypeTexts[] = {"16位正整数", "32位正整数", "16位整数", "32位整数", "浮点数"};
 
 kv::ui::DialogTemplate RecipeSettingsTemplate() {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/gbk.h"
+#include "compiler/compile_start.h"
 #include "editor/shell/app_paths.h"
 #include "editor/shell/debug_log.h"
 #include "editor/shell/editing_tables.h"
@@ -21,7 +22,6 @@
 #include "macro/macro_manager.h"
 #include "platform/dialog_service.h"
 #include "platform/settings.h"
-#include "project/compiler_view.h"
 #include "project/tables.h"
 #include "transfer/ui/download_dialog.h"
 #include "transfer/ui/usb_host.h"
@@ -106,7 +106,7 @@ void ViewCompileCommands::FillProject() {
   vx::VxDocument* document = view_.Canvas().Document();
   project_.document = document;
   const project::ProjectTables& t = project::Tables();
-  project::FillCompilerView(t, document ? document->GetSheetCount() : 0, t.system.panelModel, project_.view);
+  project_.view = compiler::CompileViewOf(t, document ? document->GetSheetCount() : 0, t.system.panelModel);
   project_.view.folders.programDir = programDir_.empty() ? GetAppDirectory() : programDir_;
   project_.view.folders.workFolder = g_workFolder;
   project_.view.debugMode = g_debugMode != 0;

@@ -4,9 +4,8 @@
 // use flags, screens and limits set by control id, OK, Cancel and the refusals; the area
 // read back after save and reopen and compiled into the alarm file.
 // The compiler's headers before Qt, whose "slots" keyword would take a member's name.
-#include "compiler/project_view.h"
+#include "compiler/compile_start.h"
 #include "files/parameter_files.h"
-#include "project/compiler_view.h"
 #include "editor/shell/address_libs.h"
 
 #include <gtest/gtest.h>
@@ -131,10 +130,10 @@ class AlarmAreas : public ::testing::Test {
     ASSERT_EQ(e_.frame->frameState, kFrameProjectOpen);
   }
   compiler::ParameterFile AlarmFile() {
-    compiler::ProjectView view;
-    project::FillCompilerView(Tables(), 2, 0, view);
+    const compiler::ProjectView view = compiler::CompileViewOf(Tables(), 2, 0);
     AddressConverters converters;
-    compiler::AddressEncoder addresses(view.linkSettings.data(), converters);
+    const compiler::LinkRecords links = view.Links();
+    compiler::AddressEncoder addresses(links.data(), converters);
     return compiler::BuildAlarmFile(view, addresses);
   }
   size_t Seen() const { return e_.Messages().size(); }

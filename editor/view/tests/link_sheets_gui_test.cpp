@@ -3,9 +3,8 @@
 // record, the tree and the compiled link file checked, and the values read back after
 // save and reopen; the refusals of OK in their order, Cancel, and the wiring picture.
 // The compiler's headers before Qt, whose "slots" keyword would take a member's name.
-#include "compiler/project_view.h"
+#include "compiler/compile_start.h"
 #include "files/parameter_files.h"
-#include "project/compiler_view.h"
 
 #include <gtest/gtest.h>
 
@@ -171,8 +170,7 @@ TEST_F(LinkSheets, Com1BecomesAModbusMasterThroughTheMenuAndReachesTheLinkFile) 
   EXPECT_EQ(Tables().system.highSpeedLink1, 1);
 
   // The compiled link file of COM1 carries the choice.
-  compiler::ProjectView view;
-  project::FillCompilerView(Tables(), 1, 0, view);
+  const compiler::ProjectView view = compiler::CompileViewOf(Tables(), 1, 0);
   const compiler::ParameterFile file = compiler::BuildLinkParaFile(view, 1);
   ASSERT_TRUE(file.error.empty()) << file.error;
   EXPECT_EQ(file.bytes[9], 3);   // 9600

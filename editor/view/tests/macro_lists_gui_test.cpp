@@ -13,11 +13,10 @@
 #include <QTest>
 #include <QTimer>
 
-#include "compiler/project_view.h"
+#include "compiler/compile_start.h"
 #include "macro/macro_list_dialogs.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/modal_loop.h"
-#include "project/compiler_view.h"
 #include "project/tables.h"
 #include "view/compile_commands.h"
 #include "view_support.h"
@@ -132,8 +131,7 @@ TEST(MacroLists, TheGridsRowsNameCompiledMacrosAndOkStoresThem) {
   p.editor.OpenWithCommand(p.path);
   EXPECT_EQ(StoredRefs(project::Tables().globalMacros), stored);
   EXPECT_EQ(StoredRefs(project::Tables().initMacros), (std::vector<project::MacroSlotRef>{{1, 1}, {16, 0}}));
-  compiler::ProjectView view;
-  project::FillCompilerView(project::Tables(), 1, 0, view);
+  const compiler::ProjectView view = compiler::CompileViewOf(project::Tables(), 1, 0);
   ASSERT_EQ(view.GlobalMacros().size(), 3u);
   EXPECT_EQ(view.GlobalMacros()[2].row, 9);
   EXPECT_EQ(view.GlobalMacros()[2].macroIndex, 2);

@@ -1,19 +1,18 @@
 // The compiled system parameters of the open project, for the settings sheets' tests.
 // The compiler's headers before Qt, whose "slots" keyword would take a member's name.
-#include "compiler/project_view.h"
+#include "compiler/compile_start.h"
 #include "files/parameter_files.h"
 #include "files/system_para_file.h"
-#include "project/compiler_view.h"
 
 #include "settings_sheet_support.h"
 
 namespace kv::test {
 
 std::array<uint8_t, 1024> CompiledSystemPara(int sheets, std::string* error) {
-  compiler::ProjectView view;
-  project::FillCompilerView(project::Tables(), sheets, 0, view);
+  const compiler::ProjectView view = compiler::CompileViewOf(project::Tables(), sheets, 0);
   AddressConverters converters;
-  compiler::AddressEncoder addresses(view.linkSettings.data(), converters);
+  const compiler::LinkRecords links = view.Links();
+  compiler::AddressEncoder addresses(links.data(), converters);
   const compiler::SystemParaFile file = compiler::BuildSystemParaFile(view, addresses, {});
   *error = file.error;
   return file.bytes;
@@ -24,10 +23,10 @@ namespace {
 // A parameter file the compile builds from the open project's tables.
 template <class Build>
 std::vector<uint8_t> CompiledParameterFile(int sheets, std::string* error, Build build) {
-  compiler::ProjectView view;
-  project::FillCompilerView(project::Tables(), sheets, 0, view);
+  const compiler::ProjectView view = compiler::CompileViewOf(project::Tables(), sheets, 0);
   AddressConverters converters;
-  compiler::AddressEncoder addresses(view.linkSettings.data(), converters);
+  const compiler::LinkRecords links = view.Links();
+  compiler::AddressEncoder addresses(links.data(), converters);
   compiler::ParameterFile file = build(view, addresses);
   *error = file.error;
   return file.bytes;

@@ -12,11 +12,11 @@
 #include <string_view>
 #include <vector>
 
+#include "compiler/project_view.h"
 #include "editor/shell/address_libs.h"
 #include "files/parameter_files.h"
 #include "platform/program_dir.h"
 #include "project/alarm_records.h"
-#include "project/compiler_view.h"
 #include "project/macro_records.h"
 #include "project/recipe_records.h"
 #include "project/screen_records.h"
@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace kv;
   static AddressConverters converters;
   static const auto blank = std::make_unique<const project::ProjectTables>();
-  static auto tables = std::make_unique<project::ProjectTables>();
+  static const auto tables = std::make_shared<project::ProjectTables>();
   *tables = *blank;
 
   std::vector<std::string_view> records;
@@ -55,8 +55,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int sheets = size > 0 ? int(data[0]) : 0;
 
   auto view = std::make_unique<compiler::ProjectView>();
-  project::FillCompilerView(t, sheets, t.system.panelModel, *view);
-  compiler::AddressEncoder addresses(view->linkSettings.data(), converters);
+  view->tables = tables;
+  view->sheetCount = sheets;
+  view->panelType = t.system.panelModel;
+  const compiler::LinkRecords links = view->Links();
+  compiler::AddressEncoder addresses(links.data(), converters);
   compiler::TrendGroupTable groups;
   const compiler::CalendarTime now;
 

@@ -251,8 +251,8 @@ ParameterFile BuildRecipeFile(const ProjectView& project, AddressEncoder& addres
     refused.Fail("配方", "配方长度、配方总数或数据类型无效");
   else if (r.recipeCount > kMaxRecipes)
     refused.Fail("配方", OverLimit(r.recipeCount, "组", kMaxRecipes));
-  else if (groupWords > kMaxRecipeGroupWords)
-    refused.Fail("配方", "每组" + OverLimit(groupWords, "个字", kMaxRecipeGroupWords));
+  else if (groupWords > project::kMaxRecipeGroupWords)
+    refused.Fail("配方", "每组" + OverLimit(groupWords, "个字", project::kMaxRecipeGroupWords));
   else if (tableWords > kMaxRecipeWords)
     refused.Fail("配方", "全部配方" + OverLimit(tableWords, "个字", kMaxRecipeWords));
   if (refused.Failed()) return refused.Take();
@@ -349,7 +349,8 @@ ParameterFile BuildLinkParaFile(const ProjectView& project, int link) {
 std::string WriteParameterFiles(const ProjectView& project, TrendGroupTable& groups,
                                 AddressConverters& converters, const CalendarTime& now) {
   if (std::string failed = WriteSystemParaFile(project, converters, now); !failed.empty()) return failed;
-  AddressEncoder addresses(project.linkSettings.data(), converters);
+  const LinkRecords links = project.Links();
+  AddressEncoder addresses(links.data(), converters);
   struct Step {
     const char* name;
     const char* message;  // when the file cannot be written

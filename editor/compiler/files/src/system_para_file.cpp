@@ -184,7 +184,8 @@ SystemParaFile BuildSystemParaFile(const ProjectView& project, AddressEncoder& a
 
 std::string WriteSystemParaFile(const ProjectView& project, AddressConverters& converters,
                                 const CalendarTime& now) {
-  AddressEncoder addresses(project.linkSettings.data(), converters);
+  const LinkRecords links = project.Links();
+  AddressEncoder addresses(links.data(), converters);
   SystemParaFile file = BuildSystemParaFile(project, addresses, now);
   if (!file.error.empty()) return file.error;
   const std::string path = project.folders.CompileFolder() + "/" + kSystemParaFileName;

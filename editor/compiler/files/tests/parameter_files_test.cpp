@@ -65,13 +65,18 @@ class ParameterFilesTest : public RecordTest {
     ProjectView p;
     t_ = FixtureTables();
     p.tables = t_;
-    p.linkSettings = {links_[0], links_[1]};
+    for (size_t k = 0; k < 2; ++k) {
+      t_->links[k].deviceMaker = links_[k].plcFamily;
+      t_->links[k].deviceModel = links_[k].plcModel;
+    }
     return p;
   }
   AddressEncoder& Addresses(const ProjectView& p) {
-    encoder_ = std::make_unique<AddressEncoder>(p.linkSettings.data(), converters_);
+    records_ = p.Links();
+    encoder_ = std::make_unique<AddressEncoder>(records_.data(), converters_);
     return *encoder_;
   }
+  LinkRecords records_{};
   std::unique_ptr<AddressEncoder> encoder_;
   std::shared_ptr<project::ProjectTables> t_;
 };

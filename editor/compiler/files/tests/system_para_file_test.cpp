@@ -50,7 +50,8 @@ SystemParaBytes File(const ByteRuns& runs) {
 class SystemParaTest : public RecordTest {
  protected:
   SystemParaFile Build(const ProjectView& project, const CalendarTime& now = kNow) {
-    AddressEncoder addresses(project.linkSettings.data(), converters_);
+    const LinkRecords links = project.Links();
+    AddressEncoder addresses(links.data(), converters_);
     return BuildSystemParaFile(project, addresses, now);
   }
   // A view of fresh tables, which t_ changes.
@@ -58,7 +59,10 @@ class SystemParaTest : public RecordTest {
     ProjectView p;
     t_ = FixtureTables();
     p.tables = t_;
-    p.linkSettings = {links_[0], links_[1]};
+    for (size_t k = 0; k < 2; ++k) {
+      t_->links[k].deviceMaker = links_[k].plcFamily;
+      t_->links[k].deviceModel = links_[k].plcModel;
+    }
     return p;
   }
   // The write direction (0) or the sync direction (1) of the clock: its start mode,

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "compiler/project_view.h"
+#include "editor/shell/device_table.h"
 
 namespace vx {
 class VxDocument;
@@ -33,6 +34,13 @@ StartCheck RunStartChecks(vx::VxDocument& document, const ProjectView& project, 
 // Moves every unit (but helpers named "lock" and units of Id 100) inside its screen of the
 // stored size; true when any moved.
 bool ClampPartsToScreens(vx::VxDocument& document, const ProjectView& project);
+
+// The view a compile of the tables reads: a snapshot of them, taken now, the document's
+// sheet count, the panel's type code (`panelType`; the tables keep only the model's row)
+// and the device of each link in `devices`. The folders and the debug mode are the
+// caller's.
+ProjectView CompileViewOf(const project::ProjectTables& tables, int sheetCount, int32_t panelType,
+                          const kv::DeviceTable& devices = kv::g_deviceTable);
 
 // The document the compile works on: a copy of the editor's in run mode, whose scripts do
 // not run, so that what the renderers change never reaches the project and hidden units

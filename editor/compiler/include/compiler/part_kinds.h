@@ -36,6 +36,7 @@ struct PartJob {
   PictureRect rect;     // the part's rectangle as its slot holds it
   uint8_t* pageSlot = nullptr;  // the part's 256 bytes of the page image
   const ProjectView* project = nullptr;
+  const LinkSettings* links = nullptr;  // the project's two link records
   AddressConverters* converters = nullptr;
   RecordDump* dump = nullptr;  // debug mode only
   ScreenCapture* pictures = nullptr;

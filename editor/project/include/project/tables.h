@@ -166,6 +166,8 @@ struct ClockSettings {
 // ---- recipes and history ---------------------------------------------------------------
 inline constexpr int kRecipeCount = 200;
 inline constexpr int kRecipeWords = 102400;
+// The words of one recipe the panel holds: its current-recipe words RWI1 to RWI4095.
+inline constexpr int64_t kMaxRecipeGroupWords = 4095;
 
 struct RecipeTable {
   std::string recipeName;         // at most 20 characters

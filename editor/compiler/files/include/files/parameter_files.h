@@ -28,7 +28,7 @@ inline constexpr size_t kSheetRecordSize = 69;
 inline constexpr size_t kTrendParaFileSize = 5000;
 inline constexpr size_t kHistoryFileSize = 2048;
 inline constexpr size_t kLinkParaFileSize = 128;
-// The panel's recipe store: words in all (a group's words: kMaxRecipeGroupWords).
+// The panel's recipe store: words in all (a group's words: project::kMaxRecipeGroupWords).
 inline constexpr int64_t kMaxRecipeWords = 81920;
 inline constexpr int32_t kMaxRecipes = 200;
 

@@ -1,7 +1,8 @@
 // The compiler's read-only view of the project: the project's own tables (project/tables.h)
 // and what a compile adds to them (the document's sheet count, the panel's type code, the
-// link devices, the folders). The editor fills it (kv::project::FillCompilerView,
-// editor/project); tests fill it in code. Texts are GBK bytes.
+// link devices, the folders), with the parts of the tables a compile reads as spans into
+// them. The compile commands make it (CompileViewOf, compiler/compile_start.h); tests fill
+// it in code. Texts are GBK bytes.
 #pragma once
 #include <algorithm>
 #include <array>
@@ -9,7 +10,6 @@
 #include <memory>
 #include <span>
 #include <string>
-#include <vector>
 
 #include "address/link_settings.h"
 #include "project/tables.h"
@@ -18,15 +18,6 @@ namespace kv::compiler {
 
 // A project holds at most this many sheets (screens and windows).
 inline constexpr int kMaxScreens = 65;
-
-// One PLC address of a project table.
-struct StoredAddress {
-  int32_t link = 100;   // 0 the panel's own memory, 1 link 1, 2 link 2, 100 no address
-  int32_t device = 0;   // device number on the link (not compiled)
-  int32_t station = 0;  // station number (100 for the panel's own memory)
-  std::string number;   // register number as typed, in the family's notation
-  std::string type;     // register kind text ("LW", "4x", ...)
-};
 
 inline constexpr size_t kGlobalMacroCapacity = 64;
 inline constexpr size_t kInitMacroCapacity = 16;
@@ -40,8 +31,6 @@ struct LinkDevice {
 
 // What the panel's parameter files hold at most.
 inline constexpr size_t kMaxDataTransfers = 10;
-// The words of one recipe group the panel holds: its current-recipe words RWI1 to RWI4095.
-inline constexpr int64_t kMaxRecipeGroupWords = 4095;
 inline constexpr size_t kMaxBitAlarms = 512;
 inline constexpr size_t kMaxAnalogAlarmWords = 32;
 inline constexpr size_t kHistoryItems = 32;
@@ -61,22 +50,8 @@ struct CompileFolders {
   std::string CompileBelowWorkBase() const { return workFolder.substr(workFolder.find_last_of('/') + 1) + "/Compile"; }
 };
 
-// A variable of a compiled macro: a panel word the macro reads and writes, kept in step with
-// a PLC address.
-struct MacroVariableEntry {
-  std::string name;  // at most 10 bytes reach the panel
-  int32_t dataType = 0;
-  int32_t wordLength = 0;
-  int32_t access = 0;  // 0 read, 1 write, 2 both
-  StoredAddress address;
-};
-
-// A macro of the compiled-macro list, in list order.
-struct CompiledMacro {
-  std::string name;
-  std::string source;
-  std::vector<MacroVariableEntry> variables;
-};
+// The two link records the address helpers read.
+using LinkRecords = std::array<LinkSettings, 2>;
 
 struct ProjectView {
   // The project's tables as the compile began: shared by the copies of the view, never
@@ -84,16 +59,9 @@ struct ProjectView {
   std::shared_ptr<const project::ProjectTables> tables = std::make_shared<const project::ProjectTables>();
   int sheetCount = 0;      // the document's sheets
   int32_t panelType = 0;   // the type code of the panel model (the tables keep its row)
-  std::array<LinkSettings, 2> linkSettings{};  // link 1, link 2
-  std::array<LinkDevice, 2> linkDevices{};
-  // The address variables of each macro of the compiled macro list, in list order, without
-  // the list's placeholder row: the validation checks each.
-  std::vector<std::vector<StoredAddress>> macroVariables;
-  // The compiled macros, which the compile builds and packs.
-  std::vector<CompiledMacro> compiledMacros;
+  std::array<LinkDevice, 2> linkDevices{};  // link 1, link 2
   CompileFolders folders;
-  std::string projectPath;  // the project file
-  bool debugMode = false;   // the editor was started with "/DEBUGMODE"
+  bool debugMode = false;  // the editor was started with "/DEBUGMODE"
 
   const project::ProjectTables& Tables() const { return *tables; }
   // The screen table's entries of the document's sheets (at most the table's 200).
@@ -116,6 +84,21 @@ struct ProjectView {
   // 1..4 x words of the analog one, as far as the areas hold them.
   std::span<const project::DigitalAlarmEntry> BitAlarms() const { return Rows(tables->bitAlarms, 1); }
   std::span<const project::AnalogAlarmEntry> AnalogLimits() const { return Rows(tables->analogAlarms, 4); }
+  // The compiled macros, in list order: the macro table's records 0 .. compiled count - 1.
+  std::span<const project::MacroRecord> CompiledMacros() const {
+    return std::span(tables->macros.entries).first(size_t(std::clamp(tables->macros.compiledCount, 0, project::kMacroSlots)));
+  }
+  // The variables of compiled macro m: its table's stored rows less the placeholder row.
+  std::span<const project::MacroVariable> MacroVariables(size_t m) const {
+    const project::MacroVariableTable& table = tables->macroVariables[m];
+    return std::span(table.variables).first(size_t(std::clamp(table.variableRows - 1, 0, int(table.variables.size()))));
+  }
+  // The link records of the project's two links (family, model, PLC station, address mode).
+  LinkRecords Links() const {
+    LinkSettings records[2];
+    project::FillLinkRecords(tables->links, records);
+    return {records[0], records[1]};
+  }
   // The recipe block and the history data collector are compiled when the project has them.
   bool RecipesEnabled() const { return tables->system.recipesEnabled == 1; }
   bool CollectorExists() const { return tables->system.collectorCount == 1; }
