@@ -18,6 +18,7 @@
 
 #include <QIcon>
 
+#include "common/part_kind_codes.h"
 #include "editor/frame/recent_files.h"
 #include "editor/shell/app_settings.h"
 #include "parts/property_list.h"
@@ -76,7 +77,7 @@ inline constexpr int kBoxHeight = 2003;
 inline constexpr const char* kLayoutSection = "QVUILayer";
 inline constexpr int kLayoutVersion = 1;
 // Part kinds the toolbox knows by number.
-inline constexpr int32_t kKindTimer = 81;
+inline constexpr int32_t kKindTimer = part_kind_timer;
 inline constexpr int kProjectTreeControl = 61452;
 // Frame messages.
 inline constexpr int kMsgOutputQueued = 3023;  // lines wait in the output queue
@@ -115,10 +116,10 @@ inline constexpr int kCmdCopyScreen = 61481;
 inline constexpr int kCmdCopyWindow = 61482;
 
 // Part kinds the frame's page operations know.
-inline constexpr int32_t kKindRecipe = 74;
-inline constexpr int32_t kKindCollector = 76;
-inline constexpr int32_t kKindHistoryData = 77;
-inline constexpr int32_t kKindHistoryTrend = 80;
+inline constexpr int32_t kKindRecipe = part_kind_recipe;
+inline constexpr int32_t kKindCollector = part_kind_history_collector;
+inline constexpr int32_t kKindHistoryData = part_kind_history_data;
+inline constexpr int32_t kKindHistoryTrend = part_kind_history_trend;
 
 // What the frame asks of the screen editor view.
 class FrameView {

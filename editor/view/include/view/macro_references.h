@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 
+#include "common/part_kind_codes.h"
 #include "editor/shell/editing_tables.h"
 #include "project/tables.h"
 
@@ -21,7 +22,7 @@ class VxDocument;
 
 namespace kv::view {
 
-inline constexpr int32_t kKindTimer = 81;
+inline constexpr int32_t kKindTimer = part_kind_timer;
 
 struct MacroLines {
   int flag = 0;
