@@ -8,13 +8,13 @@
 // through the same property dispatch. Codes not listed (8 to 11, 18, 35 to 49, 62 to 69,
 // 83 and above) are no kind.
 //
-// Plain C++ with <cstdint> only, so the panel's own build can include it.
+// Plain C++ without any header, so the panel's own build, which has no C++ library, can
+// include it.
 #pragma once
-#include <cstdint>
 
 namespace kv {
 
-enum PartKindCode : uint8_t {
+enum PartKindCode : unsigned char {  // the kind byte
   part_kind_bit_button = 1,
   part_kind_word_button = 2,
   part_kind_screen_button = 3,

@@ -10,7 +10,8 @@
 // bytes (link, station, register-kind letter, 24-bit register); a decimal constant is a
 // 32-bit magnitude, a sign byte and its decimals (2 or 3 bytes), each at its own field.
 //
-// Plain C++ with no headers, so the panel's own build can include it.
+// Plain C++ without any header, so the panel's own build, which has no C++ library, can
+// include it.
 #pragma once
 
 namespace kv {
