@@ -52,12 +52,13 @@ struct SettingsProject : FixtureProject {
 
     project.panelType = 3;
     tables->system.panelModel = 3;
-    tables->links[0] = {.deviceMaker = 0, .deviceModel = 1, .addressInterval = 3, .baudRate = 3, .dataBits = 1,
-                        .parity = 1, .stopBits = 0, .panelStation = 1, .plcStation = 2, .commTimeMs = 100,
-                        .retries = 3, .addressMode = 0};  // 9600 8E1
-    tables->links[1] = {.deviceMaker = 4, .deviceModel = 0, .addressInterval = 5, .baudRate = 7, .dataBits = 0,
-                        .parity = 2, .stopBits = 1, .panelStation = 0, .plcStation = 9, .commTimeMs = 250,
-                        .retries = 5, .addressMode = 1};
+    tables->links[0] = {.linkNumber = "1", .linkName = {}, .deviceMaker = 0, .deviceModel = 1,
+                        .addressInterval = 3, .baudRate = 3, .dataBits = 1, .parity = 1, .stopBits = 0,
+                        .panelStation = 1, .plcStation = 2, .commTimeMs = 100, .retries = 3,
+                        .addressMode = 0};  // 9600 8E1
+    tables->links[1] = {.linkNumber = "2", .linkName = {}, .deviceMaker = 4, .deviceModel = 0,
+                        .addressInterval = 5, .baudRate = 7, .dataBits = 0, .parity = 2, .stopBits = 1,
+                        .panelStation = 0, .plcStation = 9, .commTimeMs = 250, .retries = 5, .addressMode = 1};
 
     // Trigger, source, target.
     tables->transfers.count = 2;

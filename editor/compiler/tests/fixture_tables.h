@@ -14,8 +14,8 @@ namespace kv::compiler::test {
 // 800 x 480; everything else zero or empty.
 inline std::shared_ptr<project::ProjectTables> FixtureTables() {
   auto t = std::make_shared<project::ProjectTables>();
-  t->system = {.screenWidth = 801, .screenHeight = 481, .blinkTenths = 5, .panelSetting5 = 10, .panelSetting6 = 5,
-               .compileMode = 1};
+  t->system = {.projectPath = {}, .screenWidth = 801, .screenHeight = 481, .blinkTenths = 5, .panelSetting5 = 10,
+               .panelSetting6 = 5, .compileMode = 1};
   for (project::PlcItem& item : t->hmiStatus) item.address.link = 100;
   for (project::PlcItem& item : t->plcControl) item.address.link = 100;
   for (project::StoredAddress& a : t->clock.clockAddresses) a.link = 100;

@@ -30,7 +30,9 @@ TEST(ProjectView, ScreensAreTheEntriesOfTheDocumentsSheets) {
     EXPECT_EQ(view.Screens().data(), tables->screens.data()) << "the table's own entries";
     EXPECT_EQ(view.Screen(-1), nullptr);
     EXPECT_EQ(view.Screen(int(c.screens)), nullptr);
-    if (c.screens > 0) EXPECT_EQ(view.Screen(int(c.screens) - 1)->pageKind, int(c.screens) - 1);
+    if (c.screens > 0) {
+      EXPECT_EQ(view.Screen(int(c.screens) - 1)->pageKind, int(c.screens) - 1);
+    }
   }
 }
 
@@ -101,7 +103,8 @@ TEST(ProjectView, CompiledMacrosWithTheirVariables) {
 // The address helpers' records of both links: family, model, PLC station and address mode.
 TEST(ProjectView, LinkRecordsOfTheProjectsLinks) {
   auto tables = std::make_shared<project::ProjectTables>();
-  tables->links[1] = {.deviceMaker = 19, .deviceModel = 2, .baudRate = 5, .plcStation = 8, .addressMode = 1};
+  tables->links[1] = {.linkNumber = "2", .linkName = {}, .deviceMaker = 19, .deviceModel = 2, .baudRate = 5,
+                     .plcStation = 8, .addressMode = 1};
   ProjectView view;
   view.tables = tables;
   const LinkRecords links = view.Links();

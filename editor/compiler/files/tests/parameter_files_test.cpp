@@ -313,11 +313,11 @@ TEST_F(ParameterFilesTest, HistoryFileCollectorAndItems) {
 
 TEST_F(ParameterFilesTest, LinkParaFilesForBothLinks) {
   ProjectView p = Project();
-  t_->links[0] = {.deviceMaker = 19, .deviceModel = 1, .addressInterval = 11, .baudRate = 3, .dataBits = 1,
-                  .parity = 1, .stopBits = 0, .panelStation = 1, .plcStation = 2, .commTimeMs = 255,
-                  .retries = 3, .addressMode = 1};  // 9600 8E1
-  t_->links[1] = {.deviceMaker = 4, .deviceModel = 0, .addressInterval = -1, .baudRate = 7, .dataBits = 1,
-                  .plcStation = 5, .commTimeMs = 20};
+  t_->links[0] = {.linkNumber = "1", .linkName = {}, .deviceMaker = 19, .deviceModel = 1, .addressInterval = 11,
+                  .baudRate = 3, .dataBits = 1, .parity = 1, .stopBits = 0, .panelStation = 1, .plcStation = 2,
+                  .commTimeMs = 255, .retries = 3, .addressMode = 1};  // 9600 8E1
+  t_->links[1] = {.linkNumber = "2", .linkName = {}, .deviceMaker = 4, .deviceModel = 0, .addressInterval = -1,
+                  .baudRate = 7, .dataBits = 1, .plcStation = 5, .commTimeMs = 20};
   const ParameterFile com1 = BuildLinkParaFile(p, 1);
   const ParameterFile com2 = BuildLinkParaFile(p, 2);
   ASSERT_EQ(com1.bytes.size(), 128u);
@@ -378,7 +378,8 @@ TEST_F(ParameterFilesTest, DamagedCountsAreRefused) {
 TEST_F(ParameterFilesTest, WritesEveryFileInOrderWholeOrNotAtAll) {
   kv::test::TempDir work("kv_parafiles");
   ProjectView p = Project();
-  t_->screens[0] = {.width = 801, .height = 481};
+  t_->screens[0].width = 801;
+  t_->screens[0].height = 481;
   p.sheetCount = 1;
   p.folders.workFolder = work.path().string();
   const std::string compile = p.folders.CompileFolder();
@@ -480,7 +481,8 @@ TEST_F(ParameterFilesTest, AValueBeyondItsByteIsRefused) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ProjectView p = Project();
-    t_->screens[0] = {.width = 801, .height = 481};
+    t_->screens[0].width = 801;
+    t_->screens[0].height = 481;
     p.sheetCount = 1;
     p.folders.workFolder = work.path().string();
     const std::string compile = p.folders.CompileFolder();

@@ -19,6 +19,7 @@ namespace kv::compiler {
 // A project holds at most this many sheets (screens and windows).
 inline constexpr int kMaxScreens = 65;
 
+// The entries of the global and the initialisation macro list the panel takes.
 inline constexpr size_t kGlobalMacroCapacity = 64;
 inline constexpr size_t kInitMacroCapacity = 16;
 
@@ -54,8 +55,9 @@ struct CompileFolders {
 using LinkRecords = std::array<LinkSettings, 2>;
 
 struct ProjectView {
-  // The project's tables as the compile began: shared by the copies of the view, never
-  // changed while a compile reads them (the compile's worker reads its own snapshot).
+  // A snapshot of the project's tables, taken when the compile command began: the
+  // command's view and its worker's share it, and nothing changes it, so the worker reads
+  // it while the editor goes on changing its own tables.
   std::shared_ptr<const project::ProjectTables> tables = std::make_shared<const project::ProjectTables>();
   int sheetCount = 0;      // the document's sheets
   int32_t panelType = 0;   // the type code of the panel model (the tables keep its row)
