@@ -85,8 +85,11 @@ TEST(PartProperties, LinesAreGbkAndNumbersPlainDecimals) {
 TEST(PartProperties, EveryKindOfTheEditorThatCompilesHasARecord) {
   for (const parts::PartKindInfo& k : parts::kPartKinds)
     EXPECT_EQ(IsCompiledKind(k.code), HasPartEncoding(k.code)) << k.code;
-  for (int32_t code = 0; code <= 255; ++code)
-    if (HasPartEncoding(code)) EXPECT_NE(parts::FindPartKind(code), nullptr) << code;
+  for (int32_t code = 0; code <= 255; ++code) {
+    if (HasPartEncoding(code)) {
+      EXPECT_NE(parts::FindPartKind(code), nullptr) << code;
+    }
+  }
 }
 
 TEST(ScreenEstimate, EachKindAddsItsShareAndTheBackgroundComesLast) {
