@@ -23,11 +23,9 @@ bool CompileWorker::Start(CompileRequest request) {
   auto owned = std::make_shared<CompileRequest>(std::move(request));
   thread_ = std::thread([this, owned] {
     CompileOutcome outcome;
-    std::vector<ScreenEstimate> estimates;
     {
       CompileRun run(*owned, events_, flags_);
       outcome = run.Run();
-      estimates = run.Estimates();
     }
     // The document goes on this thread, before the user interface hears that the engine
     // is free again.
@@ -35,7 +33,6 @@ bool CompileWorker::Start(CompileRequest request) {
     {
       std::lock_guard lock(mutex_);
       outcome_ = outcome;
-      estimates_ = std::move(estimates);
     }
     running_ = false;
     events_.Post(CompileEvent{CompileEventKind::Finished, {}, outcome == CompileOutcome::Succeeded ? 1 : 0, {}});
@@ -46,11 +43,6 @@ bool CompileWorker::Start(CompileRequest request) {
 CompileOutcome CompileWorker::Outcome() const {
   std::lock_guard lock(mutex_);
   return outcome_;
-}
-
-std::vector<ScreenEstimate> CompileWorker::Estimates() const {
-  std::lock_guard lock(mutex_);
-  return estimates_;
 }
 
 }  // namespace kv::compiler

@@ -31,9 +31,8 @@ class CompileWorker {
   CompileFlags& Flags() { return flags_; }
   const CompileFlags& Flags() const { return flags_; }
   CompileEventQueue& Events() { return events_; }
-  // How the last compile ended and its screen estimates; valid once Finished was posted.
+  // How the last compile ended; valid once Finished was posted.
   CompileOutcome Outcome() const;
-  std::vector<ScreenEstimate> Estimates() const;
 
  private:
   CompileFlags flags_;
@@ -42,7 +41,6 @@ class CompileWorker {
   std::thread thread_;
   mutable std::mutex mutex_;
   CompileOutcome outcome_ = CompileOutcome::Succeeded;
-  std::vector<ScreenEstimate> estimates_;
 };
 
 }  // namespace kv::compiler
