@@ -106,12 +106,6 @@ void PackageBlock::SetArchive(const uint8_t* data, uint32_t length) {
   if (data && length > 0) archive_.assign(data, data + length);
 }
 
-void PackageBlock::LoadArchiveFile(const std::string& path) {
-  std::vector<uint8_t> bytes;
-  if (ReadWholeFile(path, bytes) && !bytes.empty() && bytes.size() <= UINT32_MAX)
-    SetArchive(bytes.data(), static_cast<uint32_t>(bytes.size()));
-}
-
 void PackageBlock::SetTitle(const uint8_t* data, uint32_t length) {
   if (data && length > 0 && length <= 0xFFFF) title_.assign(data, data + length);
 }

@@ -51,7 +51,6 @@ class PackageBlock {
   void SetModelAndScreens(uint8_t model, uint16_t screens);
   void FillRandomBlock();                            // 32 bytes of 0..127
   void SetArchive(const uint8_t* data, uint32_t length);  // ignored when empty
-  void LoadArchiveFile(const std::string& path);     // ignored when missing or empty
   void SetTitle(const uint8_t* data, uint32_t length);    // ignored when empty or > 65535
   // flag 1 with a text: stores the salted hash of the text (at most 16 bytes; longer texts
   // are refused and leave the field as it was, returning false). A null text fills the
