@@ -91,22 +91,6 @@ bool IsWebAddress(std::string_view address) {
   return true;
 }
 
-const char* HttpStatusText(HttpStatus status) {
-  switch (status) {
-    case HttpStatus::kOk: return "";
-    case HttpStatus::kRefused: return "the address is not an http or https address";
-    case HttpStatus::kNoAnswer: return "the host could not be reached";
-    case HttpStatus::kTimedOut: return "the host did not answer in time";
-    case HttpStatus::kHttpError: return "the server answered with an error";
-    case HttpStatus::kTooLarge: return "the answer is larger than allowed";
-    case HttpStatus::kCutShort: return "the answer ended before its announced length";
-    case HttpStatus::kCancelled: return "the transfer was cancelled";
-    case HttpStatus::kSinkRefused: return "the answer could not be stored";
-    case HttpStatus::kFailed: return "the transfer failed";
-  }
-  return "the transfer failed";
-}
-
 HttpResult HttpGet(const HttpRequest& request, const HttpSink& sink) {
   HttpResult result;
   const bool https = StartsWithNoCase(request.url, "https://");

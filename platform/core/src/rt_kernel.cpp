@@ -405,11 +405,6 @@ void rt_kernel_configure(rt_clock_mode mode, std::time_t wall_start) {
   k_wall_set = true;
 }
 
-rt_clock_mode rt_kernel_clock_mode() {
-  std::lock_guard lk(k_mutex);
-  return k_mode;
-}
-
 void rt_kernel_set_ms_hook(void (*hook)()) {
   std::lock_guard lk(k_mutex);
   k_ms_hook = hook;

@@ -368,10 +368,6 @@ StretchMode Device::SetStretchMode(StretchMode m) { return std::exchange(d_->str
 LineRop Device::SetLineRop(LineRop r) { return std::exchange(d_->rop, r); }
 Point Device::ViewportOrigin() const { return d_->viewport; }
 bool Device::SetAntiAlias(bool on) { return std::exchange(d_->aa, on); }
-const Pen& Device::CurrentPen() const { return d_->pen; }
-const Brush& Device::CurrentBrush() const { return d_->brush; }
-Color Device::TextColor() const { return d_->text; }
-Color Device::BkColor() const { return d_->bk; }
 
 void Device::SelectClipRegion(const Region* region) {
   ++d_->clipSerial;

@@ -135,18 +135,4 @@ std::u16string CharactersOf(const QKeyEvent& event) {
   return out;
 }
 
-bool IsKeyDown(int virtualKey) {
-  const Qt::KeyboardModifiers m = QGuiApplication::queryKeyboardModifiers();
-  const Qt::MouseButtons b = QGuiApplication::mouseButtons();
-  switch (virtualKey) {
-    case vk::kShift: return (m & Qt::ShiftModifier) != 0;
-    case vk::kControl: return (m & Qt::ControlModifier) != 0;
-    case vk::kMenu: return (m & Qt::AltModifier) != 0;
-    case 0x01: return (b & Qt::LeftButton) != 0;   // left button
-    case 0x02: return (b & Qt::RightButton) != 0;  // right button
-    case 0x04: return (b & Qt::MiddleButton) != 0;
-    default: return false;
-  }
-}
-
 }  // namespace kv::ui

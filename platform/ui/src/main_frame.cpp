@@ -320,10 +320,4 @@ void MainFrame::ShowMaximizedOnScreen() {
   showMaximized();
 }
 
-void MainFrame::SetTimer(int id, int intervalMs) {
-  Timers().Set(this, id, intervalMs, [this, id] { OnTimer(id); });
-}
-
-void MainFrame::KillTimer(int id) { Timers().Kill(this, id); }
-
 }  // namespace kv::ui

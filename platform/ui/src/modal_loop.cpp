@@ -186,8 +186,6 @@ PopupLoop::~PopupLoop() {
   if (d_->loop != nullptr) d_->loop->exit();  // Run keeps the state alive until it returns
 }
 
-bool PopupLoop::IsRunning() const { return d_->loop != nullptr; }
-
 void PopupLoop::End(int result) { d_->Finish(result); }
 
 int PopupLoop::Run(QWidget* popup) {

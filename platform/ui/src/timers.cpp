@@ -69,7 +69,6 @@ TimerService* gService = nullptr;
 }  // namespace
 
 TimerService& Timers() { return gService ? *gService : QtTimers(); }
-void SetTimerService(TimerService* service) { gService = service; }
 
 ManualTimerService::ManualTimerService() : previous_(gService) { gService = this; }
 ManualTimerService::~ManualTimerService() { gService = previous_; }

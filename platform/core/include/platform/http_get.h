@@ -30,9 +30,6 @@ enum class HttpStatus {
   kFailed,       // any other transfer error
 };
 
-// One line of English naming what went wrong ("" for kOk).
-const char* HttpStatusText(HttpStatus status);
-
 struct HttpRequest {
   std::string url;
   bool allowHttps = true;   // http is always allowed; https too unless this is false

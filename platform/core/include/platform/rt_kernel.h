@@ -73,7 +73,6 @@ enum rt_clock_mode { rt_clock_real, rt_clock_virtual };
 // Chooses how the clock runs and where the panel's wall clock starts (seconds since the
 // epoch; 0 = the PC's current time). Call while the kernel is shut down.
 void rt_kernel_configure(rt_clock_mode mode, std::time_t wall_start);
-rt_clock_mode rt_kernel_clock_mode();
 // The hook called on every 1 ms of the clock (the host software timers). It runs on the
 // clock thread (real time) or the advancing thread (virtual), outside the scheduling.
 void rt_kernel_set_ms_hook(void (*hook)());

@@ -222,10 +222,6 @@ class Device {
   Point ViewportOrigin() const;
   // Anti-aliased drawing with unrounded coordinates (the engine's smooth driver mode).
   bool SetAntiAlias(bool on);
-  const Pen& CurrentPen() const;
-  const Brush& CurrentBrush() const;
-  Color TextColor() const;
-  Color BkColor() const;
 
   // Clipping in bitmap pixels (not moved by the viewport origin). A null pointer removes
   // the clip. ClipRegion returns false when there is no clip.

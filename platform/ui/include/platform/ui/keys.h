@@ -83,7 +83,5 @@ std::uint32_t KeyDataOf(const QKeyEvent& event);
 // Ctrl with a letter its control code (Ctrl+A gives 1), Enter gives 13, Backspace 8,
 // Escape 27, Tab 9. Empty when the key types nothing.
 std::u16string CharactersOf(const QKeyEvent& event);
-// Whether a key is down now (Shift, Control, Alt and the mouse buttons are known).
-bool IsKeyDown(int virtualKey);
 
 }  // namespace kv::ui

@@ -1,7 +1,7 @@
 // The main-frame base of a program: menus and command bars built from one command table
 // (id, caption, tooltip, handler, update rule, shortcut), docking panes by id, a status bar
-// of panes, the creation and close hooks, keys before the frame's widgets see them,
-// messages and timers.
+// of panes, the creation and close hooks, keys before the frame's widgets see them, and
+// messages.
 //
 // Each command is declared once; menus and command bars show the same action. The update
 // rules run when a menu opens, after every command, and whenever the event loop goes
@@ -138,8 +138,6 @@ class MainFrame : public QMainWindow {
   void ShowMaximizedOnScreen();
 
   MessageMap& Messages() { return messages_; }
-  void SetTimer(int id, int intervalMs);
-  void KillTimer(int id);
 
  protected:
   // Builds the frame's bars and panes; 0 for success, -1 to fail the start.
@@ -152,7 +150,6 @@ class MainFrame : public QMainWindow {
     (void)modifiers;
     return false;
   }
-  virtual void OnTimer(int id) { (void)id; }
   // A widget of bar `barId` that stands for `command` (a split button, a combo box); null
   // for a plain button. The bar takes ownership.
   virtual QWidget* CreateBarControl(int barId, int command) {

@@ -59,7 +59,6 @@ class PopupLoop {
   // Shows nothing itself: the caller places and shows the popup first.
   int Run(QWidget* popup);
   void End(int result);
-  bool IsRunning() const;
 
  private:
   struct Impl;

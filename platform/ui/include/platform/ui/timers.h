@@ -23,9 +23,6 @@ class TimerService {
 
 // The service in use: Qt timers unless a test installed another.
 TimerService& Timers();
-// Installs a service (not owned; null restores the Qt timers). Install it before any timer
-// is set: timers already running stay with the service that started them.
-void SetTimerService(TimerService* service);
 
 // Virtual time for tests: nothing ticks until Advance. Installs itself for its lifetime.
 class ManualTimerService : public TimerService {
