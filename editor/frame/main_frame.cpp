@@ -39,6 +39,8 @@ namespace kv {
 CMainFrame* g_pMainFrame = nullptr;
 CMainFrame* g_pActiveFrame = nullptr;
 
+SettingsHost* SettingsHost::Main() { return g_pMainFrame; }
+
 namespace {
 
 bool g_installCrashHandler = false;

@@ -23,6 +23,7 @@
 #include "editor/shell/app_settings.h"
 #include "parts/property_list.h"
 #include "platform/ui/main_frame.h"
+#include "widgets/settings_host.h"
 
 class QComboBox;
 class QLineEdit;
@@ -86,16 +87,12 @@ inline constexpr int kMsgReloadDesign = 4025;  // reload the project for editing
 inline constexpr int kMsgIgnored = 3044;
 inline constexpr int kMsgNoAction = 3024;  // answered with 0, nothing done
 inline constexpr int kMsgDriverCopyDone = 3100;  // the driver copy ended; wParam 1 succeeded
-// Commands of the view menu and the project tree.
+// Commands of the view menu and the project tree (the settings commands are in
+// widgets/settings_host.h).
 inline constexpr int kCmdToggleOutput = 53040;
 inline constexpr int kCmdToggleProjectTree = 53041;
 inline constexpr int kCmdLink1 = 33174;
 inline constexpr int kCmdLink2 = 33175;
-inline constexpr int kCmdSystemParameters = 33173;
-inline constexpr int kCmdCompileOptions = 38000;
-inline constexpr int kCmdPanelStatus = 33172;
-inline constexpr int kCmdPlcControl = 33171;
-inline constexpr int kCmdClock = 33170;
 inline constexpr int kCmdUpdateSettings = 33176;
 inline constexpr int kCmdCopyDriverFiles = 33181;
 inline constexpr int kCmdAddScreen = 61452;
@@ -178,21 +175,7 @@ class FrameView {
   virtual void OnScreenDeleted(int deleted) { (void)deleted; }
 };
 
-// The dialogs and sheets the frame's project commands open; the parts of the editor that
-// own them bind them. An empty runner opens nothing.
-struct FrameDialogs {
-  std::function<void()> screenDialog;        // 351, in g_screenDialogRequest's mode
-  std::function<void()> windowDialog;        // 447, in the frame's window dialog mode
-  std::function<void()> copyDialog;          // 302, copying g_copyPageKind
-  std::function<void(int32_t kind)> partSheet;  // the part property sheet of a kind
-  std::function<void(int link)> linkSheet;   // 0 COM1, 1 COM2 (the frame's link cursor is set)
-  std::function<void()> protectFileDialog;   // 309
-  std::function<void()> digitalAlarmDialog;  // 245
-  std::function<void()> analogAlarmDialog;   // 246
-  std::function<void()> dataTransferList;    // 277
-};
-
-class CMainFrame : public kv::ui::MainFrame {
+class CMainFrame : public kv::ui::MainFrame, public SettingsHost {
  public:
   // Whether frames install the crash handler when they are created (the program's start
   // sets it; tests leave it off).
@@ -256,6 +239,21 @@ class CMainFrame : public kv::ui::MainFrame {
 
   void SetView(FrameView* view) { view_ = view; }
   FrameView* View() const { return view_; }
+
+  // ---- what the settings dialogs and the galleries ask (widgets/settings_host.h) --------
+  kv::ui::CommandTable& Commands() override { return MainFrame::Commands(); }
+  FrameDialogs& DialogRunners() override { return dialogs; }
+  int LinkCursor() const override { return linkCursor; }
+  void SetLinkCursor(int link) override { linkCursor = link; }
+  vx::VxDocument* Canvas() const override;
+  void SetProjectModified() override {
+    if (view_ != nullptr) view_->SetModified(true);
+  }
+  void RepaintCanvas() override {
+    if (view_ != nullptr) view_->RepaintCanvas();
+  }
+  void RequestGridReapply() override { reapplyGrid = 1; }
+
   // The start-up error that ended OnCreate (its message was shown), 0 when none did.
   int StartupError() const { return startupError_; }
   bool IsProjectOpen() const { return frameState == kFrameProjectOpen; }
@@ -319,7 +317,7 @@ class CMainFrame : public kv::ui::MainFrame {
   void SetUsb(std::unique_ptr<kv::transfer::UsbHost> usb);
 
   // ---- panes -------------------------------------------------------------------------
-  QTreeWidget* ProjectTree() const { return tree_; }
+  QTreeWidget* ProjectTree() const override { return tree_; }
   QListWidget* OutputList() const { return output_; }
   // The output pane's created height: six lines of its font at least.
   int OutputPaneHeight() const;
@@ -341,16 +339,16 @@ class CMainFrame : public kv::ui::MainFrame {
   void ExpandProjectTree();
   void FillScreenNodes();
   void FillWindowNodes();
-  void FillRecipeNode();
-  void FillCollectorNode();
-  void FillLinkNodes();
+  void FillRecipeNode() override;
+  void FillCollectorNode() override;
+  void FillLinkNodes() override;
   // The tree's notifications; positions in the tree's viewport.
   void OnProjectTreeClick(QTreeWidgetItem* selectedBefore, const QPoint& at);
   void OnProjectTreeSelChanged();
   void OnProjectTreeDblClk();
   void OnProjectTreeRClick(const QPoint& at);
   QTreeWidgetItem* SelectedTreeItem() const;
-  QTreeWidgetItem* LinkNode() const { return linkNode_; }
+  QTreeWidgetItem* LinkNode() const override { return linkNode_; }
   QTreeWidgetItem* ScreenNode() const { return screenNode_; }
   QTreeWidgetItem* WindowNode() const { return windowNode_; }
   QTreeWidgetItem* HistoryNode() const { return historyNode_; }
@@ -418,7 +416,6 @@ class CMainFrame : public kv::ui::MainFrame {
   void AddProjectCommands();
   void DeletePage(bool window);
   void ShowPageBackground(int page, bool plainColour);
-  vx::VxDocument* Canvas() const;
   void ShowContextMenu(const std::vector<std::pair<int, const char*>>& items);
   QTreeWidgetItem* AddTreeItem(QTreeWidgetItem* parent, const std::string& utf8, int image);
   void FillPageNodes(QTreeWidgetItem* node, int32_t pageKind, int image, int cursor);

@@ -3,11 +3,11 @@
 
 #include <QTreeWidget>
 
-#include "editor/frame/main_frame.h"
 #include "engine/api/document.h"
 #include "engine/api/model.h"
 #include "engine/api/window.h"
 #include "galleries/gallery_folders.h"
+#include "widgets/settings_host.h"
 
 namespace kv::galleries {
 
@@ -67,7 +67,7 @@ void HidePreviewGrid(vx::VxControl& preview) {
 }
 
 void RequestGridReapply() {
-  if (g_pMainFrame != nullptr) g_pMainFrame->reapplyGrid = 1;
+  if (SettingsHost* host = SettingsHost::Main()) host->RequestGridReapply();
 }
 
 }  // namespace kv::galleries

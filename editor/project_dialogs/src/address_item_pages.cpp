@@ -2,12 +2,12 @@
 #include "project/tables.h"
 #include "project/address_item_pages.h"
 
-#include "editor/frame/main_frame.h"
 #include "editor/shell/address_text.h"
 #include "address_dialogs/address_input_dialog.h"
 #include "project/address_slots.h"
 #include "project/link_records.h"
 #include "widgets/dialog_edit_field.h"
+#include "widgets/settings_host.h"
 
 namespace kv::project {
 namespace {
@@ -31,7 +31,7 @@ kv::ui::DialogTemplate ItemsTemplate(int id, const char* caption, const char* gr
 }
 
 template <class Page>
-int RunAlone(CMainFrame& frame, const char* caption, const char* topic) {
+int RunAlone(SettingsHost& frame, const char* caption, const char* topic) {
   kv::ui::PropertySheet sheet(0, caption);
   sheet.SetTreeViewMode();
   sheet.SetHelpTopic(topic);
@@ -42,7 +42,7 @@ int RunAlone(CMainFrame& frame, const char* caption, const char* topic) {
 
 }  // namespace
 
-AddressItemsPage::AddressItemsPage(CMainFrame& frame, int id, const char* caption, const char* group,
+AddressItemsPage::AddressItemsPage(SettingsHost& frame, int id, const char* caption, const char* group,
                                    std::array<PlcItem, kPlcItemCount>& table, std::vector<AddressItemControls> items)
     : CPropPageBase(ItemsTemplate(id, caption, group, items)), frame_(frame), table_(table), items_(std::move(items)) {
   for (size_t i = 0; i < items_.size(); ++i) {
@@ -81,24 +81,26 @@ bool AddressItemsPage::OnApply() {
   }
   for (size_t i = 0; i < items_.size(); ++i) table_[i].enabled = ItemCheck(items_[i].check) != 0 ? 1 : 0;
   for (size_t i = 0; i < table_.size(); ++i) table_[i].address = SlotAddress(int(i));
-  if (FrameView* view = frame_.View()) view->SetModified(true);
+  frame_.SetProjectModified();
   return CPropPageBase::OnApply();
 }
 
-CHMI_Status::CHMI_Status(CMainFrame& frame)
+CHMI_Status::CHMI_Status(SettingsHost& frame)
     : AddressItemsPage(frame, kPageHmiStatus, "状态", "HMI信息写入PLC", Tables().hmiStatus,
                        {{1029, 1025, 1028, "当前画面序号", "当前画面序号地址"},
                         {1030, 1015, 1065, "当前配方序号", "当前配方序号地址"},
                         {1031, 1016, 1055, "当前用户等级", "当前用户等级地址"}}) {}
 
-CPLCControl::CPLCControl(CMainFrame& frame)
+CPLCControl::CPLCControl(SettingsHost& frame)
     : AddressItemsPage(frame, kPagePlcControl, "PLC控制", "PLC控制", Tables().plcControl,
                        {{1029, 1025, 1028, "控制画面切换", "控制画面切换地址"},
                         {1030, 1015, 1065, "控制更改配方", "控制更改配方地址"},
                         {1031, 1016, 1055, "控制写入配方", "控制写入配方地址"},
                         {1032, 1033, 1067, "控制当前权限等级", "控制当前权限等级地址"}}) {}
 
-int RunPanelStatusSheet(CMainFrame& frame) { return RunAlone<CHMI_Status>(frame, "触摸屏 —— 人机状态设置", "panel-status"); }
-int RunPlcControlSheet(CMainFrame& frame) { return RunAlone<CPLCControl>(frame, "触摸屏 —— PLC控制", "plc-control"); }
+int RunPanelStatusSheet(SettingsHost& frame) {
+  return RunAlone<CHMI_Status>(frame, "触摸屏 —— 人机状态设置", "panel-status");
+}
+int RunPlcControlSheet(SettingsHost& frame) { return RunAlone<CPLCControl>(frame, "触摸屏 —— PLC控制", "plc-control"); }
 
 }  // namespace kv::project

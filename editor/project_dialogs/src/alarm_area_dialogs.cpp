@@ -18,7 +18,6 @@
 #include "address_dialogs/address_input_dialog.h"
 #include "common/format.h"
 #include "common/gbk.h"
-#include "editor/frame/main_frame.h"
 #include "editor/shell/address_text.h"
 #include "editor/shell/number_checks.h"
 #include "editor/shell/shell_message.h"
@@ -28,6 +27,7 @@
 #include "project/link_records.h"
 #include "project/page_names.h"
 #include "widgets/dialog_edit_field.h"
+#include "widgets/settings_host.h"
 
 namespace kv::project {
 namespace {
@@ -156,7 +156,7 @@ size_t LeadingZeros(const std::string& fraction) {
 // ---------------------------------------------------------------------------------------
 // What both dialogs share
 
-AlarmAreaDialog::AlarmAreaDialog(kv::ui::DialogTemplate dialogTemplate, CMainFrame& frame, const Shape& shape)
+AlarmAreaDialog::AlarmAreaDialog(kv::ui::DialogTemplate dialogTemplate, SettingsHost& frame, const Shape& shape)
     : Dialog(std::move(dialogTemplate)), frame_(frame), shape_(shape) {
   OnCommand(alarm::kKeypad, [this] { OnKeypad(); });
   OnNotify(alarm::kReadAddress, Notify::Changed, [this] { OnReadAddressChanged(); });
@@ -380,7 +380,7 @@ std::string AlarmAreaDialog::RowMessage(int row) const { return gbk::FromUtf8(Gr
 // ---------------------------------------------------------------------------------------
 // The bit alarm area
 
-DigitalAlarmDialog::DigitalAlarmDialog(CMainFrame& frame)
+DigitalAlarmDialog::DigitalAlarmDialog(SettingsHost& frame)
     : AlarmAreaDialog(DigitalTemplate(), frame,
                       {alarm::kDigitalSlot, kAddressBit, 1, kBitAlarms, alarm::kDigitalOk, alarm::kDigitalCancel,
                        "你输入的字符串长度超过最大界限!\n\n最大长度: 30\n\n当前长度: %d"}) {
@@ -391,8 +391,7 @@ DigitalAlarmDialog::DigitalAlarmDialog(CMainFrame& frame)
 bool DigitalAlarmDialog::OnInitDialog() {
   AlarmAreaDialog::OnInitDialog();
   const DigitalAlarmArea& area = Tables().bitAlarms;
-  if (FrameView* view = Frame().View(); view != nullptr && view->CanvasDocument() != nullptr)
-    sheetNames_ = SheetNames(*view->CanvasDocument());
+  if (vx::VxDocument* document = Frame().Canvas()) sheetNames_ = SheetNames(*document);
   SetItemText(alarm::kName, "数位报警区");
   const int size = std::clamp(area.sizeIndex, 0, kBitAlarms);
   SetItemSel(alarm::kSize, size);
@@ -496,14 +495,14 @@ void DigitalAlarmDialog::OnOK() {
     area.entries[size_t(row)].alarmCheckBox = RowUse(row);
     area.entries[size_t(row)].alarmText = RowMessage(row);
   }
-  if (FrameView* view = Frame().View()) view->SetModified(true);
+  Frame().SetProjectModified();
   EndDialog(kv::ui::kIdOk);
 }
 
 // ---------------------------------------------------------------------------------------
 // The analog alarm zone
 
-AnalogAlarmDialog::AnalogAlarmDialog(CMainFrame& frame)
+AnalogAlarmDialog::AnalogAlarmDialog(SettingsHost& frame)
     : AlarmAreaDialog(AnalogTemplate(), frame,
                       {alarm::kAnalogSlot, kAddressWord, 4, kAnalogLimits / 4, alarm::kAnalogOk, alarm::kAnalogCancel,
                        "你输入的字符串长度超过最大界限!：\n\n文本"}) {
@@ -669,16 +668,16 @@ void AnalogAlarmDialog::OnOK() {
     e.limitInteger = l.sign == "-" && l.integer == 0 ? "-0" : std::to_string(l.integer);
     e.limitFraction = std::string(size_t(std::clamp(l.leadingZeros, 0, 10)), '0') + std::to_string(l.fraction);
   }
-  if (FrameView* view = Frame().View()) view->SetModified(true);
+  Frame().SetProjectModified();
   EndDialog(kv::ui::kIdOk);
 }
 
-int RunDigitalAlarmDialog(CMainFrame& frame) {
+int RunDigitalAlarmDialog(SettingsHost& frame) {
   DigitalAlarmDialog dialog(frame);
   return dialog.DoModal();
 }
 
-int RunAnalogAlarmDialog(CMainFrame& frame) {
+int RunAnalogAlarmDialog(SettingsHost& frame) {
   AnalogAlarmDialog dialog(frame);
   return dialog.DoModal();
 }

@@ -5,12 +5,12 @@
 #include <cstdlib>
 
 #include "address_dialogs/address_input_dialog.h"
-#include "editor/frame/main_frame.h"
 #include "editor/shell/address_text.h"
 #include "platform/ui/spin_button.h"
 #include "project/address_slots.h"
 #include "project/link_records.h"
 #include "widgets/dialog_edit_field.h"
+#include "widgets/settings_host.h"
 
 namespace kv::project {
 namespace {
@@ -74,7 +74,7 @@ kv::ui::DialogTemplate ClockTemplate() {
 
 }  // namespace
 
-CTimeSetting::CTimeSetting(CMainFrame& frame) : CPropPageBase(ClockTemplate()), frame_(frame) {
+CTimeSetting::CTimeSetting(SettingsHost& frame) : CPropPageBase(ClockTemplate()), frame_(frame) {
   for (int d = 0; d < 2; ++d) {
     const Direction& c = kDirections[d];
     OnCommand(c.box, [this, d] { ShowDirection(d); });
@@ -160,11 +160,11 @@ bool CTimeSetting::OnApply() {
   }
   clock.clockSwitches[2] = ItemCheck(ck::kDownloadClock) != 0 ? 1 : 0;
   for (int slot = 0; slot < 4; ++slot) clock.clockAddresses[size_t(slot)] = SlotAddress(slot);
-  if (FrameView* view = frame_.View()) view->SetModified(true);
+  frame_.SetProjectModified();
   return CPropPageBase::OnApply();
 }
 
-int RunClockSheet(CMainFrame& frame) {
+int RunClockSheet(SettingsHost& frame) {
   kv::ui::PropertySheet sheet(0, "触摸屏 —— 时钟设置");
   sheet.SetTreeViewMode();
   sheet.SetHelpTopic("clock");

@@ -10,7 +10,6 @@
 
 #include "address_dialogs/address_input_dialog.h"
 #include "common/gbk.h"
-#include "editor/frame/main_frame.h"
 #include "editor/shell/address_text.h"
 #include "editor/shell/number_checks.h"
 #include "editor/shell/shell_message.h"
@@ -19,6 +18,7 @@
 #include "project/address_slots.h"
 #include "project/link_records.h"
 #include "widgets/dialog_edit_field.h"
+#include "widgets/settings_host.h"
 
 namespace kv::project {
 namespace {
@@ -127,7 +127,7 @@ int64_t CHistoryDataNormal::MemoryNeeded(int length, int64_t count) {
   return (bytes + 20) * count;
 }
 
-CHistoryDataNormal::CHistoryDataNormal(CMainFrame& frame) : CPropPageBase(CollectorGeneralTemplate()), frame_(frame) {
+CHistoryDataNormal::CHistoryDataNormal(SettingsHost& frame) : CPropPageBase(CollectorGeneralTemplate()), frame_(frame) {
   const int radios[3] = {hc::kTimed, hc::kTriggered, hc::kHourly};
   for (int m = 0; m < 3; ++m)
     OnCommand(radios[m], [this, m] {
@@ -253,7 +253,7 @@ bool CHistoryDataNormal::OnApply() {
   c.notifyBit = SlotAddress(kCollectorNotifySlot);
   if (items_ != nullptr) c.channels = items_->Items();
   frame_.FillCollectorNode();
-  if (FrameView* view = frame_.View()) view->SetModified(true);
+  frame_.SetProjectModified();
   return CPropPageBase::OnApply();
 }
 
@@ -419,7 +419,7 @@ void CHistoryData2::ParseScale(int id) {
   (id == hc::kItemGain ? item.gainDecimals : item.offsetDecimals) = decimals;
 }
 
-int RunCollectorSheet(CMainFrame& frame, std::string_view caption) {
+int RunCollectorSheet(SettingsHost& frame, std::string_view caption) {
   kv::ui::PropertySheet sheet(0, std::string(caption));
   sheet.SetMakeAllPagesAtOpen();
   sheet.SetNoApply();

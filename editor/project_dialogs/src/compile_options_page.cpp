@@ -2,11 +2,11 @@
 #include "project/tables.h"
 #include "project/compile_options_page.h"
 
-#include "editor/frame/main_frame.h"
 #include "editor/shell/app_settings.h"
 #include "editor/shell/shell_message.h"
 #include "editor/shell/shell_state.h"
 #include "platform/settings.h"
+#include "widgets/settings_host.h"
 
 namespace kv::project {
 namespace {
@@ -28,7 +28,7 @@ kv::ui::DialogTemplate OptionsTemplate() {
 
 }  // namespace
 
-CompileOptionsPage::CompileOptionsPage(CMainFrame& frame) : CPropPageBase(OptionsTemplate()), frame_(frame) {
+CompileOptionsPage::CompileOptionsPage(SettingsHost& frame) : CPropPageBase(OptionsTemplate()), frame_(frame) {
   OnCommand(co::kNormal, [this] { OnModeBox(co::kNormal, co::kFast); });
   OnCommand(co::kFast, [this] { OnModeBox(co::kFast, co::kNormal); });
 }
@@ -55,12 +55,12 @@ bool CompileOptionsPage::OnApply() {
   const int32_t mode = ItemCheck(co::kNormal) != 0 ? 1 : 0;
   if (mode != Tables().system.compileMode) {
     Tables().system.compileMode = mode;
-    if (FrameView* view = frame_.View()) view->SetModified(true);
+    frame_.SetProjectModified();
   }
   return CPropPageBase::OnApply();
 }
 
-int RunCompileOptionsSheet(CMainFrame& frame) {
+int RunCompileOptionsSheet(SettingsHost& frame) {
   kv::ui::PropertySheet sheet(0, "触摸屏 —— 编译优化");
   sheet.SetTreeViewMode();
   sheet.SetHelpTopic("compile-options");

@@ -13,10 +13,10 @@
 #include "common/file_io.h"
 #include "common/format.h"
 #include "common/gbk.h"
-#include "editor/frame/main_frame.h"
 #include "editor/shell/shell_message.h"
 #include "platform/ui/spin_button.h"
 #include "widgets/dialog_edit_field.h"
+#include "widgets/settings_host.h"
 
 namespace kv::project {
 namespace {
@@ -108,14 +108,14 @@ long EditValue(const kv::ui::Dialog& page, int id) {
   return ok ? value : 0;
 }
 
-LinkSettings& EditedLink(const CMainFrame& frame) { return Tables().links[frame.linkCursor == 1 ? 1 : 0]; }
+LinkSettings& EditedLink(const SettingsHost& frame) { return Tables().links[frame.LinkCursor() == 1 ? 1 : 0]; }
 
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
 // The general page
 
-CComProperty::CComProperty(CMainFrame& frame, const DeviceTable& devices)
+CComProperty::CComProperty(SettingsHost& frame, const DeviceTable& devices)
     : CPropPageBase(GeneralTemplate()), frame_(frame), devices_(devices) {
   OnNotify(kIdMaker, Notify::SelChange, [this] { OnSelchangeMaker(); });
   OnNotify(kIdModel, Notify::SelChange, [this] { OnSelchangeModel(); });
@@ -128,7 +128,7 @@ bool CComProperty::OnInitDialog() {
   const LinkSettings& link = EditedLink(frame_);
   const SystemSettings& system = Tables().system;
   for (const std::string& maker : DeviceMakerNames(devices_)) AddItemString(kIdMaker, gbk::ToUtf8(maker));
-  const bool second = frame_.linkCursor == 1;
+  const bool second = frame_.LinkCursor() == 1;
   AddItemString(kIdPort, second ? "COM2连接" : "COM1连接");
   CheckItem(kIdHighSpeed, (second ? system.highSpeedLink2 : system.highSpeedLink1) == 1 ? 1 : 0);
   AddItems(*this, kIdConnectionKind, {"直接连接(串口)"});
@@ -253,7 +253,7 @@ bool CComProperty::OnApply() {
   const long plcStation = EditValue(*parameters, kIdPlcStation);
   if (plcStation < 0 || plcStation > 255) return RefuseParameter(kIdPlcStation, "PLC地址0-255之内!");
 
-  const int index = frame_.linkCursor == 1 ? 1 : 0;
+  const int index = frame_.LinkCursor() == 1 ? 1 : 0;
   LinkSettings& link = Tables().links[size_t(index)];
   link.linkNumber = gbk::FromUtf8(ItemText(kIdLinkNumber));
   link.linkName = storedName;
@@ -277,14 +277,14 @@ bool CComProperty::OnApply() {
   frame_.FillLinkNodes();
   if (QTreeWidgetItem* node = frame_.LinkNode(); node != nullptr && index < node->childCount())
     frame_.ProjectTree()->setCurrentItem(node->child(index));
-  if (FrameView* view = frame_.View()) view->SetModified(true);
+  frame_.SetProjectModified();
   return CPropPageBase::OnApply();
 }
 
 // ---------------------------------------------------------------------------------------
 // The parameter page
 
-CComProperty2::CComProperty2(CMainFrame& frame) : CPropPageBase(ParameterTemplate()), frame_(frame) {
+CComProperty2::CComProperty2(SettingsHost& frame) : CPropPageBase(ParameterTemplate()), frame_(frame) {
   OnCommand(kIdWiringButton, [this] {
     if (Sheet() != nullptr) Sheet()->SetActivePage(2);
   });
@@ -363,8 +363,8 @@ void CDiagramDlg::paintEvent(QPaintEvent* event) {
 // ---------------------------------------------------------------------------------------
 // The runner
 
-int RunLinkSheet(CMainFrame& frame, int link) {
-  frame.linkCursor = link == 1 ? 1 : 0;
+int RunLinkSheet(SettingsHost& frame, int link) {
+  frame.SetLinkCursor(link == 1 ? 1 : 0);
   kv::ui::PropertySheet sheet(0, link == 1 ? "触摸屏 —— COM2连接设置" : "触摸屏 —— COM1连接设置");
   sheet.SetTreeViewMode();
   sheet.SetHelpTopic("link");

@@ -9,7 +9,6 @@
 #include "address_dialogs/address_input_dialog.h"
 #include "common/file_io.h"
 #include "common/gbk.h"
-#include "editor/frame/main_frame.h"
 #include "editor/shell/address_text.h"
 #include "editor/shell/number_checks.h"
 #include "editor/shell/shell_message.h"
@@ -23,6 +22,7 @@
 #include "project/recipe_values.h"
 #include "project/tables.h"
 #include "widgets/dialog_edit_field.h"
+#include "widgets/settings_host.h"
 
 namespace kv::project {
 namespace {
@@ -262,7 +262,7 @@ bool RecipeFits(int64_t length, int64_t count, int32_t dataType, int32_t panelMo
   return words <= RecipeMemoryWords(panelModel) && 8 * words <= 491544;
 }
 
-CRecipeComm::CRecipeComm(CMainFrame& frame) : CPropPageBase(RecipeSettingsTemplate()), frame_(frame) {
+CRecipeComm::CRecipeComm(SettingsHost& frame) : CPropPageBase(RecipeSettingsTemplate()), frame_(frame) {
   OnNotify(rc::kDataType, Notify::SelChange, [this] { OnDataTypeChanged(); });
   OnNotify(rc::kLength, Notify::Changed, [this] { OnLengthOrCountChanged(true); });
   OnNotify(rc::kCount, Notify::Changed, [this] { OnLengthOrCountChanged(false); });
@@ -485,7 +485,7 @@ bool CRecipeComm::OnApply() {
     }
   }
   frame_.FillRecipeNode();
-  if (FrameView* view = frame_.View()) view->SetModified(true);
+  frame_.SetProjectModified();
   return CPropPageBase::OnApply();
 }
 

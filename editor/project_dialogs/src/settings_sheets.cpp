@@ -2,7 +2,7 @@
 #include "project/tables.h"
 #include "project/settings_sheets.h"
 
-#include "editor/frame/main_frame.h"
+#include "platform/ui/main_frame.h"
 #include "project/address_item_pages.h"
 #include "project/alarm_area_dialogs.h"
 #include "project/clock_page.h"
@@ -11,6 +11,7 @@
 #include "project/link_pages.h"
 #include "project/system_parameters.h"
 #include "project/transfer_dialogs.h"
+#include "widgets/settings_host.h"
 
 namespace kv::project {
 
@@ -18,11 +19,11 @@ namespace {
 constexpr int kCmdParameterSettings = 32853;  // the view's 参数设定(&P): the same sheet
 }  // namespace
 
-void BindSettingsSheets(CMainFrame& frame) {
-  frame.dialogs.linkSheet = [&frame](int link) { link == 1 ? RunLink2Sheet(frame) : RunLink1Sheet(frame); };
-  frame.dialogs.dataTransferList = [&frame] { ShowDataTransferList(frame); };
-  frame.dialogs.digitalAlarmDialog = [&frame] { RunDigitalAlarmDialog(frame); };
-  frame.dialogs.analogAlarmDialog = [&frame] { RunAnalogAlarmDialog(frame); };
+void BindSettingsSheets(SettingsHost& frame) {
+  frame.DialogRunners().linkSheet = [&frame](int link) { link == 1 ? RunLink2Sheet(frame) : RunLink1Sheet(frame); };
+  frame.DialogRunners().dataTransferList = [&frame] { ShowDataTransferList(frame); };
+  frame.DialogRunners().digitalAlarmDialog = [&frame] { RunDigitalAlarmDialog(frame); };
+  frame.DialogRunners().analogAlarmDialog = [&frame] { RunAnalogAlarmDialog(frame); };
   frame.Commands().SetHandler(kCmdCompileOptions, [&frame] { RunCompileOptionsSheet(frame); });
   frame.Commands().SetHandler(kCmdPanelStatus, [&frame] { RunPanelStatusSheet(frame); });
   frame.Commands().SetHandler(kCmdClock, [&frame] { RunClockSheet(frame); });
@@ -32,7 +33,7 @@ void BindSettingsSheets(CMainFrame& frame) {
   frame.Commands().SetHandler(kCmdPlcControl, [&frame] { RunPlcControlSheet(frame); });
 }
 
-int RunSettingsKindSheet(CMainFrame& frame, int32_t kind, std::string_view caption) {
+int RunSettingsKindSheet(SettingsHost& frame, int32_t kind, std::string_view caption) {
   if (kind == 71) return RunGeneralSettingsSheet(frame);
   if (kind == 76) return caption.empty() ? RunCollectorSheet(frame) : RunCollectorSheet(frame, caption);
   if (kind != 72) return kv::ui::kIdCancel;

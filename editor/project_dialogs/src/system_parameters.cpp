@@ -9,7 +9,6 @@
 
 #include "border/screen_border.h"
 #include "common/gbk.h"
-#include "editor/frame/main_frame.h"
 #include "editor/shell/shell_message.h"
 #include "engine/api/document.h"
 #include "engine/api/model.h"
@@ -17,6 +16,7 @@
 #include "parts/property_path.h"
 #include "platform/ui/spin_button.h"
 #include "transfer/panel_models.h"
+#include "widgets/settings_host.h"
 
 namespace kv::project {
 namespace {
@@ -241,7 +241,7 @@ void ResizeUnitsForModel(vx::VxDocument& document, const ScreenTable& screens, d
 // ---------------------------------------------------------------------------------------
 // The system parameter page
 
-CHMIProperty::CHMIProperty(CMainFrame& frame) : CPropPageBase(SystemTemplate()), frame_(frame) {
+CHMIProperty::CHMIProperty(SettingsHost& frame) : CPropPageBase(SystemTemplate()), frame_(frame) {
   OnCommand(sp::kSaverScreenOn, [this] { OnSaverScreen(); });
   OnCommand(sp::kLoadScreenOn, [this] { OnLoadScreen(); });
   OnCommand(sp::kUploadOn, [this] { OnUploadPassword(); });
@@ -265,7 +265,7 @@ bool CHMIProperty::OnInitDialog() {
   for (const char* mode : {"水平", "垂直"}) AddItemString(sp::kDisplayMode, mode);
   kv::ui::AddSpinButton(*this, sp::kSaverSpin, sp::kSaverMinutes, 0, 60, {110, 56, 10, 13});
   kv::ui::AddSpinButton(*this, sp::kBlinkSpin, sp::kBlink, 1, 50, {292, 56, 10, 13});
-  if (const vx::VxDocument* document = frame_.View() != nullptr ? frame_.View()->CanvasDocument() : nullptr) {
+  if (const vx::VxDocument* document = frame_.Canvas()) {
     for (int i = 0; i < document->GetSheetCount(); ++i) {
       const vx::VxSheet* sheet = document->GetSheet(i);
       const std::string name = sheet != nullptr ? Utf16ToUtf8(sheet->Name()) : std::string();
@@ -440,7 +440,7 @@ bool CHMIProperty::OnApply() {
   if (resize) {
     s.screenWidth = newW;
     s.screenHeight = newH;
-    vx::VxDocument* document = frame_.View() != nullptr ? frame_.View()->CanvasDocument() : nullptr;
+    vx::VxDocument* document = frame_.Canvas();
     const int sheets = document != nullptr ? document->GetSheetCount() : 0;
     FitPagesToPanel(Tables().screens, sheets, newW, newH);
     ShowShellMessage("HMI型号更改会导致画面大小发生变化,请重新调整画面图形!", mb::kOk | mb::kIconInformation);
@@ -448,10 +448,8 @@ bool CHMIProperty::OnApply() {
       ResizeUnitsForModel(*document, Tables().screens, oldKnown ? oldW : 0, oldKnown ? oldH : 0, newW, newH);
   }
   if (s.recipesEnabled == 1) LimitRecipesForModel(Tables().recipes, formerModel, s.panelModel);
-  if (FrameView* view = frame_.View()) {
-    if (resize) view->RepaintCanvas();
-    view->SetModified(true);
-  }
+  if (resize) frame_.RepaintCanvas();
+  frame_.SetProjectModified();
   return CPropPageBase::OnApply();
 }
 
@@ -483,7 +481,7 @@ bool CHMIPasswordDlg::OnInitDialog() {
 // ---------------------------------------------------------------------------------------
 // The sheets
 
-int RunSystemParametersSheet(CMainFrame& frame) {
+int RunSystemParametersSheet(SettingsHost& frame) {
   kv::ui::PropertySheet sheet(0, "触摸屏 —— 系统参数设置");
   sheet.SetTreeViewMode();
   sheet.SetHelpTopic("system-parameters");
@@ -492,7 +490,7 @@ int RunSystemParametersSheet(CMainFrame& frame) {
   return sheet.DoModal();
 }
 
-int RunGeneralSettingsSheet(CMainFrame& frame) {
+int RunGeneralSettingsSheet(SettingsHost& frame) {
   kv::ui::PropertySheet sheet(0, "触摸屏一般设置");
   sheet.SetTreeViewMode();
   sheet.SetHelpTopic("system-parameters");

@@ -9,7 +9,6 @@
 
 #include "address_dialogs/address_input_dialog.h"
 #include "common/format.h"
-#include "editor/frame/main_frame.h"
 #include "editor/shell/address_text.h"
 #include "editor/shell/shell_message.h"
 #include "platform/ui/keys.h"
@@ -18,6 +17,7 @@
 #include "project/link_records.h"
 #include "project/macro_records.h"
 #include "widgets/dialog_edit_field.h"
+#include "widgets/settings_host.h"
 
 namespace kv::project {
 namespace {
@@ -219,7 +219,7 @@ void AddrCpy::OnOK() {
 // ---------------------------------------------------------------------------------------
 // The list dialog
 
-DataTransferListDialog::DataTransferListDialog(CMainFrame& frame) : Dialog(ListTemplate()), frame_(frame) {
+DataTransferListDialog::DataTransferListDialog(SettingsHost& frame) : Dialog(ListTemplate()), frame_(frame) {
   OnCommand(dt::kChange, [this] { OnChange(); });
   OnNotify(dt::kList, kv::ui::Notify::DblClick, [this] { OnChange(); });
   OnCommand(dt::kDelete, [this] { OnDelete(); });
@@ -284,13 +284,13 @@ void DataTransferListDialog::OnDelete() {
 }
 
 void DataTransferListDialog::OnCancel() {
-  if (FrameView* view = frame_.View()) view->SetModified(true);
+  frame_.SetProjectModified();
   EndDialog(kIdCancel);
 }
 
 void DataTransferListDialog::OnClose() { OnCancel(); }
 
-int ShowDataTransferList(CMainFrame& frame) {
+int ShowDataTransferList(SettingsHost& frame) {
   DataTransferListDialog dialog(frame);
   return dialog.DoModal();
 }

@@ -12,7 +12,7 @@
 #include "widgets/new_wizard.h"
 
 namespace kv {
-class CMainFrame;
+class SettingsHost;
 }
 
 namespace kv::project {
@@ -33,7 +33,7 @@ struct AddressItemControls {
 class AddressItemsPage : public CPropPageBase {
  public:
   // `items` are table items 0, 1, ... in order.
-  AddressItemsPage(CMainFrame& frame, int id, const char* caption, const char* group,
+  AddressItemsPage(SettingsHost& frame, int id, const char* caption, const char* group,
                    std::array<PlcItem, kPlcItemCount>& table, std::vector<AddressItemControls> items);
   // The ticked items' addresses are checked as word addresses, first to last; the first
   // refusal keeps the sheet open with nothing stored.
@@ -46,7 +46,7 @@ class AddressItemsPage : public CPropPageBase {
   void ShowItemControls(size_t item);
   void OnKeypad(size_t item);
 
-  CMainFrame& frame_;
+  SettingsHost& frame_;
   std::array<PlcItem, kPlcItemCount>& table_;
   std::vector<AddressItemControls> items_;
 };
@@ -54,16 +54,16 @@ class AddressItemsPage : public CPropPageBase {
 // 人机状态: items 0 current screen, 1 current recipe, 2 current user level.
 class CHMI_Status : public AddressItemsPage {
  public:
-  explicit CHMI_Status(CMainFrame& frame);
+  explicit CHMI_Status(SettingsHost& frame);
 };
 
 // PLC控制: items 0 screen change, 1 recipe change, 2 recipe write, 3 authority level.
 class CPLCControl : public AddressItemsPage {
  public:
-  explicit CPLCControl(CMainFrame& frame);
+  explicit CPLCControl(SettingsHost& frame);
 };
 
-int RunPanelStatusSheet(CMainFrame& frame);
-int RunPlcControlSheet(CMainFrame& frame);
+int RunPanelStatusSheet(SettingsHost& frame);
+int RunPlcControlSheet(SettingsHost& frame);
 
 }  // namespace kv::project

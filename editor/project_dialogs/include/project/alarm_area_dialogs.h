@@ -21,7 +21,7 @@
 class QCheckBox;
 
 namespace kv {
-class CMainFrame;
+class SettingsHost;
 namespace ui {
 class Grid;
 }
@@ -79,7 +79,7 @@ class AlarmAreaDialog : public kv::ui::Dialog {
     int okId, cancelId;
     const char* lengthMessage;  // shown when a message is cut to 30 bytes
   };
-  AlarmAreaDialog(kv::ui::DialogTemplate dialogTemplate, CMainFrame& frame, const Shape& shape);
+  AlarmAreaDialog(kv::ui::DialogTemplate dialogTemplate, SettingsHost& frame, const Shape& shape);
 
   bool OnInitDialog() override;
 
@@ -108,7 +108,7 @@ class AlarmAreaDialog : public kv::ui::Dialog {
   // it has a text, and the text shown.
   void LoadStartAddress(const StoredAddress& address);
   void SetSelectedRow(int row) { selectedRow_ = row; }
-  CMainFrame& Frame() { return frame_; }
+  SettingsHost& Frame() { return frame_; }
   const Shape& ShapeOf() const { return shape_; }
   // A lost focus of the message field while OK runs counts once.
   bool StoreMessageBeforeOk();
@@ -125,7 +125,7 @@ class AlarmAreaDialog : public kv::ui::Dialog {
   void OnGridClick();
   void OnMessageChanged();
 
-  CMainFrame& frame_;
+  SettingsHost& frame_;
   Shape shape_;
   std::vector<QCheckBox*> boxes_;  // index = grid row; 0 unused
   int size_ = 0;
@@ -137,7 +137,7 @@ class AlarmAreaDialog : public kv::ui::Dialog {
 
 class DigitalAlarmDialog : public AlarmAreaDialog {
  public:
-  explicit DigitalAlarmDialog(CMainFrame& frame);
+  explicit DigitalAlarmDialog(SettingsHost& frame);
 
  protected:
   bool OnInitDialog() override;
@@ -157,7 +157,7 @@ class DigitalAlarmDialog : public AlarmAreaDialog {
 
 class AnalogAlarmDialog : public AlarmAreaDialog {
  public:
-  explicit AnalogAlarmDialog(CMainFrame& frame);
+  explicit AnalogAlarmDialog(SettingsHost& frame);
 
   // The edit state of an alarm row's limit, as the limit check leaves it.
   struct Limit {
@@ -188,7 +188,7 @@ class AnalogAlarmDialog : public AlarmAreaDialog {
 };
 
 // The runners the frame's commands and tree items call.
-int RunDigitalAlarmDialog(CMainFrame& frame);
-int RunAnalogAlarmDialog(CMainFrame& frame);
+int RunDigitalAlarmDialog(SettingsHost& frame);
+int RunAnalogAlarmDialog(SettingsHost& frame);
 
 }  // namespace kv::project

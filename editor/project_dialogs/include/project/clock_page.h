@@ -7,7 +7,7 @@
 #include "widgets/new_wizard.h"
 
 namespace kv {
-class CMainFrame;
+class SettingsHost;
 }
 
 namespace kv::project {
@@ -40,7 +40,7 @@ inline constexpr int kReadTriggerKeypad = 1034;
 
 class CTimeSetting : public CPropPageBase {
  public:
-  explicit CTimeSetting(CMainFrame& frame);
+  explicit CTimeSetting(SettingsHost& frame);
   // The addresses of the ticked directions (a trigger bit only when triggered) are checked
   // in order; the first refusal keeps the sheet open with nothing stored.
   bool OnApply() override;
@@ -52,11 +52,11 @@ class CTimeSetting : public CPropPageBase {
   // The controls of direction 0 (write) or 1 (read) as its box and start mode say.
   void ShowDirection(int direction);
 
-  CMainFrame& frame_;
+  SettingsHost& frame_;
   int startModes_[2] = {0, 0};
 };
 
 // 时钟设置: page 444 alone, "触摸屏 —— 时钟设置".
-int RunClockSheet(CMainFrame& frame);
+int RunClockSheet(SettingsHost& frame);
 
 }  // namespace kv::project

@@ -12,7 +12,7 @@
 #include "widgets/new_wizard.h"
 
 namespace kv {
-class CMainFrame;
+class SettingsHost;
 }
 
 namespace kv::project {
@@ -56,7 +56,7 @@ class CHistoryData2;
 
 class CHistoryDataNormal : public CPropPageBase {
  public:
-  explicit CHistoryDataNormal(CMainFrame& frame);
+  explicit CHistoryDataNormal(SettingsHost& frame);
   // The read address, then the trigger bit (triggered mode) and the notify bit (notify
   // ticked), then the name; the first refusal keeps the sheet open with nothing stored.
   bool OnApply() override;
@@ -74,7 +74,7 @@ class CHistoryDataNormal : public CPropPageBase {
   void ShowNotify();
   void Clamp(int id, int64_t low, int64_t high);
 
-  CMainFrame& frame_;
+  SettingsHost& frame_;
   CHistoryData2* items_ = nullptr;
   int mode_ = 0;
   bool ready_ = false;
@@ -114,6 +114,6 @@ class CHistoryData2 : public CPropPageBase {
 
 // The collector's sheet, kind 76: "历史数据" (the project tree's title; the screen's
 // kind-76 unit opens it as "历史数据记录器") with its pages 476 "一般" and 477 "数据项".
-int RunCollectorSheet(CMainFrame& frame, std::string_view caption = "历史数据");
+int RunCollectorSheet(SettingsHost& frame, std::string_view caption = "历史数据");
 
 }  // namespace kv::project

@@ -6,7 +6,7 @@
 #include "widgets/new_wizard.h"
 
 namespace kv {
-class CMainFrame;
+class SettingsHost;
 }
 
 namespace kv::project {
@@ -22,7 +22,7 @@ inline constexpr int kNormalNote = 1391;
 
 class CompileOptionsPage : public CPropPageBase {
  public:
-  explicit CompileOptionsPage(CMainFrame& frame);
+  explicit CompileOptionsPage(SettingsHost& frame);
   // Writes the backup switch to config.dll (a file it cannot write refuses the OK with
   // nothing stored), then the compile mode.
   bool OnApply() override;
@@ -34,9 +34,9 @@ class CompileOptionsPage : public CPropPageBase {
   // A click on one mode box: the other takes the opposite state.
   void OnModeBox(int clicked, int other);
 
-  CMainFrame& frame_;
+  SettingsHost& frame_;
 };
 
-int RunCompileOptionsSheet(CMainFrame& frame);
+int RunCompileOptionsSheet(SettingsHost& frame);
 
 }  // namespace kv::project

@@ -17,7 +17,7 @@
 #include "widgets/new_wizard.h"
 
 namespace kv {
-class CMainFrame;
+class SettingsHost;
 }
 
 namespace kv::project {
@@ -58,7 +58,7 @@ inline constexpr int kIdNoWiring = 1399;
 
 class CComProperty : public CPropPageBase {
  public:
-  explicit CComProperty(CMainFrame& frame, const DeviceTable& devices = g_deviceTable);
+  explicit CComProperty(SettingsHost& frame, const DeviceTable& devices = g_deviceTable);
   // OK: checks both data pages in order and stores the link; false keeps the sheet open
   // with nothing stored.
   bool OnApply() override;
@@ -87,7 +87,7 @@ class CComProperty : public CPropPageBase {
   // with its text selected.
   bool RefuseParameter(int id, const char* message);
 
-  CMainFrame& frame_;
+  SettingsHost& frame_;
   const DeviceTable& devices_;
   std::vector<DeviceModelItem> models_;  // the model list's items
   SerialDefaults defaults_;
@@ -96,7 +96,7 @@ class CComProperty : public CPropPageBase {
 
 class CComProperty2 : public CPropPageBase {
  public:
-  explicit CComProperty2(CMainFrame& frame);
+  explicit CComProperty2(SettingsHost& frame);
 
  protected:
   bool OnInitDialog() override;
@@ -104,7 +104,7 @@ class CComProperty2 : public CPropPageBase {
  private:
   void OnChangeCommTime();
 
-  CMainFrame& frame_;
+  SettingsHost& frame_;
 };
 
 class CDiagramDlg : public CPropPageBase {
@@ -126,8 +126,8 @@ class CDiagramDlg : public CPropPageBase {
 };
 
 // The link sheet of link 0 (COM1) or 1 (COM2), run modally: its result.
-int RunLinkSheet(CMainFrame& frame, int link);
-inline int RunLink1Sheet(CMainFrame& frame) { return RunLinkSheet(frame, 0); }
-inline int RunLink2Sheet(CMainFrame& frame) { return RunLinkSheet(frame, 1); }
+int RunLinkSheet(SettingsHost& frame, int link);
+inline int RunLink1Sheet(SettingsHost& frame) { return RunLinkSheet(frame, 0); }
+inline int RunLink2Sheet(SettingsHost& frame) { return RunLinkSheet(frame, 1); }
 
 }  // namespace kv::project

@@ -11,7 +11,7 @@
 #include "widgets/new_wizard.h"
 
 namespace kv {
-class CMainFrame;
+class SettingsHost;
 }
 namespace kv::ui {
 class Grid;
@@ -98,7 +98,7 @@ class CRecipeData : public CPropPageBase {
 
 class CRecipeComm : public CPropPageBase {
  public:
-  explicit CRecipeComm(CMainFrame& frame);
+  explicit CRecipeComm(SettingsHost& frame);
   // The checks in order (name, description, capacity, the ticked addresses, the names'
   // characters); the first refusal keeps the sheet open with nothing stored.
   bool OnApply() override;
@@ -128,7 +128,7 @@ class CRecipeComm : public CPropPageBase {
   // The sheet's data page; null when the sheet has none.
   CRecipeData* DataPage() const;
 
-  CMainFrame& frame_;
+  SettingsHost& frame_;
   bool initialised_ = false;
   int rememberedLength_ = 0;
   int rememberedCount_ = 0;

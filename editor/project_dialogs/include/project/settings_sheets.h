@@ -6,17 +6,17 @@
 #include <string_view>
 
 namespace kv {
-class CMainFrame;
+class SettingsHost;
 }
 
 namespace kv::project {
 
 // Gives the frame's settings commands and runners their sheets.
-void BindSettingsSheets(CMainFrame& frame);
+void BindSettingsSheets(SettingsHost& frame);
 
 // The sheet of settings kind 71 ("触摸屏一般设置": system parameters and level passwords),
 // 72 ("状态") or 76 (the history data collector, "历史数据" unless `caption` names another
 // title), run modally: its result; kIdCancel for another kind.
-int RunSettingsKindSheet(CMainFrame& frame, int32_t kind, std::string_view caption = {});
+int RunSettingsKindSheet(SettingsHost& frame, int32_t kind, std::string_view caption = {});
 
 }  // namespace kv::project

@@ -14,7 +14,7 @@ namespace vx {
 class VxDocument;
 }
 namespace kv {
-class CMainFrame;
+class SettingsHost;
 }
 
 namespace kv::project {
@@ -93,7 +93,7 @@ void ResizeUnitsForModel(vx::VxDocument& document, const ScreenTable& screens, d
 
 class CHMIProperty : public CPropPageBase {
  public:
-  explicit CHMIProperty(CMainFrame& frame);
+  explicit CHMIProperty(SettingsHost& frame);
   // The checks in order (a refusal keeps the sheet open with nothing stored), then the
   // settings, the pages fitted to a new size and the recipes to a new model.
   bool OnApply() override;
@@ -110,7 +110,7 @@ class CHMIProperty : public CPropPageBase {
   void OnPowerFailSave();
   bool Warn(int id, const char* message);
 
-  CMainFrame& frame_;
+  SettingsHost& frame_;
 };
 
 // The level passwords, the default level and the password switches as they are stored,
@@ -124,8 +124,8 @@ class CHMIPasswordDlg : public CPropPageBase {
 };
 
 // 系统参数: page 431 alone, "触摸屏 —— 系统参数设置".
-int RunSystemParametersSheet(CMainFrame& frame);
+int RunSystemParametersSheet(SettingsHost& frame);
 // Settings kind 71: pages 431 and 667, "触摸屏一般设置".
-int RunGeneralSettingsSheet(CMainFrame& frame);
+int RunGeneralSettingsSheet(SettingsHost& frame);
 
 }  // namespace kv::project

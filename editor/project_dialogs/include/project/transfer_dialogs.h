@@ -10,7 +10,7 @@
 #include "project/tables.h"
 
 namespace kv {
-class CMainFrame;
+class SettingsHost;
 }
 
 namespace kv::project {
@@ -70,7 +70,7 @@ class AddrCpy : public kv::ui::Dialog {
 
 class DataTransferListDialog : public kv::ui::Dialog {
  public:
-  explicit DataTransferListDialog(CMainFrame& frame);
+  explicit DataTransferListDialog(SettingsHost& frame);
 
  protected:
   bool OnInitDialog() override;
@@ -84,10 +84,10 @@ class DataTransferListDialog : public kv::ui::Dialog {
   void RefreshLine(int index);
   void ShowButtons();
 
-  CMainFrame& frame_;
+  SettingsHost& frame_;
 };
 
 // Runs the list dialog modally.
-int ShowDataTransferList(CMainFrame& frame);
+int ShowDataTransferList(SettingsHost& frame);
 
 }  // namespace kv::project
